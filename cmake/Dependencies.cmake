@@ -1,0 +1,26 @@
+# Every outside library is found once here, so that each area only links the imported targets.
+find_package(Threads REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Sql PrintSupport Pdf PdfWidgets Charts Svg Test Network)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET GLOBAL libxml-2.0)
+pkg_check_modules(XMLSEC REQUIRED IMPORTED_TARGET GLOBAL xmlsec1-openssl)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET GLOBAL libqrencode)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET GLOBAL xlsxwriter)
+# The Firebird client library (Qt's QIBASE driver loads it too; direct use is for database tools).
+find_library(FBCLIENT_LIBRARY fbclient REQUIRED)
+add_library(pk_fbclient INTERFACE)
+target_link_libraries(pk_fbclient INTERFACE ${FBCLIENT_LIBRARY})
+
+# cpp-httplib (header and a compiled part) and asio (header-only) have no CMake packages here.
+add_library(pk_httplib INTERFACE)
+target_link_libraries(pk_httplib INTERFACE -lcpp-httplib OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB Threads::Threads)
+target_compile_definitions(pk_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT)
+add_library(pk_asio INTERFACE)
+target_compile_definitions(pk_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(pk_asio INTERFACE Threads::Threads)

@@ -1,0 +1,92 @@
+include(GoogleTest)
+
+# True when `rel` (a path relative to the top) is to be built under PK_ONLY.
+function(pk_area_wanted rel out)
+  if(NOT PK_ONLY)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(want IN LISTS PK_ONLY)
+    string(LENGTH "${want}" wl)
+    string(LENGTH "${rel}" rl)
+    # wanted when one path is a prefix of the other (parents are needed to reach children)
+    if(rl GREATER_EQUAL wl)
+      string(SUBSTRING "${rel}" 0 ${wl} head)
+      if(head STREQUAL want)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    else()
+      string(SUBSTRING "${want}" 0 ${rl} head)
+      if(head STREQUAL rel)
+        string(SUBSTRING "${want}" ${rl} 1 sep)
+        if(sep STREQUAL "/")
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Adds every child folder of `dir` that has a CMakeLists.txt, in name order.
+function(pk_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(child MATCHES "^(build|\\.)" OR NOT EXISTS ${dir}/${child}/CMakeLists.txt)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir}/${child})
+    pk_area_wanted("${rel}" wanted)
+    if(wanted)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Turns on Qt's code generators for a target that uses Qt.
+function(pk_qt_target target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+endfunction()
+
+# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT]) — one GoogleTest program; its tests run under CTest.
+# Widget tests run on Qt's offscreen platform. Test programs live in build/tests.
+function(pk_add_test)
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT PK_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${PK_DIST_DIR};${PK_DIST_DIR}/Packages")
+  target_compile_definitions(${T_NAME} PRIVATE
+    PK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PK_DIST_DIR="${PK_DIST_DIR}" PK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(T_QT)
+    pk_qt_target(${T_NAME})
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}" TIMEOUT 300)
+endfunction()
+
+# pk_add_bench(NAME name SOURCES ... [LIBS ...]) — a Google Benchmark program in build/bench (not run by CTest).
+function(pk_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT PK_BUILD_BENCH OR NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+    BUILD_RPATH "${PK_DIST_DIR};${PK_DIST_DIR}/Packages")
+endfunction()
+
+# A module library: built into the program folder's Packages/ as <Name>.so (no "lib" prefix).
+function(pk_add_module name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PK_DIST_DIR}/Packages
+    BUILD_RPATH "$ORIGIN/..")
+  pk_qt_target(${name})
+endfunction()

@@ -1,0 +1,95 @@
+#pragma once
+// INI files with the semantics the system's files were written with ("private profile"):
+// - sections and keys are matched without regard to ASCII case; the first match wins;
+// - lines starting with ';' are comments and are kept on rewrite;
+// - values are trimmed of surrounding blanks (and of one pair of surrounding double quotes)
+//   unless trimming is switched off, in which case they are kept as they stand;
+// - Booleans are written as "1"/"0", binary values as upper-case hexadecimal text;
+// - files may be Windows-1252 or UTF-8; inside everything is UTF-8 and a file is written back
+//   in the encoding it was read in (new files: UTF-8 unless set otherwise);
+// - saving rewrites atomically (temporary file in the same folder, then rename), with a chosen mode.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pk {
+
+class IniFile {
+ public:
+  enum class Encoding { Utf8, Cp1252 };
+
+  IniFile() = default;
+  // Reads `path` when it exists; a missing file is an empty INI bound to that path.
+  explicit IniFile(std::string path);
+  static IniFile fromText(std::string_view text);
+
+  // Reads a file; false when it cannot be read (the content is then empty).
+  bool load(const std::string& path);
+  void loadText(std::string_view text);
+  // Writes to the bound path (or `path`). `mode` is applied to the new file (0600 for secrets).
+  // Throws std::runtime_error with the reason when the file cannot be written.
+  void save(unsigned mode = 0644) const;
+  void saveAs(const std::string& path, unsigned mode = 0644);
+  std::string text() const;  // UTF-8
+
+  const std::string& path() const { return path_; }
+  Encoding encoding() const { return encoding_; }
+  void setEncoding(Encoding e) { encoding_ = e; }
+  void setTrimValues(bool trim) { trim_ = trim; }
+
+  bool sectionExists(std::string_view section) const;
+  bool valueExists(std::string_view section, std::string_view key) const;
+  std::vector<std::string> sections() const;
+  std::vector<std::string> keys(std::string_view section) const;
+  std::vector<std::pair<std::string, std::string>> values(std::string_view section) const;
+
+  std::optional<std::string> find(std::string_view section, std::string_view key) const;
+  std::string readString(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  long long readInteger(std::string_view section, std::string_view key, long long def = 0) const;
+  // "1"/"0" as written; also reads "true"/"false", "S"/"N" and other integers (non-zero is true).
+  bool readBool(std::string_view section, std::string_view key, bool def = false) const;
+  double readFloat(std::string_view section, std::string_view key, double def = 0) const;
+  std::vector<std::uint8_t> readBinary(std::string_view section, std::string_view key) const;
+
+  void writeString(std::string_view section, std::string_view key, std::string_view value);
+  void writeInteger(std::string_view section, std::string_view key, long long value);
+  void writeBool(std::string_view section, std::string_view key, bool value);
+  void writeFloat(std::string_view section, std::string_view key, double value);
+  void writeBinary(std::string_view section, std::string_view key, const std::vector<std::uint8_t>& bytes);
+
+  void deleteKey(std::string_view section, std::string_view key);
+  void eraseSection(std::string_view section);
+  void clear();
+
+ private:
+  struct Line {
+    enum Kind { Blank, Comment, Section, Entry, Other } kind = Blank;
+    std::string raw;    // the line as read (for blank, comment and other lines)
+    std::string name;   // section name or key
+    std::string value;  // entry value as it stands after '='
+  };
+  std::vector<Line> lines_;
+  std::string path_;
+  Encoding encoding_ = Encoding::Utf8;
+  bool trim_ = true;
+
+  std::optional<size_t> sectionLine(std::string_view section) const;
+  size_t sectionEnd(size_t sectionLine) const;
+  std::optional<size_t> entryLine(std::string_view section, std::string_view key) const;
+  std::string cook(const std::string& value) const;
+};
+
+// ASCII-only case folding and comparison, as the system's own names are compared.
+bool equalsNoCase(std::string_view a, std::string_view b);
+std::string upperAscii(std::string_view s);
+std::string lowerAscii(std::string_view s);
+std::string trimBlanks(std::string_view s);
+
+// Finds `name` in `dir` without regard to case; returns the full path of the existing file,
+// or dir/name when there is none.
+std::string findFileNoCase(const std::string& dir, const std::string& name);
+
+}  // namespace pk

@@ -1,0 +1,362 @@
+#include "pk/ini.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "pk/codepage.h"
+
+namespace pk {
+
+namespace fs = std::filesystem;
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string upperAscii(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return r;
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return r;
+}
+
+std::string trimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string findFileNoCase(const std::string& dir, const std::string& name) {
+  fs::path exact = fs::path(dir) / name;
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact.string();
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (equalsNoCase(entry.path().filename().string(), name)) return entry.path().string();
+  }
+  return exact.string();
+}
+
+IniFile::IniFile(std::string path) {
+  path_ = std::move(path);
+  std::error_code ec;
+  if (fs::exists(path_, ec)) load(path_);
+}
+
+IniFile IniFile::fromText(std::string_view text) {
+  IniFile ini;
+  ini.loadText(text);
+  return ini;
+}
+
+bool IniFile::load(const std::string& path) {
+  path_ = path;
+  lines_.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  if (codepage::isValidUtf8(bytes)) {
+    encoding_ = Encoding::Utf8;
+    loadText(bytes);
+  } else {
+    encoding_ = Encoding::Cp1252;
+    loadText(codepage::cp1252ToUtf8(bytes));
+  }
+  return true;
+}
+
+void IniFile::loadText(std::string_view text) {
+  lines_.clear();
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    Line line;
+    line.raw = std::string(raw);
+    std::string t = trimBlanks(raw);
+    if (t.empty()) {
+      line.kind = Line::Blank;
+    } else if (t[0] == ';') {
+      line.kind = Line::Comment;
+    } else if (t[0] == '[') {
+      size_t close = t.find(']');
+      line.kind = Line::Section;
+      line.name = trimBlanks(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    } else {
+      size_t eq = raw.find('=');
+      if (eq == std::string_view::npos) {
+        line.kind = Line::Other;
+      } else {
+        line.kind = Line::Entry;
+        line.name = trimBlanks(raw.substr(0, eq));
+        line.value = std::string(raw.substr(eq + 1));
+      }
+    }
+    if (!(nl == std::string_view::npos && line.kind == Line::Blank && raw.empty())) lines_.push_back(std::move(line));
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+}
+
+std::string IniFile::text() const {
+  std::string out;
+  for (const auto& l : lines_) {
+    switch (l.kind) {
+      case Line::Section: out += "[" + l.name + "]"; break;
+      case Line::Entry: out += l.name + "=" + l.value; break;
+      default: out += l.raw; break;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void IniFile::save(unsigned mode) const {
+  if (path_.empty()) throw std::runtime_error("INI file has no path to be saved to");
+  std::string bytes = text();
+  if (encoding_ == Encoding::Cp1252) bytes = codepage::utf8ToCp1252(bytes);
+  fs::path target(path_);
+  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::random_device rd;
+  fs::path tmp = dir / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + tmp.string() + ": " + std::strerror(errno));
+  ::fchmod(fileno(f), mode);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (::fsync(fileno(f)) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  std::error_code ec;
+  if (ok) fs::rename(tmp, target, ec);
+  if (!ok || ec) {
+    fs::remove(tmp, ec);
+    throw std::runtime_error("cannot write " + path_);
+  }
+}
+
+void IniFile::saveAs(const std::string& path, unsigned mode) {
+  path_ = path;
+  save(mode);
+}
+
+std::optional<size_t> IniFile::sectionLine(std::string_view section) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == Line::Section && equalsNoCase(lines_[i].name, section)) return i;
+  return std::nullopt;
+}
+
+size_t IniFile::sectionEnd(size_t s) const {
+  size_t i = s + 1;
+  while (i < lines_.size() && lines_[i].kind != Line::Section) ++i;
+  return i;
+}
+
+std::optional<size_t> IniFile::entryLine(std::string_view section, std::string_view key) const {
+  auto s = sectionLine(section);
+  if (!s) return std::nullopt;
+  size_t end = sectionEnd(*s);
+  for (size_t i = *s + 1; i < end; ++i)
+    if (lines_[i].kind == Line::Entry && equalsNoCase(lines_[i].name, key)) return i;
+  return std::nullopt;
+}
+
+std::string IniFile::cook(const std::string& value) const {
+  if (!trim_) return value;
+  std::string v = trimBlanks(value);
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+bool IniFile::sectionExists(std::string_view section) const { return sectionLine(section).has_value(); }
+bool IniFile::valueExists(std::string_view section, std::string_view key) const {
+  return entryLine(section, key).has_value();
+}
+
+std::vector<std::string> IniFile::sections() const {
+  std::vector<std::string> r;
+  for (const auto& l : lines_)
+    if (l.kind == Line::Section) r.push_back(l.name);
+  return r;
+}
+
+std::vector<std::string> IniFile::keys(std::string_view section) const {
+  std::vector<std::string> r;
+  auto s = sectionLine(section);
+  if (!s) return r;
+  for (size_t i = *s + 1, end = sectionEnd(*s); i < end; ++i)
+    if (lines_[i].kind == Line::Entry) r.push_back(lines_[i].name);
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::values(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> r;
+  auto s = sectionLine(section);
+  if (!s) return r;
+  for (size_t i = *s + 1, end = sectionEnd(*s); i < end; ++i)
+    if (lines_[i].kind == Line::Entry) r.emplace_back(lines_[i].name, cook(lines_[i].value));
+  return r;
+}
+
+std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) const {
+  auto i = entryLine(section, key);
+  if (!i) return std::nullopt;
+  return cook(lines_[*i].value);
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const {
+  auto v = find(section, key);
+  return v ? *v : std::string(def);
+}
+
+long long IniFile::readInteger(std::string_view section, std::string_view key, long long def) const {
+  auto v = find(section, key);
+  if (!v) return def;
+  std::string t = trimBlanks(*v);
+  long long r = 0;
+  const char* b = t.data();
+  const char* e = t.data() + t.size();
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    auto [p, ec] = std::from_chars(b + 2, e, r, 16);
+    return (ec == std::errc() && p == e) ? r : def;
+  }
+  if (!t.empty() && t[0] == '$') {
+    auto [p, ec] = std::from_chars(b + 1, e, r, 16);
+    return (ec == std::errc() && p == e) ? r : def;
+  }
+  if (!t.empty() && t[0] == '+') ++b;
+  auto [p, ec] = std::from_chars(b, e, r);
+  return (ec == std::errc() && p == e) ? r : def;
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool def) const {
+  auto v = find(section, key);
+  if (!v) return def;
+  std::string t = upperAscii(trimBlanks(*v));
+  if (t == "TRUE" || t == "S" || t == "SIM" || t == "YES") return true;
+  if (t == "FALSE" || t == "N" || t == "NAO" || t == "NO") return false;
+  long long n = readInteger(section, key, def ? 1 : 0);
+  return n != 0;
+}
+
+double IniFile::readFloat(std::string_view section, std::string_view key, double def) const {
+  auto v = find(section, key);
+  if (!v) return def;
+  std::string t = trimBlanks(*v);
+  for (auto& c : t)
+    if (c == ',') c = '.';
+  double r = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), r);
+  return (ec == std::errc() && p == t.data() + t.size()) ? r : def;
+}
+
+std::vector<std::uint8_t> IniFile::readBinary(std::string_view section, std::string_view key) const {
+  std::vector<std::uint8_t> r;
+  auto v = find(section, key);
+  if (!v || v->size() % 2) return r;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < v->size(); i += 2) {
+    int hi = hex((*v)[i]), lo = hex((*v)[i + 1]);
+    if (hi < 0 || lo < 0) return {};
+    r.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return r;
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+  if (auto i = entryLine(section, key)) {
+    lines_[*i].value = std::string(value);
+    return;
+  }
+  Line entry;
+  entry.kind = Line::Entry;
+  entry.name = std::string(key);
+  entry.value = std::string(value);
+  auto s = sectionLine(section);
+  if (!s) {
+    if (!lines_.empty() && lines_.back().kind != Line::Blank) lines_.push_back(Line{});
+    Line head;
+    head.kind = Line::Section;
+    head.name = std::string(section);
+    lines_.push_back(std::move(head));
+    lines_.push_back(std::move(entry));
+    return;
+  }
+  // after the section's last entry, before trailing blank lines
+  size_t end = sectionEnd(*s);
+  size_t at = end;
+  while (at > *s + 1 && lines_[at - 1].kind == Line::Blank) --at;
+  lines_.insert(lines_.begin() + static_cast<long>(at), std::move(entry));
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, long long value) {
+  writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
+  writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::writeFloat(std::string_view section, std::string_view key, double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  writeString(section, key, buf);
+}
+
+void IniFile::writeBinary(std::string_view section, std::string_view key, const std::vector<std::uint8_t>& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(bytes.size() * 2);
+  for (auto b : bytes) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  writeString(section, key, s);
+}
+
+void IniFile::deleteKey(std::string_view section, std::string_view key) {
+  if (auto i = entryLine(section, key)) lines_.erase(lines_.begin() + static_cast<long>(*i));
+}
+
+void IniFile::eraseSection(std::string_view section) {
+  while (auto s = sectionLine(section)) {
+    size_t end = sectionEnd(*s);
+    lines_.erase(lines_.begin() + static_cast<long>(*s), lines_.begin() + static_cast<long>(end));
+  }
+}
+
+void IniFile::clear() { lines_.clear(); }
+
+}  // namespace pk

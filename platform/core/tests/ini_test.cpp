@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "pk/ini.h"
+
+namespace fs = std::filesystem;
+
+TEST(IniFile, CaseInsensitiveFirstMatchCommentsAndTrim) {
+  auto ini = pk::IniFile::fromText(
+      "; comment\r\n[Database]\r\nHost = server \r\nhost=second\r\n\r\n[DATABASE]\r\nFile=x\r\n[Other]\r\nK=\"quoted \"\r\n");
+  EXPECT_EQ(ini.readString("database", "HOST"), "server");
+  EXPECT_EQ(ini.readString("DATABASE", "File", "none"), "none");  // first section only
+  EXPECT_EQ(ini.readString("other", "k"), "quoted ");
+  ini.setTrimValues(false);
+  EXPECT_EQ(ini.readString("Database", "Host"), " server ");
+  EXPECT_TRUE(ini.text().starts_with("; comment\r\n"));
+}
+
+TEST(IniFile, TypedValuesRoundTrip) {
+  pk::IniFile ini;
+  ini.writeBool("S", "On", true);
+  ini.writeInteger("S", "N", -42);
+  ini.writeBinary("S", "B", {0x00, 0xAB, 0x10});
+  ini.writeFloat("S", "F", 1.25);
+  EXPECT_EQ(ini.readString("s", "on"), "1");
+  EXPECT_TRUE(ini.readBool("s", "on"));
+  EXPECT_EQ(ini.readInteger("s", "n"), -42);
+  EXPECT_EQ(ini.readString("s", "b"), "00AB10");
+  EXPECT_EQ(ini.readBinary("s", "b"), (std::vector<std::uint8_t>{0x00, 0xAB, 0x10}));
+  EXPECT_DOUBLE_EQ(ini.readFloat("s", "f"), 1.25);
+  EXPECT_EQ(ini.readInteger("s", "missing", 7), 7);
+  ini.deleteKey("S", "N");
+  EXPECT_FALSE(ini.valueExists("S", "N"));
+  ini.eraseSection("s");
+  EXPECT_FALSE(ini.sectionExists("S"));
+}
+
+TEST(IniFile, KeepsWindows1252FilesInTheirEncodingAndWritesAtomicallyWithMode) {
+  fs::path dir = fs::temp_directory_path() / "pk_ini_test";
+  fs::create_directories(dir);
+  fs::path file = dir / "Config.ini";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[CNPJ]\r\nNome=Jo\xE3o\r\n";  // Windows-1252 "João"
+  }
+  pk::IniFile ini(file.string());
+  EXPECT_EQ(ini.encoding(), pk::IniFile::Encoding::Cp1252);
+  EXPECT_EQ(ini.readString("cnpj", "nome"), "João");
+  ini.writeString("CNPJ", "Cidade", "São Paulo");
+  ini.save(0600);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(bytes.find("Cidade=S\xE3o Paulo"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(pk::findFileNoCase(dir.string(), "CONFIG.INI"), file.string());
+  fs::remove_all(dir);
+}
