@@ -75,7 +75,7 @@ IniFile IniFile::fromText(std::string_view text) {
 
 bool IniFile::load(const std::string& path) {
   path_ = path;
-  lines_.clear();
+  clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::stringstream ss;
@@ -93,48 +93,97 @@ bool IniFile::load(const std::string& path) {
 }
 
 void IniFile::loadText(std::string_view text) {
-  lines_.clear();
+  clear();
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
     std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    Line line;
-    line.raw = std::string(raw);
-    std::string t = trimBlanks(raw);
-    if (t.empty()) {
-      line.kind = Line::Blank;
-    } else if (t[0] == ';') {
-      line.kind = Line::Comment;
-    } else if (t[0] == '[') {
-      size_t close = t.find(']');
-      line.kind = Line::Section;
-      line.name = trimBlanks(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-    } else {
-      size_t eq = raw.find('=');
-      if (eq == std::string_view::npos) {
-        line.kind = Line::Other;
+    bool last = nl == std::string_view::npos;
+    if (!(last && raw.empty())) {
+      Line line;
+      size_t b = 0, e = raw.size();
+      while (b < e && static_cast<unsigned char>(raw[b]) <= ' ') ++b;
+      while (e > b && static_cast<unsigned char>(raw[e - 1]) <= ' ') --e;
+      std::string_view t = raw.substr(b, e - b);
+      if (t.empty()) {
+        line.raw = std::string(raw);
+      } else if (t[0] == ';') {
+        line.kind = Line::Comment;
+        line.raw = std::string(raw);
+      } else if (t[0] == '[') {
+        size_t close = t.find(']');
+        line.kind = Line::Section;
+        line.name = trimBlanks(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       } else {
-        line.kind = Line::Entry;
-        line.name = trimBlanks(raw.substr(0, eq));
-        line.value = std::string(raw.substr(eq + 1));
+        size_t eq = raw.find('=');
+        if (eq == std::string_view::npos) {
+          line.kind = Line::Other;
+          line.raw = std::string(raw);
+        } else {
+          line.kind = Line::Entry;
+          line.name = trimBlanks(raw.substr(0, eq));
+          line.value = std::string(raw.substr(eq + 1));
+        }
+      }
+      if (line.kind == Line::Section) {
+        sections_.push_back(Section{std::move(line), {}, {}});
+      } else if (sections_.empty()) {
+        prelude_.push_back(std::move(line));
+      } else {
+        sections_.back().lines.push_back(std::move(line));
       }
     }
-    if (!(nl == std::string_view::npos && line.kind == Line::Blank && raw.empty())) lines_.push_back(std::move(line));
-    if (nl == std::string_view::npos) break;
+    if (last) break;
     pos = nl + 1;
+  }
+  reindex();
+}
+
+size_t IniFile::NoCaseHash::operator()(std::string_view s) const noexcept {
+  // FNV-1a over the upper-cased bytes
+  size_t h = 1469598103934665603ull;
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool IniFile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return equalsNoCase(a, b);
+}
+
+void IniFile::Section::reindex() {
+  keys.clear();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == Line::Entry) keys.try_emplace(lines[i].name, i);
+}
+
+void IniFile::reindex() {
+  sectionIndex_.clear();
+  sectionIndex_.reserve(sections_.size());
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    sections_[i].reindex();
+    sectionIndex_.try_emplace(sections_[i].head.name, i);
   }
 }
 
 std::string IniFile::text() const {
   std::string out;
-  for (const auto& l : lines_) {
+  auto put = [&out](const Line& l) {
     switch (l.kind) {
-      case Line::Section: out += "[" + l.name + "]"; break;
-      case Line::Entry: out += l.name + "=" + l.value; break;
+      case Line::Section: out += '['; out += l.name; out += ']'; break;
+      case Line::Entry: out += l.name; out += '='; out += l.value; break;
       default: out += l.raw; break;
     }
     out += "\r\n";
+  };
+  for (const auto& l : prelude_) put(l);
+  for (const auto& s : sections_) {
+    put(s.head);
+    for (const auto& l : s.lines) put(l);
   }
   return out;
 }
@@ -167,25 +216,21 @@ void IniFile::saveAs(const std::string& path, unsigned mode) {
   save(mode);
 }
 
-std::optional<size_t> IniFile::sectionLine(std::string_view section) const {
-  for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Line::Section && equalsNoCase(lines_[i].name, section)) return i;
-  return std::nullopt;
+const IniFile::Section* IniFile::findSection(std::string_view section) const {
+  auto it = sectionIndex_.find(section);
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
-size_t IniFile::sectionEnd(size_t s) const {
-  size_t i = s + 1;
-  while (i < lines_.size() && lines_[i].kind != Line::Section) ++i;
-  return i;
+IniFile::Section* IniFile::findSection(std::string_view section) {
+  auto it = sectionIndex_.find(section);
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
-std::optional<size_t> IniFile::entryLine(std::string_view section, std::string_view key) const {
-  auto s = sectionLine(section);
-  if (!s) return std::nullopt;
-  size_t end = sectionEnd(*s);
-  for (size_t i = *s + 1; i < end; ++i)
-    if (lines_[i].kind == Line::Entry && equalsNoCase(lines_[i].name, key)) return i;
-  return std::nullopt;
+const IniFile::Line* IniFile::findEntry(std::string_view section, std::string_view key) const {
+  const Section* s = findSection(section);
+  if (!s) return nullptr;
+  auto it = s->keys.find(key);
+  return it == s->keys.end() ? nullptr : &s->lines[it->second];
 }
 
 std::string IniFile::cook(const std::string& value) const {
@@ -195,40 +240,38 @@ std::string IniFile::cook(const std::string& value) const {
   return v;
 }
 
-bool IniFile::sectionExists(std::string_view section) const { return sectionLine(section).has_value(); }
+bool IniFile::sectionExists(std::string_view section) const { return findSection(section) != nullptr; }
 bool IniFile::valueExists(std::string_view section, std::string_view key) const {
-  return entryLine(section, key).has_value();
+  return findEntry(section, key) != nullptr;
 }
 
 std::vector<std::string> IniFile::sections() const {
   std::vector<std::string> r;
-  for (const auto& l : lines_)
-    if (l.kind == Line::Section) r.push_back(l.name);
+  r.reserve(sections_.size());
+  for (const auto& s : sections_) r.push_back(s.head.name);
   return r;
 }
 
 std::vector<std::string> IniFile::keys(std::string_view section) const {
   std::vector<std::string> r;
-  auto s = sectionLine(section);
-  if (!s) return r;
-  for (size_t i = *s + 1, end = sectionEnd(*s); i < end; ++i)
-    if (lines_[i].kind == Line::Entry) r.push_back(lines_[i].name);
+  if (const Section* s = findSection(section))
+    for (const auto& l : s->lines)
+      if (l.kind == Line::Entry) r.push_back(l.name);
   return r;
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::values(std::string_view section) const {
   std::vector<std::pair<std::string, std::string>> r;
-  auto s = sectionLine(section);
-  if (!s) return r;
-  for (size_t i = *s + 1, end = sectionEnd(*s); i < end; ++i)
-    if (lines_[i].kind == Line::Entry) r.emplace_back(lines_[i].name, cook(lines_[i].value));
+  if (const Section* s = findSection(section))
+    for (const auto& l : s->lines)
+      if (l.kind == Line::Entry) r.emplace_back(l.name, cook(l.value));
   return r;
 }
 
 std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) const {
-  auto i = entryLine(section, key);
-  if (!i) return std::nullopt;
-  return cook(lines_[*i].value);
+  const Line* l = findEntry(section, key);
+  if (!l) return std::nullopt;
+  return cook(l->value);
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -296,29 +339,36 @@ std::vector<std::uint8_t> IniFile::readBinary(std::string_view section, std::str
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-  if (auto i = entryLine(section, key)) {
-    lines_[*i].value = std::string(value);
-    return;
+  Section* s = findSection(section);
+  if (s) {
+    if (auto it = s->keys.find(key); it != s->keys.end()) {
+      s->lines[it->second].value = std::string(value);
+      return;
+    }
   }
   Line entry;
   entry.kind = Line::Entry;
   entry.name = std::string(key);
   entry.value = std::string(value);
-  auto s = sectionLine(section);
   if (!s) {
-    if (!lines_.empty() && lines_.back().kind != Line::Blank) lines_.push_back(Line{});
+    // a blank line before a new section, unless the file already ends with one
+    std::vector<Line>& tail = sections_.empty() ? prelude_ : sections_.back().lines;
+    bool endsBlank = sections_.empty() ? (prelude_.empty() || prelude_.back().kind == Line::Blank)
+                                       : (!tail.empty() && tail.back().kind == Line::Blank);
+    if (!endsBlank) tail.push_back(Line{});
     Line head;
     head.kind = Line::Section;
     head.name = std::string(section);
-    lines_.push_back(std::move(head));
-    lines_.push_back(std::move(entry));
-    return;
+    sections_.push_back(Section{std::move(head), {}, {}});
+    sectionIndex_.try_emplace(sections_.back().head.name, sections_.size() - 1);
+    s = &sections_.back();
   }
-  // after the section's last entry, before trailing blank lines
-  size_t end = sectionEnd(*s);
-  size_t at = end;
-  while (at > *s + 1 && lines_[at - 1].kind == Line::Blank) --at;
-  lines_.insert(lines_.begin() + static_cast<long>(at), std::move(entry));
+  // after the section's last entry, before trailing blank lines (only blank lines follow, so
+  // no indexed line moves)
+  size_t at = s->lines.size();
+  while (at > 0 && s->lines[at - 1].kind == Line::Blank) --at;
+  s->lines.insert(s->lines.begin() + static_cast<long>(at), std::move(entry));
+  s->keys.try_emplace(s->lines[at].name, at);
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, long long value) {
@@ -347,16 +397,24 @@ void IniFile::writeBinary(std::string_view section, std::string_view key, const 
 }
 
 void IniFile::deleteKey(std::string_view section, std::string_view key) {
-  if (auto i = entryLine(section, key)) lines_.erase(lines_.begin() + static_cast<long>(*i));
+  Section* s = findSection(section);
+  if (!s) return;
+  auto it = s->keys.find(key);
+  if (it == s->keys.end()) return;
+  s->lines.erase(s->lines.begin() + static_cast<long>(it->second));
+  s->reindex();  // a later duplicate of the key becomes the first match
 }
 
 void IniFile::eraseSection(std::string_view section) {
-  while (auto s = sectionLine(section)) {
-    size_t end = sectionEnd(*s);
-    lines_.erase(lines_.begin() + static_cast<long>(*s), lines_.begin() + static_cast<long>(end));
-  }
+  size_t before = sections_.size();
+  std::erase_if(sections_, [&](const Section& s) { return equalsNoCase(s.head.name, section); });
+  if (sections_.size() != before) reindex();
 }
 
-void IniFile::clear() { lines_.clear(); }
+void IniFile::clear() {
+  prelude_.clear();
+  sections_.clear();
+  sectionIndex_.clear();
+}
 
 }  // namespace pk

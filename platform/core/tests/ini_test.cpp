@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,7 +40,7 @@ TEST(IniFile, TypedValuesRoundTrip) {
 }
 
 TEST(IniFile, KeepsWindows1252FilesInTheirEncodingAndWritesAtomicallyWithMode) {
-  fs::path dir = fs::temp_directory_path() / "pk_ini_test";
+  fs::path dir = fs::temp_directory_path() / ("pk_ini_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path file = dir / "Config.ini";
   {
@@ -59,4 +60,21 @@ TEST(IniFile, KeepsWindows1252FilesInTheirEncodingAndWritesAtomicallyWithMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(pk::findFileNoCase(dir.string(), "CONFIG.INI"), file.string());
   fs::remove_all(dir);
+}
+
+TEST(IniFile, LookUpsFollowEdits) {
+  auto ini = pk::IniFile::fromText("[A]\r\nk=1\r\nK=2\r\n\r\n[b]\r\nx=9\r\n[a]\r\nk=3\r\n");
+  EXPECT_EQ(ini.readString("a", "k"), "1");
+  ini.deleteKey("A", "K");  // the duplicate below it becomes the first match
+  EXPECT_EQ(ini.readString("a", "k"), "2");
+  ini.writeString("a", "New", "n");
+  ini.writeString("C", "y", "c");
+  EXPECT_EQ(ini.readString("A", "NEW"), "n");
+  EXPECT_EQ(ini.readString("c", "Y"), "c");
+  EXPECT_EQ(ini.text(), "[A]\r\nK=2\r\nNew=n\r\n\r\n[b]\r\nx=9\r\n[a]\r\nk=3\r\n\r\n[C]\r\ny=c\r\n");
+  ini.eraseSection("a");  // every section of that name goes
+  EXPECT_FALSE(ini.sectionExists("A"));
+  EXPECT_EQ(ini.readString("B", "x"), "9");
+  EXPECT_EQ(ini.readString("c", "y"), "c");
+  EXPECT_EQ(ini.sections(), (std::vector<std::string>{"b", "C"}));
 }

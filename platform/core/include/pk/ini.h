@@ -7,11 +7,13 @@
 // - Booleans are written as "1"/"0", binary values as upper-case hexadecimal text;
 // - files may be Windows-1252 or UTF-8; inside everything is UTF-8 and a file is written back
 //   in the encoding it was read in (new files: UTF-8 unless set otherwise);
-// - saving rewrites atomically (temporary file in the same folder, then rename), with a chosen mode.
+// - saving rewrites atomically (temporary file in the same folder, then rename), with a chosen mode;
+// - sections and keys are indexed, so a look-up costs the same in a file of thousands of sections.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,14 +73,33 @@ class IniFile {
     std::string name;   // section name or key
     std::string value;  // entry value as it stands after '='
   };
-  std::vector<Line> lines_;
+  // Case-insensitive (ASCII) hashing with heterogeneous look-up, so a query never allocates.
+  struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+  using Index = std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual>;
+  struct Section {
+    Line head;
+    std::vector<Line> lines;  // everything up to the next section header
+    Index keys;               // first entry line of each key
+    void reindex();
+  };
+  std::vector<Line> prelude_;  // lines before the first section
+  std::vector<Section> sections_;
+  Index sectionIndex_;  // first section of each name
   std::string path_;
   Encoding encoding_ = Encoding::Utf8;
   bool trim_ = true;
 
-  std::optional<size_t> sectionLine(std::string_view section) const;
-  size_t sectionEnd(size_t sectionLine) const;
-  std::optional<size_t> entryLine(std::string_view section, std::string_view key) const;
+  void reindex();
+  const Section* findSection(std::string_view section) const;
+  Section* findSection(std::string_view section);
+  const Line* findEntry(std::string_view section, std::string_view key) const;
   std::string cook(const std::string& value) const;
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+// Processes, single-instance locks and opening documents, the way the system reaches the OS:
+// - programs start from an argument vector (posix_spawn), never through a shell;
+// - finding and ending programs by name only ever touches processes of this user that this program
+//   started, or whose executable is the very file expected (beside this program or the full path
+//   asked for), so a name can never end someone else's program;
+// - a single instance is a flock() lock on a file named after the mutex name;
+// - documents and links open through xdg-open, and only http(s) URLs and existing local files.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pk::os {
+
+// Full path of the running executable and its folder (the "program folder").
+std::string executablePath();
+std::string programDir();
+
+// Starts `program` (a path, or a name searched in PATH) with `args` (argv[1..]); the child gets
+// this process's environment and current folder and none of its open files. Returns the process
+// id; throws std::system_error with the system's reason when it cannot be started.
+int startProcess(const std::string& program, const std::vector<std::string>& args = {});
+
+// Waits for a process started by startProcess. A negative time-out waits without limit.
+// Returns its exit code (128 + signal number when a signal ended it), or nullopt on time-out.
+// A process that is not our child is waited for until it is gone and gives -1.
+std::optional<int> waitProcess(int pid, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+
+// Starts and waits without limit: the exit code, or -1 when the program cannot be started.
+int runAndWait(const std::string& program, const std::vector<std::string>& args = {});
+
+// True when this program started `pid` (and it has not been reaped yet).
+bool startedByUs(int pid);
+
+// Id of the first running process of this user whose executable's file name equals the file-name
+// part of `name` (ASCII case ignored) and that this program started or that runs the executable
+// `name` itself (a bare name meaning the file of that name in the program folder).
+std::optional<int> findProcess(std::string_view name);
+// Id of the first process of this user whose executable path equals `fullPath` (ASCII case ignored).
+std::optional<int> findProcessByPath(std::string_view fullPath);
+
+// Ends a process (SIGTERM, then SIGKILL after a grace period) when it is one this program started
+// or one of this user whose executable lies in the program folder. False when refused or gone.
+bool endProcess(int pid, std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+// One running copy per mutex name: the lock is held while the object lives. The lock file lives in
+// $XDG_RUNTIME_DIR (else a private folder under /tmp) and keeps only [0-9A-Za-z._-] of the name.
+class SingleInstance {
+ public:
+  explicit SingleInstance(std::string_view mutexName);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+  // False when another copy holds the lock (or the lock file cannot be made).
+  bool acquired() const { return fd_ >= 0; }
+  static std::string lockPath(std::string_view mutexName);
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens an http(s) URL or an existing local file with the desktop's handler. Anything else
+// (other schemes, missing files, text with control characters) is refused with false.
+bool openDocument(const std::string& target);
+// The handler program (default "xdg-open"); tests point it at a stand-in.
+void setDocumentOpener(std::string program);
+
+}  // namespace pk::os

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "pk/process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+fs::path scratch(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("pk_process_test_" + std::to_string(::getpid())) / name;
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool waitForFile(const fs::path& p) {
+  for (int i = 0; i < 400 && !fs::exists(p); ++i) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(20ms);
+  return fs::exists(p);
+}
+
+}  // namespace
+
+TEST(Process, ArgumentVectorExitCodeAndMissingProgram) {
+  // the argument reaches the program as one word: nothing is read by a shell
+  EXPECT_EQ(pk::os::runAndWait("/bin/sh", {"-c", "test \"$1\" = 'a b;$(c)'", "x", "a b;$(c)"}), 0);
+  EXPECT_EQ(pk::os::runAndWait("sh", {"-c", "exit 3"}), 3);
+  EXPECT_EQ(pk::os::runAndWait("/no/such/program"), -1);
+  EXPECT_THROW(pk::os::startProcess("/no/such/program"), std::system_error);
+}
+
+TEST(Process, WaitTimesOutAndEndProcessEndsOurChild) {
+  int pid = pk::os::startProcess("sleep", {"30"});
+  EXPECT_TRUE(pk::os::startedByUs(pid));
+  EXPECT_EQ(pk::os::waitProcess(pid, 30ms), std::nullopt);
+  EXPECT_TRUE(pk::os::endProcess(pid));
+  EXPECT_FALSE(pk::os::startedByUs(pid));
+  EXPECT_FALSE(pk::os::endProcess(::getpid()));
+}
+
+TEST(Process, FindsAndEndsByNameOnlyWhatWeStarted) {
+  fs::path dir = scratch("find");
+  fs::path sleeper = dir / "PkSleeper";
+  fs::copy_file("/bin/sleep", sleeper, fs::copy_options::overwrite_existing);
+
+  int pid = pk::os::startProcess(sleeper.string(), {"30"});  // returns once the program runs
+  EXPECT_EQ(pk::os::findProcess("pksleeper"), pid);               // case ignored
+  EXPECT_EQ(pk::os::findProcess("/elsewhere/PKSLEEPER"), pid);    // only the file name counts
+  EXPECT_EQ(pk::os::findProcessByPath(sleeper.string()), pid);
+  EXPECT_EQ(pk::os::findProcessByPath("/elsewhere/PkSleeper"), std::nullopt);
+  EXPECT_EQ(pk::os::findProcess(""), std::nullopt);
+  EXPECT_TRUE(pk::os::endProcess(pid));
+  EXPECT_EQ(pk::os::findProcess("PkSleeper"), std::nullopt);
+
+  // A copy started by someone else (here: a shell we ran, which left it behind) is not ours and
+  // does not lie in our program folder: it is neither found by name nor ended.
+  fs::path pidFile = dir / "pid";
+  ASSERT_EQ(pk::os::runAndWait("/bin/sh", {"-c", "\"$0\" 30 >/dev/null 2>&1 & echo $! > \"$1\"", sleeper.string(),
+                                           pidFile.string()}),
+            0);
+  int stranger = std::stoi(slurp(pidFile));
+  for (int i = 0; i < 400 && pk::os::findProcessByPath(sleeper.string()) != stranger; ++i)
+    std::this_thread::sleep_for(5ms);  // until the shell's child has exec'd
+  EXPECT_EQ(pk::os::findProcess("PkSleeper"), std::nullopt);
+  EXPECT_EQ(pk::os::findProcessByPath(sleeper.string()), stranger);
+  EXPECT_FALSE(pk::os::endProcess(stranger));
+  EXPECT_EQ(::kill(stranger, 0), 0);
+  ::kill(stranger, SIGKILL);
+  fs::remove_all(dir);
+}
+
+TEST(Process, SingleInstanceLockIsRefusedToASecondCopy) {
+  const std::string name = "PkTestMutex/../" + std::to_string(::getpid());
+  EXPECT_EQ(fs::path(pk::os::SingleInstance::lockPath(name)).filename().string(),
+            "PkTestMutex.." + std::to_string(::getpid()) + ".lock");
+  {
+    pk::os::SingleInstance first(name);
+    ASSERT_TRUE(first.acquired());
+    pk::os::SingleInstance second(name);
+    EXPECT_FALSE(second.acquired());
+    // another process is refused too
+    EXPECT_EQ(pk::os::runAndWait("flock", {"-n", pk::os::SingleInstance::lockPath(name), "true"}), 1);
+  }
+  pk::os::SingleInstance again(name);
+  EXPECT_TRUE(again.acquired());
+}
+
+TEST(Process, OpenDocumentOnlyForWebLinksAndExistingFiles) {
+  fs::path dir = scratch("open");
+  fs::path opener = dir / "opener";
+  fs::path out = dir / "out";
+  {
+    std::ofstream s(opener);
+    s << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << out.string() << "\"\n";
+  }
+  fs::permissions(opener, fs::perms::owner_all);
+  pk::os::setDocumentOpener(opener.string());
+
+  for (const char* refused : {"", "javascript:alert(1)", "file:///etc/passwd", "/no/such/file.pdf", "-h",
+                              "https://a b", "https://x\n--y", "ftp://host/file"})
+    EXPECT_FALSE(pk::os::openDocument(refused)) << refused;
+  EXPECT_FALSE(pk::os::openDocument(dir.string()));  // a folder is not a document
+
+  ASSERT_TRUE(pk::os::openDocument("HTTPS://example.com/nota?id=1&x=2"));
+  ASSERT_TRUE(waitForFile(out));
+  EXPECT_EQ(slurp(out), "HTTPS://example.com/nota?id=1&x=2");
+  fs::remove(out);
+
+  fs::path doc = dir / "report.pdf";
+  std::ofstream(doc) << "%PDF";
+  ASSERT_TRUE(pk::os::openDocument(doc.string()));
+  ASSERT_TRUE(waitForFile(out));
+  EXPECT_EQ(slurp(out), doc.string());
+  pk::os::setDocumentOpener("xdg-open");
+  fs::remove_all(dir);
+}
