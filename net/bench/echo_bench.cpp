@@ -1,0 +1,106 @@
+// 1 KB messages echoed over loopback, one in flight at a time: framed components against a raw
+// TCP echo of the same bytes. Items per second is messages per second.
+#include "vx/socket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+namespace {
+
+constexpr int kMessages = 100000;
+const std::string kPayload(1024, 'x');
+
+void framedEcho(benchmark::State& state) {
+    vx::TVXServerSocket server;  // events inline on the receive threads
+    server.SetBindAddress("127.0.0.1");
+    server.SetDataPort(0);
+    server.SetKey("bench");
+    server.SetSendPing(false);
+    server.OnReceiveData = [](vx::TVXCustomSocket& c, std::int32_t cmd, std::string& data, std::string&, bool) {
+        c.PostData(cmd, data);
+    };
+    server.Open();
+    vx::TVXClientSocket client;
+    client.SetDataAddress("127.0.0.1");
+    client.SetDataPort(server.ListeningPort());
+    client.SetKey("bench");
+    std::mutex m;
+    std::condition_variable cv;
+    long received = 0;
+    client.OnReceiveData = [&](std::int32_t, std::string&, std::string&, bool) {
+        std::lock_guard l(m);
+        ++received;
+        cv.notify_one();
+    };
+    client.Open();
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i) {
+            client.PostData(1, kPayload);
+            std::unique_lock l(m);
+            cv.wait(l, [&] { return received > 0; });
+            --received;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * 1024);
+}
+
+bool readAll(int fd, char* p, std::size_t n) {
+    while (n) {
+        const ssize_t r = ::recv(fd, p, n, 0);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+void rawEcho(benchmark::State& state) {
+    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(lfd, 1);
+    socklen_t len = sizeof sa;
+    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    std::thread echo([lfd] {
+        const int c = ::accept(lfd, nullptr, nullptr);
+        int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char buf[1024];
+        while (readAll(c, buf, sizeof buf)) ::send(c, buf, sizeof buf, MSG_NOSIGNAL);
+        ::close(c);
+    });
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::string back(1024, '\0');
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i) {
+            ::send(fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL);
+            readAll(fd, back.data(), back.size());
+        }
+    }
+    ::close(fd);
+    echo.join();
+    ::close(lfd);
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * 1024);
+}
+
+}  // namespace
+
+BENCHMARK(framedEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(rawEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_MAIN();

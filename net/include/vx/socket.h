@@ -1,0 +1,249 @@
+#pragma once
+// Framed message server and client components (TCP). Events reach the owner through the
+// Executor given at construction (none: they run on the component's worker threads).
+#include "vx/executor.h"
+#include "vx/frame.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vx {
+
+namespace detail {
+class Socket;
+}
+
+// What both ends of a framed connection offer: posting, request and answer, addresses.
+class FramedEndpoint {
+public:
+    virtual ~FramedEndpoint();
+
+    // Sends one frame and returns at once. Negative commands are refused.
+    void PostData(std::int32_t command, std::string_view data);
+    // The UTF-8 text goes out in the ANSI code page (Windows-1252).
+    void PostText(std::int32_t command, std::string_view text);
+    // Sends one frame and waits for its answer (processing the owner's events meanwhile).
+    std::string SendData(std::int32_t command, std::string_view data);
+
+    bool Connected() const;
+    std::string RemoteAddress() const;
+    std::string RemoteHost() const;
+    int RemotePort() const;
+    std::string LocalAddress() const;
+    std::string LocalHost() const;
+    int LocalPort() const;
+    // "address:port" of the remote end.
+    std::string GetConnectedAddress() const;
+    // Milliseconds from the last check to the deadline.
+    std::int64_t GetTimeOut() const;
+
+protected:
+    explicit FramedEndpoint(std::shared_ptr<Executor> exec);
+
+    std::shared_ptr<detail::Socket> socket() const;
+    void setSocket(std::shared_ptr<detail::Socket> s);
+    // Called before an application send; throws when sending is not allowed. False: silently nothing.
+    virtual bool canSend() const = 0;
+    virtual std::int64_t timeOutMs() const = 0;
+
+    void sendFrame(std::int32_t command, std::string_view data, bool needAnswer);
+    void storeAnswer(const std::string& data);
+    void renewDeadline();
+    bool deadlinePassed();
+    // Reads once (waiting at most waitMs) into the reader; returns false when the connection ended.
+    bool readSome(FrameReader& reader, int waitMs);
+    std::string frameErrorText(FrameReader::Status status) const;
+    void joinThread(std::thread& thread, std::atomic<bool>& finished);
+
+    std::shared_ptr<Executor> exec_;
+    std::atomic<bool> inDispatch_{false};
+    std::atomic<bool> timedOut_{false};  // the silence time-out ended the connection
+    std::thread::id workerId_;
+
+private:
+    mutable std::mutex socketMutex_;
+    std::shared_ptr<detail::Socket> socket_;
+    std::atomic<std::int64_t> lastCheck_{0};
+    std::atomic<std::int64_t> deadline_{0};
+    std::mutex answerMutex_;
+    std::int32_t expectedAnswer_ = -1;
+    std::int32_t receivedAnswer_ = -1;
+    std::string answer_;
+    std::vector<char> readBuffer_;
+};
+
+class TVXServerSocket;
+
+// One accepted connection of the server.
+class TVXCustomSocket final : public FramedEndpoint, public std::enable_shared_from_this<TVXCustomSocket> {
+public:
+    TVXCustomSocket(TVXServerSocket& server, std::shared_ptr<detail::Socket> socket);
+    ~TVXCustomSocket() override;
+    // Ends the connection: stops its receive thread and closes the socket.
+    void Close();
+    bool Handshaked() const { return handshaked_.load(); }
+    TVXServerSocket& Server() const { return server_; }
+
+protected:
+    bool canSend() const override;
+    std::int64_t timeOutMs() const override;
+
+private:
+    friend class TVXServerSocket;
+    void run();
+    void dispatch(Frame& frame);
+    void reportError(const std::string& message);
+
+    TVXServerSocket& server_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> handshaked_{false};
+    std::int64_t lastPing_ = 0;
+};
+
+class TVXServerSocket {
+public:
+    using ConnectionEvent = std::function<void(TVXCustomSocket& connection)>;
+    // connection is null for errors of the listener itself; setting code to 0 keeps the error out of the log.
+    using ErrorEvent = std::function<void(TVXCustomSocket* connection, int& code, const std::string& message)>;
+    using DataEvent = std::function<void(TVXCustomSocket& connection, std::int32_t command, std::string& data,
+                                         std::string& answer, bool needAnswer)>;
+
+    explicit TVXServerSocket(std::shared_ptr<Executor> exec = nullptr);
+    ~TVXServerSocket();
+    TVXServerSocket(const TVXServerSocket&) = delete;
+    TVXServerSocket& operator=(const TVXServerSocket&) = delete;
+
+    bool Active() const;
+    // Throws Error when the port cannot be opened.
+    void SetActive(bool value);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+
+    int DataPort() const { return dataPort_; }
+    void SetDataPort(int port) { dataPort_ = port; }
+    // The port actually listened on (a DataPort of 0 takes a free one).
+    int ListeningPort() const;
+    // Empty: every interface.
+    std::string BindAddress() const { return bindAddress_; }
+    void SetBindAddress(std::string address) { bindAddress_ = std::move(address); }
+    unsigned TimeOut() const { return static_cast<unsigned>(timeOutMs_.load() / 1000); }
+    void SetTimeOut(unsigned seconds);
+    // UTF-8 here; compared and sent as Windows-1252 bytes. An empty key refuses every client.
+    std::string Key() const;
+    void SetKey(std::string_view key);
+    bool SendPing() const { return sendPing_.load(); }
+    void SetSendPing(bool on) { sendPing_ = on; }
+    std::int32_t MaxFrameLength() const { return maxFrameLength_; }
+    void SetMaxFrameLength(std::int32_t bytes) { maxFrameLength_ = bytes; }
+
+    ConnectionEvent OnClientConnect;
+    ConnectionEvent OnClientDisconnect;
+    ErrorEvent OnClientError;
+    DataEvent OnReceiveData;
+
+    int GetActiveConnections() const;
+    std::shared_ptr<TVXCustomSocket> GetConnections(int index) const;
+    // Sends the frame to every connection, in accept order.
+    void BroadcastData(std::int32_t command, std::string_view data);
+    void CloseConnections();
+
+    // Test hooks: shorter ping interval and a time-out below the 10-second floor.
+    void testSetPingInterval(std::chrono::milliseconds interval) { pingIntervalMs_ = interval.count(); }
+    void testSetTimeOut(std::chrono::milliseconds timeOut) { timeOutMs_ = timeOut.count(); }
+
+private:
+    friend class TVXCustomSocket;
+    void accepted(std::shared_ptr<detail::Socket> socket);
+    void ended(const std::shared_ptr<TVXCustomSocket>& connection);
+    void reap();
+    void stopListening();
+    std::string keyBytes() const;
+
+    std::shared_ptr<Executor> exec_;
+    std::unique_ptr<struct ServerListener> listener_;
+    int dataPort_ = kDefaultDataPort;
+    std::string bindAddress_;
+    std::atomic<std::int64_t> timeOutMs_{30000};
+    std::atomic<std::int64_t> pingIntervalMs_{5000};
+    std::atomic<bool> sendPing_{true};
+    std::int32_t maxFrameLength_ = kDefaultMaxFrameLength;
+    mutable std::mutex mutex_;
+    std::string key_;
+    std::vector<std::shared_ptr<TVXCustomSocket>> connections_;
+    std::vector<std::thread> finishedThreads_;
+};
+
+class TVXClientSocket final : public FramedEndpoint {
+public:
+    using NotifyEvent = std::function<void()>;
+    using ErrorEvent = std::function<void(int& code, const std::string& message)>;
+    using DataEvent = std::function<void(std::int32_t command, std::string& data, std::string& answer, bool needAnswer)>;
+
+    explicit TVXClientSocket(std::shared_ptr<Executor> exec = nullptr);
+    ~TVXClientSocket() override;
+    TVXClientSocket(const TVXClientSocket&) = delete;
+    TVXClientSocket& operator=(const TVXClientSocket&) = delete;
+
+    // True once connected and the server has confirmed the key.
+    bool Active() const { return active_.load(); }
+    // Connecting blocks until the key handshake is confirmed; throws Error when it is not
+    // ("Could not connect to remote host." or "The key does not match.").
+    void SetActive(bool value);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+
+    std::string DataAddress() const { return dataAddress_; }
+    void SetDataAddress(std::string address) { dataAddress_ = std::move(address); }
+    std::string DataHost() const { return dataHost_; }
+    void SetDataHost(std::string host) { dataHost_ = std::move(host); }
+    int DataPort() const { return dataPort_; }
+    void SetDataPort(int port) { dataPort_ = port; }
+    unsigned TimeOut() const { return static_cast<unsigned>(timeOutMs_.load() / 1000); }
+    void SetTimeOut(unsigned seconds);
+    std::string Key() const;
+    void SetKey(std::string_view key);
+    std::int32_t MaxFrameLength() const { return maxFrameLength_; }
+    void SetMaxFrameLength(std::int32_t bytes) { maxFrameLength_ = bytes; }
+
+    DataEvent OnReceiveData;
+    NotifyEvent OnDataConnect;
+    NotifyEvent OnDataConnecting;
+    NotifyEvent OnDataDisconnect;  // runs on the receive thread
+    ErrorEvent OnDataError;        // the time-out's runs on the receive thread
+
+    void testSetTimeOut(std::chrono::milliseconds timeOut) { timeOutMs_ = timeOut.count(); }
+
+protected:
+    bool canSend() const override;
+    std::int64_t timeOutMs() const override { return timeOutMs_.load(); }
+
+private:
+    void open();
+    void shut();
+    void run(std::shared_ptr<detail::Socket> socket);
+    void dispatch(Frame& frame);
+
+    std::string dataAddress_, dataHost_;
+    int dataPort_ = kDefaultDataPort;
+    std::atomic<std::int64_t> timeOutMs_{30000};
+    std::int32_t maxFrameLength_ = kDefaultMaxFrameLength;
+    std::string key_;
+    std::atomic<bool> active_{false};
+    std::atomic<bool> handshaked_{false};
+    std::atomic<bool> keyMismatch_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{true};
+    std::thread thread_;
+};
+
+}  // namespace vx

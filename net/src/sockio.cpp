@@ -1,0 +1,214 @@
+#include "sockio.h"
+
+#include "vx/frame.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace vx::detail {
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+namespace {
+void addressOf(const sockaddr_in& sa, std::string& text, int& port) {
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &sa.sin_addr, buf, sizeof buf);
+    text = buf;
+    port = ntohs(sa.sin_port);
+}
+}  // namespace
+
+Socket::Socket(int fd) : fd_(fd) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&sa), &len) == 0 && sa.sin_family == AF_INET)
+        addressOf(sa, remoteAddress_, remotePort_);
+    len = sizeof sa;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) == 0 && sa.sin_family == AF_INET)
+        addressOf(sa, localAddress_, localPort_);
+}
+
+Socket::~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void Socket::shutdown() {
+    if (!closed_.exchange(true)) ::shutdown(fd_, SHUT_RDWR);
+}
+
+bool Socket::sendAll(const char* data, std::size_t size) {
+    std::lock_guard lock(sendMutex_);
+    while (size > 0) {
+        if (closed_.load()) return false;
+        const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, 50);
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long Socket::receive(char* buffer, std::size_t size, int timeoutMs, bool& wouldBlock) {
+    wouldBlock = false;
+    if (closed_.load()) return -1;
+    // One blocking read with a receive time-out: a single system call per message when busy.
+    if (timeoutMs != rcvTimeoutMs_) {
+        timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        rcvTimeoutMs_ = timeoutMs;
+    }
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer, size, 0);
+        if (n > 0) return n;
+        if (n == 0) return -1;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wouldBlock = true;
+            return 0;
+        }
+        return -1;
+    }
+}
+
+void Socket::setNoDelay() {
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+std::shared_ptr<Socket> connectTcp(const std::string& host, int port, int timeoutMs,
+                                   const std::function<bool()>& cancelled) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const std::string service = std::to_string(port);
+    if (host.empty() || port <= 0 || port > 65535 || ::getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0 || !res)
+        throw Error("Could not connect to remote host.");
+    sockaddr_in target{};
+    std::memcpy(&target, res->ai_addr, sizeof target);
+    ::freeaddrinfo(res);
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) throw Error("Could not connect to remote host.");
+    auto fail = [fd]() -> std::shared_ptr<Socket> {
+        ::close(fd);
+        throw Error("Could not connect to remote host.");
+    };
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        if (errno != EINPROGRESS) return fail();
+        const std::int64_t end = timeoutMs > 0 ? nowMs() + timeoutMs : 0;
+        for (;;) {
+            if (cancelled && cancelled()) return fail();
+            pollfd p{fd, POLLOUT, 0};
+            const int r = ::poll(&p, 1, 20);
+            if (r > 0) break;
+            if (r < 0 && errno != EINTR) return fail();
+            if (end && nowMs() >= end) return fail();
+        }
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return fail();
+    }
+    // Blocking from here on: readers wait with poll, writers must finish their frame.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_shared<Socket>(fd);
+}
+
+Listener::~Listener() { stop(); }
+
+void Listener::start(const std::string& bindAddress, int port,
+                     std::function<void(std::shared_ptr<Socket>)> onAccept) {
+    stop();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw Error("Could not open the listening socket.");
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (bindAddress.empty())
+        sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    else if (::inet_pton(AF_INET, bindAddress.c_str(), &sa.sin_addr) != 1) {
+        ::close(fd);
+        throw Error("Invalid listening address: " + bindAddress);
+    }
+    if (port < 0 || port > 65535 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        throw Error("Could not listen on port " + std::to_string(port) + ".");
+    }
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    fd_ = fd;
+    stop_ = false;
+    ended_ = false;
+    thread_ = std::thread([this, onAccept = std::move(onAccept)] {
+        while (!stop_.load()) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            if (stop_.load()) {
+                ::close(c);
+                break;
+            }
+            onAccept(std::make_shared<Socket>(c));
+        }
+        ended_ = true;
+    });
+}
+
+void Listener::stop() {
+    stop_ = true;
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::string hostName(const std::string& address) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) return {};
+    char host[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
+        return {};
+    return host;
+}
+
+std::string computerName() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return {};
+    std::string s = buf;
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.erase(0, 1);
+    return s;
+}
+
+}  // namespace vx::detail

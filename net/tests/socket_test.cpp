@@ -1,0 +1,397 @@
+#include "vx/socket.h"
+
+#include "net_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace vx;
+using namespace std::chrono_literals;
+using vxtest::RawPeer;
+
+namespace {
+
+struct Logged {
+    std::mutex m;
+    std::vector<std::string> lines;
+    Logged() {
+        setLogSink([this](const std::string& s) {
+            std::lock_guard l(m);
+            lines.push_back(s);
+        });
+    }
+    ~Logged() { setLogSink(nullptr); }
+    bool contains(const std::string& part) {
+        std::lock_guard l(m);
+        for (auto& s : lines)
+            if (s.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+struct Received {
+    std::int32_t command;
+    std::string data;
+    bool needAnswer;
+    bool onOwnerThread;
+};
+
+// A server on 127.0.0.1 with a free port whose events run on the test thread.
+class SocketTest : public ::testing::Test {
+protected:
+    std::shared_ptr<QueueExecutor> exec = std::make_shared<QueueExecutor>();
+    TVXServerSocket server{exec};
+    std::vector<Received> frames;
+    std::vector<std::pair<int, std::string>> errors;
+    Logged log;
+
+    void SetUp() override {
+        server.SetBindAddress("127.0.0.1");
+        server.SetDataPort(0);
+        server.SetKey("s3gredo");
+        const auto owner = std::this_thread::get_id();
+        server.OnReceiveData = [this, owner](TVXCustomSocket&, std::int32_t cmd, std::string& data, std::string& answer,
+                                             bool need) {
+            frames.push_back({cmd, data, need, std::this_thread::get_id() == owner});
+            if (data == "ask") answer = "OK";
+        };
+        server.OnClientError = [this](TVXCustomSocket*, int& code, const std::string& text) {
+            errors.emplace_back(code, text);
+        };
+        server.Open();
+    }
+    bool runUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 3000ms) {
+        return exec->runUntil(pred, limit);
+    }
+    std::unique_ptr<RawPeer> rawClient() {
+        return std::make_unique<RawPeer>(vxtest::connectLoopback(server.ListeningPort()));
+    }
+    // Raw client that has passed the key handshake.
+    std::unique_ptr<RawPeer> handshakedRaw() {
+        auto peer = rawClient();
+        peer->send(encodeFrame(kCmdHandshake, "s3gredo", false));
+        std::optional<Frame> reply;
+        std::thread reader([&] { reply = peer->frame(); });
+        runUntil([&] { return server.GetActiveConnections() == 1 && server.GetConnections(0)->Handshaked(); });
+        reader.join();
+        EXPECT_TRUE(reply && reply->command == kCmdHandshake && reply->data == "s3gredo");
+        return peer;
+    }
+    std::unique_ptr<TVXClientSocket> client(const std::string& key) {
+        auto c = std::make_unique<TVXClientSocket>(exec);
+        c->SetDataAddress("127.0.0.1");
+        c->SetDataPort(server.ListeningPort());
+        c->SetKey(key);
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST(SocketSettingsTest, TimeOutBelowTenSwitchesOff) {
+    TVXClientSocket c;
+    TVXServerSocket s;
+    for (auto [set, expect] : std::vector<std::pair<unsigned, unsigned>>{{5, 0}, {9, 0}, {10, 10}, {30, 30}}) {
+        c.SetTimeOut(set);
+        s.SetTimeOut(set);
+        EXPECT_EQ(c.TimeOut(), expect);
+        EXPECT_EQ(s.TimeOut(), expect);
+    }
+    EXPECT_EQ(s.DataPort(), 35000);
+    EXPECT_TRUE(s.SendPing());
+    EXPECT_THROW(c.PostData(1, "x"), Error);  // closed
+}
+
+TEST_F(SocketTest, RightKeyConnectsAndAnswersOnOwnerThread) {
+    int connects = 0;
+    server.OnClientConnect = [&](TVXCustomSocket&) { ++connects; };
+    auto c = client("s3gredo");
+    bool connected = false;
+    c->OnDataConnect = [&] { connected = true; };
+    c->Open();
+    EXPECT_TRUE(c->Active());
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(connects, 1);
+    c->Open();  // already active: nothing happens
+    EXPECT_EQ(connects, 1);
+
+    EXPECT_EQ(c->SendData(3, "ask"), "OK");
+    EXPECT_EQ(c->SendData(4, "no answer text"), "");
+    c->PostData(5, std::string("\0\1\2", 3));
+    ASSERT_TRUE(runUntil([&] { return frames.size() == 3; }));
+    EXPECT_EQ(frames[0].command, 3);
+    EXPECT_TRUE(frames[0].needAnswer);
+    EXPECT_EQ(frames[2].data, std::string("\0\1\2", 3));
+    EXPECT_FALSE(frames[2].needAnswer);
+    for (auto& f : frames) EXPECT_TRUE(f.onOwnerThread);
+
+    EXPECT_THROW(c->PostData(-4, ""), Error);
+    try {
+        c->SendData(-4, "");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "You are using a reserved command code. (-4)");
+    }
+
+    // the server answers too: a request from the server side
+    std::string clientSaw;
+    c->OnReceiveData = [&](std::int32_t, std::string& data, std::string& answer, bool) {
+        clientSaw = data;
+        answer = "pong:" + data;
+    };
+    EXPECT_EQ(server.GetConnections(0)->SendData(12, "ping?"), "pong:ping?");
+    EXPECT_EQ(clientSaw, "ping?");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SocketTest, WrongOrEmptyKeyIsAFailedConnect) {
+    for (const char* key : {"S3GREDO", ""}) {
+        auto c = client(key);
+        bool connected = false;
+        c->OnDataConnect = [&] { connected = true; };
+        EXPECT_THROW(c->Open(), Error) << key;
+        EXPECT_FALSE(c->Active());
+        EXPECT_FALSE(connected);
+    }
+    ASSERT_TRUE(runUntil([&] { return errors.size() == 2 && server.GetActiveConnections() == 0; }));
+    EXPECT_EQ(errors[0].first, kErrorThread);
+    EXPECT_NE(errors[0].second.find("A client is trying to connect with a wrong key. (127.0.0.1:"), std::string::npos);
+
+    // a server without a key admits nobody, not even a client without a key
+    server.SetKey("");
+    auto c = client("");
+    EXPECT_THROW(c->Open(), Error);
+}
+
+TEST_F(SocketTest, ClientRefusesAServerWithAnotherKey) {
+    vxtest::RawListener fake;
+    auto c = std::make_unique<TVXClientSocket>(exec);
+    c->SetDataAddress("127.0.0.1");
+    c->SetDataPort(fake.port);
+    c->SetKey("abc");
+    std::thread srv([&] {
+        RawPeer p(fake.accept());
+        auto hello = p.frame();
+        if (hello && hello->data == "abc") p.send(encodeFrame(kCmdHandshake, "xyz", false));
+        p.closedWithin(3000);
+    });
+    try {
+        c->Open();
+        ADD_FAILURE() << "connected";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "The key does not match.");
+    }
+    srv.join();
+    EXPECT_FALSE(c->Active());
+}
+
+TEST_F(SocketTest, ConnectionRefusedRaisesAndReportsCodeZero) {
+    vxtest::RawListener gone;
+    const int port = gone.port;
+    ::close(gone.fd);
+    gone.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    TVXClientSocket c(exec);
+    c.SetDataAddress("127.0.0.1");
+    c.SetDataPort(port);
+    c.SetKey("k");
+    int code = -1;
+    c.OnDataError = [&](int& e, const std::string&) { code = e; };
+    try {
+        c.Open();
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Could not connect to remote host.");
+    }
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(SocketTest, SplitAndMergedFramesAreDispatchedInOrder) {
+    auto peer = handshakedRaw();
+    const std::string a = encodeFrame(1, "first", false);
+    peer->send(a.substr(0, 10));
+    runUntil([] { return false; }, 30ms);
+    peer->send(a.substr(10, 6));
+    runUntil([] { return false; }, 30ms);
+    EXPECT_TRUE(frames.empty());
+    peer->send(a.substr(16));
+    peer->send(encodeFrame(2, "", false) + encodeFrame(3, "third", false));
+    ASSERT_TRUE(runUntil([&] { return frames.size() == 3; }));
+    EXPECT_EQ(frames[0].data, "first");
+    EXPECT_EQ(frames[1].command, 2);
+    EXPECT_TRUE(frames[1].data.empty());
+    EXPECT_EQ(frames[2].data, "third");
+
+    // an answer: 4-byte command then the bytes the handler left
+    peer->send(encodeFrame(9, "ask", true));
+    std::optional<Frame> answer;
+    std::thread reader([&] { answer = peer->frame(); });
+    runUntil([&] { return frames.size() == 4; });
+    reader.join();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->command, kCmdAnswer);
+    EXPECT_EQ(answer->data, std::string("\x09\0\0\0OK", 6));
+}
+
+TEST_F(SocketTest, ProtocolViolationsCloseTheConnection) {
+    struct Case {
+        const char* name;
+        bool handshake;
+        std::string bytes;
+        const char* error;
+    };
+    std::string badSum = encodeFrame(5, "abc", false);
+    badSum[8] = static_cast<char>(badSum[8] + 1);
+    char negative[kHeaderSize];
+    encodeHeader(negative, THeader{1, -16, frameCheckSum(1, -16), false});
+    char huge[kHeaderSize];
+    encodeHeader(huge, THeader{1, 0x7FFFFFF0, frameCheckSum(1, 0x7FFFFFF0), false});
+    const Case cases[] = {
+        {"bad checksum", true, badSum, "Invalid checksum of package. (127.0.0.1:"},
+        {"negative length", true, std::string(negative, kHeaderSize), "Invalid length of package."},
+        {"oversized length", true, std::string(huge, kHeaderSize), "Invalid length of package."},
+        {"no handshake", false, encodeFrame(3, "x", false), "A client is trying to send data with no handshake."},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        auto peer = c.handshake ? handshakedRaw() : rawClient();
+        peer->send(c.bytes);
+        bool closed = false;
+        std::thread reader([&] { closed = peer->closedWithin(3000); });
+        ASSERT_TRUE(runUntil([&] { return !errors.empty() && server.GetActiveConnections() == 0; })) << c.name;
+        reader.join();
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(errors[0].first, kErrorThread) << c.name;
+        EXPECT_NE(errors[0].second.find(c.error), std::string::npos) << c.name << ": " << errors[0].second;
+        EXPECT_TRUE(log.contains(c.error)) << c.name;
+        EXPECT_TRUE(frames.empty());
+    }
+}
+
+TEST_F(SocketTest, BroadcastReachesEveryClient) {
+    EXPECT_NO_THROW(server.BroadcastData(1, "nobody"));
+    EXPECT_THROW(server.BroadcastData(-4, "x"), Error);
+    auto a = client("s3gredo");
+    auto b = client("s3gredo");
+    std::vector<std::string> gotA, gotB;
+    a->OnReceiveData = [&](std::int32_t, std::string& d, std::string&, bool) { gotA.push_back(d); };
+    b->OnReceiveData = [&](std::int32_t, std::string& d, std::string&, bool) { gotB.push_back(d); };
+    a->Open();
+    b->Open();
+    server.BroadcastData(6, "all");
+    ASSERT_TRUE(runUntil([&] { return gotA.size() == 1 && gotB.size() == 1; }));
+    EXPECT_EQ(gotA[0], "all");
+    b->Close();
+    ASSERT_TRUE(runUntil([&] { return server.GetActiveConnections() == 1; }));
+}
+
+TEST_F(SocketTest, PingsReachTheClientAndAreAnswered) {
+    server.testSetPingInterval(30ms);
+    auto peer = handshakedRaw();
+    std::optional<Frame> ping;
+    std::thread reader([&] { ping = peer->frame(2000); });
+    runUntil([&] { return false; }, 100ms);
+    reader.join();
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->command, kCmdPing);
+
+    // a real client answers pings, so with a short time-out on both ends the link stays up
+    server.testSetTimeOut(300ms);
+    auto c = client("s3gredo");
+    c->testSetTimeOut(300ms);
+    c->Open();
+    runUntil([] { return false; }, 700ms);
+    EXPECT_TRUE(c->Active());
+    EXPECT_EQ(c->SendData(1, "ask"), "OK");
+}
+
+TEST_F(SocketTest, SilentConnectionsTimeOut) {
+    server.SetSendPing(false);
+    server.testSetTimeOut(150ms);
+    // a handler that clears the code closes the connection quietly
+    std::vector<int> codes;
+    server.OnClientError = [&](TVXCustomSocket*, int& code, const std::string&) {
+        codes.push_back(code);
+        code = 0;
+    };
+    auto peer = handshakedRaw();
+    ASSERT_TRUE(runUntil([&] { return server.GetActiveConnections() == 0; }));
+    EXPECT_EQ(codes, std::vector<int>{kErrorTimeout});
+    EXPECT_FALSE(log.contains("Connection timeout"));
+
+    // the client's own time-out: error 10099 then the disconnect event
+    server.testSetTimeOut(0ms);
+    auto c = client("s3gredo");
+    c->testSetTimeOut(200ms);
+    std::atomic<int> clientCode{-1};
+    std::atomic<bool> disconnected{false};
+    c->OnDataError = [&](int& code, const std::string&) { clientCode = code; };
+    c->OnDataDisconnect = [&] { disconnected = true; };
+    c->Open();
+    ASSERT_TRUE(runUntil([&] { return disconnected.load(); }));
+    EXPECT_EQ(clientCode.load(), kErrorTimeout);
+    EXPECT_FALSE(c->Active());
+    EXPECT_THROW(c->PostData(1, "x"), Error);
+}
+
+TEST_F(SocketTest, RequestWithoutAnswerInTimeFails) {
+    // server events on its own threads so its slow handler does not hold the client's wait
+    TVXServerSocket slow;
+    slow.SetBindAddress("127.0.0.1");
+    slow.SetDataPort(0);
+    slow.SetKey("k");
+    slow.testSetPingInterval(20ms);  // pings keep the link itself alive: only the answer is late
+    slow.OnReceiveData = [](TVXCustomSocket&, std::int32_t, std::string&, std::string& answer, bool) {
+        std::this_thread::sleep_for(400ms);
+        answer = "late";
+    };
+    slow.Open();
+    TVXClientSocket c(exec);
+    c.SetDataAddress("127.0.0.1");
+    c.SetDataPort(slow.ListeningPort());
+    c.SetKey("k");
+    c.testSetTimeOut(150ms);
+    c.Open();
+    try {
+        c.SendData(1, "x");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Was not received any response from remote host. (127.0.0.1:" +
+                                             std::to_string(slow.ListeningPort()) + ")");
+    }
+}
+
+TEST_F(SocketTest, UnexpectedAnswerAndPostTextBytes) {
+    vxtest::RawListener fake;
+    TVXClientSocket c(exec);
+    c.SetDataAddress("127.0.0.1");
+    c.SetDataPort(fake.port);
+    c.SetKey("k");
+    std::size_t textFrameBytes = 0;
+    std::string textData;
+    std::thread srv([&] {
+        RawPeer p(fake.accept());
+        p.frame();
+        p.send(encodeFrame(kCmdHandshake, "k", false));
+        auto request = p.frame();  // command 8, answered as if it were 7
+        p.send(encodeFrame(kCmdAnswer, std::string("\x07\0\0\0", 4) + "x", false));
+        const std::size_t before = p.received.size();
+        auto text = p.frame();
+        textFrameBytes = p.received.size() - before;
+        if (text) textData = text->data;
+    });
+    c.Open();
+    try {
+        c.SendData(8, "q");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("The remote host returned an unexpected answer. (127.0.0.1:"), std::string::npos);
+    }
+    EXPECT_TRUE(c.Active());  // the connection stays open
+    c.PostText(2, "abc");
+    srv.join();
+    EXPECT_EQ(textFrameBytes, 19u);
+    EXPECT_EQ(textData, "abc");
+}

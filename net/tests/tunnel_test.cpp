@@ -1,0 +1,185 @@
+#include "vx/tunnel.h"
+
+#include "net_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+using namespace std::chrono_literals;
+using vxtest::RawPeer;
+
+namespace {
+
+std::string readExactly(RawPeer& p, std::size_t n, int timeoutMs = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string out;
+    while (out.size() < n && std::chrono::steady_clock::now() < end) {
+        pollfd pf{p.fd, POLLIN, 0};
+        if (::poll(&pf, 1, 50) <= 0) continue;
+        char buf[256];
+        const ssize_t r = ::recv(p.fd, buf, std::min(sizeof buf, n - out.size()), 0);
+        if (r <= 0) break;
+        out.append(buf, static_cast<std::size_t>(r));
+    }
+    return out;
+}
+
+class TunnelTest : public ::testing::Test {
+protected:
+    std::shared_ptr<QueueExecutor> exec = std::make_shared<QueueExecutor>();
+    std::unique_ptr<TVXTunnelServer> serverPtr = std::make_unique<TVXTunnelServer>(exec);
+    TVXTunnelServer& server = *serverPtr;
+    std::vector<std::string> errors;
+
+    void SetUp() override {
+        server.BindAddress = "127.0.0.1";
+        server.Secret = "segredo-do-tunel";
+        server.OnSourceError = [this](const std::string&, int&, const std::string& m) { errors.push_back("source:" + m); };
+        server.OnDestinationError = [this](const std::string&, int&, const std::string& m) { errors.push_back("dest:" + m); };
+        server.SetActive(true);
+        ASSERT_TRUE(server.Active());
+    }
+    std::unique_ptr<RawPeer> join(bool source, const std::string& id, const std::string& secret = "segredo-do-tunel") {
+        auto p = std::make_unique<RawPeer>(
+            vxtest::connectLoopback(source ? server.SourceListeningPort() : server.DestinationListeningPort()));
+        p->send(TunnelHandshake(id, secret));
+        return p;
+    }
+    bool pairsAre(std::size_t n, bool src, bool dst) {
+        return exec->runUntil([&] {
+            auto p = server.Pairs();
+            return p.size() == n && (n == 0 || (p[0].HasSource == src && p[0].HasDestination == dst));
+        }, 3000ms);
+    }
+};
+
+}  // namespace
+
+TEST(TunnelIdTest, RightAlignedAndCut) {
+    EXPECT_EQ(FormatTunnelId("AB"), std::string(10, ' ') + "AB");
+    EXPECT_EQ(FormatTunnelId("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKL");
+    EXPECT_EQ(TunnelHandshake("AB", "k").size(), 64u);
+    EXPECT_EQ(TunnelHandshake("AB", "k").substr(20, 12), FormatTunnelId("AB"));
+}
+
+TEST_F(TunnelTest, BytesWaitForTheDestinationThenFlowBothWays) {
+    auto src = join(true, "X1");
+    ASSERT_TRUE(pairsAre(1, true, false));
+    EXPECT_EQ(server.Pairs()[0].Id, FormatTunnelId("X1"));
+    src->send("early bytes");
+    exec->runFor(50ms);
+    auto dst = join(false, "X1");
+    ASSERT_TRUE(pairsAre(1, true, true));
+    EXPECT_EQ(readExactly(*dst, 11), "early bytes");
+    dst->send("reply");
+    EXPECT_EQ(readExactly(*src, 5), "reply");
+
+    // the source leaves, the destination waits; a new source is linked to it
+    src.reset();
+    ASSERT_TRUE(pairsAre(1, false, true));
+    auto src2 = join(true, "X1");
+    ASSERT_TRUE(pairsAre(1, true, true));
+    src2->send("again");
+    EXPECT_EQ(readExactly(*dst, 5), "again");
+
+    // both gone: the pair disappears
+    src2.reset();
+    dst.reset();
+    EXPECT_TRUE(pairsAre(0, false, false));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TunnelTest, OnlyHoldersOfTheSecretJoin) {
+    struct Case { const char* name; std::string bytes; };
+    std::string badPrefix = TunnelHandshake("X2", "segredo-do-tunel");
+    badPrefix[0] = 'Z';
+    const Case cases[] = {
+        {"wrong secret", TunnelHandshake("X2", "outro")},
+        {"bad prefix", badPrefix},
+        {"short handshake", TunnelHandshake("X2", "segredo-do-tunel").substr(0, 32)},
+    };
+    auto dst = join(false, "X2");
+    ASSERT_TRUE(pairsAre(1, false, true));
+    for (const auto& c : cases) {
+        errors.clear();
+        RawPeer p(vxtest::connectLoopback(server.SourceListeningPort()));
+        p.send(c.bytes);
+        if (std::string(c.name) == "short handshake") ::shutdown(p.fd, SHUT_WR);
+        bool closed = false;
+        std::thread t([&] { closed = p.closedWithin(12000); });
+        exec->runUntil([&] { return !errors.empty(); }, 12000ms);
+        t.join();
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(errors, std::vector<std::string>{"source:Invalid handshake."}) << c.name;
+        EXPECT_FALSE(server.Pairs()[0].HasSource) << c.name;
+    }
+    // a server without a secret admits nobody
+    server.Secret = "";
+    errors.clear();
+    auto refused = join(true, "X3", "");
+    EXPECT_TRUE(exec->runUntil([&] { return !errors.empty(); }, 3000ms));
+}
+
+TEST_F(TunnelTest, SecondSourceRefusedUnlessOverride) {
+    auto first = join(true, "X1");
+    ASSERT_TRUE(pairsAre(1, true, false));
+    auto second = join(true, "X1");
+    ASSERT_TRUE(exec->runUntil([&] { return !errors.empty(); }, 3000ms));
+    EXPECT_EQ(errors[0], "source:Already have a source with this ID.");
+
+    server.OverrideConnection = true;
+    auto third = join(true, "X1");
+    bool firstClosed = false;
+    std::thread t([&] { firstClosed = first->closedWithin(3000); });
+    exec->runUntil([&] { return false; }, 200ms);
+    t.join();
+    EXPECT_TRUE(firstClosed);
+    auto dst = join(false, "X1");
+    third->send("from third");
+    std::string got;
+    std::thread r([&] { got = readExactly(*dst, 10); });
+    exec->runUntil([&] { return false; }, 200ms);
+    r.join();
+    EXPECT_EQ(got, "from third");
+}
+
+TEST_F(TunnelTest, ClientJoinsALocalProgramToTheTunnel) {
+    TVXTunnelClient client(exec);
+    client.SetID("AB");
+    client.TunnelServerHost = "127.0.0.1";
+    client.TunnelServerPort = server.SourceListeningPort();
+    client.Secret = "segredo-do-tunel";
+    client.TargetType = TVXTunnelTargetType::tClient;
+    client.DropTarget = TVXTunnelDropTarget::dtDisconnect;
+    client.Port = 0;
+    client.SetActiveTarget(true);  // the tunnel comes first
+    ASSERT_TRUE(client.ActiveTunnel());
+    ASSERT_TRUE(client.ActiveTarget());
+    ASSERT_TRUE(pairsAre(1, true, false));
+    EXPECT_EQ(server.Pairs()[0].Id, std::string(10, ' ') + "AB");
+
+    auto remote = join(false, "AB");
+    ASSERT_TRUE(pairsAre(1, true, true));
+    RawPeer local(vxtest::connectLoopback(client.TargetListeningPort()));
+    exec->runFor(50ms);
+    RawPeer second(vxtest::connectLoopback(client.TargetListeningPort()));
+    bool secondClosed = false;
+    std::thread t([&] { secondClosed = second.closedWithin(3000); });
+    exec->runFor(100ms);
+    t.join();
+    EXPECT_TRUE(secondClosed);  // one local program at a time
+
+    local.send("hello remote");
+    EXPECT_EQ(readExactly(*remote, 12), "hello remote");
+    remote->send("hello local");
+    EXPECT_EQ(readExactly(local, 11), "hello local");
+
+    // dtDisconnect: when the tunnel server goes away the local connection goes too
+    bool localClosed = false;
+    std::thread c([&] { localClosed = local.closedWithin(3000); });
+    serverPtr.reset();
+    exec->runUntil([&] { return !client.ActiveTunnel(); }, 3000ms);
+    c.join();
+    EXPECT_FALSE(client.ActiveTunnel());
+    EXPECT_TRUE(localClosed);
+}
