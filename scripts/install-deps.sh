@@ -13,7 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libqrencode-dev libxlsxwriter-dev
   libasio-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils python3 python3-aiosmtpd xvfb xauth fonts-dejavu-core
+  poppler-utils unzip python3 python3-aiosmtpd xvfb xauth fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,28 @@
+#pragma once
+// Row exports of one data source: delimited text and spreadsheet.
+#include <QString>
+
+#include "pk/report/datasource.h"
+#include "pk/report/format.h"
+
+namespace pk::report {
+
+// Every separator character in `text` becomes a blank.
+QString replaceSeparator(const QString& text, QChar separator);
+
+// Spreadsheet column letters for a column counted from 1: 1 "A", 26 "Z", 27 "AA", 53 "BA".
+QString excelColumnName(int column);
+
+// Writes all rows from the first: optional header line "//" + for each field its display name,
+// a blank and the separator; then one line per row, values joined by the separator (separators in
+// values become blanks). Integers of up to 32 bits as digits, other numbers as ",0.00", everything
+// else as text. CR LF line ends, Windows-1252 text. Throws ReportError when the file cannot be written.
+void exportDelimited(DataSource& source, QChar separator, const QString& path, bool header,
+                     const FormatSettings& fs = defaultFormatSettings());
+
+// Spreadsheet: the title in A1 (18 pt, bold over A1:D1), field names in row 3 (bold over A3:Z3),
+// column widths from the display widths (at most 255), rows from row 4; dates as date cells
+// ("dd/mm/yyyy", with time "dd/mm/yyyy hh:mm:ss"), numbers as numbers, the rest as text.
+void exportXlsx(DataSource& source, const QString& title, const QString& path);
+
+}  // namespace pk::report

@@ -1,0 +1,39 @@
+#pragma once
+// Display formats as the report templates and definitions write them:
+// numbers "#,##0.00" / ",0.00" ("," anywhere in the integer part asks for thousands separators,
+// "0" a required digit, "#" an optional one, text in quotes or around the digits kept as it stands,
+// up to three sections "positive;negative;zero"); dates and times "dd/mm/yyyy hh:nn:ss"
+// (d, m, y, h, n, s, z; "m" right after an hour means minutes; "/" and ":" are the separators below).
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace pk::report {
+
+struct FormatSettings {
+  QChar decimalSeparator = u',';
+  QChar thousandSeparator = u'.';
+  QChar dateSeparator = u'/';
+  QChar timeSeparator = u':';
+  QString shortDate = QStringLiteral("dd/mm/yyyy");
+  QString longTime = QStringLiteral("hh:nn:ss");
+};
+
+// The Brazilian settings the whole system works with.
+const FormatSettings& defaultFormatSettings();
+
+QString formatFloat(const QString& pattern, double value, const FormatSettings& fs = defaultFormatSettings());
+QString formatDateTime(const QString& pattern, const QDateTime& value, const FormatSettings& fs = defaultFormatSettings());
+// Shortest round-trip text of a number with the decimal separator of `fs` (no thousands).
+QString floatToText(double value, const FormatSettings& fs = defaultFormatSettings());
+// Parses text written by floatToText (also accepts '.'); nullopt-like: ok=false on failure.
+double textToFloat(const QString& text, bool* ok, const FormatSettings& fs = defaultFormatSettings());
+// Dates in the short-date format (dd/mm/yyyy), times hh:nn[:ss]; invalid values on failure.
+QDate textToDate(const QString& text, const FormatSettings& fs = defaultFormatSettings());
+QTime textToTime(const QString& text);
+
+// Text of a value: with `pattern` when given (numbers and dates only), else the plain form
+// (integers as digits, floats shortest, dates short, date-times with time).
+QString formatValue(const QVariant& value, const QString& pattern, const FormatSettings& fs = defaultFormatSettings());
+
+}  // namespace pk::report

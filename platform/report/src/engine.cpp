@@ -1,0 +1,872 @@
+#include <cmath>
+#include <map>
+
+#include <QColor>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QXmlStreamReader>
+#include <qrencode.h>
+
+#include "expr.h"
+#include "pk/report/report.h"
+
+namespace pk::report {
+
+int DataSource::fieldIndex(const QString& name) const {
+  for (int i = 0, n = fieldCount(); i < n; ++i)
+    if (field(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void MemoryTable::appendRow(QVariantList row) {
+  while (row.size() < fields_.size()) row << QVariant();
+  rows_.push_back(std::move(row));
+}
+
+QVariant MemoryTable::value(int index) const {
+  if (pos_ < 0 || pos_ >= rows_.size()) return {};
+  return rows_[pos_].value(index);
+}
+
+using namespace detail;
+
+namespace {
+
+constexpr double kMeasureDpi = 720.0;  // layout measures text at this resolution
+const QChar kTotalPagesMark(0xE000);
+
+struct FontSpec {
+  QString family = QStringLiteral("DejaVu Sans");
+  double size = 9;
+  bool bold = false, italic = false, underline = false;
+  QColor color = Qt::black;
+  QFont at(double dpi) const {
+    QFont f(family);
+    f.setPixelSize(std::max(1, int(std::lround(size * dpi / 72.0))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setKerning(false);  // keeps widths equal between measuring and drawing resolutions
+    // A hair of letter spacing turns ligatures off, so "fi" stays two searchable letters in the PDF.
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 32);
+    return f;
+  }
+};
+
+enum Frame { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8 };
+
+struct Obj {
+  enum Kind { Memo, Line, Rect, Picture, QRCode } kind = Memo;
+  double x = 0, y = 0, w = 0, h = 0;
+  QString text;  // memo text, QR text, picture file
+  std::vector<QString> pieces;              // split memo text
+  std::vector<NodePtr> exprs;               // parsed pieces (odd indexes)
+  QString field;                            // picture from a blob field: Dataset."FIELD"
+  NodePtr fieldExpr;
+  FontSpec font;
+  int halign = 0;  // 0 left 1 center 2 right
+  int valign = 0;  // 0 top 1 center 2 bottom
+  bool wrap = true, stretch = false, keepAspect = true;
+  QString format;
+  int frame = 0;
+  double frameWidth = 0.2, lineWidth = 0.2;
+  QColor frameColor = Qt::black, fill, color = Qt::black;
+  int qrLevel = QR_ECLEVEL_M;
+};
+
+struct Band {
+  enum Kind { ReportTitle, PageHeader, MasterData, DetailData, GroupHeader, GroupFooter, PageFooter, ReportSummary };
+  Kind kind = MasterData;
+  QString element;
+  double height = 0;
+  QString dataset;
+  QString condition;
+  NodePtr conditionExpr;
+  bool startNewPage = false;
+  bool printOnFirstPage = true;
+  std::vector<Obj> objects;
+  std::vector<Node*> aggregates;
+};
+
+struct Chain {
+  Band* master = nullptr;
+  std::vector<Band*> headers;  // outermost first
+  std::vector<Band*> footers;  // footers[i] closes headers[i]
+  std::vector<Band*> details;
+};
+
+struct PageTpl {
+  double w = 210, h = 297, ml = 10, mt = 10, mr = 10, mb = 10;
+  FontSpec font;
+  std::vector<std::unique_ptr<Band>> bands;
+  Band *title = nullptr, *header = nullptr, *footer = nullptr, *summary = nullptr;
+  std::vector<Chain> chains;
+};
+
+struct Item {
+  enum Kind { Text, Line, Rect, Image, QR } kind = Text;
+  QRectF r;  // mm, page coordinates
+  QString text;
+  const Obj* obj = nullptr;
+  QImage image;
+  QByteArray qr;
+  int qrWidth = 0;
+};
+
+struct OutPage {
+  double w = 210, h = 297;
+  std::vector<Item> items;
+};
+
+struct Acc {
+  double sum = 0;
+  qlonglong count = 0;
+  QVariant min, max;
+  bool integral = true;
+  QString format;
+};
+
+double attrD(const QXmlStreamAttributes& a, const char* name, double def) {
+  QStringView v = a.value(QLatin1String(name));
+  if (v.isEmpty()) return def;
+  bool ok = false;
+  double d = v.toString().replace(u',', u'.').toDouble(&ok);
+  return ok ? d : def;
+}
+bool attrB(const QXmlStreamAttributes& a, const char* name, bool def) {
+  QString v = a.value(QLatin1String(name)).toString().toLower();
+  if (v.isEmpty()) return def;
+  return v == u"1" || v == u"true" || v == u"yes" || v == u"sim";
+}
+QString attrS(const QXmlStreamAttributes& a, const char* name, const QString& def = {}) {
+  return a.hasAttribute(QLatin1String(name)) ? a.value(QLatin1String(name)).toString() : def;
+}
+
+}  // namespace
+
+struct Report::Impl : Evaluator {
+  QString baseDir;
+  QString title;
+  bool isLoaded = false;
+  std::vector<std::unique_ptr<PageTpl>> pages;
+  std::map<QString, DataSource*> sources;  // upper-case name
+  std::map<QString, QString> variables;    // upper-case name -> expression
+  std::map<QString, QString> defaultVariables;
+  std::map<QString, Function> functions;
+  QHash<QString, NodePtr> exprCache;
+  FormatSettings fs;
+
+  // layout state
+  std::vector<OutPage> out;
+  int pageNo = 0;
+  double curY = 0, bottom = 0;
+  PageTpl* curTpl = nullptr;
+  std::map<Node*, Acc> accs;
+  std::map<DataSource*, QVariantList> frozen;
+  std::map<QString, int> varDepth;
+  QDateTime now;
+  int lineNo = 0;
+
+  // ---------- loading ----------
+  NodePtr compile(const QString& text) {
+    auto it = exprCache.find(text);
+    if (it != exprCache.end()) return *it;
+    NodePtr n = parseExpression(text);
+    exprCache.insert(text, n);
+    return n;
+  }
+
+  FontSpec readFont(const QXmlStreamAttributes& a, const FontSpec& base) {
+    FontSpec f = base;
+    f.family = attrS(a, "font", f.family);
+    f.size = attrD(a, "fontSize", f.size);
+    f.bold = attrB(a, "bold", f.bold);
+    f.italic = attrB(a, "italic", f.italic);
+    f.underline = attrB(a, "underline", f.underline);
+    if (a.hasAttribute(QLatin1String("color"))) f.color = QColor(attrS(a, "color"));
+    return f;
+  }
+
+  void readObject(QXmlStreamReader& x, Band& band, const PageTpl& page) {
+    QString name = x.name().toString();
+    auto a = x.attributes();
+    Obj o;
+    if (name == u"Memo") o.kind = Obj::Memo;
+    else if (name == u"Line") o.kind = Obj::Line;
+    else if (name == u"Rect") o.kind = Obj::Rect;
+    else if (name == u"Picture") o.kind = Obj::Picture;
+    else if (name == u"QRCode") o.kind = Obj::QRCode;
+    else
+      throw ReportError(QStringLiteral("Objeto desconhecido \"%1\" na banda \"%2\" (linha %3 do modelo).")
+                            .arg(name, band.element)
+                            .arg(x.lineNumber()));
+    o.x = attrD(a, "x", 0);
+    o.y = attrD(a, "y", 0);
+    o.w = attrD(a, "width", 0);
+    o.h = attrD(a, "height", 0);
+    o.font = readFont(a, page.font);
+    QString al = attrS(a, "align").toLower();
+    o.halign = al == u"center" ? 1 : al == u"right" ? 2 : 0;
+    QString va = attrS(a, "valign").toLower();
+    o.valign = va == u"center" ? 1 : va == u"bottom" ? 2 : 0;
+    o.wrap = attrB(a, "wordWrap", true);
+    o.stretch = attrB(a, "stretch", false);
+    o.keepAspect = attrB(a, "keepAspect", true);
+    o.format = attrS(a, "format");
+    QString fr = attrS(a, "frame").toLower();
+    if (fr == u"all") o.frame = FrameLeft | FrameTop | FrameRight | FrameBottom;
+    else
+      for (const QString& s : fr.split(u',', Qt::SkipEmptyParts)) {
+        QString t = s.trimmed();
+        if (t == u"left") o.frame |= FrameLeft;
+        else if (t == u"top") o.frame |= FrameTop;
+        else if (t == u"right") o.frame |= FrameRight;
+        else if (t == u"bottom") o.frame |= FrameBottom;
+      }
+    o.frameWidth = attrD(a, "frameWidth", 0.2);
+    if (a.hasAttribute(QLatin1String("frameColor"))) o.frameColor = QColor(attrS(a, "frameColor"));
+    if (a.hasAttribute(QLatin1String("fill"))) o.fill = QColor(attrS(a, "fill"));
+    o.lineWidth = attrD(a, "lineWidth", 0.2);
+    if (a.hasAttribute(QLatin1String("color"))) o.color = QColor(attrS(a, "color"));
+    QString lvl = attrS(a, "level", QStringLiteral("M")).toUpper();
+    o.qrLevel = lvl == u"L" ? QR_ECLEVEL_L : lvl == u"Q" ? QR_ECLEVEL_Q : lvl == u"H" ? QR_ECLEVEL_H : QR_ECLEVEL_M;
+    o.field = attrS(a, "field");
+    if (o.kind == Obj::Picture) o.text = attrS(a, "file");
+    if (o.kind == Obj::QRCode) o.text = attrS(a, "text");
+    QString body = x.readElementText(QXmlStreamReader::IncludeChildElements);
+    if (o.kind == Obj::Memo) o.text = body;
+    else if (o.kind == Obj::QRCode && o.text.isEmpty()) o.text = body.trimmed();
+    if (o.kind == Obj::Memo || o.kind == Obj::QRCode || o.kind == Obj::Picture) {
+      o.pieces = splitMemo(o.text);
+      o.exprs.resize(o.pieces.size());
+      for (size_t i = 1; i < o.pieces.size(); i += 2) {
+        // Own nodes per object: aggregates keep their running totals on the node.
+        o.exprs[i] = parseExpression(o.pieces[i]);
+        collectAggregates(*o.exprs[i], band.aggregates);
+      }
+    }
+    if (!o.field.isEmpty()) o.fieldExpr = parseExpression(o.field);
+    band.objects.push_back(std::move(o));
+  }
+
+  void readBand(QXmlStreamReader& x, PageTpl& page, std::vector<Band*>& pendingHeaders, Chain*& lastChain) {
+    static const std::pair<const char*, Band::Kind> kinds[] = {
+        {"ReportTitle", Band::ReportTitle}, {"PageHeader", Band::PageHeader},   {"MasterData", Band::MasterData},
+        {"DetailData", Band::DetailData},   {"GroupHeader", Band::GroupHeader}, {"GroupFooter", Band::GroupFooter},
+        {"PageFooter", Band::PageFooter},   {"ReportSummary", Band::ReportSummary}};
+    QString name = x.name().toString();
+    auto band = std::make_unique<Band>();
+    bool known = false;
+    for (auto& [n, k] : kinds)
+      if (name == QLatin1String(n)) band->kind = k, known = true;
+    if (!known)
+      throw ReportError(QStringLiteral("Banda desconhecida \"%1\" (linha %2 do modelo).").arg(name).arg(x.lineNumber()));
+    auto a = x.attributes();
+    band->element = name;
+    band->height = attrD(a, "height", 0);
+    band->dataset = attrS(a, "dataset");
+    band->condition = attrS(a, "condition");
+    band->startNewPage = attrB(a, "startNewPage", false);
+    band->printOnFirstPage = attrB(a, "printOnFirstPage", true);
+    if (!band->condition.isEmpty()) band->conditionExpr = parseExpression(band->condition);
+    Band* b = band.get();
+    page.bands.push_back(std::move(band));
+    while (x.readNextStartElement()) readObject(x, *b, page);
+    if ((b->kind == Band::MasterData || b->kind == Band::DetailData) && b->dataset.isEmpty())
+      throw ReportError(QStringLiteral("A banda \"%1\" precisa do atributo dataset.").arg(name));
+    if (b->kind == Band::GroupHeader && !b->conditionExpr)
+      throw ReportError(QStringLiteral("A banda GroupHeader precisa do atributo condition."));
+    switch (b->kind) {
+      case Band::ReportTitle: page.title = b; break;
+      case Band::PageHeader: page.header = b; break;
+      case Band::PageFooter: page.footer = b; break;
+      case Band::ReportSummary: page.summary = b; break;
+      case Band::GroupHeader: pendingHeaders.push_back(b); break;
+      case Band::MasterData:
+        page.chains.push_back({});
+        lastChain = &page.chains.back();
+        lastChain->master = b;
+        lastChain->headers = pendingHeaders;
+        lastChain->footers.assign(pendingHeaders.size(), nullptr);
+        pendingHeaders.clear();
+        break;
+      case Band::DetailData:
+        if (!lastChain) throw ReportError(QStringLiteral("DetailData sem MasterData antes dela."));
+        lastChain->details.push_back(b);
+        break;
+      case Band::GroupFooter: {
+        if (!lastChain) throw ReportError(QStringLiteral("GroupFooter sem MasterData antes dela."));
+        // Footers close the innermost open group first.
+        int i = int(lastChain->footers.size()) - 1;
+        while (i >= 0 && lastChain->footers[i]) --i;
+        if (i < 0) throw ReportError(QStringLiteral("GroupFooter sem GroupHeader correspondente."));
+        lastChain->footers[i] = b;
+        break;
+      }
+    }
+  }
+
+  void load(const QString& xml) {
+    pages.clear();
+    exprCache.clear();
+    defaultVariables.clear();
+    isLoaded = false;
+    QXmlStreamReader x(xml);
+    if (!x.readNextStartElement() || x.name() != u"Report")
+      throw ReportError(QStringLiteral("Modelo de relatório inválido: o elemento raiz deve ser Report."));
+    title = attrS(x.attributes(), "title");
+    while (x.readNextStartElement()) {
+      if (x.name() == u"Variables") {
+        while (x.readNextStartElement()) {
+          if (x.name() != u"Variable")
+            throw ReportError(QStringLiteral("Elemento desconhecido \"%1\" em Variables.").arg(x.name().toString()));
+          auto a = x.attributes();
+          defaultVariables[attrS(a, "name").toUpper()] = attrS(a, "value");
+          x.skipCurrentElement();
+        }
+      } else if (x.name() == u"Page") {
+        auto page = std::make_unique<PageTpl>();
+        auto a = x.attributes();
+        QString size = attrS(a, "size", QStringLiteral("A4")).toUpper();
+        if (size == u"A5") page->w = 148, page->h = 210;
+        else if (size == u"LETTER") page->w = 215.9, page->h = 279.4;
+        else if (size == u"LEGAL") page->w = 215.9, page->h = 355.6;
+        page->w = attrD(a, "width", page->w);
+        page->h = attrD(a, "height", page->h);
+        if (attrS(a, "orientation").toLower() == u"landscape" && page->w < page->h) std::swap(page->w, page->h);
+        double m = attrD(a, "margin", 10);
+        page->ml = attrD(a, "left", m);
+        page->mt = attrD(a, "top", m);
+        page->mr = attrD(a, "right", m);
+        page->mb = attrD(a, "bottom", m);
+        page->font = readFont(a, FontSpec{});
+        std::vector<Band*> pending;
+        Chain* last = nullptr;
+        while (x.readNextStartElement()) readBand(x, *page, pending, last);
+        if (!pending.empty()) throw ReportError(QStringLiteral("GroupHeader sem MasterData depois dela."));
+        pages.push_back(std::move(page));
+      } else {
+        throw ReportError(QStringLiteral("Elemento desconhecido \"%1\" (linha %2 do modelo).")
+                              .arg(x.name().toString())
+                              .arg(x.lineNumber()));
+      }
+    }
+    if (x.hasError())
+      throw ReportError(QStringLiteral("Modelo de relatório inválido (linha %1): %2").arg(x.lineNumber()).arg(x.errorString()));
+    isLoaded = true;
+  }
+
+  // ---------- evaluation hooks ----------
+  DataSource* source(const QString& name) override {
+    auto it = sources.find(name.toUpper());
+    return it == sources.end() ? nullptr : it->second;
+  }
+  QVariant fieldValue(DataSource* src, int index) override {
+    auto it = frozen.find(src);
+    if (it != frozen.end()) return it->second.value(index);
+    return src->eof() ? QVariant() : src->value(index);
+  }
+  bool variable(const QString& name, Value& out) override {
+    QString u = name.toUpper();
+    if (u == u"PAGE" || u == u"PAGE#") return out = {pageNo, {}}, true;
+    if (u == u"TOTALPAGES" || u == u"TOTALPAGES#") return out = {QString(kTotalPagesMark), {}}, true;
+    if (u == u"DATE") return out = {now.date(), {}}, true;
+    if (u == u"TIME") return out = {now.time(), {}}, true;
+    if (u == u"LINE" || u == u"LINE#") return out = {lineNo, {}}, true;
+    auto it = variables.find(u);
+    if (it == variables.end()) {
+      it = defaultVariables.find(u);
+      if (it == defaultVariables.end()) return false;
+    }
+    const QString& expr = it->second;
+    if (expr.contains(u'\n') || expr.contains(u'\r')) return out = {expr, {}}, true;
+    if (expr.trimmed().isEmpty()) return out = {QString(), {}}, true;
+    if (++varDepth[u] > 8) throw ReportError(QStringLiteral("Variável \"%1\" refere-se a si mesma.").arg(name));
+    try {
+      out = eval(*compile(expr));
+    } catch (...) {
+      --varDepth[u];
+      throw;
+    }
+    --varDepth[u];
+    return true;
+  }
+  Value aggregate(Node& n) override {
+    Acc& a = accs[&n];
+    QString u = n.name.toUpper();
+    // With no rows yet the total still shows in its field's format (0,00 rather than 0).
+    if (a.count == 0 && a.format.isEmpty() && !n.args.empty() && n.args[0]->kind == Node::Field) {
+      Node& f = *n.args[0];
+      if (DataSource* s = source(f.name)) {
+        int idx = s->fieldIndex(f.fieldName);
+        if (idx >= 0) {
+          a.format = s->field(idx).displayFormat;
+          a.integral = s->field(idx).kind != FieldKind::Float;
+        }
+      }
+    }
+    if (u == u"COUNT") return {a.count, {}};
+    if (u == u"SUM") return {a.integral ? QVariant(qlonglong(std::llround(a.sum))) : QVariant(a.sum), a.format};
+    if (u == u"AVG") return {a.count ? QVariant(a.sum / a.count) : QVariant(0.0), a.format};
+    if (u == u"MIN") return {a.min, a.format};
+    return {a.max, a.format};
+  }
+  bool function(const QString& u, const QVariantList& args, QVariant& out) override {
+    if (u == u"FORMATFLOAT" && args.size() == 2) return out = formatFloat(args[0].toString(), args[1].toDouble(), fs), true;
+    if (u == u"FORMATDATETIME" && args.size() == 2)
+      return out = formatValue(args[1], args[0].toString(), fs), true;
+    if (u == u"UPPERCASE" && args.size() == 1) return out = args[0].toString().toUpper(), true;
+    if (u == u"TRIM" && args.size() == 1) return out = args[0].toString().trimmed(), true;
+    auto it = functions.find(u);
+    if (it == functions.end()) return false;
+    out = it->second(args);
+    return true;
+  }
+
+  void accumulate(Node* n) {
+    Acc& a = accs[n];
+    if (n->name.toUpper() == u"COUNT" && n->args.empty()) {
+      ++a.count;
+      return;
+    }
+    if (n->args.empty()) throw ReportError(QStringLiteral("%1 precisa de um argumento.").arg(n->name));
+    Value v = eval(*n->args[0]);
+    if (v.v.isNull()) return;
+    ++a.count;
+    if (a.format.isEmpty()) a.format = v.format;
+    int t = v.v.typeId();
+    if (t == QMetaType::Double || t == QMetaType::Float) a.integral = false;
+    a.sum += v.v.toDouble();
+    if (!a.min.isValid() || QVariant::compare(v.v, a.min) == QPartialOrdering::Less) a.min = v.v;
+    if (!a.max.isValid() || QVariant::compare(v.v, a.max) == QPartialOrdering::Greater) a.max = v.v;
+  }
+
+  // ---------- layout ----------
+  QString memoText(const Obj& o) {
+    QString s;
+    for (size_t i = 0; i < o.pieces.size(); ++i) {
+      if (i % 2 == 0) {
+        s += o.pieces[i];
+      } else {
+        Value v = eval(*o.exprs[i]);
+        s += formatValue(v.v, o.format.isEmpty() ? v.format : o.format, fs);
+      }
+    }
+    return s;
+  }
+
+  static int textFlags(const Obj& o) {
+    int f = o.halign == 1 ? Qt::AlignHCenter : o.halign == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    f |= o.valign == 1 ? Qt::AlignVCenter : o.valign == 2 ? Qt::AlignBottom : Qt::AlignTop;
+    if (o.wrap) f |= Qt::TextWordWrap;
+    return f;
+  }
+
+  static constexpr double kPadX = 0.6, kPadY = 0.4;
+
+  double measure(const Obj& o, const QString& text) {
+    QFontMetricsF fm(o.font.at(kMeasureDpi));
+    double wpx = std::max(1.0, (o.w - 2 * kPadX) * kMeasureDpi / 25.4);
+    QRectF r = fm.boundingRect(QRectF(0, 0, wpx, 1e7), textFlags(o), text);
+    return r.height() * 25.4 / kMeasureDpi + 2 * kPadY;
+  }
+
+  struct Placed {
+    std::vector<Item> items;
+    double height = 0;
+  };
+
+  Placed build(const Band& b) {
+    Placed p;
+    p.height = b.height;
+    for (const Obj& o : b.objects) {
+      Item it;
+      it.obj = &o;
+      it.r = QRectF(o.x, o.y, o.w, o.h);
+      switch (o.kind) {
+        case Obj::Memo:
+          it.kind = Item::Text;
+          it.text = memoText(o);
+          if (o.stretch) {
+            double need = measure(o, it.text);
+            if (need > o.h) it.r.setHeight(need);
+          }
+          p.height = std::max(p.height, it.r.bottom());
+          break;
+        case Obj::Line: it.kind = Item::Line; break;
+        case Obj::Rect: it.kind = Item::Rect; break;
+        case Obj::QRCode: {
+          it.kind = Item::QR;
+          QByteArray data = memoText(o).toUtf8();
+          if (data.isEmpty()) continue;
+          QRcode* q = QRcode_encodeData(data.size(), reinterpret_cast<const unsigned char*>(data.constData()), 0,
+                                        QRecLevel(o.qrLevel));
+          if (!q) throw ReportError(QStringLiteral("Não foi possível gerar o QR Code."));
+          it.qrWidth = q->width;
+          it.qr = QByteArray(reinterpret_cast<const char*>(q->data), q->width * q->width);
+          QRcode_free(q);
+          break;
+        }
+        case Obj::Picture: {
+          it.kind = Item::Image;
+          if (o.fieldExpr) {
+            QVariant v = eval(*o.fieldExpr).v;
+            it.image = QImage::fromData(v.toByteArray());
+          } else {
+            QString file = memoText(o);
+            if (file.isEmpty()) continue;
+            if (QFileInfo(file).isRelative() && !baseDir.isEmpty()) file = baseDir + u'/' + file;
+            if (!it.image.load(file)) continue;  // a missing logo leaves the space empty
+          }
+          if (it.image.isNull()) continue;
+          break;
+        }
+      }
+      p.items.push_back(std::move(it));
+    }
+    return p;
+  }
+
+  void put(Placed& p, double y, double left) {
+    for (Item& it : p.items) {
+      it.r.translate(left, y);
+      out.back().items.push_back(std::move(it));
+    }
+  }
+
+  double footerHeight() {
+    if (!curTpl->footer) return 0;
+    return curTpl->footer->height;
+  }
+
+  void printPageHeader() {
+    if (curTpl->header && (pageNo > 1 || curTpl->header->printOnFirstPage)) {
+      Placed p = build(*curTpl->header);
+      put(p, curY, curTpl->ml);
+      curY += p.height;
+    }
+  }
+
+  void startPage(bool withHeader = true) {
+    out.push_back({curTpl->w, curTpl->h, {}});
+    ++pageNo;
+    curY = curTpl->mt;
+    bottom = curTpl->h - curTpl->mb - footerHeight();
+    if (withHeader) printPageHeader();
+  }
+
+  void endPage() {
+    if (curTpl->footer && (pageNo > 1 || curTpl->footer->printOnFirstPage)) {
+      Placed p = build(*curTpl->footer);
+      put(p, curTpl->h - curTpl->mb - p.height, curTpl->ml);
+      for (Node* n : curTpl->footer->aggregates) accs.erase(n);
+    }
+  }
+
+  bool pageEmpty = true;
+
+  void printBand(const Band& b) {
+    Placed p = build(b);
+    if ((b.startNewPage && !pageEmpty) || (curY + p.height > bottom + 1e-6 && !pageEmpty)) {
+      endPage();
+      startPage();
+      pageEmpty = true;
+      p = build(b);  // page number may have changed
+    }
+    put(p, curY, curTpl->ml);
+    curY += p.height;
+    pageEmpty = false;
+  }
+
+  DataSource* need(const QString& name) {
+    DataSource* s = source(name);
+    if (!s) throw ReportError(QStringLiteral("Conjunto de dados \"%1\" não encontrado.").arg(name));
+    return s;
+  }
+
+  // Aggregates of a band sum over the rows of the data set they name (or of the master).
+  void accumulateRow(const Chain& c, DataSource* rowSource, DataSource* master) {
+    auto feed = [&](Band* b) {
+      if (!b) return;
+      for (Node* n : b->aggregates) {
+        std::vector<QString> names;
+        if (!n->args.empty()) collectSources(*n->args[0], names);
+        DataSource* target = names.empty() ? master : source(names.front());
+        if (target == rowSource) accumulate(n);
+      }
+    };
+    for (Band* f : c.footers) feed(f);
+    feed(curTpl->summary);
+    feed(curTpl->footer);
+  }
+
+  QVariantList snapshot(DataSource* s) {
+    QVariantList v;
+    for (int i = 0, n = s->fieldCount(); i < n; ++i) v << s->value(i);
+    return v;
+  }
+
+  void runChain(const Chain& c) {
+    DataSource* m = need(c.master->dataset);
+    std::vector<DataSource*> det;
+    for (Band* d : c.details) det.push_back(need(d->dataset));
+    size_t levels = c.headers.size();
+    std::vector<QVariant> groupValues(levels);
+    m->first();
+    int row = 0;
+    lineNo = 0;
+    std::vector<QVariantList> previous;  // rows of the last master record, for footers
+    auto printFooters = [&](size_t from) {
+      for (size_t k = levels; k-- > from;) {
+        if (!c.footers[k]) continue;
+        printBand(*c.footers[k]);
+        for (Node* n : c.footers[k]->aggregates) accs.erase(n);
+      }
+    };
+    while (!m->eof()) {
+      size_t changed = levels;
+      for (size_t k = 0; k < levels; ++k) {
+        QVariant v = eval(*c.headers[k]->conditionExpr).v;
+        if (row == 0 || changed < levels || v != groupValues[k]) {
+          if (changed == levels) changed = k;
+        }
+        groupValues[k] = v;
+      }
+      if (row > 0 && changed < levels) {
+        frozen[m] = previous.front();
+        printFooters(changed);
+        frozen.clear();
+      }
+      for (size_t k = changed; k < levels; ++k) printBand(*c.headers[k]);
+      ++lineNo;
+      accumulateRow(c, m, m);
+      printBand(*c.master);
+      for (size_t i = 0; i < det.size(); ++i) {
+        det[i]->first();
+        int dl = 0;
+        while (!det[i]->eof()) {
+          accumulateRow(c, det[i], m);
+          std::swap(lineNo, dl);
+          ++lineNo;
+          printBand(*c.details[i]);
+          std::swap(lineNo, dl);
+          det[i]->next();
+        }
+      }
+      previous = {snapshot(m)};
+      m->next();
+      ++row;
+    }
+    if (row > 0) {
+      frozen[m] = previous.front();
+      printFooters(0);
+      frozen.clear();
+    }
+  }
+
+  void layout() {
+    if (!isLoaded) throw ReportError(QStringLiteral("Nenhum modelo de relatório foi carregado."));
+    out.clear();
+    accs.clear();
+    frozen.clear();
+    pageNo = 0;
+    now = QDateTime::currentDateTime();
+    for (auto& tpl : pages) {
+      curTpl = tpl.get();
+      // The title opens the first page, above the page header.
+      startPage(false);
+      pageEmpty = true;
+      if (tpl->title) printBand(*tpl->title);
+      printPageHeader();
+      for (const Chain& c : tpl->chains) runChain(c);
+      if (tpl->summary) printBand(*tpl->summary);
+      endPage();
+    }
+  }
+
+  // ---------- rendering ----------
+  static void drawItem(QPainter& p, const Item& it, double dpi, int totalPages) {
+    auto px = [dpi](double mm) { return mm * dpi / 25.4; };
+    QRectF r(px(it.r.x()), px(it.r.y()), px(it.r.width()), px(it.r.height()));
+    const Obj& o = *it.obj;
+    switch (it.kind) {
+      case Item::Text: {
+        if (o.fill.isValid()) p.fillRect(r, o.fill);
+        QString text = it.text;
+        if (text.contains(kTotalPagesMark)) text.replace(kTotalPagesMark, QString::number(totalPages));
+        p.setFont(o.font.at(dpi));
+        p.setPen(o.font.color);
+        p.drawText(r.adjusted(px(kPadX), px(kPadY), -px(kPadX), -px(kPadY)), textFlags(o), text);
+        if (o.frame) {
+          QPen pen(o.frameColor, px(o.frameWidth));
+          pen.setCapStyle(Qt::SquareCap);
+          p.setPen(pen);
+          if (o.frame & FrameLeft) p.drawLine(r.topLeft(), r.bottomLeft());
+          if (o.frame & FrameTop) p.drawLine(r.topLeft(), r.topRight());
+          if (o.frame & FrameRight) p.drawLine(r.topRight(), r.bottomRight());
+          if (o.frame & FrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+        }
+        break;
+      }
+      case Item::Line:
+        p.setPen(QPen(o.color, px(o.lineWidth)));
+        p.drawLine(r.topLeft(), QPointF(r.x() + r.width(), r.y() + r.height()));
+        break;
+      case Item::Rect:
+        p.setPen(QPen(o.color, px(o.lineWidth)));
+        p.setBrush(o.fill.isValid() ? QBrush(o.fill) : Qt::NoBrush);
+        p.drawRect(r);
+        p.setBrush(Qt::NoBrush);
+        break;
+      case Item::Image: {
+        QSizeF s = it.image.size();
+        QRectF target = r;
+        if (o.keepAspect && !s.isEmpty()) {
+          s.scale(r.size(), Qt::KeepAspectRatio);
+          target = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
+        }
+        p.drawImage(target, it.image);
+        break;
+      }
+      case Item::QR: {
+        double side = std::min(r.width(), r.height());
+        double cell = side / it.qrWidth;
+        double x0 = r.x() + (r.width() - side) / 2, y0 = r.y() + (r.height() - side) / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (int yy = 0; yy < it.qrWidth; ++yy)
+          for (int xx = 0; xx < it.qrWidth; ++xx)
+            if (it.qr[yy * it.qrWidth + xx] & 1) p.drawRect(QRectF(x0 + xx * cell, y0 + yy * cell, cell, cell));
+        p.setBrush(Qt::NoBrush);
+        break;
+      }
+    }
+  }
+
+  void renderAll(QPagedPaintDevice& dev, QPainter& p, double dpi, bool setSizes) {
+    int total = int(out.size());
+    for (int i = 0; i < total; ++i) {
+      if (i > 0) {
+        if (setSizes) dev.setPageSize(QPageSize(QSizeF(out[i].w, out[i].h), QPageSize::Millimeter));
+        dev.newPage();
+      }
+      for (const Item& it : out[i].items) drawItem(p, it, dpi, total);
+    }
+  }
+};
+
+Report::Report() : d(std::make_unique<Impl>()) {}
+Report::~Report() = default;
+
+void Report::loadFromFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw ReportError(QStringLiteral("Modelo de relatório não encontrado: %1").arg(path));
+  d->baseDir = QFileInfo(path).absolutePath();
+  d->load(QString::fromUtf8(f.readAll()));
+}
+
+void Report::loadFromString(const QString& xml, const QString& baseDir) {
+  d->baseDir = baseDir;
+  d->load(xml);
+}
+
+bool Report::loaded() const { return d->isLoaded; }
+QString Report::title() const { return d->title; }
+
+void Report::addDataSource(const QString& name, DataSource* source) { d->sources[name.toUpper()] = source; }
+void Report::clearVariables() { d->variables.clear(); }
+void Report::setVariable(const QString& name, const QString& expression) { d->variables[name.toUpper()] = expression; }
+QString Report::variable(const QString& name) const {
+  auto it = d->variables.find(name.toUpper());
+  return it == d->variables.end() ? QString() : it->second;
+}
+bool Report::hasVariable(const QString& name) const { return d->variables.count(name.toUpper()) > 0; }
+void Report::registerFunction(const QString& name, Function fn) { d->functions[name.toUpper()] = std::move(fn); }
+void Report::setFormatSettings(const FormatSettings& settings) { d->fs = settings; }
+
+void Report::prepare() {
+  // Expressions cache their field positions; sources may have been swapped since the last run.
+  std::function<void(Node&)> reset = [&](Node& x) {
+    x.source = nullptr;
+    for (auto& a : x.args) reset(*a);
+  };
+  for (auto& n : d->exprCache) reset(*n);
+  for (auto& page : d->pages)
+    for (auto& band : page->bands) {
+      if (band->conditionExpr) reset(*band->conditionExpr);
+      for (Obj& o : band->objects) {
+        for (auto& e : o.exprs)
+          if (e) reset(*e);
+        if (o.fieldExpr) reset(*o.fieldExpr);
+      }
+    }
+  d->layout();
+}
+
+int Report::pageCount() const { return int(d->out.size()); }
+
+void Report::exportPdf(const QString& path, const PdfInfo& info) {
+  if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));
+  {
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly))
+      throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, probe.errorString()));
+  }
+  const double dpi = 1200;
+  QPdfWriter w(path);
+  w.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+  w.setResolution(int(dpi));
+  w.setPageMargins(QMarginsF(0, 0, 0, 0));
+  w.setPageSize(QPageSize(QSizeF(d->out[0].w, d->out[0].h), QPageSize::Millimeter));
+  QString title = info.title.isEmpty() ? d->title : info.title;
+  w.setTitle(title);
+  w.setCreator(info.creator);
+  auto esc = [](const QString& s) { return s.toHtmlEscaped(); };
+  QString xmp = QStringLiteral(
+                    "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                    "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                    "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+                    "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+                    "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+                    "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>"
+                    "<xmp:CreatorTool>%4</xmp:CreatorTool>"
+                    "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+                    .arg(esc(title), esc(info.author), esc(info.subject), esc(info.creator));
+  w.setDocumentXmpMetadata(xmp.toUtf8());
+  QPainter p;
+  if (!p.begin(&w)) throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+  d->renderAll(w, p, dpi, true);
+  p.end();
+}
+
+void Report::print(QPrinter& printer) {
+  if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QSizeF(d->out[0].w, d->out[0].h), QPageSize::Millimeter));
+  QPainter p;
+  if (!p.begin(&printer)) throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
+  d->renderAll(printer, p, printer.resolution(), true);
+  p.end();
+}
+
+QImage Report::renderPage(int page, int dpi) const {
+  if (page < 0 || page >= int(d->out.size())) return {};
+  const OutPage& op = d->out[page];
+  QImage img(int(op.w * dpi / 25.4), int(op.h * dpi / 25.4), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (const Item& it : op.items) Impl::drawItem(p, it, dpi, int(d->out.size()));
+  return img;
+}
+
+}  // namespace pk::report

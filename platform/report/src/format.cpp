@@ -1,0 +1,261 @@
+#include "pk/report/format.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace pk::report {
+
+const FormatSettings& defaultFormatSettings() {
+  static const FormatSettings fs;
+  return fs;
+}
+
+namespace {
+
+// Splits a number pattern into its sections, keeping quoted text intact.
+QStringList splitSections(const QString& pattern) {
+  QStringList out;
+  QString cur;
+  QChar quote;
+  for (QChar c : pattern) {
+    if (!quote.isNull()) {
+      cur += c;
+      if (c == quote) quote = QChar();
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+      cur += c;
+    } else if (c == u';') {
+      out << cur;
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out << cur;
+  return out;
+}
+
+// Rounds half away from zero to `decimals` places and returns the digits without sign.
+QString fixedDigits(double value, int decimals) {
+  double scaled = std::fabs(value);
+  // Print with extra precision first, so 2.675 (stored as 2.67499..) rounds as written.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", scaled);
+  double clean = std::strtod(buf, nullptr);
+  double p = std::pow(10.0, decimals);
+  double r = std::floor(clean * p + 0.5 + 1e-9) / p;
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+  return QString::fromLatin1(buf);
+}
+
+QString formatSection(const QString& section, double value, const FormatSettings& fs) {
+  // Literal prefix/suffix: everything outside the run of digit placeholders.
+  QString prefix, suffix, body;
+  bool inBody = false, afterBody = false;
+  QChar quote;
+  for (QChar c : section) {
+    if (!quote.isNull()) {
+      if (c == quote) { quote = QChar(); continue; }
+      (afterBody || inBody ? suffix : prefix) += c;
+      if (inBody) afterBody = true, inBody = false;
+      continue;
+    }
+    if (c == u'\'' || c == u'"') { quote = c; continue; }
+    bool placeholder = c == u'0' || c == u'#' || c == u',' || c == u'.';
+    if (placeholder && !afterBody) {
+      inBody = true;
+      body += c;
+    } else {
+      if (inBody) { inBody = false; afterBody = true; }
+      (afterBody ? suffix : prefix) += c;
+    }
+  }
+  if (body.isEmpty()) return prefix + suffix;
+  int dot = body.indexOf(u'.');
+  QString intPart = dot < 0 ? body : body.left(dot);
+  QString decPart = dot < 0 ? QString() : body.mid(dot + 1);
+  bool thousands = intPart.contains(u',');
+  int minInt = intPart.count(u'0');
+  int reqDec = decPart.count(u'0');
+  int optDec = decPart.count(u'#');
+  QString digits = fixedDigits(value, reqDec + optDec);
+  QString ip = digits.section(u'.', 0, 0);
+  QString dp = digits.contains(u'.') ? digits.section(u'.', 1) : QString();
+  while (dp.size() > reqDec && dp.endsWith(u'0')) dp.chop(1);
+  if (ip == u"0" && minInt == 0) ip.clear();
+  while (ip.size() < minInt) ip.prepend(u'0');
+  if (thousands && ip.size() > 3) {
+    QString grouped;
+    int n = 0;
+    for (int i = ip.size() - 1; i >= 0; --i) {
+      grouped.prepend(ip[i]);
+      if (++n % 3 == 0 && i > 0) grouped.prepend(fs.thousandSeparator);
+    }
+    ip = grouped;
+  }
+  QString out = ip;
+  if (!dp.isEmpty()) out += fs.decimalSeparator + dp;
+  if (out.isEmpty()) out = QStringLiteral("0");
+  return prefix + out + suffix;
+}
+
+const char* const kMonths[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
+                               "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const kDays[] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
+                             "sexta-feira", "sábado", "domingo"};
+
+}  // namespace
+
+QString formatFloat(const QString& pattern, double value, const FormatSettings& fs) {
+  if (pattern.isEmpty()) return floatToText(value, fs);
+  QStringList sections = splitSections(pattern);
+  bool isZero = fixedDigits(value, 10).remove(u'0').remove(u'.').isEmpty();
+  if (isZero && sections.size() >= 3 && !sections[2].isEmpty()) return formatSection(sections[2], 0, fs);
+  if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty()) return formatSection(sections[1], value, fs);
+  QString text = formatSection(sections[0], value, fs);
+  // A negative value that does not round to zero keeps its sign.
+  if (value < 0) {
+    bool allZero = true;
+    for (QChar c : text)
+      if (c.isDigit() && c != u'0') allZero = false;
+    if (!allZero) text.prepend(u'-');
+  }
+  return text;
+}
+
+QString formatDateTime(const QString& pattern, const QDateTime& value, const FormatSettings& fs) {
+  QDate d = value.date();
+  QTime t = value.time();
+  QString out;
+  bool lastWasHour = false;
+  int i = 0, n = pattern.size();
+  auto run = [&](QChar c) {
+    int k = i;
+    while (k < n && pattern[k].toLower() == c) ++k;
+    int len = k - i;
+    i = k;
+    return len;
+  };
+  while (i < n) {
+    QChar c = pattern[i];
+    QChar lc = c.toLower();
+    if (c == u'\'' || c == u'"') {
+      int end = pattern.indexOf(c, i + 1);
+      if (end < 0) end = n;
+      out += pattern.mid(i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    if (lc == u'd') {
+      int len = run(u'd');
+      if (len == 1) out += QString::number(d.day());
+      else if (len == 2) out += QString::asprintf("%02d", d.day());
+      else if (len == 3) out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]).left(3);
+      else out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]);
+      lastWasHour = false;
+    } else if (lc == u'm') {
+      int len = run(u'm');
+      if (lastWasHour && len <= 2) {
+        out += len == 1 ? QString::number(t.minute()) : QString::asprintf("%02d", t.minute());
+      } else if (len == 1) out += QString::number(d.month());
+      else if (len == 2) out += QString::asprintf("%02d", d.month());
+      else if (len == 3) out += QString::fromUtf8(kMonths[d.month() - 1]).left(3);
+      else out += QString::fromUtf8(kMonths[d.month() - 1]);
+      lastWasHour = false;
+    } else if (lc == u'y') {
+      int len = run(u'y');
+      out += len <= 2 ? QString::asprintf("%02d", d.year() % 100) : QString::asprintf("%04d", d.year());
+      lastWasHour = false;
+    } else if (lc == u'h') {
+      int len = run(u'h');
+      out += len == 1 ? QString::number(t.hour()) : QString::asprintf("%02d", t.hour());
+      lastWasHour = true;
+    } else if (lc == u'n') {
+      int len = run(u'n');
+      out += len == 1 ? QString::number(t.minute()) : QString::asprintf("%02d", t.minute());
+      lastWasHour = false;
+    } else if (lc == u's') {
+      int len = run(u's');
+      out += len == 1 ? QString::number(t.second()) : QString::asprintf("%02d", t.second());
+      lastWasHour = false;
+    } else if (lc == u'z') {
+      int len = run(u'z');
+      out += len >= 3 ? QString::asprintf("%03d", t.msec()) : QString::number(t.msec());
+    } else if (c == u'/') {
+      out += fs.dateSeparator;
+      ++i;
+    } else if (c == u':') {
+      out += fs.timeSeparator;
+      ++i;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+QString floatToText(double value, const FormatSettings& fs) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  QString s = QString::fromLatin1(buf);
+  if (s.contains(u'e') || s.contains(u'E')) return s.replace(u'.', fs.decimalSeparator);
+  return s.replace(u'.', fs.decimalSeparator);
+}
+
+double textToFloat(const QString& text, bool* ok, const FormatSettings& fs) {
+  QString t = text.trimmed();
+  // "1.234,5" in the Brazilian form: drop the thousands separators before reading.
+  if (t.contains(fs.decimalSeparator) && fs.thousandSeparator != fs.decimalSeparator) t.remove(fs.thousandSeparator);
+  t.replace(fs.decimalSeparator, u'.');
+  bool good = false;
+  double v = t.toDouble(&good);
+  if (ok) *ok = good;
+  return good ? v : 0;
+}
+
+QDate textToDate(const QString& text, const FormatSettings& fs) {
+  QStringList p = text.trimmed().split(fs.dateSeparator);
+  if (p.size() != 3) return {};
+  bool a, b, c;
+  int day = p[0].toInt(&a), month = p[1].toInt(&b), year = p[2].toInt(&c);
+  if (!a || !b || !c) return {};
+  if (p[2].size() <= 2) year += year < 50 ? 2000 : 1900;
+  return QDate(year, month, day);
+}
+
+QTime textToTime(const QString& text) {
+  QStringList p = text.trimmed().split(u':');
+  if (p.size() < 2 || p.size() > 3) return {};
+  bool a, b, c = true;
+  int h = p[0].toInt(&a), m = p[1].toInt(&b), s = p.size() == 3 ? p[2].toInt(&c) : 0;
+  if (!a || !b || !c) return {};
+  return QTime(h, m, s);
+}
+
+QString formatValue(const QVariant& value, const QString& pattern, const FormatSettings& fs) {
+  if (!value.isValid() || value.isNull()) return {};
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+      return pattern.isEmpty() ? QString::number(value.toLongLong()) : formatFloat(pattern, value.toDouble(), fs);
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return formatFloat(pattern, value.toDouble(), fs);
+    case QMetaType::QDate:
+      return formatDateTime(pattern.isEmpty() ? fs.shortDate : pattern, QDateTime(value.toDate(), QTime(0, 0)), fs);
+    case QMetaType::QTime:
+      return formatDateTime(pattern.isEmpty() ? fs.longTime : pattern, QDateTime(QDate(1899, 12, 30), value.toTime()), fs);
+    case QMetaType::QDateTime:
+      return formatDateTime(pattern.isEmpty() ? fs.shortDate + u' ' + fs.longTime : pattern, value.toDateTime(), fs);
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+      return value.toString();
+  }
+}
+
+}  // namespace pk::report

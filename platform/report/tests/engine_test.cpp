@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "pdftext.h"
+#include "pk/report/report.h"
+#include "pk/report/table.h"
+
+using namespace pk::report;
+using pk::report::testing::pdfText;
+using pk::report::testing::runTool;
+
+namespace {
+
+class GuiEnv : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "pk_report_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+  }
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnv);
+
+const char* kSalesTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Report title="Vendas por cliente">
+  <Variables><Variable name="Titulo" value="'Vendas por cliente'"/></Variables>
+  <Page size="A4" margin="10" font="DejaVu Sans" fontSize="9">
+    <ReportTitle height="12">
+      <Memo x="0" y="0" width="190" height="10" fontSize="16" bold="1" align="center">[Titulo]</Memo>
+    </ReportTitle>
+    <PageHeader height="7">
+      <Memo x="0" y="0" width="100" height="6" bold="1" frame="bottom">Produto</Memo>
+      <Memo x="100" y="0" width="90" height="6" bold="1" align="right" frame="bottom">Valor</Memo>
+    </PageHeader>
+    <GroupHeader height="7" condition='Vendas."CLIENTE"'>
+      <Memo x="0" y="1" width="190" height="6" bold="1">Cliente: [Vendas."CLIENTE"]</Memo>
+    </GroupHeader>
+    <MasterData dataset="Vendas" height="5">
+      <Memo x="4" y="0" width="96" height="5">[Vendas."PRODUTO"]</Memo>
+      <Memo x="100" y="0" width="90" height="5" align="right" format="#,##0.00">[Vendas."VALOR"]</Memo>
+    </MasterData>
+    <GroupFooter height="7">
+      <Line x="100" y="0.5" width="90" height="0"/>
+      <Memo x="0" y="1" width="190" height="6" align="right">Total de [Vendas."CLIENTE"]: [SUM(Vendas."VALOR")] em [COUNT()] vendas</Memo>
+    </GroupFooter>
+    <PageFooter height="6">
+      <Memo x="0" y="0" width="190" height="6" align="center">Página [Page] de [TotalPages]</Memo>
+    </PageFooter>
+    <ReportSummary height="8">
+      <Memo x="0" y="1" width="190" height="6" bold="1" align="right" format="#,##0.00">Total geral: [SUM(Vendas."VALOR")]</Memo>
+    </ReportSummary>
+  </Page>
+</Report>)";
+
+MemoryTable salesTable(int rowsPerClient) {
+  MemoryTable t;
+  t.addField({"CLIENTE", {}, FieldKind::Text});
+  t.addField({"PRODUTO", {}, FieldKind::Text});
+  t.addField({"VALOR", {}, FieldKind::Float});
+  for (QString c : {"Alfa Ltda", "Beta ME", "Gama SA"})
+    for (int i = 1; i <= rowsPerClient; ++i) t.appendRow({c, QStringLiteral("Item %1").arg(i), 1000.25 * i});
+  return t;
+}
+
+}  // namespace
+
+TEST(ReportEngine, GroupedReportWithTotalsAndPageNumbersToPdf) {
+  QTemporaryDir dir;
+  MemoryTable t = salesTable(2);
+  Report r;
+  r.loadFromString(QString::fromUtf8(kSalesTemplate));
+  r.addDataSource("vendas", &t);  // names ignore case
+  r.prepare();
+  ASSERT_EQ(r.pageCount(), 1);
+  QString pdf = dir.filePath("vendas.pdf");
+  r.exportPdf(pdf, {{}, "Pelruk", "Relatório", "Pelruk - Sistema de Gestão"});
+  QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("Vendas por cliente")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Cliente: Beta ME"));
+  EXPECT_TRUE(text.contains("2.000,50"));
+  // Footers see the rows of their own group, not the first row of the next one.
+  EXPECT_TRUE(text.contains("Total de Alfa Ltda: 3000,75 em 2 vendas")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Total de Gama SA: 3000,75 em 2 vendas"));
+  EXPECT_TRUE(text.contains("Total geral: 9.002,25"));
+  EXPECT_TRUE(text.contains("Página 1 de 1"));
+  // Title before the page header on the first page.
+  EXPECT_LT(text.indexOf("Vendas por cliente"), text.indexOf("Produto"));
+
+  QString info = runTool("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains("Vendas por cliente"));
+  EXPECT_TRUE(info.contains("Pelruk - Sistema de Gestão"));
+  QString fonts = runTool("pdffonts", {pdf});
+  EXPECT_TRUE(fonts.contains("DejaVu")) << fonts.toStdString();
+  for (const QString& line : fonts.split('\n', Qt::SkipEmptyParts).mid(2)) {
+    QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(cols.size(), 5);
+    EXPECT_EQ(cols[cols.size() - 5], "yes") << "font not embedded: " << line.toStdString();
+  }
+}
+
+TEST(ReportEngine, BreaksPagesAndRepeatsHeaderWithPageCount) {
+  QTemporaryDir dir;
+  MemoryTable t = salesTable(40);  // 120 rows: several pages
+  Report r;
+  r.loadFromString(QString::fromUtf8(kSalesTemplate));
+  r.addDataSource("Vendas", &t);
+  r.prepare();
+  ASSERT_GE(r.pageCount(), 3);
+  QString pdf = dir.filePath("v.pdf");
+  r.exportPdf(pdf);
+  QString text = pdfText(pdf);
+  QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), r.pageCount());
+  for (int i = 0; i < pages.size(); ++i) {
+    EXPECT_TRUE(pages[i].contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(r.pageCount())));
+    EXPECT_TRUE(pages[i].contains("Produto"));  // page header on every page
+  }
+  EXPECT_EQ(text.count("Vendas por cliente"), 1);  // title once
+  EXPECT_TRUE(pages.last().contains("Total geral: 2.460.615,00")) << pages.last().toStdString();
+}
+
+TEST(ReportEngine, StartNewPageGroupAndDetailBands) {
+  MemoryTable m;
+  m.addField({"ID", {}, FieldKind::Integer});
+  m.addField({"NOME", {}, FieldKind::Text});
+  m.appendRow({1, "Ordem A"});
+  m.appendRow({2, "Ordem B"});
+  // A detail source that follows the master's current row, as a query with parameters would.
+  struct Items : DataSource {
+    DataSource* master;
+    int pos = 0, id = 0;
+    int fieldCount() const override { return 1; }
+    FieldInfo field(int) const override { return {"DESCR", {}, FieldKind::Text}; }
+    void first() override { pos = 0, id = master->value(0).toInt(); }
+    void next() override { ++pos; }
+    bool eof() const override { return pos >= id; }  // order 1 has one item, order 2 two
+    QVariant value(int) const override { return QStringLiteral("peça %1.%2").arg(id).arg(pos + 1); }
+  } items;
+  items.master = &m;
+  Report r;
+  r.loadFromString(R"(<Report><Page>
+      <GroupHeader height="6" condition="Ordens.ID" startNewPage="1"><Memo width="100" height="6">Ordem [Ordens."NOME"]</Memo></GroupHeader>
+      <MasterData dataset="Ordens" height="1"/>
+      <DetailData dataset="Itens" height="5"><Memo x="5" width="100" height="5">[Line]: [Itens."DESCR"]</Memo></DetailData>
+    </Page></Report>)");
+  r.addDataSource("Ordens", &m);
+  r.addDataSource("Itens", &items);
+  r.prepare();
+  ASSERT_EQ(r.pageCount(), 2);
+  QTemporaryDir dir;
+  r.exportPdf(dir.filePath("o.pdf"));
+  QStringList pages = pdfText(dir.filePath("o.pdf")).split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains("1: peça 1.1"));
+  EXPECT_TRUE(pages[1].contains("Ordem B"));
+  EXPECT_TRUE(pages[1].contains("2: peça 2.2"));
+}
+
+TEST(ReportEngine, VariablesAreExpressionsUnlessMultiLine) {
+  Report r;
+  r.loadFromString(R"(<Report><Page>
+      <ReportTitle height="5">
+        <Memo width="190" height="5">[Empresa]|[Qtd]|[Soma]|[FileExists(Arquivo)]</Memo>
+        <Memo y="5" width="190" height="5" stretch="1">[Filtros]</Memo>
+        <Memo y="5" width="50" height="5" align="right" format="dd/mm/yyyy">[Dia]</Memo>
+      </ReportTitle>
+    </Page></Report>)");
+  r.setVariable("Empresa", "'O''Brien Ltda'");
+  r.setVariable("Qtd", "3");
+  r.setVariable("Soma", "Qtd * 2 + 1");
+  r.setVariable("Arquivo", QStringLiteral("'%1'").arg(QString::fromUtf8(PK_TEST_DATA "/tests/engine_test.cpp")));
+  r.setVariable("Filtros", "Cliente: 12\nPeríodo: 01/03/2024 a 31/03/2024\n");
+  r.setVariable("Dia", "Data");
+  r.registerFunction("FileExists", [](const QVariantList& a) { return QVariant(QFile::exists(a.value(0).toString())); });
+  EXPECT_THROW(r.prepare(), ReportError);  // "Data" names nothing
+  r.setVariable("Dia", "'x'");
+  r.prepare();
+  QTemporaryDir dir;
+  r.exportPdf(dir.filePath("v.pdf"));
+  QString text = pdfText(dir.filePath("v.pdf"));
+  EXPECT_TRUE(text.contains("O'Brien Ltda|3|7|True")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Período: 01/03/2024 a 31/03/2024"));
+}
+
+TEST(ReportEngine, ErrorsNameWhatIsWrong) {
+  struct Case {
+    const char* xml;
+    const char* expected;
+  } cases[] = {
+      {"<Report><Page><Crosstab height='5'/></Page></Report>", "Banda desconhecida \"Crosstab\""},
+      {"<Report><Page><MasterData dataset='X' height='5'><Chart/></MasterData></Page></Report>",
+       "Objeto desconhecido \"Chart\" na banda \"MasterData\""},
+      {"<Report><Page><MasterData dataset='X' height='5'/></Page></Report>", "Conjunto de dados \"X\" não encontrado"},
+      {"<Report><Page><ReportTitle height='5'><Memo>[T.\"A\"</Memo></ReportTitle></Page></Report>", nullptr},
+      {"<Report><Page><ReportTitle height='5'><Memo>[Nada]</Memo></ReportTitle></Page></Report>",
+       "Variável desconhecida \"Nada\""},
+      {"<Relatorio/>", "elemento raiz deve ser Report"},
+  };
+  for (const Case& c : cases) {
+    Report r;
+    try {
+      r.loadFromString(QString::fromUtf8(c.xml));
+      r.prepare();
+      if (c.expected) ADD_FAILURE() << "no error for " << c.xml;
+    } catch (const ReportError& e) {
+      if (!c.expected) ADD_FAILURE() << "unexpected error " << e.what();
+      else EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.expected))) << e.what();
+    }
+  }
+  Report r;
+  try {
+    r.loadFromFile("/nonexistent/modelo.fr3");
+    FAIL();
+  } catch (const ReportError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("/nonexistent/modelo.fr3"));
+  }
+}
+
+TEST(ReportEngine, DrawsQrCodesPicturesLinesAndRects) {
+  QTemporaryDir dir;
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  logo.save(dir.filePath("logo.png"));
+  Report r;
+  r.loadFromString(R"(<Report><Page margin="0">
+      <ReportTitle height="60">
+        <QRCode x="10" y="10" width="30" height="30" text="https://example.test/nfse?chave=123"/>
+        <Picture x="50" y="10" width="40" height="20" file="logo.png"/>
+        <Rect x="100" y="10" width="20" height="20" fill="#0000ff"/>
+        <Line x="0" y="50" width="200" height="0" lineWidth="1"/>
+      </ReportTitle>
+    </Page></Report>)",
+                   dir.path());
+  r.prepare();
+  QImage img = r.renderPage(0, 96);
+  auto px = [](double mm) { return int(mm * 96 / 25.4); };
+  int dark = 0;
+  for (int y = px(10); y < px(40); ++y)
+    for (int x = px(10); x < px(40); ++x) dark += qGray(img.pixel(x, y)) < 128;
+  int area = (px(40) - px(10)) * (px(40) - px(10));
+  EXPECT_GT(dark, area / 4);  // a QR code is about half dark
+  EXPECT_LT(dark, area * 3 / 4);
+  EXPECT_EQ(QColor(img.pixel(px(70), px(20))), QColor(Qt::red));
+  EXPECT_EQ(QColor(img.pixel(px(110), px(20))), QColor(Qt::blue));
+  EXPECT_LT(qGray(img.pixel(px(150), px(50))), 128);
+}
+
+TEST(ReportEngine, PlainTablesFeedTheEngineWithoutQtTypes) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("t.fr3"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(R"(<Report><Page><MasterData dataset="Itens" height="5">
+      <Memo width="60" height="5">[Itens."NOME"]</Memo>
+      <Memo x="60" width="40" height="5" format=",0.00">[Itens."VALOR"]</Memo>
+      <Memo x="100" width="40" height="5">[Itens."DIA"]</Memo>
+    </MasterData><ReportSummary height="5"><Memo width="100" height="5">[Nota]</Memo></ReportSummary></Page></Report>)");
+  f.close();
+  PlainJob job;
+  job.templatePath = dir.filePath("t.fr3").toStdString();
+  job.pdfPath = dir.filePath("t.pdf").toStdString();
+  job.tables.push_back({"Itens",
+                        {{"NOME", PlainKind::Text, ""}, {"VALOR", PlainKind::Float, ""}, {"DIA", PlainKind::Date, ""}},
+                        {{"Parafuso", "1234.5", "2024-02-03"}, {"Porca", "", ""}}});
+  job.variables.push_back({"Nota", "'fim'"});
+  EXPECT_EQ(pk::report::renderPlainReport(job), 1);
+  QString text = pdfText(dir.filePath("t.pdf"));
+  EXPECT_TRUE(text.contains("1.234,50")) << text.toStdString();
+  EXPECT_TRUE(text.contains("03/02/2024"));
+  EXPECT_TRUE(text.contains("fim")) << text.toStdString();
+}
+
+TEST(ReportEngine, ShippedExampleTemplateRenders) {
+  MemoryTable t;
+  t.addField({"CD_VND", {}, FieldKind::Integer});
+  t.addField({"NM_CLI", {}, FieldKind::Text});
+  t.addField({"DT_VND", {}, FieldKind::Date});
+  t.addField({"NR_VLR", {}, FieldKind::Float, 0, "#,##0.00"});
+  t.appendRow({7, "Ana", QDate(2024, 3, 1), 10.5});
+  Report r;
+  r.loadFromFile(PK_TEST_DATA "/examples/vendas-por-cliente.fr3");
+  r.addDataSource("Vendas", &t);
+  r.setVariable("NM_RAZ", "'Oficina'");
+  r.setVariable("Filtros", "''");
+  r.prepare();
+  QTemporaryDir dir;
+  r.exportPdf(dir.filePath("e.pdf"));
+  QString text = pdfText(dir.filePath("e.pdf"));
+  EXPECT_TRUE(text.contains("000007"));
+  EXPECT_TRUE(text.contains("Total geral: 10,50"));
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "pk/report/export.h"
+#include "pk/report/format.h"
+
+using namespace pk::report;
+
+TEST(ReportFormat, Numbers) {
+  struct {
+    const char* pattern;
+    double value;
+    const char* expected;
+  } cases[] = {
+      {",0.00", 1234.5, "1.234,50"},   {"#,##0.00", 1234567.891, "1.234.567,89"},
+      {"0.00", 2.675, "2,68"},         {"0.00", -2.675, "-2,68"},
+      {"#,##0.00", 0.004, "0,00"},     {"#,##0.00", -0.004, "0,00"},
+      {"0.###", 1.5, "1,5"},           {"00000000", 42, "00000042"},
+      {"'R$ '#,##0.00", 10, "R$ 10,00"}, {"0.00;(0.00);'zero'", -3, "(3,00)"},
+      {"0.00;(0.00);'zero'", 0, "zero"}, {"", 1234.5, "1234,5"},
+      {",0.000", 0.5, "0,500"},        {"#", 0, "0"},
+  };
+  for (auto& c : cases) EXPECT_EQ(formatFloat(c.pattern, c.value).toStdString(), c.expected) << c.pattern << " " << c.value;
+}
+
+TEST(ReportFormat, DatesAndValues) {
+  QDateTime dt(QDate(2024, 2, 3), QTime(14, 5, 9));
+  EXPECT_EQ(formatDateTime("dd/mm/yyyy hh:nn:ss", dt), "03/02/2024 14:05:09");
+  EXPECT_EQ(formatDateTime("yymmddhhnnss", dt), "240203140509");
+  EXPECT_EQ(formatDateTime("hh:mm", dt), "14:05");  // m after an hour means minutes
+  EXPECT_EQ(formatDateTime("d 'de' mmmm 'de' yyyy", dt), "3 de fevereiro de 2024");
+  EXPECT_EQ(formatValue(QDate(2024, 3, 31), {}), "31/03/2024");
+  EXPECT_EQ(formatValue(QVariant(qlonglong(7)), {}), "7");
+  EXPECT_EQ(formatValue(QVariant(0.1 + 0.2), {}), "0,3");
+  EXPECT_EQ(formatValue(QVariant(), "0.00"), "");
+  bool ok = false;
+  EXPECT_DOUBLE_EQ(textToFloat("1.234,5", &ok), 1234.5);
+  EXPECT_TRUE(ok);
+  textToFloat("abc", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(textToDate("31/03/2024"), QDate(2024, 3, 31));
+  EXPECT_FALSE(textToDate("31/13/2024").isValid());
+  EXPECT_EQ(textToTime("10:30"), QTime(10, 30));
+}
+
+TEST(ReportFormat, SpreadsheetColumnNames) {
+  std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {60, "BH"}, {702, "ZZ"}, {703, "AAA"}};
+  for (auto& [n, name] : cases) EXPECT_EQ(excelColumnName(n).toStdString(), name) << n;
+}

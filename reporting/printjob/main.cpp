@@ -1,0 +1,15 @@
+// printjob: runs one report definition and ends (see the library in src/).
+// Exit code 0 when the output was produced, 1 after an error (shown in the "Erro" box and written
+// to standard error), 2 for the designer mode, which this system does not have.
+#include <QApplication>
+
+#include "window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setApplicationDisplayName(QStringLiteral("Report Preview"));
+  printjob::RunSettings settings = printjob::parseCommandLine(app.arguments().mid(1));
+  printjob::Window w(settings, QCoreApplication::applicationDirPath());
+  if (!printjob::runsHidden(settings)) w.show();
+  return app.exec();
+}

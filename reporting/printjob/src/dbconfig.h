@@ -1,0 +1,27 @@
+#pragma once
+// printjob's own reading of Config.ini, section DATABASE.
+#include <QString>
+
+namespace printjob {
+
+struct DbSettings {
+  QString databaseName;  // host, separator, path and file joined
+  QString user;
+  QString password;
+};
+
+// The database administrator's default password, used when Config.ini gives none. A setting
+// (`AdminPassword` in section DATABASE) with the engine's usual default.
+inline constexpr const char* kAdminPasswordKey = "AdminPassword";
+inline constexpr const char* kAdminPasswordDefault = "masterkey";
+
+// Reads `<programDir>/Config.ini` (name matched without regard to case); a missing file or key
+// gives the defaults.
+DbSettings readDbSettings(const QString& programDir);
+
+// Joins host and path as `Protocolo` says: 0 "host:path", 1 "\\host\path", 2 "host@path", other
+// values nothing between. The file is appended with the path's own separator ("/" for a Linux
+// path, "\" for a Windows one).
+QString joinDatabaseName(const QString& host, const QString& path, const QString& file, int protocol);
+
+}  // namespace printjob

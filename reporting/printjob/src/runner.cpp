@@ -1,0 +1,188 @@
+#include "runner.h"
+
+#include <cstdio>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+#include "dbconfig.h"
+#include "pk/process.h"
+#include "pk/report/export.h"
+#include "pk/report/report.h"
+#include "reportjob.h"
+
+namespace printjob {
+
+using pk::report::Report;
+using pk::report::ReportError;
+
+namespace {
+
+bool headless() {
+  QString p = QGuiApplication::platformName();
+  return p == u"offscreen" || p == u"minimal";
+}
+
+void box(QMessageBox::Icon icon, const QString& caption, const QString& message) {
+  std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), message.toUtf8().constData());
+  if (headless()) return;
+  QMessageBox b(icon, caption, message, QMessageBox::Ok);
+  b.setWindowFlag(Qt::WindowStaysOnTopHint);
+  b.exec();
+}
+
+// Output names become file names: only [0-9A-Za-z._-] survive, so a name cannot leave the folder.
+QString safeFileName(const QString& name) {
+  QString out;
+  for (QChar c : name)
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'.' || c == u'_' ||
+        c == u'-')
+      out += c;
+  while (out.startsWith(u'.')) out.remove(0, 1);
+  return out;
+}
+
+QString timeStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")); }
+
+void registerScriptFunctions(Report& r) {
+  r.registerFunction(QStringLiteral("FileExists"),
+                     [](const QVariantList& a) { return QVariant(QFileInfo::exists(a.value(0).toString())); });
+}
+
+}  // namespace
+
+void DesktopUi::error(const QString& m) { box(QMessageBox::Critical, QStringLiteral("Erro"), m); }
+void DesktopUi::info(const QString& m) { box(QMessageBox::Information, QStringLiteral("Informação"), m); }
+void DesktopUi::warning(const QString& m) { box(QMessageBox::Warning, QStringLiteral("Aviso"), m); }
+void DesktopUi::openDocument(const QString& path) { pk::os::openDocument(path.toStdString()); }
+QString DesktopUi::askSaveFile(const QString& filter, const QString& suffix) {
+  if (headless()) return {};
+  QFileDialog d(nullptr, QString(), QString(), filter);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setDefaultSuffix(suffix);
+  return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+}
+void DesktopUi::print(Report& report) {
+  QPrinter printer(QPrinter::HighResolution);
+  report.print(printer);
+}
+
+void clearFolder(const QString& folder) {
+  QDir d(folder);
+  if (!d.exists() && !QDir().mkpath(folder))
+    throw ReportError(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder));
+  for (const QFileInfo& fi : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(fi.filePath());
+}
+
+Runner::Runner(RunSettings settings, QString programDir, Ui& ui)
+    : s_(std::move(settings)), dir_(std::move(programDir)), ui_(ui) {}
+
+int Runner::run() {
+  // Bravilo, an outside helper of other installations, is not part of this system: not started.
+  try {
+    generate();
+  } catch (const std::exception& e) {
+    ui_.beforeMessage();
+    ui_.error(QString::fromUtf8(e.what()));
+    exit_ = ExitError;
+  }
+  for (const QString& c : QSqlDatabase::connectionNames())
+    if (c.startsWith(QStringLiteral("printjob-"))) QSqlDatabase::removeDatabase(c);
+  return exit_;
+}
+
+void Runner::generate() {
+  // There is no template designer in this system: say so before any work is done.
+  if (s_.mode == Mode::Designer) {
+    ui_.beforeMessage();
+    ui_.warning(QString::fromUtf8(kDesignerMessage));
+    exit_ = ExitNotAvailable;
+    return;
+  }
+  DbSettings cfg = readDbSettings(dir_);
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
+                                              QStringLiteral("printjob-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+  db.setDatabaseName(cfg.databaseName);
+  db.setUserName(cfg.user);
+  db.setPassword(cfg.password);
+  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=ISO8859_1"));
+  if (!db.open()) throw ReportError(db.lastError().text());
+
+  ReportJob job(db, s_);
+  job.createDatasets();
+  job.loadFilters();
+  if (job.datasetCount() == 0) {
+    ui_.beforeMessage();
+    ui_.error(QString::fromUtf8(kNoDatasetMessage));
+    exit_ = ExitError;
+    return;
+  }
+  job.openDatasets();
+
+  auto prepared = [&](Report& r) {
+    r.loadFromFile(job.templatePath());
+    registerScriptFunctions(r);
+    job.setReportVariables(r);
+    job.bindSources(r);
+    r.prepare();
+  };
+  const QString preview = dir_ + QStringLiteral("/ReportPreview");
+  const pk::report::PdfInfo pdfInfo{{}, QStringLiteral("Pelruk"), QStringLiteral("Relatório"),
+                                    QString::fromUtf8(kCreator)};
+
+  switch (s_.mode) {
+    case Mode::Designer:
+      return;  // answered above
+    case Mode::Spreadsheet: {
+      QDir().mkpath(preview);
+      QString name = safeFileName(job.title());
+      QString path = preview + u'/' + (name.isEmpty() ? timeStamp() : name + u'-' + timeStamp()) + QStringLiteral(".xlsx");
+      pk::report::exportXlsx(*job.mainSource(), job.title(), path);
+      ui_.openDocument(path);
+      return;
+    }
+    case Mode::DelimitedText: {
+      QString path = s_.outputName;
+      if (path.isEmpty()) {
+        path = ui_.askSaveFile(QStringLiteral("Arquivo CSV (*.csv);;Arquivo de Texto (*.txt)"), QStringLiteral("csv"));
+        if (path.isEmpty()) return;  // cancelled: no file, no message
+      }
+      pk::report::exportDelimited(*job.mainSource(), u';', path, s_.header);
+      if (s_.header) ui_.info(QStringLiteral("Arquivo gerado com sucesso."));
+      return;
+    }
+    case Mode::PdfForEmail: {
+      clearFolder(preview);
+      Report r;
+      prepared(r);
+      pdfPath_ = s_.outputName;
+      if (pdfPath_.isEmpty()) pdfPath_ = preview + u'/' + timeStamp() + QStringLiteral(".pdf");
+      r.exportPdf(pdfPath_, pdfInfo);
+      return;
+    }
+    case Mode::Plain: {
+      clearFolder(preview);
+      Report r;
+      prepared(r);
+      if (s_.print) {
+        ui_.print(r);
+        return;
+      }
+      QString base = safeFileName(s_.outputName);
+      pdfPath_ = preview + u'/' + (base.isEmpty() ? timeStamp() : base) + QStringLiteral(".pdf");
+      r.exportPdf(pdfPath_, pdfInfo);
+      if (s_.openFlag == u"1") ui_.openDocument(pdfPath_);
+      return;
+    }
+  }
+}
+
+}  // namespace printjob

@@ -1,0 +1,69 @@
+#pragma once
+// One printjob run: connect, read the definition and filter values, open the data sets and
+// produce the output the mode asks for. What touches the desktop goes through `Ui`.
+#include <QString>
+
+#include "cmdline.h"
+
+namespace pk::report {
+class Report;
+}
+
+namespace printjob {
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+  virtual void error(const QString& message) = 0;    // box "Erro"
+  virtual void info(const QString& message) = 0;     // box "Informação"
+  virtual void warning(const QString& message) = 0;  // box "Aviso"
+  virtual void openDocument(const QString& path) = 0;  // failures are ignored
+  // Save dialog for delimited text without an output name; empty when cancelled.
+  virtual QString askSaveFile(const QString& filter, const QString& defaultSuffix) = 0;
+  virtual void print(pk::report::Report& report) = 0;
+  // The window is about to show a message: make it an ordinary window.
+  virtual void beforeMessage() {}
+};
+
+// The desktop implementation: message boxes (skipped on a headless platform, where nobody could
+// answer them; the text always goes to standard error), xdg-open, QPrinter, QFileDialog.
+class DesktopUi : public Ui {
+ public:
+  void error(const QString& message) override;
+  void info(const QString& message) override;
+  void warning(const QString& message) override;
+  void openDocument(const QString& path) override;
+  QString askSaveFile(const QString& filter, const QString& defaultSuffix) override;
+  void print(pk::report::Report& report) override;
+};
+
+inline constexpr const char* kCreator = "Pelruk - Sistema de Gestão";
+inline constexpr const char* kNoDatasetMessage = "Nenhuma query foi criada para o relatório.";
+inline constexpr const char* kDesignerMessage =
+    "O editor de modelos de relatório não está disponível nesta instalação. "
+    "Edite o arquivo de modelo (.fr3) conforme o formato documentado.";
+
+// Exit codes of printjob.
+enum ExitCode { ExitOk = 0, ExitError = 1, ExitNotAvailable = 2 };
+
+class Runner {
+ public:
+  Runner(RunSettings settings, QString programDir, Ui& ui);
+  // The whole run; never throws. Returns the exit code.
+  int run();
+  // The PDF of the last plain or e-mail run (tests, callers).
+  const QString& pdfPath() const { return pdfPath_; }
+
+ private:
+  void generate();
+  RunSettings s_;
+  QString dir_;
+  Ui& ui_;
+  QString pdfPath_;
+  int exit_ = ExitOk;
+};
+
+// Deletes every file (not folder) directly in `folder`, creating the folder when it is missing.
+void clearFolder(const QString& folder);
+
+}  // namespace printjob

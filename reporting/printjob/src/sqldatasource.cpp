@@ -1,0 +1,135 @@
+#include "sqldatasource.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QXmlStreamReader>
+
+#include "pk/report/report.h"
+#include "sqlwhere.h"
+
+namespace printjob {
+
+using pk::report::FieldKind;
+using pk::report::ReportError;
+
+namespace {
+
+FieldKind kindOf(const QSqlField& f) {
+  switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+      return FieldKind::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return FieldKind::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return FieldKind::Float;
+    case QMetaType::QDate: return FieldKind::Date;
+    case QMetaType::QTime: return FieldKind::Time;
+    case QMetaType::QDateTime: return FieldKind::DateTime;
+    case QMetaType::Bool: return FieldKind::Boolean;
+    case QMetaType::QByteArray: return FieldKind::Blob;
+    default: return FieldKind::Text;
+  }
+}
+
+}  // namespace
+
+void SqlDataSource::open() {
+  QSqlQuery q(db_);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql_)) throw ReportError(q.lastError().text());
+  for (const QString& name : parameterNames(sql_)) {
+    QVariant v;
+    auto it = params_.find(name.toUpper());
+    if (it != params_.end()) v = it->second;
+    if (master_) {
+      int idx = master_->fieldIndex(name);
+      if (idx >= 0) v = master_->value(idx);
+    }
+    q.bindValue(u':' + name, v);
+  }
+  if (!q.exec()) throw ReportError(q.lastError().text());
+  QSqlRecord rec = q.record();
+  fields_.clear();
+  for (int i = 0; i < rec.count(); ++i) {
+    QSqlField f = rec.field(i);
+    pk::report::FieldInfo info(f.name(), {}, kindOf(f), f.length() > 0 && kindOf(f) == FieldKind::Text ? int(f.length()) : 12);
+    auto fmt = formats_.find(f.name().toUpper());
+    if (fmt != formats_.end() && pk::report::isNumeric(info.kind)) info.displayFormat = fmt->second;
+    fields_.push_back(info);
+  }
+  rows_.clear();
+  while (q.next()) {
+    QVariantList row;
+    row.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) row << q.value(i);
+    rows_.push_back(std::move(row));
+  }
+  pos_ = 0;
+  opened_ = true;
+}
+
+void SqlDataSource::first() {
+  if (master_ || !opened_) open();
+  pos_ = 0;
+}
+
+void loadDataPacket(const QString& path, pk::report::MemoryTable& table) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw ReportError(QStringLiteral("O arquivo de dados não foi encontrado."));
+  QXmlStreamReader x(&f);
+  std::vector<QString> types;
+  auto bad = [&] { return ReportError(QStringLiteral("O arquivo de dados %1 não é um pacote de dados válido.").arg(path)); };
+  if (!x.readNextStartElement() || x.name() != u"DATAPACKET") throw bad();
+  while (!x.atEnd()) {
+    x.readNext();
+    if (!x.isStartElement()) continue;
+    auto a = x.attributes();
+    if (x.name() == u"FIELD") {
+      QString t = a.value(QLatin1String("fieldtype")).toString().toLower();
+      FieldKind k = FieldKind::Text;
+      if (t == u"i1" || t == u"i2" || t == u"i4" || t == u"ui1" || t == u"ui2" || t == u"ui4") k = FieldKind::Integer;
+      else if (t == u"i8") k = FieldKind::LargeInt;
+      else if (t == u"r8" || t == u"fixed" || t == u"fixedfmt") k = FieldKind::Float;
+      else if (t == u"date") k = FieldKind::Date;
+      else if (t == u"time") k = FieldKind::Time;
+      else if (t == u"datetime" || t == u"sqldatetime") k = FieldKind::DateTime;
+      else if (t == u"boolean") k = FieldKind::Boolean;
+      types.push_back(t);
+      table.addField({a.value(QLatin1String("attrname")).toString(), {}, k, a.value(QLatin1String("WIDTH")).toInt()});
+    } else if (x.name() == u"ROW") {
+      QVariantList row;
+      for (int i = 0; i < table.fieldCount(); ++i) {
+        auto fi = table.field(i);
+        if (!a.hasAttribute(fi.name)) {
+          row << QVariant();
+          continue;
+        }
+        QString v = a.value(fi.name).toString();
+        switch (fi.kind) {
+          case FieldKind::Integer:
+          case FieldKind::LargeInt: row << v.toLongLong(); break;
+          case FieldKind::Float: row << v.toDouble(); break;
+          case FieldKind::Date: row << QDate::fromString(v.left(8), QStringLiteral("yyyyMMdd")); break;
+          case FieldKind::Time: row << QTime::fromString(v.left(8), QStringLiteral("HH:mm:ss")); break;
+          case FieldKind::DateTime:
+            row << QDateTime(QDate::fromString(v.left(8), QStringLiteral("yyyyMMdd")),
+                             QTime::fromString(v.mid(9, 8), QStringLiteral("HH:mm:ss")));
+            break;
+          case FieldKind::Boolean: row << (v.compare(u"TRUE", Qt::CaseInsensitive) == 0); break;
+          default: row << v;
+        }
+      }
+      table.appendRow(std::move(row));
+    }
+  }
+  if (x.hasError()) throw bad();
+}
+
+}  // namespace printjob

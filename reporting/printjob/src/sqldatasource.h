@@ -1,0 +1,53 @@
+#pragma once
+// Report data sources of printjob: an SQL query on the run's connection (rows read in full when
+// opened; a detail query re-reads for the master's current row), and the XML data packet loader.
+#include <map>
+
+#include <QSqlDatabase>
+#include <QVector>
+
+#include "pk/report/datasource.h"
+
+namespace printjob {
+
+class SqlDataSource : public pk::report::DataSource {
+ public:
+  SqlDataSource(QSqlDatabase db, QString sql) : db_(std::move(db)), sql_(std::move(sql)) {}
+
+  const QString& sql() const { return sql_; }
+  void setSql(const QString& sql) { sql_ = sql; }
+  // Values of :parameters, by name without regard to case; a parameter without one is null.
+  void setParam(const QString& name, const QVariant& value) { params_[name.toUpper()] = value; }
+  // A detail takes its parameters from same-named columns of the master's current row.
+  void setMaster(pk::report::DataSource* master) { master_ = master; }
+  void setDisplayFormat(const QString& field, const QString& format) { formats_[field.toUpper()] = format; }
+  void setEditMask(const QString& field, const QString& mask) { masks_[field.toUpper()] = mask; }
+
+  // Runs the statement and reads every row. Throws pk::report::ReportError with the engine's message.
+  void open();
+  bool isOpen() const { return opened_; }
+
+  int fieldCount() const override { return fields_.size(); }
+  pk::report::FieldInfo field(int index) const override { return fields_.at(index); }
+  void first() override;
+  void next() override { ++pos_; }
+  bool eof() const override { return pos_ >= rows_.size(); }
+  QVariant value(int index) const override { return eof() ? QVariant() : rows_[pos_].value(index); }
+
+ private:
+  QSqlDatabase db_;
+  QString sql_;
+  std::map<QString, QVariant> params_;
+  std::map<QString, QString> formats_, masks_;
+  pk::report::DataSource* master_ = nullptr;
+  QVector<pk::report::FieldInfo> fields_;
+  QVector<QVariantList> rows_;
+  qsizetype pos_ = 0;
+  bool opened_ = false;
+};
+
+// Reads an XML data packet (DATAPACKET / METADATA / FIELDS / ROWDATA) into a memory table.
+// Throws pk::report::ReportError when the file cannot be read or is not such a packet.
+void loadDataPacket(const QString& path, pk::report::MemoryTable& table);
+
+}  // namespace printjob

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+
+#include "fixture.h"
+#include "pdftext.h"
+#include "pk/ini.h"
+#include "pk/report/report.h"
+#include "runner.h"
+
+using namespace printjob;
+using printjob::testing::ProgramFolder;
+using pk::report::testing::pdfText;
+
+namespace {
+
+class AppEnv : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "printjob_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  }
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new AppEnv);
+
+struct RecordingUi : Ui {
+  QStringList errors, infos, warnings, opened;
+  int printed = 0;
+  QString saveAnswer;
+  void error(const QString& m) override { errors << m; }
+  void info(const QString& m) override { infos << m; }
+  void warning(const QString& m) override { warnings << m; }
+  void openDocument(const QString& p) override { opened << p; }
+  QString askSaveFile(const QString&, const QString&) override { return saveAnswer; }
+  void print(pk::report::Report& r) override {
+    ++printed;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printedTo);
+    r.print(printer);
+  }
+  QString printedTo;
+};
+
+const char* kSalesSql =
+    "SELECT V.CD_VND, V.NM_CLI, V.DT_VND, V.NR_VLR FROM VENDAS V WHERE V.CD_EMP = :CodEmpresa ORDER BY V.NM_CLI, V.CD_VND";
+
+// Filters: the company (bound to its parameter), a date range (generated condition) and a client
+// name (text, LIKE).
+const char* kFilters =
+    "[FILTERS]\r\nCount=3\r\n"
+    "[FILTER001]\r\nName=CodEmpresa\r\nDescription=Empresa\r\nDataType=Inteiro\r\nRanged=0\r\n"
+    "[FILTER002]\r\nName=DT\r\nDescription=Período\r\nDataType=Data\r\nNome Campo=V.DT_VND\r\n"
+    "[FILTER003]\r\nName=V.NM_CLI\r\nDescription=Cliente\r\nDataType=String\r\nRanged=0\r\nNome Campo=V.NM_CLI\r\n";
+
+class PrintjobRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder.ok()) << folder.error().toStdString(); }
+  void values(const QString& text) { folder.write("Reports/vendas.rfv", text.toUtf8()); }
+  int run(const QStringList& args) {
+    Runner r(parseCommandLine(args), folder.path(), ui);
+    int code = r.run();
+    pdf = r.pdfPath();
+    return code;
+  }
+  QString def() const { return folder.reports() + "/vendas.zqd"; }
+  ProgramFolder folder;
+  RecordingUi ui;
+  QString pdf;
+};
+
+}  // namespace
+
+TEST_F(PrintjobRun, GroupedPdfWithFiltersTotalsAndPageNumbers) {
+  folder.writeDefinition("vendas", kSalesSql, kFilters);
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  values("[FILTER001]\r\nUsed=1\r\nValorIni=1\r\n[FILTER002]\r\nUsed=1\r\nValorIni=01/03/2024\r\nValorFin=31/03/2024\r\n"
+         "[FILTER003]\r\nUsed=0\r\nValorIni=\r\n");
+  folder.write("ReportPreview/old.pdf", "x");
+  ASSERT_EQ(run({def(), "1", "Rel", "", "1"}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(pdf, folder.path() + "/ReportPreview/Rel.pdf");
+  EXPECT_EQ(ui.opened, QStringList{pdf});
+  EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/old.pdf"));
+  QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("Oficina Irmãos D'Ávila Ltda")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Vendas por cliente"));
+  EXPECT_TRUE(text.contains("Empresa: 1"));
+  EXPECT_TRUE(text.contains("Período: 01/03/2024 a 31/03/2024"));
+  EXPECT_TRUE(text.contains("Cliente: Ana Souza"));
+  EXPECT_TRUE(text.contains("000002"));
+  EXPECT_TRUE(text.contains("15/03/2024"));
+  EXPECT_TRUE(text.contains("Total do cliente: 1.400,50"));
+  EXPECT_TRUE(text.contains("Total do cliente: 80,25"));  // April sale left out by the date range
+  EXPECT_FALSE(text.contains("999,99"));
+  EXPECT_TRUE(text.contains("1.250,50"));  // display format of the definition
+  EXPECT_FALSE(text.contains("Ação & Cia"));  // other company
+  EXPECT_TRUE(text.contains("Total geral: 1.522,75 (4 vendas)"));
+  EXPECT_TRUE(text.contains("Página 1 de 1"));
+  // Every filter takes part in one run only.
+  pk::IniFile rfv((folder.reports() + "/vendas.rfv").toStdString());
+  for (const char* sec : {"FILTER001", "FILTER002", "FILTER003"}) EXPECT_EQ(rfv.readString(sec, "Used"), "0") << sec;
+
+  // A picture of the first page for review, under the build folder.
+  QString png = QStringLiteral(PK_DIST_DIR "/../printjob-first-page");
+  QProcess::execute("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf, png});
+  EXPECT_TRUE(QFile::exists(png + ".png"));
+}
+
+TEST_F(PrintjobRun, FilterValuesReachSqlOnlyAsParameters) {
+  QString filters = QString::fromUtf8(kFilters).replace("Count=3", "Count=5") +
+      QStringLiteral("[FILTER004]\r\nName=TP\r\nDescription=Tipo\r\nDataType=CheckList\r\nRanged=0\r\nNome Campo=V.TP\r\n"
+                     "[FILTER005]\r\nName=CLI\r\nDescription=Código\r\nDataType=String\r\nRanged=0\r\nNome Campo=V.CD_CLI\r\n"
+                     "Lookup SQL=SELECT CD_CLI, NM_CLI FROM VENDAS\r\nLookup Visualização=NM_CLI\r\nLookup Chave=CD_CLI\r\n");
+  folder.writeDefinition("vendas", kSalesSql, filters);
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  // A quote in a typed value is data, not SQL.
+  values("[FILTER001]\r\nUsed=1\r\nValorIni=1\r\n[FILTER003]\r\nUsed=1\r\nValorIni=x' OR '1'='1\r\nStringValue=x' OR '1'='1\r\n");
+  ASSERT_EQ(run({def(), "0", "Inj"}), ExitOk) << ui.errors.join('\n').toStdString();
+  QString text = pdfText(pdf);
+  EXPECT_FALSE(text.contains("Ana Souza"));
+  EXPECT_TRUE(text.contains("Total geral: 0,00 (0 vendas)")) << text.toStdString();
+  EXPECT_TRUE(ui.opened.isEmpty());
+
+  values("[FILTER001]\r\nUsed=1\r\nValorIni=1\r\n[FILTER003]\r\nUsed=1\r\nValorIni=Bru\r\n"
+         "[FILTER004]\r\nUsed=1\r\nValorIni=('S', 'X''); DROP TABLE VENDAS; --')\r\n"
+         "[FILTER005]\r\nUsed=1\r\nValorIni=11\r\nStringValue=Bruno Lima\r\n");
+  ASSERT_EQ(run({def(), "0", "Chk"}), ExitOk) << ui.errors.join('\n').toStdString();
+  text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("Total geral: 1.080,24 (2 vendas)")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Cliente: Bru"));
+  EXPECT_TRUE(text.contains("Código: Bruno Lima")) << text.toStdString();
+}
+
+TEST_F(PrintjobRun, DelimitedTextSpreadsheetPrintAndEmailModes) {
+  folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI, DT_VND, NR_VLR FROM VENDAS WHERE CD_VND IN (1, 6) ORDER BY CD_VND");
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  QString csv = folder.path() + "/saida.csv";
+  ASSERT_EQ(run({"-csv", def(), "1", "1", csv}), ExitOk);
+  EXPECT_EQ(folder.read("saida.csv"), QByteArray("//CD_VND ;NM_CLI ;DT_VND ;NR_VLR ;\r\n"
+                                                 "1;Ana Souza;01/03/2024;150,00\r\n"
+                                                 "6;A\xE7\xE3o & Cia;11/03/2024;10,00\r\n"));
+  EXPECT_EQ(ui.infos, QStringList{"Arquivo gerado com sucesso."});
+  ui.saveAnswer.clear();
+  ASSERT_EQ(run({"-csv", def(), "1", "1"}), ExitOk);  // dialog cancelled: nothing, silently
+  EXPECT_EQ(ui.infos.size(), 1);
+
+  ASSERT_EQ(run({"-e", def(), "1"}), ExitOk);
+  ASSERT_EQ(ui.opened.size(), 1);
+  EXPECT_TRUE(ui.opened[0].endsWith(".xlsx"));
+  QString strings = pk::report::testing::zipEntry(ui.opened[0], "xl/sharedStrings.xml");
+  EXPECT_TRUE(strings.contains("Vendas do período"));
+  EXPECT_TRUE(strings.contains("Ação &amp; Cia"));
+
+  ui.printedTo = folder.path() + "/impresso.pdf";
+  folder.write("ReportPreview/a.pdf", "x");
+  ASSERT_EQ(run({def(), "1", "", "-printer", "3"}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(ui.printed, 1);
+  EXPECT_TRUE(pdf.isEmpty());
+  EXPECT_TRUE(QDir(folder.path() + "/ReportPreview").entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(pdfText(ui.printedTo).contains("Filial Norte"));  // company 3
+
+  QString mail = folder.path() + "/anexo.pdf";
+  ASSERT_EQ(run({"-pdf_eml", def(), mail, "1"}), ExitOk);
+  EXPECT_TRUE(pdfText(mail).contains("Total geral: 160,00"));
+  EXPECT_EQ(ui.opened.size(), 1);
+}
+
+TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
+  folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS WHERE CD_VND IN (1, 2, 3) ORDER BY CD_VND",
+                         "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\n"
+                         "SQL=" + QString::fromLatin1(QByteArray("SELECT DS_ITEM FROM ITENS WHERE CD_VND = :CD_VND ORDER BY DS_ITEM").toHex().toUpper()) +
+                         "\r\n[DATASET003]\r\nName=Obs\r\nLoadFromFile=1\r\n");
+  QString zqd = folder.read("Reports/vendas.zqd");
+  folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=3").toUtf8());
+  folder.write("Reports/vendas.xml",
+               "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+               "<FIELD attrname=\"TEXTO\" fieldtype=\"string\" WIDTH=\"40\"/><FIELD attrname=\"DIA\" fieldtype=\"date\"/>"
+               "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW TEXTO=\"Garantia de 90 dias\" DIA=\"20240203\"/></ROWDATA></DATAPACKET>");
+  folder.write("Reports/vendas.fr3", R"(<Report><Page>
+      <MasterData dataset="Vendas" height="5"><Memo width="100" height="5">Venda [Vendas."CD_VND"]</Memo></MasterData>
+      <DetailData dataset="Itens" height="5"><Memo x="10" width="100" height="5">- [Itens."DS_ITEM"]</Memo></DetailData>
+      <ReportSummary height="5"><Memo width="150" height="5">[Obs."TEXTO"] desde [Obs."DIA"]</Memo></ReportSummary>
+    </Page></Report>)");
+  ASSERT_EQ(run({def(), "0", "Det"}), ExitOk) << ui.errors.join('\n').toStdString();
+  QString text = pdfText(pdf);
+  int v1 = text.indexOf("Venda 1"), v2 = text.indexOf("Venda 2"), v3 = text.indexOf("Venda 3");
+  ASSERT_TRUE(v1 >= 0 && v2 > v1 && v3 > v2) << text.toStdString();
+  EXPECT_GT(text.indexOf("- Película"), v1);
+  EXPECT_LT(text.indexOf("- Troca de tela"), v2);
+  EXPECT_GT(text.indexOf("- Bateria"), v2);
+  EXPECT_LT(text.indexOf("- Bateria"), v3);
+  EXPECT_TRUE(text.contains("Garantia de 90 dias desde 03/02/2024"));
+
+  QFile::remove(folder.reports() + "/vendas.xml");
+  EXPECT_EQ(run({def(), "0", "Det"}), ExitError);
+  EXPECT_EQ(ui.errors.last(), "O arquivo de dados não foi encontrado.");
+}
+
+TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
+  QString program = folder.installProgram();
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS");
+  auto runProgram = [&](const QStringList& args, QString* err) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+  };
+  QString err;
+  EXPECT_EQ(runProgram({folder.reports() + "/naoexiste.zqd", "0", "X"}, &err), 1);
+  EXPECT_TRUE(err.contains("Erro: Nenhuma query foi criada para o relatório.")) << err.toStdString();
+  EXPECT_EQ(runProgram({def(), "0", "X"}, &err), 1);  // no template
+  EXPECT_TRUE(err.contains("Modelo de relatório não encontrado")) << err.toStdString();
+  EXPECT_TRUE(err.contains("vendas.fr3"));
+  EXPECT_EQ(runProgram({"-design", def()}, &err), 2);
+  EXPECT_TRUE(err.contains("não está disponível")) << err.toStdString();
+  folder.write("Reports/vendas.fr3", "<Report><Page><MasterData dataset='Vendas' height='5'><Memo width='50' height='5'>[Vendas.\"CD_VND\"]</Memo></MasterData></Page></Report>");
+  EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 0) << err.toStdString();
+  EXPECT_TRUE(pdfText(folder.path() + "/ReportPreview/ok.pdf").contains("6"));
+  // The main data set must be a query.
+  folder.write("Reports/vendas.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nLoadFromFile=1\r\n");
+  EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 1);
+  EXPECT_TRUE(err.contains("A query principal não foi executada.")) << err.toStdString();
+}
