@@ -195,7 +195,9 @@ void IniFile::save(unsigned mode) const {
   fs::path target(path_);
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::random_device rd;
-  fs::path tmp = dir / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
+  std::string tmpName(".");  // built by appending: GCC 12 misreports "." + string as overlapping
+  tmpName.append(target.filename().string()).append(".").append(std::to_string(rd())).append(".tmp");
+  fs::path tmp = dir / tmpName;
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + tmp.string() + ": " + std::strerror(errno));
   ::fchmod(fileno(f), mode);
