@@ -1,0 +1,437 @@
+#pragma once
+// Results of the NFS-e operations: each operation reports its outcome in a response object
+// instead of raising, with lists of coded errors and alerts. The layer's own checks use the
+// codes X001 to X999 below; platform messages keep the platform's codes. Also the request records
+// that carry the extra input of queries, cancellations and events.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fiscal/datetime.h"
+#include "fiscal/objectlist.h"
+#include "nfse/nfse.h"
+#include "nfse/tipos.h"
+
+namespace nfse {
+
+// ---------------------------------------------------------------- coded events
+
+// Missing input (X1xx), incomplete replies (X2xx), schema validation (X800), signing (X801),
+// connection (X999). X800, X801 and X999 are followed by the underlying message.
+inline constexpr const char* Cod001 = "X001";
+inline constexpr const char* Desc001 = "Serviço não implementado pelo Provedor.";
+inline constexpr const char* Cod002 = "X002";
+inline constexpr const char* Desc002 = "Nenhum RPS adicionado ao componente.";
+inline constexpr const char* Cod004 = "X004";
+inline constexpr const char* Desc004 = "Nenhum Evento adicionado ao componente";
+inline constexpr const char* Cod101 = "X101";
+inline constexpr const char* Desc101 = "Número do Protocolo não informado.";
+inline constexpr const char* Cod102 = "X102";
+inline constexpr const char* Desc102 = "Número do RPS não informado.";
+inline constexpr const char* Cod103 = "X103";
+inline constexpr const char* Desc103 = "Série do Rps não informada.";
+inline constexpr const char* Cod104 = "X104";
+inline constexpr const char* Desc104 = "Tipo do Rps não informado.";
+inline constexpr const char* Cod105 = "X105";
+inline constexpr const char* Desc105 = "Número Inicial da NFSe não informado.";
+inline constexpr const char* Cod106 = "X106";
+inline constexpr const char* Desc106 = "Número Final da NFSe não informado.";
+inline constexpr const char* Cod107 = "X107";
+inline constexpr const char* Desc107 = "Pedido de Cancelamento não informado.";
+inline constexpr const char* Cod108 = "X108";
+inline constexpr const char* Desc108 = "Número da NFSe não informado.";
+inline constexpr const char* Cod109 = "X109";
+inline constexpr const char* Desc109 = "Código de Cancelamento não informado.";
+inline constexpr const char* Cod110 = "X110";
+inline constexpr const char* Desc110 = "Motivo do Cancelamento não informado.";
+inline constexpr const char* Cod111 = "X111";
+inline constexpr const char* Desc111 = "Número do Lote não informado.";
+inline constexpr const char* Cod112 = "X112";
+inline constexpr const char* Desc112 = "Série da NFSe não informada.";
+inline constexpr const char* Cod113 = "X113";
+inline constexpr const char* Desc113 = "Valor da NFSe não informado.";
+inline constexpr const char* Cod115 = "X115";
+inline constexpr const char* Desc115 = "Data Inicial não informada.";
+inline constexpr const char* Cod116 = "X116";
+inline constexpr const char* Desc116 = "Data Final não informada.";
+inline constexpr const char* Cod117 = "X117";
+inline constexpr const char* Desc117 = "Código de Verificação/Validação não informado.";
+inline constexpr const char* Cod118 = "X118";
+inline constexpr const char* Desc118 = "Chave da NFSe não informada.";
+inline constexpr const char* Cod119 = "X119";
+inline constexpr const char* Desc119 = "Emitente.WSUser não informado.";
+inline constexpr const char* Cod120 = "X120";
+inline constexpr const char* Desc120 = "Emitente.WSSenha não informada.";
+inline constexpr const char* Cod121 = "X121";
+inline constexpr const char* Desc121 = "Cadastro Econômico não informado.";
+inline constexpr const char* Cod122 = "X122";
+inline constexpr const char* Desc122 = "Data Emissão da NFSe não informada.";
+inline constexpr const char* Cod123 = "X123";
+inline constexpr const char* Desc123 = "Código do Serviço não informado.";
+inline constexpr const char* Cod124 = "X124";
+inline constexpr const char* Desc124 = "Emitente.WSChaveAcesso não informada.";
+inline constexpr const char* Cod125 = "X125";
+inline constexpr const char* Desc125 = "Emitente.WSChaveAutoriz não informada.";
+inline constexpr const char* Cod126 = "X126";
+inline constexpr const char* Desc126 = "Chave da DPS não informada.";
+inline constexpr const char* Cod127 = "X127";
+inline constexpr const char* Desc127 = "CNPJ do Tomador não informado.";
+inline constexpr const char* Cod128 = "X128";
+inline constexpr const char* Desc128 = "NSU não informado.";
+inline constexpr const char* Cod129 = "X129";
+inline constexpr const char* Desc129 = "Emitente.InscMun não informada.";
+inline constexpr const char* Cod130 = "X130";
+inline constexpr const char* Desc130 = "Emitente.CNPJ não informado.";
+inline constexpr const char* Cod131 = "X131";
+inline constexpr const char* Desc131 = "Data de Competencia não informada.";
+inline constexpr const char* Cod132 = "X132";
+inline constexpr const char* Desc132 = "Página de retorno da consulta não informada.";
+inline constexpr const char* Cod133 = "X133";
+inline constexpr const char* Desc133 = "Geral.CNPJPrefeitura não informado.";
+inline constexpr const char* Cod134 = "X134";
+inline constexpr const char* Desc134 = "Número da NFSe ou RPS não informado.";
+inline constexpr const char* Cod201 = "X201";
+inline constexpr const char* Desc201 = "WebService retornou um XML vazio.";
+inline constexpr const char* Cod202 = "X202";
+inline constexpr const char* Desc202 = "Lista de NFSe não encontrada! (ListaNfse)";
+inline constexpr const char* Cod203 = "X203";
+inline constexpr const char* Desc203 = "Não foi retornado nenhuma NFSe.";
+inline constexpr const char* Cod204 = "X204";
+inline constexpr const char* Desc204 = "Confirmação do Cancelamento não encontrada.";
+inline constexpr const char* Cod205 = "X205";
+inline constexpr const char* Desc205 = "Retorno da Substituição não encontrado.";
+inline constexpr const char* Cod206 = "X206";
+inline constexpr const char* Desc206 = "Nfse Substituida não encontrada.";
+inline constexpr const char* Cod207 = "X207";
+inline constexpr const char* Desc207 = "Nfse Substituidora não encontrada.";
+inline constexpr const char* Cod208 = "X208";
+inline constexpr const char* Desc208 = "Não foi retornado nenhum Rps.";
+inline constexpr const char* Cod209 = "X209";
+inline constexpr const char* Desc209 = "Retorno do Cancelamento não encontrado.";
+inline constexpr const char* Cod210 = "X210";
+inline constexpr const char* Desc210 = "Nfse do Cancelamento não encontrada.";
+inline constexpr const char* Cod211 = "X211";
+inline constexpr const char* Desc211 = "Não foi retornado nenhum Evento.";
+inline constexpr const char* Cod212 = "X212";
+inline constexpr const char* Desc212 = "Não foi retornado nenhum JSON.";
+inline constexpr const char* Cod213 = "X213";
+inline constexpr const char* Desc213 = "Não foi retornado nenhum Token.";
+inline constexpr const char* Cod800 = "X800";
+inline constexpr const char* Desc800 = "Erro de Validação: ";
+inline constexpr const char* Cod801 = "X801";
+inline constexpr const char* Desc801 = "Erro ao Assinar: ";
+inline constexpr const char* Cod999 = "X999";
+inline constexpr const char* Desc999 = "Erro de Conexão: ";
+inline constexpr const char* Cod003 = "X003";
+inline constexpr const char* Cod005 = "X005";
+// "Conjunto de RPS transmitidos (máximo de N RPS) excedido. Quantidade atual: M" ("DPS" for the
+// national standard).
+std::string Desc003(int maximo, int quantidade, bool dps = false);
+// "Conjunto de RPS transmitidos (mínimo de N RPS). Quantidade atual: M".
+std::string Desc005(int minimo, int quantidade, bool dps = false);
+
+// ---------------------------------------------------------------- messages and summaries
+
+struct TNFSeEventoCollectionItem {
+  std::string Codigo;
+  std::string Descricao;
+  std::string Correcao;
+};
+
+class TNFSeEventoCollection : public fiscal::TFiscalObjectList<TNFSeEventoCollectionItem> {
+ public:
+  using TFiscalObjectList::Add;
+  TNFSeEventoCollectionItem& New() { return TFiscalObjectList::New(); }
+  TNFSeEventoCollectionItem& Add() { return New(); }
+  // Appends one coded message.
+  TNFSeEventoCollectionItem& Add(std::string codigo, std::string descricao, std::string correcao = {});
+};
+
+struct TNFSeResumoCollectionItem {
+  std::string NumeroNota, CodigoVerificacao, NumeroRps, SerieRps, Situacao, DescSituacao, Link, Protocolo,
+      SerieNota;
+  fiscal::TDateTime Data = 0;
+  std::int64_t NSU = 0;
+  std::string ChaveDFe, TipoDoc, idNota, NomeArq;
+};
+
+class TNFSeResumoCollection : public fiscal::TFiscalObjectList<TNFSeResumoCollectionItem> {
+ public:
+  using TFiscalObjectList::Add;
+  TNFSeResumoCollectionItem& New() { return TFiscalObjectList::New(); }
+  TNFSeResumoCollectionItem& Add() { return New(); }
+};
+
+// ---------------------------------------------------------------- request records
+
+// Each LerFromIni parses the text as INI, reads its own section and returns true.
+class TInfConsultaNFSe {
+ public:
+  TtpConsulta tpConsulta = tcPorNumero;
+  TtpPeriodo tpPeriodo = tpEmissao;
+  TtpRetorno tpRetorno = trXml;
+  std::string NumeroIniNFSe, NumeroFinNFSe, SerieNFSe, NumeroLote;
+  fiscal::TDateTime DataInicial = 0, DataFinal = 0;
+  std::string CNPJPrestador, IMPrestador, CNPJTomador, IMTomador, CNPJInter, IMInter, RazaoInter, CadEconomico,
+      CodServ, CodVerificacao, ChaveNFSe;
+  int Pagina = 1;
+  bool LerFromIni(std::string_view AIniStr);
+};
+
+class TInfConsultaLinkNFSe {
+ public:
+  fiscal::TDateTime Competencia = 0, DtEmissao = 0;
+  std::string NumeroNFSe, SerieNFSe;
+  int NumeroRps = 0;
+  std::string SerieRps, TipoRps;
+  int Pagina = 0;
+  bool LerFromIni(std::string_view AIniStr);
+};
+
+class TInfCancelamento {
+ public:
+  std::string NumeroNFSe, SerieNFSe, ChaveNFSe;
+  fiscal::TDateTime DataEmissaoNFSe = 0;
+  std::string CodCancelamento, MotCancelamento, NumeroLote;
+  int NumeroRps = 0;
+  std::string SerieRps;
+  double ValorNFSe = 0;
+  std::string CodVerificacao, email, NumeroNFSeSubst, SerieNFSeSubst, CodServ;
+  bool LerFromIni(std::string_view AIniStr);
+};
+
+class TpedRegEvento {
+ public:
+  std::string ID;
+  int tpAmb = 0;
+  std::string verAplic;
+  fiscal::TDateTime dhEvento = 0;
+  std::string chNFSe;
+  int nPedRegEvento = 0;
+  TtpEvento tpEvento = teCancelamento;
+  int cMotivo = 0;
+  std::string xMotivo, chSubstituta;
+};
+
+class TInfEvento {
+ public:
+  std::string verAplic;
+  int ambGer = 0;
+  int nSeqEvento = 0;
+  fiscal::TDateTime dhProc = 0;
+  std::string nDFe;
+  TpedRegEvento pedRegEvento;
+  // Fills only pedRegEvento.
+  bool LerFromIni(std::string_view AIniStr);
+};
+
+// ---------------------------------------------------------------- responses
+
+class TNFSeWebserviceResponse {
+ public:
+  TNFSeWebserviceResponse() = default;
+  virtual ~TNFSeWebserviceResponse() = default;
+  TNFSeWebserviceResponse(const TNFSeWebserviceResponse&) = delete;
+  TNFSeWebserviceResponse& operator=(const TNFSeWebserviceResponse&) = delete;
+
+  // Empties the reply data and the three lists; DataCanc and CodigoVerificacao are kept.
+  virtual void Clear();
+
+  std::string Situacao, DescSituacao, NumeroLote;
+  bool Sucesso = false;
+  std::string NumeroNota, SerieNota;
+  fiscal::TDateTime Data = 0;
+  fiscal::TDateTime DataCanc = 0;
+  std::string idNota, Link, Protocolo, NumeroRps, SerieRps, CodigoVerificacao, idEvento;
+  TtpEvento tpEvento = teCancelamento;
+  int nSeqEvento = 0;
+  TNFSeEventoCollection Alertas;
+  TNFSeEventoCollection Erros;
+  TNFSeResumoCollection Resumos;
+  std::string EnvelopeEnvio, EnvelopeRetorno;
+  std::string ArquivoEnvio, ArquivoRetorno;
+  std::string HtmlRetorno;
+
+  // Same storage as ArquivoEnvio / ArquivoRetorno.
+  std::string& XmlEnvio() { return ArquivoEnvio; }
+  const std::string& XmlEnvio() const { return ArquivoEnvio; }
+  std::string& XmlRetorno() { return ArquivoRetorno; }
+  const std::string& XmlRetorno() const { return ArquivoRetorno; }
+};
+
+class TNFSeEmiteResponse : public TNFSeWebserviceResponse {
+ public:
+  void Clear() override;
+  int MaxRps = 0, MinRps = 0;
+  TmodoEnvio ModoEnvio = meAutomatico;
+  std::string CodigoVerificacao;  // own field, hides the base's
+  std::string NomeArq;
+};
+
+class TNFSeConsultaSituacaoResponse : public TNFSeWebserviceResponse {
+ public:
+  void Clear() override;
+};
+
+class TNFSeConsultaLoteRpsResponse : public TNFSeWebserviceResponse {
+ public:
+  TNFSeConsultaLoteRpsResponse() { Clear(); }
+  void Clear() override;
+  std::string CodigoVerificacao;
+};
+
+class TNFSeCancelamento {
+ public:
+  fiscal::TDateTime DataHora = 0;
+  std::string Motivo;
+  bool Cancelada() const;
+};
+
+class TNFSeConsultaNFSeporRpsResponse : public TNFSeWebserviceResponse {
+ public:
+  TNFSeConsultaNFSeporRpsResponse() : Cancelamento(std::make_unique<TNFSeCancelamento>()) {}
+  void Clear() override;
+  std::string NumeroRps, SerieRps, TipoRps, CodigoVerificacao;
+  std::unique_ptr<TNFSeCancelamento> Cancelamento;
+  std::string NumNotaSubstituidora;
+};
+
+class TNFSeConsultaNFSeResponse : public TNFSeWebserviceResponse {
+ public:
+  TNFSeConsultaNFSeResponse() { Clear(); }
+  void Clear() override;
+  TMetodo Metodo = tmConsultarNFSe;
+  std::unique_ptr<TInfConsultaNFSe> InfConsultaNFSe;
+};
+
+class TNFSeConsultaLinkNFSeResponse : public TNFSeWebserviceResponse {
+ public:
+  TNFSeConsultaLinkNFSeResponse() { Clear(); }
+  void Clear() override;
+  TMetodo Metodo = tmConsultarLinkNFSe;
+  std::unique_ptr<TInfConsultaLinkNFSe> InfConsultaLinkNFSe;
+};
+
+struct TNotasCanceladasCollectionItem {
+  std::string NumeroNota, CodigoVerficacao, InscricaoMunicipalPrestador;
+};
+
+class TNotasCanceladasCollection : public fiscal::TFiscalObjectList<TNotasCanceladasCollectionItem> {
+ public:
+  using TFiscalObjectList::Add;
+  TNotasCanceladasCollectionItem& New() { return TFiscalObjectList::New(); }
+  TNotasCanceladasCollectionItem& Add() { return New(); }
+};
+
+class TRetCancelamento {
+ public:
+  std::string NumeroLote, Situacao;
+  fiscal::TDateTime DataHora = 0;
+  std::string MsgCanc, Sucesso, Link, NumeroNota;
+  TPedidoCancelamento Pedido;
+  TNotasCanceladasCollection NotasCanceladas;
+};
+
+class TNFSeCancelaNFSeResponse : public TNFSeWebserviceResponse {
+ public:
+  TNFSeCancelaNFSeResponse() { TNFSeCancelaNFSeResponse::Clear(); }
+  void Clear() override;
+  std::string CodigoVerificacao;
+  std::unique_ptr<TInfCancelamento> InfCancelamento;
+  std::unique_ptr<TRetCancelamento> RetCancelamento;
+};
+
+class TNFSeSubstituiNFSeResponse : public TNFSeCancelaNFSeResponse {
+ public:
+  std::string NumeroRps, SerieRps, TipoRps, CodigoVerificacao;
+  std::string PedCanc, NumNotaSubstituida, NumNotaSubstituidora;
+};
+
+class TNFSeGerarTokenResponse : public TNFSeWebserviceResponse {
+ public:
+  void Clear() override;
+  std::string Token;
+  fiscal::TDateTime DataExpiracao = 0;
+};
+
+class TNFSeAbreSessaoResponse : public TNFSeWebserviceResponse {
+ public:
+  std::string HashIdent;
+};
+
+class TNFSeFechaSessaoResponse : public TNFSeWebserviceResponse {
+ public:
+  std::string HashIdent;
+};
+
+class TNFSeEnviarEventoResponse : public TNFSeWebserviceResponse {
+ public:
+  TNFSeEnviarEventoResponse() : InfEvento(std::make_unique<TInfEvento>()) {}
+  void Clear() override;
+  std::string Token;
+  fiscal::TDateTime DataExpiracao = 0;
+  std::unique_ptr<TInfEvento> InfEvento;  // kept across Clear
+};
+
+class TNFSeConsultarEventoResponse : public TNFSeWebserviceResponse {
+ public:
+  void Clear() override;
+  std::string ChaveNFSe;
+};
+
+class TNFSeConsultarDFeResponse : public TNFSeWebserviceResponse {
+ public:
+  void Clear() override;
+  std::int64_t NSU = 0;
+  std::string ChaveNFSe;
+};
+
+class TNFSeConsultarParamResponse : public TNFSeWebserviceResponse {
+ public:
+  void Clear() override;
+  TParamMunic tpParamMunic = pmAliquota;
+  int CodigoMunicipio = 0;
+  std::string CodigoServico;
+  fiscal::TDateTime Competencia = 0;
+  std::string NumeroBeneficio;
+  std::vector<std::string> Parametros;
+};
+
+class TNFSeConsultarSeqRpsResponse : public TNFSeWebserviceResponse {
+ public:
+  void Clear() override;
+  std::string CodCid, IMPrestador, CPFCNPJRemetente;
+  int NroUltimoRps = 0;
+};
+
+// Scratch record handed from an adapter's prepare step to its message step.
+class TNFSeParamsResponse {
+ public:
+  std::string Xml, TagEnvio, Prefixo, Prefixo2, NameSpace, NameSpace2, IdAttr, Versao, Serie, Motivo,
+      CodigoVerificacao;
+  void Clear() { *this = TNFSeParamsResponse(); }
+};
+
+// The component's set of per-operation responses.
+class TWebServices {
+ public:
+  TNFSeEmiteResponse Gerar;
+  TNFSeEmiteResponse Emite;
+  TNFSeConsultaSituacaoResponse ConsultaSituacao;
+  TNFSeConsultaLoteRpsResponse ConsultaLoteRps;
+  TNFSeConsultaNFSeporRpsResponse ConsultaNFSeporRps;
+  TNFSeConsultaNFSeResponse ConsultaNFSe;
+  TNFSeConsultaLinkNFSeResponse ConsultaLinkNFSe;
+  TNFSeCancelaNFSeResponse CancelaNFSe;
+  TNFSeSubstituiNFSeResponse SubstituiNFSe;
+  TNFSeGerarTokenResponse GerarToken;
+  TNFSeEnviarEventoResponse EnviarEvento;
+  TNFSeConsultarEventoResponse ConsultarEvento;
+  TNFSeConsultarDFeResponse ConsultarDFe;
+  TNFSeConsultarParamResponse ConsultarParam;
+  TNFSeConsultarSeqRpsResponse ConsultarSeqRps;
+};
+
+}  // namespace nfse

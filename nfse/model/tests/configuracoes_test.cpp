@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fiscal/exception.h"
+#include "nfse/configuracoes.h"
+#include "pk/ini.h"
+
+using namespace nfse;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A component standing in for the NFS-e component: counts what the configuration asks of it.
+class Componente : public fiscal::TFiscalDFe, public INFSeComponente {
+ public:
+  TConfiguracoesNFSe& Conf() { return static_cast<TConfiguracoesNFSe&>(Configuracoes()); }
+  void LerCidades() override { LerParamsIni(); }
+  void SetProvider() override {
+    ++criados;
+    adaptador = std::make_unique<TConfigGeral>();
+    adaptador->Provedor = Conf().Geral().Provedor;
+    adaptador->Layout = adaptador->Provedor == proPadraoNacional ? loProprio : loABRASF;
+  }
+  void LiberarProvider() override { adaptador.reset(); }
+  TConfigGeral* ConfigGeralProvider() override { return adaptador.get(); }
+
+  int criados = 0;
+  std::unique_ptr<TConfigGeral> adaptador;
+
+ protected:
+  std::unique_ptr<fiscal::TConfiguracoes> CriarConfiguracoes() override {
+    return std::make_unique<TConfiguracoesNFSe>(this);
+  }
+};
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("nfse_conf_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  static inline int n = 0;
+};
+
+std::string mensagem(Componente& c, int codigo) {
+  try {
+    c.Conf().Geral().SetCodigoMunicipio(codigo);
+  } catch (const fiscal::EFiscalDFeException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Configuracao, Defaults) {
+  Componente c;
+  auto& conf = c.Conf();
+  EXPECT_EQ("NFSe", conf.SessaoIni);
+  EXPECT_EQ("FiscalNFSeServicos", conf.WebServices().ResourceName);
+  EXPECT_EQ(proNenhum, conf.Geral().Provedor);
+  EXPECT_EQ(ve100, conf.Geral().Versao);
+  EXPECT_TRUE(conf.Geral().ConsultaLoteAposEnvio);
+  EXPECT_TRUE(conf.Geral().MontarPathSchema);
+  EXPECT_EQ(lnfsProvedor, conf.Geral().LayoutNFSe);
+  EXPECT_EQ(fiscal::TFiscalDFe::ApplicationPath() + "TabServicos.ini", conf.Arquivos().IniTabServicos());
+}
+
+TEST(Configuracao, MunicipalityErrorsAndNationalRescue) {
+  Componente c;
+  // The built-in text serves no municipal platform.
+  EXPECT_EQ("Código do Município [9999999] não Encontrado.", mensagem(c, 9999999));
+  EXPECT_EQ("CodIBGE/Município: [3550308/Sao Paulo] não está associado a nenhum Provedor.", mensagem(c, 3550308));
+  EXPECT_EQ(3550308, c.Conf().Geral().CodigoMunicipio());
+  EXPECT_EQ("SP", c.Conf().Geral().xUF);
+  EXPECT_EQ(0, c.criados);
+
+  c.Conf().Geral().LayoutNFSe = lnfsPadraoNacionalv1;
+  EXPECT_EQ("", mensagem(c, 3550308));
+  EXPECT_EQ(proPadraoNacional, c.Conf().Geral().Provedor);
+  EXPECT_EQ("PadraoNacional", c.Conf().Geral().xProvedor);
+  EXPECT_EQ(ve100, c.Conf().Geral().Versao);
+  EXPECT_EQ(loProprio, c.Conf().Geral().Layout);
+  EXPECT_EQ(1, c.criados);
+
+  // Zero only stores the code: the adapter stays.
+  c.Conf().Geral().SetCodigoMunicipio(0);
+  EXPECT_EQ(1, c.criados);
+  EXPECT_NE(nullptr, c.adaptador);
+
+  // A failed change leaves no adapter of the old municipality in place.
+  c.Conf().Geral().LayoutNFSe = lnfsProvedor;
+  EXPECT_NE("", mensagem(c, 9999999));
+  EXPECT_EQ(nullptr, c.adaptador);
+  EXPECT_EQ(proNenhum, c.Conf().Geral().Provedor);
+}
+
+TEST(Configuracao, ReplacementParameterFile) {
+  TempDir dir;
+  std::string arq = (dir.path / "params.ini").string();
+  std::ofstream(arq, std::ios::binary) << "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=betha\r\nVersao=2.02\r\n"
+                                          "[4205407]\r\nNome=Florianopolis\r\nUF=SC\r\nProvedor=Inexistente\r\n"
+                                          "[4314902]\r\nNome=Porto Alegre\r\nUF=RS\r\nProvedor=Ginfes\r\n";
+  Componente c;
+  c.Conf().Arquivos().IniServicos = arq;
+  EXPECT_EQ("", mensagem(c, 4106902));
+  EXPECT_EQ(proBetha, c.Conf().Geral().Provedor);
+  EXPECT_EQ(ve202, c.Conf().Geral().Versao);
+  EXPECT_EQ("Curitiba", c.Conf().Geral().xMunicipio);
+  EXPECT_EQ(loABRASF, c.Conf().Geral().Layout);
+  EXPECT_EQ("", mensagem(c, 4314902));
+  EXPECT_EQ(ve100, c.Conf().Geral().Versao);  // no Versao key
+  EXPECT_EQ("Código do Município [4205407] não Encontrado.", mensagem(c, 4205407));
+  EXPECT_EQ("Inexistente", c.Conf().Geral().xProvedor);
+}
+
+TEST(Configuracao, IniRoundTripKeepsSecretsOutUnlessAsked) {
+  TempDir dir;
+  std::string arq = (dir.path / "nfse.ini").string();
+  {
+    Componente c;
+    auto& g = c.Conf().Geral();
+    g.CNPJPrefeitura = "11222333000181";
+    g.ConsultaAposCancelar = false;
+    g.Assinaturas = taAssinar;
+    g.Emitente.CNPJ = "12345678000299";
+    g.Emitente.WSUser = "oficina";
+    g.Emitente.WSSenha = "s3nha";
+    g.Emitente.WSChaveAcesso = "chave";
+    g.Emitente.DadosEmitente.Email = "a@b.c";
+    c.Conf().Arquivos().PathNFSe = "/tmp/notas";
+    c.Conf().Arquivos().NomeLongoNFSe = true;
+    c.Conf().GravarIniArquivo(arq);
+    pk::IniFile ini(arq);
+    EXPECT_EQ("oficina", ini.readString("NFSe", "Emitente.WSUser"));
+    EXPECT_FALSE(ini.valueExists("NFSe", "Emitente.WSSenha"));
+    EXPECT_FALSE(ini.valueExists("NFSe", "Emitente.WSChaveAcesso"));
+    EXPECT_EQ("1", ini.readString("NFSe", "Assinaturas"));  // ordinal of taAssinar
+
+    c.Conf().GravarIniArquivo(arq, true);
+    EXPECT_EQ("s3nha", pk::IniFile(arq).readString("NFSe", "Emitente.WSSenha"));
+    struct stat st{};
+    ASSERT_EQ(0, ::stat(arq.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    // A later save without secrets removes them again.
+    c.Conf().GravarIniArquivo(arq);
+    EXPECT_FALSE(pk::IniFile(arq).valueExists("NFSe", "Emitente.WSSenha"));
+    c.Conf().GravarIniArquivo(arq, true);
+  }
+  Componente c;
+  c.Conf().LerIniArquivo(arq);
+  auto& g = c.Conf().Geral();
+  EXPECT_EQ("11222333000181", g.CNPJPrefeitura);
+  EXPECT_FALSE(g.ConsultaAposCancelar);
+  EXPECT_EQ(taAssinar, g.Assinaturas);
+  EXPECT_EQ("s3nha", g.Emitente.WSSenha);
+  EXPECT_EQ("a@b.c", g.Emitente.DadosEmitente.Email);
+  EXPECT_EQ("/tmp/notas", c.Conf().Arquivos().PathNFSe);
+  EXPECT_TRUE(c.Conf().Arquivos().NomeLongoNFSe);
+  EXPECT_EQ(0, g.CodigoMunicipio());
+
+  // An INI without the NFS-e keys leaves every field as it is.
+  Componente d;
+  d.Conf().Geral().CNPJPrefeitura = "x";
+  d.Conf().Geral().MontarPathSchema = false;
+  d.Conf().LerIni(pk::IniFile::fromText("[Outro]\nA=1\n"));
+  EXPECT_EQ("x", d.Conf().Geral().CNPJPrefeitura);
+  EXPECT_FALSE(d.Conf().Geral().MontarPathSchema);
+}
+
+TEST(Configuracao, AssignCopiesAndReselects) {
+  Componente a, b;
+  a.Conf().Geral().LayoutNFSe = lnfsPadraoNacionalv1;
+  a.Conf().Geral().SetCodigoMunicipio(3304557);
+  a.Conf().Geral().Emitente.InscMun = "123";
+  a.Conf().Arquivos().PathGer = "/tmp/ger";
+  b.Conf().Assign(a.Conf());
+  EXPECT_EQ(3304557, b.Conf().Geral().CodigoMunicipio());
+  EXPECT_EQ(proPadraoNacional, b.Conf().Geral().Provedor);
+  EXPECT_EQ(1, b.criados);
+  EXPECT_EQ("123", b.Conf().Geral().Emitente.InscMun);
+  EXPECT_EQ("/tmp/ger", b.Conf().Arquivos().PathGer);
+}
+
+TEST(Configuracao, FolderGetters) {
+  TempDir dir;
+  Componente c;
+  auto& arq = c.Conf().Arquivos();
+  arq.PathSalvar = (dir.path / "docs").string();
+  arq.PathGer = (dir.path / "ger").string();
+  std::string ger = arq.GetPathRPS();
+  EXPECT_EQ(0u, ger.find(arq.PathGer));
+  EXPECT_NE(std::string::npos, ger.find("Recibos"));
+  EXPECT_TRUE(fs::is_directory(ger));
+
+  arq.PathNFSe = (dir.path / "notas").string();
+  std::string ev = arq.GetPathEvento();
+  EXPECT_EQ(0u, ev.find(arq.PathNFSe));  // events follow the NFS-e folder, not PathGer
+  EXPECT_TRUE(fs::is_directory(ev));
+  EXPECT_EQ(0u, arq.GetPathCan().find(arq.PathGer));
+}

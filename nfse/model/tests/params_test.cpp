@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "nfse/config_provedor.h"
+#include "nfse/ini_params.h"
+
+using namespace nfse;
+
+TEST(ParametrosEmbutidos, MunicipalitiesAndPlatforms) {
+  TIniParams ini;
+  ini.Carregar(RecursoNFSe("fiscalnfseservicos"));
+  auto secoes = ini.Sections();
+  ASSERT_EQ(5605u, secoes.size());
+  EXPECT_EQ("ABase", secoes.front());
+  EXPECT_EQ("WebFisco", secoes[34]);
+  EXPECT_EQ("1100015", secoes[35]);
+  EXPECT_EQ("5300108", secoes.back());
+  EXPECT_EQ("Alta Floresta D Oeste", ini.ReadString("1100015", "Nome"));
+  EXPECT_EQ("RO", ini.ReadString("1100015", "UF"));
+  EXPECT_EQ("Sao Paulo", ini.ReadString("3550308", "Nome"));
+  EXPECT_TRUE(ini.ValueExists("3550308", "Provedor"));
+  EXPECT_EQ("", ini.ReadString("3550308", "Provedor"));
+  EXPECT_EQ("", RecursoNFSe("Outro"));
+  // Every municipality name is plain ASCII.
+  for (size_t i = 35; i < secoes.size(); ++i)
+    for (unsigned char c : ini.ReadString(secoes[i], "Nome")) ASSERT_LT(c, 0x80) << secoes[i];
+}
+
+TEST(ParametrosEmbutidos, NationalStandardEndpoints) {
+  TIniParams ini;
+  ini.Carregar(RecursoNFSe("FiscalNFSeServicos"));
+  TConfigWebServices ws;
+  TConfigGeral geral;
+  CarregarConfigWebServices(ini, "3550308", "PadraoNacional", proPadraoNacional, ws, geral);
+  EXPECT_EQ("https://sefin.nfse.gov.br/SefinNacional", ws.Producao.GerarNFSe);
+  EXPECT_EQ("https://adn.nfse.gov.br/contribuintes", ws.Producao.ConsultarDFe);
+  EXPECT_EQ("https://sefin.producaorestrita.nfse.gov.br/SefinNacional", ws.Homologacao.EnviarEvento);
+  EXPECT_EQ("http://www.sped.fazenda.gov.br/nfse", ws.Homologacao.NameSpace);
+}
+
+namespace {
+const char* kTexto =
+    "; comentario\r\n"
+    "[Plat]\r\n"
+    "ProRecepcionar=https://plat/prod\r\n"
+    "ProConsultarLote=https://plat/prod/lote\r\n"
+    "HomRecepcionar=https://plat/hom\r\n"
+    "ProLinkURL=https://plat/link\r\n"
+    "ProNameSpace=urn:plat\r\n"
+    "Params=ResponseTag:outputXML\r\n"
+    "[PadraoNacional]\r\n"
+    "ProRecepcionar=https://nac/prod\r\n"
+    "HomRecepcionar=https://nac/hom\r\n"
+    "ProLinkURL=https://nac/%ChaveAcesso%\r\n"
+    "[1000001]\r\n"
+    "Nome=So Recepcionar\r\nUF=SP\r\nProvedor=Plat\r\n"
+    "ProRecepcionar=https://mun/prod\r\n"
+    "HomRecepcionar=https://mun/hom\r\n"
+    "[1000002]\r\n"
+    "Nome=Sem Enderecos\r\nUF=SP\r\nProvedor=Plat\r\n"
+    "[1000003]\r\n"
+    "Nome=So Producao\r\nUF=SP\r\nProvedor=Plat\r\n"
+    "ProRecepcionar=https://mun3/prod\r\n"
+    "Params=NaoDividir100:\r\n"
+    "[1000004]\r\n"
+    "Nome=Asterisco\r\nUF=SP\r\nProvedor=Plat\r\n"
+    "ProRecepcionar=*\r\n"
+    "ProGerarNFSe=https://mun4/gerar\r\n"
+    ";ProConsultarLote=https://desligado\r\n";
+}  // namespace
+
+TEST(ParametrosMunicipio, FallBackToPlatformSection) {
+  TIniParams ini;
+  ini.Carregar(kTexto);
+  struct Caso {
+    const char* codigo;
+    const char* prodLote;
+    const char* prodCancelar;
+    const char* homLote;
+    const char* link;
+    const char* params;
+  };
+  const Caso casos[] = {
+      // Only Recepcionar: every operation of the environment takes it.
+      {"1000001", "https://mun/prod", "https://mun/prod", "https://mun/hom", "https://plat/link", "ResponseTag:outputXML"},
+      // No endpoints: both environments come whole from the platform.
+      {"1000002", "https://plat/prod/lote", "https://plat/prod", "https://plat/hom", "https://plat/link",
+       "ResponseTag:outputXML"},
+      // Production only: homologation comes from the platform; own Params kept.
+      {"1000003", "https://mun3/prod", "https://mun3/prod", "https://plat/hom", "https://plat/link", "NaoDividir100:"},
+      // "*" is an ordinary value: it stops the fall-back and is inherited (comments are skipped).
+      {"1000004", "*", "*", "https://plat/hom", "https://plat/link", "ResponseTag:outputXML"},
+  };
+  for (const auto& c : casos) {
+    TConfigWebServices ws;
+    TConfigGeral geral;
+    CarregarConfigWebServices(ini, c.codigo, "Plat", proNenhum, ws, geral);
+    EXPECT_EQ(c.prodLote, ws.Producao.ConsultarLote) << c.codigo;
+    EXPECT_EQ(c.prodCancelar, ws.Producao.CancelarNFSe) << c.codigo;
+    EXPECT_EQ(c.homLote, ws.Homologacao.ConsultarLote) << c.codigo;
+    EXPECT_EQ(c.link, ws.Producao.LinkURL) << c.codigo;
+    EXPECT_EQ("urn:plat", ws.Producao.NameSpace) << c.codigo;
+    EXPECT_EQ(c.params, geral.Params.AsString()) << c.codigo;
+  }
+  TConfigWebServices ws4;
+  TConfigGeral g4;
+  CarregarConfigWebServices(ini, "1000004", "Plat", proNenhum, ws4, g4);
+  EXPECT_EQ("https://mun4/gerar", ws4.Producao.GerarNFSe);
+
+  // The national standard always takes its URLs and links from its own section.
+  TConfigWebServices nac;
+  TConfigGeral gn;
+  CarregarConfigWebServices(ini, "1000001", "PadraoNacional", proPadraoNacional, nac, gn);
+  EXPECT_EQ("https://nac/prod", nac.Producao.ConsultarLote);
+  EXPECT_EQ("https://nac/hom", nac.Homologacao.GerarNFSe);
+  EXPECT_EQ("https://nac/%ChaveAcesso%", nac.Producao.LinkURL);
+}
+
+TEST(ParametrosMunicipio, ParamsParser) {
+  TFiscalNFSeConfigParams p;
+  p.SetAsString(" Chave|Flag:|NaoGerarTag:ItemLei116,CodigoCnae|ParametroExtra:eletron=1|URL:http://x ");
+  EXPECT_EQ("Chave|Flag:|NaoGerarTag:ItemLei116,CodigoCnae|ParametroExtra:eletron=1|URL:http://x", p.AsString());
+  EXPECT_FALSE(p.TemParametro("Chave"));  // no separator: stored but never found
+  EXPECT_TRUE(p.TemParametro(" flag "));
+  EXPECT_EQ("", p.ValorParametro("Flag"));
+  EXPECT_TRUE(p.ParamTemValor("naogerartag", "itemlei116"));
+  EXPECT_FALSE(p.ParamTemValor("NaoGerarTag", "Discriminacao"));
+  EXPECT_EQ("eletron=1", p.ValorParametro("ParametroExtra"));
+  EXPECT_EQ("http=//x", p.ValorParametro("URL"));  // a colon inside a value becomes "="
+  EXPECT_EQ("", p.ValorParametro("Ausente"));
+
+  TFiscalNFSeConfigParams a;
+  a.SetAsString("Assinar:AssRpsGerarNFSe,AssCancelarNFSe");
+  EXPECT_TRUE(a.ParamTemValor("Assinar", "AssRpsGerarNfse"));
+}
+
+TEST(ParametrosEmbutidos, ServiceItemTable) {
+  TIniParams tab;
+  tab.Carregar(RecursoNFSe("tabservicos"));
+  EXPECT_EQ(199u, tab.Sections().size());
+  EXPECT_EQ("Assistência técnica.", tab.ReadString("1402", "Descricao"));
+  EXPECT_FALSE(tab.SectionExists("1707"));  // vetoed sub-item
+}

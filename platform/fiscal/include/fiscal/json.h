@@ -1,0 +1,72 @@
+#pragma once
+// JSON objects and arrays that keep their members in insertion order (nlohmann ordered_json).
+// Add operations skip an empty text or a zero number unless `addIfEmpty` is set.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "fiscal/datetime.h"
+
+namespace fiscal {
+
+using json = nlohmann::ordered_json;
+
+class TFiscalJSONArray;
+
+class TFiscalJSONObject {
+ public:
+  TFiscalJSONObject() : j_(json::object()) {}
+  explicit TFiscalJSONObject(json j) : j_(std::move(j)) {}
+  // Throws EFiscalDFeException on malformed text or when the text is not an object.
+  static TFiscalJSONObject Parse(std::string_view text);
+
+  TFiscalJSONObject& AddPair(std::string_view name, std::string_view value, bool addIfEmpty = true);
+  TFiscalJSONObject& AddPair(std::string_view name, const char* value, bool addIfEmpty = true);
+  TFiscalJSONObject& AddPair(std::string_view name, long long value, bool addIfEmpty = true);
+  TFiscalJSONObject& AddPair(std::string_view name, int value, bool addIfEmpty = true) {
+    return AddPair(name, static_cast<long long>(value), addIfEmpty);
+  }
+  TFiscalJSONObject& AddPair(std::string_view name, double value, bool addIfEmpty = true);
+  TFiscalJSONObject& AddPairBool(std::string_view name, bool value);
+  // "yyyy-MM-dd"; nothing (or "" with addIfEmpty) for a date that is not positive.
+  TFiscalJSONObject& AddPairDate(std::string_view name, TDateTime value, bool addIfEmpty = true);
+  TFiscalJSONObject& AddPair(std::string_view name, const TFiscalJSONObject& value);
+  TFiscalJSONObject& AddPair(std::string_view name, const TFiscalJSONArray& value);
+
+  bool Exists(std::string_view name) const;
+  // A missing member gives an empty or zero value; numbers given as text are read leniently.
+  std::string AsString(std::string_view name) const;
+  long long AsInteger(std::string_view name) const;
+  double AsFloat(std::string_view name) const;
+  bool AsBoolean(std::string_view name) const;
+  TDateTime AsISODate(std::string_view name) const;
+  TDateTime AsISODateTime(std::string_view name) const;
+  TFiscalJSONObject AsJSONObject(std::string_view name) const;
+  TFiscalJSONArray AsJSONArray(std::string_view name) const;
+
+  std::string ToJSON() const;  // compact, no blanks
+  const json& raw() const { return j_; }
+  json& raw() { return j_; }
+
+ private:
+  json j_;
+};
+
+class TFiscalJSONArray {
+ public:
+  TFiscalJSONArray() : j_(json::array()) {}
+  explicit TFiscalJSONArray(json j) : j_(std::move(j)) {}
+  static TFiscalJSONArray Parse(std::string_view text);
+  int Count() const { return static_cast<int>(j_.size()); }
+  TFiscalJSONObject ItemAsJSONObject(int i) const;
+  std::string ItemAsString(int i) const;
+  TFiscalJSONArray& AddElement(const TFiscalJSONObject& o);
+  TFiscalJSONArray& AddElement(std::string_view s);
+  std::string ToJSON() const;
+  const json& raw() const { return j_; }
+
+ private:
+  json j_;
+};
+
+}  // namespace fiscal

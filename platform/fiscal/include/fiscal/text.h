@@ -1,0 +1,37 @@
+#pragma once
+// Text routines on UTF-8 strings that the layouts and adapters share.
+#include <string>
+#include <string_view>
+
+namespace fiscal {
+
+std::string OnlyNumber(std::string_view s);  // the ASCII digits of s
+// Latin-1 accented letters to their base letters; any other character outside printable ASCII,
+// except backspace, LF and CR, becomes a blank.
+std::string RemoveAccents(std::string_view s);
+// Through the single-byte code page and back (characters it cannot hold become "?"), then decodes
+// &amp; &lt; &gt; &quot; &#39; &#45; &apos; and the named entities of the accented Portuguese letters.
+std::string DecodeEntities(std::string_view s);
+// Removes LF, CR, tab, "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"; "<br >" and "<br>" become ";".
+std::string CleanLineBreaks(std::string_view s);
+// Removes the prefixes ns1: to ns5:, tc:, ii:, p1:, nfse: and m: from start and end tags.
+std::string RemoveKnownPrefixes(std::string_view s);
+// Removes the first "<?" ... "?>" block.
+std::string RemoveXmlDeclaration(std::string_view s);
+// Unless blank: CR LF, CR and LF removed, then " <" -> "<" and "> " -> ">" until nothing changes.
+std::string RemoveBlanksBesideTags(std::string_view s);
+std::string EscapeAngleBrackets(std::string_view s);  // only < and >
+// Escapes a whole XML message to be embedded as text: & first, then < > " '.
+std::string EscapeXmlMessage(std::string_view s);
+// "<![CDATA[" + s + "]]>", with any "]]>" inside split so the section stays closed.
+std::string WrapInCdata(std::string_view s);
+// The first element named `name` (prefix ignored; case ignored when `ignoreCase`), with or without
+// its own tags; empty when absent.
+std::string ExtractElement(std::string_view xml, std::string_view name, bool ignoreCase = false,
+                           bool withTags = false);
+// Puts `<?xml version="1.0" encoding="UTF-8"?>` in front unless the text declares UTF-8.
+std::string EnsureUtf8Declaration(std::string_view s);
+// Keeps only [0-9A-Za-z._-] (file names built from outside data).
+std::string SafeFileName(std::string_view s);
+
+}  // namespace fiscal

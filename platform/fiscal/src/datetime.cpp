@@ -1,0 +1,180 @@
+#include "fiscal/datetime.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "fiscal/exception.h"
+
+namespace fiscal {
+
+namespace {
+constexpr long kUnixEpochDays = 25569;  // 1970-01-01 counted from 1899-12-30
+
+long daysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+void civilFromDays(long z, int& y, int& m, int& d) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long yy = static_cast<long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yy + (m <= 2));
+}
+
+std::mutex g_mutex;
+TClock g_clock;
+TSleeper g_sleeper;
+}  // namespace
+
+bool IsValidDate(int y, int m, int d) {
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  static const int dim[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= dim[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+TDateTime EncodeDateTime(int y, int mo, int d, int h, int mi, int s, int ms) {
+  double days = static_cast<double>(daysFromCivil(y, mo, d) + kUnixEpochDays);
+  double frac = (h * 3600000.0 + mi * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+  return days + frac;
+}
+
+TDateTime EncodeDate(int y, int m, int d) {
+  if (!IsValidDate(y, m, d)) throw EFiscalDFeException("Data inválida");
+  return EncodeDateTime(y, m, d);
+}
+
+TDateParts DecodeDateTime(TDateTime dt) {
+  TDateParts p;
+  double day = std::floor(dt);
+  long long ms = std::llround((dt - day) * 86400000.0);
+  if (ms >= 86400000) { day += 1; ms -= 86400000; }
+  civilFromDays(static_cast<long>(day) - kUnixEpochDays, p.year, p.month, p.day);
+  p.hour = static_cast<int>(ms / 3600000);
+  p.minute = static_cast<int>(ms / 60000 % 60);
+  p.second = static_cast<int>(ms / 1000 % 60);
+  p.msec = static_cast<int>(ms % 1000);
+  return p;
+}
+
+TDateTime DateOf(TDateTime dt) { return std::floor(dt + 1e-9); }
+
+TDateTime FromTimeT(std::time_t t, bool localTime) {
+  std::tm tm{};
+  if (localTime) localtime_r(&t, &tm); else gmtime_r(&t, &tm);
+  return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+std::time_t ToTimeT(TDateTime dt, bool localTime) {
+  TDateParts p = DecodeDateTime(dt);
+  std::tm tm{};
+  tm.tm_year = p.year - 1900; tm.tm_mon = p.month - 1; tm.tm_mday = p.day;
+  tm.tm_hour = p.hour; tm.tm_min = p.minute; tm.tm_sec = p.second;
+  tm.tm_isdst = -1;
+  return localTime ? mktime(&tm) : timegm(&tm);
+}
+
+void SetClock(TClock clock) { std::lock_guard<std::mutex> lk(g_mutex); g_clock = std::move(clock); }
+std::time_t ClockNow() {
+  {
+    std::lock_guard<std::mutex> lk(g_mutex);
+    if (g_clock) return g_clock();
+  }
+  return std::time(nullptr);
+}
+TDateTime Now() { return FromTimeT(ClockNow()); }
+
+void SetSleeper(TSleeper s) { std::lock_guard<std::mutex> lk(g_mutex); g_sleeper = std::move(s); }
+void SleepMs(int ms) {
+  TSleeper s;
+  {
+    std::lock_guard<std::mutex> lk(g_mutex);
+    s = g_sleeper;
+  }
+  if (s) { s(ms); return; }
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string FormatDateTime(std::string_view pat, TDateTime dt) {
+  TDateParts p = DecodeDateTime(dt);
+  std::string out;
+  auto num = [&](int v, int w) { char b[16]; std::snprintf(b, sizeof b, "%0*d", w, v); out += b; };
+  auto at = [&](size_t i, const char* tok) {
+    size_t n = std::char_traits<char>::length(tok);
+    if (i + n > pat.size()) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (std::tolower(static_cast<unsigned char>(pat[i + k])) != tok[k]) return false;
+    return true;
+  };
+  for (size_t i = 0; i < pat.size();) {
+    char c = pat[i];
+    if (c == '"' || c == '\'') {
+      size_t e = pat.find(c, i + 1);
+      if (e == std::string_view::npos) e = pat.size();
+      out.append(pat.substr(i + 1, e - i - 1));
+      i = e + 1;
+    } else if (at(i, "yyyy")) { num(p.year, 4); i += 4; }
+    else if (at(i, "yy")) { num(p.year % 100, 2); i += 2; }
+    else if (at(i, "mm")) { num(p.month, 2); i += 2; }
+    else if (at(i, "dd")) { num(p.day, 2); i += 2; }
+    else if (at(i, "hh")) { num(p.hour, 2); i += 2; }
+    else if (at(i, "nn")) { num(p.minute, 2); i += 2; }
+    else if (at(i, "ss")) { num(p.second, 2); i += 2; }
+    else if (at(i, "zzz")) { num(p.msec, 3); i += 3; }
+    else { out += c; ++i; }
+  }
+  return out;
+}
+
+TDateTime IsoToDateTime(std::string_view t) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  std::string str(t.substr(0, 19));
+  int n = std::sscanf(str.c_str(), "%4d-%2d-%2d%*1[T ]%2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s);
+  if (n < 3 || !IsValidDate(y, mo, d)) return 0;
+  if (n < 6) h = mi = s = 0;
+  return EncodeDateTime(y, mo, d, h, mi, s);
+}
+
+TDateTime StringToDateTimeFmt(std::string_view text, std::string_view pattern) {
+  std::string s(text);
+  size_t cut = s.find_first_of("T ");
+  if (cut != std::string::npos) s.resize(cut);
+  if (s.size() > 10) s.resize(10);
+  for (char& c : s) if (c == '-') c = '/';
+  int a = 0, b = 0, c = 0;
+  if (std::sscanf(s.c_str(), "%d/%d/%d", &a, &b, &c) != 3) return 0;
+  std::string pat(pattern);
+  for (char& ch : pat) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  int y, m, d;
+  if (pat.rfind("YYYY", 0) == 0) { y = a; m = b; d = c; }
+  else if (pat.rfind("MM", 0) == 0) { m = a; d = b; y = c; }
+  else { d = a; m = b; y = c; }
+  if (!IsValidDate(y, m, d)) return 0;
+  return EncodeDate(y, m, d);
+}
+
+std::string UtcOffset(TDateTime dt) {
+  std::time_t t = ToTimeT(dt, true);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  long off = tm.tm_gmtoff / 60;
+  char b[48];
+  std::snprintf(b, sizeof b, "%c%02ld:%02ld", off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
+  return b;
+}
+
+}  // namespace fiscal

@@ -1,0 +1,130 @@
+#include "fiscal/dfe.h"
+
+#include <pk/ini.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "fiscal/text.h"
+
+namespace fiscal {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex g_mutex;
+std::string g_appPath;
+std::map<std::string, std::string>& resources() {
+  static std::map<std::string, std::string> r;
+  return r;
+}
+}  // namespace
+
+TFiscalDFe::TFiscalDFe() : ssl_(std::make_unique<TDFeSSL>()) {}
+TFiscalDFe::~TFiscalDFe() = default;
+
+std::unique_ptr<TConfiguracoes> TFiscalDFe::CriarConfiguracoes() { return std::make_unique<TConfiguracoes>(this); }
+
+TConfiguracoes& TFiscalDFe::Configuracoes() {
+  if (!config_) config_ = CriarConfiguracoes();
+  return *config_;
+}
+
+bool TFiscalDFe::GerarLog(const std::string& msg) {
+  bool handled = false;
+  if (!msg.empty() && OnGerarLog) OnGerarLog(msg, handled);
+  return handled;
+}
+
+void TFiscalDFe::GerarException(const std::string& msg) {
+  if (!GerarLog("ERRO: " + msg)) throw EFiscalDFeException(msg);
+}
+
+void TFiscalDFe::GerarException(const std::string& msg, const std::exception& cause) {
+  GerarException(msg + "\n" + cause.what());
+}
+
+bool TFiscalDFe::Gravar(const std::string& nomeArquivo, const std::string& conteudo, const std::string& path) {
+  try {
+    fs::path p(nomeArquivo);
+    std::string name = SafeFileName(p.filename().string());
+    if (name.empty()) throw EFiscalDFeException("Nome de arquivo não informado");
+    fs::path base = !path.empty() ? fs::path(path) : fs::path(Configuracoes().Arquivos().PathSalvar);
+    // A relative folder part stays under the base folder (never under the working folder).
+    fs::path dir = !p.has_parent_path() ? base : p.parent_path().is_absolute() ? p.parent_path() : base / p.parent_path();
+    fs::create_directories(dir);
+    std::string text = conteudo;
+    for (size_t q; (q = text.find("<-><->")) != std::string::npos;) text.erase(q, 6);
+    fs::path target = dir / name;
+    fs::path tmp = target;
+    tmp += ".tmp";
+    {
+      std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+      if (!f) throw EFiscalDFeException("Não foi possível criar " + tmp.string());
+      f.write(text.data(), static_cast<std::streamsize>(text.size()));
+      if (!f.flush()) throw EFiscalDFeException("Falha ao gravar " + tmp.string());
+    }
+    fs::rename(tmp, target);
+    return true;
+  } catch (const std::exception& e) {
+    GerarException("Erro ao salvar.", e);
+    return false;
+  }
+}
+
+void TFiscalDFe::RegistrarRecurso(const std::string& nome, std::string texto) {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  resources()[pk::upperAscii(nome)] = std::move(texto);
+}
+
+const std::string* TFiscalDFe::ObterRecurso(const std::string& nome) {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  auto it = resources().find(pk::upperAscii(nome));
+  return it == resources().end() ? nullptr : &it->second;
+}
+
+void TFiscalDFe::LerParamsIni() {
+  TWebServicesConf& ws = Configuracoes().WebServices();
+  if (!ws.Params.empty()) return;
+  std::string file = Configuracoes().Arquivos().GetIniServicos();
+  std::error_code ec;
+  if (!file.empty() && fs::is_regular_file(file, ec)) {
+    std::ifstream f(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    ws.Params = ss.str();
+    return;
+  }
+  if (const std::string* r = ObterRecurso(ws.ResourceName)) ws.Params = *r;
+}
+
+void TFiscalDFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::string& sMensagem,
+                             const std::string& sCC, const std::string& anexos, const std::string& nomeArq,
+                             const std::string& sReplyTo, const std::string& sBCC) {
+  if (!OnEnviarEmail)
+    throw EFiscalDFeException("Envio de e-mail não disponível: nenhum serviço de e-mail configurado.");
+  OnEnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, nomeArq, sReplyTo, sBCC);
+}
+
+std::string TFiscalDFe::ApplicationPath() {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  if (g_appPath.empty()) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    g_appPath = ec ? fs::current_path().string() : exe.parent_path().string();
+    if (g_appPath.empty() || g_appPath.back() != '/') g_appPath += '/';
+  }
+  return g_appPath;
+}
+
+void TFiscalDFe::SetApplicationPath(const std::string& path) {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  g_appPath = path;
+  if (!g_appPath.empty() && g_appPath.back() != '/') g_appPath += '/';
+}
+
+}  // namespace fiscal

@@ -1,0 +1,23 @@
+#pragma once
+// Helpers shared by the sources of the fiscal layer (not part of its interface).
+#include <string>
+#include <string_view>
+
+namespace fiscal::detail {
+
+// Accented Latin letters to their base letters; with `blankOthers`, any other character outside
+// printable ASCII (except backspace, LF and CR) becomes a blank.
+std::string FoldAccents(std::string_view s, bool blankOthers);
+// Number of UTF-8 characters.
+size_t Utf8Length(std::string_view s);
+std::string Trim(std::string_view s);
+// Makes libxml2 and xmlsec ready once per process.
+void InitXml();
+
+}  // namespace fiscal::detail
+
+using xmlDocPtr = struct _xmlDoc*;
+namespace fiscal::detail {
+// Our serialiser over a raw libxml2 document (see TFiscalXmlDocument::Xml).
+std::string SerializeDoc(xmlDocPtr doc, bool withDeclaration);
+}  // namespace fiscal::detail

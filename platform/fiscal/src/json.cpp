@@ -1,0 +1,116 @@
+#include "fiscal/json.h"
+
+#include "fiscal/exception.h"
+#include "fiscal/xml.h"
+
+namespace fiscal {
+
+namespace {
+const json* member(const json& j, std::string_view name) {
+  if (!j.is_object()) return nullptr;
+  auto it = j.find(std::string(name));
+  return it == j.end() ? nullptr : &*it;
+}
+}  // namespace
+
+TFiscalJSONObject TFiscalJSONObject::Parse(std::string_view text) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) throw EFiscalDFeException("JSON inválido");
+  return TFiscalJSONObject(std::move(j));
+}
+
+TFiscalJSONObject& TFiscalJSONObject::AddPair(std::string_view name, std::string_view value, bool addIfEmpty) {
+  if (!value.empty() || addIfEmpty) j_[std::string(name)] = std::string(value);
+  return *this;
+}
+TFiscalJSONObject& TFiscalJSONObject::AddPair(std::string_view name, const char* value, bool addIfEmpty) {
+  return AddPair(name, std::string_view(value ? value : ""), addIfEmpty);
+}
+TFiscalJSONObject& TFiscalJSONObject::AddPair(std::string_view name, long long value, bool addIfEmpty) {
+  if (value != 0 || addIfEmpty) j_[std::string(name)] = value;
+  return *this;
+}
+TFiscalJSONObject& TFiscalJSONObject::AddPair(std::string_view name, double value, bool addIfEmpty) {
+  if (value != 0 || addIfEmpty) j_[std::string(name)] = value;
+  return *this;
+}
+TFiscalJSONObject& TFiscalJSONObject::AddPairBool(std::string_view name, bool value) {
+  j_[std::string(name)] = value;
+  return *this;
+}
+TFiscalJSONObject& TFiscalJSONObject::AddPairDate(std::string_view name, TDateTime value, bool addIfEmpty) {
+  if (value > 0) j_[std::string(name)] = FormatDateTime("yyyy-mm-dd", value);
+  else if (addIfEmpty) j_[std::string(name)] = "";
+  return *this;
+}
+TFiscalJSONObject& TFiscalJSONObject::AddPair(std::string_view name, const TFiscalJSONObject& value) {
+  j_[std::string(name)] = value.raw();
+  return *this;
+}
+TFiscalJSONObject& TFiscalJSONObject::AddPair(std::string_view name, const TFiscalJSONArray& value) {
+  j_[std::string(name)] = value.raw();
+  return *this;
+}
+
+bool TFiscalJSONObject::Exists(std::string_view name) const { return member(j_, name) != nullptr; }
+
+std::string TFiscalJSONObject::AsString(std::string_view name) const {
+  const json* m = member(j_, name);
+  if (!m || m->is_null()) return {};
+  if (m->is_string()) return m->get<std::string>();
+  return m->dump();
+}
+long long TFiscalJSONObject::AsInteger(std::string_view name) const {
+  const json* m = member(j_, name);
+  if (!m) return 0;
+  if (m->is_number()) return m->get<long long>();
+  if (m->is_string()) return static_cast<long long>(TFiscalXmlReader::LerNumero(m->get<std::string>()));
+  if (m->is_boolean()) return m->get<bool>() ? 1 : 0;
+  return 0;
+}
+double TFiscalJSONObject::AsFloat(std::string_view name) const {
+  const json* m = member(j_, name);
+  if (!m) return 0;
+  if (m->is_number()) return m->get<double>();
+  if (m->is_string()) return TFiscalXmlReader::LerNumero(m->get<std::string>());
+  return 0;
+}
+bool TFiscalJSONObject::AsBoolean(std::string_view name) const {
+  const json* m = member(j_, name);
+  if (!m) return false;
+  if (m->is_boolean()) return m->get<bool>();
+  if (m->is_number()) return m->get<double>() != 0;
+  if (m->is_string()) { auto s = m->get<std::string>(); return s == "true" || s == "1" || s == "S"; }
+  return false;
+}
+TDateTime TFiscalJSONObject::AsISODate(std::string_view name) const { return DateOf(IsoToDateTime(AsString(name))); }
+TDateTime TFiscalJSONObject::AsISODateTime(std::string_view name) const { return IsoToDateTime(AsString(name)); }
+TFiscalJSONObject TFiscalJSONObject::AsJSONObject(std::string_view name) const {
+  const json* m = member(j_, name);
+  return (m && m->is_object()) ? TFiscalJSONObject(*m) : TFiscalJSONObject();
+}
+TFiscalJSONArray TFiscalJSONObject::AsJSONArray(std::string_view name) const {
+  const json* m = member(j_, name);
+  return (m && m->is_array()) ? TFiscalJSONArray(*m) : TFiscalJSONArray();
+}
+std::string TFiscalJSONObject::ToJSON() const { return j_.dump(); }
+
+TFiscalJSONArray TFiscalJSONArray::Parse(std::string_view text) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_array()) throw EFiscalDFeException("JSON inválido");
+  return TFiscalJSONArray(std::move(j));
+}
+TFiscalJSONObject TFiscalJSONArray::ItemAsJSONObject(int i) const {
+  if (i < 0 || i >= Count() || !j_[static_cast<size_t>(i)].is_object()) return TFiscalJSONObject();
+  return TFiscalJSONObject(j_[static_cast<size_t>(i)]);
+}
+std::string TFiscalJSONArray::ItemAsString(int i) const {
+  if (i < 0 || i >= Count()) return {};
+  const json& m = j_[static_cast<size_t>(i)];
+  return m.is_string() ? m.get<std::string>() : m.dump();
+}
+TFiscalJSONArray& TFiscalJSONArray::AddElement(const TFiscalJSONObject& o) { j_.push_back(o.raw()); return *this; }
+TFiscalJSONArray& TFiscalJSONArray::AddElement(std::string_view s) { j_.push_back(std::string(s)); return *this; }
+std::string TFiscalJSONArray::ToJSON() const { return j_.dump(); }
+
+}  // namespace fiscal

@@ -1,0 +1,571 @@
+#include "fiscal/ssl.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlschemas.h>
+#include <openssl/evp.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/openssl/evp.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "fiscal/certificate.h"
+#include "fiscal/exception.h"
+#include "fiscal/http.h"
+#include "fiscal/text.h"
+#include "internal.h"
+
+namespace fiscal {
+
+namespace {
+
+constexpr const char* kDsigNs = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+std::string S(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
+
+std::string localOf(std::string_view name) {
+  size_t c = name.find(':');
+  return std::string(c == std::string_view::npos ? name : name.substr(c + 1));
+}
+
+thread_local std::string t_xmlsecError;
+
+void xmlsecErrorCallback(const char* file, int line, const char* func, const char* errorObject,
+                         const char* errorSubject, int reason, const char* msg) {
+  if (!t_xmlsecError.empty()) return;  // keep the first (innermost) cause
+  t_xmlsecError = std::string(func ? func : "") + ": " + (msg ? msg : "") +
+                  (errorSubject ? std::string(" (") + errorSubject + ")" : std::string());
+}
+
+void initXmlSec() {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [] {
+    detail::InitXml();
+    ok = xmlSecInit() >= 0 && xmlSecCryptoAppInit(nullptr) >= 0 && xmlSecCryptoInit() >= 0;
+    xmlSecBase64SetDefaultLineSize(0);  // Base64 values without line breaks
+    xmlSecErrorsSetCallback(xmlsecErrorCallback);
+  });
+  if (!ok) throw EFiscalDFeException("Falha ao iniciar a biblioteca de assinatura XML");
+}
+
+struct DocGuard {
+  xmlDocPtr d = nullptr;
+  ~DocGuard() { if (d) xmlFreeDoc(d); }
+};
+
+xmlDocPtr parse(std::string_view xml) {
+  detail::InitXml();
+  xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!d || !xmlDocGetRootElement(d)) {
+    const xmlError* e = xmlGetLastError();
+    std::string m = e && e->message ? detail::Trim(e->message) : std::string();
+    if (d) xmlFreeDoc(d);
+    throw EFiscalDFeException("XML inválido" + (m.empty() ? std::string() : ": " + m));
+  }
+  return d;
+}
+
+bool hasDeclaration(std::string_view xml) {
+  size_t i = 0;
+  if (xml.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+  while (i < xml.size() && (xml[i] == ' ' || xml[i] == '\r' || xml[i] == '\n' || xml[i] == '\t')) ++i;
+  return xml.substr(i, 5) == "<?xml";
+}
+
+// First element (document order, iterative) whose local name is `local`, within `top` (itself included).
+xmlNodePtr findElement(xmlNodePtr top, const std::string& local) {
+  xmlNodePtr c = top;
+  while (c) {
+    if (c->type == XML_ELEMENT_NODE && S(c->name) == local) return c;
+    if (c->type == XML_ELEMENT_NODE && c->children) { c = c->children; continue; }
+    while (c && c != top && !c->next) c = c->parent;
+    if (!c || c == top) return nullptr;
+    c = c->next;
+  }
+  return nullptr;
+}
+
+xmlAttrPtr findAttr(xmlNodePtr n, const std::string& name) {
+  for (xmlAttrPtr a = n->properties; a; a = a->next)
+    if (S(a->name) == name) return a;
+  return nullptr;
+}
+
+std::string attrText(xmlAttrPtr a) {
+  xmlChar* v = xmlNodeListGetString(a->doc, a->children, 1);
+  std::string s = S(v);
+  xmlFree(v);
+  return s;
+}
+
+// Registers the Id attribute so references resolve without scanning the document.
+void registerId(xmlDocPtr doc, xmlAttrPtr a) {
+  std::string v = attrText(a);
+  if (xmlGetID(doc, X(v)) == nullptr) xmlAddID(nullptr, doc, X(v), a);
+}
+
+xmlNodePtr child(xmlNodePtr parent, xmlNsPtr ns, const char* name, const char* algorithm = nullptr) {
+  xmlNodePtr n = xmlNewChild(parent, ns, X(name), nullptr);
+  if (algorithm) xmlNewProp(n, X("Algorithm"), X(algorithm));
+  return n;
+}
+
+// xmlSecKey made once per certificate; each signature works on a cheap duplicate.
+xmlSecKeyPtr keyFromEvp(EVP_PKEY* pkey) {
+  EVP_PKEY_up_ref(pkey);
+  xmlSecKeyDataPtr data = xmlSecOpenSSLEvpKeyAdopt(pkey);
+  if (!data) { EVP_PKEY_free(pkey); return nullptr; }
+  xmlSecKeyPtr key = xmlSecKeyCreate();
+  if (!key || xmlSecKeySetValue(key, data) < 0) {
+    xmlSecKeyDataDestroy(data);
+    if (key) xmlSecKeyDestroy(key);
+    return nullptr;
+  }
+  return key;
+}
+
+// Public keys of certificates met while verifying (small; keyed by the Base64 text).
+std::mutex g_pubMutex;
+std::unordered_map<std::string, xmlSecKeyPtr> g_pubKeys;
+
+// Returns a duplicate the caller owns.
+xmlSecKeyPtr publicKeyOf(const std::string& b64cert) {
+  std::lock_guard<std::mutex> lk(g_pubMutex);
+  auto it = g_pubKeys.find(b64cert);
+  if (it != g_pubKeys.end()) return xmlSecKeyDuplicate(it->second);
+  std::string der = DecodeBase64(b64cert);
+  xmlSecKeyPtr key = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(der.data()),
+                                                  static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
+                                                  nullptr, nullptr, nullptr);
+  if (!key) return nullptr;
+  if (g_pubKeys.size() >= 64) {  // a handful of certificates in practice; never grow without bound
+    for (auto& [k, v] : g_pubKeys) xmlSecKeyDestroy(v);
+    g_pubKeys.clear();
+  }
+  g_pubKeys.emplace(b64cert, key);
+  return xmlSecKeyDuplicate(key);
+}
+
+// Schemas parsed once per file.
+std::mutex g_schemaMutex;
+std::map<std::string, xmlSchemaPtr> g_schemas;
+
+void collectErrors(void* ctx, const xmlError* e) {
+  auto* out = static_cast<std::vector<std::string>*>(ctx);
+  if (e && e->message && out->size() < 20) out->push_back(detail::Trim(e->message));
+}
+
+std::string joinErrors(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& m : v) { if (!s.empty()) s += "; "; s += m; }
+  return s;
+}
+
+
+// Deep copy of `top` into `dst` as its root, with every namespace in scope at `top` declared on the
+// copy's root: inclusive canonical XML then sees exactly what it sees in the original document.
+xmlNodePtr copySubtree(xmlDocPtr srcDoc, xmlNodePtr top, xmlDocPtr dst) {
+  std::unordered_map<const xmlNs*, xmlNsPtr> map;
+  xmlNodePtr root = xmlNewDocNode(dst, nullptr, top->name, nullptr);
+  std::set<std::string> declared;
+  for (xmlNsPtr d = top->nsDef; d; d = d->next) {
+    map[d] = xmlNewNs(root, d->href, d->prefix);
+    declared.insert(S(d->prefix));
+  }
+  if (xmlNsPtr* list = xmlGetNsList(srcDoc, top)) {
+    for (xmlNsPtr* p = list; *p; ++p) {
+      if (map.count(*p)) continue;
+      if (declared.insert(S((*p)->prefix)).second) map[*p] = xmlNewNs(root, (*p)->href, (*p)->prefix);
+    }
+    xmlFree(list);
+  }
+  auto resolve = [&](const xmlNs* ns) -> xmlNsPtr {
+    if (!ns) return nullptr;
+    auto it = map.find(ns);
+    return it == map.end() ? nullptr : it->second;
+  };
+  std::function<void(xmlNodePtr, xmlNodePtr)> copyInto = [&](xmlNodePtr from, xmlNodePtr to) {
+    for (xmlNsPtr d = from->nsDef; d && to != root; d = d->next) map[d] = xmlNewNs(to, d->href, d->prefix);
+    xmlSetNs(to, resolve(from->ns));
+    for (xmlAttrPtr a = from->properties; a; a = a->next) {
+      xmlChar* v = xmlNodeListGetString(a->doc, a->children, 1);
+      xmlNewNsProp(to, resolve(a->ns), a->name, v);
+      xmlFree(v);
+    }
+    for (xmlNodePtr c = from->children; c; c = c->next) {
+      switch (c->type) {
+        case XML_ELEMENT_NODE: {
+          xmlNodePtr e = xmlNewDocNode(dst, nullptr, c->name, nullptr);
+          xmlAddChild(to, e);
+          copyInto(c, e);
+          break;
+        }
+        case XML_TEXT_NODE: xmlAddChild(to, xmlNewDocText(dst, c->content)); break;
+        case XML_CDATA_SECTION_NODE:
+          xmlAddChild(to, xmlNewCDataBlock(dst, c->content, xmlStrlen(c->content)));
+          break;
+        case XML_COMMENT_NODE: xmlAddChild(to, xmlNewDocComment(dst, c->content)); break;
+        case XML_PI_NODE: xmlAddChild(to, xmlNewDocPI(dst, c->name, c->content)); break;
+        default: break;
+      }
+    }
+  };
+  copyInto(top, root);
+  return root;
+}
+
+}  // namespace
+
+struct TDFeSSL::KeyCache {
+  const TFiscalCertificate* cert = nullptr;
+  xmlSecKeyPtr key = nullptr;
+  ~KeyCache() { if (key) xmlSecKeyDestroy(key); }
+};
+
+TDFeSSL::TDFeSSL() : keyCache_(std::make_unique<KeyCache>()) {}
+TDFeSSL::~TDFeSSL() = default;
+
+void TDFeSSL::SetArquivoPFX(const std::string& p) { if (p != arquivoPFX_) { arquivoPFX_ = p; DescarregarCertificado(); } }
+void TDFeSSL::SetDadosPFX(const std::string& b) { if (b != dadosPFX_) { dadosPFX_ = b; DescarregarCertificado(); } }
+void TDFeSSL::SetSenha(const std::string& s) { if (s != senha_) { senha_ = s; DescarregarCertificado(); } }
+void TDFeSSL::SetNumeroSerie(const std::string& s) { if (s != numeroSerie_) { numeroSerie_ = s; DescarregarCertificado(); } }
+bool TDFeSSL::TemCertificadoConfigurado() const {
+  return cert_ || !numeroSerie_.empty() || !dadosPFX_.empty() || !arquivoPFX_.empty();
+}
+void TDFeSSL::SetCertificado(std::shared_ptr<TFiscalCertificate> c) { DescarregarCertificado(); cert_ = std::move(c); }
+
+void TDFeSSL::DescarregarCertificado() {
+  cert_.reset();
+  if (keyCache_->key) xmlSecKeyDestroy(keyCache_->key);
+  keyCache_->key = nullptr;
+  keyCache_->cert = nullptr;
+}
+
+void TDFeSSL::VerificarBackends(bool precisaAssinatura) {
+  if (SSLCryptLib == cryWinCrypt || SSLCryptLib == cryCapicom)
+    throw EFiscalDFeException(
+        "Biblioteca de criptografia não disponível neste sistema (WinCrypt/CAPICOM). Configure SSLCryptLib como OpenSSL.");
+  if (precisaAssinatura && (SSLXmlSignLib == xsMsXml || SSLXmlSignLib == xsMsXmlCapicom))
+    throw EFiscalDFeException(
+        "Biblioteca de assinatura XML não disponível neste sistema (MSXML). Configure SSLXmlSignLib como XmlSec.");
+}
+
+void TDFeSSL::CarregarCertificado() {
+  VerificarBackends(false);
+  if (cert_) return;
+  if (!dadosPFX_.empty()) cert_ = TFiscalCertificate::LoadPfx(dadosPFX_, senha_);
+  else if (!arquivoPFX_.empty()) cert_ = TFiscalCertificate::LoadPfxFile(arquivoPFX_, senha_);
+  else if (!numeroSerie_.empty())
+    throw EFiscalDFeException(
+        "Certificado pelo número de série (repositório do Windows ou token/cartão) não disponível neste sistema. "
+        "Informe o arquivo PFX ou os dados PFX do certificado.");
+  else
+    throw EFiscalDFeException("Certificado digital não informado.");
+}
+
+std::shared_ptr<TFiscalCertificate> TDFeSSL::Certificado() {
+  CarregarCertificado();
+  return cert_;
+}
+
+TDateTime TDFeSSL::CertDataVenc() { return Certificado()->DataVenc(); }
+std::string TDFeSSL::CertCNPJ() { return Certificado()->CNPJ(); }
+std::string TDFeSSL::CertRazaoSocial() { return Certificado()->RazaoSocial(); }
+std::string TDFeSSL::CertSubjectName() { return Certificado()->SubjectName(); }
+std::string TDFeSSL::CertNumeroSerie() { return Certificado()->NumeroSerie(); }
+
+void TDFeSSL::ValidarCertificado() {
+  auto c = Certificado();
+  if (VerificarValidade && c->Expirado(ClockNow()))
+    throw EFiscalDFeException("Data de Validade do Certificado já expirou: " +
+                              FormatDateTime("dd/mm/yyyy", c->DataVenc()));
+}
+
+std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docElement, std::string_view infElement,
+                             std::string_view SignatureNode, std::string_view SelectionNamespaces,
+                             std::string_view IdSignature, std::string_view IdAttr) {
+  VerificarBackends(true);
+  initXmlSec();
+  ValidarCertificado();
+  if (keyCache_->cert != cert_.get() || !keyCache_->key) {
+    if (keyCache_->key) xmlSecKeyDestroy(keyCache_->key);
+    keyCache_->key = keyFromEvp(cert_->PrivateKey());
+    keyCache_->cert = cert_.get();
+    if (!keyCache_->key) throw EFiscalDFeException("Erro ao preparar a chave privada do certificado");
+  }
+
+  DocGuard g;
+  g.d = parse(ConteudoXML);
+  xmlNodePtr root = xmlDocGetRootElement(g.d);
+  xmlNodePtr doc = docElement.empty() ? root : findElement(root, localOf(docElement));
+  if (!doc) throw EFiscalDFeException("Elemento para assinatura não encontrado: " + std::string(docElement));
+  xmlNodePtr inf = infElement.empty() ? doc : findElement(doc, localOf(infElement));
+  if (!inf) throw EFiscalDFeException("Elemento para assinatura não encontrado: " + std::string(infElement));
+
+  std::string uri;
+  std::string idName = IdAttr.empty() ? std::string("Id") : std::string(IdAttr);
+  if (xmlAttrPtr a = findAttr(inf, idName)) {
+    std::string id = attrText(a);
+    uri.reserve(id.size() + 1);
+    uri.push_back('#');
+    uri.append(id);
+    registerId(g.d, a);
+  }
+
+  // Signature element name and prefix ("ds:Signature" binds ds to the signature namespace).
+  std::string sigName = SignatureNode.empty() ? std::string("Signature") : std::string(SignatureNode);
+  std::string prefix;
+  if (size_t c = sigName.find(':'); c != std::string::npos) prefix = sigName.substr(0, c);
+  (void)SelectionNamespaces;  // names are matched by local name, so prefixes need no binding here
+
+  const bool sha256 = DigestAssinatura == dgstAssinaturaSHA256;
+  xmlNodePtr sig = xmlNewDocNode(g.d, nullptr, X("Signature"), nullptr);
+  xmlAddChild(doc, sig);
+  xmlNsPtr ns = xmlNewNs(sig, X(kDsigNs), prefix.empty() ? nullptr : X(prefix));
+  xmlSetNs(sig, ns);
+  if (!IdSignature.empty()) xmlNewProp(sig, X("Id"), X(std::string(IdSignature)));
+  xmlNodePtr si = child(sig, ns, "SignedInfo");
+  child(si, ns, "CanonicalizationMethod", kC14N);
+  child(si, ns, "SignatureMethod",
+        sha256 ? "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256" : "http://www.w3.org/2000/09/xmldsig#rsa-sha1");
+  xmlNodePtr ref = child(si, ns, "Reference");
+  xmlNewProp(ref, X("URI"), X(uri));
+  xmlNodePtr tr = child(ref, ns, "Transforms");
+  child(tr, ns, "Transform", kEnveloped);
+  child(tr, ns, "Transform", kC14N);
+  child(ref, ns, "DigestMethod",
+        sha256 ? "http://www.w3.org/2001/04/xmlenc#sha256" : "http://www.w3.org/2000/09/xmldsig#sha1");
+  child(ref, ns, "DigestValue");
+  child(sig, ns, "SignatureValue");
+
+  xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+  if (!ctx) throw EFiscalDFeException("Erro ao criar o contexto de assinatura");
+  ctx->signKey = xmlSecKeyDuplicate(keyCache_->key);
+  t_xmlsecError.clear();
+  int rc = ctx->signKey ? xmlSecDSigCtxSign(ctx, sig) : -1;
+  xmlSecDSigCtxDestroy(ctx);
+  if (rc < 0) throw EFiscalDFeException("Erro ao assinar o documento: " + t_xmlsecError);
+
+  // The certificate goes in after signing: KeyInfo is outside what is signed.
+  xmlNodePtr ki = child(sig, ns, "KeyInfo");
+  xmlNodePtr xd = child(ki, ns, "X509Data");
+  xmlNodePtr xc = child(xd, ns, "X509Certificate");
+  std::string b64 = cert_->Base64DER();
+  xmlNodeAddContent(xc, X(b64));
+
+  return detail::SerializeDoc(g.d, hasDeclaration(ConteudoXML));
+}
+
+bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& MsgErro, std::string_view IdAttr) {
+  MsgErro.clear();
+  try {
+    initXmlSec();
+    DocGuard g;
+    g.d = parse(ConteudoXML);
+    std::string idName = IdAttr.empty() ? std::string("Id") : std::string(IdAttr);
+    // One pass: every Id value and every Signature element.
+    std::unordered_map<std::string, xmlNodePtr> ids;
+    std::vector<xmlNodePtr> sigs;
+    xmlNodePtr root = xmlDocGetRootElement(g.d);
+    for (xmlNodePtr c = root; c;) {
+      if (c->type == XML_ELEMENT_NODE) {
+        if (xmlAttrPtr a = findAttr(c, idName)) ids.emplace(attrText(a), c);
+        if (S(c->name) == "Signature" && c->ns && S(c->ns->href) == kDsigNs) sigs.push_back(c);
+      }
+      if (c->type == XML_ELEMENT_NODE && c->children) { c = c->children; continue; }
+      while (c && c != root && !c->next) c = c->parent;
+      if (!c || c == root) break;
+      c = c->next;
+    }
+    if (sigs.empty()) { MsgErro = "Nenhuma assinatura encontrada"; return false; }
+    for (xmlNodePtr sig : sigs) {
+      xmlNodePtr ref = findElement(sig, "Reference");
+      xmlNodePtr cert = findElement(sig, "X509Certificate");
+      if (!ref || !cert) { MsgErro = "Assinatura incompleta"; return false; }
+      xmlChar* u = xmlGetProp(ref, X("URI"));
+      std::string uri = S(u);
+      xmlFree(u);
+      xmlNodePtr target = root;
+      if (!uri.empty()) {
+        auto it = ids.find(uri.substr(1));
+        if (uri[0] != '#' || it == ids.end()) { MsgErro = "Referência não encontrada: " + uri; return false; }
+        target = it->second;
+      }
+      // Check on a copy of the smallest subtree holding both the signed element and the signature.
+      std::set<xmlNodePtr> up;
+      for (xmlNodePtr p = target; p; p = p->parent) up.insert(p);
+      xmlNodePtr top = sig;
+      while (top && !up.count(top)) top = top->parent;
+      if (!top || top->type != XML_ELEMENT_NODE) top = root;
+
+      DocGuard cg;
+      cg.d = xmlNewDoc(X("1.0"));
+      xmlNodePtr copy = copySubtree(g.d, top, cg.d);
+      xmlDocSetRootElement(cg.d, copy);
+      // Locate the same signature and target inside the copy, by their paths from `top`.
+      auto pathOf = [&](xmlNodePtr n) {
+        std::vector<int> path;
+        for (; n != top; n = n->parent) {
+          int i = 0;
+          for (xmlNodePtr s = n->parent->children; s != n; s = s->next) ++i;
+          path.push_back(i);
+        }
+        return path;
+      };
+      auto follow = [&](std::vector<int> path) {
+        xmlNodePtr n = copy;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+          n = n->children;
+          for (int i = 0; i < *it; ++i) n = n->next;
+        }
+        return n;
+      };
+      xmlNodePtr csig = follow(pathOf(sig));
+      if (!uri.empty()) {
+        xmlNodePtr ctarget = follow(pathOf(target));
+        if (xmlAttrPtr a = findAttr(ctarget, idName)) registerId(cg.d, a);
+      }
+      xmlChar* c64 = xmlNodeGetContent(cert);
+      std::string b64 = S(c64);
+      xmlFree(c64);
+      xmlSecKeyPtr pub = publicKeyOf(b64);
+      if (!pub) { MsgErro = "Certificado da assinatura inválido"; return false; }
+      // The key comes from the certificate read above; KeyInfo is outside what is signed.
+      if (xmlNodePtr ki = findElement(csig, "KeyInfo")) {
+        xmlUnlinkNode(ki);
+        xmlFreeNode(ki);
+      }
+      xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+      if (!ctx) {
+        xmlSecKeyDestroy(pub);
+        MsgErro = "Erro ao criar o contexto de verificação";
+        return false;
+      }
+      ctx->signKey = pub;
+      t_xmlsecError.clear();
+      int rc = xmlSecDSigCtxVerify(ctx, csig);
+      bool ok = rc >= 0 && ctx->status == xmlSecDSigStatusSucceeded;
+      xmlSecDSigCtxDestroy(ctx);
+      if (!ok) {
+        MsgErro = "Assinatura inválida" + (uri.empty() ? std::string() : " (" + uri + ")") +
+                  (t_xmlsecError.empty() ? std::string() : ": " + t_xmlsecError);
+        return false;
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    MsgErro = e.what();
+    return false;
+  }
+}
+
+bool TDFeSSL::Validar(std::string_view ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
+  MsgErro.clear();
+  detail::InitXml();
+  xmlSchemaPtr schema = nullptr;
+  {
+    std::lock_guard<std::mutex> lk(g_schemaMutex);
+    auto it = g_schemas.find(ArqSchema);
+    if (it != g_schemas.end()) {
+      schema = it->second;
+    } else {
+      std::vector<std::string> errs;
+      xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(ArqSchema.c_str());
+      xmlSchemaSetParserStructuredErrors(pc, reinterpret_cast<xmlStructuredErrorFunc>(collectErrors), &errs);
+      schema = xmlSchemaParse(pc);
+      xmlSchemaFreeParserCtxt(pc);
+      if (!schema) {
+        MsgErro = "Não foi possível carregar o schema " + ArqSchema + (errs.empty() ? "" : ": " + joinErrors(errs));
+        return false;
+      }
+      g_schemas.emplace(ArqSchema, schema);
+    }
+  }
+  std::vector<std::string> errs;
+  xmlDocPtr d = xmlReadMemory(ConteudoXML.data(), static_cast<int>(ConteudoXML.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!d) {
+    const xmlError* e = xmlGetLastError();
+    MsgErro = "XML inválido" + std::string(e && e->message ? ": " + detail::Trim(e->message) : "");
+    return false;
+  }
+  xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
+  xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(collectErrors), &errs);
+  int rc = xmlSchemaValidateDoc(vc, d);
+  xmlSchemaFreeValidCtxt(vc);
+  xmlFreeDoc(d);
+  if (rc == 0) return true;
+  MsgErro = errs.empty() ? "Documento não confere com o schema" : joinErrors(errs);
+  return false;
+}
+
+void TDFeSSL::LimparCacheSchemas() {
+  std::lock_guard<std::mutex> lk(g_schemaMutex);
+  for (auto& [k, s] : g_schemas) xmlSchemaFree(s);
+  g_schemas.clear();
+}
+
+std::string TDFeSSL::CalcHash(std::string_view texto, TSSLDgst digest, TSSLHashOutput saida, bool assinar) {
+  if (!assinar) return fiscal::CalcHash(texto, digest, saida);
+  VerificarBackends(false);
+  ValidarCertificado();
+  const EVP_MD* md = digest == TSSLDgst::dgstMD5 ? EVP_md5()
+                     : digest == TSSLDgst::dgstSHA1 ? EVP_sha1()
+                     : digest == TSSLDgst::dgstSHA256 ? EVP_sha256()
+                                                      : EVP_sha512();
+  EVP_MD_CTX* mc = EVP_MD_CTX_new();
+  size_t len = 0;
+  std::string sig;
+  bool ok = EVP_DigestSignInit(mc, nullptr, md, nullptr, cert_->PrivateKey()) == 1 &&
+            EVP_DigestSign(mc, nullptr, &len, reinterpret_cast<const unsigned char*>(texto.data()), texto.size()) == 1;
+  if (ok) {
+    sig.resize(len);
+    ok = EVP_DigestSign(mc, reinterpret_cast<unsigned char*>(sig.data()), &len,
+                        reinterpret_cast<const unsigned char*>(texto.data()), texto.size()) == 1;
+    sig.resize(len);
+  }
+  EVP_MD_CTX_free(mc);
+  if (!ok) throw EFiscalDFeException("Erro ao assinar o texto com a chave do certificado");
+  if (saida == TSSLHashOutput::outHexa) return ToHex(sig);
+  if (saida == TSSLHashOutput::outBase64) return EncodeBase64(sig);
+  return sig;
+}
+
+TFiscalHttpClient& TDFeSSL::HttpClient() {
+  if (!http_) http_ = std::make_unique<TFiscalHttpClient>();
+  return *http_;
+}
+
+void TDFeSSL::PrepararHttp() {
+  if (SSLHttpLib == httpWinINet || SSLHttpLib == httpWinHttp)
+    throw EFiscalDFeException(
+        "Biblioteca HTTP não disponível neste sistema (WinINet/WinHTTP). Configure SSLHttpLib como OpenSSL.");
+  TFiscalHttpClient& h = HttpClient();
+  h.TimeOutMs = TimeOutMs;
+  h.CAFile = CAFile;
+  h.Proxy = TFiscalProxy{ProxyHost, ProxyPort, ProxyUser, ProxyPass};
+  h.UseCertificate = UseCertificateHTTP;
+  if (UseCertificateHTTP && TemCertificadoConfigurado()) {
+    ValidarCertificado();
+    h.ClientCertificate = cert_;
+  } else {
+    h.ClientCertificate.reset();
+  }
+}
+
+}  // namespace fiscal

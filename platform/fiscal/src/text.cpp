@@ -1,0 +1,208 @@
+#include "fiscal/text.h"
+
+#include <pk/codepage.h>
+#include <pk/ini.h>
+
+#include <cctype>
+
+#include "internal.h"
+
+namespace fiscal {
+
+namespace detail {
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+size_t Utf8Length(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s) if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string FoldAccents(std::string_view s, bool blankOthers) {
+  // Latin-1 U+00C0..U+00FF to plain letters ('\0' = no letter).
+  static const char* kFold =
+      "AAAAAAACEEEEIIII"   // C0-CF
+      "DNOOOOO\0OUUUUY\0\0"  // D0-DF (D7 multiplication sign, DE thorn, DF sharp s)
+      "aaaaaaaceeeeiiii"   // E0-EF
+      "dnooooo\0ouuuuy\0y";  // F0-FF
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (blankOthers && (c < 0x20 || c == 0x7F) && c != 8 && c != 10 && c != 13) out += ' ';
+      else out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
+    char32_t cp = 0;
+    if (len == 2 && i + 1 < s.size()) cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+    if (cp >= 0xC0 && cp <= 0xFF && kFold[cp - 0xC0] != '\0') out += kFold[cp - 0xC0];
+    else if (blankOthers) out += ' ';
+    else out.append(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace detail
+
+std::string OnlyNumber(std::string_view s) {
+  std::string out;
+  for (char c : s) if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
+std::string RemoveAccents(std::string_view s) { return detail::FoldAccents(s, true); }
+
+namespace {
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+  if (from.empty() || s.find(from) == std::string::npos) return;
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0, p;
+  while ((p = s.find(from, start)) != std::string::npos) {
+    out.append(s, start, p - start);
+    out.append(to);
+    start = p + from.size();
+  }
+  out.append(s, start, std::string::npos);
+  s.swap(out);
+}
+}  // namespace
+
+std::string DecodeEntities(std::string_view in) {
+  std::string s = pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(in));
+  static const std::pair<const char*, const char*> kMap[] = {
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#45;", "-"},
+      {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"}, {"&Acirc;", "Â"}, {"&atilde;", "ã"},
+      {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
+      {"&ecirc;", "ê"}, {"&Ecirc;", "Ê"}, {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
+      {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"}, {"&Ocirc;", "Ô"},
+      {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"}, {"&Uuml;", "Ü"}, {"&ccedil;", "ç"},
+      {"&Ccedil;", "Ç"}, {"&apos;", "'"}};
+  for (auto& [from, to] : kMap) replaceAll(s, from, to);
+  return s;
+}
+
+std::string CleanLineBreaks(std::string_view in) {
+  std::string s(in);
+  for (const char* t : {"\n", "\r", "\t", "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"}) replaceAll(s, t, "");
+  replaceAll(s, "<br >", ";");
+  replaceAll(s, "<br>", ";");
+  return s;
+}
+
+std::string RemoveKnownPrefixes(std::string_view in) {
+  std::string s(in);
+  for (const char* p : {"ns1:", "ns2:", "ns3:", "ns4:", "ns5:", "tc:", "ii:", "p1:", "nfse:", "m:"}) {
+    replaceAll(s, std::string("<") + p, "<");
+    replaceAll(s, std::string("</") + p, "</");
+  }
+  return s;
+}
+
+std::string RemoveXmlDeclaration(std::string_view in) {
+  std::string s(in);
+  size_t b = s.find("<?");
+  if (b == std::string::npos) return s;
+  size_t e = s.find("?>", b + 2);
+  if (e == std::string::npos) return s;
+  s.erase(b, e + 2 - b);
+  return s;
+}
+
+std::string RemoveBlanksBesideTags(std::string_view in) {
+  std::string s(in);
+  if (detail::Trim(s).empty()) return s;
+  replaceAll(s, "\r\n", "");
+  replaceAll(s, "\r", "");
+  replaceAll(s, "\n", "");
+  for (;;) {
+    std::string before = s;
+    replaceAll(s, " <", "<");
+    replaceAll(s, "> ", ">");
+    if (s == before) break;
+  }
+  return s;
+}
+
+std::string EscapeAngleBrackets(std::string_view in) {
+  std::string s;
+  for (char c : in) {
+    if (c == '<') s += "&lt;"; else if (c == '>') s += "&gt;"; else s += c;
+  }
+  return s;
+}
+
+std::string EscapeXmlMessage(std::string_view in) {
+  std::string s;
+  s.reserve(in.size() + in.size() / 8);
+  for (char c : in) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '"': s += "&quot;"; break;
+      case '\'': s += "&#39;"; break;
+      default: s += c;
+    }
+  }
+  return s;
+}
+
+std::string WrapInCdata(std::string_view in) {
+  std::string s(in);
+  replaceAll(s, "]]>", "]]]]><![CDATA[>");
+  return "<![CDATA[" + s + "]]>";
+}
+
+std::string ExtractElement(std::string_view xml, std::string_view name, bool ignoreCase, bool withTags) {
+  std::string hay(xml), nm(name);
+  if (ignoreCase) { hay = pk::lowerAscii(hay); nm = pk::lowerAscii(nm); }
+  // Find "<name" or "<prefix:name" followed by '>', '/', or a blank.
+  size_t pos = 0;
+  while ((pos = hay.find('<', pos)) != std::string::npos) {
+    size_t q = pos + 1;
+    if (q < hay.size() && (hay[q] == '/' || hay[q] == '?' || hay[q] == '!')) { ++pos; continue; }
+    size_t e = hay.find_first_of(" \t\r\n/>", q);
+    if (e == std::string::npos) break;
+    std::string tag = hay.substr(q, e - q);
+    size_t colon = tag.find(':');
+    std::string local = colon == std::string::npos ? tag : tag.substr(colon + 1);
+    if (local != nm) { ++pos; continue; }
+    size_t gt = hay.find('>', e);
+    if (gt == std::string::npos) return {};
+    if (hay[gt - 1] == '/') return withTags ? std::string(xml.substr(pos, gt + 1 - pos)) : std::string();
+    std::string close = "</" + tag + ">";
+    size_t c = hay.find(close, gt + 1);
+    if (c == std::string::npos) return {};
+    if (withTags) return std::string(xml.substr(pos, c + close.size() - pos));
+    return std::string(xml.substr(gt + 1, c - gt - 1));
+  }
+  return {};
+}
+
+std::string EnsureUtf8Declaration(std::string_view s) {
+  std::string head = pk::lowerAscii(s.substr(0, 100));
+  size_t enc = head.find("encoding");
+  if (head.rfind("<?xml", 0) == 0 && enc != std::string::npos && head.find("utf-8", enc) != std::string::npos)
+    return std::string(s);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + std::string(s);
+}
+
+std::string SafeFileName(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-') out += c;
+  return out;
+}
+
+}  // namespace fiscal

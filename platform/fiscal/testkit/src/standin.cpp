@@ -1,0 +1,107 @@
+#include "fiscal/testkit/standin.h"
+
+#include <httplib.h>
+#include <pk/ini.h>
+
+#include <thread>
+
+namespace fiscal::testkit {
+
+std::string RecordedRequest::Header(const std::string& name) const {
+  for (auto& [k, v] : headers)
+    if (pk::equalsNoCase(k, name)) return v;
+  return {};
+}
+
+struct StandIn::Impl {
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  mutable std::mutex mutex;
+  std::vector<RecordedRequest> requests;
+  CannedReply defaultReply;
+  std::map<std::string, std::vector<CannedReply>> replies;
+  std::map<std::string, size_t> served;
+  bool https = false;
+
+  void handle(const httplib::Request& req, httplib::Response& res) {
+    CannedReply r;
+    {
+      std::lock_guard<std::mutex> lk(mutex);
+      RecordedRequest rec{req.method, req.path, req.body, {}};
+      for (auto& [k, v] : req.headers) rec.headers.emplace(k, v);
+      requests.push_back(std::move(rec));
+      auto it = replies.find(req.path);
+      if (it != replies.end() && !it->second.empty()) {
+        size_t& i = served[req.path];
+        r = it->second[std::min(i, it->second.size() - 1)];
+        ++i;
+      } else {
+        r = defaultReply;
+      }
+    }
+    if (r.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
+    res.status = r.status;
+    for (auto& [k, v] : r.headers) res.set_header(k, v);
+    res.set_content(r.body, r.contentType);
+  }
+};
+
+StandIn::StandIn(Options opts) : impl_(std::make_unique<Impl>()) {
+  impl_->https = opts.https;
+  if (opts.https) {
+    impl_->server = std::make_unique<httplib::SSLServer>(
+        opts.certFile.c_str(), opts.keyFile.c_str(), opts.clientCaFile.empty() ? nullptr : opts.clientCaFile.c_str());
+  } else {
+    impl_->server = std::make_unique<httplib::Server>();
+  }
+  if (!impl_->server->is_valid()) throw std::runtime_error("stand-in: server could not be set up");
+  if (opts.https) {
+    // Like real servers that ask for client certificates: sessions can be resumed.
+    static const unsigned char kCtx[] = "pk-standin";
+    SSL_CTX_set_session_id_context(static_cast<httplib::SSLServer*>(impl_->server.get())->ssl_context(), kCtx,
+                                   sizeof kCtx - 1);
+  }
+  auto h = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
+  impl_->server->Get(".*", h);
+  impl_->server->Post(".*", h);
+  impl_->server->Put(".*", h);
+  impl_->server->Patch(".*", h);
+  impl_->server->Delete(".*", h);
+  impl_->server->set_read_timeout(5, 0);
+  impl_->server->set_write_timeout(5, 0);
+  impl_->server->set_keep_alive_max_count(1);
+  port_ = impl_->server->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("stand-in: cannot bind 127.0.0.1");
+  impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
+  while (!impl_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+StandIn::~StandIn() {
+  impl_->server->stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::string StandIn::BaseUrl() const {
+  return std::string(impl_->https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
+void StandIn::SetDefaultReply(CannedReply r) {
+  std::lock_guard<std::mutex> lk(impl_->mutex);
+  impl_->defaultReply = std::move(r);
+}
+void StandIn::SetReply(const std::string& path, CannedReply r) { SetReplies(path, {std::move(r)}); }
+void StandIn::SetReplies(const std::string& path, std::vector<CannedReply> rs) {
+  std::lock_guard<std::mutex> lk(impl_->mutex);
+  impl_->replies[path] = std::move(rs);
+  impl_->served[path] = 0;
+}
+std::vector<RecordedRequest> StandIn::Requests() const {
+  std::lock_guard<std::mutex> lk(impl_->mutex);
+  return impl_->requests;
+}
+void StandIn::ClearRequests() {
+  std::lock_guard<std::mutex> lk(impl_->mutex);
+  impl_->requests.clear();
+}
+
+}  // namespace fiscal::testkit

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "fiscal/codec.h"
+#include "fiscal/exception.h"
+#include "fiscal/json.h"
+#include "fiscal/qrcode.h"
+
+using namespace fiscal;
+
+namespace {
+
+TEST(Codec, Base64AndHex) {
+  struct Case { std::string raw, b64; };
+  for (const Case& c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"},
+                        Case{std::string("\0\xff\xfe", 3), "AP/+"}}) {
+    EXPECT_EQ(EncodeBase64(c.raw), c.b64);
+    EXPECT_EQ(DecodeBase64(c.b64), c.raw);
+  }
+  EXPECT_EQ(DecodeBase64("Zm9v\r\nYmFy"), "foobar");  // line breaks from other encoders are tolerated
+  EXPECT_THROW(DecodeBase64("Zm9v*"), EFiscalDFeException);
+  EXPECT_EQ(ToHex("\x01\xab"), "01ab");
+  EXPECT_EQ(FromHex("01AB"), "\x01\xab");
+  EXPECT_THROW(FromHex("0"), EFiscalDFeException);
+}
+
+TEST(Codec, GzipHeaderAndEveryCompressedFormReadsBack) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "<DPS versao=\"1.00\">ação " + std::to_string(i) + "</DPS>";
+  std::string gz = GZipCompress(text);
+  // RFC 1952 header: magic, deflate, no flags (no file name), mtime 0, xfl 0, OS 255.
+  EXPECT_EQ(gz.substr(0, 10), std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10));
+  EXPECT_LT(gz.size(), text.size() / 5);
+  EXPECT_EQ(UnZip(gz), text);
+  EXPECT_EQ(UnZip(ZlibCompress(text)), text);
+  EXPECT_EQ(UnZip(DeflateRaw(text)), text);
+  // A zip archive with one deflated entry: its first entry comes out.
+  std::string raw = DeflateRaw(text), name = "nfse.xml";
+  std::string zip("PK\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x00\x00", 14);
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) zip += static_cast<char>(v >> (8 * i)); };
+  put32(0);  // crc not checked
+  put32(static_cast<uint32_t>(raw.size()));
+  put32(static_cast<uint32_t>(text.size()));
+  zip += static_cast<char>(name.size());
+  zip += std::string("\x00\x00\x00", 3);
+  zip += name + raw;
+  EXPECT_EQ(UnZip(zip), text);
+  EXPECT_THROW(UnZip("isto não é deflate"), EFiscalDFeException);
+}
+
+TEST(Codec, DigestsInEveryOutputForm) {
+  EXPECT_EQ(CalcHash("abc", TSSLDgst::dgstMD5), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(CalcHash("abc", TSSLDgst::dgstSHA1), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(CalcHash("abc", TSSLDgst::dgstSHA256, TSSLHashOutput::outBase64),
+            "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+  std::string sha512 = CalcHash("abc", TSSLDgst::dgstSHA512);
+  EXPECT_EQ(sha512.size(), 128u);
+  EXPECT_EQ(sha512.substr(120), "a54ca49f");
+  EXPECT_EQ(CalcHash("abc", TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary).size(), 20u);
+}
+
+TEST(Codec, RandomSourceCanBeReplaced) {
+  for (int i = 0; i < 50; ++i) EXPECT_LT(RandomInt(7), 7u);
+  SetRandomSource([](unsigned) { return 0x1234u; });
+  EXPECT_EQ(RandomInt(2147483647u), 0x1234u);
+  SetRandomSource(nullptr);
+}
+
+TEST(Json, InsertionOrderAddWhenEmptyAndLenientGetters) {
+  TFiscalJSONObject o;
+  o.AddPair("z", "1").AddPair("a", "").AddPair("vazio", "", false).AddPair("n", 0LL, false).AddPair("v", 2.5);
+  o.AddPairDate("d", EncodeDate(2024, 2, 29)).AddPairDate("semData", 0.0, false);
+  TFiscalJSONArray arr;
+  arr.AddElement(TFiscalJSONObject().AddPair("x", "y"));
+  o.AddPair("lista", arr);
+  EXPECT_EQ(o.ToJSON(), R"({"z":"1","a":"","v":2.5,"d":"2024-02-29","lista":[{"x":"y"}]})");
+  auto p = TFiscalJSONObject::Parse(R"({"num":"1.234,5","int":"42","dt":"2024-05-01T10:00:00","obj":{"k":"v"}})");
+  EXPECT_DOUBLE_EQ(p.AsFloat("num"), 1234.5);
+  EXPECT_EQ(p.AsInteger("int"), 42);
+  EXPECT_EQ(p.AsString("falta"), "");
+  EXPECT_DOUBLE_EQ(p.AsISODateTime("dt"), EncodeDateTime(2024, 5, 1, 10));
+  EXPECT_EQ(p.AsJSONObject("obj").AsString("k"), "v");
+  EXPECT_EQ(p.AsJSONArray("obj").Count(), 0);
+  EXPECT_THROW(TFiscalJSONObject::Parse("{quebrado"), EFiscalDFeException);
+}
+
+TEST(QrCode, EncodesToAModuleMatrix) {
+  TQrCode q = EncodeQrCode("https://www.nfse.gov.br/consulta?chave=12345678901234567890123456789012345678901234567890");
+  EXPECT_GE(q.Width, 21);
+  EXPECT_EQ(q.Dots.size(), static_cast<size_t>(q.Width * q.Width));
+  // Finder patterns: dark corners, light separator.
+  EXPECT_TRUE(q.Dark(0, 0));
+  EXPECT_TRUE(q.Dark(q.Width - 1, 0));
+  EXPECT_TRUE(q.Dark(0, q.Width - 1));
+  EXPECT_FALSE(q.Dark(7, 7));
+  EXPECT_THROW(EncodeQrCode(""), EFiscalDFeException);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "fiscal/certificate.h"
+#include "fiscal/exception.h"
+#include "fiscal/http.h"
+#include "fiscal/ssl.h"
+#include "fiscal/testkit/standin.h"
+#include "fixture.h"
+
+using namespace fiscal;
+using fiscal::testkit::CannedReply;
+using fiscal::testkit::StandIn;
+using fiscaltest::Pki;
+
+namespace {
+
+StandIn::Options Https(bool requireClientCert, bool trustedServer = true) {
+  StandIn::Options o;
+  o.https = true;
+  o.certFile = trustedServer ? Pki().serverCertFile : Pki().otherServerCertFile;
+  o.keyFile = Pki().serverKeyFile;
+  if (requireClientCert) o.clientCaFile = Pki().caFile;
+  return o;
+}
+
+TEST(HttpClient, SoapOverHttpsWithClientCertificate) {
+  StandIn server(Https(true));
+  server.SetReply("/ws", CannedReply{200, "text/xml; charset=utf-8", "<ok>sim</ok>", {}});
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  ssl.CAFile = Pki().caFile;
+  ssl.PrepararHttp();
+  TFiscalHttpClient& http = ssl.HttpClient();
+  http.URL = server.BaseUrl() + "/ws";
+  http.MimeType = "text/xml;charset=UTF-8";
+  http.AddHeader("SOAPAction", "\"urn:Enviar\"");
+  http.Body = "<Envelope>ação</Envelope>";
+  http.Execute();
+  EXPECT_EQ(http.ResultCode, 200);
+  EXPECT_EQ(http.ResponseBody, "<ok>sim</ok>");
+  EXPECT_EQ(http.ResponseHeader("content-type"), "text/xml; charset=utf-8");
+  auto reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].method, "POST");
+  EXPECT_EQ(reqs[0].path, "/ws");
+  EXPECT_EQ(reqs[0].body, "<Envelope>ação</Envelope>");  // bytes as given
+  EXPECT_EQ(reqs[0].Header("SOAPAction"), "\"urn:Enviar\"");
+  EXPECT_EQ(reqs[0].Header("Content-Type"), "text/xml;charset=UTF-8");
+
+  // The legacy file works as a client certificate too; Clear keeps the certificate.
+  ssl.SetDadosPFX(Pki().clientLegacyPfx);
+  ssl.PrepararHttp();
+  http.Clear();
+  http.Method = "GET";
+  http.Execute();
+  EXPECT_EQ(server.Requests().back().method, "GET");
+}
+
+TEST(HttpClient, RefusedWithoutCertificateAndByUntrustedServer) {
+  StandIn needsCert(Https(true));
+  TFiscalHttpClient http;
+  http.CAFile = Pki().caFile;
+  http.URL = needsCert.BaseUrl() + "/ws";
+  http.Body = "x";
+  EXPECT_THROW(http.Execute(), EFiscalDFeException);
+  EXPECT_NE(http.InternalErrorCode, 0);
+  EXPECT_TRUE(needsCert.Requests().empty());
+
+  StandIn untrusted(Https(false, false));
+  http.URL = untrusted.BaseUrl() + "/ws";
+  try {
+    http.Execute();
+    FAIL() << "an untrusted server was accepted";
+  } catch (const EFiscalDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find(untrusted.BaseUrl()), std::string::npos);
+  }
+  EXPECT_TRUE(untrusted.Requests().empty());
+  EXPECT_FALSE(http.LastErrorDesc.empty());
+
+  // Without our CA file the test CA is not trusted either (system bundle only).
+  StandIn plainTls(Https(false));
+  TFiscalHttpClient noCa;
+  noCa.URL = plainTls.BaseUrl() + "/";
+  EXPECT_THROW(noCa.Execute(), EFiscalDFeException);
+}
+
+TEST(HttpClient, MethodsBodiesAndStatusCodes) {
+  StandIn server(StandIn::Options{});
+  server.SetReplies("/rest", {CannedReply{201, "application/json", "{\"a\":1}", {}},
+                              CannedReply{500, "text/xml", "<Fault/>", {}}});
+  TFiscalHttpClient http;
+  http.URL = server.BaseUrl() + "/rest";
+  http.Method = "put";
+  http.MimeType = "application/json";
+  std::string bytes("{\"x\":\"\xE7\"}\0z", 12);  // 8-bit text with a NUL goes through as it is
+  http.Body = bytes;
+  http.Execute();
+  EXPECT_EQ(http.ResultCode, 201);
+  http.Method = "POST";
+  http.Execute();  // an HTTP error status is not a transport failure
+  EXPECT_EQ(http.ResultCode, 500);
+  EXPECT_EQ(http.ResponseBody, "<Fault/>");
+  auto reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].method, "PUT");
+  EXPECT_EQ(reqs[0].body, bytes);
+
+  // A closed port: transport failure with its code.
+  int port = server.Port();
+  TFiscalHttpClient closed;
+  { StandIn gone(StandIn::Options{}); port = gone.Port(); }
+  closed.URL = "http://127.0.0.1:" + std::to_string(port) + "/";
+  closed.TimeOutMs = 2000;
+  EXPECT_THROW(closed.Execute(), EFiscalDFeException);
+  EXPECT_EQ(closed.ResultCode, 0);
+  EXPECT_NE(closed.InternalErrorCode, 0);
+}
+
+TEST(HttpClient, ProxyAndTimeOut) {
+  // The stand-in plays the proxy: the request reaches it in absolute form, with the proxy login.
+  StandIn proxy(StandIn::Options{});
+  proxy.SetDefaultReply(CannedReply{200, "text/plain", "via proxy", {}});
+  TFiscalHttpClient http;
+  http.URL = "http://127.0.0.1:9/ws";  // nothing listens there: only the proxy can answer
+  http.Proxy = TFiscalProxy{"127.0.0.1", std::to_string(proxy.Port()), "usuario", "senha"};
+  http.Body = "x";
+  http.Execute();
+  EXPECT_EQ(http.ResponseBody, "via proxy");
+  ASSERT_EQ(proxy.Requests().size(), 1u);
+  EXPECT_NE(proxy.Requests()[0].path.find("127.0.0.1:9/ws"), std::string::npos) << proxy.Requests()[0].path;
+  EXPECT_EQ(proxy.Requests()[0].Header("Proxy-Authorization"), "Basic dXN1YXJpbzpzZW5oYQ==");
+
+  StandIn slow(StandIn::Options{});
+  CannedReply late{200, "text/plain", "tarde", {}};
+  late.delayMs = 600;
+  slow.SetDefaultReply(late);
+  TFiscalHttpClient quick;
+  quick.URL = slow.BaseUrl() + "/";
+  quick.TimeOutMs = 100;
+  EXPECT_THROW(quick.Execute(), EFiscalDFeException);
+  EXPECT_EQ(quick.InternalErrorCode, 28);  // operation timed out
+}
+
+}  // namespace

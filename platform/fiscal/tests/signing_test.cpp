@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include "fiscal/certificate.h"
+#include "fiscal/codec.h"
+#include "fiscal/exception.h"
+#include "fiscal/ssl.h"
+#include "fiscal/xml.h"
+#include "fixture.h"
+
+using namespace fiscal;
+using fiscaltest::Pki;
+
+namespace {
+
+std::string SignedBatch(TDFeSSL& ssl, int count) {
+  std::string lista;
+  for (int i = 1; i <= count; ++i) {
+    std::string rps = ssl.Assinar(fiscaltest::RpsXml(i), "Rps", "InfRps");
+    // The batch takes each signed RPS as an element (root tag without its namespace declaration).
+    lista += "<Rps>" + rps.substr(rps.find('>') + 1);
+  }
+  std::string batch = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><EnviarLoteRpsEnvio xmlns=\"") +
+                      fiscaltest::kNs + "\"><LoteRps Id=\"Lote_7\"><NumeroLote>7</NumeroLote><QuantidadeRps>" +
+                      std::to_string(count) + "</QuantidadeRps><ListaRps>" + lista +
+                      "</ListaRps></LoteRps></EnviarLoteRpsEnvio>";
+  return ssl.Assinar(batch, "EnviarLoteRpsEnvio", "LoteRps");
+}
+
+class Signing : public ::testing::TestWithParam<TSSLDigestAssinatura> {};
+
+TEST_P(Signing, BatchOfRpsVerifiesIndependently) {
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  ssl.DigestAssinatura = GetParam();
+  std::string signedXml = SignedBatch(ssl, 3);
+
+  // No whitespace added, Base64 on one line, declaration kept, certificate carried.
+  EXPECT_EQ(signedXml.find('\n'), std::string::npos);
+  EXPECT_EQ(signedXml.rfind("<?xml", 0), 0u);
+  EXPECT_NE(signedXml.find(ssl.Certificado()->Base64DER()), std::string::npos);
+  const char* method = GetParam() == dgstAssinaturaSHA256 ? "xmldsig-more#rsa-sha256" : "xmldsig#rsa-sha1";
+  EXPECT_NE(signedXml.find(method), std::string::npos);
+  TFiscalXmlDocument doc;
+  doc.LoadFromXml(signedXml);
+  auto root = doc.Root();
+  ASSERT_EQ(root.Childs().size(), 2u);  // LoteRps, then the batch signature as the last child
+  EXPECT_EQ(root.Childs()[1].LocalName(), "Signature");
+  auto rps = root.FindAnyNs("LoteRps").FindAnyNs("ListaRps").FindAllAnyNs("Rps");
+  ASSERT_EQ(rps.size(), 3u);
+  EXPECT_EQ(rps[0].Childs().back().LocalName(), "Signature");
+  EXPECT_EQ(rps[0].Childs().back().FindAnyNs("SignedInfo").FindAnyNs("Reference").GetAttribute("URI"), "#Rps_1A");
+
+  std::string dir = testkit::MakeTempDir("sign");
+  testkit::WriteFile(dir + "/batch.xml", signedXml);
+  std::string out;
+  EXPECT_TRUE(testkit::XmlSecVerify(dir + "/batch.xml", Pki().caFile, &out)) << out;
+  std::string msg;
+  EXPECT_TRUE(ssl.VerificarAssinatura(signedXml, msg)) << msg;
+
+  // A changed value breaks the RPS signature for both verifiers.
+  std::string tampered = signedXml;
+  tampered.replace(tampered.find("<Numero>2</Numero>"), 18, "<Numero>9</Numero>");
+  testkit::WriteFile(dir + "/tampered.xml", tampered);
+  EXPECT_FALSE(testkit::XmlSecVerify(dir + "/tampered.xml", Pki().caFile, &out));
+  EXPECT_FALSE(ssl.VerificarAssinatura(tampered, msg));
+  EXPECT_NE(msg.find("Rps_2A"), std::string::npos) << msg;
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, Signing, ::testing::Values(dgstAssinaturaSHA1, dgstAssinaturaSHA256));
+
+TEST(SigningOptions, PrefixedSignatureIdAndMissingElement) {
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  std::string s = ssl.Assinar(fiscaltest::RpsXml(1), "Rps", "InfRps", "ds:Signature", {}, "Ass_1");
+  EXPECT_NE(s.find("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Ass_1\"><ds:SignedInfo>"),
+            std::string::npos) << s;
+  std::string msg;
+  EXPECT_TRUE(ssl.VerificarAssinatura(s, msg)) << msg;
+  EXPECT_FALSE(ssl.VerificarAssinatura(fiscaltest::RpsXml(1), msg));
+  try {
+    ssl.Assinar(fiscaltest::RpsXml(1), "Rps", "InfDeclaracaoPrestacaoServico");
+    FAIL();
+  } catch (const EFiscalDFeException& e) {
+    EXPECT_STREQ(e.what(), "Elemento para assinatura não encontrado: InfDeclaracaoPrestacaoServico");
+  }
+}
+
+TEST(SigningText, RsaSha1SignatureChecksWithThePublicKey) {
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  std::string sig = DecodeBase64(ssl.AssinarTexto("texto a assinar"));
+  EXPECT_EQ(sig.size(), 256u);
+  EVP_PKEY* pub = X509_get_pubkey(ssl.Certificado()->Certificate());
+  EVP_MD_CTX* mc = EVP_MD_CTX_new();
+  ASSERT_EQ(EVP_DigestVerifyInit(mc, nullptr, EVP_sha1(), nullptr, pub), 1);
+  std::string text = "texto a assinar";
+  EXPECT_EQ(EVP_DigestVerify(mc, reinterpret_cast<const unsigned char*>(sig.data()), sig.size(),
+                             reinterpret_cast<const unsigned char*>(text.data()), text.size()), 1);
+  EVP_MD_CTX_free(mc);
+  EVP_PKEY_free(pub);
+  // Plain digests need no certificate.
+  TDFeSSL plain;
+  EXPECT_EQ(plain.CalcHash("abc", TSSLDgst::dgstSHA512).substr(0, 16), "ddaf35a193617aba");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "fiscal/datetime.h"
+#include "fiscal/exception.h"
+#include "fiscal/text.h"
+
+using namespace fiscal;
+
+namespace {
+
+TEST(Text, Routines) {
+  struct Case { const char* name; std::string got, expected; };
+  const Case cases[] = {
+      {"entities, in order (so &amp;lt; ends as <)", DecodeEntities("a &amp;lt; &Ccedil;&atilde;o &#39;x&#39; &apos;"), "a < Ção 'x' '"},
+      {"entities lose what cp1252 lacks", DecodeEntities("€ ✓"), "€ ?"},
+      {"line breaks", CleanLineBreaks("a\r\nb\tc&#13;d<br>e<br >f"), "abcd;e;f"},
+      {"prefixes", RemoveKnownPrefixes("<ns2:A><tc:B>x</tc:B><xs:C/></ns2:A>"), "<A><B>x</B><xs:C/></A>"},
+      {"declaration", RemoveXmlDeclaration("<?xml version=\"1.0\"?><a/>"), "<a/>"},
+      {"blanks beside tags", RemoveBlanksBesideTags("<a>  \r\n  <b> x </b>\n</a>"), "<a><b>x</b></a>"},
+      {"blank text kept", RemoveBlanksBesideTags("  "), "  "},
+      {"angle brackets", EscapeAngleBrackets("<a & b>"), "&lt;a & b&gt;"},
+      {"whole message", EscapeXmlMessage("<a x=\"1\">&'</a>"), "&lt;a x=&quot;1&quot;&gt;&amp;&#39;&lt;/a&gt;"},
+      {"cdata split", WrapInCdata("a]]>b"), "<![CDATA[a]]]]><![CDATA[>b]]>"},
+      {"extract content", ExtractElement("<r><ns2:Numero a=\"1\">15</ns2:Numero></r>", "Numero"), "15"},
+      {"extract with tags", ExtractElement("<r><NUMERO>15</NUMERO></r>", "numero", true, true), "<NUMERO>15</NUMERO>"},
+      {"extract missing", ExtractElement("<r><Numeros>1</Numeros></r>", "Numero"), ""},
+      {"utf-8 declaration added", EnsureUtf8Declaration("<a/>"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
+      {"utf-8 declaration kept", EnsureUtf8Declaration("<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"),
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"},
+      {"safe file name", SafeFileName("../Lote 12/2024;rm.xml"), "..Lote122024rm.xml"},
+      {"accents", RemoveAccents("São Paulo – ÇÃ\tx\n"), "Sao Paulo   CA x\n"},
+      {"digits", OnlyNumber("11.222.333/0001-81"), "11222333000181"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
+}
+
+TEST(DateTime, EncodingFormattingAndParsing) {
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+  EXPECT_EQ(EncodeDate(2024, 2, 29), 45351);
+  EXPECT_THROW(EncodeDate(2023, 2, 29), EFiscalDFeException);
+  TDateTime dt = EncodeDateTime(2024, 12, 31, 23, 59, 58, 7);
+  TDateParts p = DecodeDateTime(dt);
+  EXPECT_EQ(p.year * 10000 + p.month * 100 + p.day, 20241231);
+  EXPECT_EQ(p.hour * 10000 + p.minute * 100 + p.second, 235958);
+  EXPECT_EQ(p.msec, 7);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz", dt), "2024-12-31T23:59:58.007");
+  EXPECT_EQ(FormatDateTime("DD/MM/YYYY", dt), "31/12/2024");
+  EXPECT_EQ(IsoToDateTime("2024-12-31T23:59:58-03:00"), EncodeDateTime(2024, 12, 31, 23, 59, 58));
+  EXPECT_EQ(IsoToDateTime("2024-13-01"), 0);
+  EXPECT_EQ(StringToDateTimeFmt("2024-05-01T10:00:00", "YYYY/MM/DD"), EncodeDate(2024, 5, 1));
+  EXPECT_EQ(StringToDateTimeFmt("01/05/2024 10:00", "DD/MM/YYYY"), EncodeDate(2024, 5, 1));
+  EXPECT_EQ(StringToDateTimeFmt("05/01/2024", "MM/DD/YYYY"), EncodeDate(2024, 5, 1));
+  EXPECT_EQ(StringToDateTimeFmt("lixo", "DD/MM/YYYY"), 0);
+}
+
+TEST(DateTime, ClockAndSleeperAreInjectable) {
+  SetClock([] { return std::time_t(1714557600); });  // 2024-05-01 10:00:00 UTC
+  EXPECT_EQ(ClockNow(), 1714557600);
+  EXPECT_EQ(DateOf(Now()), DateOf(FromTimeT(1714557600)));
+  SetClock(nullptr);
+  std::vector<int> waits;
+  SetSleeper([&](int ms) { waits.push_back(ms); });
+  SleepMs(1000);
+  SleepMs(0);
+  SetSleeper(nullptr);
+  EXPECT_EQ(waits, (std::vector<int>{1000, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "fiscal/exception.h"
+#include "fiscal/xml.h"
+
+using namespace fiscal;
+
+namespace {
+
+TEST(XmlDocument, LookupsByLocalNameInAnyNamespace) {
+  TFiscalXmlDocument doc;
+  doc.LoadFromXml(
+      "<?xml version=\"1.0\"?><ns2:Resp xmlns:ns2=\"urn:a\" xmlns:tc=\"urn:b\"><tc:Item n=\"1\">x</tc:Item>"
+      "<Item n=\"2\">y</Item><tc:item>case</tc:item><Outro><Item>fundo</Item></Outro></ns2:Resp>");
+  auto root = doc.Root();
+  EXPECT_EQ(root.Name(), "ns2:Resp");
+  EXPECT_EQ(root.LocalName(), "Resp");
+  EXPECT_EQ(root.NamespaceURI(), "urn:a");
+  auto items = root.FindAllAnyNs("Item");  // direct children only, case matters
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].GetAttribute("n"), "1");
+  EXPECT_EQ(items[1].Content(), "y");
+  EXPECT_EQ(root.FindAnyNs("Item").Prefix(), "tc");
+  EXPECT_FALSE(root.FindAnyNs("Nada"));
+  EXPECT_EQ(root.FindAnyNs("Outro").FindAnyNs("Item").Content(), "fundo");
+  EXPECT_EQ(root.FindDescendantAnyNs("item").Content(), "case");
+}
+
+TEST(XmlDocument, MalformedTextRaisesWithTheParserMessage) {
+  TFiscalXmlDocument doc;
+  try {
+    doc.LoadFromXml("<a><b></a>");
+    FAIL();
+  } catch (const EFiscalDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("XML inválido (linha 1)"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(doc.LoadFromXml(""), EFiscalDFeException);
+}
+
+TEST(XmlDocument, SoapBodyFragmentReparsesOnItsOwn) {
+  TFiscalXmlDocument doc;
+  doc.LoadFromXml(
+      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns2=\"urn:nfse\" "
+      "xmlns=\"urn:default\" xmlns:unused=\"urn:x\"><soap:Body><ns2:RecepcionarResponse><Resultado a=\"&quot;\">"
+      "<ns2:Protocolo>123</ns2:Protocolo>&lt;texto&gt;</Resultado></ns2:RecepcionarResponse></soap:Body>"
+      "</soap:Envelope>");
+  auto resp = doc.Root().FindAnyNs("Body").FindAnyNs("RecepcionarResponse");
+  std::string outer = resp.OuterXml();
+  EXPECT_EQ(outer,
+            "<ns2:RecepcionarResponse xmlns:ns2=\"urn:nfse\" xmlns=\"urn:default\"><Resultado a=\"&quot;\">"
+            "<ns2:Protocolo>123</ns2:Protocolo>&lt;texto&gt;</Resultado></ns2:RecepcionarResponse>");
+  TFiscalXmlDocument alone;
+  alone.LoadFromXml(outer);
+  EXPECT_EQ(alone.Root().FindAnyNs("Resultado").FindAnyNs("Protocolo").NamespaceURI(), "urn:nfse");
+  EXPECT_EQ(doc.Root().FindAnyNs("Body").InnerXml(), outer);
+}
+
+TEST(XmlDocument, BuiltDocumentsEscapeEveryValueAndAddNoWhitespace) {
+  TFiscalXmlDocument doc;
+  auto root = doc.CreateElement("EnviarLoteRpsEnvio", "urn:nfse");
+  doc.SetRoot(root);
+  auto lote = root.AddChild("LoteRps");
+  lote.SetAttribute("Id", "L&1\"");
+  lote.AddChild("Obs", "a & b <c> \"d\" 'e'\r");
+  lote.AddChild("Vazio");
+  auto ds = doc.CreateElement("ds:Signature");
+  root.AppendChild(ds);
+  root.AppendChild(TFiscalXmlNode());  // nothing added
+  doc.CreateElement("NuncaUsado");     // freed with the document
+  EXPECT_EQ(doc.Xml(),
+            "<EnviarLoteRpsEnvio xmlns=\"urn:nfse\"><LoteRps Id=\"L&amp;1&quot;\">"
+            "<Obs>a &amp; b &lt;c&gt; &quot;d&quot; &#39;e&#39;&#13;</Obs><Vazio></Vazio></LoteRps>"
+            "<ds:Signature></ds:Signature></EnviarLoteRpsEnvio>");
+  EXPECT_EQ(doc.Xml(true).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envi", 0), 0u);
+  lote.Remove();
+  EXPECT_EQ(root.Childs().size(), 1u);
+}
+
+}  // namespace
