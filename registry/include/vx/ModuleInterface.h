@@ -1,0 +1,427 @@
+#pragma once
+// The module registry of the interactive system (library VXModules).
+//
+// One TModuleInterface per process, created by the host. It loads module libraries from
+// <program folder>/Packages/<Name>.so by absolute path and calls their exported
+//   extern "C" vx::TModuleObject* CreateModule();
+// which returns a TModule (ordinary module), a TExtendedModule or a TResearchModule.
+// Modules and windows reach the registry through the TModuleInstance they were created for,
+// and each other only by name (ModuleByName, ExtendedModuleByName, ResearchByName).
+//
+// Every error is a vx::Exception whose message is one of the registry's English texts.
+// Everything runs in the main thread, except the work handed to ExecuteProcEx.
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QAction;
+class QDialog;
+
+namespace vx {
+
+class TModuleInterface;
+class TModuleInstance;
+class TModule;
+class TResearchResult;
+class TSearchInstance;
+class TUser;
+class TCompany;
+
+// The registry's error: the message is the text the user sees.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const QString& message);
+  QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Display formats of the module windows (number and date masks; sizes are decimals).
+struct TDisplayFormats {
+  QString IdField = QStringLiteral("00000000");
+  QString AmountField = QStringLiteral(",0.000");
+  QString ValueField = QStringLiteral(",0.00");
+  int ValueDecSize = 2;
+  int AmountDecSize = 3;
+  QString DateFields = QStringLiteral("dd/MM/yyyy");
+  QString DateTimeField = QStringLiteral("dd/MM/yyyy hh:nn:ss");
+};
+
+// A module's information, copied by value.
+struct TModuleInfo {
+  QString ModuleName;        // the name under which the module was registered
+  QString ShortDescription;  // short caption
+  QString Description;       // long caption; also what the search matches
+  QString Category;          // menu path, levels separated by '\'; empty: no menu entry
+  int Group = 0;             // menu group
+  QString Version;
+  QPointer<QWidget> deskframe;  // the module's main window; empty until the module runs
+  QString IconRef;              // icon resource name in the icon library
+  QString Rights;               // right names, each followed by ';'
+  bool AutoStart = false;
+};
+
+using TResultArray = QVariantList;
+// Creates and returns the module's main window (which must exist when the callback returns).
+using TExecute = std::function<QWidget*(TModuleInstance* module)>;
+// Shows the extended module's window for a parameter string and returns it.
+using TExtendedExecute = std::function<QWidget*(QObject* owner, TModuleInstance* module,
+                                                const TModuleInfo& info, const QString& params)>;
+// Opens a lookup window that fills `result` and clears its Running flag when it closes.
+using TResearchExecute = std::function<void(QObject* owner, TModuleInstance* module,
+                                            TResearchResult* result, const QString& startStr)>;
+// A host procedure.
+using TProcPointer = std::function<void(TModule* module, QObject* sender)>;
+using TThreadedProcedure = std::function<void()>;
+
+// What CreateModule returns; the registry keeps it for the whole run.
+class TModuleObject {
+ public:
+  virtual ~TModuleObject();
+};
+using TCreateModuleFunc = TModuleObject* (*)();
+
+// Marks a module library's export: VX_MODULE_EXPORT vx::TModuleObject* CreateModule() { ... }
+#define VX_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+// ---------------------------------------------------------------------------------------------
+// An ordinary module's object (made by its CreateModule, owned by its instance).
+class TModule : public TModuleObject {
+ public:
+  TModule(TExecute execute, const QString& shortDescription, const QString& description,
+          const QString& category, int group, const QString& version, const QString& iconRef,
+          const QString& rights, bool autoStart, bool hasSearch);
+
+  QString ModuleName() const { return FModuleInfo.ModuleName; }
+  void SetModuleName(const QString& name) { FModuleInfo.ModuleName = name; }
+  bool HasSearch() const { return FHasSearch; }
+  const TModuleInfo& ModuleInfo() const { return FModuleInfo; }
+  TModuleInfo& ModuleInfoRef() { return FModuleInfo; }
+  TModuleInterface* ModuleInterface() const { return FModuleInterface; }
+  TModuleInstance* ModuleInstance() const { return FModuleInstance; }
+  void SetModuleInstance(TModuleInstance* instance) { FModuleInstance = instance; }
+
+  // Declares one more right; the name is trimmed only for the checks.
+  void AddRightOption(const QString& rightName);
+  // Runs the callback and returns the window it made.
+  QWidget* ExecModule();
+  void RegisterModule(TModuleInterface* registry) { FModuleInterface = registry; }
+
+ private:
+  TExecute FExecute;
+  bool FHasSearch;
+  TModuleInfo FModuleInfo;
+  TModuleInterface* FModuleInterface = nullptr;
+  TModuleInstance* FModuleInstance = nullptr;
+};
+
+// An extended module: shows a window for a parameter string and answers its modal result.
+class TExtendedModule : public TModuleObject {
+ public:
+  TExtendedModule(TExtendedExecute execute, const QString& shortDescription,
+                  const QString& description, const QString& iconRef);
+
+  const TModuleInfo& ModuleInfo() const { return FModuleInfo; }
+  QString ModuleName() const { return FModuleInfo.ModuleName; }
+  void SetModuleName(const QString& name) { FModuleInfo.ModuleName = name; }
+
+  // Calls the callback, keeps the application responsive while its window shows and answers the
+  // window's modal result (QDialog::result; 0 when the callback gave no window).
+  // `results` is accepted and not used.
+  int Execute(QObject* owner, TModuleInstance* module, const QString& params,
+              TResultArray* results = nullptr);
+
+ private:
+  TExtendedExecute FExecute;
+  TModuleInfo FModuleInfo;
+};
+
+// The answer of a lookup.
+class TResearchResult {
+ public:
+  explicit TResearchResult(class TResearchModule* module) : FResearchModule(module) {}
+  bool Executed() const { return FExecuted; }
+  void SetExecuted(bool v) { FExecuted = v; }
+  bool Running() const { return FRunning; }
+  void SetRunning(bool v) { FRunning = v; }
+  class TResearchModule* ResearchModule() const { return FResearchModule; }
+
+  TResultArray Results;
+  int ResultCount = 0;
+
+ private:
+  bool FExecuted = false;
+  class TResearchModule* FResearchModule;
+  bool FRunning = false;
+};
+
+// A research (lookup) module.
+class TResearchModule : public TModuleObject {
+ public:
+  explicit TResearchModule(TResearchExecute execute);
+  ~TResearchModule() override;
+
+  QString ModuleName() const { return FModuleName; }
+  void SetModuleName(const QString& name) { FModuleName = name; }
+  TResearchResult* ResearchResult() const { return FResearchResult.get(); }
+  bool Executed() const { return FResearchResult->Executed(); }
+
+  // Opens the lookup and waits for it to close; true with the chosen values when a choice was made.
+  bool Research(QObject* owner, TModuleInstance* module, const QString& startStr, int& resultCount,
+                TResultArray& results);
+
+ private:
+  TResearchExecute FExecute;
+  std::unique_ptr<TResearchResult> FResearchResult;
+  QString FModuleName;
+};
+
+// A module's search definition (<program folder>/Packages/<Name>.sqm); the search engine fills
+// it in. Loading checks that the file is there.
+class TSearchInstance {
+ public:
+  explicit TSearchInstance(TModuleInstance* module);
+  void LoadFromFile(const QString& fileName);
+  TModuleInstance* ModuleInstance() const { return FModuleInstance; }
+  QString FileName() const { return FFileName; }
+
+ private:
+  TModuleInstance* FModuleInstance;
+  QString FFileName;
+};
+
+// ---------------------------------------------------------------------------------------------
+// One registered ordinary module.
+class TModuleInstance : public QObject {
+  Q_OBJECT
+ public:
+  // Loads the library and calls its CreateModule unless `executable` names an outside program.
+  TModuleInstance(TModuleInterface* registry, const QString& moduleName, const QString& executable);
+  ~TModuleInstance() override;
+
+  QString ModuleName() const { return FModuleName; }
+  const TModuleInfo& ModuleInfo() const { return FModuleInfo; }
+  TModuleInfo& ModuleInfoRef() { return FModuleInfo; }
+  QString ShortDescription() const { return FModuleInfo.ShortDescription; }
+  QString Description() const { return FModuleInfo.Description; }
+  QString Category() const { return FModuleInfo.Category; }
+  int Group() const { return FModuleInfo.Group; }
+  QString Version() const { return FModuleInfo.Version; }
+  QString IconRef() const { return FModuleInfo.IconRef; }
+  QWidget* deskframe() const { return FModuleInfo.deskframe.data(); }
+  TModuleInterface* ModuleInterface() const { return FModuleInterface; }
+  TModule* Module() const { return FModule.get(); }
+  QString Executable() const { return FExecutable; }
+
+  QAction* MenuItem() const { return FMenuItem; }
+  void SetMenuItem(QAction* item) { FMenuItem = item; }
+  // false without a logged-in user; else whether the user may see the module.
+  bool Visible() const { return GetVisible(); }
+  void SetVisible(bool v) { FVisible = v; }
+  bool Running() const { return FRunning; }
+  bool Activated() const { return FActivated; }
+  void SetActivated(bool value);
+  TSearchInstance* SearchInstance() const { return FSearchInstance.get(); }
+  int IconID() const { return FIconID; }
+  void SetIconID(int id) { FIconID = id; }
+  QString Param1() const { return FParam1; }
+  QString Param2() const { return FParam2; }
+  void SetParam1(const QString& v) { FParam1 = v; }
+  void SetParam2(const QString& v) { FParam2 = v; }
+  // The declared right names, in declaration order.
+  QStringList RightList() const { return FRightList; }
+
+  int ID() const;
+  bool IsMainModule() const { return ID() == 0; }
+
+  void Execute(const QString& param1 = QString(), const QString& param2 = QString());
+  void ExecuteModal(QObject* owner, const QString& param1 = QString(),
+                    const QString& param2 = QString());
+  void ExecuteModule();
+  // Asks the main module's window for a window-bar button for this module (message 32025).
+  void AddToolButtom();
+  // The base window calls this when it is destroyed; only the module's main window counts.
+  void FormDestroy(QObject* form);
+  bool GetRight(const QString& rightName) const;
+  bool RightExist(const QString& rightName) const;
+  bool GetVisible() const;
+  void GetModuleInfo();
+  void RegisterRights(const QString& rights);
+  void RegisterSearchQuery();
+
+ private:
+  void RegisterModule();
+
+  void* FHModule = nullptr;
+  QString FModuleName;
+  TModuleInfo FModuleInfo;
+  TModuleInterface* FModuleInterface;
+  std::unique_ptr<TModule> FModule;
+  QObject* FWindowAddress = nullptr;  // the main window, also while it is being destroyed
+  QString FExecutable;
+  QAction* FMenuItem = nullptr;
+  bool FVisible = true;
+  QStringList FRightList;
+  bool FRunning = false;
+  bool FActivated = false;
+  std::unique_ptr<TSearchInstance> FSearchInstance;
+  int FIconID = -1;
+  QString FParam1;
+  QString FParam2;
+};
+
+struct TProc {
+  TProcPointer FProc;
+  QString Name;
+};
+
+// A named, typed parameter of the search queries (for example "CodEmpresa").
+struct TParam {
+  QString Name;
+  QMetaType::Type DataType = QMetaType::UnknownType;
+  QVariant Value;
+};
+
+// ---------------------------------------------------------------------------------------------
+class TModuleInterface : public QObject {
+  Q_OBJECT
+ public:
+  // Makes the program folder (the folder of the running program, or `programFolder` when given)
+  // the current folder and loads the libraries Shared and VXDataConn from it when they are there.
+  explicit TModuleInterface(const QString& programFolder = QString());
+  ~TModuleInterface() override;
+
+  // The registry of this process (the last one created), or nullptr.
+  static TModuleInterface* Instance();
+  // ".so": the module library extension shown in the registry's messages.
+  static QString LibraryExtension();
+
+  QString ProgramFolder() const { return FProgramFolder; }
+  QString PackagesFolder() const;
+
+  // Registration.
+  void RegisterModule(const QString& moduleName);
+  void RegisterExtendedModule(const QString& moduleName);
+  void RegisterResearchModule(const QString& researchModuleName);
+  void RegisterExternalModule(const QString& shortDescription, const QString& description,
+                              const QString& category, const QString& executable,
+                              const QString& iconRef);
+  void ExecuteMainModule();
+
+  // Look-ups by name: case-insensitive, the last match wins, nullptr when none.
+  TModuleInstance* ModuleByName(const QString& name) const;
+  TExtendedModule* ExtendedModuleByName(const QString& name) const;
+  TResearchModule* ResearchByName(const QString& name) const;
+  TProc* ProcByName(const QString& name) const;
+  TParam* ParamByName(const QString& name) const;
+
+  TModuleInstance* Modules(int i) const { return FModules.at(i).get(); }
+  int CountModules() const { return int(FModules.size()); }
+  int GetCountActiveModules() const;
+  TModuleInstance* GetMainModule() const { return FModules.empty() ? nullptr : FModules[0].get(); }
+  TExtendedModule* ExtendedModules(int i) const { return FExtendedModules.at(i).get(); }
+  int CountExtendedModules() const { return int(FExtendedModules.size()); }
+  TResearchModule* ResearchModules(int i) const { return FResearchModules.at(i).get(); }
+  int CountResearchModules() const { return int(FResearchModules.size()); }
+  TProc* Procs(int i) const { return FProcs.at(i).get(); }
+  int CountProcs() const { return int(FProcs.size()); }
+  TParam* Params(int i) const { return FParams.at(i).get(); }
+  int CountParams() const { return int(FParams.size()); }
+
+  // Add the object unless the list holds it already (the registry takes ownership); its index.
+  int AddModule(TModuleInstance* instance);
+  int AddExtendedModule(TExtendedModule* module);
+  int AddResearchModule(TResearchModule* module);
+  int IndexOfModule(const TModuleInstance* instance) const;
+
+  // Host procedures.
+  void RegisterProc(const QString& name, TProcPointer proc);
+  void ExecuteProc(const QString& name, TModule* module, QObject* sender);
+  // Runs `proc` in a worker thread; shows `waitForm` modally when the work takes more than a
+  // second, and closes it when the work ends. An error raised by the work is shown (or handed to
+  // OnProcError) once the wait window has closed; answers false in that case.
+  bool ExecuteProcEx(TThreadedProcedure proc, QDialog* waitForm);
+  // Receives the message of an error raised by ExecuteProcEx's work; unset: a message box "Erro".
+  std::function<void(const QString&)> OnProcError;
+
+  // Parameters.
+  void AddParam(const QString& name, QMetaType::Type dataType, const QVariant& value);
+  void ClearParams();
+
+  // Product identity.
+  QString SystemName() const { return FSystemName; }
+  void SetSystemName(const QString& v) { FSystemName = v; }
+  QString SubSystemName() const { return FSubSystemName; }
+  void SetSubSystemName(const QString& v) { FSubSystemName = v; }
+  QString SysSlogan() const { return FSysSlogan; }
+  void SetSysSlogan(const QString& v) { FSysSlogan = v; }
+  int MajorVersion() const { return FMajorVersion; }
+  void SetMajorVersion(int v) { FMajorVersion = v; }
+  int MinorVersion() const { return FMinorVersion; }
+  void SetMinorVersion(int v) { FMinorVersion = v; }
+  int BuildVersion() const { return FBuildVersion; }
+  void SetBuildVersion(int v) { FBuildVersion = v; }
+
+  // User and company: the registry owns them once given; SetUser(nullptr) at logout frees them.
+  TUser* User() const { return FUser.get(); }
+  void SetUser(std::unique_ptr<TUser> user);
+  TCompany* Company() const { return FCompany.get(); }
+  void SetCompany(std::unique_ptr<TCompany> company);
+
+  const TDisplayFormats& DisplayFormats() const { return FDisplayFormats; }
+  void SetDisplayFormats(const TDisplayFormats& formats) { FDisplayFormats = formats; }
+
+  // The one database connection (not owned) and whether the server is this machine.
+  QSqlDatabase DBConnection() const { return FDBConnection; }
+  void SetDBConnection(const QSqlDatabase& db) { FDBConnection = db; }
+  bool DBLocal() const { return FDBLocal; }
+  void SetDBLocal(bool v) { FDBLocal = v; }
+  bool Started() const { return FStarted; }
+  void SetStarted(bool v) { FStarted = v; }
+
+  // Search state (the search engine builds on it).
+  int SearchID() const { return FSearchID; }
+
+  // Handles of the image library picbank and the icon library glyphbank (nullptr when missing).
+  void* HImgDLL = nullptr;
+  void* HIcoDLL = nullptr;
+
+  // Loads a module library by absolute path and finds its CreateModule; raises the registry's
+  // messages. The handle is kept until the process ends.
+  TModuleObject* LoadModuleObject(const QString& moduleName, void** handle = nullptr);
+
+ private:
+  int FSearchID = 0;
+  std::vector<std::unique_ptr<TModuleInstance>> FModules;
+  std::vector<std::unique_ptr<TExtendedModule>> FExtendedModules;
+  std::vector<std::unique_ptr<TResearchModule>> FResearchModules;
+  std::vector<std::unique_ptr<TProc>> FProcs;
+  std::vector<std::unique_ptr<TParam>> FParams;
+  QString FProgramFolder;
+  QString FSystemName;
+  QString FSubSystemName;
+  int FMajorVersion = 0;
+  int FMinorVersion = 0;
+  int FBuildVersion = 0;
+  QString FSysSlogan;
+  std::unique_ptr<TUser> FUser;
+  std::unique_ptr<TCompany> FCompany;
+  TDisplayFormats FDisplayFormats;
+  bool FCanShowForm = false;
+  QSqlDatabase FDBConnection;
+  bool FDBLocal = false;
+  bool FStarted = false;
+};
+
+// True once the application was asked to quit (the waiting loops of the registry stop then).
+bool ApplicationTerminating();
+
+}  // namespace vx

@@ -1,0 +1,584 @@
+#include "vx/ModuleInterface.h"
+
+#include "vx/User.h"
+#include "vx/messages.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+#include <QWidget>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace vx {
+
+namespace {
+
+TModuleInterface* gRegistry = nullptr;
+
+// Names are compared upper-cased in ASCII only, as every name comparison of the system does.
+QString upperAscii(const QString& s) {
+  QString r = s;
+  for (QChar& c : r)
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+  return r;
+}
+
+template <class List, class NameOf>
+auto lastByName(const List& list, const QString& name, NameOf nameOf) -> decltype(list.front().get()) {
+  const QString wanted = upperAscii(name);
+  decltype(list.front().get()) found = nullptr;
+  for (const auto& e : list)
+    if (upperAscii(nameOf(*e)) == wanted) found = e.get();
+  return found;
+}
+
+QString programFolderOfProcess() {
+  if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return QDir::currentPath();
+  return QFileInfo(QString::fromLocal8Bit(buf, int(n))).absolutePath();
+}
+
+// Watches for the application's quit request so that waiting loops stop.
+class QuitWatcher : public QObject {
+ public:
+  static QuitWatcher& get() {
+    static QuitWatcher* w = [] {
+      auto* q = new QuitWatcher;
+      if (auto* app = QCoreApplication::instance()) {
+        app->installEventFilter(q);
+        QObject::connect(app, &QCoreApplication::aboutToQuit, q, [q] { q->quitting = true; });
+        q->setParent(app);
+      }
+      return q;
+    }();
+    return *w;
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Quit && o == QCoreApplication::instance()) quitting = true;
+    return false;
+  }
+  std::atomic<bool> quitting{false};
+};
+
+// Keeps the application responsive for one pass.
+void pumpMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+bool ApplicationTerminating() {
+  if (!QCoreApplication::instance() || QCoreApplication::closingDown()) return true;
+  return QuitWatcher::get().quitting.load();
+}
+
+Exception::Exception(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+TModuleObject::~TModuleObject() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+qintptr SendMessage(QObject* receiver, int msg, qintptr wParam, qintptr lParam) {
+  if (!receiver) return 0;
+  TMessageEvent e(msg, wParam, lParam);
+  QCoreApplication::sendEvent(receiver, &e);
+  return e.Result;
+}
+
+bool PostMessage(QObject* receiver, int msg, qintptr wParam, qintptr lParam) {
+  if (!receiver) return false;
+  QCoreApplication::postEvent(receiver, new TMessageEvent(msg, wParam, lParam));
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TModule
+
+TModule::TModule(TExecute execute, const QString& shortDescription, const QString& description,
+                 const QString& category, int group, const QString& version, const QString& iconRef,
+                 const QString& rights, bool autoStart, bool hasSearch)
+    : FExecute(std::move(execute)), FHasSearch(hasSearch) {
+  FModuleInfo.ShortDescription = shortDescription;
+  FModuleInfo.Description = description;
+  FModuleInfo.Category = category;
+  FModuleInfo.Group = group;
+  FModuleInfo.Version = version;
+  FModuleInfo.IconRef = iconRef;
+  FModuleInfo.Rights = rights;
+  FModuleInfo.AutoStart = autoStart;
+}
+
+void TModule::AddRightOption(const QString& rightName) {
+  const QString trimmed = rightName.trimmed();
+  if (trimmed.isEmpty()) throw Exception(QStringLiteral("You must inform a right name."));
+  if (trimmed.contains(u';')) throw Exception(QStringLiteral("Right name cannot contain \";\"."));
+  FModuleInfo.Rights += rightName + u';';
+}
+
+QWidget* TModule::ExecModule() {
+  if (!FExecute)
+    throw Exception(QStringLiteral("Can't execute the module because the execute procedure is nil."));
+  return FExecute(FModuleInstance);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TExtendedModule
+
+TExtendedModule::TExtendedModule(TExtendedExecute execute, const QString& shortDescription,
+                                 const QString& description, const QString& iconRef)
+    : FExecute(std::move(execute)) {
+  FModuleInfo.ShortDescription = shortDescription;
+  FModuleInfo.Description = description;
+  FModuleInfo.IconRef = iconRef;
+  FModuleInfo.Group = -1;
+  FModuleInfo.AutoStart = false;
+}
+
+int TExtendedModule::Execute(QObject* owner, TModuleInstance* module, const QString& params,
+                             TResultArray*) {
+  if (!FExecute) return 0;
+  QPointer<QWidget> window = FExecute(owner, module, FModuleInfo, params);
+  if (!window) return 0;
+  // The result is taken when the dialog finishes: a window that deletes itself on close is gone
+  // by the time the loop ends.
+  int result = 0;
+  bool finished = false;
+  if (auto* dlg = qobject_cast<QDialog*>(window.data())) {
+    QObject::connect(dlg, &QDialog::finished, dlg, [&result, &finished](int r) {
+      result = r;
+      finished = true;
+    });
+  }
+  if (!window->isVisible()) window->show();
+  while (window && window->isVisible() && !finished && !ApplicationTerminating()) pumpMessages();
+  if (!finished && window)
+    if (auto* dlg = qobject_cast<QDialog*>(window.data())) result = dlg->result();
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TResearchModule
+
+TResearchModule::TResearchModule(TResearchExecute execute)
+    : FExecute(std::move(execute)), FResearchResult(std::make_unique<TResearchResult>(this)) {}
+
+TResearchModule::~TResearchModule() = default;
+
+bool TResearchModule::Research(QObject* owner, TModuleInstance* module, const QString& startStr,
+                               int& resultCount, TResultArray& results) {
+  results.clear();
+  FResearchResult->SetRunning(true);
+  FResearchResult->SetExecuted(false);
+  if (FExecute) FExecute(owner, module, FResearchResult.get(), startStr);
+  else FResearchResult->SetRunning(false);
+  while (FResearchResult->Running() && !ApplicationTerminating()) pumpMessages();
+  if (FResearchResult->Executed() && !ApplicationTerminating()) {
+    resultCount = FResearchResult->ResultCount;
+    results = FResearchResult->Results;
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSearchInstance
+
+TSearchInstance::TSearchInstance(TModuleInstance* module) : FModuleInstance(module) {}
+
+void TSearchInstance::LoadFromFile(const QString& fileName) {
+  if (!QFileInfo::exists(fileName))
+    throw Exception(QStringLiteral("Cannot find the search file for module \"%1\".")
+                        .arg(FModuleInstance->ModuleName()));
+  FFileName = fileName;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TModuleInstance
+
+TModuleInstance::TModuleInstance(TModuleInterface* registry, const QString& moduleName,
+                                 const QString& executable)
+    : FModuleName(moduleName), FModuleInterface(registry), FExecutable(executable) {
+  if (FExecutable.isEmpty()) RegisterModule();
+}
+
+TModuleInstance::~TModuleInstance() = default;
+
+void TModuleInstance::RegisterModule() {
+  TModuleObject* object = FModuleInterface->LoadModuleObject(FModuleName, &FHModule);
+  auto* module = dynamic_cast<TModule*>(object);
+  if (!module) {
+    delete object;
+    throw Exception(QStringLiteral("Can't register module \"%1\".").arg(FModuleName));
+  }
+  FModule.reset(module);
+  FModule->RegisterModule(FModuleInterface);
+  FModule->SetModuleInstance(this);
+  if (FModule->HasSearch()) RegisterSearchQuery();
+  FModule->SetModuleName(FModuleName);
+  GetModuleInfo();
+  RegisterRights(FModuleInfo.Rights);
+}
+
+void TModuleInstance::RegisterSearchQuery() {
+  FSearchInstance = std::make_unique<TSearchInstance>(this);
+  FSearchInstance->LoadFromFile(FModuleInterface->PackagesFolder() + u'/' + FModuleName +
+                                QStringLiteral(".sqm"));
+}
+
+void TModuleInstance::GetModuleInfo() {
+  if (!FModule)
+    throw Exception(QStringLiteral("Can't get module information for \"%1\".").arg(FModuleName));
+  const QPointer<QWidget> window = FModuleInfo.deskframe;
+  FModuleInfo = FModule->ModuleInfo();
+  if (!FModuleInfo.deskframe) FModuleInfo.deskframe = window;
+}
+
+void TModuleInstance::RegisterRights(const QString& rights) {
+  QString text = rights.trimmed();
+  while (!text.isEmpty()) {
+    const qsizetype sep = text.indexOf(u';');
+    const QString part = sep < 0 ? text : text.left(sep);
+    text = sep < 0 ? QString() : text.mid(sep + 1);
+    if (!part.isEmpty() && !RightExist(part)) FRightList << part;
+  }
+}
+
+bool TModuleInstance::RightExist(const QString& rightName) const {
+  const QString wanted = upperAscii(rightName);
+  for (const QString& r : FRightList)
+    if (upperAscii(r) == wanted) return true;
+  return false;
+}
+
+bool TModuleInstance::GetRight(const QString& rightName) const {
+  if (!RightExist(rightName)) throw Exception(QStringLiteral("Right not exist."));
+  const TUser* user = FModuleInterface->User();
+  return user && user->HasRight(FModuleName, rightName);
+}
+
+bool TModuleInstance::GetVisible() const {
+  const TUser* user = FModuleInterface->User();
+  return user ? user->ModuleVisible(FModuleName) : false;
+}
+
+int TModuleInstance::ID() const { return FModuleInterface->IndexOfModule(this); }
+
+void TModuleInstance::Execute(const QString& param1, const QString& param2) {
+  FParam1 = param1;
+  FParam2 = param2;
+  if (FExecutable.isEmpty()) {
+    ExecuteModule();
+    return;
+  }
+  // An argument vector, never a shell; empty parameters are no arguments.
+  QStringList args;
+  if (!FParam1.isEmpty()) args << FParam1;
+  if (!FParam2.isEmpty()) args << FParam2;
+  QProcess::startDetached(FExecutable, args, QFileInfo(FExecutable).absolutePath());
+}
+
+void TModuleInstance::ExecuteModal(QObject*, const QString& param1, const QString& param2) {
+  FParam1 = param1;
+  FParam2 = param2;
+  if (FExecutable.isEmpty()) {
+    ExecuteModule();
+    return;
+  }
+  QStringList args;
+  if (!FParam1.isEmpty()) args << FParam1;
+  if (!FParam2.isEmpty()) args << FParam2;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.start(FExecutable, args);
+  if (p.waitForStarted(-1)) p.waitForFinished(-1);
+}
+
+void TModuleInstance::ExecuteModule() {
+  if (FRunning) {
+    SendMessage(FModuleInfo.deskframe.data(), WM_ACTIVATEMODULE, 0, 0);
+    return;
+  }
+  if (!FModule) throw Exception(QStringLiteral("Can't execute module \"%1\".").arg(FModuleName));
+  FRunning = true;
+  QWidget* window = nullptr;
+  try {
+    window = FModule->ExecModule();
+  } catch (...) {
+    FRunning = false;
+    throw;
+  }
+  FModuleInfo.deskframe = window;
+  FModule->ModuleInfoRef().deskframe = window;
+  FWindowAddress = window;
+  if (window) {
+    // The instance forgets the window when it goes, whoever destroys it.
+    connect(window, &QObject::destroyed, this, [this](QObject* w) { FormDestroy(w); });
+  } else {
+    FRunning = false;
+  }
+  if (!IsMainModule()) AddToolButtom();
+}
+
+void TModuleInstance::AddToolButtom() {
+  const TModuleInstance* main = FModuleInterface->GetMainModule();
+  if (main && main->deskframe()) SendMessage(main->deskframe(), WM_TOOLBUTTON, ID(), 0);
+}
+
+void TModuleInstance::SetActivated(bool value) {
+  FActivated = value;
+  if (QWidget* w = FModuleInfo.deskframe.data()) PostMessage(w, WM_TOOLBUTTON, value ? 1 : 0, 0);
+}
+
+void TModuleInstance::FormDestroy(QObject* form) {
+  // Compared by address: a QPointer is already null while its object is being destroyed.
+  if (form && form == FWindowAddress) {
+    FWindowAddress = nullptr;
+    FRunning = false;
+    FModuleInfo.deskframe = nullptr;
+    if (FModule) FModule->ModuleInfoRef().deskframe = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TModuleInterface
+
+TModuleInterface::TModuleInterface(const QString& programFolder) {
+  FProgramFolder = QDir(programFolder.isEmpty() ? programFolderOfProcess() : programFolder)
+                       .absolutePath();
+  QDir::setCurrent(FProgramFolder);
+  // The shared base library and the connection library come first, from the program folder only.
+  for (const char* lib : {"libShared.so", "libVXDataConn.so"}) {
+    const QString path = FProgramFolder + u'/' + QLatin1String(lib);
+    if (QFileInfo::exists(path) && !dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_GLOBAL))
+      qWarning("VXModules: %s", dlerror());
+  }
+  gRegistry = this;
+  if (QCoreApplication::instance()) QuitWatcher::get();
+}
+
+TModuleInterface::~TModuleInterface() {
+  if (gRegistry == this) gRegistry = nullptr;
+}
+
+TModuleInterface* TModuleInterface::Instance() { return gRegistry; }
+
+QString TModuleInterface::LibraryExtension() { return QStringLiteral(".so"); }
+
+QString TModuleInterface::PackagesFolder() const { return FProgramFolder + QStringLiteral("/Packages"); }
+
+TModuleObject* TModuleInterface::LoadModuleObject(const QString& moduleName, void** handle) {
+  const QString path = PackagesFolder() + u'/' + moduleName + LibraryExtension();
+  // RTLD_LOCAL keeps each module's own symbols apart; shared types come from VXModules.
+  void* h = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    qWarning("VXModules: %s", dlerror());
+    throw Exception(QStringLiteral("Can't load package \"%1%2\".").arg(moduleName, LibraryExtension()));
+  }
+  if (handle) *handle = h;
+  auto create = reinterpret_cast<TCreateModuleFunc>(dlsym(h, "CreateModule"));
+  if (!create) throw Exception(QStringLiteral("Can't register module \"%1\".").arg(moduleName));
+  TModuleObject* object = create();
+  if (!object) throw Exception(QStringLiteral("Can't register module \"%1\".").arg(moduleName));
+  return object;
+}
+
+void TModuleInterface::RegisterModule(const QString& moduleName) {
+  const QString path = PackagesFolder() + u'/' + moduleName + LibraryExtension();
+  if (!QFileInfo(path).isFile())
+    throw Exception(QStringLiteral("Module \"%1\" not found.").arg(moduleName));
+  auto instance = std::make_unique<TModuleInstance>(this, moduleName, QString());
+  AddModule(instance.release());
+}
+
+void TModuleInterface::RegisterExtendedModule(const QString& moduleName) {
+  TModuleObject* object = LoadModuleObject(moduleName);
+  auto* module = dynamic_cast<TExtendedModule*>(object);
+  if (!module) {
+    delete object;
+    throw Exception(QStringLiteral("Can't register module \"%1\".").arg(moduleName));
+  }
+  module->SetModuleName(moduleName);
+  AddExtendedModule(module);
+}
+
+void TModuleInterface::RegisterResearchModule(const QString& researchModuleName) {
+  TModuleObject* object = LoadModuleObject(researchModuleName);
+  auto* module = dynamic_cast<TResearchModule*>(object);
+  if (!module) {
+    delete object;
+    throw Exception(QStringLiteral("Can't register module \"%1\".").arg(researchModuleName));
+  }
+  module->SetModuleName(researchModuleName);
+  AddResearchModule(module);
+}
+
+void TModuleInterface::RegisterExternalModule(const QString& shortDescription,
+                                              const QString& description, const QString& category,
+                                              const QString& executable, const QString& iconRef) {
+  auto instance = std::make_unique<TModuleInstance>(this, shortDescription, executable);
+  TModuleInfo& info = instance->ModuleInfoRef();
+  info.ModuleName = shortDescription;
+  info.ShortDescription = shortDescription;
+  info.Description = description;
+  info.Category = category;
+  info.IconRef = iconRef;
+  AddModule(instance.release());
+}
+
+void TModuleInterface::ExecuteMainModule() {
+  if (FModules.empty()) throw Exception(QStringLiteral("No module loaded."));
+  FModules[0]->Execute(QString(), QString());
+}
+
+TModuleInstance* TModuleInterface::ModuleByName(const QString& name) const {
+  return lastByName(FModules, name, [](const TModuleInstance& m) { return m.ModuleName(); });
+}
+TExtendedModule* TModuleInterface::ExtendedModuleByName(const QString& name) const {
+  return lastByName(FExtendedModules, name, [](const TExtendedModule& m) { return m.ModuleName(); });
+}
+TResearchModule* TModuleInterface::ResearchByName(const QString& name) const {
+  return lastByName(FResearchModules, name, [](const TResearchModule& m) { return m.ModuleName(); });
+}
+TProc* TModuleInterface::ProcByName(const QString& name) const {
+  return lastByName(FProcs, name, [](const TProc& p) { return p.Name; });
+}
+TParam* TModuleInterface::ParamByName(const QString& name) const {
+  return lastByName(FParams, name, [](const TParam& p) { return p.Name; });
+}
+
+int TModuleInterface::GetCountActiveModules() const {
+  int n = 0;
+  for (const auto& m : FModules)
+    if (m->Running()) ++n;
+  return n;
+}
+
+namespace {
+template <class T>
+int addUnique(std::vector<std::unique_ptr<T>>& list, T* item) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == item) return int(i);
+  list.emplace_back(item);
+  return int(list.size() - 1);
+}
+}  // namespace
+
+int TModuleInterface::AddModule(TModuleInstance* instance) { return addUnique(FModules, instance); }
+int TModuleInterface::AddExtendedModule(TExtendedModule* module) {
+  return addUnique(FExtendedModules, module);
+}
+int TModuleInterface::AddResearchModule(TResearchModule* module) {
+  return addUnique(FResearchModules, module);
+}
+
+int TModuleInterface::IndexOfModule(const TModuleInstance* instance) const {
+  for (size_t i = 0; i < FModules.size(); ++i)
+    if (FModules[i].get() == instance) return int(i);
+  return -1;
+}
+
+void TModuleInterface::RegisterProc(const QString& name, TProcPointer proc) {
+  if (ProcByName(name)) throw Exception(QStringLiteral("Custom Procedure already included."));
+  auto p = std::make_unique<TProc>();
+  p->FProc = std::move(proc);
+  p->Name = name;
+  FProcs.push_back(std::move(p));
+}
+
+void TModuleInterface::ExecuteProc(const QString& name, TModule* module, QObject* sender) {
+  if (TProc* p = ProcByName(name))
+    if (p->FProc) p->FProc(module, sender);
+}
+
+bool TModuleInterface::ExecuteProcEx(TThreadedProcedure proc, QDialog* waitForm) {
+  FCanShowForm = true;
+  QPointer<QDialog> wait = waitForm;
+  bool done = false;
+  QString error;
+
+  // The end of the work is handed to the main thread, like every window update.
+  QObject context;
+  std::thread worker([&, proc = std::move(proc)] {
+    QString failure;
+    try {
+      if (proc) proc();
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    } catch (...) {
+      failure = QStringLiteral("Unknown error.");
+    }
+    QMetaObject::invokeMethod(&context, [&, failure] {
+      error = failure;
+      done = true;
+      FCanShowForm = false;
+      if (wait) {
+        wait->setProperty("Tag", 1);
+        wait->done(QDialog::Accepted);
+        wait->close();
+      }
+    }, Qt::QueuedConnection);
+  });
+
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 1000 && !done) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(1);
+  }
+  if (FCanShowForm && wait) {
+    try {
+      wait->exec();
+    } catch (...) {
+    }
+  }
+  // Without a wait window (or once it is gone) the work still has to end before we report.
+  while (!done) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(1);
+  }
+  worker.join();
+
+  if (error.isEmpty()) return true;
+  if (OnProcError) {
+    OnProcError(error);
+  } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Erro"), error);
+  } else {
+    qWarning("%s", qPrintable(error));
+  }
+  return false;
+}
+
+void TModuleInterface::AddParam(const QString& name, QMetaType::Type dataType, const QVariant& value) {
+  if (ParamByName(name)) throw Exception(QStringLiteral("Param already added."));
+  auto p = std::make_unique<TParam>();
+  p->Name = name;
+  p->DataType = dataType;
+  p->Value = value;
+  FParams.push_back(std::move(p));
+}
+
+void TModuleInterface::ClearParams() {
+  while (!FParams.empty()) FParams.pop_back();
+}
+
+void TModuleInterface::SetUser(std::unique_ptr<TUser> user) { FUser = std::move(user); }
+void TModuleInterface::SetCompany(std::unique_ptr<TCompany> company) { FCompany = std::move(company); }
+
+}  // namespace vx
