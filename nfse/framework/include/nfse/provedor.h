@@ -1,0 +1,306 @@
+#pragma once
+// The platform adapter: the counted interface IFiscalNFSeProvider through which the component and the
+// invoice list reach it, and the base TFiscalNFSeProvider that holds the adapter's five configuration
+// records, fills their defaults, reads the municipality's endpoints and runs every operation through
+// one fixed sequence of virtual steps (prepare, compose, sign, validate, send, read the reply). A
+// platform adapter only overrides the steps that differ; nothing outside it tests the platform.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fiscal/config.h"
+#include "nfse/config_provedor.h"
+#include "nfse/nfse.h"
+#include "nfse/tipos.h"
+#include "nfse/webservice.h"
+
+namespace nfse {
+
+class TFiscalNFSe;
+class TNotaFiscal;
+class TNFSeWClass;
+class TNFSeRClass;
+class TConfiguracoesNFSe;
+class TNFSeWebserviceResponse;
+class TNFSeEmiteResponse;
+class TNFSeConsultaSituacaoResponse;
+class TNFSeConsultaLoteRpsResponse;
+class TNFSeConsultaNFSeporRpsResponse;
+class TNFSeConsultaNFSeResponse;
+class TNFSeConsultaLinkNFSeResponse;
+class TNFSeCancelaNFSeResponse;
+class TNFSeSubstituiNFSeResponse;
+class TNFSeGerarTokenResponse;
+class TNFSeEnviarEventoResponse;
+class TNFSeConsultarEventoResponse;
+class TNFSeConsultarDFeResponse;
+class TNFSeConsultarParamResponse;
+class TNFSeConsultarSeqRpsResponse;
+class TNFSeParamsResponse;
+
+// The reference-counted interface. The operations without arguments work on the component's response
+// objects, whose request fields the caller fills first.
+class IFiscalNFSeProvider {
+ public:
+  virtual ~IFiscalNFSeProvider() = default;
+
+  virtual bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) = 0;
+  virtual bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) = 0;
+  virtual void GeraLote() = 0;
+  virtual void Emite() = 0;
+  virtual void ConsultaSituacao() = 0;
+  virtual void ConsultaLoteRps() = 0;
+  virtual void ConsultaNFSeporRps() = 0;
+  virtual void ConsultaNFSe() = 0;
+  virtual void ConsultaLinkNFSe() = 0;
+  virtual void CancelaNFSe() = 0;
+  virtual void SubstituiNFSe() = 0;
+  virtual void GerarToken() = 0;
+  virtual void EnviarEvento() = 0;
+  virtual void ConsultarEvento() = 0;
+  virtual void ConsultarDFe() = 0;
+  virtual void ConsultarParam() = 0;
+  virtual void ConsultarSeqRps() = 0;
+
+  virtual TConfigGeral& ConfigGeral() = 0;
+  virtual TConfigWebServices& ConfigWebServices() = 0;
+  virtual TConfigMsgDados& ConfigMsgDados() = 0;
+  virtual TConfigAssinar& ConfigAssinar() = 0;
+  virtual TConfigSchemas& ConfigSchemas() = 0;
+  virtual std::string GetSchemaPath() = 0;
+
+  // Code converters: platforms with other codes override them.
+  virtual std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) = 0;
+  virtual TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, const std::string& s) = 0;
+  virtual std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) = 0;
+  virtual std::string SimNaoToStr(TnfseSimNao t) = 0;
+  virtual TnfseSimNao StrToSimNao(bool& ok, const std::string& s) = 0;
+  virtual std::string SimNaoDescricao(TnfseSimNao t) = 0;
+  virtual std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) = 0;
+  virtual TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, const std::string& s) = 0;
+  virtual std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) = 0;
+  virtual std::string SituacaoTributariaToStr(TnfseSituacaoTributaria t) = 0;
+  virtual TnfseSituacaoTributaria StrToSituacaoTributaria(bool& ok, const std::string& s) = 0;
+  virtual std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) = 0;
+  virtual std::string ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) = 0;
+  virtual TnfseResponsavelRetencao StrToResponsavelRetencao(bool& ok, const std::string& s) = 0;
+  virtual std::string ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) = 0;
+  virtual std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) = 0;
+  virtual std::string TipoPessoaToStr(TTipoPessoa t) = 0;
+  virtual TTipoPessoa StrToTipoPessoa(bool& ok, const std::string& s) = 0;
+  virtual std::string ExigibilidadeISSToStr(TnfseExigibilidadeISS t) = 0;
+  virtual TnfseExigibilidadeISS StrToExigibilidadeISS(bool& ok, const std::string& s) = 0;
+  virtual std::string ExigibilidadeISSDescricao(TnfseExigibilidadeISS t) = 0;
+  virtual std::string TipoRPSToStr(TTipoRPS t) = 0;
+  virtual TTipoRPS StrToTipoRPS(bool& ok, const std::string& s) = 0;
+  virtual std::string SituacaoTribToStr(TSituacaoTrib t) = 0;
+  virtual TSituacaoTrib StrToSituacaoTrib(bool& ok, const std::string& s) = 0;
+  virtual std::string TributacaoToStr(TTributacao t) = 0;
+  virtual TTributacao StrToTributacao(bool& ok, const std::string& s) = 0;
+  virtual std::string TributacaoDescricao(TTributacao t) = 0;
+  virtual std::string TipoDeducaoToStr(TTipoDeducao t) = 0;
+  virtual TTipoDeducao StrToTipoDeducao(bool& ok, const std::string& s) = 0;
+  virtual std::string TipoTributacaoRPSToStr(TTipoTributacaoRPS t) = 0;
+  virtual TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, const std::string& s) = 0;
+  virtual std::string CondicaoPagToStr(TnfseCondicaoPagamento t) = 0;
+  virtual TnfseCondicaoPagamento StrToCondicaoPag(bool& ok, const std::string& s) = 0;
+};
+
+using IFiscalNFSeProviderPtr = std::shared_ptr<IFiscalNFSeProvider>;
+
+class TFiscalNFSeProvider : public IFiscalNFSeProvider {
+ public:
+  // Raises "Componente FiscalNFSe não informado" for a null owner. Adapters have no constructor of
+  // their own; the defaults run right after construction (see CriarProvedor).
+  explicit TFiscalNFSeProvider(TFiscalNFSe* AOwner);
+  ~TFiscalNFSeProvider() override;
+  TFiscalNFSeProvider(const TFiscalNFSeProvider&) = delete;
+  TFiscalNFSeProvider& operator=(const TFiscalNFSeProvider&) = delete;
+
+  // Defaults of the adapter, ending with the municipality's endpoints. Adapters call the base first.
+  virtual void AjustarPadroes();
+  virtual void LerUrlsMunicipio();
+
+  TConfigGeral& ConfigGeral() override { return FConfigGeral; }
+  TConfigWebServices& ConfigWebServices() override { return FConfigWebServices; }
+  TConfigMsgDados& ConfigMsgDados() override { return FConfigMsgDados; }
+  TConfigAssinar& ConfigAssinar() override { return FConfigAssinar; }
+  TConfigSchemas& ConfigSchemas() override { return FConfigSchemas; }
+  std::string GetSchemaPath() override;
+
+  TFiscalNFSe& FiscalNFSe() const { return *FAOwner; }
+  const std::string& DefaultNameSpaceURI() const { return FDefaultNameSpaceURI; }
+
+  // Response objects of the component.
+  TNFSeEmiteResponse& GerarResponse() const;
+  TNFSeEmiteResponse& EmiteResponse() const;
+  TNFSeConsultaSituacaoResponse& ConsultaSituacaoResponse() const;
+  TNFSeConsultaLoteRpsResponse& ConsultaLoteRpsResponse() const;
+  TNFSeConsultaNFSeporRpsResponse& ConsultaNFSeporRpsResponse() const;
+  TNFSeConsultaNFSeResponse& ConsultaNFSeResponse() const;
+  TNFSeConsultaLinkNFSeResponse& ConsultaLinkNFSeResponse() const;
+  TNFSeCancelaNFSeResponse& CancelaNFSeResponse() const;
+  TNFSeSubstituiNFSeResponse& SubstituiNFSeResponse() const;
+  TNFSeGerarTokenResponse& GerarTokenResponse() const;
+  TNFSeEnviarEventoResponse& EnviarEventoResponse() const;
+  TNFSeConsultarEventoResponse& ConsultarEventoResponse() const;
+  TNFSeConsultarDFeResponse& ConsultarDFeResponse() const;
+  TNFSeConsultarParamResponse& ConsultarParamResponse() const;
+  TNFSeConsultarSeqRpsResponse& ConsultarSeqRpsResponse() const;
+
+  // ---- the templates ----
+  bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) override;
+  bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) override;
+  void GeraLote() override;
+  void Emite() override;
+  void ConsultaSituacao() override;
+  void ConsultaLoteRps() override;
+  void ConsultaNFSeporRps() override;
+  void ConsultaNFSe() override;
+  void ConsultaLinkNFSe() override;
+  void CancelaNFSe() override;
+  void SubstituiNFSe() override;
+  void GerarToken() override;
+  void EnviarEvento() override;
+  void ConsultarEvento() override;
+  void ConsultarDFe() override;
+  void ConsultarParam() override;
+  void ConsultarSeqRps() override;
+
+  // ---- code converters ----
+  std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override;
+  TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, const std::string& s) override;
+  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override;
+  std::string SimNaoToStr(TnfseSimNao t) override;
+  TnfseSimNao StrToSimNao(bool& ok, const std::string& s) override;
+  std::string SimNaoDescricao(TnfseSimNao t) override;
+  std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) override;
+  TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, const std::string& s) override;
+  std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) override;
+  std::string SituacaoTributariaToStr(TnfseSituacaoTributaria t) override;
+  TnfseSituacaoTributaria StrToSituacaoTributaria(bool& ok, const std::string& s) override;
+  std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override;
+  std::string ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) override;
+  TnfseResponsavelRetencao StrToResponsavelRetencao(bool& ok, const std::string& s) override;
+  std::string ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) override;
+  std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) override;
+  std::string TipoPessoaToStr(TTipoPessoa t) override;
+  TTipoPessoa StrToTipoPessoa(bool& ok, const std::string& s) override;
+  std::string ExigibilidadeISSToStr(TnfseExigibilidadeISS t) override;
+  TnfseExigibilidadeISS StrToExigibilidadeISS(bool& ok, const std::string& s) override;
+  std::string ExigibilidadeISSDescricao(TnfseExigibilidadeISS t) override;
+  std::string TipoRPSToStr(TTipoRPS t) override;
+  TTipoRPS StrToTipoRPS(bool& ok, const std::string& s) override;
+  std::string SituacaoTribToStr(TSituacaoTrib t) override;
+  TSituacaoTrib StrToSituacaoTrib(bool& ok, const std::string& s) override;
+  std::string TributacaoToStr(TTributacao t) override;
+  TTributacao StrToTributacao(bool& ok, const std::string& s) override;
+  std::string TributacaoDescricao(TTributacao t) override;
+  std::string TipoDeducaoToStr(TTipoDeducao t) override;
+  TTipoDeducao StrToTipoDeducao(bool& ok, const std::string& s) override;
+  std::string TipoTributacaoRPSToStr(TTipoTributacaoRPS t) override;
+  TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, const std::string& s) override;
+  std::string CondicaoPagToStr(TnfseCondicaoPagamento t) override;
+  TnfseCondicaoPagamento StrToCondicaoPag(bool& ok, const std::string& s) override;
+
+  // ---- message, signing and file routines (adapters call them) ----
+  std::string MontarTagCpfCnpj(const std::string& doc, const std::string& pfx) const;
+  std::string MontarTagInscMunicipal(const std::string& im, const std::string& pfx) const;
+  std::string ObterUrlServico(TMetodo metodo) const;
+  std::string MontarCabecalho(std::string ns) const;
+  virtual void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo);
+  virtual std::string AjustarTagRps(const std::string& rps);
+  virtual std::string AtributoIdLote(const std::string& lote);
+  virtual std::string AtributoIdCancelamento(const std::string& cnpj, const std::string& im,
+                                             const std::string& numNFSe);
+  void AtribuirXsd(const std::string& nome);
+  void AtribuirNameSpace(const std::string& ns);
+  TNotaFiscal* AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml);
+  void GravarXmlRps(TNotaFiscal& nota);
+  void GravarXmlNfse(TNotaFiscal& nota);
+  void GravarPdfNfse(const std::string& nome, const std::string& bytes);
+  void GravarXmlEvento(const std::string& nome, const std::string& bytes);
+
+  // Signs `xml` through the component's signing layer (exceptions pass through).
+  std::string Assinar(const std::string& xml, const std::string& docElement, const std::string& infElement,
+                      const std::string& idAttr);
+  // Adds a coded event to a list of errors or alerts.
+  static void AdicionarEvento(TNFSeWebserviceResponse& R, bool erro, const std::string& codigo,
+                              const std::string& descricao, const std::string& correcao = {});
+  static void AdicionarErro(TNFSeWebserviceResponse& R, const std::string& codigo, const std::string& descricao) {
+    AdicionarEvento(R, true, codigo, descricao);
+  }
+  // What a web-service client of this adapter reads of the settings (formats, credentials, secrets).
+  TWebserviceOpcoes OpcoesWebservice() const;
+
+ protected:
+  // ---- steps every adapter (or its layout base) supplies ----
+  virtual std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) = 0;
+  virtual std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& nfse) = 0;
+  // A client for the method on the platform's transport; the rule for a missing URL is
+  // ChecarUrlServico.
+  virtual std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) = 0;
+  // The URL of the method for the configured environment, or the missing-URL exception.
+  std::string ChecarUrlServico(TMetodo metodo) const;
+
+#define PK_NFSE_GRUPO(Op, Resp)                                              \
+  virtual void Montar##Op(Resp& R) = 0;                                      \
+  virtual void ComporMsg##Op(Resp& R, TNFSeParamsResponse& Params) = 0;      \
+  virtual void AssinarMsg##Op(Resp& R);                                      \
+  virtual void LerRetorno##Op(Resp& R) = 0;
+  PK_NFSE_GRUPO(Emissao, TNFSeEmiteResponse)
+  PK_NFSE_GRUPO(ConsultaSituacao, TNFSeConsultaSituacaoResponse)
+  PK_NFSE_GRUPO(ConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
+  PK_NFSE_GRUPO(ConsultaNFSeporRps, TNFSeConsultaNFSeporRpsResponse)
+  PK_NFSE_GRUPO(ConsultaNFSe, TNFSeConsultaNFSeResponse)
+  PK_NFSE_GRUPO(ConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+  PK_NFSE_GRUPO(Cancelamento, TNFSeCancelaNFSeResponse)
+  PK_NFSE_GRUPO(Substituicao, TNFSeSubstituiNFSeResponse)
+  PK_NFSE_GRUPO(Token, TNFSeGerarTokenResponse)
+  PK_NFSE_GRUPO(EnvioEvento, TNFSeEnviarEventoResponse)
+  PK_NFSE_GRUPO(ConsultaEvento, TNFSeConsultarEventoResponse)
+  PK_NFSE_GRUPO(ConsultaDFe, TNFSeConsultarDFeResponse)
+  PK_NFSE_GRUPO(ConsultaParam, TNFSeConsultarParamResponse)
+  PK_NFSE_GRUPO(ConsultaSeqRps, TNFSeConsultarSeqRpsResponse)
+#undef PK_NFSE_GRUPO
+
+  // Signs R.ArquivoEnvio when `assinar`, with the element's names; a failure becomes "X801".
+  void AssinarMensagem(TNFSeWebserviceResponse& R, bool assinar, const TDocElement& elemento);
+  void AssinarMensagem(TNFSeWebserviceResponse& R, bool assinar, const std::string& docElement,
+                       const std::string& infElement);
+  void SetStatus(TStatusFiscalNFSe s);
+  TConfiguracoesNFSe& Configuracoes() const;
+  // Environment code of the component: 1 production, 2 homologation.
+  int AmbienteCodigo() const;
+
+  TConfigGeral FConfigGeral;
+  TConfigWebServices FConfigWebServices;
+  TConfigMsgDados FConfigMsgDados;
+  TConfigAssinar FConfigAssinar;
+  TConfigSchemas FConfigSchemas;
+  std::string FDefaultNameSpaceURI;
+  TFiscalNFSe* FAOwner;  // plain reference: the adapter never keeps the component alive
+  std::string PrefixoTS;
+
+ private:
+  // The send/read part shared by the templates (steps 6 to 8 of the common template).
+  template <class Resp, class Chamada, class Ler>
+  void EnviarEReceber(Resp& R, TMetodo metodo, const std::string& prefixo, const std::string& path,
+                      bool anunciarEnvio, Chamada chamada, Ler ler);
+};
+
+// Creates an adapter of class T for the component and runs its defaults (what the manager calls).
+template <class T>
+IFiscalNFSeProviderPtr CriarProvedor(TFiscalNFSe* owner) {
+  auto p = std::make_shared<T>(owner);
+  p->AjustarPadroes();
+  return p;
+}
+
+// Text routines of the own layouts, shared with the platform adapters.
+// The text as UTF-8 with a UTF-8 declaration, unless its first 50 characters already declare UTF-8.
+std::string ConverterParaUTF8Texto(const std::string& texto);
+// CR LF and lone CR become LF; then, unless `substituto` is LF, every LF becomes `substituto`.
+std::string TrocarQuebraLinhaTexto(const std::string& texto, const std::string& substituto);
+
+}  // namespace nfse

@@ -1,0 +1,588 @@
+#include "nfse/fiscal_nfse.h"
+
+#include <algorithm>
+
+#include "fiscal/codec.h"
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "nfse/chaves.h"
+#include "nfse/gerenciador_provedor.h"
+#include "nfse/ini_params.h"
+#include "pk/codepage.h"
+#include "pk/ini.h"
+
+namespace nfse {
+
+namespace {
+
+long long ParaInteiro(const std::string& s, long long padrao = 0) {
+  try {
+    size_t pos = 0;
+    long long v = std::stoll(s, &pos);
+    return pos == s.size() ? v : padrao;
+  } catch (...) {
+    return padrao;
+  }
+}
+
+}  // namespace
+
+std::string LimparMotivo(const std::string& texto) {
+  if (pk::trimBlanks(texto).empty()) return texto;
+  std::string t;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    char c = texto[i];
+    if (c == '\r') {
+      if (i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+      t += ';';
+    } else if (c == '\n') {
+      t += ';';
+    } else {
+      t += c;
+    }
+  }
+  return fiscal::RemoveAccents(t);
+}
+
+TFiscalNFSeDANFSeClass::~TFiscalNFSeDANFSeClass() {
+  if (FiscalNFSe && FiscalNFSe->DANFSE() == this) FiscalNFSe->SetDANFSE(nullptr);
+}
+
+TFiscalNFSe::TFiscalNFSe() {
+  RegistrarRecursosNFSe();
+  FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+  FWebService = std::make_unique<TWebServices>();
+}
+
+TFiscalNFSe::~TFiscalNFSe() {
+  SetDANFSE(nullptr);
+  FNotasFiscais.reset();
+  FWebService.reset();
+  FProvider.reset();
+}
+
+std::unique_ptr<fiscal::TConfiguracoes> TFiscalNFSe::CriarConfiguracoes() {
+  return std::make_unique<TConfiguracoesNFSe>(this);
+}
+
+TConfiguracoesNFSe& TFiscalNFSe::Configuracoes() {
+  return static_cast<TConfiguracoesNFSe&>(fiscal::TFiscalDFe::Configuracoes());
+}
+
+void TFiscalNFSe::SetDANFSE(TFiscalNFSeDANFSeClass* Value) {
+  if (Value == FDANFSE) return;
+  TFiscalNFSeDANFSeClass* antigo = FDANFSE;
+  FDANFSE = Value;
+  if (antigo && antigo->FiscalNFSe == this) antigo->FiscalNFSe = nullptr;
+  if (Value) Value->FiscalNFSe = this;
+}
+
+// ------------------------------------------------------------------------------ provider selection
+
+void TFiscalNFSe::SetProvedor(TnfseProvedor aProvedor, TVersaoNFSe aVersao) {
+  Configuracoes().Geral().Provedor = aProvedor;
+  Configuracoes().Geral().Versao = aVersao;
+  if (aProvedor != proNenhum) SetProvider();
+}
+
+void TFiscalNFSe::SetProvider() {
+  FProvider.reset();
+  FProvider = TFiscalNFSeProviderManager::GetProvider(*this);
+  if (!FProvider) return;
+  auto& cg = FProvider->ConfigGeral();
+  auto& geral = Configuracoes().Geral();
+  cg.TabServicosExt = Configuracoes().Arquivos().TabServicosExt();
+  geral.Autenticacao.RequerCertificado = cg.Autenticacao.RequerCertificado;
+  geral.Autenticacao.RequerLogin = cg.Autenticacao.RequerLogin;
+  geral.Autenticacao.RequerChaveAcesso = cg.Autenticacao.RequerChaveAcesso;
+  geral.Autenticacao.RequerChaveAutorizacao = cg.Autenticacao.RequerChaveAutorizacao;
+  geral.Autenticacao.RequerFraseSecreta = cg.Autenticacao.RequerFraseSecreta;
+  geral.ServicosDisponibilizados = cg.ServicosDisponibilizados;
+}
+
+void TFiscalNFSe::LerCidades() { LerParamsIni(); }
+
+void TFiscalNFSe::SetStatus(TStatusFiscalNFSe stNewStatus) {
+  if (stNewStatus == FStatus) return;
+  FStatus = stNewStatus;
+  if (OnStatusChange) OnStatusChange(*this);
+}
+
+IFiscalNFSeProvider& TFiscalNFSe::ProviderChecado() {
+  if (!FProvider) throw EFiscalNFSeException(kMsgNenhumProvedor);
+  return *FProvider;
+}
+
+std::string TFiscalNFSe::GetNumID(const TNFSe* ANFSe) {
+  if (!ANFSe) throw EFiscalNFSeException("Não foi informado o objeto TNFSe para gerar a chave!");
+  if (Configuracoes().Geral().Provedor == proPadraoNacional) {
+    std::string id = fiscal::OnlyNumber(ANFSe->infNFSe.ID);
+    if (!id.empty()) return id;
+  }
+  const bool temNumero = !ANFSe->Numero.empty();
+  const std::string numero = temNumero ? ANFSe->Numero : ANFSe->IdentificacaoRps.Numero;
+  const std::string serie = temNumero ? ANFSe->SeriePrestacao : ANFSe->IdentificacaoRps.Serie;
+  if (Configuracoes().Arquivos().NomeLongoNFSe) {
+    const std::string doc = fiscal::OnlyNumber(ANFSe->Prestador.IdentificacaoPrestador.CpfCnpj);
+    return MontarIdNFSeLongo(Configuracoes().WebServices().UFCodigo(), ANFSe->DataEmissao, doc, 56,
+                             ParaInteiro(numero));
+  }
+  return numero + serie;
+}
+
+std::string TFiscalNFSe::GerarIntegridade(const std::string& AXML) {
+  std::string t;
+  for (char c : AXML)
+    if (c >= '!' && c <= '~') t += c;
+  t += Configuracoes().Geral().Emitente.WSChaveAcesso;
+  std::string hash = fiscal::CalcHash(pk::codepage::utf8ToCp1252(t), fiscal::TSSLDgst::dgstSHA512,
+                                      fiscal::TSSLHashOutput::outHexa);
+  return pk::lowerAscii(hash);
+}
+
+std::string TFiscalNFSe::LinkNFSe(const std::string& ANumNFSe, const std::string& ACodVerificacao,
+                                  const std::string& AChaveAcesso, const std::string& AValorServico) {
+  auto& p = ProviderChecado();
+  TLinkNFSeParam param;
+  param.Ambiente = Configuracoes().WebServices().AmbienteCodigo() - 1;
+  param.ProLinkURL = p.ConfigWebServices().Producao.LinkURL;
+  param.HomLinkURL = p.ConfigWebServices().Homologacao.LinkURL;
+  param.NumNFSe = ANumNFSe;
+  param.CodVerificacao = ACodVerificacao;
+  param.ChaveAcesso = AChaveAcesso;
+  param.ValorServico = AValorServico;
+  param.CNPJ = Configuracoes().Geral().Emitente.CNPJ;
+  param.InscMun = Configuracoes().Geral().Emitente.InscMun;
+  param.xMunicipio = Configuracoes().Geral().xMunicipio;
+  if (NotasFiscais().Count() > 0) return NotasFiscais()[0].NFSe().LinkNFSe(&param);
+  TNFSe vazia;
+  return vazia.LinkNFSe(&param);
+}
+
+void TFiscalNFSe::EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::string& sMensagem,
+                              const std::string& sCC, const std::string& anexos, const std::string& nomeArq,
+                              const std::string& sReplyTo, const std::string& sBCC) {
+  SetStatus(stNFSeEmail);
+  try {
+    fiscal::TFiscalDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, nomeArq, sReplyTo, sBCC);
+  } catch (...) {
+    SetStatus(stNFSeIdle);
+    throw;
+  }
+  SetStatus(stNFSeIdle);
+}
+
+// ------------------------------------------------------------------------------ operations
+
+void TFiscalNFSe::GerarLote(const std::string& aLote, int aqMaxRps, TmodoEnvio aModoEnvio) {
+  auto& p = ProviderChecado();
+  auto& G = WebService().Gerar;
+  G.Clear();
+  G.NumeroLote = aLote;
+  G.MaxRps = aqMaxRps;
+  G.ModoEnvio = aModoEnvio;
+  p.GeraLote();
+}
+
+void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool aImprimir) {
+  auto& p = ProviderChecado();
+  auto& E = WebService().Emite;
+  E.Clear();
+  E.NumeroLote = aLote;
+  E.ModoEnvio = aModoEnvio;
+  p.Emite();
+
+  if (Configuracoes().Geral().ConsultaLoteAposEnvio && E.ModoEnvio == meLoteAssincrono &&
+      (!E.Protocolo.empty() || !E.NumeroLote.empty())) {
+    const auto& W = Configuracoes().WebServices();
+    const auto& cg = p.ConfigGeral();
+    if (cg.ConsultaSitLote) {
+      auto& S = WebService().ConsultaSituacao;
+      S.Clear();
+      S.Protocolo = E.Protocolo;
+      S.NumeroLote = E.NumeroLote;
+      fiscal::SleepMs(W.AguardarConsultaRet);
+      const int intervalo = std::max(1000, W.IntervaloTentativas);
+      long long situacao = 0;
+      int consultas = 0;
+      // 3 and 4 mean a processed batch (with errors or with success).
+      while (situacao < 3 && consultas < W.Tentativas) {
+        p.ConsultaSituacao();
+        situacao = ParaInteiro(S.Situacao);
+        ++consultas;
+        fiscal::SleepMs(intervalo);
+      }
+    }
+    if (cg.ConsultaLote) {
+      auto& L = WebService().ConsultaLoteRps;
+      L.Clear();
+      L.Protocolo = E.Protocolo;
+      if (p.ConfigMsgDados().UsarNumLoteConsLote) L.NumeroLote = E.NumeroLote;
+      if (!cg.ConsultaSitLote) fiscal::SleepMs(W.AguardarConsultaRet);
+      p.ConsultaLoteRps();
+    }
+  }
+
+  if (FDANFSE) {
+    SetStatus(stNFSeImprimir);
+    try {
+      for (auto& nota : NotasFiscais())
+        if (aImprimir && nota.Confirmada) nota.Imprimir();
+    } catch (...) {
+      SetStatus(stNFSeIdle);
+      throw;
+    }
+    SetStatus(stNFSeIdle);
+  }
+}
+
+void TFiscalNFSe::ConsultarSituacao(const std::string& AProtocolo, const std::string& ANumLote) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultaSituacao;
+  R.Clear();
+  R.Protocolo = AProtocolo;
+  R.NumeroLote = ANumLote;
+  p.ConsultaSituacao();
+}
+
+void TFiscalNFSe::ConsultarLoteRps(const std::string& AProtocolo, const std::string& ANumLote) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultaLoteRps;
+  R.Clear();
+  R.Protocolo = AProtocolo;
+  R.NumeroLote = ANumLote;
+  p.ConsultaLoteRps();
+}
+
+void TFiscalNFSe::ConsultarNFSePorRps(const std::string& ANumRPS, const std::string& ASerie, const std::string& ATipo,
+                                      const std::string& ACodVerificacao) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultaNFSeporRps;
+  R.Clear();
+  R.NumeroRps = ANumRPS;
+  R.SerieRps = ASerie;
+  R.TipoRps = ATipo;
+  R.CodigoVerificacao = ACodVerificacao;
+  p.ConsultaNFSeporRps();
+}
+
+void TFiscalNFSe::ConsultarDPSPorChave(const std::string& aChave) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultaNFSeporRps;
+  R.Clear();
+  R.NumeroRps = aChave;
+  p.ConsultaNFSeporRps();
+}
+
+void TFiscalNFSe::ConsultarNFSe() { ProviderChecado().ConsultaNFSe(); }
+
+void TFiscalNFSe::ConsultarNFSeGenerico(const TInfConsultaNFSe& aInfConsultaNFSe) {
+  auto& R = WebService().ConsultaNFSe;
+  R.Clear();
+  *R.InfConsultaNFSe = aInfConsultaNFSe;
+  ConsultarNFSe();
+}
+
+namespace {
+// Clears the query response and returns its request record, for the query forms below.
+TInfConsultaNFSe& NovaConsulta(TWebServices& ws, TtpConsulta tipo, TtpRetorno retorno = trXml) {
+  ws.ConsultaNFSe.Clear();
+  auto& inf = *ws.ConsultaNFSe.InfConsultaNFSe;
+  inf.tpConsulta = tipo;
+  inf.tpRetorno = retorno;
+  return inf;
+}
+}  // namespace
+
+void TFiscalNFSe::ConsultarNFSePorNumero(const std::string& aNumero, int aPagina) {
+  auto& inf = NovaConsulta(WebService(), tcPorNumero);
+  inf.NumeroIniNFSe = inf.NumeroFinNFSe = aNumero;
+  inf.Pagina = aPagina;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSePorFaixa(const std::string& aNumeroInicial, const std::string& aNumeroFinal,
+                                        int aPagina) {
+  auto& inf = NovaConsulta(WebService(), tcPorFaixa);
+  inf.NumeroIniNFSe = aNumeroInicial;
+  inf.NumeroFinNFSe = aNumeroFinal;
+  inf.Pagina = aPagina;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSePorPeriodo(fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal, int aPagina,
+                                          const std::string& aNumeroLote, TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcPorPeriodo);
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  inf.Pagina = aPagina;
+  inf.NumeroLote = aNumeroLote;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorNumero(const std::string& aNumero, int aPagina,
+                                                        fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal,
+                                                        TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
+  inf.NumeroIniNFSe = inf.NumeroFinNFSe = aNumero;
+  inf.Pagina = aPagina;
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorPeriodo(fiscal::TDateTime aDataInicial,
+                                                         fiscal::TDateTime aDataFinal, int aPagina,
+                                                         TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  inf.Pagina = aPagina;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
+                                                         int aPagina, fiscal::TDateTime aDataInicial,
+                                                         fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
+  inf.CNPJTomador = aCNPJ;
+  inf.IMTomador = aInscMun;
+  inf.Pagina = aPagina;
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorIntermediario(const std::string& aCNPJ, const std::string& aInscMun,
+                                                               int aPagina, fiscal::TDateTime aDataInicial,
+                                                               fiscal::TDateTime aDataFinal,
+                                                               TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
+  inf.CNPJInter = aCNPJ;
+  inf.IMInter = aInscMun;
+  inf.Pagina = aPagina;
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoTomadoPorNumero(const std::string& aNumero, int aPagina,
+                                                      fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal,
+                                                      TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  inf.NumeroIniNFSe = inf.NumeroFinNFSe = aNumero;
+  inf.Pagina = aPagina;
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoTomadoPorPeriodo(fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal,
+                                                       int aPagina, TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  inf.Pagina = aPagina;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoTomadoPorPrestador(const std::string& aCNPJ, const std::string& aInscMun,
+                                                         int aPagina, fiscal::TDateTime aDataInicial,
+                                                         fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  inf.CNPJPrestador = aCNPJ;
+  inf.IMPrestador = aInscMun;
+  inf.Pagina = aPagina;
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoTomadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
+                                                       int aPagina, fiscal::TDateTime aDataInicial,
+                                                       fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  inf.CNPJTomador = aCNPJ;
+  inf.IMTomador = aInscMun;
+  inf.Pagina = aPagina;
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSeServicoTomadoPorIntermediario(const std::string& aCNPJ, const std::string& aInscMun,
+                                                             int aPagina, fiscal::TDateTime aDataInicial,
+                                                             fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
+  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  inf.CNPJInter = aCNPJ;
+  inf.IMInter = aInscMun;
+  inf.Pagina = aPagina;
+  inf.DataInicial = aDataInicial;
+  inf.DataFinal = aDataFinal;
+  inf.tpPeriodo = aTipoPeriodo;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarNFSePorChave(const std::string& aChave) {
+  auto& inf = NovaConsulta(WebService(), tcPorChave);
+  inf.ChaveNFSe = aChave;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ObterDANFSE(const std::string& aChave) {
+  ProviderChecado();
+  auto& inf = NovaConsulta(WebService(), tcPorChave, trPDF);
+  inf.ChaveNFSe = aChave;
+  ConsultarNFSe();
+}
+
+void TFiscalNFSe::ConsultarLinkNFSe(const TInfConsultaLinkNFSe& AInfConsultaLinkNFSe) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultaLinkNFSe;
+  R.Clear();
+  *R.InfConsultaLinkNFSe = AInfConsultaLinkNFSe;
+  p.ConsultaLinkNFSe();
+}
+
+void TFiscalNFSe::CancelarNFSe(const TInfCancelamento& aInfCancelamento) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().CancelaNFSe;
+  R.Clear();
+  auto& inf = *R.InfCancelamento;
+  inf = aInfCancelamento;
+  inf.MotCancelamento = LimparMotivo(aInfCancelamento.MotCancelamento);
+  // Without a number, the national access key carries it (9 characters from the 22nd).
+  if (!inf.ChaveNFSe.empty() && inf.NumeroNFSe.empty() && inf.ChaveNFSe.size() > 21)
+    inf.NumeroNFSe = inf.ChaveNFSe.substr(21, 9);
+  p.CancelaNFSe();
+
+  if (Configuracoes().Geral().ConsultaAposCancelar && p.ConfigGeral().ConsultaNFSe) {
+    const std::string numero = inf.NumeroNFSe, lote = inf.NumeroLote;
+    auto& q = NovaConsulta(WebService(), p.ConfigGeral().ConsultaPorFaixa ? tcPorFaixa : tcPorNumero);
+    q.NumeroIniNFSe = q.NumeroFinNFSe = numero;
+    q.NumeroLote = lote;
+    q.Pagina = 1;
+    p.ConsultaNFSe();
+  }
+}
+
+void TFiscalNFSe::SubstituirNFSe(const std::string& ANumNFSe, const std::string& ASerieNFSe,
+                                 const std::string& ACodCancelamento, const std::string& AMotCancelamento,
+                                 const std::string& ANumLote, const std::string& ACodVerificacao) {
+  if (ANumNFSe.empty()) GerarException("Numero da NFS-e não informada");
+  if (ACodCancelamento.empty()) GerarException("Código de Cancelamento não informado");
+  if (NotasFiscais().Count() == 0) GerarException("Nenhum RPS adicionado ao Lote");
+  auto& p = ProviderChecado();
+  auto& R = WebService().SubstituiNFSe;
+  R.Clear();
+  auto& inf = *R.InfCancelamento;
+  inf.NumeroNFSe = ANumNFSe;
+  inf.SerieNFSe = ASerieNFSe;
+  inf.CodCancelamento = ACodCancelamento;
+  inf.MotCancelamento = LimparMotivo(AMotCancelamento);
+  inf.NumeroLote = ANumLote;
+  inf.CodVerificacao = ACodVerificacao;
+  p.SubstituiNFSe();
+}
+
+void TFiscalNFSe::GerarToken() {
+  auto& p = ProviderChecado();
+  WebService().GerarToken.Clear();
+  p.GerarToken();
+}
+
+void TFiscalNFSe::EnviarEvento(const TInfEvento& aInfEvento) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().EnviarEvento;
+  R.Clear();
+  auto& dst = R.InfEvento->pedRegEvento;
+  const auto& src = aInfEvento.pedRegEvento;
+  dst.tpAmb = src.tpAmb;
+  dst.verAplic = src.verAplic;
+  dst.dhEvento = src.dhEvento;
+  dst.chNFSe = src.chNFSe;
+  dst.nPedRegEvento = src.nPedRegEvento;
+  dst.tpEvento = src.tpEvento;
+  dst.cMotivo = src.cMotivo;
+  dst.xMotivo = LimparMotivo(src.xMotivo);
+  dst.chSubstituta = src.chSubstituta;
+  p.EnviarEvento();
+}
+
+void TFiscalNFSe::ConsultarEvento(const std::string& aChave) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultarEvento;
+  R.Clear();
+  R.ChaveNFSe = aChave;
+  R.tpEvento = teNenhum;
+  R.nSeqEvento = 0;
+  p.ConsultarEvento();
+}
+
+void TFiscalNFSe::ConsultarEvento(const std::string& aChave, TtpEvento atpEvento) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultarEvento;
+  R.Clear();
+  R.ChaveNFSe = aChave;
+  R.tpEvento = atpEvento;
+  R.nSeqEvento = 0;
+  p.ConsultarEvento();
+}
+
+void TFiscalNFSe::ConsultarEvento(const std::string& aChave, TtpEvento atpEvento, int aNumSeq) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultarEvento;
+  R.Clear();
+  R.ChaveNFSe = aChave;
+  R.tpEvento = atpEvento;
+  R.nSeqEvento = aNumSeq > 0 ? aNumSeq : 1;
+  p.ConsultarEvento();
+}
+
+void TFiscalNFSe::ConsultarDFe(int aNSU) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultarDFe;
+  R.Clear();
+  R.NSU = aNSU;
+  R.ChaveNFSe.clear();
+  p.ConsultarDFe();
+}
+
+void TFiscalNFSe::ConsultarDFe(const std::string& aChave) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultarDFe;
+  R.Clear();
+  R.NSU = -1;
+  R.ChaveNFSe = aChave;
+  p.ConsultarDFe();
+}
+
+void TFiscalNFSe::ConsultarParametros(TParamMunic ATipoParamMunic, const std::string& ACodigoServico,
+                                      fiscal::TDateTime ACompetencia, const std::string& ANumeroBeneficio) {
+  auto& p = ProviderChecado();
+  auto& R = WebService().ConsultarParam;
+  R.Clear();
+  R.tpParamMunic = ATipoParamMunic;
+  R.CodigoMunicipio = Configuracoes().Geral().CodigoMunicipio();
+  R.CodigoServico = ACodigoServico;
+  R.Competencia = ACompetencia;
+  R.NumeroBeneficio = ANumeroBeneficio;
+  p.ConsultarParam();
+}
+
+void TFiscalNFSe::ConsultarSeqRps() {
+  auto& p = ProviderChecado();
+  WebService().ConsultarSeqRps.Clear();
+  p.ConsultarSeqRps();
+}
+
+}  // namespace nfse

@@ -1,0 +1,498 @@
+#include "nfse/webservice.h"
+
+#include <algorithm>
+
+#include "fiscal/datetime.h"
+#include "fiscal/exception.h"
+#include "fiscal/http.h"
+#include "fiscal/text.h"
+#include "pk/codepage.h"
+#include "pk/ini.h"
+
+namespace nfse {
+
+using fiscal::EFiscalDFeException;
+
+namespace {
+
+constexpr const char* kNaoImplementado = "Serviço não implementado para este provedor.";
+constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+bool Contem(const std::string& s, std::string_view sub) { return s.find(sub) != std::string::npos; }
+
+void TrocarTodos(std::string& s, std::string_view de, std::string_view para) {
+  if (de.empty()) return;
+  size_t pos = 0;
+  while ((pos = s.find(de, pos)) != std::string::npos) {
+    s.replace(pos, de.size(), para);
+    pos += para.size();
+  }
+}
+
+bool PareceXml(const std::string& s) { return Contem(s, "<") && Contem(s, ">"); }
+
+// "encoding" followed later by "utf-8" in the first 50 characters, lower-cased.
+bool DeclaraUtf8(const std::string& s) {
+  std::string ini = pk::lowerAscii(std::string_view(s).substr(0, 50));
+  size_t e = ini.find("encoding");
+  return e != std::string::npos && ini.find("utf-8", e) != std::string::npos;
+}
+
+// Encoding named by the text's XML declaration (lower case), empty when none.
+std::string EncodingDeclarado(const std::string& s) {
+  size_t ini = s.find("<?xml");
+  if (ini == std::string::npos || ini > 16) return {};
+  size_t fim = s.find("?>", ini);
+  if (fim == std::string::npos) return {};
+  std::string decl = pk::lowerAscii(std::string_view(s).substr(ini, fim - ini));
+  size_t e = decl.find("encoding");
+  if (e == std::string::npos) return {};
+  size_t q = decl.find_first_of("\"'", e);
+  if (q == std::string::npos) return {};
+  size_t q2 = decl.find(decl[q], q + 1);
+  if (q2 == std::string::npos) return {};
+  return decl.substr(q + 1, q2 - q - 1);
+}
+
+std::string CharsetHttp(const std::string& contentType) {
+  std::string ct = pk::lowerAscii(contentType);
+  size_t p = ct.find("charset=");
+  if (p == std::string::npos) return {};
+  std::string v = ct.substr(p + 8);
+  size_t fim = v.find(';');
+  if (fim != std::string::npos) v.resize(fim);
+  v = pk::trimBlanks(v);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+bool EhLatin(const std::string& enc) {
+  return enc == "iso-8859-1" || enc == "iso8859-1" || enc == "latin1" || enc == "latin-1" ||
+         enc == "windows-1252" || enc == "cp1252" || enc == "iso-8859-15";
+}
+bool EhUtf8(const std::string& enc) { return enc == "utf-8" || enc == "utf8"; }
+
+bool SoAscii(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Case-insensitive first element named `nome` (local name), depth first.
+fiscal::TFiscalXmlNode ProcurarSemCaixa(const fiscal::TFiscalXmlNode& no, const std::string& nome) {
+  if (!no) return {};
+  if (pk::equalsNoCase(no.LocalName(), nome)) return no;
+  for (const auto& filho : no.Childs()) {
+    auto achado = ProcurarSemCaixa(filho, nome);
+    if (achado) return achado;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::string& contentType) {
+  if (!PareceXml(corpo)) return corpo;
+  std::string declarado = EncodingDeclarado(corpo);
+  bool converter;
+  if (!declarado.empty()) {
+    if (EhUtf8(declarado)) return corpo;  // already what we want
+    if (!EhLatin(declarado)) return corpo;
+    // Declared Latin-1: convert unless the bytes are in fact UTF-8 (mislabelled replies).
+    converter = !(pk::codepage::isValidUtf8(corpo) && !SoAscii(corpo));
+  } else {
+    std::string charset = CharsetHttp(contentType);
+    if (EhUtf8(charset))
+      converter = false;
+    else if (EhLatin(charset))
+      converter = true;
+    else
+      converter = !pk::codepage::isValidUtf8(corpo);
+  }
+  std::string texto = fiscal::RemoveXmlDeclaration(corpo);
+  if (converter) texto = pk::codepage::cp1252ToUtf8(texto);
+  return kDeclaracaoUtf8 + texto;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const char* TFiscalNFSeWebservice::NomeArqEnvio(TMetodo m) {
+  switch (m) {
+    case tmRecepcionar: return "env-lot";
+    case tmConsultarSituacao: return "con-sit";
+    case tmConsultarLote: return "con-lot";
+    case tmConsultarNFSePorRps: return "con-nfse-rps";
+    case tmConsultarNFSe: return "con-nfse";
+    case tmConsultarNFSePorFaixa: return "con-nfse-fai";
+    case tmConsultarNFSeServicoPrestado: return "con-nfse-ser-pres";
+    case tmConsultarNFSeServicoTomado: return "con-nfse-ser-tom";
+    case tmCancelarNFSe: return "ped-can";
+    case tmGerar: return "ger-nfse";
+    case tmRecepcionarSincrono: return "env-lot-sinc";
+    case tmSubstituirNFSe: return "ped-sub";
+    case tmAbrirSessao: return "abr-ses";
+    case tmFecharSessao: return "fec-ses";
+    case tmTeste: return "env-lot-teste";
+    case tmGerarToken: return "ped-token";
+    case tmEnviarEvento: return "env-eve";
+    case tmConsultarEvento: return "con-eve";
+    case tmConsultarDFe: return "con-dfe";
+    case tmConsultarParam: return "con-param";
+    case tmConsultarSeqRps: return "con-seqrps";
+    case tmConsultarLinkNFSe: return "con-link";
+    case tmConsultarNFSePorChave: return "con-nfse-chv";
+    case tmGerarLote:
+    case tmTodos: break;
+  }
+  return "";
+}
+
+const char* TFiscalNFSeWebservice::NomeArqRetorno(TMetodo m) {
+  switch (m) {
+    case tmRecepcionar: return "rec";
+    case tmConsultarSituacao: return "sit";
+    case tmConsultarLote: return "lista-nfse-con-lot";
+    case tmConsultarNFSePorRps: return "comp-nfse";
+    case tmConsultarNFSe: return "lista-nfse-con";
+    case tmConsultarNFSePorFaixa: return "lista-nfse-fai";
+    case tmConsultarNFSeServicoPrestado: return "lista-nfse-ser-pres";
+    case tmConsultarNFSeServicoTomado: return "lista-nfse-ser-tom";
+    case tmCancelarNFSe: return "can";
+    case tmGerar: return "lista-nfse-ger";
+    case tmRecepcionarSincrono: return "lista-nfse-sinc";
+    case tmSubstituirNFSe: return "sub";
+    case tmAbrirSessao: return "ret-abr";
+    case tmFecharSessao: return "ret-fec";
+    case tmTeste: return "rec-teste";
+    case tmGerarToken: return "ret-token";
+    case tmEnviarEvento: return "eve";
+    case tmConsultarEvento: return "eve";
+    case tmConsultarDFe: return "dfe";
+    case tmConsultarParam: return "param";
+    case tmConsultarSeqRps: return "seqrps";
+    case tmConsultarLinkNFSe: return "link";
+    case tmConsultarNFSePorChave: return "lista-nfse-chv";
+    case tmGerarLote:
+    case tmTodos: break;
+  }
+  return "";
+}
+
+TFiscalNFSeWebservice::TFiscalNFSeWebservice(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url,
+                                             std::string method, TWebserviceOpcoes opcoes)
+    : Method(std::move(method)),
+      URL(std::move(url)),
+      FPDFeOwner(&owner),
+      FPArqEnv(NomeArqEnvio(metodo)),
+      FPArqResp(NomeArqRetorno(metodo)),
+      FPMetodo(metodo),
+      FPOpcoes(std::move(opcoes)) {}
+
+TFiscalNFSeWebservice::~TFiscalNFSeWebservice() = default;
+
+std::string TFiscalNFSeWebservice::BaseURL() const {
+  if (URL.empty()) return {};
+  size_t esquema = URL.find("//");
+  if (esquema == std::string::npos) return URL;
+  size_t barra = URL.find('/', esquema + 2);
+  if (barra == std::string::npos) return URL;
+  return URL.substr(0, barra + 1);
+}
+
+std::string TFiscalNFSeWebservice::NaoImplementado() { throw EFiscalDFeException(kNaoImplementado); }
+
+#define PK_NFSE_OPERACAO_BASE(Nome)                                                        \
+  std::string TFiscalNFSeWebservice::Nome(const std::string&, const std::string&) {        \
+    return NaoImplementado();                                                              \
+  }
+PK_NFSE_OPERACAO_BASE(Recepcionar)
+PK_NFSE_OPERACAO_BASE(ConsultarLote)
+PK_NFSE_OPERACAO_BASE(ConsultarSituacao)
+PK_NFSE_OPERACAO_BASE(ConsultarNFSePorRps)
+PK_NFSE_OPERACAO_BASE(ConsultarNFSe)
+PK_NFSE_OPERACAO_BASE(ConsultarNFSePorChave)
+PK_NFSE_OPERACAO_BASE(ConsultarNFSePorFaixa)
+PK_NFSE_OPERACAO_BASE(ConsultarNFSeServicoPrestado)
+PK_NFSE_OPERACAO_BASE(ConsultarNFSeServicoTomado)
+PK_NFSE_OPERACAO_BASE(ConsultarLinkNFSe)
+PK_NFSE_OPERACAO_BASE(Cancelar)
+PK_NFSE_OPERACAO_BASE(GerarNFSe)
+PK_NFSE_OPERACAO_BASE(RecepcionarSincrono)
+PK_NFSE_OPERACAO_BASE(SubstituirNFSe)
+PK_NFSE_OPERACAO_BASE(GerarToken)
+PK_NFSE_OPERACAO_BASE(AbrirSessao)
+PK_NFSE_OPERACAO_BASE(FecharSessao)
+PK_NFSE_OPERACAO_BASE(TesteEnvio)
+PK_NFSE_OPERACAO_BASE(EnviarEvento)
+PK_NFSE_OPERACAO_BASE(ConsultarEvento)
+PK_NFSE_OPERACAO_BASE(ConsultarDFe)
+PK_NFSE_OPERACAO_BASE(ConsultarParam)
+PK_NFSE_OPERACAO_BASE(ConsultarSeqRps)
+#undef PK_NFSE_OPERACAO_BASE
+
+void TFiscalNFSeWebservice::RegistrarLog(const std::string& Msg, bool /*Exibir*/) {
+  // No message boxes in this layer: the owner's log handler is the only outlet.
+  if (!Msg.empty()) FPDFeOwner->GerarLog(Msg);
+}
+
+void TFiscalNFSeWebservice::DispararExcecao(const std::string& Msg, const std::exception* E) {
+  if (E)
+    FPDFeOwner->GerarException(Msg, *E);
+  else
+    FPDFeOwner->GerarException(Msg);
+}
+
+std::string TFiscalNFSeWebservice::ExtrairCorpoSoap(const std::string& aXML) {
+  if (!PareceXml(aXML)) return aXML;
+  try {
+    fiscal::TFiscalXmlDocument doc;
+    doc.LoadFromXml(aXML);
+    auto body = ProcurarSemCaixa(doc.Root(), "Body");
+    if (!body) return aXML;
+    auto filhos = body.Childs();
+    if (filhos.empty()) return body.InnerXml();
+    // Each child on its own carries the namespace declarations it uses from the envelope.
+    std::string out;
+    for (const auto& f : filhos) out += f.OuterXml();
+    return out;
+  } catch (const EFiscalDFeException&) {
+    // Not well-formed as a whole: cut the Body out as text.
+    std::string corpo = fiscal::ExtractElement(aXML, "Body", true, false);
+    return corpo.empty() ? aXML : corpo;
+  }
+}
+
+std::string TFiscalNFSeWebservice::PrefixoNomeArquivo() const {
+  if (Prefixo.empty()) return fiscal::FormatDateTime("yyyymmddhhnnss", fiscal::Now());
+  std::string p;
+  for (char c : Prefixo)
+    if (c != ' ' && c != '(' && c != ')' && c != ',' && c != '-' && c != '.' && c != '/') p += c;
+  // Prefixes come from replies and user data: keep the name a plain file name.
+  return fiscal::SafeFileName(p);
+}
+
+std::string TFiscalNFSeWebservice::ExtensaoArq(TFormatoArq f) const {
+  switch (f) {
+    case tfaJson: return ".json";
+    case tfaTxt: return ".txt";
+    default: return ".xml";
+  }
+}
+
+std::string TFiscalNFSeWebservice::MascararSegredos(std::string texto) const {
+  for (const auto& s : FPOpcoes.Segredos) {
+    if (s.empty()) continue;
+    TrocarTodos(texto, fiscal::XmlEscape(s), "****");
+    TrocarTodos(texto, s, "****");
+  }
+  return texto;
+}
+
+bool TFiscalNFSeWebservice::GravarArquivoTexto(const std::string& AName, const std::string& AText,
+                                               const std::string& APath) {
+  std::string texto = AText;
+  TrocarTodos(texto, "<-><->", "");
+  return FPDFeOwner->Gravar(AName, texto, APath);
+}
+
+void TFiscalNFSeWebservice::GravarTexto(const std::string& nome, const std::string& texto, TFormatoArq formato,
+                                        bool manterDeclaracao) {
+  std::string t = MascararSegredos(texto);
+  if (formato == tfaXml) {
+    if (!DeclaraUtf8(t)) t = fiscal::RemoveXmlDeclaration(t);
+    TrocarTodos(t, "<-><->", "");
+    FPDFeOwner->Gravar(nome, fiscal::EnsureUtf8Declaration(t), Path);
+  } else {
+    if (!manterDeclaracao) t = fiscal::RemoveXmlDeclaration(t);
+    GravarArquivoTexto(nome, t, Path);
+  }
+}
+
+void TFiscalNFSeWebservice::GravarEnvio(const std::string& AEnvelope, const std::string& AMsg) {
+  if (FPArqEnv.empty()) return;
+  auto& cfg = FPDFeOwner->Configuracoes();
+  std::string prefixo = PrefixoNomeArquivo();
+  // Both request files follow the request format.
+  if (cfg.Geral().Salvar)
+    GravarTexto(prefixo + "-" + FPArqEnv + ExtensaoArq(FPOpcoes.FormatoArqEnvio), AMsg, FPOpcoes.FormatoArqEnvio,
+                false);
+  if (cfg.WebServices().Salvar)
+    GravarTexto(prefixo + "-" + FPArqEnv + "-soap" + ExtensaoArq(FPOpcoes.FormatoArqEnvioSoap), AEnvelope,
+                FPOpcoes.FormatoArqEnvio, false);
+}
+
+void TFiscalNFSeWebservice::GravarRetornoSoap(const std::string& ARetorno) {
+  if (FPArqResp.empty() || !FPDFeOwner->Configuracoes().WebServices().Salvar) return;
+  GravarTexto(PrefixoNomeArquivo() + "-" + FPArqResp + "-soap" + ExtensaoArq(FPOpcoes.FormatoArqRetornoSoap),
+              ARetorno, FPOpcoes.FormatoArqRetornoSoap, FPOpcoes.ConsultaPdf);
+}
+
+void TFiscalNFSeWebservice::GravarRetorno(const std::string& ARetorno) {
+  if (FPArqResp.empty() || !FPDFeOwner->Configuracoes().Geral().Salvar) return;
+  GravarTexto(PrefixoNomeArquivo() + "-" + FPArqResp + ExtensaoArq(FPOpcoes.FormatoArqRetorno), ARetorno,
+              FPOpcoes.FormatoArqRetorno, Contem(ARetorno, "%PDF-"));
+}
+
+void TFiscalNFSeWebservice::IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) {
+  if (FPOpcoes.UseAuthorizationHeader) http.AddHeader("Authorization", FPOpcoes.WSChaveAutoriz);
+}
+
+fiscal::TFiscalHttpClient& TFiscalNFSeWebservice::TomarHttpClient() {
+  HttpClient = &FPDFeOwner->SSL().HttpClient();
+  HttpClient->Clear();
+  return *HttpClient;
+}
+
+std::string TFiscalNFSeWebservice::Requisitar(const std::string& ASoapAction, const std::string& AMsg,
+                                              const TListaTextos& AResponseTags, const TListaTextos& ANameSpaces) {
+  return RequisitarComCabecalho(ASoapAction, AMsg, "", AResponseTags, ANameSpaces);
+}
+
+std::string TFiscalNFSeWebservice::RequisitarComCabecalho(const std::string& ASoapAction, const std::string& AMsg,
+                                                          const std::string& ASoapHeader,
+                                                          const TListaTextos& AResponseTags,
+                                                          const TListaTextos& ANameSpaces) {
+  MontarEnvelope(AMsg, ASoapAction, ASoapHeader, ANameSpaces);
+  GravarEnvio(Envio, FPMsgOrig);
+  ChecarValidadeCertificado();
+  Transmitir(ASoapAction);
+  GravarRetornoSoap(Retorno);
+
+  HtmlRetorno.clear();
+  size_t ini = Retorno.find("<codigo_html>");
+  if (ini != std::string::npos) {
+    size_t fim = Retorno.find("</codigo_html>", ini);
+    HtmlRetorno = fim == std::string::npos ? Retorno.substr(ini)
+                                           : Retorno.substr(ini, fim + std::string("</codigo_html>").size() - ini);
+    TrocarTodos(HtmlRetorno, "&lt;", "<");
+    TrocarTodos(HtmlRetorno, "&gt;", ">");
+    TrocarTodos(HtmlRetorno, "&quot;", "\"");
+  }
+
+  std::string resultado = ExtrairResposta(Retorno, AResponseTags);
+  GravarRetorno(resultado);
+  return resultado;
+}
+
+void TFiscalNFSeWebservice::ChecarValidadeCertificado() {
+  auto& ssl = FPDFeOwner->SSL();
+  ssl.UseCertificateHTTP = FPOpcoes.UseCertificateHTTP;
+  if (!ssl.UseCertificateHTTP || !ssl.TemCertificadoConfigurado()) return;
+  if (!FPDFeOwner->Configuracoes().Certificados().VerificarValidade()) return;
+  fiscal::TDateTime venc = ssl.CertDataVenc();
+  if (venc < fiscal::Now())
+    throw EFiscalDFeException("Data de Validade do Certificado já expirou: " +
+                              fiscal::FormatDateTime("dd/mm/yyyy", venc));
+}
+
+void TFiscalNFSeWebservice::Transmitir(const std::string& ASoapAction) {
+  bool tentarNovamente;
+  do {
+    tentarNovamente = false;
+    Retorno.clear();
+    int httpCode = 0, internalCode = 0;
+    try {
+      if (FPDFeOwner->OnTransmit) {
+        FPDFeOwner->OnTransmit(Envio, URL, MimeType, ASoapAction, Retorno, httpCode, internalCode);
+        if (internalCode != 0) throw EFiscalDFeException("Erro ao Transmitir");
+      } else {
+        ExecutarHttp(httpCode, internalCode);
+      }
+    } catch (const std::exception&) {
+      if (!FPDFeOwner->OnTransmitError) throw;
+      bool tratado = false;
+      FPDFeOwner->OnTransmitError(httpCode, internalCode, URL, Envio, ASoapAction, tentarNovamente, tratado);
+      if (!tentarNovamente && !tratado) throw;
+    }
+  } while (tentarNovamente);
+}
+
+void TFiscalNFSeWebservice::PrepararHttp() {
+  auto& ssl = FPDFeOwner->SSL();
+  auto& ws = FPDFeOwner->Configuracoes().WebServices();
+  ssl.TimeOutMs = ws.TimeOut;
+  ssl.ProxyHost = ws.ProxyHost;
+  ssl.ProxyPort = ws.ProxyPort;
+  ssl.ProxyUser = ws.ProxyUser;
+  ssl.ProxyPass = ws.ProxyPass;
+  if (!ws.CAFile.empty()) ssl.CAFile = ws.CAFile;
+  ssl.PrepararHttp();
+  auto& http = HttpClient ? *HttpClient : ssl.HttpClient();
+  HttpClient = &http;
+  http.URL = URL;
+  http.Method = Method;
+  http.MimeType = MimeType;
+  IncluirCabecalhosHttp(http);
+  if (pk::equalsNoCase(Method, "POST")) http.Body = FPCorpo8Bits ? pk::codepage::utf8ToCp1252(Envio) : Envio;
+}
+
+void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalErrorCode) {
+  PrepararHttp();
+  auto& http = *HttpClient;
+  try {
+    try {
+      http.Execute();
+    } catch (...) {
+      HttpResultCode = http.ResultCode;
+      InternalErrorCode = http.InternalErrorCode;
+      throw;
+    }
+    HttpResultCode = http.ResultCode;
+    InternalErrorCode = http.InternalErrorCode;
+    Retorno = http.ResponseBody;
+    if (Retorno.empty()) throw EFiscalDFeException("WebService retornou um XML vazio.");
+    Retorno = NormalizarCodificacaoRetorno(Retorno, http.ResponseHeader("Content-Type"));
+    if (PareceXml(Retorno)) LevantarExcecaoHttp();
+  } catch (const std::exception& e) {
+    throw EFiscalDFeException("Erro Interno: " + std::to_string(InternalErrorCode) + "\r\nErro HTTP: " +
+                              std::to_string(HttpResultCode) + "\r\nURL: " + URL + "\r\n" + http.LastErrorDesc +
+                              "\r\n" + e.what());
+  }
+}
+
+void TFiscalNFSeWebservice::LevantarExcecaoHttp() {
+  int codigo = HttpClient ? HttpClient->ResultCode : 0;
+  if (!DeclaraUtf8(Retorno) || codigo == 200 || codigo == 201 || codigo == 202) return;
+  fiscal::TFiscalXmlDocument doc;
+  doc.LoadFromXml(Retorno);
+  VerificarFalhaSoap(doc);
+}
+
+void TFiscalNFSeWebservice::VerificarFalhaSoap(const fiscal::TFiscalXmlDocument& ADocument) {
+  auto raiz = ADocument.Root();
+  if (!raiz) return;
+  fiscal::TFiscalXmlNode falha = raiz.LocalName() == FPFaultNode ? raiz : raiz.FindAnyNs(FPFaultNode);
+  if (!falha) return;
+  auto texto = [&](const std::string& nome) {
+    auto n = falha.FindAnyNs(nome);
+    return n ? pk::trimBlanks(n.Content()) : std::string();
+  };
+  std::string codigo = texto(FPFaultCodeNode), msg = texto(FPFaultMsgNode);
+  if (!codigo.empty() || !msg.empty())
+    throw EFiscalDFeException((codigo.empty() ? "999" : codigo) + " - " +
+                              (msg.empty() ? "Erro Desconhecido." : msg));
+  throw EFiscalDFeException(texto("Code") + " - " + texto("Reason") + " - " + texto("Detail"));
+}
+
+std::string TFiscalNFSeWebservice::TratarXmlRetornado(const std::string& aXML) { return ExtrairCorpoSoap(aXML); }
+
+std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, const TListaTextos& AResponseTags) {
+  std::string texto = TratarXmlRetornado(aXML);
+  if (texto.empty()) return {};
+  if (!PareceXml(texto) || AResponseTags.empty()) return texto;
+
+  fiscal::TFiscalXmlDocument doc;
+  doc.LoadFromXml(texto);
+  VerificarFalhaSoap(doc);
+  auto raiz = doc.Root();
+  fiscal::TFiscalXmlNode no;
+  if (raiz && raiz.LocalName() != "a") {
+    // The first tag may name the root itself or one of its children.
+    no = raiz.LocalName() == AResponseTags.front() ? raiz : raiz.FindAnyNs(AResponseTags.front());
+    for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = no.FindAnyNs(AResponseTags[i]);
+    if (!no) no = raiz.FindAnyNs(AResponseTags.front());
+  }
+  if (!no) no = raiz;
+  if (!no) return {};
+  return FUseOuterXml ? no.OuterXml() : no.Content();
+}
+
+}  // namespace nfse

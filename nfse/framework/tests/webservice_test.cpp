@@ -1,0 +1,303 @@
+// The web-service client and its transports, over real HTTP against the loopback stand-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fiscal/dfe.h"
+#include "fiscal/exception.h"
+#include "fiscal/testkit/golden.h"
+#include "fiscal/testkit/pki.h"
+#include "fiscal/testkit/standin.h"
+#include "nfse/transportes.h"
+#include "pk/codepage.h"
+
+using namespace nfse;
+using fiscal::testkit::CannedReply;
+using fiscal::testkit::StandIn;
+
+namespace {
+
+struct Soap11Aberto : TFiscalNFSeWebserviceSoap11 {
+  using TFiscalNFSeWebserviceSoap11::TFiscalNFSeWebserviceSoap11;
+  std::string Recepcionar(const std::string&, const std::string& m) override {
+    FPMsgOrig = m;
+    return Requisitar("urn:acao", m, {"RecepcionarResponse", "return"});
+  }
+  using TFiscalNFSeWebservice::ExtrairResposta;
+};
+
+class WebserviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fiscal::testkit::MakeTempDir("nfse-ws");
+    owner.Configuracoes().Arquivos().PathSalvar = dir;
+    owner.Configuracoes().Geral().Salvar = false;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Url() const { return server.BaseUrl() + "/ws"; }
+
+  std::string dir;
+  fiscal::TFiscalDFe owner;
+  StandIn server{StandIn::Options{}};
+};
+
+CannedReply Resposta(int status, std::string contentType, std::string corpo) {
+  CannedReply r;
+  r.status = status;
+  r.contentType = std::move(contentType);
+  r.body = std::move(corpo);
+  return r;
+}
+
+std::string Envelope(const std::string& corpo) {
+  return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" + corpo +
+         "</soap:Body></soap:Envelope>";
+}
+
+std::string MensagemDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const fiscal::EFiscalDFeException& e) {
+    return e.what();
+  }
+  return "(nenhuma exceção)";
+}
+
+}  // namespace
+
+TEST_F(WebserviceTest, Soap11SendsExactEnvelopeAndExtractsTheReplyElement) {
+  server.SetDefaultReply(Resposta(200, "text/xml; charset=utf-8",
+                          Envelope("<ns2:RecepcionarResponse xmlns:ns2=\"urn:t\"><return>OK</return>"
+                                   "</ns2:RecepcionarResponse>")));
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  std::string r = ws.Recepcionar("", "<Lote>Ação</Lote>");
+  EXPECT_EQ(r, "<return>OK</return>");
+  auto req = server.Requests().at(0);
+  EXPECT_EQ(req.body,
+            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Header/>"
+            "<soapenv:Body><Lote>Ação</Lote></soapenv:Body></soapenv:Envelope>");
+  EXPECT_EQ(req.Header("SOAPAction"), "urn:acao");
+  EXPECT_EQ(req.Header("Content-Type"), "text/xml");
+}
+
+TEST_F(WebserviceTest, TransportBodiesAndHeaders) {
+  server.SetDefaultReply(Resposta(200, "text/xml; charset=utf-8", "<ok/>"));
+  TWebserviceOpcoes cred;
+  cred.WSUser = " joao ";
+  cred.WSSenha = "s3nha";
+  cred.xProvedor = "Teste";
+  struct Caso {
+    std::unique_ptr<TFiscalNFSeWebservice> ws;
+    std::string esperadoCorpo;  // exact bytes on the wire
+    std::string soapAction;     // empty = header absent or empty
+    std::string contentTypeInicio;
+  };
+  std::vector<Caso> casos;
+  casos.push_back({std::make_unique<TFiscalNFSeWebserviceSoap12>(owner, tmGerar, Url(), "POST", "application/soap+xml"),
+                   "<soapenv:Envelope xmlns:soapenv=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:a=\"u\">"
+                   "<soapenv:Header><h/></soapenv:Header><soapenv:Body><m>é</m></soapenv:Body></soapenv:Envelope>",
+                   "", "application/soap+xml;action=\"urn:x\""});
+  casos.push_back({std::make_unique<TFiscalNFSeWebserviceNoSoap>(owner, tmGerar, Url(), "POST", "application/xml"),
+                   "<m>é</m>", "urn:x", "application/xml"});
+  casos.push_back({std::make_unique<TFiscalNFSeWebserviceRest>(owner, tmGerar, Url(), "POST", "application/json"),
+                   pk::codepage::utf8ToCp1252("<m>é</m>"), "", "application/json"});
+  casos.push_back({std::make_unique<TFiscalNFSeWebserviceRest2>(owner, tmGerar, Url(), "POST", "application/json", cred),
+                   pk::codepage::utf8ToCp1252("{\"xml\": \"<m>é</m>\", \"usuario\": \"joao\", \"senha\": \"s3nha\"}"), "",
+                   "application/json"});
+  for (auto& c : casos) {
+    server.ClearRequests();
+    c.ws->RequisitarComCabecalho("urn:x", "<m>é</m>", "<h/>", {}, {"xmlns:a=\"u\""});
+    auto req = server.Requests().at(0);
+    EXPECT_EQ(req.body, c.esperadoCorpo) << c.contentTypeInicio;
+    EXPECT_EQ(req.Header("SOAPAction"), c.soapAction) << c.contentTypeInicio;
+    EXPECT_EQ(req.Header("Content-Type").rfind(c.contentTypeInicio, 0), 0u) << req.Header("Content-Type");
+  }
+}
+
+TEST_F(WebserviceTest, JsonWrapperAndMultipartForms) {
+  TWebserviceOpcoes cred;
+  cred.WSUser = "u";
+  cred.WSSenha = "p";
+  cred.xProvedor = "Teste";
+  struct Rest2Aberto : TFiscalNFSeWebserviceRest2 {
+    using TFiscalNFSeWebserviceRest2::TFiscalNFSeWebserviceRest2;
+    void Montar(const std::string& m) { MontarEnvelope(m, "", "", {}); }
+  };
+  Rest2Aberto rest2(owner, tmGerar, Url(), "POST", "application/json", cred);
+  rest2.Montar("<a x=\"1\">\\\r\n</a>");
+  EXPECT_EQ(rest2.Envio, "{\"xml\": \"<a x=\\\"1\\\">\\</a>\", \"usuario\": \"u\", \"senha\": \"p\"}");
+
+  struct Multi1Aberto : TFiscalNFSeWebserviceMulti1 {
+    using TFiscalNFSeWebserviceMulti1::TFiscalNFSeWebserviceMulti1;
+    void Montar(const std::string& m) { MontarEnvelope(m, "", "", {}); }
+  };
+  Multi1Aberto m1(owner, tmRecepcionar, Url(), "POST", "text/xml", cred);
+  m1.Prefixo = "7";
+  EXPECT_EQ(m1.MimeType, "multipart/form-data; boundary=\"" + m1.Boundary() + "\"");
+  EXPECT_EQ(m1.Boundary().size(), 8u + std::string("_Synapse_boundary").size());
+  m1.Montar("<x/>");
+  const std::string b = "--" + m1.Boundary();
+  EXPECT_EQ(m1.Envio, b + "\r\nContent-Disposition: form-data; name=\"login\"\r\n\r\nu\r\n" + b +
+                          "\r\nContent-Disposition: form-data; name=\"senha\"\r\n\r\np\r\n" + b +
+                          "\r\nContent-Disposition: form-data; name=\"f1\"; filename=\"7-env-lot.xml\"\r\n"
+                          "Content-Type: text/xml\r\n\r\n<x/>\r\n" + b + "--\r\n");
+
+  TWebserviceOpcoes semUsuario = cred;
+  semUsuario.WSUser = "  ";
+  Multi1Aberto semLogin(owner, tmRecepcionar, Url(), "POST", "text/xml", semUsuario);
+  EXPECT_EQ(MensagemDe([&] { semLogin.Montar("<x/>"); }),
+            "O provedor Teste necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
+
+  struct Multi2Aberto : TFiscalNFSeWebserviceMulti2 {
+    using TFiscalNFSeWebserviceMulti2::TFiscalNFSeWebserviceMulti2;
+    void Montar(const std::string& m) { MontarEnvelope(m, "", "", {}); }
+  };
+  Multi2Aberto m2(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  m2.Prefixo = "7";
+  m2.Montar("<x/>");
+  const std::string b2 = "--" + m2.Boundary();
+  EXPECT_EQ(m2.Boundary().rfind("----=_Part_3_", 0), 0u);
+  EXPECT_EQ(m2.Envio, b2 + "\r\nContent-Type: text/xml; charset=Cp1252; name=7-env-lot.xml\r\n"
+                           "Content-Transfer-Encoding: binary\r\nContent-Disposition: form-data; "
+                           "name=\"7-env-lot.xml\"; filename=\"7-env-lot.xml\"\r\n\r\n<x/>\r\n" + b2 + "--\r\n");
+}
+
+TEST_F(WebserviceTest, SoapFaultsAndEmptyReplies) {
+  struct Caso {
+    int status;
+    std::string corpo;
+    std::string mensagem;  // expected text, or a part of it
+  };
+  const std::vector<Caso> casos = {
+      // SOAP 1.1 fault inside the Body: raised while the reply element is extracted.
+      {500, Envelope("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Lote inválido</faultstring>"
+                     "</soap:Fault>"),
+       "soap:Server - Lote inválido"},
+      {200, Envelope("<soap:Fault><faultstring>Sem código</faultstring></soap:Fault>"), "999 - Sem código"},
+      // SOAP 1.2 fault.
+      {200,
+       "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault>"
+       "<env:Code>env:Receiver</env:Code><env:Reason>Fora do ar</env:Reason><env:Detail>manutenção</env:Detail>"
+       "</env:Fault></env:Body></env:Envelope>",
+       "env:Receiver - Fora do ar - manutenção"},
+      {200, Envelope("<soap:Fault></soap:Fault>"), " -  - "},
+  };
+  for (const auto& c : casos) {
+    server.SetDefaultReply(Resposta(c.status, "text/xml; charset=utf-8", c.corpo));
+    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+    std::string msg = MensagemDe([&] { ws.Recepcionar("", "<m/>"); });
+    EXPECT_NE(msg.find(c.mensagem), std::string::npos) << msg;
+  }
+
+  // A fault directly under the root of an HTTP 500 reply that declares UTF-8 fails in the HTTP step.
+  server.SetDefaultReply(Resposta(500, "text/xml",
+                          "<?xml version=\"1.0\" encoding=\"utf-8\"?><Fault><faultcode>F1</faultcode>"
+                          "<faultstring>quebrou</faultstring></Fault>"));
+  Soap11Aberto direto(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  std::string msg = MensagemDe([&] { direto.Recepcionar("", "<m/>"); });
+  EXPECT_EQ(msg.rfind("Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + Url(), 0), 0u) << msg;
+  EXPECT_NE(msg.find("F1 - quebrou"), std::string::npos);
+
+  server.SetDefaultReply(Resposta(200, "text/xml", ""));
+  Soap11Aberto vazio(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  msg = MensagemDe([&] { vazio.Recepcionar("", "<m/>"); });
+  EXPECT_NE(msg.find("Erro HTTP: 200"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("WebService retornou um XML vazio."), std::string::npos) << msg;
+}
+
+TEST_F(WebserviceTest, ReplyEncodingIsNormalisedToUtf8Once) {
+  const std::string latin1 = pk::codepage::utf8ToCp1252(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><c>SÃO JOSÉ</c></r>");
+  struct Caso {
+    std::string corpo, contentType, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {latin1, "text/xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><c>SÃO JOSÉ</c></r>"},
+      // No declaration: the HTTP charset decides; UTF-8 is not converted a second time.
+      {"<r>São</r>", "text/xml; charset=utf-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>São</r>"},
+      {pk::codepage::utf8ToCp1252("<r>São</r>"), "text/xml; charset=ISO-8859-1",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>São</r>"},
+      // Neither: bytes that are not UTF-8 are read as Latin-1.
+      {pk::codepage::utf8ToCp1252("<r>Ação</r>"), "text/xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Ação</r>"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>é</r>", "text/xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>é</r>"},
+      {"{\"a\": \"b\"}", "application/json", "{\"a\": \"b\"}"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(NormalizarCodificacaoRetorno(c.corpo, c.contentType), c.esperado);
+    // The same through the wire, as the client keeps it.
+    server.SetDefaultReply(Resposta(200, c.contentType, c.corpo));
+    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+    ws.Recepcionar("", "<m/>");
+    EXPECT_EQ(ws.Retorno, c.esperado);
+  }
+}
+
+TEST_F(WebserviceTest, ReplyElementChoice) {
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  const std::string corpo = "<R><A><B>1</B></A><C>2</C></R>";
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"A", "B"}), "<B>1</B>");
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"R", "C"}), "<C>2</C>");
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"A", "X"}), "<A><B>1</B></A>");  // the first tag's element
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"X"}), corpo);                   // else the root
+  EXPECT_EQ(ws.ExtrairResposta(Envelope("<a><A>1</A></a>"), {"A"}), "<a><A>1</A></a>");
+  EXPECT_EQ(ws.ExtrairResposta("{\"json\": 1}", {}), "{\"json\": 1}");
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {}), corpo);
+}
+
+TEST_F(WebserviceTest, FileNamesAndSavedFilesWithoutCredentials) {
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  for (const auto& [prefixo, esperado] : std::vector<std::pair<std::string, std::string>>{
+           {"123/2024-A", "1232024A"}, {"Lote (7), v.2", "Lote7v2"}, {"../../etc/x", "etcx"}, {"a\\b:c*", "abc"}}) {
+    ws.Prefixo = prefixo;
+    EXPECT_EQ(ws.PrefixoNomeArquivo(), esperado);
+  }
+  ws.Prefixo.clear();
+  EXPECT_EQ(ws.PrefixoNomeArquivo().size(), 14u);
+
+  TWebserviceOpcoes o;
+  o.Segredos = {"s3gr3d0", "chave&1"};
+  owner.Configuracoes().Geral().Salvar = true;
+  owner.Configuracoes().WebServices().Salvar = true;
+  server.SetDefaultReply(Resposta(200, "text/xml; charset=utf-8",
+                          Envelope("<RecepcionarResponse><return>eco s3gr3d0</return></RecepcionarResponse>")));
+  Soap11Aberto salvo(owner, tmRecepcionar, Url(), "POST", "text/xml", o);
+  salvo.Prefixo = "15";
+  salvo.Recepcionar("", "<Login><Senha>s3gr3d0</Senha><Chave>chave&amp;1</Chave></Login>");
+  for (const char* nome : {"15-env-lot.xml", "15-env-lot-soap.xml", "15-rec-soap.xml", "15-rec.xml"}) {
+    std::string conteudo = fiscal::testkit::ReadFile(dir + "/" + nome);
+    EXPECT_FALSE(conteudo.empty()) << nome;
+    EXPECT_EQ(conteudo.find("s3gr3d0"), std::string::npos) << nome;
+    EXPECT_EQ(conteudo.find("chave&amp;1"), std::string::npos) << nome;
+  }
+  EXPECT_NE(server.Requests().back().body.find("s3gr3d0"), std::string::npos);  // the peer still gets it
+
+  // Envelopes off: only the message and the extracted reply.
+  std::filesystem::remove_all(dir);
+  owner.Configuracoes().WebServices().Salvar = false;
+  Soap11Aberto semEnvelope(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  semEnvelope.Prefixo = "16";
+  semEnvelope.Recepcionar("", "<m/>");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/16-env-lot.xml"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/16-rec.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/16-env-lot-soap.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/16-rec-soap.xml"));
+}
+
+TEST_F(WebserviceTest, UnimplementedOperationSendsNothing) {
+  TFiscalNFSeWebserviceSoap11 ws(owner, tmCancelarNFSe, Url(), "POST", "text/xml");
+  EXPECT_EQ(MensagemDe([&] { ws.Cancelar("", "<m/>"); }), "Serviço não implementado para este provedor.");
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(ws.BaseURL(), server.BaseUrl() + "/");
+}
+
+TEST_F(WebserviceTest, ExpiredCertificateStopsBeforeSending) {
+  const auto& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
+  owner.SSL().SetDadosPFX(pki.expiredPfx);
+  owner.SSL().SetSenha(pki.password);
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  std::string msg = MensagemDe([&] { ws.Recepcionar("", "<m/>"); });
+  EXPECT_EQ(msg.rfind("Data de Validade do Certificado já expirou: ", 0), 0u) << msg;
+  EXPECT_EQ(msg.size(), std::string("Data de Validade do Certificado já expirou: ").size() + 10);
+  EXPECT_TRUE(server.Requests().empty());
+}
