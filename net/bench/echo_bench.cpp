@@ -1,5 +1,6 @@
-// 1 KB messages echoed over loopback, one in flight at a time: framed components against a raw
-// TCP echo of the same bytes. Items per second is messages per second.
+// 1 KB messages echoed over loopback, one in flight at a time: framed components (posted and
+// handled as events, or as request and answer) against a raw TCP echo of the same bytes.
+// Items per second is messages per second.
 #include "vx/socket.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,30 @@ void framedEcho(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kMessages * 1024);
 }
 
+// The same echo as request and answer: the server's handler hands the bytes back as the answer.
+void framedRequestAnswer(benchmark::State& state) {
+    vx::TVXServerSocket server;
+    server.SetBindAddress("127.0.0.1");
+    server.SetDataPort(0);
+    server.SetKey("bench");
+    server.SetSendPing(false);
+    server.OnReceiveData = [](vx::TVXCustomSocket&, std::int32_t, std::string& data, std::string& answer, bool) {
+        answer.swap(data);
+    };
+    server.Open();
+    vx::TVXClientSocket client;
+    client.SetDataAddress("127.0.0.1");
+    client.SetDataPort(server.ListeningPort());
+    client.SetKey("bench");
+    client.Open();
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i)
+            if (client.SendData(1, kPayload).size() != kPayload.size()) state.SkipWithError("short answer");
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * 1024);
+}
+
 bool readAll(int fd, char* p, std::size_t n) {
     while (n) {
         const ssize_t r = ::recv(fd, p, n, 0);
@@ -102,5 +127,6 @@ void rawEcho(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(framedEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(framedRequestAnswer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(rawEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

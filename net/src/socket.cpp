@@ -5,6 +5,8 @@
 #include <openssl/crypto.h>
 #include <pk/codepage.h>
 
+#include <limits>
+
 namespace vx {
 
 using detail::nowMs;
@@ -25,6 +27,14 @@ bool sameKey(const std::string& a, const std::string& b) {
 }
 std::int64_t timeOutSecondsToMs(unsigned seconds) { return seconds < 10 ? 0 : std::int64_t(seconds) * 1000; }
 constexpr int kPollMs = 20;
+constexpr int kAnswerSpinUs = 50;
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 }  // namespace
 
 // ---------------------------------------------------------------- FramedEndpoint
@@ -92,18 +102,42 @@ bool FramedEndpoint::deadlinePassed() {
     return true;
 }
 
-void FramedEndpoint::sendFrame(std::int32_t command, std::string_view data, bool needAnswer) {
+void FramedEndpoint::sendFrame(std::int32_t command, std::string_view data, bool needAnswer, std::string_view prefix) {
     auto s = socket();
     if (!s) return;
+    const std::size_t len = prefix.size() + data.size();
+    if (len > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw Error("The data is too long to be sent.");
+    THeader h;
+    h.Command = command;
+    h.Len = static_cast<std::int32_t>(len);
+    h.CheckSum = frameCheckSum(h.Command, h.Len);
+    h.NeedAnswer = needAnswer;
+    char header[kHeaderSize];
+    encodeHeader(header, h);
     // A failed write means the connection is gone; the receive thread then ends it.
-    if (!s->sendAll(encodeFrame(command, data, needAnswer))) s->shutdown();
+    if (!s->sendParts(std::string_view(header, kHeaderSize), prefix, data)) s->shutdown();
+}
+
+void FramedEndpoint::sendAnswer(std::int32_t requestCommand, const std::string& answer) {
+    sendFrame(kCmdAnswer, answer, false, le32(requestCommand));
 }
 
 void FramedEndpoint::storeAnswer(const std::string& data) {
     if (data.size() < 4) return;  // not an answer: nothing to match it with
-    std::lock_guard lock(answerMutex_);
-    receivedAnswer_ = fromLe32(data);
-    answer_.assign(data, 4);
+    {
+        std::lock_guard lock(answerMutex_);
+        receivedAnswer_ = fromLe32(data);
+        answer_.assign(data, 4);
+    }
+    answerReady_.store(true, std::memory_order_release);
+    answerCv_.notify_all();
+}
+
+void FramedEndpoint::wakeAnswerWaiter() {
+    { std::lock_guard lock(answerMutex_); }
+    answerReady_.store(true, std::memory_order_release);
+    answerCv_.notify_all();
 }
 
 void FramedEndpoint::PostData(std::int32_t command, std::string_view data) {
@@ -126,6 +160,7 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
         expectedAnswer_ = command;
         receivedAnswer_ = -1;
         answer_.clear();
+        answerReady_ = false;
     }
     sendFrame(command, data, true);
     const std::int64_t limit = timeOutMs();
@@ -135,11 +170,21 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
         return receivedAnswer_ != -1;
     };
     // A time-out of 0 waits until the answer or the end of the connection.
-    for (;;) {
-        const bool done = waitProcessing(
-            *exec_, [&] { return answered() || !s->connected() || (limit && nowMs() - start >= limit); },
-            std::chrono::milliseconds(1000));
-        if (done) break;
+    auto over = [&] { return !s->connected() || (limit && nowMs() - start >= limit); };
+    if (exec_->isOwnerThread()) {
+        // The owner keeps handling the events the workers hand over while it waits.
+        while (!waitProcessing(*exec_, [&] { return answered() || over(); }, std::chrono::milliseconds(1000))) {
+        }
+    } else {
+        // Any other thread sleeps until the receive thread stores the answer; the short slices
+        // only notice a closed connection or the time limit. A loopback or LAN answer usually
+        // comes within tens of microseconds: watch for it briefly first, which spares the
+        // sleep and wake-up of this thread on every request.
+        const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(kAnswerSpinUs);
+        while (!answerReady_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
+            cpuRelax();
+        std::unique_lock lock(answerMutex_);
+        while (receivedAnswer_ == -1 && !over()) answerCv_.wait_for(lock, std::chrono::milliseconds(20));
     }
     std::lock_guard lock(answerMutex_);
     if (receivedAnswer_ == -1) {
@@ -239,6 +284,7 @@ void TVXCustomSocket::run() {
         }
     }
     if (auto s = socket()) s->shutdown();
+    wakeAnswerWaiter();
     try {
         exec_->invoke([&] { server_.ended(self); });
     } catch (const std::exception& e) {
@@ -289,7 +335,7 @@ void TVXCustomSocket::dispatch(Frame& frame) {
             }
             inDispatch_ = false;
         });
-        if (frame.needAnswer) sendFrame(kCmdAnswer, le32(frame.command) + answer, false);
+        if (frame.needAnswer) sendAnswer(frame.command, answer);
     }
 }
 
@@ -353,6 +399,7 @@ std::string TVXServerSocket::keyBytes() const {
 
 void TVXServerSocket::accepted(std::shared_ptr<detail::Socket> socket) {
     reap();
+    socket->setNoDelay();  // every write is a whole frame: never hold one back for an acknowledgement
     auto connection = std::make_shared<TVXCustomSocket>(*this, std::move(socket));
     {
         std::lock_guard lock(mutex_);
@@ -481,6 +528,7 @@ void TVXClientSocket::open() {
         if (OnDataError) exec_->invoke([&] { OnDataError(code, e.what()); });
         throw;
     }
+    s->setNoDelay();
     setSocket(s);
     renewDeadline();
     timedOut_ = false;
@@ -544,6 +592,7 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
         if (broken) break;
     }
     s->shutdown();
+    wakeAnswerWaiter();
     const bool wasActive = active_.exchange(false);
     handshaked_ = false;
     if (wasActive && OnDataDisconnect) {
@@ -581,7 +630,7 @@ void TVXClientSocket::dispatch(Frame& frame) {
             }
             inDispatch_ = false;
         });
-        if (frame.needAnswer) sendFrame(kCmdAnswer, le32(frame.command) + answer, false);
+        if (frame.needAnswer) sendAnswer(frame.command, answer);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "vx/frame.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vx::detail {
@@ -65,6 +67,43 @@ bool Socket::sendAll(const char* data, std::size_t size) {
         }
         data += n;
         size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool Socket::sendParts(std::string_view a, std::string_view b, std::string_view c) {
+    iovec iov[3] = {{const_cast<char*>(a.data()), a.size()},
+                    {const_cast<char*>(b.data()), b.size()},
+                    {const_cast<char*>(c.data()), c.size()}};
+    std::size_t first = 0;
+    std::lock_guard lock(sendMutex_);
+    while (first < 3) {
+        if (iov[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        if (closed_.load()) return false;
+        msghdr msg{};
+        msg.msg_iov = iov + first;
+        msg.msg_iovlen = 3 - first;
+        ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, 50);
+                continue;
+            }
+            return false;
+        }
+        // A partial write: skip what went out and send the rest.
+        while (n > 0 && first < 3) {
+            const auto step = std::min<std::size_t>(static_cast<std::size_t>(n), iov[first].iov_len);
+            iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + step;
+            iov[first].iov_len -= step;
+            n -= static_cast<ssize_t>(step);
+            if (iov[first].iov_len == 0) ++first;
+        }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace vx::detail {
@@ -29,6 +30,9 @@ public:
     // Returns false when the connection failed.
     bool sendAll(const char* data, std::size_t size);
     bool sendAll(const std::string& block) { return sendAll(block.data(), block.size()); }
+    // Writes the pieces as one stream in one system call when possible (header and body without
+    // joining them first). Serialised like sendAll.
+    bool sendParts(std::string_view a, std::string_view b, std::string_view c = {});
     // Waits up to timeoutMs for bytes; returns the count read, 0 on time-out (wouldBlock set),
     // -1 when the peer closed or the connection failed.
     long receive(char* buffer, std::size_t size, int timeoutMs, bool& wouldBlock);

@@ -39,19 +39,31 @@ if a.mode != "plain":
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     ctx.load_cert_chain(a.cert, a.key)
 
-probe = socket.socket()
-probe.bind(("127.0.0.1", 0))
-port = probe.getsockname()[1]
-probe.close()
 
-kwargs = dict(hostname="127.0.0.1", port=port, authenticator=authenticator, auth_required=True,
-              auth_require_tls=a.mode == "starttls")  # smtps is encrypted from the start
-if a.mode == "starttls":
-    kwargs.update(tls_context=ctx, require_starttls=True)
-elif a.mode == "smtps":
-    kwargs.update(ssl_context=ctx)
-controller = Controller(Handler(), **kwargs)
-controller.start()
+def free_port():
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+# Another process may take the probed port before the server binds it: try a fresh one.
+for attempt in range(5):
+    port = free_port()
+    kwargs = dict(hostname="127.0.0.1", port=port, authenticator=authenticator, auth_required=True,
+                  auth_require_tls=a.mode == "starttls")  # smtps is encrypted from the start
+    if a.mode == "starttls":
+        kwargs.update(tls_context=ctx, require_starttls=True)
+    elif a.mode == "smtps":
+        kwargs.update(ssl_context=ctx)
+    controller = Controller(Handler(), **kwargs)
+    try:
+        controller.start()
+        break
+    except OSError:
+        if attempt == 4:
+            raise
 print(port, flush=True)
 # the test ends this process; never outlive it by much
 deadline = time.time() + 120

@@ -189,10 +189,15 @@ TEST_F(SocketTest, ClientRefusesAServerWithAnotherKey) {
 }
 
 TEST_F(SocketTest, ConnectionRefusedRaisesAndReportsCodeZero) {
-    vxtest::RawListener gone;
-    const int port = gone.port;
-    ::close(gone.fd);
-    gone.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A bound socket that does not listen refuses connections and keeps its port from being reused.
+    const int gone = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(gone, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(gone, reinterpret_cast<sockaddr*>(&sa), &len);
+    const int port = ntohs(sa.sin_port);
     TVXClientSocket c(exec);
     c.SetDataAddress("127.0.0.1");
     c.SetDataPort(port);
@@ -206,6 +211,7 @@ TEST_F(SocketTest, ConnectionRefusedRaisesAndReportsCodeZero) {
         EXPECT_STREQ(e.what(), "Could not connect to remote host.");
     }
     EXPECT_EQ(code, 0);
+    ::close(gone);
 }
 
 TEST_F(SocketTest, SplitAndMergedFramesAreDispatchedInOrder) {
@@ -300,8 +306,8 @@ TEST_F(SocketTest, PingsReachTheClientAndAreAnswered) {
     // a real client answers pings, so with a short time-out on both ends the link stays up
     server.testSetTimeOut(300ms);
     auto c = client("s3gredo");
+    c->Open();  // short client time-out only once connected: the handshake itself is not timed here
     c->testSetTimeOut(300ms);
-    c->Open();
     runUntil([] { return false; }, 700ms);
     EXPECT_TRUE(c->Active());
     EXPECT_EQ(c->SendData(1, "ask"), "OK");
@@ -324,12 +330,12 @@ TEST_F(SocketTest, SilentConnectionsTimeOut) {
     // the client's own time-out: error 10099 then the disconnect event
     server.testSetTimeOut(0ms);
     auto c = client("s3gredo");
-    c->testSetTimeOut(200ms);
     std::atomic<int> clientCode{-1};
     std::atomic<bool> disconnected{false};
     c->OnDataError = [&](int& code, const std::string&) { clientCode = code; };
     c->OnDataDisconnect = [&] { disconnected = true; };
     c->Open();
+    c->testSetTimeOut(200ms);
     ASSERT_TRUE(runUntil([&] { return disconnected.load(); }));
     EXPECT_EQ(clientCode.load(), kErrorTimeout);
     EXPECT_FALSE(c->Active());
@@ -352,8 +358,8 @@ TEST_F(SocketTest, RequestWithoutAnswerInTimeFails) {
     c.SetDataAddress("127.0.0.1");
     c.SetDataPort(slow.ListeningPort());
     c.SetKey("k");
-    c.testSetTimeOut(150ms);
     c.Open();
+    c.testSetTimeOut(150ms);
     try {
         c.SendData(1, "x");
         ADD_FAILURE();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace vx;
 using namespace std::chrono_literals;
 using vxtest::RawPeer;
@@ -45,6 +48,27 @@ protected:
         p->send(TunnelHandshake(id, secret));
         return p;
     }
+    // Runs a blocking socket call on a helper thread while this (owner) thread keeps handling the
+    // server's events, as a real owner's loop does: a relay hands its connect event to the owner
+    // before it starts relaying, so bytes from a side that just joined wait for the owner.
+    template <class F>
+    auto whilePumping(F f) {
+        std::atomic<bool> done{false};
+        decltype(f()) result{};
+        std::thread t([&] {
+            result = f();
+            done = true;
+        });
+        exec->runUntil([&] { return done.load(); }, 30000ms);
+        t.join();
+        return result;
+    }
+    std::string read(RawPeer& p, std::size_t n) {
+        return whilePumping([&] { return readExactly(p, n); });
+    }
+    bool closes(RawPeer& p) {
+        return whilePumping([&] { return p.closedWithin(3000); });
+    }
     bool pairsAre(std::size_t n, bool src, bool dst) {
         return exec->runUntil([&] {
             auto p = server.Pairs();
@@ -70,9 +94,9 @@ TEST_F(TunnelTest, BytesWaitForTheDestinationThenFlowBothWays) {
     exec->runFor(50ms);
     auto dst = join(false, "X1");
     ASSERT_TRUE(pairsAre(1, true, true));
-    EXPECT_EQ(readExactly(*dst, 11), "early bytes");
+    EXPECT_EQ(read(*dst, 11), "early bytes");
     dst->send("reply");
-    EXPECT_EQ(readExactly(*src, 5), "reply");
+    EXPECT_EQ(read(*src, 5), "reply");
 
     // the source leaves, the destination waits; a new source is linked to it
     src.reset();
@@ -80,7 +104,7 @@ TEST_F(TunnelTest, BytesWaitForTheDestinationThenFlowBothWays) {
     auto src2 = join(true, "X1");
     ASSERT_TRUE(pairsAre(1, true, true));
     src2->send("again");
-    EXPECT_EQ(readExactly(*dst, 5), "again");
+    EXPECT_EQ(read(*dst, 5), "again");
 
     // both gone: the pair disappears
     src2.reset();
@@ -129,18 +153,10 @@ TEST_F(TunnelTest, SecondSourceRefusedUnlessOverride) {
 
     server.OverrideConnection = true;
     auto third = join(true, "X1");
-    bool firstClosed = false;
-    std::thread t([&] { firstClosed = first->closedWithin(3000); });
-    exec->runUntil([&] { return false; }, 200ms);
-    t.join();
-    EXPECT_TRUE(firstClosed);
+    EXPECT_TRUE(closes(*first));
     auto dst = join(false, "X1");
     third->send("from third");
-    std::string got;
-    std::thread r([&] { got = readExactly(*dst, 10); });
-    exec->runUntil([&] { return false; }, 200ms);
-    r.join();
-    EXPECT_EQ(got, "from third");
+    EXPECT_EQ(read(*dst, 10), "from third");
 }
 
 TEST_F(TunnelTest, ClientJoinsALocalProgramToTheTunnel) {
@@ -152,6 +168,8 @@ TEST_F(TunnelTest, ClientJoinsALocalProgramToTheTunnel) {
     client.TargetType = TVXTunnelTargetType::tClient;
     client.DropTarget = TVXTunnelDropTarget::dtDisconnect;
     client.Port = 0;
+    int targetConnects = 0;
+    client.OnTargetConnect = [&] { ++targetConnects; };
     client.SetActiveTarget(true);  // the tunnel comes first
     ASSERT_TRUE(client.ActiveTunnel());
     ASSERT_TRUE(client.ActiveTarget());
@@ -161,25 +179,18 @@ TEST_F(TunnelTest, ClientJoinsALocalProgramToTheTunnel) {
     auto remote = join(false, "AB");
     ASSERT_TRUE(pairsAre(1, true, true));
     RawPeer local(vxtest::connectLoopback(client.TargetListeningPort()));
-    exec->runFor(50ms);
+    ASSERT_TRUE(exec->runUntil([&] { return targetConnects == 1; }, 3000ms));
     RawPeer second(vxtest::connectLoopback(client.TargetListeningPort()));
-    bool secondClosed = false;
-    std::thread t([&] { secondClosed = second.closedWithin(3000); });
-    exec->runFor(100ms);
-    t.join();
-    EXPECT_TRUE(secondClosed);  // one local program at a time
+    EXPECT_TRUE(closes(second));  // one local program at a time
 
     local.send("hello remote");
-    EXPECT_EQ(readExactly(*remote, 12), "hello remote");
+    EXPECT_EQ(read(*remote, 12), "hello remote");
     remote->send("hello local");
-    EXPECT_EQ(readExactly(local, 11), "hello local");
+    EXPECT_EQ(read(local, 11), "hello local");
 
     // dtDisconnect: when the tunnel server goes away the local connection goes too
-    bool localClosed = false;
-    std::thread c([&] { localClosed = local.closedWithin(3000); });
     serverPtr.reset();
-    exec->runUntil([&] { return !client.ActiveTunnel(); }, 3000ms);
-    c.join();
-    EXPECT_FALSE(client.ActiveTunnel());
-    EXPECT_TRUE(localClosed);
+    EXPECT_TRUE(closes(local));
+    EXPECT_TRUE(exec->runUntil([&] { return !client.ActiveTunnel(); }, 3000ms));
+    EXPECT_EQ(targetConnects, 1);
 }

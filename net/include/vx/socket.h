@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,8 +55,13 @@ protected:
     virtual bool canSend() const = 0;
     virtual std::int64_t timeOutMs() const = 0;
 
-    void sendFrame(std::int32_t command, std::string_view data, bool needAnswer);
+    // The frame's body is prefix then data, written without joining them first.
+    void sendFrame(std::int32_t command, std::string_view data, bool needAnswer, std::string_view prefix = {});
+    // Answers a request: the request's command (4 bytes) then the handler's answer.
+    void sendAnswer(std::int32_t requestCommand, const std::string& answer);
     void storeAnswer(const std::string& data);
+    // Wakes a SendData waiting on another thread (answer stored or connection ended).
+    void wakeAnswerWaiter();
     void renewDeadline();
     bool deadlinePassed();
     // Reads once (waiting at most waitMs) into the reader; returns false when the connection ended.
@@ -74,6 +80,8 @@ private:
     std::atomic<std::int64_t> lastCheck_{0};
     std::atomic<std::int64_t> deadline_{0};
     std::mutex answerMutex_;
+    std::condition_variable answerCv_;
+    std::atomic<bool> answerReady_{false};  // set with the answer, read by a spinning waiter
     std::int32_t expectedAnswer_ = -1;
     std::int32_t receivedAnswer_ = -1;
     std::string answer_;
@@ -221,7 +229,11 @@ public:
     NotifyEvent OnDataDisconnect;  // runs on the receive thread
     ErrorEvent OnDataError;        // the time-out's runs on the receive thread
 
-    void testSetTimeOut(std::chrono::milliseconds timeOut) { timeOutMs_ = timeOut.count(); }
+    // Test hook: a time-out below the 10-second floor, counted from now (so it can be set once connected).
+    void testSetTimeOut(std::chrono::milliseconds timeOut) {
+        timeOutMs_ = timeOut.count();
+        renewDeadline();
+    }
 
 protected:
     bool canSend() const override;
