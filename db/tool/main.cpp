@@ -1,0 +1,84 @@
+// pkdbtool: creates the system's database from the built-in scripts.
+//   pkdbtool demo <program folder>       demo database and Config.ini beside the programs (embedded)
+//   pkdbtool create <database file> [--host <host>] [--user <user>] [--empty]
+// The server password is read from the environment variable ISC_PASSWORD (never from the command
+// line, where other users could see it).
+#include "pk/db/admin.h"
+#include "pk/ini.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "uso: pkdbtool demo <pasta do programa>\n"
+               "     pkdbtool create <arquivo do banco> [--host <servidor>] [--user <usuário>] [--empty]\n"
+               "     (a senha do servidor vem da variável ISC_PASSWORD)\n");
+  return 2;
+}
+
+int demo(const QString& folder) {
+  QDir dir(folder);
+  if (!dir.exists()) {
+    std::fprintf(stderr, "Pasta não encontrada: %s\n", qPrintable(folder));
+    return 1;
+  }
+  const QString dbFile = dir.absoluteFilePath(QStringLiteral("DATABASE.FDB"));
+  if (!QFileInfo::exists(dbFile)) {
+    pk::data::ConnectionParams p;
+    p.database = dbFile;
+    pk::db::buildDatabase(p, true);
+    std::printf("Banco de demonstração criado: %s\n", qPrintable(dbFile));
+  }
+  const std::string ini = QFile::encodeName(dir.absoluteFilePath(QStringLiteral("Config.ini"))).toStdString();
+  pk::IniFile cfg(ini);
+  if (!cfg.sectionExists("DATABASE")) {
+    // An empty Host opens the file through the embedded engine.
+    cfg.writeString("DATABASE", "Host", "");
+    cfg.writeString("DATABASE", "Path", QFile::encodeName(dir.absolutePath()).toStdString());
+    cfg.writeString("DATABASE", "File", "DATABASE.FDB");
+    cfg.writeString("DATABASE", "User", "SYSDBA");
+    cfg.writeString("DATABASE", "Password", "");
+    cfg.writeString("DATABASE", "RoleName", "");
+    cfg.save(0600);
+  }
+  const auto u = pk::db::demoUser();
+  std::printf("Usuário de demonstração: %s   Senha: %s\n", qPrintable(u.name), qPrintable(u.password));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) return usage();
+  try {
+    if (args[0] == QLatin1String("demo") && args.size() == 2) return demo(args[1]);
+    if (args[0] == QLatin1String("create") && args.size() >= 2) {
+      pk::data::ConnectionParams p;
+      p.database = args[1];
+      bool seed = true;
+      for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--host") && i + 1 < args.size()) p.host = args[++i];
+        else if (args[i] == QLatin1String("--user") && i + 1 < args.size()) p.user = args[++i];
+        else if (args[i] == QLatin1String("--empty")) seed = false;
+        else return usage();
+      }
+      p.password = QString::fromLocal8Bit(qgetenv("ISC_PASSWORD"));
+      pk::db::buildDatabase(p, seed);
+      std::printf("Banco criado: %s\n", qPrintable(p.database));
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Erro: %s\n", e.what());
+    return 1;
+  }
+  return usage();
+}

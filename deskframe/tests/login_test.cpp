@@ -1,0 +1,103 @@
+// The main window's login against USUARIOS of a real database.
+#include "pelrukos/host.h"
+#include "pk/db/admin.h"
+#include "pk/db/testdb.h"
+#include "pk/scramble.h"
+#include "vx/User.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QTest>
+
+namespace {
+
+// Windows need a QApplication before the database fixture makes its own application object.
+class WidgetApp : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char arg0[] = "deskframe_tests";
+    static char* argv[] = {arg0, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  }
+};
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new WidgetApp);
+
+class Login : public pk::db::TestDatabase {
+ protected:
+  Login() : TestDatabase(true) {}
+};
+
+QDialog* loginBox() {
+  for (int i = 0; i < 100; ++i) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Login") return d;
+    QTest::qWait(10);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
+  // A program folder with the built modules and a Config.ini naming the test database.
+  QDir().mkpath(folder() + "/prog/Packages");
+  for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
+    QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
+  QFile cfg(folder() + "/prog/Config.ini");
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\nUser=%2\nPassword=%3\n")
+                .arg(folder(), params().user,
+                     QString::fromStdString(pk::scramble::encryptPass(params().password.toStdString())))
+                .toUtf8());
+  cfg.close();
+  pk::db::addDemoUser(database());
+
+  pelrukos::StartOptions options;
+  options.programFolder = folder() + "/prog";
+  options.screenHeight = 768;
+  auto reg = pelrukos::StartUp(options);
+  auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
+  ASSERT_NE(main, nullptr);
+
+  // A wrong password is refused and the box comes back.
+  QDialog* box = loginBox();
+  ASSERT_NE(box, nullptr);
+  auto edits = box->findChildren<QLineEdit*>();
+  ASSERT_EQ(edits.size(), 2);
+  edits[0]->setText("demo");
+  edits[1]->setText("wrong");
+  QTimer::singleShot(200, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "Erro no Login" && w->isVisible()) w->close();
+  });
+  box->accept();
+  EXPECT_EQ(reg->User(), nullptr);
+
+  box = loginBox();
+  ASSERT_NE(box, nullptr);
+  edits = box->findChildren<QLineEdit*>();
+  const auto demo = pk::db::demoUser();
+  edits[0]->setText(demo.name.toLower());  // typed in any case
+  edits[1]->setText(demo.password.toLower());
+  box->accept();
+  ASSERT_NE(reg->User(), nullptr);
+  EXPECT_TRUE(reg->User()->SuperUser());
+  EXPECT_TRUE(reg->Started());
+  QStringList menus;
+  for (QAction* a : qobject_cast<QMainWindow*>(main)->menuBar()->actions()) menus << a->text();
+  EXPECT_TRUE(menus.contains("Cadastros"));
+  EXPECT_TRUE(menus.contains("Movimento"));
+  main->grab().save(PK_BUILD_DIR "/deskframe-after-login.png");
+
+  reg->SetDBConnection(QSqlDatabase());
+  main->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QSqlDatabase::removeDatabase("DMConnection");
+}

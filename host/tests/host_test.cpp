@@ -1,0 +1,158 @@
+#include "pelrukos/host.h"
+#include "vx/User.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace pelrukos;
+
+namespace {
+
+QApplication* app() {
+  static int argc = 1;
+  static char arg0[] = "host_tests";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return a;
+}
+
+void closeAll() {
+  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+// A program folder like the built one, without some modules.
+QString folderWithout(QTemporaryDir& dir, const QStringList& missing) {
+  QDir().mkpath(dir.filePath("Packages"));
+  for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
+    if (!missing.contains(f.completeBaseName()))
+      QFile::link(f.absoluteFilePath(), dir.filePath("Packages/" + f.fileName()));
+  return dir.path();
+}
+
+}  // namespace
+
+TEST(Host, StartsWithTheNineModulesAndOpensTheMainWindow) {
+  app();
+  QStringList warnings;
+  StartOptions options;
+  options.programFolder = PK_DIST_DIR;
+  options.screenHeight = 768;
+  options.warn = [&](const QString& w) { warnings << w; };
+  auto reg = StartUp(options);
+
+  EXPECT_TRUE(warnings.isEmpty());
+  QStringList ordinary;
+  for (int i = 0; i < reg->CountModules(); ++i) ordinary << reg->Modules(i)->ModuleName();
+  EXPECT_EQ(ordinary, QStringList({"deskframe", "Search", "custbook", "brandbook", "signerbook", "jobcards"}));
+  ASSERT_EQ(reg->CountResearchModules(), 2);
+  EXPECT_EQ(reg->ResearchModules(0)->ModuleName(), "custseek");
+  EXPECT_EQ(reg->ResearchModules(1)->ModuleName(), "goodseek");
+  ASSERT_EQ(reg->CountExtendedModules(), 1);
+  EXPECT_EQ(reg->ExtendedModules(0)->ModuleName(), "Recebimentos");
+  EXPECT_EQ(reg->ModuleByName("jobcards")->RightList(),
+            QStringList({"Read", "New", "Edit", "Delete", "Alterar Preço Produtos/Serviços", "Terceirizar Serviços"}));
+
+  EXPECT_EQ(reg->SystemName(), "Pelruk");
+  EXPECT_EQ(reg->SubSystemName(), "OS");
+  EXPECT_EQ(reg->SysSlogan(), "Ordem de Serviço");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Pelruk - OS");
+  EXPECT_EQ(reg->BuildVersion(), BuildNumberFor(QDate::currentDate()));
+  EXPECT_EQ(reg->ProcByName("CreateBorderComp")->Name, "CreateBorderComp");
+
+  QWidget* main = reg->GetMainModule()->deskframe();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+  EXPECT_EQ(main->windowTitle(), "Pelruk - OS");
+  EXPECT_TRUE(main->property("VXControlBorder").toBool());
+  QTest::qWait(50);  // the login box opens over it
+  main->grab().save(PK_BUILD_DIR "/host-first-window.png");
+  closeAll();
+  EXPECT_FALSE(reg->GetMainModule()->Running());
+}
+
+TEST(Host, AMissingModuleStopsTheStartUpBeforeAnyWindow) {
+  app();
+  QTemporaryDir dir;
+  StartOptions options;
+  options.programFolder = folderWithout(dir, {"custbook"});
+  options.screenHeight = 768;
+  try {
+    StartUp(options);
+    FAIL() << "started without custbook";
+  } catch (const vx::Exception& e) {
+    EXPECT_EQ(e.message(), "Module \"custbook\" not found.");
+  }
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+              std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                           [](QWidget* w) { return w->isVisible(); }));
+
+  QTemporaryDir dir2;
+  options.programFolder = folderWithout(dir2, {"Recebimentos"});
+  try {
+    StartUp(options);
+    FAIL();
+  } catch (const vx::Exception& e) {
+    EXPECT_EQ(e.message(), "Can't load package \"Recebimentos.so\".");
+  }
+}
+
+TEST(Host, ScreenCheckBuildNumberAndBorderProcedure) {
+  app();
+  EXPECT_FALSE(ScreenNeedsWarning(768));
+  EXPECT_FALSE(ScreenNeedsWarning(720));
+  EXPECT_TRUE(ScreenNeedsWarning(600));
+  EXPECT_EQ(BuildNumberFor(QDate(2026, 12, 12)), 261212);
+  EXPECT_EQ(BuildNumberFor(QDate(2027, 1, 5)), 270105);
+
+  QWidget form;
+  CreateBorderComp(nullptr, &form, {"-x", "-nohelper"});
+  EXPECT_FALSE(form.property("VXControlBorder").toBool());
+  CreateBorderComp(nullptr, &form, {"-NOHELPER"});  // capitals do not count
+  EXPECT_TRUE(form.property("VXControlBorder").toBool());
+  QObject notAForm;
+  try {
+    CreateBorderComp(nullptr, &notAForm, {});
+    FAIL();
+  } catch (const vx::Exception& e) {
+    EXPECT_EQ(e.message(), "Sender must be a form.");
+  }
+}
+
+TEST(Host, SmallScreenWarnsOnceAndStillStarts) {
+  app();
+  QStringList warnings;
+  StartOptions options;
+  options.programFolder = PK_DIST_DIR;
+  options.screenHeight = 600;
+  options.warn = [&](const QString& w) { warnings << w; };
+  auto reg = StartUp(options);
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith("É necessário um monitor com resolução de 1024x768 ou superior"));
+  EXPECT_TRUE(reg->GetMainModule()->Running());
+  closeAll();
+}
+
+TEST(Host, TheUpdaterRunsOnlyWhenItIsThere) {
+  QTemporaryDir dir;
+  EXPECT_FALSE(RunSelfpatch(dir.path(), "PelrukOS"));
+  // A stand-in updater that writes its arguments down.
+  const QString updater = dir.filePath("selfpatch");
+  QFile f(updater);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\necho \"$1 $2\" > \"$(dirname \"$0\")/args\"\n");
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(RunSelfpatch(dir.path(), "PelrukOS"));
+  QFile args(dir.filePath("args"));
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(args.readAll().trimmed(), "-417 PelrukOS");
+}

@@ -1,0 +1,200 @@
+#include "standin/standin.h"
+
+#include "vx/messages.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+namespace standin {
+
+QSqlDatabase Connection(vx::TModuleInterface* registry) {
+  return registry ? registry->DBConnection() : QSqlDatabase();
+}
+
+QSqlDatabase Connection(vx::TModuleInstance* module) {
+  return Connection(module ? module->ModuleInterface() : vx::TModuleInterface::Instance());
+}
+
+namespace {
+void showError(QWidget* parent, const QString& text) {
+  QMessageBox::critical(parent, QStringLiteral("Erro"), text);
+}
+
+void runQuery(QSqlQueryModel* model, QSqlDatabase db, const QString& sql, const QVariantList& values,
+              const QStringList& captions, QLabel* status) {
+  if (!db.isOpen()) {
+    model->clear();
+    if (status) status->setText(QStringLiteral("Sem conexão com o banco de dados."));
+    return;
+  }
+  QSqlQuery q(db);
+  q.prepare(sql);
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (!q.exec()) {
+    model->clear();
+    if (status) status->setText(q.lastError().text());
+    return;
+  }
+  model->setQuery(std::move(q));
+  while (model->canFetchMore()) model->fetchMore();
+  for (int i = 0; i < captions.size() && i < model->columnCount(); ++i)
+    model->setHeaderData(i, Qt::Horizontal, captions[i]);
+  if (status) status->setText(QStringLiteral("%1 registro(s)").arg(model->rowCount()));
+}
+}  // namespace
+
+ListWindow::ListWindow(vx::TModuleInstance* module, const QString& title, const QString& sql,
+                       const QStringList& captions, QWidget* parent)
+    : QWidget(parent), FModule(module), FSql(sql), FCaptions(captions) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(title);
+  auto* layout = new QVBoxLayout(this);
+  FView = new QTableView(this);
+  FModel = new QSqlQueryModel(this);
+  FView->setModel(FModel);
+  FView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FView->setSelectionMode(QAbstractItemView::SingleSelection);
+  FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FView->setAlternatingRowColors(true);
+  FView->horizontalHeader()->setStretchLastSection(true);
+  FView->verticalHeader()->hide();
+  layout->addWidget(FView);
+  FButtons = new QHBoxLayout;
+  FStatus = new QLabel(this);
+  FButtons->addWidget(FStatus, 1);
+  layout->addLayout(FButtons);
+  auto* close = AddButton(QStringLiteral("Fechar"));
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  resize(640, 420);
+  Reload();
+}
+
+QPushButton* ListWindow::AddButton(const QString& caption) {
+  auto* b = new QPushButton(caption, this);
+  FButtons->insertWidget(1, b);
+  return b;
+}
+
+void ListWindow::Reload() { runQuery(FModel, Connection(FModule), FSql, {}, FCaptions, FStatus); }
+
+bool ListWindow::event(QEvent* e) {
+  if (vx::asMessage(e, vx::WM_ACTIVATEMODULE)) {
+    showNormal();
+    raise();
+    activateWindow();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+QString AskText(QWidget* parent, const QString& title, const QString& label) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
+  return ok ? text.trimmed() : QString();
+}
+
+bool Exec(QWidget* parent, QSqlDatabase db, const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db);
+  q.prepare(sql);
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (q.exec()) return true;
+  showError(parent, q.lastError().text());
+  return false;
+}
+
+int NextId(QWidget* parent, QSqlDatabase db, const QString& generator) {
+  QSqlQuery q(db);
+  if (q.exec(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator)) && q.next())
+    return q.value(0).toInt();
+  showError(parent, q.lastError().text());
+  return -1;
+}
+
+namespace {
+class LookupDialog : public QDialog {
+ public:
+  LookupDialog(vx::TResearchResult* result, QSqlDatabase db, const QString& sql,
+               const QString& filterColumn, const QStringList& captions)
+      : FResult(result), FDb(db), FSql(sql), FFilter(filterColumn), FCaptions(captions) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    FEdit = new QLineEdit(this);
+    FEdit->setPlaceholderText(QStringLiteral("Digite para localizar..."));
+    FView = new QTableView(this);
+    FModel = new QSqlQueryModel(this);
+    FView->setModel(FModel);
+    FView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FView->horizontalHeader()->setStretchLastSection(true);
+    FView->verticalHeader()->hide();
+    FStatus = new QLabel(this);
+    layout->addWidget(FEdit);
+    layout->addWidget(FView);
+    layout->addWidget(FStatus);
+    connect(FEdit, &QLineEdit::textChanged, this, [this] { Refresh(); });
+    connect(FEdit, &QLineEdit::returnPressed, this, [this] { Choose(); });
+    connect(FView, &QTableView::doubleClicked, this, [this] { Choose(); });
+    resize(560, 380);
+  }
+  ~LookupDialog() override {
+    if (FResult) FResult->SetRunning(false);
+  }
+  void Start(const QString& text) {
+    FEdit->setText(text);
+    Refresh();
+  }
+  void Refresh() {
+    // The typed text is a bound value; the column comes from the module.
+    const QString sql = QStringLiteral("SELECT * FROM (%1) T WHERE UPPER(%2) LIKE ?").arg(FSql, FFilter);
+    runQuery(FModel, FDb, sql, {QStringLiteral("%") + FEdit->text().toUpper() + QStringLiteral("%")},
+             FCaptions, FStatus);
+    if (FModel->rowCount() > 0) FView->selectRow(0);
+  }
+  void Choose() {
+    const int row = FView->currentIndex().isValid() ? FView->currentIndex().row() : -1;
+    if (row < 0 || !FResult) return;
+    const QSqlRecord rec = FModel->record(row);
+    FResult->Results.clear();
+    for (int i = 0; i < rec.count(); ++i) FResult->Results << rec.value(i);
+    FResult->ResultCount = rec.count();
+    FResult->SetExecuted(true);
+    accept();
+  }
+  void done(int r) override {
+    QDialog::done(r);
+    if (FResult) FResult->SetRunning(false);
+    FResult = nullptr;
+  }
+
+ private:
+  vx::TResearchResult* FResult;
+  QSqlDatabase FDb;
+  QString FSql, FFilter;
+  QStringList FCaptions;
+  QLineEdit* FEdit;
+  QTableView* FView;
+  QSqlQueryModel* FModel;
+  QLabel* FStatus;
+};
+}  // namespace
+
+void OpenLookup(vx::TResearchResult* result, vx::TModuleInstance* module, const QString& title,
+                const QString& sql, const QString& filterColumn, const QStringList& captions,
+                const QString& startStr) {
+  auto* dlg = new LookupDialog(result, Connection(module), sql, filterColumn, captions);
+  dlg->setWindowTitle(title);
+  dlg->Start(startStr);
+  dlg->open();
+}
+
+}  // namespace standin

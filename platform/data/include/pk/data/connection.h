@@ -1,0 +1,65 @@
+#pragma once
+// Database connections on Qt SQL's QIBASE driver (Firebird).
+//
+// An empty host opens the database file directly through the embedded engine (no server); a host
+// goes through that server over TCP. The connection always speaks ISO8859_1 to the server and the
+// program sees UTF-8/QString. Every thread opens its own connection (openConnection with a name of
+// its own); a QSqlDatabase is never shared between threads.
+#include <QSqlDatabase>
+#include <QVariant>
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+
+namespace pk::data {
+
+// A database error with the engine's message (Portuguese texts come from callers).
+class DataError : public std::runtime_error {
+ public:
+  explicit DataError(const std::string& what, int engineCode = 0, bool loginRefused = false)
+      : std::runtime_error(what), engineCode_(engineCode), loginRefused_(loginRefused) {}
+  // The engine's error number (isc_* code or SQLCODE) when known, else 0.
+  int engineCode() const { return engineCode_; }
+  // True when the server refused the user name or password.
+  bool loginRefused() const { return loginRefused_; }
+
+ private:
+  int engineCode_;
+  bool loginRefused_;
+};
+
+struct ConnectionParams {
+  QString host;      // empty: embedded engine
+  QString database;  // file path (on the server when a host is given)
+  QString user = QStringLiteral("SYSDBA");
+  QString password;
+  QString role;
+  QString charset = QStringLiteral("ISO8859_1");
+  int pageSize = 16384;  // used when the database is created
+};
+
+// Makes the embedded engine usable by this process: a lock folder it may write (FIREBIRD_LOCK,
+// when not already set and the default one is not writable). Call before the first connection;
+// openConnection and createDatabase call it themselves.
+void prepareEmbeddedEnvironment();
+
+// Opens a new named connection (replacing one of the same name). Throws DataError on failure;
+// its loginRefused() tells a refused user name or password from other failures.
+QSqlDatabase openConnection(const ConnectionParams& params, const QString& connectionName);
+
+// Closes and removes a named connection.
+void closeConnection(const QString& connectionName);
+
+// Creates a new, empty database (dialect 3, default character set ISO8859_1). Throws DataError.
+void createDatabase(const ConnectionParams& params);
+
+// Next value of a generator: SELECT GEN_ID(<name>, <step>) FROM RDB$DATABASE. The name must be a
+// plain identifier (letters, digits, _ and $): it comes from the program, never from typed text.
+// Step 0 reads the current value without changing it. Throws DataError.
+int generatorId(QSqlDatabase& db, const QString& generator, int step = 1);
+
+// Runs one statement with positional values (no result rows). Throws DataError.
+void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+}  // namespace pk::data

@@ -1,0 +1,133 @@
+#pragma once
+// SQLParse: Firebird SQL worked on as text, without a server. Finds and replaces the clauses of a
+// SELECT, joins conditions to a WHERE clause, names the first table, tells trigger and procedure
+// definitions apart, splits scripts, builds the server form of a statement with "?" placeholders,
+// and quotes literals and identifiers. Free functions without state: safe on any thread.
+//
+// Text is UTF-8 std::string. Positions are 1-based byte indexes, 0 meaning "not found"; every
+// character the scanner cares about is ASCII, so multi-byte characters pass through untouched.
+// Keyword matching and upper-casing fold only the letters a to z.
+//
+// Lexical rules while scanning: "//" and "--" start a line comment (ended by CR or LF), "/*" ... "*/"
+// a block comment; single and double quotes delimit texts; parentheses and brackets nest. Keywords
+// are not matched inside comments, quoted texts, parentheses or brackets.
+//
+// Values from outside must never reach SQL through these routines: bind them as parameters and use
+// the routines here only on text that comes from definitions (see mkLitCriteria).
+#include <string>
+#include <vector>
+
+namespace SQLParse {
+
+using TStrings = std::vector<std::string>;
+
+// ---- The clause scanner ----
+// Looks for `keyword` (at most 31 characters; empty: the clause begins at the scan's first position)
+// and then for the first of `endKeywords`, in list order, at the same nesting level.
+//   start, end    in: the scan range (0 = from 1 / to the end of the text); out: the clause range,
+//                 end being the position of the end keyword found, or one past the scan limit.
+//   firstWordOnly the keyword has to be the first word (comments before it are passed over).
+//   looseEnd      once the clause has begun, end keywords match anywhere, even inside a word.
+//   adjacent      the keyword must be followed directly by one of the end keywords.
+// An end keyword "(" / ")" turns parenthesis counting off, "[" / "]" bracket counting; a quoted end
+// keyword may be found inside quoted texts. Returns true when an end keyword was found; a clause
+// that runs to the end of the text returns false with start set.
+bool ParseStr(const std::string& text, const std::string& keyword, bool firstWordOnly,
+              const TStrings& endKeywords, int& start, int& end, std::string& foundEndKeyword,
+              bool looseEnd = false, bool adjacent = false);
+
+// ---- Clause access ----
+// Getters return the clause from its keyword on, trimmed, or "" when the statement has none.
+// Setters replace the clause in place; a missing clause is inserted after the nearest earlier one
+// (WHERE after FROM, ORDER after PLAN/UNION/HAVING/GROUP/WHERE/FROM/SELECT...). The result is the
+// trimmed text before, CR LF, the trimmed clause, CR LF and the trimmed text after. An empty clause
+// removes the old one and leaves an empty line.
+std::string GetSQLSelect(const std::string& sql);
+std::string GetSQLFrom(const std::string& sql);
+std::string GetSQLWhere(const std::string& sql);
+std::string GetSQLGroup(const std::string& sql);
+std::string GetSQLHaving(const std::string& sql);
+std::string GetSQLUnion(const std::string& sql);
+std::string GetSQLPlan(const std::string& sql);
+std::string GetSQLOrder(const std::string& sql);
+std::string GetSQLForUpdate(const std::string& sql);
+
+void SetSQLSelect(std::string& sql, const std::string& clause);
+void SetSQLFrom(std::string& sql, const std::string& clause);
+void SetSQLWhere(std::string& sql, const std::string& clause);
+void SetSQLGroup(std::string& sql, const std::string& clause);
+void SetSQLHaving(std::string& sql, const std::string& clause);
+void SetSQLUnion(std::string& sql, const std::string& clause);
+void SetSQLPlan(std::string& sql, const std::string& clause);
+void SetSQLOrder(std::string& sql, const std::string& clause);
+// Without a FOR clause the new one is appended on a line of its own.
+void SetSQLForUpdate(std::string& sql, const std::string& clause);
+
+// The column names after FOR UPDATE OF (blanks outside double-quoted names removed); empty without OF.
+void GetSQLForUpdateColumns(const std::string& sql, TStrings& columns);
+
+// The first table name of the FROM clause (up to the first blank, CR or LF); "" without FROM.
+std::string GetPrimaryTableName(const std::string& sql);
+
+// True when the text begins with CREATE or ALTER followed directly by TRIGGER or PROCEDURE.
+bool GetIsTriggerOrProcedureDDL(const std::string& sql);
+
+// ---- WHERE conditions ----
+// `where` is a WHERE clause as the getters return it ("WHERE ..." or ""); `condition` is SQL built
+// by the program (column names from definitions, values as :parameters). AddWhereClause appends
+// the condition ("WHERE a\r\n  AND c"); AddWhereClauseHigh puts it first. An old condition holding
+// OR (or a "//" comment) is enclosed in parentheses so the new one narrows all of it.
+void AddWhereClause(std::string& where, std::string condition);
+void AddWhereClauseHigh(std::string& where, std::string condition);
+
+// ---- Scripts ----
+// The next statement of `script` from `position` on, ended by `terminator` (";" when empty).
+// SET TERM changes the terminator and is never returned; the other SET commands of the script
+// dialect (AUTODDL, NAMES, SQL DIALECT, ...) come back with `command` and `parameter` filled.
+// Line comments are dropped, block comments kept. Returns false when no statement is left.
+bool GetNextScriptStatement(const std::string& script, std::string& statement, std::string& command,
+                            std::string& parameter, int& position, int& end, std::string& terminator);
+
+// ---- Server form ----
+// Replaces every "?" and, when `paramChar` is not '\0', every `paramChar`name by
+// "? /* name */ " (a nameless one is PRM_<n>, n its 0-based ordinal). Line comments are dropped;
+// block comments are kept when `keepComments` (counted in `commentCount`), else dropped, with a
+// blank in their place where the words around them would otherwise run together.
+// `paramNames` (optional) gets the names in order, those of the select list last; `columns`
+// (optional) the select-list columns escaped with SetCharValues, "<*>" for each "*". Returns the
+// number of parameters in the select list.
+int MakeServerSQL(const std::string& sql, TStrings* paramNames, TStrings* columns, std::string& serverSQL,
+                  char paramChar, bool keepComments, int& commentCount);
+
+// ---- Literals and characters ----
+// Whether the trimmed text is a literal in quote q (longer than one character, begins and ends
+// with q; for a q other than ' and ", with either of those).
+bool isLitCriteria(const std::string& text, char q);
+// Every q doubled.
+std::string cvLitCriteria(const std::string& text, char q);
+// The text quoted in q (left as it is when already a literal). A quoting tool for values that come
+// from definitions; a value typed or read from a file is bound as a parameter instead.
+std::string mkLitCriteria(const std::string& text, char q);
+// The inner text of a ' or " literal with doubled quotes collapsed; other texts unchanged.
+std::string stLitCriteria(const std::string& text);
+// First position at or after `from` of c / of sub outside double-quoted names; 0 when none.
+int getLitSafePos(char c, const std::string& text, int from);
+int getLitSafeStrPos(const std::string& sub, const std::string& text, int from);
+// Escapes a value for a name=value list: control characters as "\" + (code + 65), "\", "=", "#"
+// and ";" with a backslash, code points 129 to 255 as "#" + decimal code.
+std::string SetCharValues(const std::string& text);
+// Delimiters of parameter names and column lists: control characters, blank and !()*,/:;<=>?
+bool CharIsDelimiter(char c);
+
+// ---- Identifiers ----
+// The 267 reserved words (one, LENGTH, listed twice), in table order.
+const TStrings& ReservedWords();
+bool IsReservedWord(const std::string& name);
+// A name as the dialect wants it: under 3 upper case; from 3 on plain names upper-cased, anything
+// else (reserved word, blank, accent, leading digit...) in double quotes with inner ones doubled.
+std::string mkIdent(int dialect, const std::string& name);
+// As mkIdent, for names taken as given: in dialect 3 not trimmed, lower case kept by quoting, and a
+// name already in double quotes is quoted again.
+std::string mkVARIdent(int dialect, const std::string& name);
+
+}  // namespace SQLParse
