@@ -7,7 +7,8 @@
 
 #include "pk/codepage.h"
 #include "pk/report/format.h"
-#include "sqlwhere.h"
+#include "SQLParse.h"
+#include "sqldatasource.h"
 
 namespace printjob {
 
@@ -214,7 +215,7 @@ void ReportJob::loadFilters() {
 void ReportJob::applyFilters(SqlDataSource& q) {
   QString sql = q.sql();
   for (const Filter& f : filters_) {
-    QStringList params = parameterNames(sql);
+    QStringList params = queryParameterNames(sql);
     auto has = [&](const QString& n) {
       for (const QString& p : params)
         if (p.compare(n, Qt::CaseInsensitive) == 0) return true;
@@ -274,10 +275,12 @@ void ReportJob::applyFilters(SqlDataSource& q) {
     } else {
       continue;
     }
-    QString where = getSqlWhere(sql);
-    where = where.isEmpty() ? QStringLiteral(" WHERE (") + cond + QStringLiteral(") ")
-                            : where + QStringLiteral(" AND (") + cond + QStringLiteral(") ");
-    sql = setSqlWhere(sql, where);
+    // The old condition is enclosed when it holds an OR, so the filter narrows all of it.
+    std::string text = sql.toStdString();
+    std::string where = SQLParse::GetSQLWhere(text);
+    SQLParse::AddWhereClause(where, "(" + cond.toStdString() + ")");
+    SQLParse::SetSQLWhere(text, where);
+    sql = QString::fromStdString(text);
   }
   q.setSql(sql);
 }

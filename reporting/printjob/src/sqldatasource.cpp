@@ -8,7 +8,7 @@
 #include <QXmlStreamReader>
 
 #include "pk/report/report.h"
-#include "sqlwhere.h"
+#include "SQLParse.h"
 
 namespace printjob {
 
@@ -40,11 +40,24 @@ FieldKind kindOf(const QSqlField& f) {
 
 }  // namespace
 
+QStringList queryParameterNames(const QString& sql) {
+  SQLParse::TStrings names;
+  std::string server;
+  int comments = 0;
+  SQLParse::MakeServerSQL(sql.toStdString(), &names, nullptr, server, ':', false, comments);
+  QStringList out;
+  for (const std::string& n : names) {
+    QString name = QString::fromStdString(n);
+    if (!out.contains(name, Qt::CaseInsensitive)) out << name;
+  }
+  return out;
+}
+
 void SqlDataSource::open() {
   QSqlQuery q(db_);
   q.setForwardOnly(true);
   if (!q.prepare(sql_)) throw ReportError(q.lastError().text());
-  for (const QString& name : parameterNames(sql_)) {
+  for (const QString& name : queryParameterNames(sql_)) {
     QVariant v;
     auto it = params_.find(name.toUpper());
     if (it != params_.end()) v = it->second;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVector>
 
 #include "pk/report/datasource.h"
@@ -45,6 +46,9 @@ class SqlDataSource : public pk::report::DataSource {
   qsizetype pos_ = 0;
   bool opened_ = false;
 };
+
+// Names of the :parameters of a statement (quotes and comments passed over), each once, case kept.
+QStringList queryParameterNames(const QString& sql);
 
 // Reads an XML data packet (DATAPACKET / METADATA / FIELDS / ROWDATA) into a memory table.
 // Throws pk::report::ReportError when the file cannot be read or is not such a packet.

@@ -6,7 +6,7 @@
 #include "dbconfig.h"
 #include "pk/ini.h"
 #include "pk/scramble.h"
-#include "sqlwhere.h"
+#include "sqldatasource.h"
 
 using namespace printjob;
 
@@ -77,15 +77,8 @@ TEST(PrintjobConfig, DatabaseNameAndPassword) {
   EXPECT_EQ(d.password, "plain");
 }
 
-TEST(PrintjobSql, WhereClauseFoundAndReplaced) {
-  EXPECT_EQ(getSqlWhere("SELECT * FROM V WHERE V.TP = 'S' ORDER BY 1"), "WHERE V.TP = 'S'");
-  EXPECT_EQ(getSqlWhere("SELECT (SELECT 1 FROM X WHERE A=1) FROM V ORDER BY 1"), "");
-  EXPECT_EQ(getSqlWhere("SELECT 'where' FROM V /* where */ -- where\n GROUP BY 1"), "");
-  EXPECT_EQ(getSqlWhere("SELECT A FROM V UNION SELECT A FROM W WHERE B=1"), "");
-  EXPECT_EQ(setSqlWhere("SELECT * FROM VENDAS V ORDER BY V.DT_VND", "WHERE (V.DT_VND >= :vSDT)"),
-            "SELECT * FROM VENDAS V\nWHERE (V.DT_VND >= :vSDT)\nORDER BY V.DT_VND");
-  EXPECT_EQ(setSqlWhere("SELECT * FROM V WHERE V.TP = 'S' GROUP BY 1", "WHERE V.TP = 'S' AND (X = 1)"),
-            "SELECT * FROM V\nWHERE V.TP = 'S' AND (X = 1)\nGROUP BY 1");
-  EXPECT_EQ(parameterNames("SELECT ':no' FROM T WHERE A = :CodEmpresa AND B = :vS_X AND C = :codempresa"),
+TEST(PrintjobSql, ParameterNamesOnceEachOutsideTextsAndComments) {
+  EXPECT_EQ(queryParameterNames("SELECT ':no' FROM T /* :c */ WHERE A = :CodEmpresa AND B = :vS_X||'z' -- :d\n"
+                                "AND C = :codempresa"),
             QStringList({"CodEmpresa", "vS_X"}));
 }

@@ -137,6 +137,19 @@ TEST_F(PrintjobRun, FilterValuesReachSqlOnlyAsParameters) {
   EXPECT_TRUE(text.contains("Código: Bruno Lima")) << text.toStdString();
 }
 
+TEST_F(PrintjobRun, FilterNarrowsAWhereClauseThatHoldsOr) {
+  folder.writeDefinition("vendas",
+                         "SELECT V.CD_VND, V.NM_CLI, V.DT_VND, V.NR_VLR FROM VENDAS V "
+                         "WHERE V.CD_EMP = 3 or V.CD_EMP = :CodEmpresa ORDER BY V.NM_CLI, V.CD_VND",
+                         kFilters);
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  values("[FILTER001]\r\nUsed=1\r\nValorIni=1\r\n[FILTER003]\r\nUsed=1\r\nValorIni=Bru\r\n");
+  ASSERT_EQ(run({def(), "0", "Or"}), ExitOk) << ui.errors.join('\n').toStdString();
+  QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("Total geral: 1.080,24 (2 vendas)")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Ação & Cia"));
+}
+
 TEST_F(PrintjobRun, DelimitedTextSpreadsheetPrintAndEmailModes) {
   folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI, DT_VND, NR_VLR FROM VENDAS WHERE CD_VND IN (1, 6) ORDER BY CD_VND");
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);

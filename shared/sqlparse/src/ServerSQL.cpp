@@ -118,7 +118,7 @@ int MakeServerSQL(const std::string& sql, TStrings* paramNames, TStrings* column
     if (beforeComment) {
       if (!CharIsDelimiter(beforeComment) && !CharIsDelimiter(c)) {
         serverSQL += ' ';
-        if (!columnsClosed && i > colStart && i < selEnd) column += ' ';
+        if (!columnsClosed && !column.empty() && i < selEnd) column += ' ';
       }
       beforeComment = 0;
     }

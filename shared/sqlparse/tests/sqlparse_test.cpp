@@ -1,52 +1,283 @@
-#include "pk/shared/sqlparse.h"
-
 #include <gtest/gtest.h>
 
-using namespace pk::sqlparse;
+#include "SQLParse.h"
 
-TEST(SqlParse, FindsWhereAtTopLevelOnly) {
-  struct Case { const char* sql; const char* where; };
-  const Case cases[] = {
-      {"SELECT A FROM T WHERE X = 1 ORDER BY A", "WHERE X = 1"},
-      {"SELECT A FROM T", ""},
-      {"SELECT (SELECT 1 FROM U WHERE Y=2) FROM T", ""},
-      {"SELECT 'WHERE' FROM T /* WHERE */", ""},
-      {"select a from t where b=1", "where b=1"},
-      {"SELECT A FROM T WHERE A IN (SELECT B FROM U ORDER BY B) GROUP BY A", "WHERE A IN (SELECT B FROM U ORDER BY B)"},
+using namespace SQLParse;
+
+namespace {
+
+struct GetCase {
+  const char* sql;
+  std::string (*get)(const std::string&);
+  const char* expected;
+};
+
+TEST(SQLParseClauses, GettersFindTheOuterClause) {
+  const GetCase cases[] = {
+      {"SELECT A FROM T WHERE X = 1 ORDER BY A", GetSQLWhere, "WHERE X = 1"},
+      {"SELECT A FROM T ORDER BY A", GetSQLWhere, ""},
+      {"select a from t where b=1", GetSQLWhere, "where b=1"},
+      // subqueries, quoted texts and comments hide their keywords
+      {"SELECT (SELECT 1 FROM U WHERE Y=2) FROM T", GetSQLWhere, ""},
+      {"SELECT 'x WHERE y' FROM T", GetSQLWhere, ""},
+      {"SELECT A FROM T /* WHERE B=1 */ ORDER BY A", GetSQLWhere, ""},
+      {"SELECT A FROM T -- WHERE B=1\r\nORDER BY A", GetSQLWhere, ""},
+      {"SELECT A FROM T // WHERE B=1\nORDER BY A", GetSQLWhere, ""},
+      {"SELECT A FROM T WHERE C = 'it''s' AND D = \"ORDER\" ORDER BY A", GetSQLWhere,
+       "WHERE C = 'it''s' AND D = \"ORDER\""},
+      {"SELECT A FROM T WHERE B IN (SELECT C FROM U ORDER BY C) GROUP BY A", GetSQLWhere,
+       "WHERE B IN (SELECT C FROM U ORDER BY C)"},
+      // the WHERE of a later UNION branch belongs to that branch
+      {"SELECT A FROM V UNION SELECT A FROM W WHERE B=1", GetSQLWhere, ""},
+      {"SELECT A FROM V WHERE C=2 UNION SELECT A FROM W WHERE B=1", GetSQLWhere, "WHERE C=2"},
+      {"SELECT 1 UNION SELECT A FROM W", GetSQLFrom, ""},
+      // a keyword inside a longer word is no keyword
+      {"SELECT FROMDATE FROM T", GetSQLFrom, "FROM T"},
+      {"SELECT FROMDATE FROM T", GetSQLSelect, "SELECT FROMDATE"},
+      {"SELECT A, B FROM T T1 JOIN U ON U.ID = T1.ID WHERE A > 0 GROUP BY A HAVING COUNT(*) > 1 "
+       "PLAN (T NATURAL) ORDER BY 1 FOR UPDATE OF A",
+       GetSQLGroup, "GROUP BY A"},
+      {"SELECT A FROM T GROUP BY A HAVING COUNT(*) > 1 ORDER BY 1", GetSQLHaving, "HAVING COUNT(*) > 1"},
+      {"SELECT A FROM T UNION SELECT B FROM U ORDER BY 1", GetSQLUnion, "UNION SELECT B FROM U"},
+      {"SELECT A FROM T PLAN (T NATURAL) ORDER BY 1", GetSQLPlan, "PLAN (T NATURAL)"},
+      {"SELECT A FROM T ORDER BY A DESC;", GetSQLOrder, "ORDER BY A DESC"},
+      {"SELECT A FROM T WHERE B = 1 FOR UPDATE OF A", GetSQLForUpdate, "FOR UPDATE OF A"},
+      {"  /* c */ SELECT EXTRACT(YEAR FROM D) FROM T", GetSQLSelect, "SELECT EXTRACT(YEAR FROM D)"},
+      {"UPDATE T SET A = (SELECT 1 FROM U)", GetSQLSelect, ""},
+      {"", GetSQLWhere, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(getSQLWhere(c.sql), c.where) << c.sql;
-  EXPECT_EQ(getSQLFrom("SELECT FROMDATE FROM T"), "FROM T");
+  for (const GetCase& c : cases) EXPECT_EQ(c.get(c.sql), c.expected) << c.sql;
 }
 
-TEST(SqlParse, SetsClausesInPlace) {
-  EXPECT_EQ(setSQLWhere("SELECT A FROM T ORDER BY A", "WHERE B = 2"),
-            "SELECT A FROM T\r\nWHERE B = 2\r\nORDER BY A");
-  EXPECT_EQ(setSQLWhere("SELECT A FROM T WHERE X = 1 ORDER BY A", "WHERE B = 2"),
-            "SELECT A FROM T\r\nWHERE B = 2\r\nORDER BY A");
-  EXPECT_EQ(setSQLOrder("SELECT A FROM T WHERE X = 1", "ORDER BY A"),
-            "SELECT A FROM T WHERE X = 1\r\nORDER BY A\r\n");
-  EXPECT_EQ(setSQLOrder("SELECT A FROM T\r\nORDER BY A", ""), "SELECT A FROM T\r\n\r\n");
+struct SetCase {
+  const char* sql;
+  void (*set)(std::string&, const std::string&);
+  const char* clause;
+  const char* expected;
+};
+
+TEST(SQLParseClauses, SettersReplaceOrInsertOnTheirOwnLine) {
+  const SetCase cases[] = {
+      {"SELECT A FROM T ORDER BY A", SetSQLWhere, "WHERE B = 2", "SELECT A FROM T\r\nWHERE B = 2\r\nORDER BY A"},
+      {"SELECT A FROM T WHERE X=1  GROUP BY A", SetSQLWhere, " WHERE (X=1) AND (Y=2) ",
+       "SELECT A FROM T\r\nWHERE (X=1) AND (Y=2)\r\nGROUP BY A"},
+      {"SELECT A FROM T WHERE X = 1", SetSQLOrder, "ORDER BY A", "SELECT A FROM T WHERE X = 1\r\nORDER BY A\r\n"},
+      {"SELECT A FROM T", SetSQLOrder, "ORDER BY A", "SELECT A FROM T\r\nORDER BY A\r\n"},
+      {"SELECT A FROM T ORDER BY A", SetSQLOrder, "ORDER BY B DESC", "SELECT A FROM T\r\nORDER BY B DESC\r\n"},
+      {"SELECT A FROM T WHERE X = 1 ORDER BY A", SetSQLWhere, "", "SELECT A FROM T\r\n\r\nORDER BY A"},
+      {"SELECT A FROM T WHERE X = 1", SetSQLGroup, "GROUP BY A", "SELECT A FROM T WHERE X = 1\r\nGROUP BY A\r\n"},
+      {"SELECT A FROM T", SetSQLSelect, "SELECT B, C", "SELECT B, C\r\nFROM T"},
+      {"A, B FROM T", SetSQLSelect, "SELECT X", "SELECT X\r\nFROM T"},
+      {"SELECT A FROM T", SetSQLFrom, "FROM U", "SELECT A\r\nFROM U\r\n"},
+      {"SELECT A FROM T", SetSQLForUpdate, "FOR UPDATE", "SELECT A FROM T\r\nFOR UPDATE"},
+      // a WHERE of a later UNION branch is left alone: the new one goes after the first FROM
+      {"SELECT A FROM V UNION SELECT A FROM W WHERE B=1", SetSQLWhere, "WHERE C=3",
+       "SELECT A FROM V\r\nWHERE C=3\r\nUNION SELECT A FROM W WHERE B=1"},
+  };
+  for (const SetCase& c : cases) {
+    std::string sql = c.sql;
+    c.set(sql, c.clause);
+    EXPECT_EQ(sql, c.expected) << c.sql;
+  }
 }
 
-TEST(SqlParse, AddWhereClause) {
-  std::string w;
-  addWhereClause(w, "A = 1");
-  EXPECT_EQ(w, "WHERE A = 1");
-  addWhereClause(w, "B = 2");
-  EXPECT_EQ(w, "WHERE A = 1\r\n  AND B = 2");
-  w = "WHERE A = 1 OR A = 2";
-  addWhereClause(w, "B = 2");
-  EXPECT_EQ(w, " WHERE (A = 1 OR A = 2)\r\n  AND B = 2");
-  w = "WHERE A = 1";
-  addWhereClause(w, "  ");
-  EXPECT_EQ(w, "WHERE A = 1");
+TEST(SQLParseClauses, TableNameAndDefinitions) {
+  EXPECT_EQ(GetPrimaryTableName("SELECT A FROM CLIENTES C JOIN X ON 1=1 WHERE A=1"), "CLIENTES");
+  EXPECT_EQ(GetPrimaryTableName("SELECT A\r\nFROM\r\n  ORDENS\r\nWHERE A=1"), "ORDENS");
+  EXPECT_EQ(GetPrimaryTableName("SELECT 1"), "");
+
+  EXPECT_TRUE(GetIsTriggerOrProcedureDDL("CREATE TRIGGER T FOR X AS BEGIN END"));
+  EXPECT_TRUE(GetIsTriggerOrProcedureDDL("/* new */ alter\r\nprocedure P AS BEGIN END"));
+  EXPECT_FALSE(GetIsTriggerOrProcedureDDL("CREATE TABLE TRIGGER (A INT)"));
+  EXPECT_FALSE(GetIsTriggerOrProcedureDDL("SELECT 1 FROM RDB$DATABASE"));
+  // the select of a procedure body is not the statement's select list
+  EXPECT_EQ(GetSQLSelect("CREATE PROCEDURE P AS BEGIN SELECT 1 FROM T INTO :X; END"), "");
+
+  TStrings cols{"stale"};
+  GetSQLForUpdateColumns("SELECT A FROM T FOR UPDATE OF A, \"My Col\" , C", cols);
+  EXPECT_EQ(cols, (TStrings{"A", "\"My Col\"", "C"}));
+  GetSQLForUpdateColumns("SELECT A FROM T FOR UPDATE", cols);
+  EXPECT_TRUE(cols.empty());
 }
 
-TEST(SqlParse, MkIdent) {
-  EXPECT_EQ(mkIdent(3, "Cliente"), "CLIENTE");
-  EXPECT_EQ(mkIdent(3, "ORDER"), "\"ORDER\"");
-  EXPECT_EQ(mkIdent(3, "nome completo"), "\"nome completo\"");
-  EXPECT_EQ(mkIdent(3, "a\"b"), "\"a\"\"b\"");
-  EXPECT_EQ(mkIdent(3, ""), "\"\"");
-  EXPECT_EQ(mkIdent(1, "Cliente"), "CLIENTE");
+TEST(SQLParseScanner, EndKeywordsRangesAndAdjacency) {
+  int start = 0, end = 0;
+  std::string found;
+  EXPECT_TRUE(ParseStr("SELECT A FROM T WHERE B=1", "FROM", false, {"WHERE"}, start, end, found));
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 17);
+  EXPECT_EQ(found, "WHERE");
+
+  // runs to the end: false, start kept, end one past the text
+  start = end = 0;
+  EXPECT_FALSE(ParseStr("SELECT A FROM T", "FROM", false, {"WHERE"}, start, end, found));
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 16);
+
+  // first word only
+  start = end = 0;
+  EXPECT_FALSE(ParseStr("X SELECT A", "SELECT", true, {"FROM"}, start, end, found));
+  EXPECT_EQ(start, 0);
+
+  // loose end: the terminator is found even inside a word
+  start = end = 0;
+  EXPECT_TRUE(ParseStr("abc^def", "", false, {"^"}, start, end, found, true));
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 4);
+
+  // a "(" end keyword switches parenthesis counting off
+  start = end = 0;
+  EXPECT_TRUE(ParseStr("SUM(X)", "SUM", false, {"("}, start, end, found));
+  EXPECT_EQ(end, 4);
+
+  start = end = 0;
+  EXPECT_FALSE(ParseStr("", "SELECT", false, {}, start, end, found));
+  EXPECT_EQ(end, 0);
 }
+
+TEST(SQLParseWhere, AddWhereClauseJoinsConditions) {
+  struct Case {
+    const char *where, *condition, *low, *high;
+  } cases[] = {
+      {"", "A = 1", "WHERE A = 1", "WHERE A = 1"},
+      {"  WHERE A = 1 ", "", "WHERE A = 1", "WHERE A = 1"},
+      {"WHERE A = 1", "B = 2", "WHERE A = 1\r\n  AND B = 2", "WHERE B = 2\r\n  AND A = 1"},
+      {"WHERE A = 1 OR A = 2", "B = 2", " WHERE (A = 1 OR A = 2)\r\n  AND B = 2",
+       "WHERE ( B = 2 ) \r\n  AND  ( A = 1 OR A = 2\r\n)"},
+      // an OR in lower case binds just as loosely
+      {"WHERE a = 1 or a = 2", "B = 2", " WHERE (a = 1 or a = 2)\r\n  AND B = 2",
+       "WHERE ( B = 2 ) \r\n  AND  ( a = 1 or a = 2\r\n)"},
+      // a new condition with OR is enclosed too, so it cannot widen the old one
+      {"WHERE A = 1", "B = 2 OR C = 3", " WHERE (A = 1)\r\n  AND (B = 2 OR C = 3)",
+       "WHERE ( B = 2 OR C = 3 ) \r\n  AND  ( A = 1\r\n)"},
+  };
+  for (const Case& c : cases) {
+    std::string w = c.where;
+    AddWhereClause(w, c.condition);
+    EXPECT_EQ(w, c.low) << c.where << " + " << c.condition;
+    w = c.where;
+    AddWhereClauseHigh(w, c.condition);
+    EXPECT_EQ(w, c.high) << c.where << " + " << c.condition;
+  }
+}
+
+TEST(SQLParseScript, StatementsTerminatorAndSetCommands) {
+  const std::string script =
+      "SET SQL DIALECT 3;\n"
+      "CREATE TABLE T (A INT); -- a table\n"
+      "SET TERM ^ ;\n"
+      "CREATE PROCEDURE P AS BEGIN INSERT INTO T VALUES (1); /* kept */ END^\n"
+      "SET TERM ; ^\n"
+      ";;\n"
+      "INSERT INTO T VALUES ('a;b')";
+  std::string stmt, cmd, param, term;
+  int pos = 1, end = 0;
+  std::vector<std::string> got;
+  while (GetNextScriptStatement(script, stmt, cmd, param, pos, end, term))
+    got.push_back(cmd.empty() ? stmt : cmd + "|" + param);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "SQL|DIALECT 3",
+                     "CREATE TABLE T (A INT)",
+                     "CREATE PROCEDURE P AS BEGIN INSERT INTO T VALUES (1); /* kept */ END",
+                     "INSERT INTO T VALUES ('a;b')",
+                 }));
+  EXPECT_EQ(term, ";");
+  EXPECT_FALSE(GetNextScriptStatement("", stmt, cmd, param, pos, end, term));
+}
+
+TEST(SQLParseServer, ParametersBecomePlaceholders) {
+  TStrings names, cols;
+  std::string server;
+  int comments = -1;
+  EXPECT_EQ(MakeServerSQL("SELECT A FROM T WHERE B = :B", &names, nullptr, server, ':', false, comments), 0);
+  EXPECT_EQ(server, "SELECT A FROM T WHERE B = ? /* B */ ");
+  EXPECT_EQ(names, TStrings{"B"});
+  EXPECT_EQ(comments, 0);
+
+  EXPECT_EQ(MakeServerSQL("SELECT ? FROM T", &names, nullptr, server, ':', false, comments), 1);
+  EXPECT_EQ(server, "SELECT ? /* PRM_0 */  FROM T");
+  EXPECT_EQ(names, TStrings{"PRM_0"});
+
+  // select-list names come last; texts, brackets and comments hold no parameters
+  EXPECT_EQ(MakeServerSQL("SELECT :X, ':no' FROM T /* :c */ WHERE A = ? AND B[1:2] = :Y||'z' // :d\nAND C = :\"q r\"",
+                          &names, nullptr, server, ':', true, comments),
+            1);
+  EXPECT_EQ(names, (TStrings{"PRM_1", "Y", "\"q r\"", "X"}));
+  EXPECT_EQ(server,
+            "SELECT ? /* X */ , ':no' FROM T /* :c */ WHERE A = ? /* PRM_1 */  AND B[1:2] = ? /* Y */ ||'z' "
+            "AND C = ? /* \"q r\" */ ");
+  EXPECT_EQ(comments, 8);
+
+  // dropped comments leave a blank only where words would run together
+  MakeServerSQL("SELECT A/*x*/FROM T--y\nWHERE(B=1) // z\r\n", nullptr, nullptr, server, ':', false, comments);
+  EXPECT_EQ(server, "SELECT A FROM T WHERE(B=1) \n");
+
+  EXPECT_EQ(MakeServerSQL("", &names, nullptr, server, ':', false, comments), 0);
+  EXPECT_EQ(server, "");
+}
+
+TEST(SQLParseServer, ColumnsOfTheSelectList) {
+  TStrings cols;
+  std::string server;
+  int comments = 0;
+  MakeServerSQL("SELECT DISTINCT A, COUNT(*) AS N, 'x,y' Q, T.* FROM T", nullptr, &cols, server, ':', false, comments);
+  EXPECT_EQ(cols, (TStrings{"A", " COUNT(*) AS N", " 'x,y' Q", "<*>", " T.* "}));
+  MakeServerSQL("SELECT A=1 FROM T", nullptr, &cols, server, ':', false, comments);
+  EXPECT_EQ(cols, TStrings{"A\\=1 "});
+}
+
+TEST(SQLParseLiterals, QuotingAndEscaping) {
+  EXPECT_TRUE(isLitCriteria(" 'abc' ", '\''));
+  EXPECT_FALSE(isLitCriteria("'", '\''));
+  EXPECT_FALSE(isLitCriteria("\"a\"", '\''));
+  EXPECT_TRUE(isLitCriteria("\"a\"", ' '));
+  EXPECT_EQ(cvLitCriteria("it's", '\''), "it''s");
+  EXPECT_EQ(mkLitCriteria("it's", '\''), "'it''s'");
+  EXPECT_EQ(mkLitCriteria("'it''s'", '\''), "'it''s'");
+  // begins and ends with a quote, yet is not one literal: quoted as a whole
+  EXPECT_EQ(mkLitCriteria("'a' OR 'b'", '\''), "'''a'' OR ''b'''");
+  EXPECT_EQ(stLitCriteria("'it''s'"), "it's");
+  EXPECT_EQ(stLitCriteria("\"A\"\"B\""), "A\"B");
+  EXPECT_EQ(stLitCriteria("plain"), "plain");
+
+  EXPECT_EQ(getLitSafePos(',', "\"a,b\",c", 0), 6);
+  EXPECT_EQ(getLitSafePos(',', "a,b,c", 3), 4);
+  EXPECT_EQ(getLitSafePos(';', "abc", 1), 0);
+  EXPECT_EQ(getLitSafeStrPos("OF", "\"OF\" OF", 1), 6);
+  EXPECT_EQ(getLitSafeStrPos("of", "X OF", 1), 0);
+
+  EXPECT_EQ(SetCharValues("a=b;c#d\\e\r\n\tf"), "a\\=b\\;c\\#d\\\\e\\N\\K\\Jf");
+  EXPECT_EQ(SetCharValues("Ação €"), "A#231#227o €");
+
+  for (char c : std::string("!()*,/:;<=>? \t\n")) EXPECT_TRUE(CharIsDelimiter(c)) << int(c);
+  for (char c : std::string("A_$.'\"+-|")) EXPECT_FALSE(CharIsDelimiter(c)) << c;
+}
+
+TEST(SQLParseIdent, DialectRules) {
+  struct Case {
+    int dialect;
+    const char *name, *ident, *var;
+  } cases[] = {
+      {3, "Cliente", "CLIENTE", "\"Cliente\""},
+      {3, "CLIENTE", "CLIENTE", "CLIENTE"},
+      {3, "ORDER", "\"ORDER\"", "\"ORDER\""},
+      {3, "length", "\"length\"", "\"length\""},
+      {3, "Nome Cliente", "\"Nome Cliente\"", "\"Nome Cliente\""},
+      {3, " A$1 ", "A$1", "\" A$1 \""},
+      {3, "\"Já\"", "\"Já\"", "\"\"\"Já\"\"\""},
+      {3, "1A", "\"1A\"", "\"1A\""},
+      {3, "", "\"\"", "\"\""},
+      {1, " Cliente ", "CLIENTE", "CLIENTE"},
+      {1, "ação", "AÇÃO", "AÇÃO"},
+      {1, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mkIdent(c.dialect, c.name), c.ident) << c.name;
+    EXPECT_EQ(mkVARIdent(c.dialect, c.name), c.var) << c.name;
+  }
+  EXPECT_EQ(ReservedWords().size(), 267u);
+  EXPECT_TRUE(IsReservedWord("where"));
+  EXPECT_FALSE(IsReservedWord("CLIENTE"));
+}
+
+}  // namespace
