@@ -120,4 +120,26 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
   if (!q.exec()) throw DataError(q.lastError().text().toStdString());
 }
 
+void runInTransaction(QSqlDatabase& db, const std::function<void()>& work, int attempts) {
+  for (int attempt = 1;; ++attempt) {
+    if (!db.transaction()) throw DataError(db.lastError().text().toStdString());
+    try {
+      work();
+      if (!db.commit()) throw DataError(db.lastError().text().toStdString());
+      return;
+    } catch (const DataError& e) {
+      db.rollback();
+      const QString text = QString::fromStdString(e.what());
+      const bool conflict = text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
+                            text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+                            text.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive) ||
+                            text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive);
+      if (!conflict || attempt >= attempts) throw;
+    } catch (...) {
+      db.rollback();
+      throw;
+    }
+  }
+}
+
 }  // namespace pk::data

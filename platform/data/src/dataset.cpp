@@ -1,11 +1,42 @@
 #include "pk/data/dataset.h"
 
+#ifdef PK_DATA_REPORT_FORMAT
+#include "pk/report/format.h"
+#endif
+
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace pk::data {
+
+namespace {
+
+#ifdef PK_DATA_REPORT_FORMAT
+QString plainText(const QVariant& v, const QString& pattern) { return pk::report::formatValue(v, pattern); }
+QDate textDate(const QString& t) { return pk::report::textToDate(t); }
+QTime textTime(const QString& t) { return pk::report::textToTime(t); }
+#else
+// Without the report engine (partial builds): values in their plain form.
+QString plainText(const QVariant& v, const QString&) {
+  if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17).replace(QLatin1Char('.'), QLatin1Char(','));
+  return v.toString();
+}
+QDate textDate(const QString& t) { return QDate::fromString(t, QStringLiteral("dd/MM/yyyy")); }
+QTime textTime(const QString& t) {
+  const QTime a = QTime::fromString(t, QStringLiteral("hh:mm:ss"));
+  return a.isValid() ? a : QTime::fromString(t, QStringLiteral("hh:mm"));
+}
+#endif
+
+}  // namespace
 
 QString toPositional(const QString& sql, QStringList* names) {
   QString out;
@@ -15,6 +46,11 @@ QString toPositional(const QString& sql, QStringList* names) {
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
       int j = sql.indexOf(c, i + 1);
       j = j < 0 ? n : j + 1;
+      out += sql.mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+      int j = sql.indexOf(QLatin1Char('\n'), i + 2);
+      j = j < 0 ? n : j;
       out += sql.mid(i, j - i);
       i = j;
     } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
@@ -36,38 +72,184 @@ QString toPositional(const QString& sql, QStringList* names) {
   return out;
 }
 
+bool Field::isNumeric() const {
+  switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString formatValue(const Field& field, const QVariant& value) {
+  if (value.isNull() || value.typeId() == QMetaType::QByteArray) return {};
+  return plainText(value, field.displayFormat);
+}
+
+void useYesNoText(Field& field) {
+  field.onGetText = [](const DataSet&, const Field&, const QVariant& v, bool) -> QString {
+    const QString s = v.toString();
+    if (s == QLatin1String("S")) return QStringLiteral("SIM");
+    if (s == QLatin1String("N")) return QStringLiteral("NÃO");
+    return s;
+  };
+  field.onSetText = [](DataSet&, const Field& f, const QString& text) -> QVariant {
+    const QString t = text.trimmed().toUpper();
+    if (t.isEmpty()) return {};
+    if (t == QLatin1String("SIM") || t == QLatin1String("S")) return QStringLiteral("S");
+    if (t == QStringLiteral("NÃO") || t == QLatin1String("N")) return QStringLiteral("N");
+    throw DataError(("'" + text + "' is not a valid value for field " + f.name).toStdString());
+  };
+}
+
+DataSet::DataSet() : inMemory_(true) {}
+
 DataSet::DataSet(QSqlDatabase db, QString updateTable) : db_(db), table_(std::move(updateTable)) {}
 
+DataSet::~DataSet() {
+  notify(DataSetNotice::Destroyed);
+  detachMaster();
+  releaseCursor();
+}
+
+void DataSet::notify(DataSetNotice::Kind kind, int first, int last) const {
+  if (listeners_.empty()) return;
+  const auto copy = listeners_;  // a listener may unsubscribe while being told
+  const DataSetNotice n{kind, first, last};
+  for (const auto& l : copy) l.second(n);
+}
+
+int DataSet::subscribe(std::function<void(const DataSetNotice&)> listener) {
+  listeners_.emplace_back(nextListener_, std::move(listener));
+  return nextListener_++;
+}
+
+void DataSet::unsubscribe(int id) {
+  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void DataSet::releaseCursor() const { cursor_.reset(); }
+
 void DataSet::open() {
-  close();
-  QStringList names;
-  const QString positional = toPositional(sql_, &names);
-  QSqlQuery q(db_);
-  q.setForwardOnly(true);
-  if (!q.prepare(positional)) throw DataError(q.lastError().text().toStdString());
-  for (int i = 0; i < names.size(); ++i) {
-    if (!params_.contains(names[i])) throw DataError("parameter without value: " + names[i].toStdString());
-    q.bindValue(i, params_.value(names[i]));
-  }
-  if (!q.exec()) throw DataError(q.lastError().text().toStdString());
-  const QSqlRecord rec = q.record();
-  fields_.clear();
-  for (int i = 0; i < rec.count(); ++i) {
-    Field f;
-    f.name = rec.fieldName(i).toUpper();
-    f.label = f.name;
-    f.type = static_cast<QMetaType::Type>(rec.field(i).metaType().id());
-    fields_.push_back(f);
-  }
-  while (q.next()) {
-    Row r;
-    for (int i = 0; i < rec.count(); ++i) r.values << q.value(i);
-    r.original = r.values;
-    rows_.push_back(std::move(r));
-  }
-  detectKeys();
+  if (inMemory_) throw DataError("an in-memory table has no query to open");
+  notify(DataSetNotice::AboutToReset);
+  rows_.clear();
+  deleted_.clear();
+  releaseCursor();
+  state_ = State::Inactive;
   cur_ = 0;
-  state_ = State::Browse;
+  try {
+    QStringList names;
+    const QString positional = toPositional(sql_, &names);
+    auto q = std::make_unique<QSqlQuery>(db_);
+    q->setForwardOnly(true);
+    if (!q->prepare(positional)) throw DataError(q->lastError().text().toStdString());
+    for (int i = 0; i < names.size(); ++i) {
+      if (!params_.contains(names[i])) throw DataError("parameter without value: " + names[i].toStdString());
+      q->bindValue(i, params_.value(names[i]));
+    }
+    if (!q->exec()) throw DataError(q->lastError().text().toStdString());
+    const QSqlRecord rec = q->record();
+    fields_.clear();
+    fixedChar_.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+      const QSqlField sf = rec.field(i);
+      // Fixed CHAR columns arrive padded to their byte length (the driver talks UTF8): the
+      // padding is not part of the value ('S', never 'S   ').
+      fixedChar_.push_back((sf.typeID() & ~1) == 452);
+      Field f;
+      f.name = rec.fieldName(i).toUpper();
+      f.label = f.name;
+      f.type = static_cast<QMetaType::Type>(sf.metaType().id());
+      if (f.type == QMetaType::QString) f.size = std::max(0, sf.length());
+      if (f.type == QMetaType::Double) f.scale = std::abs(sf.precision());
+      fields_.push_back(f);
+    }
+    cursor_ = std::move(q);
+    detectKeys();
+    state_ = State::Browse;
+    // The first packet is part of the reset: views see it as the initial content.
+    std::vector<Row> tmp;
+    while (static_cast<int>(tmp.size()) < packet_ && cursor_->next()) tmp.push_back(readRow());
+    if (static_cast<int>(tmp.size()) < packet_) {
+      const QSqlError err = cursor_->lastError();
+      releaseCursor();
+      if (err.isValid()) throw DataError(err.text().toStdString());
+    }
+    rows_ = std::move(tmp);
+  } catch (...) {
+    releaseCursor();
+    rows_.clear();
+    state_ = State::Inactive;
+    notify(DataSetNotice::Reset);
+    notify(DataSetNotice::CurrentChanged);
+    throw;
+  }
+  notify(DataSetNotice::Reset);
+  notify(DataSetNotice::CurrentChanged);
+}
+
+DataSet::Row DataSet::readRow() const {
+  Row r;
+  const int n = fieldCount();
+  r.values.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    QVariant v = cursor_->value(i);
+    if (fixedChar_[static_cast<std::size_t>(i)] && !v.isNull()) {
+      QString s = v.toString();
+      qsizetype end = s.size();
+      while (end > 0 && s[end - 1] == QLatin1Char(' ')) --end;
+      if (end < s.size()) {
+        s.truncate(end);
+        v = s;
+      }
+    }
+    r.values << v;
+  }
+  r.original = r.values;
+  return r;
+}
+
+int DataSet::fetchMore(int count) const {
+  if (!cursor_ || count <= 0) return 0;
+  std::vector<Row> tmp;
+  bool ended = false;
+  while (static_cast<int>(tmp.size()) < count) {
+    if (!cursor_->next()) {
+      ended = true;
+      break;
+    }
+    tmp.push_back(readRow());
+  }
+  QSqlError err;
+  if (ended) {
+    err = cursor_->lastError();
+    releaseCursor();
+  }
+  const int got = static_cast<int>(tmp.size());
+  if (got > 0) {
+    const int first = fetchedCount();
+    notify(DataSetNotice::RowsInserting, first, first + got - 1);
+    for (Row& r : tmp) rows_.push_back(std::move(r));
+    notify(DataSetNotice::RowsInserted, first, first + got - 1);
+  }
+  if (err.isValid()) throw DataError(err.text().toStdString());
+  return got;
+}
+
+void DataSet::fetchAll() const {
+  while (cursor_) fetchMore(std::max(packet_, 1000));
+}
+
+bool DataSet::ensureRow(int row) const {
+  while (row >= fetchedCount() && cursor_) fetchMore(std::max(packet_, row - fetchedCount() + 1));
+  return row >= 0 && row < fetchedCount();
 }
 
 void DataSet::detectKeys() {
@@ -86,10 +268,28 @@ void DataSet::detectKeys() {
 }
 
 void DataSet::close() {
+  notify(DataSetNotice::AboutToReset);
   rows_.clear();
   deleted_.clear();
+  releaseCursor();
   state_ = State::Inactive;
   cur_ = 0;
+  masterValues_.clear();
+  notify(DataSetNotice::Reset);
+  notify(DataSetNotice::CurrentChanged);
+}
+
+void DataSet::createTable(const std::vector<Field>& fields) {
+  notify(DataSetNotice::AboutToReset);
+  rows_.clear();
+  deleted_.clear();
+  releaseCursor();
+  inMemory_ = true;
+  fields_ = fields;
+  cur_ = 0;
+  state_ = State::Browse;
+  notify(DataSetNotice::Reset);
+  notify(DataSetNotice::CurrentChanged);
 }
 
 Field* DataSet::field(const QString& name) {
@@ -103,41 +303,184 @@ int DataSet::fieldIndex(const QString& name) const {
   return -1;
 }
 
-void DataSet::move(int row) {
-  if (state_ == State::Edit || state_ == State::Insert) post();
-  cur_ = std::max(0, std::min(row, recordCount()));
+int DataSet::recordCount() const {
+  fetchAll();
+  return fetchedCount();
 }
 
-QVariant DataSet::value(const QString& name) const {
-  const int i = fieldIndex(name);
-  if (i < 0) throw DataError("field not found: " + name.toStdString());
+bool DataSet::eof() const { return !ensureRow(cur_); }
+
+bool DataSet::isEmpty() const { return !ensureRow(0); }
+
+void DataSet::move(int row) {
+  if (state_ == State::Edit || state_ == State::Insert) post();
+  row = std::max(0, row);
+  ensureRow(row);
+  const int to = std::min(row, fetchedCount());
+  if (to == cur_) return;
+  cur_ = to;
+  notify(DataSetNotice::CurrentChanged);
+}
+
+void DataSet::last() {
+  if (state_ == State::Edit || state_ == State::Insert) post();
+  fetchAll();
+  move(std::max(0, fetchedCount() - 1));
+}
+
+QVariant DataSet::value(int i) const {
+  if (i < 0 || i >= fieldCount()) throw DataError("field index out of range: " + std::to_string(i));
   if (state_ == State::Edit || state_ == State::Insert) return editBuffer_.values[i];
   if (eof()) return {};
   return rows_[static_cast<std::size_t>(cur_)].values[i];
 }
 
+QVariant DataSet::value(const QString& name) const {
+  const int i = fieldIndex(name);
+  if (i < 0) throw DataError("field not found: " + name.toStdString());
+  return value(i);
+}
+
+QVariant DataSet::valueAt(int row, int field) const {
+  if (field < 0 || field >= fieldCount()) throw DataError("field index out of range: " + std::to_string(field));
+  if (!ensureRow(row)) return {};
+  return rows_[static_cast<std::size_t>(row)].values[field];
+}
+
+void DataSet::setValue(int i, const QVariant& v) {
+  if (i < 0 || i >= fieldCount()) throw DataError("field index out of range: " + std::to_string(i));
+  if (state_ != State::Edit && state_ != State::Insert) throw DataError("data set not in edit or insert state");
+  const Field& f = fields_[static_cast<std::size_t>(i)];
+  QVariant value = v;
+  if (f.onValidate) f.onValidate(*this, f, value);
+  editBuffer_.values[i] = value;
+  if (state_ == State::Edit) notify(DataSetNotice::RowChanged, cur_, cur_);
+  if (onChange) onChange(*this, f.name);
+}
+
 void DataSet::setValue(const QString& name, const QVariant& v) {
   const int i = fieldIndex(name);
   if (i < 0) throw DataError("field not found: " + name.toStdString());
-  if (state_ != State::Edit && state_ != State::Insert) throw DataError("data set not in edit or insert state");
-  editBuffer_.values[i] = v;
-  if (onChange) onChange(*this, fields_[static_cast<std::size_t>(i)].name);
+  setValue(i, v);
+}
+
+QString DataSet::text(const QString& name) const {
+  const int i = fieldIndex(name);
+  if (i < 0) throw DataError("field not found: " + name.toStdString());
+  const Field& f = fields_[static_cast<std::size_t>(i)];
+  const QVariant v = value(i);
+  if (f.onGetText) return f.onGetText(*this, f, v, false);
+  if (v.isNull()) return {};
+  // Editing shows numbers without grouping, so the text converts back as it stands.
+  if (f.isNumeric()) return plainText(v, {});
+  return formatValue(f, v);
+}
+
+QString DataSet::displayText(const QString& name) const {
+  const int i = fieldIndex(name);
+  if (i < 0) throw DataError("field not found: " + name.toStdString());
+  const Field& f = fields_[static_cast<std::size_t>(i)];
+  const QVariant v = value(i);
+  return f.onGetText ? f.onGetText(*this, f, v, true) : formatValue(f, v);
+}
+
+QString DataSet::displayTextAt(int row, int field) const {
+  const QVariant v = valueAt(row, field);
+  const Field& f = fields_[static_cast<std::size_t>(field)];
+  return f.onGetText ? f.onGetText(*this, f, v, true) : formatValue(f, v);
+}
+
+QVariant DataSet::convertText(const Field& f, const QString& text) const {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return {};
+  auto bad = [&]() -> DataError {
+    return DataError(("'" + text + "' is not a valid value for field " + f.label).toStdString());
+  };
+  switch (f.type) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+      bool ok = false;
+      QString digits = t;
+      digits.remove(QLatin1Char('.'));
+      const qlonglong n = digits.toLongLong(&ok);
+      if (!ok) throw bad();
+      return f.type == QMetaType::LongLong || f.type == QMetaType::ULongLong ? QVariant(n) : QVariant(static_cast<int>(n));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      // "1.234,56" and "1234,56" (Brazilian), "1234.56" (plain)
+      QString s = t;
+      if (s.contains(QLatin1Char(','))) {
+        s.remove(QLatin1Char('.'));
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+      }
+      bool ok = false;
+      const double d = s.toDouble(&ok);
+      if (!ok) throw bad();
+      return d;
+    }
+    case QMetaType::QDate: {
+      const QDate d = textDate(t);
+      if (!d.isValid()) throw bad();
+      return d;
+    }
+    case QMetaType::QTime: {
+      const QTime tm = textTime(t);
+      if (!tm.isValid()) throw bad();
+      return tm;
+    }
+    case QMetaType::QDateTime: {
+      const int sp = t.indexOf(QLatin1Char(' '));
+      const QDate d = textDate(sp < 0 ? t : t.left(sp));
+      const QTime tm = sp < 0 ? QTime(0, 0) : textTime(t.mid(sp + 1).trimmed());
+      if (!d.isValid() || !tm.isValid()) throw bad();
+      return QDateTime(d, tm);
+    }
+    case QMetaType::Bool: {
+      const QString u = t.toUpper();
+      if (u == QLatin1String("TRUE") || u == QLatin1String("S") || u == QLatin1String("SIM") || u == QLatin1String("1"))
+        return true;
+      if (u == QLatin1String("FALSE") || u == QLatin1String("N") || u == QStringLiteral("NÃO") || u == QLatin1String("0"))
+        return false;
+      throw bad();
+    }
+    case QMetaType::QByteArray:
+      return text.toUtf8();
+    default:
+      return text;
+  }
+}
+
+void DataSet::setText(const QString& name, const QString& text) {
+  const int i = fieldIndex(name);
+  if (i < 0) throw DataError("field not found: " + name.toStdString());
+  const Field& f = fields_[static_cast<std::size_t>(i)];
+  if (f.flags & ReadOnly) throw DataError("field is read-only: " + f.name.toStdString());
+  const QVariant v = f.onSetText ? f.onSetText(*this, f, text) : convertText(f, text);
+  setValue(i, v);
 }
 
 void DataSet::append() {
   if (state_ == State::Edit || state_ == State::Insert) post();
   if (state_ != State::Browse) throw DataError("data set not open");
+  fetchAll();  // the new row goes after the last one
   editBuffer_ = Row();
   for (std::size_t i = 0; i < fields_.size(); ++i) editBuffer_.values << QVariant();
   editBuffer_.state = RowState::Inserted;
   state_ = State::Insert;
+  notify(DataSetNotice::CurrentChanged);
   if (onNewRecord) onNewRecord(*this);
 }
 
 void DataSet::edit() {
+  if (state_ == State::Edit) return;
   if (state_ != State::Browse || eof()) throw DataError("no row to edit");
   editBuffer_ = rows_[static_cast<std::size_t>(cur_)];
   state_ = State::Edit;
+  notify(DataSetNotice::CurrentChanged);
 }
 
 void DataSet::post() {
@@ -146,31 +489,48 @@ void DataSet::post() {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if ((fields_[i].flags & Required) && editBuffer_.values[static_cast<int>(i)].isNull())
       throw DataError(("Campo \"" + fields_[i].label + "\" deve ser informado.").toStdString());
+  if (inMemory_) {
+    editBuffer_.state = RowState::Unchanged;
+    editBuffer_.original = editBuffer_.values;
+  }
   if (state_ == State::Insert) {
+    const int at = fetchedCount();
+    state_ = State::Browse;
+    notify(DataSetNotice::RowsInserting, at, at);
     rows_.push_back(editBuffer_);
-    cur_ = recordCount() - 1;
+    notify(DataSetNotice::RowsInserted, at, at);
+    cur_ = at;
   } else {
     Row& r = rows_[static_cast<std::size_t>(cur_)];
-    if (r.state == RowState::Unchanged) editBuffer_.state = RowState::Modified;
+    if (r.state == RowState::Unchanged && !inMemory_) editBuffer_.state = RowState::Modified;
     r = editBuffer_;
+    state_ = State::Browse;
+    notify(DataSetNotice::RowChanged, cur_, cur_);
   }
-  state_ = State::Browse;
+  notify(DataSetNotice::CurrentChanged);
   if (afterPost) afterPost(*this);
 }
 
 void DataSet::cancel() {
-  if (state_ == State::Edit || state_ == State::Insert) state_ = State::Browse;
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  const bool editing = state_ == State::Edit;
+  state_ = State::Browse;
+  if (editing) notify(DataSetNotice::RowChanged, cur_, cur_);
+  notify(DataSetNotice::CurrentChanged);
 }
 
 void DataSet::remove() {
   if (state_ != State::Browse || eof()) throw DataError("no row to delete");
-  Row r = rows_[static_cast<std::size_t>(cur_)];
+  notify(DataSetNotice::RowRemoving, cur_, cur_);
+  Row r = std::move(rows_[static_cast<std::size_t>(cur_)]);
   rows_.erase(rows_.begin() + cur_);
-  if (r.state != RowState::Inserted) {
+  if (!inMemory_ && r.state != RowState::Inserted) {
     r.state = RowState::Deleted;
     deleted_.push_back(std::move(r));
   }
-  cur_ = std::min(cur_, std::max(0, recordCount() - 1));
+  notify(DataSetNotice::RowRemoved, cur_, cur_);
+  cur_ = std::min(cur_, std::max(0, fetchedCount() - 1));
+  notify(DataSetNotice::CurrentChanged);
 }
 
 bool DataSet::hasPendingUpdates() const {
@@ -185,6 +545,9 @@ void DataSet::applyUpdates() {
   if (!hasPendingUpdates()) return;
   if (table_.isEmpty()) throw DataError("data set has no update table");
   if (keys_.isEmpty()) throw DataError("data set has no key fields");
+  // Rows still to be read could include what is about to be written, and the commit may end the
+  // statement: read them first.
+  fetchAll();
   // Identifiers come from the query's own field list, never from typed text.
   QStringList cols;
   for (const Field& f : fields_) cols << f.name;
@@ -228,9 +591,12 @@ void DataSet::applyUpdates() {
     r.original = r.values;
     r.state = RowState::Unchanged;
   }
+  if (master_) followMaster();
 }
 
 void DataSet::cancelUpdates() {
+  if (state_ == State::Inactive) return;
+  notify(DataSetNotice::AboutToReset);
   std::vector<Row> kept;
   for (Row& r : rows_) {
     if (r.state == RowState::Inserted) continue;
@@ -246,6 +612,70 @@ void DataSet::cancelUpdates() {
   deleted_.clear();
   cur_ = 0;
   state_ = State::Browse;
+  notify(DataSetNotice::Reset);
+  notify(DataSetNotice::CurrentChanged);
+  if (master_) followMaster();
+}
+
+void DataSet::setMaster(DataSet* master, const QStringList& fields) {
+  if (master == this) throw DataError("a data set cannot be its own master");
+  detachMaster();
+  master_ = master;
+  masterFields_ = fields;
+  masterValues_.clear();
+  if (!master_) return;
+  masterSub_ = master_->subscribe([this](const DataSetNotice& n) {
+    switch (n.kind) {
+      case DataSetNotice::Destroyed:
+        master_ = nullptr;
+        masterSub_ = 0;
+        break;
+      case DataSetNotice::Reset:  // the master was re-queried: its rows may have new details
+        followMaster(true);
+        break;
+      case DataSetNotice::CurrentChanged:
+        followMaster();
+        break;
+      case DataSetNotice::RowChanged:
+        if (master_ && n.first == master_->recNo()) followMaster();
+        break;
+      default:
+        break;
+    }
+  });
+  if (master_->isOpen()) followMaster(true);
+}
+
+void DataSet::detachMaster() {
+  if (master_ && masterSub_) master_->unsubscribe(masterSub_);
+  master_ = nullptr;
+  masterSub_ = 0;
+}
+
+void DataSet::followMaster(bool force) {
+  if (!master_ || hasPendingUpdates() || state_ == State::Edit || state_ == State::Insert) return;
+  if (!master_->isOpen()) {
+    if (isOpen()) close();
+    return;
+  }
+  QStringList names;
+  toPositional(sql_, &names);
+  names.removeDuplicates();
+  const bool editing = master_->state() == State::Edit || master_->state() == State::Insert;
+  const bool onRow = editing || !master_->eof();
+  QVariantList values;
+  QStringList taken;
+  for (const QString& n : names) {
+    if (!masterFields_.isEmpty() && !masterFields_.contains(n, Qt::CaseInsensitive)) continue;
+    const int i = master_->fieldIndex(n);
+    if (i < 0) continue;
+    taken << n;
+    values << (onRow ? master_->value(i) : QVariant());
+  }
+  if (!force && isOpen() && values == masterValues_) return;
+  for (int i = 0; i < taken.size(); ++i) setParam(taken[i], values[i]);
+  open();
+  masterValues_ = values;
 }
 
 }  // namespace pk::data

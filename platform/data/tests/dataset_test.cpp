@@ -89,3 +89,103 @@ TEST(NamedParameters, QuotedTextAndCommentsKeepTheirColons) {
             QStringLiteral("SELECT ':X' FROM T /* :Y */ WHERE A = ? AND B = ?"));
   EXPECT_EQ(names, (QStringList{"A", "B_2"}));
 }
+
+TEST_F(DataSetTest, DetailFollowsTheMastersCurrentRow) {
+  QSqlDatabase& db = database();
+  for (const char* sql : {"INSERT INTO MARCAS VALUES (1, 'A')", "INSERT INTO MARCAS VALUES (2, 'B')",
+                          "INSERT INTO MARCAS VALUES (3, 'C')", "INSERT INTO MARCAS_MODELOS VALUES (1, 1, 'A1')",
+                          "INSERT INTO MARCAS_MODELOS VALUES (1, 2, 'A2')", "INSERT INTO MARCAS_MODELOS VALUES (2, 1, 'B1')"})
+    pk::data::exec(db, sql);
+  DataSet master(db, "MARCAS");
+  master.setSql("SELECT * FROM MARCAS ORDER BY CD_MRC");
+  DataSet detail(db, "MARCAS_MODELOS");
+  detail.setSql("SELECT * FROM MARCAS_MODELOS WHERE CD_MRC = :CD_MRC ORDER BY CD_IDX");
+  detail.setMaster(&master);
+  EXPECT_FALSE(detail.isOpen());
+  master.open();
+  EXPECT_EQ(detail.recordCount(), 2);
+  master.next();
+  EXPECT_EQ(detail.recordCount(), 1);
+  EXPECT_EQ(detail.value("NM_MOD").toString(), QStringLiteral("B1"));
+  master.next();
+  EXPECT_TRUE(detail.isEmpty());
+  master.next();  // past the last master row: no key, no details
+  EXPECT_TRUE(master.eof());
+  EXPECT_TRUE(detail.isEmpty());
+
+  // Unapplied detail changes survive a move of the master, and are written for their own master.
+  master.first();
+  detail.append();
+  detail.setValue("CD_MRC", master.value("CD_MRC"));
+  detail.setValue("CD_IDX", 3);
+  detail.post();
+  master.next();
+  EXPECT_EQ(detail.recordCount(), 3);
+  detail.applyUpdates();
+  EXPECT_EQ(detail.recordCount(), 1);  // follows the master again
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS_MODELOS WHERE CD_MRC = 1"), 3);
+
+  master.close();
+  EXPECT_FALSE(detail.isOpen());
+  {
+    DataSet gone(db);
+    gone.setSql("SELECT * FROM MARCAS");
+    detail.setMaster(&gone);
+  }
+  EXPECT_EQ(detail.master(), nullptr);  // a master that goes away leaves no dangling link
+}
+
+TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
+#ifndef PK_DATA_REPORT_FORMAT
+  GTEST_SKIP() << "built without the report engine's display formats";
+#endif
+  pk::data::exec(database(), "CREATE TABLE TIPOS (ID INTEGER NOT NULL PRIMARY KEY, TF_ATV CHAR(1), VL NUMERIC(18,4), "
+                             "DT DATE, DH TIMESTAMP, NM VARCHAR(20))");
+  pk::data::exec(database(), "INSERT INTO TIPOS VALUES (1, 'S', 1234.5, '2024-02-29', '2024-02-29 13:45:10', 'x')");
+  DataSet ds(database(), "TIPOS");
+  ds.setSql("SELECT * FROM TIPOS");
+  ds.open();
+  pk::data::useYesNoText(*ds.field("TF_ATV"));
+  ds.field("VL")->displayFormat = ",0.00";
+  EXPECT_EQ(ds.displayText("TF_ATV"), QStringLiteral("SIM"));
+  EXPECT_EQ(ds.displayText("VL"), QStringLiteral("1.234,50"));
+  EXPECT_EQ(ds.text("VL"), QStringLiteral("1234,5"));  // editing text converts back as it stands
+  EXPECT_EQ(ds.displayText("DT"), QStringLiteral("29/02/2024"));
+  EXPECT_EQ(ds.displayText("DH"), QStringLiteral("29/02/2024 13:45:10"));
+
+  ds.edit();
+  const struct {
+    const char* field;
+    const char* text;
+    QVariant stored;
+  } good[] = {
+      {"TF_ATV", "NÃO", QStringLiteral("N")},   {"TF_ATV", "sim", QStringLiteral("S")},
+      {"VL", "1.234,56", 1234.56},              {"VL", "0.5", 0.5},
+      {"DT", "01/03/2024", QDate(2024, 3, 1)},  {"DH", "02/03/2024 08:05", QDateTime(QDate(2024, 3, 2), QTime(8, 5))},
+      {"ID", "7", 7},                           {"NM", "", QVariant()},
+  };
+  for (const auto& c : good) {
+    ds.setText(c.field, QString::fromUtf8(c.text));
+    EXPECT_EQ(ds.value(c.field), c.stored) << c.field << " " << c.text;
+  }
+  for (const auto& [field, text] : {std::pair{"TF_ATV", "TALVEZ"}, {"VL", "12a"}, {"DT", "31/02/2024"}, {"ID", "1,5"}})
+    EXPECT_THROW(ds.setText(field, text), DataError) << field << " " << text;
+  EXPECT_EQ(ds.value("DT").toDate(), QDate(2024, 3, 1));  // a refused text keeps the old value
+
+  // Validation may change a value or refuse it.
+  ds.field("NM")->onValidate = [](DataSet&, const pk::data::Field&, QVariant& v) {
+    if (v.toString().contains('#')) throw DataError("Caractere inválido.");
+    v = v.toString().toUpper();
+  };
+  ds.setValue("NM", "joão");
+  EXPECT_EQ(ds.value("NM").toString(), QStringLiteral("JOÃO"));
+  EXPECT_THROW(ds.setValue("NM", "a#b"), DataError);
+  EXPECT_EQ(ds.value("NM").toString(), QStringLiteral("JOÃO"));
+  ds.post();
+  ds.applyUpdates();
+  QSqlQuery q(database());
+  ASSERT_TRUE(q.exec("SELECT TF_ATV, NM, VL FROM TIPOS") && q.next());
+  EXPECT_EQ(q.value(0).toString().trimmed(), QStringLiteral("S"));
+  EXPECT_EQ(q.value(1).toString(), QStringLiteral("JOÃO"));
+  EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.5);
+}

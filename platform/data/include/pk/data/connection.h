@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -61,5 +62,11 @@ int generatorId(QSqlDatabase& db, const QString& generator, int step = 1);
 
 // Runs one statement with positional values (no result rows). Throws DataError.
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Runs `work` inside one transaction of `db` and commits it. When two workstations touch the same
+// row at once (update conflict, lock conflict, deadlock, or a key another one inserted first) the
+// transaction is rolled back and `work` runs again, up to `attempts` times; any other error, or
+// the last conflict, is thrown after the rollback. `work` reports failures by throwing DataError.
+void runInTransaction(QSqlDatabase& db, const std::function<void()>& work, int attempts = 5);
 
 }  // namespace pk::data

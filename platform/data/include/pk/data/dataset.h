@@ -1,7 +1,8 @@
 #pragma once
-// A data set over one query: rows held in memory, browse/edit/insert states, field flags and
-// events, named parameters (":NAME" in the SQL), and cached updates written back to one table in
-// one transaction (all or nothing).
+// A data set over one query or an in-memory table: browse/edit/insert states, fields with flags
+// and events, named parameters (":NAME" in the SQL), rows fetched on demand, master-detail, cached
+// updates written back to one table in one transaction (all or nothing) and a binary storage
+// format for files and blobs.
 //
 //   pk::data::DataSet ds(db, "CLIENTES");
 //   ds.setSql("SELECT * FROM CLIENTES WHERE CD_CLI > :MIN");
@@ -9,8 +10,62 @@
 //   ds.open();                      // key fields: the table's primary key unless set with setKeyFields
 //   ds.append(); ds.setValue("NM_CLI", "ANA"); ds.post();
 //   ds.applyUpdates();              // throws DataError and writes nothing when a row fails
+//
+// Fetching on demand. open() runs the query and reads only the first packet of rows
+// (packetSize(), 50 by default); the statement stays open and further rows are read as they are
+// asked for: by moving (next, setRecNo, last), by valueAt on a row not read yet, by eof() at the
+// end of what was read, or explicitly with fetchMore/fetchAll. fetchedCount() is the number of
+// rows read so far, canFetchMore() tells whether the statement may still have rows.
+// recordCount() counts every row and therefore reads them all. Whatever has to see the whole
+// result reads the rest first: append() (a new row goes after the last one), applyUpdates(),
+// saving and locate-like loops that use eof(). close() releases the statement.
+//
+// Views. DataSetModel (model.h) shows a data set in a Qt item view with canFetchMore/fetchMore.
+// Any other observer may subscribe() to the data set's notices (rows about to be / inserted,
+// removed, changed, reset, current row moved).
+//
+// Master-detail. detail.setMaster(&master) re-opens the detail whenever the master opens or its
+// current row moves, with each of the detail's parameters that names a master field taking that
+// field's value in the master's current row (the master's edit buffer while it is edited). A
+// detail that holds unapplied cached changes is not re-opened (nothing is discarded); it follows
+// the master again after applyUpdates or cancelUpdates.
+//
+// Text of values. Field::onGetText and Field::onSetText turn values into text and back (a flag
+// "S"/"N" shown as "SIM"/"NÃO": useYesNoText). Without them, text() / displayText() format by the
+// field's display format (Brazilian separators, see formatValue) and setText converts by the
+// field's type. Field::onValidate sees (and may change) every value before it is stored and
+// refuses it by throwing.
+//
+// In-memory tables. DataSet() without a database, then createTable(fields) (or loadFromFile /
+// loadFromBytes), is a table held only in memory: post() and remove() take effect at once and
+// there is nothing to apply.
+//
+// Binary storage (saveToFile / saveToBytes, loadFromFile / loadFromBytes). Every row and field as
+// the data set holds it at that moment (current values, the edit buffer excluded); the file is
+// recognised by its signature. All integers little-endian; "str" is a u32 byte count followed by
+// that many bytes of UTF-8.
+//   header   "PKDS" (4 bytes), u16 version = 1, u16 reserved = 0
+//   fields   u32 count, then per field:
+//              str name, str label, u8 type, i32 size, i32 scale, u32 flags, i32 tag,
+//              str displayFormat, str editMask
+//   rows     u32 count, then per row: a null bitmap of ceil(fields / 8) bytes (bit i % 8 of byte
+//            i / 8 set: field i is NULL), then the value of each non-NULL field in field order:
+//              1 string/memo  str
+//              2 integer      i32
+//              3 big integer  i64
+//              4 float        f64 (IEEE 754; money and NUMERIC fields keep their scale in the
+//                             field description and are exact to their four decimals)
+//              5 boolean      u8 (0 or 1)
+//              6 date         i64 Julian day
+//              7 time         u32 milliseconds since midnight
+//              8 date-time    i64 Julian day, u32 milliseconds since midnight (no time zone)
+//              9 blob         u32 byte count, bytes
+//   Anything else after the rows is an error, as is a truncated file or an unknown type or
+//   version; loading never half-succeeds (a failed load leaves the data set as it
+//   was). A loaded data set is an in-memory table.
 #include "pk/data/connection.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,53 +73,129 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QSqlQuery;
 
 namespace pk::data {
 
 enum class State { Inactive, Browse, Edit, Insert };
 
-enum FieldFlag : unsigned { InKey = 1, Required = 2 };
+// ReadOnly: views and typed text (setText) leave the field alone; program code may still set it.
+enum FieldFlag : unsigned { InKey = 1, Required = 2, ReadOnly = 4 };
+
+class DataSet;
 
 struct Field {
   QString name;
   unsigned flags = 0;
   QString label;          // display label
-  QString displayFormat;  // e.g. "00", ",0.00"
+  QString displayFormat;  // e.g. "00", ",0.00", "dd/mm/yyyy"
   QString editMask;
   int tag = 0;            // free for callers (table-alias prefix of the grid filter)
-  QMetaType::Type type = QMetaType::UnknownType;
+  QMetaType::Type type = QMetaType::UnknownType;  // QString, Int, LongLong, Double, Bool, QDate, QTime,
+                                                  // QDateTime or QByteArray (blob)
+  int size = 0;           // characters of a string field (0: memo or not known)
+  int scale = 0;          // decimals of a NUMERIC/money field
+
+  // Text of a value: displayText true for showing (grid, label), false for editing. Replaces the
+  // formatting by displayFormat.
+  std::function<QString(const DataSet&, const Field&, const QVariant& value, bool displayText)> onGetText;
+  // Value stored for typed text (DataSet::setText). Replaces the conversion by type.
+  std::function<QVariant(DataSet&, const Field&, const QString& text)> onSetText;
+  // Runs before a value is stored (setValue, setText); may change the value; throw DataError to
+  // refuse it (the edit buffer keeps its old value).
+  std::function<void(DataSet&, const Field&, QVariant& value)> onValidate;
+
+  bool isNumeric() const;
+};
+
+// A change of a data set, told to subscribers. Rows are 0-based indexes among the rows read.
+struct DataSetNotice {
+  enum Kind {
+    AboutToReset,   // open, close, cancelUpdates, load: every row and maybe the fields change
+    Reset,
+    RowsInserting,  // rows first..last are about to be added (fetched or posted)
+    RowsInserted,
+    RowRemoving,    // row `first` is about to be removed
+    RowRemoved,
+    RowChanged,     // values of row `first` changed (also the edit buffer of the current row)
+    CurrentChanged, // the current row moved, or the state changed
+    Destroyed       // the data set is going away
+  };
+  Kind kind;
+  int first = 0;
+  int last = 0;
 };
 
 class DataSet {
  public:
+  // An in-memory table (createTable, loadFromFile, loadFromBytes).
+  DataSet();
   DataSet(QSqlDatabase db, QString updateTable = {});
+  ~DataSet();
+  DataSet(const DataSet&) = delete;
+  DataSet& operator=(const DataSet&) = delete;
 
   void setSql(const QString& sql) { sql_ = sql; }
   const QString& sql() const { return sql_; }
   void setParam(const QString& name, const QVariant& value) { params_[name.toUpper()] = value; }
+  QVariant param(const QString& name) const { return params_.value(name.toUpper()); }
   void setKeyFields(const QStringList& names) { keys_ = names; }
+  const QStringList& keyFields() const { return keys_; }
+  const QString& updateTable() const { return table_; }
 
-  void open();   // runs the query with its named parameters; throws DataError
-  void close();  // discards rows and unapplied changes
+  // Rows read per step when fetching on demand (at least 1).
+  void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }
+  int packetSize() const { return packet_; }
+
+  void open();   // runs the query with its named parameters, reads the first packet; throws DataError
+  void close();  // discards rows and unapplied changes, releases the statement
   bool isOpen() const { return state_ != State::Inactive; }
+  bool isInMemory() const { return inMemory_; }
   State state() const { return state_; }
+
+  // Opens an empty in-memory table with these fields (names, types, sizes and flags).
+  void createTable(const std::vector<Field>& fields);
 
   // Fields (available after open)
   std::vector<Field>& fields() { return fields_; }
+  const std::vector<Field>& fields() const { return fields_; }
+  int fieldCount() const { return static_cast<int>(fields_.size()); }
   Field* field(const QString& name);
   int fieldIndex(const QString& name) const;
 
-  // Navigation
-  int recordCount() const { return static_cast<int>(rows_.size()); }
+  // Fetching
+  int fetchedCount() const { return static_cast<int>(rows_.size()); }
+  bool canFetchMore() const { return cursor_ != nullptr; }
+  int fetchMore(int rows) const;  // reads up to `rows` more; returns how many were read
+  void fetchAll() const;
+
+  // Navigation (0-based current row)
+  int recordCount() const;  // every row: reads the rest of the result
   int recNo() const { return cur_; }
+  void setRecNo(int row) { move(row); }
   void first() { move(0); }
-  void last() { move(recordCount() - 1); }
+  void last();
   void next() { move(cur_ + 1); }
-  bool eof() const { return cur_ >= recordCount() || recordCount() == 0; }
+  void prior() { move(cur_ > 0 ? cur_ - 1 : 0); }
+  bool eof() const;  // past the last row (reads the next packet when at the end of what was read)
+  bool isEmpty() const;
 
   QVariant value(const QString& name) const;
-  void setValue(const QString& name, const QVariant& v);  // needs Edit or Insert
+  QVariant value(int field) const;
+  QVariant valueAt(int row, int field) const;  // stored values (reads up to `row`); null past the end
+  void setValue(const QString& name, const QVariant& v);  // needs Edit or Insert; runs onValidate
+  void setValue(int field, const QVariant& v);
+
+  // Text of the current row's value for editing / for showing, and of any stored row for showing.
+  QString text(const QString& name) const;
+  QString displayText(const QString& name) const;
+  QString displayTextAt(int row, int field) const;
+  // Stores typed text: onSetText, else converted by the field's type ("" is NULL). Throws
+  // DataError when the text is not a value of the field's type.
+  void setText(const QString& name, const QString& text);
 
   // Editing
   void append();
@@ -78,6 +209,21 @@ class DataSet {
   void applyUpdates();   // one transaction; on error rolls back, keeps the changes, throws
   void cancelUpdates();
 
+  // Master-detail: see above. `fields` limits the parameters taken from the master (empty: every
+  // parameter named like a master field). Null master: no master.
+  void setMaster(DataSet* master, const QStringList& fields = {});
+  DataSet* master() const { return master_; }
+
+  // Binary storage (format above). Saving reads every row first. Throws DataError.
+  QByteArray saveToBytes() const;
+  void loadFromBytes(const QByteArray& bytes);
+  void saveToFile(const QString& path) const;  // written whole or not at all
+  void loadFromFile(const QString& path);
+
+  // Subscribers are told about every change (see DataSetNotice); returns an id for unsubscribe.
+  int subscribe(std::function<void(const DataSetNotice&)> listener);
+  void unsubscribe(int id);
+
   // Events
   std::function<void(DataSet&)> onNewRecord, beforePost, afterPost;
   std::function<void(DataSet&, const QString& field)> onChange;
@@ -89,19 +235,47 @@ class DataSet {
     RowState state = RowState::Unchanged;
   };
   void move(int row);
+  Row readRow() const;
+  bool ensureRow(int row) const;
   void detectKeys();
+  void releaseCursor() const;
+  void notify(DataSetNotice::Kind kind, int first = 0, int last = 0) const;
+  void followMaster(bool force = false);
+  void detachMaster();
+  QVariant convertText(const Field& f, const QString& text) const;
   QSqlDatabase db_;
   QString table_, sql_;
   QVariantMap params_;
   QStringList keys_;
   std::vector<Field> fields_;
-  std::vector<Row> rows_, deleted_;
+  std::vector<bool> fixedChar_;
+  mutable std::vector<Row> rows_;
+  std::vector<Row> deleted_;
+  mutable std::unique_ptr<QSqlQuery> cursor_;
   Row editBuffer_;
   int cur_ = 0;
+  int packet_ = 50;
   State state_ = State::Inactive;
+  bool inMemory_ = false;
+  std::vector<std::pair<int, std::function<void(const DataSetNotice&)>>> listeners_;
+  int nextListener_ = 1;
+  DataSet* master_ = nullptr;
+  int masterSub_ = 0;
+  QStringList masterFields_;
+  QVariantList masterValues_;  // the values the detail was last opened with
+  bool masterFollowed_ = false;
 };
 
 // Replaces ":NAME" parameters outside quotes and comments by "?" and returns the names in order.
 QString toPositional(const QString& sql, QStringList* names);
+
+// Text of a value by a field's display format with the system's Brazilian settings: numbers
+// ",0.00" -> "1.234,50"; dates "dd/mm/yyyy", date-times with time; no format: integers as
+// digits, floats with a decimal comma, booleans "True"/"False", blobs empty.
+QString formatValue(const Field& field, const QVariant& value);
+
+// Shows a "S"/"N" flag field as "SIM"/"NÃO" and stores "S"/"N" for those texts (any other text is
+// refused with a DataError).
+void useYesNoText(Field& field);
 
 }  // namespace pk::data
