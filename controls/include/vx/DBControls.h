@@ -1,0 +1,129 @@
+#pragma once
+// Data-aware edit controls bound to one field of a data set (vx::TDataSetIntf): the edit box and
+// the combo box of the record and entry windows, and the lookup tree combo
+// TVXDBLookupComboTree, whose drop-down shows the records of a list data set as an indented tree.
+#include "vx/DataSet.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace vx {
+
+// Common part of a control bound to a field: reads the field into the control when the record
+// moves or changes and writes the control's text into the field.
+class TFieldLink {
+ public:
+  virtual ~TFieldLink();
+  TDataSetIntf* DataSet() const { return FDataSet; }
+  QString DataField() const { return FDataField; }
+  // -1 while unbound or when the data set has no such field.
+  int FieldIndex() const;
+  const TFieldInfo* Field() const;
+  // Writes the control's pending text into the field.
+  virtual void UpdateRecord() = 0;
+  // The text the control shows.
+  virtual QString Text() const = 0;
+  virtual QWidget* Widget() = 0;
+  bool ReadOnlyLink() const { return FReadOnly; }
+
+ protected:
+  QPointer<TDataSetIntf> FDataSet;
+  QString FDataField;
+  bool FReadOnly = false;
+};
+
+// Turns a typed text into a field value (numbers with ',' or '.' as the decimal separator, dates
+// as dd/MM/yyyy). An empty text is null; text that does not fit raises DataSetError.
+QVariant TextToFieldValue(const TFieldInfo& field, const QString& text);
+
+class TDBEdit : public QLineEdit, public TFieldLink {
+  Q_OBJECT
+ public:
+  explicit TDBEdit(QWidget* parent = nullptr);
+  void SetDataSource(TDataSetIntf* dataSet, const QString& dataField);
+  void SetReadOnly(bool v) { FReadOnly = v; setReadOnly(v); }
+  void SetUpperCase(bool v) { FUpper = v; }
+  void UpdateRecord() override;
+  QString Text() const override { return text(); }
+  QWidget* Widget() override { return this; }
+  void Refresh();
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  bool FUpper = false;
+  bool FLoading = false;
+  bool FDirty = false;
+};
+
+class TDBComboBox : public QComboBox, public TFieldLink {
+  Q_OBJECT
+ public:
+  explicit TDBComboBox(QWidget* parent = nullptr);
+  void SetDataSource(TDataSetIntf* dataSet, const QString& dataField);
+  void UpdateRecord() override;
+  QString Text() const override { return currentText(); }
+  QWidget* Widget() override { return this; }
+  void Refresh();
+
+ private:
+  bool FLoading = false;
+};
+
+class TVXDBLookupComboTree : public QComboBox, public TFieldLink {
+  Q_OBJECT
+ public:
+  explicit TVXDBLookupComboTree(QWidget* parent = nullptr);
+  ~TVXDBLookupComboTree() override;
+
+  void SetDataSource(TDataSetIntf* dataSet);
+  void SetDataField(const QString& name);
+  void SetListSource(TDataSetIntf* listSet);
+  TDataSetIntf* ListSource() const { return FListSet; }
+  QString KeyField() const { return FKeyFieldName; }
+  void SetKeyField(const QString& v);
+  QString ListField() const { return FListFieldName; }
+  void SetListField(const QString& v);
+  QString LevelField() const { return FLevelFieldName; }
+  void SetLevelField(const QString& v);
+  QString ImageIndexField() const { return FImageIndexFieldName; }
+  void SetImageIndexField(const QString& v);
+  QVariant KeyValue() const { return FKeyValue; }
+  void SetKeyValue(const QVariant& v);
+  // Pictures by image index.
+  QList<QIcon> Images;
+
+  // Item i shows the list record number i + 1; its indent (2 x level) in units.
+  int ItemIndent(int item) const;
+  int ItemImage(int item) const;
+
+  void PopulateList();
+  void SelectRecord();
+  void KeyValueChanged();
+  void UpdateListFields();
+  void CheckNotCircular();
+  void DataChange();
+  void UpdateData();
+  void SetFieldData(const QVariant& value);
+  void ActiveChange();
+  void Change();
+
+  void UpdateRecord() override {}
+  QString Text() const override { return currentText(); }
+  QWidget* Widget() override { return this; }
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  QPointer<TDataSetIntf> FListSet;
+  QString FKeyFieldName, FListFieldName, FLevelFieldName, FImageIndexFieldName;
+  int FKeyField = -1, FListField = -1, FLevelField = -1, FImageIndexField = -1, FDataFieldIndex = -1;
+  QVariant FKeyValue;
+  bool FRefreshing = false;
+};
+
+}  // namespace vx

@@ -1,0 +1,182 @@
+#pragma once
+// TVXDBGrid: the data grid of every list, lookup, entry and dialog grid of the interactive system.
+//
+// A view over a data set (vx::TDataSetIntf) with its own cell painting: zebra rows tied to record
+// numbers, a highlighted current row, an optional check-box column whose marks are the grid's
+// bookmark list (SelectedRows), a per-cell colour and font event, fixed row and title heights and
+// FitColumn, which widens one column so the visible columns fill the grid.
+// Rows are fetched as the view needs them: painting never asks for more rows than it shows.
+#include "vx/DataSet.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+
+namespace vx {
+
+class TVXDBGrid;
+class TGridModel;
+
+// Grid options (the base grid's option set).
+enum TGridOption : unsigned {
+  dgEditing = 1u << 0,
+  dgAlwaysShowEditor = 1u << 1,
+  dgTitles = 1u << 2,
+  dgIndicator = 1u << 3,
+  dgColumnResize = 1u << 4,
+  dgColLines = 1u << 5,
+  dgRowLines = 1u << 6,
+  dgTabs = 1u << 7,
+  dgRowSelect = 1u << 8,
+  dgAlwaysShowSelection = 1u << 9,
+  dgConfirmDelete = 1u << 10,
+  dgCancelOnExit = 1u << 11,
+  dgMultiSelect = 1u << 12,
+  dgTitleClick = 1u << 13,
+  dgTitleHotTrack = 1u << 14,
+};
+using TGridOptions = unsigned;
+
+// One column of the grid: which field it shows and how.
+struct TColumn {
+  QString FieldName;
+  QString Title;                                       // caption of the title cell
+  int Width = 64;
+  bool Visible = true;
+  Qt::Alignment Alignment = Qt::AlignLeft;             // left, right or centre
+  QString PickList;                                    // lines "caption;value"
+  QFont TitleFont;
+  int Index = 0;                                       // position in the grid
+  int Field = -1;                                      // resolved field index, -1 unknown
+};
+
+// Colour event: may change the brush colour and font of one cell.
+// The font's colour travels beside the font (`fontColor`).
+using TEventGetTextColor = std::function<void(TVXDBGrid* sender, const TColumn& column, bool selected,
+                                              QColor& brushColor, QFont& font, QColor& fontColor,
+                                              bool& showSelection)>;
+using TEventGetCheckBoxValue = std::function<void(TVXDBGrid* sender, bool& checked)>;
+using TEventCheckBox = std::function<void(TVXDBGrid* sender, bool& checked)>;
+
+class TVXDBGrid : public QTableView {
+  Q_OBJECT
+ public:
+  explicit TVXDBGrid(QWidget* parent = nullptr);
+  ~TVXDBGrid() override;
+
+  // ---- data
+  void SetDataSet(TDataSetIntf* dataSet);
+  TDataSetIntf* DataSet() const { return FDataSet; }
+
+  // ---- columns (the column collection)
+  int ColumnCount() const { return int(FColumns.size()); }
+  TColumn& Column(int index) { return FColumns[index]; }
+  const TColumn& Column(int index) const { return FColumns[index]; }
+  TColumn& AddColumn(const QString& fieldName, const QString& title = QString(), int width = 64);
+  void ClearColumns();
+  // Moves column `from` to position `to` (the others shift); raises OnColumnMoved.
+  void MoveColumn(int from, int to);
+  // Applies the column list after it was changed through Column(i).
+  void ColumnsChanged();
+  // Index of the column in the grid's current (left-to-right) order under the point; -1 none.
+  int ColumnAt(const QPoint& viewportPos) const;
+  QRect CellRect(int column, int row) const;  // row 0 = first data row shown
+
+  // ---- options and look
+  TGridOptions Options() const { return FOptions; }
+  void SetOptions(TGridOptions options);
+  bool HasOption(TGridOption o) const { return (FOptions & o) != 0; }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool v);
+  QColor Color() const { return FColor; }
+  void SetColor(const QColor& c) { FColor = c; viewport()->update(); }
+
+  bool DefaultHighlight() const { return FDefaultHighlight; }
+  void SetDefaultHighlight(bool v);
+  bool ShowZebraLines() const { return FShowZebraLines; }
+  void SetShowZebraLines(bool v);
+  bool ShowCheckBox() const { return FShowCheckBox; }
+  void SetShowCheckBox(bool v);
+  bool ShowHighlightedRow() const { return FShowHighlightedRow; }
+  void SetShowHighlightedRow(bool v);
+  QColor HighlightColor() const { return FHighlightColor; }
+  void SetHighlightColor(const QColor& c);
+  QColor HighlightTextColor() const { return FHighlightTextColor; }
+  void SetHighlightTextColor(const QColor& c) { FHighlightTextColor = c; }
+  QColor ZebraColor() const { return FZebraColor; }
+  void SetZebraColor(const QColor& c);
+  bool TitleCheckBox() const { return FTitleCheckBox; }
+  void SetTitleCheckBox(bool v) { FTitleCheckBox = v; }
+  int RowsHeight() const { return FRowsHeight; }
+  void SetRowsHeight(int v);
+  int TitleHeight() const { return FTitleHeight; }
+  void SetTitleHeight(int v);
+  // Re-applies options and heights (the base grid's layout change).
+  void LayoutChanged();
+
+  TEventGetTextColor OnGetTextColor;
+  TEventGetCheckBoxValue OnGetCheckBoxValue;
+  TEventCheckBox OnCheckBox;
+  std::function<void(int column)> OnTitleClick;
+  std::function<void(int from, int to)> OnColumnMoved;
+  std::function<void()> OnDblClick;
+  // Key typed into the grid (text of the key event); set `handled` to swallow it.
+  std::function<void(QKeyEvent* event, bool& handled)> OnKeyPress;
+
+  // ---- check-box marks (bookmarks of the marked records)
+  QVariantList SelectedRows;
+  bool RowMarked(int row) const;
+  void CheckBoxClick();
+  void AllCheckBoxClick();
+
+  // Widens column `columnIndex` so the visible columns fill the grid.
+  void FitColumn(int columnIndex);
+
+  // The current grid row (0 = first data row) and whether `row` is the data set's record.
+  int CurrentRow() const;
+  // The row being painted while OnGetTextColor runs (the data set's current record stays put).
+  int PaintingRow() const { return FPaintingRow; }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  friend class TGridDelegate;
+  void SyncFromDataSet();
+  void ApplyHeights();
+  void ApplyColumns();
+  void ResolveFields();
+  void SetMark(int row, bool checked);
+
+  QPointer<TDataSetIntf> FDataSet;
+  TGridModel* FModel;
+  QList<TColumn> FColumns;
+  TGridOptions FOptions;
+  bool FReadOnly = false;
+  bool FSyncing = false;
+  QColor FColor = Qt::white;
+  bool FDefaultHighlight = true;
+  bool FShowZebraLines = true;
+  bool FShowCheckBox = false;
+  bool FShowHighlightedRow = true;
+  QColor FHighlightColor;
+  QColor FHighlightTextColor;
+  QColor FZebraColor;
+  bool FTitleCheckBox = false;
+  int FRowsHeight = 18;
+  int FTitleHeight = 18;
+  int FPaintingRow = -1;
+};
+
+// A colour written as one integer $BBGGRR (blue in the high byte), as the settings keep them.
+QColor ColorFromTColor(unsigned tcolor);
+
+}  // namespace vx

@@ -1,0 +1,330 @@
+#include "vx/DBControls.h"
+
+#include <QDate>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace vx {
+
+TFieldLink::~TFieldLink() = default;
+
+int TFieldLink::FieldIndex() const { return FDataSet ? FDataSet->FindField(FDataField) : -1; }
+
+const TFieldInfo* TFieldLink::Field() const {
+  const int i = FieldIndex();
+  return i < 0 ? nullptr : &FDataSet->Field(i);
+}
+
+QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() && field.Kind != TFieldKind::String) return QVariant();
+  bool ok = true;
+  switch (field.Kind) {
+    case TFieldKind::Integer: {
+      const qlonglong v = QString(t).remove(QLatin1Char('.')).toLongLong(&ok);
+      if (!ok) throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(t));
+      return v;
+    }
+    case TFieldKind::Float: {
+      QString n = t;
+      // "1.234,56" and "1234.56" both read as numbers.
+      if (n.contains(QLatin1Char(','))) n = n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+      const double v = n.toDouble(&ok);
+      if (!ok) throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+      return v;
+    }
+    case TFieldKind::Date:
+    case TFieldKind::DateTime: {
+      const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+      if (!d.isValid()) throw DataSetError(QStringLiteral("'%1' is not a valid date").arg(t));
+      return d;
+    }
+    default:
+      return text;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (FUpper) {
+      const int pos = cursorPosition();
+      const QString up = t.toUpper();
+      if (up != t) {
+        setText(up);
+        setCursorPosition(pos);
+      }
+    }
+    FDirty = true;
+  });
+  connect(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
+}
+
+void TDBEdit::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
+  if (FDataSet) FDataSet->disconnect(this);
+  FDataSet = dataSet;
+  FDataField = dataField;
+  if (dataSet) {
+    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TDBEdit::Refresh);
+    connect(dataSet, &TDataSetIntf::DataChanged, this, &TDBEdit::Refresh);
+    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TDBEdit::Refresh);
+    connect(dataSet, &TDataSetIntf::StateChanged, this, &TDBEdit::Refresh);
+  }
+  Refresh();
+}
+
+void TDBEdit::Refresh() {
+  if (FDirty && hasFocus()) return;  // keep what the user is typing
+  FLoading = true;
+  const int i = FieldIndex();
+  setText(i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString());
+  FDirty = false;
+  FLoading = false;
+}
+
+void TDBEdit::UpdateRecord() {
+  if (!FDirty || FLoading || FReadOnly) return;
+  const int i = FieldIndex();
+  if (i < 0) return;
+  FDirty = false;
+  FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), text()));
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  try {
+    UpdateRecord();
+  } catch (const DataSetError&) {
+    // The value stays typed; the record window's checks report it.
+  }
+  Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
+  connect(this, &QComboBox::currentTextChanged, this, [this] {
+    if (!FLoading) UpdateRecord();
+  });
+}
+
+void TDBComboBox::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
+  if (FDataSet) FDataSet->disconnect(this);
+  FDataSet = dataSet;
+  FDataField = dataField;
+  if (dataSet) {
+    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TDBComboBox::Refresh);
+    connect(dataSet, &TDataSetIntf::DataChanged, this, &TDBComboBox::Refresh);
+    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TDBComboBox::Refresh);
+  }
+  Refresh();
+}
+
+void TDBComboBox::Refresh() {
+  FLoading = true;
+  const int i = FieldIndex();
+  const QString t = i >= 0 && FDataSet->HasCurrent() ? FDataSet->AsString(i) : QString();
+  const int item = findText(t);
+  if (isEditable()) setEditText(t);
+  else setCurrentIndex(item);
+  FLoading = false;
+}
+
+void TDBComboBox::UpdateRecord() {
+  const int i = FieldIndex();
+  if (i < 0 || FReadOnly || !FDataSet->Active()) return;
+  if (FDataSet->AsString(i) == currentText()) return;
+  FDataSet->SetValue(i, currentText().isEmpty() ? QVariant() : QVariant(currentText()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drop-down items drawn indented by their level, with their picture.
+namespace {
+constexpr int IndentRole = Qt::UserRole + 1;
+constexpr int ImageRole = Qt::UserRole + 2;
+constexpr int IndentUnit = 8;  // pixels per indent unit
+
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+    QStyleOptionViewItem o = option;
+    o.rect.setLeft(o.rect.left() + idx.data(IndentRole).toInt() * IndentUnit);
+    QStyledItemDelegate::paint(p, o, idx);
+  }
+};
+}  // namespace
+
+TVXDBLookupComboTree::TVXDBLookupComboTree(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setMaxVisibleItems(8);
+  setItemDelegate(new IndentDelegate(this));
+  connect(this, &QComboBox::currentIndexChanged, this, [this] { Change(); });
+}
+
+TVXDBLookupComboTree::~TVXDBLookupComboTree() {
+  if (FDataSet) FDataSet->disconnect(this);
+  if (FListSet) FListSet->disconnect(this);
+}
+
+void TVXDBLookupComboTree::SetDataSource(TDataSetIntf* dataSet) {
+  if (FDataSet) FDataSet->disconnect(this);
+  FDataSet = dataSet;
+  if (dataSet) {
+    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TVXDBLookupComboTree::DataChange);
+    connect(dataSet, &TDataSetIntf::DataChanged, this, &TVXDBLookupComboTree::DataChange);
+    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TVXDBLookupComboTree::ActiveChange);
+  }
+  ActiveChange();
+}
+
+void TVXDBLookupComboTree::SetDataField(const QString& name) {
+  if (name == FDataField) return;
+  FDataField = name;
+  ActiveChange();
+}
+
+void TVXDBLookupComboTree::SetListSource(TDataSetIntf* listSet) {
+  if (FListSet) FListSet->disconnect(this);
+  FListSet = listSet;
+  if (listSet) connect(listSet, &TDataSetIntf::LayoutChanged, this, &TVXDBLookupComboTree::UpdateListFields);
+  UpdateListFields();
+}
+
+void TVXDBLookupComboTree::SetKeyField(const QString& v) {
+  if (v != FKeyFieldName) { FKeyFieldName = v; UpdateListFields(); }
+}
+void TVXDBLookupComboTree::SetListField(const QString& v) {
+  if (v != FListFieldName) { FListFieldName = v; UpdateListFields(); }
+}
+void TVXDBLookupComboTree::SetLevelField(const QString& v) {
+  if (v != FLevelFieldName) { FLevelFieldName = v; UpdateListFields(); }
+}
+void TVXDBLookupComboTree::SetImageIndexField(const QString& v) {
+  if (v != FImageIndexFieldName) { FImageIndexFieldName = v; UpdateListFields(); }
+}
+
+void TVXDBLookupComboTree::SetKeyValue(const QVariant& v) {
+  if (v == FKeyValue && v.isNull() == FKeyValue.isNull()) return;
+  FKeyValue = v;
+  UpdateData();
+}
+
+int TVXDBLookupComboTree::ItemIndent(int item) const { return itemData(item, IndentRole).toInt(); }
+int TVXDBLookupComboTree::ItemImage(int item) const { return itemData(item, ImageRole).toInt(); }
+
+void TVXDBLookupComboTree::CheckNotCircular() {
+  if (FListSet && FListSet->Active() && FListSet == FDataSet)
+    throw DataSetError(QStringLiteral("Circular datalinks are not allowed"));
+}
+
+void TVXDBLookupComboTree::UpdateListFields() {
+  FKeyField = FListField = FLevelField = FImageIndexField = -1;
+  if (FListSet && FListSet->Active() && !FKeyFieldName.isEmpty()) {
+    CheckNotCircular();
+    FKeyField = FListSet->FieldByName(FKeyFieldName);
+    if (!FLevelFieldName.isEmpty()) FLevelField = FListSet->FieldByName(FLevelFieldName);
+    if (!FImageIndexFieldName.isEmpty()) FImageIndexField = FListSet->FieldByName(FImageIndexFieldName);
+    if (!FListFieldName.isEmpty()) FListField = FListSet->FieldByName(FListFieldName);
+  }
+  PopulateList();
+  DataChange();
+}
+
+void TVXDBLookupComboTree::PopulateList() {
+  FRefreshing = true;
+  clear();
+  setEditText(QString());
+  if (FListSet && FListSet->Active() && FListField >= 0) {
+    const int saved = FListSet->RecNo();
+    const int n = FListSet->RecordCount();
+    for (int r = 0; r < n; ++r) {
+      const int image = FImageIndexField >= 0 ? FListSet->ValueAt(r, FImageIndexField).toInt() : -1;
+      const int indent = FLevelField >= 0 ? 2 * FListSet->ValueAt(r, FLevelField).toInt() : 0;
+      const QString caption = TDataSetIntf::FormatValue(FListSet->Field(FListField), FListSet->ValueAt(r, FListField));
+      if (image >= 0 && image < Images.size()) addItem(Images[image], caption);
+      else addItem(caption);
+      setItemData(count() - 1, indent, IndentRole);
+      setItemData(count() - 1, image, ImageRole);
+    }
+    if (saved > 0) FListSet->SetRecNo(saved);
+  }
+  setCurrentIndex(-1);
+  FRefreshing = false;
+}
+
+void TVXDBLookupComboTree::DataChange() {
+  if (!FListSet || !FListSet->Active() || FKeyField < 0) return;
+  FDataFieldIndex = FDataSet ? FDataSet->FindField(FDataField) : -1;
+  if (FDataFieldIndex < 0 || !FDataSet->Active()) return;
+  FRefreshing = true;
+  FKeyValue = FDataSet->HasCurrent() ? FDataSet->Value(FDataFieldIndex) : QVariant();
+  if (!FKeyValue.isNull() && FListSet->Locate({FListSet->Field(FKeyField).FieldName}, {FKeyValue}, false, false)) {
+    setCurrentIndex(FListSet->RecNo() - 1);
+  } else {
+    setCurrentIndex(-1);
+    setEditText(QString());
+    FListSet->First();
+  }
+  FRefreshing = false;
+}
+
+void TVXDBLookupComboTree::ActiveChange() {
+  if (FDataSet && FDataSet->Active() && !FDataField.isEmpty()) {
+    CheckNotCircular();
+    FDataFieldIndex = FDataSet->FieldByName(FDataField);
+    DataChange();
+  }
+}
+
+void TVXDBLookupComboTree::Change() {
+  if (FListSet && FListSet->Active() && !FKeyFieldName.isEmpty() && !FRefreshing) KeyValueChanged();
+}
+
+void TVXDBLookupComboTree::KeyValueChanged() {
+  if (currentIndex() < 0) {
+    SetKeyValue(QVariant());
+  } else if (FKeyField >= 0 && FDataSet && FDataSet->Active() && FDataFieldIndex >= 0) {
+    SelectRecord();
+    SetKeyValue(FListSet->Value(FKeyField));
+  }
+  FRefreshing = false;
+}
+
+void TVXDBLookupComboTree::SelectRecord() { FListSet->SetRecNo(currentIndex() + 1); }
+
+void TVXDBLookupComboTree::UpdateData() { SetFieldData(FKeyValue); }
+
+void TVXDBLookupComboTree::SetFieldData(const QVariant& value) {
+  if (!FDataSet || !FDataSet->HasCurrent() || FDataFieldIndex < 0) return;
+  if (FDataSet->Field(FDataFieldIndex).ReadOnly) return;
+  FRefreshing = true;
+  try {
+    FDataSet->SetValue(FDataFieldIndex, value);
+  } catch (...) {
+    FRefreshing = false;
+    throw;
+  }
+  FRefreshing = false;
+}
+
+void TVXDBLookupComboTree::focusOutEvent(QFocusEvent* e) {
+  QComboBox::focusOutEvent(e);
+  const QString typed = currentText();
+  const int match = findText(typed, Qt::MatchExactly);
+  if (match < 0) {
+    // Text that is no item: nothing chosen, the field becomes null.
+    setCurrentIndex(-1);
+    setEditText(QString());
+    Change();
+  } else if (currentIndex() >= 0 && typed != itemText(currentIndex())) {
+    setEditText(itemText(currentIndex()));
+  } else if (currentIndex() < 0) {
+    setCurrentIndex(match);
+  }
+}
+
+}  // namespace vx

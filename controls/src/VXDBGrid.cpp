@@ -1,0 +1,510 @@
+#include "vx/VXDBGrid.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
+
+namespace vx {
+
+QColor ColorFromTColor(unsigned c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// ---------------------------------------------------------------------------------------------
+// The grid's model: one column per grid column, rows straight from the data set's model (which
+// fetches on demand; canFetchMore/fetchMore are passed through).
+class TGridModel : public QAbstractTableModel {
+ public:
+  explicit TGridModel(TVXDBGrid* grid) : QAbstractTableModel(grid), FGrid(grid) {}
+
+  void SetSource(TDataSetIntf* ds) {
+    beginResetModel();
+    if (FSource) FSource->disconnect(this);
+    FDataSet = ds;
+    FSource = ds ? ds->Model() : nullptr;
+    if (FSource) {
+      connect(FSource, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+      connect(FSource, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+      connect(FSource, &QAbstractItemModel::rowsAboutToBeInserted, this,
+              [this](const QModelIndex&, int a, int b) { beginInsertRows({}, a, b); });
+      connect(FSource, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+      connect(FSource, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+              [this](const QModelIndex&, int a, int b) { beginRemoveRows({}, a, b); });
+      connect(FSource, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+      connect(FSource, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { emit layoutAboutToBeChanged(); });
+      connect(FSource, &QAbstractItemModel::layoutChanged, this, [this] { emit layoutChanged(); });
+      connect(FSource, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+        if (columnCount() > 0) emit dataChanged(index(a.row(), 0), index(b.row(), columnCount() - 1));
+      });
+    }
+    endResetModel();
+  }
+  void Reset() { beginResetModel(); endResetModel(); }
+  void BeginReset() { beginResetModel(); }
+  void EndReset() { endResetModel(); }
+  void ColumnsChanged() {
+    emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+    if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    if (parent.isValid() || !FSource || !FDataSet || !FDataSet->Active()) return 0;
+    return FSource->rowCount();
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : FGrid->ColumnCount();
+  }
+  bool canFetchMore(const QModelIndex& parent) const override {
+    return !parent.isValid() && FSource && FDataSet && FDataSet->Active() && FSource->canFetchMore({});
+  }
+  void fetchMore(const QModelIndex& parent) override {
+    if (!parent.isValid() && FSource) FSource->fetchMore({});
+  }
+
+  QVariant data(const QModelIndex& idx, int role) const override {
+    if (!idx.isValid() || !FDataSet || idx.column() >= FGrid->ColumnCount()) return {};
+    const TColumn& col = FGrid->Column(idx.column());
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(col.Alignment | Qt::AlignVCenter);
+    if (col.Field < 0 || col.Field >= FDataSet->FieldCount()) return {};
+    if (role == Qt::DisplayRole) {
+      // The current record shows its edit buffer while it is being edited.
+      const bool editing = FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert;
+      if (editing && idx.row() == FDataSet->RecNo() - 1) return FDataSet->DisplayText(col.Field);
+      return TDataSetIntf::FormatValue(FDataSet->Field(col.Field), FDataSet->ValueAt(idx.row(), col.Field));
+    }
+    if (role == Qt::EditRole) return FDataSet->ValueAt(idx.row(), col.Field);
+    return {};
+  }
+  bool setData(const QModelIndex& idx, const QVariant& value, int role) override {
+    if (role != Qt::EditRole || !FDataSet || !idx.isValid()) return false;
+    const TColumn& col = FGrid->Column(idx.column());
+    if (col.Field < 0) return false;
+    FDataSet->SetRecNo(idx.row() + 1);
+    FDataSet->SetValue(col.Field, value);
+    return true;
+  }
+  Qt::ItemFlags flags(const QModelIndex& idx) const override {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (idx.isValid() && FGrid->HasOption(dgEditing) && !FGrid->ReadOnly() && !FGrid->ShowCheckBox()) {
+      const TColumn& col = FGrid->Column(idx.column());
+      if (col.Field >= 0 && !FDataSet->Field(col.Field).ReadOnly) f |= Qt::ItemIsEditable;
+    }
+    return f;
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal) {
+      if (section < 0 || section >= FGrid->ColumnCount()) return {};
+      const TColumn& col = FGrid->Column(section);
+      if (role == Qt::DisplayRole) return col.Title;
+      if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+      return {};
+    }
+    if (role == Qt::DisplayRole) return section == FGrid->CurrentRow() ? QStringLiteral("\u25B8") : QString();
+    return {};
+  }
+
+ private:
+  TVXDBGrid* FGrid;
+  QPointer<TDataSetIntf> FDataSet;
+  QPointer<QAbstractItemModel> FSource;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The cell painter.
+class TGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit TGridDelegate(TVXDBGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+    TDataSetIntf* ds = FGrid->DataSet();
+    if (!ds || !idx.isValid()) return;
+    const QRect rect = option.rect;
+    const TColumn& col = FGrid->Column(idx.column());
+    const int row = idx.row();
+    const bool current = row == FGrid->CurrentRow();
+    const bool selectedState = (option.state & QStyle::State_Selected) && idx.column() == FGrid->currentIndex().column();
+    const bool cellSelected = FGrid->HasOption(dgRowSelect) ? current : selectedState && current;
+    const bool focused = FGrid->hasFocus();
+    const bool hasRecords = FGrid->model()->rowCount() > 0;
+    const bool checkCell = FGrid->ShowCheckBox() && idx.column() == 0 && hasRecords;
+
+    QRect textRect = rect.adjusted(1, 0, 0, 0);
+    if (checkCell && rect.height() > 14) textRect.setLeft(textRect.left() + rect.height() + 2);
+
+    QColor brush = FGrid->Color();
+    QColor fontColor = option.palette.color(QPalette::Text);
+    QFont font = FGrid->font();
+    // Zebra: even record numbers take the zebra colour, whatever the scroll position.
+    if (FGrid->ShowZebraLines() && ((row + 1) % 2 == 0)) brush = FGrid->ZebraColor();
+    if ((FGrid->ShowHighlightedRow() && current) || (cellSelected && focused)) {
+      brush = FGrid->HighlightColor();
+      fontColor = FGrid->HighlightTextColor();
+    }
+    // The platform's highlight for the focused cell.
+    if (FGrid->DefaultHighlight() && cellSelected && (focused || FGrid->HasOption(dgAlwaysShowSelection)) &&
+        (!FGrid->OnGetTextColor || !FGrid->HasOption(dgRowSelect)) && !FGrid->ShowHighlightedRow()) {
+      brush = option.palette.color(QPalette::Highlight);
+      fontColor = option.palette.color(QPalette::HighlightedText);
+    }
+    if (FGrid->OnGetTextColor) {
+      const bool selected = (current && FGrid->ShowHighlightedRow()) ||
+                            (cellSelected && (focused || FGrid->HasOption(dgAlwaysShowSelection)));
+      QColor b = selected ? FGrid->HighlightColor() : brush;
+      QFont f = font;
+      QColor fc = fontColor;
+      bool showSelection = true;
+      FGrid->FPaintingRow = row;
+      FGrid->OnGetTextColor(FGrid, col, selected, b, f, fc, showSelection);
+      FGrid->FPaintingRow = -1;
+      // The handler's colours win over the highlight and the zebra colour.
+      brush = b;
+      font = f;
+      fontColor = fc;
+    }
+    p->save();
+    p->fillRect(rect, brush);
+    p->setFont(font);
+    p->setPen(fontColor);
+    const QString text = idx.data(Qt::DisplayRole).toString();
+    QRect tr = textRect;
+    const Qt::Alignment h = col.Alignment & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignRight) tr.setRight(tr.right() - 3);
+    else if (!(h & Qt::AlignHCenter)) tr.setLeft(tr.left() + 2);
+    p->setClipRect(rect);
+    p->drawText(tr, int(h ? h : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetrics(font).elidedText(text, Qt::ElideNone, tr.width()));
+    if (checkCell) {
+      bool checked = FGrid->RowMarked(row);
+      if (FGrid->OnGetCheckBoxValue) FGrid->OnGetCheckBoxValue(FGrid, checked);
+      QStyleOptionButton box;
+      const int side = qMin(rect.height(), 16);
+      const int boxArea = rect.height() > 14 ? rect.height() : rect.width();
+      box.rect = QRect(rect.left() + (boxArea - side) / 2 + 1, rect.top() + (rect.height() - side) / 2, side, side);
+      box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+      box.palette = option.palette;
+      box.palette.setColor(QPalette::Base, Qt::white);
+      FGrid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, FGrid);
+    }
+    p->restore();
+  }
+
+ private:
+  TVXDBGrid* FGrid;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TVXDBGrid::TVXDBGrid(QWidget* parent)
+    : QTableView(parent),
+      FModel(new TGridModel(this)),
+      FOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+               dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack) {
+  setModel(FModel);
+  setItemDelegate(new TGridDelegate(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setWordWrap(false);
+  setGridStyle(Qt::SolidLine);
+  setStyleSheet(QStringLiteral("QTableView { gridline-color: #d8d8d8; }"));
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setStyleSheet(QStringLiteral(
+      "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfbfb, stop:1 #e4e4e4);"
+      " border: none; border-right: 1px solid #c9c9c9; border-bottom: 1px solid #b9b9b9; padding-left: 4px; }"));
+  verticalHeader()->setStyleSheet(QStringLiteral(
+      "QHeaderView::section { background: #f0f0f0; border: none; border-right: 1px solid #c9c9c9;"
+      " border-bottom: 1px solid #d8d8d8; color: #303030; }"));
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumSectionSize(8);
+  verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  verticalHeader()->setFixedWidth(14);
+  horizontalHeader()->setMinimumSectionSize(8);
+
+  FZebraColor = ColorFromTColor(16771541);
+  FHighlightColor = ColorFromTColor(9783808);
+  FHighlightTextColor = QApplication::palette().color(QPalette::HighlightedText);
+  SetDefaultHighlight(true);
+  SetTitleHeight(18);
+  SetRowsHeight(18);
+
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    if (FShowCheckBox && FTitleCheckBox && section == 0) AllCheckBoxClick();
+    if (HasOption(dgTitleClick) && OnTitleClick) OnTitleClick(section);
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+    // Keep logical order = visual order: the column list itself is reordered.
+    QHeaderView* h = horizontalHeader();
+    const bool b = h->blockSignals(true);
+    h->moveSection(to, from);
+    h->blockSignals(b);
+    MoveColumn(from, to);
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (section >= 0 && section < FColumns.size() && FColumns[section].Visible) FColumns[section].Width = size;
+  });
+  LayoutChanged();
+}
+
+TVXDBGrid::~TVXDBGrid() = default;
+
+void TVXDBGrid::SetDataSet(TDataSetIntf* dataSet) {
+  if (FDataSet) FDataSet->disconnect(this);
+  FDataSet = dataSet;
+  ResolveFields();
+  FModel->SetSource(dataSet);
+  SelectedRows.clear();
+  if (dataSet) {
+    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TVXDBGrid::SyncFromDataSet);
+    connect(dataSet, &TDataSetIntf::DataChanged, this, [this] { viewport()->update(); });
+    connect(dataSet, &TDataSetIntf::StateChanged, this, [this] { viewport()->update(); });
+    connect(dataSet, &TDataSetIntf::LayoutChanged, this, [this] {
+      ResolveFields();
+      FModel->Reset();
+      ApplyColumns();
+      SyncFromDataSet();
+    });
+  }
+  ApplyColumns();
+  SyncFromDataSet();
+}
+
+TColumn& TVXDBGrid::AddColumn(const QString& fieldName, const QString& title, int width) {
+  TColumn c;
+  c.FieldName = fieldName;
+  c.Width = width;
+  c.Index = int(FColumns.size());
+  c.Title = title;
+  if (FDataSet) {
+    c.Field = FDataSet->FindField(fieldName);
+    if (c.Title.isEmpty() && c.Field >= 0) c.Title = FDataSet->Field(c.Field).Label();
+    if (c.Field >= 0 && FDataSet->Field(c.Field).IsNumeric()) c.Alignment = Qt::AlignRight;
+  }
+  if (c.Title.isEmpty()) c.Title = fieldName;
+  FModel->BeginReset();
+  FColumns.append(c);
+  FModel->EndReset();
+  ApplyColumns();
+  return FColumns.last();
+}
+
+void TVXDBGrid::ClearColumns() {
+  FModel->BeginReset();
+  FColumns.clear();
+  FModel->EndReset();
+}
+
+void TVXDBGrid::MoveColumn(int from, int to) {
+  if (from == to || from < 0 || to < 0 || from >= FColumns.size() || to >= FColumns.size()) return;
+  const int cur = currentIndex().column();
+  FColumns.move(from, to);
+  for (int i = 0; i < FColumns.size(); ++i) FColumns[i].Index = i;
+  ApplyColumns();
+  FModel->ColumnsChanged();
+  if (cur == from) {
+    FSyncing = true;
+    setCurrentIndex(FModel->index(currentIndex().row(), to));
+    FSyncing = false;
+  }
+  if (OnColumnMoved) OnColumnMoved(from, to);
+}
+
+void TVXDBGrid::ColumnsChanged() {
+  ResolveFields();
+  ApplyColumns();
+  FModel->ColumnsChanged();
+}
+
+void TVXDBGrid::ResolveFields() {
+  for (TColumn& c : FColumns) c.Field = FDataSet ? FDataSet->FindField(c.FieldName) : -1;
+}
+
+void TVXDBGrid::ApplyColumns() {
+  QHeaderView* h = horizontalHeader();
+  const bool b = h->blockSignals(true);
+  for (int i = 0; i < FColumns.size(); ++i) {
+    setColumnHidden(i, !FColumns[i].Visible);
+    if (FColumns[i].Visible) setColumnWidth(i, FColumns[i].Width);
+  }
+  h->blockSignals(b);
+}
+
+int TVXDBGrid::ColumnAt(const QPoint& pos) const { return columnAt(pos.x()); }
+
+QRect TVXDBGrid::CellRect(int column, int row) const { return visualRect(FModel->index(row, column)); }
+
+void TVXDBGrid::SetOptions(TGridOptions options) {
+  FOptions = options;
+  LayoutChanged();
+}
+
+void TVXDBGrid::SetReadOnly(bool v) {
+  FReadOnly = v;
+  LayoutChanged();
+}
+
+void TVXDBGrid::LayoutChanged() {
+  // The check-box column and in-place editing exclude each other.
+  if (HasOption(dgEditing)) FShowCheckBox = false;
+  horizontalHeader()->setVisible(HasOption(dgTitles));
+  verticalHeader()->setVisible(HasOption(dgIndicator));
+  setShowGrid(HasOption(dgColLines) || HasOption(dgRowLines));
+  setSelectionBehavior(HasOption(dgRowSelect) ? SelectRows : SelectItems);
+  horizontalHeader()->setSectionResizeMode(HasOption(dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  horizontalHeader()->setSectionsClickable(true);
+  setEditTriggers(HasOption(dgEditing) && !FReadOnly
+                      ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed
+                      : QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(HasOption(dgTabs));
+  ApplyHeights();
+  viewport()->update();
+}
+
+void TVXDBGrid::ApplyHeights() {
+  verticalHeader()->setDefaultSectionSize(FRowsHeight);
+  if (HasOption(dgTitles)) horizontalHeader()->setFixedHeight(FTitleHeight);
+}
+
+void TVXDBGrid::SetDefaultHighlight(bool v) { FDefaultHighlight = v; viewport()->update(); }
+void TVXDBGrid::SetShowZebraLines(bool v) { FShowZebraLines = v; viewport()->update(); }
+void TVXDBGrid::SetShowHighlightedRow(bool v) { FShowHighlightedRow = v; viewport()->update(); }
+void TVXDBGrid::SetHighlightColor(const QColor& c) { FHighlightColor = c; viewport()->update(); }
+void TVXDBGrid::SetZebraColor(const QColor& c) { FZebraColor = c; viewport()->update(); }
+
+void TVXDBGrid::SetShowCheckBox(bool v) {
+  FShowCheckBox = v;
+  if (v) FOptions &= ~unsigned(dgEditing);
+  setEditTriggers(HasOption(dgEditing) && !FReadOnly ? editTriggers() : QAbstractItemView::NoEditTriggers);
+  viewport()->update();
+}
+
+void TVXDBGrid::SetRowsHeight(int v) {
+  FRowsHeight = v;
+  verticalHeader()->setDefaultSectionSize(v);
+  SetTitleHeight(FTitleHeight);
+}
+
+void TVXDBGrid::SetTitleHeight(int v) {
+  FTitleHeight = v;
+  if (HasOption(dgTitles)) horizontalHeader()->setFixedHeight(v);
+}
+
+int TVXDBGrid::CurrentRow() const {
+  if (!FDataSet || !FDataSet->Active()) return -1;
+  return FDataSet->RecNo() - 1;
+}
+
+void TVXDBGrid::SyncFromDataSet() {
+  if (FSyncing) return;
+  FSyncing = true;
+  const int row = CurrentRow();
+  if (row >= 0 && row < FModel->rowCount()) {
+    const int col = qMax(0, currentIndex().column());
+    setCurrentIndex(FModel->index(row, qMin(col, qMax(0, FModel->columnCount() - 1))));
+  } else if (row < 0) {
+    setCurrentIndex(QModelIndex());
+  }
+  FSyncing = false;
+  verticalHeader()->viewport()->update();
+  viewport()->update();
+}
+
+void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (!FSyncing && FDataSet && FDataSet->Active() && current.isValid() && current.row() != FDataSet->RecNo() - 1) {
+    FSyncing = true;
+    FDataSet->SetRecNo(current.row() + 1);
+    FSyncing = false;
+  }
+  // The whole row changes colour when the current record moves.
+  viewport()->update();
+  verticalHeader()->viewport()->update();
+}
+
+void TVXDBGrid::focusInEvent(QFocusEvent* e) { QTableView::focusInEvent(e); viewport()->update(); }
+void TVXDBGrid::focusOutEvent(QFocusEvent* e) { QTableView::focusOutEvent(e); viewport()->update(); }
+
+bool TVXDBGrid::RowMarked(int row) const {
+  if (!FDataSet) return false;
+  const QVariant b = FDataSet->BookmarkAt(row);
+  return b.isValid() && SelectedRows.contains(b);
+}
+
+void TVXDBGrid::SetMark(int row, bool checked) {
+  const QVariant b = FDataSet->BookmarkAt(row);
+  if (!b.isValid()) return;
+  const bool has = SelectedRows.contains(b);
+  if (checked && !has) SelectedRows.append(b);
+  if (!checked && has) SelectedRows.removeAll(b);
+}
+
+void TVXDBGrid::CheckBoxClick() {
+  if (!FDataSet || !FDataSet->Active() || FDataSet->RecNo() < 1) return;
+  const int row = FDataSet->RecNo() - 1;
+  bool checked = !RowMarked(row);
+  if (OnCheckBox) OnCheckBox(this, checked);
+  SetMark(row, checked);
+  viewport()->update();
+}
+
+void TVXDBGrid::AllCheckBoxClick() {
+  if (!FDataSet || !FDataSet->Active()) return;
+  const int count = FDataSet->RecordCount();
+  if (count == 0) return;
+  const int noted = FDataSet->RecNo();
+  const bool allMarked = SelectedRows.size() == count;
+  FSyncing = true;  // controls stay still while the walk runs
+  try {
+    for (int r = 1; r <= count; ++r) {
+      FDataSet->SetRecNo(r);
+      if (RowMarked(r - 1) == allMarked) CheckBoxClick();
+    }
+  } catch (...) {
+    FSyncing = false;
+    throw;
+  }
+  FSyncing = false;
+  FDataSet->SetRecNo(qMax(1, noted));
+  SyncFromDataSet();
+}
+
+void TVXDBGrid::FitColumn(int columnIndex) {
+  if (columnIndex < 0 || columnIndex >= FColumns.size()) return;
+  int w = width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  if (verticalHeader()->isVisible()) w -= verticalHeader()->width();
+  for (int i = 0; i < FColumns.size(); ++i)
+    if (i != columnIndex && FColumns[i].Visible) w -= FColumns[i].Width;
+  FColumns[columnIndex].Width = qMax(8, w);
+  ApplyColumns();
+}
+
+void TVXDBGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (FShowCheckBox && event->button() == Qt::LeftButton) {
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (idx.isValid() && idx.column() == 0) CheckBoxClick();
+  }
+  QTableView::mouseReleaseEvent(event);
+}
+
+void TVXDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() && OnDblClick) OnDblClick();
+}
+
+void TVXDBGrid::keyPressEvent(QKeyEvent* event) {
+  if (OnKeyPress) {
+    bool handled = false;
+    OnKeyPress(event, handled);
+    if (handled) return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+}  // namespace vx

@@ -1,0 +1,175 @@
+// The data grid over a real Firebird table: zebra rows by record number, the highlighted row,
+// the colour event, the check-box column and its title click, heights, FitColumn and on-demand
+// fetching.
+#include "SqlDataSet.h"
+#include "testapp.h"
+#include "vx/VXDBGrid.h"
+
+#include "pk/data/connection.h"
+#include "pk/db/testdb.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace vx;
+
+static QApplication* app = vxTestApp();
+
+class GridTest : public pk::db::TestDatabase {
+ protected:
+  void SetUp() override {
+    pk::db::TestDatabase::SetUp();
+    pk::data::exec(database(), "CREATE TABLE GRID_T (ID INTEGER NOT NULL PRIMARY KEY, NM VARCHAR(40), VL DOUBLE PRECISION)");
+  }
+  void Fill(int n) {
+    QSqlDatabase& db = database();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO GRID_T (ID, NM, VL) VALUES (?, ?, ?)");
+    for (int i = 1; i <= n; ++i) {
+      q.addBindValue(i);
+      q.addBindValue(QStringLiteral("NOME %1").arg(i, 5, 10, QLatin1Char('0')));
+      q.addBindValue(i * 1.5);
+      ASSERT_TRUE(q.exec());
+    }
+    db.commit();
+  }
+  std::unique_ptr<vxtest::SqlDataSet> MakeSet() {
+    auto ds = std::make_unique<vxtest::SqlDataSet>(database(), "GRID_T");
+    ds->Filtro({{}, {}, "ID", "", {}, {}, false, false});  // ORDER BY ID, stays closed
+    ds->Open();
+    ds->SetKeyFields({"ID"});
+    return ds;
+  }
+  void Show(TVXDBGrid& g, TDataSetIntf* ds) {
+    g.resize(420, 220);
+    g.SetDataSet(ds);
+    g.AddColumn("ID", "Código", 60);
+    g.AddColumn("NM", "Nome", 200);
+    g.AddColumn("VL", "Valor", 90);
+    g.show();
+    QCoreApplication::processEvents();
+  }
+  // Colour in the middle-right of a cell, away from its text.
+  static QColor CellColor(TVXDBGrid& g, int col, int row) {
+    const QImage img = g.viewport()->grab().toImage();
+    const QRect r = g.CellRect(col, row);
+    return img.pixelColor(r.right() - 3, r.center().y());
+  }
+};
+
+TEST_F(GridTest, ZebraFollowsRecordNumbersAndCurrentRowIsHighlighted) {
+  Fill(5);
+  auto ds = MakeSet();
+  TVXDBGrid g;
+  Show(g, ds.get());
+  ds->SetRecNo(3);
+  QCoreApplication::processEvents();
+  const QColor zebra = g.ZebraColor(), plain = g.Color(), hi = g.HighlightColor();
+  EXPECT_EQ(CellColor(g, 1, 0), plain);
+  EXPECT_EQ(CellColor(g, 1, 1), zebra);
+  EXPECT_EQ(CellColor(g, 1, 2), hi);  // current record 3, grid without focus
+  EXPECT_EQ(CellColor(g, 1, 3), zebra);
+  EXPECT_EQ(CellColor(g, 1, 4), plain);
+  vxSaveShot(&g, "grid_zebra_highlight.png");
+
+  // Scrolled by one record the colours stay with the records.
+  g.resize(420, g.horizontalHeader()->height() + 3 * g.RowsHeight() + 4);
+  QCoreApplication::processEvents();
+  g.verticalScrollBar()->setValue(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CellColor(g, 1, 1), zebra);  // record 2
+  EXPECT_EQ(CellColor(g, 1, 3), zebra);  // record 4
+
+  // Without ShowHighlightedRow the unfocused current row keeps its zebra/plain colour.
+  g.SetShowHighlightedRow(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CellColor(g, 1, 2), plain);
+}
+
+TEST_F(GridTest, ColourEventWinsOverHighlight) {
+  Fill(3);
+  auto ds = MakeSet();
+  TVXDBGrid g;
+  g.OnGetTextColor = [](TVXDBGrid*, const TColumn& c, bool, QColor& brush, QFont& font, QColor&, bool&) {
+    if (c.FieldName == "VL") brush = Qt::red;
+    if (c.FieldName == "NM") font.setStrikeOut(true);
+  };
+  Show(g, ds.get());
+  ds->SetRecNo(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CellColor(g, 2, 0), QColor(Qt::red));  // current row
+  EXPECT_EQ(CellColor(g, 2, 1), QColor(Qt::red));
+  EXPECT_EQ(CellColor(g, 1, 0), g.HighlightColor());
+}
+
+TEST_F(GridTest, CheckBoxColumnMarksBookmarks) {
+  Fill(3);
+  auto ds = MakeSet();
+  TVXDBGrid g;
+  g.SetShowCheckBox(true);
+  EXPECT_FALSE(g.HasOption(dgEditing));
+  g.SetTitleCheckBox(true);
+  Show(g, ds.get());
+
+  // A click anywhere in the first column toggles the row.
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.CellRect(0, 1).center() + QPoint(20, 0));
+  EXPECT_EQ(ds->RecNo(), 2);
+  EXPECT_TRUE(g.RowMarked(1));
+  EXPECT_EQ(g.SelectedRows.size(), 1);
+  vxSaveShot(&g, "grid_checkbox.png");
+
+  // Title click: 1 of 3 marked marks the others; then 3 of 3 unmarks all.
+  const int x = g.horizontalHeader()->sectionViewportPosition(0) + 10;
+  QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+  EXPECT_EQ(g.SelectedRows.size(), 3);
+  EXPECT_EQ(ds->RecNo(), 2);  // back where it was
+  QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+  EXPECT_TRUE(g.SelectedRows.isEmpty());
+
+  // A handler that vetoes every mark leaves everything unmarked.
+  g.OnCheckBox = [](TVXDBGrid*, bool& checked) { checked = false; };
+  g.AllCheckBoxClick();
+  EXPECT_TRUE(g.SelectedRows.isEmpty());
+
+  // Editing back on switches the check-box column off at the next layout change.
+  g.SetOptions(g.Options() | dgEditing);
+  EXPECT_FALSE(g.ShowCheckBox());
+}
+
+TEST_F(GridTest, EmptySetHasNothingToMark) {
+  auto ds = MakeSet();
+  TVXDBGrid g;
+  g.SetShowCheckBox(true);
+  g.SetTitleCheckBox(true);
+  Show(g, ds.get());
+  g.AllCheckBoxClick();
+  g.CheckBoxClick();
+  EXPECT_TRUE(g.SelectedRows.isEmpty());
+}
+
+TEST_F(GridTest, HeightsFitColumnAndFetchOnDemand) {
+  Fill(2000);
+  auto ds = MakeSet();
+  TVXDBGrid g;
+  g.SetRowsHeight(24);
+  g.SetTitleHeight(30);
+  Show(g, ds.get());
+  EXPECT_EQ(g.verticalHeader()->defaultSectionSize(), 24);
+  EXPECT_EQ(g.horizontalHeader()->height(), 30);
+  // Only the first chunk of rows was read to paint.
+  EXPECT_LT(g.model()->rowCount(), 2000);
+  EXPECT_EQ(ds->RecordCount(), 2000);
+  EXPECT_LT(g.model()->rowCount(), 2000);
+  // Moving to the last record fetches up to it and the grid follows.
+  ds->Last();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g.currentIndex().row(), 1999);
+
+  g.FitColumn(1);
+  const int used = g.columnWidth(0) + g.columnWidth(1) + g.columnWidth(2) + g.verticalHeader()->width() +
+                   g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * g.frameWidth();
+  EXPECT_EQ(used, g.width());
+}

@@ -1,0 +1,106 @@
+// The lookup tree combo over a chart of accounts and an edited table (real Firebird tables).
+#include "SqlDataSet.h"
+#include "testapp.h"
+#include "vx/DBControls.h"
+
+#include "pk/data/connection.h"
+#include "pk/db/testdb.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vx;
+
+static QApplication* app = vxTestApp();
+
+class LookupTest : public pk::db::TestDatabase {
+ protected:
+  void SetUp() override {
+    pk::db::TestDatabase::SetUp();
+    QSqlDatabase& db = database();
+    pk::data::exec(db, "CREATE TABLE CONTAS_T (CD INTEGER NOT NULL PRIMARY KEY, DS VARCHAR(30), NIV INTEGER, IMG INTEGER)");
+    pk::data::exec(db, "CREATE TABLE LANC_T (ID INTEGER NOT NULL PRIMARY KEY, CD_CTA INTEGER)");
+    pk::data::exec(db, "INSERT INTO CONTAS_T VALUES (1, 'RECEITAS', 0, 0)");
+    pk::data::exec(db, "INSERT INTO CONTAS_T VALUES (2, 'SERVICOS', 1, 1)");
+    pk::data::exec(db, "INSERT INTO CONTAS_T VALUES (3, 'CONSERTOS', 2, 1)");
+    pk::data::exec(db, "INSERT INTO LANC_T VALUES (10, 3)");
+    pk::data::exec(db, "INSERT INTO LANC_T VALUES (11, 99)");
+    list = std::make_unique<vxtest::SqlDataSet>(db, "CONTAS_T");
+    list->Filtro({{}, {}, "CD", "", {}, {}, false, false});
+    list->Open();
+    list->SetKeyFields({"CD"});
+    data = std::make_unique<vxtest::SqlDataSet>(db, "LANC_T");
+    data->Filtro({{}, {}, "ID", "", {}, {}, false, false});
+    data->Open();
+    data->SetKeyFields({"ID"});
+  }
+  void TearDown() override {
+    combo.reset();
+    list.reset();
+    data.reset();
+    pk::db::TestDatabase::TearDown();
+  }
+  void Bind() {
+    combo = std::make_unique<TVXDBLookupComboTree>();
+    combo->SetListSource(list.get());
+    combo->SetKeyField("CD");
+    combo->SetListField("DS");
+    combo->SetLevelField("NIV");
+    combo->SetImageIndexField("IMG");
+    combo->SetDataSource(data.get());
+    combo->SetDataField("CD_CTA");
+  }
+  std::unique_ptr<vxtest::SqlDataSet> list, data;
+  std::unique_ptr<TVXDBLookupComboTree> combo;
+};
+
+TEST_F(LookupTest, ItemsIndentByLevelAndFollowTheField) {
+  Bind();
+  ASSERT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->ItemIndent(0), 0);
+  EXPECT_EQ(combo->ItemIndent(1), 2);
+  EXPECT_EQ(combo->ItemIndent(2), 4);
+  EXPECT_EQ(combo->ItemImage(2), 1);
+  EXPECT_EQ(combo->currentIndex(), 2);  // record 10 holds account 3
+  EXPECT_EQ(combo->KeyValue().toInt(), 3);
+
+  // A value no list record carries: no selection, list back on its first record.
+  data->SetRecNo(2);
+  EXPECT_EQ(combo->currentIndex(), -1);
+  EXPECT_EQ(list->RecNo(), 1);
+
+  // Changing the list field rebuilds the items and keeps the selection of the key.
+  data->SetRecNo(1);
+  combo->SetListField("CD");
+  EXPECT_EQ(combo->itemText(2), "3");
+  EXPECT_EQ(combo->currentIndex(), 2);
+
+  // Choosing an item writes its key into the edited record.
+  combo->setCurrentIndex(0);
+  EXPECT_EQ(data->Value(data->FieldByName("CD_CTA")).toInt(), 1);
+}
+
+TEST_F(LookupTest, TypedTextThatIsNoItemStoresNull) {
+  Bind();
+  QWidget other;
+  combo->setParent(&other);
+  auto* edit = new QLineEdit(&other);
+  other.show();
+  combo->setFocus();
+  combo->setEditText("NAO EXISTE");
+  edit->setFocus();
+  QCoreApplication::processEvents();
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(combo.get(), &out);
+  EXPECT_TRUE(data->Value(data->FieldByName("CD_CTA")).isNull());
+  EXPECT_EQ(combo->currentText(), "");
+  combo->setParent(nullptr);
+}
+
+TEST_F(LookupTest, ListOnTheEditedSetIsCircular) {
+  combo = std::make_unique<TVXDBLookupComboTree>();
+  combo->SetDataSource(data.get());
+  combo->SetDataField("CD_CTA");
+  combo->SetListSource(data.get());
+  EXPECT_THROW(combo->SetKeyField("ID"), DataSetError);
+}

@@ -1,0 +1,158 @@
+// A list window over 100,000 rows: creation to first paint, and scrolling, without reading every row.
+// BENCH_NAME_INDEX=1 gives the table an index on its ordering column (NM_CLI, ID); without it the
+// server sorts all rows before the first one arrives, which dominates the opening time.
+#include "SqlDataSet.h"
+#include "UViz_Master.h"
+
+#include "pk/data/connection.h"
+#include "vx/User.h"
+#include "vx/resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Rows = 100000;
+
+struct Env {
+  QTemporaryDir dir;
+  pk::data::ConnectionParams params;
+  QSqlDatabase db;
+  std::unique_ptr<vx::TModuleInterface> registry;
+  vx::TModuleInstance* module = nullptr;
+  Env() {
+    params.database = dir.filePath("BENCH.FDB");
+    pk::data::createDatabase(params);
+    db = pk::data::openConnection(params, "bench");
+    pk::data::exec(db, "CREATE TABLE LIST_T (ID INTEGER NOT NULL PRIMARY KEY, NM_CLI VARCHAR(60), "
+                       "NR_CPF VARCHAR(14), VL_LIM DOUBLE PRECISION, DT_CAD DATE, TF_DEL CHAR(1))");
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO LIST_T VALUES (?, ?, ?, ?, CURRENT_DATE, 'N')");
+    for (int i = 1; i <= Rows; ++i) {
+      q.addBindValue(i);
+      q.addBindValue(QStringLiteral("CLIENTE NUMERO %1").arg(i));
+      q.addBindValue(QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0')));
+      q.addBindValue(i * 0.25);
+      q.exec();
+    }
+    db.commit();
+    // The list is ordered by name: the table has the index a name-ordered list needs.
+    if (qEnvironmentVariableIsSet("BENCH_NAME_INDEX")) pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI, ID)");
+    const QString cwd = QDir::currentPath();
+    registry = std::make_unique<vx::TModuleInterface>(dir.path());
+    QDir::setCurrent(cwd);
+    const QString dist = QCoreApplication::applicationDirPath() + "/../dist";
+    registry->HImgDLL = vx::resources::LoadResourceLibraryFrom(dist, "picbank");
+    registry->HIcoDLL = vx::resources::LoadResourceLibraryFrom(dist, "glyphbank");
+    registry->RegisterExternalModule("clientes", "Clientes", "Cadastros", "clientes-externo", "");
+    module = registry->ModuleByName("clientes");
+    module->RegisterRights("Read;New;Edit;Delete;");
+    auto user = std::make_unique<vx::TUser>(registry.get());
+    user->SetSuperUser(true);
+    registry->SetUser(std::move(user));
+  }
+};
+
+Env& env() {
+  static Env e;
+  return e;
+}
+
+class TFrmViz_Bench : public shared::TFrmViz_Master {
+ public:
+  TFrmViz_Bench()
+      : TFrmViz_Master(nullptr, env().module, {}, shared::vtFilter, shared::ktFieldProviderFlag),
+        ds(env().db, "LIST_T") {
+    ds.Filtro({{}, {}, "", "", {}, {}, false, false});
+    ds.Open();  // learns the fields; a list in filter mode opens with its first search
+    ds.Close();
+    ds.SetKeyFields({"ID"});
+    ds.Tag = ds.FieldByName("NM_CLI");
+    SetMainDS(&ds);
+    DBGrd->AddColumn("ID", "Código", 70);
+    DBGrd->AddColumn("NM_CLI", "Nome", 300);
+    DBGrd->AddColumn("NR_CPF", "CPF/CNPJ", 120);
+    DBGrd->AddColumn("VL_LIM", "Limite", 90);
+    DBGrd->AddColumn("DT_CAD", "Cadastro", 90);
+    resize(1000, 650);
+  }
+  vxtest::SqlDataSet ds;
+};
+
+void BM_ListWindowOpenToFirstPaint(benchmark::State& state) {
+  env();
+  int fetched = 0;
+  for (auto _ : state) {
+    auto* w = shared::CreateForm<TFrmViz_Bench>();
+    w->Locate("");  // the list as it opens: every row, ordered by name
+    w->grab();      // first full paint
+    fetched = w->DBGrd->model()->rowCount();
+    state.PauseTiming();
+    delete w;
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = Rows;
+  state.counters["rows_fetched"] = fetched;
+}
+BENCHMARK(BM_ListWindowOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ListWindowScrollTenPages(benchmark::State& state) {
+  env();
+  auto* w = shared::CreateForm<TFrmViz_Bench>();
+  w->Locate("");
+  w->grab();
+  for (auto _ : state) {
+    QScrollBar* bar = w->DBGrd->verticalScrollBar();
+    for (int i = 0; i < 10; ++i) {
+      bar->setValue(bar->value() + bar->pageStep());
+      w->DBGrd->viewport()->grab();
+    }
+    bar->setValue(0);
+  }
+  state.counters["rows_fetched"] = w->DBGrd->model()->rowCount();
+  delete w;
+}
+BENCHMARK(BM_ListWindowScrollTenPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Where the opening time goes: the server's sort for the first rows, and the row count.
+void BM_QueryFirstRowsOrderedByName(benchmark::State& state) {
+  env();
+  for (auto _ : state) {
+    QSqlQuery q(env().db);
+    // The statement the list's first search runs.
+    q.prepare("SELECT * FROM LIST_T WHERE COALESCE(TF_DEL, 'N') = 'N' AND UPPER(NM_CLI) LIKE ? ORDER BY NM_CLI, ID");
+    q.addBindValue(QStringLiteral("%"));
+    q.exec();
+    for (int i = 0; i < 256 && q.next(); ++i) benchmark::DoNotOptimize(q.value(0));
+  }
+}
+BENCHMARK(BM_QueryFirstRowsOrderedByName)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CountRows(benchmark::State& state) {
+  env();
+  for (auto _ : state) {
+    QSqlQuery q(env().db);
+    q.exec("SELECT COUNT(*) FROM (SELECT * FROM LIST_T WHERE COALESCE(TF_DEL, 'N') = 'N')");
+    q.next();
+    benchmark::DoNotOptimize(q.value(0));
+  }
+}
+BENCHMARK(BM_CountRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

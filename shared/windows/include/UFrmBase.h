@@ -1,0 +1,193 @@
+#pragma once
+// The base window of every module window (TFrmBase), the wait window (TFrmWaitScreen), the base
+// data module (TDM_Base) and the message boxes of the base windows.
+//
+// Construction is two-phase, as a designed form is: the constructor builds the window's controls,
+// and the most derived class calls FormCreate() at the end of its own constructor (or the window
+// is made with CreateForm<T>(...), which does both). FormCreate restores the window state from the
+// user's layout file <program folder>/Temp/<user id>ws.dat (one section per window class).
+//
+// Inside the main window's multiple-document area (a QMainWindow whose central widget is a
+// QMdiArea) the window is a sub-window of it; elsewhere it is a top-level window.
+#include "vx/ModuleInterface.h"
+#include "vx/messages.h"
+
+#include "pk/ini.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace shared {
+
+// ---- message boxes (captions "Confirmação", "Informação", "Aviso", "Erro", ...)
+enum class TMsgIcon { Information, Warning, Error, Question };
+// Shows a box; `yesNo` asks Yes/No and answers true for Yes (an OK box answers true).
+bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo = false);
+inline bool Confirm(QWidget* parent, const QString& text) {
+  return MessageBox(parent, text, QStringLiteral("Confirmação"), TMsgIcon::Question, true);
+}
+// Replaces the boxes (tests answer them without a user); unset: QMessageBox.
+extern std::function<bool(const QString& text, const QString& caption, TMsgIcon icon, bool yesNo)> MessageBoxHook;
+
+// The silent abort: ends an operation without a message.
+struct EAbort : std::exception {
+  const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+enum TIcoType { rtBMP, rtICO, rtPNG };
+
+class TFrmBase : public QDialog {
+  Q_OBJECT
+ public:
+  TFrmBase(QWidget* owner, vx::TModuleInstance* module, const vx::TModuleInfo& moduleInfo, bool hideParent,
+           bool loadWindowConfig, const QString& tagStr);
+  ~TFrmBase() override;
+
+  // Second phase of construction; false when the window reported an error and released itself.
+  virtual bool FormCreate();
+
+  // Section of the layout file: the class name without namespace.
+  QString ClassName() const;
+  QString TagStr() const { return FTagStr; }
+
+  // ---- window properties in the user's layout file
+  QString GetStrWindowProp(const QString& name, const QString& def = QString()) const;
+  bool GetBoolWindowProp(const QString& name, bool def = false) const;
+  int GetIntWindowProp(const QString& name, int def = 0) const;
+  double GetFloatWindowProp(const QString& name, double def = 0) const;
+  void SetStrWindowProp(const QString& name, const QString& value);
+  void SetBoolWindowProp(const QString& name, bool value);
+  void SetIntWindowProp(const QString& name, int value);
+  void SetFloatWindowProp(const QString& name, double value);
+  void DeleteProp(const QString& name);
+  void ClearProps();
+  // Groups many property writes into one write of the file.
+  void BeginPropsUpdate();
+  void EndPropsUpdate();
+  QString LayoutFileName() const { return FConfigPath; }
+
+  void LoadWindowState();
+  void SaveWindowState();
+
+  // ---- bounds of the window (the MDI sub-window when inside the main window)
+  QWidget* Frame() const;
+  QRect Bounds() const;
+  void SetBounds(const QRect& r);
+  bool Maximized() const { return FMaximized; }
+  int GetdeskframeHeight() const;
+  int GetdeskframeWidth() const;
+  int GetButtonsSize() const;
+  void SetSize(int height, int width);
+  void BeginUpdate();
+  void EndUpdate();
+
+  // The system commands of the caption (the platform's maximise is replaced by a pseudo-maximise).
+  void SysCommandMaximize();
+  void SysCommandMove(int cursorX);
+  void SysCommandSize();
+  void EnterSizeMove();
+
+  void Ativa();
+  void MenuClick() { Ativa(); }
+  int AddIcon(const QString& resName, TIcoType resType, bool ex);
+  QIcon GetIcon();
+
+  // The main window of the application (the main module's window), or nullptr.
+  QWidget* MainWindow() const;
+  static QMdiArea* MdiArea();
+
+  QList<QIcon> ImgLst;
+  QPointer<TFrmBase> FChildForm;
+  QPointer<TFrmBase> Fdeskframe;
+  vx::TModuleInstance* Module = nullptr;
+  vx::TModuleInfo ModuleInfo;
+  QPointer<QAbstractButton> FBtn;
+  QPointer<QAction> FBtnSeparator;
+  QPointer<QAction> FMenuItem;
+
+ protected:
+  virtual void FormActivate();
+  virtual void FormDeactivate();
+  // Key preview: every key typed in the window comes here first; return true to swallow it.
+  virtual bool FormKeyDown(QKeyEvent* e);
+  virtual bool FormKeyPress(QKeyEvent* e);
+  virtual void FormClose();
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+  // Reports a creation error ("Error" box) and releases the window.
+  void ReleaseWithError(const QString& message);
+  // Moves the focus to the next (or previous) field of the window, as Tab and Shift+Tab do.
+  void MoveFocus(bool next);
+
+  bool FMaximized = false;
+  int FOrgLeft = 0, FOrgTop = 0, FOrgHeight = 0, FOrgWidth = 0;
+  bool FHideParent = false;
+  bool FLoadWindowConfig = false;
+  bool FCreated = false;
+
+ private:
+  pk::IniFile& Config() const;
+  void SaveConfig();
+  void AttachFrame();
+
+  QString FTagStr;
+  QString FConfigPath;
+  mutable pk::IniFile FConfig;
+  int FBatch = 0;
+  bool FClosing = false;
+  bool FActive = false;
+  QEvent* FLastKey = nullptr;
+  QPointer<QWidget> FLastKeyReceiver;
+  QPointer<QMdiSubWindow> FSub;
+};
+
+// Makes a window and runs its second construction phase; nullptr when it released itself.
+template <class T, class... A>
+T* CreateForm(A&&... args) {
+  auto* w = new T(std::forward<A>(args)...);
+  QPointer<T> guard(w);
+  try {
+    if (!w->FormCreate() || !guard) return nullptr;
+  } catch (...) {
+    delete guard.data();
+    throw;
+  }
+  return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wait window shown while a procedure runs in a worker thread (see
+// TModuleInterface::ExecuteProcEx). It closes only once its "Tag" property is 1.
+class TFrmWaitScreen : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFrmWaitScreen(QWidget* parent = nullptr);
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The base data module: bound to its module instance; shows 'S'/'N' flags as "SIM"/"NÃO".
+class TDM_Base : public QObject {
+  Q_OBJECT
+ public:
+  TDM_Base(QObject* owner, vx::TModuleInstance* module);
+  vx::TModuleInstance* Module;
+  static QString TrueFalseGetText(const QString& value);
+  static QString TrueFalseSetText(const QString& text);
+};
+
+}  // namespace shared

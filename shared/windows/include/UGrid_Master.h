@@ -1,0 +1,118 @@
+#pragma once
+// TFrmGrid_Master: the base of the windows whose body is one data grid over one main data set
+// (the list window and the lookup window): the search box with its incremental timer, numeric and
+// date ranges and pick-list choice, ordering by a click on a column title, the two ways of
+// searching (re-query through the grid filter, or locate), the record count label, extra query
+// parameters and the primary-key list.
+#include "UFrmBase.h"
+
+#include "vx/VXDBGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace shared {
+
+// How a grid window finds the key fields of its data set.
+enum TKeyType { ktNone = 0, ktFieldProviderFlag = 1 };
+// Whether a grid window searches by re-query (vtFilter) or by locate (vtList).
+enum TVizsualizationType { vtFilter = 0, vtList = 1 };
+
+class TFrmGrid_Master : public TFrmBase {
+  Q_OBJECT
+ public:
+  TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bool hideParent, TVizsualizationType visType,
+                  TKeyType keyType);
+  ~TFrmGrid_Master() override;
+
+  bool FormCreate() override;
+
+  // The main data set (the grid's data source).
+  vx::TDataSetIntf* MainDS() const { return FMainDS; }
+  void SetMainDS(vx::TDataSetIntf* ds);
+
+  void Locate(const QString& value);
+  void RefreshData() { Locate(FSearchTerm); }
+  void SetOrderFieldIndex(int value);
+  void GetOrderField();
+  int OrderFieldIndex() const { return FOrderFieldIndex; }
+  QString GetColumnTitle(int index) const;
+  void ClearSearch();
+  void FixColsWidths();
+  void FixPesqPanel();
+  void AddParam(const QString& name, const QVariant& value);
+  void AddPrimaryKeyField(const QString& name);
+  int GetPrimaryKey();
+  void GetRecordCount();
+  bool ShowDeleted() const { return FShowDeleted; }
+  void SetShowDeleted(bool v) { FShowDeleted = v; }
+  TVizsualizationType VisType() const { return FVisType; }
+  TKeyType KeyType() const { return FKeyType; }
+  QString Where() const { return FWhere; }
+  void SetWhere(const QString& w) { FWhere = w; }
+  void SetOrderBy(const QString& o) { FOrderBy = o; }
+  int RecordCountShown() const { return FRecordCount; }
+
+  QStringList Params;
+  QVariantList ParamValues;
+  QStringList PrimaryKey;
+  QStringList ComboValues;
+  bool LookingForRecords = false;
+
+  // Controls (public as a designed form's components are).
+  vx::TVXDBGrid* DBGrd = nullptr;
+  QFrame* PnPesquisa = nullptr;
+  QFrame* PnPesquisa2 = nullptr;
+  QLineEdit* EdtPesquisa = nullptr;
+  QLineEdit* EdtPesquisa2 = nullptr;
+  QLabel* ImgPesq = nullptr;
+  QLabel* ImgCancelPesq = nullptr;
+  QComboBox* CbPesquisa = nullptr;
+  QDateEdit* DpPesq1 = nullptr;
+  QDateEdit* DpPesq2 = nullptr;
+  QLabel* LbPesqInt = nullptr;
+  QLabel* FLabelCount = nullptr;
+  QTimer* FTmPesquisa = nullptr;
+
+ protected:
+  bool FormKeyDown(QKeyEvent* e) override;
+  bool FormKeyPress(QKeyEvent* e) override;
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  // Places the grid and the search panel; descendants move the grid's top.
+  virtual void LayoutControls();
+  virtual void DBGrdTitleClick(int column);
+  virtual void EdtPesquisaEnter();
+  void DBGrdColumnMoved(int from, int to);
+  void DBGrdEnter();
+  void EdtPesquisaChange();
+  void TmPesquisaTimer();
+  // The key filter of the search boxes; false when the key is refused.
+  bool EdtPesquisaKeyPress(QLineEdit* box, QKeyEvent* e, QString& text);
+  bool SearchIsPlaceholder() const { return EdtPesquisa->font().italic(); }
+  void ShowRange(bool dates, bool numbers);
+
+  int FGridTop = 40;
+  vx::TDataSetIntf* FMainDS = nullptr;
+  TVizsualizationType FVisType;
+  TKeyType FKeyType;
+  QString FSearchTerm;
+  int FOrderFieldIndex = 0;
+  int FOrderField = -1;
+  QString FOrderDesc;
+  QString FOrderBy;
+  QString FWhere;
+  bool FShowDeleted = false;
+  int FRecordCount = 0;
+  bool FColumnMoved = false;
+  bool FCanAddKey = true;
+  bool FRangeOpen = false;
+  bool FEditing = false;  // guard while the search box is reset by code
+};
+
+}  // namespace shared

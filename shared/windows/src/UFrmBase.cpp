@@ -1,0 +1,557 @@
+#include "UFrmBase.h"
+
+#include "Funcoes.h"
+#include "vx/User.h"
+#include "vx/resources.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace shared {
+
+std::function<bool(const QString&, const QString&, TMsgIcon, bool)> MessageBoxHook;
+
+bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo) {
+  if (MessageBoxHook) return MessageBoxHook(text, caption, icon, yesNo);
+  QMessageBox box(parent);
+  box.setWindowTitle(caption);
+  box.setText(text);
+  box.setIcon(icon == TMsgIcon::Error         ? QMessageBox::Critical
+              : icon == TMsgIcon::Warning     ? QMessageBox::Warning
+              : icon == TMsgIcon::Question    ? QMessageBox::Question
+                                              : QMessageBox::Information);
+  if (yesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(QMessageBox::No);
+  }
+  return box.exec() == (yesNo ? QMessageBox::Yes : QMessageBox::Ok) || !yesNo;
+}
+
+namespace {
+std::string u8(const QString& s) { return s.toStdString(); }
+}  // namespace
+
+TFrmBase::TFrmBase(QWidget* owner, vx::TModuleInstance* module, const vx::TModuleInfo& moduleInfo, bool hideParent,
+                   bool loadWindowConfig, const QString& tagStr)
+    : QDialog(nullptr) {
+  QMdiArea* area = MdiArea();
+  if (area) area->setUpdatesEnabled(false);
+  Module = module;
+  ModuleInfo = moduleInfo;
+  FTagStr = tagStr;
+  FHideParent = hideParent;
+  setWindowFlags(Qt::Window);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(400, 300);
+  setAutoFillBackground(true);
+  FLoadWindowConfig = loadWindowConfig;
+  if (auto* ownerForm = qobject_cast<TFrmBase*>(owner)) {
+    Fdeskframe = ownerForm;
+    ownerForm->FChildForm = this;
+  }
+  if (area) area->setUpdatesEnabled(true);
+  if (!module) throw vx::Exception(QStringLiteral("You must assign a module for any form."));
+  setWindowIcon(GetIcon());
+}
+
+TFrmBase::~TFrmBase() {
+  qApp->removeEventFilter(this);
+  // The chained child window goes first.
+  if (FChildForm) delete FChildForm.data();
+  if (Module) Module->FormDestroy(this);
+  if (TFrmBase* owner = Fdeskframe) {
+    owner->FChildForm = nullptr;
+    // An owner that was hidden (not disabled) comes back where this window is.
+    if (!owner->FMaximized && owner->isEnabled()) {
+      const QRect b = owner->Bounds();
+      owner->SetBounds(QRect(Bounds().topLeft(), b.size()));
+    }
+    owner->Frame()->show();
+    owner->setEnabled(true);
+    owner->Ativa();
+  }
+  if (FSub) FSub->deleteLater();
+}
+
+QString TFrmBase::ClassName() const {
+  QString n = QString::fromLatin1(metaObject()->className());
+  const int i = n.lastIndexOf(QLatin1String("::"));
+  return i < 0 ? n : n.mid(i + 2);
+}
+
+QMdiArea* TFrmBase::MdiArea() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* mw = qobject_cast<QMainWindow*>(w))
+      if (auto* area = qobject_cast<QMdiArea*>(mw->centralWidget())) return area;
+  return nullptr;
+}
+
+QWidget* TFrmBase::MainWindow() const {
+  if (Module && Module->ModuleInterface())
+    if (vx::TModuleInstance* main = Module->ModuleInterface()->GetMainModule())
+      if (main->deskframe()) return main->deskframe();
+  if (QMdiArea* area = MdiArea()) return area->window();
+  return nullptr;
+}
+
+QWidget* TFrmBase::Frame() const { return FSub ? static_cast<QWidget*>(FSub.data()) : const_cast<TFrmBase*>(this); }
+
+QRect TFrmBase::Bounds() const { return QRect(Frame()->pos(), Frame()->size()); }
+
+void TFrmBase::SetBounds(const QRect& r) {
+  QWidget* f = Frame();
+  f->move(r.topLeft());
+  f->resize(r.size());
+}
+
+void TFrmBase::AttachFrame() {
+  QMdiArea* area = MdiArea();
+  if (!area || FSub) return;
+  FSub = area->addSubWindow(this);
+  FSub->setAttribute(Qt::WA_DeleteOnClose, false);
+  FSub->installEventFilter(this);
+  connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    if (w && w == FSub) FormActivate();
+    else if (FActive) FormDeactivate();
+  });
+}
+
+bool TFrmBase::FormCreate() {
+  // Key preview and the frame's events, once the window is complete.
+  qApp->installEventFilter(this);
+  AttachFrame();
+  // The user's layout file.
+  QString folder;
+  int userId = 0;
+  if (Module && Module->ModuleInterface()) {
+    folder = Module->ModuleInterface()->ProgramFolder();
+    if (vx::TUser* user = Module->ModuleInterface()->User()) userId = user->Id();
+  }
+  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+  QDir().mkpath(folder + QStringLiteral("/Temp"));
+  FConfigPath = folder + QStringLiteral("/Temp/%1ws.dat").arg(userId);
+  FConfig = pk::IniFile(u8(FConfigPath));
+  // Owner chaining: take the owner's place and hide it, or centre on it and disable it.
+  if (TFrmBase* owner = Fdeskframe) {
+    const QRect ob = owner->Bounds();
+    if (FHideParent) {
+      SetBounds(QRect(ob.topLeft(), Bounds().size()));
+      owner->Frame()->hide();
+    } else {
+      owner->setEnabled(false);
+      SetBounds(QRect(ob.left() + ob.width() / 2 - Bounds().width() / 2,
+                      ob.top() + ob.height() / 2 - Bounds().height() / 2, Bounds().width(), Bounds().height()));
+    }
+  }
+  if (FLoadWindowConfig) LoadWindowState();
+  FCreated = true;
+  Frame()->show();
+  return true;
+}
+
+void TFrmBase::ReleaseWithError(const QString& message) {
+  MessageBox(this, message, QStringLiteral("Error"), TMsgIcon::Error);
+  FLoadWindowConfig = false;
+  FClosing = true;
+  hide();
+  deleteLater();
+}
+
+void TFrmBase::MoveFocus(bool next) {
+  QWidget* start = QApplication::focusWidget();
+  if (!start || !isAncestorOf(start)) start = this;
+  QWidget* w = start;
+  do {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        !w->focusProxy()) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return;
+    }
+  } while (w != start);
+}
+
+// ---- layout file
+
+pk::IniFile& TFrmBase::Config() const {
+  if (FBatch == 0 && !FConfigPath.isEmpty()) FConfig.load(u8(FConfigPath));
+  return FConfig;
+}
+
+void TFrmBase::SaveConfig() {
+  if (FBatch > 0 || FConfigPath.isEmpty()) return;
+  try {
+    FConfig.save();
+  } catch (const std::exception&) {
+    // A layout that cannot be written is not worth stopping the user's work for.
+  }
+}
+
+void TFrmBase::BeginPropsUpdate() {
+  if (FBatch++ == 0 && !FConfigPath.isEmpty()) FConfig.load(u8(FConfigPath));
+}
+
+void TFrmBase::EndPropsUpdate() {
+  if (FBatch > 0 && --FBatch == 0) SaveConfig();
+}
+
+QString TFrmBase::GetStrWindowProp(const QString& name, const QString& def) const {
+  return QString::fromStdString(Config().readString(u8(ClassName()), u8(name), u8(def)));
+}
+bool TFrmBase::GetBoolWindowProp(const QString& name, bool def) const {
+  return Config().readBool(u8(ClassName()), u8(name), def);
+}
+int TFrmBase::GetIntWindowProp(const QString& name, int def) const {
+  return int(Config().readInteger(u8(ClassName()), u8(name), def));
+}
+double TFrmBase::GetFloatWindowProp(const QString& name, double def) const {
+  return Config().readFloat(u8(ClassName()), u8(name), def);
+}
+void TFrmBase::SetStrWindowProp(const QString& name, const QString& value) {
+  Config().writeString(u8(ClassName()), u8(name), u8(value));
+  SaveConfig();
+}
+void TFrmBase::SetBoolWindowProp(const QString& name, bool value) {
+  Config().writeBool(u8(ClassName()), u8(name), value);
+  SaveConfig();
+}
+void TFrmBase::SetIntWindowProp(const QString& name, int value) {
+  Config().writeInteger(u8(ClassName()), u8(name), value);
+  SaveConfig();
+}
+void TFrmBase::SetFloatWindowProp(const QString& name, double value) {
+  Config().writeFloat(u8(ClassName()), u8(name), value);
+  SaveConfig();
+}
+void TFrmBase::DeleteProp(const QString& name) {
+  Config().deleteKey(u8(ClassName()), u8(name));
+  SaveConfig();
+}
+void TFrmBase::ClearProps() {
+  Config().eraseSection(u8(ClassName()));
+  SaveConfig();
+}
+
+void TFrmBase::LoadWindowState() {
+  QRect b = Bounds();
+  b.setHeight(GetIntWindowProp(QStringLiteral("Height"), b.height()));
+  b.setWidth(GetIntWindowProp(QStringLiteral("Width"), b.width()));
+  if (!Fdeskframe && Module && Module->ModuleInterface()) {
+    // A module's first window cascades by the number of running modules.
+    const int n = Module->ModuleInterface()->GetCountActiveModules();
+    const int k = (n - 2) % 5;
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    b.moveTo(20 * k, k * (caption + 5));
+  }
+  SetBounds(b);
+  if (GetBoolWindowProp(QStringLiteral("Maximized"), false)) {
+    FOrgLeft = b.left();
+    FOrgTop = b.top();
+    FOrgHeight = b.height();
+    FOrgWidth = b.width();
+    SetBounds(QRect(0, 0, GetdeskframeWidth(), GetdeskframeHeight()));
+    FMaximized = true;
+  }
+}
+
+void TFrmBase::SaveWindowState() {
+  BeginPropsUpdate();
+  SetBoolWindowProp(QStringLiteral("Maximized"), FMaximized);
+  SetIntWindowProp(QStringLiteral("Height"), FMaximized ? FOrgHeight : Bounds().height());
+  SetIntWindowProp(QStringLiteral("Width"), FMaximized ? FOrgWidth : Bounds().width());
+  EndPropsUpdate();
+}
+
+// ---- geometry
+
+int TFrmBase::GetdeskframeHeight() const {
+  if (QWidget* mw = MainWindow()) {
+    int h = mw->height() - 100;
+    if (QMdiArea* area = MdiArea()) h = qMin(h, area->viewport()->height());
+    return h;
+  }
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry().height() - 100 : 600;
+}
+
+int TFrmBase::GetdeskframeWidth() const {
+  if (QWidget* mw = MainWindow()) {
+    int w = mw->width() - 4;
+    if (QMdiArea* area = MdiArea()) w = qMin(w, area->viewport()->width());
+    return w;
+  }
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry().width() - 4 : 800;
+}
+
+int TFrmBase::GetButtonsSize() const {
+  const int button = style()->pixelMetric(QStyle::PM_TitleBarButtonSize);
+  const Qt::WindowFlags f = Frame()->windowFlags();
+  if (f & Qt::Tool) return button + 2;
+  if (f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) return 3 * button + 5;
+  if (f & Qt::WindowSystemMenuHint) return button + 2;
+  return 0;
+}
+
+void TFrmBase::SetSize(int height, int width) {
+  QMdiArea* area = MdiArea();
+  if (area) area->setUpdatesEnabled(false);
+  QRect b = Bounds();
+  b.setSize(QSize(width, height));
+  SetBounds(b);
+  if (area) area->setUpdatesEnabled(true);
+}
+
+void TFrmBase::BeginUpdate() { setUpdatesEnabled(false); }
+
+void TFrmBase::EndUpdate() {
+  // Narrow and widen again so the whole window repaints at once.
+  QRect b = Bounds();
+  SetBounds(b.adjusted(0, 0, -1, 0));
+  setUpdatesEnabled(true);
+  SetBounds(b);
+}
+
+void TFrmBase::SysCommandMaximize() {
+  QWidget* f = Frame();
+  if (f->windowState() & Qt::WindowMinimized) f->setWindowState(Qt::WindowNoState);
+  const QRect pseudo(0, 0, GetdeskframeWidth(), GetdeskframeHeight());
+  const QRect b = Bounds();
+  if (b == pseudo) {
+    SetBounds(QRect(FOrgLeft, FOrgTop, FOrgWidth, FOrgHeight));
+    FMaximized = false;
+  } else {
+    FOrgLeft = b.left();
+    FOrgTop = b.top();
+    FOrgHeight = b.height();
+    FOrgWidth = b.width();
+    SetBounds(pseudo);
+    FMaximized = true;
+  }
+}
+
+void TFrmBase::SysCommandMove(int cursorX) {
+  if (FMaximized) {
+    QRect b = Bounds();
+    b.setSize(QSize(FOrgWidth, FOrgHeight));
+    SetBounds(b);
+    // Keep the caption under the cursor when the narrower window would leave it behind.
+    if (cursorX > b.width() - GetButtonsSize()) {
+      b.moveLeft(b.left() + cursorX - b.width() / 2);
+      SetBounds(b);
+    }
+    FMaximized = false;
+  }
+}
+
+void TFrmBase::SysCommandSize() { FMaximized = false; }
+
+void TFrmBase::EnterSizeMove() {
+  if (!FMaximized) return;
+  QRect b = Bounds();
+  b.setSize(QSize(FOrgWidth, FOrgHeight));
+  SetBounds(b);
+  FMaximized = false;
+}
+
+// ---- activation, keys, messages
+
+void TFrmBase::Ativa() {
+  if (FBtn) FBtn->setChecked(true);
+  if (FChildForm) {
+    FChildForm->Ativa();
+    return;
+  }
+  QWidget* f = Frame();
+  if (f->windowState() & Qt::WindowMinimized) f->setWindowState(Qt::WindowNoState);
+  f->show();
+  f->raise();
+  if (FSub && MdiArea()) MdiArea()->setActiveSubWindow(FSub);
+  else activateWindow();
+}
+
+int TFrmBase::AddIcon(const QString& resName, TIcoType resType, bool ex) {
+  vx::TModuleInterface* reg = Module ? Module->ModuleInterface() : nullptr;
+  void* img = reg ? reg->HImgDLL : nullptr;
+  void* ico = reg ? reg->HIcoDLL : nullptr;
+  void* handle = resType == rtICO ? ico : (ex ? ico : img);
+  ImgLst.append(QIcon(vx::resources::LoadPicture(handle, resName)));
+  return int(ImgLst.size()) - 1;
+}
+
+QIcon TFrmBase::GetIcon() {
+  vx::TModuleInterface* reg = Module ? Module->ModuleInterface() : nullptr;
+  if (!reg) return {};
+  QIcon icon = vx::resources::LoadIcon(reg->HIcoDLL, QStringLiteral("ICO16_") + Module->ModuleName(), 16);
+  if (icon.isNull()) icon = vx::resources::LoadIcon(reg->HImgDLL, QStringLiteral("ICO16_TFRMBASE"), 16);
+  return icon;
+}
+
+void TFrmBase::FormActivate() {
+  FActive = true;
+  if (Module) Module->SetActivated(true);
+  if (QWidget* mw = MainWindow()) vx::PostMessage(mw, vx::WM_FORMNOTIFY, qintptr(this), 0);
+}
+
+void TFrmBase::FormDeactivate() {
+  FActive = false;
+  if (Module) Module->SetActivated(false);
+}
+
+bool TFrmBase::FormKeyDown(QKeyEvent*) { return false; }
+
+bool TFrmBase::FormKeyPress(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return false;
+}
+
+void TFrmBase::FormClose() {
+  if (FLoadWindowConfig && FCreated) SaveWindowState();
+}
+
+void TFrmBase::closeEvent(QCloseEvent* e) {
+  if (FClosing) {
+    e->accept();
+    return;
+  }
+  FClosing = true;
+  FormClose();
+  e->accept();
+}
+
+void TFrmBase::reject() {
+  // Esc reaches FormKeyPress; a programmatic reject simply closes.
+  close();
+}
+
+bool TFrmBase::event(QEvent* e) {
+  if (vx::asMessage(e, vx::WM_ACTIVATEMODULE)) {
+    Ativa();
+    return true;
+  }
+  if (auto* m = vx::asMessage(e, vx::WM_TOOLBUTTON)) {
+    if (FBtn) FBtn->setChecked(m->WParam != 0);
+    return true;
+  }
+  if (!FSub) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    else if (e->type() == QEvent::WindowDeactivate && FActive) FormDeactivate();
+    else if (e->type() == QEvent::WindowStateChange) {
+      if (windowState() & Qt::WindowMaximized) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        SysCommandMaximize();
+        return true;
+      }
+      if (windowState() & Qt::WindowMinimized) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        hide();
+        return true;
+      }
+    }
+  }
+  return QDialog::event(e);
+}
+
+bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
+  // The MDI frame: maximise, minimise and the start of a move or resize.
+  if (FSub && watched == FSub) {
+    if (e->type() == QEvent::WindowStateChange) {
+      const Qt::WindowStates s = FSub->windowState();
+      if (s & Qt::WindowMaximized) {
+        FSub->setWindowState(s & ~Qt::WindowMaximized);
+        SysCommandMaximize();
+      } else if (s & Qt::WindowMinimized) {
+        FSub->setWindowState(s & ~Qt::WindowMinimized);
+        FSub->hide();
+      }
+    } else if (e->type() == QEvent::MouseButtonPress) {
+      auto* me = static_cast<QMouseEvent*>(e);
+      if (!geometry().contains(me->position().toPoint())) {
+        if (me->position().y() < y()) SysCommandMove(int(me->position().x()));
+        else EnterSizeMove();
+      }
+    }
+    return false;
+  }
+  // Key preview.
+  if (e->type() == QEvent::KeyPress) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    // The same event travelling up to a parent was already seen at its first receiver.
+    const bool propagated = e == FLastKey && FLastKeyReceiver && w && w->isAncestorOf(FLastKeyReceiver);
+    if (w && !propagated && (w == this || isAncestorOf(w)) && isEnabled()) {
+      FLastKey = e;
+      FLastKeyReceiver = w;
+      auto* k = static_cast<QKeyEvent*>(e);
+      QPointer<TFrmBase> guard(this);
+      if (FormKeyDown(k)) return true;
+      if (!guard) return true;
+      if (FormKeyPress(k)) return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrmWaitScreen::TFrmWaitScreen(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Aguarde..."));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(433, 149);
+  setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+  auto* picture = new QLabel(this);
+  picture->setGeometry(16, 16, 48, 48);
+  picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+  auto* title = new QLabel(QStringLiteral("Aguarde alguns instantes..."), this);
+  title->setGeometry(80, 20, 340, 24);
+  QFont f = title->font();
+  f.setPointSize(12);
+  f.setBold(true);
+  title->setFont(f);
+  auto* text = new QLabel(QStringLiteral("Aguarde enquanto o sistema processa as informações."), this);
+  text->setGeometry(80, 50, 340, 40);
+  text->setWordWrap(true);
+  auto* busy = new QLabel(QStringLiteral("\u25CF \u25CF \u25CF"), this);
+  busy->setGeometry(80, 100, 100, 20);
+  busy->setStyleSheet(QStringLiteral("color: #3b6ea5"));
+  if (parent) move(parent->geometry().center() - rect().center());
+}
+
+void TFrmWaitScreen::closeEvent(QCloseEvent* e) {
+  if (property("Tag").toInt() == 1) e->accept();
+  else e->ignore();
+}
+
+void TFrmWaitScreen::reject() {
+  if (property("Tag").toInt() == 1) QDialog::reject();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDM_Base::TDM_Base(QObject* owner, vx::TModuleInstance* module) : QObject(owner), Module(module) {}
+
+QString TDM_Base::TrueFalseGetText(const QString& value) {
+  return QString::fromStdString(
+      Funcoes::CaseOfStr(value.toStdString(), {"S", "N"}, {"SIM", "NÃO"}, value.toStdString()));
+}
+
+QString TDM_Base::TrueFalseSetText(const QString& text) {
+  return QString::fromStdString(Funcoes::CaseOfStr(text.toStdString(), {"SIM", "NÃO"}, {"S", "N"}, ""));
+}
+
+}  // namespace shared

@@ -1,0 +1,184 @@
+// The base window: window state in the user's layout file, pseudo-maximise, owner chaining,
+// window-bar messages; the wait window and the base data module.
+#include "fixture.h"
+
+#include "pk/ini.h"
+
+#include "UEnt_Master.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace shared;
+
+static QApplication* app = winTestApp();
+
+namespace {
+class TFrmTeste : public TFrmBase {
+  Q_OBJECT
+ public:
+  TFrmTeste(QWidget* owner, vx::TModuleInstance* m, bool hideParent = false)
+      : TFrmBase(owner, m, m ? m->ModuleInfo() : vx::TModuleInfo(), hideParent, true, "tag") {
+    resize(520, 410);
+  }
+};
+}  // namespace
+
+TEST(FrmBase, StateSurvivesCloseAndReopenAndPseudoMaximise) {
+  RegistryEnv env;
+  auto* w = CreateForm<TFrmTeste>(nullptr, env.module);
+  ASSERT_TRUE(w);
+  w->resize(500, 420);
+  w->close();
+  QCoreApplication::processEvents();
+  pk::IniFile ini(env.layoutFile().toStdString());
+  EXPECT_EQ(ini.readInteger("TFrmTeste", "Height"), 420);
+  EXPECT_EQ(ini.readInteger("TFrmTeste", "Width"), 500);
+  EXPECT_FALSE(ini.readBool("TFrmTeste", "Maximized", true));
+
+  w = CreateForm<TFrmTeste>(nullptr, env.module);
+  EXPECT_EQ(w->Bounds().size(), QSize(500, 420));
+  // The maximise button toggles between the pseudo-maximised bounds and the remembered ones.
+  w->SysCommandMaximize();
+  EXPECT_TRUE(w->Maximized());
+  EXPECT_EQ(w->Bounds(), QRect(0, 0, w->GetdeskframeWidth(), w->GetdeskframeHeight()));
+  w->close();
+  ini.load(env.layoutFile().toStdString());
+  EXPECT_TRUE(ini.readBool("TFrmTeste", "Maximized"));
+  EXPECT_EQ(ini.readInteger("TFrmTeste", "Height"), 420);  // the bounds before maximising
+
+  // Opens pseudo-maximised; moving it by its caption restores the saved size.
+  w = CreateForm<TFrmTeste>(nullptr, env.module);
+  EXPECT_TRUE(w->Maximized());
+  EXPECT_EQ(w->Bounds().topLeft(), QPoint(0, 0));
+  w->SysCommandMove(10);
+  EXPECT_FALSE(w->Maximized());
+  EXPECT_EQ(w->Bounds().size(), QSize(500, 420));
+  w->SysCommandMaximize();
+  w->SysCommandMaximize();
+  EXPECT_FALSE(w->Maximized());
+  EXPECT_EQ(w->Bounds().size(), QSize(500, 420));
+  w->close();
+}
+
+TEST(FrmBase, WindowPropertiesAndModule) {
+  RegistryEnv env;
+  auto* w = CreateForm<TFrmTeste>(nullptr, env.module);
+  w->SetIntWindowProp("Cols", 3);
+  w->SetStrWindowProp("Nome", "José");
+  EXPECT_EQ(w->GetIntWindowProp("Cols", 0), 3);
+  EXPECT_EQ(w->GetStrWindowProp("Nome"), "José");
+  w->DeleteProp("Cols");
+  EXPECT_EQ(w->GetIntWindowProp("Cols", 9), 9);
+  w->ClearProps();
+  EXPECT_EQ(w->GetStrWindowProp("Nome", "x"), "x");
+  EXPECT_EQ(w->TagStr(), "tag");
+  // Window-bar messages.
+  QToolButton button;
+  button.setCheckable(true);
+  w->FBtn = &button;
+  vx::SendMessage(w, vx::WM_TOOLBUTTON, 1);
+  EXPECT_TRUE(button.isChecked());
+  vx::SendMessage(w, vx::WM_TOOLBUTTON, 0);
+  EXPECT_FALSE(button.isChecked());
+  w->FBtn = nullptr;
+  delete w;
+  try {
+    TFrmTeste orphan(nullptr, nullptr);
+    FAIL();
+  } catch (const vx::Exception& e) {
+    EXPECT_EQ(e.message(), "You must assign a module for any form.");
+  }
+}
+
+TEST(FrmBase, OwnerChaining) {
+  RegistryEnv env;
+  auto* owner = CreateForm<TFrmTeste>(nullptr, env.module);
+  owner->SetBounds(QRect(30, 40, 600, 450));
+  // A child that hides its owner takes its place; the owner comes back where the child was.
+  auto* child = CreateForm<TFrmTeste>(owner, env.module, true);
+  EXPECT_EQ(owner->FChildForm, child);
+  EXPECT_EQ(child->Fdeskframe, owner);
+  EXPECT_TRUE(owner->isHidden());
+  EXPECT_EQ(child->Bounds().topLeft(), QPoint(30, 40));
+  child->SetBounds(QRect(70, 80, 520, 410));
+  delete child;
+  EXPECT_FALSE(owner->isHidden());
+  EXPECT_TRUE(owner->isEnabled());
+  EXPECT_EQ(owner->Bounds().topLeft(), QPoint(70, 80));
+  EXPECT_EQ(owner->FChildForm, nullptr);
+  // A child that only disables its owner leaves it where it was.
+  child = CreateForm<TFrmTeste>(owner, env.module, false);
+  EXPECT_FALSE(owner->isEnabled());
+  delete child;
+  EXPECT_TRUE(owner->isEnabled());
+  EXPECT_EQ(owner->Bounds().topLeft(), QPoint(70, 80));
+  // Closing the owner frees a chained child first.
+  child = CreateForm<TFrmTeste>(owner, env.module, true);
+  QPointer<TFrmBase> guard(child);
+  delete owner;
+  EXPECT_TRUE(guard.isNull());
+}
+
+TEST(WaitScreen, ClosesOnlyWhenTagIsOne) {
+  winTestApp();
+  QPointer<TFrmWaitScreen> w = new TFrmWaitScreen;
+  w->show();
+  EXPECT_EQ(w->windowTitle(), "Aguarde...");
+  EXPECT_FALSE(w->close());
+  w->reject();
+  EXPECT_TRUE(w->isVisible());
+  w->setProperty("Tag", 1);
+  EXPECT_TRUE(w->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+}
+
+TEST(DMBase, FlagsAsSimNao) {
+  EXPECT_EQ(TDM_Base::TrueFalseGetText("S"), "SIM");
+  EXPECT_EQ(TDM_Base::TrueFalseGetText("N"), "NÃO");
+  EXPECT_EQ(TDM_Base::TrueFalseSetText("NÃO"), "N");
+  EXPECT_EQ(TDM_Base::TrueFalseSetText("SIM"), "S");
+}
+
+TEST(EntMaster, KeysConfirmAndFixedSize) {
+  RegistryEnv env;
+  auto* dlg = CreateForm<TFrmEnt_Master>(nullptr, env.module, env.module->ModuleInfo(), false, "1;2;V");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(dlg->TagStr(), "1;2;V");
+  EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());  // cannot be resized
+  auto* a = new QLineEdit(dlg);
+  auto* b = new QLineEdit(dlg);
+  a->setGeometry(10, 70, 100, 20);
+  b->setGeometry(10, 100, 100, 20);
+  a->show();  // fields added after the dialog was shown
+  b->show();
+  dlg->show();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+  a->setFocus();
+  QCoreApplication::processEvents();
+  // Enter and Down move to the next field, Up back.
+  QTest::keyClick(a, Qt::Key_Return);
+  EXPECT_TRUE(b->hasFocus());
+  QTest::keyClick(b, Qt::Key_Up);
+  EXPECT_TRUE(a->hasFocus());
+  QTest::keyClick(a, Qt::Key_Down);
+  EXPECT_TRUE(b->hasFocus());
+  saveShot(dlg, "entry_dialog.png");
+  // F12 confirms with the modal result 1.
+  QPointer<TFrmEnt_Master> guard(dlg);
+  QTest::keyClick(b, Qt::Key_F12);
+  EXPECT_EQ(dlg->result(), 1);
+  EXPECT_FALSE(dlg->isVisible());
+  // Esc cancels (result stays 0).
+  auto* other = CreateForm<TFrmEnt_Master>(nullptr, env.module, env.module->ModuleInfo(), false, "");
+  other->show();
+  QTest::keyClick(other, Qt::Key_Escape);
+  EXPECT_EQ(other->result(), 0);
+  EXPECT_FALSE(other->isVisible());
+}
+
+#include "base_test.moc"

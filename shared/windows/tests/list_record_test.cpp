@@ -1,0 +1,475 @@
+// A list window and its record window over a real Firebird table: insert, edit, soft delete and
+// restore, required fields and document checks, rights, rounding, the grid layout, searching,
+// the search-result message, and the lookup window.
+#include "fixture.h"
+
+#include "SqlDataSet.h"
+#include "UCad_Master.h"
+#include "UPesq_Master.h"
+#include "UViz_Master.h"
+#include "vx/DBControls.h"
+
+#include "pk/data/connection.h"
+#include "pk/db/testdb.h"
+#include "pk/ini.h"
+
+#include <QFormLayout>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace shared;
+
+static QApplication* app = winTestApp();
+
+namespace {
+
+void describe(vxtest::SqlDataSet& ds) {
+  ds.SetKeyFields({"ID"});
+  auto set = [&](const char* name, const char* label, int tag = 0, bool required = false) {
+    vx::TFieldInfo& f = ds.FieldRef(ds.FieldByName(name));
+    f.DisplayLabel = QString::fromUtf8(label);
+    f.Tag = tag;
+    f.Required = required;
+  };
+  set("ID", "Código");
+  set("NM_CLI", "Nome", 0, true);
+  set("NR_CPF", "CPF/CNPJ");
+  set("NR_INS_EST", "Inscrição Estadual");
+  set("NM_EST", "UF");
+  set("VL_LIM", "Limite", 2);
+  set("QT", "Quantidade", 3);
+  set("TF_DEL", "Excluído");
+}
+
+class TFrmCad_Clientes : public TFrmCad_Master {
+  Q_OBJECT
+ public:
+  TFrmCad_Clientes(TFrmViz_Master* owner, vx::TModuleInstance* m, quint8 op, TKeyType kt, bool hide, QSqlDatabase db)
+      : TFrmCad_Master(owner, m, op, kt, hide), ds(db, "CLI_T") {
+    ds.Filtro({{}, {}, "ID", "", {}, {}, false, false});
+    ds.Open();
+    describe(ds);
+    ds.OnNewRecord = [this] { ds.SetValueOf("ID", pk::data::generatorId(database, "GEN_CLI_T")); };
+    database = db;
+    SetMainDS(&ds);
+    auto* form = new QFormLayout(TabSheet1);
+    for (const char* f : {"ID", "NM_CLI", "NR_CPF", "NR_INS_EST", "NM_EST", "VL_LIM", "QT"}) {
+      auto* e = new vx::TDBEdit(TabSheet1);
+      e->setObjectName(QString::fromLatin1(f));
+      e->SetDataSource(&ds, QString::fromLatin1(f));
+      form->addRow(ds.Field(ds.FieldByName(f)).Label() + ":", e);
+      edits[QString::fromLatin1(f)] = e;
+    }
+    edits["ID"]->SetReadOnly(true);
+  }
+  void type(const QString& field, const QString& text) {
+    edits[field]->setText(text);
+    emit edits[field]->textEdited(text);
+    edits[field]->UpdateRecord();
+  }
+  vxtest::SqlDataSet ds;
+  QSqlDatabase database;
+  QMap<QString, vx::TDBEdit*> edits;
+};
+
+class TFrmViz_Clientes : public TFrmViz_Master {
+  Q_OBJECT
+ public:
+  TFrmViz_Clientes(vx::TModuleInstance* m, QSqlDatabase db, bool readOnly = false)
+      : TFrmViz_Master(nullptr, m, {}, vtFilter, ktFieldProviderFlag), ds(db, "CLI_T") {
+    if (!readOnly)
+      CadForm = [this, db](TFrmViz_Master* owner, vx::TModuleInstance* mod, quint8 op, TKeyType kt, bool hide) {
+        lastCad = CreateForm<TFrmCad_Clientes>(owner, mod, op, kt, hide, db);
+        return lastCad;
+      };
+    ds.Filtro({{}, {}, "", "", {}, {}, false, false});
+    ds.Open();
+    describe(ds);
+    ds.Tag = ds.FieldByName("NM_CLI");
+    SetMainDS(&ds);
+    DBGrd->AddColumn("ID", "Código", 60);
+    DBGrd->AddColumn("NM_CLI", "Nome", 220);
+    DBGrd->AddColumn("NR_CPF", "CPF/CNPJ", 120);
+    DBGrd->AddColumn("VL_LIM", "Limite", 80);
+    setWindowTitle("Clientes");
+  }
+  vxtest::SqlDataSet ds;
+  QPointer<TFrmCad_Clientes> lastCad;
+};
+
+class ListTest : public pk::db::TestDatabase {
+ protected:
+  void SetUp() override {
+    winTestApp();
+    pk::db::TestDatabase::SetUp();
+    QSqlDatabase& db = database();
+    pk::data::exec(db, "CREATE TABLE CLI_T (ID INTEGER NOT NULL PRIMARY KEY, NM_CLI VARCHAR(60), NR_CPF VARCHAR(14), "
+                       "NR_INS_EST VARCHAR(20), NM_EST CHAR(2), VL_LIM DOUBLE PRECISION, QT DOUBLE PRECISION, "
+                       "TF_DEL CHAR(1))");
+    pk::data::exec(db, "CREATE GENERATOR GEN_CLI_T");
+    pk::data::exec(db, "SET GENERATOR GEN_CLI_T TO 10");
+    const char* rows[][4] = {{"1", "ANA SOUZA", "11144477735", "N"},
+                             {"2", "BRUNO LIMA", "11444777000161", "N"},
+                             {"3", "CARLA DIAS", "", "S"}};
+    for (auto& r : rows)
+      pk::data::exec(db, "INSERT INTO CLI_T (ID, NM_CLI, NR_CPF, VL_LIM, TF_DEL) VALUES (?, ?, ?, 100.5, ?)",
+                     {QString(r[0]).toInt(), r[1], r[2], r[3]});
+  }
+  void TearDown() override {
+    env.reset();
+    pk::db::TestDatabase::TearDown();
+  }
+  TFrmViz_Clientes* Open(const QStringList& rights = {"Read", "New", "Edit", "Delete"}, bool readOnly = false) {
+    env = std::make_unique<RegistryEnv>(rights);
+    auto* w = CreateForm<TFrmViz_Clientes>(env->module, database(), readOnly);
+    if (w) w->Locate("");
+    return w;
+  }
+  QString dbValue(const QString& sql) {
+    QSqlQuery q(database());
+    q.exec(sql);
+    return q.next() ? q.value(0).toString().trimmed() : QString("<none>");
+  }
+  std::unique_ptr<RegistryEnv> env;
+};
+
+}  // namespace
+
+TEST_F(ListTest, InsertThroughTheRecordWindow) {
+  auto* list = Open();
+  ASSERT_TRUE(list) << env->lastText().toStdString();
+  EXPECT_EQ(list->ds.RecordCount(), 2);  // the deleted row stays hidden
+  EXPECT_EQ(list->LbRegCount->text(), "2 Registros");
+  saveShot(list, "list_window.png");
+
+  list->BtnNovoClick();
+  TFrmCad_Clientes* cad = list->lastCad;
+  ASSERT_TRUE(cad);
+  EXPECT_EQ(cad->windowTitle(), "Cadastro de Clientes [Incluindo]");
+  EXPECT_EQ(cad->ds.State(), vx::TDataSetState::dsInsert);
+  EXPECT_EQ(list->FChildForm, cad);
+  // The key of the chosen row is a bound parameter; an insert opens with one no row has.
+  EXPECT_TRUE(cad->ds.LastSelect.contains("ID = ?"));
+  cad->type("NM_CLI", "DANIEL ROCHA");
+  cad->type("NR_CPF", "52998224725");
+  cad->type("VL_LIM", "1,005");
+  cad->type("QT", "2,0005");
+  saveShot(cad, "record_window.png");
+  env->answer = true;
+  cad->BtnConfirmarClick();
+  EXPECT_EQ(env->lastText(), "Confirma os dados?");
+  EXPECT_EQ(dbValue("SELECT NM_CLI FROM CLI_T WHERE ID = 11"), "DANIEL ROCHA");
+  EXPECT_EQ(dbValue("SELECT VL_LIM FROM CLI_T WHERE ID = 11").toDouble(), 1.01);
+  EXPECT_EQ(dbValue("SELECT QT FROM CLI_T WHERE ID = 11").toDouble(), 2.001);
+  QCoreApplication::processEvents();
+  // The list shows the new row.
+  EXPECT_EQ(list->ds.RecordCount(), 1);
+  EXPECT_EQ(list->ds.ValueOf("ID").toInt(), 11);
+  EXPECT_FALSE(list->isHidden());
+}
+
+TEST_F(ListTest, ValidationMessages) {
+  auto* list = Open();
+  list->BtnNovoClick();
+  TFrmCad_Clientes* cad = list->lastCad;
+  ASSERT_TRUE(cad);
+  struct Case {
+    QString name, cpf, ie, uf, message;
+  };
+  const QList<Case> cases = {
+      {"", "", "", "", "Entre com um valor para o campo \"Nome\" antes de prosseguir."},
+      {"X", "11144477736", "", "", "Número de CPF inválido! Entre com um CPF válido antes de prosseguir."},
+      {"X", "11444777000162", "", "", "Número de CNPJ inválido! Entre com um CNPJ válido antes de prosseguir."},
+      {"X", "111444777351", "", "",
+       "Número de CPF ou CNPJ inválido! Entre com um CNPJ válido antes de prosseguir."},
+      {"X", "11444777000161", "123", "SP",
+       "Inscrição Estadual inválida! Entre com uma Inscrição Estadual válido antes de prosseguir."},
+      {"X", "11444777000161", "ISENTO", "SP", ""},
+      {"X", "11144477735", "123", "SP", ""},  // a person's registration is not checked
+  };
+  env->answer = false;  // "Confirma os dados?" answered No: nothing is saved
+  for (const Case& c : cases) {
+    env->boxes.clear();
+    cad->type("NM_CLI", c.name);
+    cad->type("NR_CPF", c.cpf);
+    cad->type("NR_INS_EST", c.ie);
+    cad->type("NM_EST", c.uf);
+    try {
+      cad->BtnConfirmarClick();
+    } catch (const EAbort&) {
+      // a refused check ends the confirm silently after its message
+    }
+    ASSERT_FALSE(env->boxes.isEmpty()) << c.cpf.toStdString();
+    EXPECT_EQ(env->boxes.first().text, c.message.isEmpty() ? QString("Confirma os dados?") : c.message)
+        << c.cpf.toStdString();
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(env->boxes.first().caption, "Aviso");
+    }
+  }
+  EXPECT_EQ(dbValue("SELECT COUNT(*) FROM CLI_T"), "3");
+  // Cancelling a changed row asks first.
+  env->answer = false;
+  cad->close();
+  EXPECT_EQ(env->lastText(), "Você tem certeza que deseja cancelar?");
+  EXPECT_TRUE(cad->isVisible());
+  env->answer = true;
+  cad->close();
+  QCoreApplication::processEvents();
+}
+
+TEST_F(ListTest, EditSoftDeleteAndRestore) {
+  auto* list = Open();
+  list->ds.Locate({"ID"}, {2}, false, false);
+  list->BtnAlterarClick();
+  TFrmCad_Clientes* cad = list->lastCad;
+  ASSERT_TRUE(cad);
+  EXPECT_EQ(cad->Operation(), 2);
+  EXPECT_EQ(cad->ds.RecordCount(), 1);
+  cad->type("NM_CLI", "BRUNO LIMA FILHO");
+  env->boxes.clear();
+  cad->BtnConfirmarClick();
+  EXPECT_TRUE(env->boxes.isEmpty());  // editing never asks
+  EXPECT_EQ(dbValue("SELECT NM_CLI FROM CLI_T WHERE ID = 2"), "BRUNO LIMA FILHO");
+  QCoreApplication::processEvents();
+
+  // Soft delete.
+  list->ds.Locate({"ID"}, {2}, false, false);
+  list->BtnExcluirClick();
+  cad = list->lastCad;
+  ASSERT_TRUE(cad);
+  EXPECT_EQ(cad->windowTitle(), "Cadastro de Clientes [Excluindo]");
+  EXPECT_EQ(cad->BtnConfirmar->text(), "Excluir");
+  env->answer = true;
+  cad->BtnConfirmarClick();
+  EXPECT_EQ(env->lastText(), "Tem certeza que deseja excluir esse registro?");
+  EXPECT_EQ(dbValue("SELECT TF_DEL FROM CLI_T WHERE ID = 2"), "S");
+  QCoreApplication::processEvents();
+  list->Locate("");
+  EXPECT_EQ(list->ds.RecordCount(), 1);
+
+  // Shown again with "Exibir Registros Excluídos...".
+  ASSERT_TRUE(list->ExibirRegistrosExcludos1->isVisible());
+  list->ExibirRegistrosExcludos1->setChecked(true);
+  list->ExibirRegistrosExcluidosClick();
+  EXPECT_EQ(list->ds.RecordCount(), 3);
+  list->ds.Locate({"ID"}, {2}, false, false);
+  EXPECT_THROW(list->BtnExcluirClick(), vx::Exception);
+  try {
+    list->BtnExcluirClick();
+  } catch (const vx::Exception& e) {
+    EXPECT_EQ(e.message(), "Esse registro já foi excluído.");
+  }
+  saveShot(list, "list_window_deleted_rows.png");
+
+  // Editing a deleted row asks to restore it; confirming writes TF_DEL = 'N'.
+  env->answer = true;
+  list->BtnAlterarClick();
+  EXPECT_TRUE(env->lastText().startsWith("Para efetuar alguma alteração, você deve restaurar o registro."));
+  cad = list->lastCad;
+  ASSERT_TRUE(cad);
+  cad->BtnConfirmarClick();
+  EXPECT_EQ(dbValue("SELECT TF_DEL FROM CLI_T WHERE ID = 2"), "N");
+}
+
+TEST_F(ListTest, RightsAndReadOnlyModule) {
+  auto* list = Open({"Read"});
+  try {
+    list->BtnNovoClick();
+    FAIL();
+  } catch (const vx::Exception& e) {
+    EXPECT_EQ(e.message(), "Desculpe mais você não tem direitos suficientes para incluir um registro.");
+  }
+  EXPECT_THROW(list->BtnExcluirClick(), vx::Exception);
+  // Without "Edit" the record window opens for viewing only.
+  list->BtnAlterarClick();
+  ASSERT_TRUE(list->lastCad);
+  EXPECT_EQ(list->lastCad->Operation(), 4);
+  EXPECT_EQ(list->lastCad->BtnConfirmar, nullptr);
+  EXPECT_FALSE(list->lastCad->TabSheet1->isEnabled());
+  env->boxes.clear();
+  list->lastCad->close();
+  EXPECT_TRUE(env->boxes.isEmpty());  // closing a view window never asks
+  QCoreApplication::processEvents();
+
+  auto* ro = CreateForm<TFrmViz_Clientes>(env->module, database(), true);
+  env->module->ModuleInterface()->User()->GrantRight("clientes", "New");
+  EXPECT_THROW(ro->BtnNovoClick(), EAbort);
+  EXPECT_EQ(env->lastText(), "Esse módulo do sistema está disponível somente em modo consulta.");
+}
+
+TEST_F(ListTest, GridLayoutSearchAndSearchResult) {
+  auto* list = Open();
+  list->DBGrd->Column(2).Width = 150;
+  list->DBGrd->Column(3).Visible = false;
+  list->close();
+  QCoreApplication::processEvents();
+  pk::IniFile ini(env->layoutFile().toStdString());
+  EXPECT_EQ(ini.readInteger("TFrmViz_Clientes", "GridCount"), 4);
+  EXPECT_EQ(ini.readString("TFrmViz_Clientes", "GRDF_01"), "NM_CLI");
+  EXPECT_EQ(ini.readString("TFrmViz_Clientes", "GRDL_01"), "Nome");  // without the ordering mark
+  EXPECT_EQ(ini.readInteger("TFrmViz_Clientes", "GRDS_02"), 150);
+  EXPECT_FALSE(ini.readBool("TFrmViz_Clientes", "GRDV_03", true));
+  EXPECT_EQ(ini.readString("TFrmViz_Clientes", "OrderField"), "NM_CLI");
+
+  // Reopened: the stored layout applies.
+  auto* again = CreateForm<TFrmViz_Clientes>(env->module, database());
+  EXPECT_EQ(again->DBGrd->Column(2).Width, 150);
+  EXPECT_FALSE(again->DBGrd->Column(3).Visible);
+  EXPECT_EQ(again->DBGrd->Column(1).Title, "\u00BBNome");
+
+  // Typing in the search box re-queries once, 200 ms after the last key.
+  again->show();
+  again->EdtPesquisa->setFocus();
+  QCoreApplication::processEvents();
+  const int before = again->ds.QueriesRun;
+  QTest::keyClicks(again->EdtPesquisa, "br");
+  EXPECT_TRUE(again->LookingForRecords);
+  EXPECT_EQ(again->ds.QueriesRun, before);
+  QTest::qWait(350);
+  EXPECT_EQ(again->ds.QueriesRun, before + 1);
+  EXPECT_EQ(again->ds.RecordCount(), 1);
+  EXPECT_EQ(again->ds.ValueOf("NM_CLI").toString(), "BRUNO LIMA");
+
+  // A search result (message 32022) moves the list to the record.
+  env->module->SetParam1("ID");
+  env->module->SetParam2("1");
+  vx::PostMessage(again, vx::WM_SEARCHRESULT);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(again->ds.RecordCount(), 1);
+  EXPECT_EQ(again->ds.ValueOf("NM_CLI").toString(), "ANA SOUZA");
+
+  // A layout stored for another column count is dropped, except the captions.
+  again->close();
+  QCoreApplication::processEvents();
+  ini.load(env->layoutFile().toStdString());
+  ini.writeInteger("TFrmViz_Clientes", "GridCount", 7);
+  ini.save();
+  auto* third = CreateForm<TFrmViz_Clientes>(env->module, database());
+  EXPECT_EQ(third->DBGrd->Column(2).Width, 120);  // the design width
+  ini.load(env->layoutFile().toStdString());
+  EXPECT_EQ(ini.readInteger("TFrmViz_Clientes", "GridCount"), 4);
+}
+
+namespace {
+class TFrmViz_Estados : public TFrmViz_Master {
+  Q_OBJECT
+ public:
+  TFrmViz_Estados(vx::TModuleInstance* m, QSqlDatabase db)
+      : TFrmViz_Master(nullptr, m, {}, vtFilter, ktFieldProviderFlag), ds(db, "CLI_T") {
+    ds.Filtro({{}, {}, "", "", {}, {}, false, false});
+    ds.Open();
+    describe(ds);
+    ds.Close();
+    SetMainDS(&ds);
+    DBGrd->AddColumn("ID", "Código", 60);
+    DBGrd->AddColumn("NM_EST", "UF", 80).PickList = "SÃO PAULO;SP\nsem separador\nMINAS;MG";
+    DBGrd->AddColumn("DT_CAD", "Cadastro", 90);
+    DBGrd->AddColumn("VL_LIM", "Limite", 80);
+  }
+  vxtest::SqlDataSet ds;
+};
+}  // namespace
+
+TEST_F(ListTest, SearchByPickListDateRangeAndNumberRange) {
+  pk::data::exec(database(), "ALTER TABLE CLI_T ADD DT_CAD DATE");
+  pk::data::exec(database(), "UPDATE CLI_T SET NM_EST = 'SP', DT_CAD = CURRENT_DATE, VL_LIM = 150 WHERE ID = 1");
+  pk::data::exec(database(), "UPDATE CLI_T SET NM_EST = 'MG', DT_CAD = '2001-01-01', VL_LIM = 900 WHERE ID = 2");
+  env = std::make_unique<RegistryEnv>();
+  auto* w = CreateForm<TFrmViz_Estados>(env->module, database());
+  ASSERT_TRUE(w) << env->lastText().toStdString();
+  w->show();
+
+  // A pick list offers the captions of the lines with ";" and searches with their values.
+  w->SetOrderFieldIndex(1);
+  ASSERT_FALSE(w->CbPesquisa->isHidden());
+  EXPECT_EQ(w->CbPesquisa->count(), 3);
+  EXPECT_EQ(w->CbPesquisa->itemText(1), "SÃO PAULO");
+  w->CbPesquisa->setCurrentIndex(2);
+  w->Locate("");
+  EXPECT_EQ(w->ds.RecordCount(), 1);
+  EXPECT_EQ(w->ds.ValueOf("ID").toInt(), 2);
+
+  // A date column searches the current month at once.
+  const int before = w->ds.QueriesRun;
+  w->SetOrderFieldIndex(2);
+  EXPECT_EQ(w->ds.QueriesRun, before + 1);
+  EXPECT_EQ(w->DpPesq1->date().day(), 1);
+  EXPECT_EQ(w->DpPesq2->date(), w->DpPesq1->date().addMonths(1).addDays(-1));
+  EXPECT_FALSE(w->LbPesqInt->isHidden());
+  EXPECT_EQ(w->ds.RecordCount(), 1);
+  EXPECT_EQ(w->ds.ValueOf("ID").toInt(), 1);
+
+  // A numeric column opens the range when the search box is entered.
+  w->SetOrderFieldIndex(3);
+  w->EdtPesquisa->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->EdtPesquisa2->isHidden());
+  EXPECT_FALSE(w->LbPesqInt->isHidden());
+  w->EdtPesquisa2->setText("100");
+  w->EdtPesquisa->setText("200");
+  w->Locate("");
+  EXPECT_EQ(w->ds.RecordCount(), 1);
+  EXPECT_EQ(w->ds.ValueOf("ID").toInt(), 1);
+  w->EdtPesquisa->setText("1000");
+  w->Locate("");
+  EXPECT_EQ(w->ds.RecordCount(), 2);
+  saveShot(w, "list_window_number_range.png");
+
+  // F5 reloads and comes back to the same record.
+  w->ds.SetRecNo(2);
+  w->DBGrd->setFocus();
+  QTest::keyClick(w->DBGrd, Qt::Key_F5);
+  EXPECT_EQ(w->ds.RecNo(), 2);
+}
+
+namespace {
+class TFrmPesq_Clientes : public TFrmPesq_Master {
+  Q_OBJECT
+ public:
+  TFrmPesq_Clientes(vx::TModuleInstance* m, vx::TResearchResult* r, QSqlDatabase db)
+      : TFrmPesq_Master(nullptr, m, vtList, r, "BR", "", 0), ds(db, "CLI_T") {
+    ds.Filtro({{}, {}, "ID", "", {}, {}, false, false});
+    ds.Open();
+    describe(ds);
+    ds.Tag = ds.FieldByName("NM_CLI");
+    SetMainDS(&ds);
+    DBGrd->AddColumn("ID", "Código", 60);
+    DBGrd->AddColumn("NM_CLI", "Nome", 220);
+    setWindowTitle("Pesquisa de Clientes");
+  }
+  vxtest::SqlDataSet ds;
+};
+}  // namespace
+
+TEST_F(ListTest, LookupWindowReturnsTheChosenRow) {
+  env = std::make_unique<RegistryEnv>();
+  vx::TResearchResult result(nullptr);
+  result.SetRunning(true);
+  QPointer<TFrmPesq_Clientes> w = CreateForm<TFrmPesq_Clientes>(env->module, &result, database());
+  ASSERT_TRUE(w);
+  w->show();
+  try {
+    w->BtnRetornarClick();
+    FAIL();
+  } catch (const vx::Exception& e) {
+    EXPECT_TRUE(e.message().startsWith("Nenhum campo foi informado para a lista de resultados."));
+  }
+  // The start text is offered once in the search box; the list locates as it is typed.
+  w->EdtPesquisa->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->EdtPesquisa->text(), "BR");
+  QTest::keyClicks(w->EdtPesquisa, "U");
+  EXPECT_EQ(w->ds.ValueOf("ID").toInt(), 2);
+  saveShot(w, "lookup_window.png");
+  w->AddResultField("ID");
+  w->AddResultField("NM_CLI");
+  w->BtnRetornarClick();
+  EXPECT_TRUE(result.Executed());
+  EXPECT_EQ(result.ResultCount, 2);
+  EXPECT_EQ(result.Results, QVariantList({2, "BRUNO LIMA"}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_FALSE(result.Running());
+}
+
+#include "list_record_test.moc"
