@@ -59,29 +59,31 @@ bool FramedEndpoint::Connected() const {
     return s && s->connected();
 }
 
+namespace {
+// What `get` says of the socket, or an empty value while there is none.
+template <class Get>
+auto ofSocket(const std::shared_ptr<detail::Socket>& s, Get get) -> decltype(get(*s)) {
+    return s ? get(*s) : decltype(get(*s)){};
+}
+}  // namespace
+
 std::string FramedEndpoint::RemoteAddress() const {
-    auto s = socket();
-    return s ? s->remoteAddress() : std::string();
+    return ofSocket(socket(), [](const detail::Socket& s) { return s.remoteAddress(); });
 }
 std::string FramedEndpoint::RemoteHost() const {
-    auto s = socket();
-    return s ? detail::hostName(s->remoteAddress()) : std::string();
+    return ofSocket(socket(), [](const detail::Socket& s) { return detail::hostName(s.remoteAddress()); });
 }
 int FramedEndpoint::RemotePort() const {
-    auto s = socket();
-    return s ? s->remotePort() : 0;
+    return ofSocket(socket(), [](const detail::Socket& s) { return s.remotePort(); });
 }
 std::string FramedEndpoint::LocalAddress() const {
-    auto s = socket();
-    return s ? s->localAddress() : std::string();
+    return ofSocket(socket(), [](const detail::Socket& s) { return s.localAddress(); });
 }
 std::string FramedEndpoint::LocalHost() const {
-    auto s = socket();
-    return s ? detail::hostName(s->localAddress()) : std::string();
+    return ofSocket(socket(), [](const detail::Socket& s) { return detail::hostName(s.localAddress()); });
 }
 int FramedEndpoint::LocalPort() const {
-    auto s = socket();
-    return s ? s->localPort() : 0;
+    return ofSocket(socket(), [](const detail::Socket& s) { return s.localPort(); });
 }
 std::string FramedEndpoint::GetConnectedAddress() const {
     return RemoteAddress() + ":" + std::to_string(RemotePort());

@@ -51,18 +51,25 @@ void Socket::shutdown() {
     if (!closed_.exchange(true)) ::shutdown(fd_, SHUT_RDWR);
 }
 
+namespace {
+// After a failed send: true when it may be tried again (interrupted, or the buffer was full and
+// we waited a little for room).
+bool sendMayRetry(int fd) {
+    if (errno == EINTR) return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, 50);
+    return true;
+}
+}  // namespace
+
 bool Socket::sendAll(const char* data, std::size_t size) {
     std::lock_guard lock(sendMutex_);
     while (size > 0) {
         if (closed_.load()) return false;
         const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd p{fd_, POLLOUT, 0};
-                ::poll(&p, 1, 50);
-                continue;
-            }
+            if (sendMayRetry(fd_)) continue;
             return false;
         }
         data += n;
@@ -88,12 +95,7 @@ bool Socket::sendParts(std::string_view a, std::string_view b, std::string_view 
         msg.msg_iovlen = 3 - first;
         ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd p{fd_, POLLOUT, 0};
-                ::poll(&p, 1, 50);
-                continue;
-            }
+            if (sendMayRetry(fd_)) continue;
             return false;
         }
         // A partial write: skip what went out and send the rest.

@@ -2,6 +2,7 @@
 
 #include "vx/User.h"
 #include "vx/messages.h"
+#include "names.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,13 +28,7 @@ namespace {
 
 TModuleInterface* gRegistry = nullptr;
 
-// Names are compared upper-cased in ASCII only, as every name comparison of the system does.
-QString upperAscii(const QString& s) {
-  QString r = s;
-  for (QChar& c : r)
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-  return r;
-}
+using detail::upperAscii;
 
 template <class List, class NameOf>
 auto lastByName(const List& list, const QString& name, NameOf nameOf) -> decltype(list.front().get()) {
@@ -279,30 +274,32 @@ bool TModuleInstance::GetVisible() const {
 
 int TModuleInstance::ID() const { return FModuleInterface->IndexOfModule(this); }
 
-void TModuleInstance::Execute(const QString& param1, const QString& param2) {
+namespace {
+// An argument vector, never a shell; empty parameters are no arguments.
+QStringList ProgramArgs(const QString& param1, const QString& param2) {
+  QStringList args;
+  if (!param1.isEmpty()) args << param1;
+  if (!param2.isEmpty()) args << param2;
+  return args;
+}
+}  // namespace
+
+bool TModuleInstance::RunInProcess(const QString& param1, const QString& param2) {
   FParam1 = param1;
   FParam2 = param2;
-  if (FExecutable.isEmpty()) {
-    ExecuteModule();
-    return;
-  }
-  // An argument vector, never a shell; empty parameters are no arguments.
-  QStringList args;
-  if (!FParam1.isEmpty()) args << FParam1;
-  if (!FParam2.isEmpty()) args << FParam2;
-  QProcess::startDetached(FExecutable, args, QFileInfo(FExecutable).absolutePath());
+  if (!FExecutable.isEmpty()) return false;
+  ExecuteModule();
+  return true;
+}
+
+void TModuleInstance::Execute(const QString& param1, const QString& param2) {
+  if (RunInProcess(param1, param2)) return;
+  QProcess::startDetached(FExecutable, ProgramArgs(FParam1, FParam2), QFileInfo(FExecutable).absolutePath());
 }
 
 void TModuleInstance::ExecuteModal(QObject*, const QString& param1, const QString& param2) {
-  FParam1 = param1;
-  FParam2 = param2;
-  if (FExecutable.isEmpty()) {
-    ExecuteModule();
-    return;
-  }
-  QStringList args;
-  if (!FParam1.isEmpty()) args << FParam1;
-  if (!FParam2.isEmpty()) args << FParam2;
+  if (RunInProcess(param1, param2)) return;
+  const QStringList args = ProgramArgs(FParam1, FParam2);
   QProcess p;
   p.setProcessChannelMode(QProcess::ForwardedChannels);
   p.start(FExecutable, args);

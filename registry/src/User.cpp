@@ -1,17 +1,11 @@
 #include "vx/User.h"
 
 #include "vx/ModuleInterface.h"
+#include "names.h"
 
 namespace vx {
 
-namespace {
-QString upperAscii(const QString& s) {
-  QString r = s;
-  for (QChar& c : r)
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-  return r;
-}
-}  // namespace
+using detail::upperAscii;
 
 TUser::TUser(TModuleInterface* registry) : FModuleInterface(registry) {}
 TUser::~TUser() = default;

@@ -34,9 +34,5 @@ const std::vector<Entry>& table() {
 
 extern "C" __attribute__((visibility("default"))) const char* pk_find_resource(const char* name, unsigned long* size,
                                                                              int* kind) {
-  const Entry* e = findEntry(table(), name);
-  if (!e) return nullptr;
-  if (size) *size = e->svg.size();
-  if (kind) *kind = e->kind;
-  return e->svg.c_str();
+  return findResource(table(), name, size, kind);
 }

@@ -292,6 +292,17 @@ TInfConsultaNFSe& NovaConsulta(TWebServices& ws, TtpConsulta tipo, TtpRetorno re
   inf.tpRetorno = retorno;
   return inf;
 }
+
+// The same, for the query forms that carry a page and a period.
+TInfConsultaNFSe& NovaConsultaPeriodo(TWebServices& ws, TtpConsulta tipo, int pagina, fiscal::TDateTime inicial,
+                                      fiscal::TDateTime final_, TtpPeriodo periodo) {
+  auto& inf = NovaConsulta(ws, tipo);
+  inf.Pagina = pagina;
+  inf.DataInicial = inicial;
+  inf.DataFinal = final_;
+  inf.tpPeriodo = periodo;
+  return inf;
+}
 }  // namespace
 
 void TFiscalNFSe::ConsultarNFSePorNumero(const std::string& aNumero, int aPagina) {
@@ -312,11 +323,7 @@ void TFiscalNFSe::ConsultarNFSePorFaixa(const std::string& aNumeroInicial, const
 
 void TFiscalNFSe::ConsultarNFSePorPeriodo(fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal, int aPagina,
                                           const std::string& aNumeroLote, TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcPorPeriodo);
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
-  inf.Pagina = aPagina;
+  auto& inf = NovaConsultaPeriodo(WebService(), tcPorPeriodo, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.NumeroLote = aNumeroLote;
   ConsultarNFSe();
 }
@@ -324,36 +331,24 @@ void TFiscalNFSe::ConsultarNFSePorPeriodo(fiscal::TDateTime aDataInicial, fiscal
 void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorNumero(const std::string& aNumero, int aPagina,
                                                         fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal,
                                                         TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
+  auto& inf = NovaConsultaPeriodo(WebService(), tcServicoPrestado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.NumeroIniNFSe = inf.NumeroFinNFSe = aNumero;
-  inf.Pagina = aPagina;
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
   ConsultarNFSe();
 }
 
 void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorPeriodo(fiscal::TDateTime aDataInicial,
                                                          fiscal::TDateTime aDataFinal, int aPagina,
                                                          TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
-  inf.Pagina = aPagina;
+  NovaConsultaPeriodo(WebService(), tcServicoPrestado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
 void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
                                                          int aPagina, fiscal::TDateTime aDataInicial,
                                                          fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
+  auto& inf = NovaConsultaPeriodo(WebService(), tcServicoPrestado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.CNPJTomador = aCNPJ;
   inf.IMTomador = aInscMun;
-  inf.Pagina = aPagina;
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
   ConsultarNFSe();
 }
 
@@ -361,74 +356,50 @@ void TFiscalNFSe::ConsultarNFSeServicoPrestadoPorIntermediario(const std::string
                                                                int aPagina, fiscal::TDateTime aDataInicial,
                                                                fiscal::TDateTime aDataFinal,
                                                                TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoPrestado);
+  auto& inf = NovaConsultaPeriodo(WebService(), tcServicoPrestado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.CNPJInter = aCNPJ;
   inf.IMInter = aInscMun;
-  inf.Pagina = aPagina;
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
   ConsultarNFSe();
 }
 
 void TFiscalNFSe::ConsultarNFSeServicoTomadoPorNumero(const std::string& aNumero, int aPagina,
                                                       fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal,
                                                       TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  auto& inf = NovaConsultaPeriodo(WebService(), tcServicoTomado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.NumeroIniNFSe = inf.NumeroFinNFSe = aNumero;
-  inf.Pagina = aPagina;
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
   ConsultarNFSe();
 }
 
 void TFiscalNFSe::ConsultarNFSeServicoTomadoPorPeriodo(fiscal::TDateTime aDataInicial, fiscal::TDateTime aDataFinal,
                                                        int aPagina, TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
-  inf.Pagina = aPagina;
+  NovaConsultaPeriodo(WebService(), tcServicoTomado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
 void TFiscalNFSe::ConsultarNFSeServicoTomadoPorPrestador(const std::string& aCNPJ, const std::string& aInscMun,
                                                          int aPagina, fiscal::TDateTime aDataInicial,
                                                          fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  auto& inf = NovaConsultaPeriodo(WebService(), tcServicoTomado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.CNPJPrestador = aCNPJ;
   inf.IMPrestador = aInscMun;
-  inf.Pagina = aPagina;
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
   ConsultarNFSe();
 }
 
 void TFiscalNFSe::ConsultarNFSeServicoTomadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
                                                        int aPagina, fiscal::TDateTime aDataInicial,
                                                        fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  auto& inf = NovaConsultaPeriodo(WebService(), tcServicoTomado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.CNPJTomador = aCNPJ;
   inf.IMTomador = aInscMun;
-  inf.Pagina = aPagina;
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
   ConsultarNFSe();
 }
 
 void TFiscalNFSe::ConsultarNFSeServicoTomadoPorIntermediario(const std::string& aCNPJ, const std::string& aInscMun,
                                                              int aPagina, fiscal::TDateTime aDataInicial,
                                                              fiscal::TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  auto& inf = NovaConsulta(WebService(), tcServicoTomado);
+  auto& inf = NovaConsultaPeriodo(WebService(), tcServicoTomado, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
   inf.CNPJInter = aCNPJ;
   inf.IMInter = aInscMun;
-  inf.Pagina = aPagina;
-  inf.DataInicial = aDataInicial;
-  inf.DataFinal = aDataFinal;
-  inf.tpPeriodo = aTipoPeriodo;
   ConsultarNFSe();
 }
 

@@ -24,15 +24,11 @@ std::string ComBarra(std::string p) {
   return p;
 }
 
-void TrocarTodos(std::string& s, std::string_view de, std::string_view para) {
-  if (de.empty()) return;
-  for (size_t pos = 0; (pos = s.find(de, pos)) != std::string::npos; pos += para.size()) s.replace(pos, de.size(), para);
-}
 
 // Name of a saved file in another format: every ".xml" takes the format's extension.
 std::string NomePorFormato(std::string nome, TFormatoArq f) {
-  if (f == tfaJson) TrocarTodos(nome, ".xml", ".json");
-  if (f == tfaTxt) TrocarTodos(nome, ".xml", ".txt");
+  if (f == tfaJson) fiscal::ReplaceAll(nome, ".xml", ".json");
+  if (f == tfaTxt) fiscal::ReplaceAll(nome, ".xml", ".txt");
   return nome;
 }
 
@@ -1120,9 +1116,9 @@ std::string ConverterParaUTF8Texto(const std::string& texto) {
 std::string TrocarQuebraLinhaTexto(const std::string& texto, const std::string& substituto) {
   if (pk::trimBlanks(texto).empty()) return texto;
   std::string r = texto;
-  TrocarTodos(r, "\r\n", "\n");
-  TrocarTodos(r, "\r", "\n");
-  if (substituto != "\n") TrocarTodos(r, "\n", substituto);
+  fiscal::ReplaceAll(r, "\r\n", "\n");
+  fiscal::ReplaceAll(r, "\r", "\n");
+  if (substituto != "\n") fiscal::ReplaceAll(r, "\n", substituto);
   return r;
 }
 

@@ -131,20 +131,30 @@ void TFiscalNFSeWebserviceRest2::MontarEnvelope(const std::string& AMsg, const s
   TomarHttpClient();
 }
 
+TFiscalNFSeWebserviceMultipart::TFiscalNFSeWebserviceMultipart(fiscal::TFiscalDFe& owner, TMetodo metodo,
+                                                               std::string url, std::string method,
+                                                               std::string bound, TWebserviceOpcoes opcoes)
+    : TFiscalNFSeWebserviceNoSoap(owner, metodo, std::move(url), std::move(method), "", std::move(opcoes)),
+      FPBound(std::move(bound)) {
+  FPCorpo8Bits = true;
+  MimeType = "multipart/form-data; boundary=" + AspasDuplas(FPBound);
+}
+
+std::string TFiscalNFSeWebserviceMultipart::NomeArquivoEnvio() const {
+  return PrefixoNomeArquivo() + "-" + FPArqEnv + ".xml";
+}
+
 TFiscalNFSeWebserviceMulti1::TFiscalNFSeWebserviceMulti1(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url,
                                                          std::string method, std::string /*mimeType*/,
                                                          TWebserviceOpcoes opcoes)
-    : TFiscalNFSeWebserviceNoSoap(owner, metodo, std::move(url), std::move(method), "", std::move(opcoes)) {
-  FPCorpo8Bits = true;
-  FPBound = Hex8Aleatorio() + "_Synapse_boundary";
-  MimeType = "multipart/form-data; boundary=" + AspasDuplas(FPBound);
-}
+    : TFiscalNFSeWebserviceMultipart(owner, metodo, std::move(url), std::move(method),
+                                     Hex8Aleatorio() + "_Synapse_boundary", std::move(opcoes)) {}
 
 void TFiscalNFSeWebserviceMulti1::MontarEnvelope(const std::string& AMsg, const std::string&, const std::string&,
                                                  const TListaTextos&) {
   std::string usuario, senha;
   Credenciais(usuario, senha);
-  const std::string arquivo = PrefixoNomeArquivo() + "-" + FPArqEnv + ".xml";
+  const std::string arquivo = NomeArquivoEnvio();
   const std::string crlf = "\r\n";
   Envio = "--" + FPBound + crlf + "Content-Disposition: form-data; name=" + AspasDuplas("login") + crlf + crlf +
           usuario + crlf + "--" + FPBound + crlf + "Content-Disposition: form-data; name=" + AspasDuplas("senha") +
@@ -157,15 +167,12 @@ void TFiscalNFSeWebserviceMulti1::MontarEnvelope(const std::string& AMsg, const 
 TFiscalNFSeWebserviceMulti2::TFiscalNFSeWebserviceMulti2(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url,
                                                          std::string method, std::string /*mimeType*/,
                                                          TWebserviceOpcoes opcoes)
-    : TFiscalNFSeWebserviceNoSoap(owner, metodo, std::move(url), std::move(method), "", std::move(opcoes)) {
-  FPCorpo8Bits = true;
-  FPBound = "----=_Part_3_" + Hex8Aleatorio();
-  MimeType = "multipart/form-data; boundary=" + AspasDuplas(FPBound);
-}
+    : TFiscalNFSeWebserviceMultipart(owner, metodo, std::move(url), std::move(method),
+                                     "----=_Part_3_" + Hex8Aleatorio(), std::move(opcoes)) {}
 
 void TFiscalNFSeWebserviceMulti2::MontarEnvelope(const std::string& AMsg, const std::string&, const std::string&,
                                                  const TListaTextos&) {
-  const std::string arquivo = PrefixoNomeArquivo() + "-" + FPArqEnv + ".xml";
+  const std::string arquivo = NomeArquivoEnvio();
   const std::string crlf = "\r\n";
   Envio = "--" + FPBound + crlf + "Content-Type: text/xml; charset=Cp1252; name=" + arquivo + crlf +
           "Content-Transfer-Encoding: binary" + crlf + "Content-Disposition: form-data; name=" +

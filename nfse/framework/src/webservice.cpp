@@ -20,14 +20,6 @@ constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\
 
 bool Contem(const std::string& s, std::string_view sub) { return s.find(sub) != std::string::npos; }
 
-void TrocarTodos(std::string& s, std::string_view de, std::string_view para) {
-  if (de.empty()) return;
-  size_t pos = 0;
-  while ((pos = s.find(de, pos)) != std::string::npos) {
-    s.replace(pos, de.size(), para);
-    pos += para.size();
-  }
-}
 
 bool PareceXml(const std::string& s) { return Contem(s, "<") && Contem(s, ">"); }
 
@@ -280,8 +272,8 @@ std::string TFiscalNFSeWebservice::ExtensaoArq(TFormatoArq f) const {
 std::string TFiscalNFSeWebservice::MascararSegredos(std::string texto) const {
   for (const auto& s : FPOpcoes.Segredos) {
     if (s.empty()) continue;
-    TrocarTodos(texto, fiscal::XmlEscape(s), "****");
-    TrocarTodos(texto, s, "****");
+    fiscal::ReplaceAll(texto, fiscal::XmlEscape(s), "****");
+    fiscal::ReplaceAll(texto, s, "****");
   }
   return texto;
 }
@@ -289,7 +281,7 @@ std::string TFiscalNFSeWebservice::MascararSegredos(std::string texto) const {
 bool TFiscalNFSeWebservice::GravarArquivoTexto(const std::string& AName, const std::string& AText,
                                                const std::string& APath) {
   std::string texto = AText;
-  TrocarTodos(texto, "<-><->", "");
+  fiscal::ReplaceAll(texto, "<-><->", "");
   return FPDFeOwner->Gravar(AName, texto, APath);
 }
 
@@ -298,7 +290,7 @@ void TFiscalNFSeWebservice::GravarTexto(const std::string& nome, const std::stri
   std::string t = MascararSegredos(texto);
   if (formato == tfaXml) {
     if (!DeclaraUtf8(t)) t = fiscal::RemoveXmlDeclaration(t);
-    TrocarTodos(t, "<-><->", "");
+    fiscal::ReplaceAll(t, "<-><->", "");
     FPDFeOwner->Gravar(nome, fiscal::EnsureUtf8Declaration(t), Path);
   } else {
     if (!manterDeclaracao) t = fiscal::RemoveXmlDeclaration(t);
@@ -362,9 +354,9 @@ std::string TFiscalNFSeWebservice::RequisitarComCabecalho(const std::string& ASo
     size_t fim = Retorno.find("</codigo_html>", ini);
     HtmlRetorno = fim == std::string::npos ? Retorno.substr(ini)
                                            : Retorno.substr(ini, fim + std::string("</codigo_html>").size() - ini);
-    TrocarTodos(HtmlRetorno, "&lt;", "<");
-    TrocarTodos(HtmlRetorno, "&gt;", ">");
-    TrocarTodos(HtmlRetorno, "&quot;", "\"");
+    fiscal::ReplaceAll(HtmlRetorno, "&lt;", "<");
+    fiscal::ReplaceAll(HtmlRetorno, "&gt;", ">");
+    fiscal::ReplaceAll(HtmlRetorno, "&quot;", "\"");
   }
 
   std::string resultado = ExtrairResposta(Retorno, AResponseTags);

@@ -18,6 +18,40 @@ std::string comBarra(std::string p) {
   return p;
 }
 
+// The issuer's text keys, in the order they are saved; one list serves saving and loading.
+struct CampoEmitente {
+  const char* chave;
+  bool segredo;  // saved only when credentials are to be kept
+  std::string& (*campo)(TEmitenteConfNFSe&);
+};
+const CampoEmitente kCamposEmitente[] = {
+    {"Emitente.CNPJ", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.CNPJ; }},
+    {"Emitente.InscMun", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.InscMun; }},
+    {"Emitente.RazSocial", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.RazSocial; }},
+    {"Emitente.WSUser", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.WSUser; }},
+    {"Emitente.WSSenha", true, [](TEmitenteConfNFSe& e) -> std::string& { return e.WSSenha; }},
+    {"Emitente.WSFraseSecr", true, [](TEmitenteConfNFSe& e) -> std::string& { return e.WSFraseSecr; }},
+    {"Emitente.WSChaveAcesso", true, [](TEmitenteConfNFSe& e) -> std::string& { return e.WSChaveAcesso; }},
+    {"Emitente.WSChaveAutoriz", true, [](TEmitenteConfNFSe& e) -> std::string& { return e.WSChaveAutoriz; }},
+    {"Emitente.Dados.NomeFantasia", false,
+     [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.NomeFantasia; }},
+    {"Emitente.Dados.InscricaoEstadual", false,
+     [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.InscricaoEstadual; }},
+    {"Emitente.Dados.Endereco", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.Endereco; }},
+    {"Emitente.Dados.Numero", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.Numero; }},
+    {"Emitente.Dados.CEP", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.CEP; }},
+    {"Emitente.Dados.Bairro", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.Bairro; }},
+    {"Emitente.Dados.Complemento", false,
+     [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.Complemento; }},
+    {"Emitente.Dados.Municipio", false,
+     [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.Municipio; }},
+    {"Emitente.Dados.UF", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.UF; }},
+    {"Emitente.Dados.CodigoMunicipio", false,
+     [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.CodigoMunicipio; }},
+    {"Emitente.Dados.Telefone", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.Telefone; }},
+    {"Emitente.Dados.Email", false, [](TEmitenteConfNFSe& e) -> std::string& { return e.DadosEmitente.Email; }},
+};
+
 }  // namespace
 
 std::string MsgMunicipioNaoEncontrado(std::int32_t codigo) {
@@ -112,32 +146,11 @@ void TGeralConfNFSe::GravarIni(pk::IniFile& ini) const {
   ini.writeBool(s, "MontarPathSchema", MontarPathSchema);
   ini.writeInteger(s, "LayoutNFSe", LayoutNFSe);
   ini.writeInteger(s, "Assinaturas", Assinaturas);
-  ini.writeString(s, "Emitente.CNPJ", Emitente.CNPJ);
-  ini.writeString(s, "Emitente.InscMun", Emitente.InscMun);
-  ini.writeString(s, "Emitente.RazSocial", Emitente.RazSocial);
-  ini.writeString(s, "Emitente.WSUser", Emitente.WSUser);
-  const std::pair<const char*, const std::string*> segredos[] = {
-      {"Emitente.WSSenha", &Emitente.WSSenha},
-      {"Emitente.WSFraseSecr", &Emitente.WSFraseSecr},
-      {"Emitente.WSChaveAcesso", &Emitente.WSChaveAcesso},
-      {"Emitente.WSChaveAutoriz", &Emitente.WSChaveAutoriz}};
-  for (const auto& [chave, valor] : segredos) {
-    if (GravarCredenciais) ini.writeString(s, chave, *valor);
-    else ini.deleteKey(s, chave);  // no secret left behind from an earlier save either
+  auto& emitente = const_cast<TEmitenteConfNFSe&>(Emitente);  // the table's accessors only read here
+  for (const auto& c : kCamposEmitente) {
+    if (!c.segredo || GravarCredenciais) ini.writeString(s, c.chave, c.campo(emitente));
+    else ini.deleteKey(s, c.chave);  // no secret left behind from an earlier save either
   }
-  const TDadosEmitente& d = Emitente.DadosEmitente;
-  ini.writeString(s, "Emitente.Dados.NomeFantasia", d.NomeFantasia);
-  ini.writeString(s, "Emitente.Dados.InscricaoEstadual", d.InscricaoEstadual);
-  ini.writeString(s, "Emitente.Dados.Endereco", d.Endereco);
-  ini.writeString(s, "Emitente.Dados.Numero", d.Numero);
-  ini.writeString(s, "Emitente.Dados.CEP", d.CEP);
-  ini.writeString(s, "Emitente.Dados.Bairro", d.Bairro);
-  ini.writeString(s, "Emitente.Dados.Complemento", d.Complemento);
-  ini.writeString(s, "Emitente.Dados.Municipio", d.Municipio);
-  ini.writeString(s, "Emitente.Dados.UF", d.UF);
-  ini.writeString(s, "Emitente.Dados.CodigoMunicipio", d.CodigoMunicipio);
-  ini.writeString(s, "Emitente.Dados.Telefone", d.Telefone);
-  ini.writeString(s, "Emitente.Dados.Email", d.Email);
 }
 
 void TGeralConfNFSe::LerIni(const pk::IniFile& ini) {
@@ -151,28 +164,10 @@ void TGeralConfNFSe::LerIni(const pk::IniFile& ini) {
   if (layout >= lnfsProvedor && layout <= lnfsPadraoNacionalv1) LayoutNFSe = TLayoutNFSe(layout);
   long long ass = ini.readInteger(s, "Assinaturas", Assinaturas);
   if (ass >= taConfigProvedor && ass <= taNaoAssinar) Assinaturas = TAssinaturas(ass);
-  auto ler = [&](const char* chave, std::string& campo) { campo = ini.readString(s, chave, campo); };
-  ler("Emitente.CNPJ", Emitente.CNPJ);
-  ler("Emitente.InscMun", Emitente.InscMun);
-  ler("Emitente.RazSocial", Emitente.RazSocial);
-  ler("Emitente.WSUser", Emitente.WSUser);
-  ler("Emitente.WSSenha", Emitente.WSSenha);
-  ler("Emitente.WSFraseSecr", Emitente.WSFraseSecr);
-  ler("Emitente.WSChaveAcesso", Emitente.WSChaveAcesso);
-  ler("Emitente.WSChaveAutoriz", Emitente.WSChaveAutoriz);
-  TDadosEmitente& d = Emitente.DadosEmitente;
-  ler("Emitente.Dados.NomeFantasia", d.NomeFantasia);
-  ler("Emitente.Dados.InscricaoEstadual", d.InscricaoEstadual);
-  ler("Emitente.Dados.Endereco", d.Endereco);
-  ler("Emitente.Dados.Numero", d.Numero);
-  ler("Emitente.Dados.CEP", d.CEP);
-  ler("Emitente.Dados.Bairro", d.Bairro);
-  ler("Emitente.Dados.Complemento", d.Complemento);
-  ler("Emitente.Dados.Municipio", d.Municipio);
-  ler("Emitente.Dados.UF", d.UF);
-  ler("Emitente.Dados.CodigoMunicipio", d.CodigoMunicipio);
-  ler("Emitente.Dados.Telefone", d.Telefone);
-  ler("Emitente.Dados.Email", d.Email);
+  for (const auto& c : kCamposEmitente) {
+    std::string& campo = c.campo(Emitente);
+    campo = ini.readString(s, c.chave, campo);
+  }
   // Last, since it selects the adapter (and may fail).
   if (ini.valueExists(s, "CodigoMunicipio"))
     SetCodigoMunicipio(static_cast<std::int32_t>(ini.readInteger(s, "CodigoMunicipio", codigoMunicipio_)));

@@ -2,13 +2,13 @@
 
 #include <charconv>
 
+#include "fiscal/text.h"
+#include "pk/ini.h"
+
 namespace nfse {
 namespace {
 
-void replaceAll(std::string& s, std::string_view what, std::string_view with) {
-  if (what.empty()) return;
-  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + with.size())) s.replace(p, what.size(), with);
-}
+using fiscal::ReplaceAll;
 
 bool asciiAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -101,18 +101,15 @@ std::string TNFSe::LinkNFSe(TLinkNFSeParam* param) {
   if (p.InscMun.empty()) p.InscMun = Prestador.IdentificacaoPrestador.InscricaoMunicipal;
 
   std::string s = p.Ambiente == 0 ? p.ProLinkURL : p.HomLinkURL;
-  replaceAll(s, "%CodVerif%", p.CodVerificacao);
-  replaceAll(s, "%CodVerifSoAlfanum%", soAlfanum(p.CodVerificacao));
-  replaceAll(s, "%NumeroNFSe%", p.NumNFSe);
-  replaceAll(s, "%ChaveAcesso%", p.ChaveAcesso);
-  replaceAll(s, "%ValorServico%", p.ValorServico);
-  replaceAll(s, "%Cnpj%", p.CNPJ);
-  replaceAll(s, "%CnpjComMascara%", cnpjComMascara(p.CNPJ));
-  replaceAll(s, "%InscMunic%", p.InscMun);
-  std::string mun = soAlfanum(p.xMunicipio);
-  for (auto& c : mun)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  replaceAll(s, "%xMunicipio%", mun);
+  ReplaceAll(s, "%CodVerif%", p.CodVerificacao);
+  ReplaceAll(s, "%CodVerifSoAlfanum%", soAlfanum(p.CodVerificacao));
+  ReplaceAll(s, "%NumeroNFSe%", p.NumNFSe);
+  ReplaceAll(s, "%ChaveAcesso%", p.ChaveAcesso);
+  ReplaceAll(s, "%ValorServico%", p.ValorServico);
+  ReplaceAll(s, "%Cnpj%", p.CNPJ);
+  ReplaceAll(s, "%CnpjComMascara%", cnpjComMascara(p.CNPJ));
+  ReplaceAll(s, "%InscMunic%", p.InscMun);
+  ReplaceAll(s, "%xMunicipio%", pk::lowerAscii(soAlfanum(p.xMunicipio)));
 
   const std::string_view marca = "%DataEmissao:";
   size_t ini = s.find(marca);
@@ -122,7 +119,7 @@ std::string TNFSe::LinkNFSe(TLinkNFSeParam* param) {
       std::string placeholder = s.substr(ini, fimFmt + 1 - ini);
       std::string formato = s.substr(ini + marca.size(), fimFmt - ini - marca.size());
       if (formato.empty()) formato = "DD/MM/YYYY";
-      replaceAll(s, placeholder, fiscal::FormatDateTime(formato, fiscal::DateOf(DataEmissao)));
+      ReplaceAll(s, placeholder, fiscal::FormatDateTime(formato, fiscal::DateOf(DataEmissao)));
     }
   }
   return s;

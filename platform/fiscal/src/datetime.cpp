@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fiscal/exception.h"
+#include "pk/ini.h"
 
 namespace fiscal {
 
@@ -157,8 +158,7 @@ TDateTime StringToDateTimeFmt(std::string_view text, std::string_view pattern) {
   for (char& c : s) if (c == '-') c = '/';
   int a = 0, b = 0, c = 0;
   if (std::sscanf(s.c_str(), "%d/%d/%d", &a, &b, &c) != 3) return 0;
-  std::string pat(pattern);
-  for (char& ch : pat) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::string pat = pk::upperAscii(pattern);
   int y, m, d;
   if (pat.rfind("YYYY", 0) == 0) { y = a; m = b; d = c; }
   else if (pat.rfind("MM", 0) == 0) { m = a; d = b; y = c; }

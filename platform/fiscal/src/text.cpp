@@ -62,8 +62,7 @@ std::string OnlyNumber(std::string_view s) {
 
 std::string RemoveAccents(std::string_view s) { return detail::FoldAccents(s, true); }
 
-namespace {
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty() || s.find(from) == std::string::npos) return;
   std::string out;
   out.reserve(s.size());
@@ -76,7 +75,6 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   out.append(s, start, std::string::npos);
   s.swap(out);
 }
-}  // namespace
 
 std::string DecodeEntities(std::string_view in) {
   std::string s = pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(in));
@@ -88,23 +86,23 @@ std::string DecodeEntities(std::string_view in) {
       {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"}, {"&Ocirc;", "Ô"},
       {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"}, {"&Uuml;", "Ü"}, {"&ccedil;", "ç"},
       {"&Ccedil;", "Ç"}, {"&apos;", "'"}};
-  for (auto& [from, to] : kMap) replaceAll(s, from, to);
+  for (auto& [from, to] : kMap) ReplaceAll(s, from, to);
   return s;
 }
 
 std::string CleanLineBreaks(std::string_view in) {
   std::string s(in);
-  for (const char* t : {"\n", "\r", "\t", "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"}) replaceAll(s, t, "");
-  replaceAll(s, "<br >", ";");
-  replaceAll(s, "<br>", ";");
+  for (const char* t : {"\n", "\r", "\t", "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"}) ReplaceAll(s, t, "");
+  ReplaceAll(s, "<br >", ";");
+  ReplaceAll(s, "<br>", ";");
   return s;
 }
 
 std::string RemoveKnownPrefixes(std::string_view in) {
   std::string s(in);
   for (const char* p : {"ns1:", "ns2:", "ns3:", "ns4:", "ns5:", "tc:", "ii:", "p1:", "nfse:", "m:"}) {
-    replaceAll(s, std::string("<") + p, "<");
-    replaceAll(s, std::string("</") + p, "</");
+    ReplaceAll(s, std::string("<") + p, "<");
+    ReplaceAll(s, std::string("</") + p, "</");
   }
   return s;
 }
@@ -122,13 +120,13 @@ std::string RemoveXmlDeclaration(std::string_view in) {
 std::string RemoveBlanksBesideTags(std::string_view in) {
   std::string s(in);
   if (detail::Trim(s).empty()) return s;
-  replaceAll(s, "\r\n", "");
-  replaceAll(s, "\r", "");
-  replaceAll(s, "\n", "");
+  ReplaceAll(s, "\r\n", "");
+  ReplaceAll(s, "\r", "");
+  ReplaceAll(s, "\n", "");
   for (;;) {
     std::string before = s;
-    replaceAll(s, " <", "<");
-    replaceAll(s, "> ", ">");
+    ReplaceAll(s, " <", "<");
+    ReplaceAll(s, "> ", ">");
     if (s == before) break;
   }
   return s;
@@ -160,7 +158,7 @@ std::string EscapeXmlMessage(std::string_view in) {
 
 std::string WrapInCdata(std::string_view in) {
   std::string s(in);
-  replaceAll(s, "]]>", "]]]]><![CDATA[>");
+  ReplaceAll(s, "]]>", "]]]]><![CDATA[>");
   return "<![CDATA[" + s + "]]>";
 }
 

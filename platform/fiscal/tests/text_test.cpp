@@ -8,6 +8,11 @@ using namespace fiscal;
 
 namespace {
 
+std::string Replaced(std::string s, std::string_view from, std::string_view to) {
+  ReplaceAll(s, from, to);
+  return s;
+}
+
 TEST(Text, Routines) {
   struct Case { const char* name; std::string got, expected; };
   const Case cases[] = {
@@ -30,6 +35,8 @@ TEST(Text, Routines) {
       {"safe file name", SafeFileName("../Lote 12/2024;rm.xml"), "..Lote122024rm.xml"},
       {"accents", RemoveAccents("São Paulo – ÇÃ\tx\n"), "Sao Paulo   CA x\n"},
       {"digits", OnlyNumber("11.222.333/0001-81"), "11222333000181"},
+      {"replace: the new text is not searched again", Replaced("a.a.", "a", "aa"), "aa.aa."},
+      {"replace: nothing to look for", Replaced("abc", "", "x"), "abc"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
 }

@@ -259,6 +259,8 @@ class TModuleInstance : public QObject {
 
  private:
   void RegisterModule();
+  // Keeps the parameters; runs a library module here (true) or leaves a program module to the caller.
+  bool RunInProcess(const QString& param1, const QString& param2);
 
   void* FHModule = nullptr;
   QString FModuleName;

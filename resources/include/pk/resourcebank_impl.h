@@ -68,4 +68,14 @@ inline const Entry* findEntry(const std::vector<Entry>& table, const char* name)
   return nullptr;
 }
 
+// The body of the pk_find_resource each picture library exports: the drawing's text, its size
+// and kind, or null for an unknown name.
+inline const char* findResource(const std::vector<Entry>& table, const char* name, unsigned long* size, int* kind) {
+  const Entry* e = findEntry(table, name);
+  if (!e) return nullptr;
+  if (size) *size = e->svg.size();
+  if (kind) *kind = e->kind;
+  return e->svg.c_str();
+}
+
 }  // namespace pk::pictures

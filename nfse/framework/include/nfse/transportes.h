@@ -60,26 +60,33 @@ class TFiscalNFSeWebserviceRest2 : public TFiscalNFSeWebserviceNoSoap {
                       const TListaTextos& ANameSpaces) override;
 };
 
-class TFiscalNFSeWebserviceMulti1 : public TFiscalNFSeWebserviceNoSoap {
+// The multipart forms: a random boundary, chosen once per client, and the file name of the upload.
+class TFiscalNFSeWebserviceMultipart : public TFiscalNFSeWebserviceNoSoap {
  public:
-  TFiscalNFSeWebserviceMulti1(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                              std::string mimeType, TWebserviceOpcoes opcoes = {});
   const std::string& Boundary() const { return FPBound; }
  protected:
-  void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
-                      const TListaTextos& ANameSpaces) override;
+  TFiscalNFSeWebserviceMultipart(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
+                                 std::string bound, TWebserviceOpcoes opcoes);
+  std::string NomeArquivoEnvio() const;
   std::string FPBound;
 };
 
-class TFiscalNFSeWebserviceMulti2 : public TFiscalNFSeWebserviceNoSoap {
+class TFiscalNFSeWebserviceMulti1 : public TFiscalNFSeWebserviceMultipart {
  public:
-  TFiscalNFSeWebserviceMulti2(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
+  TFiscalNFSeWebserviceMulti1(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
                               std::string mimeType, TWebserviceOpcoes opcoes = {});
-  const std::string& Boundary() const { return FPBound; }
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override;
-  std::string FPBound;
+};
+
+class TFiscalNFSeWebserviceMulti2 : public TFiscalNFSeWebserviceMultipart {
+ public:
+  TFiscalNFSeWebserviceMulti2(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
+                              std::string mimeType, TWebserviceOpcoes opcoes = {});
+ protected:
+  void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
+                      const TListaTextos& ANameSpaces) override;
 };
 
 }  // namespace nfse

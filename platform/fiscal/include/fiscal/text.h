@@ -6,6 +6,8 @@
 namespace fiscal {
 
 std::string OnlyNumber(std::string_view s);  // the ASCII digits of s
+// Replaces every occurrence of `from`, left to right; the replacement text is not searched again.
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to);
 // Latin-1 accented letters to their base letters; any other character outside printable ASCII,
 // except backspace, LF and CR, becomes a blank.
 std::string RemoveAccents(std::string_view s);
