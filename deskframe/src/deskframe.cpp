@@ -3,7 +3,8 @@
 // choice, per-user layout) replaces this one.
 #include "pk/codepage.h"
 #include "pk/data/connection.h"
-#include "pk/ini.h"
+#include "pk/dataconn/DMConnection.h"
+#include "pk/dataconn/connutils.h"
 #include "pk/password.h"
 #include "pk/scramble.h"
 #include "vx/ModuleInterface.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,24 +31,29 @@
 
 namespace {
 
-const QString kConnectionName = QStringLiteral("DMConnection");
-
-// Opens the database that Config.ini beside the program names (section DATABASE).
-QSqlDatabase OpenDatabase(const QString& folder) {
-  const QFileInfo cfg(QString::fromStdString(pk::findFileNoCase(folder.toStdString(), "Config.ini")));
-  pk::IniFile ini(cfg.filePath().toStdString());
-  pk::data::ConnectionParams p;
-  p.host = QString::fromStdString(ini.readString("DATABASE", "Host", "localhost"));
-  const QString path = QString::fromStdString(ini.readString("DATABASE", "Path", folder.toStdString()));
-  const QString file = QString::fromStdString(ini.readString("DATABASE", "File", "DATABASE.FDB"));
-  p.database = path.isEmpty() ? folder + u'/' + file : path + u'/' + file;
-  p.user = QString::fromStdString(ini.readString("DATABASE", "User", "SYSDBA"));
-  const std::string scrambled = ini.readString("DATABASE", "Password");
-  const auto plain = pk::scramble::decryptPass(scrambled);
-  if (!plain) throw pk::data::DataError("A senha do banco de dados no Config.ini não pôde ser lida.");
-  p.password = QString::fromStdString(pk::codepage::cp1252ToUtf8(*plain));
-  p.role = QString::fromStdString(ini.readString("DATABASE", "RoleName"));
-  return pk::data::openConnection(p, kConnectionName);
+// The one database connection of the system: the connection data module, created at the first
+// login and kept until the application ends. When the server refuses the database login stored in
+// Config.ini, the database login dialog asks for another one and stores it.
+QSqlDatabase ConnectDatabase(vx::TModuleInterface* reg) {
+  using namespace pk::dataconn;
+  if (!DMConnection) {
+    const QString folder = reg->ProgramFolder();
+    try {
+      DMConnection = new TDMConnection(folder);
+    } catch (const pk::data::DataError& e) {
+      if (!e.loginRefused()) throw;
+      LoadedConnection c = loadConnection(folder);
+      TFDConnection probe(QStringLiteral("DBLoginCheck"));
+      if (!TryLogin(probe, c.params.host, c.params.database, c.params.user, c.params.password, c.params.role, false,
+                    false, folder))
+        throw std::runtime_error("O banco de dados recusou o usuário e a senha informados.");
+      DMConnection = new TDMConnection(folder);
+    }
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete DMConnection; });
+  }
+  reg->SetDBConnection(DMConnection->FDConnection1.Database());
+  reg->SetDBLocal(DMConnection->FDConnection1.Tag == 1);
+  return DMConnection->FDConnection1.Database();
 }
 
 class LoginDialog : public QDialog {
@@ -140,11 +145,7 @@ class MainWindow : public QMainWindow {
 
   bool CheckLogin(vx::TModuleInterface* reg, const QString& name, const QString& password, QString& error) {
     try {
-      QSqlDatabase db = QSqlDatabase::contains(kConnectionName) ? QSqlDatabase::database(kConnectionName)
-                                                                 : OpenDatabase(reg->ProgramFolder());
-      reg->SetDBConnection(db);
-      reg->SetDBLocal(db.hostName().isEmpty() || db.hostName() == QLatin1String("localhost") ||
-                      db.hostName() == QLatin1String("127.0.0.1"));
+      QSqlDatabase db = ConnectDatabase(reg);
       // User names are stored shifted; the typed name is a bound value.
       const std::string shifted = pk::scramble::shift(pk::codepage::utf8ToCp1252(name.toStdString()));
       QSqlQuery q(db);

@@ -1,5 +1,6 @@
 // The main window's login against USUARIOS of a real database.
 #include "pelrukos/host.h"
+#include "pk/dataconn/DMConnection.h"
 #include "pk/db/admin.h"
 #include "pk/db/testdb.h"
 #include "pk/scramble.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTest>
 
@@ -96,8 +98,54 @@ TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
   EXPECT_TRUE(menus.contains("Movimento"));
   main->grab().save(PK_BUILD_DIR "/deskframe-after-login.png");
 
+  // The connection is the connection data module's, local (embedded) and described by Config.ini.
+  ASSERT_NE(pk::dataconn::DMConnection, nullptr);
+  EXPECT_EQ(reg->DBConnection().connectionName(), pk::dataconn::DMConnection->FDConnection1.ConnectionName());
+  EXPECT_TRUE(reg->DBLocal());
+  EXPECT_EQ(pk::dataconn::DMConnection->FDConnection1.Params.database, folder() + "/TEST.FDB");
+
   reg->SetDBConnection(QSqlDatabase());
   main->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QSqlDatabase::removeDatabase("DMConnection");
+  delete pk::dataconn::DMConnection;
+  EXPECT_EQ(pk::dataconn::DMConnection, nullptr);
+}
+
+TEST_F(Login, UnreadableDatabasePasswordIsShownToTheUser) {
+  QDir().mkpath(folder() + "/prog/Packages");
+  for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
+    QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
+  QFile cfg(folder() + "/prog/Config.ini");
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\nPassword=not hex\n").arg(folder()).toUtf8());
+  cfg.close();
+
+  pelrukos::StartOptions options;
+  options.programFolder = folder() + "/prog";
+  options.screenHeight = 768;
+  auto reg = pelrukos::StartUp(options);
+  auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
+  ASSERT_NE(main, nullptr);
+  QDialog* box = loginBox();
+  ASSERT_NE(box, nullptr);
+  auto edits = box->findChildren<QLineEdit*>();
+  ASSERT_EQ(edits.size(), 2);
+  edits[0]->setText("demo");
+  edits[1]->setText("demo");
+  QString shown;
+  QTimer::singleShot(200, [&shown] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible() && m->windowTitle() == "Erro no Login") {
+        shown = m->text();
+        m->close();
+      }
+  });
+  box->accept();
+  EXPECT_TRUE(shown.contains("Config.ini")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("Password")) << shown.toStdString();
+  EXPECT_EQ(reg->User(), nullptr);
+  EXPECT_EQ(pk::dataconn::DMConnection, nullptr);
+
+  main->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -42,4 +42,22 @@ struct UserInfo {
 UserInfo getUserInfo(const QString& programFolder);  // same defaults and errors as loadConnection
 void setUserInfo(const QString& programFolder, const UserInfo& info);
 
+// The folder of the running program (where Config.ini lives).
+QString programFolder();
+
+class TFDConnection;
+
+// Fills the connection's parameters and tag from <programFolder>/Config.ini (empty: the folder of
+// the running program). Throws ConfigError like loadConnection.
+void LoadConnection(TFDConnection& connection, const QString& programFolder = {});
+
+// Tests a login and stores it. Connects with the given server, database and credentials (creating
+// the database first when createDatabase); when the server refuses the user name or password, the
+// database login dialog asks for them again (user, password and role take what was typed) until
+// the login works or the dialog is cancelled. Any other database error answers false; nothing is
+// written then. A working login is saved to Config.ini (saveConnection). The connection is closed
+// again in every case. `flag` does not change the outcome.
+bool TryLogin(TFDConnection& connection, const QString& server, const QString& database, QString& user,
+              QString& password, QString& role, bool flag, bool createDatabase, const QString& programFolder = {});
+
 }  // namespace pk::dataconn

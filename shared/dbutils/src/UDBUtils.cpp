@@ -1,0 +1,201 @@
+#include "UDBUtils.h"
+
+#include "SQLParse.h"
+#include "pk/codepage.h"
+#include "pk/dataconn/DMConnection.h"
+#include "pk/dataconn/connutils.h"
+#include "pk/ini.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <functional>
+#include <map>
+
+namespace UDBUtils {
+
+namespace {
+
+QString upperAZ(const QString& s) { return QString::fromStdString(pk::upperAscii(s.toStdString())); }
+
+QString folderOr(const QString& folder) { return folder.isEmpty() ? pk::dataconn::programFolder() : folder; }
+
+bool isDate(const pk::data::Field& f) { return f.type == QMetaType::QDate || f.type == QMetaType::QDateTime; }
+
+bool isNumber(const pk::data::Field& f) {
+  switch (f.type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QDate toDate(const QString& text) {
+  const QString t = text.trimmed();
+  QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+  if (!d.isValid()) throw EDBUtilsError(QStringLiteral("'%1' não é uma data válida.").arg(text).toStdString());
+  return d;
+}
+
+double toNumber(const QString& text) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
+  if (!ok) v = QLocale::c().toDouble(t, &ok);
+  if (!ok) throw EDBUtilsError(QStringLiteral("'%1' não é um número válido.").arg(text).toStdString());
+  return v;
+}
+
+const pk::data::Field& fieldOf(pk::data::DataSet& ds, const QString& name) {
+  const pk::data::Field* f = ds.field(name);
+  if (!f) throw EDBUtilsError(QStringLiteral("Field '%1' not found").arg(name).toStdString());
+  return *f;
+}
+
+}  // namespace
+
+void LoadConnection(pk::dataconn::TFDConnection& connection, const QString& folder) {
+  const int tag = connection.Tag;
+  pk::dataconn::LoadConnection(connection, folder);
+  connection.Tag = tag;
+}
+
+void SaveConnection(const QString& host, const QString& databaseFile, const QString& user, const QString& password,
+                    const QString& roleName, const QString& folder) {
+  pk::dataconn::saveConnection(folderOr(folder), host, databaseFile, user, password, roleName);
+}
+
+QString GetPrefix(int tag) {
+  if (tag == 0) return {};
+  QString hex = QString::number(static_cast<quint32>(tag), 16).toUpper();
+  if (hex.size() % 2) hex.prepend(QLatin1Char('0'));
+  std::string bytes;
+  for (int i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(hex.mid(i, 2).toUInt(nullptr, 16));
+  return QString::fromStdString(pk::codepage::cp1252ToUtf8(bytes)).trimmed();
+}
+
+QString GetPrefix(const pk::data::Field& field) { return GetPrefix(field.tag); }
+
+void SetPrefix(pk::data::Field& field, const QString& prefix) {
+  if (prefix.size() > 4) throw EDBUtilsError("The prefix can not contain more than 4 characters.");
+  bool lossless = true;
+  const std::string bytes = pk::codepage::utf8ToCp1252(prefix.toStdString(), &lossless);
+  if (!lossless || bytes.size() > 4)
+    throw EDBUtilsError(QStringLiteral("The prefix \"%1\" has characters out of the code page.").arg(prefix).toStdString());
+  quint32 packed = 0;
+  for (unsigned char c : bytes) packed = (packed << 8) | c;
+  field.tag = static_cast<int>(packed);
+}
+
+QString GetFieldName(const pk::data::Field& field) {
+  const QString prefix = GetPrefix(field);
+  const QString name = upperAZ(field.name);
+  return prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
+}
+
+int GetGeneratorID(QSqlDatabase& connection, const QString& generator, int step) {
+  return pk::data::generatorId(connection, generator, step);
+}
+
+void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList& values, const QString& orderBy,
+            const QString& where, const QStringList& paramNames, const QVariantList& paramValues, TKeyType keyType,
+            bool showDeleted) {
+  ds.close();
+
+  // Key fields first: without them nothing changes.
+  QStringList keys;
+  if (keyType == ktFieldProviderFlag) {
+    for (const pk::data::Field& f : ds.fields())
+      if (f.flags & pk::data::InKey) keys << upperAZ(f.name);
+    if (keys.isEmpty()) throw EDBUtilsError("Nenhuma chave primaria foi definida.");
+  }
+
+  // Conditions: column names from the field definitions, every typed value a parameter.
+  QStringList conditions;
+  std::vector<std::function<QVariant()>> conversions;  // run after the SQL text is set
+  if (fields.size() == 2 && fields[0].compare(fields[1], Qt::CaseInsensitive) == 0) {
+    const pk::data::Field& f = fieldOf(ds, fields[0]);
+    const QString name = GetFieldName(f);
+    const QString lo = values.value(0), hi = values.value(1);
+    if (isDate(f)) {
+      conditions << QStringLiteral("CAST(%1 AS DATE) >= :vDATA0").arg(name)
+                 << QStringLiteral("CAST(%1 AS DATE) <= :vDATA1").arg(name);
+      conversions = {[lo] { return QVariant(toDate(lo)); }, [hi] { return QVariant(toDate(hi)); }};
+    } else if (isNumber(f)) {
+      conditions << QStringLiteral("%1 >= :vDATA0").arg(name) << QStringLiteral("%1 <= :vDATA1").arg(name);
+      conversions = {[lo] { return QVariant(toNumber(lo)); }, [hi] { return QVariant(toNumber(hi)); }};
+    }
+  } else {
+    for (int i = 0; i < fields.size(); ++i) {
+      const pk::data::Field& f = fieldOf(ds, fields[i]);
+      const QString name = GetFieldName(f);
+      const QString v = values.value(i);
+      const QString p = QStringLiteral(":vDATA%1").arg(i);
+      if (f.type == QMetaType::QString) {
+        // A prefix search in which a blank matches any text.
+        QString pattern = upperAZ(v);
+        pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
+        conditions << QStringLiteral("%1 LIKE %2").arg(name, p);
+        conversions.push_back([pattern] { return QVariant(pattern + QLatin1Char('%')); });
+      } else if (isDate(f)) {
+        conditions << QStringLiteral("CAST(%1 AS DATE) = %2").arg(name, p);
+        conversions.push_back([v] { return QVariant(toDate(v)); });
+      } else if (isNumber(f)) {
+        conditions << QStringLiteral("%1 = %2").arg(name, p);
+        conversions.push_back([v] { return QVariant(toNumber(v)); });
+      } else {
+        conditions << QStringLiteral("%1 = %2").arg(name, p);
+        conversions.push_back([v] { return QVariant(upperAZ(v)); });
+      }
+    }
+  }
+  // The fixed condition narrows the whole search, whatever ORs it holds.
+  if (!where.trimmed().isEmpty()) conditions << QLatin1Char('(') + where.trimmed() + QLatin1Char(')');
+  if (!showDeleted && ds.fieldIndex(QStringLiteral("TF_DEL")) >= 0)
+    conditions << QStringLiteral("COALESCE(TF_DEL, 'N') = 'N'");
+
+  std::string sql = ds.sql().toStdString();
+  SQLParse::SetSQLWhere(sql, conditions.isEmpty()
+                                 ? std::string()
+                                 : (QStringLiteral("WHERE ") + conditions.join(QStringLiteral("\r\nAND "))).toStdString());
+  QString order;
+  if (!orderBy.trimmed().isEmpty()) {
+    order = QStringLiteral("ORDER BY ") + upperAZ(orderBy.trimmed());
+    if (!keys.isEmpty()) order += QStringLiteral(", ") + keys.join(QStringLiteral(", "));
+  }
+  SQLParse::SetSQLOrder(sql, order.toStdString());
+  ds.setSql(QString::fromStdString(sql));
+
+  for (std::size_t i = 0; i < conversions.size(); ++i)
+    ds.setParam(QStringLiteral("vDATA%1").arg(i), conversions[i]());
+  for (int i = 0; i < paramNames.size(); ++i) ds.setParam(paramNames[i], paramValues.value(i));
+
+  if (fields.isEmpty()) return;
+  // Opening rebuilds the fields; keep what the window set on them (prefix, labels, flags, formats).
+  std::map<QString, pk::data::Field> kept;
+  for (const pk::data::Field& f : ds.fields()) kept.emplace(f.name.toUpper(), f);
+  ds.open();
+  for (pk::data::Field& f : ds.fields()) {
+    const auto it = kept.find(f.name.toUpper());
+    if (it == kept.end()) continue;
+    const pk::data::Field& old = it->second;
+    f.tag = old.tag;
+    f.label = old.label;
+    f.flags = old.flags;
+    f.displayFormat = old.displayFormat;
+    f.editMask = old.editMask;
+    f.onGetText = old.onGetText;
+    f.onSetText = old.onSetText;
+    f.onValidate = old.onValidate;
+  }
+}
+
+}  // namespace UDBUtils
