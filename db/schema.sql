@@ -96,6 +96,9 @@ CREATE TABLE FUNCIONARIOS (
   TF_DEL CHAR(1) DEFAULT 'N',
   DT_CAD DATA
 );
+-- The lists (here and below) open ordered by these columns (the key after them): read in index order, their first rows
+-- arrive without sorting the whole table.
+CREATE INDEX IX_FUNCIONARIOS_NOME ON FUNCIONARIOS (NM_FNC, CD_FNC);
 
 -- NM_USU holds the shifted user name; NM_SNH the salted password hash
 -- ("pbkdf2$<iterations>$<salt hex>$<hash hex>"), or an old shifted value until the next login.
@@ -171,6 +174,7 @@ CREATE TABLE CLIENTES (
   TF_RPR CHAR(1),
   TF_DEL CHAR(1) DEFAULT 'N'
 );
+CREATE INDEX IX_CLIENTES_NOME ON CLIENTES (NM_CLI, CD_CLI);
 
 CREATE TABLE FORNECEDORES (
   CD_FRN INTEGER NOT NULL PRIMARY KEY,
@@ -180,6 +184,7 @@ CREATE TABLE FORNECEDORES (
   NR_TEL VARCHAR(15),
   TF_DEL CHAR(1) DEFAULT 'N'
 );
+CREATE INDEX IX_FORNECEDORES_NOME ON FORNECEDORES (NM_RAZ, CD_FRN);
 
 CREATE TABLE PRODUTOS (
   CD_PRD INTEGER NOT NULL PRIMARY KEY,
@@ -206,6 +211,7 @@ CREATE TABLE PRODUTOS (
   CD_SIT_TBA_SRV SMALLINT,
   TF_DEL CHAR(1) DEFAULT 'N'
 );
+CREATE INDEX IX_PRODUTOS_DESCR ON PRODUTOS (DS_PRD, CD_PRD);
 
 CREATE TABLE ESTOQUES (
   CD_EMP INTEGER NOT NULL,               -- -1: shared by every company
@@ -244,6 +250,8 @@ CREATE TABLE VENDAS (
   TF_INC_VLR_TER_TOT CHAR(1),
   PRIMARY KEY (CD_EMP, CD_VND)
 );
+-- The service orders list the newest number first.
+CREATE DESCENDING INDEX IX_VENDAS_NUMERO ON VENDAS (CD_VND);
 
 CREATE TABLE VENDAS_ITENS (
   CD_EMP INTEGER NOT NULL,

@@ -1,5 +1,5 @@
 // A grid over 100,000 rows: opening and first paint, and scrolling, without reading every row.
-#include "SqlDataSet.h"
+#include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
 
 #include "pk/data/connection.h"
@@ -36,6 +36,7 @@ struct Db {
       q.exec();
     }
     db.commit();
+    pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI)");
   }
 };
 
@@ -45,10 +46,9 @@ Db& database() {
 }
 
 struct Window {
-  vxtest::SqlDataSet ds{database().db, "LIST_T"};
+  vx::TPkDataSet ds{database().db, "LIST_T", "SELECT * FROM LIST_T ORDER BY NM_CLI"};
   vx::TVXDBGrid grid;
   Window() {
-    ds.Filtro({{}, {}, "NM_CLI", "", {}, {}, false, false});
     grid.resize(900, 600);
     grid.SetRowsHeight(24);
     ds.Open();

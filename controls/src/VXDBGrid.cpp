@@ -75,7 +75,7 @@ class TGridModel : public QAbstractTableModel {
       // The current record shows its edit buffer while it is being edited.
       const bool editing = FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert;
       if (editing && idx.row() == FDataSet->RecNo() - 1) return FDataSet->DisplayText(col.Field);
-      return TDataSetIntf::FormatValue(FDataSet->Field(col.Field), FDataSet->ValueAt(idx.row(), col.Field));
+      return FDataSet->DisplayTextAt(idx.row(), col.Field);
     }
     if (role == Qt::EditRole) return FDataSet->ValueAt(idx.row(), col.Field);
     return {};

@@ -1,8 +1,8 @@
 // The data grid over a real Firebird table: zebra rows by record number, the highlighted row,
 // the colour event, the check-box column and its title click, heights, FitColumn and on-demand
 // fetching.
-#include "SqlDataSet.h"
 #include "testapp.h"
+#include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
 
 #include "pk/data/connection.h"
@@ -36,9 +36,8 @@ class GridTest : public pk::db::TestDatabase {
     }
     db.commit();
   }
-  std::unique_ptr<vxtest::SqlDataSet> MakeSet() {
-    auto ds = std::make_unique<vxtest::SqlDataSet>(database(), "GRID_T");
-    ds->Filtro({{}, {}, "ID", "", {}, {}, false, false});  // ORDER BY ID, stays closed
+  std::unique_ptr<TPkDataSet> MakeSet() {
+    auto ds = std::make_unique<TPkDataSet>(database(), "GRID_T", "SELECT * FROM GRID_T ORDER BY ID");
     ds->Open();
     ds->SetKeyFields({"ID"});
     return ds;

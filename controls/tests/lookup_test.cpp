@@ -1,7 +1,7 @@
 // The lookup tree combo over a chart of accounts and an edited table (real Firebird tables).
-#include "SqlDataSet.h"
 #include "testapp.h"
 #include "vx/DBControls.h"
+#include "vx/PkDataSet.h"
 
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
@@ -25,12 +25,10 @@ class LookupTest : public pk::db::TestDatabase {
     pk::data::exec(db, "INSERT INTO CONTAS_T VALUES (3, 'CONSERTOS', 2, 1)");
     pk::data::exec(db, "INSERT INTO LANC_T VALUES (10, 3)");
     pk::data::exec(db, "INSERT INTO LANC_T VALUES (11, 99)");
-    list = std::make_unique<vxtest::SqlDataSet>(db, "CONTAS_T");
-    list->Filtro({{}, {}, "CD", "", {}, {}, false, false});
+    list = std::make_unique<TPkDataSet>(db, "CONTAS_T", "SELECT * FROM CONTAS_T ORDER BY CD");
     list->Open();
     list->SetKeyFields({"CD"});
-    data = std::make_unique<vxtest::SqlDataSet>(db, "LANC_T");
-    data->Filtro({{}, {}, "ID", "", {}, {}, false, false});
+    data = std::make_unique<TPkDataSet>(db, "LANC_T", "SELECT * FROM LANC_T ORDER BY ID");
     data->Open();
     data->SetKeyFields({"ID"});
   }
@@ -50,7 +48,7 @@ class LookupTest : public pk::db::TestDatabase {
     combo->SetDataSource(data.get());
     combo->SetDataField("CD_CTA");
   }
-  std::unique_ptr<vxtest::SqlDataSet> list, data;
+  std::unique_ptr<TPkDataSet> list, data;
   std::unique_ptr<TVXDBLookupComboTree> combo;
 };
 

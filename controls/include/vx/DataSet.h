@@ -109,6 +109,8 @@ class TDataSetIntf : public QObject {
   QVariant ValueOf(const QString& name) const { return Value(FieldByName(name)); }
   // Text as shown (display format applied; empty for null).
   virtual QString DisplayText(int field) const;
+  // Text of a stored record as shown (the grid's cells).
+  virtual QString DisplayTextAt(int row, int field) const { return FormatValue(Field(field), ValueAt(row, field)); }
   QString TextOf(const QString& name) const;
   QString AsString(int field) const { return Value(field).isNull() ? QString() : Value(field).toString(); }
 

@@ -1,10 +1,11 @@
 // A list window over 100,000 rows: creation to first paint, and scrolling, without reading every row.
-// BENCH_NAME_INDEX=1 gives the table an index on its ordering column (NM_CLI, ID); without it the
-// server sorts all rows before the first one arrives, which dominates the opening time.
-#include "SqlDataSet.h"
+// The table has the index a name-ordered list needs, as the schema gives the list tables;
+// BENCH_NO_INDEX=1 leaves it out: the server then sorts all rows before the first one arrives,
+// which dominates the opening time.
 #include "UViz_Master.h"
 
 #include "pk/data/connection.h"
+#include "vx/PkDataSet.h"
 #include "vx/User.h"
 #include "vx/resources.h"
 
@@ -43,8 +44,7 @@ struct Env {
       q.exec();
     }
     db.commit();
-    // The list is ordered by name: the table has the index a name-ordered list needs.
-    if (qEnvironmentVariableIsSet("BENCH_NAME_INDEX")) pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI, ID)");
+    if (!qEnvironmentVariableIsSet("BENCH_NO_INDEX")) pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI, ID)");
     const QString cwd = QDir::currentPath();
     registry = std::make_unique<vx::TModuleInterface>(dir.path());
     QDir::setCurrent(cwd);
@@ -83,7 +83,7 @@ class TFrmViz_Bench : public shared::TFrmViz_Master {
     DBGrd->AddColumn("DT_CAD", "Cadastro", 90);
     resize(1000, 650);
   }
-  vxtest::SqlDataSet ds;
+  vx::TPkDataSet ds;
 };
 
 void BM_ListWindowOpenToFirstPaint(benchmark::State& state) {
@@ -127,7 +127,7 @@ void BM_QueryFirstRowsOrderedByName(benchmark::State& state) {
   for (auto _ : state) {
     QSqlQuery q(env().db);
     // The statement the list's first search runs.
-    q.prepare("SELECT * FROM LIST_T WHERE COALESCE(TF_DEL, 'N') = 'N' AND UPPER(NM_CLI) LIKE ? ORDER BY NM_CLI, ID");
+    q.prepare("SELECT * FROM LIST_T WHERE NM_CLI LIKE ? AND COALESCE(TF_DEL, 'N') = 'N' ORDER BY NM_CLI, ID");
     q.addBindValue(QStringLiteral("%"));
     q.exec();
     for (int i = 0; i < 256 && q.next(); ++i) benchmark::DoNotOptimize(q.value(0));
@@ -139,7 +139,10 @@ void BM_CountRows(benchmark::State& state) {
   env();
   for (auto _ : state) {
     QSqlQuery q(env().db);
-    q.exec("SELECT COUNT(*) FROM (SELECT * FROM LIST_T WHERE COALESCE(TF_DEL, 'N') = 'N')");
+    // The count the list's row label asks for while rows are still to be read.
+    q.prepare("SELECT COUNT(*) FROM (SELECT * FROM LIST_T WHERE NM_CLI LIKE ? AND COALESCE(TF_DEL, 'N') = 'N')");
+    q.addBindValue(QStringLiteral("%"));
+    q.exec();
     q.next();
     benchmark::DoNotOptimize(q.value(0));
   }

@@ -4,6 +4,7 @@
 // date ranges and pick-list choice, ordering by a click on a column title, the two ways of
 // searching (re-query through the grid filter, or locate), the record count label, extra query
 // parameters and the primary-key list.
+#include "UDBUtils.h"
 #include "UFrmBase.h"
 
 #include "vx/VXDBGrid.h"
@@ -17,10 +18,14 @@
 
 namespace shared {
 
-// How a grid window finds the key fields of its data set.
-enum TKeyType { ktNone = 0, ktFieldProviderFlag = 1 };
-// Whether a grid window searches by re-query (vtFilter) or by locate (vtList).
-enum TVizsualizationType { vtFilter = 0, vtList = 1 };
+// How a grid window finds the key fields of its data set, and whether it searches by re-query
+// (vtFilter, through the database utilities' grid filter) or by locate (vtList).
+using UDBUtils::TKeyType;
+using UDBUtils::ktNone;
+using UDBUtils::ktFieldProviderFlag;
+using UDBUtils::TVizsualizationType;
+using UDBUtils::vtFilter;
+using UDBUtils::vtList;
 
 class TFrmGrid_Master : public TFrmBase {
   Q_OBJECT

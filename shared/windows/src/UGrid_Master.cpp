@@ -1,9 +1,12 @@
 #include "UGrid_Master.h"
 
+#include "vx/PkDataSet.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -16,6 +19,44 @@ namespace {
 const QColor PlaceholderGrey(0x5A, 0x5A, 0x5A);
 const QString Placeholder = QStringLiteral("Pesquisa (F3)");
 const QString OrderMark = QStringLiteral("\u00BB");
+
+// The data sets of the windows search through the database utilities' grid filter.
+void gridFilter(pk::data::DataSet& ds, const vx::TGridFilter& f) {
+  QStringList fields;
+  for (int i : f.Fields) {
+    if (i < 0 || i >= ds.fieldCount()) throw vx::DataSetError(QStringLiteral("Field index %1 out of range").arg(i));
+    fields << ds.fields()[std::size_t(i)].name;
+  }
+  try {
+    UDBUtils::Filtro(ds, fields, f.Values, f.OrderBy, f.Where, f.ParamNames, f.ParamValues,
+                     f.KeyFromFlags ? ktFieldProviderFlag : ktNone, f.ShowDeleted);
+  } catch (const pk::data::DataError&) {
+    // The server types a LIKE parameter after its column, so a search text longer than a short
+    // column ("SP%" for a CHAR(2)) is refused as a truncation. The filter leaves its statement
+    // set and the data set closed: run it again with the patterns as long texts.
+    static const QRegularExpression like(QStringLiteral("LIKE (:vDATA\\d+)"));
+    QString sql = ds.sql();
+    if (ds.isOpen() || fields.isEmpty() || !sql.contains(like)) throw;
+    ds.setSql(sql.replace(like, QStringLiteral("LIKE CAST(\\1 AS VARCHAR(1000))")));
+    std::vector<pk::data::Field> kept = ds.fields();  // what the window set on the fields
+    ds.open();
+    for (pk::data::Field& nf : ds.fields()) {
+      for (const pk::data::Field& old : kept) {
+        if (old.name.compare(nf.name, Qt::CaseInsensitive) != 0) continue;
+        const QMetaType::Type type = nf.type;
+        const int size = nf.size, scale = nf.scale;
+        nf = old;
+        nf.type = type;
+        nf.size = size;
+        nf.scale = scale;
+      }
+    }
+  }
+}
+const bool gridFilterInstalled = [] {
+  vx::TPkDataSet::SetDefaultGridFilter(gridFilter);
+  return true;
+}();
 
 // The small pictures of the search box: a magnifier and a cross.
 QPixmap searchPicture(bool cancel) {

@@ -3,11 +3,11 @@
 // the search-result message, and the lookup window.
 #include "fixture.h"
 
-#include "SqlDataSet.h"
 #include "UCad_Master.h"
 #include "UPesq_Master.h"
 #include "UViz_Master.h"
 #include "vx/DBControls.h"
+#include "vx/PkDataSet.h"
 
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
@@ -23,7 +23,14 @@ static QApplication* app = winTestApp();
 
 namespace {
 
-void describe(vxtest::SqlDataSet& ds) {
+// Counts the queries a data set runs (every successful open).
+void countQueries(vx::TPkDataSet& ds, int& count) {
+  ds.DataSet().subscribe([&ds, &count](const pk::data::DataSetNotice& n) {
+    if (n.kind == pk::data::DataSetNotice::Reset && ds.Active()) ++count;
+  });
+}
+
+void describe(vx::TPkDataSet& ds) {
   ds.SetKeyFields({"ID"});
   auto set = [&](const char* name, const char* label, int tag = 0, bool required = false) {
     vx::TFieldInfo& f = ds.FieldRef(ds.FieldByName(name));
@@ -67,7 +74,7 @@ class TFrmCad_Clientes : public TFrmCad_Master {
     emit edits[field]->textEdited(text);
     edits[field]->UpdateRecord();
   }
-  vxtest::SqlDataSet ds;
+  vx::TPkDataSet ds;
   QSqlDatabase database;
   QMap<QString, vx::TDBEdit*> edits;
 };
@@ -82,6 +89,7 @@ class TFrmViz_Clientes : public TFrmViz_Master {
         lastCad = CreateForm<TFrmCad_Clientes>(owner, mod, op, kt, hide, db);
         return lastCad;
       };
+    countQueries(ds, QueriesRun);
     ds.Filtro({{}, {}, "", "", {}, {}, false, false});
     ds.Open();
     describe(ds);
@@ -93,7 +101,8 @@ class TFrmViz_Clientes : public TFrmViz_Master {
     DBGrd->AddColumn("VL_LIM", "Limite", 80);
     setWindowTitle("Clientes");
   }
-  vxtest::SqlDataSet ds;
+  vx::TPkDataSet ds;
+  int QueriesRun = 0;
   QPointer<TFrmCad_Clientes> lastCad;
 };
 
@@ -149,7 +158,8 @@ TEST_F(ListTest, InsertThroughTheRecordWindow) {
   EXPECT_EQ(cad->ds.State(), vx::TDataSetState::dsInsert);
   EXPECT_EQ(list->FChildForm, cad);
   // The key of the chosen row is a bound parameter; an insert opens with one no row has.
-  EXPECT_TRUE(cad->ds.LastSelect.contains("ID = ?"));
+  EXPECT_TRUE(cad->ds.SQL().contains("ID = :vKEY0"));
+  EXPECT_EQ(cad->ds.DataSet().param("vKEY0"), QVariant(-111));
   cad->type("NM_CLI", "DANIEL ROCHA");
   cad->type("NR_CPF", "52998224725");
   cad->type("VL_LIM", "1,005");
@@ -321,12 +331,12 @@ TEST_F(ListTest, GridLayoutSearchAndSearchResult) {
   again->show();
   again->EdtPesquisa->setFocus();
   QCoreApplication::processEvents();
-  const int before = again->ds.QueriesRun;
+  const int before = again->QueriesRun;
   QTest::keyClicks(again->EdtPesquisa, "br");
   EXPECT_TRUE(again->LookingForRecords);
-  EXPECT_EQ(again->ds.QueriesRun, before);
+  EXPECT_EQ(again->QueriesRun, before);
   QTest::qWait(350);
-  EXPECT_EQ(again->ds.QueriesRun, before + 1);
+  EXPECT_EQ(again->QueriesRun, before + 1);
   EXPECT_EQ(again->ds.RecordCount(), 1);
   EXPECT_EQ(again->ds.ValueOf("NM_CLI").toString(), "BRUNO LIMA");
 
@@ -356,6 +366,7 @@ class TFrmViz_Estados : public TFrmViz_Master {
  public:
   TFrmViz_Estados(vx::TModuleInstance* m, QSqlDatabase db)
       : TFrmViz_Master(nullptr, m, {}, vtFilter, ktFieldProviderFlag), ds(db, "CLI_T") {
+    countQueries(ds, QueriesRun);
     ds.Filtro({{}, {}, "", "", {}, {}, false, false});
     ds.Open();
     describe(ds);
@@ -366,7 +377,8 @@ class TFrmViz_Estados : public TFrmViz_Master {
     DBGrd->AddColumn("DT_CAD", "Cadastro", 90);
     DBGrd->AddColumn("VL_LIM", "Limite", 80);
   }
-  vxtest::SqlDataSet ds;
+  vx::TPkDataSet ds;
+  int QueriesRun = 0;
 };
 }  // namespace
 
@@ -390,9 +402,9 @@ TEST_F(ListTest, SearchByPickListDateRangeAndNumberRange) {
   EXPECT_EQ(w->ds.ValueOf("ID").toInt(), 2);
 
   // A date column searches the current month at once.
-  const int before = w->ds.QueriesRun;
+  const int before = w->QueriesRun;
   w->SetOrderFieldIndex(2);
-  EXPECT_EQ(w->ds.QueriesRun, before + 1);
+  EXPECT_EQ(w->QueriesRun, before + 1);
   EXPECT_EQ(w->DpPesq1->date().day(), 1);
   EXPECT_EQ(w->DpPesq2->date(), w->DpPesq1->date().addMonths(1).addDays(-1));
   EXPECT_FALSE(w->LbPesqInt->isHidden());
@@ -437,7 +449,7 @@ class TFrmPesq_Clientes : public TFrmPesq_Master {
     DBGrd->AddColumn("NM_CLI", "Nome", 220);
     setWindowTitle("Pesquisa de Clientes");
   }
-  vxtest::SqlDataSet ds;
+  vx::TPkDataSet ds;
 };
 }  // namespace
 

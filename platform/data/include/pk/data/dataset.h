@@ -145,6 +145,8 @@ class DataSet {
   void setKeyFields(const QStringList& names) { keys_ = names; }
   const QStringList& keyFields() const { return keys_; }
   const QString& updateTable() const { return table_; }
+  // The connection the query runs on (views that count or re-query on the server use it too).
+  const QSqlDatabase& database() const { return db_; }
 
   // Rows read per step when fetching on demand (at least 1).
   void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }

@@ -1,0 +1,431 @@
+#include "vx/PkDataSet.h"
+
+#include "SQLParse.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace vx {
+
+using pk::data::DataError;
+using pk::data::DataSetNotice;
+using pk::data::State;
+
+namespace {
+
+TPkDataSet::TGridFilterProc& defaultGridFilter() {
+  static TPkDataSet::TGridFilterProc proc;
+  return proc;
+}
+
+// Errors of the data-set layer reach the controls and windows as DataSetError.
+template <typename F>
+auto guarded(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const DataError& e) {
+    throw DataSetError(QString::fromUtf8(e.what()));
+  }
+}
+
+TFieldKind kindOf(QMetaType::Type t) {
+  switch (t) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort:
+      return TFieldKind::Integer;
+    case QMetaType::Double: case QMetaType::Float: return TFieldKind::Float;
+    case QMetaType::QDate: return TFieldKind::Date;
+    case QMetaType::QDateTime: return TFieldKind::DateTime;
+    case QMetaType::Bool: return TFieldKind::Boolean;
+    case QMetaType::QByteArray: return TFieldKind::Blob;
+    case QMetaType::QString: return TFieldKind::String;
+    default: return TFieldKind::Other;
+  }
+}
+
+// The layer writes date formats with "mm" for months and "nn" for minutes; the controls format
+// with Qt's letters ("MM" months, "nn" turned into minutes by FormatValue).
+QString controlFormat(const QString& fmt, TFieldKind kind) {
+  if (kind != TFieldKind::Date && kind != TFieldKind::DateTime) return fmt;
+  QString out = fmt;
+  out.replace(QLatin1Char('m'), QLatin1Char('M'));
+  return out;
+}
+
+// The table alias packed into a field's tag by the database utilities (one byte per character,
+// the first in the most significant byte).
+QString aliasOf(int tag) {
+  QString alias;
+  for (quint32 t = static_cast<quint32>(tag); t != 0; t >>= 8) alias.prepend(QChar(static_cast<char16_t>(t & 0xFF)));
+  return alias.trimmed();
+}
+
+bool isIdentifier(const QString& name) {
+  static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_$]*\\.)?[A-Za-z_][A-Za-z0-9_$]*$"));
+  return re.match(name).hasMatch();
+}
+
+}  // namespace
+
+void TPkDataSet::SetDefaultGridFilter(TGridFilterProc proc) { defaultGridFilter() = std::move(proc); }
+
+TPkDataSet::TPkDataSet(QSqlDatabase db, const QString& table, const QString& sql, QObject* parent)
+    : TDataSetIntf(parent), FOwned(std::make_unique<pk::data::DataSet>(db, table)), FDs(FOwned.get()) {
+  FDs->setSql(sql.isEmpty() ? QStringLiteral("SELECT * FROM %1").arg(table) : sql);
+  Attach();
+}
+
+TPkDataSet::TPkDataSet(pk::data::DataSet* dataSet, QObject* parent) : TDataSetIntf(parent), FDs(dataSet) {
+  Attach();
+}
+
+TPkDataSet::~TPkDataSet() {
+  FModel.reset();
+  if (FDs && FSub) FDs->unsubscribe(FSub);
+}
+
+void TPkDataSet::Attach() {
+  FModel = std::make_unique<pk::data::DataSetModel>(FDs);
+  FSub = FDs->subscribe([this](const DataSetNotice& n) { OnNotice(n); });
+  if (FDs->isOpen()) RebuildFields();
+  FLastState = State();
+  FLastRecNo = RecNo();
+}
+
+void TPkDataSet::SetKeyFields(const QStringList& keys) {
+  FDs->setKeyFields(keys);
+  for (pk::data::Field& f : FDs->fields()) {
+    if (keys.contains(f.name, Qt::CaseInsensitive)) f.flags |= pk::data::InKey;
+    else f.flags &= ~unsigned(pk::data::InKey);
+  }
+  for (TFieldInfo& f : FFields) f.InKey = keys.contains(f.FieldName, Qt::CaseInsensitive);
+}
+
+void TPkDataSet::OnNotice(const DataSetNotice& n) {
+  switch (n.kind) {
+    case DataSetNotice::Reset:
+      FCount = -1;
+      FLastRecNo = -1;  // new content: the current record is news even at the same number
+      RebuildFields();
+      emit LayoutChanged();
+      break;
+    case DataSetNotice::RowChanged:
+      if (n.first == FDs->recNo()) emit DataChanged();
+      break;
+    case DataSetNotice::CurrentChanged: {
+      const TDataSetState st = State();
+      const int rec = RecNo();
+      if (st != FLastState) {
+        FLastState = st;
+        emit StateChanged();
+      }
+      if (rec != FLastRecNo) {
+        FLastRecNo = rec;
+        emit CurrentChanged();
+      }
+      break;
+    }
+    case DataSetNotice::Destroyed:
+      FSub = 0;  // nothing to unsubscribe from any more
+      break;
+    default:
+      break;
+  }
+}
+
+// Field descriptions by name: what the program set on them survives a re-open.
+void TPkDataSet::RebuildFields() {
+  const QList<TFieldInfo> old = FFields;
+  FFields.clear();
+  for (const pk::data::Field& f : FDs->fields()) {
+    auto it = std::find_if(old.begin(), old.end(),
+                           [&](const TFieldInfo& o) { return o.FieldName.compare(f.name, Qt::CaseInsensitive) == 0; });
+    TFieldInfo info;
+    if (it != old.end()) {
+      info = *it;
+    } else {
+      info.FieldName = f.name;
+      info.DisplayLabel = f.label.compare(f.name, Qt::CaseInsensitive) == 0 ? QString() : f.label;
+      const QString alias = aliasOf(f.tag);
+      info.Origin = alias.isEmpty() ? f.name : alias + QLatin1Char('.') + f.name;
+      info.Required = f.flags & pk::data::Required;
+      info.ReadOnly = f.flags & pk::data::ReadOnly;
+      info.Kind = kindOf(f.type);
+      info.DisplayFormat = controlFormat(f.displayFormat, info.Kind);
+      info.EditMask = f.editMask;
+    }
+    info.Kind = kindOf(f.type);
+    info.Size = f.size;
+    info.InKey = f.flags & pk::data::InKey;
+    FFields << info;
+  }
+}
+
+// Labels and flags go to the layer, which checks required fields and words its errors with them.
+void TPkDataSet::PushFields() {
+  std::vector<pk::data::Field>& fields = FDs->fields();
+  for (std::size_t i = 0; i < fields.size() && int(i) < FFields.size(); ++i) {
+    const TFieldInfo& info = FFields[int(i)];
+    pk::data::Field& f = fields[i];
+    f.label = info.Label();
+    f.flags &= ~unsigned(pk::data::Required | pk::data::ReadOnly);
+    if (info.Required) f.flags |= pk::data::Required;
+    if (info.ReadOnly) f.flags |= pk::data::ReadOnly;
+  }
+}
+
+QAbstractItemModel* TPkDataSet::Model() { return FModel.get(); }
+
+void TPkDataSet::Open() {
+  if (!FDs->isOpen()) guarded([&] { FDs->open(); });
+}
+
+void TPkDataSet::Close() {
+  if (FDs->isOpen()) FDs->close();
+  FModified = false;
+}
+
+TDataSetState TPkDataSet::State() const {
+  switch (FDs->state()) {
+    case State::Browse: return TDataSetState::dsBrowse;
+    case State::Edit: return TDataSetState::dsEdit;
+    case State::Insert: return TDataSetState::dsInsert;
+    default: return TDataSetState::dsInactive;
+  }
+}
+
+int TPkDataSet::RecordCount() {
+  if (!Active()) return 0;
+  if (!FDs->canFetchMore()) return FDs->fetchedCount();
+  if (FCount >= 0) return FCount;
+  // Rows are still to be read: the server counts them (without sorting) instead.
+  std::string text = FDs->sql().toStdString();
+  SQLParse::SetSQLOrder(text, std::string());
+  QStringList names;
+  const QString positional = pk::data::toPositional(QString::fromStdString(text), &names);
+  QSqlQuery q(FDs->database());
+  bool ok = q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(positional));
+  for (int i = 0; ok && i < names.size(); ++i) q.bindValue(i, FDs->param(names[i]));
+  if (ok && q.exec() && q.next()) {
+    FCount = q.value(0).toInt();
+  } else {
+    // A statement that cannot be counted apart is counted by reading it.
+    FCount = guarded([&] { return FDs->recordCount(); });
+  }
+  return FCount;
+}
+
+int TPkDataSet::RecNo() const {
+  if (!FDs->isOpen()) return 0;
+  const int cur = FDs->recNo();
+  return cur < FDs->fetchedCount() ? cur + 1 : 0;
+}
+
+void TPkDataSet::FetchUpTo(int rows) const {
+  while (FDs->fetchedCount() < rows && FDs->canFetchMore())
+    guarded([&] { return FDs->fetchMore(std::max(FDs->packetSize(), rows - FDs->fetchedCount())); });
+}
+
+void TPkDataSet::SetRecNo(int recNo) {
+  if (!Active()) throw DataSetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+  if (State() != TDataSetState::dsBrowse) Post();
+  FetchUpTo(recNo);
+  const int n = FDs->fetchedCount();
+  if (n == 0) return;
+  guarded([&] { FDs->setRecNo(qBound(1, recNo, n) - 1); });
+}
+
+void TPkDataSet::Last() {
+  if (!Active()) throw DataSetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+  if (State() != TDataSetState::dsBrowse) Post();
+  guarded([&] { FDs->last(); });
+}
+
+bool TPkDataSet::Locate(const QStringList& fields, const QVariantList& values, bool ci, bool partial) {
+  if (!Active()) return false;
+  QList<int> idx;
+  for (const QString& f : fields) idx << FieldByName(f);
+  const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  for (int r = 0;; ++r) {
+    FetchUpTo(r + 1);
+    if (r >= FDs->fetchedCount()) return false;
+    bool all = true;
+    for (int i = 0; i < idx.size() && all; ++i) {
+      const QString have = FDs->valueAt(r, idx[i]).toString();
+      const QString want = values.value(i).toString();
+      all = partial ? have.startsWith(want, cs) : have.compare(want, cs) == 0;
+    }
+    if (all) {
+      SetRecNo(r + 1);
+      return true;
+    }
+  }
+}
+
+QVariant TPkDataSet::BookmarkAt(int row) const {
+  if (row < 0 || row >= FDs->fetchedCount()) return {};
+  QStringList parts;
+  for (int i = 0; i < FFields.size(); ++i)
+    if (FFields[i].InKey) parts << FDs->valueAt(row, i).toString();
+  return parts.isEmpty() ? QVariant(row) : QVariant(parts.join(QLatin1Char('|')));
+}
+
+int TPkDataSet::FindField(const QString& name) const {
+  for (int i = 0; i < FFields.size(); ++i)
+    if (FFields[i].FieldName.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant TPkDataSet::Value(int field) const {
+  if (!Active() || field < 0 || field >= FDs->fieldCount()) return {};
+  return FDs->value(field);
+}
+
+QVariant TPkDataSet::ValueAt(int row, int field) const {
+  if (!Active() || field < 0 || field >= FDs->fieldCount()) return {};
+  return FDs->valueAt(row, field);
+}
+
+QString TPkDataSet::DisplayText(int field) const {
+  if (field >= 0 && field < FDs->fieldCount() && FDs->fields()[std::size_t(field)].onGetText && Active())
+    return FDs->displayText(FDs->fields()[std::size_t(field)].name);
+  return TDataSetIntf::DisplayText(field);
+}
+
+QString TPkDataSet::DisplayTextAt(int row, int field) const {
+  if (Active() && field >= 0 && field < FDs->fieldCount() && FDs->fields()[std::size_t(field)].onGetText)
+    return FDs->displayTextAt(row, field);
+  return TDataSetIntf::DisplayTextAt(row, field);
+}
+
+void TPkDataSet::Edit() {
+  if (State() != TDataSetState::dsBrowse) return;
+  if (RecNo() < 1) throw DataSetError(QStringLiteral("Cannot edit: the dataset is empty"));
+  guarded([&] { FDs->edit(); });
+  FModified = false;
+}
+
+void TPkDataSet::Append() {
+  if (!Active()) Open();
+  if (State() != TDataSetState::dsBrowse) Post();
+  guarded([&] { FDs->append(); });
+  FModified = false;
+  if (OnNewRecord) OnNewRecord();
+  FModified = false;
+  emit DataChanged();
+}
+
+void TPkDataSet::SetValue(int field, const QVariant& value) {
+  if (State() == TDataSetState::dsBrowse) Edit();
+  if (State() == TDataSetState::dsInactive) throw DataSetError(QStringLiteral("Dataset not in edit or insert mode"));
+  if (field < 0 || field >= FDs->fieldCount()) throw DataSetError(QStringLiteral("Field index %1 out of range").arg(field));
+  guarded([&] { FDs->setValue(field, value); });
+  FModified = true;
+  if (OnValidate) OnValidate(field);
+  // The layer tells about edits of a stored row, not about a new one.
+  if (State() == TDataSetState::dsInsert) emit DataChanged();
+}
+
+void TPkDataSet::Apply() {
+  if (!FDs->isInMemory() && !FDs->updateTable().isEmpty()) guarded([&] { FDs->applyUpdates(); });
+}
+
+void TPkDataSet::Post() {
+  const TDataSetState st = State();
+  if (st != TDataSetState::dsEdit && st != TDataSetState::dsInsert) return;
+  PushFields();
+  QVariantList typed;
+  for (int i = 0; i < FDs->fieldCount(); ++i) typed << FDs->value(i);
+  const int row = FDs->recNo();
+  guarded([&] { FDs->post(); });  // a refused row stays in the edit buffer
+  try {
+    Apply();
+  } catch (...) {
+    // Nothing was written: back to what the database holds, and the typed values back into the
+    // edit buffer so the user can correct them.
+    FDs->cancelUpdates();
+    if (st == TDataSetState::dsInsert) {
+      FDs->append();
+    } else {
+      FDs->setRecNo(row);
+      FDs->edit();
+    }
+    for (int i = 0; i < typed.size(); ++i) {
+      try {
+        FDs->setValue(i, typed[i]);
+      } catch (const std::exception&) {
+        // the value was accepted once; a validation that now refuses it leaves the field as it is
+      }
+    }
+    FModified = true;
+    emit DataChanged();
+    throw;
+  }
+  FModified = false;
+  FCount = -1;
+  emit DataChanged();
+}
+
+void TPkDataSet::Cancel() {
+  const TDataSetState st = State();
+  if (st != TDataSetState::dsEdit && st != TDataSetState::dsInsert) return;
+  FDs->cancel();
+  FModified = false;
+  emit DataChanged();
+  emit CurrentChanged();
+}
+
+void TPkDataSet::Delete() {
+  if (State() != TDataSetState::dsBrowse) Cancel();
+  if (RecNo() < 1) throw DataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+  const int row = FDs->recNo();
+  QStringList keys;
+  QVariantList keyValues;
+  for (int i = 0; i < FFields.size(); ++i)
+    if (FFields[i].InKey) {
+      keys << FFields[i].FieldName;
+      keyValues << FDs->value(i);
+    }
+  guarded([&] { FDs->remove(); });
+  try {
+    Apply();
+  } catch (...) {
+    // The row is still in the database: read the rows again (the layer would put it back at the
+    // end) and return to it.
+    FDs->cancelUpdates();
+    try {
+      FDs->close();
+      FDs->open();
+      if (keys.isEmpty() || !Locate(keys, keyValues, false, false)) SetRecNo(row + 1);
+    } catch (const std::exception&) {
+      // the first error is the one to tell
+    }
+    throw;
+  }
+  FCount = -1;
+}
+
+void TPkDataSet::Filtro(const TGridFilter& filter) {
+  const TGridFilterProc& proc = GridFilter ? GridFilter : defaultGridFilter();
+  if (!proc) throw DataSetError(QStringLiteral("No grid filter is installed for this data set"));
+  guarded([&] { proc(*FDs, filter); });
+}
+
+void TPkDataSet::OpenWithKeys(const QStringList& fields, const QVariantList& values) {
+  // Column names come from the field definitions; each value is a bound parameter.
+  QStringList conditions;
+  for (int i = 0; i < fields.size(); ++i) {
+    if (!isIdentifier(fields[i])) throw DataSetError(QStringLiteral("Invalid key column name: %1").arg(fields[i]));
+    conditions << QStringLiteral("%1 = :vKEY%2").arg(fields[i]).arg(i);
+  }
+  Close();
+  std::string text = FDs->sql().toStdString();
+  SQLParse::SetSQLWhere(text, conditions.isEmpty() ? std::string()
+                                                   : (QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "))).toStdString());
+  FDs->setSql(QString::fromStdString(text));
+  for (int i = 0; i < fields.size(); ++i) FDs->setParam(QStringLiteral("vKEY%1").arg(i), values.value(i));
+  Open();
+}
+
+}  // namespace vx

@@ -1,0 +1,148 @@
+// The data-set layer seen through the controls' interface: writes that fail leave the database
+// and the typed values as they were, counting without reading every row, key look-ups with bound
+// values, and field descriptions and notices across re-opening.
+#include "testapp.h"
+#include "vx/PkDataSet.h"
+#include "vx/VXDBGrid.h"
+
+#include "pk/data/connection.h"
+#include "pk/db/testdb.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+using namespace vx;
+
+static QApplication* app = vxTestApp();
+
+class PkDataSetTest : public pk::db::TestDatabase {
+ protected:
+  void SetUp() override {
+    pk::db::TestDatabase::SetUp();
+    QSqlDatabase& db = database();
+    pk::data::exec(db, "CREATE TABLE PD_T (ID INTEGER NOT NULL PRIMARY KEY, NM VARCHAR(40), TF CHAR(1) DEFAULT 'S')");
+    pk::data::exec(db, "CREATE TABLE PD_CHILD (ID INTEGER NOT NULL PRIMARY KEY, PD_ID INTEGER REFERENCES PD_T (ID))");
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO PD_T (ID, NM) VALUES (?, ?)");
+    for (int i = 1; i <= 300; ++i) {
+      q.addBindValue(i);
+      q.addBindValue(QStringLiteral("NOME %1").arg(i, 3, 10, QLatin1Char('0')));
+      q.exec();
+    }
+    db.commit();
+    pk::data::exec(db, "INSERT INTO PD_CHILD VALUES (1, 2)");
+  }
+  int count(const QString& where) {
+    QSqlQuery q(database());
+    q.exec("SELECT COUNT(*) FROM PD_T WHERE " + where);
+    return q.next() ? q.value(0).toInt() : -1;
+  }
+};
+
+TEST_F(PkDataSetTest, FailedWritesKeepDatabaseAndTypedValues) {
+  TPkDataSet ds(database(), "PD_T", "SELECT * FROM PD_T ORDER BY ID");
+  ds.Open();
+
+  // A new row whose key exists already: refused by the server, nothing written, still inserting.
+  ds.Append();
+  ds.SetValueOf("ID", 5);
+  ds.SetValueOf("NM", "DUPLICADO");
+  EXPECT_THROW(ds.Post(), DataSetError);
+  EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(ds.ValueOf("NM").toString(), "DUPLICADO");
+  EXPECT_TRUE(ds.Modified());
+  EXPECT_EQ(count("NM = 'DUPLICADO'"), 0);
+  // Corrected, it goes through and stays the current row.
+  ds.SetValueOf("ID", 301);
+  ds.Post();
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(ds.ValueOf("ID").toInt(), 301);
+  EXPECT_EQ(count("ID = 301 AND NM = 'DUPLICADO'"), 1);
+
+  // A row another table refers to cannot go: it is back, current, and still in the database.
+  ASSERT_TRUE(ds.Locate({"ID"}, {2}, false, false));
+  EXPECT_THROW(ds.Delete(), DataSetError);
+  EXPECT_EQ(ds.ValueOf("ID").toInt(), 2);
+  EXPECT_EQ(count("ID = 2"), 1);
+  ds.Locate({"ID"}, {3}, false, false);
+  ds.Delete();
+  EXPECT_EQ(count("ID = 3"), 0);
+  EXPECT_EQ(ds.ValueOf("ID").toInt(), 4);
+
+  // Required fields are checked by the layer with the label the program gave.
+  ds.FieldRef(ds.FieldByName("NM")).Required = true;
+  ds.FieldRef(ds.FieldByName("NM")).DisplayLabel = "Nome";
+  ds.Edit();
+  ds.SetValueOf("NM", QVariant());
+  try {
+    ds.Post();
+    FAIL();
+  } catch (const DataSetError& e) {
+    EXPECT_EQ(e.message(), "Campo \"Nome\" deve ser informado.");
+  }
+  ds.Cancel();
+}
+
+TEST_F(PkDataSetTest, CountsOnTheServerAndLooksUpKeysWithBoundValues) {
+  TPkDataSet ds(database(), "PD_T", "SELECT * FROM PD_T WHERE ID > :MIN ORDER BY NM DESC");
+  ds.SetParam("MIN", 100);
+  ds.Open();
+  const int read = ds.Model()->rowCount();
+  EXPECT_LT(read, 200);
+  EXPECT_EQ(ds.RecordCount(), 200);
+  EXPECT_EQ(ds.Model()->rowCount(), read);  // counting read nothing more
+  EXPECT_EQ(ds.ValueOf("ID").toInt(), 300);
+  ds.SetRecNo(180);  // fetched on demand
+  EXPECT_EQ(ds.RecNo(), 180);
+  EXPECT_EQ(ds.Bookmark(), QVariant("121"));
+  ds.SetRecNo(5000);  // clamped to the last record
+  EXPECT_EQ(ds.RecNo(), 200);
+
+  // The values are parameters: a quote in them is just a character.
+  ds.OpenWithKeys({"ID"}, {7});
+  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_EQ(ds.ValueOf("NM").toString(), "NOME 007");
+  ds.OpenWithKeys({"NM"}, {"X' OR '1'='1"});
+  EXPECT_EQ(ds.RecordCount(), 0);
+  EXPECT_EQ(ds.RecNo(), 0);
+  EXPECT_THROW(ds.OpenWithKeys({"ID = ID OR 1"}, {1}), DataSetError);
+}
+
+TEST_F(PkDataSetTest, FieldDescriptionsAndNoticesSurviveReopening) {
+  TPkDataSet ds(database(), "PD_T", "SELECT * FROM PD_T ORDER BY ID");
+  ds.Open();
+  EXPECT_TRUE(ds.Field(ds.FieldByName("ID")).InKey);  // the table's primary key
+  EXPECT_EQ(ds.Field(ds.FieldByName("NM")).Kind, TFieldKind::String);
+  ds.FieldRef(ds.FieldByName("NM")).DisplayLabel = "Nome";
+  ds.FieldRef(ds.FieldByName("ID")).Tag = 2;
+
+  QSignalSpy current(&ds, &TDataSetIntf::CurrentChanged), layout(&ds, &TDataSetIntf::LayoutChanged),
+      state(&ds, &TDataSetIntf::StateChanged), data(&ds, &TDataSetIntf::DataChanged);
+  ds.Close();
+  ds.Open();
+  EXPECT_EQ(layout.count(), 2);
+  EXPECT_GE(current.count(), 1);  // record 1 again, but new content
+  EXPECT_EQ(ds.Field(ds.FieldByName("NM")).Label(), "Nome");
+  EXPECT_EQ(ds.Field(ds.FieldByName("ID")).Tag, 2);
+
+  state.clear();
+  data.clear();
+  ds.SetValueOf("NM", "OUTRO");  // starts editing
+  EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(state.count(), 1);
+  EXPECT_GE(data.count(), 1);
+  EXPECT_EQ(ds.Model()->index(0, 1).data().toString(), "OUTRO");  // the grid sees the edit buffer
+  ds.Cancel();
+  EXPECT_EQ(ds.ValueOf("NM").toString(), "NOME 001");
+  EXPECT_EQ(state.count(), 2);
+  EXPECT_THROW(ds.FieldByName("NADA"), DataSetError);
+
+  // A text event of the layer shows in the grid's cells and in the current record's text.
+  pk::data::useYesNoText(*ds.DataSet().field("TF"));
+  TVXDBGrid g;
+  g.SetDataSet(&ds);
+  g.AddColumn("TF", "Ativo", 60);
+  EXPECT_EQ(g.model()->index(1, 0).data().toString(), "SIM");
+  EXPECT_EQ(ds.TextOf("TF"), "SIM");
+}
