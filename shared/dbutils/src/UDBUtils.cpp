@@ -143,7 +143,9 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
         // A prefix search in which a blank matches any text.
         QString pattern = upperAZ(v);
         pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
-        conditions << QStringLiteral("%1 LIKE %2").arg(name, p);
+        // The server types a bare parameter after its column, so "SP%" against a CHAR(2) would be
+        // refused as a truncation: the pattern goes as a long text.
+        conditions << QStringLiteral("%1 LIKE CAST(%2 AS VARCHAR(1000))").arg(name, p);
         conversions.push_back([pattern] { return QVariant(pattern + QLatin1Char('%')); });
       } else if (isDate(f)) {
         conditions << QStringLiteral("CAST(%1 AS DATE) = %2").arg(name, p);

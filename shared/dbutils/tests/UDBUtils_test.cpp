@@ -77,7 +77,7 @@ TEST_F(Filter, SearchesBindTypedValues) {
   // The prefix survives the re-query, values never reach the text, the subquery is intact.
   EXPECT_EQ(GetFieldName(*ds->field("NM")), "A.NM");
   const QString sql = ds->sql();
-  EXPECT_TRUE(sql.contains("WHERE A.NM LIKE :vDATA0\r\nAND A.VL = :vDATA1")) << sql.toStdString();
+  EXPECT_TRUE(sql.contains("WHERE A.NM LIKE CAST(:vDATA0 AS VARCHAR(1000))\r\nAND A.VL = :vDATA1")) << sql.toStdString();
   EXPECT_TRUE(sql.contains("(SELECT COUNT(*) FROM T B WHERE B.VL > A.VL) MAIORES")) << sql.toStdString();
   EXPECT_FALSE(sql.contains("A.ID = 1"));
   EXPECT_FALSE(sql.contains("JOSE"));

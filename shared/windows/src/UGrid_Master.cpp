@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -27,31 +26,8 @@ void gridFilter(pk::data::DataSet& ds, const vx::TGridFilter& f) {
     if (i < 0 || i >= ds.fieldCount()) throw vx::DataSetError(QStringLiteral("Field index %1 out of range").arg(i));
     fields << ds.fields()[std::size_t(i)].name;
   }
-  try {
-    UDBUtils::Filtro(ds, fields, f.Values, f.OrderBy, f.Where, f.ParamNames, f.ParamValues,
-                     f.KeyFromFlags ? ktFieldProviderFlag : ktNone, f.ShowDeleted);
-  } catch (const pk::data::DataError&) {
-    // The server types a LIKE parameter after its column, so a search text longer than a short
-    // column ("SP%" for a CHAR(2)) is refused as a truncation. The filter leaves its statement
-    // set and the data set closed: run it again with the patterns as long texts.
-    static const QRegularExpression like(QStringLiteral("LIKE (:vDATA\\d+)"));
-    QString sql = ds.sql();
-    if (ds.isOpen() || fields.isEmpty() || !sql.contains(like)) throw;
-    ds.setSql(sql.replace(like, QStringLiteral("LIKE CAST(\\1 AS VARCHAR(1000))")));
-    std::vector<pk::data::Field> kept = ds.fields();  // what the window set on the fields
-    ds.open();
-    for (pk::data::Field& nf : ds.fields()) {
-      for (const pk::data::Field& old : kept) {
-        if (old.name.compare(nf.name, Qt::CaseInsensitive) != 0) continue;
-        const QMetaType::Type type = nf.type;
-        const int size = nf.size, scale = nf.scale;
-        nf = old;
-        nf.type = type;
-        nf.size = size;
-        nf.scale = scale;
-      }
-    }
-  }
+  UDBUtils::Filtro(ds, fields, f.Values, f.OrderBy, f.Where, f.ParamNames, f.ParamValues,
+                   f.KeyFromFlags ? ktFieldProviderFlag : ktNone, f.ShowDeleted);
 }
 const bool gridFilterInstalled = [] {
   vx::TPkDataSet::SetDefaultGridFilter(gridFilter);
