@@ -160,7 +160,7 @@ bool TNotaFiscal::GravarStream(std::ostream& AStream) {
   if (XmlRps.empty()) GerarXML();
   if (FXmlNfse.empty()) FXmlNfse = XmlRps;
   AStream << pk::codepage::utf8ToCp1252(XmlNfse());
-  return true;
+  return static_cast<bool>(AStream.flush());  // a failed write is no saved note
 }
 
 void TNotaFiscal::Imprimir() {

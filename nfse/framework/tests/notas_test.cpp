@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "fixture.h"
+#include "pk/codepage.h"
 
 using namespace nfse;
 using namespace nfsetest;
@@ -103,6 +106,13 @@ TEST_F(NotasTest, WritingAndSavingRps) {
   EXPECT_TRUE(n.GravarXML("", dir, txmlRPS));
   EXPECT_EQ(n.NomeArqRps, dir + "/12S-rps.xml");
   EXPECT_EQ(fiscal::testkit::ReadFile(n.NomeArqRps), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + n.XmlRps);
+
+  // Into a stream: the note in the 8-bit code page; a stream that cannot take it answers false.
+  std::ostringstream out;
+  EXPECT_TRUE(n.GravarStream(out));
+  EXPECT_EQ(out.str(), pk::codepage::utf8ToCp1252(n.XmlNfse()));
+  std::ofstream closed;  // no file open: every write fails
+  EXPECT_FALSE(n.GravarStream(closed));
 
   // The writer's failure is reported, not handed on as a document.
   auto& vazia = Nota("");

@@ -126,6 +126,9 @@ QString formatFloat(const QString& pattern, double value, const FormatSettings& 
 QString formatDateTime(const QString& pattern, const QDateTime& value, const FormatSettings& fs) {
   QDate d = value.date();
   QTime t = value.time();
+  // An invalid date (a bad value in a data file) has no names: day of week and month are 0.
+  auto dayName = [&] { return d.isValid() ? QString::fromUtf8(kDays[d.dayOfWeek() - 1]) : QString(); };
+  auto monthName = [&] { return d.isValid() ? QString::fromUtf8(kMonths[d.month() - 1]) : QString(); };
   QString out;
   bool lastWasHour = false;
   int i = 0, n = pattern.size();
@@ -150,8 +153,8 @@ QString formatDateTime(const QString& pattern, const QDateTime& value, const For
       int len = run(u'd');
       if (len == 1) out += QString::number(d.day());
       else if (len == 2) out += QString::asprintf("%02d", d.day());
-      else if (len == 3) out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]).left(3);
-      else out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]);
+      else if (len == 3) out += dayName().left(3);
+      else out += dayName();
       lastWasHour = false;
     } else if (lc == u'm') {
       int len = run(u'm');
@@ -159,8 +162,8 @@ QString formatDateTime(const QString& pattern, const QDateTime& value, const For
         out += len == 1 ? QString::number(t.minute()) : QString::asprintf("%02d", t.minute());
       } else if (len == 1) out += QString::number(d.month());
       else if (len == 2) out += QString::asprintf("%02d", d.month());
-      else if (len == 3) out += QString::fromUtf8(kMonths[d.month() - 1]).left(3);
-      else out += QString::fromUtf8(kMonths[d.month() - 1]);
+      else if (len == 3) out += monthName().left(3);
+      else out += monthName();
       lastWasHour = false;
     } else if (lc == u'y') {
       int len = run(u'y');

@@ -28,6 +28,9 @@ TEST(ReportFormat, DatesAndValues) {
   EXPECT_EQ(formatDateTime("yymmddhhnnss", dt), "240203140509");
   EXPECT_EQ(formatDateTime("hh:mm", dt), "14:05");  // m after an hour means minutes
   EXPECT_EQ(formatDateTime("d 'de' mmmm 'de' yyyy", dt), "3 de fevereiro de 2024");
+  // A bad date in a data file gives an invalid date: it has no day or month name.
+  const QDate bad = QDate::fromString(QStringLiteral("2024xx01"), QStringLiteral("yyyyMMdd"));
+  EXPECT_EQ(formatValue(bad, QStringLiteral("dddd|ddd|mmmm|mmm")), "|||");
   EXPECT_EQ(formatValue(QDate(2024, 3, 31), {}), "31/03/2024");
   EXPECT_EQ(formatValue(QVariant(qlonglong(7)), {}), "7");
   EXPECT_EQ(formatValue(QVariant(0.1 + 0.2), {}), "0,3");

@@ -1,5 +1,6 @@
 // Text, value-mapping, digit and key-stroke routines.
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -328,7 +329,9 @@ std::string hundredsToWords(std::string_view group) {
 }  // namespace
 
 std::string FloatToExt(double value, std::string* outOfRange) {
-  if (value > 999999.99 || value < 0) {
+  // A negative zero would print a sign and NaN letters where the digit groups are read below.
+  if (value == 0) value = 0;
+  if (value > 999999.99 || value < 0 || std::isnan(value)) {
     std::string msg =
         "O valor está fora do intervalo permitido.O número deve ser maior ou igual a zero e menor que 999.999,99."
         " Se não for corrigido o número não será escrito por extenso.";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Funcoes.h"
 
 using namespace Funcoes;
@@ -99,6 +101,12 @@ TEST(FuncoesText, FloatToExt) {
             "999.999,99. Se não for corrigido o número não será escrito por extenso.");
   message.clear();
   EXPECT_EQ(FloatToExt(-1, &message), "");
+  EXPECT_FALSE(message.empty());
+  // A computed zero may carry a sign; NaN is no amount at all.
+  message.clear();
+  EXPECT_EQ(FloatToExt(-0.0, &message), "");
+  EXPECT_TRUE(message.empty());
+  EXPECT_EQ(FloatToExt(std::nan(""), &message), "");
   EXPECT_FALSE(message.empty());
 }
 
