@@ -11,9 +11,10 @@ struct DbSettings {
 };
 
 // The database administrator's default password, used when Config.ini gives none. A setting
-// (`AdminPassword` in section DATABASE) with the engine's usual default.
-inline constexpr const char* kAdminPasswordKey = "AdminPassword";
-inline constexpr const char* kAdminPasswordDefault = "masterkey";
+// (`DefaultPassword` in section DATABASE, the same key the connection library reads) with the
+// system's historical default.
+inline constexpr const char* kAdminPasswordKey = "DefaultPassword";
+inline constexpr const char* kAdminPasswordDefault = "tulipgate";
 
 // Reads `<programDir>/Config.ini` (name matched without regard to case); a missing file or key
 // gives the defaults.

@@ -64,10 +64,10 @@ TEST(PrintjobConfig, DatabaseNameAndPassword) {
     return readDbSettings(dir.path());
   };
   DbSettings d = config("[DATABASE]\nHost=\nPassword=\n");
-  EXPECT_EQ(d.password, "masterkey");  // the administrator's default, a setting
+  EXPECT_EQ(d.password, "tulipgate");  // the administrator's default, a setting
   EXPECT_EQ(d.user, "SYSDBA");
   EXPECT_EQ(d.databaseName, dir.path() + "/");
-  d = config("[DATABASE]\nHost=\nPath=/x\nFile=B.FDB\nOnlyLocalPath=1\nAdminPassword=outra\n");
+  d = config("[DATABASE]\nHost=\nPath=/x\nFile=B.FDB\nOnlyLocalPath=1\nDefaultPassword=outra\n");
   EXPECT_EQ(d.databaseName, dir.path() + "/B.FDB");
   EXPECT_EQ(d.password, "outra");
   d = config("[DATABASE]\nPassword=" + pk::scramble::encryptPass("s3gredo") + "\nPass=plain\nFile=C.FDB\nPath=/db\n");
