@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <openssl/crypto.h>
+
 namespace {
 
 // The one database connection of the system: the connection data module, created at the first
@@ -143,6 +145,24 @@ class MainWindow : public QMainWindow {
     dlg->open();
   }
 
+  // Passwords are stored hashed. A password still in the old shifted form is accepted once and
+  // replaced by its hash, so users of an older database are not locked out.
+  static bool PasswordMatches(QSqlDatabase& db, int userId, const QString& typed, const QString& stored) {
+    const std::string storedText = stored.toStdString();
+    if (pk::password::isHash(storedText)) return pk::password::verifyPassword(typed.toStdString(), storedText);
+    const std::string oldForm = pk::scramble::shift(pk::codepage::utf8ToCp1252(typed.toStdString()));
+    const QByteArray storedBytes = stored.toLatin1();
+    if (oldForm.empty() || storedBytes.size() != qsizetype(oldForm.size()) ||
+        CRYPTO_memcmp(storedBytes.constData(), oldForm.data(), oldForm.size()) != 0)
+      return false;
+    QSqlQuery up(db);
+    up.prepare(QStringLiteral("UPDATE USUARIOS SET NM_SNH = ? WHERE CD_USU = ?"));
+    up.addBindValue(QString::fromStdString(pk::password::hashPassword(typed.toStdString())));
+    up.addBindValue(userId);
+    if (!up.exec()) throw pk::data::DataError(up.lastError().text().toStdString());
+    return true;  // a statement outside an explicit transaction is committed by the driver
+  }
+
   bool CheckLogin(vx::TModuleInterface* reg, const QString& name, const QString& password, QString& error) {
     try {
       QSqlDatabase db = ConnectDatabase(reg);
@@ -154,7 +174,7 @@ class MainWindow : public QMainWindow {
                                "WHERE U.NM_USU = ? AND COALESCE(U.TF_DEL, 'N') = 'N'"));
       q.addBindValue(QString::fromLatin1(shifted.data(), qsizetype(shifted.size())));
       if (!q.exec()) throw pk::data::DataError(q.lastError().text().toStdString());
-      if (!q.next() || !pk::password::verifyPassword(password.toStdString(), q.value(1).toString().toStdString())) {
+      if (!q.next() || !PasswordMatches(db, q.value(0).toInt(), password, q.value(1).toString())) {
         error = QStringLiteral("Usuário ou senha inválidos.");
         return false;
       }

@@ -3,6 +3,7 @@
 #include "pk/dataconn/DMConnection.h"
 #include "pk/db/admin.h"
 #include "pk/db/testdb.h"
+#include "pk/password.h"
 #include "pk/scramble.h"
 #include "vx/User.h"
 
@@ -14,6 +15,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTest>
 
@@ -148,4 +151,59 @@ TEST_F(Login, UnreadableDatabasePasswordIsShownToTheUser) {
 
   main->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Login, OldScrambledPasswordIsAcceptedOnceAndReplacedByItsHash) {
+  QDir().mkpath(folder() + "/prog/Packages");
+  for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
+    QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
+  QFile cfg(folder() + "/prog/Config.ini");
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\nUser=%2\nPassword=%3\n")
+                .arg(folder(), params().user,
+                     QString::fromStdString(pk::scramble::encryptPass(params().password.toStdString())))
+                .toUtf8());
+  cfg.close();
+  // A user of an older database: name and password both in the shifted form.
+  auto shifted = [](const char* s) {
+    const std::string b = pk::scramble::shift(s);
+    return QString::fromLatin1(b.data(), qsizetype(b.size()));
+  };
+  QSqlQuery q(database());
+  q.prepare("INSERT INTO USUARIOS (CD_USU, NM_USU, NM_SNH, TF_ALT_SNH, CD_EMP, CD_FNC, TF_DEL) "
+            "VALUES (900, ?, ?, 'N', 1, 1, 'N')");
+  q.addBindValue(shifted("ANTIGO"));
+  q.addBindValue(shifted("SEGREDO"));
+  ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+
+  pelrukos::StartOptions options;
+  options.programFolder = folder() + "/prog";
+  options.screenHeight = 768;
+  auto reg = pelrukos::StartUp(options);
+  auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
+  ASSERT_NE(main, nullptr);
+  QDialog* box = loginBox();
+  ASSERT_NE(box, nullptr);
+  auto edits = box->findChildren<QLineEdit*>();
+  ASSERT_EQ(edits.size(), 2);
+  edits[0]->setText("antigo");
+  edits[1]->setText("segredo");
+  QTimer::singleShot(500, [] {  // a refusal must fail the test, not leave its box waiting
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "Erro no Login" && w->isVisible()) w->close();
+  });
+  box->accept();
+  ASSERT_NE(reg->User(), nullptr);
+  EXPECT_EQ(reg->User()->Id(), 900);
+
+  QSqlQuery check(database());
+  ASSERT_TRUE(check.exec("SELECT NM_SNH FROM USUARIOS WHERE CD_USU = 900") && check.next());
+  const std::string stored = check.value(0).toString().toStdString();
+  EXPECT_TRUE(pk::password::isHash(stored));
+  EXPECT_TRUE(pk::password::verifyPassword("SEGREDO", stored));
+
+  reg->SetDBConnection(QSqlDatabase());
+  main->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete pk::dataconn::DMConnection;
 }
