@@ -1,43 +1,16 @@
 // A grid over 100,000 rows: opening and first paint, and scrolling, without reading every row.
+#include "list_table.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
 
-#include "pk/data/connection.h"
-
-#include <QApplication>
 #include <QScrollBar>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int Rows = 100000;
 
-struct Db {
-  QTemporaryDir dir;
-  pk::data::ConnectionParams params;
-  QSqlDatabase db;
-  Db() {
-    params.database = dir.filePath("BENCH.FDB");
-    pk::data::createDatabase(params);
-    db = pk::data::openConnection(params, "bench");
-    pk::data::exec(db, "CREATE TABLE LIST_T (ID INTEGER NOT NULL PRIMARY KEY, NM_CLI VARCHAR(60), "
-                       "NR_CPF VARCHAR(14), VL DOUBLE PRECISION, DT DATE, TF_DEL CHAR(1))");
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO LIST_T VALUES (?, ?, ?, ?, CURRENT_DATE, 'N')");
-    for (int i = 1; i <= Rows; ++i) {
-      q.addBindValue(i);
-      q.addBindValue(QStringLiteral("CLIENTE NUMERO %1").arg(i));
-      q.addBindValue(QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0')));
-      q.addBindValue(i * 0.25);
-      q.exec();
-    }
-    db.commit();
-    pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI)");
-  }
+struct Db : benchfix::ListTable {
+  Db() : ListTable(Rows) { pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI)"); }
 };
 
 Db& database() {
@@ -56,8 +29,8 @@ struct Window {
     grid.AddColumn("ID", "Código", 70);
     grid.AddColumn("NM_CLI", "Nome", 300);
     grid.AddColumn("NR_CPF", "CPF/CNPJ", 120);
-    grid.AddColumn("VL", "Limite", 90);
-    grid.AddColumn("DT", "Cadastro", 90);
+    grid.AddColumn("VL_LIM", "Limite", 90);
+    grid.AddColumn("DT_CAD", "Cadastro", 90);
   }
 };
 
@@ -93,11 +66,4 @@ BENCHMARK(BM_ListWindowScroll20Pages)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchfix::RunBenchmarks(argc, argv); }

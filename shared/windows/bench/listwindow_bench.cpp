@@ -4,46 +4,22 @@
 // which dominates the opening time.
 #include "UViz_Master.h"
 
-#include "pk/data/connection.h"
+#include "list_table.h"
 #include "vx/PkDataSet.h"
 #include "vx/User.h"
 #include "vx/resources.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QScrollBar>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int Rows = 100000;
 
-struct Env {
-  QTemporaryDir dir;
-  pk::data::ConnectionParams params;
-  QSqlDatabase db;
+struct Env : benchfix::ListTable {
   std::unique_ptr<vx::TModuleInterface> registry;
   vx::TModuleInstance* module = nullptr;
-  Env() {
-    params.database = dir.filePath("BENCH.FDB");
-    pk::data::createDatabase(params);
-    db = pk::data::openConnection(params, "bench");
-    pk::data::exec(db, "CREATE TABLE LIST_T (ID INTEGER NOT NULL PRIMARY KEY, NM_CLI VARCHAR(60), "
-                       "NR_CPF VARCHAR(14), VL_LIM DOUBLE PRECISION, DT_CAD DATE, TF_DEL CHAR(1))");
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO LIST_T VALUES (?, ?, ?, ?, CURRENT_DATE, 'N')");
-    for (int i = 1; i <= Rows; ++i) {
-      q.addBindValue(i);
-      q.addBindValue(QStringLiteral("CLIENTE NUMERO %1").arg(i));
-      q.addBindValue(QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0')));
-      q.addBindValue(i * 0.25);
-      q.exec();
-    }
-    db.commit();
+  Env() : ListTable(Rows) {
     if (!qEnvironmentVariableIsSet("BENCH_NO_INDEX")) pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI, ID)");
     const QString cwd = QDir::currentPath();
     registry = std::make_unique<vx::TModuleInterface>(dir.path());
@@ -151,11 +127,4 @@ BENCHMARK(BM_CountRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchfix::RunBenchmarks(argc, argv); }

@@ -64,7 +64,6 @@ class TFrmCad_Master : public TFrmBase {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void ReposBars();
-  void RunCommand(const std::function<void()>& command);
   TFrmViz_Master* OwnerList() const;
 
   quint8 FOperation;

@@ -36,7 +36,6 @@ class TFrmEnt_Master : public TFrmBase {
   bool FormKeyPress(QKeyEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  void RunCommand(const std::function<void()>& command);
 
   QPixmap FButtonsBar, FEfectBar, FBlueBar, FEndEfect;
 };

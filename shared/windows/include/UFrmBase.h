@@ -23,6 +23,12 @@
 #include <memory>
 
 class QAction;
+class QToolBar;
+class QToolButton;
+
+namespace vx {
+struct TFieldInfo;
+}
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -129,6 +135,28 @@ class TFrmBase : public QDialog {
   void ReleaseWithError(const QString& message);
   // Moves the focus to the next (or previous) field of the window, as Tab and Shift+Tab do.
   void MoveFocus(bool next);
+  // Up and Down move between fields as Shift+Tab and Tab do, unless the focused control uses the
+  // arrows itself; Down opens a closed combo box's list. False when the key is not handled here.
+  bool ArrowMovesFocus(int key);
+  // Whether the focused control uses Enter and the arrows itself (lists, open combo lists, text areas).
+  static bool FocusKeepsKeys(QWidget* focus);
+  // Runs a command of a button or key: refusals in an "Erro" box, silent aborts quietly.
+  void RunCommand(const std::function<void()>& command);
+  // Runs the steps of a window's second construction phase; an error is reported and the window
+  // released (false).
+  bool CreateOrRelease(const std::function<void()>& steps);
+  // The white Verdana look of the designed windows.
+  void SetWhiteLook();
+  // A decoration picture of the image library; empty when it is missing (the decoration is optional).
+  QPixmap LoadDecoration(const char* name) const;
+  // The tool bar of a window's big buttons (text under a 24-pixel icon) and one of its buttons.
+  QToolBar* NewButtonBar(const QString& styleSheet);
+  // The button goes before `before` (one of the bar's actions), or last.
+  static QToolButton* AddBarButton(QToolBar* bar, const QString& caption, QAction* before = nullptr);
+  // The registry's money display formats (defaults without a registry).
+  vx::TDisplayFormats DisplayFormats() const;
+  // Money fields (Tag 2: value, 3: amount) take the display formats.
+  static void ApplyDisplayFormat(vx::TFieldInfo& field, const vx::TDisplayFormats& formats);
 
   bool FMaximized = false;
   int FOrgLeft = 0, FOrgTop = 0, FOrgHeight = 0, FOrgWidth = 0;

@@ -91,6 +91,8 @@ class TFrmGrid_Master : public TFrmBase {
   void resizeEvent(QResizeEvent* e) override;
   // Places the grid and the search panel; descendants move the grid's top.
   virtual void LayoutControls();
+  // Places the search panels from `x0` and lays out their insides.
+  void LayoutSearchPanel(int x0);
   virtual void DBGrdTitleClick(int column);
   virtual void EdtPesquisaEnter();
   void DBGrdColumnMoved(int from, int to);

@@ -49,7 +49,7 @@ class TFrmViz_Master : public TFrmGrid_Master {
   void SaveGridConfig();
   int GetColumnWidth(int index) const;
   // Runs a command as the menu and buttons do: refusals in an "Erro" box, silent aborts quietly.
-  void RunCommand(const std::function<void()>& command);
+  using TFrmBase::RunCommand;
 
   QToolButton* CreateButton(const QString& name, const QString& caption, const QString& iconRef, int index,
                             const std::function<void()>& onClick);

@@ -2,7 +2,6 @@
 
 #include "Funcoes.h"
 #include "UViz_Master.h"
-#include "vx/resources.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,9 +9,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QTreeView>
 
 namespace shared {
 
@@ -30,31 +26,15 @@ TFrmCad_Master::TFrmCad_Master(QWidget* owner, vx::TModuleInstance* module, quin
       FOperation(operacao),
       FKeyType(keyType) {
   setWindowTitle(QStringLiteral("Cadastro"));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  QFont f(QStringLiteral("Verdana"));
-  f.setPointSize(8);
-  setFont(f);
+  SetWhiteLook();
   resize(634, 375);
-  TBButtons = new QToolBar(this);
-  TBButtons->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  TBButtons->setIconSize(QSize(24, 24));
-  TBButtons->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; }"
+  TBButtons = NewButtonBar(QStringLiteral("QToolBar { background: transparent; border: none; }"
                                           " QToolButton { width: 62px; padding: 2px; }"
                                           " QToolButton:hover { background: #e6eef7; border: 1px solid #b9cde5; }"));
-  BtnConfirmar = new QToolButton(TBButtons);
-  BtnConfirmar->setText(QStringLiteral("Confirmar"));
+  BtnConfirmar = AddBarButton(TBButtons, QStringLiteral("Confirmar"));
   BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-  BtnCancelar = new QToolButton(TBButtons);
-  BtnCancelar->setText(QStringLiteral(" Cancelar "));
+  BtnCancelar = AddBarButton(TBButtons, QStringLiteral(" Cancelar "));
   BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-  for (QToolButton* b : {BtnConfirmar, BtnCancelar}) {
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);  // tool buttons never take the focus from the fields
-    TBButtons->addWidget(b);
-  }
   connect(BtnConfirmar, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnConfirmarClick(); }); });
   connect(BtnCancelar, &QToolButton::clicked, this, [this] { BtnCancelarClick(); });
   BtnTabSet = new QTabBar(this);
@@ -155,14 +135,8 @@ bool TFrmCad_Master::FormCreate() {
     FMainDataSet->OpenWithKeys(fields, values);
   }
   // Money formats and rounding.
-  const vx::TDisplayFormats formats =
-      Module->ModuleInterface() ? Module->ModuleInterface()->DisplayFormats() : vx::TDisplayFormats();
-  for (int i = 0; i < FMainDataSet->FieldCount(); ++i) {
-    vx::TFieldInfo& f = FMainDataSet->FieldRef(i);
-    if (f.Kind != TFieldKind::Float) continue;
-    if (f.Tag == 2) f.DisplayFormat = formats.ValueField;
-    if (f.Tag == 3) f.DisplayFormat = formats.AmountField;
-  }
+  const vx::TDisplayFormats formats = DisplayFormats();
+  for (int i = 0; i < FMainDataSet->FieldCount(); ++i) ApplyDisplayFormat(FMainDataSet->FieldRef(i), formats);
   FMainDataSet->OnValidate = [this](int field) { FloatFieldValidate(field); };
   // Tool-bar pictures.
   ImgLst.clear();
@@ -171,18 +145,10 @@ bool TFrmCad_Master::FormCreate() {
   const int cancel = AddIcon(QStringLiteral("BTN_SAIR_24"), rtPNG, false);
   if (BtnConfirmar) BtnConfirmar->setIcon(ImgLst[confirm]);
   BtnCancelar->setIcon(ImgLst[cancel]);
-  vx::TModuleInterface* reg = Module->ModuleInterface();
-  auto bitmap = [reg](const char* name) {
-    try {
-      return vx::resources::LoadPicture(reg ? reg->HImgDLL : nullptr, QString::fromLatin1(name));
-    } catch (const std::exception&) {
-      return QPixmap();
-    }
-  };
-  FButtonsBar = bitmap("BMP_BUTTONS_BAR").transformed(QTransform::fromScale(-1, 1));
-  FEndEfect = bitmap("BMP_EFECT_BAR_END").transformed(QTransform::fromScale(-1, 1));
-  FEfectBar = bitmap("BMP_EFECT_BAR_R");
-  FBlueBar = bitmap("BMP_BLUE_BAR");
+  FButtonsBar = LoadDecoration("BMP_BUTTONS_BAR").transformed(QTransform::fromScale(-1, 1));
+  FEndEfect = LoadDecoration("BMP_EFECT_BAR_END").transformed(QTransform::fromScale(-1, 1));
+  FEfectBar = LoadDecoration("BMP_EFECT_BAR_R");
+  FBlueBar = LoadDecoration("BMP_BLUE_BAR");
   // The row.
   if (FOperation == 1) {
     if (!FMainDataSet->Active()) FMainDataSet->Open();
@@ -229,23 +195,13 @@ void TFrmCad_Master::paintEvent(QPaintEvent* e) {
   p.drawLine(0, line, width(), line);
 }
 
-void TFrmCad_Master::RunCommand(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const EAbort&) {
-  } catch (const std::exception& e) {
-    MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"), TMsgIcon::Error);
-  }
-}
-
 void TFrmCad_Master::FloatFieldValidate(int field) {
   if (FRounding || field < 0 || field >= FMainDataSet->FieldCount()) return;
   const vx::TFieldInfo& f = FMainDataSet->Field(field);
   if (f.Kind != TFieldKind::Float) return;
   const QVariant v = FMainDataSet->Value(field);
   if (v.isNull()) return;
-  const vx::TDisplayFormats formats =
-      Module->ModuleInterface() ? Module->ModuleInterface()->DisplayFormats() : vx::TDisplayFormats();
+  const vx::TDisplayFormats formats = DisplayFormats();
   FRounding = true;
   try {
     FMainDataSet->SetValue(field, Funcoes::ArredondaDouble(v.toDouble(), f.Tag == 3 ? formats.AmountDecSize
@@ -431,12 +387,6 @@ void TFrmCad_Master::FormClose() {
 
 bool TFrmCad_Master::FormKeyDown(QKeyEvent* e) {
   QWidget* focus = QApplication::focusWidget();
-  auto keepsArrows = [focus] {
-    if (!focus) return true;
-    if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return true;
-    return qobject_cast<QTreeView*>(focus) || qobject_cast<QAbstractItemView*>(focus) ||
-           qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
-  };
   switch (e->key()) {
     case Qt::Key_F12:
       if (BtnConfirmar) RunCommand([this] { BtnConfirmarClick(); });
@@ -451,17 +401,8 @@ bool TFrmCad_Master::FormKeyDown(QKeyEvent* e) {
       return true;
     }
     case Qt::Key_Up:
-      if (keepsArrows()) return false;
-      MoveFocus(false);
-      return true;
     case Qt::Key_Down:
-      if (auto* cb = qobject_cast<QComboBox*>(focus); cb && !cb->view()->isVisible()) {
-        cb->showPopup();
-        return true;
-      }
-      if (keepsArrows()) return false;
-      MoveFocus(true);
-      return true;
+      return ArrowMovesFocus(e->key());
     case Qt::Key_Escape:
       if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return false;
       BtnCancelarClick();
@@ -474,9 +415,7 @@ bool TFrmCad_Master::FormKeyDown(QKeyEvent* e) {
 bool TFrmCad_Master::FormKeyPress(QKeyEvent* e) {
   if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
   QWidget* focus = QApplication::focusWidget();
-  if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return false;
-  if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractItemView*>(focus))
-    return false;
+  if (focus && FocusKeepsKeys(focus)) return false;
   MoveFocus(true);
   return true;
 }

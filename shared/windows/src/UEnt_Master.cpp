@@ -9,8 +9,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace shared {
 
@@ -18,30 +16,14 @@ TFrmEnt_Master::TFrmEnt_Master(QWidget* owner, vx::TModuleInstance* module, cons
                                bool hideParent, const QString& tagStr)
     : TFrmBase(owner, module, moduleInfo, hideParent, false, tagStr) {
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  QFont f(QStringLiteral("Verdana"));
-  f.setPointSize(8);
-  setFont(f);
+  SetWhiteLook();
   setMinimumSize(0, 0);
   resize(334, 191);
-  TBButtons = new QToolBar(this);
-  TBButtons->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  TBButtons->setIconSize(QSize(24, 24));
-  TBButtons->setStyleSheet(QStringLiteral(
+  TBButtons = NewButtonBar(QStringLiteral(
       "QToolBar { border: none; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f1f1f2, stop:1 #dfdfdf); }"
       " QToolButton { width: 61px; padding: 2px; }"));
-  BtnConfirmar = new QToolButton(TBButtons);
-  BtnConfirmar->setText(QStringLiteral("Confirmar"));
-  BtnCancelar = new QToolButton(TBButtons);
-  BtnCancelar->setText(QStringLiteral("Cancelar"));
-  for (QToolButton* b : {BtnConfirmar, BtnCancelar}) {
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);  // tool buttons never take the focus from the fields
-    TBButtons->addWidget(b);
-  }
+  BtnConfirmar = AddBarButton(TBButtons, QStringLiteral("Confirmar"));
+  BtnCancelar = AddBarButton(TBButtons, QStringLiteral("Cancelar"));
   connect(BtnConfirmar, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnConfirmarClick(); }); });
   connect(BtnCancelar, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnCancelarClick(); }); });
   ImgIcon = new QLabel(this);
@@ -79,17 +61,10 @@ void TFrmEnt_Master::LoadBitmaps() {
   ImgIcon->setPixmap(icon.pixmap(32, 32));
   LbCaption->setText(windowTitle());
   LbCaption->adjustSize();
-  auto bitmap = [reg](const char* name) {
-    try {
-      return vx::resources::LoadPicture(reg ? reg->HImgDLL : nullptr, QString::fromLatin1(name));
-    } catch (const std::exception&) {
-      return QPixmap();
-    }
-  };
-  FButtonsBar = bitmap("BMP_BUTTONS_BAR").transformed(QTransform::fromScale(-1, 1));
-  FEfectBar = bitmap("BMP_EFECT_BAR_R");
-  FBlueBar = bitmap("BMP_BLUE_BAR");
-  FEndEfect = bitmap("BMP_EFECT_BAR_END").transformed(QTransform::fromScale(-1, 1));
+  FButtonsBar = LoadDecoration("BMP_BUTTONS_BAR").transformed(QTransform::fromScale(-1, 1));
+  FEfectBar = LoadDecoration("BMP_EFECT_BAR_R");
+  FBlueBar = LoadDecoration("BMP_BLUE_BAR");
+  FEndEfect = LoadDecoration("BMP_EFECT_BAR_END").transformed(QTransform::fromScale(-1, 1));
   try {
     BtnConfirmar->setIcon(ImgLst.value(AddIcon(QStringLiteral("BTN_CONFIRMAR_24"), rtPNG, false)));
     BtnCancelar->setIcon(ImgLst.value(AddIcon(QStringLiteral("BTN_SAIR_24"), rtPNG, false)));
@@ -124,15 +99,6 @@ void TFrmEnt_Master::paintEvent(QPaintEvent* e) {
   p.drawLine(0, 51, 20, 51);
 }
 
-void TFrmEnt_Master::RunCommand(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const EAbort&) {
-  } catch (const std::exception& e) {
-    MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"), TMsgIcon::Error);
-  }
-}
-
 void TFrmEnt_Master::BtnConfirmarClick() {
   if (OnConfirmar) {
     OnConfirmar();
@@ -157,15 +123,6 @@ void TFrmEnt_Master::FixButtons() {
   setUpdatesEnabled(true);
 }
 
-namespace {
-bool keepsKeys(QWidget* focus) {
-  if (!focus) return true;
-  if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return true;
-  return qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QTextEdit*>(focus) ||
-         qobject_cast<QPlainTextEdit*>(focus);
-}
-}  // namespace
-
 bool TFrmEnt_Master::FormKeyDown(QKeyEvent* e) {
   QWidget* focus = QApplication::focusWidget();
   switch (e->key()) {
@@ -173,17 +130,8 @@ bool TFrmEnt_Master::FormKeyDown(QKeyEvent* e) {
       if (BtnConfirmar) RunCommand([this] { BtnConfirmarClick(); });
       return true;
     case Qt::Key_Up:
-      if (keepsKeys(focus)) return false;
-      MoveFocus(false);
-      return true;
     case Qt::Key_Down:
-      if (auto* cb = qobject_cast<QComboBox*>(focus); cb && !cb->view()->isVisible()) {
-        cb->showPopup();
-        return true;
-      }
-      if (keepsKeys(focus)) return false;
-      MoveFocus(true);
-      return true;
+      return ArrowMovesFocus(e->key());
     case Qt::Key_Escape: {
       // A grid row being edited cancels its edit first.
       auto* grid = qobject_cast<vx::TVXDBGrid*>(focus);
@@ -214,7 +162,7 @@ bool TFrmEnt_Master::FormKeyPress(QKeyEvent* e) {
                                                       qMin(grid->currentIndex().column() + 1, grid->ColumnCount() - 1)));
       return true;
     }
-    if (keepsKeys(focus)) return false;
+    if (FocusKeepsKeys(focus)) return false;
     MoveFocus(true);
     return true;
   }

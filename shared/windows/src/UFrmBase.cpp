@@ -1,11 +1,14 @@
 #include "UFrmBase.h"
 
 #include "Funcoes.h"
+#include "vx/DataSet.h"
 #include "vx/User.h"
 #include "vx/resources.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QLabel>
@@ -13,8 +16,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace shared {
@@ -181,6 +188,94 @@ void TFrmBase::MoveFocus(bool next) {
       return;
     }
   } while (w != start);
+}
+
+bool TFrmBase::FocusKeepsKeys(QWidget* focus) {
+  if (!focus) return true;
+  if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return true;
+  return qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+         qobject_cast<QPlainTextEdit*>(focus);
+}
+
+bool TFrmBase::ArrowMovesFocus(int key) {
+  QWidget* focus = QApplication::focusWidget();
+  if (key == Qt::Key_Down)
+    if (auto* cb = qobject_cast<QComboBox*>(focus); cb && !cb->view()->isVisible()) {
+      cb->showPopup();
+      return true;
+    }
+  if ((key != Qt::Key_Up && key != Qt::Key_Down) || FocusKeepsKeys(focus)) return false;
+  MoveFocus(key == Qt::Key_Down);
+  return true;
+}
+
+void TFrmBase::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"), TMsgIcon::Error);
+  }
+}
+
+bool TFrmBase::CreateOrRelease(const std::function<void()>& steps) {
+  try {
+    steps();
+  } catch (const EAbort&) {
+    ReleaseWithError(QString());
+    return false;
+  } catch (const std::exception& e) {
+    ReleaseWithError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TFrmBase::SetWhiteLook() {
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  QFont f(QStringLiteral("Verdana"));
+  f.setPointSize(8);
+  setFont(f);
+}
+
+QPixmap TFrmBase::LoadDecoration(const char* name) const {
+  vx::TModuleInterface* reg = Module ? Module->ModuleInterface() : nullptr;
+  try {
+    return vx::resources::LoadPicture(reg ? reg->HImgDLL : nullptr, QString::fromLatin1(name));
+  } catch (const std::exception&) {
+    return QPixmap();
+  }
+}
+
+QToolBar* TFrmBase::NewButtonBar(const QString& styleSheet) {
+  auto* bar = new QToolBar(this);
+  bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  bar->setIconSize(QSize(24, 24));
+  bar->setStyleSheet(styleSheet);
+  return bar;
+}
+
+QToolButton* TFrmBase::AddBarButton(QToolBar* bar, const QString& caption, QAction* before) {
+  auto* b = new QToolButton(bar);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setAutoRaise(true);
+  b->setFocusPolicy(Qt::NoFocus);  // tool buttons never take the focus from the fields
+  if (before) bar->insertWidget(before, b);
+  else bar->addWidget(b);
+  return b;
+}
+
+vx::TDisplayFormats TFrmBase::DisplayFormats() const {
+  return Module && Module->ModuleInterface() ? Module->ModuleInterface()->DisplayFormats() : vx::TDisplayFormats();
+}
+
+void TFrmBase::ApplyDisplayFormat(vx::TFieldInfo& field, const vx::TDisplayFormats& formats) {
+  if (field.Kind != vx::TFieldKind::Float) return;
+  if (field.Tag == 2) field.DisplayFormat = formats.ValueField;
+  if (field.Tag == 3) field.DisplayFormat = formats.AmountField;
 }
 
 // ---- layout file

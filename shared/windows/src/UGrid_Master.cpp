@@ -58,12 +58,7 @@ TFrmGrid_Master::TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bo
       FVisType(visType),
       FKeyType(keyType) {
   setMinimumSize(585, 229);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  QFont f(QStringLiteral("Verdana"));
-  f.setPointSize(8);
-  setFont(f);
+  SetWhiteLook();
   resize(760, 460);
 
   DBGrd = new vx::TVXDBGrid(this);
@@ -156,7 +151,12 @@ void TFrmGrid_Master::SetMainDS(vx::TDataSetIntf* ds) {
 
 void TFrmGrid_Master::LayoutControls() {
   const int w = width();
-  const int x0 = w - 8 - 250;  // the search group keeps to the right edge
+  LayoutSearchPanel(w - 8 - 250);  // the search group keeps to the right edge
+  if (FLabelCount) FLabelCount->move(w - FLabelCount->width() - 8, FLabelCount->y());
+  DBGrd->setGeometry(0, FGridTop, w, height() - FGridTop);
+}
+
+void TFrmGrid_Master::LayoutSearchPanel(int x0) {
   const int top = PnPesquisa->y();
   PnPesquisa2->move(x0, top);
   if (FRangeOpen) PnPesquisa->setGeometry(x0 + PnPesquisa2->width() + 22, top, 125, 24);
@@ -171,8 +171,6 @@ void TFrmGrid_Master::LayoutControls() {
   DpPesq2->setGeometry(1, 1, pw - 2, 22);
   EdtPesquisa2->setGeometry(3, 3, PnPesquisa2->width() - 6, 18);
   DpPesq1->setGeometry(1, 1, PnPesquisa2->width() - 2, 22);
-  if (FLabelCount) FLabelCount->move(w - FLabelCount->width() - 8, FLabelCount->y());
-  DBGrd->setGeometry(0, FGridTop, w, height() - FGridTop);
 }
 
 void TFrmGrid_Master::resizeEvent(QResizeEvent* e) {
@@ -187,7 +185,7 @@ void TFrmGrid_Master::FixPesqPanel() {
 
 bool TFrmGrid_Master::FormCreate() {
   if (!TFrmBase::FormCreate()) return false;
-  try {
+  return CreateOrRelease([this] {
     FLabelCount = findChild<QLabel*>(QStringLiteral("LbRegCount"));
     if (!FMainDS) throw vx::Exception(QStringLiteral("No dataset linked on data source."));
     if (FVisType == vtList) {
@@ -201,29 +199,15 @@ bool TFrmGrid_Master::FormCreate() {
     FOrderDesc = DBGrd->Column(FOrderFieldIndex).Title;
     GetOrderField();
     // Money values and amounts take the registry's display formats.
-    const vx::TDisplayFormats formats =
-        Module && Module->ModuleInterface() ? Module->ModuleInterface()->DisplayFormats() : vx::TDisplayFormats();
-    for (int i = 0; i < DBGrd->ColumnCount(); ++i) {
-      const int fi = DBGrd->Column(i).Field;
-      if (fi < 0) continue;
-      vx::TFieldInfo& field = FMainDS->FieldRef(fi);
-      if (field.Kind != TFieldKind::Float) continue;
-      if (field.Tag == 2) field.DisplayFormat = formats.ValueField;
-      if (field.Tag == 3) field.DisplayFormat = formats.AmountField;
-    }
+    const vx::TDisplayFormats formats = DisplayFormats();
+    for (int i = 0; i < DBGrd->ColumnCount(); ++i)
+      if (const int fi = DBGrd->Column(i).Field; fi >= 0) ApplyDisplayFormat(FMainDS->FieldRef(fi), formats);
     FTmPesquisa = new QTimer(this);
     FTmPesquisa->setInterval(200);
     FTmPesquisa->setSingleShot(false);
     connect(FTmPesquisa, &QTimer::timeout, this, [this] { TmPesquisaTimer(); });
     LayoutControls();
-  } catch (const EAbort&) {
-    ReleaseWithError(QString());
-    return false;
-  } catch (const std::exception& e) {
-    ReleaseWithError(QString::fromUtf8(e.what()));
-    return false;
-  }
-  return true;
+  });
 }
 
 void TFrmGrid_Master::GetOrderField() {

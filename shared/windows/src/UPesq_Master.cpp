@@ -1,7 +1,5 @@
 #include "UPesq_Master.h"
 
-#include "vx/resources.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -22,28 +20,11 @@ TFrmPesq_Master::TFrmPesq_Master(QWidget* owner, vx::TModuleInstance* module, TV
   setMinimumWidth(555);
   ImgIcon = new QLabel(this);
   ImgIcon->setGeometry(8, 8, 32, 32);
-  TBButtons = new QToolBar(this);
-  TBButtons->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  TBButtons->setIconSize(QSize(24, 24));
-  TBButtons->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; }"
+  TBButtons = NewButtonBar(QStringLiteral("QToolBar { background: transparent; border: none; }"
                                           " QToolButton { width: 54px; padding: 2px; }"));
-  BtnRetornar = new QToolButton(TBButtons);
-  BtnRetornar->setText(QStringLiteral("&Retornar"));
-  BtnCancela = new QToolButton(TBButtons);
-  BtnCancela->setText(QStringLiteral("&Cancelar"));
-  for (QToolButton* b : {BtnRetornar, BtnCancela}) {
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);  // tool buttons never take the focus from the fields
-    TBButtons->addWidget(b);
-  }
-  connect(BtnRetornar, &QToolButton::clicked, this, [this] {
-    try {
-      BtnRetornarClick();
-    } catch (const std::exception& e) {
-      MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"), TMsgIcon::Error);
-    }
-  });
+  BtnRetornar = AddBarButton(TBButtons, QStringLiteral("&Retornar"));
+  BtnCancela = AddBarButton(TBButtons, QStringLiteral("&Cancelar"));
+  connect(BtnRetornar, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnRetornarClick(); }); });
   connect(BtnCancela, &QToolButton::clicked, this, [this] { BtnCancelaClick(); });
   PnPesquisa->move(48, 16);
   FGridTop = BarTop + BarHeight + 8;
@@ -56,18 +37,10 @@ TFrmPesq_Master::~TFrmPesq_Master() {
 
 bool TFrmPesq_Master::FormCreate() {
   if (!TFrmGrid_Master::FormCreate()) return false;
-  vx::TModuleInterface* reg = Module ? Module->ModuleInterface() : nullptr;
-  auto bitmap = [reg](const char* name) {
-    try {
-      return vx::resources::LoadPicture(reg ? reg->HImgDLL : nullptr, QString::fromLatin1(name));
-    } catch (const std::exception&) {
-      return QPixmap();
-    }
-  };
-  FButtonsBar = bitmap("BMP_BUTTONS_BAR").transformed(QTransform::fromScale(-1, 1));
-  FEfectBar = bitmap("BMP_EFECT_BAR").transformed(QTransform::fromScale(-1, 1));
-  FBlueBar = bitmap("BMP_BLUE_BAR");
-  FEndEfect = bitmap("BMP_EFECT_BAR_END").transformed(QTransform::fromScale(-1, 1));
+  FButtonsBar = LoadDecoration("BMP_BUTTONS_BAR").transformed(QTransform::fromScale(-1, 1));
+  FEfectBar = LoadDecoration("BMP_EFECT_BAR").transformed(QTransform::fromScale(-1, 1));
+  FBlueBar = LoadDecoration("BMP_BLUE_BAR");
+  FEndEfect = LoadDecoration("BMP_EFECT_BAR_END").transformed(QTransform::fromScale(-1, 1));
   ImgLst.clear();
   try {
     BtnRetornar->setIcon(ImgLst.value(AddIcon(QStringLiteral("BTN_ANTERIOR"), rtPNG, false)));
@@ -82,20 +55,7 @@ bool TFrmPesq_Master::FormCreate() {
 void TFrmPesq_Master::LayoutControls() {
   TBButtons->adjustSize();
   TBButtons->setGeometry(width() - TBButtons->sizeHint().width(), BarTop, TBButtons->sizeHint().width(), BarHeight);
-  const int x0 = 48;
-  const int top = PnPesquisa->y();
-  PnPesquisa2->move(x0, top);
-  if (FRangeOpen) PnPesquisa->setGeometry(x0 + PnPesquisa2->width() + 22, top, 125, 24);
-  else PnPesquisa->setGeometry(x0, top, 250, 24);
-  FixPesqPanel();
-  const int pw = PnPesquisa->width();
-  ImgPesq->move(pw - ImgPesq->width() - 8, 4);
-  ImgCancelPesq->move(pw - ImgCancelPesq->width() - 5, 3);
-  EdtPesquisa->setGeometry(3, 3, ImgCancelPesq->x() - 8, 18);
-  CbPesquisa->setGeometry(1, 1, ImgPesq->x() - 2, 22);
-  DpPesq2->setGeometry(1, 1, pw - 2, 22);
-  EdtPesquisa2->setGeometry(3, 3, PnPesquisa2->width() - 6, 18);
-  DpPesq1->setGeometry(1, 1, PnPesquisa2->width() - 2, 22);
+  LayoutSearchPanel(48);
   DBGrd->setGeometry(0, FGridTop, width(), height() - FGridTop);
 }
 
@@ -152,11 +112,7 @@ bool TFrmPesq_Master::FormKeyPress(QKeyEvent* e) {
     return true;
   }
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    try {
-      BtnRetornarClick();
-    } catch (const std::exception& ex) {
-      MessageBox(this, QString::fromUtf8(ex.what()), QStringLiteral("Erro"), TMsgIcon::Error);
-    }
+    RunCommand([this] { BtnRetornarClick(); });
     return true;
   }
   return TFrmGrid_Master::FormKeyPress(e);

@@ -78,21 +78,13 @@ TFrmViz_Master::TFrmViz_Master(QWidget* owner, vx::TModuleInstance* module, TCla
   Ajuda1->addAction(QStringLiteral("&Tópicos de Ajuda..."));
   Ajuda1->menuAction()->setVisible(false);
 
-  TBButtons = new QToolBar(this);
-  TBButtons->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  TBButtons->setIconSize(QSize(24, 24));
-  TBButtons->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; spacing: 0; }"
+  TBButtons = NewButtonBar(QStringLiteral("QToolBar { background: transparent; border: none; spacing: 0; }"
                                           " QToolButton { width: 53px; padding: 2px; }"
                                           " QToolButton:hover { background: #e6eef7; border: 1px solid #b9cde5; }"));
   auto addButton = [this](const QString& name, const QString& caption, std::function<void()> f) {
-    auto* b = new QToolButton(TBButtons);
+    QToolButton* b = AddBarButton(TBButtons, caption);
     b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);  // tool buttons never take the focus from the fields
     connect(b, &QToolButton::clicked, this, [this, f] { RunCommand(f); });
-    TBButtons->addWidget(b);
     return b;
   };
   BtnNovo = addButton(QStringLiteral("BtnNovo"), QStringLiteral("Novo"), [this] { BtnNovoClick(); });
@@ -125,22 +117,13 @@ TFrmViz_Master::~TFrmViz_Master() = default;
 
 bool TFrmViz_Master::FormCreate() {
   if (!TFrmGrid_Master::FormCreate()) return false;
-  try {
+  return CreateOrRelease([this] {
     FSaveGrid = true;
     ImgLst.clear();
-    vx::TModuleInterface* reg = Module->ModuleInterface();
-    void* img = reg ? reg->HImgDLL : nullptr;
-    auto bitmap = [img](const char* name) {
-      try {
-        return vx::resources::LoadPicture(img, QString::fromLatin1(name));
-      } catch (const std::exception&) {
-        return QPixmap();  // the decoration is optional
-      }
-    };
-    FButtonsBar = bitmap("BMP_BUTTONS_BAR");
-    FEfectBar = bitmap("BMP_EFECT_BAR");
-    FBlueBar = bitmap("BMP_BLUE_BAR");
-    FEndEfect = bitmap("BMP_EFECT_BAR_END");
+    FButtonsBar = LoadDecoration("BMP_BUTTONS_BAR");
+    FEfectBar = LoadDecoration("BMP_EFECT_BAR");
+    FBlueBar = LoadDecoration("BMP_BLUE_BAR");
+    FEndEfect = LoadDecoration("BMP_EFECT_BAR_END");
     const char* icons[] = {"BTN_NOVO", "BTN_ALTERAR", "BTN_EXCLUIR", "BTN_IMPRIMIR", "BTN_BUSCAR"};
     QToolButton* buttons[] = {BtnNovo, BtnAlterar, BtnExcluir, BtnImprimir, BtnBuscar};
     for (int i = 0; i < 5; ++i) {
@@ -156,14 +139,7 @@ bool TFrmViz_Master::FormCreate() {
     LoadGridConfig();
     SaveGridConfig();
     LayoutControls();
-  } catch (const EAbort&) {
-    ReleaseWithError(QString());
-    return false;
-  } catch (const std::exception& e) {
-    ReleaseWithError(QString::fromUtf8(e.what()));
-    return false;
-  }
-  return true;
+  });
 }
 
 void TFrmViz_Master::LayoutControls() {
@@ -214,17 +190,11 @@ int TFrmViz_Master::LoadIcon(const QString& name) {
 QToolButton* TFrmViz_Master::CreateButton(const QString& name, const QString& caption, const QString& iconRef, int index,
                                           const std::function<void()>& onClick) {
   setUpdatesEnabled(false);
-  auto* b = new QToolButton(TBButtons);
+  const QList<QAction*> acts = TBButtons->actions();
+  QToolButton* b = AddBarButton(TBButtons, caption, index >= 0 && index < acts.size() ? acts[index] : nullptr);
   b->setObjectName(name);
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  b->setAutoRaise(true);
-  b->setFocusPolicy(Qt::NoFocus);
   if (!iconRef.isEmpty()) b->setIcon(ImgLst.value(LoadIcon(iconRef)));
   connect(b, &QToolButton::clicked, this, [this, onClick] { RunCommand(onClick); });
-  const QList<QAction*> acts = TBButtons->actions();
-  if (index >= 0 && index < acts.size()) TBButtons->insertWidget(acts[index], b);
-  else TBButtons->addWidget(b);
   setUpdatesEnabled(true);
   FixToolBarSize();
   return b;
@@ -237,15 +207,6 @@ void TFrmViz_Master::DestroyButton(const QString& name) {
 }
 
 // ---- commands
-
-void TFrmViz_Master::RunCommand(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const EAbort&) {
-  } catch (const std::exception& e) {
-    MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"), TMsgIcon::Error);
-  }
-}
 
 bool TFrmViz_Master::HasRight(const QString& right) const { return Module && Module->GetRight(right); }
 

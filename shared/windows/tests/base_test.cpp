@@ -6,8 +6,11 @@
 
 #include "UEnt_Master.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -179,6 +182,39 @@ TEST(EntMaster, KeysConfirmAndFixedSize) {
   QTest::keyClick(other, Qt::Key_Escape);
   EXPECT_EQ(other->result(), 0);
   EXPECT_FALSE(other->isVisible());
+}
+
+// Controls that use the arrows themselves keep them; a closed combo box opens its list on Down.
+TEST(EntMaster, ArrowsStayInTextAreasAndOpenComboLists) {
+  RegistryEnv env;
+  auto* dlg = CreateForm<TFrmEnt_Master>(nullptr, env.module, env.module->ModuleInfo(), false, "");
+  ASSERT_TRUE(dlg);
+  auto* text = new QPlainTextEdit(dlg);
+  auto* combo = new QComboBox(dlg);
+  auto* last = new QLineEdit(dlg);
+  combo->addItems({"A", "B"});
+  text->setGeometry(10, 70, 150, 40);
+  combo->setGeometry(10, 115, 100, 22);
+  last->setGeometry(10, 140, 100, 20);
+  for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(combo), static_cast<QWidget*>(last)}) w->show();
+  dlg->show();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+  text->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(text, Qt::Key_Down);
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_TRUE(text->hasFocus());
+  EXPECT_EQ(text->blockCount(), 2);  // Enter went into the text
+  // Up from the last field reaches the closed combo box; Down there opens its list.
+  last->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(last, Qt::Key_Up);
+  EXPECT_TRUE(combo->hasFocus());
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_TRUE(combo->view()->isVisible());
+  combo->hidePopup();
+  delete dlg;
 }
 
 #include "base_test.moc"

@@ -79,6 +79,16 @@ class TFrmCad_Clientes : public TFrmCad_Master {
   QMap<QString, vx::TDBEdit*> edits;
 };
 
+// A grid window over the client table: ordered by name, code and name columns.
+void showClients(TFrmGrid_Master* w, vx::TPkDataSet& ds) {
+  ds.Open();
+  describe(ds);
+  ds.Tag = ds.FieldByName("NM_CLI");
+  w->SetMainDS(&ds);
+  w->DBGrd->AddColumn("ID", "Código", 60);
+  w->DBGrd->AddColumn("NM_CLI", "Nome", 220);
+}
+
 class TFrmViz_Clientes : public TFrmViz_Master {
   Q_OBJECT
  public:
@@ -91,12 +101,7 @@ class TFrmViz_Clientes : public TFrmViz_Master {
       };
     countQueries(ds, QueriesRun);
     ds.Filtro({{}, {}, "", "", {}, {}, false, false});
-    ds.Open();
-    describe(ds);
-    ds.Tag = ds.FieldByName("NM_CLI");
-    SetMainDS(&ds);
-    DBGrd->AddColumn("ID", "Código", 60);
-    DBGrd->AddColumn("NM_CLI", "Nome", 220);
+    showClients(this, ds);
     DBGrd->AddColumn("NR_CPF", "CPF/CNPJ", 120);
     DBGrd->AddColumn("VL_LIM", "Limite", 80);
     setWindowTitle("Clientes");
@@ -441,12 +446,7 @@ class TFrmPesq_Clientes : public TFrmPesq_Master {
   TFrmPesq_Clientes(vx::TModuleInstance* m, vx::TResearchResult* r, QSqlDatabase db)
       : TFrmPesq_Master(nullptr, m, vtList, r, "BR", "", 0), ds(db, "CLI_T") {
     ds.Filtro({{}, {}, "ID", "", {}, {}, false, false});
-    ds.Open();
-    describe(ds);
-    ds.Tag = ds.FieldByName("NM_CLI");
-    SetMainDS(&ds);
-    DBGrd->AddColumn("ID", "Código", 60);
-    DBGrd->AddColumn("NM_CLI", "Nome", 220);
+    showClients(this, ds);
     setWindowTitle("Pesquisa de Clientes");
   }
   vx::TPkDataSet ds;
