@@ -3,6 +3,9 @@
 #include "fiscal/exception.h"
 #include "fiscal/xml.h"
 
+#include <cmath>
+#include <limits>
+
 namespace fiscal {
 
 namespace {
@@ -60,11 +63,23 @@ std::string TFiscalJSONObject::AsString(std::string_view name) const {
   if (m->is_string()) return m->get<std::string>();
   return m->dump();
 }
+namespace {
+// A number from a reply may be far outside the integer range (1e300): cut it at the limits
+// instead of a conversion the language leaves undefined.
+long long clampToInteger(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775807.0) return std::numeric_limits<long long>::max();
+  if (v <= -9223372036854775808.0) return std::numeric_limits<long long>::min();
+  return static_cast<long long>(v);
+}
+}  // namespace
+
 long long TFiscalJSONObject::AsInteger(std::string_view name) const {
   const json* m = member(j_, name);
   if (!m) return 0;
-  if (m->is_number()) return m->get<long long>();
-  if (m->is_string()) return static_cast<long long>(TFiscalXmlReader::LerNumero(m->get<std::string>()));
+  if (m->is_number_integer()) return m->get<long long>();
+  if (m->is_number()) return clampToInteger(m->get<double>());
+  if (m->is_string()) return clampToInteger(TFiscalXmlReader::LerNumero(m->get<std::string>()));
   if (m->is_boolean()) return m->get<bool>() ? 1 : 0;
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fiscal/codec.h"
 #include "fiscal/exception.h"
 #include "fiscal/json.h"
@@ -76,6 +78,11 @@ TEST(Json, InsertionOrderAddWhenEmptyAndLenientGetters) {
   auto p = TFiscalJSONObject::Parse(R"({"num":"1.234,5","int":"42","dt":"2024-05-01T10:00:00","obj":{"k":"v"}})");
   EXPECT_DOUBLE_EQ(p.AsFloat("num"), 1234.5);
   EXPECT_EQ(p.AsInteger("int"), 42);
+  // Numbers far outside the integer range are cut at its limits.
+  auto big = TFiscalJSONObject::Parse(R"({"a":1e300,"b":-1e300,"c":"1e300","d":12.9})");
+  EXPECT_EQ(big.AsInteger("a"), std::numeric_limits<long long>::max());
+  EXPECT_EQ(big.AsInteger("b"), std::numeric_limits<long long>::min());
+  EXPECT_EQ(big.AsInteger("d"), 12);
   EXPECT_EQ(p.AsString("falta"), "");
   EXPECT_DOUBLE_EQ(p.AsISODateTime("dt"), EncodeDateTime(2024, 5, 1, 10));
   EXPECT_EQ(p.AsJSONObject("obj").AsString("k"), "v");
