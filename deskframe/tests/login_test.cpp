@@ -37,6 +37,28 @@ class WidgetApp : public ::testing::Environment {
 class Login : public pk::db::TestDatabase {
  protected:
   Login() : TestDatabase(true) {}
+
+  // A program folder with the built modules and a Config.ini whose [DATABASE] section ends with
+  // `passwordLines` (the test database's own login when empty); then the host starts on it.
+  std::unique_ptr<vx::TModuleInterface> startHost(const QString& passwordLines = {}) {
+    QDir().mkpath(folder() + "/prog/Packages");
+    for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
+      QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
+    const QString login =
+        passwordLines.isEmpty()
+            ? QStringLiteral("User=%1\nPassword=%2\n")
+                  .arg(params().user,
+                       QString::fromStdString(pk::scramble::encryptPass(params().password.toStdString())))
+            : passwordLines;
+    QFile cfg(folder() + "/prog/Config.ini");
+    if (!cfg.open(QIODevice::WriteOnly)) return nullptr;
+    cfg.write((QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\n").arg(folder()) + login).toUtf8());
+    cfg.close();
+    pelrukos::StartOptions options;
+    options.programFolder = folder() + "/prog";
+    options.screenHeight = 768;
+    return pelrukos::StartUp(options);
+  }
 };
 
 QDialog* loginBox() {
@@ -51,23 +73,9 @@ QDialog* loginBox() {
 }  // namespace
 
 TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
-  // A program folder with the built modules and a Config.ini naming the test database.
-  QDir().mkpath(folder() + "/prog/Packages");
-  for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
-    QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
-  QFile cfg(folder() + "/prog/Config.ini");
-  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-  cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\nUser=%2\nPassword=%3\n")
-                .arg(folder(), params().user,
-                     QString::fromStdString(pk::scramble::encryptPass(params().password.toStdString())))
-                .toUtf8());
-  cfg.close();
   pk::db::addDemoUser(database());
-
-  pelrukos::StartOptions options;
-  options.programFolder = folder() + "/prog";
-  options.screenHeight = 768;
-  auto reg = pelrukos::StartUp(options);
+  auto reg = startHost();
+  ASSERT_NE(reg, nullptr);
   auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
   ASSERT_NE(main, nullptr);
 
@@ -115,18 +123,8 @@ TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
 }
 
 TEST_F(Login, UnreadableDatabasePasswordIsShownToTheUser) {
-  QDir().mkpath(folder() + "/prog/Packages");
-  for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
-    QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
-  QFile cfg(folder() + "/prog/Config.ini");
-  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-  cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\nPassword=not hex\n").arg(folder()).toUtf8());
-  cfg.close();
-
-  pelrukos::StartOptions options;
-  options.programFolder = folder() + "/prog";
-  options.screenHeight = 768;
-  auto reg = pelrukos::StartUp(options);
+  auto reg = startHost(QStringLiteral("Password=not hex\n"));
+  ASSERT_NE(reg, nullptr);
   auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
   ASSERT_NE(main, nullptr);
   QDialog* box = loginBox();
@@ -154,16 +152,6 @@ TEST_F(Login, UnreadableDatabasePasswordIsShownToTheUser) {
 }
 
 TEST_F(Login, OldScrambledPasswordIsAcceptedOnceAndReplacedByItsHash) {
-  QDir().mkpath(folder() + "/prog/Packages");
-  for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
-    QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
-  QFile cfg(folder() + "/prog/Config.ini");
-  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-  cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\nUser=%2\nPassword=%3\n")
-                .arg(folder(), params().user,
-                     QString::fromStdString(pk::scramble::encryptPass(params().password.toStdString())))
-                .toUtf8());
-  cfg.close();
   // A user of an older database: name and password both in the shifted form.
   auto shifted = [](const char* s) {
     const std::string b = pk::scramble::shift(s);
@@ -176,10 +164,8 @@ TEST_F(Login, OldScrambledPasswordIsAcceptedOnceAndReplacedByItsHash) {
   q.addBindValue(shifted("SEGREDO"));
   ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
 
-  pelrukos::StartOptions options;
-  options.programFolder = folder() + "/prog";
-  options.screenHeight = 768;
-  auto reg = pelrukos::StartUp(options);
+  auto reg = startHost();
+  ASSERT_NE(reg, nullptr);
   auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
   ASSERT_NE(main, nullptr);
   QDialog* box = loginBox();
