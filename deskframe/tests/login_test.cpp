@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // Windows need a QApplication before the database fixture makes its own application object.
@@ -70,6 +72,27 @@ QDialog* loginBox() {
   return nullptr;
 }
 
+// Types a login into the box and accepts it. An "Erro no Login" box that follows is closed, so a
+// refusal fails an assertion instead of waiting for a click; its text is returned (empty when none).
+QString typeLogin(const QString& name, const QString& password) {
+  QDialog* box = loginBox();
+  if (!box) return QStringLiteral("no login box");
+  const auto edits = box->findChildren<QLineEdit*>();
+  if (edits.size() != 2) return QStringLiteral("the login box has %1 edits").arg(edits.size());
+  edits[0]->setText(name);
+  edits[1]->setText(password);
+  auto shown = std::make_shared<QString>();
+  QTimer::singleShot(200, [shown] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible() && m->windowTitle() == "Erro no Login") {
+        *shown = m->text();
+        m->close();
+      }
+  });
+  box->accept();
+  return *shown;
+}
+
 }  // namespace
 
 TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
@@ -80,26 +103,11 @@ TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
   ASSERT_NE(main, nullptr);
 
   // A wrong password is refused and the box comes back.
-  QDialog* box = loginBox();
-  ASSERT_NE(box, nullptr);
-  auto edits = box->findChildren<QLineEdit*>();
-  ASSERT_EQ(edits.size(), 2);
-  edits[0]->setText("demo");
-  edits[1]->setText("wrong");
-  QTimer::singleShot(200, [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowTitle() == "Erro no Login" && w->isVisible()) w->close();
-  });
-  box->accept();
+  EXPECT_FALSE(typeLogin("demo", "wrong").isEmpty());
   EXPECT_EQ(reg->User(), nullptr);
 
-  box = loginBox();
-  ASSERT_NE(box, nullptr);
-  edits = box->findChildren<QLineEdit*>();
   const auto demo = pk::db::demoUser();
-  edits[0]->setText(demo.name.toLower());  // typed in any case
-  edits[1]->setText(demo.password.toLower());
-  box->accept();
+  EXPECT_EQ(typeLogin(demo.name.toLower(), demo.password.toLower()), "");  // typed in any case
   ASSERT_NE(reg->User(), nullptr);
   EXPECT_TRUE(reg->User()->SuperUser());
   EXPECT_TRUE(reg->Started());
@@ -127,21 +135,7 @@ TEST_F(Login, UnreadableDatabasePasswordIsShownToTheUser) {
   ASSERT_NE(reg, nullptr);
   auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
   ASSERT_NE(main, nullptr);
-  QDialog* box = loginBox();
-  ASSERT_NE(box, nullptr);
-  auto edits = box->findChildren<QLineEdit*>();
-  ASSERT_EQ(edits.size(), 2);
-  edits[0]->setText("demo");
-  edits[1]->setText("demo");
-  QString shown;
-  QTimer::singleShot(200, [&shown] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible() && m->windowTitle() == "Erro no Login") {
-        shown = m->text();
-        m->close();
-      }
-  });
-  box->accept();
+  const QString shown = typeLogin("demo", "demo");
   EXPECT_TRUE(shown.contains("Config.ini")) << shown.toStdString();
   EXPECT_TRUE(shown.contains("Password")) << shown.toStdString();
   EXPECT_EQ(reg->User(), nullptr);
@@ -168,17 +162,7 @@ TEST_F(Login, OldScrambledPasswordIsAcceptedOnceAndReplacedByItsHash) {
   ASSERT_NE(reg, nullptr);
   auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
   ASSERT_NE(main, nullptr);
-  QDialog* box = loginBox();
-  ASSERT_NE(box, nullptr);
-  auto edits = box->findChildren<QLineEdit*>();
-  ASSERT_EQ(edits.size(), 2);
-  edits[0]->setText("antigo");
-  edits[1]->setText("segredo");
-  QTimer::singleShot(500, [] {  // a refusal must fail the test, not leave its box waiting
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowTitle() == "Erro no Login" && w->isVisible()) w->close();
-  });
-  box->accept();
+  EXPECT_EQ(typeLogin("antigo", "segredo"), "");
   ASSERT_NE(reg->User(), nullptr);
   EXPECT_EQ(reg->User()->Id(), 900);
 
