@@ -1,6 +1,6 @@
 #include "vx/PkDataSet.h"
 
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -7,7 +7,7 @@
 
 #include "pk/codepage.h"
 #include "pk/report/format.h"
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 #include "sqldatasource.h"
 
 namespace printjob {

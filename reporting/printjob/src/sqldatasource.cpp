@@ -8,7 +8,7 @@
 #include <QXmlStreamReader>
 
 #include "pk/report/report.h"
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 
 namespace printjob {
 

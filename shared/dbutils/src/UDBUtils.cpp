@@ -1,6 +1,6 @@
-#include "UDBUtils.h"
+#include "shared/UDBUtils.h"
 
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 #include "pk/codepage.h"
 #include "pk/dataconn/DMConnection.h"
 #include "pk/dataconn/connutils.h"

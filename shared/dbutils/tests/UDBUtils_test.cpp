@@ -1,5 +1,5 @@
 // The database utilities and the grid filter against a real database.
-#include "UDBUtils.h"
+#include "shared/UDBUtils.h"
 
 #include "pk/dataconn/DMConnection.h"
 #include "pk/dataconn/connutils.h"

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 
 namespace Funcoes {
 

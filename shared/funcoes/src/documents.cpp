@@ -2,7 +2,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 #include "pk/ini.h"
 #include "utf.h"
 

@@ -1,4 +1,4 @@
-#include "MD5.h"
+#include "shared/MD5.h"
 
 #include <openssl/evp.h>
 

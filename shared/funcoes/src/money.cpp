@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 
 namespace Funcoes {
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <system_error>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
 #include "pk/process.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
 #include "utf.h"

@@ -6,8 +6,8 @@
 #include <QThread>
 #include <QWidget>
 
-#include "Funcoes.h"
-#include "FuncoesUi.h"
+#include "shared/Funcoes.h"
+#include "shared/FuncoesUi.h"
 #include "utf.h"
 
 namespace Funcoes {

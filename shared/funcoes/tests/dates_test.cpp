@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 
 using namespace Funcoes;
 using namespace std::chrono;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "MD5.h"
+#include "shared/MD5.h"
 
 using namespace MD5;
 

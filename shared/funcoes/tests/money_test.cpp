@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 
 using namespace Funcoes;
 

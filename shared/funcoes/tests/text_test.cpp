@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 
 using namespace Funcoes;
 

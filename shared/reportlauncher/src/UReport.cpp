@@ -1,4 +1,4 @@
-#include "UReport.h"
+#include "shared/UReport.h"
 
 #include <cmath>
 

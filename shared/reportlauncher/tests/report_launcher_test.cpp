@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "UReport.h"
+#include "shared/UReport.h"
 #include "pk/ini.h"
 
 using namespace UReport;

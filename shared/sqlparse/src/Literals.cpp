@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 #include "Scan.h"
 #include "pk/ini.h"
 

@@ -1,4 +1,4 @@
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 
 #include <functional>
 

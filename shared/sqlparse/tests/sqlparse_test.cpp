@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 
 using namespace SQLParse;
 

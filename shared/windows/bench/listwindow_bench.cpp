@@ -2,7 +2,7 @@
 // The table has the index a name-ordered list needs, as the schema gives the list tables;
 // BENCH_NO_INDEX=1 leaves it out: the server then sorts all rows before the first one arrives,
 // which dominates the opening time.
-#include "UViz_Master.h"
+#include "shared/UViz_Master.h"
 
 #include "list_table.h"
 #include "vx/PkDataSet.h"

@@ -1,7 +1,7 @@
-#include "UCad_Master.h"
+#include "shared/UCad_Master.h"
 
-#include "Funcoes.h"
-#include "UViz_Master.h"
+#include "shared/Funcoes.h"
+#include "shared/UViz_Master.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "UEnt_Master.h"
+#include "shared/UEnt_Master.h"
 
 #include "vx/DBControls.h"
 #include "vx/VXDBGrid.h"

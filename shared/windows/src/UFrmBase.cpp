@@ -1,6 +1,6 @@
-#include "UFrmBase.h"
+#include "shared/UFrmBase.h"
 
-#include "Funcoes.h"
+#include "shared/Funcoes.h"
 #include "vx/DataSet.h"
 #include "vx/User.h"
 #include "vx/resources.h"

@@ -1,4 +1,4 @@
-#include "UGrid_Master.h"
+#include "shared/UGrid_Master.h"
 
 #include "vx/PkDataSet.h"
 

@@ -1,4 +1,4 @@
-#include "UPesq_Master.h"
+#include "shared/UPesq_Master.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "UViz_Master.h"
+#include "shared/UViz_Master.h"
 
-#include "UCad_Master.h"
+#include "shared/UCad_Master.h"
 #include "vx/resources.h"
 
 #include <QActionGroup>

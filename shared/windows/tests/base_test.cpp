@@ -4,7 +4,7 @@
 
 #include "pk/ini.h"
 
-#include "UEnt_Master.h"
+#include "shared/UEnt_Master.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>

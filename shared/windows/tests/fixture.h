@@ -1,6 +1,6 @@
 #pragma once
 // Registry, user and resource libraries for the window tests; message boxes answered by the test.
-#include "UFrmBase.h"
+#include "shared/UFrmBase.h"
 
 #include "vx/ModuleInterface.h"
 #include "vx/User.h"

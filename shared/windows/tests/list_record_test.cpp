@@ -3,9 +3,9 @@
 // the search-result message, and the lookup window.
 #include "fixture.h"
 
-#include "UCad_Master.h"
-#include "UPesq_Master.h"
-#include "UViz_Master.h"
+#include "shared/UCad_Master.h"
+#include "shared/UPesq_Master.h"
+#include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 

@@ -2,7 +2,7 @@
 // Lower-case entry points kept for code written against them; the routines live in SQLParse.h.
 #include <string>
 
-#include "SQLParse.h"
+#include "shared/SQLParse.h"
 
 namespace pk::sqlparse {
 

@@ -4,8 +4,8 @@
 // date ranges and pick-list choice, ordering by a click on a column title, the two ways of
 // searching (re-query through the grid filter, or locate), the record count label, extra query
 // parameters and the primary-key list.
-#include "UDBUtils.h"
-#include "UFrmBase.h"
+#include "shared/UDBUtils.h"
+#include "shared/UFrmBase.h"
 
 #include "vx/VXDBGrid.h"
 

@@ -4,7 +4,7 @@
 // bound parameters), formats and rounds money fields, checks required fields and CPF/CNPJ/state
 // registration numbers before saving, deletes softly where the table has TF_DEL, lets the module
 // react through OnConfirm and OnDelete, and refreshes the list window when it closes.
-#include "UGrid_Master.h"
+#include "shared/UGrid_Master.h"
 
 #include "vx/DBControls.h"
 

@@ -2,7 +2,7 @@
 // TFrmEnt_Master: the base of the modal entry dialogs: a fixed-size white dialog with a painted
 // header (module icon and caption), the buttons "Confirmar" and "Cancelar", Enter and the arrows
 // moving between fields, F12 to confirm and Esc to cancel. It never reads or writes the layout file.
-#include "UFrmBase.h"
+#include "shared/UFrmBase.h"
 
 #include <QLabel>
 #include <QToolBar>

@@ -3,7 +3,7 @@
 // window's search and presses "&Retornar": the values of the chosen columns of the current row go
 // into the caller's TResearchResult and the window closes. Closing it in any way ends the caller's
 // wait (Running becomes false).
-#include "UGrid_Master.h"
+#include "shared/UGrid_Master.h"
 
 #include <QToolBar>
 #include <QToolButton>

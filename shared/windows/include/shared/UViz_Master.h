@@ -4,7 +4,7 @@
 // of the record window (TFrmCad_Master) for insert, edit, delete or view, softly deleted rows
 // ("Exibir Registros Excluídos..."), the grid layout kept per user, and the move to a record chosen
 // in the global search (message 32022).
-#include "UGrid_Master.h"
+#include "shared/UGrid_Master.h"
 
 #include <QMenuBar>
 #include <QToolBar>
