@@ -79,13 +79,9 @@ void TGeralConfNFSe::LerParamsMunicipio() {
     else conf->Owner()->LerParamsIni();
   }
 
-  // The text is parsed again only when another one was loaded.
+  // Parsing takes milliseconds, comparing microseconds: parse only a text whose content changed.
   const std::string& params = conf->WebServices().Params;
-  if (params.data() != paramsData_ || params.size() != paramsSize_ || PIniParams.Vazio() != params.empty()) {
-    PIniParams.Carregar(params);
-    paramsData_ = params.data();
-    paramsSize_ = params.size();
-  }
+  if (!PIniParams.MesmoTexto(params)) PIniParams.Carregar(params);
 
   const std::string sec = std::to_string(codigoMunicipio_);
   xMunicipio = PIniParams.ReadString(sec, "Nome");
@@ -267,11 +263,14 @@ TConfiguracoesNFSe::TConfiguracoesNFSe(fiscal::TFiscalDFe* owner)
 
 INFSeComponente* TConfiguracoesNFSe::Componente() const { return dynamic_cast<INFSeComponente*>(Owner()); }
 
+// The general part goes last: its municipality code re-reads the parameters and re-creates the
+// adapter, which must see the copied parameter text (or replacement file) and environment, not
+// this configuration's old ones.
 void TConfiguracoesNFSe::Assign(const fiscal::TConfiguracoes& o) {
-  Geral().Assign(o.Geral());
   WebServices().Assign(o.WebServices());
   Certificados().Assign(o.Certificados());
   Arquivos().Assign(o.Arquivos());
+  Geral().Assign(o.Geral());
 }
 
 void TConfiguracoesNFSe::GravarIniArquivo(const std::string& path, bool gravarCredenciais) {

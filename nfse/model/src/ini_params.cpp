@@ -7,17 +7,29 @@ namespace nfse {
 
 void TIniParams::Limpar() {
   texto_.clear();
+  original_.clear();
+  convertido_ = false;
   ini_.clear();
   vazio_ = true;
 }
 
 void TIniParams::Carregar(std::string_view texto) {
-  if (pk::codepage::isValidUtf8(texto)) texto_.assign(texto);
-  else texto_ = pk::codepage::cp1252ToUtf8(texto);
+  convertido_ = !pk::codepage::isValidUtf8(texto);
+  if (convertido_) {
+    original_.assign(texto);
+    texto_ = pk::codepage::cp1252ToUtf8(texto);
+  } else {
+    original_.clear();
+    texto_.assign(texto);
+  }
   std::string_view t = texto_;
   if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
   ini_.loadText(t);
   vazio_ = t.empty();
+}
+
+bool TIniParams::MesmoTexto(std::string_view texto) const {
+  return texto == (convertido_ ? original_ : texto_);
 }
 
 const pk::IniFile* TIniParams::Secao(std::string_view secao) const {

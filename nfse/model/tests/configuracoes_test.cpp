@@ -203,3 +203,39 @@ TEST(Configuracao, FolderGetters) {
   EXPECT_TRUE(fs::is_directory(ev));
   EXPECT_EQ(0u, arq.GetPathCan().find(arq.PathGer));
 }
+
+// The text is compared by content: a new text of the same length (which std::string may keep in
+// the same buffer) must be parsed again, or the old municipality data stays in use.
+TEST(Configuracao, NewParameterTextOfSameLengthIsReadAgain) {
+  const std::string antes = "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=Betha\r\nVersao=2.02\r\n";
+  const std::string depois = "[4106902]\r\nNome=Curitibx\r\nUF=PR\r\nProvedor=Agili\r\nVersao=1.00\r\n";
+  ASSERT_EQ(antes.size(), depois.size());
+  Componente c;
+  auto& params = c.Conf().WebServices().Params;
+  params = antes;
+  EXPECT_EQ("", mensagem(c, 4106902));
+  EXPECT_EQ(proBetha, c.Conf().Geral().Provedor);
+
+  params = depois;  // same length: the buffer is reused
+  EXPECT_EQ("", mensagem(c, 4106902));
+  EXPECT_EQ(proAgili, c.Conf().Geral().Provedor);
+  EXPECT_EQ(ve100, c.Conf().Geral().Versao);
+  EXPECT_EQ("Curitibx", c.Conf().Geral().xMunicipio);
+  EXPECT_EQ("Agili", c.Conf().Geral().PIniParams.ReadString("4106902", "Provedor"));
+}
+
+// Assign resolves the municipality against the source's parameter text, not the target's old one.
+TEST(Configuracao, AssignResolvesAgainstTheCopiedParameterText) {
+  Componente a, b;
+  a.Conf().WebServices().Params = "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=Betha\r\nVersao=2.02\r\n";
+  a.Conf().Geral().SetCodigoMunicipio(4106902);
+  b.Conf().WebServices().Params = "[4106902]\r\nNome=Velha\r\nUF=PR\r\nProvedor=Ginfes\r\n";
+  b.Conf().Geral().SetCodigoMunicipio(4106902);
+  ASSERT_EQ(proGinfes, b.Conf().Geral().Provedor);
+
+  b.Conf().Assign(a.Conf());
+  EXPECT_EQ(proBetha, b.Conf().Geral().Provedor);
+  EXPECT_EQ(ve202, b.Conf().Geral().Versao);
+  EXPECT_EQ("Curitiba", b.Conf().Geral().xMunicipio);
+  EXPECT_EQ(proBetha, b.adaptador->Provedor);
+}

@@ -93,8 +93,6 @@ class TGeralConfNFSe : public fiscal::TGeralConf {
 
  private:
   std::int32_t codigoMunicipio_ = 0;
-  const char* paramsData_ = nullptr;  // which Params text PIniParams holds
-  size_t paramsSize_ = 0;
 };
 
 class TArquivosConfNFSe : public fiscal::TArquivosConf {

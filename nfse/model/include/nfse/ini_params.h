@@ -18,6 +18,9 @@ class TIniParams {
   bool Vazio() const { return vazio_; }
   // The text last loaded (UTF-8).
   const std::string& Texto() const { return texto_; }
+  // True when `texto` is, byte for byte, what Carregar last received (so parsing it again would
+  // give the same content).
+  bool MesmoTexto(std::string_view texto) const;
 
   bool SectionExists(std::string_view secao) const;
   bool ValueExists(std::string_view secao, std::string_view chave) const;
@@ -29,6 +32,8 @@ class TIniParams {
 
  private:
   std::string texto_;
+  std::string original_;  // the bytes received, kept only when texto_ is their conversion
+  bool convertido_ = false;
   pk::IniFile ini_;
   bool vazio_ = true;
 };
