@@ -1,8 +1,10 @@
 #include "fiscal/datetime.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -110,17 +112,44 @@ void SleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+namespace {
+// The date-time tokens the formatter knows, longest first so "yyyy" wins over "yy".
+constexpr std::string_view kTokens[] = {"yyyy", "yy", "mm", "dd", "hh", "nn", "ss", "zzz"};
+
+size_t TokenAt(std::string_view pat, size_t i) {
+  for (size_t t = 0; t < std::size(kTokens); ++t) {
+    std::string_view tok = kTokens[t];
+    if (i + tok.size() > pat.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < tok.size() && same; ++k)
+      same = std::tolower(static_cast<unsigned char>(pat[i + k])) == tok[k];
+    if (same) return t;
+  }
+  return std::size(kTokens);
+}
+
+// The first token after position `i`, skipping quoted parts and other characters.
+std::string_view NextToken(std::string_view pat, size_t i) {
+  while (i < pat.size()) {
+    char c = pat[i];
+    if (c == '"' || c == '\'') {
+      size_t e = pat.find(c, i + 1);
+      i = e == std::string_view::npos ? pat.size() : e + 1;
+      continue;
+    }
+    size_t t = TokenAt(pat, i);
+    if (t < std::size(kTokens)) return kTokens[t];
+    ++i;
+  }
+  return {};
+}
+}  // namespace
+
 std::string FormatDateTime(std::string_view pat, TDateTime dt) {
   TDateParts p = DecodeDateTime(dt);
   std::string out;
   auto num = [&](int v, int w) { char b[16]; std::snprintf(b, sizeof b, "%0*d", w, v); out += b; };
-  auto at = [&](size_t i, const char* tok) {
-    size_t n = std::char_traits<char>::length(tok);
-    if (i + n > pat.size()) return false;
-    for (size_t k = 0; k < n; ++k)
-      if (std::tolower(static_cast<unsigned char>(pat[i + k])) != tok[k]) return false;
-    return true;
-  };
+  std::string_view last;  // the previous token, to tell minutes from months
   for (size_t i = 0; i < pat.size();) {
     char c = pat[i];
     if (c == '"' || c == '\'') {
@@ -128,15 +157,23 @@ std::string FormatDateTime(std::string_view pat, TDateTime dt) {
       if (e == std::string_view::npos) e = pat.size();
       out.append(pat.substr(i + 1, e - i - 1));
       i = e + 1;
-    } else if (at(i, "yyyy")) { num(p.year, 4); i += 4; }
-    else if (at(i, "yy")) { num(p.year % 100, 2); i += 2; }
-    else if (at(i, "mm")) { num(p.month, 2); i += 2; }
-    else if (at(i, "dd")) { num(p.day, 2); i += 2; }
-    else if (at(i, "hh")) { num(p.hour, 2); i += 2; }
-    else if (at(i, "nn")) { num(p.minute, 2); i += 2; }
-    else if (at(i, "ss")) { num(p.second, 2); i += 2; }
-    else if (at(i, "zzz")) { num(p.msec, 3); i += 3; }
-    else { out += c; ++i; }
+      continue;
+    }
+    size_t t = TokenAt(pat, i);
+    if (t == std::size(kTokens)) { out += c; ++i; continue; }
+    std::string_view tok = kTokens[t];
+    i += tok.size();
+    // "mm" right after an hour or right before seconds is the minute ("hh:mm:ss"), else the month.
+    if (tok == "mm" && (last == "hh" || NextToken(pat, i) == "ss")) tok = "nn";
+    last = tok;
+    if (tok == "yyyy") num(p.year, 4);
+    else if (tok == "yy") num(p.year % 100, 2);
+    else if (tok == "mm") num(p.month, 2);
+    else if (tok == "dd") num(p.day, 2);
+    else if (tok == "hh") num(p.hour, 2);
+    else if (tok == "nn") num(p.minute, 2);
+    else if (tok == "ss") num(p.second, 2);
+    else num(p.msec, 3);
   }
   return out;
 }

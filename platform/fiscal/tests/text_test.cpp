@@ -60,6 +60,24 @@ TEST(DateTime, EncodingFormattingAndParsing) {
   EXPECT_EQ(StringToDateTimeFmt("lixo", "DD/MM/YYYY"), 0);
 }
 
+TEST(DateTime, MmIsTheMinuteBesideHoursOrSeconds) {
+  const TDateTime dt = EncodeDateTime(2024, 3, 7, 9, 41, 5);
+  const std::pair<const char*, const char*> cases[] = {
+      {"hh:mm:ss", "09:41:05"},
+      {"yyyy-mm-dd hh:mm:ss", "2024-03-07 09:41:05"},
+      {"yyyy-mm-dd\"T\"hh:mm:ss", "2024-03-07T09:41:05"},
+      {"HH:MM", "09:41"},
+      {"hhmmss", "094105"},
+      {"mm:ss", "41:05"},
+      {"dd/mm/yyyy", "07/03/2024"},
+      {"yyyymmddhhnnss", "20240307094105"},
+      {"mm/yyyy", "03/2024"},
+      {"hh dd/mm", "09 07/03"},
+      {"dd/mm/yyyy hh:nn", "07/03/2024 09:41"},
+  };
+  for (const auto& [pattern, expected] : cases) EXPECT_EQ(FormatDateTime(pattern, dt), expected) << pattern;
+}
+
 TEST(DateTime, ClockAndSleeperAreInjectable) {
   SetClock([] { return std::time_t(1714557600); });  // 2024-05-01 10:00:00 UTC
   EXPECT_EQ(ClockNow(), 1714557600);

@@ -38,7 +38,8 @@ void SetSleeper(TSleeper sleeper);  // nullptr restores the real sleep
 void SleepMs(int ms);
 
 // Formats with the tokens yyyy, yy, mm, dd, hh, nn, ss, zzz (case-insensitive, as the layouts write
-// them); "..." quoted parts and any other character are copied. Example: "yyyy-mm-dd\"T\"hh:nn:ss".
+// them); "..." quoted parts and any other character are copied. "mm" is the minute when it follows
+// an hour or precedes seconds ("hh:mm:ss"), the month otherwise. Example: "yyyy-mm-dd\"T\"hh:nn:ss".
 std::string FormatDateTime(std::string_view pattern, TDateTime dt);
 
 // Reads "yyyy-mm-dd", "yyyy-mm-ddThh:nn:ss[.zzz][zone]" or "yyyy-mm-dd hh:nn:ss"; 0 for empty or bad text.
