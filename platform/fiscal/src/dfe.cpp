@@ -51,8 +51,11 @@ void TFiscalDFe::GerarException(const std::string& msg, const std::exception& ca
 bool TFiscalDFe::Gravar(const std::string& nomeArquivo, const std::string& conteudo, const std::string& path) {
   try {
     fs::path p(nomeArquivo);
+    // A ".." part would climb out of the base folder (names reach here from outside data).
+    for (const fs::path& part : p)
+      if (part == "..") throw EFiscalDFeException("Nome de arquivo inválido: " + nomeArquivo);
     std::string name = SafeFileName(p.filename().string());
-    if (name.empty()) throw EFiscalDFeException("Nome de arquivo não informado");
+    if (name.empty() || name == "." || name == "..") throw EFiscalDFeException("Nome de arquivo não informado");
     fs::path base = !path.empty() ? fs::path(path) : fs::path(Configuracoes().Arquivos().PathSalvar);
     // A relative folder part stays under the base folder (never under the working folder).
     fs::path dir = !p.has_parent_path() ? base : p.parent_path().is_absolute() ? p.parent_path() : base / p.parent_path();

@@ -36,6 +36,14 @@ TEST(FiscalDFe, GravarKeepsNamesSafeAndReportsFailures) {
   EXPECT_TRUE(dfe.Gravar("Rps 1/..;rm -rf.xml", "x", dir + "/out"));
   EXPECT_TRUE(std::filesystem::exists(dir + "/out/Rps 1/..rm-rf.xml"));
   EXPECT_THROW(dfe.Gravar(dir + "/sub/", "x"), EFiscalDFeException);
+  // No ".." part climbs out of the base folder, wherever it stands.
+  for (const char* name : {"../fora.xml", "../../etc/x", "sub/../../y.xml", "a/b/../../../z.xml", "..", "sub/.."}) {
+    EXPECT_THROW(dfe.Gravar(name, "x", dir + "/base/in"), EFiscalDFeException) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/fora.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/base/y.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/z.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/etc/x"));
   try {
     dfe.Gravar("/proc/nao/pode.xml", "x");
     FAIL();

@@ -34,9 +34,10 @@ class TFiscalDFe {
   bool GerarLog(const std::string& msg);
 
   // Writes `conteudo` (bytes as given) to `nomeArquivo`: its folder part (a relative one under the
-  // base folder), else the base folder: `path`, else Arquivos.PathSalvar. The folder is created; the file name part keeps only [0-9A-Za-z._-] and
-  // must not be empty ("Nome de arquivo não informado"). Failures go through GerarException
-  // ("Erro ao salvar.") and give false.
+  // base folder), else the base folder: `path`, else Arquivos.PathSalvar. The folder is created; a
+  // name with a ".." part is refused; the file name part keeps only [0-9A-Za-z._-] and must not be
+  // empty ("Nome de arquivo não informado"). Failures go through GerarException ("Erro ao salvar.")
+  // and give false.
   bool Gravar(const std::string& nomeArquivo, const std::string& conteudo, const std::string& path = {});
 
   // Loads the parameter text into Configuracoes.WebServices.Params once: the file
