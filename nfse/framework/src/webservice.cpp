@@ -245,6 +245,8 @@ std::string TFiscalNFSeWebservice::ExtrairCorpoSoap(const std::string& aXML) {
     std::string out;
     for (const auto& f : filhos) out += f.OuterXml();
     return out;
+  } catch (const fiscal::EFiscalDtdException&) {
+    throw;  // refused, not merely malformed
   } catch (const EFiscalDFeException&) {
     // Not well-formed as a whole: cut the Body out as text.
     std::string corpo = fiscal::ExtractElement(aXML, "Body", true, false);

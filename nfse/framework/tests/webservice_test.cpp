@@ -205,6 +205,26 @@ TEST_F(WebserviceTest, SoapFaultsAndEmptyReplies) {
   EXPECT_NE(msg.find("WebService retornou um XML vazio."), std::string::npos) << msg;
 }
 
+TEST_F(WebserviceTest, RepliesWithADtdAreRefused) {
+  // Ten levels of ten would make a message of gigabytes; a plain reply behind a DTD is refused too.
+  std::string dtd = "<!DOCTYPE soap:Envelope [<!ENTITY a0 \"erro \">";
+  for (int i = 1; i < 10; ++i) {
+    dtd += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) dtd += "&a" + std::to_string(i - 1) + ";";
+    dtd += "\">";
+  }
+  dtd += "]>";
+  for (const std::string& corpo :
+       {dtd + Envelope("<soap:Fault><faultcode>F</faultcode><faultstring>&a9;</faultstring></soap:Fault>"),
+        dtd + Envelope("<RecepcionarResponse><return>OK</return></RecepcionarResponse>")}) {
+    server.SetDefaultReply(Resposta(200, "text/xml; charset=utf-8", corpo));
+    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+    std::string msg = MensagemDe([&] { ws.Recepcionar("", "<m/>"); });
+    EXPECT_NE(msg.find("documento com DTD (DOCTYPE) não é aceito"), std::string::npos) << msg.substr(0, 300);
+    EXPECT_LT(msg.size(), 1000u);
+  }
+}
+
 TEST_F(WebserviceTest, ReplyEncodingIsNormalisedToUtf8Once) {
   const std::string latin1 = pk::codepage::utf8ToCp1252(
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><c>SÃO JOSÉ</c></r>");

@@ -18,6 +18,9 @@ void InitXml();
 
 using xmlDocPtr = struct _xmlDoc*;
 namespace fiscal::detail {
+// Every parse of a whole document in this layer: no network, no DTD (refused), a root element.
+// Throws EFiscalDFeException("XML inválido...") naming the line and the parser's reason.
+xmlDocPtr ParseDoc(std::string_view xml);
 // Our serialiser over a raw libxml2 document (see TFiscalXmlDocument::Xml).
 std::string SerializeDoc(xmlDocPtr doc, bool withDeclaration);
 }  // namespace fiscal::detail

@@ -67,19 +67,6 @@ struct DocGuard {
   ~DocGuard() { if (d) xmlFreeDoc(d); }
 };
 
-xmlDocPtr parse(std::string_view xml) {
-  detail::InitXml();
-  xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!d || !xmlDocGetRootElement(d)) {
-    const xmlError* e = xmlGetLastError();
-    std::string m = e && e->message ? detail::Trim(e->message) : std::string();
-    if (d) xmlFreeDoc(d);
-    throw EFiscalDFeException("XML inválido" + (m.empty() ? std::string() : ": " + m));
-  }
-  return d;
-}
-
 bool hasDeclaration(std::string_view xml) {
   size_t i = 0;
   if (xml.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
@@ -310,7 +297,7 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
   }
 
   DocGuard g;
-  g.d = parse(ConteudoXML);
+  g.d = detail::ParseDoc(ConteudoXML);
   xmlNodePtr root = xmlDocGetRootElement(g.d);
   xmlNodePtr doc = docElement.empty() ? root : findElement(root, localOf(docElement));
   if (!doc) throw EFiscalDFeException("Elemento para assinatura não encontrado: " + std::string(docElement));
@@ -376,7 +363,7 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
   try {
     initXmlSec();
     DocGuard g;
-    g.d = parse(ConteudoXML);
+    g.d = detail::ParseDoc(ConteudoXML);
     std::string idName = IdAttr.empty() ? std::string("Id") : std::string(IdAttr);
     // One pass: every Id value and every Signature element.
     std::unordered_map<std::string, xmlNodePtr> ids;
@@ -497,11 +484,11 @@ bool TDFeSSL::Validar(std::string_view ConteudoXML, const std::string& ArqSchema
     }
   }
   std::vector<std::string> errs;
-  xmlDocPtr d = xmlReadMemory(ConteudoXML.data(), static_cast<int>(ConteudoXML.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!d) {
-    const xmlError* e = xmlGetLastError();
-    MsgErro = "XML inválido" + std::string(e && e->message ? ": " + detail::Trim(e->message) : "");
+  xmlDocPtr d = nullptr;
+  try {
+    d = detail::ParseDoc(ConteudoXML);
+  } catch (const EFiscalDFeException& e) {
+    MsgErro = e.what();
     return false;
   }
   xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);

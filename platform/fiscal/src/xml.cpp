@@ -162,6 +162,14 @@ xmlParserInputPtr localOnlyLoader(const char* url, const char* id, xmlParserCtxt
 }
 
 void noXmlMessages(void*, const char*, ...) {}
+
+// No platform sends a DTD, and one lets a small document expand its entities without limit: the
+// parser stops at the DOCTYPE, before any declaration in it is read.
+void refuseDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+  *static_cast<bool*>(c->_private) = true;
+  xmlStopParser(c);
+}
 }  // namespace
 
 namespace detail {
@@ -176,6 +184,26 @@ void InitXml() {
   // Errors are reported through our exceptions and messages, never printed (per-thread setting).
   xmlSetGenericErrorFunc(nullptr, noXmlMessages);
 }
+xmlDocPtr ParseDoc(std::string_view xml) {
+  InitXml();
+  xmlParserCtxtPtr ctx = xmlNewParserCtxt();
+  if (!ctx) throw EFiscalDFeException("Falha ao criar o analisador XML");
+  bool hasDtd = false;
+  ctx->_private = &hasDtd;
+  ctx->sax->internalSubset = refuseDtd;
+  xmlDocPtr d = xmlCtxtReadMemory(ctx, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  const bool ok = !hasDtd && d && xmlDocGetRootElement(d);
+  std::string msg = "XML inválido";
+  if (const xmlError* e = xmlCtxtGetLastError(ctx); !ok && !hasDtd && e && e->message)
+    msg += " (linha " + std::to_string(e->line) + "): " + Trim(e->message);
+  xmlFreeParserCtxt(ctx);
+  if (ok) return d;
+  if (d) xmlFreeDoc(d);
+  if (hasDtd) throw EFiscalDtdException(msg + ": documento com DTD (DOCTYPE) não é aceito");
+  throw EFiscalDFeException(msg);
+}
+
 std::string SerializeDoc(xmlDocPtr doc, bool withDeclaration) {
   std::string out;
   if (withDeclaration) out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -419,23 +447,7 @@ void TFiscalXmlDocument::Clear() {
 }
 
 void TFiscalXmlDocument::LoadFromXml(std::string_view xml) {
-  detail::InitXml();
-  xmlParserCtxtPtr ctx = xmlNewParserCtxt();
-  if (!ctx) throw EFiscalDFeException("Falha ao criar o analisador XML");
-  xmlDocPtr d = xmlCtxtReadMemory(ctx, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!d || !xmlDocGetRootElement(d)) {
-    std::string msg = "XML inválido";
-    const xmlError* e = xmlCtxtGetLastError(ctx);
-    if (e && e->message) {
-      std::string m = detail::Trim(e->message);
-      msg += " (linha " + std::to_string(e->line) + "): " + m;
-    }
-    if (d) xmlFreeDoc(d);
-    xmlFreeParserCtxt(ctx);
-    throw EFiscalDFeException(msg);
-  }
-  xmlFreeParserCtxt(ctx);
+  xmlDocPtr d = detail::ParseDoc(xml);
   freeDoc(doc_);
   doc_ = d;
   doc_->_private = new Pending;

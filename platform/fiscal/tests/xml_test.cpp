@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/exception.h"
+#include "fiscal/ssl.h"
 #include "fiscal/xml.h"
 
 using namespace fiscal;
@@ -35,6 +36,41 @@ TEST(XmlDocument, MalformedTextRaisesWithTheParserMessage) {
     EXPECT_NE(std::string(e.what()).find("XML inválido (linha 1)"), std::string::npos) << e.what();
   }
   EXPECT_THROW(doc.LoadFromXml(""), EFiscalDFeException);
+}
+
+TEST(XmlDocument, DocumentsWithADtdAreRefusedByEveryParse) {
+  // Entities that would grow to gigabytes, an outside file, and a bare DOCTYPE.
+  std::string laughs = "<!DOCTYPE r [<!ENTITY a0 \"lol\">";
+  for (int i = 1; i < 10; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&a" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><r>&a9;</r>";
+  const std::string docs[] = {
+      laughs,
+      "<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r>x</r>",
+      "<!DOCTYPE r><r/>",
+  };
+  TDFeSSL ssl;
+  for (const std::string& xml : docs) {
+    TFiscalXmlDocument doc;
+    try {
+      doc.LoadFromXml(xml);
+      ADD_FAILURE() << xml;
+    } catch (const EFiscalDtdException& e) {
+      EXPECT_STREQ(e.what(), "XML inválido: documento com DTD (DOCTYPE) não é aceito");
+    }
+    std::string msg;
+    EXPECT_FALSE(ssl.Validar(xml, std::string(PK_TEST_DATA) + "/tests/data/lote.xsd", msg));
+    EXPECT_NE(msg.find("DTD"), std::string::npos) << msg;
+    EXPECT_FALSE(ssl.VerificarAssinatura(xml, msg));
+    EXPECT_NE(msg.find("DTD"), std::string::npos) << msg;
+  }
+  // The word in text is no DTD.
+  TFiscalXmlDocument doc;
+  doc.LoadFromXml("<r>&lt;!DOCTYPE r&gt;<![CDATA[<!DOCTYPE r>]]></r>");
+  EXPECT_EQ(doc.Root().Content(), "<!DOCTYPE r><!DOCTYPE r>");
 }
 
 TEST(XmlDocument, SoapBodyFragmentReparsesOnItsOwn) {
