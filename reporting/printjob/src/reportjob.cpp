@@ -5,7 +5,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "pk/codepage.h"
 #include "pk/report/format.h"
 #include "shared/SQLParse.h"
 #include "sqldatasource.h"
@@ -16,11 +15,6 @@ using pk::report::ReportError;
 
 namespace {
 
-QString section(const char* stem, int n) { return QString::fromLatin1(stem) + QString::asprintf("%03d", n); }
-QString str(const pk::IniFile& ini, const QString& sec, const char* key, const QString& def = {}) {
-  auto v = ini.find(sec.toStdString(), key);
-  return v ? QString::fromStdString(*v) : def;
-}
 QString withSuffix(const QString& path, const char* suffix) {
   QFileInfo fi(path);
   QString base = fi.path() + u'/' + fi.completeBaseName();
@@ -47,40 +41,6 @@ QString valueText(const QVariant& v, int kind) {
   }
 }
 
-// The values of a check-list choice such as ('1', '7'): each quoted or bare item.
-QStringList checkListItems(const QString& text) {
-  QStringList out;
-  QString t = text.trimmed();
-  if (t.startsWith(u'(')) t = t.mid(1);
-  if (t.endsWith(u')')) t.chop(1);
-  int i = 0, n = t.size();
-  while (i < n) {
-    while (i < n && (t[i].isSpace() || t[i] == u',')) ++i;
-    if (i >= n) break;
-    QString item;
-    if (t[i] == u'\'') {
-      ++i;
-      while (i < n) {
-        if (t[i] == u'\'') {
-          if (i + 1 < n && t[i + 1] == u'\'') {
-            item += u'\'';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += t[i++];
-      }
-    } else {
-      while (i < n && t[i] != u',') item += t[i++];
-      item = item.trimmed();
-    }
-    out << item;
-  }
-  return out;
-}
-
 }  // namespace
 
 QString quoted(const QString& text) {
@@ -94,14 +54,16 @@ pk::report::DataSource* ReportJob::Slot::source() const {
   return table.get();
 }
 
-ReportJob::ReportJob(QSqlDatabase db, RunSettings settings) : db_(std::move(db)), s_(std::move(settings)) {
-  if (!s_.definitionPath.isEmpty()) {
-    def_.load(s_.definitionPath.toStdString());
-    values_ = pk::IniFile(withSuffix(s_.definitionPath, ".rfv").toStdString());
-  }
-}
+ReportJob::ReportJob(QSqlDatabase db, RunSettings settings)
+    : db_(std::move(db)),
+      s_(std::move(settings)),
+      def_(s_.definitionPath),
+      values_(s_.definitionPath.isEmpty() ? QString() : reportfiles::FilterValuesPathFor(s_.definitionPath)) {}
 
-QString ReportJob::title() const { return str(def_, QStringLiteral("INFORMACOES"), "Nome", QStringLiteral("Relatório")); }
+QString ReportJob::title() const {
+  const QString nome = def_.Info().Nome;
+  return nome.isEmpty() ? QStringLiteral("Relatório") : nome;
+}
 QString ReportJob::templatePath() const { return withSuffix(s_.definitionPath, ".fr3"); }
 QString ReportJob::mainSql() const {
   return !slots_.empty() && slots_[0].query ? slots_[0].query->sql() : QString();
@@ -114,26 +76,19 @@ int ReportJob::datasetCount() const {
 }
 
 void ReportJob::createDatasets() {
-  int count = int(def_.readInteger("DATASETS", "Count", 0));
+  const int count = def_.DataSetCount();
   for (int n = 1; n <= count; ++n) {
-    QString sec = section("DATASET", n);
-    std::string secS = sec.toStdString();
+    const reportfiles::TDataSetDef d = def_.DataSet(n);
     Slot slot;
-    slot.name = str(def_, sec, "Name");
-    slot.fromFile = def_.readBool(secS, "LoadFromFile", false);
-    slot.executed = def_.readBool(secS, "Executed", false);
+    slot.name = d.Name;
+    slot.fromFile = d.LoadFromFile;
+    slot.executed = d.Executed;
+    slot.displayFormats = d.DisplayFormats;
+    slot.editMasks = d.EditMasks;
     if (slot.fromFile && s_.mode != Mode::Designer) {
       slot.table = std::make_unique<pk::report::MemoryTable>();
     } else if (slot.executed) {
-      // The statement is stored as hex bytes in SQL, SQL1, SQL2, ... (Windows-1252 text).
-      std::string bytes;
-      for (int k = 0;; ++k) {
-        std::string key = k == 0 ? "SQL" : "SQL" + std::to_string(k);
-        if (!def_.valueExists(secS, key)) break;
-        auto b = def_.readBinary(secS, key);
-        bytes.append(b.begin(), b.end());
-      }
-      slot.query = std::make_unique<SqlDataSource>(db_, QString::fromStdString(pk::codepage::cp1252ToUtf8(bytes)));
+      slot.query = std::make_unique<SqlDataSource>(db_, d.SQL);
     }
     if (slot.source() && slot.name.trimmed().isEmpty())
       throw ReportError(QStringLiteral("O conjunto de dados %1 não tem nome.").arg(n));
@@ -149,63 +104,63 @@ void ReportJob::loadFilters() {
     if (q.next()) companies = q.value(0).toInt();
   }
   const auto& fs = pk::report::defaultFormatSettings();
-  int count = int(def_.readInteger("FILTERS", "Count", 0));
+  const int count = def_.FilterCount();
   for (int n = 1; n <= count; ++n) {
-    QString sec = section("FILTER", n);
-    std::string secS = sec.toStdString();
+    const reportfiles::TFilterDef d = def_.Filter(n);
+    const reportfiles::TFilterValue v = values_.Value(n);
     Filter f;
-    f.ranged = def_.readBool(secS, "Ranged", true);
-    f.used = values_.readBool(secS, "Used", false);
-    f.name = str(def_, sec, "Name");
-    f.description = str(def_, sec, "Description");
-    f.field = str(def_, sec, "Nome Campo");
+    f.ranged = d.RunnerRanged();
+    f.used = v.Used;
+    f.name = d.Name;
+    f.description = d.Description;
+    f.field = d.FieldName;
     f.show = !(companies == 1 && f.name == u"CodEmpresa");
-    QString type = str(def_, sec, "DataType");
-    QString ini = str(values_, sec, "ValorIni"), fin = str(values_, sec, "ValorFin");
-    if (type == u"Inteiro") {
+    const QString& ini = v.ValorIni;
+    const QString& fin = v.ValorFin;
+    using reportfiles::TFilterKind;
+    if (d.Kind == TFilterKind::Inteiro) {
       bool ok;
       qlonglong a = ini.trimmed().toLongLong(&ok);
       f.start = ok ? a : 0;
       qlonglong b = fin.trimmed().toLongLong(&ok);
       f.end = ok ? b : 0;
       f.kind = 0;
-    } else if (type == u"Decimal") {
+    } else if (d.Kind == TFilterKind::Decimal) {
       bool ok;
       double a = pk::report::textToFloat(ini, &ok, fs);
       f.start = ok ? a : 0.0;
       double b = pk::report::textToFloat(fin, &ok, fs);
       f.end = ok ? b : 0.0;
       f.kind = 1;
-    } else if (type == u"Data" || type == u"Hora") {
-      f.kind = type == u"Data" ? 2 : 3;
+    } else if (d.Kind == TFilterKind::Data || d.Kind == TFilterKind::Hora) {
+      f.kind = d.Kind == TFilterKind::Data ? 2 : 3;
       auto read = [&](const QString& t) {
         QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
         if (f.kind == 2) {
-          QDate d = pk::report::textToDate(t, fs);
-          return d.isValid() ? QDateTime(d, QTime(0, 0)) : zero;
+          QDate day = pk::report::textToDate(t, fs);
+          return day.isValid() ? QDateTime(day, QTime(0, 0)) : zero;
         }
         QTime tm = pk::report::textToTime(t);
         return tm.isValid() ? QDateTime(zero.date(), tm) : zero;
       };
       f.start = read(ini);
       f.end = read(fin);
-    } else if (type == u"String") {
-      bool lookup = !str(def_, sec, "Lookup SQL").isEmpty() && !str(def_, sec, "Lookup Visualização").isEmpty() &&
-                    !str(def_, sec, "Lookup Chave").isEmpty();
-      f.kind = lookup ? 5 : 4;
-      f.stringValue = str(values_, sec, "StringValue");
+    } else if (d.Kind == TFilterKind::String) {
+      // The runner reads no List: a filter is a lookup or free text.
+      f.kind = d.IsLookup() ? 5 : 4;
+      f.stringValue = v.StringValue;
       f.start = ini;
-    } else if (type == u"CheckList") {
+    } else if (d.Kind == TFilterKind::CheckList) {
       f.kind = 8;
       f.start = ini;
     }
-    // A value takes part only in the run the launcher set it for.
-    values_.writeString(secS, "Used", "0");
     filters_.push_back(std::move(f));
   }
-  if (count > 0 && !values_.path().empty()) {
+  // A value takes part only in the run the launcher set it for.
+  if (count > 0 && !values_.Path().isEmpty()) {
+    values_.ResetUsed(count);
     try {
-      values_.save();
+      values_.Save();
     } catch (const std::exception&) {
       // A read-only folder must not stop the report; the flags stay as they were.
     }
@@ -263,7 +218,7 @@ void ReportJob::applyFilters(SqlDataSource& q) {
       cond = F + QStringLiteral(" = ") + textMark(vs, f.start.toString());
       q.setParam(vs, f.start.toString());
     } else if (f.kind == 8) {
-      QStringList items = checkListItems(f.start.toString());
+      QStringList items = reportfiles::CheckListValues(f.start.toString());
       if (items.isEmpty()) continue;
       QStringList marks;
       for (int i = 0; i < items.size(); ++i) {
@@ -299,14 +254,8 @@ void ReportJob::openDatasets() {
       loadDataPacket(xmlPath, *slot.table);
       if (k == 0) main_ = slot.table.get();
     } else if (slot.query) {
-      std::string sec = section("DATASET", int(k) + 1).toStdString();
-      for (const auto& [key, value] : def_.values(sec)) {
-        QString qk = QString::fromStdString(key);
-        if (qk.endsWith(QStringLiteral(".DisplayFormat"), Qt::CaseInsensitive))
-          slot.query->setDisplayFormat(qk.left(qk.size() - 14), QString::fromStdString(value));
-        else if (qk.endsWith(QStringLiteral(".EditMask"), Qt::CaseInsensitive))
-          slot.query->setEditMask(qk.left(qk.size() - 9), QString::fromStdString(value));
-      }
+      for (const auto& [field, format] : slot.displayFormats) slot.query->setDisplayFormat(field, format);
+      for (const auto& [field, mask] : slot.editMasks) slot.query->setEditMask(field, mask);
       if (k > 0) slot.query->setMaster(main_);
       else applyFilters(*slot.query);
       slot.query->open();
@@ -314,11 +263,14 @@ void ReportJob::openDatasets() {
       continue;
     }
     if (slot.table) {
-      std::string sec = section("DATASET", int(k) + 1).toStdString();
       for (int i = 0; i < slot.table->fieldCount(); ++i) {
         auto fi = slot.table->field(i);
-        if (pk::report::isNumeric(fi.kind))
-          slot.table->setDisplayFormat(i, str(def_, QString::fromStdString(sec), (fi.name + QStringLiteral(".DisplayFormat")).toUtf8().constData()));
+        if (!pk::report::isNumeric(fi.kind)) continue;
+        for (const auto& [field, format] : slot.displayFormats)
+          if (field.compare(fi.name, Qt::CaseInsensitive) == 0) {
+            slot.table->setDisplayFormat(i, format);
+            break;
+          }
       }
     }
   }

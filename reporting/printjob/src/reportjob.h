@@ -8,7 +8,7 @@
 #include <QVariant>
 
 #include "cmdline.h"
-#include "pk/ini.h"
+#include "shared/ReportFiles.h"
 #include "pk/report/report.h"
 #include "sqldatasource.h"
 
@@ -45,6 +45,7 @@ class ReportJob {
   struct Slot {
     QString name;
     bool fromFile = false, executed = false;
+    QList<QPair<QString, QString>> displayFormats, editMasks;
     std::unique_ptr<SqlDataSource> query;
     std::unique_ptr<pk::report::MemoryTable> table;
     pk::report::DataSource* source() const;
@@ -53,7 +54,8 @@ class ReportJob {
 
   QSqlDatabase db_;
   RunSettings s_;
-  pk::IniFile def_, values_;
+  reportfiles::TReportDefinition def_;
+  reportfiles::TFilterValues values_;
   std::vector<Slot> slots_;
   std::vector<Filter> filters_;
   pk::report::DataSource* main_ = nullptr;

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "pk/codepage.h"
 #include "pk/ini.h"
+#include "shared/ReportFiles.h"
 #include "pk/process.h"
 
 namespace UReport {
@@ -14,22 +14,6 @@ namespace UReport {
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
-
-std::string sectionName(const char* stem, int n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%03d", stem, n);
-  return buf;
-}
-
-QString read(const pk::IniFile& ini, const std::string& sec, const char* key, const char* def = "") {
-  return QString::fromStdString(ini.readString(sec, key, def));
-}
-
-// Numbers as the workstation writes them: decimal comma, no thousands separators.
-QString floatText(double v) {
-  QString s = QString::number(v, 'g', 15);
-  return s.replace(u'.', u',');
-}
 
 // The runner started last by this program; only this one is ever ended.
 int gRunnerPid = 0;
@@ -39,8 +23,8 @@ int gRunnerPid = 0;
 QString TReportFilter::asString(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return {};
   switch (v.typeId()) {
-    case QMetaType::Double: return floatText(v.toDouble());
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::Double: return reportfiles::DecimalText(v.toDouble());
+    case QMetaType::QDate: return reportfiles::DateText(v.toDate());
     default: return v.toString();
   }
 }
@@ -77,63 +61,56 @@ QDate TReportFilter::asDate(const QVariant& v) {
 
 TReport::TReport(const QString& reportName, const QString& programDir)
     : FName(reportName), FProgramDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir) {
-  QString base = FProgramDir + QStringLiteral("/Reports/") + FName;
-  FFile = std::make_unique<pk::IniFile>((base + QStringLiteral(".zqd")).toStdString());
-  FFiltersFile = std::make_unique<pk::IniFile>((base + QStringLiteral(".rfv")).toStdString());
-  FDescription = read(*FFile, "INFORMACOES", "DescricaoRel");
-  FExcel = FFile->readBool("INFORMACOES", "Excel", false);
-  FQueryCount = int(FFile->readInteger("DATASETS", "Count", 0));
-  QString tipo = read(*FFile, "INFORMACOES", "Tipo", "R");
+  const QString path = FProgramDir + QStringLiteral("/Reports/") + FName + QStringLiteral(".zqd");
+  FFile = std::make_unique<reportfiles::TReportDefinition>(path);
+  FFiltersFile = std::make_unique<reportfiles::TFilterValues>(reportfiles::FilterValuesPathFor(path));
+  const reportfiles::TReportInfo info = FFile->Info();
+  FDescription = info.DescricaoRel;
+  FExcel = info.Excel;
+  FQueryCount = FFile->DataSetCount();
+  const QString& tipo = info.Tipo;
   FReportType = tipo == u"R" ? rtRaveReports : tipo == u"F" ? rtFastReports : tipo == u"G" ? rtChart : rtNone;
   LoadFilters();
 }
 
 TReport::~TReport() = default;
 
-QString TReport::DefinitionPath() const { return QString::fromStdString(FFile->path()); }
+QString TReport::DefinitionPath() const { return FFile->Path(); }
 
 void TReport::LoadFilters() {
-  int count = int(FFile->readInteger("FILTERS", "Count", 0));
+  using reportfiles::TFilterKind;
+  const int count = FFile->FilterCount();
   for (int n = 1; n <= count; ++n) {
-    std::string sec = sectionName("FILTER", n);
-    QString type = read(*FFile, sec, "DataType");
+    const reportfiles::TFilterDef d = FFile->Filter(n);
     auto f = std::make_unique<TReportFilter>(this);
-    f->FCaption = read(*FFile, sec, "Description");
-    f->FRequired = FFile->readBool(sec, "Required", false);
-    if (type == u"Inteiro") {
-      f->FFilterType = fitInteger;
-      f->FRanged = FFile->readBool(sec, "Ranged", false);
-    } else if (type == u"Decimal") {
-      f->FFilterType = fitNumeric;
-      f->FRanged = FFile->readBool(sec, "Ranged", false);
-    } else if (type == u"Data") {
-      f->FFilterType = fitDate;
-      f->FRanged = FFile->readBool(sec, "Ranged", true);
-    } else if (type == u"Hora") {
-      f->FFilterType = fitTime;
-    } else if (type == u"String") {
-      QString sql = read(*FFile, sec, "Lookup SQL"), view = read(*FFile, sec, "Lookup Visualização"),
-              key = read(*FFile, sec, "Lookup Chave");
-      auto bytes = FFile->readBinary(sec, "List");
-      QString list = QString::fromStdString(pk::codepage::cp1252ToUtf8(std::string(bytes.begin(), bytes.end())));
-      QStringList lines = list.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-      if (!sql.isEmpty() && !view.isEmpty() && !key.isEmpty()) {
-        f->FFilterType = fitLookup;
-        f->FSQL = sql, f->FView = view, f->FKey = key;
-      } else if (!lines.isEmpty()) {
-        f->FFilterType = fitCombo;
-        f->FItems = lines;
-      } else {
-        f->FFilterType = fitString;
-      }
-    } else if (type == u"CheckList") {
-      f->FFilterType = fitCheckList;
-      f->FSQL = read(*FFile, sec, "Lookup SQL");
-    } else {
-      // A kind this program does not know: the section is skipped, the others keep their names.
-      continue;
+    f->FCaption = d.Description;
+    f->FRequired = d.Required;
+    f->FRanged = d.LauncherRanged();
+    switch (d.Kind) {
+      case TFilterKind::Inteiro: f->FFilterType = fitInteger; break;
+      case TFilterKind::Decimal: f->FFilterType = fitNumeric; break;
+      case TFilterKind::Data: f->FFilterType = fitDate; break;
+      case TFilterKind::Hora: f->FFilterType = fitTime; break;
+      case TFilterKind::String:
+        if (d.IsLookup()) {
+          f->FFilterType = fitLookup;
+          f->FSQL = d.LookupSQL, f->FView = d.LookupView, f->FKey = d.LookupKey;
+        } else if (!d.List.isEmpty()) {
+          f->FFilterType = fitCombo;
+          f->FItems = d.List;
+        } else {
+          f->FFilterType = fitString;
+        }
+        break;
+      case TFilterKind::CheckList:
+        f->FFilterType = fitCheckList;
+        f->FSQL = d.LookupSQL;
+        break;
+      case TFilterKind::Unknown:
+        // A kind this program does not know: the section is skipped, the others keep their names.
+        continue;
     }
-    f->FName = read(*FFile, sec, "Name");
+    f->FName = d.Name;
     f->FIndex = n - 1;
     FFilters.push_back(std::move(f));
   }
@@ -152,49 +129,51 @@ TReportFilter* TReport::GetFilter(int index) const {
 }
 
 void TReport::SetFilters() {
-  auto save = [&] { FFiltersFile->save(); };
+  using namespace reportfiles;
   for (const auto& up : FFilters) {
     TReportFilter& f = *up;
     bool empty = f.FRanged ? (f.FStartValueIsNull && f.FEndValueIsNull) : f.FStartValueIsNull;
     if (empty && f.FRequired) {
-      save();
+      FFiltersFile->Save();
       throw std::runtime_error(QStringLiteral("O campo \"%1\" é obrigatório.").arg(f.FCaption).toStdString());
     }
-    std::string sec = sectionName("FILTER", f.FIndex + 1);
-    FFiltersFile->writeString(sec, "ValorIni", "");
-    FFiltersFile->writeString(sec, "ValorFin", "");
-    if (f.FStartValueIsNull) continue;
-    auto put = [&](const char* key, const QString& v) { FFiltersFile->writeString(sec, key, v.toStdString()); };
-    switch (f.FFilterType) {
-      case fitInteger:
-        put("ValorIni", QString::number(f.StartValueAsInteger()));
-        if (f.FRanged && !f.EndValueAsString().isEmpty()) put("ValorFin", QString::number(f.EndValueAsInteger()));
-        break;
-      case fitNumeric:
-        put("ValorIni", floatText(f.StartValueAsFloat()));
-        if (f.FRanged) put("ValorFin", floatText(f.EndValueAsFloat()));
-        break;
-      case fitDate:
-        put("ValorIni", f.StartValueAsDate().toString(QStringLiteral("dd/MM/yyyy")));
-        if (f.FRanged) put("ValorFin", f.EndValueAsDate().toString(QStringLiteral("dd/MM/yyyy")));
-        break;
-      case fitTime:
-        put("ValorIni", f.StartValueAsString());
-        if (f.FRanged) put("ValorFin", f.EndValueAsString());
-        break;
-      case fitCheckList:
-        put("ValorIni", f.StartValueAsString());
-        break;
-      case fitString:
-      case fitCombo:
-      case fitLookup:
-        put("ValorIni", f.StartValueAsString());
-        put("StringValue", f.FStringValue);
-        break;
+    std::optional<TFilterValue> value;
+    bool withText = false;
+    if (!f.FStartValueIsNull) {
+      TFilterValue v;
+      switch (f.FFilterType) {
+        case fitInteger:
+          v.ValorIni = IntegerText(f.StartValueAsInteger());
+          if (f.FRanged && !f.EndValueAsString().isEmpty()) v.ValorFin = IntegerText(f.EndValueAsInteger());
+          break;
+        case fitNumeric:
+          v.ValorIni = DecimalText(f.StartValueAsFloat());
+          if (f.FRanged) v.ValorFin = DecimalText(f.EndValueAsFloat());
+          break;
+        case fitDate:
+          v.ValorIni = DateText(f.StartValueAsDate());
+          if (f.FRanged) v.ValorFin = DateText(f.EndValueAsDate());
+          break;
+        case fitTime:
+          v.ValorIni = f.StartValueAsString();
+          if (f.FRanged) v.ValorFin = f.EndValueAsString();
+          break;
+        case fitCheckList:
+          v.ValorIni = f.StartValueAsString();
+          break;
+        case fitString:
+        case fitCombo:
+        case fitLookup:
+          v.ValorIni = f.StartValueAsString();
+          v.StringValue = f.FStringValue;
+          withText = true;
+          break;
+      }
+      value = v;
     }
-    FFiltersFile->writeBool(sec, "Used", true);
+    FFiltersFile->Write(f.FIndex + 1, value, withText);
   }
-  save();
+  FFiltersFile->Save();
 }
 
 void TReport::startRunner(const std::vector<std::string>& args, bool wait) {
@@ -240,23 +219,6 @@ void TReport::ExecuteMultiPageLandscape(const QString& pagesName) {
   startRunner({"-m", "-l", DefinitionPath().toStdString(), pagesName.toStdString()}, false);
 }
 
-void TReport::SetSQL(const QString& sql, int queryId) {
-  if (queryId <= 0 || queryId > FQueryCount) throw std::runtime_error("Query not found.");
-  std::string bytes = pk::codepage::utf8ToCp1252(sql.toStdString());
-  if (bytes.empty()) return;
-  std::string sec = sectionName("DATASET", queryId);
-  int k = 0;
-  for (size_t off = 0; off < bytes.size(); off += 1023, ++k) {
-    std::string piece = bytes.substr(off, 1023);
-    FFile->writeBinary(sec, k == 0 ? "SQL" : "SQL" + std::to_string(k), std::vector<std::uint8_t>(piece.begin(), piece.end()));
-  }
-  // A shorter statement must not keep the tail of the old one: the runner reads every key in turn.
-  for (;; ++k) {
-    std::string key = "SQL" + std::to_string(k);
-    if (!FFile->valueExists(sec, key)) break;
-    FFile->deleteKey(sec, key);
-  }
-  FFile->save();
-}
+void TReport::SetSQL(const QString& sql, int queryId) { FFile->SetSQL(queryId, sql); }
 
 }  // namespace UReport

@@ -12,8 +12,9 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace pk {
-class IniFile;
+namespace reportfiles {
+class TReportDefinition;
+class TFilterValues;
 }
 
 namespace UReport {
@@ -116,7 +117,8 @@ class TReport {
   void ExecuteExporting();
   void ExecuteMultiPagePortrait(const QString& pagesName);
   void ExecuteMultiPageLandscape(const QString& pagesName);
-  // Replaces the statement of data set `queryId` (from 1); throws "Query not found.".
+  // Replaces the statement of data set `queryId` (from 1), removing the pieces of a longer earlier
+  // statement; throws "Query not found.".
   void SetSQL(const QString& sql, int queryId);
 
   int WaitTimeoutMs = 10 * 60 * 1000;
@@ -129,8 +131,8 @@ class TReport {
   void SetFilters();
   void startRunner(const std::vector<std::string>& args, bool wait);
 
-  std::unique_ptr<pk::IniFile> FFile;
-  std::unique_ptr<pk::IniFile> FFiltersFile;
+  std::unique_ptr<reportfiles::TReportDefinition> FFile;
+  std::unique_ptr<reportfiles::TFilterValues> FFiltersFile;
   QString FName;
   std::vector<std::unique_ptr<TReportFilter>> FFilters;
   QString FOutputFile;

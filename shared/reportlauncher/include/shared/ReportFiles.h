@@ -1,0 +1,183 @@
+#pragma once
+// The report definition file Reports/<name>.zqd and its filter-value file Reports/<name>.rfv:
+// the one reader and writer every program part uses (the registry's report catalogue, the report
+// launcher TReport, printjob and the chart preview).
+//
+// Both are INI texts read with private-profile semantics (pk::IniFile). Numbered sections are
+// "DATASET" / "FILTER" followed by n in the pattern "000" (DATASET001, FILTER012, FILTER1000);
+// only sections up to DATASETS/Count and FILTERS/Count count. A missing definition reads as empty:
+// no data sets, no filters, type "R".
+//
+// Definition:
+//   [INFORMACOES] Tipo ("R" default), NomeRel, DescricaoRel, ArvoreRel, NomeArquivo, Autor, AutorRev,
+//                 Data (date and time, "dd/MM/yyyy hh:mm:ss"; default today), Excel (Boolean), Nome
+//   [DATASETS]    Count
+//   [DATASETnnn]  Name, Executed, LoadFromFile, SQL/SQL1/SQL2/... (the statement in Windows-1252,
+//                 cut into pieces of at most 1,023 bytes, each written as upper-case hex),
+//                 <FIELD>.DisplayFormat, <FIELD>.EditMask, and the chart series keys
+//   [FILTERS]     Count
+//   [FILTERnnn]   Name, Description, DataType ("Inteiro", "Decimal", "Data", "Hora", "String",
+//                 "CheckList"; exact case), Required, Ranged, "Nome Campo", "Lookup SQL",
+//                 "Lookup Visualização", "Lookup Chave", List (hex of CR LF separated lines
+//                 "shown;value"), and Used/ValorIni/ValorFin (read by the chart preview)
+// Filter values: one [FILTERnnn] per filter with ValorIni, ValorFin, StringValue and Used.
+//
+// Values are written in the workstation's formats: decimal comma, dates "dd/MM/yyyy".
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace pk {
+class IniFile;
+}
+
+namespace reportfiles {
+
+// "DATASET001", "FILTER010", "FILTER1000": the section of the n-th data set or filter (n from 1).
+QString DataSetSection(int n);
+QString FilterSection(int n);
+
+// The filter-value file of a definition: the same path with the extension ".rfv".
+QString FilterValuesPathFor(const QString& definitionPath);
+
+// Section INFORMACOES.
+struct TReportInfo {
+  QString Tipo = QStringLiteral("R");
+  QString NomeRel;
+  QString DescricaoRel;
+  QString ArvoreRel;  // as stored
+  QString NomeArquivo;
+  QString Autor;
+  QString AutorRev;
+  QDateTime Data;  // today when the key is missing or not a date
+  bool Excel = false;
+  QString Nome;
+};
+
+// A folder path of ArvoreRel with one leading and one trailing "\" removed and every "\\"
+// reduced to "\".
+QString NormalizeTree(const QString& tree);
+
+struct TDataSetDef {
+  int Number = 0;  // from 1
+  QString Name;
+  bool Executed = false;
+  bool LoadFromFile = false;
+  QString SQL;             // every piece from SQL on, joined
+  QString FirstPieceSQL;   // the piece of the key SQL alone (the chart preview reads no more)
+  QList<QPair<QString, QString>> DisplayFormats;  // field name, format; in file order
+  QList<QPair<QString, QString>> EditMasks;
+  // Chart series.
+  int SerieTipo = 0;
+  QString SerieDescricao;
+  int SerieEstilo = 0;
+  int SeriePreenchimento = 0;
+  quint32 SerieCor = 10774084;  // red 68, green 102, blue 164 (red in the low byte)
+};
+
+enum class TFilterKind { Unknown, Inteiro, Decimal, Data, Hora, String, CheckList };
+
+// The value of one filter as the launcher hands it to the runner.
+struct TFilterValue {
+  QString ValorIni;
+  QString ValorFin;
+  QString StringValue;
+  bool Used = false;
+};
+
+struct TFilterDef {
+  int Number = 0;  // from 1
+  QString Name;
+  QString Description;
+  QString DataType;  // as stored
+  TFilterKind Kind = TFilterKind::Unknown;
+  bool Required = false;
+  std::optional<bool> Ranged;  // the key as stored; missing: nullopt
+  QString FieldName;           // "Nome Campo"
+  QString LookupSQL;
+  QString LookupView;          // "Lookup Visualização"
+  QString LookupKey;           // "Lookup Chave"
+  QStringList List;            // lines of the fixed choices (empty lines dropped)
+  TFilterValue StoredValue;    // Used, ValorIni, ValorFin kept in the definition itself
+
+  // The launcher's reading of a missing Ranged key: false for "Inteiro" and "Decimal", true for
+  // "Data"; a time filter is never ranged; other kinds are not ranged.
+  bool LauncherRanged() const;
+  // The runner's and the chart preview's reading: a missing key is true for every kind.
+  bool RunnerRanged() const { return Ranged.value_or(true); }
+  // A "String" filter is a lookup when the statement, the shown column and the key are all given.
+  bool IsLookup() const;
+  // ... otherwise a choice list when List has a line with ";" in it.
+  bool IsChoiceList() const;
+};
+
+// One definition file, read at construction. Changes are written with Save().
+class TReportDefinition {
+ public:
+  explicit TReportDefinition(const QString& path);
+  ~TReportDefinition();
+  TReportDefinition(TReportDefinition&&) noexcept;
+  TReportDefinition& operator=(TReportDefinition&&) noexcept;
+
+  const QString& Path() const { return FPath; }
+  bool Exists() const { return FExists; }
+
+  TReportInfo Info() const;
+  int DataSetCount() const;
+  TDataSetDef DataSet(int n) const;  // n from 1; a section beyond the count reads as empty
+  int FilterCount() const;
+  TFilterDef Filter(int n) const;
+
+  // Replaces the statement of data set n: the pieces are written from SQL on and the keys of a
+  // longer earlier statement beyond the new last piece are removed, so the file holds the new
+  // statement alone. Throws std::runtime_error("Query not found.") when n is not a data set of
+  // the definition. Written at once.
+  void SetSQL(int n, const QString& sql);
+  // The chart preview's reset: Used = 0 in every FILTERnnn of the definition. Written at once.
+  void ResetFiltersUsed();
+
+ private:
+  QString FPath;
+  bool FExists = false;
+  std::unique_ptr<pk::IniFile> FIni;
+};
+
+// The filter-value file. A missing file reads as empty and is created by the first Save().
+class TFilterValues {
+ public:
+  explicit TFilterValues(const QString& path);
+  ~TFilterValues();
+  TFilterValues(TFilterValues&&) noexcept;
+  TFilterValues& operator=(TFilterValues&&) noexcept;
+
+  const QString& Path() const { return FPath; }
+  TFilterValue Value(int n) const;
+  // The launcher's writing, for filter n: ValorIni and ValorFin become empty; then, with a value
+  // (`value` given), its texts are written (StringValue only when `withStringValue`) and Used = 1.
+  // Without a value, Used stays as the file holds it.
+  void Write(int n, const std::optional<TFilterValue>& value, bool withStringValue);
+  // Used = 0 in FILTER001 .. FILTER<count> (the runner's reset after reading).
+  void ResetUsed(int count);
+  void Save() const;
+
+ private:
+  QString FPath;
+  std::unique_ptr<pk::IniFile> FIni;
+};
+
+// Value texts of the filter kinds, in the workstation's formats.
+QString IntegerText(qint64 value);
+QString DecimalText(double value);  // decimal comma, up to 15 significant digits
+QString DateText(const QDate& date);  // "dd/MM/yyyy"
+// A check-list choice: ('3', '5'); quotes inside a value are doubled.
+QString CheckListText(const QStringList& values);
+// The values of a check-list text, quoted or bare items.
+QStringList CheckListValues(const QString& text);
+
+}  // namespace reportfiles

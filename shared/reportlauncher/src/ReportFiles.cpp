@@ -1,0 +1,281 @@
+#include "shared/ReportFiles.h"
+
+#include "pk/codepage.h"
+#include "pk/ini.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace reportfiles {
+
+namespace {
+
+constexpr size_t kPieceBytes = 1023;  // the INI reader takes at most 2,047 characters: 2,046 hex digits
+
+std::string key(const char* stem, int k) { return k == 0 ? std::string(stem) : stem + std::to_string(k); }
+
+QString str(const pk::IniFile& ini, const std::string& sec, std::string_view key, const QString& def = {}) {
+  auto v = ini.find(sec, key);
+  return v ? QString::fromStdString(*v) : def;
+}
+
+QString ansiText(const std::vector<std::uint8_t>& bytes) {
+  return QString::fromStdString(pk::codepage::cp1252ToUtf8(std::string(bytes.begin(), bytes.end())));
+}
+
+TFilterKind kindOf(const QString& dataType) {
+  // Compared with exact case, as the designer writes them.
+  if (dataType == u"Inteiro") return TFilterKind::Inteiro;
+  if (dataType == u"Decimal") return TFilterKind::Decimal;
+  if (dataType == u"Data") return TFilterKind::Data;
+  if (dataType == u"Hora") return TFilterKind::Hora;
+  if (dataType == u"String") return TFilterKind::String;
+  if (dataType == u"CheckList") return TFilterKind::CheckList;
+  return TFilterKind::Unknown;
+}
+
+QDateTime readDateTime(const QString& text) {
+  const QString t = text.trimmed();
+  for (const char* f : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "d/M/yyyy h:m:s", "d/M/yyyy h:m"}) {
+    QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+    if (dt.isValid()) return dt;
+  }
+  QDate d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+  if (d.isValid()) return d.startOfDay();
+  return QDate::currentDate().startOfDay();
+}
+
+std::string section(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+QString DataSetSection(int n) { return QStringLiteral("DATASET") + QString::number(n).rightJustified(3, u'0'); }
+QString FilterSection(int n) { return QStringLiteral("FILTER") + QString::number(n).rightJustified(3, u'0'); }
+
+QString FilterValuesPathFor(const QString& definitionPath) {
+  QFileInfo fi(definitionPath);
+  const QString dir = fi.path();
+  return (dir.isEmpty() || dir == u"." ? QString() : dir + u'/') + fi.completeBaseName() + QStringLiteral(".rfv");
+}
+
+QString NormalizeTree(const QString& tree) {
+  QString t = tree;
+  if (t.startsWith(u'\\')) t.remove(0, 1);
+  if (t.endsWith(u'\\')) t.chop(1);
+  while (t.contains(QStringLiteral("\\\\"))) t.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+  return t;
+}
+
+bool TFilterDef::LauncherRanged() const {
+  switch (Kind) {
+    case TFilterKind::Inteiro:
+    case TFilterKind::Decimal: return Ranged.value_or(false);
+    case TFilterKind::Data: return Ranged.value_or(true);
+    default: return false;
+  }
+}
+
+bool TFilterDef::IsLookup() const {
+  return Kind == TFilterKind::String && !LookupSQL.isEmpty() && !LookupView.isEmpty() && !LookupKey.isEmpty();
+}
+
+bool TFilterDef::IsChoiceList() const {
+  if (Kind != TFilterKind::String || IsLookup()) return false;
+  for (const QString& line : List)
+    if (line.contains(u';')) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TReportDefinition::TReportDefinition(const QString& path)
+    : FPath(path), FExists(QFileInfo(path).isFile()), FIni(std::make_unique<pk::IniFile>(path.toStdString())) {}
+TReportDefinition::~TReportDefinition() = default;
+TReportDefinition::TReportDefinition(TReportDefinition&&) noexcept = default;
+TReportDefinition& TReportDefinition::operator=(TReportDefinition&&) noexcept = default;
+
+TReportInfo TReportDefinition::Info() const {
+  const std::string s = "INFORMACOES";
+  TReportInfo i;
+  i.Tipo = str(*FIni, s, "Tipo", QStringLiteral("R"));
+  i.NomeRel = str(*FIni, s, "NomeRel");
+  i.DescricaoRel = str(*FIni, s, "DescricaoRel");
+  i.ArvoreRel = str(*FIni, s, "ArvoreRel");
+  i.NomeArquivo = str(*FIni, s, "NomeArquivo");
+  i.Autor = str(*FIni, s, "Autor");
+  i.AutorRev = str(*FIni, s, "AutorRev");
+  i.Data = readDateTime(str(*FIni, s, "Data"));
+  i.Excel = FIni->readBool(s, "Excel", false);
+  i.Nome = str(*FIni, s, "Nome");
+  return i;
+}
+
+int TReportDefinition::DataSetCount() const { return int(FIni->readInteger("DATASETS", "Count", 0)); }
+int TReportDefinition::FilterCount() const { return int(FIni->readInteger("FILTERS", "Count", 0)); }
+
+TDataSetDef TReportDefinition::DataSet(int n) const {
+  const std::string s = section(DataSetSection(n));
+  TDataSetDef d;
+  d.Number = n;
+  d.Name = str(*FIni, s, "Name");
+  d.Executed = FIni->readBool(s, "Executed", false);
+  d.LoadFromFile = FIni->readBool(s, "LoadFromFile", false);
+  std::vector<std::uint8_t> all;
+  for (int k = 0;; ++k) {
+    const std::string name = key("SQL", k);
+    if (!FIni->valueExists(s, name)) break;
+    const auto piece = FIni->readBinary(s, name);
+    if (k == 0) d.FirstPieceSQL = ansiText(piece);
+    all.insert(all.end(), piece.begin(), piece.end());
+  }
+  d.SQL = ansiText(all);
+  for (const auto& [k, v] : FIni->values(s)) {
+    const QString name = QString::fromStdString(k);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0) continue;
+    const QString prop = name.mid(dot + 1);
+    if (prop.compare(u"DisplayFormat", Qt::CaseInsensitive) == 0)
+      d.DisplayFormats.append({name.left(dot), QString::fromStdString(v)});
+    else if (prop.compare(u"EditMask", Qt::CaseInsensitive) == 0)
+      d.EditMasks.append({name.left(dot), QString::fromStdString(v)});
+  }
+  d.SerieTipo = int(FIni->readInteger(s, "SerieTipo", 0));
+  d.SerieDescricao = str(*FIni, s, "SerieDescricao");
+  d.SerieEstilo = int(FIni->readInteger(s, "SerieEstilo", 0));
+  d.SeriePreenchimento = int(FIni->readInteger(s, "SeriePreenchimento", 0));
+  d.SerieCor = quint32(FIni->readInteger(s, "SerieCor", 10774084));
+  return d;
+}
+
+TFilterDef TReportDefinition::Filter(int n) const {
+  const std::string s = section(FilterSection(n));
+  TFilterDef f;
+  f.Number = n;
+  f.Name = str(*FIni, s, "Name");
+  f.Description = str(*FIni, s, "Description");
+  f.DataType = str(*FIni, s, "DataType");
+  f.Kind = kindOf(f.DataType);
+  f.Required = FIni->readBool(s, "Required", false);
+  if (FIni->valueExists(s, "Ranged")) f.Ranged = FIni->readBool(s, "Ranged", false);
+  f.FieldName = str(*FIni, s, "Nome Campo");
+  f.LookupSQL = str(*FIni, s, "Lookup SQL");
+  f.LookupView = str(*FIni, s, "Lookup Visualização");
+  f.LookupKey = str(*FIni, s, "Lookup Chave");
+  f.List = ansiText(FIni->readBinary(s, "List")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  f.StoredValue.ValorIni = str(*FIni, s, "ValorIni");
+  f.StoredValue.ValorFin = str(*FIni, s, "ValorFin");
+  f.StoredValue.StringValue = str(*FIni, s, "StringValue");
+  f.StoredValue.Used = FIni->readBool(s, "Used", false);
+  return f;
+}
+
+void TReportDefinition::SetSQL(int n, const QString& sql) {
+  if (n <= 0 || n > DataSetCount()) throw std::runtime_error("Query not found.");
+  const std::string s = section(DataSetSection(n));
+  const std::string bytes = pk::codepage::utf8ToCp1252(sql.toStdString());
+  int k = 0;
+  for (size_t off = 0; off < bytes.size(); off += kPieceBytes, ++k) {
+    const std::string piece = bytes.substr(off, kPieceBytes);
+    FIni->writeBinary(s, key("SQL", k), std::vector<std::uint8_t>(piece.begin(), piece.end()));
+  }
+  if (k == 0) FIni->writeBinary(s, "SQL", {}), k = 1;
+  // The runner joins every key from SQL on: a tail of a longer earlier statement must go.
+  for (;; ++k) {
+    const std::string name = key("SQL", k);
+    if (!FIni->valueExists(s, name)) break;
+    while (FIni->valueExists(s, name)) FIni->deleteKey(s, name);
+  }
+  FIni->save();
+}
+
+void TReportDefinition::ResetFiltersUsed() {
+  const int count = FilterCount();
+  for (int n = 1; n <= count; ++n) FIni->writeString(section(FilterSection(n)), "Used", "0");
+  if (count > 0) FIni->save();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFilterValues::TFilterValues(const QString& path)
+    : FPath(path), FIni(std::make_unique<pk::IniFile>(path.toStdString())) {}
+TFilterValues::~TFilterValues() = default;
+TFilterValues::TFilterValues(TFilterValues&&) noexcept = default;
+TFilterValues& TFilterValues::operator=(TFilterValues&&) noexcept = default;
+
+TFilterValue TFilterValues::Value(int n) const {
+  const std::string s = section(FilterSection(n));
+  TFilterValue v;
+  v.ValorIni = str(*FIni, s, "ValorIni");
+  v.ValorFin = str(*FIni, s, "ValorFin");
+  v.StringValue = str(*FIni, s, "StringValue");
+  v.Used = FIni->readBool(s, "Used", false);
+  return v;
+}
+
+void TFilterValues::Write(int n, const std::optional<TFilterValue>& value, bool withStringValue) {
+  const std::string s = section(FilterSection(n));
+  FIni->writeString(s, "ValorIni", "");
+  FIni->writeString(s, "ValorFin", "");
+  if (!value) return;
+  FIni->writeString(s, "ValorIni", value->ValorIni.toStdString());
+  FIni->writeString(s, "ValorFin", value->ValorFin.toStdString());
+  if (withStringValue) FIni->writeString(s, "StringValue", value->StringValue.toStdString());
+  FIni->writeBool(s, "Used", true);
+}
+
+void TFilterValues::ResetUsed(int count) {
+  for (int n = 1; n <= count; ++n) FIni->writeString(section(FilterSection(n)), "Used", "0");
+}
+
+void TFilterValues::Save() const { FIni->save(); }
+
+// ---------------------------------------------------------------------------------------------
+
+QString IntegerText(qint64 value) { return QString::number(value); }
+
+QString DecimalText(double value) { return QString::number(value, 'g', 15).replace(u'.', u','); }
+
+QString DateText(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString CheckListText(const QStringList& values) {
+  QStringList quoted;
+  for (QString v : values) quoted << u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\'';
+  return u'(' + quoted.join(QStringLiteral(", ")) + u')';
+}
+
+QStringList CheckListValues(const QString& text) {
+  QStringList out;
+  QString t = text.trimmed();
+  if (t.startsWith(u'(')) t = t.mid(1);
+  if (t.endsWith(u')')) t.chop(1);
+  const qsizetype n = t.size();
+  qsizetype i = 0;
+  while (i < n) {
+    while (i < n && (t[i].isSpace() || t[i] == u',')) ++i;
+    if (i >= n) break;
+    QString item;
+    if (t[i] == u'\'') {
+      ++i;
+      while (i < n) {
+        if (t[i] == u'\'') {
+          if (i + 1 < n && t[i + 1] == u'\'') {
+            item += u'\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += t[i++];
+      }
+    } else {
+      while (i < n && t[i] != u',') item += t[i++];
+      item = item.trimmed();
+    }
+    out << item;
+  }
+  return out;
+}
+
+}  // namespace reportfiles

@@ -1,0 +1,150 @@
+// The report definition and filter-value files as every reader sees them.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "pk/ini.h"
+#include "shared/ReportFiles.h"
+
+using namespace reportfiles;
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const QByteArray& text) {
+    QFile f(dir.path() + u'/' + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return f.fileName();
+  }
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(Files, SectionNamesAndTree) {
+  EXPECT_EQ(DataSetSection(1), "DATASET001");
+  EXPECT_EQ(FilterSection(9), "FILTER009");
+  EXPECT_EQ(FilterSection(10), "FILTER010");
+  EXPECT_EQ(FilterSection(1000), "FILTER1000");
+  EXPECT_EQ(NormalizeTree("\\Vendas\\\\Mensais\\"), "Vendas\\Mensais");
+  EXPECT_EQ(NormalizeTree("A\\\\\\\\B"), "A\\B");
+  EXPECT_EQ(FilterValuesPathFor("/p/Reports/vendas.zqd"), "/p/Reports/vendas.rfv");
+}
+
+TEST_F(Files, MissingDefinitionReadsEmpty) {
+  TReportDefinition d(dir.path() + "/none.zqd");
+  EXPECT_FALSE(d.Exists());
+  EXPECT_EQ(d.Info().Tipo, "R");
+  EXPECT_EQ(d.Info().Data.date(), QDate::currentDate());
+  EXPECT_EQ(d.DataSetCount(), 0);
+  EXPECT_EQ(d.FilterCount(), 0);
+  EXPECT_THROW(d.SetSQL(1, "SELECT 1"), std::runtime_error);
+}
+
+TEST_F(Files, ReadsInformationDataSetsAndFilters) {
+  // "SELECT 'ç'" in Windows-1252, cut in two pieces; a third data set beyond the count is ignored.
+  const QString path = write("vendas.zqd",
+                             "[INFORMACOES]\r\nTipo=G\r\nNomeRel=vendas\r\nDescricaoRel=Vendas do m\xC3\xAAs\r\n"
+                             "ArvoreRel=\\Vendas\\\r\nData=05/02/2024 10:11:12\r\nExcel=1\r\nNome=Planilha\r\n"
+                             "[DATASETS]\r\nCount=1\r\n"
+                             "[DATASET001]\r\nName=Vendas\r\nExecuted=1\r\nSQL=53454C45435420\r\nSQL1=27E727\r\n"
+                             "NR_VLR.DisplayFormat=,0.00\r\nNR_CPF.EditMask=999\r\nSerieTipo=3\r\n"
+                             "[DATASET002]\r\nName=Ignorado\r\n"
+                             "[FILTERS]\r\nCount=4\r\n"
+                             "[FILTER001]\r\nName=CodEmpresa\r\nDataType=Inteiro\r\n"
+                             "[FILTER002]\r\nName=DT\r\nDataType=Data\r\nRequired=1\r\nUsed=1\r\nValorIni=01/01/2024\r\n"
+                             "[FILTER003]\r\nName=TP\r\nDataType=String\r\nLookup SQL=SELECT 1\r\nLookup Chave=K\r\n"
+                             "List=4176697374613B560D0A5072617A6F3B50\r\n"
+                             "[FILTER004]\r\nName=H\r\nDataType=Hora\r\nRanged=1\r\nNome Campo=V.HR\r\n");
+  TReportDefinition d(path);
+  const TReportInfo i = d.Info();
+  EXPECT_EQ(i.Tipo, "G");
+  EXPECT_EQ(i.DescricaoRel, "Vendas do mês");
+  EXPECT_EQ(i.ArvoreRel, "\\Vendas\\");
+  EXPECT_EQ(i.Data, QDateTime(QDate(2024, 2, 5), QTime(10, 11, 12)));
+  EXPECT_TRUE(i.Excel);
+  EXPECT_EQ(i.Nome, "Planilha");
+
+  ASSERT_EQ(d.DataSetCount(), 1);
+  const TDataSetDef ds = d.DataSet(1);
+  EXPECT_EQ(ds.SQL, "SELECT 'ç'");
+  EXPECT_EQ(ds.FirstPieceSQL, "SELECT ");
+  EXPECT_TRUE(ds.Executed);
+  EXPECT_EQ(ds.DisplayFormats, (QList<QPair<QString, QString>>{{"NR_VLR", ",0.00"}}));
+  EXPECT_EQ(ds.EditMasks, (QList<QPair<QString, QString>>{{"NR_CPF", "999"}}));
+  EXPECT_EQ(ds.SerieTipo, 3);
+  EXPECT_EQ(ds.SerieCor, 10774084u);
+
+  ASSERT_EQ(d.FilterCount(), 4);
+  // Ranged when the key is missing: the launcher by kind, the runner always.
+  EXPECT_FALSE(d.Filter(1).LauncherRanged());
+  EXPECT_TRUE(d.Filter(1).RunnerRanged());
+  EXPECT_TRUE(d.Filter(2).LauncherRanged());
+  EXPECT_FALSE(d.Filter(4).LauncherRanged());  // a time filter never is, for the launcher
+  EXPECT_TRUE(d.Filter(4).RunnerRanged());
+  EXPECT_EQ(d.Filter(4).FieldName, "V.HR");
+  EXPECT_TRUE(d.Filter(2).Required);
+  EXPECT_TRUE(d.Filter(2).StoredValue.Used);
+  EXPECT_EQ(d.Filter(2).StoredValue.ValorIni, "01/01/2024");
+  // Lookup keys incomplete: a choice list, because List has lines.
+  const TFilterDef tp = d.Filter(3);
+  EXPECT_FALSE(tp.IsLookup());
+  EXPECT_TRUE(tp.IsChoiceList());
+  EXPECT_EQ(tp.List, QStringList({"Avista;V", "Prazo;P"}));
+
+  // The chart preview's reset of the flags kept in the definition.
+  d.ResetFiltersUsed();
+  EXPECT_FALSE(TReportDefinition(path).Filter(2).StoredValue.Used);
+  EXPECT_EQ(TReportDefinition(path).Filter(2).StoredValue.ValorIni, "01/01/2024");
+}
+
+TEST_F(Files, SetSqlKeepsTheNewStatementAlone) {
+  const QString path = write("r.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=A\r\nSQL=00\r\nSQL1=00\r\nSQL2=00\r\n"
+                                      "SQL3=00\r\nSQL5=00\r\n");
+  // Exactly 1,023 bytes fit in SQL alone; 1,024 need SQL1 for the last byte.
+  for (int size : {1023, 1024, 2046, 20}) {
+    const QString sql = "SELECT 'ç' " + QString(size - 11, 'x');
+    {
+      TReportDefinition d(path);
+      d.SetSQL(1, sql);
+    }
+    TReportDefinition again(path);
+    EXPECT_EQ(again.DataSet(1).SQL, sql) << size;
+    pk::IniFile raw(path.toStdString());
+    EXPECT_EQ(raw.readBinary("DATASET001", "SQL").size(), std::min<size_t>(size, 1023)) << size;
+    EXPECT_EQ(raw.valueExists("DATASET001", "SQL1"), size > 1023) << size;
+    EXPECT_FALSE(raw.valueExists("DATASET001", "SQL2")) << size;
+    EXPECT_FALSE(raw.valueExists("DATASET001", "SQL3")) << size;
+    EXPECT_EQ(raw.readString("DATASET001", "Name"), "A");  // nothing else changes
+  }
+}
+
+TEST_F(Files, FilterValuesWriteReadAndReset) {
+  const QString path = dir.path() + "/r.rfv";
+  {
+    TFilterValues v(path);  // created by the first write
+    v.Write(1, TFilterValue{"5", "", "", true}, false);
+    v.Write(2, TFilterValue{"12", "", "Ana Souza", true}, true);
+    v.Write(3, std::nullopt, true);
+    v.Save();
+  }
+  TFilterValues v(path);
+  EXPECT_EQ(v.Value(1).ValorIni, "5");
+  EXPECT_TRUE(v.Value(1).Used);
+  EXPECT_EQ(v.Value(2).StringValue, "Ana Souza");
+  EXPECT_FALSE(v.Value(3).Used);
+  EXPECT_TRUE(pk::IniFile(path.toStdString()).valueExists("FILTER003", "ValorIni"));
+  v.ResetUsed(3);
+  v.Save();
+  TFilterValues after(path);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(pk::IniFile(path.toStdString()).readString(FilterSection(n).toStdString(), "Used"), "0");
+  EXPECT_EQ(after.Value(2).ValorIni, "12");  // values stay; only the flag goes
+
+  EXPECT_EQ(CheckListText({"3", "5"}), "('3', '5')");
+  EXPECT_EQ(CheckListValues("('3', '5')"), QStringList({"3", "5"}));
+  EXPECT_EQ(CheckListValues(CheckListText({"d'Ávila", "x"})), QStringList({"d'Ávila", "x"}));
+  EXPECT_EQ(DecimalText(1234.5), "1234,5");
+}
