@@ -4,6 +4,7 @@
 
 #include "fiscal/codec.h"
 #include "fiscal/http.h"
+#include "fiscal/json.h"
 #include "pk/ini.h"
 
 namespace nfse {
@@ -120,14 +121,16 @@ void TFiscalNFSeWebserviceRest2::MontarEnvelope(const std::string& AMsg, const s
                                                 const TListaTextos&) {
   std::string usuario, senha;
   Credenciais(usuario, senha);
+  // The message travels on one line; the JSON library escapes quotes, backslashes and control
+  // characters, so no value can break the body or add members.
   std::string msg;
-  for (char c : AMsg) {
-    if (c == '"')
-      msg += "\\\"";
-    else if (c != '\n' && c != '\r')
-      msg += c;
-  }
-  Envio = "{\"xml\": \"" + msg + "\", \"usuario\": \"" + usuario + "\", \"senha\": \"" + senha + "\"}";
+  for (char c : AMsg)
+    if (c != '\n' && c != '\r') msg += c;
+  fiscal::json corpo = fiscal::json::object();
+  corpo["xml"] = msg;
+  corpo["usuario"] = usuario;
+  corpo["senha"] = senha;
+  Envio = corpo.dump(-1, ' ', false, fiscal::json::error_handler_t::replace);
   TomarHttpClient();
 }
 

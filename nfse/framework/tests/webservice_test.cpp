@@ -5,6 +5,7 @@
 
 #include "fiscal/dfe.h"
 #include "fiscal/exception.h"
+#include "fiscal/json.h"
 #include "fiscal/testkit/golden.h"
 #include "fiscal/testkit/pki.h"
 #include "fiscal/testkit/standin.h"
@@ -102,7 +103,7 @@ TEST_F(WebserviceTest, TransportBodiesAndHeaders) {
   casos.push_back({std::make_unique<TFiscalNFSeWebserviceRest>(owner, tmGerar, Url(), "POST", "application/json"),
                    pk::codepage::utf8ToCp1252("<m>é</m>"), "", "application/json"});
   casos.push_back({std::make_unique<TFiscalNFSeWebserviceRest2>(owner, tmGerar, Url(), "POST", "application/json", cred),
-                   pk::codepage::utf8ToCp1252("{\"xml\": \"<m>é</m>\", \"usuario\": \"joao\", \"senha\": \"s3nha\"}"), "",
+                   pk::codepage::utf8ToCp1252("{\"xml\":\"<m>é</m>\",\"usuario\":\"joao\",\"senha\":\"s3nha\"}"), "",
                    "application/json"});
   for (auto& c : casos) {
     server.ClearRequests();
@@ -125,7 +126,19 @@ TEST_F(WebserviceTest, JsonWrapperAndMultipartForms) {
   };
   Rest2Aberto rest2(owner, tmGerar, Url(), "POST", "application/json", cred);
   rest2.Montar("<a x=\"1\">\\\r\n</a>");
-  EXPECT_EQ(rest2.Envio, "{\"xml\": \"<a x=\\\"1\\\">\\</a>\", \"usuario\": \"u\", \"senha\": \"p\"}");
+  EXPECT_EQ(rest2.Envio, "{\"xml\":\"<a x=\\\"1\\\">\\\\</a>\",\"usuario\":\"u\",\"senha\":\"p\"}");
+  // Values that would break a body pasted together by text: each decodes back to what was given,
+  // and no member is added.
+  TWebserviceOpcoes hostil = cred;
+  hostil.WSUser = "u\", \"admin\": \"1";
+  hostil.WSSenha = "p\\\t\"q";
+  Rest2Aberto rest2b(owner, tmGerar, Url(), "POST", "application/json", hostil);
+  rest2b.Montar("<a>\t\\\"</a>");
+  auto corpo = fiscal::json::parse(rest2b.Envio);
+  ASSERT_EQ(corpo.size(), 3u);
+  EXPECT_EQ(corpo["xml"], "<a>\t\\\"</a>");
+  EXPECT_EQ(corpo["usuario"], "u\", \"admin\": \"1");
+  EXPECT_EQ(corpo["senha"], "p\\\t\"q");
 
   struct Multi1Aberto : TFiscalNFSeWebserviceMulti1 {
     using TFiscalNFSeWebserviceMulti1::TFiscalNFSeWebserviceMulti1;
