@@ -44,6 +44,16 @@ std::string LimparMotivo(const std::string& texto) {
   return fiscal::RemoveAccents(t);
 }
 
+std::vector<std::string> TFiscalNFSe::Segredos() {
+  const auto& emit = Configuracoes().Geral().Emitente;
+  return {emit.WSSenha, emit.WSChaveAcesso, emit.WSChaveAutoriz, emit.WSFraseSecr};
+}
+
+bool TFiscalNFSe::GravarSemSegredos(const std::string& nomeArquivo, const std::string& conteudo,
+                                    const std::string& path) {
+  return Gravar(nomeArquivo, MascararSegredos(conteudo, Segredos()), path);
+}
+
 TFiscalNFSeDANFSeClass::~TFiscalNFSeDANFSeClass() {
   if (FiscalNFSe && FiscalNFSe->DANFSE() == this) FiscalNFSe->SetDANFSE(nullptr);
 }

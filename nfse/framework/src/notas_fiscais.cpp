@@ -150,16 +150,16 @@ bool TNotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& P
       NomeArq = NomeArquivo;
       if (std::filesystem::path(NomeArq).extension().empty()) NomeArq += ".xml";
     }
-    return FFiscalNFSe->Gravar(NomeArq, conteudo(FXmlNfse), PathArquivo);
+    return FFiscalNFSe->GravarSemSegredos(NomeArq, conteudo(FXmlNfse), PathArquivo);
   }
   NomeArqRps = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-  return FFiscalNFSe->Gravar(NomeArqRps, conteudo(XmlRps));
+  return FFiscalNFSe->GravarSemSegredos(NomeArqRps, conteudo(XmlRps));
 }
 
 bool TNotaFiscal::GravarStream(std::ostream& AStream) {
   if (XmlRps.empty()) GerarXML();
   if (FXmlNfse.empty()) FXmlNfse = XmlRps;
-  AStream << pk::codepage::utf8ToCp1252(XmlNfse());
+  AStream << pk::codepage::utf8ToCp1252(MascararSegredos(XmlNfse(), FFiscalNFSe->Segredos()));
   return static_cast<bool>(AStream.flush());  // a failed write is no saved note
 }
 

@@ -206,7 +206,7 @@ TWebserviceOpcoes TFiscalNFSeProvider::OpcoesWebservice() const {
   o.WSSenha = emit.WSSenha;
   o.xProvedor = Configuracoes().Geral().xProvedor;
   o.ConsultaPdf = ConsultaNFSeResponse().InfConsultaNFSe->tpRetorno == trPDF;
-  o.Segredos = {emit.WSSenha, emit.WSChaveAcesso, emit.WSChaveAutoriz, emit.WSFraseSecr};
+  o.Segredos = FAOwner->Segredos();
   return o;
 }
 
@@ -483,7 +483,7 @@ void TFiscalNFSeProvider::GeraLote() {
     const std::string nome = fiscal::SafeFileName(G.NumeroLote + "-env-lot.xml");
     const std::string pasta = ComBarra(Configuracoes().Arquivos().PathSalvar);
     G.NomeArq = nome;
-    FAOwner->Gravar(nome, fiscal::EnsureUtf8Declaration(G.ArquivoEnvio), pasta);
+    FAOwner->GravarSemSegredos(nome, fiscal::EnsureUtf8Declaration(G.ArquivoEnvio), pasta);
     G.NomeArq = pasta + nome;
     SetStatus(stNFSeIdle);
   });
@@ -674,7 +674,9 @@ std::string TFiscalNFSeProvider::ObterUrlServico(TMetodo metodo) const {
 std::string TFiscalNFSeProvider::ChecarUrlServico(TMetodo metodo) const {
   std::string url = ObterUrlServico(metodo);
   if (url.empty()) {
-    if (FConfigGeral.Ambiente == fiscal::taHomologacao)
+    // The environment the operation runs in now, as ObterUrlServico chose it; the copy taken when
+    // the municipality was selected may be stale.
+    if (AmbienteCodigo() == 2)
       throw EFiscalDFeException(
           "Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor.");
     throw EFiscalDFeException("Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.");
@@ -803,11 +805,11 @@ void TFiscalNFSeProvider::GravarXmlRps(TNotaFiscal& nota) {
   if (nota.NomeArqRps.empty()) nota.NomeArqRps = nota.CalcularNomeArquivoCompleto("", "");
   const TFormatoArq f = FConfigGeral.FormatoArqRecibo;
   if (f == tfaXml) {
-    FAOwner->Gravar(nota.NomeArqRps, fiscal::EnsureUtf8Declaration(nota.XmlRps));
+    FAOwner->GravarSemSegredos(nota.NomeArqRps, fiscal::EnsureUtf8Declaration(nota.XmlRps));
   } else {
     nota.NomeArqRps = NomePorFormato(nota.NomeArqRps, f);
     nota.XmlRps = fiscal::RemoveXmlDeclaration(nota.XmlRps);
-    FAOwner->Gravar(nota.NomeArqRps, nota.XmlRps);
+    FAOwner->GravarSemSegredos(nota.NomeArqRps, nota.XmlRps);
   }
 }
 
@@ -820,12 +822,12 @@ void TFiscalNFSeProvider::GravarXmlNfse(TNotaFiscal& nota) {
   if (!cfg.Arquivos().Salvar) return;
   const TFormatoArq f = FConfigGeral.FormatoArqNota;
   if (f == tfaXml) {
-    FAOwner->Gravar(nota.NomeArq, fiscal::EnsureUtf8Declaration(nota.XmlNfse()));
+    FAOwner->GravarSemSegredos(nota.NomeArq, fiscal::EnsureUtf8Declaration(nota.XmlNfse()));
   } else {
     nota.NomeArq = NomePorFormato(nota.NomeArq, f);
     std::string texto = fiscal::RemoveXmlDeclaration(nota.XmlNfse());
     nota.SetXmlNfseTexto(texto);
-    FAOwner->Gravar(nota.NomeArq, texto);
+    FAOwner->GravarSemSegredos(nota.NomeArq, texto);
   }
 }
 
@@ -846,7 +848,7 @@ void TFiscalNFSeProvider::GravarXmlEvento(const std::string& nome, const std::st
       ComBarra(cfg.Arquivos().GetPathEvento(0, emit.CNPJ, emit.DadosEmitente.InscricaoEstadual)) +
           fiscal::SafeFileName(nome) + ".xml",
       f);
-  GravarBytes(arquivo, f == tfaXml ? bytes : fiscal::RemoveXmlDeclaration(bytes));
+  GravarBytes(arquivo, MascararSegredos(f == tfaXml ? bytes : fiscal::RemoveXmlDeclaration(bytes), FAOwner->Segredos()));
 }
 
 // ------------------------------------------------------------------------------ code converters

@@ -81,6 +81,42 @@ fiscal::TFiscalXmlNode ProcurarSemCaixa(const fiscal::TFiscalXmlNode& no, const 
 
 }  // namespace
 
+namespace {
+
+bool ParteDePalavra(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Replaces the occurrences of `segredo` that stand on their own (a value, not part of a longer one).
+void MascararValor(std::string& texto, const std::string& segredo) {
+  if (segredo.empty()) return;
+  const bool bordaIni = ParteDePalavra(segredo.front()), bordaFim = ParteDePalavra(segredo.back());
+  size_t p = 0;
+  while ((p = texto.find(segredo, p)) != std::string::npos) {
+    const size_t fim = p + segredo.size();
+    const bool isolado = (!bordaIni || p == 0 || !ParteDePalavra(texto[p - 1])) &&
+                         (!bordaFim || fim == texto.size() || !ParteDePalavra(texto[fim]));
+    if (isolado) {
+      texto.replace(p, segredo.size(), "****");
+      p += 4;
+    } else {
+      p = fim;
+    }
+  }
+}
+
+}  // namespace
+
+std::string MascararSegredos(std::string texto, const std::vector<std::string>& segredos) {
+  for (const auto& s : segredos) {
+    if (s.empty()) continue;
+    MascararValor(texto, fiscal::XmlEscape(s));
+    MascararValor(texto, s);
+  }
+  return texto;
+}
+
 std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::string& contentType) {
   if (!PareceXml(corpo)) return corpo;
   std::string declarado = EncodingDeclarado(corpo);
@@ -272,12 +308,7 @@ std::string TFiscalNFSeWebservice::ExtensaoArq(TFormatoArq f) const {
 }
 
 std::string TFiscalNFSeWebservice::MascararSegredos(std::string texto) const {
-  for (const auto& s : FPOpcoes.Segredos) {
-    if (s.empty()) continue;
-    fiscal::ReplaceAll(texto, fiscal::XmlEscape(s), "****");
-    fiscal::ReplaceAll(texto, s, "****");
-  }
-  return texto;
+  return nfse::MascararSegredos(std::move(texto), FPOpcoes.Segredos);
 }
 
 bool TFiscalNFSeWebservice::GravarArquivoTexto(const std::string& AName, const std::string& AText,

@@ -29,7 +29,10 @@ class TEscritorTeste : public TNFSeWClass {
                     fiscal::XmlEscape(n.IdentificacaoRps.Numero) + "\"><Numero>" +
                     fiscal::XmlEscape(n.IdentificacaoRps.Numero) + "</Numero><Serie>" +
                     fiscal::XmlEscape(n.IdentificacaoRps.Serie) + "</Serie><Tomador>" +
-                    fiscal::XmlEscape(n.Tomador.RazaoSocial) + "</Tomador></InfRps></Rps>";
+                    fiscal::XmlEscape(n.Tomador.RazaoSocial) + "</Tomador>" +
+                    // Like the layouts that carry the web-service password in the document.
+                    (Senha.empty() ? std::string() : "<Senha>" + fiscal::XmlEscape(Senha) + "</Senha>") +
+                    "</InfRps></Rps>";
     Document().LoadFromXml(x);
     return !n.IdentificacaoRps.Numero.empty();
   }

@@ -2,6 +2,10 @@
 // the request fields of the other operations, file ids, integrity text and motives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
 #include "fiscal/codec.h"
 #include "fixture.h"
 
@@ -230,4 +234,50 @@ TEST_F(ComponenteTest, SavedInvoiceFilesFollowTheFormat) {
   p.GravarPdfNfse("../77", "%PDF-1.4 bytes");
   EXPECT_EQ(fiscal::testkit::ReadFile((pasta / "..77-nfse.pdf").string()), "%PDF-1.4 bytes");
   EXPECT_FALSE(std::filesystem::exists(pasta.parent_path() / "77-nfse.pdf"));
+}
+
+TEST_F(ComponenteTest, SavedRpsAndBatchFilesNeverHoldTheSecrets) {
+  Municipio(kMunicipio);
+  auto& emit = nfse.Configuracoes().Geral().Emitente;
+  emit.WSSenha = "s3cr&t";
+  emit.WSChaveAcesso = "chave-9";
+  nfse.Configuracoes().Arquivos().Salvar = true;
+  nfse.Configuracoes().Geral().Salvar = true;
+  nfse.Configuracoes().WebServices().Salvar = true;
+  // A platform value that merely contains the secret as part of a longer one is left alone.
+  NovaNota("4", "s3cr&tario chave-90");
+  server.SetDefaultReply(Resposta(Soap("Recepcionar", "<Protocolo>P1</Protocolo>")));
+  nfse.Emitir("12", meLoteAssincrono, false);
+  ASSERT_EQ(nfse.WebService().Emite.Erros.Count(), 0);
+  nfse.GerarLote("13");
+  auto& nota = nfse.NotasFiscais()[0];
+  nota.GravarXML("", dir + "/copia");
+  std::ostringstream stream;
+  nota.GravarStream(stream);
+
+  // The platform received the password; the document in memory still holds it.
+  ASSERT_FALSE(server.Requests().empty());
+  EXPECT_NE(server.Requests()[0].body.find("<Senha>s3cr&amp;t</Senha>"), std::string::npos);
+  EXPECT_NE(nota.XmlRps.find("<Senha>s3cr&amp;t</Senha>"), std::string::npos);
+
+  std::vector<std::string> salvos;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() == ".xml" && e.path().filename() != "params.ini")
+      salvos.push_back(e.path().string());
+  auto algum = [&](const char* fim) {
+    return std::any_of(salvos.begin(), salvos.end(), [&](const std::string& f) {
+      return f.size() > std::strlen(fim) && f.compare(f.size() - std::strlen(fim), std::string::npos, fim) == 0;
+    });
+  };
+  EXPECT_TRUE(algum("-rps.xml"));
+  EXPECT_TRUE(algum("13-env-lot.xml"));
+  EXPECT_TRUE(algum("-env-lot-soap.xml"));
+  salvos.push_back("stream");
+  for (const auto& f : salvos) {
+    const std::string texto = f == "stream" ? stream.str() : fiscal::testkit::ReadFile(f);
+    if (texto.find("<Senha>") == std::string::npos) continue;
+    EXPECT_NE(texto.find("<Senha>****</Senha>"), std::string::npos) << f;
+    EXPECT_EQ(texto.find("s3cr&amp;t<"), std::string::npos) << f;
+    EXPECT_NE(texto.find("s3cr&amp;tario chave-90"), std::string::npos) << f;
+  }
 }

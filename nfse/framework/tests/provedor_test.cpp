@@ -47,12 +47,14 @@ TEST_F(ProvedorTest, DefaultsAndEndpointsOfANewAdapter) {
 }
 
 TEST_F(ProvedorTest, MissingUrlIsAConnectionError) {
+  nfse.Configuracoes().WebServices().Ambiente = fiscal::taProducao;
   Municipio(kMunicipioSemUrl);
   NovaNota("1");
-  for (auto [ambiente, texto] :
-       {std::pair{fiscal::taProducao, "Produção"}, std::pair{fiscal::taHomologacao, "Homologação"}}) {
+  // The message names the environment the operation runs in, also when it changed after the
+  // municipality (and so the adapter) was chosen.
+  for (auto [ambiente, texto] : {std::pair{fiscal::taHomologacao, "Homologação"},
+                                 std::pair{fiscal::taProducao, "Produção"}}) {
     nfse.Configuracoes().WebServices().Ambiente = ambiente;
-    nfse.SetProvider();  // the adapter reads the environment when it is made
     status.clear();
     nfse.Emitir("5", meLoteAssincrono, false);
     const auto& R = nfse.WebService().Emite;

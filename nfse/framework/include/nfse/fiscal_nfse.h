@@ -7,6 +7,7 @@
 // follow-up (situation and batch queries with waits through the fiscal layer's sleeper) and printing.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fiscal/dfe.h"
 #include "fiscal/exception.h"
@@ -61,6 +62,11 @@ class TFiscalNFSe : public fiscal::TFiscalDFe, public INFSeComponente {
   void LiberarProvider() override { FProvider.reset(); }
   TConfigGeral* ConfigGeralProvider() override { return FProvider ? &FProvider->ConfigGeral() : nullptr; }
   void SetStatus(TStatusFiscalNFSe stNewStatus);
+  // The issuer's web-service secrets (password, keys, phrase) that no saved file may hold.
+  std::vector<std::string> Segredos();
+  // Saves a document with every secret masked (RPS, batch, NFS-e and event files alike); the
+  // document in memory, which is what the platform receives, is not changed.
+  bool GravarSemSegredos(const std::string& nomeArquivo, const std::string& conteudo, const std::string& path = {});
   std::string GetNumID(const TNFSe* ANFSe);
   std::string GerarIntegridade(const std::string& AXML);
   std::string LinkNFSe(const std::string& ANumNFSe, const std::string& ACodVerificacao,

@@ -141,6 +141,10 @@ class TFiscalNFSeWebservice {
   std::string ExtensaoArq(TFormatoArq f) const;
 };
 
+// A copy of `texto` fit to be saved: every whole occurrence of a secret (not part of a longer word
+// or number), as it stands or XML-escaped, becomes "****". Empty secrets are ignored.
+std::string MascararSegredos(std::string texto, const std::vector<std::string>& segredos);
+
 // Turns a reply body into UTF-8 text with a UTF-8 declaration, by its declared encoding, else the HTTP
 // charset, else by whether the bytes are already valid UTF-8. Non-XML text is returned unchanged.
 std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::string& contentType);
