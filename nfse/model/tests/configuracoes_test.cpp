@@ -72,15 +72,17 @@ TEST(Configuracao, Defaults) {
 
 TEST(Configuracao, MunicipalityErrorsAndNationalRescue) {
   Componente c;
-  // The built-in text serves no municipal platform.
   EXPECT_EQ("Código do Município [9999999] não Encontrado.", mensagem(c, 9999999));
-  EXPECT_EQ("CodIBGE/Município: [3550308/Sao Paulo] não está associado a nenhum Provedor.", mensagem(c, 3550308));
-  EXPECT_EQ(3550308, c.Conf().Geral().CodigoMunicipio());
-  EXPECT_EQ("SP", c.Conf().Geral().xUF);
+  // No public source names a platform for Abaíra.
+  EXPECT_EQ("CodIBGE/Município: [2900108/Abaira] não está associado a nenhum Provedor.", mensagem(c, 2900108));
+  EXPECT_EQ(2900108, c.Conf().Geral().CodigoMunicipio());
+  EXPECT_EQ("BA", c.Conf().Geral().xUF);
+  // Cascavel's platform is known, but no adapter serves its version (IPM 1.20).
+  EXPECT_EQ("CodIBGE/Município: [4104808/Cascavel] não está associado a nenhum Provedor.", mensagem(c, 4104808));
   EXPECT_EQ(0, c.criados);
 
   c.Conf().Geral().LayoutNFSe = lnfsPadraoNacionalv1;
-  EXPECT_EQ("", mensagem(c, 3550308));
+  EXPECT_EQ("", mensagem(c, 4104808));
   EXPECT_EQ(proPadraoNacional, c.Conf().Geral().Provedor);
   EXPECT_EQ("PadraoNacional", c.Conf().Geral().xProvedor);
   EXPECT_EQ(ve100, c.Conf().Geral().Versao);
@@ -97,6 +99,63 @@ TEST(Configuracao, MunicipalityErrorsAndNationalRescue) {
   EXPECT_NE("", mensagem(c, 9999999));
   EXPECT_EQ(nullptr, c.adaptador);
   EXPECT_EQ(proNenhum, c.Conf().Geral().Provedor);
+}
+
+// Choosing a municipality of the built-in text gives the platform, version and endpoints the
+// public data names, as the adapter reads them (own section first, then the platform's section).
+TEST(Configuracao, BuiltInTextServesTheMunicipalitiesOfTheData) {
+  struct Caso {
+    int codigo;
+    TnfseProvedor provedor;
+    TVersaoNFSe versao;
+    const char* producao;
+    const char* homologacao;
+  };
+  const Caso casos[] = {
+      // Betha (RS): both endpoints are the platform's central ones, held only by its section.
+      {4300646, proBetha, ve202, "http://e-gov.betha.com.br/e-nota-contribuinte-ws/nfseWS",
+       "http://e-gov.betha.com.br/e-nota-contribuinte-test-ws/nfseWS"},
+      // Equiplano (PR), no version given: central endpoints with their ports.
+      {4101606, proEquiplano, ve100, "https://www.esnfs.com.br:8444/enfsws/services/Enfs",
+       "https://www.esnfs.com.br:9444/homologacaows/services/Enfs"},
+      // WebISS (RO): its own production server, the platform's homologation one.
+      {1100049, proWebISS, ve202, "https://cacoalro.webiss.com.br/ws/nfse.asmx?wsdl",
+       "https://homologacao.webiss.com.br/ws/nfse.asmx?wsdl"},
+      // IPM 2.04 (PR): both its own.
+      {4101804, proIPM, ve204, "https://araucaria.atende.net/?pg=services&service=WNENotaFiscalEletronicaNfe&cidade=padrao",
+       "https://araucaria.atende.net/?pg=services&service=WNENotaFiscalEletronicaNfe&cidade=padrao"},
+      // IPM without version (PR): the platform's central production address; no homologation known.
+      {4104204, proIPM, ve100, "http://sync.nfs-e.net/datacenter/include/nfw/importa_nfw/nfw_import_upload.php?eletron=1",
+       ""},
+      // Fiorilli (RO): no production address published (the deployment supplies it).
+      {1100098, proFiorilli, ve200, "", "http://fi1.fiorilli.com.br:5663/IssWeb-ejb/IssWebWS/IssWebWS"},
+      // The city's own platform (SP), kept as published.
+      {3550308, proISSSaoPaulo, ve100, "https://nfe.prefeitura.sp.gov.br/ws/lotenfe.asmx?wsdl",
+       "https://testenfe.prefeitura.sp.gov.br/ws/lotenfe.asmx"},
+      // Tecnos (RS): plain http with a port, as the platform publishes it.
+      {4301008, proTecnos, ve201, "http://arroiodomeio.nfse-tecnos.com.br:9091/EnvioLoteRPSSincrono.asmx",
+       "http://homologaarroio.nfse-tecnos.com.br:9091/EnvioLoteRPSSincrono.asmx"},
+      // Conam (SP) names version 4.00, which no layout version matches: one class serves them all.
+      {3506102, proConam, ve100, "https://nfe.etransparencia.com.br/sp.bebedouro/webservice/aws_nfe.aspx",
+       "https://nfehomo.etransparencia.com.br/sp.bebedouro/webservice/aws_nfe.aspx?wsdl"},
+      // National standard (GO): the service's base address from its section.
+      {5200050, proPadraoNacional, ve100, "https://sefin.nfse.gov.br/SefinNacional",
+       "https://sefin.producaorestrita.nfse.gov.br/SefinNacional"},
+  };
+  Componente c;
+  auto& g = c.Conf().Geral();
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.codigo);
+    ASSERT_EQ("", mensagem(c, k.codigo));
+    EXPECT_EQ(k.provedor, g.Provedor);
+    EXPECT_EQ(k.versao, g.Versao);
+    TConfigWebServices ws;
+    TConfigGeral geral;
+    CarregarConfigWebServices(g.PIniParams, std::to_string(k.codigo), g.xProvedor, g.Provedor, ws, geral);
+    EXPECT_EQ(k.producao, ws.Producao.Recepcionar);
+    EXPECT_EQ(k.producao, ws.Producao.CancelarNFSe);
+    EXPECT_EQ(k.homologacao, ws.Homologacao.Recepcionar);
+  }
 }
 
 TEST(Configuracao, ReplacementParameterFile) {

@@ -9,20 +9,26 @@ TEST(ParametrosEmbutidos, MunicipalitiesAndPlatforms) {
   TIniParams ini;
   ini.Carregar(RecursoNFSe("fiscalnfseservicos"));
   auto secoes = ini.Sections();
-  ASSERT_EQ(5605u, secoes.size());
+  // The hand-written platform sections plus those the data gives a shared endpoint (DSF, Giss,
+  // Tributus, WebISS), in name order, then the 5,570 municipalities.
+  ASSERT_EQ(39u + 5570u, secoes.size());
   EXPECT_EQ("ABase", secoes.front());
-  EXPECT_EQ("WebFisco", secoes[34]);
-  EXPECT_EQ("1100015", secoes[35]);
+  EXPECT_EQ("WebISS", secoes[38]);
+  EXPECT_EQ("1100015", secoes[39]);
   EXPECT_EQ("5300108", secoes.back());
   EXPECT_EQ("Alta Floresta D Oeste", ini.ReadString("1100015", "Nome"));
   EXPECT_EQ("RO", ini.ReadString("1100015", "UF"));
   EXPECT_EQ("Sao Paulo", ini.ReadString("3550308", "Nome"));
-  EXPECT_TRUE(ini.ValueExists("3550308", "Provedor"));
-  EXPECT_EQ("", ini.ReadString("3550308", "Provedor"));
   EXPECT_EQ("", RecursoNFSe("Outro"));
-  // Every municipality name is plain ASCII.
-  for (size_t i = 35; i < secoes.size(); ++i)
+  size_t semProvedor = 0;
+  for (size_t i = 39; i < secoes.size(); ++i) {
+    // Every municipality has a Provedor key (empty without a served platform) and a plain ASCII name.
+    ASSERT_TRUE(ini.ValueExists(secoes[i], "Provedor")) << secoes[i];
+    if (ini.ReadString(secoes[i], "Provedor").empty()) ++semProvedor;
     for (unsigned char c : ini.ReadString(secoes[i], "Nome")) ASSERT_LT(c, 0x80) << secoes[i];
+  }
+  // 2,141 municipalities without data, 42 whose version no adapter serves.
+  EXPECT_EQ(2141u + 42u, semProvedor);
 }
 
 TEST(ParametrosEmbutidos, NationalStandardEndpoints) {

@@ -1,36 +1,24 @@
 // Build-time generator of the NFS-e built-in texts:
 // - the municipality parameter text: the header and platform sections of plataformas.ini, then one
-//   section per municipality of municipios.csv (IBGE order) with Nome written without accents, UF
-//   and an empty Provedor;
+//   section per municipality of municipios.csv (IBGE order) with Nome written without accents, UF,
+//   and the platform, version and endpoints municipal-platforms.csv gives (see gerador_params.h);
 // - the service-item table (TabServicos.ini, copied with CR LF line ends).
 // A damaged input stops the build instead of shipping a broken text.
 //
-// usage: params_gen <municipios.csv> <plataformas.ini> <TabServicos.ini> <output.cpp>
+// usage: params_gen <municipios.csv> <municipal-platforms.csv> <plataformas.ini> <provider manager source>
+//                   <TabServicos.ini> <output.cpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "gerador_params.h"
+
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-  std::cerr << "params_gen: " << what << "\n";
-  std::exit(1);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail("cannot read " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> linhas(const std::string& text) {
   std::vector<std::string> out;
   std::string cur;
   for (char c : text) {
@@ -44,28 +32,6 @@ std::vector<std::string> lines(const std::string& text) {
   }
   if (!cur.empty()) out.push_back(cur);
   return out;
-}
-
-// Latin letters of U+00C0..U+00FF without their accents; an apostrophe becomes a blank.
-std::string semAcentos(const std::string& s, int lineNo) {
-  static const char* const kBase[64] = {
-      "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-      "D", "N", "O", "O", "O", "O", "O", "x", "O", "U", "U", "U", "U", "Y", "Th", "ss",
-      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-      "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "y"};
-  std::string r;
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      r += c == '\'' ? ' ' : char(c);
-    } else if ((c == 0xC3) && i + 1 < s.size()) {
-      unsigned cp = 0xC0 + (static_cast<unsigned char>(s[++i]) & 0x3F);
-      r += kBase[cp - 0xC0];
-    } else {
-      fail("municipios.csv line " + std::to_string(lineNo) + ": character outside Latin-1 letters");
-    }
-  }
-  return r;
 }
 
 void emit(std::ostream& out, const std::string& name, const std::vector<std::string>& text) {
@@ -88,45 +54,33 @@ void emit(std::ostream& out, const std::string& name, const std::vector<std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) fail("usage: params_gen <municipios.csv> <plataformas.ini> <TabServicos.ini> <output.cpp>");
-  std::vector<std::string> params = lines(readFile(argv[2]));
-  int platforms = 0;
-  for (const auto& l : params)
-    if (!l.empty() && l[0] == '[') ++platforms;
-  if (platforms != 35) fail("plataformas.ini must hold the 35 platform sections");
-
-  std::vector<std::string> csv = lines(readFile(argv[1]));
-  if (csv.empty() || csv[0] != "ibge,tom,uf,nome") fail("municipios.csv: unexpected header");
-  std::string last;
-  int count = 0;
-  for (size_t i = 1; i < csv.size(); ++i) {
-    const std::string& row = csv[i];
-    if (row.empty()) continue;
-    size_t a = row.find(','), b = row.find(',', a + 1), c = row.find(',', b + 1);
-    if (a == std::string::npos || b == std::string::npos || c == std::string::npos)
-      fail("municipios.csv line " + std::to_string(i + 1) + ": four fields expected");
-    std::string ibge = row.substr(0, a), uf = row.substr(b + 1, c - b - 1), nome = row.substr(c + 1);
-    if (ibge.size() != 7 || ibge.find_first_not_of("0123456789") != std::string::npos || ibge <= last)
-      fail("municipios.csv line " + std::to_string(i + 1) + ": bad or unordered IBGE code");
-    if (uf.size() != 2 || nome.empty()) fail("municipios.csv line " + std::to_string(i + 1) + ": bad state or name");
-    last = ibge;
-    params.push_back("[" + ibge + "]");
-    params.push_back("Nome=" + semAcentos(nome, int(i + 1)));
-    params.push_back("UF=" + uf);
-    params.push_back("Provedor=");
-    params.push_back("");
-    ++count;
+  namespace g = nfse::gerador;
+  if (argc != 7) {
+    std::cerr << "usage: params_gen <municipios.csv> <municipal-platforms.csv> <plataformas.ini> "
+                 "<provider manager source> <TabServicos.ini> <output.cpp>\n";
+    return 1;
   }
-  if (count != 5570) fail("municipios.csv must list 5,570 municipalities");
+  try {
+    g::Entradas e;
+    e.Municipios = g::LerArquivo(argv[1]);
+    e.Plataformas = g::LerArquivo(argv[2]);
+    e.SecoesPlataforma = g::LerArquivo(argv[3]);
+    e.Tabela = g::LerTabelaGerenciador(g::LerArquivo(argv[4]), argv[4]);
+    const std::vector<std::string> params = g::GerarParametros(e);
+    const std::vector<std::string> tab = linhas(g::LerArquivo(argv[5]));
 
-  std::vector<std::string> tab = lines(readFile(argv[3]));
-
-  std::ofstream out(argv[4], std::ios::binary);
-  out << "// Generated by params_gen from data/municipios.csv, plataformas.ini and TabServicos.ini.\n"
-         "#include \"recursos_texto.h\"\n\nnamespace nfse::recursos {\n\n";
-  emit(out, "FiscalNFSeServicos", params);
-  emit(out, "TabServicos", tab);
-  out << "}  // namespace nfse::recursos\n";
-  if (!out) fail(std::string("cannot write ") + argv[4]);
+    std::ofstream out(argv[6], std::ios::binary);
+    out << "// Generated by params_gen from data/municipios.csv, data/municipal-platforms.csv, plataformas.ini\n"
+           "// and TabServicos.ini.\n"
+           "#include \"recursos_texto.h\"\n\nnamespace nfse::recursos {\n\n";
+    emit(out, "FiscalNFSeServicos", params);
+    emit(out, "TabServicos", tab);
+    out << "}  // namespace nfse::recursos\n";
+    if (!out) throw g::ErroDados(std::string("cannot write ") + argv[6]);
+  } catch (const g::ErroDados& ex) {
+    std::cerr << "params_gen: " << ex.what() << "\n";
+    std::remove(argv[6]);  // no half-written text for the next build to pick up
+    return 1;
+  }
   return 0;
 }
