@@ -5,6 +5,7 @@
 #include <random>
 
 #include "shared/Funcoes.h"
+#include "shared/RichText.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
 #include "utf.h"
@@ -166,133 +167,8 @@ std::string RandomStr(int length) {
 }
 
 std::string RichtToStr(std::string_view rtf) {
-  // The plain text of an RTF document: control words are dropped, \par and \line become line
-  // breaks, \tab a tab, \'hh a Windows-1252 byte, \uN a character (its fallback skipped); groups
-  // that hold no text (font and colour tables, \* destinations, pictures) are skipped whole.
-  std::string out, ansi;
-  auto flushAnsi = [&] {
-    if (!ansi.empty()) out += pk::codepage::cp1252ToUtf8(ansi), ansi.clear();
-  };
-  struct State {
-    bool skip = false;
-    int uc = 1;
-  };
-  std::vector<State> stack{State{}};
-  int pendingSkip = 0;  // fallback characters still to drop after \uN
-  size_t i = 0;
-  while (i < rtf.size()) {
-    char c = rtf[i];
-    State& st = stack.back();
-    if (c == '{') {
-      stack.push_back(st);
-      ++i;
-      continue;
-    }
-    if (c == '}') {
-      if (stack.size() > 1) stack.pop_back();
-      ++i;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    if (c != '\\') {
-      if (pendingSkip > 0) --pendingSkip;
-      else if (!st.skip) ansi += c;
-      ++i;
-      continue;
-    }
-    // a control sequence
-    ++i;
-    if (i >= rtf.size()) break;
-    char n = rtf[i];
-    if (n == '\\' || n == '{' || n == '}') {
-      if (pendingSkip > 0) --pendingSkip;
-      else if (!st.skip) ansi += n;
-      ++i;
-      continue;
-    }
-    if (n == '\'') {
-      auto hex = [](char h) {
-        if (h >= '0' && h <= '9') return h - '0';
-        h = static_cast<char>(h | 32);
-        return h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
-      };
-      int hi = i + 1 < rtf.size() ? hex(rtf[i + 1]) : -1;
-      int lo = i + 2 < rtf.size() ? hex(rtf[i + 2]) : -1;
-      if (hi >= 0 && lo >= 0) {
-        if (pendingSkip > 0) --pendingSkip;
-        else if (!st.skip) ansi += static_cast<char>(hi * 16 + lo);
-        i += 3;
-        continue;
-      }
-      ++i;
-      continue;
-    }
-    if (n == '*') {
-      st.skip = true;
-      ++i;
-      continue;
-    }
-    if (!((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z'))) {
-      if (n == '~' && !st.skip) ansi += ' ';
-      ++i;
-      continue;
-    }
-    size_t start = i;
-    while (i < rtf.size() && ((rtf[i] >= 'a' && rtf[i] <= 'z') || (rtf[i] >= 'A' && rtf[i] <= 'Z'))) ++i;
-    std::string word(rtf.substr(start, i - start));
-    bool hasParam = false;
-    long param = 0;
-    bool neg = i < rtf.size() && rtf[i] == '-';
-    if (neg) ++i;
-    while (i < rtf.size() && rtf[i] >= '0' && rtf[i] <= '9') {
-      hasParam = true;
-      if (param < 100000000) param = param * 10 + (rtf[i] - '0');
-      ++i;
-    }
-    if (neg) param = -param;
-    if (i < rtf.size() && rtf[i] == ' ') ++i;  // the delimiter belongs to the control word
-    static const char* destinations[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer",
-                                         "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl",
-                                         "themedata", "datastore", "latentstyles", "object", "fldinst"};
-    bool isDestination = false;
-    for (const char* d : destinations) isDestination |= word == d;
-    if (isDestination) {
-      st.skip = true;
-      continue;
-    }
-    if (st.skip) continue;
-    if (word == "par" || word == "line" || word == "sect" || word == "page") {
-      ansi += "\n";
-    } else if (word == "tab") {
-      ansi += '\t';
-    } else if (word == "uc" && hasParam) {
-      st.uc = static_cast<int>(param);
-    } else if (word == "u" && hasParam) {
-      flushAnsi();
-      long cp = param < 0 ? param + 65536 : param;
-      pk::codepage::appendUtf8(out, static_cast<char32_t>(cp));
-      pendingSkip = st.uc;
-    } else if (word == "emdash") {
-      ansi += '\x97';
-    } else if (word == "endash") {
-      ansi += '\x96';
-    } else if (word == "bullet") {
-      ansi += '\x95';
-    } else if (word == "lquote") {
-      ansi += '\x91';
-    } else if (word == "rquote") {
-      ansi += '\x92';
-    } else if (word == "ldblquote") {
-      ansi += '\x93';
-    } else if (word == "rdblquote") {
-      ansi += '\x94';
-    }
-  }
-  flushAnsi();
-  return pk::trimBlanks(out);
+  // The notes' own reader: only text, never the pictures, objects or fields a note may carry.
+  return pk::trimBlanks(richtext::ReadRtf(rtf).PlainText());
 }
 
 namespace {
