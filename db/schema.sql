@@ -322,6 +322,9 @@ CREATE TABLE FORMAS_PAGAMENTO (
   NR_JRZ_DSC DOUBLE PRECISION,
   NR_PRZ INTEGER,
   NR_QTD_PAR INTEGER,
+  NR_JRZ DOUBLE PRECISION,               -- interest per instalment period (percent)
+  NR_QTD_PRM INTEGER,                    -- days to a credit sale's first instalment (0: NR_PRZ)
+  NR_VLR_ADC DECIMAL(18,2),              -- added to each credit-sale instalment
   TF_DEL CHAR(1) DEFAULT 'N'
 );
 
@@ -380,8 +383,14 @@ CREATE TABLE CLIENTES_CONTAS (
   CD_PLN_CNT INTEGER,
   CD_CTR INTEGER,
   CD_FNC INTEGER,
+  CD_NUM INTEGER,                        -- payment form of the credit sale
+  NR_ORD INTEGER,                        -- instalment number
+  NR_VLR_FIN DECIMAL(18,2),              -- amount financed (the same on every instalment)
+  CD_CNT_COR INTEGER,                    -- bank account (CONTAS)
+  BB_OBS BLOB SUB_TYPE TEXT,
   PRIMARY KEY (CD_EMP, CD_CNT)
 );
+CREATE INDEX IX_CLIENTES_CONTAS_MOV ON CLIENTES_CONTAS (CD_EMP, CD_MOV);
 
 CREATE TABLE FATURAS (
   CD_EMP INTEGER NOT NULL,
@@ -805,10 +814,13 @@ SELECT CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, 'Q', NR_VLR, DH_MOV, CD_CXA, CD_P
   NULL, NULL, NULL, NULL, NULL
 FROM NUM_CHEQUES
 UNION ALL
-SELECT CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, 'T', NR_VLR, DH_MOV, CD_CXA, CD_PLN_CNT, CD_CTR, CD_CNT,
+-- A card tender is stored as one row per instalment (CD_IDX = tender index * 1000 + instalment);
+-- it shows here once, as it was taken: its own index, its whole value and the instalment value.
+SELECT CD_EMP, CD_MOV, TP_MOV, CAST(CD_IDX / 1000 AS INTEGER), CD_NUM, 'T', NR_VLR_TOT, DH_MOV, CD_CXA, CD_PLN_CNT, CD_CTR, CD_CNT,
   DT_MVT, NR_DOC, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
   NR_PAR, NR_VLR, NR_VLR_TOT, NR_VLR_FIN, NR_JRZ_DSC
 FROM NUM_CARTAO
+WHERE MOD(CD_IDX, 1000) = 1
 UNION ALL
 SELECT CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, 'O', NR_VLR, DH_MOV, CD_CXA, CD_PLN_CNT, CD_CTR, CD_CNT,
   DT_VNC, NR_DOC, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL

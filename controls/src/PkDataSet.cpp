@@ -328,6 +328,7 @@ void TPkDataSet::SetValue(int field, const QVariant& value) {
 }
 
 void TPkDataSet::Apply() {
+  if (CachedUpdates) return;
   if (!FDs->isInMemory() && !FDs->updateTable().isEmpty()) guarded([&] { FDs->applyUpdates(); });
 }
 

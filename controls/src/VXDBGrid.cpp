@@ -191,6 +191,12 @@ class TGridDelegate : public QStyledItemDelegate {
       FGrid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, FGrid);
     }
     p->restore();
+    if (FGrid->OnDrawColumnCell) {
+      p->save();
+      p->setClipRect(rect);
+      FGrid->OnDrawColumnCell(FGrid, p, rect, row, col);
+      p->restore();
+    }
   }
 
  private:

@@ -6,7 +6,7 @@
 //   grid.SetDataSet(&ds);
 //   ds.Open();                      // reads the first packet; the grid fetches more as it scrolls
 //
-// Writing is immediate: Post and Delete apply the cached change to the database at once (one
+// Writing is immediate (unless CachedUpdates is set): Post and Delete apply the cached change to the database at once (one
 // transaction); a failed apply leaves the database and the data set as they were before, with the
 // edit still open so nothing typed is lost. RecordCount counts on the server while rows are still
 // to be read, so it never reads the whole result. Bookmarks are the key values of a row (the row
@@ -45,6 +45,9 @@ class TPkDataSet : public TDataSetIntf {
   void SetKeyFields(const QStringList& keys);
   // Runs after Append has made the new record (default values, generator keys).
   std::function<void()> OnNewRecord;
+  // Post and Delete keep their changes in the data set until the owner writes them
+  // (DataSet().applyUpdates(), or writeUpdates/commitUpdates inside a transaction of its own).
+  bool CachedUpdates = false;
   TGridFilterProc GridFilter;
   static void SetDefaultGridFilter(TGridFilterProc proc);
 

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace vx {
 
 class TVXDBGrid;
@@ -118,6 +120,10 @@ class TVXDBGrid : public QTableView {
   void LayoutChanged();
 
   TEventGetTextColor OnGetTextColor;
+  // Draws over a cell after the grid has painted it (pictures beside the text, for example);
+  // `row` is the record's row (0 = first record), the painter is clipped to `rect`.
+  std::function<void(TVXDBGrid* sender, QPainter* painter, const QRect& rect, int row, const TColumn& column)>
+      OnDrawColumnCell;
   TEventGetCheckBoxValue OnGetCheckBoxValue;
   TEventCheckBox OnCheckBox;
   std::function<void(int column)> OnTitleClick;

@@ -543,6 +543,20 @@ bool DataSet::hasPendingUpdates() const {
 void DataSet::applyUpdates() {
   if (state_ == State::Edit || state_ == State::Insert) post();
   if (!hasPendingUpdates()) return;
+  if (!db_.transaction()) throw DataError(db_.lastError().text().toStdString());
+  try {
+    writeUpdates();
+    if (!db_.commit()) throw DataError(db_.lastError().text().toStdString());
+  } catch (...) {
+    db_.rollback();
+    throw;
+  }
+  commitUpdates();
+}
+
+void DataSet::writeUpdates() {
+  if (state_ == State::Edit || state_ == State::Insert) post();
+  if (!hasPendingUpdates()) return;
   if (table_.isEmpty()) throw DataError("data set has no update table");
   if (keys_.isEmpty()) throw DataError("data set has no key fields");
   // Rows still to be read could include what is about to be written, and the commit may end the
@@ -566,26 +580,22 @@ void DataSet::applyUpdates() {
     for (const QString& k : keys_) v << r.original.value(fieldIndex(k));
     return v;
   };
-  if (!db_.transaction()) throw DataError(db_.lastError().text().toStdString());
-  try {
-    QSqlQuery qi(db_), qu(db_), qd(db_);
-    if (!qi.prepare(ins) || !qu.prepare(upd) || !qd.prepare(del))
-      throw DataError((qi.lastError().text() + qu.lastError().text() + qd.lastError().text()).toStdString());
-    auto run = [](QSqlQuery& q, const QVariantList& v, bool mustTouch) {
-      for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
-      if (!q.exec()) throw DataError(q.lastError().text().toStdString());
-      if (mustTouch && q.numRowsAffected() == 0) throw DataError("row changed or removed by another user");
-    };
-    for (const Row& r : deleted_) run(qd, keyValues(r), true);
-    for (const Row& r : rows_) {
-      if (r.state == RowState::Inserted) run(qi, r.values, false);
-      else if (r.state == RowState::Modified) run(qu, r.values + keyValues(r), true);
-    }
-    if (!db_.commit()) throw DataError(db_.lastError().text().toStdString());
-  } catch (...) {
-    db_.rollback();
-    throw;
+  QSqlQuery qi(db_), qu(db_), qd(db_);
+  if (!qi.prepare(ins) || !qu.prepare(upd) || !qd.prepare(del))
+    throw DataError((qi.lastError().text() + qu.lastError().text() + qd.lastError().text()).toStdString());
+  auto run = [](QSqlQuery& q, const QVariantList& v, bool mustTouch) {
+    for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
+    if (!q.exec()) throw DataError(q.lastError().text().toStdString());
+    if (mustTouch && q.numRowsAffected() == 0) throw DataError("row changed or removed by another user");
+  };
+  for (const Row& r : deleted_) run(qd, keyValues(r), true);
+  for (const Row& r : rows_) {
+    if (r.state == RowState::Inserted) run(qi, r.values, false);
+    else if (r.state == RowState::Modified) run(qu, r.values + keyValues(r), true);
   }
+}
+
+void DataSet::commitUpdates() {
   deleted_.clear();
   for (Row& r : rows_) {
     r.original = r.values;

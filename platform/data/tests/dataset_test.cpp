@@ -65,6 +65,47 @@ TEST_F(DataSetTest, FailureHalfWayWritesNothing) {
   EXPECT_TRUE(ds.hasPendingUpdates());  // kept for a retry
 }
 
+// Two data sets written in one transaction of the caller: a failure in the second leaves
+// nothing of the first in the database, and both keep their changes for another attempt.
+TEST_F(DataSetTest, WritesOfSeveralDataSetsShareTheCallersTransaction) {
+  DataSet brands(database(), "MARCAS");
+  brands.setSql("SELECT * FROM MARCAS WHERE 1 = 2");
+  brands.open();
+  brands.append();
+  brands.setValue("CD_MRC", 1);
+  brands.setValue("NM_MRC", "A");
+  brands.post();
+  DataSet models(database(), "MARCAS_MODELOS");
+  models.setSql("SELECT * FROM MARCAS_MODELOS WHERE 1 = 2");
+  models.open();
+  for (int i = 0; i < 2; ++i) {  // the same key twice: the second insert fails
+    models.append();
+    models.setValue("CD_MRC", 1);
+    models.setValue("CD_IDX", 1);
+    models.post();
+  }
+  auto writeBoth = [&] {
+    pk::data::runInTransaction(database(), [&] {
+      brands.writeUpdates();
+      models.writeUpdates();
+    }, 1);
+    brands.commitUpdates();
+    models.commitUpdates();
+  };
+  EXPECT_THROW(writeBoth(), DataError);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS"), 0);
+  EXPECT_TRUE(brands.hasPendingUpdates());
+  models.last();
+  models.edit();
+  models.setValue("CD_IDX", 2);
+  models.post();
+  writeBoth();
+  EXPECT_FALSE(brands.hasPendingUpdates());
+  EXPECT_FALSE(models.hasPendingUpdates());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS_MODELOS"), 2);
+}
+
 TEST_F(DataSetTest, RequiredFieldAndMissingParameter) {
   DataSet ds(database(), "MARCAS");
   ds.setSql("SELECT * FROM MARCAS WHERE CD_MRC = :ID");

@@ -210,6 +210,13 @@ class DataSet {
   bool hasPendingUpdates() const;
   void applyUpdates();   // one transaction; on error rolls back, keeps the changes, throws
   void cancelUpdates();
+  // Two steps of applyUpdates for a caller that writes several data sets (and statements of its
+  // own) in one transaction it runs itself, e.g. inside runInTransaction:
+  //   writeUpdates()  writes the cached changes in the caller's transaction and keeps them cached;
+  //   commitUpdates() forgets them once the caller's transaction has committed.
+  // After a rollback the changes are still cached and can be written again.
+  void writeUpdates();
+  void commitUpdates();
 
   // Master-detail: see above. `fields` limits the parameters taken from the master (empty: every
   // parameter named like a master field). Null master: no master.

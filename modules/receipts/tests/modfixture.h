@@ -1,0 +1,171 @@
+#pragma once
+// Test fixture of the business modules: a seeded database, a registry with the module under test,
+// a logged-in user (employee 3 of company 1) and message boxes answered by the test.
+#include "shared/UFrmBase.h"
+
+#include "pk/db/admin.h"
+#include "pk/db/testdb.h"
+#include "vx/ModuleInterface.h"
+#include "vx/User.h"
+#include "vx/resources.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLockFile>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+inline QApplication* modTestApp() {
+  static int argc = 1;
+  static char arg0[] = "module_tests";
+  static char* argv[] = {arg0, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
+                                                      : new QApplication(argc, argv);
+  return app;
+}
+
+// Screenshots for review go under the build folder.
+inline QString saveShot(QWidget* w, const QString& name) {
+  const QString dir = QStringLiteral(PK_DIST_DIR "/../screenshots");
+  QDir().mkpath(dir);
+  w->grab().save(dir + QLatin1Char('/') + name);
+  return dir + QLatin1Char('/') + name;
+}
+
+// Delivers what the windows posted to themselves.
+inline void pump() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+struct Box {
+  QString text, caption;
+  bool yesNo = false;
+};
+
+// A seeded database built once per test program; every test works on its own copy of the file.
+class ModuleTest : public ::testing::Test {
+ protected:
+  ModuleTest() { modTestApp(); }
+
+  // The seeded database is built once for every test process of this build (a test process runs one
+  // test): it is kept under the build folder, named after the scripts it was built from.
+  static QString templateFile() {
+    static QString file;
+    if (!file.isEmpty()) return file;
+    const QString dir = QStringLiteral(PK_DIST_DIR "/../testdata");
+    QDir().mkpath(dir);
+    const QByteArray scripts = (pk::db::schemaScript() + pk::db::seedScript() + pk::db::citiesScript()).toUtf8();
+    const QString name = QStringLiteral("%1/seeded-%2.fdb")
+                             .arg(dir, QString::fromLatin1(QCryptographicHash::hash(scripts, QCryptographicHash::Sha1).toHex()));
+    QLockFile lock(name + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (!QFile::exists(name)) {
+      pk::data::ConnectionParams p;
+      p.database = name + QStringLiteral(".part");
+      QFile::remove(p.database);
+      pk::db::buildDatabase(p, true);
+      QFile::rename(p.database, name);
+    }
+    file = name;
+    return file;
+  }
+
+  void SetUp() override {
+    static int counter = 0;
+    params_.database = folder.filePath(QStringLiteral("TEST.FDB"));
+    ASSERT_TRUE(QFile::copy(templateFile(), params_.database));
+    QFile::setPermissions(params_.database, QFile::ReadOwner | QFile::WriteOwner);
+    name_ = QStringLiteral("mod-test-%1").arg(++counter);
+    db_ = pk::data::openConnection(params_, name_);
+    const QString cwd = QDir::currentPath();
+    registry = std::make_unique<vx::TModuleInterface>(folder.path());
+    QDir::setCurrent(cwd);
+    registry->HImgDLL = vx::resources::LoadResourceLibraryFrom(QStringLiteral(PK_DIST_DIR), QStringLiteral("picbank"));
+    registry->HIcoDLL = vx::resources::LoadResourceLibraryFrom(QStringLiteral(PK_DIST_DIR), QStringLiteral("glyphbank"));
+    registry->SetDBConnection(database());
+    auto user = std::make_unique<vx::TUser>(registry.get());
+    user->SetId(7);
+    user->SetEmployerId(3);
+    user->SetCompanyId(1);
+    user->SetSuperUser(true);
+    registry->SetUser(std::move(user));
+    auto company = std::make_unique<vx::TCompany>();
+    company->Id = 1;
+    registry->SetCompany(std::move(company));
+    registry->AddParam(QStringLiteral("CodEmpresa"), QMetaType::Int, 1);
+    shared::MessageBoxHook = [this](const QString& text, const QString& caption, shared::TMsgIcon, bool yesNo) {
+      boxes.append({text, caption, yesNo});
+      if (onBox) onBox(text);
+      return yesNo ? answer : true;
+    };
+  }
+
+  void TearDown() override {
+    shared::MessageBoxHook = nullptr;
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<shared::TFrmBase*>(w)) windows << w;
+    for (const auto& w : windows) delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    registry.reset();
+    db_ = QSqlDatabase();
+    for (const QString& n : extra_) pk::data::closeConnection(n);
+    pk::data::closeConnection(name_);
+  }
+
+  QSqlDatabase& database() { return db_; }
+  const pk::data::ConnectionParams& params() const { return params_; }
+  // A second connection to the same database (another workstation).
+  QSqlDatabase openSecond(const QString& name) {
+    extra_ << name;
+    return pk::data::openConnection(params_, name);
+  }
+
+  // Registers a module of this name that runs no library (its windows are made by the test).
+  vx::TModuleInstance* moduleNamed(const QString& name, const QString& description, const QString& rights) {
+    registry->RegisterExternalModule(name, description, QStringLiteral("Movimento"), name + QStringLiteral("-x"), {});
+    vx::TModuleInstance* m = registry->ModuleByName(name);
+    m->RegisterRights(rights);
+    return m;
+  }
+
+  int count(const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(database());
+    q.prepare(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec() || !q.next()) {
+      ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+      return -1;
+    }
+    return q.value(0).toInt();
+  }
+  QVariant value(const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(database());
+    q.prepare(sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+  }
+  QString lastBox() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
+
+  QTemporaryDir folder;
+  pk::data::ConnectionParams params_;
+  QString name_;
+  QSqlDatabase db_;
+  QStringList extra_;
+  std::unique_ptr<vx::TModuleInterface> registry;
+  QList<Box> boxes;
+  bool answer = true;                        // what Yes/No questions get
+  std::function<void(const QString&)> onBox;  // sees every box as it is shown
+};
