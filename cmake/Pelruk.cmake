@@ -6,7 +6,8 @@ function(pk_area_wanted rel out)
     set(${out} TRUE PARENT_SCOPE)
     return()
   endif()
-  foreach(want IN LISTS PK_ONLY)
+  # The Qt test kit serves every widget test.
+  foreach(want IN LISTS PK_ONLY ITEMS platform/qttest)
     string(LENGTH "${want}" wl)
     string(LENGTH "${rel}" rl)
     # wanted when one path is a prefix of the other (parents are needed to reach children)
@@ -51,20 +52,25 @@ function(pk_qt_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endfunction()
 
-# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT]) — one GoogleTest program; its tests run under CTest.
-# Widget tests run on Qt's offscreen platform. Test programs live in build/tests.
+# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT] [WIDGETS]) — one GoogleTest program; its tests run
+# under CTest. QT turns on Qt's code generators; WIDGETS (implies QT) links the Qt test kit
+# (platform/qttest: its main makes the off-screen application). Test programs live in build/tests.
 function(pk_add_test)
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;WIDGETS" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT PK_BUILD_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_WIDGETS)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} pk_qttest)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${PK_DIST_DIR};${PK_DIST_DIR}/Packages")
   target_compile_definitions(${T_NAME} PRIVATE
     PK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PK_DIST_DIR="${PK_DIST_DIR}" PK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
-  if(T_QT)
+  if(T_QT OR T_WIDGETS)
     pk_qt_target(${T_NAME})
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST

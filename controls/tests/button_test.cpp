@@ -1,13 +1,11 @@
 // The flat button's colour states, events and glyph layout, and the gradient panel.
-#include "testapp.h"
+#include "pk/qttest.h"
 #include "vx/VXButton.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vx;
-
-static QApplication* app = vxTestApp();
 
 TEST(VXButton, StatesEventsAndGlyph) {
   QWidget parent;

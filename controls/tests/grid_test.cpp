@@ -1,7 +1,7 @@
 // The data grid over a real Firebird table: zebra rows by record number, the highlighted row,
 // the colour event, the check-box column and its title click, heights, FitColumn and on-demand
 // fetching.
-#include "testapp.h"
+#include "pk/qttest.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
 
@@ -14,8 +14,6 @@
 #include <QTest>
 
 using namespace vx;
-
-static QApplication* app = vxTestApp();
 
 class GridTest : public pk::db::TestDatabase {
  protected:
@@ -72,7 +70,7 @@ TEST_F(GridTest, ZebraFollowsRecordNumbersAndCurrentRowIsHighlighted) {
   EXPECT_EQ(CellColor(g, 1, 2), hi);  // current record 3, grid without focus
   EXPECT_EQ(CellColor(g, 1, 3), zebra);
   EXPECT_EQ(CellColor(g, 1, 4), plain);
-  vxSaveShot(&g, "grid_zebra_highlight.png");
+  pk::qttest::saveShot(&g, "grid_zebra_highlight.png");
 
   // Scrolled by one record the colours stay with the records.
   g.resize(420, g.horizontalHeader()->height() + 3 * g.RowsHeight() + 4);
@@ -118,7 +116,7 @@ TEST_F(GridTest, CheckBoxColumnMarksBookmarks) {
   EXPECT_EQ(ds->RecNo(), 2);
   EXPECT_TRUE(g.RowMarked(1));
   EXPECT_EQ(g.SelectedRows.size(), 1);
-  vxSaveShot(&g, "grid_checkbox.png");
+  pk::qttest::saveShot(&g, "grid_checkbox.png");
 
   // Title click: 1 of 3 marked marks the others; then 3 of 3 unmarks all.
   const int x = g.horizontalHeader()->sectionViewportPosition(0) + 10;

@@ -1,6 +1,6 @@
 // The owner-drawn list view: smooth scrolling through its worker, selection, thumb dragging and the
 // animated hiding of an item.
-#include "testapp.h"
+#include "pk/qttest.h"
 #include "vx/VXListView.h"
 
 #include <QPainter>
@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
-
-static QApplication* app = vxTestApp();
 
 namespace {
 
@@ -142,7 +140,7 @@ TEST(VXListView, HidingAnItemAnimatesItsHeightAndIgnoresASecondRequest) {
   // Painting skips the hidden item; showing it again brings back its full height.
   f.view.Items()[0]->SetCaption("Clientes");
   f.view.SetShowIndicator(true);
-  vxSaveShot(&f.view, "listview.png");
+  pk::qttest::saveShot(&f.view, "listview.png");
   item->SetShowing(true);
   EXPECT_EQ(item->DisplayHeight(), 48);
   EXPECT_EQ(f.view.ContentHeight(), 5 * 48);

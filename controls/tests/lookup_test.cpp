@@ -1,5 +1,5 @@
 // The lookup tree combo over a chart of accounts and an edited table (real Firebird tables).
-#include "testapp.h"
+#include "pk/qttest.h"
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 
@@ -10,8 +10,6 @@
 #include <QTest>
 
 using namespace vx;
-
-static QApplication* app = vxTestApp();
 
 class LookupTest : public pk::db::TestDatabase {
  protected:

@@ -1,7 +1,7 @@
 // The data-set layer seen through the controls' interface: writes that fail leave the database
 // and the typed values as they were, counting without reading every row, key look-ups with bound
 // values, and field descriptions and notices across re-opening.
-#include "testapp.h"
+#include "pk/qttest.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
 
@@ -12,8 +12,6 @@
 #include <QSqlQuery>
 
 using namespace vx;
-
-static QApplication* app = vxTestApp();
 
 class PkDataSetTest : public pk::db::TestDatabase {
  protected:

@@ -6,7 +6,6 @@
 #include "pk/db/testdb.h"
 #include "pk/scramble.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -18,18 +17,6 @@
 using namespace pk::dataconn;
 
 namespace {
-
-// The login dialog needs a QApplication before the database fixture makes a core application.
-class WidgetApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char arg0[] = "dataconn_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-  }
-};
-[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new WidgetApp);
 
 void writeConfig(const QString& folder, const QString& host, const QString& path, const QString& file,
                  const QString& password) {
@@ -151,7 +138,6 @@ TEST_F(DMConnectionTest, TryLoginStoresAWorkingLoginAndNothingOnFailure) {
 
 // The server refuses a wrong password: the dialog asks until the login works or is cancelled.
 TEST(TryLoginServer, RefusedLoginAsksAgain) {
-  pk::db::ensureApplication();
   if (!pk::db::serverReachable()) GTEST_SKIP() << "Firebird server not reachable on 127.0.0.1:3050 "
                                                  "(start it with scripts/test-services.sh)";
   const QString sysdba = pk::db::serverSysdbaPassword();

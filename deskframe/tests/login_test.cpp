@@ -4,6 +4,7 @@
 #include "pk/db/admin.h"
 #include "pk/db/testdb.h"
 #include "pk/password.h"
+#include "pk/qttest.h"
 #include "pk/scramble.h"
 #include "vx/User.h"
 
@@ -14,27 +15,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-// Windows need a QApplication before the database fixture makes its own application object.
-class WidgetApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char arg0[] = "deskframe_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-  }
-};
-[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new WidgetApp);
 
 class Login : public pk::db::TestDatabase {
  protected:
@@ -72,8 +59,8 @@ QDialog* loginBox() {
   return nullptr;
 }
 
-// Types a login into the box and accepts it. An "Erro no Login" box that follows is closed, so a
-// refusal fails an assertion instead of waiting for a click; its text is returned (empty when none).
+// Types a login into the box and accepts it; returns the text of the "Erro no Login" box that
+// refuses it (empty when none).
 QString typeLogin(const QString& name, const QString& password) {
   QDialog* box = loginBox();
   if (!box) return QStringLiteral("no login box");
@@ -81,16 +68,11 @@ QString typeLogin(const QString& name, const QString& password) {
   if (edits.size() != 2) return QStringLiteral("the login box has %1 edits").arg(edits.size());
   edits[0]->setText(name);
   edits[1]->setText(password);
-  auto shown = std::make_shared<QString>();
-  QTimer::singleShot(200, [shown] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible() && m->windowTitle() == "Erro no Login") {
-        *shown = m->text();
-        m->close();
-      }
-  });
+  pk::qttest::MessageBoxRecorder boxes;
   box->accept();
-  return *shown;
+  for (const auto& b : boxes.boxes())
+    if (b.caption == "Erro no Login") return b.text;
+  return {};
 }
 
 }  // namespace
@@ -115,7 +97,7 @@ TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
   for (QAction* a : qobject_cast<QMainWindow*>(main)->menuBar()->actions()) menus << a->text();
   EXPECT_TRUE(menus.contains("Cadastros"));
   EXPECT_TRUE(menus.contains("Movimento"));
-  main->grab().save(PK_BUILD_DIR "/deskframe-after-login.png");
+  pk::qttest::saveShot(main, "deskframe-after-login.png");
 
   // The connection is the connection data module's, local (embedded) and described by Config.ini.
   ASSERT_NE(pk::dataconn::DMConnection, nullptr);

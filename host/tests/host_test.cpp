@@ -1,4 +1,5 @@
 #include "pelrukos/host.h"
+#include "pk/qttest.h"
 #include "vx/User.h"
 
 #include <QApplication>
@@ -14,14 +15,6 @@
 using namespace pelrukos;
 
 namespace {
-
-QApplication* app() {
-  static int argc = 1;
-  static char arg0[] = "host_tests";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return a;
-}
 
 void closeAll() {
   for (QWidget* w : QApplication::topLevelWidgets()) w->close();
@@ -41,7 +34,6 @@ QString folderWithout(QTemporaryDir& dir, const QStringList& missing) {
 }  // namespace
 
 TEST(Host, StartsWithTheNineModulesAndOpensTheMainWindow) {
-  app();
   QStringList warnings;
   StartOptions options;
   options.programFolder = PK_DIST_DIR;
@@ -74,13 +66,12 @@ TEST(Host, StartsWithTheNineModulesAndOpensTheMainWindow) {
   EXPECT_EQ(main->windowTitle(), "Pelruk - OS");
   EXPECT_TRUE(main->property("VXControlBorder").toBool());
   QTest::qWait(50);  // the login box opens over it
-  main->grab().save(PK_BUILD_DIR "/host-first-window.png");
+  pk::qttest::saveShot(main, "host-first-window.png");
   closeAll();
   EXPECT_FALSE(reg->GetMainModule()->Running());
 }
 
 TEST(Host, AMissingModuleStopsTheStartUpBeforeAnyWindow) {
-  app();
   QTemporaryDir dir;
   StartOptions options;
   options.programFolder = folderWithout(dir, {"custbook"});
@@ -106,7 +97,6 @@ TEST(Host, AMissingModuleStopsTheStartUpBeforeAnyWindow) {
 }
 
 TEST(Host, ScreenCheckBuildNumberAndBorderProcedure) {
-  app();
   EXPECT_FALSE(ScreenNeedsWarning(768));
   EXPECT_FALSE(ScreenNeedsWarning(720));
   EXPECT_TRUE(ScreenNeedsWarning(600));
@@ -128,7 +118,6 @@ TEST(Host, ScreenCheckBuildNumberAndBorderProcedure) {
 }
 
 TEST(Host, SmallScreenWarnsOnceAndStillStarts) {
-  app();
   QStringList warnings;
   StartOptions options;
   options.programFolder = PK_DIST_DIR;

@@ -1,4 +1,4 @@
-#include "testapp.h"
+#include "pk/qttest.h"
 #include "vx/ModuleInterface.h"
 #include "vx/User.h"
 #include "vx/messages.h"
@@ -17,13 +17,13 @@
 #include <stdexcept>
 
 using namespace vx;
+using pk::qttest::errorOf;
 
 namespace {
 
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    testApp();
     reg = std::make_unique<TModuleInterface>(REG_TEST_PROGRAM);
   }
   void TearDown() override {
@@ -38,16 +38,6 @@ class Registry : public ::testing::Test {
   }
   std::unique_ptr<TModuleInterface> reg;
 };
-
-template <class F>
-QString errorOf(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
 
 }  // namespace
 

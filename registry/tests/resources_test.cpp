@@ -1,4 +1,4 @@
-#include "testapp.h"
+#include "pk/qttest.h"
 #include "vx/ModuleInterface.h"
 #include "vx/resources.h"
 
@@ -7,7 +7,6 @@
 using namespace vx;
 
 TEST(Resources, PicturesAreFoundByNameAndMissingOnesFailAsCallersExpect) {
-  testApp();
   void* lib = resources::LoadResourceLibraryFrom(REG_TEST_PROGRAM, "testpics");
   ASSERT_NE(lib, nullptr);
 

@@ -1,21 +1,11 @@
+#include "pk/qttest.h"
 #include "vx/ModuleInterface.h"
 #include "vx/User.h"
 
 #include <gtest/gtest.h>
 
 using namespace vx;
-
-namespace {
-template <class F>
-QString errorOf(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
-}  // namespace
+using pk::qttest::errorOf;
 
 TEST(User, GrantedRightsIgnoreCase) {
   TUser user(nullptr);

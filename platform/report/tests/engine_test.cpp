@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -14,17 +13,6 @@ using pk::report::testing::pdfText;
 using pk::report::testing::runTool;
 
 namespace {
-
-class GuiEnv : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "pk_report_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-  }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnv);
 
 const char* kSalesTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Report title="Vendas por cliente">

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -17,17 +16,6 @@ using printjob::testing::ProgramFolder;
 using pk::report::testing::pdfText;
 
 namespace {
-
-class AppEnv : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "printjob_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-  }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new AppEnv);
 
 struct RecordingUi : Ui {
   QStringList errors, infos, warnings, opened;

@@ -26,10 +26,7 @@
 
 namespace shared {
 
-std::function<bool(const QString&, const QString&, TMsgIcon, bool)> MessageBoxHook;
-
 bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo) {
-  if (MessageBoxHook) return MessageBoxHook(text, caption, icon, yesNo);
   QMessageBox box(parent);
   box.setWindowTitle(caption);
   box.setText(text);

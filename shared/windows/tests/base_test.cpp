@@ -16,8 +16,6 @@
 
 using namespace shared;
 
-static QApplication* app = winTestApp();
-
 namespace {
 class TFrmTeste : public TFrmBase {
   Q_OBJECT
@@ -126,7 +124,6 @@ TEST(FrmBase, OwnerChaining) {
 }
 
 TEST(WaitScreen, ClosesOnlyWhenTagIsOne) {
-  winTestApp();
   QPointer<TFrmWaitScreen> w = new TFrmWaitScreen;
   w->show();
   EXPECT_EQ(w->windowTitle(), "Aguarde...");

@@ -19,8 +19,6 @@
 
 using namespace shared;
 
-static QApplication* app = winTestApp();
-
 namespace {
 
 // Counts the queries a data set runs (every successful open).
@@ -114,7 +112,6 @@ class TFrmViz_Clientes : public TFrmViz_Master {
 class ListTest : public pk::db::TestDatabase {
  protected:
   void SetUp() override {
-    winTestApp();
     pk::db::TestDatabase::SetUp();
     QSqlDatabase& db = database();
     pk::data::exec(db, "CREATE TABLE CLI_T (ID INTEGER NOT NULL PRIMARY KEY, NM_CLI VARCHAR(60), NR_CPF VARCHAR(14), "
@@ -170,7 +167,7 @@ TEST_F(ListTest, InsertThroughTheRecordWindow) {
   cad->type("VL_LIM", "1,005");
   cad->type("QT", "2,0005");
   saveShot(cad, "record_window.png");
-  env->answer = true;
+  env->boxes.setAnswer(QMessageBox::Yes);
   cad->BtnConfirmarClick();
   EXPECT_EQ(env->lastText(), "Confirma os dados?");
   EXPECT_EQ(dbValue("SELECT NM_CLI FROM CLI_T WHERE ID = 11"), "DANIEL ROCHA");
@@ -202,7 +199,7 @@ TEST_F(ListTest, ValidationMessages) {
       {"X", "11444777000161", "ISENTO", "SP", ""},
       {"X", "11144477735", "123", "SP", ""},  // a person's registration is not checked
   };
-  env->answer = false;  // "Confirma os dados?" answered No: nothing is saved
+  env->boxes.setAnswer(QMessageBox::No);  // "Confirma os dados?" answered No: nothing is saved
   for (const Case& c : cases) {
     env->boxes.clear();
     cad->type("NM_CLI", c.name);
@@ -223,11 +220,11 @@ TEST_F(ListTest, ValidationMessages) {
   }
   EXPECT_EQ(dbValue("SELECT COUNT(*) FROM CLI_T"), "3");
   // Cancelling a changed row asks first.
-  env->answer = false;
+  env->boxes.setAnswer(QMessageBox::No);
   cad->close();
   EXPECT_EQ(env->lastText(), "Você tem certeza que deseja cancelar?");
   EXPECT_TRUE(cad->isVisible());
-  env->answer = true;
+  env->boxes.setAnswer(QMessageBox::Yes);
   cad->close();
   QCoreApplication::processEvents();
 }
@@ -254,7 +251,7 @@ TEST_F(ListTest, EditSoftDeleteAndRestore) {
   ASSERT_TRUE(cad);
   EXPECT_EQ(cad->windowTitle(), "Cadastro de Clientes [Excluindo]");
   EXPECT_EQ(cad->BtnConfirmar->text(), "Excluir");
-  env->answer = true;
+  env->boxes.setAnswer(QMessageBox::Yes);
   cad->BtnConfirmarClick();
   EXPECT_EQ(env->lastText(), "Tem certeza que deseja excluir esse registro?");
   EXPECT_EQ(dbValue("SELECT TF_DEL FROM CLI_T WHERE ID = 2"), "S");
@@ -277,7 +274,7 @@ TEST_F(ListTest, EditSoftDeleteAndRestore) {
   saveShot(list, "list_window_deleted_rows.png");
 
   // Editing a deleted row asks to restore it; confirming writes TF_DEL = 'N'.
-  env->answer = true;
+  env->boxes.setAnswer(QMessageBox::Yes);
   list->BtnAlterarClick();
   EXPECT_TRUE(env->lastText().startsWith("Para efetuar alguma alteração, você deve restaurar o registro."));
   cad = list->lastCad;

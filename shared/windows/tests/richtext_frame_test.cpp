@@ -13,8 +13,6 @@
 
 using namespace shared;
 
-static QApplication* app = winTestApp();
-
 namespace {
 
 // One row of an in-memory table with a memo column.

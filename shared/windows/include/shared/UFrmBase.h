@@ -41,8 +41,6 @@ bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TM
 inline bool Confirm(QWidget* parent, const QString& text) {
   return MessageBox(parent, text, QStringLiteral("Confirmação"), TMsgIcon::Question, true);
 }
-// Replaces the boxes (tests answer them without a user); unset: QMessageBox.
-extern std::function<bool(const QString& text, const QString& caption, TMsgIcon icon, bool yesNo)> MessageBoxHook;
 
 // The silent abort: ends an operation without a message.
 struct EAbort : std::exception {

@@ -1,0 +1,79 @@
+#pragma once
+// The Qt test kit: what every widget test program shares.
+//
+// A test program gets it with `pk_add_test(NAME my_tests WIDGETS SOURCES ... LIBS ...)`. Its main()
+// makes the one QApplication (on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
+// before any fixture runs, so tests never create an application object themselves. A message box
+// that no test expects is answered (and reported on stderr), so a test fails instead of hanging.
+//
+//   #include "pk/qttest.h"
+//
+//   TEST(Grid, Totals) {
+//     pk::qttest::MessageBoxRecorder boxes(QMessageBox::No);   // questions are answered No
+//     window.deleteRecord();                                    // shows "Tem certeza ...?"
+//     EXPECT_EQ(boxes.lastText(), "Tem certeza que deseja excluir esse registro?");
+//     EXPECT_EQ(boxes.last().caption, "Confirmação");
+//     pk::qttest::saveShot(&window, "grid-totals.png");        // <build>/screenshots/grid-totals.png
+//     EXPECT_EQ(pk::qttest::errorOf([&] { window.post(); }), "Campo obrigatório");
+//   }
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+namespace pk::qttest {
+
+// Grabs `widget` into <build>/screenshots/<name> (PNG) for review; returns the file's path.
+QString saveShot(QWidget* widget, const QString& name);
+
+// The message of what `call` throws (any std::exception), or "(no error)" when it returns.
+template <class F>
+QString errorOf(F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QStringLiteral("(no error)");
+}
+
+struct ShownBox {
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// While alive, records every QMessageBox the code shows (modal or not, through the static helpers
+// or a box of its own) and answers it: with the given button where the box has it, otherwise with
+// its only button, its default button (for Yes, OK and the like) or its escape button (for No,
+// Cancel and the like). One recorder at a time per test; the newest one answers.
+class MessageBoxRecorder : public QObject {
+ public:
+  explicit MessageBoxRecorder(QMessageBox::StandardButton answer = QMessageBox::Yes);
+  ~MessageBoxRecorder() override;
+
+  void setAnswer(QMessageBox::StandardButton answer) { answer_ = answer; }
+
+  const QList<ShownBox>& boxes() const { return boxes_; }
+  bool isEmpty() const { return boxes_.isEmpty(); }
+  qsizetype count() const { return boxes_.size(); }
+  const ShownBox& first() const { return boxes_.first(); }
+  const ShownBox& last() const { return boxes_.last(); }
+  QString lastText() const { return boxes_.isEmpty() ? QString() : boxes_.last().text; }
+  QStringList texts() const;
+  void clear() { boxes_.clear(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Called for each box as it is shown, after it is recorded.
+  virtual void shown(const ShownBox&) {}
+
+ private:
+  QMessageBox::StandardButton answer_;
+  QList<ShownBox> boxes_;
+};
+
+}  // namespace pk::qttest

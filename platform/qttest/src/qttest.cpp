@@ -1,0 +1,93 @@
+#include "pk/qttest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QDir>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace pk::qttest {
+
+QString saveShot(QWidget* widget, const QString& name) {
+  const QString dir = QStringLiteral(PK_SCREENSHOT_DIR);
+  QDir().mkpath(dir);
+  const QString path = dir + QLatin1Char('/') + name;
+  widget->grab().save(path);
+  return path;
+}
+
+namespace {
+
+// Recorders alive, newest last: only the newest answers.
+QList<MessageBoxRecorder*>& recorders() {
+  static QList<MessageBoxRecorder*> list;
+  return list;
+}
+
+bool negative(QMessageBox::StandardButton b) {
+  switch (b) {
+    case QMessageBox::No:
+    case QMessageBox::NoToAll:
+    case QMessageBox::Cancel:
+    case QMessageBox::Abort:
+    case QMessageBox::Ignore:
+    case QMessageBox::Close:
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QAbstractButton* buttonFor(QMessageBox* box, QMessageBox::StandardButton answer) {
+  if (QAbstractButton* b = box->button(answer)) return b;
+  const QList<QAbstractButton*> buttons = box->buttons();
+  if (buttons.size() == 1) return buttons.first();
+  if (!negative(answer) && box->defaultButton()) return box->defaultButton();
+  if (negative(answer) && box->escapeButton()) return box->escapeButton();
+  for (QAbstractButton* b : buttons) {
+    const auto role = box->buttonRole(b);
+    const bool accepting = role == QMessageBox::AcceptRole || role == QMessageBox::YesRole ||
+                           role == QMessageBox::ApplyRole;
+    if (accepting != negative(answer)) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MessageBoxRecorder::MessageBoxRecorder(QMessageBox::StandardButton answer) : answer_(answer) {
+  recorders().append(this);
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+  recorders().removeOne(this);
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+QStringList MessageBoxRecorder::texts() const {
+  QStringList r;
+  for (const ShownBox& b : boxes_) r << b.text;
+  return r;
+}
+
+bool MessageBoxRecorder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Show || recorders().isEmpty() || recorders().last() != this) return false;
+  auto* box = qobject_cast<QMessageBox*>(watched);
+  if (!box) return false;
+  boxes_.append({box->windowTitle(), box->text(), box->icon()});
+  shown(boxes_.last());
+  // Answered once its own event loop runs (a modal box is shown before exec() starts waiting) and
+  // its escape button is known.
+  QTimer::singleShot(0, box, [box, answer = answer_] {
+    if (!box->isVisible()) return;
+    if (QAbstractButton* button = buttonFor(box, answer)) button->click();
+    else box->reject();
+  });
+  return false;
+}
+
+}  // namespace pk::qttest
