@@ -1,10 +1,11 @@
 #pragma once
 // Test fixture of the business modules: a seeded database, a registry with the module under test,
-// a logged-in user (employee 3 of company 1) and message boxes answered by the test.
+// a logged-in user (employee 3 of company 1) and message boxes recorded and answered.
 #include "shared/UFrmBase.h"
 
 #include "pk/db/admin.h"
 #include "pk/db/testdb.h"
+#include "pk/qttest.h"
 #include "vx/ModuleInterface.h"
 #include "vx/User.h"
 #include "vx/resources.h"
@@ -21,23 +22,7 @@
 
 #include <functional>
 
-inline QApplication* modTestApp() {
-  static int argc = 1;
-  static char arg0[] = "module_tests";
-  static char* argv[] = {arg0, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
-                                                      : new QApplication(argc, argv);
-  return app;
-}
-
-// Screenshots for review go under the build folder.
-inline QString saveShot(QWidget* w, const QString& name) {
-  const QString dir = QStringLiteral(PK_DIST_DIR "/../screenshots");
-  QDir().mkpath(dir);
-  w->grab().save(dir + QLatin1Char('/') + name);
-  return dir + QLatin1Char('/') + name;
-}
+using pk::qttest::saveShot;
 
 // Delivers what the windows posted to themselves.
 inline void pump() {
@@ -47,16 +32,9 @@ inline void pump() {
   }
 }
 
-struct Box {
-  QString text, caption;
-  bool yesNo = false;
-};
-
 // A seeded database built once per test program; every test works on its own copy of the file.
 class ModuleTest : public ::testing::Test {
  protected:
-  ModuleTest() { modTestApp(); }
-
   // The seeded database is built once for every test process of this build (a test process runs one
   // test): it is kept under the build folder, named after the scripts it was built from.
   static QString templateFile() {
@@ -104,15 +82,9 @@ class ModuleTest : public ::testing::Test {
     company->Id = 1;
     registry->SetCompany(std::move(company));
     registry->AddParam(QStringLiteral("CodEmpresa"), QMetaType::Int, 1);
-    shared::MessageBoxHook = [this](const QString& text, const QString& caption, shared::TMsgIcon, bool yesNo) {
-      boxes.append({text, caption, yesNo});
-      if (onBox) onBox(text);
-      return yesNo ? answer : true;
-    };
   }
 
   void TearDown() override {
-    shared::MessageBoxHook = nullptr;
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<shared::TFrmBase*>(w)) windows << w;
@@ -157,7 +129,7 @@ class ModuleTest : public ::testing::Test {
     if (!q.exec()) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
     return q.next() ? q.value(0) : QVariant();
   }
-  QString lastBox() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
+  QString lastBox() const { return boxes.lastText(); }
 
   QTemporaryDir folder;
   pk::data::ConnectionParams params_;
@@ -165,7 +137,5 @@ class ModuleTest : public ::testing::Test {
   QSqlDatabase db_;
   QStringList extra_;
   std::unique_ptr<vx::TModuleInterface> registry;
-  QList<Box> boxes;
-  bool answer = true;                        // what Yes/No questions get
-  std::function<void(const QString&)> onBox;  // sees every box as it is shown
+  pk::qttest::MessageBoxRecorder boxes;  // questions answered Yes unless a test says otherwise
 };

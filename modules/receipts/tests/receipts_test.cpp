@@ -10,8 +10,6 @@
 using namespace receipts;
 using pk::Money;
 
-static QApplication* app = modTestApp();
-
 namespace {
 
 Money M(const char* text) { return *Money::parse(text); }

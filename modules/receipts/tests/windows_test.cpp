@@ -7,8 +7,6 @@
 using namespace receipts;
 using pk::Money;
 
-static QApplication* app = modTestApp();
-
 namespace {
 
 class ReceiptWindowsTest : public ModuleTest {
@@ -125,11 +123,11 @@ TEST_F(ReceiptWindowsTest, CancellingAsksFirst) {
   ASSERT_NE(w->Numerario(), nullptr);
   w->Numerario()->BtnCancelar->click();
   pump();
-  answer = false;
+  boxes.setAnswer(QMessageBox::No);
   w->close();
   EXPECT_EQ(lastBox(), QStringLiteral("Deseja cancelar o recebimento?"));
   EXPECT_TRUE(w->isVisible());
-  answer = true;
+  boxes.setAnswer(QMessageBox::Yes);
   QTest::keyClick(w, Qt::Key_Escape);
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->result(), 0);
