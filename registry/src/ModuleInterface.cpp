@@ -3,6 +3,7 @@
 #include "vx/User.h"
 #include "vx/messages.h"
 #include "names.h"
+#include "searchengine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -192,18 +193,6 @@ bool TResearchModule::Research(QObject* owner, TModuleInstance* module, const QS
 }
 
 // ---------------------------------------------------------------------------------------------
-// TSearchInstance
-
-TSearchInstance::TSearchInstance(TModuleInstance* module) : FModuleInstance(module) {}
-
-void TSearchInstance::LoadFromFile(const QString& fileName) {
-  if (!QFileInfo::exists(fileName))
-    throw Exception(QStringLiteral("Cannot find the search file for module \"%1\".")
-                        .arg(FModuleInstance->ModuleName()));
-  FFileName = fileName;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TModuleInstance
 
 TModuleInstance::TModuleInstance(TModuleInterface* registry, const QString& moduleName,
@@ -370,6 +359,10 @@ TModuleInterface::TModuleInterface(const QString& programFolder) {
 }
 
 TModuleInterface::~TModuleInterface() {
+  // The worker goes first (it may be reading the definitions), then the results.
+  FSearchEngine.reset();
+  OnSearchCleaned = nullptr;
+  ClearSearch();
   if (gRegistry == this) gRegistry = nullptr;
 }
 

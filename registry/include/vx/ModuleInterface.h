@@ -10,6 +10,9 @@
 //
 // Every error is a vx::Exception whose message is one of the registry's English texts.
 // Everything runs in the main thread, except the work handed to ExecuteProcEx.
+#include "vx/Search.h"
+
+#include <QDateTime>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -28,6 +31,11 @@ class QAction;
 class QDialog;
 
 namespace vx {
+
+namespace detail {
+class SearchEngine;
+struct SearchPost;
+}  // namespace detail
 
 class TModuleInterface;
 class TModuleInstance;
@@ -184,20 +192,6 @@ class TResearchModule : public TModuleObject {
   QString FModuleName;
 };
 
-// A module's search definition (<program folder>/Packages/<Name>.sqm); the search engine fills
-// it in. Loading checks that the file is there.
-class TSearchInstance {
- public:
-  explicit TSearchInstance(TModuleInstance* module);
-  void LoadFromFile(const QString& fileName);
-  TModuleInstance* ModuleInstance() const { return FModuleInstance; }
-  QString FileName() const { return FFileName; }
-
- private:
-  TModuleInstance* FModuleInstance;
-  QString FFileName;
-};
-
 // ---------------------------------------------------------------------------------------------
 // One registered ordinary module.
 class TModuleInstance : public QObject {
@@ -290,6 +284,22 @@ struct TParam {
   QString Name;
   QMetaType::Type DataType = QMetaType::UnknownType;
   QVariant Value;
+};
+
+// One report definition of the catalogue (Reports/*.zqd beside the program).
+struct TReportRec {
+  QString RepType;       // Tipo, "R" when missing
+  QString Name;          // NomeRel
+  QString Description;   // DescricaoRel
+  QString Tree;          // ArvoreRel without leading, trailing and doubled "\"
+  QString FileName;      // full path of the definition
+  QString TemplateFile;  // NomeArquivo
+  QString Author;
+  QString AuthorRev;
+  QDateTime DateMod;     // Data, today when missing
+  bool Favorite = false; // the user's FavoritesReports holds FileName (at the first build)
+  QString CommandFile;   // file name without folder
+  bool Visible = false;  // GetReportVisible(Name)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -389,8 +399,41 @@ class TModuleInterface : public QObject {
   bool Started() const { return FStarted; }
   void SetStarted(bool v) { FStarted = v; }
 
-  // Search state (the search engine builds on it).
+  // ---- global search (see vx/Search.h). Everything here runs in the main thread; the queries run
+  // in a worker thread on a database connection of its own, and their results reach the lists
+  // below through the main thread's event loop. Results of a search that is no longer the current
+  // one are dropped.
   int SearchID() const { return FSearchID; }
+  QString SearchTerms() const { return FSearchTerms; }
+  // Starts a search of `text` (nothing for blank text): a new search number, OnStartSearch, and
+  // the worker, which first empties the result lists.
+  void Search(const QString& text);
+  // New search number, no terms, the running worker told to stop, results freed, OnSearchCleaned.
+  void ClearSearch();
+  // True from Search until its worker has ended or was superseded.
+  bool Searching() const { return FSearching; }
+  int CountSearchResults() const { return int(FSearchResults.size()); }
+  TSearchResult* SearchResult(int i) const { return FSearchResults.at(size_t(i)).get(); }
+  int CountSearchResultGroups() const { return int(FSearchResultGroups.size()); }
+  TSearchResultGroup* SearchResultGroups(int i) const { return FSearchResultGroups.at(size_t(i)).get(); }
+  // Appends the result unless the list holds it (the registry takes it over), sets its Id, puts
+  // it in its group, then raises OnSearchFindResult.
+  void AddSearchResult(TSearchResult* result);
+  // The group of the result: found by search number and module, or appended.
+  void AddSearchResultGroup(TSearchResult* result);
+  std::function<void(int searchId)> OnStartSearch;
+  std::function<void(int searchId)> OnEndSearch;
+  std::function<void(TSearchResult* result)> OnSearchFindResult;
+  std::function<void()> OnSearchCleaned;
+
+  // ---- report catalogue
+  // Builds the catalogue at the first call and brings SYS_REPORTS and SYS_MODULES in step with the
+  // database's version (errors of those statements reach the caller); later calls only recompute
+  // each report's visibility.
+  void GetReports();
+  // True without a user and for a super user; else whether VisibleReports holds the name in capitals.
+  bool GetReportVisible(const QString& report) const;
+  std::vector<TReportRec> Reports;
 
   // Handles of the image library picbank and the icon library glyphbank (nullptr when missing).
   void* HImgDLL = nullptr;
@@ -401,7 +444,17 @@ class TModuleInterface : public QObject {
   TModuleObject* LoadModuleObject(const QString& moduleName, void** handle = nullptr);
 
  private:
+  friend class detail::SearchEngine;
+  void DeliverSearchPost(detail::SearchPost& post);
+  void FreeSearchResults();
+  void SyncReportTables();
+
   int FSearchID = 0;
+  QString FSearchTerms;
+  bool FSearching = false;
+  std::vector<std::unique_ptr<TSearchResult>> FSearchResults;
+  std::vector<std::unique_ptr<TSearchResultGroup>> FSearchResultGroups;
+  std::unique_ptr<detail::SearchEngine> FSearchEngine;
   std::vector<std::unique_ptr<TModuleInstance>> FModules;
   std::vector<std::unique_ptr<TExtendedModule>> FExtendedModules;
   std::vector<std::unique_ptr<TResearchModule>> FResearchModules;

@@ -1,0 +1,813 @@
+// The global search: definitions, text rules, the worker and the registry's result lists.
+#include "vx/Search.h"
+
+#include "vx/ModuleInterface.h"
+#include "vx/User.h"
+#include "names.h"
+#include "searchengine.h"
+
+#include "pk/codepage.h"
+#include "pk/data/connection.h"
+#include "pk/data/dataset.h"
+#include "pk/ini.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+
+#include <cmath>
+
+namespace vx {
+
+using detail::upperAscii;
+
+// ---------------------------------------------------------------------------------------------
+// Text rules
+
+namespace search {
+
+QString FoldAccents(const QString& text) {
+  static const QString from = QStringLiteral("áéíóúàèìòùãõâêîôûçüÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÃÕÇÜ");
+  static const QString to = QStringLiteral("aeiouaeiouaoaeioucuAEIOUAEIOUAEIOUAOCU");
+  QString out = text;
+  for (QChar& c : out) {
+    if (c.unicode() < 0x80) {
+      if (c == u'&') c = u'e';
+      continue;
+    }
+    const qsizetype i = from.indexOf(c);
+    if (i >= 0) c = to[i];
+  }
+  return out;
+}
+
+QString PrepareText(const QString& text) { return upperAscii(FoldAccents(text)); }
+
+TTextKind ClassifyText(const QString& text) {
+  TTextKind k;
+  // Numbers as the workstation writes them: decimal comma, no thousands separators.
+  static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+(,\d*)?|,\d+)([eE][+-]?\d+)?\s*$)"));
+  if (number.match(text).hasMatch()) {
+    bool ok = false;
+    const double v = text.trimmed().replace(u',', u'.').toDouble(&ok);
+    if (ok && std::isfinite(v)) {
+      k.kind = TTextKind::Number;
+      k.number = v;
+      return k;
+    }
+  }
+  static const QRegularExpression date(
+      QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})(/(\d{1,4}))?(\s+(\d{1,2}):(\d{1,2})(:(\d{1,2}))?)?\s*$)"));
+  const auto m = date.match(text);
+  if (m.hasMatch()) {
+    const int today = QDate::currentDate().year();
+    int year = today;
+    if (m.capturedLength(4) > 0) {
+      year = m.captured(4).toInt();
+      if (m.capturedLength(4) <= 2) {
+        // Two-digit years fall within fifty years of today.
+        const int pivot = today - 50;
+        year += pivot / 100 * 100;
+        if (year < pivot) year += 100;
+      }
+    }
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    const bool timeOk = m.capturedLength(5) == 0 ||
+                        QTime(m.captured(6).toInt(), m.captured(7).toInt(), m.captured(9).toInt()).isValid();
+    if (d.isValid() && timeOk) {
+      k.kind = TTextKind::Date;
+      k.date = d;
+    }
+  }
+  return k;
+}
+
+namespace {
+
+// Fifteen significant digits, a decimal comma and an exponent like "1E20" or "1,5E-5".
+QString floatText(double v) {
+  QString s = QString::number(v, 'g', 15);
+  const qsizetype e = s.indexOf(u'e');
+  if (e >= 0) {
+    QString mantissa = s.left(e);
+    QString exp = s.mid(e + 1);
+    const bool negative = exp.startsWith(u'-');
+    if (exp.startsWith(u'+') || negative) exp.remove(0, 1);
+    while (exp.size() > 1 && exp.startsWith(u'0')) exp.remove(0, 1);
+    s = mantissa + u'E' + (negative ? QStringLiteral("-") : QString()) + exp;
+  }
+  return s.replace(u'.', u',');
+}
+
+bool isIntegerType(int t) {
+  return t == QMetaType::Int || t == QMetaType::UInt || t == QMetaType::LongLong || t == QMetaType::ULongLong ||
+         t == QMetaType::Short || t == QMetaType::UShort;
+}
+bool isFloatType(int t) { return t == QMetaType::Double || t == QMetaType::Float; }
+bool isNumberType(int t) { return isIntegerType(t) || isFloatType(t); }
+
+}  // namespace
+
+QString ValueText(const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return {};
+  const int t = value.typeId();
+  if (isIntegerType(t)) return QString::number(value.toLongLong());
+  if (isFloatType(t)) return floatText(value.toDouble());
+  switch (t) {
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+      const QDateTime dt = value.toDateTime();
+      const QString day = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+      return dt.time() == QTime(0, 0) ? day : day + dt.time().toString(QStringLiteral(" hh:mm:ss"));
+    }
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray: return {};
+    default: return value.toString();
+  }
+}
+
+QString FormatMaskText(const QString& mask, const QString& value) {
+  if (mask.isEmpty()) return value;
+  // mask;save-literals;blank
+  const QStringList parts = mask.split(u';');
+  const QString m = parts.value(0);
+  const bool literalsSaved = parts.size() < 2 || parts[1].trimmed() != u"0";
+  const QChar blank = parts.size() >= 3 && !parts[2].isEmpty() ? parts[2][0] : QChar(u'_');
+  if (literalsSaved) return value;
+  QString out;
+  qsizetype v = 0;
+  enum { Keep, Upper, Lower } mode = Keep;
+  for (qsizetype i = 0; i < m.size(); ++i) {
+    const QChar c = m[i];
+    switch (c.unicode()) {
+      case '!': continue;
+      case '>': mode = Upper; continue;
+      case '<':
+        if (i + 1 < m.size() && m[i + 1] == u'>') ++i, mode = Keep;
+        else mode = Lower;
+        continue;
+      case '\\':
+        if (++i < m.size()) out += m[i];
+        continue;
+      case 'L': case 'l': case 'A': case 'a': case 'C': case 'c': case '0': case '9': case '#': {
+        QChar ch = v < value.size() ? value[v++] : blank;
+        if (mode == Upper) ch = ch.toUpper();
+        else if (mode == Lower) ch = ch.toLower();
+        out += ch;
+        continue;
+      }
+      case '_': out += u' '; continue;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace search
+
+// ---------------------------------------------------------------------------------------------
+// Definitions
+
+TSearchField* TSearchQuery::AddField(const QString& fieldName) {
+  FFields.push_back(std::make_unique<TSearchField>());
+  FFields.back()->FieldName = fieldName;
+  return FFields.back().get();
+}
+
+TSearchField* TSearchQuery::FieldByName(const QString& fieldName) const {
+  const QString wanted = upperAscii(fieldName);
+  for (const auto& f : FFields)
+    if (upperAscii(f->FieldName) == wanted) return f.get();
+  return nullptr;
+}
+
+TSearchInstance::TSearchInstance(TModuleInstance* module) : FModuleInstance(module) {}
+TSearchInstance::~TSearchInstance() = default;
+
+TSearchQuery* TSearchInstance::AddQuery(const QString& name, const QString& sql) {
+  FQueries.push_back(std::make_unique<TSearchQuery>(name, sql));
+  return FQueries.back().get();
+}
+
+TSearchQuery* TSearchInstance::QueryByName(const QString& name) const {
+  const QString wanted = upperAscii(name);
+  for (const auto& q : FQueries)
+    if (upperAscii(q->Name()) == wanted) return q.get();
+  return nullptr;
+}
+
+void TSearchInstance::LoadFromFile(const QString& fileName) {
+  if (!QFileInfo(fileName).isFile())
+    throw Exception(QStringLiteral("Cannot find the search file for module \"%1\".")
+                        .arg(FModuleInstance ? FModuleInstance->ModuleName() : QString()));
+  FFileName = fileName;
+  pk::IniFile ini(fileName.toStdString());
+  const long long count = ini.readInteger("DATASETS", "Count", 0);
+  for (long long i = 1; i <= count; ++i) {
+    const std::string sec = "DATASET" + QString::number(i).rightJustified(3, u'0').toStdString();
+    if (ini.readInteger(sec, "Executed", 0) == 0) continue;
+    std::string bytes;
+    for (int k = 0;; ++k) {
+      const std::string key = k == 0 ? std::string("SQL") : "SQL" + std::to_string(k);
+      if (!ini.valueExists(sec, key)) break;
+      const auto piece = ini.readBinary(sec, key);
+      bytes.append(piece.begin(), piece.end());
+    }
+    AddQuery(QString::fromStdString(ini.readString(sec, "Name")),
+             QString::fromStdString(pk::codepage::cp1252ToUtf8(bytes)));
+  }
+  for (const auto& [key, value] : ini.values("Properties")) {
+    const QString line = QString::fromStdString(key);
+    const qsizetype d1 = line.indexOf(u'.');
+    const qsizetype d2 = d1 < 0 ? -1 : line.indexOf(u'.', d1 + 1);
+    if (d2 < 0) continue;
+    TSearchQuery* q = QueryByName(line.left(d1));
+    if (!q) continue;
+    const QString fieldName = line.mid(d1 + 1, d2 - d1 - 1);
+    const QString prop = line.mid(d2 + 1);
+    const QString v = QString::fromStdString(value);
+    TSearchField* f = q->FieldByName(fieldName);
+    if (!f) f = q->AddField(fieldName);
+    if (prop == u"Align") f->Align = v.toInt();
+    else if (prop == u"DisplayFormat") f->DisplayFormat = v;
+    else if (prop == u"DisplayLabel") f->DisplayLabel = v;
+    else if (prop == u"EditMask") f->EditMask = v;
+    else if (prop == u"PrimaryKey") f->PrimaryKey = v == u"1";
+    else if (prop == u"Parcial") f->Parcial = v == u"1";
+    else if (prop == u"Show") f->Show = v == u"1";
+    else if (prop == u"Width") f->Width = v.toInt();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker
+
+namespace detail {
+
+namespace {
+
+using search::TTextKind;
+
+QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+bool latin1Only(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() > 0xFF) return false;
+  return true;
+}
+
+bool onlyChars(const QString& s, const QString& allowed) {
+  for (QChar c : s)
+    if (!allowed.contains(c)) return false;
+  return true;
+}
+
+QString twoDigits(const QString& e) { return QStringLiteral("LPAD(%1, 2, '0')").arg(e); }
+
+// The SQL form of search::ValueText for a column of the given type; empty when there is none.
+QString textExpression(const QString& col, int type, int scale) {
+  using namespace search;
+  if (type == QMetaType::QString) return {};  // strings are compared as they are
+  if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong ||
+      type == QMetaType::ULongLong || type == QMetaType::Short)
+    return QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(col);
+  if ((type == QMetaType::Double || type == QMetaType::Float) && scale > 0)
+    // 123.50 -> 123,5 and 100.00 -> 100, as the value's own text.
+    return QStringLiteral("REPLACE(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(%1 AS VARCHAR(48)))), '.', ',')")
+        .arg(col);
+  const QString day = twoDigits(QStringLiteral("EXTRACT(DAY FROM %1)").arg(col)) + QStringLiteral(" || '/' || ") +
+                      twoDigits(QStringLiteral("EXTRACT(MONTH FROM %1)").arg(col)) + QStringLiteral(" || '/' || ") +
+                      QStringLiteral("LPAD(EXTRACT(YEAR FROM %1), 4, '0')").arg(col);
+  const QString time = twoDigits(QStringLiteral("EXTRACT(HOUR FROM %1)").arg(col)) + QStringLiteral(" || ':' || ") +
+                       twoDigits(QStringLiteral("EXTRACT(MINUTE FROM %1)").arg(col)) + QStringLiteral(" || ':' || ") +
+                       twoDigits(QStringLiteral("CAST(FLOOR(EXTRACT(SECOND FROM %1)) AS INTEGER)").arg(col));
+  if (type == QMetaType::QDate) return day;
+  if (type == QMetaType::QTime) return time;
+  if (type == QMetaType::QDateTime)
+    return QStringLiteral("(%1 || CASE WHEN CAST(%2 AS TIME) = TIME '00:00:00' THEN '' ELSE ' ' || %3 END)")
+        .arg(day, col, time);
+  if (type == QMetaType::Bool) return QStringLiteral("CASE WHEN %1 THEN 'TRUE' ELSE 'FALSE' END").arg(col);
+  return {};
+}
+
+}  // namespace
+
+// One result column as the worker sees it: its database type and its search properties.
+struct SearchEngine::Column {
+  QString name;     // as the properties name it
+  QString sqlName;  // as the statement returns it
+  int type = QMetaType::UnknownType;
+  int size = 0;
+  int scale = 0;
+  bool fixedChar = false;
+  const TSearchField* props = nullptr;
+};
+
+struct SearchEngine::Plan {
+  bool described = false;
+  bool narrowable = false;  // the statement can be wrapped as a derived table
+  std::vector<Column> columns;
+};
+
+SearchEngine::SearchEngine(TModuleInterface* registry) : registry_(registry) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+SearchEngine::~SearchEngine() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    pending_.reset();
+  }
+  currentId.store(-1);
+  cv_.notify_all();
+  thread_.join();
+}
+
+void SearchEngine::Start(SearchJob job) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_ = std::move(job);  // an older job still waiting is stale anyway
+  }
+  cv_.notify_all();
+}
+
+void SearchEngine::Run() {
+  for (;;) {
+    SearchJob job;
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+      if (quit_) break;
+      job = std::move(*pending_);
+      pending_.reset();
+    }
+    try {
+      Execute(job);
+    } catch (const std::exception& e) {
+      // A failing query ends the search quietly; what was found stays.
+      qWarning("VXModules search: %s", e.what());
+    }
+  }
+  CloseConnection();
+}
+
+bool SearchEngine::Stale(int id) const { return currentId.load() != id; }
+
+void SearchEngine::Post(std::shared_ptr<SearchPost> post) {
+  QMetaObject::invokeMethod(
+      registry_, [reg = registry_, post] { reg->DeliverSearchPost(*post); }, Qt::QueuedConnection);
+}
+
+void SearchEngine::Flush(int id, bool force) {
+  if (batch_.empty()) return;
+  // The first result goes at once; later ones in small bunches so the window is not flooded.
+  if (!force && postedResults_ > 0 && batch_.size() < 64 && sinceFlush_.elapsed() < 16) return;
+  auto post = std::make_shared<SearchPost>();
+  post->id = id;
+  post->kind = SearchPost::Results;
+  post->results = std::move(batch_);
+  batch_.clear();
+  postedResults_ += int(post->results.size());
+  sinceFlush_.restart();
+  Post(std::move(post));
+}
+
+void SearchEngine::Add(int id, std::unique_ptr<TSearchResult> result) {
+  batch_.push_back(std::move(result));
+  Flush(id, false);
+}
+
+void SearchEngine::Execute(const SearchJob& job) {
+  batch_.clear();
+  postedResults_ = 0;
+  sinceFlush_.start();
+  if (Stale(job.id)) return;
+  {
+    auto begin = std::make_shared<SearchPost>();
+    begin->id = job.id;
+    begin->kind = SearchPost::Begin;
+    Post(std::move(begin));
+  }
+  // Modules whose description holds the text; the main module never is a result.
+  for (size_t i = 1; i < job.modules.size(); ++i) {
+    if (Stale(job.id)) return;
+    const SearchJob::Module& m = job.modules[i];
+    if (!m.visible || m.description.isEmpty()) continue;
+    if (!search::PrepareText(m.description).contains(job.text)) continue;
+    auto r = std::make_unique<TSearchResult>();
+    r->SearchID = job.id;
+    r->ModuleInstance = m.instance;
+    r->ResultType = rtModule;
+    r->TextFound = m.description;
+    Add(job.id, std::move(r));
+  }
+  Flush(job.id, true);
+
+  if (job.dbConnected) {
+    for (const SearchJob::Module& m : job.modules) {
+      if (Stale(job.id)) return;
+      if (!m.search || !m.visible || m.search->CountQueries() == 0) continue;
+      for (int q = 0; q < m.search->CountQueries(); ++q) {
+        if (Stale(job.id)) return;
+        if (!EnsureConnection(job.connectionName)) throw std::runtime_error("the search connection did not open");
+        RunQuery(job, m.instance, m.search->GetQuery(q));
+        Flush(job.id, true);
+      }
+    }
+  }
+  Flush(job.id, true);
+  if (Stale(job.id)) return;
+  auto end = std::make_shared<SearchPost>();
+  end->id = job.id;
+  end->kind = SearchPost::End;
+  Post(std::move(end));
+}
+
+bool SearchEngine::EnsureConnection(const QString& sourceName) {
+  if (db_.isValid() && db_.isOpen() && sourceName == sourceName_) return true;
+  CloseConnection();
+  connName_ = QStringLiteral("VXSearch_%1").arg(quintptr(this), 0, 16);
+  db_ = QSqlDatabase::cloneDatabase(sourceName, connName_);
+  sourceName_ = sourceName;
+  plans_.clear();
+  if (!db_.isValid() || !db_.open()) {
+    qWarning("VXModules search: %s", qPrintable(db_.lastError().text()));
+    return false;
+  }
+  return true;
+}
+
+void SearchEngine::CloseConnection() {
+  if (connName_.isEmpty()) return;
+  if (db_.isValid()) db_.close();
+  db_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(connName_);
+  connName_.clear();
+}
+
+namespace {
+
+// Binds the statement's parameters: those named like a registry parameter take its value (in its
+// type), the others are null.
+void bindParams(QSqlQuery& q, const QStringList& names, const std::vector<TParam>& params,
+                const QVariantList& extra, int firstExtra) {
+  for (int i = 0; i < names.size(); ++i) {
+    if (i >= firstExtra) {
+      q.bindValue(i, extra.value(i - firstExtra));
+      continue;
+    }
+    QVariant v;
+    for (const TParam& p : params)
+      if (upperAscii(p.Name) == upperAscii(names[i])) {
+        v = p.Value;
+        if (p.DataType != QMetaType::UnknownType) v.convert(QMetaType(p.DataType));
+      }
+    q.bindValue(i, v);
+  }
+}
+
+QString stripStatementEnd(QString sql) {
+  sql = sql.trimmed();
+  while (sql.endsWith(u';')) sql = sql.left(sql.size() - 1).trimmed();
+  return sql;
+}
+
+}  // namespace
+
+void SearchEngine::Describe(Plan& plan, const TSearchQuery* query, const std::vector<TParam>& params) {
+  plan.described = true;
+  const QString sql = stripStatementEnd(query->SQL());
+  QStringList names;
+  auto describeWith = [&](const QString& text, bool wrapped) -> bool {
+    names.clear();
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(pk::data::toPositional(text, &names))) return false;
+    bindParams(q, names, params, {}, int(names.size()));
+    if (!q.exec()) return false;
+    const QSqlRecord rec = q.record();
+    plan.columns.clear();
+    QStringList seen;
+    for (int i = 0; i < rec.count(); ++i) {
+      const QSqlField f = rec.field(i);
+      Column c;
+      c.name = rec.fieldName(i);
+      // A repeated column name gets a suffix (NM, NM_1, ...), so properties name one column.
+      const QString base = c.name;
+      c.sqlName = base;
+      for (int k = 1; seen.contains(upperAscii(c.name)); ++k) c.name = base + QStringLiteral("_%1").arg(k);
+      seen << upperAscii(c.name);
+      c.type = f.metaType().id();
+      c.size = c.type == QMetaType::QString ? std::max(0, f.length()) : 0;
+      c.scale = isFloatColumn(c.type) ? std::abs(f.precision()) : 0;
+      c.fixedChar = (f.typeID() & ~1) == 452;
+      c.props = query->FieldByName(c.name);
+      plan.columns.push_back(c);
+    }
+    plan.narrowable = wrapped;
+    return true;
+  };
+  // The statement as a derived table, so that the server narrows its rows; a statement that
+  // cannot be one is read whole.
+  if (describeWith(QStringLiteral("SELECT FIRST 0 * FROM (\n%1\n) PK_Q").arg(sql), true)) return;
+  if (!describeWith(sql, false)) {
+    QSqlQuery q(db_);
+    q.prepare(pk::data::toPositional(sql, &names));
+    throw std::runtime_error(q.lastError().text().toStdString());
+  }
+}
+
+bool SearchEngine::isFloatColumn(int type) { return type == QMetaType::Double || type == QMetaType::Float; }
+
+// The condition that lets through every row whose column might match; "" when the column can
+// match no row, "*" when the server cannot tell (no narrowing at all then).
+QString SearchEngine::Condition(const Column& c, const SearchJob& job, QVariantList& values) const {
+  using search::TTextKind;
+  const QString col = QStringLiteral("PK_Q.") + quotedName(c.sqlName);
+  const bool partial = c.props && c.props->Parcial;
+  const int t = c.type;
+  const bool number = search::isNumberTypeId(t);
+  const bool dateLike = t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
+  if (number && job.kind.kind == TTextKind::Number) {
+    const double v = job.kind.number;
+    if (!isFloatColumn(t)) {
+      if (v != std::floor(v) || std::fabs(v) > 9.2e18) return {};
+      values << QVariant(qint64(v));
+      return col + QStringLiteral(" = ?");
+    }
+    const double eps = std::max(1e-9, std::fabs(v) * 1e-12);
+    values << QVariant(v - eps) << QVariant(v + eps);
+    return col + QStringLiteral(" BETWEEN ? AND ?");
+  }
+  if (dateLike && job.kind.kind == TTextKind::Date) {
+    const QDate d = job.kind.date;
+    if (t == QMetaType::QTime) return d == QDate(1899, 12, 30) ? col + QStringLiteral(" IS NOT NULL") : QString();
+    if (t == QMetaType::QDate) {
+      values << QVariant(d);
+      return col + QStringLiteral(" = ?");
+    }
+    values << QVariant(d.startOfDay()) << QVariant(d.addDays(1).startOfDay());
+    return QStringLiteral("(%1 >= ? AND %1 < ?)").arg(col);
+  }
+  // Compared as text.
+  const QString& text = job.text;
+  const QString param = QStringLiteral("CAST(? AS VARCHAR(%1) CHARACTER SET ISO8859_1)").arg(std::max<qsizetype>(1, text.size()));
+  if (t == QMetaType::QString) {
+    if (c.size <= 0 || !latin1Only(text)) return QStringLiteral("*");
+    // Accents and letter case are ignored by the collation: a wider net than the rules here.
+    const QString folded =
+        QStringLiteral("CAST(REPLACE(%1, '&', 'E') AS VARCHAR(%2) CHARACTER SET ISO8859_1) COLLATE PT_BR")
+            .arg(col)
+            .arg(std::min(c.size, 32765));
+    values << text;
+    return folded + (partial ? QStringLiteral(" CONTAINING ") : QStringLiteral(" = ")) + param;
+  }
+  const QString expr = textExpression(col, t, c.scale);
+  if (expr.isEmpty()) {
+    // Floating-point text cannot be formed on the server: only its characters can rule it out.
+    if (isFloatColumn(t)) return onlyChars(text, QStringLiteral("0123456789,+-E")) ? QStringLiteral("*") : QString();
+    return QStringLiteral("*");
+  }
+  values << text;
+  return expr + (partial ? QStringLiteral(" CONTAINING ") : QStringLiteral(" = ")) + param;
+}
+
+void SearchEngine::RunQuery(const SearchJob& job, TModuleInstance* module, const TSearchQuery* query) {
+  auto& slot = plans_[query];
+  if (!slot) slot = std::make_unique<Plan>();
+  Plan& plan = *slot;
+  if (!plan.described) Describe(plan, query, job.params);
+  const QString sql = stripStatementEnd(query->SQL());
+
+  QString where;
+  QVariantList values;
+  bool narrow = plan.narrowable;
+  if (narrow) {
+    QStringList conds;
+    for (const Column& c : plan.columns) {
+      QVariantList v;
+      const QString cond = Condition(c, job, v);
+      if (cond == u"*") {
+        narrow = false;
+        break;
+      }
+      if (cond.isEmpty()) continue;
+      conds << u'(' + cond + u')';
+      values << v;
+    }
+    if (narrow && conds.isEmpty()) return;  // no column can match this text
+    where = conds.join(QStringLiteral(" OR "));
+  }
+
+  auto runWith = [&](bool narrowed) {
+    QStringList names;
+    const QString text = narrowed ? QStringLiteral("SELECT * FROM (\n%1\n) PK_Q WHERE %2").arg(sql, where) : sql;
+    QString positional = pk::data::toPositional(text, &names);
+    const int firstExtra = int(names.size());
+    // The narrowing values follow the statement's own parameters, in order.
+    for (int i = 0; i < values.size() && narrowed; ++i) names << QString();
+    auto q = std::make_unique<QSqlQuery>(db_);
+    q->setForwardOnly(true);
+    if (!q->prepare(positional)) throw pk::data::DataError(q->lastError().text().toStdString());
+    bindParams(*q, names, job.params, narrowed ? values : QVariantList(), firstExtra);
+    if (!q->exec()) throw pk::data::DataError(q->lastError().text().toStdString());
+    return q;
+  };
+  std::unique_ptr<QSqlQuery> q;
+  if (narrow) {
+    try {
+      q = runWith(true);
+    } catch (const pk::data::DataError& e) {
+      // A narrowing the server refuses (a column of another character set, ...) costs speed only.
+      qWarning("VXModules search: %s", e.what());
+      q.reset();
+    }
+  }
+  if (!q) q = runWith(false);
+
+  const int n = int(plan.columns.size());
+  QVariantList row(n);
+  while (q->next()) {
+    if (Stale(job.id)) return;
+    for (int i = 0; i < n; ++i) {
+      QVariant v = q->value(i);
+      if (plan.columns[size_t(i)].fixedChar && !v.isNull()) {
+        QString s = v.toString();
+        qsizetype end = s.size();
+        while (end > 0 && s[end - 1] == u' ') --end;
+        s.truncate(end);
+        v = s;
+      }
+      row[i] = v;
+    }
+    int match = -1;
+    for (int i = 0; i < n && match < 0; ++i)
+      if (Matches(plan.columns[size_t(i)], row[i], job)) match = i;
+    if (match < 0) continue;
+    if (Stale(job.id)) return;
+    auto r = std::make_unique<TSearchResult>();
+    r->SearchID = job.id;
+    r->ModuleInstance = module;
+    r->ResultType = rtRecord;
+    const Column& mc = plan.columns[size_t(match)];
+    r->FieldName = mc.props && !mc.props->DisplayLabel.isEmpty() ? mc.props->DisplayLabel : mc.name;
+    r->FieldValue = DisplayText(mc, row[match]);
+    QStringList shown;
+    for (int i = 0; i < n; ++i) {
+      const Column& c = plan.columns[size_t(i)];
+      if (!c.props) continue;
+      if (c.props->Show) shown << DisplayText(c, row[i]);
+      if (c.props->PrimaryKey) {
+        r->KeyFields << c.name;
+        r->KeyValues << search::ValueText(row[i]);
+      }
+    }
+    r->TextFound = shown.join(QStringLiteral(" - "));
+    Add(job.id, std::move(r));
+  }
+  if (q->lastError().isValid() && !Stale(job.id)) throw pk::data::DataError(q->lastError().text().toStdString());
+}
+
+bool SearchEngine::Matches(const Column& c, const QVariant& v, const SearchJob& job) {
+  using search::TTextKind;
+  const int t = c.type;
+  if (search::isNumberTypeId(t) && job.kind.kind == TTextKind::Number)
+    return !v.isNull() && v.toDouble() == job.kind.number;
+  if ((t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime) &&
+      job.kind.kind == TTextKind::Date) {
+    if (v.isNull()) return false;
+    const QDate day = t == QMetaType::QTime ? QDate(1899, 12, 30)
+                      : t == QMetaType::QDate ? v.toDate()
+                                              : v.toDateTime().date();
+    return day == job.kind.date;
+  }
+  const QString s = search::PrepareText(search::ValueText(v));
+  return c.props && c.props->Parcial ? s.contains(job.text) : s == job.text;
+}
+
+QString SearchEngine::DisplayText(const Column& c, const QVariant& v) {
+  if (v.isNull()) return {};
+  const TSearchField* p = c.props;
+  QString text;
+  const int t = c.type;
+  if (p && !p->DisplayFormat.isEmpty() &&
+      (search::isNumberTypeId(t) || t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime)) {
+    pk::data::Field f;
+    f.type = QMetaType::Type(t);
+    f.displayFormat = p->DisplayFormat;
+    text = pk::data::formatValue(f, v);
+  } else {
+    text = search::ValueText(v);
+  }
+  if (p && !p->EditMask.isEmpty() && t == QMetaType::QString) text = search::FormatMaskText(p->EditMask, text);
+  return text;
+}
+
+}  // namespace detail
+
+namespace search {
+bool isNumberTypeId(int t) { return isNumberType(t); }
+}  // namespace search
+
+// ---------------------------------------------------------------------------------------------
+// The registry's side (main thread)
+
+void TModuleInterface::Search(const QString& text) {
+  if (text.trimmed().isEmpty()) return;
+  ++FSearchID;
+  FSearchTerms = text;
+  if (FSearchEngine) FSearchEngine->currentId.store(FSearchID);  // a running worker stops
+  if (OnStartSearch) OnStartSearch(FSearchID);
+
+  detail::SearchJob job;
+  job.id = FSearchID;
+  job.text = search::PrepareText(text);
+  job.kind = search::ClassifyText(job.text);
+  for (const auto& m : FModules) {
+    detail::SearchJob::Module jm;
+    jm.instance = m.get();
+    jm.visible = m->Visible();
+    jm.description = m->Description();
+    jm.search = m->SearchInstance();
+    job.modules.push_back(jm);
+  }
+  for (const auto& p : FParams) job.params.push_back(*p);
+  job.dbConnected = FDBConnection.isValid() && FDBConnection.isOpen();
+  job.connectionName = FDBConnection.connectionName();
+
+  if (!FSearchEngine) FSearchEngine = std::make_unique<detail::SearchEngine>(this);
+  FSearchEngine->currentId.store(FSearchID);
+  FSearching = true;
+  FSearchEngine->Start(std::move(job));
+}
+
+void TModuleInterface::ClearSearch() {
+  ++FSearchID;
+  FSearchTerms.clear();
+  FSearching = false;
+  if (FSearchEngine) FSearchEngine->currentId.store(FSearchID);
+  FreeSearchResults();
+  if (OnSearchCleaned) OnSearchCleaned();
+}
+
+void TModuleInterface::FreeSearchResults() {
+  FSearchResults.clear();
+  FSearchResultGroups.clear();
+}
+
+void TModuleInterface::AddSearchResultGroup(TSearchResult* result) {
+  TModuleInstance* module = result->ResultType == rtModule ? nullptr : result->ModuleInstance;
+  for (const auto& g : FSearchResultGroups)
+    if (g->SearchID == result->SearchID && g->ModuleInstance == module) {
+      ++g->Count;
+      result->Group = g.get();
+      return;
+    }
+  auto g = std::make_unique<TSearchResultGroup>();
+  g->SearchID = result->SearchID;
+  g->ModuleInstance = module;
+  g->Count = 1;
+  result->Group = g.get();
+  FSearchResultGroups.push_back(std::move(g));
+}
+
+void TModuleInterface::AddSearchResult(TSearchResult* result) {
+  if (!result) return;
+  bool listed = false;
+  for (const auto& r : FSearchResults)
+    if (r.get() == result) listed = true;
+  if (!listed) {
+    FSearchResults.emplace_back(result);
+    result->Id = int(FSearchResults.size()) - 1;
+    AddSearchResultGroup(result);
+  }
+  if (OnSearchFindResult) OnSearchFindResult(result);
+}
+
+void TModuleInterface::DeliverSearchPost(detail::SearchPost& post) {
+  // Anything of a search that is no longer the current one is dropped here.
+  if (post.id != FSearchID) return;
+  switch (post.kind) {
+    case detail::SearchPost::Begin: FreeSearchResults(); break;
+    case detail::SearchPost::Results:
+      for (auto& r : post.results) {
+        if (post.id != FSearchID) break;  // a handler may have started another search
+        AddSearchResult(r.release());
+      }
+      post.results.clear();
+      break;
+    case detail::SearchPost::End:
+      FSearching = false;
+      if (OnEndSearch) OnEndSearch(post.id);
+      break;
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,318 @@
+// The global search over a real database, and the report catalogue with its system tables.
+#include "testapp.h"
+
+#include "pk/data/connection.h"
+#include "pk/db/testdb.h"
+#include "pk/ini.h"
+#include "vx/ModuleInterface.h"
+#include "vx/User.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QString hex(const QString& text) { return QString::fromLatin1(text.toLatin1().toHex().toUpper()); }
+
+class SearchTest : public pk::db::TestDatabase {
+ protected:
+  void SetUp() override {
+    testApp();
+    TestDatabase::SetUp();
+    QDir().mkpath(prog() + "/Packages");
+    for (const char* m : {"ordmod", "searchmod"})
+      QFile::link(QStringLiteral(REG_TEST_PROGRAM "/Packages/%1.so").arg(m), prog() + "/Packages/" + m + ".so");
+    for (const char* sql : {
+             "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, CODE CHAR(5), NM VARCHAR(60), DOC VARCHAR(20), "
+             "VAL DECIMAL(18,2), DT TIMESTAMP, EMP INTEGER)",
+         })
+      pk::data::exec(database(), sql);
+    rows({{1, "A1", "João & Cia", "111", 10.5, "2024-02-05 10:11:12", 1},
+          {2, "B2", "MARIA CONCEIÇÃO", "123", 123, "2024-03-01 00:00:00", 1},
+          {3, "C3", "Pedro 123", "999", 7, "2023-12-31 23:59:59", 1},
+          {1234, "D4", "Outro", "000", 0, "2024-02-06 08:00:00", 1},
+          {5, "E5", "Joana", "555", 1, "2024-02-05 00:00:00", 2}});
+  }
+  void TearDown() override {
+    reg.reset();
+    TestDatabase::TearDown();
+  }
+  QString prog() const { return folder() + "/prog"; }
+  void rows(const std::vector<std::tuple<int, QString, QString, QString, double, QString, int>>& list) {
+    for (const auto& [id, code, nm, doc, val, dt, emp] : list)
+      pk::data::exec(database(), "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {id, code, nm, doc, val, QDateTime::fromString(dt, "yyyy-MM-dd hh:mm:ss"), emp});
+  }
+  void definition(const QString& sql, const QString& properties, const QString& extra = {}) {
+    QFile f(prog() + "/Packages/searchmod.sqm");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[DATASETS]\r\nCount=2\r\n[DATASET001]\r\nExecuted=1\r\nName=Dados\r\nSQL=" + hex(sql) +
+             "\r\n[DATASET002]\r\nExecuted=0\r\nName=Nunca\r\nSQL=" + hex("SELECT X FROM NADA") + "\r\n" + extra +
+             "[Properties]\r\n" + properties)
+                .toUtf8());
+  }
+  // The registry of a program with the test modules, the database and a super user.
+  void start() {
+    reg = std::make_unique<TModuleInterface>(prog());
+    reg->SetSubSystemName("OS");
+    reg->RegisterModule("ordmod");  // the main module
+    reg->RegisterModule("searchmod");
+    reg->SetDBConnection(database());
+    auto user = std::make_unique<TUser>(reg.get());
+    user->SetSuperUser(true);
+    reg->SetUser(std::move(user));
+    reg->AddParam("CodEmpresa", QMetaType::Int, 1);
+    reg->OnEndSearch = [this](int id) { ended << id; };
+  }
+  // Searches and waits for the end; the results' texts.
+  QStringList search(const QString& text) {
+    ended.clear();
+    reg->Search(text);
+    waitEnd(reg->SearchID());
+    QStringList out;
+    for (int i = 0; i < reg->CountSearchResults(); ++i) out << reg->SearchResult(i)->TextFound;
+    return out;
+  }
+  void waitEnd(int id) {
+    QElapsedTimer t;
+    t.start();
+    while (!ended.contains(id) && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(ended.contains(id)) << "search " << id << " did not end";
+  }
+  std::unique_ptr<TModuleInterface> reg;
+  QList<int> ended;
+};
+
+const char* kProps =
+    "Dados.ID.PrimaryKey=1\r\nDados.ID.Show=1\r\nDados.ID.DisplayLabel=Código\r\nDados.ID.Parcial=1\r\n"
+    "Dados.NM.Show=1\r\nDados.NM.Parcial=1\r\nDados.NM.DisplayLabel=Nome\r\n"
+    "Dados.CODE.PrimaryKey=1\r\nDados.CODE.DisplayLabel=Sigla\r\n"
+    "Dados.DOC.EditMask=9.99;0;_\r\nDados.DOC.DisplayLabel=Documento\r\n"
+    "Dados.VAL.DisplayFormat=,0.00\r\nDados.VAL.DisplayLabel=Valor\r\nDados.DT.DisplayLabel=Data\r\n"
+    "Nunca.X.Show=1\r\n";
+
+}  // namespace
+
+TEST(SearchText, FoldingKindsValueTextsAndMasks) {
+  using namespace vx::search;
+  EXPECT_EQ(PrepareText("João & Conceição ÁÉÍÓÚàèìòù ãõâêîôû çü ñ"), "JOAO E CONCEICAO AEIOUAEIOU AOAEIOU CU ñ");
+  EXPECT_EQ(PrepareText("  ab "), "  AB ");  // not trimmed
+  struct Case {
+    const char* text;
+    TTextKind::Kind kind;
+  } cases[] = {{"123", TTextKind::Number}, {"-1,5", TTextKind::Number}, {"1.234", TTextKind::Text},
+               {"05/02/2024", TTextKind::Date}, {"5/2", TTextKind::Date}, {"31/02/2024", TTextKind::Text},
+               {"05/02/2024 10:11", TTextKind::Date}, {"JOAO", TTextKind::Text}};
+  for (const Case& c : cases) EXPECT_EQ(ClassifyText(c.text).kind, c.kind) << c.text;
+  EXPECT_EQ(ClassifyText("05/02/24").date, QDate(2024, 2, 5));
+  EXPECT_EQ(ClassifyText("1,5").number, 1.5);
+
+  EXPECT_EQ(ValueText(123.5), "123,5");
+  EXPECT_EQ(ValueText(100.0), "100");
+  EXPECT_EQ(ValueText(1e20), "1E20");
+  EXPECT_EQ(ValueText(QDateTime(QDate(2024, 2, 5), QTime(0, 0))), "05/02/2024");
+  EXPECT_EQ(ValueText(QDateTime(QDate(2024, 2, 5), QTime(10, 11, 12))), "05/02/2024 10:11:12");
+  EXPECT_EQ(FormatMaskText("999.999.999-99;0;_", "12345678901"), "123.456.789-01");
+  EXPECT_EQ(FormatMaskText("999.999.999-99;0;_", "123"), "123.___.___-__");
+  EXPECT_EQ(FormatMaskText("999.999.999-99;1;_", "123.456"), "123.456");
+
+  TSearchResult r;
+  EXPECT_EQ(r.GetKeyFields(), "");
+  r.KeyFields = {"ID", "CODE"};
+  EXPECT_EQ(r.GetKeyFields(), "ID|;|CODE");
+}
+
+TEST_F(SearchTest, DefinitionIsReadFromItsFile) {
+  // The statement in two pieces, a line for a data set that is not loaded, an unknown property.
+  const QString sql = "SELECT ID, NM FROM T";
+  definition("", "Dados.ID.Show=1\r\nDados.ID.Width=8\r\nDados.ID.Align=2\r\nDados.ID.Foo=1\r\nNunca.X.Show=1\r\n",
+             "");
+  QFile f(prog() + "/Packages/searchmod.sqm");
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QString text = QString::fromUtf8(f.readAll());
+  text.replace("SQL=\r\n", "SQL=" + hex(sql.left(7)) + "\r\nSQL1=" + hex(sql.mid(7)) + "\r\n");
+  f.resize(0);
+  f.write(text.toUtf8());
+  f.close();
+  start();
+  TSearchInstance* s = reg->ModuleByName("searchmod")->SearchInstance();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->CountQueries(), 1);  // only executed data sets
+  EXPECT_EQ(s->GetQuery(0)->SQL(), sql);
+  EXPECT_EQ(s->QueryByName("DADOS"), s->GetQuery(0));
+  TSearchField* id = s->GetQuery(0)->FieldByName("id");
+  ASSERT_NE(id, nullptr);
+  EXPECT_TRUE(id->Show);
+  EXPECT_EQ(id->Width, 8);
+  EXPECT_EQ(id->Align, 2);
+  EXPECT_EQ(reg->ModuleByName("ordmod")->SearchInstance(), nullptr);
+}
+
+TEST_F(SearchTest, RecordsAreFoundByTheMatchingRules) {
+  definition("SELECT ID, NM, CODE, DOC, VAL, DT FROM T WHERE EMP = :CODEMPRESA ORDER BY ID", kProps);
+  start();
+  struct Case {
+    const char* text;
+    QStringList found;
+  } cases[] = {
+      {"joao", {"1 - João & Cia"}},                 // case and accents
+      {"conceição", {"2 - MARIA CONCEIÇÃO"}},
+      {"E CIA", {"1 - João & Cia"}},                // "&" is the letter E
+      {"123", {"2 - MARIA CONCEIÇÃO", "3 - Pedro 123"}},  // DOC equals 123, NM contains it; never ID 1234
+      {"12", {"3 - Pedro 123"}},                    // the partial ID 1234 is compared as a number: no
+      {"05/02/2024", {"1 - João & Cia"}},           // that day at any time; EMP 2 is not this company's
+      {"01/03/2024", {"2 - MARIA CONCEIÇÃO"}},
+      {"B", {}},                                    // CODE is compared whole
+      {"b2", {"2 - MARIA CONCEIÇÃO"}},
+      {"10,5", {"1 - João & Cia"}},
+      {"xyz", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(search(c.text), c.found) << c.text;
+
+  // "123": the first matching field decides (NM is tested before DOC for row 3, DOC for row 2).
+  search("123");
+  ASSERT_EQ(reg->CountSearchResults(), 2);
+  const TSearchResult* two = reg->SearchResult(0);
+  EXPECT_EQ(two->ResultType, rtRecord);
+  EXPECT_EQ(two->FieldName, "Documento");
+  EXPECT_EQ(two->FieldValue, "1.23");  // through its edit mask
+  EXPECT_EQ(two->GetKeyFields(), "ID|;|CODE");
+  EXPECT_EQ(two->GetKeyValues(), "2|;|B2");
+  EXPECT_EQ(reg->SearchResult(1)->FieldName, "Nome");
+  ASSERT_EQ(reg->CountSearchResultGroups(), 1);
+  EXPECT_EQ(reg->SearchResultGroups(0)->Count, 2);
+  EXPECT_EQ(two->Group, reg->SearchResultGroups(0));
+  EXPECT_EQ(reg->SearchTerms(), "123");
+
+  search("10,5");
+  ASSERT_EQ(reg->CountSearchResults(), 1);
+  EXPECT_EQ(reg->SearchResult(0)->FieldValue, "10,50");  // display format
+}
+
+TEST_F(SearchTest, StatementsThatCannotBeNarrowedAreReadWhole) {
+  // Two columns of one name cannot be a derived table: the rows are read and checked here.
+  definition("SELECT T.ID, T.NM, U.NM FROM T JOIN T U ON U.ID = T.ID ORDER BY T.ID", kProps);
+  start();
+  EXPECT_EQ(search("pedro"), QStringList({"3 - Pedro 123"}));
+}
+
+TEST_F(SearchTest, ModulesStaleSearchesAndTheWorkersOwnConnection) {
+  definition("SELECT ID, NM FROM T ORDER BY ID", kProps);
+  start();
+  int started = 0;
+  reg->OnStartSearch = [&](int) { ++started; };
+  reg->Search("   ");
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(reg->SearchID(), 0);
+
+  // Module results: descriptions ("Módulo de teste"); the main module (the first) never is one.
+  EXPECT_EQ(search("MODULO DE"), QStringList({"Módulo de teste"}));
+  EXPECT_EQ(reg->SearchResult(0)->ResultType, rtModule);
+  EXPECT_EQ(reg->SearchResult(0)->ModuleInstance, reg->ModuleByName("searchmod"));
+  EXPECT_EQ(reg->SearchResultGroups(0)->ModuleInstance, nullptr);
+
+  // Two quick searches: only the second's results and end arrive.
+  reg->Search("jo");
+  const int first = reg->SearchID();
+  reg->Search("pedro");
+  waitEnd(reg->SearchID());
+  EXPECT_FALSE(ended.contains(first));
+  for (int i = 0; i < reg->CountSearchResults(); ++i) EXPECT_EQ(reg->SearchResult(i)->SearchID, reg->SearchID());
+  EXPECT_EQ(reg->CountSearchResults(), 1);
+
+  // The worker reads through its own connection: a row the main connection has not committed is
+  // not there for it.
+  QSqlDatabase db = database();
+  ASSERT_TRUE(db.transaction());
+  QSqlQuery ins(db);
+  ASSERT_TRUE(ins.exec("INSERT INTO T (ID, NM) VALUES (77, 'Invisivel')")) << ins.lastError().text().toStdString();
+  EXPECT_EQ(search("invisivel"), QStringList());
+  ASSERT_TRUE(db.commit());
+  EXPECT_EQ(search("invisivel"), QStringList({"77 - Invisivel"}));
+
+  reg->ClearSearch();
+  EXPECT_EQ(reg->CountSearchResults(), 0);
+  EXPECT_EQ(reg->SearchTerms(), "");
+}
+
+TEST_F(SearchTest, CatalogueAndSystemTables) {
+  definition("SELECT ID FROM T", "");
+  QDir().mkpath(prog() + "/Reports");
+  auto report = [&](const QString& file, const QString& info) {
+    QFile f(prog() + "/Reports/" + file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[INFORMACOES]\r\n" + info).toUtf8());
+  };
+  report("vendas.zqd", "Tipo=F\r\nNomeRel=vendas\r\nDescricaoRel=Vendas d'Ávila\r\nArvoreRel=\\Vendas\\\\Mensais\\\r\n"
+                       "Data=01/02/2024 08:00:00\r\n");
+  report("caixa.ZQD", "NomeRel=caixa\r\nDescricaoRel=Caixa'); DELETE FROM T; --\r\n");
+  QDir().mkpath(prog() + "/Reports/pasta.zqd");  // a folder is no report
+  pk::data::exec(database(), "INSERT INTO SYS_PARAMS (CD_VRS) VALUES (7)");
+
+  start();
+  reg->User()->FavoritesReports << prog() + "/Reports/vendas.zqd";
+  reg->GetReports();
+  ASSERT_EQ(reg->Reports.size(), 2u);
+  const TReportRec& caixa = reg->Reports[0];
+  const TReportRec& vendas = reg->Reports[1];
+  EXPECT_EQ(caixa.RepType, "R");
+  EXPECT_EQ(caixa.DateMod.date(), QDate::currentDate());
+  EXPECT_EQ(caixa.CommandFile, "caixa.ZQD");
+  EXPECT_EQ(vendas.Tree, "Vendas\\Mensais");
+  EXPECT_TRUE(vendas.Favorite);
+  EXPECT_FALSE(caixa.Favorite);
+  EXPECT_TRUE(vendas.Visible);
+
+  QSqlQuery q(database());
+  ASSERT_TRUE(q.exec("SELECT NM_SYS, NM_REP, DS_REP, TP_REP, TX_TRE, CD_VRS FROM SYS_REPORTS ORDER BY NM_REP"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(2).toString(), "Caixa'); DELETE FROM T; --");  // a value, not SQL
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString(), "OS");
+  EXPECT_EQ(q.value(2).toString(), "Vendas d'Ávila");
+  EXPECT_EQ(q.value(4).toString(), "Vendas\\Mensais");
+  EXPECT_EQ(q.value(5).toInt(), 7);
+  ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM T") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 5);
+  ASSERT_TRUE(q.exec("SELECT NM_MOD, DS_CAT, TX_DIR, CD_VRS, CD_MOD FROM SYS_MODULES WHERE NM_SYS = 'OS' ORDER BY CD_MOD"));
+  ASSERT_TRUE(q.next());  // both test modules have a category
+  EXPECT_EQ(q.value(0).toString(), "ordmod");
+  EXPECT_EQ(q.value(2).toString(), "Read\r\nNew\r\nTerceirizar Serviços");
+  EXPECT_EQ(q.value(3).toInt(), 7);
+  EXPECT_EQ(q.value(4).toInt(), 0);
+
+  // The next login of the same version writes nothing.
+  pk::data::exec(database(), "UPDATE SYS_REPORTS SET DS_REP = 'mudado'");
+  pk::data::exec(database(), "UPDATE SYS_MODULES SET DS_MOD = 'mudado'");
+  reg.reset();
+  start();
+  reg->GetReports();
+  ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM SYS_REPORTS WHERE DS_REP = 'mudado'") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 2);
+  ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM SYS_MODULES WHERE DS_MOD = 'mudado'") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 2);
+  // A new version rewrites both.
+  pk::data::exec(database(), "UPDATE SYS_PARAMS SET CD_VRS = 8");
+  reg.reset();
+  start();
+  reg->GetReports();
+  ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM SYS_REPORTS WHERE DS_REP = 'mudado' OR CD_VRS <> 8") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 0);
+
+  // Visibility: an ordinary user sees the reports named in VisibleReports only.
+  reg->User()->SetSuperUser(false);
+  reg->GetReports();
+  EXPECT_FALSE(reg->Reports[0].Visible);
+  reg->User()->VisibleReports << "VENDAS";
+  reg->GetReports();
+  EXPECT_FALSE(reg->Reports[0].Visible);
+  EXPECT_TRUE(reg->Reports[1].Visible);
+  EXPECT_TRUE(reg->GetReportVisible("vendas"));
+}
