@@ -1,12 +1,11 @@
 // The global search over a real database, and the report catalogue with its system tables.
-#include "testapp.h"
-
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
 #include "pk/ini.h"
 #include "vx/ModuleInterface.h"
 #include "vx/User.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,7 +23,6 @@ QString hex(const QString& text) { return QString::fromLatin1(text.toLatin1().to
 class SearchTest : public pk::db::TestDatabase {
  protected:
   void SetUp() override {
-    testApp();
     TestDatabase::SetUp();
     QDir().mkpath(prog() + "/Packages");
     for (const char* m : {"ordmod", "searchmod"})
