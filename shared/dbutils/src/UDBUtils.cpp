@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -52,6 +53,39 @@ double toNumber(const QString& text) {
   if (!ok) v = QLocale::c().toDouble(t, &ok);
   if (!ok) throw EDBUtilsError(QStringLiteral("'%1' não é um número válido.").arg(text).toStdString());
   return v;
+}
+
+// The LIKE pattern of a prefix search in which a blank matches any text, and the length its
+// parameter is declared with. The server types a bare parameter after its column ("SP%" against a
+// CHAR(2) would be refused as a truncation), so the pattern goes cast to a text long enough for it.
+// That length stays bounded by the column: runs of "%" are one, and a pattern with more single
+// characters than the column holds matches nothing, so what follows the first such character is
+// dropped without changing the result. A column of unknown size (a memo) takes the longest text a
+// parameter can hold, and a longer pattern is cut there.
+struct LikePattern {
+  QString text;
+  int declared = 0;
+};
+
+LikePattern likePattern(const QString& typed, int columnSize) {
+  constexpr int kLongestParameter = 32765;  // a VARCHAR's characters in the single-byte character set
+  const int items = columnSize > 0 ? columnSize + 1 : kLongestParameter;
+  LikePattern p;
+  p.declared = std::min(2 * items + 1, kLongestParameter);
+  int kept = 0;
+  for (const QChar c : upperAZ(typed)) {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('%')) {
+      if (!p.text.endsWith(QLatin1Char('%'))) p.text += QLatin1Char('%');
+    } else if (kept < items) {
+      p.text += c;
+      ++kept;
+    } else {
+      break;
+    }
+  }
+  if (p.text.size() >= p.declared) p.text.truncate(p.declared - 1);
+  if (!p.text.endsWith(QLatin1Char('%'))) p.text += QLatin1Char('%');
+  return p;
 }
 
 const pk::data::Field& fieldOf(pk::data::DataSet& ds, const QString& name) {
@@ -140,13 +174,9 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
       const QString v = values.value(i);
       const QString p = QStringLiteral(":vDATA%1").arg(i);
       if (f.type == QMetaType::QString) {
-        // A prefix search in which a blank matches any text.
-        QString pattern = upperAZ(v);
-        pattern.replace(QLatin1Char(' '), QLatin1Char('%'));
-        // The server types a bare parameter after its column, so "SP%" against a CHAR(2) would be
-        // refused as a truncation: the pattern goes as a long text.
-        conditions << QStringLiteral("%1 LIKE CAST(%2 AS VARCHAR(1000))").arg(name, p);
-        conversions.push_back([pattern] { return QVariant(pattern + QLatin1Char('%')); });
+        const LikePattern like = likePattern(v, f.size);
+        conditions << QStringLiteral("%1 LIKE CAST(%2 AS VARCHAR(%3))").arg(name, p).arg(like.declared);
+        conversions.push_back([pattern = like.text] { return QVariant(pattern); });
       } else if (isDate(f)) {
         conditions << QStringLiteral("CAST(%1 AS DATE) = %2").arg(name, p);
         conversions.push_back([v] { return QVariant(toDate(v)); });

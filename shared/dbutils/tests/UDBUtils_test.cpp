@@ -6,6 +6,7 @@
 #include "pk/db/testdb.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace UDBUtils;
@@ -77,12 +78,38 @@ TEST_F(Filter, SearchesBindTypedValues) {
   // The prefix survives the re-query, values never reach the text, the subquery is intact.
   EXPECT_EQ(GetFieldName(*ds->field("NM")), "A.NM");
   const QString sql = ds->sql();
-  EXPECT_TRUE(sql.contains("WHERE A.NM LIKE CAST(:vDATA0 AS VARCHAR(1000))\r\nAND A.VL = :vDATA1")) << sql.toStdString();
+  EXPECT_TRUE(sql.contains(QRegularExpression("WHERE A.NM LIKE CAST\\(:vDATA0 AS VARCHAR\\(\\d+\\)\\)\r\nAND A.VL = :vDATA1")))
+      << sql.toStdString();
   EXPECT_TRUE(sql.contains("(SELECT COUNT(*) FROM T B WHERE B.VL > A.VL) MAIORES")) << sql.toStdString();
   EXPECT_FALSE(sql.contains("A.ID = 1"));
   EXPECT_FALSE(sql.contains("JOSE"));
   EXPECT_TRUE(sql.trimmed().endsWith("ORDER BY A.NM")) << sql.toStdString();
   EXPECT_EQ(ds->param("vDATA0").toString(), "JOSE%");
+}
+
+// However long the typed text, the search runs: a text longer than the column finds nothing, and
+// blanks (any text) never make a pattern too long for its parameter.
+TEST_F(Filter, LongSearchTextsAreSearches) {
+  pk::data::exec(database(), "INSERT INTO T (ID, NM, TF_DEL) VALUES (6, ?, 'N')", {QString(40, 'X')});
+  struct Case {
+    QString value;
+    QList<int> expected;
+  };
+  const Case cases[] = {
+      {QString(1000, 'a'), {}},
+      {QString(60000, 'a'), {}},
+      {QString(40, 'x'), {6}},                             // as long as the column
+      {QString(41, 'x'), {}},                              // one more cannot match
+      {"jose" + QString(5000, ' ') + "silva", {1}},         // blanks are one "any text"
+      {QString(3000, ' ') + "silva" + QString(3000, ' '), {1, 3, 5}},
+      {"j o s e", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.left(50).toStdString() + " (" + std::to_string(c.value.size()) + ")");
+    ASSERT_NO_THROW(Filtro(*ds, {"NM"}, {c.value}, "", "", {}, {}, ktNone, false));
+    ASSERT_TRUE(ds->isOpen());
+    EXPECT_EQ(ids(), c.expected);
+  }
 }
 
 TEST_F(Filter, DeletedRowsFixedConditionAndWindowParameters) {
