@@ -73,7 +73,7 @@ struct Obj {
   FontSpec font;
   int halign = 0;  // 0 left 1 center 2 right
   int valign = 0;  // 0 top 1 center 2 bottom
-  bool wrap = true, stretch = false, keepAspect = true;
+  bool wrap = true, stretch = false, keepAspect = true, clip = false;
   QString format;
   int frame = 0;
   double frameWidth = 0.2, lineWidth = 0.2;
@@ -218,6 +218,7 @@ struct Report::Impl : Evaluator {
     o.valign = va == u"center" ? 1 : va == u"bottom" ? 2 : 0;
     o.wrap = attrB(a, "wordWrap", true);
     o.stretch = attrB(a, "stretch", false);
+    o.clip = attrB(a, "clip", false);
     o.keepAspect = attrB(a, "keepAspect", true);
     o.format = attrS(a, "format");
     QString fr = attrS(a, "frame").toLower();
@@ -703,7 +704,12 @@ struct Report::Impl : Evaluator {
         if (text.contains(kTotalPagesMark)) text.replace(kTotalPagesMark, QString::number(totalPages));
         p.setFont(o.font.at(dpi));
         p.setPen(o.font.color);
+        if (o.clip) {
+          p.save();
+          p.setClipRect(r);
+        }
         p.drawText(r.adjusted(px(kPadX), px(kPadY), -px(kPadX), -px(kPadY)), textFlags(o), text);
+        if (o.clip) p.restore();
         if (o.frame) {
           QPen pen(o.frameColor, px(o.frameWidth));
           pen.setCapStyle(Qt::SquareCap);

@@ -1,0 +1,243 @@
+#include "gridlines.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "pk/data/dataset.h"
+#include "pk/ini.h"
+#include "pk/report/format.h"
+#include "shared/Funcoes.h"
+
+namespace sheetgen {
+
+namespace {
+
+QString fillRight(const QString& text, int width) {
+  return QString::fromStdString(Funcoes::FillCharR(text.toStdString(), width, " "));
+}
+QString fillLeft(const QString& text, int width) {
+  return QString::fromStdString(Funcoes::FillCharL(text.toStdString(), width, " "));
+}
+
+QString str(const pk::IniFile& ini, const std::string& section, const char* key, const QString& def = {}) {
+  auto v = ini.find(section, key);
+  return v ? QString::fromStdString(*v) : def;
+}
+
+// The mask's own part: the text before the first field separator that is not escaped.
+struct MaskParts {
+  QString mask;
+  bool keepLiterals = true;
+};
+MaskParts splitMask(const QString& editMask) {
+  MaskParts p;
+  int i = 0;
+  for (; i < editMask.size(); ++i) {
+    if (editMask[i] == u'\\') {
+      ++i;
+      continue;
+    }
+    if (editMask[i] == u';') break;
+  }
+  p.mask = editMask.left(i);
+  if (i < editMask.size()) {
+    const QString rest = editMask.mid(i + 1);
+    p.keepLiterals = !rest.startsWith(u'0');
+  }
+  return p;
+}
+
+bool isInputPlace(QChar c) {
+  switch (c.unicode()) {
+    case 'L': case 'l': case 'A': case 'a': case 'C': case 'c': case '0': case '9': case '#':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+PageModel pageModel(int model) {
+  if (model == 0) return {126, QStringLiteral("sheetgen_ret.fr3")};
+  return {165, QStringLiteral("sheetgen_pai.fr3")};
+}
+
+FieldClass classOf(int metaType) {
+  switch (metaType) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+      return FieldClass::Integer;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return FieldClass::Numeric;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+      return FieldClass::DateTime;
+    default:
+      return FieldClass::Other;
+  }
+}
+
+int maskLength(const QString& editMask) {
+  const QString mask = splitMask(editMask).mask;
+  int n = 0;
+  for (int i = 0; i < mask.size(); ++i) {
+    const QChar c = mask[i];
+    if (c == u'!' || c == u'>' || c == u'<') continue;
+    if (c == u'\\') ++i;  // the next character is a literal
+    ++n;
+  }
+  return n;
+}
+
+QString applyMask(const QString& editMask, const QString& value) {
+  const MaskParts p = splitMask(editMask);
+  QString out;
+  int v = 0;
+  int caseMode = 0;  // 1 upper, -1 lower
+  for (int i = 0; i < p.mask.size(); ++i) {
+    QChar c = p.mask[i];
+    if (c == u'!') continue;
+    if (c == u'>') {
+      caseMode = 1;
+      continue;
+    }
+    if (c == u'<') {
+      caseMode = i + 1 < p.mask.size() && p.mask[i + 1] == u'>' ? (++i, 0) : -1;
+      continue;
+    }
+    bool literal = true;
+    if (c == u'\\' && i + 1 < p.mask.size()) c = p.mask[++i];
+    else literal = !isInputPlace(c);
+    if (literal) {
+      out += c == u'_' ? QChar(u' ') : c;
+      if (p.keepLiterals && v < value.size()) ++v;
+      continue;
+    }
+    QChar ch = v < value.size() ? value[v++] : QChar(u' ');
+    out += caseMode > 0 ? ch.toUpper() : caseMode < 0 ? ch.toLower() : ch;
+  }
+  return out;
+}
+
+GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
+    : data_(data), model_(pageModel(0)) {
+  title_ = str(layout, "INFORMATION", "Name", QString::fromLatin1(kDefaultTitle));
+  model_ = pageModel(int(layout.readInteger("INFORMATION", "Model", 0)));
+  const int count = int(layout.readInteger("INFORMATION", "Count", 0));
+
+  // Every field starts hidden, in the data's own order; each entry moves its field into place.
+  const auto& fields = data.fields();
+  for (int i = 0; i < int(fields.size()); ++i) {
+    Column c;
+    c.field = i;
+    c.kind = classOf(fields[std::size_t(i)].type);
+    c.caption = fields[std::size_t(i)].label.isEmpty() ? fields[std::size_t(i)].name : fields[std::size_t(i)].label;
+    c.displayWidth = c.kind == FieldClass::Integer ? kIntegerDisplayWidth : kDefaultDisplayWidth;
+    c.displayFormat = fields[std::size_t(i)].displayFormat;
+    c.editMask = fields[std::size_t(i)].editMask;
+    columns_.push_back(c);
+  }
+  for (int nn = 0; nn < count; ++nn) {
+    const std::string sec = QStringLiteral("FIELD_%1").arg(nn, 2, 10, QLatin1Char('0')).toStdString();
+    const QString name = str(layout, sec, "FieldName");
+    auto it = std::find_if(columns_.begin(), columns_.end(), [&](const Column& c) {
+      return fields[std::size_t(c.field)].name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (name.isEmpty() || it == columns_.end())
+      throw std::runtime_error(QStringLiteral("O campo \"%1\" não existe nos dados da listagem.").arg(name).toStdString());
+    Column c = *it;
+    const QString label = str(layout, sec, "DisplayLabel");
+    c.caption = label.isEmpty() ? fields[std::size_t(c.field)].name : label;
+    if (c.kind == FieldClass::Other)
+      c.displayWidth = int(layout.readInteger(sec, "DisplayWidth", kDefaultDisplayWidth));
+    else
+      c.displayFormat = str(layout, sec, "DisplayFormat");
+    c.editMask = str(layout, sec, "EditMask");
+    c.visible = layout.readBool(sec, "Visible", true);
+    columns_.erase(it);
+    columns_.insert(columns_.begin() + std::min<std::ptrdiff_t>(nn, std::ptrdiff_t(columns_.size())), c);
+  }
+
+  for (Column& c : columns_) {
+    c.caption = c.caption.trimmed();
+    const int L = int(c.caption.size());
+    switch (c.kind) {
+      case FieldClass::Integer:
+        c.width = std::max(std::min(c.displayWidth, 8), L);
+        break;
+      case FieldClass::Numeric:
+        if (c.displayFormat.isEmpty()) c.displayFormat = QStringLiteral("0.00");
+        c.width = std::max(14, L);
+        break;
+      case FieldClass::DateTime:
+        if (c.displayFormat.isEmpty()) c.displayFormat = pk::report::defaultFormatSettings().shortDate;
+        c.width = std::max(int(c.displayFormat.size()), L);
+        break;
+      case FieldClass::Other:
+        c.width = std::max({std::min(c.displayWidth, 50), L, maskLength(c.editMask)});
+        c.displayWidth = c.width;
+        break;
+    }
+  }
+}
+
+QString GridLines::cell(const Column& c, int row) const {
+  const QVariant v = data_.valueAt(row, c.field);
+  if (v.isNull()) return {};
+  QString text;
+  if (c.kind == FieldClass::Other) {
+    text = v.typeId() == QMetaType::QByteArray ? QString() : pk::report::formatValue(v, {});
+    if (!c.editMask.isEmpty() && !text.isEmpty()) text = applyMask(c.editMask, text);
+  } else {
+    text = pk::report::formatValue(v, c.displayFormat);
+  }
+  return text.trimmed();
+}
+
+QString GridLines::headerLine() const {
+  QString line;
+  for (const Column& c : columns_) {
+    if (!c.visible) continue;
+    if (line.size() > model_.lineLimit) break;
+    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fillRight(c.caption, c.width)) +
+            QStringLiteral("  ");
+  }
+  return line;
+}
+
+QString GridLines::rowLine(int row) const {
+  QString line;
+  for (const Column& c : columns_) {
+    if (!c.visible) continue;
+    if (line.size() > model_.lineLimit) break;
+    const QString text = cell(c, row);
+    QString piece;
+    switch (c.kind) {
+      case FieldClass::Numeric: piece = fillLeft(text, c.width); break;
+      case FieldClass::Other: piece = fillRight(text, c.width).left(c.width); break;
+      default: piece = fillRight(text, c.width); break;
+    }
+    line += piece + QStringLiteral("  ");
+  }
+  return line.left(kLineCut);
+}
+
+QStringList GridLines::rowLines() const {
+  QStringList lines;
+  for (int row = 0; row < data_.fetchedCount(); ++row) lines << rowLine(row).left(kLineFieldSize);
+  return lines;
+}
+
+}  // namespace sheetgen

@@ -1,0 +1,52 @@
+#pragma once
+// One run of the grid printer: the list window's files (repvw.dat, repvwi.dat) in the program
+// folder become fixed-width lines in the portrait or landscape template, under the company's
+// heading from EMITENTE; the PDF goes to ReportPreview (emptied first) and is opened.
+#include <QString>
+
+namespace sheetgen {
+
+// Exit codes of sheetgen.
+enum ExitCode { ExitOk = 0, ExitError = 1, ExitRefused = 2 };
+
+// What touches the desktop.
+class Ui {
+ public:
+  virtual ~Ui() = default;
+  virtual void error(const QString& message) = 0;       // box "Erro"
+  virtual void openDocument(const QString& path) = 0;  // failures are ignored
+};
+
+// Message boxes and the desktop's viewer; on a headless platform, where nobody could answer or
+// look, the message only goes to standard error and nothing is opened.
+class DesktopUi : public Ui {
+ public:
+  void error(const QString& message) override;
+  void openDocument(const QString& path) override;
+};
+
+inline constexpr const char* kDataFile = "repvw.dat";
+inline constexpr const char* kLayoutFile = "repvwi.dat";
+
+// Reads the command line (arguments after the program name): the start switch, then the company
+// code. False when the switch is not the grid printer's (the program then ends silently).
+// Throws std::runtime_error "'<text>' is not a valid integer value" for a company code that is
+// not an integer.
+bool parseCommandLine(const QStringList& args, int* company);
+
+class Runner {
+ public:
+  Runner(QString programDir, int company, Ui& ui);
+  // The whole run; never throws. Returns the exit code.
+  int run();
+  const QString& pdfPath() const { return pdfPath_; }
+
+ private:
+  void generate();
+  QString dir_;
+  int company_;
+  Ui& ui_;
+  QString pdfPath_;
+};
+
+}  // namespace sheetgen

@@ -1,0 +1,176 @@
+// The grid printer's column widths, pieces, cuts and page fitting over an in-memory data set.
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include "gridlines.h"
+#include "pk/data/dataset.h"
+#include "pk/ini.h"
+
+using namespace sheetgen;
+
+namespace {
+
+pk::data::Field field(const char* name, QMetaType::Type type, int size = 0) {
+  pk::data::Field f;
+  f.name = QString::fromLatin1(name);
+  f.type = type;
+  f.size = size;
+  return f;
+}
+
+// A layout text: [INFORMATION] and one FIELD_nn section per entry ("Key=Value" lines).
+pk::IniFile layout(int model, const QStringList& entries) {
+  QString text = QStringLiteral("[INFORMATION]\nName=Clientes\nModel=%1\nCount=%2\n").arg(model).arg(entries.size());
+  for (int i = 0; i < entries.size(); ++i)
+    text += QStringLiteral("[FIELD_%1]\n").arg(i, 2, 10, QLatin1Char('0')) + entries[i] + u'\n';
+  return pk::IniFile::fromText(text.toStdString());
+}
+
+}  // namespace
+
+TEST(GridLines, ColumnWidthsAndPiecesByFieldClass) {
+  pk::data::DataSet ds;
+  ds.createTable({field("CD_CLI", QMetaType::Int), field("NR_VLR", QMetaType::Double),
+                  field("NM_CLI", QMetaType::QString, 100), field("NR_CPF", QMetaType::QString, 11),
+                  field("DT_CAD", QMetaType::QDate), field("DT_LONGA", QMetaType::QDate)});
+  ds.append();
+  ds.setValue("CD_CLI", 12345);
+  ds.setValue("NR_VLR", 1234.5);
+  ds.setValue("NM_CLI", QString(60, u'x') + QStringLiteral("FIM"));
+  ds.setValue("NR_CPF", QStringLiteral("52998224725"));
+  ds.setValue("DT_CAD", QDate(2024, 3, 5));
+  ds.setValue("DT_LONGA", QDate(2024, 3, 5));
+  ds.post();
+
+  GridLines g(ds, layout(1, {
+      "FieldName=CD_CLI\nDisplayLabel=Cód\nDisplayFormat=\nVisible=1",
+      "FieldName=NR_VLR\nDisplayLabel=Valor total geral\nDisplayFormat=#,##0.00\nVisible=1",
+      "FieldName=NM_CLI\nDisplayLabel= Nome \nDisplayWidth=80\nVisible=1",
+      "FieldName=NR_CPF\nDisplayLabel=CPF\nDisplayWidth=11\nEditMask=999.999.999-99;0;_\nVisible=1",
+      "FieldName=DT_CAD\nDisplayLabel=Cadastro\nVisible=1",
+      "FieldName=DT_LONGA\nDisplayLabel=Data do primeiro cadastro\nDisplayFormat=dd/mm/yy\nVisible=1",
+  }));
+  ASSERT_EQ(g.columns().size(), 6u);
+  struct Expect {
+    int width;
+    QString caption;
+  };
+  const Expect want[] = {{8, "Cód"}, {17, "Valor total geral"}, {50, "Nome"}, {14, "CPF"},
+                         {10, "Cadastro"}, {25, "Data do primeiro cadastro"}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(g.columns()[std::size_t(i)].width, want[i].width) << i;
+    EXPECT_EQ(g.columns()[std::size_t(i)].caption, want[i].caption) << i;  // trimmed
+  }
+  EXPECT_EQ(g.columns()[2].displayWidth, 50);  // the width becomes the field's display width
+
+  const QString header = g.headerLine();
+  EXPECT_TRUE(header.startsWith(QStringLiteral("Cód       Valor total geral  Nome") + QString(46, u' ') + "  CPF"))
+      << header.toStdString();
+  const QString row = g.rowLine(0);
+  QString expected = QStringLiteral("12345     ");                    // integer: padded right, then two blanks
+  expected += QStringLiteral("         1.234,50  ");                 // number: right-aligned in 17
+  expected += QString(50, u'x') + QStringLiteral("  ");              // text: cut to 50
+  expected += QStringLiteral("529.982.247-25  ");                    // shown through the mask
+  expected += QStringLiteral("05/03/2024  ");                        // short date
+  expected += QStringLiteral("05/03/24") + QString(17, u' ') + QStringLiteral("  ");
+  EXPECT_EQ(row, expected);
+}
+
+TEST(GridLines, NumbersWithoutFormatAndValuesLongerThanTheirColumn) {
+  pk::data::DataSet ds;
+  ds.createTable({field("QT", QMetaType::Double), field("CD", QMetaType::Int), field("BIG", QMetaType::LongLong)});
+  ds.append();
+  ds.setValue("QT", 12345678901234.5);
+  ds.setValue("CD", 123456789);
+  ds.setValue("BIG", 7);
+  ds.post();
+  GridLines g(ds, layout(0, {"FieldName=QT\nDisplayLabel=Qtd", "FieldName=CD\nDisplayLabel=C", "FieldName=BIG\nDisplayLabel=B"}));
+  EXPECT_EQ(g.columns()[0].displayFormat, "0.00");
+  EXPECT_EQ(g.columns()[1].width, 8);
+  EXPECT_EQ(g.columns()[2].width, 14);  // a 64-bit integer is "any other number"
+  // Numbers are never cut: the piece is longer than its column.
+  EXPECT_EQ(g.rowLine(0), QStringLiteral("12345678901234,50  123456789  ") + QString(10, u' ') + "7,00  ");
+}
+
+TEST(GridLines, LayoutEntriesGiveTheOrderAndHiddenFieldsStayOut) {
+  pk::data::DataSet ds;
+  ds.createTable({field("A", QMetaType::QString, 5), field("B", QMetaType::QString, 5),
+                  field("C", QMetaType::QString, 5), field("D", QMetaType::QString, 5)});
+  ds.append();
+  for (const char* f : {"A", "B", "C", "D"}) ds.setValue(f, QString::fromLatin1(f).toLower());
+  ds.post();
+  GridLines g(ds, layout(0, {"FieldName=c\nDisplayLabel=Cc\nDisplayWidth=2", "FieldName=A\nDisplayWidth=2",
+                             "FieldName=B\nDisplayWidth=2\nVisible=0"}));
+  EXPECT_EQ(g.headerLine(), "Cc  A   ");  // no caption: the field's name; D has no entry
+  EXPECT_EQ(g.rowLine(0), "c   a   ");
+  EXPECT_EQ(g.title(), "Clientes");
+
+  EXPECT_THROW(GridLines(ds, layout(0, {"FieldName=X"})), std::runtime_error);
+  // No layout at all: no columns, an empty report.
+  GridLines none(ds, pk::IniFile());
+  EXPECT_EQ(none.headerLine(), "");
+  EXPECT_EQ(none.title(), "Q&Z Parvel");
+  EXPECT_EQ(none.model().lineLimit, 126);
+  EXPECT_EQ(none.model().templateName, "sheetgen_ret.fr3");
+}
+
+TEST(GridLines, LinesStopPastTheModelLimitAndAreStoredCut) {
+  pk::data::DataSet ds;
+  ds.createTable({field("A", QMetaType::QString, 60), field("B", QMetaType::QString, 60),
+                  field("C", QMetaType::QString, 60), field("D", QMetaType::QString, 60)});
+  for (int r = 0; r < 2; ++r) {
+    ds.append();
+    for (const char* f : {"A", "B", "C", "D"}) ds.setValue(f, QString(58, QChar(u'0' + r)));
+    ds.post();
+  }
+  const QStringList cols = {"FieldName=A\nDisplayWidth=50\nDisplayLabel=" + QString(58, u'a'),
+                            "FieldName=B\nDisplayWidth=50\nDisplayLabel=" + QString(58, u'b'),
+                            "FieldName=C\nDisplayWidth=50\nDisplayLabel=" + QString(58, u'c'),
+                            "FieldName=D\nDisplayWidth=50\nDisplayLabel=" + QString(58, u'd')};
+  // Landscape: 60 + 60 = 120 is within 165, so the third column comes; 180 > 165 stops the line.
+  GridLines wide(ds, layout(1, cols));
+  EXPECT_EQ(wide.model().lineLimit, 165);
+  EXPECT_EQ(wide.model().templateName, "sheetgen_pai.fr3");
+  EXPECT_EQ(wide.headerLine().size(), 180);
+  EXPECT_EQ(wide.rowLine(0).size(), 180);
+  const QStringList stored = wide.rowLines();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored[1], (QString(58, u'1') + "  ").repeated(3).left(170));
+  // Portrait: 120 is within 126 too; the third column passes it.
+  GridLines narrow(ds, layout(0, cols));
+  EXPECT_EQ(narrow.headerLine().size(), 180);
+}
+
+TEST(GridLines, ARowLineIsCutTo300Characters) {
+  pk::data::DataSet ds;
+  ds.createTable({field("N", QMetaType::Double)});
+  ds.append();
+  ds.setValue("N", 7.0);
+  ds.post();
+  // A number is never cut to its column, whatever its display format makes of it.
+  GridLines g(ds, layout(1, {"FieldName=N\nDisplayFormat=0'" + QString(320, u'x') + "'"}));
+  EXPECT_EQ(g.rowLine(0).size(), 300);
+  EXPECT_EQ(g.rowLines().at(0).size(), 170);
+}
+
+TEST(GridLines, EditMasks) {
+  struct Case {
+    const char* mask;
+    int length;
+    const char* value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"999.999.999-99;0;_", 14, "52998224725", "529.982.247-25"},
+      {"999.999.999-99;1;_", 14, "529.982.247-25", "529.982.247-25"},
+      {"(99)99999-9999", 14, "(41)98888-7777", "(41)98888-7777"},  // literals kept in the value
+      {"!>LL;0;_", 2, "pr", "PR"},
+      {"\\C\\E\\P 99999-999;0", 13, "80010000", "CEP 80010-000"},
+      {"99999-999;0", 9, "800", "800  -   "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(maskLength(QString::fromLatin1(c.mask)), c.length) << c.mask;
+    EXPECT_EQ(applyMask(QString::fromLatin1(c.mask), QString::fromLatin1(c.value)), QString::fromLatin1(c.shown)) << c.mask;
+  }
+}

@@ -1,0 +1,159 @@
+// The grid printer's whole run over a real database: the hand-over files in a program folder
+// become a PDF under ReportPreview with the company heading, the title, the header and the lines;
+// and the program's start switch, company code and failures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "pdftext.h"
+#include "pk/data/dataset.h"
+#include "pk/dataconn/connutils.h"
+#include "pk/db/testdb.h"
+#include "runner.h"
+
+using namespace sheetgen;
+using pk::report::testing::pdfText;
+
+namespace {
+
+QApplication* app() {
+  static int argc = 1;
+  static char name[] = "sheetgen_tests";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* a = new QApplication(argc, argv);
+  return a;
+}
+
+struct RecordingUi : Ui {
+  QStringList errors, opened;
+  void error(const QString& m) override { errors << m; }
+  void openDocument(const QString& p) override { opened << p; }
+};
+
+class SheetgenRun : public pk::db::TestDatabase {
+ protected:
+  SheetgenRun() : pk::db::TestDatabase(true) { app(); }
+  void SetUp() override {
+    pk::db::TestDatabase::SetUp();
+    dir = folder() + "/prog";
+    QDir().mkpath(dir + "/Reports");
+    for (const char* t : {"sheetgen_ret.fr3", "sheetgen_pai.fr3"})
+      ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + t, dir + "/Reports/" + t));
+    pk::dataconn::saveConnection(dir, params().host, params().database, params().user, params().password, {});
+  }
+  // The clients list as a list window hands it over.
+  void handOver(int model, const QString& fields) {
+    pk::data::DataSet ds(database());
+    ds.setSql("SELECT CD_CLI, NM_CLI, NR_CPF, DT_CAD, NM_EST FROM CLIENTES ORDER BY CD_CLI");
+    ds.open();
+    ds.saveToFile(dir + "/repvw.dat");
+    QFile f(dir + "/repvwi.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[INFORMATION]\r\nName=Cadastro de Clientes\r\nModel=%1\r\n").arg(model).toUtf8() + fields.toUtf8());
+  }
+  QString dir;
+};
+
+const char* kClientColumns =
+    "Count=5\r\n"
+    "[FIELD_00]\r\nFieldName=CD_CLI\r\nDisplayLabel=Código\r\nDisplayFormat=00000\r\nVisible=1\r\n"
+    "[FIELD_01]\r\nFieldName=NM_CLI\r\nDisplayLabel=Nome\r\nDisplayWidth=30\r\nVisible=1\r\n"
+    "[FIELD_02]\r\nFieldName=NR_CPF\r\nDisplayLabel=CPF/CNPJ\r\nDisplayWidth=18\r\nVisible=0\r\n"
+    "[FIELD_03]\r\nFieldName=DT_CAD\r\nDisplayLabel=Cadastro\r\nDisplayFormat=dd/mm/yyyy\r\nVisible=1\r\n"
+    "[FIELD_04]\r\nFieldName=NM_EST\r\nDisplayLabel=UF\r\nDisplayWidth=2\r\nVisible=1\r\n";
+
+}  // namespace
+
+TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
+  handOver(0, kClientColumns);
+  QDir().mkpath(dir + "/ReportPreview");
+  QFile old(dir + "/ReportPreview/velho.pdf");
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+
+  RecordingUi ui;
+  Runner r(dir, 1, ui);
+  ASSERT_EQ(r.run(), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(dir + "/ReportPreview/velho.pdf"));  // the preview folder is emptied first
+  ASSERT_EQ(ui.opened, QStringList{r.pdfPath()});
+  EXPECT_TRUE(QFileInfo(r.pdfPath()).fileName().contains(QRegularExpression("^\\d{12}\\.pdf$")));
+
+  const QString text = pdfText(r.pdfPath());
+  EXPECT_TRUE(text.contains("ASSISTÊNCIA TÉCNICA MODELO LTDA")) << text.toStdString();
+  EXPECT_TRUE(text.contains("RUA XV DE NOVEMBRO, 1200")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Cadastro de Clientes"));
+  EXPECT_TRUE(text.contains(QRegularExpression("Código +Nome +Cadastro +UF"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("00001 +ANA PAULA SOUZA +01/02/2024 +PR")));
+  EXPECT_TRUE(text.contains(QRegularExpression("00002 +COMÉRCIO BOA VISTA LTDA +10/02/2024 +PR")));
+  EXPECT_TRUE(text.contains(QRegularExpression("00003 +JOSÉ CARLOS PEREIRA +05/03/2024 +SP")));
+  EXPECT_FALSE(text.contains("CPF/CNPJ"));     // the hidden column
+  EXPECT_FALSE(text.contains("52998224725"));
+  EXPECT_TRUE(text.contains("Total de registros: 3"));
+}
+
+// Every failure here comes before the database is needed.
+TEST(SheetgenFailures, AreShownAndEndTheRun) {
+  app();
+  QTemporaryDir tmp;
+  const QString dir = tmp.path();
+  QDir().mkpath(dir + "/Reports");
+  RecordingUi ui;
+  EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);
+  EXPECT_TRUE(ui.errors.last().contains("repvw.dat")) << ui.errors.last().toStdString();
+
+  pk::data::DataSet ds;
+  pk::data::Field f;
+  f.name = "NM_CLI";
+  f.type = QMetaType::QString;
+  ds.createTable({f});
+  ds.saveToFile(dir + "/repvw.dat");
+  auto layout = [&](const QByteArray& text) {
+    QFile l(dir + "/repvwi.dat");
+    ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+    l.write(text);
+  };
+  layout("[INFORMATION]\r\nCount=1\r\n[FIELD_00]\r\nFieldName=NM_FNT\r\n");
+  EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);
+  EXPECT_EQ(ui.errors.last(), "O campo \"NM_FNT\" não existe nos dados da listagem.");
+  layout("[INFORMATION]\r\nModel=1\r\nCount=1\r\n[FIELD_00]\r\nFieldName=NM_CLI\r\n");
+  EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);  // no landscape template
+  EXPECT_TRUE(ui.errors.last().contains("sheetgen_pai.fr3")) << ui.errors.last().toStdString();
+  EXPECT_TRUE(ui.opened.isEmpty());
+}
+
+// The program itself, in another process: the embedded database may have only one, so this test's
+// own connection is closed first.
+TEST_F(SheetgenRun, TheProgramNeedsItsSwitchAndAnIntegerCompany) {
+  handOver(1, kClientColumns);
+  database().close();
+  const QString program = dir + "/sheetgen";
+  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), program));
+  auto run = [&](const QStringList& args, QString* err) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+  };
+  QString err;
+  EXPECT_EQ(run({"-XX00", "1"}, &err), ExitRefused);
+  EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+  EXPECT_FALSE(QDir(dir + "/ReportPreview").exists());
+  EXPECT_EQ(run({"-SG81", "abc"}, &err), ExitError);
+  EXPECT_TRUE(err.contains("'abc' is not a valid integer value")) << err.toStdString();
+  EXPECT_EQ(run({"-SG81", "1"}, &err), ExitOk) << err.toStdString();
+  const QStringList pdfs = QDir(dir + "/ReportPreview").entryList({"*.pdf"});
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString text = pdfText(dir + "/ReportPreview/" + pdfs[0]);
+  EXPECT_TRUE(text.contains(QRegularExpression("00002 +COMÉRCIO BOA VISTA LTDA"))) << text.toStdString();
+}
