@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <unistd.h>
@@ -38,11 +39,84 @@ std::string statusText(const ISC_STATUS* status) {
   return text;
 }
 
+// The installed engine's root folder (the one holding firebird.conf), or empty.
+QString installedEngineRoot() {
+  QStringList candidates;
+  for (const QString& base : {QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64")}) {
+    const QDir lib(base);
+    for (const QString& arch : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      candidates << base + u'/' + arch + QStringLiteral("/firebird/3.0");
+    candidates << base + QStringLiteral("/firebird/3.0");
+  }
+  candidates << QStringLiteral("/opt/firebird");
+  for (const QString& c : candidates)
+    if (QFileInfo::exists(c + QStringLiteral("/firebird.conf"))) return c;
+  return {};
+}
+
+// In its default mode ("Super") the embedded engine keeps a database file to one process, so the
+// host, printjob, sheetgen and taxslip could not open the same database at once (the second one
+// gets "Database already opened with engine instance, incompatible with current"). Every process
+// of the system therefore runs the engine from a private root whose firebird.conf adds
+// "ServerMode = SuperClassic": processes then share the file, coordinated through the lock folder.
+// Everything else in that root links to the installed one.
+void shareEmbeddedDatabases() {
+  if (std::getenv("FIREBIRD")) return;
+  const QString installed = installedEngineRoot();
+  if (installed.isEmpty()) return;
+  QString root = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  root = root.isEmpty() || !writableDir(root) ? QDir::tempPath() + QStringLiteral("/pk-firebird-root-%1").arg(getuid())
+                                               : root + QStringLiteral("/pk-firebird-root");
+  if (!QDir().mkpath(root)) return;
+  // The engine loads code from this folder: it must be this user's own, not one planted in /tmp.
+  const QFileInfo rootInfo(root);
+  if (rootInfo.isSymLink() || rootInfo.ownerId() != getuid()) return;
+  QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  for (const QFileInfo& fi : QDir(installed).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    const QString name = fi.fileName();
+    if (name == QLatin1String("firebird.conf")) continue;
+    const QString target = root + u'/' + name;
+    if (name == QLatin1String("intl")) {
+      // The engine loads the character sets only from a real file under its root, not through a link.
+      if (QFileInfo(target).isSymLink()) QFile::remove(target);
+      QDir().mkpath(target);
+      for (const QFileInfo& f : QDir(fi.absoluteFilePath()).entryInfoList(QDir::Files))
+        if (!QFileInfo::exists(target + u'/' + f.fileName()) || QFileInfo(target + u'/' + f.fileName()).size() != f.size()) {
+          const QString temp = target + u'/' + f.fileName() + QStringLiteral(".%1").arg(getpid());
+          QFile::remove(temp);
+          if (QFile::copy(f.absoluteFilePath(), temp))
+            ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target + u'/' + f.fileName()).constData());
+        }
+      continue;
+    }
+    if (!QFileInfo(target).isSymLink()) QFile::link(fi.absoluteFilePath(), target);
+  }
+  QFile in(installed + QStringLiteral("/firebird.conf"));
+  if (!in.open(QIODevice::ReadOnly)) return;
+  const QByteArray conf = in.readAll() + "\nServerMode = SuperClassic\n";
+  const QString target = root + QStringLiteral("/firebird.conf");
+  QFile current(target);
+  if (!current.open(QIODevice::ReadOnly) || current.readAll() != conf) {
+    current.close();
+    // Written beside and renamed, so a process starting meanwhile never reads half a file.
+    const QString temp = target + QStringLiteral(".%1").arg(getpid());
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly) || out.write(conf) != conf.size()) return;
+    out.close();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+      QFile::remove(temp);
+      return;
+    }
+  }
+  setenv("FIREBIRD", QFile::encodeName(root).constData(), 1);
+}
+
 }  // namespace
 
 void prepareEmbeddedEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
+    shareEmbeddedDatabases();
     if (std::getenv("FIREBIRD_LOCK")) return;
     // The engine's default lock folder belongs to the server account; a normal user gets its own.
     if (writableDir(QStringLiteral("/tmp/firebird"))) return;

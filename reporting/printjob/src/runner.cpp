@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include "dbconfig.h"
+#include "pk/data/connection.h"
 #include "pk/process.h"
 #include "pk/report/export.h"
 #include "pk/report/report.h"
@@ -108,6 +109,8 @@ void Runner::generate() {
     return;
   }
   DbSettings cfg = readDbSettings(dir_);
+  // The same engine set-up as every other program, so they can share an embedded database file.
+  pk::data::prepareEmbeddedEnvironment();
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
                                               QStringLiteral("printjob-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
   db.setDatabaseName(cfg.databaseName);

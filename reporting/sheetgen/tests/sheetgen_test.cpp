@@ -128,11 +128,9 @@ TEST(SheetgenFailures, AreShownAndEndTheRun) {
   EXPECT_TRUE(ui.opened.isEmpty());
 }
 
-// The program itself, in another process: the embedded database may have only one, so this test's
-// own connection is closed first.
+// The program itself, in another process, while this one keeps the embedded database open.
 TEST_F(SheetgenRun, TheProgramNeedsItsSwitchAndAnIntegerCompany) {
   handOver(1, kClientColumns);
-  database().close();
   const QString program = dir + "/sheetgen";
   ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), program));
   auto run = [&](const QStringList& args, QString* err) {

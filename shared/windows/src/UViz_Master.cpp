@@ -48,7 +48,7 @@ TFrmViz_Master::TFrmViz_Master(QWidget* owner, vx::TModuleInstance* module, TCla
   Retrato1->setChecked(true);
   connect(Retrato1, &QAction::triggered, this, [this] { SetModelPrint(0); });
   connect(Paisagem1, &QAction::triggered, this, [this] { SetModelPrint(1); });
-  Imprimir1 = Arquivo1->addAction(QStringLiteral("Imprimir..."), this, [this] { RunCommand([this] { PrintGrid(); }); });
+  Imprimir1 = Arquivo1->addAction(QStringLiteral("Imprimir..."), this, [this] { RunCommand([this] { BtnImprimirClick(); }); });
   Arquivo1->addSeparator();
   Sair1 = Arquivo1->addAction(QStringLiteral("&Sair..."), this, [this] { close(); });
   Sair1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
@@ -90,7 +90,7 @@ TFrmViz_Master::TFrmViz_Master(QWidget* owner, vx::TModuleInstance* module, TCla
   BtnNovo = addButton(QStringLiteral("BtnNovo"), QStringLiteral("Novo"), [this] { BtnNovoClick(); });
   BtnAlterar = addButton(QStringLiteral("BtnAlterar"), QStringLiteral("Alterar"), [this] { BtnAlterarClick(); });
   BtnExcluir = addButton(QStringLiteral("BtnExcluir"), QStringLiteral("Excluir"), [this] { BtnExcluirClick(); });
-  BtnImprimir = addButton(QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"), [this] { PrintGrid(); });
+  BtnImprimir = addButton(QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"), [this] { BtnImprimirClick(); });
   BtnBuscar = addButton(QStringLiteral("BtnBuscar"), QStringLiteral("Pesquisa"), [this] { ShowFilterDialog(); });
   if (visType == vtList) {
     delete BtnBuscar;

@@ -15,6 +15,43 @@ namespace shared {
 class TFrmCad_Master;
 class TFrmViz_Master;
 
+// The grid print-out hand-over: what a list window gives the grid printer sheetgen. Two files in
+// the program folder, both replaced on every print-out:
+// - repvw.dat: the list's data set, every row and field, in the data-set layer's binary storage;
+// - repvwi.dat: the layout (INI): [INFORMATION] Name (the window's caption), Model (0 portrait,
+//   1 landscape), Count (grid columns, hidden ones too); [FIELD_nn] per column, nn from 00:
+//   FieldName, DisplayLabel, DisplayFormat (dates, times and numbers) or DisplayWidth (any other
+//   field: characters, 1 to 50), EditMask (only when the field has one), Visible.
+// sheetgen then starts with its start switch and the working company's code.
+struct TGridPrintColumn {
+  QString FieldName;
+  QString DisplayLabel;
+  bool HasDisplayFormat = false;  // dates, times and numbers carry a format, the others a width
+  QString DisplayFormat;
+  int DisplayWidth = 0;
+  QString EditMask;
+  bool Visible = true;
+};
+
+struct TGridPrintOut {
+  QString Folder;   // the program folder
+  QString Name;
+  int Model = 0;
+  QList<TGridPrintColumn> Columns;
+  QByteArray Data;  // the data set in the layer's storage format
+  int Company = 0;
+
+  // Deletes the two old files, writes the new ones and starts the grid printer without waiting
+  // for it. Throws on failure; the printer is started only after both files were written.
+  void Run() const;
+  // The layout file's text, as Run writes it.
+  void WriteLayout(const QString& path) const;
+};
+
+// Characters of a column in the grid printer: letters "A" are added until their width in `font`
+// is greater than the column's `pixels`; their count, at most 50 (a column 0 pixels wide gives 1).
+int GridColumnChars(const QFont& font, int pixels);
+
 // The record-window "class": makes the record window for an operation (1 insert, 2 edit,
 // 3 delete, 4 view). Empty: the module is read-only.
 using TClassCad_Master = std::function<TFrmCad_Master*(TFrmViz_Master* owner, vx::TModuleInstance* module,
@@ -56,8 +93,14 @@ class TFrmViz_Master : public TFrmGrid_Master {
   void DestroyButton(const QString& name);
   void FixToolBarSize();
   int LoadIcon(const QString& name);
-  // Print-out, filter and column dialogs are provided by their own units.
-  virtual void PrintGrid() {}
+  // The print command ("Imprimir", "Imprimir..."): "Não existe nenhum registro a ser impresso."
+  // for an empty or closed list; otherwise the hand-over is prepared here (the rows are read on
+  // the window's own connection) and written and started in a worker thread under the wait window.
+  void BtnImprimirClick();
+  // What the print-out hands over now, and the whole hand-over done at once.
+  TGridPrintOut GridPrintOut() const;
+  virtual void PrintGrid();
+  // Filter and column dialogs are provided by their own units.
   virtual void ShowFilterDialog() {}
   virtual void ShowFieldsDialog() {}
 

@@ -1,0 +1,116 @@
+// The list windows' print command: the grid print-out hand-over to the grid printer sheetgen.
+#include "shared/UViz_Master.h"
+
+#include "shared/Funcoes.h"
+#include "vx/PkDataSet.h"
+#include "vx/User.h"
+#include "vx/switches.h"
+
+#include "pk/ini.h"
+#include "pk/process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QSaveFile>
+
+namespace shared {
+
+namespace {
+const char* kDataFile = "repvw.dat";
+const char* kLayoutFile = "repvwi.dat";
+const char* kPrinter = "sheetgen";
+}  // namespace
+
+int GridColumnChars(const QFont& font, int pixels) {
+  const QFontMetrics fm(font);
+  QString text;
+  do {
+    text += QLatin1Char('A');
+  } while (fm.horizontalAdvance(text) <= pixels && text.size() < 50);
+  return int(text.size());
+}
+
+void TGridPrintOut::WriteLayout(const QString& path) const {
+  pk::IniFile ini;
+  ini.writeString("INFORMATION", "Name", Name.toStdString());
+  ini.writeInteger("INFORMATION", "Model", Model);
+  ini.writeInteger("INFORMATION", "Count", Columns.size());
+  for (int i = 0; i < Columns.size(); ++i) {
+    const TGridPrintColumn& c = Columns[i];
+    const std::string sec = QStringLiteral("FIELD_%1").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+    ini.writeString(sec, "FieldName", c.FieldName.toStdString());
+    ini.writeString(sec, "DisplayLabel", c.DisplayLabel.toStdString());
+    if (c.HasDisplayFormat) ini.writeString(sec, "DisplayFormat", c.DisplayFormat.toStdString());
+    else ini.writeInteger(sec, "DisplayWidth", c.DisplayWidth);
+    if (!c.EditMask.isEmpty()) ini.writeString(sec, "EditMask", c.EditMask.toStdString());
+    ini.writeBool(sec, "Visible", c.Visible);
+  }
+  ini.saveAs(path.toStdString());
+}
+
+void TGridPrintOut::Run() const {
+  const QString data = Folder + QLatin1Char('/') + QLatin1String(kDataFile);
+  const QString layout = Folder + QLatin1Char('/') + QLatin1String(kLayoutFile);
+  QFile::remove(data);
+  QFile::remove(layout);
+  QSaveFile out(data);
+  if (!out.open(QIODevice::WriteOnly) || out.write(Data) != Data.size() || !out.commit())
+    throw vx::Exception(QStringLiteral("Could not write %1: %2").arg(data, out.errorString()));
+  WriteLayout(layout);
+  Funcoes::OpenExec((Folder + QLatin1Char('/') + QLatin1String(kPrinter)).toStdString(),
+                    {vx::switches::kSheetgen, std::to_string(Company)});
+}
+
+TGridPrintOut TFrmViz_Master::GridPrintOut() const {
+  TGridPrintOut p;
+  vx::TModuleInterface* registry = vx::TModuleInterface::Instance();
+  p.Folder = registry ? registry->ProgramFolder() : QString::fromStdString(pk::os::programDir());
+  p.Company = registry && registry->Company() ? registry->Company()->Id : 0;
+  p.Name = windowTitle();
+  p.Model = Retrato1->isChecked() ? 0 : 1;
+  for (int i = 0; i < DBGrd->ColumnCount(); ++i) {
+    const vx::TColumn& col = DBGrd->Column(i);
+    TGridPrintColumn c;
+    c.FieldName = col.FieldName;
+    c.DisplayLabel = GetColumnTitle(i);  // the plain caption, without the sort mark
+    c.Visible = col.Visible;
+    const int f = FMainDS->FindField(col.FieldName);
+    if (f < 0) throw vx::Exception(QStringLiteral("Field '%1' not found").arg(col.FieldName));
+    const vx::TFieldInfo& field = FMainDS->Field(f);
+    // Dates, times and numbers print by their format; the other fields by the column's width.
+    bool timeField = false;
+    if (auto* pk = qobject_cast<vx::TPkDataSet*>(FMainDS))
+      timeField = pk->DataSet().fields()[std::size_t(f)].type == QMetaType::QTime;
+    c.HasDisplayFormat = field.IsNumeric() || field.IsDate() || timeField;
+    if (c.HasDisplayFormat) c.DisplayFormat = field.DisplayFormat;
+    else c.DisplayWidth = GridColumnChars(DBGrd->font(), col.Width);
+    c.EditMask = field.EditMask;
+    p.Columns << c;
+  }
+  // The rows are read here, on the connection of the window's own thread.
+  auto* ds = qobject_cast<vx::TPkDataSet*>(FMainDS);
+  if (!ds) throw vx::Exception(QStringLiteral("The grid's data set cannot be saved."));
+  p.Data = ds->DataSet().saveToBytes();
+  return p;
+}
+
+void TFrmViz_Master::PrintGrid() { GridPrintOut().Run(); }
+
+void TFrmViz_Master::BtnImprimirClick() {
+  if (!FMainDS || FMainDS->IsEmpty()) {
+    MessageBox(this, QStringLiteral("Não existe nenhum registro a ser impresso."), QStringLiteral("Informação"),
+               TMsgIcon::Information);
+    throw EAbort();
+  }
+  const TGridPrintOut out = GridPrintOut();
+  vx::TModuleInterface* registry = vx::TModuleInterface::Instance();
+  if (!registry) {
+    out.Run();
+    return;
+  }
+  TFrmWaitScreen wait(nullptr);
+  registry->ExecuteProcEx([out] { out.Run(); }, &wait);
+}
+
+}  // namespace shared

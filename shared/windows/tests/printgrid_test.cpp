@@ -1,0 +1,163 @@
+// The list window's print command: the hand-over files for the grid printer, and the whole road
+// from the "Imprimir" button over the demo clients to the grid printer's PDF.
+#include "fixture.h"
+
+#include "shared/UViz_Master.h"
+#include "vx/PkDataSet.h"
+
+#include "pdftext.h"
+#include "pk/dataconn/connutils.h"
+#include "pk/db/testdb.h"
+#include "pk/ini.h"
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QThread>
+
+using namespace shared;
+
+namespace {
+
+class TFrmViz_ClientesDemo : public TFrmViz_Master {
+  Q_OBJECT
+ public:
+  TFrmViz_ClientesDemo(vx::TModuleInstance* m, QSqlDatabase db, const QString& where)
+      : TFrmViz_Master(nullptr, m, {}, vtList, ktNone),
+        ds(db, "CLIENTES", "SELECT CD_CLI, NM_CLI, NR_CPF, DT_CAD, NR_TEL, VL_LIM FROM CLIENTES " + where + " ORDER BY CD_CLI") {
+    ds.Open();
+    ds.FieldRef(ds.FieldByName("VL_LIM")).Tag = 2;
+    SetMainDS(&ds);
+    DBGrd->AddColumn("CD_CLI", "Código", 60);
+    DBGrd->AddColumn("NM_CLI", "Nome", 2000);
+    DBGrd->AddColumn("NR_CPF", "CPF/CNPJ", 0);
+    DBGrd->AddColumn("DT_CAD", "Cadastro", 90);
+    DBGrd->AddColumn("NR_TEL", "Telefone", 110);
+    DBGrd->AddColumn("VL_LIM", "Limite", 80);
+    setWindowTitle("Cadastro de Clientes");
+  }
+  vx::TPkDataSet ds;
+};
+
+class PrintGridTest : public pk::db::TestDatabase {
+ protected:
+  PrintGridTest() : pk::db::TestDatabase(true) {}
+  void SetUp() override {
+    pk::db::TestDatabase::SetUp();
+    pk::data::exec(database(), "ALTER TABLE CLIENTES ADD VL_LIM DECIMAL(18,2)");
+    pk::data::exec(database(), "UPDATE CLIENTES SET VL_LIM = CD_CLI * 1000.5");
+    env = std::make_unique<RegistryEnv>();
+    auto company = std::make_unique<vx::TCompany>();
+    company->Id = 1;
+    env->registry->SetCompany(std::move(company));
+  }
+  void TearDown() override {
+    env.reset();
+    pk::db::TestDatabase::TearDown();
+  }
+  TFrmViz_ClientesDemo* Open(const QString& where = {}) {
+    auto* w = CreateForm<TFrmViz_ClientesDemo>(env->module, database(), where);
+    if (w) {
+      w->DBGrd->Column(2).Visible = false;
+      w->DBGrd->Column(2).Width = 0;
+      w->DBGrd->ColumnsChanged();
+    }
+    return w;
+  }
+  QString dir() const { return env->folder.path(); }
+  std::unique_ptr<RegistryEnv> env;
+};
+
+}  // namespace
+
+TEST_F(PrintGridTest, HandOverFilesDescribeEveryColumnAndAnEmptyListPrintsNothing) {
+  auto* list = Open();
+  ASSERT_TRUE(list) << env->lastText().toStdString();
+  list->SetModelPrint(1);  // "Paisagem"
+  const TGridPrintOut out = list->GridPrintOut();
+  EXPECT_EQ(out.Folder, dir());
+  EXPECT_EQ(out.Company, 1);
+  out.WriteLayout(dir() + "/repvwi.dat");
+
+  const pk::IniFile ini((dir() + "/repvwi.dat").toStdString());
+  EXPECT_EQ(ini.readString("INFORMATION", "Name"), "Cadastro de Clientes");
+  EXPECT_EQ(ini.readInteger("INFORMATION", "Model", -1), 1);
+  EXPECT_EQ(ini.readInteger("INFORMATION", "Count"), 6);  // the hidden column counts
+  struct Expect {
+    const char* field;
+    const char* label;
+    bool format;  // DisplayFormat, else DisplayWidth
+    bool visible;
+  };
+  const Expect want[] = {{"CD_CLI", "Código", true, true},    {"NM_CLI", "Nome", false, true},
+                         {"NR_CPF", "CPF/CNPJ", false, false}, {"DT_CAD", "Cadastro", true, true},
+                         {"NR_TEL", "Telefone", false, true},  {"VL_LIM", "Limite", true, true}};
+  for (int i = 0; i < 6; ++i) {
+    const std::string sec = QStringLiteral("FIELD_%1").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+    EXPECT_EQ(ini.readString(sec, "FieldName"), want[i].field) << sec;
+    EXPECT_EQ(QString::fromStdString(ini.readString(sec, "DisplayLabel")), QString::fromUtf8(want[i].label)) << sec;
+    EXPECT_EQ(ini.valueExists(sec, "DisplayFormat"), want[i].format) << sec;
+    EXPECT_EQ(ini.valueExists(sec, "DisplayWidth"), !want[i].format) << sec;
+    EXPECT_FALSE(ini.valueExists(sec, "EditMask")) << sec;  // no field here has a mask
+    EXPECT_EQ(ini.readBool(sec, "Visible", !want[i].visible), want[i].visible) << sec;
+  }
+  EXPECT_EQ(ini.readString("FIELD_05", "DisplayFormat"), ",0.00");  // the money format of the window
+  EXPECT_EQ(ini.readInteger("FIELD_01", "DisplayWidth"), 50);       // a very wide column
+  EXPECT_EQ(ini.readInteger("FIELD_02", "DisplayWidth"), 1);        // a column 0 pixels wide
+  const int tel = int(ini.readInteger("FIELD_04", "DisplayWidth"));
+  const QFontMetrics fm(list->DBGrd->font());
+  EXPECT_LE(fm.horizontalAdvance(QString(tel - 1, u'A')), 110);
+  EXPECT_GT(fm.horizontalAdvance(QString(tel, u'A')), 110);
+
+  // The data file is the list's data set in the layer's storage.
+  pk::data::DataSet back;
+  back.loadFromBytes(out.Data);
+  EXPECT_EQ(back.fetchedCount(), 3);
+  EXPECT_EQ(back.fieldCount(), 6);
+  EXPECT_EQ(back.valueAt(1, 1).toString(), "COMÉRCIO BOA VISTA LTDA");
+
+  // An empty list prints nothing.
+  auto* empty = Open("WHERE CD_CLI < 0");
+  ASSERT_TRUE(empty);
+  empty->RunCommand([empty] { empty->BtnImprimirClick(); });
+  EXPECT_EQ(env->lastText(), "Não existe nenhum registro a ser impresso.");
+  EXPECT_EQ(env->boxes.last().caption, "Informação");
+  EXPECT_FALSE(QFile::exists(dir() + "/repvw.dat"));
+}
+
+TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {
+  // The program folder: the grid printer with its templates and the connection settings.
+  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), dir() + "/sheetgen"));
+  QDir().mkpath(dir() + "/Reports");
+  for (const char* t : {"sheetgen_ret.fr3", "sheetgen_pai.fr3"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + t, dir() + "/Reports/" + t));
+  pk::dataconn::saveConnection(dir(), params().host, params().database, params().user, params().password, {});
+
+  auto* list = Open();
+  ASSERT_TRUE(list);
+  list->RunCommand([list] { list->BtnImprimirClick(); });
+  ASSERT_TRUE(QFile::exists(dir() + "/repvw.dat"));
+  ASSERT_TRUE(QFile::exists(dir() + "/repvwi.dat"));
+
+  // The printer runs on its own; its PDF appears in ReportPreview.
+  QString pdf;
+  QElapsedTimer clock;
+  clock.start();
+  while (pdf.isEmpty() && clock.elapsed() < 90000) {
+    const QStringList found = QDir(dir() + "/ReportPreview").entryList({"*.pdf"});
+    if (!found.isEmpty()) pdf = dir() + "/ReportPreview/" + found.first();
+    else QThread::msleep(100);
+  }
+  ASSERT_FALSE(pdf.isEmpty());
+  QThread::msleep(300);  // written whole before the viewer would be asked to open it
+  const QString text = pk::report::testing::pdfText(pdf);
+  EXPECT_TRUE(text.contains("Cadastro de Clientes")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("Código +Nome +Cadastro +Telefone +Limite"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("1 +ANA PAULA SOUZA +01/02/2024 +41988887777 +1.000,50")));
+  EXPECT_TRUE(text.contains(QRegularExpression("2 +COMÉRCIO BOA VISTA LTDA +10/02/2024 +4132325555 +2.001,00")));
+  EXPECT_TRUE(text.contains(QRegularExpression("3 +JOSÉ CARLOS PEREIRA +05/03/2024 +11977776666 +3.001,50")));
+  EXPECT_FALSE(text.contains("CPF/CNPJ"));
+  EXPECT_FALSE(text.contains("52998224725"));
+}
+
+#include "printgrid_test.moc"
