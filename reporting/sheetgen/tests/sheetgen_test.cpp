@@ -3,7 +3,6 @@
 // and the program's start switch, company code and failures.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -22,15 +21,6 @@ using pk::report::testing::pdfText;
 
 namespace {
 
-QApplication* app() {
-  static int argc = 1;
-  static char name[] = "sheetgen_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* a = new QApplication(argc, argv);
-  return a;
-}
-
 struct RecordingUi : Ui {
   QStringList errors, opened;
   void error(const QString& m) override { errors << m; }
@@ -39,7 +29,7 @@ struct RecordingUi : Ui {
 
 class SheetgenRun : public pk::db::TestDatabase {
  protected:
-  SheetgenRun() : pk::db::TestDatabase(true) { app(); }
+  SheetgenRun() : pk::db::TestDatabase(true) {}
   void SetUp() override {
     pk::db::TestDatabase::SetUp();
     dir = folder() + "/prog";
@@ -100,7 +90,6 @@ TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
 
 // Every failure here comes before the database is needed.
 TEST(SheetgenFailures, AreShownAndEndTheRun) {
-  app();
   QTemporaryDir tmp;
   const QString dir = tmp.path();
   QDir().mkpath(dir + "/Reports");
