@@ -109,8 +109,8 @@ void TFrmViz_Master::BtnImprimirClick() {
     out.Run();
     return;
   }
-  TFrmWaitScreen wait(nullptr);
-  registry->ExecuteProcEx([out] { out.Run(); }, &wait);
+  // The wait window deletes itself once the registry closes it at the end of the work.
+  registry->ExecuteProcEx([out] { out.Run(); }, new TFrmWaitScreen(nullptr));
 }
 
 }  // namespace shared
