@@ -340,7 +340,25 @@ std::vector<std::uint8_t> IniFile::readBinary(std::string_view section, std::str
   return r;
 }
 
+namespace {
+// What is written must read back as the same section, key and value: a line break would start new
+// lines (a typed host adding "Password=..."), and the other marks would be read as another name.
+// Refused rather than encoded: the files are read by other programs that know no escape, and no
+// setting holds a line break.
+void checkWritable(std::string_view section, std::string_view key, std::string_view value) {
+  auto where = [&] { return "[" + std::string(section) + "] " + std::string(key); };
+  if (section.find_first_of("\r\n]") != std::string_view::npos)
+    throw std::invalid_argument("Nome de seção inválido para arquivo INI: " + std::string(section));
+  const std::string k = trimBlanks(key);
+  if (key.find_first_of("\r\n=") != std::string_view::npos || (!k.empty() && (k[0] == '[' || k[0] == ';')))
+    throw std::invalid_argument("Nome de chave inválido para arquivo INI: " + where());
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    throw std::invalid_argument("O valor de " + where() + " não pode ter quebra de linha.");
+}
+}  // namespace
+
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+  checkWritable(section, key, value);
   Section* s = findSection(section);
   if (s) {
     if (auto it = s->keys.find(key); it != s->keys.end()) {

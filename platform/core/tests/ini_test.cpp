@@ -39,6 +39,36 @@ TEST(IniFile, TypedValuesRoundTrip) {
   EXPECT_FALSE(ini.sectionExists("S"));
 }
 
+TEST(IniFile, WritesThatWouldNotReadBackAreRefused) {
+  const std::string before = "[DATABASE]\r\nHost=localhost\r\nPassword=ABC\r\n";
+  struct Case { const char* section; const char* key; const char* value; };
+  const Case cases[] = {
+      {"DATABASE", "Host", "x\r\nPassword=Z"},  // a typed host overriding the password
+      {"DATABASE", "Host", "x\n[DATABASE]\nPassword=Z"},
+      {"DATABASE", "Host", "x\rPassword=Z"},
+      {"DATABASE", "Password=Z", "1"},
+      {"DATABASE", "[Outra]", "1"},
+      {"DATABASE", " ;K", "1"},
+      {"DATABASE", "K\nPassword", "Z"},
+      {"Outra]\r\n[DATABASE", "Password", "Z"},
+      {"A]B", "K", "1"},
+  };
+  for (const Case& c : cases) {
+    auto ini = pk::IniFile::fromText(before);
+    EXPECT_THROW(ini.writeString(c.section, c.key, c.value), std::invalid_argument) << c.key << "=" << c.value;
+    EXPECT_EQ(ini.text(), before);
+  }
+  // What is allowed reads back as written.
+  auto ini = pk::IniFile::fromText(before);
+  ini.writeString("DATABASE", "Host", "a=b ; [c] \"d\"\t");
+  ini.writeString("Nova seção [", "Chave com espaço", "");
+  auto back = pk::IniFile::fromText(ini.text());
+  back.setTrimValues(false);
+  EXPECT_EQ(back.readString("DATABASE", "Host"), "a=b ; [c] \"d\"\t");
+  EXPECT_EQ(back.readString("DATABASE", "Password"), "ABC");
+  EXPECT_TRUE(back.valueExists("Nova seção [", "Chave com espaço"));
+}
+
 TEST(IniFile, KeepsWindows1252FilesInTheirEncodingAndWritesAtomicallyWithMode) {
   fs::path dir = fs::temp_directory_path() / ("pk_ini_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -5,6 +5,8 @@
 // - values are trimmed of surrounding blanks (and of one pair of surrounding double quotes)
 //   unless trimming is switched off, in which case they are kept as they stand;
 // - Booleans are written as "1"/"0", binary values as upper-case hexadecimal text;
+// - a write that would not read back as written (a line break anywhere, "=" in a key or a key
+//   starting with "[" or ";", "]" in a section name) throws std::invalid_argument and changes nothing;
 // - files may be Windows-1252 or UTF-8; inside everything is UTF-8 and a file is written back
 //   in the encoding it was read in (new files: UTF-8 unless set otherwise);
 // - saving rewrites atomically (temporary file in the same folder, then rename), with a chosen mode;
