@@ -9,6 +9,7 @@
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
+#include "fiscal/text.h"
 #include "nfse/conversao.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/notas_fiscais.h"
@@ -128,14 +129,26 @@ class Leitor {
 
 class Escritor {
  public:
+  // A line break inside a value would start new keys and sections when the form is read back, and
+  // the form has no escape for it (reading turns "\x0A" into a line break before anything else):
+  // it is written as the platform's line-break sign, which the print-out and the platform read as one.
+  explicit Escritor(std::string quebra) : quebra_(quebra.empty() ? ";" : std::move(quebra)) {}
   void Secao(const std::string& s) { out_ += "[" + s + "]\r\n"; }
-  void Txt(const std::string& k, const std::string& v) { out_ += k + "=" + v + "\r\n"; }
+  void Txt(const std::string& k, std::string v) {
+    if (v.find_first_of("\r\n") != std::string::npos) {
+      fiscal::ReplaceAll(v, "\r\n", "\n");
+      fiscal::ReplaceAll(v, "\r", "\n");
+      fiscal::ReplaceAll(v, "\n", quebra_);
+    }
+    out_ += k + "=" + v + "\r\n";
+  }
   void Int(const std::string& k, long long v) { Txt(k, std::to_string(v)); }
   void Dec(const std::string& k, double v) { Txt(k, EscreverDecimal(v)); }
   void Data(const std::string& k, fiscal::TDateTime d) { Txt(k, fiscal::FormatDateTime("dd/mm/yyyy", d)); }
   std::string Texto() const { return out_; }
 
  private:
+  std::string quebra_;
   std::string out_;
 };
 
@@ -561,7 +574,7 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
 std::string TNotaFiscal::GerarNFSeIni() {
   auto& p = ProviderDeNota();
   const TNFSe& n = *FNFSe;
-  Escritor W;
+  Escritor W(p.ConfigGeral().QuebradeLinha);
 
   W.Secao("IdentificacaoNFSe");
   W.Txt("Numero", n.Numero);

@@ -200,6 +200,20 @@ TEST_F(NotasTest, IniFormRoundTrip) {
   EXPECT_EQ(n.GerarNFSeIni().find("Parcelas01"), std::string::npos);
 }
 
+TEST_F(NotasTest, IniFormWritesLineBreaksAsThePlatformsSign) {
+  auto& n = Nota("7");
+  n.NFSe().Servico.Discriminacao = "Troca de tela\r\n[Valores]\r\nValorServicos=999\nfim";
+  n.NFSe().OutrasInformacoes = "a\rb";
+  n.NFSe().Servico.Valores.ValorServicos = 10;
+  const std::string ini = n.GerarNFSeIni();
+  EXPECT_NE(ini.find("\r\nDiscriminacao=Troca de tela;[Valores];ValorServicos=999;fim\r\n"), std::string::npos) << ini;
+  ASSERT_TRUE(Lista().LoadFromIni(ini));
+  const TNFSe& g = Lista()[1].NFSe();
+  EXPECT_EQ(g.Servico.Discriminacao, "Troca de tela;[Valores];ValorServicos=999;fim");
+  EXPECT_EQ(g.OutrasInformacoes, "a;b");
+  EXPECT_DOUBLE_EQ(g.Servico.Valores.ValorServicos, 10);
+}
+
 TEST_F(NotasTest, IniFormReadingRules) {
   auto ler = [&](const std::string& texto) -> TNFSe& {
     Lista().Clear();
