@@ -11,6 +11,10 @@ std::string FoldAccents(std::string_view s, bool blankOthers);
 // Number of UTF-8 characters.
 size_t Utf8Length(std::string_view s);
 std::string Trim(std::string_view s);
+// The one XML escaper: "&", "<", ">" and '"' always; text also "'" and CR; an attribute tab, LF and
+// CR (so they survive attribute normalisation) but not "'"; a whole message embedded as text "'".
+enum class XmlEscape { Text, Attribute, Message };
+void AppendXmlEscaped(std::string& out, std::string_view s, XmlEscape kind);
 // Makes libxml2 and xmlsec ready once per process.
 void InitXml();
 

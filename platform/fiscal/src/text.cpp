@@ -140,19 +140,28 @@ std::string EscapeAngleBrackets(std::string_view in) {
   return s;
 }
 
-std::string EscapeXmlMessage(std::string_view in) {
-  std::string s;
-  s.reserve(in.size() + in.size() / 8);
+namespace detail {
+void AppendXmlEscaped(std::string& out, std::string_view in, XmlEscape kind) {
+  out.reserve(out.size() + in.size() + in.size() / 8);
   for (char c : in) {
     switch (c) {
-      case '&': s += "&amp;"; break;
-      case '<': s += "&lt;"; break;
-      case '>': s += "&gt;"; break;
-      case '"': s += "&quot;"; break;
-      case '\'': s += "&#39;"; break;
-      default: s += c;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += kind == XmlEscape::Attribute ? "'" : "&#39;"; break;
+      case '\r': out += kind == XmlEscape::Message ? "\r" : "&#13;"; break;
+      case '\n': out += kind == XmlEscape::Attribute ? "&#10;" : "\n"; break;
+      case '\t': out += kind == XmlEscape::Attribute ? "&#9;" : "\t"; break;
+      default: out += c;
     }
   }
+}
+}  // namespace detail
+
+std::string EscapeXmlMessage(std::string_view in) {
+  std::string s;
+  detail::AppendXmlEscaped(s, in, detail::XmlEscape::Message);
   return s;
 }
 

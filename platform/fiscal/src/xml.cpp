@@ -12,6 +12,7 @@
 #include <set>
 
 #include "fiscal/exception.h"
+#include "fiscal/text.h"
 #include "internal.h"
 
 namespace fiscal {
@@ -30,34 +31,10 @@ std::string localOf(const xmlNode* n) {
 bool isElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
 void escapeText(std::string& out, const xmlChar* p) {
-  if (!p) return;
-  for (; *p; ++p) {
-    switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += static_cast<char>(*p);
-    }
-  }
+  if (p) detail::AppendXmlEscaped(out, reinterpret_cast<const char*>(p), detail::XmlEscape::Text);
 }
 
-void escapeAttr(std::string& out, const std::string& v) {
-  for (char c : v) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += c;
-    }
-  }
-}
+void escapeAttr(std::string& out, const std::string& v) { detail::AppendXmlEscaped(out, v, detail::XmlEscape::Attribute); }
 
 std::string qname(const xmlNode* n) {
   if (n->ns && n->ns->prefix) return S(n->ns->prefix) + ":" + S(n->name);
@@ -744,8 +721,7 @@ TFiscalConteudo TFiscalXmlReader::ObterConteudo(const TFiscalXmlNode& node, TFis
   const std::string& t = c.text;
   switch (tipo) {
     case tcInt: case tcInt64: {
-      std::string d;
-      for (char ch : t) if (ch >= '0' && ch <= '9') d += ch;
+      const std::string d = OnlyNumber(t);
       c.integer = d.empty() ? 0 : std::strtoll(d.c_str(), nullptr, 10);
       if (!t.empty() && t[0] == '-') c.integer = -c.integer;
       c.number = static_cast<double>(c.integer);
