@@ -19,15 +19,8 @@ std::string soAlfanum(std::string_view s) {
   return r;
 }
 
-std::string soDigitos(std::string_view s) {
-  std::string r;
-  for (char c : s)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
-}
-
 std::string cnpjComMascara(std::string_view cnpj) {
-  std::string d = soDigitos(cnpj);
+  std::string d = pk::digitsOnly(cnpj);
   if (d.empty()) return {};
   if (d.size() == 14)
     return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12, 2);

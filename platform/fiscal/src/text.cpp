@@ -54,11 +54,7 @@ std::string FoldAccents(std::string_view s, bool blankOthers) {
 
 }  // namespace detail
 
-std::string OnlyNumber(std::string_view s) {
-  std::string out;
-  for (char c : s) if (c >= '0' && c <= '9') out += c;
-  return out;
-}
+std::string OnlyNumber(std::string_view s) { return pk::digitsOnly(s); }
 
 std::string RemoveAccents(std::string_view s) { return detail::FoldAccents(s, true); }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "shared/Funcoes.h"
+#include "pk/ascii.h"
 
 namespace Funcoes {
 
@@ -50,13 +51,6 @@ long long numberOf(std::string_view digits) {
   long long n = 0;
   for (char c : digits) n = n > LLONG_MAX / 20 ? n : n * 10 + (c - '0');
   return n;
-}
-
-std::string digitsOf(std::string_view s) {
-  std::string r;
-  for (char c : s)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
 }
 
 }  // namespace
@@ -126,13 +120,13 @@ Date FixDate(std::string_view text) {
   auto takePart = [&rest]() -> long long {
     size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return 1;
-    long long n = numberOf(digitsOf(rest.substr(0, slash)));
+    long long n = numberOf(pk::digitsOnly(rest.substr(0, slash)));
     rest.remove_prefix(slash + 1);
     return n < 0 ? 1 : n;
   };
   long long d = takePart();
   long long m = takePart();
-  std::string yDigits = digitsOf(rest);
+  std::string yDigits = pk::digitsOnly(rest);
   long long y = numberOf(yDigits);
   if (yDigits.size() < 3) y = 2000 + (y < 0 ? 1 : y);
   if (y < 1) y = 1;

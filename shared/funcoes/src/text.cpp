@@ -258,12 +258,7 @@ bool Inteiros(std::string_view text) {
   return true;
 }
 
-std::string GetNumbers(std::string_view text) {
-  std::string r;
-  for (char c : text)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
-}
+std::string GetNumbers(std::string_view text) { return pk::digitsOnly(text); }
 
 bool FirstIsNumber(std::string_view text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "pk/ascii.h"
+
 namespace pk {
 
 class IniFile {
@@ -104,12 +106,6 @@ class IniFile {
   const Line* findEntry(std::string_view section, std::string_view key) const;
   std::string cook(const std::string& value) const;
 };
-
-// ASCII-only case folding and comparison, as the system's own names are compared.
-bool equalsNoCase(std::string_view a, std::string_view b);
-std::string upperAscii(std::string_view s);
-std::string lowerAscii(std::string_view s);
-std::string trimBlanks(std::string_view s);
 
 // Finds `name` in `dir` without regard to case; returns the full path of the existing file,
 // or dir/name when there is none.
