@@ -1,6 +1,5 @@
 #include "fiscal/codec.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <zlib.h>
 
@@ -8,6 +7,7 @@
 #include <mutex>
 
 #include "fiscal/exception.h"
+#include "pk/digest.h"
 
 namespace fiscal {
 
@@ -168,15 +168,17 @@ std::string UnZip(std::string_view in) {
 }
 
 std::string CalcHash(std::string_view text, TSSLDgst digest, TSSLHashOutput output) {
-  const EVP_MD* md = digest == TSSLDgst::dgstMD5 ? EVP_md5()
-                     : digest == TSSLDgst::dgstSHA1 ? EVP_sha1()
-                     : digest == TSSLDgst::dgstSHA256 ? EVP_sha256()
-                                                      : EVP_sha512();
-  unsigned char buf[EVP_MAX_MD_SIZE];
-  unsigned len = 0;
-  if (!EVP_Digest(text.data(), text.size(), buf, &len, md, nullptr))
+  using pk::digest::Algorithm;
+  const Algorithm a = digest == TSSLDgst::dgstMD5 ? Algorithm::MD5
+                      : digest == TSSLDgst::dgstSHA1 ? Algorithm::SHA1
+                      : digest == TSSLDgst::dgstSHA256 ? Algorithm::SHA256
+                                                       : Algorithm::SHA512;
+  std::string raw;
+  try {
+    raw = pk::digest::compute(a, text);
+  } catch (const std::runtime_error&) {
     throw EFiscalDFeException("Falha ao calcular o resumo");
-  std::string raw(reinterpret_cast<char*>(buf), len);
+  }
   if (output == TSSLHashOutput::outHexa) return ToHex(raw);
   if (output == TSSLHashOutput::outBase64) return EncodeBase64(raw);
   return raw;

@@ -1,11 +1,10 @@
 #include "shared/MD5.h"
 
-#include <openssl/evp.h>
+#include "pk/digest.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -15,25 +14,19 @@ static_assert(sizeof(TMD5Digest) == 16);
 
 namespace {
 
+// MD5 fed piece by piece, through the system's one digest wrapper.
 class Context {
  public:
-  Context() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
-    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 unavailable");
-  }
-  void update(const void* data, std::size_t n) {
-    if (n && EVP_DigestUpdate(ctx_.get(), data, n) != 1) throw std::runtime_error("MD5 update failed");
-  }
+  void update(const void* data, std::size_t n) { d_.update(data, n); }
   TMD5Digest finish() {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(ctx_.get(), out, &len) != 1 || len != 16) throw std::runtime_error("MD5 final failed");
+    const std::string out = d_.finish();
     TMD5Digest d;
-    std::memcpy(&d, out, 16);
+    std::memcpy(&d, out.data(), 16);
     return d;
   }
 
  private:
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
+  pk::digest::Digest d_{pk::digest::Algorithm::MD5};
 };
 
 void feed(Context& ctx, std::istream& in) {
