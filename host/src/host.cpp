@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
+#include <system_error>
+
+#include "pk/process.h"
 
 namespace pelrukos {
 
@@ -29,12 +31,14 @@ bool RunSelfpatch(const QString& folder, const QString& hostFileName) {
   const QString updater = folder + QStringLiteral("/selfpatch");
   const QFileInfo info(updater);
   if (!info.isFile() || !info.isExecutable()) return false;
-  QProcess p;
-  p.setProcessChannelMode(QProcess::ForwardedChannels);
-  p.setWorkingDirectory(folder);
-  p.start(updater, {QString::fromLatin1(vx::switches::kSelfpatch), hostFileName});
-  if (!p.waitForStarted(-1)) return false;
-  p.waitForFinished(-1);
+  int pid = 0;
+  try {
+    pid = pk::os::startProcess(updater.toStdString(), {vx::switches::kSelfpatch, hostFileName.toStdString()},
+                               folder.toStdString());
+  } catch (const std::system_error&) {
+    return false;
+  }
+  pk::os::waitProcess(pid);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "vx/User.h"
 #include "vx/messages.h"
 #include "names.h"
+#include "pk/process.h"
 #include "searchengine.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QThread>
 #include <QWidget>
 
@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace vx {
@@ -265,10 +266,10 @@ int TModuleInstance::ID() const { return FModuleInterface->IndexOfModule(this); 
 
 namespace {
 // An argument vector, never a shell; empty parameters are no arguments.
-QStringList ProgramArgs(const QString& param1, const QString& param2) {
-  QStringList args;
-  if (!param1.isEmpty()) args << param1;
-  if (!param2.isEmpty()) args << param2;
+std::vector<std::string> ProgramArgs(const QString& param1, const QString& param2) {
+  std::vector<std::string> args;
+  if (!param1.isEmpty()) args.push_back(param1.toStdString());
+  if (!param2.isEmpty()) args.push_back(param2.toStdString());
   return args;
 }
 }  // namespace
@@ -283,16 +284,17 @@ bool TModuleInstance::RunInProcess(const QString& param1, const QString& param2)
 
 void TModuleInstance::Execute(const QString& param1, const QString& param2) {
   if (RunInProcess(param1, param2)) return;
-  QProcess::startDetached(FExecutable, ProgramArgs(FParam1, FParam2), QFileInfo(FExecutable).absolutePath());
+  try {
+    pk::os::startProcess(FExecutable.toStdString(), ProgramArgs(FParam1, FParam2),
+                         QFileInfo(FExecutable).absolutePath().toStdString());
+  } catch (const std::system_error&) {
+    // as before: a program that cannot be started just does not appear
+  }
 }
 
 void TModuleInstance::ExecuteModal(QObject*, const QString& param1, const QString& param2) {
   if (RunInProcess(param1, param2)) return;
-  const QStringList args = ProgramArgs(FParam1, FParam2);
-  QProcess p;
-  p.setProcessChannelMode(QProcess::ForwardedChannels);
-  p.start(FExecutable, args);
-  if (p.waitForStarted(-1)) p.waitForFinished(-1);
+  pk::os::runAndWait(FExecutable.toStdString(), ProgramArgs(FParam1, FParam2));
 }
 
 void TModuleInstance::ExecuteModule() {

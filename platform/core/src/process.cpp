@@ -93,7 +93,7 @@ std::string executablePath() { return readLink("/proc/self/exe"); }
 
 std::string programDir() { return fs::path(executablePath()).parent_path().string(); }
 
-int startProcess(const std::string& program, const std::vector<std::string>& args) {
+int startProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir) {
   reapEnded();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -106,6 +106,7 @@ int startProcess(const std::string& program, const std::vector<std::string>& arg
   posix_spawnattr_init(&attr);
   // the child inherits no open files but the standard three
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
@@ -159,10 +160,10 @@ std::optional<int> waitProcess(int pid, std::chrono::milliseconds timeout) {
   }
 }
 
-int runAndWait(const std::string& program, const std::vector<std::string>& args) {
+int runAndWait(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir) {
   int pid;
   try {
-    pid = startProcess(program, args);
+    pid = startProcess(program, args, workingDir);
   } catch (const std::system_error&) {
     return -1;
   }

@@ -38,6 +38,10 @@ TEST(Process, ArgumentVectorExitCodeAndMissingProgram) {
   EXPECT_EQ(pk::os::runAndWait("sh", {"-c", "exit 3"}), 3);
   EXPECT_EQ(pk::os::runAndWait("/no/such/program"), -1);
   EXPECT_THROW(pk::os::startProcess("/no/such/program"), std::system_error);
+  // a working folder of its own, or none that exists
+  const std::string dir = fs::canonical(scratch("cwd")).string();
+  EXPECT_EQ(pk::os::runAndWait("/bin/sh", {"-c", "test \"$(pwd -P)\" = \"$1\"", "x", dir}, dir), 0);
+  EXPECT_THROW(pk::os::startProcess("/bin/true", {}, dir + "/none"), std::system_error);
 }
 
 TEST(Process, WaitTimesOutAndEndProcessEndsOurChild) {

@@ -19,9 +19,11 @@ std::string executablePath();
 std::string programDir();
 
 // Starts `program` (a path, or a name searched in PATH) with `args` (argv[1..]); the child gets
-// this process's environment and current folder and none of its open files. Returns the process
-// id; throws std::system_error with the system's reason when it cannot be started.
-int startProcess(const std::string& program, const std::vector<std::string>& args = {});
+// this process's environment, its standard input and outputs and none of its other open files, and
+// runs in `workingDir` (empty: this process's current folder). Returns the process id; throws
+// std::system_error with the system's reason when it cannot be started.
+int startProcess(const std::string& program, const std::vector<std::string>& args = {},
+                 const std::string& workingDir = {});
 
 // Waits for a process started by startProcess. A negative time-out waits without limit.
 // Returns its exit code (128 + signal number when a signal ended it), or nullopt on time-out.
@@ -29,7 +31,8 @@ int startProcess(const std::string& program, const std::vector<std::string>& arg
 std::optional<int> waitProcess(int pid, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
 // Starts and waits without limit: the exit code, or -1 when the program cannot be started.
-int runAndWait(const std::string& program, const std::vector<std::string>& args = {});
+int runAndWait(const std::string& program, const std::vector<std::string>& args = {},
+               const std::string& workingDir = {});
 
 // True when this program started `pid` (and it has not been reaped yet).
 bool startedByUs(int pid);
