@@ -1,11 +1,15 @@
 // The invoice INI form: one section per group of the invoice, one key per field, repeated groups as
-// numbered sections. Reading knows more keys than writing writes.
+// numbered sections. Each section is one table of its keys; reading knows more keys than writing writes.
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
@@ -98,69 +102,621 @@ long long LerInteiro(const std::string& s0) {
   return (ec == std::errc() && p == s.data() + s.size()) ? v : 0;
 }
 
-class Leitor {
- public:
-  Leitor(const pk::IniFile& ini, IFiscalNFSeProvider& p) : ini_(ini), p_(p) {}
-  bool Secao(const std::string& s) const { return ini_.sectionExists(s); }
-  bool Tem(const std::string& s, const std::string& k) const { return ini_.valueExists(s, k); }
-  std::string Txt(const std::string& s, const std::string& k, const std::string& def = {}) const {
-    return ini_.readString(s, k, def);
-  }
-  long long Int(const std::string& s, const std::string& k) const { return LerInteiro(Txt(s, k)); }
-  double Dec(const std::string& s, const std::string& k) const { return LerDecimal(Txt(s, k)); }
-  fiscal::TDateTime Data(const std::string& s, const std::string& k) const {
-    fiscal::TDateTime d = fiscal::StringToDateTimeFmt(Txt(s, k), "DD/MM/YYYY");
-    return d > 0 ? d : fiscal::Now();
-  }
-  template <class F>
-  auto Cod(const std::string& s, const std::string& k, const std::string& def, F conv) const {
-    bool ok = false;
-    return conv(ok, Txt(s, k, def));
-  }
-  IFiscalNFSeProvider& P() const { return p_; }
+// The form's sections as tables: each row is one key, how it is read into its field and, when the
+// form writes it, the text written. Rows stand in the order writing writes them; reading does not
+// depend on the order.
+template <class T>
+struct Campo {
+  std::string chave;
+  std::function<void(const pk::IniFile&, const std::string& secao, IFiscalNFSeProvider&, T&)> ler;  // empty: not read
+  std::function<std::string(const T&, IFiscalNFSeProvider&)> texto;  // empty: not written
+  bool (*escreverSe)(const T&) = nullptr;                             // written only when true
+};
+template <class T>
+using Campos = std::vector<Campo<T>>;
 
- private:
-  const pk::IniFile& ini_;
-  IFiscalNFSeProvider& p_;
+std::string Txt(const pk::IniFile& ini, const std::string& s, const std::string& k, const std::string& def = {}) {
+  return ini.readString(s, k, def);
+}
+
+fiscal::TDateTime LerData(const std::string& texto) {
+  fiscal::TDateTime d = fiscal::StringToDateTimeFmt(texto, "DD/MM/YYYY");
+  return d > 0 ? d : fiscal::Now();
+}
+
+// The member `m` of what the accessor `a` gives.
+template <class A, class M>
+auto Sub(A a, M m) {
+  return [a, m](auto& x) -> auto& { return a(x).*m; };
+}
+
+// The kinds of value of the form, for the fields of a T reached through an accessor `a` (a generic
+// lambda giving the field of a T or of a const T).
+template <class T>
+struct Tipos {
+  template <class A>
+  static Campo<T> Texto(std::string k, A a, std::string def = {}) {
+    return {k, [=](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, T& x) { a(x) = Txt(ini, s, k, def); },
+            [=](const T& x, IFiscalNFSeProvider&) { return a(x); }};
+  }
+  template <class A>
+  static Campo<T> Int(std::string k, A a) {
+    return {k,
+            [=](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, T& x) {
+              a(x) = static_cast<std::remove_reference_t<decltype(a(x))>>(LerInteiro(Txt(ini, s, k)));
+            },
+            [=](const T& x, IFiscalNFSeProvider&) { return std::to_string(a(x)); }};
+  }
+  template <class A>
+  static Campo<T> Dec(std::string k, A a) {
+    return {k, [=](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, T& x) { a(x) = LerDecimal(Txt(ini, s, k)); },
+            [=](const T& x, IFiscalNFSeProvider&) { return EscreverDecimal(a(x)); }};
+  }
+  template <class A>
+  static Campo<T> Data(std::string k, A a) {
+    return {k, [=](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, T& x) { a(x) = LerData(Txt(ini, s, k)); },
+            [=](const T& x, IFiscalNFSeProvider&) { return fiscal::FormatDateTime("dd/mm/yyyy", a(x)); }};
+  }
+  // A code of the shared conversions (an unknown one reads as the table's first value).
+  template <class A, class De, class Para>
+  static Campo<T> Cod(std::string k, A a, std::string def, De de, Para para) {
+    return {k,
+            [=](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, T& x) {
+              bool ok = false;
+              a(x) = de(ok, Txt(ini, s, k, def));
+            },
+            [=](const T& x, IFiscalNFSeProvider&) { return para(a(x)); }};
+  }
+  // A code of the active platform's provider.
+  template <class A, class V>
+  static Campo<T> Prov(std::string k, A a, std::string def,
+                       V (IFiscalNFSeProvider::*de)(bool&, const std::string&),
+                       std::string (IFiscalNFSeProvider::*para)(V)) {
+    return {k,
+            [=](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider& p, T& x) {
+              bool ok = false;
+              a(x) = (p.*de)(ok, Txt(ini, s, k, def));
+            },
+            [=](const T& x, IFiscalNFSeProvider& p) { return (p.*para)(a(x)); }};
+  }
+  // The keys a person's identification, address and contact share wherever they stand: the
+  // identification's five (its document under `chaveDocumento`), the address keys named, in that
+  // order, and the telephone and e-mail.
+  template <class A>
+  static Campos<T> Identificacao(A a, std::string chaveDocumento) {
+    return {Texto(chaveDocumento, Sub(a, &TIdentificacao::CpfCnpj)),
+            Texto("InscricaoMunicipal", Sub(a, &TIdentificacao::InscricaoMunicipal)),
+            Texto("NIF", Sub(a, &TIdentificacao::Nif)),
+            Cod("cNaoNIF", Sub(a, &TIdentificacao::cNaoNIF), "0", StrToNaoNIF, NaoNIFToStr),
+            Texto("CAEPF", Sub(a, &TIdentificacao::CAEPF))};
+  }
+  template <class A>
+  static Campos<T> Endereco(A a, std::initializer_list<std::string_view> chaves) {
+    static const std::pair<std::string_view, std::string TEndereco::*> kCampos[] = {
+        {"TipoLogradouro", &TEndereco::TipoLogradouro}, {"Logradouro", &TEndereco::Endereco},
+        {"Numero", &TEndereco::Numero},                 {"Complemento", &TEndereco::Complemento},
+        {"Bairro", &TEndereco::Bairro},                 {"CodigoMunicipio", &TEndereco::CodigoMunicipio},
+        {"xMunicipio", &TEndereco::xMunicipio},         {"UF", &TEndereco::UF},
+        {"CEP", &TEndereco::CEP},                       {"xPais", &TEndereco::xPais}};
+    Campos<T> r;
+    for (std::string_view k : chaves) {
+      if (k == "CodigoPais") {
+        r.push_back(Int(std::string(k), Sub(a, &TEndereco::CodigoPais)));
+        continue;
+      }
+      for (const auto& [chave, campo] : kCampos)
+        if (chave == k) r.push_back(Texto(std::string(k), Sub(a, campo)));
+    }
+    return r;
+  }
+  template <class A>
+  static Campos<T> Contato(A a) {
+    return {Texto("Telefone", Sub(a, &TContato::Telefone)), Texto("Email", Sub(a, &TContato::Email))};
+  }
+  static Campo<T> SoLeitura(Campo<T> c) {
+    c.texto = nullptr;
+    return c;
+  }
+  static Campo<T> SoEscrita(Campo<T> c) {
+    c.ler = nullptr;
+    return c;
+  }
+  // Rows written only when `se` holds (an optional block of a section, such as its address).
+  static Campos<T> Bloco(bool (*se)(const T&), Campos<T> cs) {
+    for (auto& c : cs) c.escreverSe = se;
+    return cs;
+  }
 };
 
-#define PROV(F) [&](bool& ok, const std::string& v) { return L.P().F(ok, v); }
-#define COD(F) [&](bool& ok, const std::string& v) { return F(ok, v); }
+// The field `f` of the row's object, for const and non-const alike.
+#define F(f) [](auto& x) -> auto& { return x.f; }
 
+template <class T>
+Campos<T> Juntar(std::initializer_list<Campos<T>> partes) {
+  Campos<T> r;
+  for (const auto& p : partes) r.insert(r.end(), p.begin(), p.end());
+  return r;
+}
+
+template <class T>
+void Ler(const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider& p, const Campos<T>& cs, T& x) {
+  for (const auto& c : cs)
+    if (c.ler) c.ler(ini, s, p, x);
+}
+
+// ---- the tables
+
+const Campos<TNFSe>& IdentificacaoNFSe() {
+  static const Campos<TNFSe> c = {Tipos<TNFSe>::Texto("Numero", F(Numero))};
+  return c;
+}
+
+const Campos<TNFSe>& IdentificacaoRps() {
+  using D = Tipos<TNFSe>;
+  static const Campos<TNFSe> c = {
+      D::Prov("SituacaoTrib", F(SituacaoTrib), "tp", &IFiscalNFSeProvider::StrToSituacaoTrib,
+              &IFiscalNFSeProvider::SituacaoTribToStr),
+      D::Prov("Producao", F(Producao), "1", &IFiscalNFSeProvider::StrToSimNao, &IFiscalNFSeProvider::SimNaoToStr),
+      D::Cod("Status", F(StatusRps), "1", StrToStatusRPS, StatusRPSToStr),
+      D::Texto("OutrasInformacoes", F(OutrasInformacoes)),
+      // Read only when present (a value "FIM" counting as absent).
+      [] {
+        auto c = D::Prov("TipoTributacaoRps", F(TipoTributacaoRPS), "", &IFiscalNFSeProvider::StrToTipoTributacaoRPS,
+                         &IFiscalNFSeProvider::TipoTributacaoRPSToStr);
+        auto ler = c.ler;
+        c.ler = [ler](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider& p, TNFSe& n) {
+          if (ini.valueExists(s, "TipoTributacaoRps") && Txt(ini, s, "TipoTributacaoRps") != "FIM") ler(ini, s, p, n);
+        };
+        return c;
+      }(),
+      D::SoLeitura(D::Int("Situacao", F(Situacao))),
+      D::Texto("SeriePrestacao", F(SeriePrestacao)),
+      D::Texto("Numero", F(IdentificacaoRps.Numero), "0"),
+      D::Texto("Serie", F(IdentificacaoRps.Serie), "0"),
+      D::Prov("Tipo", F(IdentificacaoRps.Tipo), "1", &IFiscalNFSeProvider::StrToTipoRPS,
+              &IFiscalNFSeProvider::TipoRPSToStr),
+      // Read into both dates of the invoice.
+      {"DataEmissao",
+       [](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, TNFSe& n) {
+         n.DataEmissao = n.DataEmissaoRps = LerData(Txt(ini, s, "DataEmissao"));
+       },
+       [](const TNFSe& n, IFiscalNFSeProvider&) { return fiscal::FormatDateTime("dd/mm/yyyy", n.DataEmissao); }},
+      D::Data("Competencia", F(Competencia)),
+      D::SoLeitura(D::Data("Vencimento", F(Vencimento))),
+      D::Cod("NaturezaOperacao", F(NaturezaOperacao), "0", StrToNaturezaOperacao, NaturezaOperacaoToStr),
+      D::Dec("PercentualCargaTributaria", F(PercentualCargaTributaria)),
+      D::Dec("ValorCargaTributaria", F(ValorCargaTributaria)),
+      D::Dec("PercentualCargaTributariaMunicipal", F(PercentualCargaTributariaMunicipal)),
+      D::Dec("ValorCargaTributariaMunicipal", F(ValorCargaTributariaMunicipal)),
+      D::Dec("PercentualCargaTributariaEstadual", F(PercentualCargaTributariaEstadual)),
+      D::Dec("ValorCargaTributariaEstadual", F(ValorCargaTributariaEstadual)),
+      D::Texto("verAplic", F(verAplic), "FiscalNFSe-1.00"),
+      D::Cod("tpEmit", F(tpEmit), "1", StrTotpEmit, tpEmitToStr),
+      D::Cod("RegRec", F(RegRec), "", StrToRegRec, RegRecToStr),
+  };
+  return c;
+}
+
+const Campos<TNFSe>& RpsSubstituido() {
+  using D = Tipos<TNFSe>;
+  static const Campos<TNFSe> c = {
+      D::Texto("Numero", F(RpsSubstituido.Numero)),
+      D::Texto("Serie", F(RpsSubstituido.Serie)),
+      D::Prov("Tipo", F(RpsSubstituido.Tipo), "1", &IFiscalNFSeProvider::StrToTipoRPS, &IFiscalNFSeProvider::TipoRPSToStr),
+  };
+  return c;
+}
+
+const Campos<TNFSe>& Prestador() {
+  using D = Tipos<TNFSe>;
+  static const Campos<TNFSe> c = Juntar<TNFSe>({
+      {
+          D::Prov("Regime", F(RegimeEspecialTributacao), "0", &IFiscalNFSeProvider::StrToRegimeEspecialTributacao,
+                  &IFiscalNFSeProvider::RegimeEspecialTributacaoToStr),
+          D::Prov("OptanteSN", F(OptanteSimplesNacional), "1", &IFiscalNFSeProvider::StrToSimNao,
+                  &IFiscalNFSeProvider::SimNaoToStr),
+          D::Cod("opSimpNac", F(OptanteSN), "2", StrToOptanteSN, OptanteSNToStr),
+          D::Prov("IncentivadorCultural", F(IncentivadorCultural), "1", &IFiscalNFSeProvider::StrToSimNao,
+                  &IFiscalNFSeProvider::SimNaoToStr),
+          // Read only when present and not empty.
+          {"RegimeApuracaoSN",
+           [](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, TNFSe& n) {
+             const std::string v = Txt(ini, s, "RegimeApuracaoSN");
+             bool ok = false;
+             if (!v.empty()) n.RegimeApuracaoSN = StrToRegimeApuracaoSN(ok, v);
+           },
+           nullptr},
+      },
+      D::Identificacao(F(Prestador.IdentificacaoPrestador), "CNPJ"),
+      {
+          D::Texto("RazaoSocial", F(Prestador.RazaoSocial)),
+          D::Texto("NomeFantasia", F(Prestador.NomeFantasia)),
+          D::SoLeitura(D::Texto("xMunicipio", F(Prestador.Endereco.xMunicipio))),
+          // The state is read twice: as the state code (São Paulo when absent) and as text.
+          {"UF",
+           [](const pk::IniFile& ini, const std::string& s, IFiscalNFSeProvider&, TNFSe& n) {
+             n.Prestador.cUF = CodigoUF(Txt(ini, s, "UF", "SP"));
+           },
+           nullptr},
+      },
+      D::Endereco(F(Prestador.Endereco),
+                  {"Logradouro", "Numero", "Complemento", "Bairro", "CodigoMunicipio", "UF", "CodigoPais", "xPais", "CEP"}),
+      D::Contato(F(Prestador.Contato)),
+  });
+  return c;
+}
+
+const Campos<TDadosTomador>& Tomador() {
+  using D = Tipos<TDadosTomador>;
+  static const Campos<TDadosTomador> c = Juntar<TDadosTomador>({
+      {D::Prov("Tipo", F(IdentificacaoTomador.Tipo), "1", &IFiscalNFSeProvider::StrToTipoPessoa,
+               &IFiscalNFSeProvider::TipoPessoaToStr)},
+      D::Identificacao(F(IdentificacaoTomador), "CNPJCPF"),
+      {
+          D::Texto("InscricaoEstadual", F(IdentificacaoTomador.InscricaoEstadual)),
+          D::Texto("RazaoSocial", F(RazaoSocial)),
+      },
+      D::Endereco(F(Endereco), {"TipoLogradouro", "Logradouro", "Numero", "Complemento", "Bairro", "CodigoMunicipio",
+                                "xMunicipio", "UF", "CodigoPais", "CEP", "xPais"}),
+      D::Contato(F(Contato)),
+      {
+          D::Prov("AtualizaTomador", F(AtualizaTomador), "1", &IFiscalNFSeProvider::StrToSimNao,
+                  &IFiscalNFSeProvider::SimNaoToStr),
+          D::Prov("TomadorExterior", F(TomadorExterior), "1", &IFiscalNFSeProvider::StrToSimNao,
+                  &IFiscalNFSeProvider::SimNaoToStr),
+      },
+  });
+  return c;
+}
+
+template <class T>
+bool TemEndereco(const T& x) {
+  return !x.Endereco.Endereco.empty() || !x.Endereco.CEP.empty();
+}
+
+const Campos<TDadosIntermediario>& Intermediario() {
+  using D = Tipos<TDadosIntermediario>;
+  static const Campos<TDadosIntermediario> c = Juntar<TDadosIntermediario>({
+      D::Identificacao(F(Identificacao), "CNPJCPF"),
+      {D::Texto("RazaoSocial", F(RazaoSocial))},
+      D::Bloco(TemEndereco<TDadosIntermediario>,
+               Juntar<TDadosIntermediario>({
+                   D::Endereco(F(Endereco), {"Logradouro", "Numero", "Complemento", "Bairro", "CodigoMunicipio",
+                                             "xMunicipio", "UF", "CodigoPais", "CEP"}),
+                   {D::SoEscrita(D::Texto("xPais", F(Endereco.xPais)))},  // reading ignores it
+               })),
+      D::Contato(F(Contato)),
+  });
+  return c;
+}
+
+const Campos<TDadosConstrucaoCivil>& ConstrucaoCivil() {
+  using D = Tipos<TDadosConstrucaoCivil>;
+  static const Campos<TDadosConstrucaoCivil> c = Juntar<TDadosConstrucaoCivil>({
+      {
+          D::Texto("CodigoObra", F(CodigoObra)),
+          D::Texto("Art", F(Art)),
+          D::Texto("inscImobFisc", F(inscImobFisc)),
+      },
+      D::Bloco(TemEndereco<TDadosConstrucaoCivil>,
+               D::Endereco(F(Endereco), {"CEP", "xMunicipio", "UF", "Logradouro", "Numero", "Complemento", "Bairro"})),
+  });
+  return c;
+}
+
+const Campos<TDadosServico>& Servico() {
+  using D = Tipos<TDadosServico>;
+  static const Campos<TDadosServico> c = {
+      D::Texto("ItemListaServico", F(ItemListaServico)),
+      D::Texto("CodigoCnae", F(CodigoCnae)),
+      D::Texto("CodigoTributacaoMunicipio", F(CodigoTributacaoMunicipio)),
+      D::Texto("Discriminacao", F(Discriminacao)),
+      D::Texto("CodigoMunicipio", F(CodigoMunicipio)),
+      D::Int("CodigoPais", F(CodigoPais)),
+      D::Prov("ExigibilidadeISS", F(ExigibilidadeISS), "1", &IFiscalNFSeProvider::StrToExigibilidadeISS,
+              &IFiscalNFSeProvider::ExigibilidadeISSToStr),
+      D::Int("MunicipioIncidencia", F(MunicipioIncidencia)),
+      D::Texto("UFPrestacao", F(UFPrestacao)),
+      D::Prov("ResponsavelRetencao", F(ResponsavelRetencao), "", &IFiscalNFSeProvider::StrToResponsavelRetencao,
+              &IFiscalNFSeProvider::ResponsavelRetencaoToStr),
+      D::SoLeitura(D::Cod("TipoLancamento", F(TipoLancamento), "P", StrToTipoLancamento, TipoLancamentoToStr)),
+      D::Cod("Operacao", F(Operacao), "", StrToOperacao, OperacaoToStr),
+      D::Prov("Tributacao", F(Tributacao), "", &IFiscalNFSeProvider::StrToTributacao,
+              &IFiscalNFSeProvider::TributacaoToStr),
+      D::SoLeitura(D::Dec("ValorTotalRecebido", F(ValorTotalRecebido))),
+      D::Texto("CodigoNBS", F(CodigoNBS)),
+      D::Texto("CodigoInterContr", F(CodigoInterContr)),
+      D::SoLeitura(D::Texto("CFPS", F(CFPS))),
+  };
+  return c;
+}
+
+const Campos<TItemServicoCollectionItem>& Item() {
+  using D = Tipos<TItemServicoCollectionItem>;
+  auto dec = [](const char* k, auto a) { return D::SoLeitura(D::Dec(k, a)); };
+  static const Campos<TItemServicoCollectionItem> c = {
+      D::Texto("Descricao", F(Descricao)),
+      D::Texto("CodServico", F(CodServ)),
+      D::Texto("codLCServico", F(CodLCServ)),
+      D::Texto("CodigoCnae", F(CodigoCnae)),
+      D::Texto("ItemListaServico", F(ItemListaServico)),
+      D::SoLeitura(D::Cod("TipoUnidade", F(TipoUnidade), "2", StrToUnidade, UnidadeToStr)),
+      D::SoLeitura(D::Texto("Unidade", F(Unidade))),
+      D::Dec("Quantidade", F(Quantidade)),
+      D::Dec("ValorUnitario", F(ValorUnitario)),
+      dec("QtdeDiaria", F(QtdeDiaria)),
+      dec("ValorTaxaTurismo", F(ValorTaxaTurismo)),
+      D::Dec("ValorDeducoes", F(ValorDeducoes)),
+      D::SoLeitura(D::Texto("xJustDeducao", F(xJustDeducao))),
+      dec("AliqReducao", F(AliqReducao)),
+      dec("ValorReducao", F(ValorReducao)),
+      D::Dec("ValorIss", F(ValorISS)),
+      D::Dec("Aliquota", F(Aliquota)),
+      D::Dec("BaseCalculo", F(BaseCalculo)),
+      D::Dec("DescontoIncondicionado", F(DescontoIncondicionado)),
+      dec("DescontoCondicionado", F(DescontoCondicionado)),
+      dec("AliqISSST", F(AliqISSST)),
+      dec("ValorISSST", F(ValorISSST)),
+      dec("ValorBCCSLL", F(ValorBCCSLL)),
+      dec("AliqRetCSLL", F(AliqRetCSLL)),
+      dec("ValorCSLL", F(ValorCSLL)),
+      dec("ValorBCPIS", F(ValorBCPIS)),
+      dec("AliqRetPIS", F(AliqRetPIS)),
+      dec("ValorPIS", F(ValorPIS)),
+      dec("ValorBCCOFINS", F(ValorBCCOFINS)),
+      dec("AliqRetCOFINS", F(AliqRetCOFINS)),
+      dec("ValorCOFINS", F(ValorCOFINS)),
+      dec("ValorBCINSS", F(ValorBCINSS)),
+      dec("AliqRetINSS", F(AliqRetINSS)),
+      dec("ValorINSS", F(ValorINSS)),
+      dec("ValorBCRetIRRF", F(ValorBCRetIRRF)),
+      dec("AliqRetIRRF", F(AliqRetIRRF)),
+      dec("ValorIRRF", F(ValorIRRF)),
+      D::Dec("ValorTotal", F(ValorTotal)),
+      D::Prov("Tributavel", F(Tributavel), "1", &IFiscalNFSeProvider::StrToSimNao, &IFiscalNFSeProvider::SimNaoToStr),
+      D::SoLeitura(D::Prov("TribMunPrestador", F(TribMunPrestador), "1", &IFiscalNFSeProvider::StrToSimNao,
+                           &IFiscalNFSeProvider::SimNaoToStr)),
+      D::SoLeitura(D::Texto("CodMunPrestacao", F(CodMunPrestacao))),
+      D::SoLeitura(D::Int("SituacaoTributaria", F(SituacaoTributaria))),
+      dec("ValorISSRetido", F(ValorISSRetido)),
+  };
+  return c;
+}
+
+const Campos<TComExterior>& ComercioExterior() {
+  using D = Tipos<TComExterior>;
+  static const Campos<TComExterior> c = {
+      D::Cod("mdPrestacao", F(mdPrestacao), "0", StrTomdPrestacao, mdPrestacaoToStr),
+      D::Cod("vincPrest", F(vincPrest), "0", StrTovincPrest, vincPrestToStr),
+      D::Int("tpMoeda", F(tpMoeda)),
+      D::Dec("vServMoeda", F(vServMoeda)),
+      D::Cod("mecAFComexP", F(mecAFComexP), "00", StrTomecAFComexP, mecAFComexPToStr),
+      D::Cod("mecAFComexT", F(mecAFComexT), "00", StrTomecAFComexT, mecAFComexTToStr),
+      D::Cod("movTempBens", F(movTempBens), "00", StrToMovTempBens, MovTempBensToStr),
+      D::Texto("nDI", F(nDI)),
+      D::Texto("nRE", F(nRE)),
+      D::Int("mdic", F(mdic)),
+  };
+  return c;
+}
+
+const Campos<TLocacao>& Locacao() {
+  using D = Tipos<TLocacao>;
+  static const Campos<TLocacao> c = {
+      D::Cod("categ", F(categ), "1", StrTocateg, categToStr),
+      D::Cod("objeto", F(objeto), "1", StrToobjeto, objetoToStr),
+      D::Texto("extensao", F(extensao)),
+      D::Int("nPostes", F(nPostes)),
+  };
+  return c;
+}
+
+const Campos<TEvento>& Evento() {
+  using D = Tipos<TEvento>;
+  static const Campos<TEvento> c = Juntar<TEvento>({
+      {
+          D::Texto("xNome", F(xNome)),
+          D::Data("dtIni", F(dtIni)),
+          D::Data("dtFim", F(dtFim)),
+          D::Texto("idAtvEvt", F(idAtvEvt)),
+          D::SoLeitura(D::Texto("Numero", F(Endereco.Numero))),  // writing leaves it out
+      },
+      D::Endereco(F(Endereco), {"CEP", "xMunicipio", "UF", "Logradouro", "Complemento", "Bairro"}),
+  });
+  return c;
+}
+
+const Campos<TExplRod>& Rodoviaria() {
+  using D = Tipos<TExplRod>;
+  static const Campos<TExplRod> c = {
+      D::Cod("categVeic", F(categVeic), "00", StrTocategVeic, categVeicToStr),
+      D::Int("nEixos", F(nEixos)),
+      D::Cod("rodagem", F(rodagem), "1", StrTorodagem, rodagemToStr),
+      D::Texto("placa", F(placa)),
+      D::Texto("sentido", F(sentido)),
+      D::Texto("codAcessoPed", F(codAcessoPed)),
+      D::Texto("codContrato", F(codContrato)),
+  };
+  return c;
+}
+
+const Campos<TinfoCompl>& InformacoesComplementares() {
+  using D = Tipos<TinfoCompl>;
+  static const Campos<TinfoCompl> c = {
+      D::Texto("idDocTec", F(idDocTec)),
+      D::Texto("docRef", F(docRef)),
+      D::Texto("xInfComp", F(xInfComp)),
+  };
+  return c;
+}
+
+const Campos<TValores>& Valores() {
+  using D = Tipos<TValores>;
+  static const Campos<TValores> c = {
+      D::Dec("ValorServicos", F(ValorServicos)),
+      D::Dec("ValorDeducoes", F(ValorDeducoes)),
+      D::Dec("AliquotaDeducoes", F(AliquotaDeducoes)),
+      D::Dec("ValorPis", F(ValorPis)),
+      D::Dec("AliquotaPis", F(AliquotaPis)),
+      D::Dec("ValorCofins", F(ValorCofins)),
+      D::Dec("AliquotaCofins", F(AliquotaCofins)),
+      D::Dec("ValorInss", F(ValorInss)),
+      D::SoLeitura(D::Dec("AliquotaInss", F(AliquotaInss))),
+      D::Dec("ValorIr", F(ValorIr)),
+      D::SoLeitura(D::Dec("AliquotaIr", F(AliquotaIr))),
+      D::Dec("ValorCsll", F(ValorCsll)),
+      D::SoLeitura(D::Dec("AliquotaCsll", F(AliquotaCsll))),
+      D::Prov("ISSRetido", F(IssRetido), "0", &IFiscalNFSeProvider::StrToSituacaoTributaria,
+              &IFiscalNFSeProvider::SituacaoTributariaToStr),
+      D::Dec("OutrasRetencoes", F(OutrasRetencoes)),
+      D::Dec("DescontoIncondicionado", F(DescontoIncondicionado)),
+      D::Dec("DescontoCondicionado", F(DescontoCondicionado)),
+      D::Dec("BaseCalculo", F(BaseCalculo)),
+      D::Dec("Aliquota", F(Aliquota)),
+      D::Dec("AliquotaSN", F(AliquotaSN)),
+      D::Dec("ValorIss", F(ValorIss)),
+      D::Dec("ValorIssRetido", F(ValorIssRetido)),
+      D::Dec("ValorLiquidoNfse", F(ValorLiquidoNfse)),
+      D::Dec("ValorRecebido", F(ValorRecebido)),
+  };
+  return c;
+}
+
+const Campos<TDocDeducaoCollectionItem>& DocumentoDeducao() {
+  using D = Tipos<TDocDeducaoCollectionItem>;
+  static const Campos<TDocDeducaoCollectionItem> c = {
+      D::Texto("chNFSe", F(chNFSe)),
+      D::Texto("chNFe", F(chNFe)),
+      D::SoLeitura(D::Texto("nDocFisc", F(nDocFisc))),
+      D::Texto("nDoc", F(nDoc)),
+      D::Cod("tpDedRed", F(tpDedRed), "1", StrTotpDedRed, tpDedRedToStr),
+      D::Texto("xDescOutDed", F(xDescOutDed)),
+      D::Data("dtEmiDoc", F(dtEmiDoc)),
+      D::Dec("vDedutivelRedutivel", F(vDedutivelRedutivel)),
+      D::Dec("vDeducaoReducao", F(vDeducaoReducao)),
+      D::Texto("cMunNFSeMun", F(NFSeMun.cMunNFSeMun)),
+      D::Texto("nNFSeMun", F(NFSeMun.nNFSeMun)),
+      D::Texto("cVerifNFSeMun", F(NFSeMun.cVerifNFSeMun)),
+      D::Texto("nNFS", F(NFNFS.nNFS)),
+      D::Texto("modNFS", F(NFNFS.modNFS)),
+      D::Texto("serieNFS", F(NFNFS.serieNFS)),
+  };
+  return c;
+}
+
+const Campos<TInfoPessoa>& Fornecedor() {
+  using D = Tipos<TInfoPessoa>;
+  static const Campos<TInfoPessoa> c = Juntar<TInfoPessoa>({
+      D::Identificacao(F(Identificacao), "CNPJCPF"),
+      D::Endereco(F(Endereco), {"Logradouro", "Numero", "Complemento", "Bairro", "CEP", "xMunicipio", "UF"}),
+      D::Contato(F(Contato)),
+  });
+  return c;
+}
+
+const Campos<TtribMun>& TribMun() {
+  using D = Tipos<TtribMun>;
+  static const Campos<TtribMun> c = {
+      D::Cod("tribISSQN", F(tribISSQN), "1", StrTotribISSQN, tribISSQNToStr),
+      D::Int("cPaisResult", F(cPaisResult)),
+      D::Cod("tpBM", F(tpBM), "1", StrTotpBM, tpBMToStr),
+      D::Texto("nBM", F(nBM)),
+      D::Dec("vRedBCBM", F(vRedBCBM)),
+      D::Dec("pRedBCBM", F(pRedBCBM)),
+      D::Cod("tpSusp", F(tpSusp), "", StrTotpSusp, tpSuspToStr),
+      D::Texto("nProcesso", F(nProcesso)),
+      D::Cod("tpImunidade", F(tpImunidade), "", StrTotpImunidade, tpImunidadeToStr),
+      D::Dec("pAliq", F(pAliq)),
+      D::Cod("tpRetISSQN", F(tpRetISSQN), "", StrTotpRetISSQN, tpRetISSQNToStr),
+  };
+  return c;
+}
+
+const Campos<TtribFed>& TribFederal() {
+  using D = Tipos<TtribFed>;
+  static const Campos<TtribFed> c = {
+      D::Cod("CST", F(CST), "", StrToCST, CSTToStr),
+      D::Dec("vBCPisCofins", F(vBCPisCofins)),
+      D::Dec("pAliqPis", F(pAliqPis)),
+      D::Dec("pAliqCofins", F(pAliqCofins)),
+      D::Dec("vPis", F(vPis)),
+      D::Dec("vCofins", F(vCofins)),
+      D::Cod("tpRetPisCofins", F(tpRetPisCofins), "", StrTotpRetPisCofins, tpRetPisCofinsToStr),
+      D::Dec("vRetCP", F(vRetCP)),
+      D::Dec("vRetIRRF", F(vRetIRRF)),
+      D::Dec("vRetCSLL", F(vRetCSLL)),
+  };
+  return c;
+}
+
+const Campos<TtotTrib>& TotTrib() {
+  using D = Tipos<TtotTrib>;
+  static const Campos<TtotTrib> c = {
+      D::Cod("indTotTrib", F(indTotTrib), "0", StrToindTotTrib, indTotTribToStr),
+      D::Dec("pTotTribSN", F(pTotTribSN)),
+      D::Dec("vTotTribFed", F(vTotTribFed)),
+      D::Dec("vTotTribEst", F(vTotTribEst)),
+      D::Dec("vTotTribMun", F(vTotTribMun)),
+      D::Dec("pTotTribFed", F(pTotTribFed)),
+      D::Dec("pTotTribEst", F(pTotTribEst)),
+      D::Dec("pTotTribMun", F(pTotTribMun)),
+  };
+  return c;
+}
+
+const Campos<TCondicaoPagamento>& CondicaoPagamento() {
+  using D = Tipos<TCondicaoPagamento>;
+  static const Campos<TCondicaoPagamento> c = {
+      D::Int("QtdParcela", F(QtdParcela)),
+      D::Prov("Condicao", F(Condicao), "A_VISTA", &IFiscalNFSeProvider::StrToCondicaoPag,
+              &IFiscalNFSeProvider::CondicaoPagToStr),
+  };
+  return c;
+}
+
+const Campos<TParcelasCollectionItem>& Parcela() {
+  using D = Tipos<TParcelasCollectionItem>;
+  static const Campos<TParcelasCollectionItem> c = {
+      D::Texto("Parcela", F(Parcela)),
+      D::Data("DataVencimento", F(DataVencimento)),
+      D::Dec("Valor", F(Valor)),
+  };
+  return c;
+}
+
+#undef F
+
+// Writes the form through the INI layer. A line break inside a value would start new keys and
+// sections when the form is read back, and the form has no escape for it (reading turns "\x0A" into
+// a line break before anything else): it is written as the platform's line-break sign, which the
+// print-out and the platform read as one.
 class Escritor {
  public:
-  // A line break inside a value would start new keys and sections when the form is read back, and
-  // the form has no escape for it (reading turns "\x0A" into a line break before anything else):
-  // it is written as the platform's line-break sign, which the print-out and the platform read as one.
-  explicit Escritor(std::string quebra) : quebra_(quebra.empty() ? ";" : std::move(quebra)) {}
-  void Secao(const std::string& s) { out_ += "[" + s + "]\r\n"; }
-  void Txt(const std::string& k, std::string v) {
-    if (v.find_first_of("\r\n") != std::string::npos) {
-      fiscal::ReplaceAll(v, "\r\n", "\n");
-      fiscal::ReplaceAll(v, "\r", "\n");
-      fiscal::ReplaceAll(v, "\n", quebra_);
-    }
-    out_ += k + "=" + v + "\r\n";
+  explicit Escritor(IFiscalNFSeProvider& p) : p_(p) {
+    const std::string& q = p.ConfigGeral().QuebradeLinha;
+    quebra_ = q.empty() ? ";" : q;
+    ini_.setBlankLineBeforeNewSection(false);  // the form has none between sections
   }
-  void Int(const std::string& k, long long v) { Txt(k, std::to_string(v)); }
-  void Dec(const std::string& k, double v) { Txt(k, EscreverDecimal(v)); }
-  void Data(const std::string& k, fiscal::TDateTime d) { Txt(k, fiscal::FormatDateTime("dd/mm/yyyy", d)); }
-  std::string Texto() const { return out_; }
+  template <class T>
+  void Secao(const std::string& s, const Campos<T>& cs, const T& x) {
+    for (const auto& c : cs) {
+      if (!c.texto || (c.escreverSe && !c.escreverSe(x))) continue;
+      std::string v = c.texto(x, p_);
+      if (v.find_first_of("\r\n") != std::string::npos) {
+        fiscal::ReplaceAll(v, "\r\n", "\n");
+        fiscal::ReplaceAll(v, "\r", "\n");
+        fiscal::ReplaceAll(v, "\n", quebra_);
+      }
+      ini_.writeString(s, c.chave, v);
+    }
+  }
+  std::string Texto() const { return ini_.text(); }
 
  private:
+  IFiscalNFSeProvider& p_;
   std::string quebra_;
-  std::string out_;
+  pk::IniFile ini_;
 };
-
-void LerEndereco(const Leitor& L, const std::string& s, TEndereco& e) {
-  e.CEP = L.Txt(s, "CEP");
-  e.xMunicipio = L.Txt(s, "xMunicipio");
-  e.UF = L.Txt(s, "UF");
-  e.Endereco = L.Txt(s, "Logradouro");
-  e.Numero = L.Txt(s, "Numero");
-  e.Complemento = L.Txt(s, "Complemento");
-  e.Bairro = L.Txt(s, "Bairro");
-}
 
 }  // namespace
 
@@ -182,12 +738,15 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
   pk::IniFile ini;
   ini.setTrimValues(false);
   ini.loadText(texto);
-  Leitor L(ini, p);
   TNFSe& n = *FNFSe;
+  // A section that is absent leaves its fields as they are.
+  auto ler = [&](const std::string& s, const auto& campos, auto& alvo) {
+    if (ini.sectionExists(s)) Ler(ini, s, p, campos, alvo);
+  };
 
-  std::string s = "IdentificacaoNFSe";
-  if (L.Secao(s)) {
-    n.Numero = L.Txt(s, "Numero");
+  if (ini.sectionExists("IdentificacaoNFSe")) {
+    Ler(ini, "IdentificacaoNFSe", p, IdentificacaoNFSe(), n);
+    // A random code that is neither the number nor one of the forbidden ones.
     const long long numero = LerInteiro(n.Numero);
     static const long long kProibidos[] = {0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666,
                                            77777777, 88888888, 99999999, 12345678, 23456789, 34567890, 45678901,
@@ -202,371 +761,43 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
       }
     }
   }
-
-  s = "IdentificacaoRps";
-  if (L.Secao(s)) {
-    n.SituacaoTrib = L.Cod(s, "SituacaoTrib", "tp", PROV(StrToSituacaoTrib));
-    if (L.Tem(s, "TipoTributacaoRPS") && L.Txt(s, "TipoTributacaoRPS") != "FIM")
-      n.TipoTributacaoRPS = L.Cod(s, "TipoTributacaoRPS", "", PROV(StrToTipoTributacaoRPS));
-    n.Situacao = static_cast<std::int32_t>(L.Int(s, "Situacao"));
-    n.Producao = L.Cod(s, "Producao", "1", PROV(StrToSimNao));
-    n.StatusRps = L.Cod(s, "Status", "1", COD(StrToStatusRPS));
-    n.OutrasInformacoes = L.Txt(s, "OutrasInformacoes");
-    n.SeriePrestacao = L.Txt(s, "SeriePrestacao");
-    n.IdentificacaoRps.Numero = L.Txt(s, "Numero", "0");
-    n.IdentificacaoRps.Serie = L.Txt(s, "Serie", "0");
-    n.IdentificacaoRps.Tipo = L.Cod(s, "Tipo", "1", PROV(StrToTipoRPS));
-    n.DataEmissao = L.Data(s, "DataEmissao");
-    n.DataEmissaoRps = L.Data(s, "DataEmissao");
-    n.Competencia = L.Data(s, "Competencia");
-    n.Vencimento = L.Data(s, "Vencimento");
-    n.NaturezaOperacao = L.Cod(s, "NaturezaOperacao", "0", COD(StrToNaturezaOperacao));
-    n.PercentualCargaTributaria = L.Dec(s, "PercentualCargaTributaria");
-    n.ValorCargaTributaria = L.Dec(s, "ValorCargaTributaria");
-    n.PercentualCargaTributariaMunicipal = L.Dec(s, "PercentualCargaTributariaMunicipal");
-    n.ValorCargaTributariaMunicipal = L.Dec(s, "ValorCargaTributariaMunicipal");
-    n.PercentualCargaTributariaEstadual = L.Dec(s, "PercentualCargaTributariaEstadual");
-    n.ValorCargaTributariaEstadual = L.Dec(s, "ValorCargaTributariaEstadual");
-    n.verAplic = L.Txt(s, "verAplic", "FiscalNFSe-1.00");
-    n.tpEmit = L.Cod(s, "tpEmit", "1", COD(StrTotpEmit));
-    n.RegRec = L.Cod(s, "RegRec", "", COD(StrToRegRec));
-  }
-
-  s = "RpsSubstituido";
-  if (L.Secao(s)) {
-    n.RpsSubstituido.Numero = L.Txt(s, "Numero");
-    n.RpsSubstituido.Serie = L.Txt(s, "Serie");
-    n.RpsSubstituido.Tipo = L.Cod(s, "Tipo", "1", PROV(StrToTipoRPS));
-  }
-
-  s = "Prestador";
-  if (L.Secao(s)) {
-    n.RegimeEspecialTributacao = L.Cod(s, "Regime", "0", PROV(StrToRegimeEspecialTributacao));
-    n.OptanteSimplesNacional = L.Cod(s, "OptanteSN", "1", PROV(StrToSimNao));
-    n.OptanteSN = L.Cod(s, "opSimpNac", "2", COD(StrToOptanteSN));
-    n.IncentivadorCultural = L.Cod(s, "IncentivadorCultural", "1", PROV(StrToSimNao));
-    if (!L.Txt(s, "RegimeApuracaoSN").empty())
-      n.RegimeApuracaoSN = L.Cod(s, "RegimeApuracaoSN", "", COD(StrToRegimeApuracaoSN));
-    auto& id = n.Prestador.IdentificacaoPrestador;
-    id.CpfCnpj = L.Txt(s, "CNPJ");
-    id.InscricaoMunicipal = L.Txt(s, "InscricaoMunicipal");
-    id.Nif = L.Txt(s, "NIF");
-    id.cNaoNIF = L.Cod(s, "cNaoNIF", "0", COD(StrToNaoNIF));
-    id.CAEPF = L.Txt(s, "CAEPF");
-    n.Prestador.cUF = CodigoUF(L.Txt(s, "UF", "SP"));
-    n.Prestador.RazaoSocial = L.Txt(s, "RazaoSocial");
-    n.Prestador.NomeFantasia = L.Txt(s, "NomeFantasia");
-    auto& e = n.Prestador.Endereco;
-    e.Endereco = L.Txt(s, "Logradouro");
-    e.Numero = L.Txt(s, "Numero");
-    e.Complemento = L.Txt(s, "Complemento");
-    e.Bairro = L.Txt(s, "Bairro");
-    e.CodigoMunicipio = L.Txt(s, "CodigoMunicipio");
-    e.xMunicipio = L.Txt(s, "xMunicipio");
-    e.UF = L.Txt(s, "UF");
-    e.CodigoPais = static_cast<std::int32_t>(L.Int(s, "CodigoPais"));
-    e.xPais = L.Txt(s, "xPais");
-    e.CEP = L.Txt(s, "CEP");
-    n.Prestador.Contato.Telefone = L.Txt(s, "Telefone");
-    n.Prestador.Contato.Email = L.Txt(s, "Email");
-  }
-
-  s = "Tomador";
-  if (L.Secao(s)) {
-    auto& t = n.Tomador;
-    auto& id = t.IdentificacaoTomador;
-    id.Tipo = L.Cod(s, "Tipo", "1", PROV(StrToTipoPessoa));
-    id.CpfCnpj = L.Txt(s, "CNPJCPF");
-    id.InscricaoMunicipal = L.Txt(s, "InscricaoMunicipal");
-    id.InscricaoEstadual = L.Txt(s, "InscricaoEstadual");
-    id.Nif = L.Txt(s, "NIF");
-    id.cNaoNIF = L.Cod(s, "cNaoNIF", "0", COD(StrToNaoNIF));
-    id.CAEPF = L.Txt(s, "CAEPF");
-    t.RazaoSocial = L.Txt(s, "RazaoSocial");
-    t.Endereco.TipoLogradouro = L.Txt(s, "TipoLogradouro");
-    t.Endereco.Endereco = L.Txt(s, "Logradouro");
-    t.Endereco.Numero = L.Txt(s, "Numero");
-    t.Endereco.Complemento = L.Txt(s, "Complemento");
-    t.Endereco.Bairro = L.Txt(s, "Bairro");
-    t.Endereco.CodigoMunicipio = L.Txt(s, "CodigoMunicipio");
-    t.Endereco.xMunicipio = L.Txt(s, "xMunicipio");
-    t.Endereco.UF = L.Txt(s, "UF");
-    t.Endereco.CodigoPais = static_cast<std::int32_t>(L.Int(s, "CodigoPais"));
-    t.Endereco.CEP = L.Txt(s, "CEP");
-    t.Endereco.xPais = L.Txt(s, "xPais");
-    t.Contato.Telefone = L.Txt(s, "Telefone");
-    t.Contato.Email = L.Txt(s, "Email");
-    t.AtualizaTomador = L.Cod(s, "AtualizaTomador", "1", PROV(StrToSimNao));
-    t.TomadorExterior = L.Cod(s, "TomadorExterior", "1", PROV(StrToSimNao));
-  }
-
-  s = "Intermediario";
-  if (L.Secao(s)) {
-    auto& i = n.Intermediario;
-    i.Identificacao.CpfCnpj = L.Txt(s, "CNPJCPF");
-    i.Identificacao.InscricaoMunicipal = L.Txt(s, "InscricaoMunicipal");
-    i.Identificacao.Nif = L.Txt(s, "NIF");
-    i.Identificacao.cNaoNIF = L.Cod(s, "cNaoNIF", "0", COD(StrToNaoNIF));
-    i.Identificacao.CAEPF = L.Txt(s, "CAEPF");
-    i.RazaoSocial = L.Txt(s, "RazaoSocial");
-    i.Endereco.CodigoMunicipio = L.Txt(s, "CodigoMunicipio");
-    i.Endereco.CEP = L.Txt(s, "CEP");
-    i.Endereco.CodigoPais = static_cast<std::int32_t>(L.Int(s, "CodigoPais"));
-    i.Endereco.xMunicipio = L.Txt(s, "xMunicipio");
-    i.Endereco.UF = L.Txt(s, "UF");
-    i.Endereco.Endereco = L.Txt(s, "Logradouro");
-    i.Endereco.Numero = L.Txt(s, "Numero");
-    i.Endereco.Complemento = L.Txt(s, "Complemento");
-    i.Endereco.Bairro = L.Txt(s, "Bairro");
-    i.Contato.Telefone = L.Txt(s, "Telefone");
-    i.Contato.Email = L.Txt(s, "Email");
-  }
-
-  s = "ConstrucaoCivil";
-  if (L.Secao(s)) {
-    auto& c = n.ConstrucaoCivil;
-    c.CodigoObra = L.Txt(s, "CodigoObra");
-    c.Art = L.Txt(s, "Art");
-    c.inscImobFisc = L.Txt(s, "inscImobFisc");
-    LerEndereco(L, s, c.Endereco);
-  }
+  ler("IdentificacaoRps", IdentificacaoRps(), n);
+  ler("RpsSubstituido", RpsSubstituido(), n);
+  ler("Prestador", Prestador(), n);
+  ler("Tomador", Tomador(), n.Tomador);
+  ler("Intermediario", Intermediario(), n.Intermediario);
+  ler("ConstrucaoCivil", ConstrucaoCivil(), n.ConstrucaoCivil);
 
   auto& sv = n.Servico;
-  s = "Servico";
-  if (L.Secao(s)) {
-    sv.ItemListaServico = L.Txt(s, "ItemListaServico");
-    sv.CodigoCnae = L.Txt(s, "CodigoCnae");
-    sv.CodigoTributacaoMunicipio = L.Txt(s, "CodigoTributacaoMunicipio");
-    sv.Discriminacao = L.Txt(s, "Discriminacao");
-    sv.CodigoMunicipio = L.Txt(s, "CodigoMunicipio");
-    sv.CodigoPais = static_cast<std::int32_t>(L.Int(s, "CodigoPais"));
-    sv.ExigibilidadeISS = L.Cod(s, "ExigibilidadeISS", "1", PROV(StrToExigibilidadeISS));
-    sv.MunicipioIncidencia = static_cast<std::int32_t>(L.Int(s, "MunicipioIncidencia"));
-    sv.UFPrestacao = L.Txt(s, "UFPrestacao");
-    sv.ResponsavelRetencao = L.Cod(s, "ResponsavelRetencao", "", PROV(StrToResponsavelRetencao));
-    sv.TipoLancamento = L.Cod(s, "TipoLancamento", "P", COD(StrToTipoLancamento));
-    sv.Operacao = L.Cod(s, "Operacao", "", COD(StrToOperacao));
-    sv.Tributacao = L.Cod(s, "Tributacao", "", PROV(StrToTributacao));
-    sv.ValorTotalRecebido = L.Dec(s, "ValorTotalRecebido");
-    sv.CodigoNBS = L.Txt(s, "CodigoNBS");
-    sv.CodigoInterContr = L.Txt(s, "CodigoInterContr");
-    sv.CFPS = L.Txt(s, "CFPS");
-  }
-
+  ler("Servico", Servico(), sv);
+  // Items until one whose description is "FIM", which is what an absent section gives.
   for (int i = 1;; ++i) {
-    s = "Itens" + Num3(i);
-    std::string descricao = L.Txt(s, "Descricao", "FIM");
-    if (descricao == "FIM") break;
-    auto& it = sv.ItemServico.New();
-    it.Descricao = descricao;
-    it.ItemListaServico = L.Txt(s, "ItemListaServico");
-    it.CodServ = L.Txt(s, "CodServico");
-    it.CodLCServ = L.Txt(s, "codLCServico");
-    it.CodigoCnae = L.Txt(s, "CodigoCnae");
-    it.TipoUnidade = L.Cod(s, "TipoUnidade", "2", COD(StrToUnidade));
-    it.Unidade = L.Txt(s, "Unidade");
-    it.Quantidade = L.Dec(s, "Quantidade");
-    it.ValorUnitario = L.Dec(s, "ValorUnitario");
-    it.QtdeDiaria = L.Dec(s, "QtdeDiaria");
-    it.ValorTaxaTurismo = L.Dec(s, "ValorTaxaTurismo");
-    it.ValorDeducoes = L.Dec(s, "ValorDeducoes");
-    it.xJustDeducao = L.Txt(s, "xJustDeducao");
-    it.AliqReducao = L.Dec(s, "AliqReducao");
-    it.ValorReducao = L.Dec(s, "ValorReducao");
-    it.ValorISS = L.Dec(s, "ValorISS");
-    it.Aliquota = L.Dec(s, "Aliquota");
-    it.BaseCalculo = L.Dec(s, "BaseCalculo");
-    it.DescontoIncondicionado = L.Dec(s, "DescontoIncondicionado");
-    it.DescontoCondicionado = L.Dec(s, "DescontoCondicionado");
-    it.AliqISSST = L.Dec(s, "AliqISSST");
-    it.ValorISSST = L.Dec(s, "ValorISSST");
-    it.ValorBCCSLL = L.Dec(s, "ValorBCCSLL");
-    it.AliqRetCSLL = L.Dec(s, "AliqRetCSLL");
-    it.ValorCSLL = L.Dec(s, "ValorCSLL");
-    it.ValorBCPIS = L.Dec(s, "ValorBCPIS");
-    it.AliqRetPIS = L.Dec(s, "AliqRetPIS");
-    it.ValorPIS = L.Dec(s, "ValorPIS");
-    it.ValorBCCOFINS = L.Dec(s, "ValorBCCOFINS");
-    it.AliqRetCOFINS = L.Dec(s, "AliqRetCOFINS");
-    it.ValorCOFINS = L.Dec(s, "ValorCOFINS");
-    it.ValorBCINSS = L.Dec(s, "ValorBCINSS");
-    it.AliqRetINSS = L.Dec(s, "AliqRetINSS");
-    it.ValorINSS = L.Dec(s, "ValorINSS");
-    it.ValorBCRetIRRF = L.Dec(s, "ValorBCRetIRRF");
-    it.AliqRetIRRF = L.Dec(s, "AliqRetIRRF");
-    it.ValorIRRF = L.Dec(s, "ValorIRRF");
-    it.ValorTotal = L.Dec(s, "ValorTotal");
-    it.Tributavel = L.Cod(s, "Tributavel", "1", PROV(StrToSimNao));
-    it.TribMunPrestador = L.Cod(s, "TribMunPrestador", "1", PROV(StrToSimNao));
-    it.CodMunPrestacao = L.Txt(s, "CodMunPrestacao");
-    it.SituacaoTributaria = static_cast<std::int32_t>(L.Int(s, "SituacaoTributaria"));
-    it.ValorISSRetido = L.Dec(s, "ValorISSRetido");
+    const std::string s = "Itens" + Num3(i);
+    if (Txt(ini, s, "Descricao", "FIM") == "FIM") break;
+    Ler(ini, s, p, Item(), sv.ItemServico.New());
   }
-
-  s = "ComercioExterior";
-  if (L.Secao(s)) {
-    auto& c = sv.comExt;
-    c.mdPrestacao = L.Cod(s, "mdPrestacao", "0", COD(StrTomdPrestacao));
-    c.vincPrest = L.Cod(s, "vincPrest", "0", COD(StrTovincPrest));
-    c.tpMoeda = static_cast<std::int32_t>(L.Int(s, "tpMoeda"));
-    c.vServMoeda = LerDecimal(L.Txt(s, "vServMoeda", "0"));
-    c.mecAFComexP = L.Cod(s, "mecAFComexP", "00", COD(StrTomecAFComexP));
-    c.mecAFComexT = L.Cod(s, "mecAFComexT", "00", COD(StrTomecAFComexT));
-    c.movTempBens = L.Cod(s, "movTempBens", "00", COD(StrToMovTempBens));
-    c.nDI = L.Txt(s, "nDI");
-    c.nRE = L.Txt(s, "nRE");
-    c.mdic = static_cast<std::int32_t>(L.Int(s, "mdic"));
-  }
-  s = "LocacaoSubLocacao";
-  if (L.Secao(s)) {
-    sv.Locacao.categ = L.Cod(s, "categ", "1", COD(StrTocateg));
-    sv.Locacao.objeto = L.Cod(s, "objeto", "1", COD(StrToobjeto));
-    sv.Locacao.extensao = L.Txt(s, "extensao");
-    sv.Locacao.nPostes = static_cast<std::int32_t>(L.Int(s, "nPostes"));
-  }
-  s = "Evento";
-  if (L.Secao(s)) {
-    auto& e = sv.Evento;
-    e.xNome = L.Txt(s, "xNome");
-    e.dtIni = L.Data(s, "dtIni");
-    e.dtFim = L.Data(s, "dtFim");
-    e.idAtvEvt = L.Txt(s, "idAtvEvt");
-    LerEndereco(L, s, e.Endereco);
-  }
-  s = "Rodoviaria";
-  if (L.Secao(s)) {
-    auto& r = sv.ExplRod;
-    r.categVeic = L.Cod(s, "categVeic", "00", COD(StrTocategVeic));
-    r.nEixos = static_cast<std::int32_t>(L.Int(s, "nEixos"));
-    r.rodagem = L.Cod(s, "rodagem", "1", COD(StrTorodagem));
-    r.sentido = L.Txt(s, "sentido");
-    r.placa = L.Txt(s, "placa");
-    r.codAcessoPed = L.Txt(s, "codAcessoPed");
-    r.codContrato = L.Txt(s, "codContrato");
-  }
-  s = "InformacoesComplementares";
-  if (L.Secao(s)) {
-    sv.infoCompl.idDocTec = L.Txt(s, "idDocTec");
-    sv.infoCompl.docRef = L.Txt(s, "docRef");
-    sv.infoCompl.xInfComp = L.Txt(s, "xInfComp");
-  }
+  ler("ComercioExterior", ComercioExterior(), sv.comExt);
+  ler("LocacaoSubLocacao", Locacao(), sv.Locacao);
+  ler("Evento", Evento(), sv.Evento);
+  ler("Rodoviaria", Rodoviaria(), sv.ExplRod);
+  ler("InformacoesComplementares", InformacoesComplementares(), sv.infoCompl);
 
   auto& v = sv.Valores;
-  s = "Valores";
-  if (L.Secao(s)) {
-    v.ValorServicos = L.Dec(s, "ValorServicos");
-    v.ValorDeducoes = L.Dec(s, "ValorDeducoes");
-    v.AliquotaDeducoes = L.Dec(s, "AliquotaDeducoes");
-    v.ValorPis = L.Dec(s, "ValorPis");
-    v.AliquotaPis = L.Dec(s, "AliquotaPis");
-    v.ValorCofins = L.Dec(s, "ValorCofins");
-    v.AliquotaCofins = L.Dec(s, "AliquotaCofins");
-    v.ValorInss = L.Dec(s, "ValorInss");
-    v.AliquotaInss = L.Dec(s, "AliquotaInss");
-    v.ValorIr = L.Dec(s, "ValorIr");
-    v.AliquotaIr = L.Dec(s, "AliquotaIr");
-    v.ValorCsll = L.Dec(s, "ValorCsll");
-    v.AliquotaCsll = L.Dec(s, "AliquotaCsll");
-    v.IssRetido = L.Cod(s, "ISSRetido", "0", PROV(StrToSituacaoTributaria));
-    v.OutrasRetencoes = L.Dec(s, "OutrasRetencoes");
-    v.DescontoIncondicionado = L.Dec(s, "DescontoIncondicionado");
-    v.DescontoCondicionado = L.Dec(s, "DescontoCondicionado");
-    v.BaseCalculo = L.Dec(s, "BaseCalculo");
-    v.Aliquota = L.Dec(s, "Aliquota");
-    v.AliquotaSN = L.Dec(s, "AliquotaSN");
-    v.ValorIss = L.Dec(s, "ValorIss");
-    v.ValorIssRetido = L.Dec(s, "ValorIssRetido");
-    v.ValorLiquidoNfse = L.Dec(s, "ValorLiquidoNfse");
-    v.ValorRecebido = L.Dec(s, "ValorRecebido");
-  }
-
-  for (int i = 1; L.Secao("DocumentosDeducoes" + Num3(i)); ++i) {
-    s = "DocumentosDeducoes" + Num3(i);
+  ler("Valores", Valores(), v);
+  for (int i = 1; ini.sectionExists("DocumentosDeducoes" + Num3(i)); ++i) {
     auto& d = v.DocDeducao.New();
-    d.chNFSe = L.Txt(s, "chNFSe");
-    d.chNFe = L.Txt(s, "chNFe");
-    d.nDocFisc = L.Txt(s, "nDocFisc");
-    d.nDoc = L.Txt(s, "nDoc");
-    d.tpDedRed = L.Cod(s, "tpDedRed", "1", COD(StrTotpDedRed));
-    d.xDescOutDed = L.Txt(s, "xDescOutDed");
-    d.dtEmiDoc = L.Data(s, "dtEmiDoc");
-    d.vDedutivelRedutivel = L.Dec(s, "vDedutivelRedutivel");
-    d.vDeducaoReducao = L.Dec(s, "vDeducaoReducao");
-    d.NFSeMun.cMunNFSeMun = L.Txt(s, "cMunNFSeMun");
-    d.NFSeMun.nNFSeMun = L.Txt(s, "nNFSeMun");
-    d.NFSeMun.cVerifNFSeMun = L.Txt(s, "cVerifNFSeMun");
-    d.NFNFS.nNFS = L.Txt(s, "nNFS");
-    d.NFNFS.modNFS = L.Txt(s, "modNFS");
-    d.NFNFS.serieNFS = L.Txt(s, "serieNFS");
-    s = "DocumentosDeducoesFornecedor" + Num3(i);
-    if (L.Secao(s)) {
-      auto& f = d.fornec;
-      f.Identificacao.CpfCnpj = L.Txt(s, "CNPJCPF");
-      f.Identificacao.InscricaoMunicipal = L.Txt(s, "InscricaoMunicipal");
-      f.Identificacao.Nif = L.Txt(s, "NIF");
-      f.Identificacao.cNaoNIF = L.Cod(s, "cNaoNIF", "0", COD(StrToNaoNIF));
-      f.Identificacao.CAEPF = L.Txt(s, "CAEPF");
-      LerEndereco(L, s, f.Endereco);
-      f.Contato.Telefone = L.Txt(s, "Telefone");
-      f.Contato.Email = L.Txt(s, "Email");
-    }
+    Ler(ini, "DocumentosDeducoes" + Num3(i), p, DocumentoDeducao(), d);
+    ler("DocumentosDeducoesFornecedor" + Num3(i), Fornecedor(), d.fornec);
   }
+  ler("tribMun", TribMun(), v.tribMun);
+  ler("tribFederal", TribFederal(), v.tribFed);
+  ler("totTrib", TotTrib(), v.totTrib);
 
-  s = "tribMun";
-  if (L.Secao(s)) {
-    auto& t = v.tribMun;
-    t.tribISSQN = L.Cod(s, "tribISSQN", "1", COD(StrTotribISSQN));
-    t.cPaisResult = static_cast<std::int32_t>(L.Int(s, "cPaisResult"));
-    t.tpBM = L.Cod(s, "tpBM", "1", COD(StrTotpBM));
-    t.nBM = L.Txt(s, "nBM");
-    t.vRedBCBM = L.Dec(s, "vRedBCBM");
-    t.pRedBCBM = L.Dec(s, "pRedBCBM");
-    t.tpSusp = L.Cod(s, "tpSusp", "", COD(StrTotpSusp));
-    t.nProcesso = L.Txt(s, "nProcesso");
-    t.tpImunidade = L.Cod(s, "tpImunidade", "", COD(StrTotpImunidade));
-    t.pAliq = L.Dec(s, "pAliq");
-    t.tpRetISSQN = L.Cod(s, "tpRetISSQN", "", COD(StrTotpRetISSQN));
-  }
-  s = "tribFederal";
-  if (L.Secao(s)) {
-    auto& t = v.tribFed;
-    t.CST = L.Cod(s, "CST", "", COD(StrToCST));
-    t.vBCPisCofins = L.Dec(s, "vBCPisCofins");
-    t.pAliqPis = L.Dec(s, "pAliqPis");
-    t.pAliqCofins = L.Dec(s, "pAliqCofins");
-    t.vPis = L.Dec(s, "vPis");
-    t.vCofins = L.Dec(s, "vCofins");
-    t.tpRetPisCofins = L.Cod(s, "tpRetPisCofins", "", COD(StrTotpRetPisCofins));
-    t.vRetCP = L.Dec(s, "vRetCP");
-    t.vRetIRRF = L.Dec(s, "vRetIRRF");
-    t.vRetCSLL = L.Dec(s, "vRetCSLL");
-  }
-  s = "totTrib";
-  if (L.Secao(s)) {
-    auto& t = v.totTrib;
-    t.indTotTrib = L.Cod(s, "indTotTrib", "0", COD(StrToindTotTrib));
-    t.pTotTribSN = L.Dec(s, "pTotTribSN");
-    t.vTotTribFed = L.Dec(s, "vTotTribFed");
-    t.vTotTribEst = L.Dec(s, "vTotTribEst");
-    t.vTotTribMun = L.Dec(s, "vTotTribMun");
-    t.pTotTribFed = L.Dec(s, "pTotTribFed");
-    t.pTotTribEst = L.Dec(s, "pTotTribEst");
-    t.pTotTribMun = L.Dec(s, "pTotTribMun");
-  }
-
-  s = "CondicaoPagamento";
-  if (L.Secao(s)) {
-    n.CondicaoPagamento.QtdParcela = static_cast<std::int32_t>(L.Int(s, "QtdParcela"));
-    n.CondicaoPagamento.Condicao = L.Cod(s, "Condicao", "A_VISTA", PROV(StrToCondicaoPag));
-  }
+  ler("CondicaoPagamento", CondicaoPagamento(), n.CondicaoPagamento);
   for (int i = 1;; ++i) {
-    s = "Parcelas" + Num2(i);
-    std::string parcela = L.Txt(s, "Parcela", "FIM");
-    if (parcela == "FIM") break;
-    auto& pc = n.CondicaoPagamento.Parcelas.New();
-    pc.Parcela = parcela;
-    pc.DataVencimento = L.Data(s, "DataVencimento");
-    pc.Valor = L.Dec(s, "Valor");
+    const std::string s = "Parcelas" + Num2(i);
+    if (Txt(ini, s, "Parcela", "FIM") == "FIM") break;
+    Ler(ini, s, p, Parcela(), n.CondicaoPagamento.Parcelas.New());
   }
   return true;
 }
@@ -574,343 +805,43 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
 std::string TNotaFiscal::GerarNFSeIni() {
   auto& p = ProviderDeNota();
   const TNFSe& n = *FNFSe;
-  Escritor W(p.ConfigGeral().QuebradeLinha);
+  Escritor W(p);
 
-  W.Secao("IdentificacaoNFSe");
-  W.Txt("Numero", n.Numero);
-
-  W.Secao("IdentificacaoRps");
-  W.Txt("SituacaoTrib", p.SituacaoTribToStr(n.SituacaoTrib));
-  W.Txt("Producao", p.SimNaoToStr(n.Producao));
-  W.Txt("Status", StatusRPSToStr(n.StatusRps));
-  W.Txt("OutrasInformacoes", n.OutrasInformacoes);
-  W.Txt("TipoTributacaoRps", p.TipoTributacaoRPSToStr(n.TipoTributacaoRPS));
-  W.Txt("SeriePrestacao", n.SeriePrestacao);
-  W.Txt("Numero", n.IdentificacaoRps.Numero);
-  W.Txt("Serie", n.IdentificacaoRps.Serie);
-  W.Txt("Tipo", p.TipoRPSToStr(n.IdentificacaoRps.Tipo));
-  W.Data("DataEmissao", n.DataEmissao);
-  W.Data("Competencia", n.Competencia);
-  W.Txt("NaturezaOperacao", NaturezaOperacaoToStr(n.NaturezaOperacao));
-  W.Dec("PercentualCargaTributaria", n.PercentualCargaTributaria);
-  W.Dec("ValorCargaTributaria", n.ValorCargaTributaria);
-  W.Dec("PercentualCargaTributariaMunicipal", n.PercentualCargaTributariaMunicipal);
-  W.Dec("ValorCargaTributariaMunicipal", n.ValorCargaTributariaMunicipal);
-  W.Dec("PercentualCargaTributariaEstadual", n.PercentualCargaTributariaEstadual);
-  W.Dec("ValorCargaTributariaEstadual", n.ValorCargaTributariaEstadual);
-  W.Txt("verAplic", n.verAplic);
-  W.Txt("tpEmit", tpEmitToStr(n.tpEmit));
-  W.Txt("RegRec", RegRecToStr(n.RegRec));
-
-  if (!n.RpsSubstituido.Numero.empty()) {
-    W.Secao("RpsSubstituido");
-    W.Txt("Numero", n.RpsSubstituido.Numero);
-    W.Txt("Serie", n.RpsSubstituido.Serie);
-    W.Txt("Tipo", p.TipoRPSToStr(n.RpsSubstituido.Tipo));
-  }
-
-  {
-    const auto& pr = n.Prestador;
-    const auto& id = pr.IdentificacaoPrestador;
-    W.Secao("Prestador");
-    W.Txt("Regime", p.RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao));
-    W.Txt("OptanteSN", p.SimNaoToStr(n.OptanteSimplesNacional));
-    W.Txt("opSimpNac", OptanteSNToStr(n.OptanteSN));
-    W.Txt("IncentivadorCultural", p.SimNaoToStr(n.IncentivadorCultural));
-    W.Txt("CNPJ", id.CpfCnpj);
-    W.Txt("InscricaoMunicipal", id.InscricaoMunicipal);
-    W.Txt("NIF", id.Nif);
-    W.Txt("cNaoNIF", NaoNIFToStr(id.cNaoNIF));
-    W.Txt("CAEPF", id.CAEPF);
-    W.Txt("RazaoSocial", pr.RazaoSocial);
-    W.Txt("NomeFantasia", pr.NomeFantasia);
-    W.Txt("Logradouro", pr.Endereco.Endereco);
-    W.Txt("Numero", pr.Endereco.Numero);
-    W.Txt("Complemento", pr.Endereco.Complemento);
-    W.Txt("Bairro", pr.Endereco.Bairro);
-    W.Txt("CodigoMunicipio", pr.Endereco.CodigoMunicipio);
-    W.Txt("UF", pr.Endereco.UF);
-    W.Int("CodigoPais", pr.Endereco.CodigoPais);
-    W.Txt("xPais", pr.Endereco.xPais);
-    W.Txt("CEP", pr.Endereco.CEP);
-    W.Txt("Telefone", pr.Contato.Telefone);
-    W.Txt("Email", pr.Contato.Email);
-  }
-
-  {
-    const auto& t = n.Tomador;
-    const auto& id = t.IdentificacaoTomador;
-    W.Secao("Tomador");
-    W.Txt("Tipo", p.TipoPessoaToStr(id.Tipo));
-    W.Txt("CNPJCPF", id.CpfCnpj);
-    W.Txt("InscricaoMunicipal", id.InscricaoMunicipal);
-    W.Txt("NIF", id.Nif);
-    W.Txt("cNaoNIF", NaoNIFToStr(id.cNaoNIF));
-    W.Txt("CAEPF", id.CAEPF);
-    W.Txt("InscricaoEstadual", id.InscricaoEstadual);
-    W.Txt("RazaoSocial", t.RazaoSocial);
-    W.Txt("TipoLogradouro", t.Endereco.TipoLogradouro);
-    W.Txt("Logradouro", t.Endereco.Endereco);
-    W.Txt("Numero", t.Endereco.Numero);
-    W.Txt("Complemento", t.Endereco.Complemento);
-    W.Txt("Bairro", t.Endereco.Bairro);
-    W.Txt("CodigoMunicipio", t.Endereco.CodigoMunicipio);
-    W.Txt("xMunicipio", t.Endereco.xMunicipio);
-    W.Txt("UF", t.Endereco.UF);
-    W.Int("CodigoPais", t.Endereco.CodigoPais);
-    W.Txt("CEP", t.Endereco.CEP);
-    W.Txt("xPais", t.Endereco.xPais);
-    W.Txt("Telefone", t.Contato.Telefone);
-    W.Txt("Email", t.Contato.Email);
-    W.Txt("AtualizaTomador", p.SimNaoToStr(t.AtualizaTomador));
-    W.Txt("TomadorExterior", p.SimNaoToStr(t.TomadorExterior));
-  }
-
-  if (!n.Intermediario.Identificacao.CpfCnpj.empty()) {
-    const auto& i = n.Intermediario;
-    W.Secao("Intermediario");
-    W.Txt("CNPJCPF", i.Identificacao.CpfCnpj);
-    W.Txt("InscricaoMunicipal", i.Identificacao.InscricaoMunicipal);
-    W.Txt("NIF", i.Identificacao.Nif);
-    W.Txt("cNaoNIF", NaoNIFToStr(i.Identificacao.cNaoNIF));
-    W.Txt("CAEPF", i.Identificacao.CAEPF);
-    W.Txt("RazaoSocial", i.RazaoSocial);
-    if (!i.Endereco.Endereco.empty() || !i.Endereco.CEP.empty()) {
-      W.Txt("Logradouro", i.Endereco.Endereco);
-      W.Txt("Numero", i.Endereco.Numero);
-      W.Txt("Complemento", i.Endereco.Complemento);
-      W.Txt("Bairro", i.Endereco.Bairro);
-      W.Txt("CodigoMunicipio", i.Endereco.CodigoMunicipio);
-      W.Txt("xMunicipio", i.Endereco.xMunicipio);
-      W.Txt("UF", i.Endereco.UF);
-      W.Int("CodigoPais", i.Endereco.CodigoPais);
-      W.Txt("CEP", i.Endereco.CEP);
-      W.Txt("xPais", i.Endereco.xPais);
-    }
-    W.Txt("Telefone", i.Contato.Telefone);
-    W.Txt("Email", i.Contato.Email);
-  }
-
-  auto enderecoCurto = [&](const TEndereco& e) {
-    W.Txt("CEP", e.CEP);
-    W.Txt("xMunicipio", e.xMunicipio);
-    W.Txt("UF", e.UF);
-    W.Txt("Logradouro", e.Endereco);
-    W.Txt("Numero", e.Numero);
-    W.Txt("Complemento", e.Complemento);
-    W.Txt("Bairro", e.Bairro);
-  };
-
-  if (!n.ConstrucaoCivil.CodigoObra.empty()) {
-    const auto& c = n.ConstrucaoCivil;
-    W.Secao("ConstrucaoCivil");
-    W.Txt("CodigoObra", c.CodigoObra);
-    W.Txt("Art", c.Art);
-    W.Txt("inscImobFisc", c.inscImobFisc);
-    if (!c.Endereco.Endereco.empty() || !c.Endereco.CEP.empty()) enderecoCurto(c.Endereco);
-  }
+  W.Secao("IdentificacaoNFSe", IdentificacaoNFSe(), n);
+  W.Secao("IdentificacaoRps", IdentificacaoRps(), n);
+  if (!n.RpsSubstituido.Numero.empty()) W.Secao("RpsSubstituido", RpsSubstituido(), n);
+  W.Secao("Prestador", Prestador(), n);
+  W.Secao("Tomador", Tomador(), n.Tomador);
+  if (!n.Intermediario.Identificacao.CpfCnpj.empty()) W.Secao("Intermediario", Intermediario(), n.Intermediario);
+  if (!n.ConstrucaoCivil.CodigoObra.empty()) W.Secao("ConstrucaoCivil", ConstrucaoCivil(), n.ConstrucaoCivil);
 
   const auto& sv = n.Servico;
-  W.Secao("Servico");
-  W.Txt("ItemListaServico", sv.ItemListaServico);
-  W.Txt("CodigoCnae", sv.CodigoCnae);
-  W.Txt("CodigoTributacaoMunicipio", sv.CodigoTributacaoMunicipio);
-  W.Txt("Discriminacao", sv.Discriminacao);
-  W.Txt("CodigoMunicipio", sv.CodigoMunicipio);
-  W.Int("CodigoPais", sv.CodigoPais);
-  W.Txt("ExigibilidadeISS", p.ExigibilidadeISSToStr(sv.ExigibilidadeISS));
-  W.Int("MunicipioIncidencia", sv.MunicipioIncidencia);
-  W.Txt("UFPrestacao", sv.UFPrestacao);
-  W.Txt("ResponsavelRetencao", p.ResponsavelRetencaoToStr(sv.ResponsavelRetencao));
-  W.Txt("Operacao", OperacaoToStr(sv.Operacao));
-  W.Txt("Tributacao", p.TributacaoToStr(sv.Tributacao));
-  W.Txt("CodigoNBS", sv.CodigoNBS);
-  W.Txt("CodigoInterContr", sv.CodigoInterContr);
-
-  for (int i = 0; i < sv.ItemServico.Count(); ++i) {
-    const auto& it = sv.ItemServico[i];
-    W.Secao("Itens" + Num3(i + 1));
-    W.Txt("Descricao", it.Descricao);
-    W.Txt("CodServico", it.CodServ);
-    W.Txt("codLCServico", it.CodLCServ);
-    W.Txt("CodigoCnae", it.CodigoCnae);
-    W.Txt("ItemListaServico", it.ItemListaServico);
-    W.Dec("Quantidade", it.Quantidade);
-    W.Dec("ValorUnitario", it.ValorUnitario);
-    W.Dec("ValorDeducoes", it.ValorDeducoes);
-    W.Dec("ValorIss", it.ValorISS);
-    W.Dec("Aliquota", it.Aliquota);
-    W.Dec("BaseCalculo", it.BaseCalculo);
-    W.Dec("DescontoIncondicionado", it.DescontoIncondicionado);
-    W.Dec("ValorTotal", it.ValorTotal);
-    W.Txt("Tributavel", p.SimNaoToStr(it.Tributavel));
-  }
-
-  if (sv.comExt.tpMoeda != 0 || sv.comExt.vServMoeda > 0) {
-    const auto& c = sv.comExt;
-    W.Secao("ComercioExterior");
-    W.Txt("mdPrestacao", mdPrestacaoToStr(c.mdPrestacao));
-    W.Txt("vincPrest", vincPrestToStr(c.vincPrest));
-    W.Int("tpMoeda", c.tpMoeda);
-    W.Dec("vServMoeda", c.vServMoeda);
-    W.Txt("mecAFComexP", mecAFComexPToStr(c.mecAFComexP));
-    W.Txt("mecAFComexT", mecAFComexTToStr(c.mecAFComexT));
-    W.Txt("movTempBens", MovTempBensToStr(c.movTempBens));
-    W.Txt("nDI", c.nDI);
-    W.Txt("nRE", c.nRE);
-    W.Int("mdic", c.mdic);
-  }
-  if (!sv.Locacao.extensao.empty() || sv.Locacao.nPostes > 0) {
-    W.Secao("LocacaoSubLocacao");
-    W.Txt("categ", categToStr(sv.Locacao.categ));
-    W.Txt("objeto", objetoToStr(sv.Locacao.objeto));
-    W.Txt("extensao", sv.Locacao.extensao);
-    W.Int("nPostes", sv.Locacao.nPostes);
-  }
-  if (!sv.Evento.xNome.empty() || sv.Evento.dtIni > 0 || sv.Evento.dtFim > 0) {
-    const auto& e = sv.Evento;
-    W.Secao("Evento");
-    W.Txt("xNome", e.xNome);
-    W.Data("dtIni", e.dtIni);
-    W.Data("dtFim", e.dtFim);
-    W.Txt("idAtvEvt", e.idAtvEvt);
-    W.Txt("CEP", e.Endereco.CEP);
-    W.Txt("xMunicipio", e.Endereco.xMunicipio);
-    W.Txt("UF", e.Endereco.UF);
-    W.Txt("Logradouro", e.Endereco.Endereco);
-    W.Txt("Complemento", e.Endereco.Complemento);
-    W.Txt("Bairro", e.Endereco.Bairro);
-  }
-  if (!sv.ExplRod.placa.empty()) {
-    const auto& r = sv.ExplRod;
-    W.Secao("Rodoviaria");
-    W.Txt("categVeic", categVeicToStr(r.categVeic));
-    W.Int("nEixos", r.nEixos);
-    W.Txt("rodagem", rodagemToStr(r.rodagem));
-    W.Txt("placa", r.placa);
-    W.Txt("sentido", r.sentido);
-    W.Txt("codAcessoPed", r.codAcessoPed);
-    W.Txt("codContrato", r.codContrato);
-  }
-  if (!sv.infoCompl.idDocTec.empty() || !sv.infoCompl.docRef.empty() || !sv.infoCompl.xInfComp.empty()) {
-    W.Secao("InformacoesComplementares");
-    W.Txt("idDocTec", sv.infoCompl.idDocTec);
-    W.Txt("docRef", sv.infoCompl.docRef);
-    W.Txt("xInfComp", sv.infoCompl.xInfComp);
-  }
+  W.Secao("Servico", Servico(), sv);
+  for (int i = 0; i < sv.ItemServico.Count(); ++i) W.Secao("Itens" + Num3(i + 1), Item(), sv.ItemServico[i]);
+  if (sv.comExt.tpMoeda != 0 || sv.comExt.vServMoeda > 0) W.Secao("ComercioExterior", ComercioExterior(), sv.comExt);
+  if (!sv.Locacao.extensao.empty() || sv.Locacao.nPostes > 0) W.Secao("LocacaoSubLocacao", Locacao(), sv.Locacao);
+  if (!sv.Evento.xNome.empty() || sv.Evento.dtIni > 0 || sv.Evento.dtFim > 0) W.Secao("Evento", Evento(), sv.Evento);
+  if (!sv.ExplRod.placa.empty()) W.Secao("Rodoviaria", Rodoviaria(), sv.ExplRod);
+  if (!sv.infoCompl.idDocTec.empty() || !sv.infoCompl.docRef.empty() || !sv.infoCompl.xInfComp.empty())
+    W.Secao("InformacoesComplementares", InformacoesComplementares(), sv.infoCompl);
 
   const auto& v = sv.Valores;
-  W.Secao("Valores");
-  W.Dec("ValorServicos", v.ValorServicos);
-  W.Dec("ValorDeducoes", v.ValorDeducoes);
-  W.Dec("AliquotaDeducoes", v.AliquotaDeducoes);
-  W.Dec("ValorPis", v.ValorPis);
-  W.Dec("AliquotaPis", v.AliquotaPis);
-  W.Dec("ValorCofins", v.ValorCofins);
-  W.Dec("AliquotaCofins", v.AliquotaCofins);
-  W.Dec("ValorInss", v.ValorInss);
-  W.Dec("ValorIr", v.ValorIr);
-  W.Dec("ValorCsll", v.ValorCsll);
-  W.Txt("ISSRetido", p.SituacaoTributariaToStr(v.IssRetido));
-  W.Dec("OutrasRetencoes", v.OutrasRetencoes);
-  W.Dec("DescontoIncondicionado", v.DescontoIncondicionado);
-  W.Dec("DescontoCondicionado", v.DescontoCondicionado);
-  W.Dec("BaseCalculo", v.BaseCalculo);
-  W.Dec("Aliquota", v.Aliquota);
-  W.Dec("AliquotaSN", v.AliquotaSN);
-  W.Dec("ValorIss", v.ValorIss);
-  W.Dec("ValorIssRetido", v.ValorIssRetido);
-  W.Dec("ValorLiquidoNfse", v.ValorLiquidoNfse);
-  W.Dec("ValorRecebido", v.ValorRecebido);
-
+  W.Secao("Valores", Valores(), v);
   for (int i = 0; i < v.DocDeducao.Count(); ++i) {
     const auto& d = v.DocDeducao[i];
-    W.Secao("DocumentosDeducoes" + Num3(i + 1));
-    W.Txt("chNFSe", d.chNFSe);
-    W.Txt("chNFe", d.chNFe);
-    W.Txt("nDoc", d.nDoc);
-    W.Txt("tpDedRed", tpDedRedToStr(d.tpDedRed));
-    W.Txt("xDescOutDed", d.xDescOutDed);
-    W.Data("dtEmiDoc", d.dtEmiDoc);
-    W.Dec("vDedutivelRedutivel", d.vDedutivelRedutivel);
-    W.Dec("vDeducaoReducao", d.vDeducaoReducao);
-    W.Txt("cMunNFSeMun", d.NFSeMun.cMunNFSeMun);
-    W.Txt("nNFSeMun", d.NFSeMun.nNFSeMun);
-    W.Txt("cVerifNFSeMun", d.NFSeMun.cVerifNFSeMun);
-    W.Txt("nNFS", d.NFNFS.nNFS);
-    W.Txt("modNFS", d.NFNFS.modNFS);
-    W.Txt("serieNFS", d.NFNFS.serieNFS);
-    if (!d.fornec.Identificacao.CpfCnpj.empty()) {
-      const auto& f = d.fornec;
-      W.Secao("DocumentosDeducoesFornecedor" + Num3(i + 1));
-      W.Txt("CNPJCPF", f.Identificacao.CpfCnpj);
-      W.Txt("InscricaoMunicipal", f.Identificacao.InscricaoMunicipal);
-      W.Txt("NIF", f.Identificacao.Nif);
-      W.Txt("cNaoNIF", NaoNIFToStr(f.Identificacao.cNaoNIF));
-      W.Txt("CAEPF", f.Identificacao.CAEPF);
-      W.Txt("Logradouro", f.Endereco.Endereco);
-      W.Txt("Numero", f.Endereco.Numero);
-      W.Txt("Complemento", f.Endereco.Complemento);
-      W.Txt("Bairro", f.Endereco.Bairro);
-      W.Txt("CEP", f.Endereco.CEP);
-      W.Txt("xMunicipio", f.Endereco.xMunicipio);
-      W.Txt("UF", f.Endereco.UF);
-      W.Txt("Telefone", f.Contato.Telefone);
-      W.Txt("Email", f.Contato.Email);
-    }
+    W.Secao("DocumentosDeducoes" + Num3(i + 1), DocumentoDeducao(), d);
+    if (!d.fornec.Identificacao.CpfCnpj.empty()) W.Secao("DocumentosDeducoesFornecedor" + Num3(i + 1), Fornecedor(), d.fornec);
   }
-
   const auto& tm = v.tribMun;
-  if (tm.pAliq > 0 || tm.pRedBCBM > 0 || tm.vRedBCBM > 0 || tm.cPaisResult > 0) {
-    W.Secao("tribMun");
-    W.Txt("tribISSQN", tribISSQNToStr(tm.tribISSQN));
-    W.Int("cPaisResult", tm.cPaisResult);
-    W.Txt("tpBM", tpBMToStr(tm.tpBM));
-    W.Txt("nBM", tm.nBM);
-    W.Dec("vRedBCBM", tm.vRedBCBM);
-    W.Dec("pRedBCBM", tm.pRedBCBM);
-    W.Txt("tpSusp", tpSuspToStr(tm.tpSusp));
-    W.Txt("nProcesso", tm.nProcesso);
-    W.Txt("tpImunidade", tpImunidadeToStr(tm.tpImunidade));
-    W.Dec("pAliq", tm.pAliq);
-    W.Txt("tpRetISSQN", tpRetISSQNToStr(tm.tpRetISSQN));
-  }
+  if (tm.pAliq > 0 || tm.pRedBCBM > 0 || tm.vRedBCBM > 0 || tm.cPaisResult > 0) W.Secao("tribMun", TribMun(), tm);
   const auto& tf = v.tribFed;
-  if (tf.pAliqPis > 0 || tf.pAliqCofins > 0 || tf.vRetIRRF > 0 || tf.vRetCP > 0) {
-    W.Secao("tribFederal");
-    W.Txt("CST", CSTToStr(tf.CST));
-    W.Dec("vBCPisCofins", tf.vBCPisCofins);
-    W.Dec("pAliqPis", tf.pAliqPis);
-    W.Dec("pAliqCofins", tf.pAliqCofins);
-    W.Dec("vPis", tf.vPis);
-    W.Dec("vCofins", tf.vCofins);
-    W.Txt("tpRetPisCofins", tpRetPisCofinsToStr(tf.tpRetPisCofins));
-    W.Dec("vRetCP", tf.vRetCP);
-    W.Dec("vRetIRRF", tf.vRetIRRF);
-    W.Dec("vRetCSLL", tf.vRetCSLL);
-  }
-  const auto& tt = v.totTrib;
-  W.Secao("totTrib");
-  W.Txt("indTotTrib", indTotTribToStr(tt.indTotTrib));
-  W.Dec("pTotTribSN", tt.pTotTribSN);
-  W.Dec("vTotTribFed", tt.vTotTribFed);
-  W.Dec("vTotTribEst", tt.vTotTribEst);
-  W.Dec("vTotTribMun", tt.vTotTribMun);
-  W.Dec("pTotTribFed", tt.pTotTribFed);
-  W.Dec("pTotTribEst", tt.pTotTribEst);
-  W.Dec("pTotTribMun", tt.pTotTribMun);
+  if (tf.pAliqPis > 0 || tf.pAliqCofins > 0 || tf.vRetIRRF > 0 || tf.vRetCP > 0) W.Secao("tribFederal", TribFederal(), tf);
+  W.Secao("totTrib", TotTrib(), v.totTrib);
 
   if (n.CondicaoPagamento.QtdParcela > 0) {
-    W.Secao("CondicaoPagamento");
-    W.Int("QtdParcela", n.CondicaoPagamento.QtdParcela);
-    W.Txt("Condicao", p.CondicaoPagToStr(n.CondicaoPagamento.Condicao));
-    for (int i = 0; i < n.CondicaoPagamento.Parcelas.Count(); ++i) {
-      const auto& pc = n.CondicaoPagamento.Parcelas[i];
-      W.Secao("Parcelas" + Num2(i + 1));
-      W.Txt("Parcela", pc.Parcela);
-      W.Data("DataVencimento", pc.DataVencimento);
-      W.Dec("Valor", pc.Valor);
-    }
+    W.Secao("CondicaoPagamento", CondicaoPagamento(), n.CondicaoPagamento);
+    for (int i = 0; i < n.CondicaoPagamento.Parcelas.Count(); ++i)
+      W.Secao("Parcelas" + Num2(i + 1), Parcela(), n.CondicaoPagamento.Parcelas[i]);
   }
   return W.Texto();
 }

@@ -343,7 +343,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     std::vector<Line>& tail = sections_.empty() ? prelude_ : sections_.back().lines;
     bool endsBlank = sections_.empty() ? (prelude_.empty() || prelude_.back().kind == Line::Blank)
                                        : (!tail.empty() && tail.back().kind == Line::Blank);
-    if (!endsBlank) tail.push_back(Line{});
+    if (blankBeforeSection_ && !endsBlank) tail.push_back(Line{});
     Line head;
     head.kind = Line::Section;
     head.name = std::string(section);

@@ -45,6 +45,8 @@ class IniFile {
   Encoding encoding() const { return encoding_; }
   void setEncoding(Encoding e) { encoding_ = e; }
   void setTrimValues(bool trim) { trim_ = trim; }
+  // A section added by a write is preceded by a blank line unless switched off.
+  void setBlankLineBeforeNewSection(bool blank) { blankBeforeSection_ = blank; }
 
   bool sectionExists(std::string_view section) const;
   bool valueExists(std::string_view section, std::string_view key) const;
@@ -99,6 +101,7 @@ class IniFile {
   std::string path_;
   Encoding encoding_ = Encoding::Utf8;
   bool trim_ = true;
+  bool blankBeforeSection_ = true;
 
   void reindex();
   const Section* findSection(std::string_view section) const;
