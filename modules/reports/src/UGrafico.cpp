@@ -1,0 +1,554 @@
+#include "reports/UGrafico.h"
+
+#include "pk/data/dataset.h"
+#include "shared/ReportFiles.h"
+#include "shared/SQLParse.h"
+#include "vx/resources.h"
+
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolButton>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+
+namespace reports {
+
+const quint32 RandColors[12] = {10774084, 3448307, 3433715, 11114318, 7029036, 6585118,
+                                854451,   6210290, 10401630, 7303023, 9300467, 11776947};
+
+QColor ColorFromTColor(quint32 value) { return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF)); }
+
+// ---- the chart dialog ----
+
+TFrmGrafico::TFrmGrafico(QWidget* owner, vx::TModuleInstance* module, const QString& fileName)
+    : TFrmRelatorio(owner, module, fileName) {
+  setObjectName(QStringLiteral("FrmGrafico"));
+  Button1->setText(QStringLiteral("&Exibir"));
+}
+
+void TFrmGrafico::Execute() {
+  SetFilters();
+  // For a chart the launcher writes the values and starts nothing; the preview reads them.
+  if (Report()->ReportType() == UReport::rtChart || Report()->ReportType() == UReport::rtNone) Report()->Execute();
+  // Without filters this dialog goes at once: the preview then belongs to the dialog's owner.
+  QWidget* owner = QtdFiltros == 0 ? static_cast<QWidget*>(Fdeskframe.data()) : this;
+  auto* preview = new TFrmGraficoPreview(owner, Module, FileName());
+  const QString title = Title();
+  preview->setWindowTitle(QStringLiteral("Gráfico - ") + title);
+  preview->Chart1->setTitle(title);
+  preview->LbNome->setText(title);
+  if (preview->FormCreate()) FLastPreview = preview;
+}
+
+// ---- the preview ----
+
+namespace {
+
+bool isNumericType(QMetaType::Type t) {
+  switch (t) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+bool isTemporalType(QMetaType::Type t) {
+  return t == QMetaType::QDate || t == QMetaType::QTime || t == QMetaType::QDateTime;
+}
+
+double decimalOf(const QString& text) {
+  QString t = text.trimmed();
+  if (t.contains(u',')) t.remove(u'.').replace(u',', u'.');
+  return t.toDouble();
+}
+QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QTime timeOf(const QString& text) {
+  QTime t = QTime::fromString(text.trimmed(), QStringLiteral("hh:mm:ss"));
+  return t.isValid() ? t : QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
+}
+
+// A text parameter typed by its own length: the engine would otherwise type it after the column
+// and refuse a longer value instead of simply matching nothing.
+QString textParam(const QString& name, const QString& value) {
+  return QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(name).arg(std::max<qsizetype>(1, value.size()));
+}
+
+}  // namespace
+
+TFrmGraficoPreview::TFrmGraficoPreview(QWidget* owner, vx::TModuleInstance* module, const QString& fileName)
+    : shared::TFrmBase(owner, module, module ? module->ModuleInfo() : vx::TModuleInfo(), true, true, QString()),
+      FFileName(fileName) {
+  setObjectName(QStringLiteral("FrmGraficoPreview"));
+  SetWhiteLook();
+  setMinimumSize(500, 350);
+  resize(640, 420);
+  LbNome = new QLabel(QStringLiteral("Gráfico"), this);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(13);
+  f.setBold(true);
+  LbNome->setFont(f);
+  // Dark on the light title picture, so the title reads.
+  LbNome->setStyleSheet(QStringLiteral("color: #1b3a63;"));
+  auto button = [this](const QString& caption, const char* icon) {
+    auto* b = new QToolButton(this);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: #1b3a63; } QToolButton:hover { background: rgba(255,255,255,90); }"));
+    try {
+      vx::TModuleInterface* reg = Module ? Module->ModuleInterface() : nullptr;
+      b->setIcon(QIcon(vx::resources::LoadPicture(reg ? reg->HImgDLL : nullptr, QString::fromLatin1(icon))));
+    } catch (const std::exception&) {
+    }
+    b->resize(89, 30);
+    return b;
+  };
+  SpeedButton1 = button(QStringLiteral("&Imprimir"), "BTN_IMPRIMIR");
+  SpeedButton3 = button(QStringLiteral("&Fechar"), "BTN_SAIR_24");
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunCommand([this] { Print(); }); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { close(); });
+  Chart1 = new QChart;
+  Chart1->setAnimationOptions(QChart::NoAnimation);
+  QFont tf(QStringLiteral("Tahoma"));
+  tf.setBold(true);
+  tf.setPointSize(11);
+  Chart1->setTitleFont(tf);
+  Chart1->setTitleBrush(Qt::black);
+  Chart1->setDropShadowEnabled(false);
+  Chart1->legend()->setAlignment(Qt::AlignRight);
+  ChartView = new QChartView(Chart1, this);
+  ChartView->setRenderHint(QPainter::Antialiasing);
+  ChartView->setRubberBand(QChartView::NoRubberBand);
+}
+
+TFrmGraficoPreview::~TFrmGraficoPreview() {
+  // The chart's series read nothing from the data sets; the data sets go after the chart.
+  delete ChartView;
+  ChartView = nullptr;
+  FDataSets.clear();
+}
+
+bool TFrmGraficoPreview::FormCreate() {
+  bool empty = false;
+  const bool ok = CreateOrRelease([this, &empty] {
+    FTitle = LoadDecoration("BMP_BARRA_TOP");
+    LoadSQL();
+    LoadFilters();
+    const QString path = Module->ModuleInterface()->ProgramFolder() + QStringLiteral("/Reports/") + FFileName + QStringLiteral(".zqd");
+    if (reportfiles::TReportDefinition(path).DataSetCount() > 0) OpenQueries();
+    else empty = true;
+  });
+  if (!ok) return false;
+  if (empty) {
+    shared::MessageBox(this, QStringLiteral("Nenhuma query foi criada para o relatório."), QStringLiteral("Erro"),
+                       shared::TMsgIcon::Error);
+    deleteLater();
+    return false;
+  }
+  return shared::TFrmBase::FormCreate();
+}
+
+void TFrmGraficoPreview::LoadSQL() {
+  vx::TModuleInterface* reg = Module->ModuleInterface();
+  const reportfiles::TReportDefinition def(reg->ProgramFolder() + QStringLiteral("/Reports/") + FFileName + QStringLiteral(".zqd"));
+  const int count = def.DataSetCount();
+  FDataSets.clear();
+  FSeries.assign(std::size_t(count), TSerie());
+  FPoints.assign(std::size_t(count), {});
+  for (int n = 1; n <= count; ++n) {
+    const reportfiles::TDataSetDef d = def.DataSet(n);
+    if (!d.Executed) {
+      FDataSets.emplace_back();
+      continue;
+    }
+    auto ds = std::make_unique<pk::data::DataSet>(reg->DBConnection());
+    // The whole statement: a long one continues in SQL1, SQL2, ... (reading SQL alone would cut it).
+    ds->setSql(d.SQL);
+    TSerie& s = FSeries[std::size_t(n - 1)];
+    s.DataSet = ds.get();
+    s.Descricao = d.SerieDescricao;
+    s.Tipo = quint8(d.SerieTipo);
+    s.Estilo = quint8(d.SerieEstilo);
+    s.Preenchimento = quint8(d.SeriePreenchimento);
+    s.Cor = d.SerieCor;
+    FDataSets.push_back(std::move(ds));
+  }
+  FView3D = std::none_of(FSeries.begin(), FSeries.end(), [](const TSerie& s) { return s.DataSet && s.Tipo == 2; });
+}
+
+void TFrmGraficoPreview::LoadFilters() {
+  const QString folder = Module->ModuleInterface()->ProgramFolder() + QStringLiteral("/Reports/");
+  const reportfiles::TReportDefinition def(folder + FFileName + QStringLiteral(".zqd"));
+  // The values the chart dialog handed on through the launcher, used for this one preview.
+  reportfiles::TFilterValues values(reportfiles::FilterValuesPathFor(def.Path()));
+  const int count = def.FilterCount();
+  FFilters.assign(std::size_t(count), TFilter());
+  for (int n = 1; n <= count; ++n) {
+    const reportfiles::TFilterDef d = def.Filter(n);
+    const reportfiles::TFilterValue v = values.Value(n);
+    TFilter& f = FFilters[std::size_t(n - 1)];
+    f.Ranged = d.RunnerRanged();
+    f.Used = v.Used;
+    using K = reportfiles::TFilterKind;
+    if (d.Kind == K::Unknown) continue;
+    f.Name = d.Name;
+    f.Field = d.FieldName;
+    switch (d.Kind) {
+      case K::Inteiro:
+        f.DataType = 0;
+        f.ValueStart = v.ValorIni.trimmed().toLongLong();
+        f.ValueEnd = v.ValorFin.trimmed().toLongLong();
+        break;
+      case K::Decimal:
+        f.DataType = 1;
+        f.ValueStart = decimalOf(v.ValorIni);
+        f.ValueEnd = decimalOf(v.ValorFin);
+        break;
+      case K::Data:
+        f.DataType = 2;
+        f.ValueStart = QDateTime(dateOf(v.ValorIni), QTime(0, 0));
+        f.ValueEnd = QDateTime(dateOf(v.ValorFin), QTime(0, 0));
+        break;
+      case K::Hora:
+        f.DataType = 3;
+        f.ValueStart = QDateTime(QDate(1899, 12, 30), timeOf(v.ValorIni));
+        f.ValueEnd = QDateTime(QDate(1899, 12, 30), timeOf(v.ValorFin));
+        break;
+      case K::CheckList:
+        f.DataType = 8;
+        f.ValueStart = v.ValorIni;
+        break;
+      case K::String:
+        f.DataType = d.IsLookup() ? 5 : 4;
+        if (f.Field.trimmed().isEmpty())
+          throw std::runtime_error("A propriedade \"Nome do Campo\" do filtro está em branco.");
+        f.ValueStart = v.ValorIni;
+        break;
+      default:
+        break;
+    }
+  }
+  values.ResetUsed(count);
+  if (count > 0) values.Save();
+}
+
+QString TFrmGraficoPreview::MainSQL() const { return FDataSets.empty() || !FDataSets[0] ? QString() : FDataSets[0]->sql(); }
+
+void TFrmGraficoPreview::OpenQueries() {
+  if (FDataSets.empty() || !FDataSets[0]) throw std::runtime_error("A query principal não foi executada.");
+  pk::data::DataSet& main = *FDataSets[0];
+  for (std::size_t i = 1; i < FDataSets.size(); ++i)
+    if (FDataSets[i]) FDataSets[i]->setMaster(&main);
+
+  QString sql = main.sql();
+  for (const TFilter& f : FFilters) {
+    if (!f.Used || f.Name.isEmpty()) continue;
+    QStringList params;
+    pk::data::toPositional(sql, &params);
+    auto has = [&params](const QString& name) {
+      return std::any_of(params.begin(), params.end(), [&](const QString& p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    QString N = f.Name;
+    N.replace(u'.', u'_');
+    auto typed = [&f](const QVariant& v) -> QVariant {
+      switch (f.DataType) {
+        case 0: return v.toLongLong();
+        case 1: return v.toDouble();
+        case 2:
+        case 3: return v.toDateTime();
+        default: return v.toString();
+      }
+    };
+    if (has(f.Name)) {
+      main.setParam(N, typed(f.ValueStart));
+      continue;
+    }
+    // Every value travels as a bound parameter; only the column (from the definition) is text.
+    const QString& F = f.Field;
+    const QString vS = QStringLiteral("vS") + N, vE = QStringLiteral("vE") + N;
+    QString cond;
+    if (f.DataType <= 3) {
+      if (F.trimmed().isEmpty()) {
+        if (!has(N))
+          throw std::runtime_error(
+              QStringLiteral("O filtro \"%1\" não tem coluna nem parâmetro na consulta do gráfico.").arg(f.Name).toStdString());
+        main.setParam(N, typed(f.ValueStart));
+        continue;
+      }
+      if (f.Ranged) {
+        cond = F + QStringLiteral(" >= :") + vS + QStringLiteral(" AND ") + F + QStringLiteral(" <= :") + vE;
+        main.setParam(vE, typed(f.ValueEnd));
+      } else {
+        cond = F + QStringLiteral(" = :") + vS;
+      }
+      main.setParam(vS, typed(f.ValueStart));
+    } else if (f.DataType == 4) {
+      const QString pattern = f.ValueStart.toString() + u'%';
+      cond = F + QStringLiteral(" LIKE ") + textParam(vS, pattern);
+      main.setParam(vS, pattern);
+    } else if (f.DataType == 5) {
+      bool isInt = false;
+      const qint64 key = f.ValueStart.toString().trimmed().toLongLong(&isInt);
+      if (isInt) {
+        cond = F + QStringLiteral(" = :") + vS;
+        main.setParam(vS, key);
+      } else {
+        cond = F + QStringLiteral(" = ") + textParam(vS, f.ValueStart.toString());
+        main.setParam(vS, f.ValueStart.toString());
+      }
+    } else if (f.DataType == 8) {
+      const QStringList items = reportfiles::CheckListValues(f.ValueStart.toString());
+      if (items.isEmpty()) continue;
+      QStringList marks;
+      for (int i = 0; i < items.size(); ++i) {
+        const QString name = vS + QStringLiteral("_%1").arg(i + 1);
+        marks << textParam(name, items[i]);
+        main.setParam(name, items[i]);
+      }
+      cond = F + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
+    } else {
+      continue;
+    }
+    // An old condition holding an OR is enclosed, so the filter narrows all of it.
+    std::string text = sql.toStdString();
+    std::string where = SQLParse::GetSQLWhere(text);
+    SQLParse::AddWhereClause(where, "(" + cond.toStdString() + ")");
+    SQLParse::SetSQLWhere(text, where);
+    sql = QString::fromStdString(text);
+  }
+  main.setSql(sql);
+
+  main.close();
+  main.open();
+  for (std::size_t i = 0; i < FDataSets.size(); ++i)
+    if (FDataSets[i]) {
+      if (!FDataSets[i]->isOpen()) FDataSets[i]->open();
+      FDataSets[i]->fetchAll();
+      AfterOpen(int(i));
+    }
+  Rebuild();
+}
+
+void TFrmGraficoPreview::AfterOpen(int index) {
+  pk::data::DataSet& ds = *FDataSets[std::size_t(index)];
+  const reportfiles::TReportDefinition def(Module->ModuleInterface()->ProgramFolder() + QStringLiteral("/Reports/") +
+                                           FFileName + QStringLiteral(".zqd"));
+  const reportfiles::TDataSetDef d = def.DataSet(index + 1);
+  for (pk::data::Field& f : ds.fields()) {
+    for (const auto& [field, format] : d.DisplayFormats)
+      if (field.compare(f.name, Qt::CaseInsensitive) == 0 && (isNumericType(f.type) || isTemporalType(f.type)))
+        f.displayFormat = format;
+    for (const auto& [field, mask] : d.EditMasks)
+      if (field.compare(f.name, Qt::CaseInsensitive) == 0) f.editMask = mask;
+  }
+  FillChart(index);
+}
+
+void TFrmGraficoPreview::FillChart(int index) {
+  const TSerie& s = FSeries[std::size_t(index)];
+  QList<Point>& points = FPoints[std::size_t(index)];
+  points.clear();
+  pk::data::DataSet& ds = *FDataSets[std::size_t(index)];
+  if (ds.fieldCount() < 2 || !isNumericType(ds.fields()[1].type)) return;
+  const int rows = ds.fetchedCount();
+  int colour = 0;
+  for (int k = 0; k < rows; ++k) {
+    // Horizontal bars list from the bottom up, so the first row ends on top.
+    const int row = s.Tipo == 1 ? rows - 1 - k : k;
+    Point p;
+    p.label = ds.displayTextAt(row, 0);
+    p.value = ds.valueAt(row, 1).toDouble();
+    p.color = ColorFromTColor(s.Preenchimento != 0 ? s.Cor : RandColors[colour++ % 12]);
+    points << p;
+  }
+}
+
+QList<TFrmGraficoPreview::Point> TFrmGraficoPreview::Points(int serie) const { return FPoints.at(std::size_t(serie)); }
+
+void TFrmGraficoPreview::Rebuild() {
+  Chart1->removeAllSeries();
+  for (QAbstractAxis* a : Chart1->axes()) {
+    Chart1->removeAxis(a);
+    delete a;
+  }
+  // The categories of bars and lines: every label, in the order they first come.
+  QStringList categories;
+  std::vector<int> bars[2];  // vertical, horizontal
+  for (std::size_t i = 0; i < FSeries.size(); ++i) {
+    const TSerie& s = FSeries[i];
+    if (!s.DataSet || s.Tipo > 3) continue;
+    if (s.Tipo != 3)
+      for (const Point& p : FPoints[i])
+        if (!categories.contains(p.label)) categories << p.label;
+    if (s.Tipo <= 1) bars[s.Tipo].push_back(int(i));
+  }
+  const bool horizontal = !bars[1].empty();
+  auto* categoryAxis = new QBarCategoryAxis;
+  categoryAxis->append(categories);
+  categoryAxis->setGridLineVisible(false);
+  auto* valueAxis = new QValueAxis;
+  valueAxis->setLineVisible(false);
+  valueAxis->setLabelsVisible(false);
+  valueAxis->setGridLineVisible(true);
+  double maxValue = 0;
+  bool axes = false;
+
+  auto valuesOf = [&](int i) {
+    QList<qreal> values(categories.size(), 0);
+    for (const Point& p : FPoints[std::size_t(i)]) {
+      values[categories.indexOf(p.label)] = p.value;
+      maxValue = std::max(maxValue, p.value);
+    }
+    return values;
+  };
+  auto barBrush = [](const TSerie& s, const QColor& c) {
+    // Shape 1 is a rectangle with a gradient; the library draws the other shapes as rectangles.
+    if (s.Estilo != 1) return QBrush(c);
+    QLinearGradient g(0, 0, 1, 0);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, c.lighter(150));
+    g.setColorAt(1, c.darker(120));
+    return QBrush(g);
+  };
+  for (int orientation = 0; orientation < 2; ++orientation) {
+    const std::vector<int>& list = bars[orientation];
+    if (list.empty()) continue;
+    axes = true;
+    QAbstractBarSeries* series = nullptr;
+    if (list.size() == 1 && FSeries[std::size_t(list[0])].Preenchimento == 0) {
+      // One colour per point: a set per point, stacked so each bar keeps its full width.
+      const int i = list[0];
+      series = orientation == 0 ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                                : static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries);
+      for (const Point& p : FPoints[std::size_t(i)]) {
+        auto* set = new QBarSet(p.label);
+        QList<qreal> values(categories.size(), 0);
+        values[categories.indexOf(p.label)] = p.value;
+        maxValue = std::max(maxValue, p.value);
+        set->append(values);
+        set->setBrush(barBrush(FSeries[std::size_t(i)], p.color));
+        set->setPen(QPen(Qt::black, 1));
+        series->append(set);
+      }
+      series->setName(FSeries[std::size_t(i)].Descricao);
+    } else {
+      series = orientation == 0 ? static_cast<QAbstractBarSeries*>(new QBarSeries)
+                                : static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries);
+      int k = 0;
+      for (int i : list) {
+        const TSerie& s = FSeries[std::size_t(i)];
+        auto* set = new QBarSet(s.Descricao);
+        set->append(valuesOf(i));
+        set->setBrush(barBrush(s, ColorFromTColor(s.Preenchimento != 0 ? s.Cor : RandColors[k++ % 12])));
+        set->setPen(QPen(Qt::black, 1));
+        series->append(set);
+      }
+    }
+    series->setLabelsVisible(true);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    for (int i : list) FSeries[std::size_t(i)].Serie = series;
+    Chart1->addSeries(series);
+  }
+  for (std::size_t i = 0; i < FSeries.size(); ++i) {
+    TSerie& s = FSeries[i];
+    if (!s.DataSet) continue;
+    if (s.Tipo == 2) {
+      axes = true;
+      auto* line = new QLineSeries;
+      line->setName(s.Descricao);
+      for (const Point& p : FPoints[i]) {
+        line->append(categories.indexOf(p.label), p.value);
+        maxValue = std::max(maxValue, p.value);
+      }
+      QPen pen(ColorFromTColor(s.Preenchimento != 0 ? s.Cor : RandColors[i % 12]), 3);
+      line->setPen(pen);
+      line->setPointsVisible(true);
+      line->setMarkerSize(6);
+      for (int k = 0; k < FPoints[i].size(); ++k)
+        line->setPointConfiguration(k, QXYSeries::PointConfiguration::Color, FPoints[i][k].color);
+      line->setPointLabelsVisible(true);
+      line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+      line->setPointLabelsClipping(false);
+      s.Serie = line;
+      Chart1->addSeries(line);
+      for (QLegendMarker* m : Chart1->legend()->markers(line)) m->setVisible(false);
+    } else if (s.Tipo == 3) {
+      auto* pie = new QPieSeries;
+      pie->setName(s.Descricao);
+      double total = 0;
+      for (const Point& p : FPoints[i]) total += p.value;
+      for (const Point& p : FPoints[i]) {
+        QPieSlice* slice = pie->append(p.label, p.value);
+        slice->setBrush(p.color);
+        slice->setPen(QPen(Qt::black, 1));
+        slice->setLabelVisible(true);
+        slice->setLabel(QStringLiteral("%1 %2%").arg(p.label).arg(total > 0 ? p.value * 100 / total : 0, 0, 'f', 1));
+      }
+      s.Serie = pie;
+      Chart1->addSeries(pie);
+    }
+  }
+  if (axes) {
+    // Values along the bottom for horizontal bars, up the left otherwise; only their grid shows.
+    Chart1->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    Chart1->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    valueAxis->setRange(0, maxValue > 0 ? maxValue * 1.12 : 1);
+    for (QAbstractSeries* s : Chart1->series()) {
+      if (s->type() == QAbstractSeries::SeriesTypePie) continue;
+      s->attachAxis(categoryAxis);
+      s->attachAxis(valueAxis);
+    }
+  } else {
+    delete categoryAxis;
+    delete valueAxis;
+  }
+  const int shown = int(std::count_if(FSeries.begin(), FSeries.end(), [](const TSerie& s) { return s.DataSet != nullptr; }));
+  Chart1->legend()->setReverseMarkers(horizontal && shown == 1);
+  Chart1->legend()->setVisible(true);
+}
+
+void TFrmGraficoPreview::Print() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+  QPrintPreviewDialog dialog(&printer, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+    QPainter painter(p);
+    // Stretched to the page (not proportional).
+    ChartView->render(&painter, p->pageLayout().paintRectPixels(p->resolution()).translated(
+                                    -p->pageLayout().paintRectPixels(p->resolution()).topLeft()),
+                      ChartView->viewport()->rect(), Qt::IgnoreAspectRatio);
+  });
+  dialog.exec();
+}
+
+void TFrmGraficoPreview::resizeEvent(QResizeEvent* e) {
+  shared::TFrmBase::resizeEvent(e);
+  LbNome->setGeometry(46, 0, width() - 46 - 190, 30);
+  SpeedButton1->move(width() - 186, 0);
+  SpeedButton3->move(width() - 93, 0);
+  ChartView->setGeometry(0, 32, width(), height() - 32);
+}
+
+void TFrmGraficoPreview::paintEvent(QPaintEvent* e) {
+  shared::TFrmBase::paintEvent(e);
+  QPainter p(this);
+  const QRect bar(0, 0, width(), 30);
+  if (!FTitle.isNull()) p.drawPixmap(bar, FTitle);
+  else p.fillRect(bar, QColor(0x3b, 0x6e, 0xa5));
+  const QIcon icon = Module && Module->ModuleInterface()
+                         ? vx::resources::LoadIcon(Module->ModuleInterface()->HIcoDLL, QStringLiteral("ICO16_Reports"), 24)
+                         : QIcon();
+  if (!icon.isNull()) icon.paint(&p, QRect(12, 3, 24, 24));
+}
+
+}  // namespace reports

@@ -1,0 +1,253 @@
+// The report filter dialog and the chart dialog with its preview, over the demo definitions and
+// the demo database: rows by filter kind, the company preset, a report run with a chosen filter
+// to its PDF, and charts drawn from filtered statements whose values are all bound.
+#include "fixture.h"
+
+#include "pdftext.h"
+#include "pk/ini.h"
+#include "reports/UGrafico.h"
+#include "reports/URelatorio.h"
+#include "shared/ReportFiles.h"
+
+#include <QTest>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QStackedBarSeries>
+
+using namespace reports;
+using reports::testing::ReportsTest;
+
+namespace {
+
+class Dialogs : public ReportsTest {
+ protected:
+  template <class T>
+  T* Open(const QString& name) {
+    return shared::CreateForm<T>(nullptr, module, name);
+  }
+  static QComboBox* Combo(TFrmRelatorio* d, int i) { return qobject_cast<QComboBox*>(d->FirstField(i)); }
+  static QTableWidget* Grid(TFrmRelatorio* d, int i) { return qobject_cast<QTableWidget*>(d->FirstField(i)); }
+  static void Check(QTableWidget* grid, const QString& text) {
+    for (int r = 0; r < grid->rowCount(); ++r)
+      if (grid->item(r, 1)->text() == text) grid->item(r, 0)->setCheckState(Qt::Checked);
+  }
+  static void Period(TFrmRelatorio* d, int i, QDate from, QDate to) {
+    qobject_cast<QDateEdit*>(d->FirstField(i))->setDate(from);
+    qobject_cast<QDateEdit*>(d->LastField(i))->setDate(to);
+    if (QCheckBox* c = d->DateCheck(i)) c->setChecked(true);
+  }
+  // A chart definition of the test: one data set, the given series keys and filters.
+  void chart(const QString& name, const QString& sql, const QString& serie, const QString& filters = {}) {
+    write("Reports/" + name + ".zqd",
+          ("[INFORMACOES]\r\nTipo=G\r\nNomeRel=" + name + "\r\nDescricaoRel=" + name +
+           "\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=D\r\nExecuted=1\r\n" + serie + "\r\n" +
+           (filters.isEmpty() ? QString("[FILTERS]\r\nCount=0\r\n") : filters))
+              .toUtf8());
+    reportfiles::TReportDefinition(prog + "/Reports/" + name + ".zqd").SetSQL(1, sql);
+  }
+};
+
+}  // namespace
+
+TEST_F(Dialogs, RowsByKindAndTheCompanyPreset) {
+  login(false, {"ORDENS_SITUACAO"});
+  auto* d = Open<TFrmRelatorio>("ordens_situacao");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  EXPECT_EQ(d->windowTitle(), "Ordens de Serviço por Situação");
+  EXPECT_EQ(d->findChild<QLabel*>("LbCaption1")->text(), "Empresa*:");
+  EXPECT_EQ(d->findChild<QLabel*>("LbCaption2")->text(), "Entrada:");
+  EXPECT_EQ(d->findChild<QLabel*>("LbBetween2")->text(), "Até");
+  // An ordinary user works in his company: shown and fixed.
+  QComboBox* company = Combo(d, 0);
+  ASSERT_TRUE(company);
+  EXPECT_EQ(company->objectName(), "LookStart1");
+  EXPECT_EQ(company->currentText(), "TÉCNICA MODELO");
+  EXPECT_FALSE(company->isEnabled());
+  // A ranged date that is not required: this month, with its check box.
+  const QDate today = QDate::currentDate();
+  EXPECT_EQ(qobject_cast<QDateEdit*>(d->FirstField(1))->date(), QDate(today.year(), today.month(), 1));
+  EXPECT_EQ(qobject_cast<QDateEdit*>(d->LastField(1))->date(), QDate(today.year(), today.month(), today.daysInMonth()));
+  ASSERT_TRUE(d->DateCheck(1));
+  EXPECT_FALSE(d->DateCheck(1)->isChecked());
+  QTableWidget* situations = Grid(d, 2);
+  ASSERT_TRUE(situations);
+  EXPECT_EQ(situations->rowCount(), 9);
+  EXPECT_EQ(situations->item(1, 1)->text(), "AGUARDANDO APROVAÇÃO");
+  EXPECT_EQ(d->GetCheckListFilterStr("Situacao", false), "");
+  EXPECT_EQ(pk::qttest::errorOf([&] { d->GetCheckListFilterStr("Situacao", true); }),
+            "Você deve selecionar pelo menos um item no filtro \"Situacao\".");
+  Check(situations, "ABERTO");
+  Check(situations, "CONCLUÍDO");
+  EXPECT_EQ(d->GetCheckListFilterStr("Situacao", false), "('A', 'C')");
+  pk::qttest::saveShot(d, "reports_filter_dialog.png");
+  d->close();
+
+  // The super user chooses the company himself.
+  login(true);
+  auto* super = Open<TFrmRelatorio>("ordens_situacao");
+  ASSERT_TRUE(super);
+  EXPECT_TRUE(Combo(super, 0)->isEnabled());
+  EXPECT_EQ(Combo(super, 0)->currentIndex(), -1);
+  // The company is required.
+  EXPECT_EQ(pk::qttest::errorOf([&] { super->SetFilters(); super->Report()->Execute(); }),
+            "O campo \"Empresa\" é obrigatório.");
+}
+
+TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {
+  moreOrders();
+  ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/printjob", prog + "/printjob"));
+  auto* d = Open<TFrmRelatorio>("ordens_situacao");
+  ASSERT_TRUE(d);
+  Combo(d, 0)->setCurrentIndex(0);
+  Period(d, 1, QDate(2024, 1, 1), QDate(2024, 3, 31));
+  Check(Grid(d, 2), "CONCLUÍDO");
+  d->Button1->click();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+
+  // The values the launcher handed to printjob, which marks them used.
+  const pk::IniFile values((prog + "/Reports/ordens_situacao.rfv").toStdString());
+  EXPECT_EQ(values.readString("FILTER001", "ValorIni"), "1");
+  EXPECT_EQ(values.readString("FILTER001", "StringValue"), "TÉCNICA MODELO");
+  EXPECT_EQ(values.readString("FILTER002", "ValorIni"), "01/01/2024");
+  EXPECT_EQ(values.readString("FILTER002", "ValorFin"), "31/03/2024");
+  EXPECT_EQ(values.readString("FILTER003", "ValorIni"), "('C')");
+
+  QString pdf;
+  ASSERT_TRUE(waitFor([&] {
+    const QStringList found = QDir(prog + "/ReportPreview").entryList({"*.pdf"});
+    if (!found.isEmpty()) pdf = prog + "/ReportPreview/" + found.first();
+    return !pdf.isEmpty();
+  }));
+  waitFor([&] { return pk::IniFile((prog + "/Reports/ordens_situacao.rfv").toStdString()).readString("FILTER003", "Used") == "0"; }, 10000);
+  QThread::msleep(300);
+  const QString text = pk::report::testing::pdfText(pdf);
+  EXPECT_TRUE(text.contains("Ordens de Serviço por Situação")) << text.toStdString();
+  EXPECT_TRUE(text.contains("CONCLUÍDO"));
+  EXPECT_TRUE(text.contains("NOTEBOOK CINZA"));      // order 2, March
+  EXPECT_TRUE(text.contains("EQUIPAMENTO 3"));       // January
+  EXPECT_FALSE(text.contains("EQUIPAMENTO 6"));      // April: outside the period
+  EXPECT_FALSE(text.contains("SMARTPHONE PRETO"));   // open, not concluded
+  EXPECT_FALSE(text.contains("EQUIPAMENTO 5"));      // approved
+  EXPECT_TRUE(text.contains("Total geral: 3 ordem(ns)")) << text.toStdString();
+}
+
+TEST_F(Dialogs, ChartPreviewFromTheChosenFilters) {
+  moreOrders();
+  auto* d = Open<TFrmGrafico>("ordens_mes");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  Combo(d, 0)->setCurrentIndex(0);
+  Period(d, 1, QDate(2024, 1, 1), QDate(2024, 3, 31));
+  d->Button1->click();
+  TFrmGraficoPreview* p = d->LastPreview();
+  ASSERT_TRUE(p) << boxes.lastText().toStdString();
+  EXPECT_EQ(p->windowTitle(), "Gráfico - Ordens de Serviço por Mês");
+  EXPECT_EQ(p->Chart1->title(), "Ordens de Serviço por Mês");
+  // Months of the period only, the first row first, each point its own colour.
+  const auto points = p->Points(0);
+  ASSERT_EQ(points.size(), 3);
+  EXPECT_EQ(points[0].label, "01/2024");
+  EXPECT_EQ(points[0].value, 2);
+  EXPECT_EQ(points[2].label, "03/2024");
+  EXPECT_EQ(points[2].value, 2);
+  EXPECT_EQ(points[1].color, ColorFromTColor(RandColors[1]));
+  EXPECT_EQ(points[0].color, QColor(68, 102, 164));
+  auto* bars = qobject_cast<QStackedBarSeries*>(p->Series()[0].Serie);
+  ASSERT_TRUE(bars);
+  EXPECT_EQ(bars->count(), 3);
+  EXPECT_TRUE(p->View3D());
+  // Every value reached the statement as a parameter.
+  EXPECT_TRUE(p->MainSQL().contains(":vSCodEmpresa")) << p->MainSQL().toStdString();
+  EXPECT_TRUE(p->MainSQL().contains(":vSPeriodo") && p->MainSQL().contains(":vEPeriodo"));
+  EXPECT_FALSE(p->MainSQL().contains("2024"));
+  // The values served this one preview.
+  const pk::IniFile values((prog + "/Reports/ordens_mes.rfv").toStdString());
+  EXPECT_EQ(values.readString("FILTER001", "Used"), "0");
+  EXPECT_EQ(values.readString("FILTER002", "Used"), "0");
+  p->resize(760, 480);
+  pk::qttest::saveShot(p, "reports_chart_bars.png");
+  p->close();
+}
+
+TEST_F(Dialogs, SeriesKindsOrderColoursAndBoundFilters) {
+  moreOrders();
+  // Horizontal bars list the rows from the last; one colour for the whole series.
+  chart("h", "SELECT DS_EQP, CD_VND FROM ORDENS_SERVICO ORDER BY CD_VND",
+        "SerieTipo=1\r\nSerieDescricao=Ordens\r\nSeriePreenchimento=1\r\nSerieCor=3433715");
+  auto* d = Open<TFrmGrafico>("h");  // no filters: shown at once, the dialog goes
+  ASSERT_EQ(d, nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TFrmGraficoPreview* p = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* pv = qobject_cast<TFrmGraficoPreview*>(w)) p = pv;
+  ASSERT_TRUE(p) << boxes.lastText().toStdString();
+  auto points = p->Points(0);
+  ASSERT_EQ(points.size(), 8);
+  EXPECT_EQ(points.first().label, "EQUIPAMENTO 8");
+  EXPECT_EQ(points.last().label, "SMARTPHONE PRETO");
+  EXPECT_EQ(points.first().color, ColorFromTColor(3433715));
+  EXPECT_EQ(points.last().color, ColorFromTColor(3433715));
+  EXPECT_TRUE(p->Chart1->legend()->reverseMarkers());
+  p->close();
+
+  // Fourteen points without a colour of their own take the twelve colours and start again.
+  QString fourteen = "SELECT N, N FROM (SELECT 1 AS N FROM RDB$DATABASE";
+  for (int i = 2; i <= 14; ++i) fourteen += QString(" UNION ALL SELECT %1 FROM RDB$DATABASE").arg(i);
+  fourteen += ") T ORDER BY 1";
+  chart("c14", fourteen, "SerieTipo=3");
+  shared::CreateForm<TFrmGrafico>(nullptr, module, "c14");
+  p = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* pv = qobject_cast<TFrmGraficoPreview*>(w); pv && pv->isVisible()) p = pv;
+  ASSERT_TRUE(p);
+  points = p->Points(0);
+  ASSERT_EQ(points.size(), 14);
+  EXPECT_EQ(points[12].color, ColorFromTColor(RandColors[0]));
+  EXPECT_EQ(points[13].color, ColorFromTColor(RandColors[1]));
+  EXPECT_TRUE(qobject_cast<QPieSeries*>(p->Series()[0].Serie));
+  p->resize(640, 440);
+  pk::qttest::saveShot(p, "reports_chart_pie.png");
+  p->close();
+
+  // A line with check-list and text filters: drawn flat, and a value with quotes is plain data.
+  const QString filters =
+      "[FILTERS]\r\nCount=2\r\n"
+      "[FILTER001]\r\nName=Sit.Lista\r\nDescription=Situações\r\nDataType=CheckList\r\nNome Campo=O.TP_SIT\r\n"
+      "Lookup SQL=SELECT 'C', 'CONCLUÍDO' FROM RDB$DATABASE UNION ALL SELECT 'X'' OR ''1''=''1', 'FALSO' FROM RDB$DATABASE\r\n"
+      "[FILTER002]\r\nName=Equip\r\nDescription=Equipamento\r\nDataType=String\r\nNome Campo=O.DS_EQP\r\n";
+  chart("linha", "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O ORDER BY O.CD_VND", "SerieTipo=2", filters);
+  auto* dl = Open<TFrmGrafico>("linha");
+  ASSERT_TRUE(dl) << boxes.lastText().toStdString();
+  for (int r = 0; r < Grid(dl, 0)->rowCount(); ++r) Grid(dl, 0)->item(r, 0)->setCheckState(Qt::Checked);
+  qobject_cast<QLineEdit*>(dl->FirstField(1))->setText("EQUIPAMENTO' OR '1'='1");
+  dl->Button1->click();
+  ASSERT_TRUE(dl->LastPreview()) << boxes.lastText().toStdString();
+  EXPECT_TRUE(dl->LastPreview()->Points(0).isEmpty());  // nothing matches the quoted text
+  EXPECT_FALSE(dl->LastPreview()->MainSQL().contains("'1'='1")) << dl->LastPreview()->MainSQL().toStdString();
+  EXPECT_TRUE(dl->LastPreview()->MainSQL().contains(":vSSit_Lista_1"));
+  EXPECT_FALSE(dl->LastPreview()->View3D());
+  dl->LastPreview()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  qobject_cast<QLineEdit*>(dl->FirstField(1))->setText("EQUIPAMENTO");
+  dl->Button1->click();
+  ASSERT_TRUE(dl->LastPreview());
+  points = dl->LastPreview()->Points(0);
+  ASSERT_EQ(points.size(), 2);  // the concluded ones: 3 and 4
+  EXPECT_EQ(points[0].label, "EQUIPAMENTO 3");
+  EXPECT_TRUE(qobject_cast<QLineSeries*>(dl->LastPreview()->Series()[0].Serie));
+  dl->LastPreview()->resize(640, 400);
+  pk::qttest::saveShot(dl->LastPreview(), "reports_chart_line.png");
+}
+
+TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
+  write("Reports/vazio.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Vazio\r\n[FILTERS]\r\nCount=1\r\n"
+                             "[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");
+  EXPECT_EQ(Open<TFrmGrafico>("vazio"), nullptr);
+  EXPECT_EQ(boxes.lastText(), "Nenhuma query foi encontrada para o relatório.");
+  EXPECT_EQ(boxes.last().caption, "Informação");
+  write("Reports/naoexec.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Sem principal\r\n[DATASETS]\r\nCount=1\r\n"
+                               "[DATASET001]\r\nName=D\r\nExecuted=0\r\n[FILTERS]\r\nCount=0\r\n");
+  EXPECT_EQ(Open<TFrmGrafico>("naoexec"), nullptr);
+  EXPECT_EQ(boxes.lastText(), "A query principal não foi executada.");
+}
