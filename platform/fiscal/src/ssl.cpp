@@ -5,6 +5,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
 #include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/xmldsig.h>
@@ -22,6 +23,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/http.h"
 #include "fiscal/text.h"
+#include "fiscal/xml.h"
 #include "internal.h"
 
 namespace fiscal {
@@ -72,6 +74,22 @@ bool hasDeclaration(std::string_view xml) {
   if (xml.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
   while (i < xml.size() && (xml[i] == ' ' || xml[i] == '\r' || xml[i] == '\n' || xml[i] == '\t')) ++i;
   return xml.substr(i, 5) == "<?xml";
+}
+
+// Position of the root's end tag ("</name>", possibly with blanks) when the text ends with it
+// (blanks after it allowed); npos otherwise (an empty root tag, a comment after the root, ...).
+size_t rootEndTag(std::string_view xml, const std::string& prefix, const std::string& name) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t i = xml.size();
+  while (i > 0 && blank(xml[i - 1])) --i;
+  if (i == 0 || xml[i - 1] != '>') return std::string_view::npos;
+  --i;
+  while (i > 0 && blank(xml[i - 1])) --i;
+  const std::string qn = prefix.empty() ? name : prefix + ":" + name;
+  if (i < qn.size() + 2) return std::string_view::npos;
+  const size_t ini = i - qn.size();
+  if (xml.substr(ini, qn.size()) != qn || xml.substr(ini - 2, 2) != "</") return std::string_view::npos;
+  return ini - 2;
 }
 
 // First element (document order, iterative) whose local name is `local`, within `top` (itself included).
@@ -126,26 +144,37 @@ xmlSecKeyPtr keyFromEvp(EVP_PKEY* pkey) {
   return key;
 }
 
-// Public keys of certificates met while verifying (small; keyed by the Base64 text).
+// Public keys of the certificates met while verifying, each decoded once (keyed by the Base64
+// text). The key itself is kept, not an xmlsec key holding the certificate: duplicating that would
+// decode the certificate again on every signature checked.
 std::mutex g_pubMutex;
-std::unordered_map<std::string, xmlSecKeyPtr> g_pubKeys;
+std::unordered_map<std::string, EVP_PKEY*> g_pubKeys;
 
-// Returns a duplicate the caller owns.
+// A new xmlsec key on the certificate's public key; the caller owns it. Null when the text is no
+// certificate.
 xmlSecKeyPtr publicKeyOf(const std::string& b64cert) {
   std::lock_guard<std::mutex> lk(g_pubMutex);
   auto it = g_pubKeys.find(b64cert);
-  if (it != g_pubKeys.end()) return xmlSecKeyDuplicate(it->second);
-  std::string der = DecodeBase64(b64cert);
-  xmlSecKeyPtr key = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(der.data()),
-                                                  static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
-                                                  nullptr, nullptr, nullptr);
-  if (!key) return nullptr;
-  if (g_pubKeys.size() >= 64) {  // a handful of certificates in practice; never grow without bound
-    for (auto& [k, v] : g_pubKeys) xmlSecKeyDestroy(v);
-    g_pubKeys.clear();
+  if (it == g_pubKeys.end()) {
+    std::string der;
+    try {
+      der = DecodeBase64(b64cert);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    X509* x = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (!x) return nullptr;
+    EVP_PKEY* pkey = X509_get_pubkey(x);  // a reference of its own
+    X509_free(x);
+    if (!pkey) return nullptr;
+    if (g_pubKeys.size() >= 64) {  // a handful of certificates in practice; never grow without bound
+      for (auto& [k, v] : g_pubKeys) EVP_PKEY_free(v);
+      g_pubKeys.clear();
+    }
+    it = g_pubKeys.emplace(b64cert, pkey).first;
   }
-  g_pubKeys.emplace(b64cert, key);
-  return xmlSecKeyDuplicate(key);
+  return keyFromEvp(it->second);
 }
 
 // Schemas parsed once per file.
@@ -355,6 +384,21 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
   std::string b64 = cert_->Base64DER();
   xmlNodeAddContent(xc, X(b64));
 
+  // A signature under the root (an RPS, a batch) goes into the text as given, in front of the
+  // root's end tag: the document is not written out again, and its bytes stay as they came.
+  if (doc == root) {
+    const size_t fim = rootEndTag(ConteudoXML, S(root->ns && root->ns->prefix ? root->ns->prefix : nullptr),
+                                  S(root->name));
+    if (fim != std::string_view::npos) {
+      std::string out;
+      std::string sigXml = TFiscalXmlNode(sig).OuterXml();
+      out.reserve(ConteudoXML.size() + sigXml.size());
+      out.append(ConteudoXML.substr(0, fim));
+      out.append(sigXml);
+      out.append(ConteudoXML.substr(fim));
+      return out;
+    }
+  }
   return detail::SerializeDoc(g.d, hasDeclaration(ConteudoXML));
 }
 
@@ -393,7 +437,10 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
         if (uri[0] != '#' || it == ids.end()) { MsgErro = "Referência não encontrada: " + uri; return false; }
         target = it->second;
       }
-      // Check on a copy of the smallest subtree holding both the signed element and the signature.
+      // The smallest subtree holding both the signed element and the signature. Canonicalisation
+      // walks the whole document it works in, so a signature inside one RPS is checked on a copy of
+      // that subtree (its cost does not grow with the batch); one that covers the document (the
+      // batch's) is checked where it stands, without copying the document.
       std::set<xmlNodePtr> up;
       for (xmlNodePtr p = target; p; p = p->parent) up.insert(p);
       xmlNodePtr top = sig;
@@ -401,42 +448,44 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
       if (!top || top->type != XML_ELEMENT_NODE) top = root;
 
       DocGuard cg;
-      cg.d = xmlNewDoc(X("1.0"));
-      xmlNodePtr copy = copySubtree(g.d, top, cg.d);
-      xmlDocSetRootElement(cg.d, copy);
-      // Locate the same signature and target inside the copy, by their paths from `top`.
-      auto pathOf = [&](xmlNodePtr n) {
-        std::vector<int> path;
-        for (; n != top; n = n->parent) {
-          int i = 0;
-          for (xmlNodePtr s = n->parent->children; s != n; s = s->next) ++i;
-          path.push_back(i);
+      xmlNodePtr csig = sig;
+      if (top == root) {
+        if (!uri.empty())
+          if (xmlAttrPtr a = findAttr(target, idName)) registerId(g.d, a);
+      } else {
+        cg.d = xmlNewDoc(X("1.0"));
+        xmlNodePtr copy = copySubtree(g.d, top, cg.d);
+        xmlDocSetRootElement(cg.d, copy);
+        // Locate the same signature and target inside the copy, by their paths from `top`.
+        auto pathOf = [&](xmlNodePtr n) {
+          std::vector<int> path;
+          for (; n != top; n = n->parent) {
+            int i = 0;
+            for (xmlNodePtr s = n->parent->children; s != n; s = s->next) ++i;
+            path.push_back(i);
+          }
+          return path;
+        };
+        auto follow = [&](std::vector<int> path) {
+          xmlNodePtr n = copy;
+          for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            n = n->children;
+            for (int i = 0; i < *it; ++i) n = n->next;
+          }
+          return n;
+        };
+        csig = follow(pathOf(sig));
+        if (!uri.empty()) {
+          xmlNodePtr ctarget = follow(pathOf(target));
+          if (xmlAttrPtr a = findAttr(ctarget, idName)) registerId(cg.d, a);
         }
-        return path;
-      };
-      auto follow = [&](std::vector<int> path) {
-        xmlNodePtr n = copy;
-        for (auto it = path.rbegin(); it != path.rend(); ++it) {
-          n = n->children;
-          for (int i = 0; i < *it; ++i) n = n->next;
-        }
-        return n;
-      };
-      xmlNodePtr csig = follow(pathOf(sig));
-      if (!uri.empty()) {
-        xmlNodePtr ctarget = follow(pathOf(target));
-        if (xmlAttrPtr a = findAttr(ctarget, idName)) registerId(cg.d, a);
       }
       xmlChar* c64 = xmlNodeGetContent(cert);
       std::string b64 = S(c64);
       xmlFree(c64);
+      // The key is given to the context, so KeyInfo (outside what is signed) is not read again.
       xmlSecKeyPtr pub = publicKeyOf(b64);
       if (!pub) { MsgErro = "Certificado da assinatura inválido"; return false; }
-      // The key comes from the certificate read above; KeyInfo is outside what is signed.
-      if (xmlNodePtr ki = findElement(csig, "KeyInfo")) {
-        xmlUnlinkNode(ki);
-        xmlFreeNode(ki);
-      }
       xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
       if (!ctx) {
         xmlSecKeyDestroy(pub);

@@ -70,6 +70,41 @@ TEST_P(Signing, BatchOfRpsVerifiesIndependently) {
   EXPECT_FALSE(testkit::XmlSecVerify(dir + "/tampered.xml", Pki().caFile, &out));
   EXPECT_FALSE(ssl.VerificarAssinatura(tampered, msg));
   EXPECT_NE(msg.find("Rps_2A"), std::string::npos) << msg;
+  // So does a changed batch value (that signature covers the whole document).
+  tampered = signedXml;
+  tampered.replace(tampered.find("<NumeroLote>7<"), 14, "<NumeroLote>8<");
+  EXPECT_FALSE(ssl.VerificarAssinatura(tampered, msg));
+  EXPECT_NE(msg.find("Lote_7"), std::string::npos) << msg;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SigningOptions, TextKeptAsGivenAndSignatureBelowTheRoot) {
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  // A signature under the root goes in front of the root's end tag; the rest of the text stays byte
+  // for byte as given (quotes, empty-element tags, trailing blanks).
+  const std::string rps = std::string("<Rps xmlns='") + fiscaltest::kNs +
+                          "'><InfRps Id='R1'><Numero>1</Numero><Vazio/></InfRps></Rps>\r\n";
+  std::string s = ssl.Assinar(rps, "Rps", "InfRps");
+  const size_t fim = rps.rfind("</Rps>");
+  ASSERT_EQ(s.compare(0, fim, rps, 0, fim), 0) << s;
+  EXPECT_EQ(s.substr(s.size() - 8), "</Rps>\r\n");
+  EXPECT_EQ(s.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), fim);
+  // A signature below another element (a cancellation's Pedido) is written with the document.
+  const std::string canc = std::string("<CancelarNfseEnvio xmlns=\"") + fiscaltest::kNs +
+                           "\"><Pedido><InfPedidoCancelamento Id=\"Canc_1\"><CodigoCancelamento>1</CodigoCancelamento>"
+                           "</InfPedidoCancelamento></Pedido></CancelarNfseEnvio>";
+  std::string c = ssl.Assinar(canc, "Pedido", "InfPedidoCancelamento");
+  EXPECT_NE(c.find("</InfPedidoCancelamento><Signature "), std::string::npos) << c;
+  EXPECT_NE(c.find("</Signature></Pedido></CancelarNfseEnvio>"), std::string::npos) << c;
+  std::string dir = testkit::MakeTempDir("sign2");
+  std::string msg, out;
+  for (const auto& [nome, xml] : {std::pair{"rps.xml", s}, std::pair{"canc.xml", c}}) {
+    EXPECT_TRUE(ssl.VerificarAssinatura(xml, msg)) << nome << ": " << msg;
+    testkit::WriteFile(dir + "/" + nome, xml);
+    EXPECT_TRUE(testkit::XmlSecVerify(dir + "/" + nome, Pki().caFile, &out)) << nome << ": " << out;
+  }
   std::filesystem::remove_all(dir);
 }
 
