@@ -250,6 +250,7 @@ xmlNodePtr copySubtree(xmlDocPtr srcDoc, xmlNodePtr top, xmlDocPtr dst) {
 struct TDFeSSL::KeyCache {
   const TFiscalCertificate* cert = nullptr;
   xmlSecKeyPtr key = nullptr;
+  std::string certBase64;  // the certificate as KeyInfo carries it
   ~KeyCache() { if (key) xmlSecKeyDestroy(key); }
 };
 
@@ -322,6 +323,7 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
     if (keyCache_->key) xmlSecKeyDestroy(keyCache_->key);
     keyCache_->key = keyFromEvp(cert_->PrivateKey());
     keyCache_->cert = cert_.get();
+    keyCache_->certBase64 = cert_->Base64DER();
     if (!keyCache_->key) throw EFiscalDFeException("Erro ao preparar a chave privada do certificado");
   }
 
@@ -381,8 +383,7 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
   xmlNodePtr ki = child(sig, ns, "KeyInfo");
   xmlNodePtr xd = child(ki, ns, "X509Data");
   xmlNodePtr xc = child(xd, ns, "X509Certificate");
-  std::string b64 = cert_->Base64DER();
-  xmlNodeAddContent(xc, X(b64));
+  xmlNodeAddContent(xc, X(keyCache_->certBase64));
 
   // A signature under the root (an RPS, a batch) goes into the text as given, in front of the
   // root's end tag: the document is not written out again, and its bytes stay as they came.
