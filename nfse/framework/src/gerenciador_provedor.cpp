@@ -13,6 +13,11 @@ std::map<std::string, TCriadorProvedor>& Classes() {
   return classes;
 }
 
+std::vector<std::string>& Recusadas() {
+  static std::vector<std::string> recusadas;
+  return recusadas;
+}
+
 }  // namespace
 
 const std::vector<TFiscalNFSeProviderManager::TLinha>& TFiscalNFSeProviderManager::Tabela() {
@@ -192,10 +197,28 @@ std::string TFiscalNFSeProviderManager::NomeClasse(TnfseProvedor provedor, TVers
   return {};
 }
 
+bool TFiscalNFSeProviderManager::ClasseDaTabela(const std::string& nome) {
+  for (const auto& l : Tabela())
+    if (nome == l.Classe) return true;
+  return false;
+}
+
 bool TFiscalNFSeProviderManager::RegistrarClasse(const std::string& nome, TCriadorProvedor criador) {
+  if (!ClasseDaTabela(nome)) {
+    Recusadas().push_back(nome);
+    return false;
+  }
   Classes()[nome] = criador;
   return true;
 }
+
+std::vector<std::string> TFiscalNFSeProviderManager::ClassesRegistradas() {
+  std::vector<std::string> nomes;
+  for (const auto& [nome, criador] : Classes()) nomes.push_back(nome);
+  return nomes;
+}
+
+std::vector<std::string> TFiscalNFSeProviderManager::ClassesRecusadas() { return Recusadas(); }
 
 void TFiscalNFSeProviderManager::RemoverClasse(const std::string& nome) { Classes().erase(nome); }
 

@@ -7,14 +7,6 @@
 
 namespace nfse {
 
-namespace {
-
-std::string DeclaracaoNs(const std::string& uri, const std::string& prefixo) {
-  return " xmlns" + (prefixo.empty() ? std::string() : ":" + prefixo) + "=\"" + uri + "\"";
-}
-
-}  // namespace
-
 void TFiscalNFSeProviderProprio::AjustarPadroes() {
   TFiscalNFSeProvider::AjustarPadroes();
   FConfigGeral.Layout = loProprio;
@@ -25,90 +17,10 @@ void TFiscalNFSeProviderProprio::NaoImplementado() {
   throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
 }
 
-void TFiscalNFSeProviderProprio::MontarNameSpaces(const TDocElement& E, const std::string& nsReferencia,
-                                                  std::string& NS, std::string& Pf, std::string& PfTS) const {
-  const auto& m = FConfigMsgDados;
-  NS.clear();
-  Pf.clear();
-  PfTS.clear();
-  if (!E.xmlns.empty()) {
-    if (!m.Prefixo.empty()) {
-      NS = DeclaracaoNs(E.xmlns, m.Prefixo);
-      Pf = m.Prefixo + ":";
-    } else {
-      NS = DeclaracaoNs(E.xmlns, "");
-    }
-  }
-  if (!m.XmlRps.xmlns.empty()) {
-    if (m.XmlRps.xmlns != nsReferencia && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
-      if (!m.PrefixoTS.empty()) {
-        NS += DeclaracaoNs(m.XmlRps.xmlns, m.PrefixoTS);
-        PfTS = m.PrefixoTS + ":";
-      } else {
-        NS += DeclaracaoNs(m.XmlRps.xmlns, "");
-      }
-    } else if (!m.PrefixoTS.empty()) {
-      PfTS = m.PrefixoTS + ":";
-    }
-  }
-}
-
-bool TFiscalNFSeProviderProprio::PrepararRps(TNotaFiscal& nota, bool assinar, const std::string& PfTS,
-                                             TNFSeWebserviceResponse& R, std::string& texto) {
-  nota.GerarXML();
-  nota.XmlRps = ConverterParaUTF8(nota.XmlRps);
-  nota.XmlRps = TrocarQuebraLinha(nota.XmlRps, "");
-  if (assinar) {
-    const std::string idAttr = FConfigAssinar.IncluirURI ? FConfigGeral.Identificador : "ID";
-    try {
-      nota.XmlRps = Assinar(nota.XmlRps, PfTS + FConfigMsgDados.XmlRps.DocElemento,
-                            FConfigMsgDados.XmlRps.InfElemento, idAttr);
-    } catch (const std::exception& E) {
-      // A signing failure is a coded error like any other: nothing is sent.
-      AdicionarErro(R, Cod801, std::string(Desc801) + E.what());
-      return false;
-    }
-  }
-  GravarXmlRps(nota);
-  texto = AjustarTagRps(fiscal::RemoveXmlDeclaration(nota.XmlRps));
-  return true;
-}
-
 void TFiscalNFSeProviderProprio::MontarEmissao(TNFSeEmiteResponse& R) {
-  auto& notas = FiscalNFSe().NotasFiscais();
-  const int n = notas.Count();
-  if (n == 0) AdicionarErro(R, Cod002, Desc002);
-  if (n > R.MaxRps) AdicionarErro(R, Cod003, Desc003(R.MaxRps, n));
-  if (n < R.MinRps && R.ModoEnvio != meUnitario) AdicionarErro(R, Cod005, Desc005(R.MinRps, n));
-  if (R.Erros.Count() > 0) return;
-
-  const auto& m = FConfigMsgDados;
-  const TDocElement& E = R.ModoEnvio == meLoteSincrono ? m.LoteRpsSincrono
-                         : R.ModoEnvio == meUnitario   ? m.GerarNFSe
-                                                       : m.LoteRps;
-  std::string NS, Pf, PfTS;
-  MontarNameSpaces(E, m.LoteRps.xmlns, NS, Pf, PfTS);
-
-  const bool assinar = (FConfigAssinar.Rps && (R.ModoEnvio == meLoteAssincrono || R.ModoEnvio == meLoteSincrono ||
-                                               R.ModoEnvio == meTeste)) ||
-                       (FConfigAssinar.RpsGerarNFSe && R.ModoEnvio == meUnitario);
-  std::string lista;
-  for (auto& nota : notas) {
-    std::string texto;
-    if (!PrepararRps(nota, assinar, PfTS, R, texto)) return;
-    lista += texto;
-  }
-
+  if (!ChecarQuantidadeRps(R)) return;
   TNFSeParamsResponse params;
-  params.Xml = TrocarQuebraLinha(lista, "");
-  params.TagEnvio = E.DocElemento;
-  params.Prefixo = Pf;
-  params.Prefixo2 = PfTS;
-  params.NameSpace = NS;
-  params.NameSpace2 = m.GerarNSLoteRps ? NS : "";
-  params.IdAttr = AtributoIdLote(R.NumeroLote);
-  if (!FConfigWebServices.AtribVerLote.empty())
-    params.Versao = " " + FConfigWebServices.AtribVerLote + "=\"" + FConfigWebServices.VersaoDados + "\"";
+  if (!MontarLote(R, params)) return;
   ComporMsgEmissao(R, params);
 }
 

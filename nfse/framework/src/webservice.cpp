@@ -307,6 +307,12 @@ std::string TFiscalNFSeWebservice::ExtensaoArq(TFormatoArq f) const {
   }
 }
 
+void TFiscalNFSeWebservice::AcrescentarSegredos(const std::vector<std::string>& segredos) {
+  for (const auto& s : segredos)
+    if (!s.empty() && std::find(FPOpcoes.Segredos.begin(), FPOpcoes.Segredos.end(), s) == FPOpcoes.Segredos.end())
+      FPOpcoes.Segredos.push_back(s);
+}
+
 std::string TFiscalNFSeWebservice::MascararSegredos(std::string texto) const {
   return nfse::MascararSegredos(std::move(texto), FPOpcoes.Segredos);
 }

@@ -111,8 +111,7 @@ class TFiscalNFSeProviderTeste : public TFiscalNFSeProviderProprio {
   }
   std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& n) override { return std::make_unique<TLeitorTeste>(*this, n); }
   std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
-    return std::make_unique<TWebserviceTeste>(FiscalNFSe(), metodo, ChecarUrlServico(metodo), "POST", "text/xml",
-                                              OpcoesWebservice());
+    return CriarWebservice<TWebserviceTeste>(metodo);
   }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override {

@@ -281,3 +281,26 @@ TEST_F(ComponenteTest, SavedRpsAndBatchFilesNeverHoldTheSecrets) {
     EXPECT_NE(texto.find("s3cr&amp;tario chave-90"), std::string::npos) << f;
   }
 }
+
+TEST_F(ComponenteTest, ClientsMadeWithoutTheOptionsStillMaskTheSecrets) {
+  // An adapter that hands its client no options: the provider still gives it the secrets to mask.
+  struct SemOpcoes : TFiscalNFSeProviderTeste {
+    using TFiscalNFSeProviderTeste::TFiscalNFSeProviderTeste;
+    std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
+      return std::make_unique<TWebserviceTeste>(FiscalNFSe(), metodo, ChecarUrlServico(metodo), "POST", "text/xml",
+                                                TWebserviceOpcoes{});
+    }
+  };
+  TFiscalNFSeProviderManager::RegistrarClasse("Agili", &CriarProvedor<SemOpcoes>);
+  Municipio(kMunicipio);
+  nfse.Configuracoes().Geral().Emitente.WSSenha = "segredo-1";
+  nfse.Configuracoes().Geral().Salvar = true;
+  NovaNota("4");
+  server.SetDefaultReply(Resposta(Soap("Recepcionar", "<Protocolo>P1</Protocolo>")));
+  nfse.Emitir("12", meLoteAssincrono, false);
+  ASSERT_FALSE(server.Requests().empty());
+  EXPECT_NE(server.Requests()[0].body.find("segredo-1"), std::string::npos);
+  const std::string salvo = fiscal::testkit::ReadFile(dir + "/docs/12-env-lot.xml");
+  EXPECT_NE(salvo.find("<Senha>****</Senha>"), std::string::npos) << salvo;
+  EXPECT_EQ(salvo.find("segredo-1"), std::string::npos);
+}

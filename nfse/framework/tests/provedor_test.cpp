@@ -381,3 +381,19 @@ TEST(GerenciadorProvedorTest, AdapterLibrariesRegisterThemselves) {
   EXPECT_TRUE(TFiscalNFSeProviderManager::ClasseRegistrada("Thema"));
   EXPECT_FALSE(TFiscalNFSeProviderManager::ClasseRegistrada("Ginfes"));
 }
+
+TEST_F(ProvedorTest, CodeTablesAreDataOfTheAdapter) {
+  Municipio(kMunicipio);
+  auto& p = Adaptador();
+  bool ok;
+  EXPECT_EQ(p.SimNaoToStr(snNao), "2");
+  EXPECT_EQ(p.StrToSimNao(ok, ""), snNao);
+  EXPECT_EQ(p.ResponsavelRetencaoToStr(rtIntermediario), "2");
+  // A platform with other codes replaces a table; the converters follow.
+  p.Codigos.SimNao.Linhas = {{snSim, "S"}, {snNao, "N"}};
+  EXPECT_EQ(p.SimNaoToStr(snSim), "S");
+  EXPECT_EQ(p.StrToSimNao(ok, "n"), snNao);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(p.StrToSimNao(ok, "x"), snSim);
+  EXPECT_FALSE(ok);
+}

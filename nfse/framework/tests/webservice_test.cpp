@@ -70,7 +70,7 @@ TEST_F(WebserviceTest, Soap11SendsExactEnvelopeAndExtractsTheReplyElement) {
   server.SetDefaultReply(Resposta(200, "text/xml; charset=utf-8",
                           Envelope("<ns2:RecepcionarResponse xmlns:ns2=\"urn:t\"><return>OK</return>"
                                    "</ns2:RecepcionarResponse>")));
-  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   std::string r = ws.Recepcionar("", "<Lote>Ação</Lote>");
   EXPECT_EQ(r, "<return>OK</return>");
   auto req = server.Requests().at(0);
@@ -94,13 +94,13 @@ TEST_F(WebserviceTest, TransportBodiesAndHeaders) {
     std::string contentTypeInicio;
   };
   std::vector<Caso> casos;
-  casos.push_back({std::make_unique<TFiscalNFSeWebserviceSoap12>(owner, tmGerar, Url(), "POST", "application/soap+xml"),
+  casos.push_back({std::make_unique<TFiscalNFSeWebserviceSoap12>(owner, tmGerar, Url(), "POST", "application/soap+xml", TWebserviceOpcoes{}),
                    "<soapenv:Envelope xmlns:soapenv=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:a=\"u\">"
                    "<soapenv:Header><h/></soapenv:Header><soapenv:Body><m>é</m></soapenv:Body></soapenv:Envelope>",
                    "", "application/soap+xml;action=\"urn:x\""});
-  casos.push_back({std::make_unique<TFiscalNFSeWebserviceNoSoap>(owner, tmGerar, Url(), "POST", "application/xml"),
+  casos.push_back({std::make_unique<TFiscalNFSeWebserviceNoSoap>(owner, tmGerar, Url(), "POST", "application/xml", TWebserviceOpcoes{}),
                    "<m>é</m>", "urn:x", "application/xml"});
-  casos.push_back({std::make_unique<TFiscalNFSeWebserviceRest>(owner, tmGerar, Url(), "POST", "application/json"),
+  casos.push_back({std::make_unique<TFiscalNFSeWebserviceRest>(owner, tmGerar, Url(), "POST", "application/json", TWebserviceOpcoes{}),
                    pk::codepage::utf8ToCp1252("<m>é</m>"), "", "application/json"});
   casos.push_back({std::make_unique<TFiscalNFSeWebserviceRest2>(owner, tmGerar, Url(), "POST", "application/json", cred),
                    pk::codepage::utf8ToCp1252("{\"xml\":\"<m>é</m>\",\"usuario\":\"joao\",\"senha\":\"s3nha\"}"), "",
@@ -165,7 +165,7 @@ TEST_F(WebserviceTest, JsonWrapperAndMultipartForms) {
     using TFiscalNFSeWebserviceMulti2::TFiscalNFSeWebserviceMulti2;
     void Montar(const std::string& m) { MontarEnvelope(m, "", "", {}); }
   };
-  Multi2Aberto m2(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Multi2Aberto m2(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   m2.Prefixo = "7";
   m2.Montar("<x/>");
   const std::string b2 = "--" + m2.Boundary();
@@ -197,7 +197,7 @@ TEST_F(WebserviceTest, SoapFaultsAndEmptyReplies) {
   };
   for (const auto& c : casos) {
     server.SetDefaultReply(Resposta(c.status, "text/xml; charset=utf-8", c.corpo));
-    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
     std::string msg = MensagemDe([&] { ws.Recepcionar("", "<m/>"); });
     EXPECT_NE(msg.find(c.mensagem), std::string::npos) << msg;
   }
@@ -206,13 +206,13 @@ TEST_F(WebserviceTest, SoapFaultsAndEmptyReplies) {
   server.SetDefaultReply(Resposta(500, "text/xml",
                           "<?xml version=\"1.0\" encoding=\"utf-8\"?><Fault><faultcode>F1</faultcode>"
                           "<faultstring>quebrou</faultstring></Fault>"));
-  Soap11Aberto direto(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Soap11Aberto direto(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   std::string msg = MensagemDe([&] { direto.Recepcionar("", "<m/>"); });
   EXPECT_EQ(msg.rfind("Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + Url(), 0), 0u) << msg;
   EXPECT_NE(msg.find("F1 - quebrou"), std::string::npos);
 
   server.SetDefaultReply(Resposta(200, "text/xml", ""));
-  Soap11Aberto vazio(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Soap11Aberto vazio(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   msg = MensagemDe([&] { vazio.Recepcionar("", "<m/>"); });
   EXPECT_NE(msg.find("Erro HTTP: 200"), std::string::npos) << msg;
   EXPECT_NE(msg.find("WebService retornou um XML vazio."), std::string::npos) << msg;
@@ -231,7 +231,7 @@ TEST_F(WebserviceTest, RepliesWithADtdAreRefused) {
        {dtd + Envelope("<soap:Fault><faultcode>F</faultcode><faultstring>&a9;</faultstring></soap:Fault>"),
         dtd + Envelope("<RecepcionarResponse><return>OK</return></RecepcionarResponse>")}) {
     server.SetDefaultReply(Resposta(200, "text/xml; charset=utf-8", corpo));
-    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
     std::string msg = MensagemDe([&] { ws.Recepcionar("", "<m/>"); });
     EXPECT_NE(msg.find("documento com DTD (DOCTYPE) não é aceito"), std::string::npos) << msg.substr(0, 300);
     EXPECT_LT(msg.size(), 1000u);
@@ -260,14 +260,14 @@ TEST_F(WebserviceTest, ReplyEncodingIsNormalisedToUtf8Once) {
     EXPECT_EQ(NormalizarCodificacaoRetorno(c.corpo, c.contentType), c.esperado);
     // The same through the wire, as the client keeps it.
     server.SetDefaultReply(Resposta(200, c.contentType, c.corpo));
-    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+    Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
     ws.Recepcionar("", "<m/>");
     EXPECT_EQ(ws.Retorno, c.esperado);
   }
 }
 
 TEST_F(WebserviceTest, ReplyElementChoice) {
-  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   const std::string corpo = "<R><A><B>1</B></A><C>2</C></R>";
   EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"A", "B"}), "<B>1</B>");
   EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"R", "C"}), "<C>2</C>");
@@ -279,7 +279,7 @@ TEST_F(WebserviceTest, ReplyElementChoice) {
 }
 
 TEST_F(WebserviceTest, FileNamesAndSavedFilesWithoutCredentials) {
-  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   for (const auto& [prefixo, esperado] : std::vector<std::pair<std::string, std::string>>{
            {"123/2024-A", "1232024A"}, {"Lote (7), v.2", "Lote7v2"}, {"../../etc/x", "etcx"}, {"a\\b:c*", "abc"}}) {
     ws.Prefixo = prefixo;
@@ -308,7 +308,7 @@ TEST_F(WebserviceTest, FileNamesAndSavedFilesWithoutCredentials) {
   // Envelopes off: only the message and the extracted reply.
   std::filesystem::remove_all(dir);
   owner.Configuracoes().WebServices().Salvar = false;
-  Soap11Aberto semEnvelope(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Soap11Aberto semEnvelope(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   semEnvelope.Prefixo = "16";
   semEnvelope.Recepcionar("", "<m/>");
   EXPECT_TRUE(std::filesystem::exists(dir + "/16-env-lot.xml"));
@@ -318,7 +318,7 @@ TEST_F(WebserviceTest, FileNamesAndSavedFilesWithoutCredentials) {
 }
 
 TEST_F(WebserviceTest, UnimplementedOperationSendsNothing) {
-  TFiscalNFSeWebserviceSoap11 ws(owner, tmCancelarNFSe, Url(), "POST", "text/xml");
+  TFiscalNFSeWebserviceSoap11 ws(owner, tmCancelarNFSe, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   EXPECT_EQ(MensagemDe([&] { ws.Cancelar("", "<m/>"); }), "Serviço não implementado para este provedor.");
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_EQ(ws.BaseURL(), server.BaseUrl() + "/");
@@ -328,7 +328,7 @@ TEST_F(WebserviceTest, ExpiredCertificateStopsBeforeSending) {
   const auto& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
   owner.SSL().SetDadosPFX(pki.expiredPfx);
   owner.SSL().SetSenha(pki.password);
-  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml");
+  Soap11Aberto ws(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   std::string msg = MensagemDe([&] { ws.Recepcionar("", "<m/>"); });
   EXPECT_EQ(msg.rfind("Data de Validade do Certificado já expirou: ", 0), 0u) << msg;
   EXPECT_EQ(msg.size(), std::string("Data de Validade do Certificado já expirou: ").size() + 10);

@@ -36,10 +36,16 @@ class TFiscalNFSeProviderManager {
   };
   static const std::vector<TLinha>& Tabela();
 
-  // Makes a class known by its short name; returns true (for static registration).
+  // Makes a class known by its short name. A name the table does not hold is refused (false) and
+  // kept in ClassesRecusadas, so a misspelt registration is caught by a test instead of showing
+  // at run time as "Nenhum provedor selecionado".
   static bool RegistrarClasse(const std::string& nome, TCriadorProvedor criador);
   static void RemoverClasse(const std::string& nome);
   static bool ClasseRegistrada(const std::string& nome);
+  static std::vector<std::string> ClassesRegistradas();
+  static std::vector<std::string> ClassesRecusadas();
+  // The name appears in the table (as the class of some pair).
+  static bool ClasseDaTabela(const std::string& nome);
 };
 
 }  // namespace nfse

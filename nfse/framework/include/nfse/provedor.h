@@ -7,11 +7,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fiscal/config.h"
 #include "nfse/config_provedor.h"
 #include "nfse/nfse.h"
 #include "nfse/tipos.h"
+#include "nfse/transportes.h"
 #include "nfse/webservice.h"
 
 namespace nfse {
@@ -107,6 +110,67 @@ class IFiscalNFSeProvider {
 };
 
 using IFiscalNFSeProviderPtr = std::shared_ptr<IFiscalNFSeProvider>;
+
+// Text routines of the layouts, shared with the platform adapters.
+// The text as UTF-8 with a UTF-8 declaration, unless its first 50 characters already declare UTF-8.
+std::string ConverterParaUTF8Texto(const std::string& texto);
+// CR LF and lone CR become LF; then, unless `substituto` is LF, every LF becomes `substituto`.
+std::string TrocarQuebraLinhaTexto(const std::string& texto, const std::string& substituto);
+
+// A table of codes: the code of a value is that of the first row holding it (empty when none); the
+// value of a code is that of the last row whose code matches without regard to case, else the first
+// row's value with ok false.
+template <class E>
+struct TTabelaCodigos {
+  std::vector<std::pair<E, std::string>> Linhas;
+  std::string ToStr(E v) const {
+    for (const auto& [valor, codigo] : Linhas)
+      if (valor == v) return codigo;
+    return {};
+  }
+  E StrTo(bool& ok, const std::string& s) const {
+    ok = false;
+    E r = Linhas.empty() ? E{} : Linhas.front().first;
+    for (const auto& [valor, codigo] : Linhas)
+      if (IguaisSemCaixa(codigo, s)) {
+        r = valor;
+        ok = true;
+      }
+    return r;
+  }
+
+ private:
+  static bool IguaisSemCaixa(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+      if (x != y) return false;
+    }
+    return true;
+  }
+};
+
+// The codes of the adapter's documents. Defaults are the ABRASF codes; a platform with other codes
+// replaces a table in its AjustarPadroes (data, no converter of its own).
+struct TTabelasCodigos {
+  TTabelaCodigos<TSituacaoLoteRps> SituacaoLoteRps;
+  TTabelaCodigos<TnfseSimNao> SimNao;
+  TTabelaCodigos<TnfseRegimeEspecialTributacao> RegimeEspecialTributacao;
+  TTabelaCodigos<TnfseSituacaoTributaria> SituacaoTributaria;
+  TTabelaCodigos<TnfseResponsavelRetencao> ResponsavelRetencao;
+  TTabelaCodigos<TTipoPessoa> TipoPessoa;
+  TTabelaCodigos<TnfseExigibilidadeISS> ExigibilidadeISS;
+  TTabelaCodigos<TTipoRPS> TipoRPS;
+  TTabelaCodigos<TSituacaoTrib> SituacaoTrib;
+  TTabelaCodigos<TTributacao> Tributacao;
+  TTabelaCodigos<TTipoDeducao> TipoDeducao;
+  TTabelaCodigos<TTipoTributacaoRPS> TipoTributacaoRPS;
+  TTabelaCodigos<TnfseCondicaoPagamento> CondicaoPag;
+  // The ABRASF tables.
+  static TTabelasCodigos Padrao();
+};
 
 class TFiscalNFSeProvider : public IFiscalNFSeProvider {
  public:
@@ -233,15 +297,55 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // What a web-service client of this adapter reads of the settings (formats, credentials, secrets).
   TWebserviceOpcoes OpcoesWebservice() const;
 
+  // The codes the converters use (see TTabelasCodigos).
+  TTabelasCodigos Codigos = TTabelasCodigos::Padrao();
+
  protected:
   // ---- steps every adapter (or its layout base) supplies ----
   virtual std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) = 0;
   virtual std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& nfse) = 0;
-  // A client for the method on the platform's transport; the rule for a missing URL is
-  // ChecarUrlServico.
+  // A client for the method on the platform's transport, made with CriarWebservice.
   virtual std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) = 0;
-  // The URL of the method for the configured environment, or the missing-URL exception.
+  // The URL of the method for the environment the operation runs in, or the missing-URL exception.
   std::string ChecarUrlServico(TMetodo metodo) const;
+  // The one way to make a client: transport T for the method, with the method's URL (or the
+  // missing-URL exception) and this adapter's options: formats, credentials and the secrets every
+  // saved file masks. Extra arguments go to T's constructor after the options.
+  template <class T, class... Extra>
+  std::unique_ptr<T> CriarWebservice(TMetodo metodo, std::string mimeType = "text/xml",
+                                     std::string httpMethod = "POST", Extra&&... extra) {
+    return std::make_unique<T>(FiscalNFSe(), metodo, ChecarUrlServico(metodo), std::move(httpMethod),
+                               std::move(mimeType), OpcoesWebservice(), std::forward<Extra>(extra)...);
+  }
+
+  // ---- batch building, shared by every layout ----
+  // The count checks of an emission or substitution: X002 (none), X003 (more than MaxRps), X005
+  // (fewer than MinRps; not in unit mode unless `minimoEmUnitario`). True when none failed.
+  bool ChecarQuantidadeRps(TNFSeEmiteResponse& R, bool minimoEmUnitario = false);
+  // Namespace declarations (NS, each " xmlns[:p]=\"uri\"") and prefixes ("p:" or empty) of a message
+  // element E: E's namespace under Prefixo (or as default), then the RPS namespace under PrefixoTS
+  // (or as default) when it differs from `nsReferencia` and a prefix is in use.
+  void MontarNameSpaces(const TDocElement& E, const std::string& nsReferencia, std::string& NS, std::string& Pf,
+                        std::string& PfTS) const;
+  // One entry's RPS for a message: written by the layout's writer, declared UTF-8, without line
+  // breaks, signed when `assinar` (X801 in R and false when that fails), saved, and returned in
+  // `texto` without its declaration and with its root tag made `Rps` (PfTS prefix).
+  bool PrepararRps(TNotaFiscal& nota, bool assinar, const std::string& PfTS, TNFSeWebserviceResponse& R,
+                   std::string& texto);
+  // The message element of an emission mode (LoteRpsSincrono, GerarNFSe or LoteRps) and whether its
+  // RPS are signed (ConfigAssinar.Rps in the batch and test modes, RpsGerarNFSe in the unit mode).
+  const TDocElement& ElementoEmissao(TmodoEnvio modo) const;
+  bool AssinarRpsEmissao(TmodoEnvio modo) const;
+  // The whole batch of the component's list for R's mode into `params`: Xml (the RPS one after the
+  // other), TagEnvio, Prefixo, Prefixo2, NameSpace, NameSpace2 (when GerarNSLoteRps), IdAttr
+  // (AtributoIdLote) and Versao (AtribVerLote). The counts are the caller's (ChecarQuantidadeRps).
+  // False, with the error in R, when an RPS could not be prepared.
+  bool MontarLote(TNFSeEmiteResponse& R, TNFSeParamsResponse& params);
+  // Text routines of the batch building (an adapter may replace them).
+  virtual std::string ConverterParaUTF8(const std::string& texto) { return ConverterParaUTF8Texto(texto); }
+  virtual std::string TrocarQuebraLinha(const std::string& texto, const std::string& substituto) {
+    return TrocarQuebraLinhaTexto(texto, substituto);
+  }
 
 #define PK_NFSE_GRUPO(Op, Resp)                                              \
   virtual void Montar##Op(Resp& R) = 0;                                      \
@@ -297,10 +401,5 @@ IFiscalNFSeProviderPtr CriarProvedor(TFiscalNFSe* owner) {
   return p;
 }
 
-// Text routines of the own layouts, shared with the platform adapters.
-// The text as UTF-8 with a UTF-8 declaration, unless its first 50 characters already declare UTF-8.
-std::string ConverterParaUTF8Texto(const std::string& texto);
-// CR LF and lone CR become LF; then, unless `substituto` is LF, every LF becomes `substituto`.
-std::string TrocarQuebraLinhaTexto(const std::string& texto, const std::string& substituto);
 
 }  // namespace nfse

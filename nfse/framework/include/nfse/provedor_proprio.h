@@ -1,6 +1,7 @@
 #pragma once
 // Base of the adapters whose platforms use XML or JSON layouts of their own (and of the national
-// standard): a generic batch builder for the emission, a generic substitution request builder, the NFS-e
+// standard): the emission batch built by the common provider base (MontarLote), a generic
+// substitution request builder, the NFS-e
 // query split into five kinds, and stubs for every step a platform must supply itself. A step the
 // platform does not offer stops the operation with "Serviço não implementado para este provedor.".
 #include "nfse/provedor.h"
@@ -90,25 +91,12 @@ class TFiscalNFSeProviderProprio : public TFiscalNFSeProvider {
   virtual void ComporMsgConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
   virtual void LerRetornoConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse&) {}
 
-  // ---- text routines ----
-  virtual std::string ConverterParaUTF8(const std::string& texto) { return ConverterParaUTF8Texto(texto); }
-  virtual std::string TrocarQuebraLinha(const std::string& texto, const std::string& substituto) {
-    return TrocarQuebraLinhaTexto(texto, substituto);
-  }
   // Reads the platform's message list of a reply into a response; nothing here.
   virtual void LerListaMensagens(TNFSeWebserviceResponse&) {}
 
   // Status idle, then "Serviço não implementado para este provedor.".
   [[noreturn]] void NaoImplementado();
 
- private:
-  // Namespace declarations and prefixes of a batch or substitution (element E, reference namespace).
-  void MontarNameSpaces(const TDocElement& E, const std::string& nsReferencia, std::string& NS, std::string& Pf,
-                        std::string& PfTS) const;
-  // One entry's RPS text for a batch: written, UTF-8, no line breaks, signed when asked, saved.
-  // False (with X801 in R) when signing failed.
-  bool PrepararRps(TNotaFiscal& nota, bool assinar, const std::string& PfTS, TNFSeWebserviceResponse& R,
-                   std::string& texto);
 };
 
 }  // namespace nfse

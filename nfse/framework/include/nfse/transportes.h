@@ -1,6 +1,8 @@
 #pragma once
 // The seven ways of reaching a municipal platform. Each transport only builds the request body
-// (Envio) and its HTTP headers; every platform adapter's client derives from one of them.
+// (Envio) and its HTTP headers; every platform adapter's client derives from one of them. Adapters
+// make their clients with TFiscalNFSeProvider::CriarWebservice, which passes the adapter's options
+// (they have no default here, so a client cannot be made without them).
 // SOAP and the plain body send UTF-8; REST, the JSON wrapper and the multipart forms send CP1252.
 #include "nfse/webservice.h"
 
@@ -15,7 +17,7 @@ std::string AspasDuplas(const std::string& s);
 class TFiscalNFSeWebserviceSoap11 : public TFiscalNFSeWebservice {
  public:
   TFiscalNFSeWebserviceSoap11(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                              std::string mimeType, TWebserviceOpcoes opcoes = {});
+                              std::string mimeType, TWebserviceOpcoes opcoes);
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override;
@@ -24,7 +26,7 @@ class TFiscalNFSeWebserviceSoap11 : public TFiscalNFSeWebservice {
 class TFiscalNFSeWebserviceSoap12 : public TFiscalNFSeWebservice {
  public:
   TFiscalNFSeWebserviceSoap12(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                              std::string mimeType, TWebserviceOpcoes opcoes = {});
+                              std::string mimeType, TWebserviceOpcoes opcoes);
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override;
@@ -33,7 +35,7 @@ class TFiscalNFSeWebserviceSoap12 : public TFiscalNFSeWebservice {
 class TFiscalNFSeWebserviceNoSoap : public TFiscalNFSeWebservice {
  public:
   TFiscalNFSeWebserviceNoSoap(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                              std::string mimeType, TWebserviceOpcoes opcoes = {});
+                              std::string mimeType, TWebserviceOpcoes opcoes);
  protected:
   std::string ExtrairCorpoSoap(const std::string& aXML) override { return aXML; }
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
@@ -45,7 +47,7 @@ class TFiscalNFSeWebserviceNoSoap : public TFiscalNFSeWebservice {
 class TFiscalNFSeWebserviceRest : public TFiscalNFSeWebserviceNoSoap {
  public:
   TFiscalNFSeWebserviceRest(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                            std::string mimeType, TWebserviceOpcoes opcoes = {});
+                            std::string mimeType, TWebserviceOpcoes opcoes);
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override;
@@ -54,7 +56,7 @@ class TFiscalNFSeWebserviceRest : public TFiscalNFSeWebserviceNoSoap {
 class TFiscalNFSeWebserviceRest2 : public TFiscalNFSeWebserviceNoSoap {
  public:
   TFiscalNFSeWebserviceRest2(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                             std::string mimeType, TWebserviceOpcoes opcoes = {});
+                             std::string mimeType, TWebserviceOpcoes opcoes);
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override;
@@ -74,7 +76,7 @@ class TFiscalNFSeWebserviceMultipart : public TFiscalNFSeWebserviceNoSoap {
 class TFiscalNFSeWebserviceMulti1 : public TFiscalNFSeWebserviceMultipart {
  public:
   TFiscalNFSeWebserviceMulti1(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                              std::string mimeType, TWebserviceOpcoes opcoes = {});
+                              std::string mimeType, TWebserviceOpcoes opcoes);
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override;
@@ -83,7 +85,7 @@ class TFiscalNFSeWebserviceMulti1 : public TFiscalNFSeWebserviceMultipart {
 class TFiscalNFSeWebserviceMulti2 : public TFiscalNFSeWebserviceMultipart {
  public:
   TFiscalNFSeWebserviceMulti2(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                              std::string mimeType, TWebserviceOpcoes opcoes = {});
+                              std::string mimeType, TWebserviceOpcoes opcoes);
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override;

@@ -36,7 +36,7 @@ using TListaTextos = std::vector<std::string>;
 class TFiscalNFSeWebservice {
  public:
   TFiscalNFSeWebservice(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                        TWebserviceOpcoes opcoes = {});
+                        TWebserviceOpcoes opcoes);
   virtual ~TFiscalNFSeWebservice();
   TFiscalNFSeWebservice(const TFiscalNFSeWebservice&) = delete;
   TFiscalNFSeWebservice& operator=(const TFiscalNFSeWebservice&) = delete;
@@ -54,6 +54,8 @@ class TFiscalNFSeWebservice {
   // URL up to and including the first "/" after the scheme's "//" (whole URL when none).
   std::string BaseURL() const;
   const TWebserviceOpcoes& Opcoes() const { return FPOpcoes; }
+  // Adds secrets to mask in the saved files (the provider adds the issuer's to every client it uses).
+  void AcrescentarSegredos(const std::vector<std::string>& segredos);
 
   // The operations; the base raises "Serviço não implementado para este provedor.".
   virtual std::string Recepcionar(const std::string& ACabecalho, const std::string& AMSG);

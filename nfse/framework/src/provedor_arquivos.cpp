@@ -1,0 +1,102 @@
+// File routines of the provider base: attaching a returned NFS-e and saving RPS, NFS-e, PDF and event
+// files (with every secret masked).
+#include "nfse/provedor.h"
+
+#include "fiscal/exception.h"
+#include "fiscal/text.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/fiscal_nfse.h"
+#include "nfse/respostas.h"
+#include "pk/ini.h"
+#include "provedor_interno.h"
+
+#include <fstream>
+
+namespace nfse {
+
+using fiscal::EFiscalDFeException;
+
+namespace {
+
+// Name of a saved file in another format: every ".xml" takes the format's extension.
+std::string NomePorFormato(std::string nome, TFormatoArq f) {
+  if (f == tfaJson) fiscal::ReplaceAll(nome, ".xml", ".json");
+  if (f == tfaTxt) fiscal::ReplaceAll(nome, ".xml", ".txt");
+  return nome;
+}
+
+void GravarBytes(const std::string& arquivo, const std::string& bytes) {
+  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+  if (!out) throw EFiscalDFeException("Erro ao salvar o arquivo: " + arquivo);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw EFiscalDFeException("Erro ao salvar o arquivo: " + arquivo);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------ file routines
+
+TNotaFiscal* TFiscalNFSeProvider::AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml) {
+  if (nota) {
+    // The invoice takes the returned document: read into it, and kept as its NFS-e text.
+    nota->SetXmlNfse(xml);
+    return nota;
+  }
+  auto& lista = FAOwner->NotasFiscais();
+  lista.LoadFromString(xml, false);
+  return lista.Count() > 0 ? &lista.Last() : nullptr;
+}
+
+void TFiscalNFSeProvider::GravarXmlRps(TNotaFiscal& nota) {
+  auto& cfg = Configuracoes();
+  if (!cfg.Arquivos().Salvar) return;
+  if (nota.NomeArqRps.empty()) nota.NomeArqRps = nota.CalcularNomeArquivoCompleto("", "");
+  const TFormatoArq f = FConfigGeral.FormatoArqRecibo;
+  if (f == tfaXml) {
+    FAOwner->GravarSemSegredos(nota.NomeArqRps, fiscal::EnsureUtf8Declaration(nota.XmlRps));
+  } else {
+    nota.NomeArqRps = NomePorFormato(nota.NomeArqRps, f);
+    nota.XmlRps = fiscal::RemoveXmlDeclaration(nota.XmlRps);
+    FAOwner->GravarSemSegredos(nota.NomeArqRps, nota.XmlRps);
+  }
+}
+
+void TFiscalNFSeProvider::GravarXmlNfse(TNotaFiscal& nota) {
+  auto& cfg = Configuracoes();
+  const auto& emit = cfg.Geral().Emitente;
+  nota.NomeArq = interno::ComBarra(cfg.Arquivos().GetPathNFSe(0, emit.CNPJ, emit.DadosEmitente.InscricaoEstadual)) +
+                 fiscal::SafeFileName(FAOwner->GetNumID(&nota.NFSe())) + "-nfse.xml";
+  nota.Confirmada = true;
+  if (!cfg.Arquivos().Salvar) return;
+  const TFormatoArq f = FConfigGeral.FormatoArqNota;
+  if (f == tfaXml) {
+    FAOwner->GravarSemSegredos(nota.NomeArq, fiscal::EnsureUtf8Declaration(nota.XmlNfse()));
+  } else {
+    nota.NomeArq = NomePorFormato(nota.NomeArq, f);
+    std::string texto = fiscal::RemoveXmlDeclaration(nota.XmlNfse());
+    nota.SetXmlNfseTexto(texto);
+    FAOwner->GravarSemSegredos(nota.NomeArq, texto);
+  }
+}
+
+void TFiscalNFSeProvider::GravarPdfNfse(const std::string& nome, const std::string& bytes) {
+  auto& cfg = Configuracoes();
+  const auto& emit = cfg.Geral().Emitente;
+  GravarBytes(interno::ComBarra(cfg.Arquivos().GetPathNFSe(0, emit.CNPJ, emit.DadosEmitente.InscricaoEstadual)) +
+                  fiscal::SafeFileName(nome) + "-nfse.pdf",
+              bytes);
+}
+
+void TFiscalNFSeProvider::GravarXmlEvento(const std::string& nome, const std::string& bytes) {
+  auto& cfg = Configuracoes();
+  if (!cfg.Arquivos().Salvar) return;
+  const auto& emit = cfg.Geral().Emitente;
+  const TFormatoArq f = FConfigGeral.FormatoArqEvento;
+  std::string arquivo = NomePorFormato(
+      interno::ComBarra(cfg.Arquivos().GetPathEvento(0, emit.CNPJ, emit.DadosEmitente.InscricaoEstadual)) +
+          fiscal::SafeFileName(nome) + ".xml",
+      f);
+  GravarBytes(arquivo, MascararSegredos(f == tfaXml ? bytes : fiscal::RemoveXmlDeclaration(bytes), FAOwner->Segredos()));
+}
+
+}  // namespace nfse

@@ -1,0 +1,301 @@
+// The operation templates of the provider base: every operation runs the same fixed sequence of
+// virtual steps (prepare, compose, sign, validate, send, read the reply).
+#include "nfse/provedor.h"
+
+#include "fiscal/exception.h"
+#include "fiscal/text.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/fiscal_nfse.h"
+#include "nfse/respostas.h"
+#include "pk/ini.h"
+#include "provedor_interno.h"
+#include "fiscal/datetime.h"
+#include "nfse/chaves.h"
+#include "nfse/conversao.h"
+
+namespace nfse {
+
+using fiscal::EFiscalDFeException;
+
+// ------------------------------------------------------------------------------ the templates
+
+namespace {
+
+void LimparListas(TNFSeWebserviceResponse& R) {
+  R.Erros.Clear();
+  R.Alertas.Clear();
+  R.Resumos.Clear();
+}
+
+TMetodo MetodoEmissao(TmodoEnvio modo) {
+  switch (modo) {
+    case meLoteAssincrono: return tmRecepcionar;
+    case meLoteSincrono: return tmRecepcionarSincrono;
+    case meTeste: return tmTeste;
+    default: return tmGerar;
+  }
+}
+
+}  // namespace
+
+template <class Resp, class Chamada, class Ler>
+void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::string& prefixo, const std::string& path,
+                                         bool anunciarEnvio, Chamada chamada, Ler ler) {
+  std::unique_ptr<TFiscalNFSeWebservice> W;
+  R.Sucesso = false;
+  try {
+    if (anunciarEnvio) SetStatus(stNFSeEnvioWebService);
+    W = InstanciarWebservice(metodo);
+    W->AcrescentarSegredos(FAOwner->Segredos());  // whatever the adapter gave it, saved files stay masked
+    W->Prefixo = prefixo;
+    if (!path.empty()) W->Path = path;
+    R.ArquivoRetorno = chamada(*W, FConfigMsgDados.DadosCabecalho, R.ArquivoEnvio);
+    R.Sucesso = true;
+    R.EnvelopeEnvio = W->Envio;
+    R.EnvelopeRetorno = W->Retorno;
+  } catch (const std::exception& E) {
+    if (W) {
+      R.EnvelopeEnvio = W->Envio;
+      R.EnvelopeRetorno = W->Retorno;
+    }
+    AdicionarErro(R, "X999", std::string("Erro de Conexão: ") + E.what());
+  }
+  if (R.Sucesso) {
+    SetStatus(stNFSeAguardaProcesso);
+    ler(R);
+  }
+  SetStatus(stNFSeIdle);
+}
+
+namespace {
+// Leaves the status idle when a step raises (stubs and adapter failures); the exception goes on.
+template <class F>
+void ComStatusOcioso(TFiscalNFSe& c, F f) {
+  try {
+    f();
+  } catch (...) {
+    c.SetStatus(stNFSeIdle);
+    throw;
+  }
+}
+}  // namespace
+
+// Steps 3 to 5 of the common template; false (status idle) when a step found errors.
+#define PK_NFSE_PREPARAR(R, Op, metodo)            \
+  Montar##Op(R);                                   \
+  if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle); \
+  AssinarMsg##Op(R);                               \
+  if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle); \
+  ValidarMensagem(R, metodo);                      \
+  if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+
+void TFiscalNFSeProvider::Emite() {
+  auto& R = EmiteResponse();
+  ComStatusOcioso(*FAOwner, [&] {
+    LimparListas(R);
+    SetStatus(stNFSeRecepcao);
+    if (R.ModoEnvio == meAutomatico) R.ModoEnvio = FConfigGeral.ModoEnvio;
+    R.MinRps = FConfigGeral.NumMinRpsEnviar;
+    R.MaxRps = R.ModoEnvio == meUnitario ? FConfigGeral.NumMaxRpsGerar : FConfigGeral.NumMaxRpsEnviar;
+    const TMetodo metodo = MetodoEmissao(R.ModoEnvio);
+    PK_NFSE_PREPARAR(R, Emissao, metodo)
+    EnviarEReceber(
+        R, metodo, R.NumeroLote, "", true,
+        [&](TFiscalNFSeWebservice& W, const std::string& cab, const std::string& msg) {
+          switch (R.ModoEnvio) {
+            case meLoteAssincrono: return W.Recepcionar(cab, msg);
+            case meLoteSincrono: return W.RecepcionarSincrono(cab, msg);
+            case meTeste: return W.TesteEnvio(cab, msg);
+            default: {
+              std::string r = W.GerarNFSe(cab, msg);
+              R.HtmlRetorno = W.HtmlRetorno;
+              return r;
+            }
+          }
+        },
+        [&](TNFSeEmiteResponse& r) { LerRetornoEmissao(r); });
+  });
+}
+
+// The simple operations: status, steps, method, prefix, path and the client's operation.
+#define PK_NFSE_TEMPLATE(Nome, Resp, status, Op, metodo, prefixo, path, Operacao)                         \
+  void TFiscalNFSeProvider::Nome() {                                                                      \
+    auto& R = Resp();                                                                                     \
+    ComStatusOcioso(*FAOwner, [&] {                                                                       \
+      LimparListas(R);                                                                                    \
+      SetStatus(status);                                                                                  \
+      PK_NFSE_PREPARAR(R, Op, metodo)                                                                     \
+      EnviarEReceber(                                                                                     \
+          R, metodo, prefixo, path, true,                                                                 \
+          [&](TFiscalNFSeWebservice& W, const std::string& cab, const std::string& msg) {                 \
+            return W.Operacao(cab, msg);                                                                  \
+          },                                                                                              \
+          [&](auto& r) { LerRetorno##Op(r); });                                                           \
+    });                                                                                                   \
+  }
+
+PK_NFSE_TEMPLATE(ConsultaSituacao, ConsultaSituacaoResponse, stNFSeConsultaSituacao, ConsultaSituacao,
+                 tmConsultarSituacao, R.Protocolo, "", ConsultarSituacao)
+PK_NFSE_TEMPLATE(ConsultaLoteRps, ConsultaLoteRpsResponse, stNFSeConsulta, ConsultaLoteRps, tmConsultarLote,
+                 R.Protocolo, "", ConsultarLote)
+PK_NFSE_TEMPLATE(ConsultaNFSeporRps, ConsultaNFSeporRpsResponse, stNFSeConsulta, ConsultaNFSeporRps,
+                 tmConsultarNFSePorRps, R.NumeroRps + R.SerieRps, "", ConsultarNFSePorRps)
+PK_NFSE_TEMPLATE(CancelaNFSe, CancelaNFSeResponse, stNFSeCancelamento, Cancelamento, tmCancelarNFSe,
+                 (R.InfCancelamento->NumeroNFSe.empty() ? R.InfCancelamento->ChaveNFSe : R.InfCancelamento->NumeroNFSe),
+                 Configuracoes().Arquivos().GetPathCan(0, Configuracoes().Geral().Emitente.CNPJ,
+                                                       Configuracoes().Geral().Emitente.DadosEmitente.InscricaoEstadual),
+                 Cancelar)
+PK_NFSE_TEMPLATE(GerarToken, GerarTokenResponse, stNFSeGerarToken, Token, tmGerarToken, "", "", GerarToken)
+PK_NFSE_TEMPLATE(EnviarEvento, EnviarEventoResponse, stNFSeGerarToken, EnvioEvento, tmEnviarEvento,
+                 R.InfEvento->pedRegEvento.ID,
+                 Configuracoes().Arquivos().GetPathEvento(0, Configuracoes().Geral().Emitente.CNPJ,
+                                                          Configuracoes().Geral().Emitente.DadosEmitente.InscricaoEstadual),
+                 EnviarEvento)
+PK_NFSE_TEMPLATE(ConsultarEvento, ConsultarEventoResponse, stNFSeConsultarEvento, ConsultaEvento, tmConsultarEvento,
+                 R.ChaveNFSe, "", ConsultarEvento)
+PK_NFSE_TEMPLATE(ConsultarDFe, ConsultarDFeResponse, stNFSeConsultarDFe, ConsultaDFe, tmConsultarDFe, R.ChaveNFSe,
+                 "", ConsultarDFe)
+PK_NFSE_TEMPLATE(ConsultarParam, ConsultarParamResponse, stNFSeConsultarParam, ConsultaParam, tmConsultarParam,
+                 std::to_string(R.CodigoMunicipio) + "-" + ParamMunicToStr(R.tpParamMunic), "", ConsultarParam)
+PK_NFSE_TEMPLATE(ConsultarSeqRps, ConsultarSeqRpsResponse, stNFSeConsultarSeqRps, ConsultaSeqRps, tmConsultarSeqRps,
+                 "", "", ConsultarSeqRps)
+#undef PK_NFSE_TEMPLATE
+
+void TFiscalNFSeProvider::ConsultaNFSe() {
+  auto& R = ConsultaNFSeResponse();
+  ComStatusOcioso(*FAOwner, [&] {
+    LimparListas(R);
+    SetStatus(stNFSeConsulta);
+    MontarConsultaNFSe(R);
+    if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+    AssinarMsgConsultaNFSe(R);
+    if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+    ValidarMensagem(R, R.Metodo);
+    if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+
+    auto& inf = *R.InfConsultaNFSe;
+    std::string prefixo;
+    if (inf.DataInicial > 0 && inf.DataFinal > 0) {
+      prefixo = fiscal::FormatDateTime("yyyymmdd", inf.DataInicial) + fiscal::FormatDateTime("yyyymmdd", inf.DataFinal);
+    } else {
+      auto numero = [](const std::string& s) -> long long {
+        try {
+          size_t pos = 0;
+          long long v = std::stoll(s, &pos);
+          return pos == s.size() ? v : 0;
+        } catch (...) {
+          return 0;
+        }
+      };
+      prefixo = PreencherZeros(numero(inf.NumeroIniNFSe), 15) + PreencherZeros(numero(inf.NumeroFinNFSe), 15) +
+                PreencherZeros(inf.Pagina, 6);
+    }
+    switch (R.Metodo) {
+      case tmConsultarNFSePorFaixa: inf.tpConsulta = tcPorFaixa; break;
+      case tmConsultarNFSeServicoPrestado: inf.tpConsulta = tcServicoPrestado; break;
+      case tmConsultarNFSeServicoTomado: inf.tpConsulta = tcServicoTomado; break;
+      case tmConsultarNFSePorChave: inf.tpConsulta = tcPorChave; break;
+      default: inf.tpConsulta = tcPorNumero; break;
+    }
+    EnviarEReceber(
+        R, R.Metodo, prefixo, "", true,
+        [&](TFiscalNFSeWebservice& W, const std::string& cab, const std::string& msg) {
+          std::string r;
+          switch (R.Metodo) {
+            case tmConsultarNFSePorFaixa: r = W.ConsultarNFSePorFaixa(cab, msg); break;
+            case tmConsultarNFSeServicoPrestado: r = W.ConsultarNFSeServicoPrestado(cab, msg); break;
+            case tmConsultarNFSeServicoTomado: r = W.ConsultarNFSeServicoTomado(cab, msg); break;
+            case tmConsultarNFSePorChave: r = W.ConsultarNFSePorChave(cab, msg); break;
+            default: r = W.ConsultarNFSe(cab, msg); break;
+          }
+          R.HtmlRetorno = W.HtmlRetorno;
+          return r;
+        },
+        [&](TNFSeConsultaNFSeResponse& r) { LerRetornoConsultaNFSe(r); });
+  });
+}
+
+void TFiscalNFSeProvider::ConsultaLinkNFSe() {
+  auto& R = ConsultaLinkNFSeResponse();
+  ComStatusOcioso(*FAOwner, [&] {
+    LimparListas(R);
+    SetStatus(stNFSeConsulta);
+    MontarConsultaLinkNFSe(R);
+    if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+    AssinarMsgConsultaLinkNFSe(R);
+    if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+    ValidarMensagem(R, R.Metodo);
+    if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+    // The link query announces no sending status of its own.
+    SetStatus(stNFSeConsulta);
+    EnviarEReceber(
+        R, R.Metodo, R.Protocolo, "", false,
+        [&](TFiscalNFSeWebservice& W, const std::string& cab, const std::string& msg) {
+          return W.ConsultarLinkNFSe(cab, msg);
+        },
+        [&](TNFSeConsultaLinkNFSeResponse& r) { LerRetornoConsultaLinkNFSe(r); });
+  });
+}
+
+void TFiscalNFSeProvider::SubstituiNFSe() {
+  auto& R = SubstituiNFSeResponse();
+  ComStatusOcioso(*FAOwner, [&] {
+    LimparListas(R);
+    SetStatus(stNFSeSubstituicao);
+    {
+      // The embedded cancellation request, built and signed but neither validated nor sent.
+      TNFSeCancelaNFSeResponse C;
+      C.Clear();
+      C.InfCancelamento->NumeroNFSe = R.InfCancelamento->NumeroNFSe;
+      C.InfCancelamento->SerieNFSe = R.InfCancelamento->SerieNFSe;
+      C.InfCancelamento->CodCancelamento = R.InfCancelamento->CodCancelamento;
+      C.InfCancelamento->MotCancelamento = R.InfCancelamento->MotCancelamento;
+      C.InfCancelamento->NumeroLote = R.InfCancelamento->NumeroLote;
+      C.InfCancelamento->CodVerificacao = R.InfCancelamento->CodVerificacao;
+      // Its errors and alerts are the substitution's: the caller must see why nothing was sent.
+      auto repassar = [&] {
+        for (const auto& e : C.Erros) AdicionarEvento(R, true, e.Codigo, e.Descricao, e.Correcao);
+        for (const auto& a : C.Alertas) AdicionarEvento(R, false, a.Codigo, a.Descricao, a.Correcao);
+      };
+      MontarCancelamento(C);
+      if (C.Erros.Count() > 0) {
+        repassar();
+        return SetStatus(stNFSeIdle);
+      }
+      AssinarMsgCancelamento(C);
+      if (C.Erros.Count() > 0) {
+        repassar();
+        return SetStatus(stNFSeIdle);
+      }
+      R.PedCanc = ExtrairTagXml(C.ArquivoEnvio, "CancelarNfseEnvio", false, true);
+    }
+    PK_NFSE_PREPARAR(R, Substituicao, tmSubstituirNFSe)
+    EnviarEReceber(
+        R, tmSubstituirNFSe, R.InfCancelamento->NumeroNFSe, "", true,
+        [&](TFiscalNFSeWebservice& W, const std::string& cab, const std::string& msg) {
+          return W.SubstituirNFSe(cab, msg);
+        },
+        [&](TNFSeSubstituiNFSeResponse& r) { LerRetornoSubstituicao(r); });
+  });
+}
+
+void TFiscalNFSeProvider::GeraLote() {
+  auto& G = GerarResponse();
+  ComStatusOcioso(*FAOwner, [&] {
+    LimparListas(G);
+    SetStatus(stNFSeRecepcao);
+    if (G.ModoEnvio == meAutomatico) G.ModoEnvio = FConfigGeral.ModoEnvio;
+    G.MaxRps = G.ModoEnvio == meUnitario ? FConfigGeral.NumMaxRpsGerar : FConfigGeral.NumMaxRpsEnviar;
+    PK_NFSE_PREPARAR(G, Emissao, MetodoEmissao(G.ModoEnvio))
+    // The batch number comes from outside: keep the file name plain.
+    const std::string nome = fiscal::SafeFileName(G.NumeroLote + "-env-lot.xml");
+    const std::string pasta = interno::ComBarra(Configuracoes().Arquivos().PathSalvar);
+    G.NomeArq = nome;
+    FAOwner->GravarSemSegredos(nome, fiscal::EnsureUtf8Declaration(G.ArquivoEnvio), pasta);
+    G.NomeArq = pasta + nome;
+    SetStatus(stNFSeIdle);
+  });
+}
+#undef PK_NFSE_PREPARAR
+
+}  // namespace nfse

@@ -1,0 +1,55 @@
+#pragma once
+// Small routines the layouts' provider bases (and their adapters) use to write request messages as
+// text and to read replies.
+#include <string>
+
+#include "fiscal/xml.h"
+#include "nfse/provedor.h"
+#include "nfse/respostas.h"
+
+namespace nfse::mensagens {
+
+// "<" + prefix + name + ">" + content + "</" + prefix + name + ">"; the content is already escaped
+// (values go through fiscal::XmlEscape, fragments are markup).
+inline std::string Elemento(const std::string& prefixo, const std::string& nome, const std::string& conteudo) {
+  return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
+}
+
+// Reads R.ArquivoRetorno: an empty reply adds X201; otherwise the reply is loaded and `passos` reads
+// its root element. Any failure while loading or reading adds X999 "Erro de Conexão: " + its text.
+template <class Passos>
+void LerResposta(TNFSeWebserviceResponse& R, Passos passos) {
+  if (R.ArquivoRetorno.empty()) {
+    TFiscalNFSeProvider::AdicionarErro(R, Cod201, Desc201);
+    return;
+  }
+  try {
+    fiscal::TFiscalXmlDocument doc;
+    doc.LoadFromXml(R.ArquivoRetorno);
+    passos(doc.Root());
+  } catch (const std::exception& E) {
+    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+// The verification code also into the field of its own that some responses have (emission, batch
+// query, query by RPS, substitution).
+inline void CodigoVerificacaoProprio(TNFSeWebserviceResponse& R, const std::string& codigo) {
+  if (auto* e = dynamic_cast<TNFSeEmiteResponse*>(&R)) e->CodigoVerificacao = codigo;
+  if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = codigo;
+  if (auto* r = dynamic_cast<TNFSeConsultaNFSeporRpsResponse*>(&R)) r->CodigoVerificacao = codigo;
+  if (auto* s = dynamic_cast<TNFSeSubstituiNFSeResponse*>(&R)) s->CodigoVerificacao = codigo;
+}
+
+// A text of digits only whose value is above 0 (an RPS number the list can be searched by).
+inline bool NumeroPositivo(const std::string& s) {
+  if (s.empty() || s.size() > 18) return false;
+  bool acimaDeZero = false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    if (c != '0') acimaDeZero = true;
+  }
+  return acimaDeZero;
+}
+
+}  // namespace nfse::mensagens
