@@ -1,0 +1,109 @@
+#pragma once
+// The provider base of the platforms on the ABRASF layout version 1.00: the asynchronous RPS batch,
+// the batch situation and batch queries, the NFS-e query by RPS, the NFS-e query (by number or
+// period) and the cancellation, each as its prepare, message and reply steps; the services the
+// layout does not have stop with "Serviço não implementado para este provedor.".
+//
+// An adapter on this layout supplies its web-service client (InstanciarWebservice, through
+// CriarWebservice) and, in its AjustarPadroes after this one, the data that differ: namespaces and
+// element names (ConfigMsgDados, AtribuirNameSpace), signing switches (ConfigAssinar), schemas
+// (ConfigSchemas, AtribuirXsd), limits and switches (ConfigGeral), code tables (Codigos), the
+// writer's occurrences and formats (OcorrenciasEscrita, AjusteEscrita) and the date formats of the
+// replies (FpFormatoData...). The layout's writer and reader are made here unless it makes its own.
+#include "nfse/abrasf1/gravar_xml.h"
+#include "nfse/abrasf1/ler_xml.h"
+#include "nfse/provedor.h"
+#include "nfse/respostas.h"
+
+namespace nfse {
+
+class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProvider {
+ public:
+  using TFiscalNFSeProvider::TFiscalNFSeProvider;
+
+  void AjustarPadroes() override;
+
+  // Occurrences and format changes the layout's writer takes (see TNFSeW_ABRASFv1).
+  TOcorrenciasABRASFv1 OcorrenciasEscrita;
+  TAjusteEscrita AjusteEscrita;
+
+ protected:
+  std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) override;
+  std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& nfse) override;
+
+  void MontarEmissao(TNFSeEmiteResponse& R) override;
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override;
+
+  void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
+  void ComporMsgConsultaSituacao(TNFSeConsultaSituacaoResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
+
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
+  void ComporMsgConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
+
+  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
+  void ComporMsgConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
+
+  void MontarConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
+  void ComporMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
+
+  void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override;
+  void ComporMsgConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&, TNFSeParamsResponse&) override {}
+  void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&) override {}
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override;
+  void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override;
+
+  void MontarSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
+  void ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
+
+#define PK_NFSE_NAO_OFERECIDO(Op, Resp)                                              \
+  void Montar##Op(Resp&) override { NaoOferecido(); }                                \
+  void ComporMsg##Op(Resp&, TNFSeParamsResponse&) override { NaoOferecido(); }       \
+  void LerRetorno##Op(Resp&) override {}
+  PK_NFSE_NAO_OFERECIDO(Token, TNFSeGerarTokenResponse)
+  PK_NFSE_NAO_OFERECIDO(EnvioEvento, TNFSeEnviarEventoResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaEvento, TNFSeConsultarEventoResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaDFe, TNFSeConsultarDFeResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaParam, TNFSeConsultarParamResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaSeqRps, TNFSeConsultarSeqRpsResponse)
+#undef PK_NFSE_NAO_OFERECIDO
+
+  // Adds every message of the reply's list to Erros: the list element (list tag, else
+  // "ListaMensagemRetornoLote", else "Listamensagemretorno", else the root itself) and each of its
+  // items (item tag, else "tcMensagemRetorno") with a Mensagem; the whole list, never only its first.
+  virtual void LerListaMensagens(const fiscal::TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R,
+                                 const std::string& tagItem, const std::string& tagLista);
+  // One returned NFS-e (Nfse node, the element holding it): a summary, the response's numbers, and
+  // the document attached to the list's invoice of its RPS (else of its number, else a new one) and
+  // saved. False when the Nfse or its InfNfse is missing.
+  bool RegistrarNotaRetornada(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
+                              TNFSeWebserviceResponse& R);
+  bool RegistrarNotaConsultada(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
+                               TNFSeWebserviceResponse& R) {
+    return RegistrarNotaRetornada(nfse, comp, R);
+  }
+  void LerConfirmacaoCancelamento(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R);
+
+  // Node types of the reply dates (tcDatHor by default).
+  fiscal::TFiscalTipoCampo FpFormatoDataRecebimento = fiscal::tcDatHor;
+  fiscal::TFiscalTipoCampo FpFormatoDataEmissao = fiscal::tcDatHor;
+  fiscal::TFiscalTipoCampo FpFormatoDataHora = fiscal::tcDatHor;
+
+  // The issuer's identification as the messages carry it: Cnpj (digits) and InscricaoMunicipal
+  // (left out when empty), each with the prefix.
+  std::string IdentificacaoPrestador(const std::string& P2) const;
+  // Status idle, then "Serviço não implementado para este provedor.".
+  [[noreturn]] void NaoOferecido();
+};
+
+// The ABRASF version 1 namespace.
+inline constexpr const char* kNameSpaceABRASFv1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
+}  // namespace nfse

@@ -1,0 +1,60 @@
+#pragma once
+// The ABRASF version 2 reader: an RPS (Rps/InfDeclaracaoPrestacaoServico) or an issued NFS-e
+// (CompNfse/Nfse/InfNfse with its declaration, cancellation and substitution), into one invoice.
+// The date readers are separate so that a platform reader can change the form or the element of one
+// date; the other groups are read by the operations below, which platform readers override singly.
+#include "nfse/ler_xml.h"
+
+namespace nfse {
+
+class TNFSeR_ABRASFv2 : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Raises "Arquivo xml não carregado." for no text and "Arquivo xml vazio." for a text without an
+  // element; a text that is not well-formed raises the parser's error.
+  bool LerXml() override;
+
+  virtual fiscal::TDateTime LerDataHoraCancelamento(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerDataHora(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerDataEmissao(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerDataEmissaoRps(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerCompetencia(const fiscal::TFiscalXmlNode& no);
+  virtual void LerEnderecoPrestador(const fiscal::TFiscalXmlNode& no, const std::string& tag);
+  virtual void LerListaServicos(const fiscal::TFiscalXmlNode& no);
+  virtual void LerItensListaServicos(const fiscal::TFiscalXmlNode& lista);
+  virtual void LerServico(const fiscal::TFiscalXmlNode& no);
+  virtual void LerEnderecoTomador(const fiscal::TFiscalXmlNode& no);
+  virtual bool LerXmlNfse(const fiscal::TFiscalXmlNode& raiz);
+
+  bool LerXmlRps(const fiscal::TFiscalXmlNode& raiz);
+
+ protected:
+  void LerInfNfse(const fiscal::TFiscalXmlNode& no);
+  void LerValoresNfse(const fiscal::TFiscalXmlNode& inf);
+  void LerDeclaracaoPrestacaoServico(const fiscal::TFiscalXmlNode& inf);
+  void LerInfDeclaracaoPrestacaoServico(const fiscal::TFiscalXmlNode& no);
+  void LerRps(const fiscal::TFiscalXmlNode& declaracao);
+  void LerIdentificacaoRps(const fiscal::TFiscalXmlNode& no);
+  void LerRpsSubstituido(const fiscal::TFiscalXmlNode& no);
+  void LerValores(const fiscal::TFiscalXmlNode& servico);
+  // RetencoesFederais, ValorIssRetido, ValorLiquidoNfse and ValorTotalNotaFiscal from the others.
+  void CalcularValores();
+  void LerPrestador(const fiscal::TFiscalXmlNode& declaracao);
+  void LerPrestadorServico(const fiscal::TFiscalXmlNode& inf);
+  void LerIdentificacaoPrestador(const fiscal::TFiscalXmlNode& prestador);
+  void LerContatoPrestador(const fiscal::TFiscalXmlNode& no);
+  void LerTomador(const fiscal::TFiscalXmlNode& no);
+  void LerIdentificacaoTomador(const fiscal::TFiscalXmlNode& tomador);
+  void LerContatoTomador(const fiscal::TFiscalXmlNode& no);
+  void LerIntermediario(const fiscal::TFiscalXmlNode& declaracao);
+  void LerConstrucaoCivil(const fiscal::TFiscalXmlNode& declaracao);
+  void LerOrgaoGerador(const fiscal::TFiscalXmlNode& inf);
+  void LerNfseCancelamento(const fiscal::TFiscalXmlNode& raiz);
+  void LerPedido(const fiscal::TFiscalXmlNode& confirmacao);
+  void LerIdentificacaoNfse(const fiscal::TFiscalXmlNode& no);
+  void LerInfConfirmacaoCancelamento(const fiscal::TFiscalXmlNode& confirmacao);
+  void LerNfseSubstituicao(const fiscal::TFiscalXmlNode& raiz);
+};
+
+}  // namespace nfse

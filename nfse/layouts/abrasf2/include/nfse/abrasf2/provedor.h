@@ -1,0 +1,139 @@
+#pragma once
+// The provider base of the platforms on the ABRASF layout, versions 2.00 to 2.04: the emission in its
+// four modes (asynchronous and synchronous batch, unit, test), the batch query, the query by RPS,
+// the NFS-e queries by number range, by services provided and by services taken, the cancellation
+// and the substitution, each as its prepare, message, signing and reply steps. Every request is
+// written as text with the message prefix on the envelope elements and the types prefix inside.
+//
+// An adapter supplies its web-service client (InstanciarWebservice, through CriarWebservice) and,
+// in its AjustarPadroes after this one, the data that differ: namespaces and element names
+// (ConfigMsgDados, AtribuirNameSpace), what is signed (ConfigAssinar), schemas (ConfigSchemas),
+// versions and limits (ConfigWebServices, ConfigGeral), code tables (Codigos), the writer's
+// occurrences and formats (OcorrenciasEscrita, AjusteEscrita), the reply date formats
+// (FpFormatoData...) and, where a platform's codes mark alerts otherwise, CodigoEhAlerta/CodigoEhErro.
+#include "nfse/abrasf2/gravar_xml.h"
+#include "nfse/abrasf2/ler_xml.h"
+#include "nfse/provedor.h"
+#include "nfse/respostas.h"
+
+namespace nfse {
+
+class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProvider {
+ public:
+  using TFiscalNFSeProvider::TFiscalNFSeProvider;
+
+  void AjustarPadroes() override;
+
+  // Occurrences and format changes the layout's writer takes (see TNFSeW_ABRASFv2).
+  TOcorrenciasABRASFv2 OcorrenciasEscrita;
+  TAjusteEscrita AjusteEscrita;
+
+ protected:
+  std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) override;
+  std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& nfse) override;
+
+  void MontarEmissao(TNFSeEmiteResponse& R) override;
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override;
+
+  void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
+  void ComporMsgConsultaSituacao(TNFSeConsultaSituacaoResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
+
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
+  void ComporMsgConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
+
+  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
+  void ComporMsgConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
+
+  // The NFS-e query runs as one of its three variants (range, services provided, services taken)
+  // by InfConsultaNFSe.tpConsulta; by number it is a range query, by key or code it is X001.
+  void MontarConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
+  void ComporMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) override;
+  void AssinarMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
+  void LerRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
+
+  void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override;
+  void ComporMsgConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&, TNFSeParamsResponse&) override {}
+  void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&) override {}
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override;
+  void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override;
+
+  void MontarSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
+  void ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) override;
+  void LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
+
+#define PK_NFSE_NAO_OFERECIDO(Op, Resp)                                              \
+  void Montar##Op(Resp&) override { NaoOferecido(); }                                \
+  void ComporMsg##Op(Resp&, TNFSeParamsResponse&) override { NaoOferecido(); }       \
+  void LerRetorno##Op(Resp&) override {}
+  PK_NFSE_NAO_OFERECIDO(Token, TNFSeGerarTokenResponse)
+  PK_NFSE_NAO_OFERECIDO(EnvioEvento, TNFSeEnviarEventoResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaEvento, TNFSeConsultarEventoResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaDFe, TNFSeConsultarDFeResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaParam, TNFSeConsultarParamResponse)
+  PK_NFSE_NAO_OFERECIDO(ConsultaSeqRps, TNFSeConsultarSeqRpsResponse)
+#undef PK_NFSE_NAO_OFERECIDO
+
+  // ---- the three NFS-e query variants ----
+  virtual void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R);
+  virtual void ComporMsgConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P);
+  virtual void AssinarMsgConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R);
+  virtual void LerRetornoConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R);
+  virtual void MontarConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R);
+  virtual void ComporMsgConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P);
+  virtual void AssinarMsgConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R);
+  virtual void LerRetornoConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R);
+  virtual void MontarConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R);
+  virtual void ComporMsgConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P);
+  virtual void AssinarMsgConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R);
+  virtual void LerRetornoConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R);
+
+  // ---- reply messages ----
+  // A message (with text) whose code contains "L000" is an alert; any other with text an error.
+  virtual bool CodigoEhAlerta(const std::string& codigo, const std::string& mensagem);
+  virtual bool CodigoEhErro(const std::string& codigo, const std::string& mensagem);
+  // Reads every message of a reply node into Erros and Alertas: the list element (tagLista, else
+  // "MensagemRetorno") item by item (tagItem, or the element itself when it has none), the same for
+  // "ListaMensagemRetornoLote", and every item of "ListaMensagemAlertaRetorno" as an alert.
+  virtual void LerListaMensagens(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R,
+                                 const std::string& tagLista, const std::string& tagItem);
+
+  // One returned NFS-e (Nfse node, its CompNfse): a summary, the response's numbers, and the document
+  // attached to the list's invoice of its RPS (else of its number, else a new one) and saved. False
+  // when the InfNfse or the declaration is missing.
+  bool RegistrarNotaRetornada(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
+                              TNFSeWebserviceResponse& R);
+  bool RegistrarNotaConsultada(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
+                               TNFSeWebserviceResponse& R);
+
+  // Node types of the reply dates (tcDatHor by default).
+  fiscal::TFiscalTipoCampo FpFormatoDataRecebimento = fiscal::tcDatHor;
+  fiscal::TFiscalTipoCampo FpFormatoDataEmissao = fiscal::tcDatHor;
+  fiscal::TFiscalTipoCampo FpFormatoDataHora = fiscal::tcDatHor;
+
+  // The issuer as the messages carry it: CpfCnpj (with Cnpj or Cpf) and InscricaoMunicipal (left
+  // out when empty), with the prefix.
+  std::string IdentificacaoEmitente(const std::string& P2) const;
+  // Status idle, then "Serviço não implementado para este provedor.".
+  [[noreturn]] void NaoOferecido();
+
+ private:
+  bool RegistrarNota(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
+                     TNFSeWebserviceResponse& R, fiscal::TFiscalTipoCampo formatoData);
+  // The reply of the three query variants (with or without a ListaNfse).
+  void LerRetornoListaNFSe(TNFSeConsultaNFSeResponse& R, bool listaObrigatoria);
+  // Signs a query variant's message (X801 on failure).
+  void AssinarVariante(TNFSeConsultaNFSeResponse& R, bool assinar, const TDocElement& elemento);
+  // The filters of the services-provided and -taken queries.
+  std::string FiltrosServico(const TInfConsultaNFSe& inf, const std::string& p, const std::string& p2, bool tomado);
+};
+
+// The ABRASF version 2 namespace.
+inline constexpr const char* kNameSpaceABRASFv2 = "http://www.abrasf.org.br/nfse.xsd";
+
+}  // namespace nfse

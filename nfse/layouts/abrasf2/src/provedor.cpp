@@ -1,0 +1,177 @@
+// The ABRASF version 2 provider base: defaults, the emission in its four modes and the reply messages.
+#include "nfse/abrasf2/provedor.h"
+
+#include "fiscal/exception.h"
+#include "fiscal/text.h"
+#include "nfse/fiscal_nfse.h"
+#include "nfse/layouts_mensagens.h"
+
+namespace nfse {
+
+using fiscal::TFiscalXmlNode;
+using fiscal::XmlEscape;
+using mensagens::Elemento;
+
+void TFiscalNFSeProviderABRASFv2::AjustarPadroes() {
+  TFiscalNFSeProvider::AjustarPadroes();
+  FpFormatoDataRecebimento = FpFormatoDataEmissao = FpFormatoDataHora = fiscal::tcDatHor;
+  auto& g = FConfigGeral;
+  g.Layout = loABRASF;
+  g.ModoEnvio = meLoteSincrono;
+  g.ConsultaPorFaixa = true;
+  g.ConsultaPorFaixaPreencherNumNfseFinal = false;
+  auto& s = g.ServicosDisponibilizados;
+  s.EnviarLoteAssincrono = s.EnviarLoteSincrono = s.EnviarUnitario = s.ConsultarLote = s.ConsultarRps =
+      s.ConsultarFaixaNfse = s.ConsultarServicoPrestado = s.ConsultarServicoTomado = s.CancelarNfse =
+          s.SubstituirNfse = true;
+  AtribuirNameSpace(kNameSpaceABRASFv2);
+  FConfigWebServices.VersaoDados = "2.00";
+  FConfigWebServices.VersaoAtrib = "2.00";
+  FConfigWebServices.AtribVerLote = "versao";
+  FConfigMsgDados.XmlRps.InfElemento = "InfDeclaracaoPrestacaoServico";
+  FConfigMsgDados.XmlRps.DocElemento = "Rps";
+  FConfigMsgDados.DadosCabecalho = MontarCabecalho("");
+  FConfigMsgDados.GerarNSLoteRps = false;
+  OcorrenciasEscrita = {};
+  AjusteEscrita = {};
+}
+
+std::unique_ptr<TNFSeWClass> TFiscalNFSeProviderABRASFv2::InstanciarEscritor(TNFSe& nfse) {
+  return std::make_unique<TNFSeW_ABRASFv2>(*this, nfse);
+}
+
+std::unique_ptr<TNFSeRClass> TFiscalNFSeProviderABRASFv2::InstanciarLeitor(TNFSe& nfse) {
+  return std::make_unique<TNFSeR_ABRASFv2>(*this, nfse);
+}
+
+void TFiscalNFSeProviderABRASFv2::NaoOferecido() {
+  SetStatus(stNFSeIdle);
+  throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
+}
+
+std::string TFiscalNFSeProviderABRASFv2::IdentificacaoEmitente(const std::string& P2) const {
+  const auto& emit = FAOwner->Configuracoes().Geral().Emitente;
+  return Elemento(P2, "CpfCnpj", MontarTagCpfCnpj(emit.CNPJ, P2)) + MontarTagInscMunicipal(emit.InscMun, P2);
+}
+
+// ------------------------------------------------------------------------------ reply messages
+
+bool TFiscalNFSeProviderABRASFv2::CodigoEhAlerta(const std::string& codigo, const std::string& mensagem) {
+  return !mensagem.empty() && codigo.find("L000") != std::string::npos;
+}
+
+bool TFiscalNFSeProviderABRASFv2::CodigoEhErro(const std::string& codigo, const std::string& mensagem) {
+  return !mensagem.empty() && codigo.find("L000") == std::string::npos;
+}
+
+void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R,
+                                                    const std::string& tagLista, const std::string& tagItem) {
+  auto lerLista = [&](const TFiscalXmlNode& lista) {
+    if (!lista) return;
+    auto itens = lista.FindAllAnyNs(tagItem);
+    if (itens.empty()) itens.push_back(lista);
+    for (const auto& item : itens) {
+      const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
+      const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
+      if (mensagem.empty()) continue;
+      const std::string correcao = TNFSeRClass::Texto(item, "Correcao");
+      if (CodigoEhAlerta(codigo, mensagem))
+        AdicionarEvento(R, false, codigo, mensagem, correcao);
+      else if (CodigoEhErro(codigo, mensagem))
+        AdicionarEvento(R, true, codigo, mensagem, correcao);
+    }
+  };
+  TFiscalXmlNode lista = no.FindAnyNs(tagLista);
+  if (!lista) lista = no.FindAnyNs("MensagemRetorno");
+  lerLista(lista);
+  lerLista(no.FindAnyNs("ListaMensagemRetornoLote"));
+  if (TFiscalXmlNode alertas = no.FindAnyNs("ListaMensagemAlertaRetorno")) {
+    auto itens = alertas.FindAllAnyNs(tagItem);
+    if (itens.empty()) itens.push_back(alertas);
+    for (const auto& item : itens) {
+      const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
+      if (!mensagem.empty())
+        AdicionarEvento(R, false, TNFSeRClass::Texto(item, "Codigo"), mensagem, TNFSeRClass::Texto(item, "Correcao"));
+    }
+  }
+}
+
+// ------------------------------------------------------------------------------ emission
+
+void TFiscalNFSeProviderABRASFv2::MontarEmissao(TNFSeEmiteResponse& R) {
+  if (!ChecarQuantidadeRps(R)) return;
+  TNFSeParamsResponse P;
+  if (!MontarLote(R, P)) return;
+  ComporMsgEmissao(R, P);
+}
+
+void TFiscalNFSeProviderABRASFv2::ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
+  const std::string& p = P.Prefixo;
+  const std::string& p2 = P.Prefixo2;
+  if (R.ModoEnvio == meUnitario || R.ModoEnvio == meAutomatico) {
+    R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + ">" + P.Xml + "</" + p + P.TagEnvio + ">";
+    return;
+  }
+  std::string emitente = IdentificacaoEmitente(p2);
+  if (FConfigMsgDados.GerarPrestadorLoteRps) emitente = Elemento(p2, "Prestador", emitente);
+  const int n = FAOwner->NotasFiscais().Count();
+  R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + "><" + p + "LoteRps" + P.NameSpace2 + P.IdAttr + P.Versao +
+                   ">" + Elemento(p2, "NumeroLote", XmlEscape(R.NumeroLote)) + emitente +
+                   Elemento(p2, "QuantidadeRps", std::to_string(n)) + Elemento(p2, "ListaRps", P.Xml) + "</" + p +
+                   "LoteRps></" + p + P.TagEnvio + ">";
+}
+
+void TFiscalNFSeProviderABRASFv2::LerRetornoEmissao(TNFSeEmiteResponse& R) {
+  const bool comNotas = R.ModoEnvio == meLoteSincrono || R.ModoEnvio == meUnitario;
+  mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+    LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+    R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento).AsDateTime();
+    R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
+    if (!comNotas) return;
+    TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+    if (!lista) return AdicionarErro(R, Cod202, Desc202);
+    LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
+    auto comps = lista.FindAllAnyNs("CompNfse");
+    if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+    auto& notas = FAOwner->NotasFiscais();
+    for (const auto& comp : comps) {
+      TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+      if (!inf) return;
+      const std::string numero = TNFSeRClass::Texto(inf, "Numero");
+      const std::string codigo = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+      R.NumeroNota = numero;
+      R.CodigoVerificacao = codigo;
+      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDatHor).AsDateTime();
+      TFiscalXmlNode decl = inf.FindAnyNs("DeclaracaoPrestacaoServico");
+      if (!decl) decl = inf.FindAnyNs("Rps");
+      TFiscalXmlNode infDecl = decl.FindAnyNs("InfDeclaracaoPrestacaoServico");
+      if (!infDecl) return;
+      std::string numRps, serieRps;
+      if (TFiscalXmlNode rps = infDecl.FindAnyNs("Rps")) {
+        TFiscalXmlNode id = rps.FindAnyNs("IdentificacaoRps");
+        if (!id) return;
+        numRps = TNFSeRClass::Texto(id, "Numero");
+        serieRps = TNFSeRClass::Texto(id, "Serie");
+      }
+      auto& resumo = R.Resumos.New();
+      resumo.NumeroNota = numero;
+      resumo.CodigoVerificacao = codigo;
+      resumo.NumeroRps = numRps;
+      resumo.SerieRps = serieRps;
+      TNotaFiscal* nota = numRps.empty() ? notas.FindByNFSe(numero) : notas.FindByRps(numRps);
+      nota = AnexarXmlNfse(nota, comp.OuterXml());
+      if (nota) {
+        GravarXmlNfse(*nota);
+        resumo.NomeArq = nota->NomeArq;
+      }
+    }
+  });
+  // Success is a reply without errors that brings what the mode expects: the NFS-e of the synchronous
+  // and unit modes, the protocol of the asynchronous batch.
+  bool esperado = true;
+  if (comNotas) esperado = !R.NumeroNota.empty();
+  if (R.ModoEnvio == meLoteAssincrono) esperado = !R.Protocolo.empty();
+  R.Sucesso = R.Erros.Count() == 0 && esperado;
+}
+
+}  // namespace nfse
