@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include "pdftext.h"
+#include "pk/data/dataset.h"
 #include "pk/ini.h"
 #include "reports/UGrafico.h"
 #include "reports/URelatorio.h"
@@ -251,3 +252,31 @@ TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
   EXPECT_EQ(Open<TFrmGrafico>("naoexec"), nullptr);
   EXPECT_EQ(boxes.lastText(), "A query principal não foi executada.");
 }
+
+// Every demo definition the installation brings runs on the demo data: reports' statements open, and
+// charts draw from theirs (without filters: the values file is empty).
+TEST_F(Dialogs, EveryShippedDefinitionRuns) {
+  moreOrders();
+  const QStringList definitions = QDir(PK_SOURCE_DIR "/modules/reports/demo").entryList({"*.zqd"});
+  ASSERT_GE(definitions.size(), 6);
+  for (const QString& file : definitions) {
+    const QString name = QFileInfo(file).completeBaseName();
+    const reportfiles::TReportDefinition def(prog + "/Reports/" + file);
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_GE(def.DataSetCount(), 1);
+    if (def.Info().Tipo == "G") {
+      auto* p = new TFrmGraficoPreview(nullptr, module, name);
+      ASSERT_TRUE(p->FormCreate()) << boxes.lastText().toStdString();
+      EXPECT_FALSE(p->Points(0).isEmpty());
+      EXPECT_TRUE(p->Series()[0].Serie);
+      p->close();
+    } else {
+      pk::data::DataSet ds(database());
+      ds.setSql(def.DataSet(1).SQL);
+      EXPECT_NO_THROW(ds.open());
+      EXPECT_FALSE(ds.isEmpty());
+      EXPECT_TRUE(QFile::exists(prog + "/Reports/" + name + ".fr3"));
+    }
+  }
+}
+
