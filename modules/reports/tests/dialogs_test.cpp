@@ -96,6 +96,81 @@ TEST_F(Dialogs, RowsByKindAndTheCompanyPreset) {
             "O campo \"Empresa\" é obrigatório.");
 }
 
+TEST_F(Dialogs, EveryFilterKindReachesTheLauncher) {
+  ASSERT_TRUE(QFile::copy(PK_ARGV_STUB, prog + "/printjob"));
+  const QByteArray choices = QByteArray("Balcão;B\r\nEntrega;E\r\nsem valor\r\n").toHex().toUpper();
+  write("Reports/tipos.zqd",
+        "[INFORMACOES]\r\nTipo=F\r\nDescricaoRel=Tipos\r\n[DATASETS]\r\nCount=1\r\n[FILTERS]\r\nCount=6\r\n"
+        "[FILTER001]\r\nName=Qtd\r\nDescription=Quantidade\r\nDataType=Inteiro\r\nRanged=1\r\n"
+        "[FILTER002]\r\nName=Valor\r\nDescription=Valor\r\nDataType=Decimal\r\n"
+        "[FILTER003]\r\nName=Hora\r\nDescription=Hora\r\nDataType=Hora\r\n"
+        "[FILTER004]\r\nName=Tipo\r\nDescription=Tipo\r\nDataType=String\r\nList=" + choices + "\r\n"
+        "[FILTER005]\r\nName=Nome\r\nDescription=Nome\r\nDataType=String\r\n"
+        "[FILTER006]\r\nName=Cliente\r\nDescription=Cliente\r\nDataType=String\r\n"
+        "Lookup SQL=SELECT CD_CLI, NM_CLI FROM CLIENTES WHERE NM_CLI STARTING WITH :Nome ORDER BY NM_CLI\r\n"
+        "Lookup Visualização=NM_CLI\r\nLookup Chave=CD_CLI\r\n");
+  auto* d = Open<TFrmRelatorio>("tipos");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  QApplication::setActiveWindow(d);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), d->FirstField(0));  // the first input once the dialog shows
+  auto edit = [d](int i, bool end = false) { return qobject_cast<QLineEdit*>(end ? d->LastField(i) : d->FirstField(i)); };
+  EXPECT_EQ(edit(0)->objectName(), "IntStart1");
+  EXPECT_EQ(edit(0, true)->objectName(), "IntEnd1");
+  EXPECT_EQ(d->LastField(1), nullptr);  // a decimal is not ranged unless the definition says so
+  // Digits only; a decimal takes its separator, typed "." or ",".
+  QTest::keyClicks(edit(0, true), "1a0");
+  EXPECT_EQ(edit(0, true)->text(), "10");
+  QTest::keyClicks(edit(1), "12.5");
+  EXPECT_EQ(edit(1)->text(), "12,5");
+  QTest::keyClicks(edit(2), "0830");
+  QTest::keyClicks(edit(2, true), "1800");
+  // A choice list that is not required starts on an empty choice; lines without ";" are no choice.
+  QComboBox* tipo = Combo(d, 3);
+  EXPECT_EQ(tipo->count(), 3);
+  EXPECT_EQ(tipo->itemText(0), "");
+  tipo->setCurrentIndex(2);
+  QTest::keyClicks(edit(4), "com");
+  EXPECT_EQ(edit(4)->text(), "COM");  // typed in capitals
+  // The lookup reads its rows with the other filter's value when it is entered.
+  QComboBox* cliente = Combo(d, 5);
+  cliente->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(cliente->count(), 1);
+  EXPECT_EQ(cliente->itemText(0), "COMÉRCIO BOA VISTA LTDA");
+  cliente->setCurrentIndex(0);
+  // Esc empties a lookup that shows a value, and only then closes the dialog.
+  QTest::keyClick(cliente, Qt::Key_Escape);
+  EXPECT_EQ(cliente->currentIndex(), -1);
+  EXPECT_TRUE(d->isVisible());
+  cliente->setCurrentIndex(0);
+
+  d->Button1->click();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  const pk::IniFile values((prog + "/Reports/tipos.rfv").toStdString());
+  struct Expect {
+    const char *section, *ini, *fin, *shown;
+  };
+  const Expect want[] = {{"FILTER001", "0", "10", ""},          // only the end: the start counts as 0
+                         {"FILTER002", "12,5", "", ""},
+                         {"FILTER003", "08:30", "", ""},        // a time is never ranged in the launcher
+                         {"FILTER004", "E", "", "Entrega"},
+                         {"FILTER005", "COM", "", "COM"},
+                         {"FILTER006", "2", "", "COMÉRCIO BOA VISTA LTDA"}};
+  for (const Expect& e : want) {
+    EXPECT_EQ(values.readString(e.section, "ValorIni"), e.ini) << e.section;
+    EXPECT_EQ(values.readString(e.section, "ValorFin"), e.fin) << e.section;
+    EXPECT_EQ(values.readString(e.section, "StringValue"), e.shown) << e.section;
+    EXPECT_EQ(values.readString(e.section, "Used"), "1") << e.section;
+  }
+  // An input emptied after a run no longer filters the next one.
+  edit(1)->clear();
+  d->Button1->click();
+  EXPECT_EQ(pk::IniFile((prog + "/Reports/tipos.rfv").toStdString()).readString("FILTER002", "ValorIni"), "");
+  QTest::keyClick(d->Button2, Qt::Key_Space);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {
   moreOrders();
   ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/printjob", prog + "/printjob"));
