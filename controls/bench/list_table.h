@@ -16,10 +16,10 @@ struct ListTable {
   QTemporaryDir dir;
   pk::data::ConnectionParams params;
   QSqlDatabase db;
-  explicit ListTable(int rows) {
+  explicit ListTable(int rows, const QString& connection = QStringLiteral("bench")) {
     params.database = dir.filePath("BENCH.FDB");
     pk::data::createDatabase(params);
-    db = pk::data::openConnection(params, "bench");
+    db = pk::data::openConnection(params, connection);
     pk::data::exec(db, "CREATE TABLE LIST_T (ID INTEGER NOT NULL PRIMARY KEY, NM_CLI VARCHAR(60), "
                        "NR_CPF VARCHAR(14), VL_LIM DOUBLE PRECISION, DT_CAD DATE, TF_DEL CHAR(1))");
     db.transaction();

@@ -2,9 +2,15 @@
 
 #include "shared/SQLParse.h"
 
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <atomic>
 
 namespace vx {
 
@@ -105,7 +111,7 @@ void TPkDataSet::SetKeyFields(const QStringList& keys) {
 void TPkDataSet::OnNotice(const DataSetNotice& n) {
   switch (n.kind) {
     case DataSetNotice::Reset:
-      FCount = -1;
+      ForgetCount();
       FLastRecNo = -1;  // new content: the current record is news even at the same number
       RebuildFields();
       emit LayoutChanged();
@@ -195,25 +201,94 @@ TDataSetState TPkDataSet::State() const {
   }
 }
 
+TPkDataSet::CountStatement TPkDataSet::CountStatementOf() const {
+  std::string text = FDs->sql().toStdString();
+  SQLParse::SetSQLOrder(text, std::string());  // counted without sorting
+  QStringList names;
+  CountStatement statement;
+  statement.sql = QStringLiteral("SELECT COUNT(*) FROM (%1)")
+                      .arg(pk::data::toPositional(QString::fromStdString(text), &names));
+  for (const QString& n : names) statement.values << FDs->param(n);
+  return statement;
+}
+
+namespace {
+
+// Runs a count statement, -1 when it cannot run apart from its data set.
+int runCount(QSqlDatabase db, const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db);
+  if (!q.prepare(sql)) return -1;
+  for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+  if (!q.exec() || !q.next()) return -1;
+  return q.value(0).toInt();
+}
+
+// The same on a connection of the worker's own, made like the data set's (a connection is never
+// shared between threads).
+int countApart(const QString& sourceConnection, const QString& sql, const QVariantList& values) {
+  static std::atomic<int> serial{0};
+  const QString name = QStringLiteral("VXCount_%1").arg(++serial);
+  int n = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(sourceConnection, name);
+    if (db.open()) n = runCount(db, sql, values);
+  }
+  QSqlDatabase::removeDatabase(name);
+  return n;
+}
+
+}  // namespace
+
 int TPkDataSet::RecordCount() {
   if (!Active()) return 0;
   if (!FDs->canFetchMore()) return FDs->fetchedCount();
   if (FCount >= 0) return FCount;
-  // Rows are still to be read: the server counts them (without sorting) instead.
-  std::string text = FDs->sql().toStdString();
-  SQLParse::SetSQLOrder(text, std::string());
-  QStringList names;
-  const QString positional = pk::data::toPositional(QString::fromStdString(text), &names);
-  QSqlQuery q(FDs->database());
-  bool ok = q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(positional));
-  for (int i = 0; ok && i < names.size(); ++i) q.bindValue(i, FDs->param(names[i]));
-  if (ok && q.exec() && q.next()) {
-    FCount = q.value(0).toInt();
-  } else {
-    // A statement that cannot be counted apart is counted by reading it.
-    FCount = guarded([&] { return FDs->recordCount(); });
-  }
+  // Rows are still to be read: the server counts them instead.
+  const CountStatement s = CountStatementOf();
+  FCount = runCount(FDs->database(), s.sql, s.values);
+  // A statement that cannot be counted apart is counted by reading it.
+  if (FCount < 0) FCount = guarded([&] { return FDs->recordCount(); });
   return FCount;
+}
+
+void TPkDataSet::CountRecords(QObject* receiver, std::function<void(int)> done) {
+  if (!Active() || !FDs->canFetchMore() || FCount >= 0) {
+    done(RecordCount());
+    return;
+  }
+  QPointer<QObject> guard(receiver);
+  if (FCounting) {
+    FNextCount = [this, guard, done] {
+      if (guard) CountRecords(guard, done);
+    };
+    return;
+  }
+  const CountStatement s = CountStatementOf();
+  FCounting = true;
+  auto promise = std::make_shared<QPromise<int>>();
+  QFuture<int> counted = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start(
+      [promise, source = FDs->database().connectionName(), sql = s.sql, values = s.values] {
+        promise->addResult(countApart(source, sql, values));
+        promise->finish();
+      });
+  counted.then(this, [this, guard, done, epoch = FCountEpoch](int n) {
+    FCounting = false;
+    if (epoch == FCountEpoch && Active()) {
+      if (n >= 0) FCount = n;
+      if (guard) done(RecordCount());
+    }
+    if (auto next = std::move(FNextCount)) {
+      FNextCount = nullptr;
+      next();
+    }
+  });
+}
+
+void TPkDataSet::ForgetCount() {
+  FCount = -1;
+  ++FCountEpoch;
 }
 
 int TPkDataSet::RecNo() const {
@@ -364,7 +439,7 @@ void TPkDataSet::Post() {
     throw;
   }
   FModified = false;
-  FCount = -1;
+  ForgetCount();
   emit DataChanged();
 }
 
@@ -404,7 +479,7 @@ void TPkDataSet::Delete() {
     }
     throw;
   }
-  FCount = -1;
+  ForgetCount();
 }
 
 void TPkDataSet::Filtro(const TGridFilter& filter) {

@@ -9,6 +9,8 @@
 #include "pk/db/testdb.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
 #include <QSqlQuery>
 
 using namespace vx;
@@ -105,6 +107,53 @@ TEST_F(PkDataSetTest, CountsOnTheServerAndLooksUpKeysWithBoundValues) {
   EXPECT_EQ(ds.RecordCount(), 0);
   EXPECT_EQ(ds.RecNo(), 0);
   EXPECT_THROW(ds.OpenWithKeys({"ID = ID OR 1"}, {1}), DataSetError);
+}
+
+// A window that must not wait gets a count the server has to make later, made on a connection of
+// its own; a count of records that changed meanwhile, or for a receiver that is gone, never arrives.
+TEST_F(PkDataSetTest, CountsInTheBackgroundForCallersThatMustNotWait) {
+  TPkDataSet ds(database(), "PD_T", "SELECT * FROM PD_T WHERE ID > :MIN ORDER BY NM DESC");
+  ds.SetParam("MIN", 100);
+  ds.Open();
+  const int read = ds.Model()->rowCount();
+  QObject receiver;
+  QList<int> got;
+  const auto record = [&got](int n) { got << n; };
+  ds.CountRecords(&receiver, record);
+  EXPECT_TRUE(got.isEmpty());  // the caller went on at once
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 10000));
+  EXPECT_EQ(got, QList<int>{200});
+  EXPECT_EQ(ds.Model()->rowCount(), read);  // nothing more was read
+  ds.CountRecords(&receiver, record);       // known now: given at once
+  EXPECT_EQ(got, QList<int>({200, 200}));
+
+  // Asked again for new records while the first count runs: only the new records' count comes.
+  got.clear();
+  ds.Close();
+  ds.SetParam("MIN", 50);
+  ds.Open();
+  ds.CountRecords(&receiver, record);
+  ds.Close();
+  ds.SetParam("MIN", 0);
+  ds.Open();
+  ds.CountRecords(&receiver, record);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 10000));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(got, QList<int>{300});
+
+  // A receiver gone before the count is made gets nothing.
+  got.clear();
+  ds.Close();
+  ds.SetParam("MIN", 10);
+  ds.Open();
+  auto gone = std::make_unique<QObject>();
+  ds.CountRecords(gone.get(), record);
+  gone.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(got.isEmpty());
+  EXPECT_EQ(ds.RecordCount(), 290);
 }
 
 TEST_F(PkDataSetTest, FieldDescriptionsAndNoticesSurviveReopening) {

@@ -74,6 +74,10 @@ class TDataSetIntf : public QObject {
   virtual TDataSetState State() const = 0;
   // Every record of the open data set (0 when closed); may count on the server.
   virtual int RecordCount() = 0;
+  // RecordCount for a caller that must not wait for it (a window about to paint): `done` gets the
+  // count, at once or later on this thread, and never once `receiver` is gone or the records
+  // changed meanwhile (the caller asks again for the new records).
+  virtual void CountRecords(QObject* receiver, std::function<void(int)> done) { done(RecordCount()); }
   virtual bool IsEmpty() { return !Active() || RecordCount() == 0; }
   // The current record, from 1; 0 when there is none.
   virtual int RecNo() const = 0;

@@ -9,7 +9,8 @@
 // Writing is immediate (unless CachedUpdates is set): Post and Delete apply the cached change to the database at once (one
 // transaction); a failed apply leaves the database and the data set as they were before, with the
 // edit still open so nothing typed is lost. RecordCount counts on the server while rows are still
-// to be read, so it never reads the whole result. Bookmarks are the key values of a row (the row
+// to be read, so it never reads the whole result; CountRecords has that count made by a worker
+// with a connection of its own, so a window paints its first rows without waiting for it. Bookmarks are the key values of a row (the row
 // index when the data set has no key). The field descriptions (TFieldInfo) belong to the adapter
 // and survive re-opening the query; labels and required/read-only flags are passed on to the
 // data-set layer, which words its own errors with them.
@@ -57,6 +58,7 @@ class TPkDataSet : public TDataSetIntf {
   void Close() override;
   TDataSetState State() const override;
   int RecordCount() override;
+  void CountRecords(QObject* receiver, std::function<void(int)> done) override;
   bool IsEmpty() override { return !Active() || FDs->isEmpty(); }
   int RecNo() const override;
   void SetRecNo(int recNo) override;
@@ -89,6 +91,12 @@ class TPkDataSet : public TDataSetIntf {
   void PushFields();
   void Apply();
   void FetchUpTo(int rows) const;
+  void ForgetCount();
+  struct CountStatement {
+    QString sql;
+    QVariantList values;
+  };
+  CountStatement CountStatementOf() const;
 
   std::unique_ptr<pk::data::DataSet> FOwned;
   pk::data::DataSet* FDs = nullptr;
@@ -98,6 +106,9 @@ class TPkDataSet : public TDataSetIntf {
   TDataSetState FLastState = TDataSetState::dsInactive;
   int FLastRecNo = 0;
   int FCount = -1;  // the server's count of the open result; -1: not counted yet
+  int FCountEpoch = 0;  // changes with the records, so a count made meanwhile is dropped
+  bool FCounting = false;  // a worker is counting (one at a time per data set)
+  std::function<void()> FNextCount;  // the newest count asked for while one was running
   bool FModified = false;
 };
 

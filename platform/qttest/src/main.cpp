@@ -2,6 +2,7 @@
 #include "pk/qttest.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -35,5 +36,7 @@ int main(int argc, char** argv) {
     UnexpectedBoxes fallback;
     result = RUN_ALL_TESTS();
   }
+  // Work the tests left to the thread pool (counts, searches) ends before the process does.
+  QThreadPool::globalInstance()->waitForDone();
   return result;
 }

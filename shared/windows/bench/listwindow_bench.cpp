@@ -1,7 +1,9 @@
-// A list window over 100,000 rows: creation to first paint, and scrolling, without reading every row.
+// A list window over 100,000 and 1,000,000 rows: creation to first paint (which must not grow with
+// the table), to the row count shown, and scrolling, without reading every row.
 // The table has the index a name-ordered list needs, as the schema gives the list tables;
 // BENCH_NO_INDEX=1 leaves it out: the server then sorts all rows before the first one arrives,
-// which dominates the opening time.
+// which dominates the opening time. The tables are filled once per size (a minute or so for the
+// larger one).
 #include "shared/UViz_Master.h"
 
 #include "list_table.h"
@@ -11,15 +13,17 @@
 
 #include <QDir>
 #include <QScrollBar>
+#include <QTest>
+#include <QThreadPool>
+
+#include <map>
 
 namespace {
-
-constexpr int Rows = 100000;
 
 struct Env : benchfix::ListTable {
   std::unique_ptr<vx::TModuleInterface> registry;
   vx::TModuleInstance* module = nullptr;
-  Env() : ListTable(Rows) {
+  explicit Env(int rows) : ListTable(rows, QStringLiteral("bench%1").arg(rows)) {
     if (!qEnvironmentVariableIsSet("BENCH_NO_INDEX")) pk::data::exec(db, "CREATE INDEX IX_LIST_T_NOME ON LIST_T (NM_CLI, ID)");
     const QString cwd = QDir::currentPath();
     registry = std::make_unique<vx::TModuleInterface>(dir.path());
@@ -36,16 +40,19 @@ struct Env : benchfix::ListTable {
   }
 };
 
-Env& env() {
-  static Env e;
-  return e;
+// One table per size, filled once for the whole run.
+Env& env(int rows) {
+  static std::map<int, std::unique_ptr<Env>> tables;
+  auto& e = tables[rows];
+  if (!e) e = std::make_unique<Env>(rows);
+  return *e;
 }
 
 class TFrmViz_Bench : public shared::TFrmViz_Master {
  public:
-  TFrmViz_Bench()
-      : TFrmViz_Master(nullptr, env().module, {}, shared::vtFilter, shared::ktFieldProviderFlag),
-        ds(env().db, "LIST_T") {
+  explicit TFrmViz_Bench(Env& env)
+      : TFrmViz_Master(nullptr, env.module, {}, shared::vtFilter, shared::ktFieldProviderFlag),
+        ds(env.db, "LIST_T") {
     ds.Filtro({{}, {}, "", "", {}, {}, false, false});
     ds.Open();  // learns the fields; a list in filter mode opens with its first search
     ds.Close();
@@ -63,27 +70,47 @@ class TFrmViz_Bench : public shared::TFrmViz_Master {
 };
 
 void BM_ListWindowOpenToFirstPaint(benchmark::State& state) {
-  env();
+  Env& e = env(int(state.range(0)));
   int fetched = 0;
   for (auto _ : state) {
-    auto* w = shared::CreateForm<TFrmViz_Bench>();
+    auto* w = shared::CreateForm<TFrmViz_Bench>(e);
     w->Locate("");  // the list as it opens: every row, ordered by name
     w->grab();      // first full paint
     fetched = w->DBGrd->model()->rowCount();
     state.PauseTiming();
     delete w;
+    QThreadPool::globalInstance()->waitForDone();  // the count it asked for, before the next round
     state.ResumeTiming();
   }
-  state.counters["rows"] = Rows;
+  state.counters["rows"] = double(state.range(0));
   state.counters["rows_fetched"] = fetched;
 }
-BENCHMARK(BM_ListWindowOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListWindowOpenToFirstPaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Until the row count is shown: the first paint plus the server's count, made meanwhile.
+void BM_ListWindowOpenToCountShown(benchmark::State& state) {
+  Env& e = env(int(state.range(0)));
+  QString shown;
+  for (auto _ : state) {
+    auto* w = shared::CreateForm<TFrmViz_Bench>(e);
+    w->Locate("");
+    w->grab();
+    QTest::qWaitFor([w] { return !w->LbRegCount->text().isEmpty(); }, 60000);
+    shown = w->LbRegCount->text();
+    state.PauseTiming();
+    delete w;
+    state.ResumeTiming();
+  }
+  state.SetLabel(shown.toStdString());
+}
+BENCHMARK(BM_ListWindowOpenToCountShown)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ListWindowScrollTenPages(benchmark::State& state) {
-  env();
-  auto* w = shared::CreateForm<TFrmViz_Bench>();
+  Env& e = env(int(state.range(0)));
+  auto* w = shared::CreateForm<TFrmViz_Bench>(e);
   w->Locate("");
   w->grab();
+  QThreadPool::globalInstance()->waitForDone();
   for (auto _ : state) {
     QScrollBar* bar = w->DBGrd->verticalScrollBar();
     for (int i = 0; i < 10; ++i) {
@@ -95,13 +122,14 @@ void BM_ListWindowScrollTenPages(benchmark::State& state) {
   state.counters["rows_fetched"] = w->DBGrd->model()->rowCount();
   delete w;
 }
-BENCHMARK(BM_ListWindowScrollTenPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListWindowScrollTenPages)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Where the opening time goes: the server's sort for the first rows, and the row count.
+// Where the opening time goes: the server's sort for the first rows, and the row count (made by a
+// worker since the first paint stopped waiting for it).
 void BM_QueryFirstRowsOrderedByName(benchmark::State& state) {
-  env();
+  Env& e = env(int(state.range(0)));
   for (auto _ : state) {
-    QSqlQuery q(env().db);
+    QSqlQuery q(e.db);
     // The statement the list's first search runs.
     q.prepare("SELECT * FROM LIST_T WHERE NM_CLI LIKE ? AND COALESCE(TF_DEL, 'N') = 'N' ORDER BY NM_CLI, ID");
     q.addBindValue(QStringLiteral("%"));
@@ -109,12 +137,12 @@ void BM_QueryFirstRowsOrderedByName(benchmark::State& state) {
     for (int i = 0; i < 256 && q.next(); ++i) benchmark::DoNotOptimize(q.value(0));
   }
 }
-BENCHMARK(BM_QueryFirstRowsOrderedByName)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QueryFirstRowsOrderedByName)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CountRows(benchmark::State& state) {
-  env();
+  Env& e = env(int(state.range(0)));
   for (auto _ : state) {
-    QSqlQuery q(env().db);
+    QSqlQuery q(e.db);
     // The count the list's row label asks for while rows are still to be read.
     q.prepare("SELECT COUNT(*) FROM (SELECT * FROM LIST_T WHERE NM_CLI LIKE ? AND COALESCE(TF_DEL, 'N') = 'N')");
     q.addBindValue(QStringLiteral("%"));
@@ -123,7 +151,7 @@ void BM_CountRows(benchmark::State& state) {
     benchmark::DoNotOptimize(q.value(0));
   }
 }
-BENCHMARK(BM_CountRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CountRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -345,12 +345,24 @@ int TFrmGrid_Master::GetPrimaryKey() {
 
 void TFrmGrid_Master::GetRecordCount() {
   if (!FLabelCount) return;
-  FLabelCount->setText(QStringLiteral("Nenhum registro"));
-  if (FMainDS && FMainDS->Active()) {
-    FRecordCount = FMainDS->RecordCount();
-    if (FRecordCount == 1) FLabelCount->setText(QStringLiteral("1 Registro"));
-    else if (FRecordCount > 1) FLabelCount->setText(QStringLiteral("%1 Registros").arg(FRecordCount));
+  if (!FMainDS || !FMainDS->Active()) {
+    ShowRecordCount(QStringLiteral("Nenhum registro"));
+    return;
   }
+  // The first rows are painted before a large result is counted: its count comes when made.
+  FLabelCount->clear();
+  vx::TDataSetIntf* counted = FMainDS;
+  counted->CountRecords(this, [this, counted](int n) {
+    if (counted != FMainDS) return;
+    FRecordCount = n;
+    ShowRecordCount(n == 0   ? QStringLiteral("Nenhum registro")
+                    : n == 1 ? QStringLiteral("1 Registro")
+                             : QStringLiteral("%1 Registros").arg(n));
+  });
+}
+
+void TFrmGrid_Master::ShowRecordCount(const QString& text) {
+  FLabelCount->setText(text);
   FLabelCount->adjustSize();
   FLabelCount->move(width() - FLabelCount->width() - 8, FLabelCount->y());
 }

@@ -146,6 +146,26 @@ class ListTest : public pk::db::TestDatabase {
 
 }  // namespace
 
+// A list longer than its first packet paints those rows without waiting for the server to count
+// the whole result; the count shows when made.
+TEST_F(ListTest, ALongListIsPaintedBeforeItIsCounted) {
+  QSqlQuery q(database());
+  q.prepare("INSERT INTO CLI_T (ID, NM_CLI, TF_DEL) VALUES (?, ?, 'N')");
+  for (int i = 100; i < 300; ++i) {
+    q.addBindValue(i);
+    q.addBindValue(QStringLiteral("CLIENTE %1").arg(i));
+    ASSERT_TRUE(q.exec());
+  }
+  auto* list = Open();
+  ASSERT_TRUE(list) << env->lastText().toStdString();
+  EXPECT_GT(list->DBGrd->model()->rowCount(), 0);
+  EXPECT_LT(list->DBGrd->model()->rowCount(), 202);
+  EXPECT_EQ(list->LbRegCount->text(), "");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !list->LbRegCount->text().isEmpty(); }, 10000));
+  EXPECT_EQ(list->LbRegCount->text(), "202 Registros");
+  EXPECT_EQ(list->RecordCountShown(), 202);
+}
+
 TEST_F(ListTest, InsertThroughTheRecordWindow) {
   auto* list = Open();
   ASSERT_TRUE(list) << env->lastText().toStdString();

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <exception>
+#include <ostream>
 
 class QWidget;
 
@@ -77,3 +78,6 @@ class MessageBoxRecorder : public QObject {
 };
 
 }  // namespace pk::qttest
+
+// Failures print texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -52,6 +52,7 @@ class TFrmGrid_Master : public TFrmBase {
   void AddParam(const QString& name, const QVariant& value);
   void AddPrimaryKeyField(const QString& name);
   int GetPrimaryKey();
+  // Shows the records' count ("N Registros"); a count the server has to make shows when made.
   void GetRecordCount();
   bool ShowDeleted() const { return FShowDeleted; }
   void SetShowDeleted(bool v) { FShowDeleted = v; }
@@ -103,6 +104,7 @@ class TFrmGrid_Master : public TFrmBase {
   bool EdtPesquisaKeyPress(QLineEdit* box, QKeyEvent* e, QString& text);
   bool SearchIsPlaceholder() const { return EdtPesquisa->font().italic(); }
   void ShowRange(bool dates, bool numbers);
+  void ShowRecordCount(const QString& text);
 
   int FGridTop = 40;
   vx::TDataSetIntf* FMainDS = nullptr;
