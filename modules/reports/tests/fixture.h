@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -28,8 +29,12 @@ class ReportsTest : public pk::db::TestDatabase {
     pk::db::TestDatabase::SetUp();
     prog = folder() + "/prog";
     QDir().mkpath(prog + "/Reports");
+    // The demo definitions (as built into the program folder) and their templates; other parts'
+    // definitions stay out, so the tree is the demo's own.
     const QDir dist(QStringLiteral(PK_DIST_DIR "/Reports"));
-    for (const QString& f : dist.entryList(QDir::Files)) QFile::copy(dist.filePath(f), prog + "/Reports/" + f);
+    for (const QString& def : QDir(QStringLiteral(PK_SOURCE_DIR "/modules/reports/demo")).entryList({"*.zqd"}))
+      for (const QString& f : dist.entryList({QFileInfo(def).completeBaseName() + ".*"}, QDir::Files))
+        QFile::copy(dist.filePath(f), prog + "/Reports/" + f);
     pk::dataconn::saveConnection(prog, params().host, params().database, params().user, params().password, {});
     const QString cwd = QDir::currentPath();
     registry = std::make_unique<vx::TModuleInterface>(prog);
