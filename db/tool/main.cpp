@@ -1,10 +1,14 @@
 // pkdbtool: creates the system's database from the built-in scripts.
 //   pkdbtool demo <program folder>       demo database and Config.ini beside the programs (embedded)
 //   pkdbtool create <database file> [--host <host>] [--user <user>] [--empty]
+//   pkdbtool system-password <program folder>   reads a password from the standard input and turns
+//                                               on the system account with it (Config.ini keeps its
+//                                               salted hash, never the password)
 // The server password is read from the environment variable ISC_PASSWORD (never from the command
 // line, where other users could see it).
 #include "pk/db/admin.h"
 #include "pk/ini.h"
+#include "pk/password.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +23,7 @@ int usage() {
   std::fprintf(stderr,
                "uso: pkdbtool demo <pasta do programa>\n"
                "     pkdbtool create <arquivo do banco> [--host <servidor>] [--user <usuário>] [--empty]\n"
+               "     pkdbtool system-password <pasta do programa>   (a senha vem da entrada padrão)\n"
                "     (a senha do servidor vem da variável ISC_PASSWORD)\n");
   return 2;
 }
@@ -53,6 +58,23 @@ int demo(const QString& folder) {
   return 0;
 }
 
+// The login compares passwords in capitals, so the hash is of the password in capitals.
+int systemPassword(const QString& folder) {
+  char line[512] = {};
+  if (!std::fgets(line, sizeof line, stdin)) return usage();
+  const QString password = QString::fromLocal8Bit(line).trimmed().toUpper();
+  if (password.size() < 4) {
+    std::fprintf(stderr, "A senha deve conter no mínimo 4 digitos.\n");
+    return 1;
+  }
+  const std::string ini = pk::findFileNoCase(QFile::encodeName(QDir(folder).absolutePath()).toStdString(), "Config.ini");
+  pk::IniFile cfg(ini);
+  cfg.writeString("LOGIN", "SystemAccountPassword", pk::password::hashPassword(password.toStdString()));
+  cfg.save(0600);
+  std::printf("Conta do sistema ativada em %s\n", ini.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +83,7 @@ int main(int argc, char** argv) {
   if (args.isEmpty()) return usage();
   try {
     if (args[0] == QLatin1String("demo") && args.size() == 2) return demo(args[1]);
+    if (args[0] == QLatin1String("system-password") && args.size() == 2) return systemPassword(args[1]);
     if (args[0] == QLatin1String("create") && args.size() >= 2) {
       pk::data::ConnectionParams p;
       p.database = args[1];

@@ -1,161 +1,159 @@
-// The main window's login against USUARIOS of a real database.
-#include "pelrukos/host.h"
-#include "pk/dataconn/DMConnection.h"
-#include "pk/db/admin.h"
-#include "pk/db/testdb.h"
-#include "pk/password.h"
-#include "pk/qttest.h"
-#include "pk/scramble.h"
-#include "vx/User.h"
+// Login, the forced password change, the failure limit, the system account and the company choice,
+// through the host on a real database.
+#include "fixture.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QLineEdit>
-#include <QMainWindow>
+#include "../src/SearchBudget.h"
+
+#include <QCryptographicHash>
 #include <QMenuBar>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTest>
 
-#include <memory>
+using namespace desktest;
 
 namespace {
 
-class Login : public pk::db::TestDatabase {
- protected:
-  Login() : TestDatabase(true) {}
+class Login : public DeskTest {};
 
-  // A program folder with the built modules and a Config.ini whose [DATABASE] section ends with
-  // `passwordLines` (the test database's own login when empty); then the host starts on it.
-  std::unique_ptr<vx::TModuleInterface> startHost(const QString& passwordLines = {}) {
-    QDir().mkpath(folder() + "/prog/Packages");
-    for (const QFileInfo& f : QDir(PK_DIST_DIR "/Packages").entryInfoList(QDir::Files))
-      QFile::link(f.absoluteFilePath(), folder() + "/prog/Packages/" + f.fileName());
-    const QString login =
-        passwordLines.isEmpty()
-            ? QStringLiteral("User=%1\nPassword=%2\n")
-                  .arg(params().user,
-                       QString::fromStdString(pk::scramble::encryptPass(params().password.toStdString())))
-            : passwordLines;
-    QFile cfg(folder() + "/prog/Config.ini");
-    if (!cfg.open(QIODevice::WriteOnly)) return nullptr;
-    cfg.write((QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=TEST.FDB\n").arg(folder()) + login).toUtf8());
-    cfg.close();
-    pelrukos::StartOptions options;
-    options.programFolder = folder() + "/prog";
-    options.screenHeight = 768;
-    return pelrukos::StartUp(options);
-  }
-};
-
-QDialog* loginBox() {
-  for (int i = 0; i < 100; ++i) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Login") return d;
-    QTest::qWait(10);
-  }
-  return nullptr;
-}
-
-// Types a login into the box and accepts it; returns the text of the "Erro no Login" box that
-// refuses it (empty when none).
-QString typeLogin(const QString& name, const QString& password) {
-  QDialog* box = loginBox();
-  if (!box) return QStringLiteral("no login box");
-  const auto edits = box->findChildren<QLineEdit*>();
-  if (edits.size() != 2) return QStringLiteral("the login box has %1 edits").arg(edits.size());
-  edits[0]->setText(name);
-  edits[1]->setText(password);
-  pk::qttest::MessageBoxRecorder boxes;
-  box->accept();
-  for (const auto& b : boxes.boxes())
-    if (b.caption == "Erro no Login") return b.text;
-  return {};
-}
+const char* kInvalid = "Usuário ou senha inválida.";
+const char* kLimit =
+    "Você excedeu o limite de erros no login. O sistema será fechado para garantir a segurança dos dados.";
 
 }  // namespace
 
-TEST_F(Login, DemoUserLogsInAndSeesTheModules) {
-  pk::db::addDemoUser(database());
-  auto reg = startHost();
-  ASSERT_NE(reg, nullptr);
-  auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
-  ASSERT_NE(main, nullptr);
-
-  // A wrong password is refused and the box comes back.
-  EXPECT_FALSE(typeLogin("demo", "wrong").isEmpty());
+TEST_F(Login, FourFailuresCloseTheSystem) {
+  makeFolder();  // no system account password: "QUILT" is no account at all
+  addUser(900, "ALT", "CERTA", "S");
+  pk::qttest::MessageBoxRecorder boxes;
+  Driver driver;
+  driver.add("FrmLogin", [](QDialog* d) { pk::qttest::saveShot(d, "deskframe-login.png"); });
+  driver.login("QUILT", "QUALQUER");
+  driver.login("ALT", "ERRADA");  // a forced change lets no wrong password in
+  driver.login("DEMO", "");       // nor an empty one
+  driver.login("DEMO", "X");
+  startHost();
+  EXPECT_TRUE(driver.done());
+  EXPECT_EQ(boxes.texts(), QStringList({kInvalid, kInvalid, kInvalid, kLimit}));
+  EXPECT_EQ(boxes.last().caption, "Erro no Login");
+  EXPECT_EQ(boxes.last().icon, QMessageBox::Critical);
+  // The main window is never shown and the system ends.
+  EXPECT_EQ(mainWindow(), nullptr);
   EXPECT_EQ(reg->User(), nullptr);
+}
 
-  const auto demo = pk::db::demoUser();
-  EXPECT_EQ(typeLogin(demo.name.toLower(), demo.password.toLower()), "");  // typed in any case
+TEST_F(Login, NewPasswordAndTheSystemAccountsCompanyChoice) {
+  makeFolder("SEGREDO");
+  exec("INSERT INTO EMITENTE (CD_EMP, NM_RAZ, NM_FNT) VALUES (2, 'SEGUNDA EMPRESA & CIA', 'SEGUNDA')");
+  addUser(901, "NOVO", "", "S");  // never had a password: chooses one
+  pk::qttest::MessageBoxRecorder boxes;
+  Driver driver;
+  driver.login("novo", "");
+  driver.newPassword("ABC", "ABC");
+  driver.newPassword("ABCD", "ABCE");
+  driver.newPassword("ABCD", "ABCD");
+  startHost();
+  ASSERT_TRUE(driver.done());
+  EXPECT_EQ(boxes.texts(),
+            QStringList({"Você deve alterar sua senha antes de entrar no sistema.",
+                         "A senha deve conter no mínimo 4 digitos.", "A senha não confere.",
+                         "A senha foi alterado com sucesso."}));
+  ASSERT_NE(mainWindow(), nullptr);
   ASSERT_NE(reg->User(), nullptr);
+  EXPECT_EQ(reg->User()->Id(), 901);
+  EXPECT_EQ(reg->User()->Name(), "CARLOS TÉCNICO");
+  EXPECT_EQ(value("SELECT TF_ALT_SNH FROM USUARIOS WHERE CD_USU = 901").toString().trimmed(), "N");
+  EXPECT_TRUE(pk::password::verifyPassword("ABCD", value("SELECT NM_SNH FROM USUARIOS WHERE CD_USU = 901").toString().toStdString()));
+  // Bound to company 1: no dialog.
+  EXPECT_EQ(reg->ParamByName("CodEmpresa")->Value.toInt(), 1);
+
+  // Logout, then the system account: no company of its own, so it chooses the second one.
+  boxes.clear();
+  driver.login("QUILT", "SEGREDO");
+  driver.add("FrmSelEmpresa", [](QDialog* d) {
+    QWidget* grid = d->findChild<QWidget*>("VXDBGrid1");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  QMetaObject::invokeMethod(mainWindow()->findChild<QLabel*>("LbUser"), [this] {
+    QTest::mouseClick(mainWindow()->findChild<QLabel*>("LbUser"), Qt::LeftButton);
+  }, Qt::QueuedConnection);
+  ASSERT_TRUE(waitFor([&] { return driver.done() && reg->User() && reg->User()->SystemAccount(); }));
+  EXPECT_EQ(boxes.texts(), QStringList({"Você tem certeza que deseja efetuar o logout?"}));
   EXPECT_TRUE(reg->User()->SuperUser());
-  EXPECT_TRUE(reg->Started());
-  QStringList menus;
-  for (QAction* a : qobject_cast<QMainWindow*>(main)->menuBar()->actions()) menus << a->text();
-  EXPECT_TRUE(menus.contains("Cadastros"));
-  EXPECT_TRUE(menus.contains("Movimento"));
-  pk::qttest::saveShot(main, "deskframe-after-login.png");
-
-  // The connection is the connection data module's, local (embedded) and described by Config.ini.
-  ASSERT_NE(pk::dataconn::DMConnection, nullptr);
-  EXPECT_EQ(reg->DBConnection().connectionName(), pk::dataconn::DMConnection->FDConnection1.ConnectionName());
-  EXPECT_TRUE(reg->DBLocal());
-  EXPECT_EQ(pk::dataconn::DMConnection->FDConnection1.Params.database, folder() + "/TEST.FDB");
-
-  reg->SetDBConnection(QSqlDatabase());
-  main->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  delete pk::dataconn::DMConnection;
-  EXPECT_EQ(pk::dataconn::DMConnection, nullptr);
+  EXPECT_EQ(reg->User()->Id(), -1);
+  EXPECT_EQ(reg->Company()->Id, 2);
+  EXPECT_EQ(reg->CountParams(), 1);  // "CodEmpresa" once
+  EXPECT_EQ(reg->ParamByName("CodEmpresa")->Value.toInt(), 2);
+  ASSERT_TRUE(waitFor([&] { return mainWindow()->isVisible(); }));
+  EXPECT_EQ(mainWindow()->findChild<QLabel*>("LbEmpresa")->text(), "SEGUNDA EMPRESA & CIA");
+  // The new user's layout went back to the database at the logout.
+  EXPECT_TRUE(value("SELECT BB_WIN_CNF FROM USUARIOS_DIREITOS WHERE CD_USU = 901").toString().contains("[TFrmPrincipal]"));
 }
 
-TEST_F(Login, UnreadableDatabasePasswordIsShownToTheUser) {
-  auto reg = startHost(QStringLiteral("Password=not hex\n"));
-  ASSERT_NE(reg, nullptr);
-  auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
-  ASSERT_NE(main, nullptr);
-  const QString shown = typeLogin("demo", "demo");
-  EXPECT_TRUE(shown.contains("Config.ini")) << shown.toStdString();
-  EXPECT_TRUE(shown.contains("Password")) << shown.toStdString();
-  EXPECT_EQ(reg->User(), nullptr);
-  EXPECT_EQ(pk::dataconn::DMConnection, nullptr);
+TEST_F(Login, ModuleRightsComeOnlyFromACheckedTable) {
+  // A rights table granting "custbook" Read and one more right of its own.
+  pk::data::DataSet mods;
+  std::vector<pk::data::Field> fields(7);
+  const char* names[] = {"System", "Name", "Read", "New", "Edit", "Delete", "Others"};
+  for (int i = 0; i < 7; ++i) {
+    fields[size_t(i)].name = names[i];
+    fields[size_t(i)].type = i < 2 || i == 6 ? QMetaType::QString : QMetaType::Bool;
+  }
+  mods.createTable(fields);
+  for (const char* system : {"OS", "XX"}) {
+    mods.append();
+    mods.setValue("System", system);
+    mods.setValue("Name", system == QLatin1String("OS") ? "custbook" : "jobcards");
+    mods.setValue("Read", true);
+    mods.setValue("New", false);
+    mods.setValue("Edit", false);
+    mods.setValue("Delete", false);
+    mods.setValue("Others", "Exportar\r\n");
+    mods.post();
+  }
+  const QByteArray blob = mods.saveToBytes();
+  const QString check = QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Md5).toHex().toUpper()).left(25);
+  addUser(902, "COMUM", "SENHA", "N", 1, QByteArray(8, '\0'), blob, check);
+  QByteArray tampered = blob;
+  tampered[tampered.size() - 3] = tampered[tampered.size() - 3] ^ 1;
+  addUser(903, "MEXIDO", "SENHA", "N", 1, QByteArray(8, '\0'), tampered, check);
+  makeFolder();
 
-  main->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-TEST_F(Login, OldScrambledPasswordIsAcceptedOnceAndReplacedByItsHash) {
-  // A user of an older database: name and password both in the shifted form.
-  auto shifted = [](const char* s) {
-    const std::string b = pk::scramble::shift(s);
-    return QString::fromLatin1(b.data(), qsizetype(b.size()));
+  auto menus = [this] {
+    QStringList out;
+    for (QAction* top : mainWindow()->menuBar()->actions())
+      if (top->menu())
+        for (QAction* a : top->menu()->actions())
+          if (!a->isSeparator()) out << top->text() + "/" + a->text();
+    return out;
   };
-  QSqlQuery q(database());
-  q.prepare("INSERT INTO USUARIOS (CD_USU, NM_USU, NM_SNH, TF_ALT_SNH, CD_EMP, CD_FNC, TF_DEL) "
-            "VALUES (900, ?, ?, 'N', 1, 1, 'N')");
-  q.addBindValue(shifted("ANTIGO"));
-  q.addBindValue(shifted("SEGREDO"));
-  ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+  pk::qttest::MessageBoxRecorder boxes;
+  Driver driver;
+  driver.login("COMUM", "SENHA");
+  startHost();
+  ASSERT_NE(mainWindow(), nullptr);
+  EXPECT_FALSE(reg->User()->SuperUser());
+  EXPECT_TRUE(reg->User()->HasRight("custbook", "Exportar"));
+  EXPECT_FALSE(reg->User()->HasRight("jobcards", "Read"));  // another sub-system's row
+  EXPECT_TRUE(menus().contains("Cadastros/Cadastro de Clientes..."));
+  EXPECT_FALSE(menus().contains("Movimento/Ordens de Serviço..."));
 
-  auto reg = startHost();
-  ASSERT_NE(reg, nullptr);
-  auto* main = qobject_cast<QWidget*>(reg->GetMainModule()->deskframe());
-  ASSERT_NE(main, nullptr);
-  EXPECT_EQ(typeLogin("antigo", "segredo"), "");
-  ASSERT_NE(reg->User(), nullptr);
-  EXPECT_EQ(reg->User()->Id(), 900);
+  stopHost();
+  Driver again;
+  again.login("MEXIDO", "SENHA");
+  startHost();
+  ASSERT_NE(mainWindow(), nullptr);
+  EXPECT_EQ(reg->User()->CountRights(), 0);
+  EXPECT_EQ(menus(), QStringList({"Arquivo/Logout...", "Arquivo/Sair...", "Janela/Barra de Ferramentas...",
+                                  "Janela/Fechar Todas Janelas...", "Janela/Cascata...", "Janela/Horizontal...",
+                                  "Janela/Vertical...", "Janela/Organizar...", "Janela/Minimizar Todas...",
+                                  "Janela/Restaurar Todas...", "Ajuda/Tópicos de Ajuda...", "Ajuda/Sobre..."}));
+}
 
-  QSqlQuery check(database());
-  ASSERT_TRUE(check.exec("SELECT NM_SNH FROM USUARIOS WHERE CD_USU = 900") && check.next());
-  const std::string stored = check.value(0).toString().toStdString();
-  EXPECT_TRUE(pk::password::isHash(stored));
-  EXPECT_TRUE(pk::password::verifyPassword("SEGREDO", stored));
-
-  reg->SetDBConnection(QSqlDatabase());
-  main->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  delete pk::dataconn::DMConnection;
+TEST(SearchBudget, RowsPerGroup) {
+  // Three groups shown; the second and third leave 3 + 2 rows to the first (4 + 5 = 9 >= 6).
+  EXPECT_EQ(deskframe::RowBudgets({6, 1, 2, 9, 3}, 3), std::vector<int>({9, 1, 2, 0, 0}));
+  EXPECT_EQ(deskframe::RowBudgets({6, 1, 2, 9, 3}, 2), std::vector<int>({7, 1, 0, 0, 0}));
+  EXPECT_EQ(deskframe::RowBudgets({13}, 3), std::vector<int>({12}));
+  EXPECT_EQ(deskframe::RowBudgets({10, 10}, 3), std::vector<int>({6, 6}));
+  EXPECT_EQ(deskframe::RowBudgets({}, 3), std::vector<int>());
 }

@@ -31,12 +31,23 @@ QString folderWithout(QTemporaryDir& dir, const QStringList& missing) {
   return dir.path();
 }
 
+// The built program folder over a database that is not there: the main module runs, reports that
+// it cannot connect and ends (its own tests log in on a real database).
+QString folderWithoutDatabase(QTemporaryDir& dir) {
+  const QString folder = folderWithout(dir, {});
+  QFile cfg(dir.filePath("Config.ini"));
+  if (cfg.open(QIODevice::WriteOnly)) cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=NONE.FDB\n").arg(folder).toUtf8());
+  return folder;
+}
+
 }  // namespace
 
-TEST(Host, StartsWithTheNineModulesAndOpensTheMainWindow) {
+TEST(Host, StartsWithTheNineModulesAndRunsTheMainModule) {
   QStringList warnings;
+  QTemporaryDir dir;
+  pk::qttest::MessageBoxRecorder boxes;
   StartOptions options;
-  options.programFolder = PK_DIST_DIR;
+  options.programFolder = folderWithoutDatabase(dir);
   options.screenHeight = 768;
   options.warn = [&](const QString& w) { warnings << w; };
   auto reg = StartUp(options);
@@ -60,13 +71,10 @@ TEST(Host, StartsWithTheNineModulesAndOpensTheMainWindow) {
   EXPECT_EQ(reg->BuildVersion(), BuildNumberFor(QDate::currentDate()));
   EXPECT_EQ(reg->ProcByName("CreateBorderComp")->Name, "CreateBorderComp");
 
-  QWidget* main = reg->GetMainModule()->deskframe();
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-  EXPECT_EQ(main->windowTitle(), "Pelruk - OS");
-  EXPECT_TRUE(main->property("VXControlBorder").toBool());
-  QTest::qWait(50);  // the login box opens over it
-  pk::qttest::saveShot(main, "host-first-window.png");
+  // The main window's creation ran and stopped at the database.
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().caption, "Erro Fatal");
+  EXPECT_EQ(reg->GetMainModule()->deskframe(), nullptr);
   closeAll();
   EXPECT_FALSE(reg->GetMainModule()->Running());
 }
@@ -119,14 +127,16 @@ TEST(Host, ScreenCheckBuildNumberAndBorderProcedure) {
 
 TEST(Host, SmallScreenWarnsOnceAndStillStarts) {
   QStringList warnings;
+  QTemporaryDir dir;
+  pk::qttest::MessageBoxRecorder boxes;
   StartOptions options;
-  options.programFolder = PK_DIST_DIR;
+  options.programFolder = folderWithoutDatabase(dir);
   options.screenHeight = 600;
   options.warn = [&](const QString& w) { warnings << w; };
   auto reg = StartUp(options);
   ASSERT_EQ(warnings.size(), 1);
   EXPECT_TRUE(warnings[0].startsWith("É necessário um monitor com resolução de 1024x768 ou superior"));
-  EXPECT_TRUE(reg->GetMainModule()->Running());
+  EXPECT_EQ(boxes.count(), 1);  // the main module ran: its database message
   closeAll();
 }
 

@@ -2,7 +2,7 @@
 #include "standin/standin.h"
 
 VX_MODULE_EXPORT vx::TModuleObject* CreateModule() {
-  // The search definition (custbook.sqm) comes with the full module; no search until then.
+  // Searchable through custbook.sqm beside the library.
   return new vx::TModule(
       [](vx::TModuleInstance* module) -> QWidget* {
         auto* w = new standin::ListWindow(
@@ -14,5 +14,5 @@ VX_MODULE_EXPORT vx::TModuleObject* CreateModule() {
         return w;
       },
       QStringLiteral("Clientes"), QStringLiteral("Cadastro de Clientes"), QStringLiteral("Cadastros"), 0,
-      QStringLiteral("1.0"), QStringLiteral("ICO32_Clientes"), QStringLiteral("Read;New;Edit;Delete;"), false, false);
+      QStringLiteral("1.0"), QStringLiteral("ICO32_Clientes"), QStringLiteral("Read;New;Edit;Delete;"), false, true);
 }

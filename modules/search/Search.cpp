@@ -1,20 +1,11 @@
-// Search result window; the full window with the search engine's results replaces it later.
-#include "standin/standin.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+// The search result window module: opened by the main window's search bar when it has more results
+// than it shows. No category and no description: no menu entry, never a search result itself.
+#include "USearchResult.h"
 
 VX_MODULE_EXPORT vx::TModuleObject* CreateModule() {
   return new vx::TModule(
       [](vx::TModuleInstance* module) -> QWidget* {
-        auto* w = new QWidget;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowTitle(QStringLiteral("Resultado da Pesquisa"));
-        auto* layout = new QVBoxLayout(w);
-        layout->addWidget(new QLabel(QStringLiteral("Nenhum resultado."), w));
-        w->resize(480, 320);
-        w->show();
-        return w;
+        return shared::CreateForm<searchwin::TFrmSearchResult>(nullptr, module, module->ModuleInfo());
       },
       QStringLiteral("Search"), QString(), QString(), 0, QStringLiteral("1.0"), QString(), QString(), false, false);
 }

@@ -1,0 +1,155 @@
+// The main window over the demo database: menus, tool bar, window bar, logout check, search bar
+// and the search result window.
+#include "fixture.h"
+
+#include <QAbstractItemView>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace desktest;
+
+namespace {
+
+class MainWindow : public DeskTest {
+ protected:
+  // The demo user (super user) logged in, with a tool-bar list; the window 1000 x 700.
+  void loginDemo() {
+    exec("UPDATE USUARIOS_DIREITOS SET BB_BTN_LST = ?", {QString("-\r\ncustbook\r\n-\r\njobcards\r\nnaoexiste")});
+    makeFolder();
+    Driver driver;
+    driver.login("DEMO", "PELRUK1");
+    startHost();
+    ASSERT_NE(mainWindow(), nullptr);
+    mainWindow()->showNormal();
+    mainWindow()->resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+  }
+  QLineEdit* box() const { return mainWindow()->findChild<QLineEdit*>("EdtPesquisa"); }
+  QLabel* bottomLine() const { return mainWindow()->findChild<QLabel*>("LbPesq"); }
+  // Types into the search box and waits until the search has ended.
+  QString search(const QString& text) {
+    box()->setFocus();
+    QTest::mouseClick(box(), Qt::LeftButton);
+    box()->selectAll();
+    QTest::keyClicks(box(), text);
+    const int before = reg->SearchID();
+    if (!waitFor([&] { return reg->SearchID() > before && !reg->Searching(); })) return "search did not end";
+    QTest::qWait(50);
+    return bottomLine()->text();
+  }
+  // The rows the result panel shows: "<Lb1> | <Lb2>".
+  QStringList rows() const {
+    QStringList out;
+    for (QFrame* f : mainWindow()->findChild<QFrame*>("PnPesquisa")->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+      if (f->isVisible() && f->objectName().startsWith("PnSearch"))
+        out << f->findChild<QLabel*>("Lb1")->text() + " | " + f->findChild<QLabel*>("Lb2")->text();
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, MenusToolBarWindowBarAndLogoutCheck) {
+  loginDemo();
+  QMainWindow* w = mainWindow();
+  EXPECT_EQ(w->windowTitle(), "Pelruk - OS");
+  EXPECT_TRUE(w->property("VXControlBorder").toBool());  // offered to the host's border procedure
+  EXPECT_EQ(w->findChild<QLabel*>("LbNomeSistema")->text(), "Bem-vindo ao Pelruk - OS");
+  EXPECT_EQ(w->findChild<QLabel*>("LbUser")->text(), "ADMINISTRADOR");
+  QStringList tops;
+  for (QAction* a : w->menuBar()->actions()) tops << a->text();
+  EXPECT_EQ(tops.first(), "Arquivo");
+  EXPECT_EQ(tops.mid(tops.size() - 2), QStringList({"Janela", "Ajuda"}));
+  EXPECT_TRUE(tops.contains("Cadastros"));
+  EXPECT_TRUE(tops.contains("Movimento"));
+
+  // Tool bar: the list in order, no leading separator, unknown names left out, the exit button last.
+  QStringList buttons;
+  for (QAction* a : w->findChild<QToolBar*>("TBBotoes")->actions())
+    buttons << (a->text().isEmpty() ? QString("|") : a->text());
+  EXPECT_EQ(buttons, QStringList({"Clientes", "|", "OS", "    Sair    "}));
+
+  // No widget is drawn over another on the welcome area.
+  auto* infos = w->findChild<QFrame*>("PnInfos");
+  auto* logo = w->findChild<QFrame*>("PnLogo");
+  EXPECT_FALSE(logo->isVisible() && logo->geometry().intersects(infos->geometry()));
+  pk::qttest::saveShot(w, "deskframe-main-window.png");
+
+  // A module from the menu, another from the tool bar.
+  QAction* clients = nullptr;
+  for (QAction* top : w->menuBar()->actions())
+    if (top->text() == "Cadastros")
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == "Cadastro de Clientes...") clients = a;
+  ASSERT_NE(clients, nullptr);
+  clients->trigger();
+  EXPECT_TRUE(reg->ModuleByName("custbook")->Running());
+  for (QAction* a : w->findChild<QToolBar*>("TBBotoes")->actions())
+    if (a->text() == "OS") a->trigger();
+  EXPECT_TRUE(reg->ModuleByName("jobcards")->Running());
+
+  // A module window inside the main window gets its window-bar button; logging out is refused
+  // while it is open.
+  reg->ModuleByName("Search")->Execute();
+  ASSERT_TRUE(waitFor([&] { return w->findChild<QToolButton*>("BtnJanelaSearch") != nullptr; }));
+  EXPECT_EQ(w->findChild<QToolButton*>("BtnJanelaSearch")->text(), "Resultado da Pesquisa");
+  EXPECT_EQ(w->findChild<QMdiArea*>()->subWindowList().size(), 1);
+  {
+    pk::qttest::MessageBoxRecorder boxes;
+    QTest::mouseClick(w->findChild<QLabel*>("LbUser"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList({"Você deve fechar todas as janelas antes de efetuar o logoff."}));
+  }
+  EXPECT_NE(reg->User(), nullptr);
+  reg->ModuleByName("Search")->deskframe()->close();
+  ASSERT_TRUE(waitFor([&] { return w->findChild<QToolButton*>("BtnJanelaSearch") == nullptr; }));
+
+  // The catalogue was built at login and the module table written with the database's version.
+  EXPECT_EQ(value("SELECT COUNT(*) FROM SYS_MODULES WHERE NM_SYS = 'OS' AND CD_VRS = 10000001").toInt(), 4);
+}
+
+TEST_F(MainWindow, SearchBarAndTheResultWindow) {
+  for (int i = 1; i <= 13; ++i)
+    exec("INSERT INTO CLIENTES (CD_CLI, NM_CLI, TF_DEL) VALUES (?, ?, 'N')",
+         {100 + i, QString("ZEBRA %1").arg(i, 2, 10, QChar('0'))});
+  loginDemo();
+  QMainWindow* w = mainWindow();
+  EXPECT_EQ(box()->text(), "Pesquisa (Ctrl+F)");
+
+  // A module by its description.
+  EXPECT_EQ(search("ordens"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(rows(), QStringList({"Ordens de Serviço | Tipo: Módulo"}));
+  // A client by name, through the client module's search definition.
+  EXPECT_EQ(search("jose carlos"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(rows(), QStringList({"JOSÉ CARLOS PEREIRA - 39053344705 | Nome: JOSÉ CARLOS PEREIRA"}));
+  EXPECT_EQ(reg->SearchResult(0)->GetKeyValues(), "3");
+  EXPECT_EQ(search("nada disso"), "Nenhum resultado foi encontrado.");
+
+  // Thirteen results with twelve rows to show: the bottom line links to the result window.
+  EXPECT_EQ(search("zebra"), "Clique aqui para ver todos os 13 resultados.");
+  EXPECT_EQ(rows().size(), 12);
+  pk::qttest::saveShot(w, "deskframe-search-bar.png");
+  exec("DELETE FROM CLIENTES WHERE CD_CLI = 113");
+  EXPECT_EQ(search("zebra"), "Exibindo todos os 12 resultados.");
+  exec("INSERT INTO CLIENTES (CD_CLI, NM_CLI, TF_DEL) VALUES (113, 'ZEBRA 13', 'N')");
+  EXPECT_EQ(search("zebra"), "Clique aqui para ver todos os 13 resultados.");
+
+  // Down from the last row reaches the link; Enter opens the result window with every result.
+  for (int i = 0; i < 12; ++i) QTest::keyClick(box(), Qt::Key_Down);
+  QTest::keyClick(box(), Qt::Key_Return);
+  vx::TModuleInstance* searchModule = reg->ModuleByName("Search");
+  ASSERT_TRUE(waitFor([&] { return searchModule->deskframe() != nullptr; }));
+  QWidget* results = searchModule->deskframe();
+  auto* grid = results->findChild<QAbstractItemView*>("DBGrd");
+  ASSERT_TRUE(waitFor([&] { return grid->model() && grid->model()->rowCount() == 14; }));
+  EXPECT_EQ(results->findChild<QLabel*>("LbCaption")->text(), "13 resultados para \"zebra\".");
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "Cadastro de Clientes (13)");
+  EXPECT_EQ(grid->model()->index(1, 0).data().toString(), "   ZEBRA 01 - ");  // no CPF to show
+  EXPECT_EQ(grid->model()->index(1, 3).data().toString(), "Registro");
+  pk::qttest::saveShot(w, "deskframe-search-results.png");
+  // The box was left: idle again, the panel hidden.
+  EXPECT_EQ(box()->text(), "Pesquisa (Ctrl+F)");
+  EXPECT_FALSE(w->findChild<QFrame*>("PnPesquisa")->isVisible());
+}
