@@ -146,7 +146,7 @@ bool TDM_deskframe::SystemAccountMatches(const QString& name, const QString& pas
 TLoggedUser TDM_deskframe::LoadUser(int userId) {
   QSqlQuery q = run(FDb,
                     QStringLiteral("SELECT U.CD_USU, U.NM_USU, U.TF_ALT_SNH, U.CD_EMP, U.CD_FNC, F.NM_FNC, D.CD_USU, "
-                                   "D.BB_DIR, D.BB_DIR_MOD, D.TX_CHK, D.BB_WIN_CNF, D.BB_BTN_LST, D.BB_FAV "
+                                   "D.BB_DIR, D.BB_DIR_MOD, D.TX_CHK, D.BB_WIN_CNF, D.BB_BTN_LST, D.BB_FAV, D.BB_DIR_REL "
                                    "FROM USUARIOS U "
                                    "LEFT JOIN USUARIOS_DIREITOS D ON (U.CD_USU = D.CD_USU) "
                                    "LEFT JOIN FUNCIONARIOS F ON (F.CD_FNC = U.CD_FNC) "
@@ -167,6 +167,7 @@ TLoggedUser TDM_deskframe::LoadUser(int userId) {
   u.WindowConfig = text(q.value(10));
   u.Buttons = lines(text(q.value(11)));
   u.Favorites = lines(text(q.value(12)));
+  u.ReportRights = q.value(13).toByteArray();
   return u;
 }
 

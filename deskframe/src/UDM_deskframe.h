@@ -29,6 +29,7 @@ struct TLoggedUser {
   QString ChangePass;   // TF_ALT_SNH
   QByteArray Rights;    // BB_DIR: header byte 0 = super user
   QByteArray ModuleRights;  // BB_DIR_MOD: the rights table in the data layer's storage format
+  QByteArray ReportRights;  // BB_DIR_REL: the report rights table (vx/ReportRights.h)
   QString Check;        // TX_CHK
   QString WindowConfig; // BB_WIN_CNF
   QStringList Buttons;  // BB_BTN_LST

@@ -10,6 +10,7 @@
 #include "pk/ini.h"
 #include "shared/Funcoes.h"
 #include "shared/UFrmBase.h"
+#include "vx/ReportRights.h"
 #include "vx/User.h"
 #include "vx/messages.h"
 #include "vx/resources.h"
@@ -297,6 +298,8 @@ bool TFrmPrincipal::Login() {
     if (layout.open(QIODevice::WriteOnly | QIODevice::Truncate)) layout.write(u.WindowConfig.toUtf8());
     layout.close();
     user->FavoritesReports = u.Favorites;
+    // The reports this user may see: the checked report rights of his row.
+    user->VisibleReports = vx::VisibleReportsFromRights(u.ReportRights, u.Check, FRegistry->SubSystemName());
     pk::data::DataSet& mods = FDM->LoadRights(u);
     user->SetSuperUser(!u.Rights.isEmpty() && u.Rights.at(0) != 0);
     const QString sub = FRegistry->SubSystemName();

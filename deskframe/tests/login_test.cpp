@@ -2,6 +2,8 @@
 // through the host on a real database.
 #include "fixture.h"
 
+#include "vx/ReportRights.h"
+
 #include "../src/SearchBudget.h"
 
 #include <QCryptographicHash>
@@ -113,6 +115,10 @@ TEST_F(Login, ModuleRightsComeOnlyFromACheckedTable) {
   const QByteArray blob = mods.saveToBytes();
   const QString check = QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Md5).toHex().toUpper()).left(25);
   addUser(902, "COMUM", "SENHA", "N", 1, QByteArray(8, '\0'), blob, check);
+  // ... and the report rights that let him see one report (their check in TX_CHK's second half).
+  const QByteArray reports = vx::ReportRightsBlob({{"ordens_mes", true}, {"ordens_situacao", false}}, "OS");
+  exec("UPDATE USUARIOS_DIREITOS SET BB_DIR_REL = ?, TX_CHK = ? WHERE CD_USU = 902",
+       {reports, check + vx::RightsCheck(reports)});
   QByteArray tampered = blob;
   tampered[tampered.size() - 3] = tampered[tampered.size() - 3] ^ 1;
   addUser(903, "MEXIDO", "SENHA", "N", 1, QByteArray(8, '\0'), tampered, check);
@@ -134,6 +140,7 @@ TEST_F(Login, ModuleRightsComeOnlyFromACheckedTable) {
   EXPECT_FALSE(reg->User()->SuperUser());
   EXPECT_TRUE(reg->User()->HasRight("custbook", "Exportar"));
   EXPECT_FALSE(reg->User()->HasRight("jobcards", "Read"));  // another sub-system's row
+  EXPECT_EQ(reg->User()->VisibleReports, QStringList({"ORDENS_MES"}));
   EXPECT_TRUE(menus().contains("Cadastros/Cadastro de Clientes..."));
   EXPECT_FALSE(menus().contains("Movimento/Ordens de Serviço..."));
 
@@ -143,6 +150,7 @@ TEST_F(Login, ModuleRightsComeOnlyFromACheckedTable) {
   startHost();
   ASSERT_NE(mainWindow(), nullptr);
   EXPECT_EQ(reg->User()->CountRights(), 0);
+  EXPECT_TRUE(reg->User()->VisibleReports.isEmpty());
   EXPECT_EQ(menus(), QStringList({"Arquivo/Logout...", "Arquivo/Sair...", "Janela/Barra de Ferramentas...",
                                   "Janela/Fechar Todas Janelas...", "Janela/Cascata...", "Janela/Horizontal...",
                                   "Janela/Vertical...", "Janela/Organizar...", "Janela/Minimizar Todas...",
