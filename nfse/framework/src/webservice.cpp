@@ -482,6 +482,15 @@ void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalError
 void TFiscalNFSeWebservice::LevantarExcecaoHttp() {
   int codigo = HttpClient ? HttpClient->ResultCode : 0;
   if (!DeclaraUtf8(Retorno) || codigo == 200 || codigo == 201 || codigo == 202) return;
+  // A web server's error page (a proxy or gateway answering for the platform) is no platform reply:
+  // read as one it would end in "no NFS-e returned" or in nothing at all.
+  const std::string minusculo = pk::lowerAscii(Retorno);
+  if (const size_t html = minusculo.find("<html"); html != std::string::npos) {
+    std::string titulo = fiscal::ExtractElement(Retorno, "title", true);
+    if (titulo.empty()) titulo = fiscal::ExtractElement(Retorno, "h1", true);
+    throw EFiscalDFeException("O servidor respondeu com uma página de erro (HTTP " + std::to_string(codigo) + ")" +
+                              (titulo.empty() ? std::string(".") : ": " + pk::trimBlanks(titulo)));
+  }
   fiscal::TFiscalXmlDocument doc;
   doc.LoadFromXml(Retorno);
   VerificarFalhaSoap(doc);

@@ -1,0 +1,83 @@
+// Fiorilli: ABRASF 2.00 over SOAP 1.1. The signed message goes as it stands into an operation element
+// named in lower camel case, followed by the web-service user and password. Line breaks in free texts
+// travel as the four characters \s\n, both ways.
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/respostas.h"
+
+namespace nfse {
+namespace {
+
+constexpr const char* kQuebraFiorilli = "\\s\\n";
+
+TPerfilABRASFv2 PerfilFiorilli200() {
+  TPerfilABRASFv2 p;
+  p.QuebradeLinha = kQuebraFiorilli;
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  // A configuration that fixes the signing itself leaves these cleared.
+  p.AssinarSoComConfigProvedor = true;
+  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoCompetencia = fiscal::tcDat;
+    o.NrOcorrCodigoPaisTomador = -1;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::SimplesNoElemento;
+  L.TagUsuario = "username";
+  L.TagSenha = "password";
+  L.PrefixoNameSpace = "ws";
+  L.NameSpace = "http://ws.issweb.fiorilli.com.br/";
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // The base step parses the envelope and writes its content again, a carriage return as "&#13;"
+  // (the reply's own CR LF are LF by then): the platform's "&#xd;" arrives so, and becomes the code.
+  L.Limpeza = {"B8RRRDPLR",
+               {{"&#xd;", kQuebraFiorilli}, {"&#13;", kQuebraFiorilli}, {"\n", kQuebraFiorilli}, {"&", "&amp;"}}};
+  L.Operacoes = {
+      {tmRecepcionar, "ws:recepcionarLoteRps", "recepcionarLoteRps", {"EnviarLoteRpsResposta"}},
+      {tmRecepcionarSincrono, "ws:recepcionarLoteRpsSincrono", "recepcionarLoteRpsSincrono",
+       {"EnviarLoteRpsSincronoResposta"}},
+      {tmGerar, "ws:gerarNfse", "gerarNfse", {"GerarNfseResposta"}},
+      {tmConsultarLote, "ws:consultarLoteRps", "consultarLoteRps", {"ConsultarLoteRpsResposta"}},
+      {tmConsultarNFSePorFaixa, "ws:consultarNfsePorFaixa", "consultarNfsePorFaixa", {"ConsultarNfseFaixaResposta"}},
+      {tmConsultarNFSePorRps, "ws:consultarNfsePorRps", "consultarNfsePorRps", {"ConsultarNfseRpsResposta"}},
+      {tmConsultarNFSeServicoPrestado, "ws:consultarNfseServicoPrestado", "consultarNfseServicoPrestado",
+       {"ConsultarNfseServicoPrestadoResposta"}},
+      {tmConsultarNFSeServicoTomado, "ws:consultarNfseServicoTomado", "consultarNfseServicoTomado",
+       {"ConsultarNfseServicoTomadoResposta"}},
+      {tmCancelarNFSe, "ws:cancelarNfse", "cancelarNfse", {"CancelarNfseResposta"}},
+      {tmSubstituirNFSe, "ws:substituirNfse", "substituirNfse", {"SubstituirNfseResposta"}},
+  };
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Fiorilli200, TFiscalNFSeProviderABRASFv2, PerfilFiorilli200)
+
+namespace nfse {
+
+// The platform takes the batch number as a plain integer ("00042" goes as "42"). A number that is
+// not one is refused here: sending "0" in its place would file the batch under another number.
+class TProvedorFiorilli200 : public TFiscalNFSeProviderFiorilli200 {
+ public:
+  using TFiscalNFSeProviderFiorilli200::TFiscalNFSeProviderFiorilli200;
+
+ protected:
+  void MontarEmissao(TNFSeEmiteResponse& R) override {
+    if (R.ModoEnvio != meUnitario) {
+      const std::string lote = pk::trimBlanks(R.NumeroLote);
+      if (lote.empty()) return AdicionarErro(R, Cod111, Desc111);
+      if (lote.find_first_not_of("0123456789") != std::string::npos) return AdicionarErro(R, Cod135, Desc135);
+      const size_t inicio = lote.find_first_not_of('0');
+      R.NumeroLote = inicio == std::string::npos ? "0" : lote.substr(inicio);
+    }
+    TFiscalNFSeProviderFiorilli200::MontarEmissao(R);
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Fiorilli200, nfse::TProvedorFiorilli200)

@@ -1,0 +1,319 @@
+#pragma once
+// Declaring a platform adapter. A platform that differs from its layout only in settings is a profile
+// (TPerfil, with its binding TLigacao) and one line:
+//
+//     NFSE_ADAPTADOR(SH3200, TFiscalNFSeProviderABRASFv2, PerfilSH3200)
+//
+// which declares the class TFiscalNFSeProviderSH3200 (a TProvedorDeclarado built from the profile that
+// the function PerfilSH3200 returns) and registers it with the provider manager under "SH3200", the
+// short name of the manager's table. Where a platform really behaves differently (its own reply
+// reader, an edit of the signed message, a code table) it declares the class without registering it,
+// derives a class with that code, and registers the derived class:
+//
+//     NFSE_DECLARAR_ADAPTADOR(Centi202, TFiscalNFSeProviderABRASFv2, PerfilCenti202)
+//     class TProvedorCenti202 : public nfse::TFiscalNFSeProviderCenti202 { ... };
+//     NFSE_REGISTRAR_PROVEDOR(Centi202, TProvedorCenti202)
+//
+// The macros are written at file scope; the profile function is visible there (usually in an
+// unnamed namespace inside nfse). See nfse/providers/README.md.
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "fiscal/exception.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/ligacao.h"
+#include "nfse/adaptador/perfil.h"
+#include "nfse/fiscal_nfse.h"
+#include "nfse/gerenciador_provedor.h"
+#include "nfse/transportes.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+
+// What the client of a binding takes from its provider when it is made (one client per call).
+struct TContextoLigacao {
+  std::string NameSpace;        // the service namespace: the environment's configured one, else the binding's
+  std::string AcaoConfigurada;  // the environment's configured SOAP action
+  bool Homologacao = false;     // environment code 2
+  std::string TagResposta;      // the Params value of the binding's ChaveTagResposta
+};
+
+// The client of a binding on transport T: every operation the binding lists builds its body in the
+// binding's form and runs the request cycle with the binding's action, response tags, namespace
+// declarations and SOAP header; the others keep the base's "Serviço não implementado para este
+// provedor.". A platform's own client derives from it and overrides one of the protected steps.
+template <class Transporte>
+class TWebserviceDeclarado : public Transporte {
+ public:
+  TWebserviceDeclarado(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
+                       std::string mimeType, TWebserviceOpcoes opcoes, const TLigacao& ligacao,
+                       TContextoLigacao contexto)
+      : Transporte(owner, metodo, std::move(url), std::move(method), std::move(mimeType), std::move(opcoes)),
+        FLigacao(ligacao),
+        FContexto(std::move(contexto)) {}
+
+#define PK_NFSE_OPERACAO_DECLARADA(Nome, metodo)                                           \
+  std::string Nome(const std::string& ACabecalho, const std::string& AMSG) override {     \
+    if (!FLigacao.Operacao(metodo)) return Transporte::Nome(ACabecalho, AMSG);            \
+    return Executar(*FLigacao.Operacao(metodo), ACabecalho, AMSG);                        \
+  }
+  PK_NFSE_OPERACAO_DECLARADA(Recepcionar, tmRecepcionar)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarLote, tmConsultarLote)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarSituacao, tmConsultarSituacao)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarNFSePorRps, tmConsultarNFSePorRps)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarNFSe, tmConsultarNFSe)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarNFSePorChave, tmConsultarNFSePorChave)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarNFSePorFaixa, tmConsultarNFSePorFaixa)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarNFSeServicoPrestado, tmConsultarNFSeServicoPrestado)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarNFSeServicoTomado, tmConsultarNFSeServicoTomado)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarLinkNFSe, tmConsultarLinkNFSe)
+  PK_NFSE_OPERACAO_DECLARADA(Cancelar, tmCancelarNFSe)
+  PK_NFSE_OPERACAO_DECLARADA(GerarNFSe, tmGerar)
+  PK_NFSE_OPERACAO_DECLARADA(RecepcionarSincrono, tmRecepcionarSincrono)
+  PK_NFSE_OPERACAO_DECLARADA(SubstituirNFSe, tmSubstituirNFSe)
+  PK_NFSE_OPERACAO_DECLARADA(GerarToken, tmGerarToken)
+  PK_NFSE_OPERACAO_DECLARADA(AbrirSessao, tmAbrirSessao)
+  PK_NFSE_OPERACAO_DECLARADA(FecharSessao, tmFecharSessao)
+  PK_NFSE_OPERACAO_DECLARADA(TesteEnvio, tmTeste)
+  PK_NFSE_OPERACAO_DECLARADA(EnviarEvento, tmEnviarEvento)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarEvento, tmConsultarEvento)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarDFe, tmConsultarDFe)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarParam, tmConsultarParam)
+  PK_NFSE_OPERACAO_DECLARADA(ConsultarSeqRps, tmConsultarSeqRps)
+#undef PK_NFSE_OPERACAO_DECLARADA
+
+  const TLigacao& Ligacao() const { return FLigacao; }
+  const TContextoLigacao& Contexto() const { return FContexto; }
+
+ protected:
+  std::string TratarXmlRetornado(const std::string& aXML) override {
+    return AplicarLimpeza(FLigacao.Limpeza, aXML,
+                          [this](const std::string& t) { return Transporte::TratarXmlRetornado(t); });
+  }
+
+  // One operation: the kept message, the body, then Requisitar (or RequisitarComCabecalho).
+  virtual std::string Executar(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
+    this->FPMsgOrig = AMSG;
+    const std::string corpo = Corpo(op, ACabecalho, AMSG);
+    const std::string cabecalhoSoap = CabecalhoSoap(ACabecalho);
+    if (cabecalhoSoap.empty()) return this->Requisitar(AcaoSoap(op), corpo, TagsResposta(op), NameSpacesEnvelope());
+    return this->RequisitarComCabecalho(AcaoSoap(op), corpo, cabecalhoSoap, TagsResposta(op), NameSpacesEnvelope());
+  }
+  virtual std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
+    return MontarCorpo(FLigacao, op, FContexto.NameSpace, ACabecalho, AMSG, this->FPOpcoes.WSUser,
+                       this->FPOpcoes.WSSenha);
+  }
+  virtual std::string AcaoSoap(const TOperacaoWs& op) {
+    std::string acao;
+    switch (FLigacao.BaseAcao) {
+      case TBaseAcao::Nenhuma: acao = op.Acao; break;
+      case TBaseAcao::NameSpace: acao = FContexto.NameSpace + FLigacao.SeparadorAcao + op.Acao; break;
+      case TBaseAcao::AcaoConfigurada: acao = FContexto.AcaoConfigurada + FLigacao.SeparadorAcao + op.Acao; break;
+    }
+    if (FContexto.Homologacao) acao += FLigacao.SufixoHomologacao;
+    return acao;
+  }
+  virtual TListaTextos TagsResposta(const TOperacaoWs& op) {
+    TListaTextos tags = op.Respostas;
+    if (!FLigacao.ChaveTagResposta.empty() && !tags.empty()) tags.front() = FContexto.TagResposta;
+    return tags;
+  }
+  virtual TListaTextos NameSpacesEnvelope() {
+    if (FLigacao.LocalNameSpace != TLocalNameSpace::NoEnvelope || FContexto.NameSpace.empty()) return {};
+    const std::string& p = FLigacao.PrefixoNameSpace;
+    return {"xmlns" + (p.empty() ? std::string() : ":" + p) + "=\"" + fiscal::XmlEscape(FContexto.NameSpace) + "\""};
+  }
+  virtual std::string CabecalhoSoap(const std::string& ACabecalho) {
+    switch (FLigacao.CabecalhoSoap) {
+      case TCabecalhoSoap::Nenhum: return {};
+      case TCabecalhoSoap::Cabecalho: return ACabecalho;
+      case TCabecalhoSoap::WSSecurity: return CabecalhoWSSecurity(this->FPOpcoes.WSUser, this->FPOpcoes.WSSenha);
+    }
+    return {};
+  }
+
+  const TLigacao& FLigacao;
+  TContextoLigacao FContexto;
+};
+
+// The provider of a declared adapter: its layout base with the profile applied after the layout's
+// defaults, its writer, reader and client made as the profile says.
+template <class Base>
+class TProvedorDeclarado : public Base {
+ public:
+  using TPerfilDeclarado = TPerfil<Base>;
+  using TOcorrencias = typename TPerfilDeclarado::TOcorrencias;
+
+  TProvedorDeclarado(TFiscalNFSe* AOwner, const TPerfilDeclarado& perfil) : Base(AOwner), FPerfil(perfil) {}
+
+  void AjustarPadroes() override {
+    Base::AjustarPadroes();
+    AplicarPerfil();
+  }
+
+  const TPerfilDeclarado& Perfil() const { return FPerfil; }
+
+  // A client of class C (a TWebserviceDeclarado) for the method: its URL or the missing-URL exception,
+  // the binding's mime type and the binding with this call's context.
+  template <class C>
+  std::unique_ptr<TFiscalNFSeWebservice> NovoCliente(TMetodo metodo) {
+    return this->template CriarWebservice<C>(metodo, MimeType(), "POST", FPerfil.Ligacao, Contexto());
+  }
+
+  TContextoLigacao Contexto() const {
+    const auto& ws = this->FConfigWebServices;
+    const bool homologacao = this->AmbienteCodigo() == 2;
+    const TWebserviceInfo& info = homologacao ? ws.Homologacao : ws.Producao;
+    TContextoLigacao c;
+    c.NameSpace = info.NameSpace.empty() ? FPerfil.Ligacao.NameSpace : info.NameSpace;
+    c.AcaoConfigurada = info.SoapAction;
+    c.Homologacao = homologacao;
+    if (!FPerfil.Ligacao.ChaveTagResposta.empty())
+      c.TagResposta = this->FConfigGeral.Params.ValorParametro(FPerfil.Ligacao.ChaveTagResposta);
+    return c;
+  }
+
+  std::string MimeType() const {
+    if (!FPerfil.Ligacao.MimeType.empty()) return FPerfil.Ligacao.MimeType;
+    switch (FPerfil.Ligacao.Transporte) {
+      case TTransporte::Soap12: return "application/soap+xml";
+      case TTransporte::Rest:
+      case TTransporte::Rest2: return "application/json";
+      default: return "text/xml";
+    }
+  }
+
+  std::string AtributoIdLote(const std::string& lote) override {
+    if (!FPerfil.PrefixoIdLote || this->FConfigGeral.Identificador.empty()) return Base::AtributoIdLote(lote);
+    return " " + this->FConfigGeral.Identificador + "=\"" + fiscal::XmlEscape(*FPerfil.PrefixoIdLote + lote) + "\"";
+  }
+
+ protected:
+  std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) override {
+    std::unique_ptr<TNFSeWClass> w;
+    if (FPerfil.Escritor)
+      w = FPerfil.Escritor(*this, nfse);
+    else if constexpr (!std::is_same_v<TOcorrencias, TSemOcorrencias>)
+      w = Base::InstanciarEscritor(nfse);
+    else
+      throw fiscal::EFiscalDFeException("Escritor da plataforma não informado.");
+    if constexpr (!std::is_same_v<TOcorrencias, TSemOcorrencias>) {
+      if (FPerfil.EscritaPorNota) {
+        w->Configurar();  // the layout's settings first, then those of this invoice
+        if (auto* o = dynamic_cast<TOcorrencias*>(w.get())) FPerfil.EscritaPorNota(*o, nfse);
+      }
+    }
+    return w;
+  }
+
+  std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& nfse) override {
+    if (FPerfil.Leitor) return FPerfil.Leitor(*this, nfse);
+    if constexpr (!std::is_same_v<TOcorrencias, TSemOcorrencias>)
+      return Base::InstanciarLeitor(nfse);
+    else
+      throw fiscal::EFiscalDFeException("Leitor da plataforma não informado.");
+  }
+
+  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
+    if (FPerfil.Cliente) return FPerfil.Cliente(*this, metodo);
+    switch (FPerfil.Ligacao.Transporte) {
+      case TTransporte::Soap11: return NovoCliente<TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11>>(metodo);
+      case TTransporte::Soap12: return NovoCliente<TWebserviceDeclarado<TFiscalNFSeWebserviceSoap12>>(metodo);
+      case TTransporte::NoSoap: return NovoCliente<TWebserviceDeclarado<TFiscalNFSeWebserviceNoSoap>>(metodo);
+      case TTransporte::Rest: return NovoCliente<TWebserviceDeclarado<TFiscalNFSeWebserviceRest>>(metodo);
+      case TTransporte::Rest2: return NovoCliente<TWebserviceDeclarado<TFiscalNFSeWebserviceRest2>>(metodo);
+      case TTransporte::Multi1: return NovoCliente<TWebserviceDeclarado<TFiscalNFSeWebserviceMulti1>>(metodo);
+      case TTransporte::Multi2: return NovoCliente<TWebserviceDeclarado<TFiscalNFSeWebserviceMulti2>>(metodo);
+    }
+    return nullptr;
+  }
+
+  const TPerfilDeclarado& FPerfil;
+
+ private:
+  void AplicarPerfil();
+};
+
+template <class Base>
+void TProvedorDeclarado<Base>::AplicarPerfil() {
+  const TPerfilDeclarado& p = FPerfil;
+  auto& g = this->FConfigGeral;
+  auto definir = [](auto& campo, const auto& opcional) {
+    if (opcional) campo = *opcional;
+  };
+  definir(g.UseCertificateHTTP, p.UseCertificateHTTP);
+  definir(g.UseAuthorizationHeader, p.UseAuthorizationHeader);
+  definir(g.ModoEnvio, p.ModoEnvio);
+  definir(g.NumMaxRpsGerar, p.NumMaxRpsGerar);
+  definir(g.NumMaxRpsEnviar, p.NumMaxRpsEnviar);
+  definir(g.ConsultaNFSe, p.ConsultaNFSe);
+  definir(g.ConsultaPorFaixaPreencherNumNfseFinal, p.ConsultaPorFaixaPreencherNumNfseFinal);
+  definir(g.CancPreencherMotivo, p.CancPreencherMotivo);
+  definir(g.CancPreencherSerieNfse, p.CancPreencherSerieNfse);
+  definir(g.CancPreencherCodVerificacao, p.CancPreencherCodVerificacao);
+  definir(g.DetalharServico, p.DetalharServico);
+  definir(g.Identificador, p.Identificador);
+  definir(g.QuebradeLinha, p.QuebradeLinha);
+  for (auto requer : p.Requer) g.Autenticacao.*requer = true;
+  for (const auto& [servico, oferecido] : p.Servicos) g.ServicosDisponibilizados.*servico = oferecido;
+
+  auto& a = this->FConfigAssinar;
+  if (!p.AssinarSoComConfigProvedor || a.Assinaturas == taConfigProvedor)
+    for (auto assinar : p.Assinar) a.*assinar = true;
+  definir(a.IncluirURI, p.IncluirURI);
+
+  auto& ws = this->FConfigWebServices;
+  definir(ws.VersaoDados, p.VersaoDados);
+  definir(ws.VersaoAtrib, p.VersaoAtrib);
+  definir(ws.AtribVerLote, p.AtribVerLote);
+
+  auto& m = this->FConfigMsgDados;
+  if (p.NameSpaceDocumento) this->AtribuirNameSpace(*p.NameSpaceDocumento);
+  switch (p.Cabecalho) {
+    case TFormaCabecalho::Herdado: break;
+    case TFormaCabecalho::Recalculado: m.DadosCabecalho = this->MontarCabecalho(""); break;
+    case TFormaCabecalho::Prefixado: {
+      const std::string& c = p.PrefixoCabecalho;
+      m.DadosCabecalho = "<" + c + ":cabecalho versao=\"" + fiscal::XmlEscape(ws.VersaoAtrib) + "\"><" + c +
+                         ":versaoDados>" + fiscal::XmlEscape(ws.VersaoDados) + "</" + c + ":versaoDados></" + c +
+                         ":cabecalho>";
+      break;
+    }
+  }
+  definir(m.GerarPrestadorLoteRps, p.GerarPrestadorLoteRps);
+  definir(m.GerarNSLoteRps, p.GerarNSLoteRps);
+  definir(m.UsarNumLoteConsLote, p.UsarNumLoteConsLote);
+
+  auto& s = this->FConfigSchemas;
+  if (p.Xsd) this->AtribuirXsd(*p.Xsd);
+  for (const auto& [operacao, nome] : p.XsdOperacoes) s.*operacao = nome;
+  definir(s.Validar, p.Validar);
+
+  if (p.Codigos) p.Codigos(this->Codigos);
+  if constexpr (!std::is_same_v<TOcorrencias, TSemOcorrencias>)
+    if (p.Escrita) p.Escrita(this->OcorrenciasEscrita, this->AjusteEscrita, g.Params);
+  if (p.Padroes) p.Padroes(*this);
+}
+
+}  // namespace nfse
+
+// Declares TFiscalNFSeProvider<Curto>, the provider of base `Base` built from the profile returned by
+// the function `FuncaoPerfil` (made once, on first use).
+#define NFSE_DECLARAR_ADAPTADOR(Curto, Base, FuncaoPerfil)                                        \
+  namespace nfse {                                                                              \
+  class TFiscalNFSeProvider##Curto : public ::nfse::TProvedorDeclarado<Base> {                  \
+   public:                                                                                      \
+    explicit TFiscalNFSeProvider##Curto(::nfse::TFiscalNFSe* AOwner)                            \
+        : ::nfse::TProvedorDeclarado<Base>(AOwner, PerfilDeclarado()) {}                        \
+    static const ::nfse::TPerfil<Base>& PerfilDeclarado() {                                     \
+      static const ::nfse::TPerfil<Base> perfil = FuncaoPerfil();                               \
+      return perfil;                                                                            \
+    }                                                                                           \
+  };                                                                                            \
+  }
+
+// Declares the class and registers it under its short name.
+#define NFSE_ADAPTADOR(Curto, Base, FuncaoPerfil)  \
+  NFSE_DECLARAR_ADAPTADOR(Curto, Base, FuncaoPerfil) \
+  NFSE_REGISTRAR_PROVEDOR(Curto, ::nfse::TFiscalNFSeProvider##Curto)

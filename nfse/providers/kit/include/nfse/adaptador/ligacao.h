@@ -1,0 +1,153 @@
+#pragma once
+// The binding of a platform adapter: how its web-service client wraps a message and reads the reply.
+// It is data, the same for every platform: the transport, the body form and its element names, where
+// the service namespace is declared, how the SOAP action is made, the SOAP header, the reply clean-up
+// and one row per operation the platform offers (operation element, action, response tags). The
+// client of every declared adapter (TWebserviceDeclarado, nfse/adaptador/declaracao.h) runs it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nfse/tipos.h"
+#include "nfse/webservice.h"
+
+namespace nfse {
+
+// The transport class the client derives from (nfse/transportes.h).
+enum class TTransporte { Soap11, Soap12, NoSoap, Rest, Rest2, Multi1, Multi2 };
+
+// The six forms of a request body. The header text is the provider's DadosCabecalho, the data text the
+// message the provider built (R.ArquivoEnvio). "Escaped" embeds a whole message as text, escaped fully
+// ("&" first, then < > " '), so the platform reads back exactly the message we signed; "CDATA" puts it
+// in a CDATA section (an inner "]]>" split so the section stays closed).
+enum class TFormaCorpo {
+  ParEscapado,        // operation element holding TagCabecalho (escaped header) and TagDados (escaped data)
+  ParCData,           // the same with both texts in CDATA
+  DadosEscapados,     // operation element holding TagDados with the escaped data (directly, without TagDados)
+  DadosCData,         // the same with the data in CDATA
+  SimplesNoElemento,  // operation element holding the data as it stands (and the credential elements)
+  DadosPuros,         // the data alone is the body (a REST transport may wrap it further)
+};
+
+// Where the service namespace is declared: nowhere, in the operation element's start tag, or on the
+// SOAP envelope (the namespace-declaration list of Requisitar).
+enum class TLocalNameSpace { Nenhum, NoElemento, NoEnvelope };
+
+// What the SOAP action starts with: nothing (a fixed text or a bare name), the service namespace, or
+// the configured action of the environment (TWebserviceInfo::SoapAction).
+enum class TBaseAcao { Nenhuma, NameSpace, AcaoConfigurada };
+
+// The SOAP header sent: none; the header text (DadosCabecalho) as it stands; a WS-Security 1.0
+// UsernameToken with the configured user and a plain-text password (both escaped).
+enum class TCabecalhoSoap { Nenhum, Cabecalho, WSSecurity };
+
+// One operation the platform offers. Element: the operation element's qualified name ("nfse:GerarNfseRequest";
+// "a/b" nests b inside a); empty for the bare-data form. Acao: what follows the action's base and separator.
+// Respostas: the response tags, followed from the reply's root (Part of the request cycle).
+struct TOperacaoWs {
+  TMetodo Metodo = tmRecepcionar;
+  std::string Elemento;
+  std::string Acao;
+  TListaTextos Respostas;
+};
+
+// The reply clean-up: a sequence of lettered steps, applied in order to the whole text (every step is
+// written once, in limpeza.cpp):
+//   B  base: the SOAP Body's content (the text as it stands on the plain transports)
+//   D  entity decoding: through the single-byte code page and back, then &amp; &lt; &gt; &quot; &#39;
+//      &#45; &apos; and the named accented letters decoded, "&amp;" first (so "&amp;lt;" ends as "<")
+//   X  the first XML declaration removed          x  every copy of the first declaration's text removed
+//   U  &lt; &gt; &quot; decoded, nothing else       C  every "<![CDATA[" and "]]>" removed
+//   P  the prefixes ns1: to ns5:, tc:, ii:, p1:, nfse: and m: removed from start and end tags
+//   L  line breaks: LF, CR, tab, "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;" removed, "<br>" and
+//      "<br >" become ";"
+//   W  blanks beside tags: line breaks removed, then " <" -> "<" and "> " -> ">" until nothing changes
+//   8  UTF-8 re-encoding (our texts are UTF-8 already: nothing to do)
+//   A  the UTF-8 XML declaration put in front when the text has none
+//   R  a literal replacement: the next pair of Trocas, in order    T  leading and trailing blanks removed
+struct TLimpeza {
+  std::string Passos = "B";
+  std::vector<std::pair<std::string, std::string>> Trocas;
+};
+
+// The common cleaning sequences.
+inline const TLimpeza kLimpezaBase{"B", {}};
+inline const TLimpeza kLimpezaPadrao{"BDX", {}};  // the standard clean-up
+
+struct TLigacao {
+  TTransporte Transporte = TTransporte::Soap11;
+  std::string MimeType;  // empty: the transport's ("text/xml", "application/soap+xml", "application/json")
+
+  TFormaCorpo Corpo = TFormaCorpo::ParEscapado;
+  std::string TagCabecalho = "nfseCabecMsg";
+  std::string TagDados = "nfseDadosMsg";
+  // Plain in element: elements put after the data with the configured user and password (escaped).
+  std::string TagUsuario, TagSenha;
+
+  // The service namespace: the prefix it is declared with (empty: default namespace), its published
+  // value (the environment's configured NameSpace replaces it when the parameter text gives one) and
+  // where it is declared.
+  std::string PrefixoNameSpace = "nfse";
+  std::string NameSpace;
+  TLocalNameSpace LocalNameSpace = TLocalNameSpace::NoEnvelope;
+
+  // SOAP action: base + Separador + the operation's Acao (+ SufixoHomologacao in homologation).
+  TBaseAcao BaseAcao = TBaseAcao::NameSpace;
+  std::string SeparadorAcao = "/";
+  std::string SufixoHomologacao;
+
+  TCabecalhoSoap CabecalhoSoap = TCabecalhoSoap::Nenhum;
+  // When set, the first response tag of every operation is the value of this key of the municipality's
+  // Params, read at each call (empty when absent).
+  std::string ChaveTagResposta;
+
+  TLimpeza Limpeza = kLimpezaBase;
+  std::vector<TOperacaoWs> Operacoes;
+
+  // The row of an operation (null when the platform does not offer it).
+  const TOperacaoWs* Operacao(TMetodo metodo) const;
+  TOperacaoWs* Operacao(TMetodo metodo);
+};
+
+// The ABRASF service namespace (the ABRASF version 2 web-service operations) and the placeholder
+// namespace a common SOAP framework gives the services whose authors chose none.
+inline constexpr const char* kNameSpaceServicoABRASF = "http://nfse.abrasf.org.br";
+inline constexpr const char* kNameSpaceTempuri = "http://tempuri.org/";
+
+// The standard ABRASF binding: escaped pair nfseCabecMsg / nfseDadosMsg inside the "nfse:" operation
+// element <Action>Request, the prefix nfse declared on the envelope for the ABRASF service namespace,
+// action = namespace + "/" + action name, response tags "outputXML" and the reply root. Platforms that
+// differ in a few points start from it and change those.
+TLigacao LigacaoABRASF();
+
+// ---- what the client runs (also used by own-layout clients) ----
+
+// The body of `op` in the binding's form. `usuario` and `senha` go into the credential elements.
+std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
+                        const std::string& cabecalho, const std::string& dados, const std::string& usuario,
+                        const std::string& senha);
+// The WS-Security 1.0 header with a UsernameToken (plain-text password); values escaped.
+std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha);
+// Runs the cleaning steps on `texto`; `base` is the inherited step B. Raises for an unknown letter.
+template <class Base>
+std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base);
+// One step (not B); `troca` is the pair of an R step.
+std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
+
+template <class Base>
+std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base) {
+  size_t troca = 0;
+  for (char passo : limpeza.Passos) {
+    if (passo == ' ') continue;
+    if (passo == 'B') {
+      texto = base(texto);
+      continue;
+    }
+    const std::pair<std::string, std::string>* par = nullptr;
+    if (passo == 'R') par = troca < limpeza.Trocas.size() ? &limpeza.Trocas[troca++] : nullptr;
+    texto = PassoLimpeza(passo, std::move(texto), par);
+  }
+  return texto;
+}
+
+}  // namespace nfse

@@ -1,0 +1,158 @@
+// The binding's request bodies, the standard ABRASF binding and the table of reply cleaning steps.
+#include "nfse/adaptador/ligacao.h"
+
+#include "fiscal/exception.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+
+const TOperacaoWs* TLigacao::Operacao(TMetodo metodo) const {
+  for (const auto& op : Operacoes)
+    if (op.Metodo == metodo) return &op;
+  return nullptr;
+}
+
+TOperacaoWs* TLigacao::Operacao(TMetodo metodo) {
+  for (auto& op : Operacoes)
+    if (op.Metodo == metodo) return &op;
+  return nullptr;
+}
+
+TLigacao LigacaoABRASF() {
+  TLigacao L;
+  L.NameSpace = kNameSpaceServicoABRASF;
+  // operation, action name, reply root
+  const struct {
+    TMetodo metodo;
+    const char* acao;
+    const char* raiz;
+  } tabela[] = {
+      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& l : tabela)
+    L.Operacoes.push_back({l.metodo, std::string("nfse:") + l.acao + "Request", l.acao, {"outputXML", l.raiz}});
+  return L;
+}
+
+namespace {
+
+std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& uri) {
+  return " xmlns" + (prefixo.empty() ? std::string() : ":" + prefixo) + "=\"" + fiscal::XmlEscape(uri) + "\"";
+}
+
+// "<a><b>" + conteudo + "</b></a>" for "a/b"; the declaration goes on the outermost tag.
+std::string Envolver(const std::string& caminho, const std::string& declaracao, const std::string& conteudo) {
+  if (caminho.empty()) return conteudo;
+  std::vector<std::string> nomes;
+  size_t ini = 0;
+  for (size_t p; (p = caminho.find('/', ini)) != std::string::npos; ini = p + 1) nomes.push_back(caminho.substr(ini, p - ini));
+  nomes.push_back(caminho.substr(ini));
+  std::string abre, fecha;
+  for (size_t i = 0; i < nomes.size(); ++i) {
+    abre += "<" + nomes[i] + (i == 0 ? declaracao : "") + ">";
+    fecha = "</" + nomes[i] + ">" + fecha;
+  }
+  return abre + conteudo + fecha;
+}
+
+std::string Elemento(const std::string& nome, const std::string& conteudo) {
+  return nome.empty() ? conteudo : "<" + nome + ">" + conteudo + "</" + nome + ">";
+}
+
+}  // namespace
+
+std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
+                        const std::string& cabecalho, const std::string& dados, const std::string& usuario,
+                        const std::string& senha) {
+  std::string conteudo;
+  switch (L.Corpo) {
+    case TFormaCorpo::ParEscapado:
+      conteudo = Elemento(L.TagCabecalho, fiscal::EscapeXmlMessage(cabecalho)) +
+                 Elemento(L.TagDados, fiscal::EscapeXmlMessage(dados));
+      break;
+    case TFormaCorpo::ParCData:
+      conteudo = Elemento(L.TagCabecalho, fiscal::WrapInCdata(cabecalho)) + Elemento(L.TagDados, fiscal::WrapInCdata(dados));
+      break;
+    case TFormaCorpo::DadosEscapados: conteudo = Elemento(L.TagDados, fiscal::EscapeXmlMessage(dados)); break;
+    case TFormaCorpo::DadosCData: conteudo = Elemento(L.TagDados, fiscal::WrapInCdata(dados)); break;
+    case TFormaCorpo::SimplesNoElemento:
+    case TFormaCorpo::DadosPuros: conteudo = dados; break;
+  }
+  if (!L.TagUsuario.empty()) conteudo += Elemento(L.TagUsuario, fiscal::XmlEscape(usuario));
+  if (!L.TagSenha.empty()) conteudo += Elemento(L.TagSenha, fiscal::XmlEscape(senha));
+  if (L.Corpo == TFormaCorpo::DadosPuros) return conteudo;
+  const std::string declaracao = L.LocalNameSpace == TLocalNameSpace::NoElemento && !nameSpace.empty()
+                                     ? DeclaracaoNameSpace(L.PrefixoNameSpace, nameSpace)
+                                     : std::string();
+  return Envolver(op.Elemento, declaracao, conteudo);
+}
+
+std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha) {
+  return "<wsse:Security soapenv:mustUnderstand=\"1\" "
+         "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
+         "xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
+         "<wsse:UsernameToken wsu:Id=\"UsernameToken-18\"><wsse:Username>" +
+         fiscal::XmlEscape(usuario) +
+         "</wsse:Username><wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
+         "oasis-200401-wss-username-token-profile-1.0#PasswordText\">" +
+         fiscal::XmlEscape(senha) + "</wsse:Password></wsse:UsernameToken></wsse:Security>";
+}
+
+// ------------------------------------------------------------------------------ cleaning steps
+
+namespace {
+
+std::string PrimeiraDeclaracao(const std::string& s) {
+  const size_t ini = s.find("<?");
+  if (ini == std::string::npos) return {};
+  const size_t fim = s.find("?>", ini);
+  return fim == std::string::npos ? std::string() : s.substr(ini, fim + 2 - ini);
+}
+
+}  // namespace
+
+std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string, std::string>* troca) {
+  switch (passo) {
+    case 'D': return fiscal::DecodeEntities(t);
+    case 'X': return fiscal::RemoveXmlDeclaration(t);
+    case 'x': {
+      const std::string declaracao = PrimeiraDeclaracao(t);
+      if (!declaracao.empty()) fiscal::ReplaceAll(t, declaracao, "");
+      return t;
+    }
+    case 'U':
+      fiscal::ReplaceAll(t, "&lt;", "<");
+      fiscal::ReplaceAll(t, "&gt;", ">");
+      fiscal::ReplaceAll(t, "&quot;", "\"");
+      return t;
+    case 'C':
+      fiscal::ReplaceAll(t, "<![CDATA[", "");
+      fiscal::ReplaceAll(t, "]]>", "");
+      return t;
+    case 'P': return fiscal::RemoveKnownPrefixes(t);
+    case 'L': return fiscal::CleanLineBreaks(t);
+    case 'W': return fiscal::RemoveBlanksBesideTags(t);
+    case '8': return t;  // already UTF-8
+    case 'A': return PrimeiraDeclaracao(t).empty() ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + t : t;
+    case 'R':
+      if (!troca) throw fiscal::EFiscalDFeException("Limpeza da resposta: substituição R sem par de textos.");
+      if (!troca->first.empty()) fiscal::ReplaceAll(t, troca->first, troca->second);
+      return t;
+    case 'T': return pk::trimBlanks(t);
+    default:
+      throw fiscal::EFiscalDFeException(std::string("Limpeza da resposta: passo desconhecido '") + passo + "'.");
+  }
+}
+
+}  // namespace nfse

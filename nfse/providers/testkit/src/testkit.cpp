@@ -1,0 +1,287 @@
+#include "nfse/adaptador/testkit.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "fiscal/datetime.h"
+#include "fiscal/ssl.h"
+#include "fiscal/text.h"
+#include "pk/ascii.h"
+
+namespace adaptadortest {
+
+void TNotaFixture::Preencher(TNFSe& n) const {
+  n.IdentificacaoRps.Numero = NumeroRps;
+  n.IdentificacaoRps.Serie = SerieRps;
+  n.IdentificacaoRps.Tipo = TipoRps;
+  n.DataEmissao = fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 15);
+  n.DataEmissaoRps = n.DataEmissao;
+  n.Competencia = fiscal::EncodeDate(2024, 5, 13);
+  n.NaturezaOperacao = no1;
+  n.RegimeEspecialTributacao = retMicroempresaMunicipal;
+  n.OptanteSimplesNacional = OptanteSimplesNacional;
+  n.IncentivadorCultural = snNao;
+  n.StatusRps = srNormal;
+  auto& s = n.Servico;
+  s.ItemListaServico = ItemListaServico;
+  s.CodigoCnae = "9511800";
+  s.CodigoTributacaoMunicipio = "140101";
+  s.Discriminacao = Discriminacao;
+  s.CodigoMunicipio = std::to_string(kMunicipio);
+  s.ExigibilidadeISS = exiExigivel;
+  s.MunicipioIncidencia = kMunicipio;
+  s.ResponsavelRetencao = IssRetido == stRetencao ? rtTomador : rtNenhum;
+  auto& v = s.Valores;
+  v.ValorServicos = ValorServicos;
+  v.IssRetido = IssRetido;
+  v.Aliquota = Aliquota;
+  v.ValorIss = ValorIss;
+  v.BaseCalculo = ValorServicos;
+  v.ValorLiquidoNfse = ValorServicos - (IssRetido == stRetencao ? ValorIss : 0);
+  v.ValorIssRetido = IssRetido == stRetencao ? ValorIss : 0;
+  v.ValorTotalNotaFiscal = ValorServicos;
+  auto& p = n.Prestador;
+  p.IdentificacaoPrestador.CpfCnpj = kCnpj;
+  p.IdentificacaoPrestador.InscricaoMunicipal = kInscMun;
+  p.RazaoSocial = "Oficina Exemplo Ltda";
+  auto& t = n.Tomador;
+  t.IdentificacaoTomador.CpfCnpj = CpfCnpjTomador;
+  t.RazaoSocial = RazaoTomador;
+  t.Endereco.Endereco = "Rua das Flores";
+  t.Endereco.Numero = "100";
+  t.Endereco.Bairro = "Centro";
+  t.Endereco.CodigoMunicipio = MunicipioTomador;
+  t.Endereco.UF = MunicipioTomador == "9999999" ? "EX" : "SP";
+  t.Endereco.CEP = "01001000";
+  t.Endereco.CodigoPais = CodigoPaisTomador;
+  t.Contato.Telefone = "1133334444";
+  t.Contato.Email = "jose@example.com";
+}
+
+// ------------------------------------------------------------------------------ recorded requests
+
+namespace {
+
+// The text between the end of the start tag of the first element named `local` (any prefix) and its
+// end tag, as sent; `inicio` receives the start tag itself.
+std::string ConteudoBruto(const std::string& xml, const std::string& local, std::string* inicio = nullptr) {
+  size_t p = 0;
+  while ((p = xml.find('<', p)) != std::string::npos) {
+    size_t fimNome = xml.find_first_of(" />", p + 1);
+    if (fimNome == std::string::npos) return {};
+    std::string nome = xml.substr(p + 1, fimNome - p - 1);
+    const size_t dois = nome.find(':');
+    const std::string nomeLocal = dois == std::string::npos ? nome : nome.substr(dois + 1);
+    if (nomeLocal != local || nome.empty() || nome[0] == '/') {
+      ++p;
+      continue;
+    }
+    const size_t gt = xml.find('>', fimNome);
+    if (gt == std::string::npos) return {};
+    if (inicio) *inicio = xml.substr(p, gt + 1 - p);
+    if (xml[gt - 1] == '/') return {};
+    const size_t fim = xml.rfind("</" + nome + ">");
+    if (fim == std::string::npos || fim < gt) return {};
+    return xml.substr(gt + 1, fim - gt - 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+TPedidoGravado Desmontar(const fiscal::testkit::RecordedRequest& r) {
+  TPedidoGravado p;
+  p.Metodo = r.method;
+  p.Path = r.path;
+  p.Corpo = r.body;
+  p.ContentType = r.Header("Content-Type");
+  for (const auto& [nome, valor] : r.headers)
+    if (pk::equalsNoCase(nome, "SOAPAction")) {
+      p.TemSoapAction = true;
+      p.SoapAction = valor;
+    }
+  if (!p.TemSoapAction) {
+    const size_t a = p.ContentType.find("action=");
+    if (a != std::string::npos) {
+      p.SoapAction = p.ContentType.substr(a + 7);
+      if (!p.SoapAction.empty() && p.SoapAction.front() == '"') p.SoapAction = p.SoapAction.substr(1, p.SoapAction.find('"', 1) - 1);
+    }
+  }
+  std::string inicio;
+  ConteudoBruto(r.body, "Envelope", &inicio);
+  if (!inicio.empty()) {
+    p.Envelope = true;
+    // Declarations after the envelope's own one.
+    const size_t propria = inicio.find("xmlns:soapenv=\"");
+    size_t depois = propria == std::string::npos ? std::string::npos : inicio.find('"', propria + 15);
+    if (depois != std::string::npos) p.DeclaracoesEnvelope = pk::trimBlanks(inicio.substr(depois + 1, inicio.size() - depois - 2));
+    p.CabecalhoSoap = ConteudoBruto(r.body, "Header");
+    p.CorpoSoap = ConteudoBruto(r.body, "Body");
+  }
+  return p;
+}
+
+std::string MensagemEmbutida(const std::string& corpo, const std::string& tag) {
+  fiscal::TFiscalXmlDocument d;
+  d.LoadFromXml(corpo);
+  auto no = d.Root().LocalName() == tag ? d.Root() : d.Root().FindDescendantAnyNs(tag);
+  if (!no) return {};
+  auto filhos = no.Childs();
+  if (!filhos.empty()) return filhos.front().OuterXml();
+  return no.Content();
+}
+
+// ------------------------------------------------------------------------------ canned replies
+
+fiscal::testkit::CannedReply Resposta(std::string corpo, int status, std::string contentType) {
+  fiscal::testkit::CannedReply r;
+  r.status = status;
+  r.body = std::move(corpo);
+  r.contentType = std::move(contentType);
+  return r;
+}
+
+std::string Soap11(const std::string& corpo) {
+  return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" + corpo +
+         "</soap:Body></soap:Envelope>";
+}
+
+fiscal::testkit::CannedReply FalhaSoap11(const std::string& codigo, const std::string& texto) {
+  return Resposta(Soap11("<soap:Fault><faultcode>" + fiscal::XmlEscape(codigo) + "</faultcode><faultstring>" +
+                         fiscal::XmlEscape(texto) + "</faultstring></soap:Fault>"),
+                  500);
+}
+
+fiscal::testkit::CannedReply FalhaSoap12(const std::string& codigo, const std::string& texto) {
+  return Resposta("<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault>"
+                  "<env:Code><env:Value>" + fiscal::XmlEscape(codigo) + "</env:Value></env:Code><env:Reason>"
+                  "<env:Text xml:lang=\"pt\">" + fiscal::XmlEscape(texto) + "</env:Text></env:Reason>"
+                  "</env:Fault></env:Body></env:Envelope>",
+                  500, "application/soap+xml; charset=utf-8");
+}
+
+fiscal::testkit::CannedReply PaginaHtml(int status) {
+  return Resposta("<html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway</h1>"
+                  "<p>O servidor está indisponível.</p></body></html>",
+                  status, "text/html; charset=utf-8");
+}
+
+fiscal::testkit::CannedReply CorpoVazio() { return Resposta(""); }
+
+std::string Embrulhar(const std::string& modelo, const std::string& documento) {
+  std::string r = modelo;
+  fiscal::ReplaceAll(r, "{DOC:esc}", fiscal::EscapeXmlMessage(documento));
+  fiscal::ReplaceAll(r, "{DOC:cdata}", fiscal::WrapInCdata(documento));
+  fiscal::ReplaceAll(r, "{DOC}", documento);
+  return r;
+}
+
+std::string CompNfseV2(const std::string& numero, const std::string& rps, const std::string& ns) {
+  const std::string decl = ns.empty() ? "" : " xmlns=\"" + ns + "\"";
+  return "<CompNfse" + decl + "><Nfse versao=\"2.02\"><InfNfse Id=\"N" + numero + "\"><Numero>" + numero +
+         "</Numero><CodigoVerificacao>CV" + numero + "</CodigoVerificacao><DataEmissao>2024-05-13T12:31:00"
+         "</DataEmissao><ValoresNfse><BaseCalculo>1250.50</BaseCalculo><Aliquota>5.00</Aliquota><ValorIss>62.53"
+         "</ValorIss><ValorLiquidoNfse>1250.50</ValorLiquidoNfse></ValoresNfse><PrestadorServico>"
+         "<RazaoSocial>Oficina Exemplo &amp; Cia</RazaoSocial></PrestadorServico><DeclaracaoPrestacaoServico>"
+         "<InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>" + rps + "</Numero><Serie>A1</Serie>"
+         "<Tipo>1</Tipo></IdentificacaoRps><DataEmissao>2024-05-13</DataEmissao><Status>1</Status></Rps>"
+         "<Competencia>2024-05-13</Competencia><Servico><Valores><ValorServicos>1250.50</ValorServicos></Valores>"
+         "<IssRetido>2</IssRetido><ItemListaServico>14.01</ItemListaServico><Discriminacao>Conserto</Discriminacao>"
+         "<CodigoMunicipio>3550308</CodigoMunicipio><ExigibilidadeISS>1</ExigibilidadeISS></Servico><Prestador>"
+         "<CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj></Prestador><OptanteSimplesNacional>2"
+         "</OptanteSimplesNacional><IncentivoFiscal>2</IncentivoFiscal></InfDeclaracaoPrestacaoServico>"
+         "</DeclaracaoPrestacaoServico></InfNfse></Nfse></CompNfse>";
+}
+
+std::string ListaMensagens(const std::vector<std::pair<std::string, std::string>>& mensagens, const std::string& lista) {
+  std::string r = "<" + lista + ">";
+  for (const auto& [codigo, texto] : mensagens)
+    r += "<MensagemRetorno><Codigo>" + fiscal::XmlEscape(codigo) + "</Codigo><Mensagem>" + fiscal::XmlEscape(texto) +
+         "</Mensagem><Correcao>Corrija " + fiscal::XmlEscape(codigo) + "</Correcao></MensagemRetorno>";
+  return r + "</" + lista + ">";
+}
+
+// ------------------------------------------------------------------------------ fixture
+
+void AdaptadorFixture::SetUpTestSuite() {
+  // The writers move dates to the issuer's state time; the machine works in the same zone here.
+  setenv("TZ", "America/Sao_Paulo", 1);
+  tzset();
+}
+
+void AdaptadorFixture::SetUp() {
+  dir = fiscal::testkit::MakeTempDir("nfse-adaptador");
+  auto& cfg = nfse.Configuracoes();
+  cfg.Arquivos().PathSalvar = dir + "/docs";
+  cfg.Arquivos().PathSchemas = dir + "/schemas";
+  cfg.Geral().Salvar = false;
+  cfg.WebServices().Salvar = false;
+  cfg.Geral().ConsultaLoteAposEnvio = false;
+  cfg.Geral().ConsultaAposCancelar = false;
+  cfg.Geral().RetirarAcentos = false;
+  cfg.Geral().Emitente.CNPJ = kCnpj;
+  cfg.Geral().Emitente.InscMun = kInscMun;
+  cfg.Geral().Emitente.WSUser = kUsuario;
+  cfg.Geral().Emitente.WSSenha = kSenha;
+}
+
+void AdaptadorFixture::TearDown() { std::filesystem::remove_all(dir); }
+
+const fiscal::testkit::TestPki& AdaptadorFixture::Pki() const {
+  return fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
+}
+
+void AdaptadorFixture::Certificado() {
+  nfse.SSL().SetDadosPFX(Pki().clientPfx);
+  nfse.SSL().SetSenha(Pki().password);
+}
+
+void AdaptadorFixture::Municipio(const std::string& plataforma, const std::string& versao, const std::string& params,
+                                 const std::string& extras, bool producao) {
+  static const char* kOperacoes[] = {"Recepcionar", "ConsultarSituacao", "ConsultarLote", "ConsultarNFSeRps",
+                                     "ConsultarNFSe", "ConsultarNFSePorFaixa", "ConsultarNFSeServicoPrestado",
+                                     "ConsultarNFSeServicoTomado", "CancelarNFSe", "GerarNFSe",
+                                     "RecepcionarSincrono", "SubstituirNFSe"};
+  std::string secao = "[" + std::to_string(kMunicipio) + "]\r\nNome=Sao Paulo\r\nUF=SP\r\nProvedor=" + plataforma +
+                      "\r\nVersao=" + versao + "\r\nParams=" + params + "\r\n";
+  for (const char* op : kOperacoes)
+    for (const char* amb : {"Pro", "Hom"}) secao += std::string(amb) + op + "=" + server.BaseUrl() + "/" + op + "\r\n";
+  secao += extras;
+  fiscal::testkit::WriteFile(dir + "/params.ini", secao);
+  auto& cfg = nfse.Configuracoes();
+  cfg.Arquivos().IniServicos = dir + "/params.ini";
+  cfg.WebServices().Ambiente = producao ? fiscal::taProducao : fiscal::taHomologacao;
+  nfse.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(kMunicipio);
+}
+
+TNotaFiscal& AdaptadorFixture::NovaNota(const TNotaFixture& f) {
+  auto& n = nfse.NotasFiscais().New();
+  f.Preencher(n.NFSe());
+  return n;
+}
+
+std::vector<TPedidoGravado> AdaptadorFixture::Pedidos() const {
+  std::vector<TPedidoGravado> r;
+  for (const auto& p : server.Requests()) r.push_back(Desmontar(p));
+  return r;
+}
+
+std::string AdaptadorFixture::ConferirAssinaturas(const std::string& xml, const std::string& idAttr) {
+  static int n = 0;
+  const std::string arquivo = dir + "/assinado" + std::to_string(++n) + ".xml";
+  fiscal::testkit::WriteFile(arquivo, xml);
+  std::string saida;
+  if (fiscal::testkit::XmlSecVerify(arquivo, Pki().caFile, &saida, idAttr)) return {};
+  return saida.empty() ? "xmlsec1 recusou" : saida;
+}
+
+std::string AdaptadorFixture::ErroDeSchema(const std::string& xml, const std::string& schema) {
+  fiscal::TDFeSSL ssl;
+  std::string msg;
+  if (ssl.Validar(xml, std::string(PK_SOURCE_DIR) + "/Schemas/NFSe/" + schema, msg)) return {};
+  return msg.empty() ? "inválido" : msg;
+}
+
+}  // namespace adaptadortest

@@ -1,0 +1,208 @@
+// Every declared (platform, version) emits, queries by RPS and cancels against the loopback stand-in;
+// each recorded request is compared with the row the platform's description gives: URL, SOAP action,
+// content type, envelope declarations, SOAP header, body form and element names, the message's root,
+// its signatures (checked by xmlsec1) and its schema (the adapter's own validation, with the schema
+// the repository ships). Then every canned reply form is read by every one of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "esperados.h"
+#include "fiscal/json.h"
+#include "fiscal/text.h"
+#include "nfse/adaptador/testkit.h"
+#include "nfse/gerenciador_provedor.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+using namespace esperados;
+
+namespace {
+
+// The expected text with the placeholders filled: the message sent ({MSG}, escaped {MSG:esc}, in CDATA
+// {MSG:cdata}, as a JSON string {MSG:json}) and the credentials ({USER}, {PASS} XML-escaped,
+// {USER:json}, {PASS:json}).
+std::string Preencher(std::string modelo, const std::string& mensagem) {
+  auto json = [](const std::string& s) { return fiscal::json(s).dump(); };
+  std::string uma = mensagem;
+  fiscal::ReplaceAll(uma, "\r", "");
+  fiscal::ReplaceAll(uma, "\n", "");
+  fiscal::ReplaceAll(modelo, "{MSG:esc}", fiscal::EscapeXmlMessage(mensagem));
+  fiscal::ReplaceAll(modelo, "{MSG:cdata}", fiscal::WrapInCdata(mensagem));
+  fiscal::ReplaceAll(modelo, "{MSG:json}", json(uma));
+  fiscal::ReplaceAll(modelo, "{USER:json}", json(kUsuario));
+  fiscal::ReplaceAll(modelo, "{PASS:json}", json(kSenha));
+  fiscal::ReplaceAll(modelo, "{USER}", fiscal::XmlEscape(kUsuario));
+  fiscal::ReplaceAll(modelo, "{PASS}", fiscal::XmlEscape(kSenha));
+  fiscal::ReplaceAll(modelo, "{MSG}", mensagem);
+  return modelo;
+}
+
+size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
+  size_t n = no.LocalName() == "Signature" ? 1 : 0;
+  for (const auto& filho : no.Childs()) n += Assinaturas(filho);
+  return n;
+}
+
+size_t Assinaturas(const std::string& xml) {
+  fiscal::TFiscalXmlDocument d;
+  d.LoadFromXml(xml);
+  return Assinaturas(d.Root());
+}
+
+class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterface<TLinhaEsperada> {
+ protected:
+  void SetUp() override {
+    AdaptadorFixture::SetUp();
+    const auto& l = GetParam();
+    Certificado();
+    PrepararSchemas(l);
+    Municipio(l.Plataforma, l.Versao, l.Params, l.Extras);
+    ASSERT_TRUE(nfse.Provider()) << l.Plataforma << " " << l.Versao << " has no provider";
+    EXPECT_EQ(TFiscalNFSeProviderManager::NomeClasse(nfse.Configuracoes().Geral().Provedor,
+                                                     nfse.Configuracoes().Geral().Versao),
+              l.Classe);
+    if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
+  }
+
+  // The shipped schemas of the platform, where the adapter looks for them (folder of the platform and
+  // version), under the names the adapter uses.
+  void PrepararSchemas(const TLinhaEsperada& l) {
+    if (l.Schemas.Pasta.empty()) return;
+    namespace fs = std::filesystem;
+    const fs::path destino = fs::path(dir) / "schemas" / l.Plataforma / l.Versao;
+    fs::create_directories(destino);
+    for (const auto& arquivo : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe" / l.Schemas.Pasta))
+      if (arquivo.is_regular_file()) fs::copy_file(arquivo.path(), destino / arquivo.path().filename());
+    for (const auto& [de, para] : l.Schemas.Nomes) fs::copy_file(destino / de, destino / para);
+  }
+
+  // The last request on `url` compared with the expected operation; `R` holds the message sent.
+  void Conferir(const TOperacaoEsperada& e, const TNFSeWebserviceResponse& R, const std::string& nome) {
+    SCOPED_TRACE(nome);
+    // Checks, signing and validation come before sending (X0.., X1.., X8..); the canned reply of this
+    // test is no platform reply, so reading it may add the reply errors (X2.., X999).
+    for (const auto& erro : R.Erros)
+      ASSERT_TRUE(erro.Codigo.rfind("X2", 0) == 0 || erro.Codigo == "X999")
+          << "refused before sending: " << erro.Codigo << " " << erro.Descricao;
+    TPedidoGravado p;
+    bool achado = false;
+    for (const auto& pedido : Pedidos())
+      if (pedido.Path == e.Url) {
+        p = pedido;
+        achado = true;
+      }
+    ASSERT_TRUE(achado) << "nothing sent to " << e.Url;
+    const std::string& msg = R.ArquivoEnvio;
+    EXPECT_EQ(p.Metodo, "POST");
+    EXPECT_EQ(p.ContentType, e.ContentType);
+    EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
+    EXPECT_EQ(p.SoapAction, e.Acao);
+    if (p.Envelope) {
+      EXPECT_EQ(p.DeclaracoesEnvelope, e.Declaracoes);
+      EXPECT_EQ(p.CabecalhoSoap, Preencher(e.Cabecalho, msg));
+      EXPECT_EQ(p.CorpoSoap, Preencher(e.Corpo, msg));
+    } else {
+      EXPECT_EQ(e.Declaracoes, "<no envelope>");
+      EXPECT_EQ(p.Corpo, Preencher(e.Corpo, msg));
+    }
+    EXPECT_EQ(msg.rfind(e.Mensagem, 0), 0u) << msg.substr(0, 200);
+    EXPECT_EQ(Assinaturas(msg), e.Assinaturas);
+    if (e.Assinaturas > 0) EXPECT_EQ(ConferirAssinaturas(msg, GetParam().IdAssinatura), "");
+  }
+};
+
+TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) {
+  const auto& l = GetParam();
+  auto& ws = nfse.WebService();
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  Conferir(l.Emissao, ws.Emite, "emission");
+
+  nfse.ConsultarNFSePorRps("1", "A1", "1");
+  Conferir(l.Consulta, ws.ConsultaNFSeporRps, "query by RPS");
+
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.SerieNFSe = "A1";
+  canc.CodCancelamento = "1";
+  canc.MotCancelamento = "Erro de digitação";
+  canc.CodVerificacao = "CV901";
+  nfse.CancelarNFSe(canc);
+  Conferir(l.Cancelamento, ws.CancelaNFSe, "cancellation");
+  EXPECT_EQ(Pedidos().size(), 3u);
+}
+
+// Every reply form, read by every adapter: the platform's success reply (embedded as the platform
+// embeds it), its error list, SOAP 1.1 and 1.2 faults, an HTML error page and an empty body.
+TEST_P(Requisicoes, RepliesInEveryForm) {
+  const auto& l = GetParam();
+  const auto& E = nfse.WebService().Emite;
+  auto emitir = [&](fiscal::testkit::CannedReply r) {
+    server.SetDefaultReply(std::move(r));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+  };
+  auto codigos = [](const TNFSeEventoCollection& c) {
+    std::vector<std::string> r;
+    for (const auto& e : c) r.push_back(e.Codigo);
+    return r;
+  };
+
+  // Success: the NFS-e (or, for an asynchronous batch, the protocol).
+  emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Sucesso), 200, l.Resposta.ContentType));
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
+  EXPECT_TRUE(E.Sucesso);
+  if (l.Resposta.Assincrona) {
+    EXPECT_EQ(E.Protocolo, "P42");
+  } else {
+    EXPECT_EQ(E.NumeroNota, "901");
+    EXPECT_EQ(E.CodigoVerificacao, "CV901");
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+    EXPECT_TRUE(nfse.NotasFiscais()[0].Confirmada);
+  }
+
+  // The platform's error list: every message, none a success.
+  // (A synchronous batch also misses its list of NFS-e: X202 may follow them.)
+  emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
+  auto erros = codigos(E.Erros);
+  ASSERT_GE(erros.size(), 2u);
+  EXPECT_EQ(erros[0], "E160");
+  EXPECT_EQ(erros[1], "E172");
+  EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
+  EXPECT_EQ(E.Erros[1].Correcao, "Corrija E172");
+  for (size_t i = 2; i < erros.size(); ++i) EXPECT_EQ(erros[i], "X202");
+  EXPECT_FALSE(E.Sucesso);
+
+  struct Falha {
+    fiscal::testkit::CannedReply resposta;
+    std::string trecho;
+  };
+  const Falha falhas[] = {
+      {FalhaSoap11("soap:Server", "Falha & interna"), "soap:Server - Falha & interna"},
+      {FalhaSoap12("env:Receiver", "Serviço indisponível"), "Serviço indisponível"},
+      {PaginaHtml(502), "página de erro (HTTP 502): 502 Bad Gateway"},
+      {CorpoVazio(), "WebService retornou um XML vazio."},
+  };
+  for (const auto& f : falhas) {
+    emitir(f.resposta);
+    ASSERT_EQ(E.Erros.Count(), 1) << f.trecho;
+    EXPECT_EQ(E.Erros[0].Codigo, "X999");
+    EXPECT_NE(E.Erros[0].Descricao.find(f.trecho), std::string::npos) << E.Erros[0].Descricao;
+    EXPECT_FALSE(E.Sucesso);
+  }
+}
+
+std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
+  std::string n = info.param.Plataforma + "_" + info.param.Versao;
+  fiscal::ReplaceAll(n, ".", "");
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasEsperadas()), NomeDaLinha);
+
+}  // namespace
