@@ -1,0 +1,132 @@
+// The company-data fetch: the exchange through Config.ini [CNPJ] with the real partfetch program,
+// and the wait on its lock when the user types the number in it.
+#include "shared/UFrmBase.h"
+#include "shared/Upartfetch.h"
+
+#include "pk/ini.h"
+#include "pk/process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace shared;
+
+namespace {
+
+QApplication* testApp() {
+  static int argc = 1;
+  static char arg0[] = "partfetch_tests";
+  static char* argv[] = {arg0, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = new QApplication(argc, argv);
+  return app;
+}
+QApplication* app = testApp();
+
+struct Answer {
+  QString cnpj, razao, fantasia, endereco, cep, complemento, bairro, cidade, estado, numero;
+  bool fetch(const QString& asked, const QString& folder) {
+    return GetParticipante(asked, cnpj, razao, fantasia, endereco, cep, complemento, bairro, cidade, estado, numero,
+                           folder);
+  }
+};
+
+// A program folder with a Config.ini and the given partfetch (the built program, or a script).
+struct ProgramFolder {
+  QTemporaryDir dir;
+  QList<QString> boxes;
+  ProgramFolder() {
+    // The lock lives in a runtime folder of this test alone (the children inherit it).
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    MessageBoxHook = [this](const QString& text, const QString& caption, TMsgIcon, bool) {
+      boxes << caption + ": " + text;
+      return true;
+    };
+  }
+  ~ProgramFolder() { MessageBoxHook = nullptr; }
+  QString path() const { return dir.path(); }
+  void config(const std::string& text) {
+    QFile f(path() + "/Config.ini");
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+  }
+  // A copy: the program reads the Config.ini of the folder it runs from.
+  void useBuiltProgram() { QFile::copy(QStringLiteral(PK_DIST_DIR "/partfetch"), path() + "/partfetch"); }
+  void script(const QString& body) {
+    QFile f(path() + "/partfetch");
+    f.open(QIODevice::WriteOnly);
+    f.write(("#!/bin/sh\n" + body).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+  }
+  pk::IniFile ini() const { return pk::IniFile((path() + "/Config.ini").toStdString()); }
+};
+
+const char* kConfig =
+    "[DATABASE]\nHost=\n[CNPJ]\nUsado=1\nCNPJ=11444777000161\nRazao=OFICINA BOA VISTA LTDA\nFantasia=BOA VISTA\n"
+    "Endereco=RUA DAS FLORES\nNumero=120\nComplemento=SALA 2\nCEP=01001000\nBairro=CENTRO\nCidade=SAO PAULO\n"
+    "Estado=SP\n";
+
+}  // namespace
+
+TEST(GetParticipante, AnswersOnlyWhatPartfetchMarksFresh) {
+  ProgramFolder pf;
+  pf.config(kConfig);
+  pf.useBuiltProgram();
+  Answer a;
+  // The stand-in has this company's data: the answer is marked fresh and every key comes back.
+  ASSERT_TRUE(a.fetch("11444777000161", pf.path()));
+  EXPECT_EQ(a.razao, "OFICINA BOA VISTA LTDA");
+  EXPECT_EQ(QStringList({a.cnpj, a.fantasia, a.endereco, a.numero, a.complemento, a.cep, a.bairro, a.cidade, a.estado}),
+            QStringList({"11444777000161", "BOA VISTA", "RUA DAS FLORES", "120", "SALA 2", "01001000", "CENTRO",
+                         "SAO PAULO", "SP"}));
+  // Another company: the earlier answer left in the section is not returned, the texts stay.
+  Answer b;
+  b.razao = "antes";
+  EXPECT_FALSE(b.fetch("04252011000110", pf.path()));
+  EXPECT_EQ(b.razao, "antes");
+  EXPECT_FALSE(pf.ini().readBool("CNPJ", "Usado", true));
+  EXPECT_EQ(pf.ini().readString("DATABASE", "Host", "x"), "");  // the rest of Config.ini is kept
+  EXPECT_TRUE(pf.boxes.isEmpty());
+}
+
+TEST(GetParticipante, WrongLengthOrMissingProgram) {
+  ProgramFolder pf;
+  pf.config(kConfig);
+  pf.script("touch \"$(dirname \"$0\")/started\"\n");
+  Answer a;
+  EXPECT_FALSE(a.fetch("1144477700016", pf.path()));  // 13 characters
+  EXPECT_EQ(pf.boxes, QList<QString>({"Erro...: Para a busca dos dados online informe a quantidade exata de digitos do CNPJ."}));
+  EXPECT_FALSE(QFile::exists(pf.path() + "/started"));
+  EXPECT_TRUE(pf.ini().readBool("CNPJ", "Usado"));  // nothing touched
+
+  QFile::remove(pf.path() + "/partfetch");
+  EXPECT_FALSE(a.fetch("11444777000161", pf.path()));  // no fetcher: no answer
+  EXPECT_THROW(a.fetch("", pf.path()), std::system_error);
+}
+
+TEST(GetParticipante, WithoutANumberWaitsUntilPartfetchReleasesItsLock) {
+  ProgramFolder pf;
+  pf.config("[CNPJ]\nUsado=1\nRazao=VELHA\n");
+  const QString lock = QString::fromStdString(pk::os::SingleInstance::lockPath("DRAV_PFETCH"));
+  // The user "types" for a while holding the lock, then the answer is written and the lock freed;
+  // the program itself stays a little longer.
+  pf.script(QStringLiteral("[ \"$1\" = \"-cnpjfx\" ] && [ -z \"$2\" ] || exit 1\n"
+                           "cd \"$(dirname \"$0\")\"\n"
+                           "exec 9>\"%1\"\nflock 9\nsleep 1.5\n"
+                           "printf '[CNPJ]\\nUsado=1\\nCNPJ=11444777000161\\nRazao=NOVA LTDA\\n' > Config.ini\n"
+                           "flock -u 9\nsleep 2\n")
+                .arg(lock));
+  QElapsedTimer t;
+  t.start();
+  Answer a;
+  ASSERT_TRUE(a.fetch("", pf.path()));
+  EXPECT_GE(t.elapsed(), 1500);
+  EXPECT_LT(t.elapsed(), 3400);  // the release, not the end of the program, ends the wait
+  EXPECT_EQ(a.razao, "NOVA LTDA");
+}
