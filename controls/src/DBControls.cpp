@@ -1,5 +1,7 @@
 #include "vx/DBControls.h"
 
+#include "vx/EditMask.h"
+
 #include <QDate>
 #include <QFocusEvent>
 #include <QPainter>
@@ -79,6 +81,9 @@ void TDBEdit::Refresh() {
   if (FDirty && hasFocus()) return;  // keep what the user is typing
   FLoading = true;
   const int i = FieldIndex();
+  // The field's edit mask guides the typing; the field stores what the mask says it keeps.
+  const QString mask = i >= 0 ? InputMaskFromEditMask(FDataSet->Field(i).EditMask) : QString();
+  if (mask != inputMask()) setInputMask(mask);
   setText(i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString());
   FDirty = false;
   FLoading = false;
@@ -89,7 +94,9 @@ void TDBEdit::UpdateRecord() {
   const int i = FieldIndex();
   if (i < 0) return;
   FDirty = false;
-  FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), text()));
+  const QString& editMask = FDataSet->Field(i).EditMask;
+  const QString typed = inputMask().isEmpty() ? text() : MaskedTextToValue(editMask, displayText());
+  FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
