@@ -252,6 +252,19 @@ bool DataSet::ensureRow(int row) const {
   return row >= 0 && row < fetchedCount();
 }
 
+QStringList DataSet::tableColumns() const {
+  if (!tableColumns_.isEmpty() || table_.isEmpty() || inMemory_) return tableColumns_;
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral(
+      "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+      "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NULL"));
+  q.addBindValue(table_.toUpper());
+  if (q.exec())
+    while (q.next()) tableColumns_ << q.value(0).toString().trimmed();
+  return tableColumns_;
+}
+
 void DataSet::detectKeys() {
   if (keys_.isEmpty() && !table_.isEmpty()) {
     QSqlQuery q(db_);
@@ -562,9 +575,22 @@ void DataSet::writeUpdates() {
   // Rows still to be read could include what is about to be written, and the commit may end the
   // statement: read them first.
   fetchAll();
-  // Identifiers come from the query's own field list, never from typed text.
+  // Identifiers come from the query's own field list, never from typed text. Only the update
+  // table's own stored columns are written: a query may also show columns of joined tables.
+  const QStringList own = tableColumns();
   QStringList cols;
-  for (const Field& f : fields_) cols << f.name;
+  std::vector<int> written;
+  for (int i = 0; i < fieldCount(); ++i) {
+    const QString& name = fields_[static_cast<std::size_t>(i)].name;
+    if (!own.isEmpty() && !own.contains(name, Qt::CaseInsensitive)) continue;
+    cols << name;
+    written.push_back(i);
+  }
+  auto values = [&](const Row& r) {
+    QVariantList v;
+    for (int i : written) v << r.values.value(i);
+    return v;
+  };
   QStringList keyCond;
   for (const QString& k : keys_) keyCond << k.toUpper() + QStringLiteral(" = ?");
   QStringList ph, sets;
@@ -590,8 +616,8 @@ void DataSet::writeUpdates() {
   };
   for (const Row& r : deleted_) run(qd, keyValues(r), true);
   for (const Row& r : rows_) {
-    if (r.state == RowState::Inserted) run(qi, r.values, false);
-    else if (r.state == RowState::Modified) run(qu, r.values + keyValues(r), true);
+    if (r.state == RowState::Inserted) run(qi, values(r), false);
+    else if (r.state == RowState::Modified) run(qu, values(r) + keyValues(r), true);
   }
 }
 

@@ -230,3 +230,25 @@ TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
   EXPECT_EQ(q.value(1).toString(), QStringLiteral("JOÃO"));
   EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.5);
 }
+
+TEST_F(DataSetTest, AJoinedColumnIsShownButNeverWritten) {
+  pk::data::exec(database(), "INSERT INTO MARCAS VALUES (1, 'GENÉRICA')");
+  pk::data::exec(database(), "INSERT INTO MARCAS_MODELOS (CD_MRC, CD_IDX, NM_MOD) VALUES (1, 1, 'X1')");
+  DataSet ds(database(), "MARCAS_MODELOS");
+  ds.setSql("SELECT M.CD_MRC, M.CD_IDX, M.NM_MOD, B.NM_MRC FROM MARCAS_MODELOS M JOIN MARCAS B ON B.CD_MRC = M.CD_MRC");
+  ds.setKeyFields({"CD_MRC", "CD_IDX"});
+  ds.open();
+  ds.edit();
+  ds.setValue("NM_MOD", "X2");
+  ds.setValue("NM_MRC", "OUTRA");  // the brand's name belongs to another table
+  ds.post();
+  ds.append();
+  ds.setValue("CD_MRC", 1);
+  ds.setValue("CD_IDX", 2);
+  ds.setValue("NM_MOD", "X3");
+  ds.setValue("NM_MRC", "OUTRA");
+  ds.post();
+  ds.applyUpdates();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS_MODELOS WHERE NM_MOD IN ('X2', 'X3')"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS WHERE NM_MRC = 'GENÉRICA'"), 1);
+}

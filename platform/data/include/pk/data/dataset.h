@@ -247,6 +247,8 @@ class DataSet {
   Row readRow() const;
   bool ensureRow(int row) const;
   void detectKeys();
+  // The stored columns of the update table (empty when they cannot be read: every field is written).
+  QStringList tableColumns() const;
   void releaseCursor() const;
   void notify(DataSetNotice::Kind kind, int first = 0, int last = 0) const;
   void followMaster(bool force = false);
@@ -256,6 +258,7 @@ class DataSet {
   QString table_, sql_;
   QVariantMap params_;
   QStringList keys_;
+  mutable QStringList tableColumns_;
   std::vector<Field> fields_;
   std::vector<bool> fixedChar_;
   mutable std::vector<Row> rows_;
