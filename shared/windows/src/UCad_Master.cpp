@@ -299,8 +299,9 @@ void TFrmCad_Master::BtnConfirmarClick() {
     if (OnConfirm) OnConfirm(FMainDataSet, FOperation);
     const int del = FMainDataSet->FindField(QStringLiteral("TF_DEL"));
     if (del >= 0 && FMainDataSet->AsString(del) == QLatin1String("S")) FMainDataSet->SetValue(del, QStringLiteral("N"));
-    const QVariant first = FMainDataSet->FieldCount() > 0 ? FMainDataSet->Value(0) : QVariant();
     FMainDataSet->Post();
+    // The key the row was stored under (a code given while posting included).
+    const QVariant first = FMainDataSet->FieldCount() > 0 ? FMainDataSet->Value(0) : QVariant();
     FLastID = 0;
     if (FMainDataSet->FieldCount() > 0 && FMainDataSet->Field(0).IsNumeric() && first.toLongLong() > 0)
       FLastID = first.toInt();

@@ -225,6 +225,17 @@ QString TFrmGrid_Master::GetColumnTitle(int index) const {
   return index == FOrderFieldIndex ? FOrderDesc : DBGrd->Column(index).Title;
 }
 
+void TFrmGrid_Master::SetColumnTitle(int index, const QString& title) {
+  if (index < 0 || index >= DBGrd->ColumnCount()) return;
+  if (index == FOrderFieldIndex) {
+    FOrderDesc = title;
+    DBGrd->Column(index).Title = OrderMark + title;
+  } else {
+    DBGrd->Column(index).Title = title;
+  }
+  DBGrd->ColumnsChanged();
+}
+
 void TFrmGrid_Master::ShowRange(bool dates, bool numbers) {
   setUpdatesEnabled(false);
   FRangeOpen = dates || numbers;

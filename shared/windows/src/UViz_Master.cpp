@@ -68,7 +68,7 @@ TFrmViz_Master::TFrmViz_Master(QWidget* owner, vx::TModuleInstance* module, TCla
   Campos1 = Exibir1->addAction(QStringLiteral("Campos..."), this, [this] {
     SaveGridConfig();
     ShowFieldsDialog();
-    SaveGridConfig();
+    if (FSaveGrid) SaveGridConfig();  // not after "Restaurar Padrão", which cleared it
   });
   RestaurarCampos1 = Exibir1->addAction(QStringLiteral("Restaurar Padrão..."), this,
                                         [this] { RunCommand([this] { RestaurarCamposClick(); }); });
@@ -369,10 +369,12 @@ void TFrmViz_Master::LoadGridConfig() {
         if (p.FieldName == c.FieldName) c.PickList = p.PickList;
     }
     DBGrd->ColumnsChanged();
-    FOrderDesc = DBGrd->Column(FOrderFieldIndex).Title;
-    DBGrd->Column(FOrderFieldIndex).Title = QStringLiteral("\u00BB") + FOrderDesc;
+    // The ordering column is the one showing the ordering field now (the columns may have moved);
+    // it takes the mark.
     for (int i = 0; i < DBGrd->ColumnCount(); ++i)
       if (DBGrd->Column(i).Field == FOrderField) FOrderFieldIndex = i;
+    FOrderDesc = DBGrd->Column(FOrderFieldIndex).Title;
+    DBGrd->Column(FOrderFieldIndex).Title = QStringLiteral("\u00BB") + FOrderDesc;
     DBGrd->ColumnsChanged();
   }
   const QString order = GetStrWindowProp(QStringLiteral("OrderField"), QString()).toUpper();

@@ -46,6 +46,8 @@ class TFrmGrid_Master : public TFrmBase {
   void GetOrderField();
   int OrderFieldIndex() const { return FOrderFieldIndex; }
   QString GetColumnTitle(int index) const;
+  // Renames a column; the ordering column keeps its mark.
+  void SetColumnTitle(int index, const QString& title);
   void ClearSearch();
   void FixColsWidths();
   void FixPesqPanel();

@@ -100,9 +100,12 @@ class TFrmViz_Master : public TFrmGrid_Master {
   // What the print-out hands over now, and the whole hand-over done at once.
   TGridPrintOut GridPrintOut() const;
   virtual void PrintGrid();
-  // Filter and column dialogs are provided by their own units.
-  virtual void ShowFilterDialog() {}
-  virtual void ShowFieldsDialog() {}
+  // "Filtros..." and "Pesquisa": the custom filter (UPesquisa).
+  virtual void ShowFilterDialog();
+  // "Campos...": the column dialog, modal (UVizFields).
+  virtual void ShowFieldsDialog();
+  // False once "Restaurar Padrão..." cleared the stored layout (the window is closing).
+  bool SaveGrid() const { return FSaveGrid; }
 
   QFrame* PnTopo;
   QMenuBar* TBMenu;
