@@ -1,0 +1,473 @@
+// The client register over the seeded demo database: a client created, edited, softly deleted and
+// restored with the document checks; the CPF/CNPJ display; states and cities; notes; and the list
+// window's custom filter and column dialogs on the client list.
+#include "custbook/UCad_Clientes.h"
+#include "custbook/UDM_Clientes.h"
+#include "custbook/UViz_Clientes.h"
+
+#include "shared/Funcoes.h"
+#include "shared/UPesquisa.h"
+#include "shared/UVizFields.h"
+
+#include "pk/data/connection.h"
+#include "pk/dataconn/DMConnection.h"
+#include "pk/db/testdb.h"
+#include "pk/scramble.h"
+
+#include "vx/User.h"
+#include "vx/resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace custbook;
+using shared::TFrmPesquisa;
+using shared::TFrmVizFields;
+
+namespace {
+
+QApplication* testApp() {
+  static int argc = 1;
+  static char arg0[] = "custbook_tests";
+  static char* argv[] = {arg0, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
+                                                      : new QApplication(argc, argv);
+  return app;
+}
+QApplication* app = testApp();
+
+QString saveShot(QWidget* w, const QString& name) {
+  const QString dir = QStringLiteral(PK_DIST_DIR "/../screenshots");
+  QDir().mkpath(dir);
+  w->grab().save(dir + QLatin1Char('/') + name);
+  return dir + QLatin1Char('/') + name;
+}
+
+class CustbookTest : public pk::db::TestDatabase {
+ protected:
+  CustbookTest() : TestDatabase(true) {}
+
+  void SetUp() override {
+    TestDatabase::SetUp();
+    const QFileInfo fi(params().database);
+    QFile f(folder() + "/Config.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=%2\nUser=SYSDBA\nPassword=%3\n")
+                .arg(fi.absolutePath(), fi.fileName(),
+                     QString::fromStdString(pk::scramble::encryptPass(params().password.toStdString())))
+                .toUtf8());
+    f.close();
+    pk::dataconn::DMConnection = new pk::dataconn::TDMConnection(folder(), QStringLiteral("custbook_test"));
+    const QString cwd = QDir::currentPath();
+    registry = std::make_unique<vx::TModuleInterface>(folder());
+    QDir::setCurrent(cwd);
+    registry->HImgDLL = vx::resources::LoadResourceLibraryFrom(QStringLiteral(PK_DIST_DIR), QStringLiteral("picbank"));
+    registry->HIcoDLL = vx::resources::LoadResourceLibraryFrom(QStringLiteral(PK_DIST_DIR), QStringLiteral("glyphbank"));
+    registry->SetDBConnection(pk::dataconn::DMConnection->FDConnection1.Database());
+    registry->RegisterExternalModule("custbook", "Cadastro de Clientes", "Cadastros", "custbook-test", "");
+    module = registry->ModuleByName("custbook");
+    module->RegisterRights("Read;New;Edit;Delete;");
+    auto user = std::make_unique<vx::TUser>(registry.get());
+    user->SetId(7);
+    for (const char* r : {"Read", "New", "Edit", "Delete"}) user->GrantRight("custbook", r);
+    registry->SetUser(std::move(user));
+    shared::MessageBoxHook = [this](const QString& text, const QString& caption, shared::TMsgIcon, bool yesNo) {
+      boxes << caption + ": " + text;
+      return yesNo ? answer : true;
+    };
+  }
+
+  void TearDown() override {
+    closeWindows();
+    shared::MessageBoxHook = nullptr;
+    registry.reset();
+    delete pk::dataconn::DMConnection;
+    TestDatabase::TearDown();
+  }
+
+  void closeWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<shared::TFrmBase*>(w)) windows << w;
+    for (const auto& w : windows) delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  TFrmViz_Clientes* openList() {
+    auto* list = qobject_cast<TFrmViz_Clientes*>(CreateVizClientes(module));
+    if (list) list->Locate(QString());  // every client
+    return list;
+  }
+  TFrmCad_Clientes* record(TFrmViz_Clientes* list) { return qobject_cast<TFrmCad_Clientes*>(list->FChildForm.data()); }
+
+  QString db(const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(database());
+    q.prepare(sql);
+    for (const QVariant& v : values) q.addBindValue(v);
+    q.exec();
+    return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("<none>");
+  }
+  QString lastBox() const { return boxes.isEmpty() ? QString() : boxes.last(); }
+
+  static void type(vx::TDBEdit* e, const QString& text) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    e->UpdateRecord();
+  }
+  // The confirm button as the user presses it: refusals are shown, not thrown.
+  static void confirm(TFrmCad_Clientes* cad) { cad->BtnConfirmar->click(); }
+  static void choose(vx::TVXDBLookupComboTree* c, const QString& text) {
+    const int i = c->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    c->setCurrentIndex(i);
+  }
+
+  std::unique_ptr<vx::TModuleInterface> registry;
+  vx::TModuleInstance* module = nullptr;
+  QStringList boxes;
+  bool answer = true;
+};
+
+}  // namespace
+
+TEST_F(CustbookTest, CreateEditSoftDeleteAndRestoreAClient) {
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list) << lastBox().toStdString();
+  EXPECT_EQ(list->windowTitle(), "Cadastro de Clientes");
+  EXPECT_EQ(list->DM()->FDQClientes->RecordCount(), 3);
+  // Numbers show formatted in the list.
+  list->DM()->FDQClientes->Locate({"CD_CLI"}, {2}, false, false);
+  EXPECT_EQ(list->DM()->FDQClientes->DisplayText(list->DM()->FDQClientes->FieldByName("NR_CPF")), "11.444.777/0001-61");
+
+  list->BtnNovoClick();
+  TFrmCad_Clientes* cad = record(list);
+  ASSERT_TRUE(cad) << lastBox().toStdString();
+  vx::TPkDataSet* ds = list->DM()->FDQClientes;
+  // A new client, before any input.
+  EXPECT_EQ(cad->windowTitle(), "Cadastro de Clientes [Incluindo]");
+  EXPECT_EQ(ds->ValueOf("CD_CLI").toInt(), 0);
+  EXPECT_EQ(ds->ValueOf("DT_CAD").toDate(), QDate::currentDate());
+  EXPECT_EQ(ds->ValueOf("CD_PAI").toInt(), 1058);
+  EXPECT_EQ(ds->ValueOf("TF_DEL").toString(), "N");
+
+  type(cad->DBEdit1, "oficina central ltda");
+  EXPECT_EQ(ds->ValueOf("NM_CLI").toString(), "OFICINA CENTRAL LTDA");  // upper case
+  type(cad->DBEdtEmail, "Contato@Central.example.com");
+  choose(cad->DBLkpEstado, "SP");
+  choose(cad->DBLkpCidade, "São Paulo");
+  EXPECT_EQ(ds->ValueOf("CD_CID").toInt(), 3550308);
+  type(cad->DBEdtCEP, "01001000");
+  EXPECT_EQ(cad->DBEdtCEP->text(), "01001-000");
+  type(cad->DBEdtTelefone, "11912345678");
+
+  // Document checks: CPF, CNPJ and, for a company, the state registration of its state.
+  struct Case {
+    QString cpf, ie, message;
+  };
+  const QList<Case> cases = {
+      {"52998224724", "", "Aviso: Número de CPF inválido! Entre com um CPF válido antes de prosseguir."},
+      {"11444777000162", "", "Aviso: Número de CNPJ inválido! Entre com um CNPJ válido antes de prosseguir."},
+      {"1144477700016", "", "Aviso: Número de CPF ou CNPJ inválido! Entre com um CNPJ válido antes de prosseguir."},
+      {"11444777000161", "110042490115",
+       "Aviso: Inscrição Estadual inválida! Entre com uma Inscrição Estadual válido antes de prosseguir."},
+  };
+  for (const Case& c : cases) {
+    type(cad->DBEdit2, c.cpf);
+    type(cad->DBEdtIdentidade, c.ie);
+    boxes.clear();
+    confirm(cad);
+    EXPECT_EQ(lastBox(), c.message) << c.cpf.toStdString();
+    EXPECT_EQ(ds->State(), vx::TDataSetState::dsInsert);
+  }
+  type(cad->DBEdtIdentidade, "110042490114");
+  saveShot(cad, "custbook_record.png");
+  boxes.clear();
+  confirm(cad);
+  EXPECT_EQ(boxes, QStringList({"Confirmação: Confirma os dados?"}));
+  QCoreApplication::processEvents();
+
+  // Stored under the generator's code; the list went to the new row.
+  const QString code = db("SELECT CD_CLI FROM CLIENTES WHERE NM_CLI = 'OFICINA CENTRAL LTDA'");
+  EXPECT_EQ(code, "4");
+  EXPECT_EQ(db("SELECT GEN_ID(GEN_CLIENTES, 0) FROM RDB$DATABASE"), "4");
+  EXPECT_EQ(db("SELECT NR_CEP || '|' || NR_TEL || '|' || NR_CPF || '|' || TX_EML FROM CLIENTES WHERE CD_CLI = 4"),
+            "01001000|11912345678|11444777000161|Contato@Central.example.com");
+  EXPECT_EQ(ds->RecordCount(), 1);
+  EXPECT_EQ(ds->ValueOf("CD_CLI").toInt(), 4);
+  EXPECT_EQ(ds->ValueOf("NM_CID").toString(), "São Paulo");
+  EXPECT_EQ(list->DBGrd->model()->index(0, 0).data().toString(), "00000004");
+  saveShot(list, "custbook_list.png");
+
+  // Edit.
+  list->BtnAlterarClick();
+  cad = record(list);
+  ASSERT_TRUE(cad);
+  EXPECT_EQ(cad->windowTitle(), "Cadastro de Clientes [Alterando]");
+  type(cad->DBEdtFantasia, "central");
+  confirm(cad);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(db("SELECT NM_FNT FROM CLIENTES WHERE CD_CLI = 4"), "CENTRAL");
+
+  // Soft delete: the row stays, marked.
+  boxes.clear();
+  list->BtnExcluirClick();
+  cad = record(list);
+  ASSERT_TRUE(cad);
+  confirm(cad);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxes, QStringList({"Confirmação: Tem certeza que deseja excluir esse registro?"}));
+  EXPECT_EQ(db("SELECT TF_DEL FROM CLIENTES WHERE CD_CLI = 4"), "S");
+
+  // Restore: shown with the deleted rows, edited after the question, saved as not deleted.
+  list->ExibirRegistrosExcludos1->setChecked(true);
+  list->ExibirRegistrosExcluidosClick();
+  ASSERT_TRUE(ds->Locate({"CD_CLI"}, {4}, false, false));
+  EXPECT_EQ(ds->DisplayText(ds->FieldByName("TF_DEL")), "SIM");
+  boxes.clear();
+  list->BtnAlterarClick();
+  EXPECT_EQ(boxes.value(0), "Confirmação: Para efetuar alguma alteração, você deve restaurar o registro. Deseja "
+                            "restaurar o registro selecionado?");
+  cad = record(list);
+  ASSERT_TRUE(cad);
+  confirm(cad);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(db("SELECT TF_DEL FROM CLIENTES WHERE CD_CLI = 4"), "N");
+}
+
+TEST_F(CustbookTest, CpfDisplayAndStateChange) {
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list);
+  vx::TPkDataSet* ds = list->DM()->FDQClientes;
+  const int cpf = ds->FieldByName("NR_CPF");
+  ASSERT_TRUE(ds->Locate({"CD_CLI"}, {1}, false, false));
+  list->show();
+
+  // View mode: entering the CPF/CNPJ edit changes nothing.
+  list->RunCommand([&] { list->CreateCad(4); });
+  TFrmCad_Clientes* cad = record(list);
+  ASSERT_TRUE(cad);
+  cad->DBEdit2->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cad->DBEdit2->text(), "529.982.247-25");
+  cad->close();
+  QCoreApplication::processEvents();
+
+  // Edit mode: bare digits, all selected, while the edit has the focus; formatted after it.
+  list->BtnAlterarClick();
+  cad = record(list);
+  ASSERT_TRUE(cad);
+  cad->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(cad));
+  cad->DBEdit2->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cad->DBEdit2->text(), "52998224725");
+  EXPECT_EQ(cad->DBEdit2->selectedText(), "52998224725");
+  cad->DBEdit1->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cad->DBEdit2->text(), "529.982.247-25");
+  // Another state empties the city.
+  EXPECT_EQ(ds->ValueOf("CD_CID").toInt(), 4106902);
+  choose(cad->DBLkpEstado, "SC");
+  EXPECT_TRUE(ds->ValueOf("CD_CID").isNull());
+  EXPECT_EQ(cad->DBLkpCidade->currentIndex(), -1);
+  EXPECT_GT(cad->DBLkpCidade->count(), 200);  // the cities of Santa Catarina
+  // Closing while the CPF/CNPJ edit has the focus: the list shows formatted numbers again.
+  cad->DBEdit2->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ds->DisplayText(cpf), "52998224725");
+  cad->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ds->DisplayText(cpf), "529.982.247-25");
+  EXPECT_EQ(db("SELECT NM_EST FROM CLIENTES WHERE CD_CLI = 1"), "PR");  // cancelled
+}
+
+TEST_F(CustbookTest, NotesAreStoredAsRichText) {
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(list->DM()->FDQClientes->Locate({"CD_CLI"}, {3}, false, false));
+  list->BtnAlterarClick();
+  TFrmCad_Clientes* cad = record(list);
+  ASSERT_TRUE(cad);
+  cad->BtnTabSet->setCurrentIndex(1);
+  QTextEdit* editor = cad->FrameRichText1->Editor;
+  editor->setFocus();
+  QTest::keyClicks(editor, "Cliente prefere ");
+  cad->FrameRichText1->BoldButton->click();
+  QTest::keyClicks(editor, "WhatsApp");
+  saveShot(cad, "custbook_notes.png");
+  confirm(cad);
+  QCoreApplication::processEvents();
+  const QString stored = db("SELECT BB_OBS FROM CLIENTES WHERE CD_CLI = 3");
+  EXPECT_TRUE(stored.startsWith("{\\rtf1")) << stored.toStdString();
+  EXPECT_TRUE(stored.contains("\\b WhatsApp")) << stored.toStdString();
+  EXPECT_EQ(Funcoes::RichtToStr(stored.toStdString()), "Cliente prefere WhatsApp");
+  // Opened again, the note reads back as it was written.
+  list->BtnAlterarClick();
+  cad = record(list);
+  ASSERT_TRUE(cad);
+  EXPECT_EQ(cad->FrameRichText1->Editor->Rtf().trimmed(), stored);
+}
+
+TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list);
+  vx::TPkDataSet* ds = list->DM()->FDQClientes;
+  list->ShowFilterDialog();
+  auto* dlg = qobject_cast<TFrmPesquisa*>(list->FChildForm.data());
+  ASSERT_TRUE(dlg) << lastBox().toStdString();
+  EXPECT_EQ(dlg->windowTitle(), "Pesquisa Personalizada [Cadastro de Clientes]");
+  EXPECT_FALSE(dlg->LstFields().contains("TF_DEL"));
+  auto add = [&](const QString& field, const QString& op, const QString& v1, const QString& v2 = {}, int order = 0) {
+    dlg->LstCampos->setCurrentRow(int(dlg->LstFields().indexOf(field)));
+    dlg->CbOperador->setCurrentIndex(dlg->CbOperador->findText(op));
+    dlg->CbOrdem->setCurrentIndex(order);
+    for (auto [edit, picker, value] : {std::tuple{dlg->EValor1, dlg->DpValor1, v1}, {dlg->EValor2, dlg->DpValor2, v2}})
+      if (edit->isVisibleTo(dlg)) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+      }
+    boxes.clear();
+    dlg->Adicionar->click();
+  };
+
+  add("NM_EST", "Igual", "PR", {}, 2);
+  add("NM_CLI", "Contém", "vista");
+  EXPECT_EQ(dlg->WhereText(), " WHERE (C.NM_EST = CAST(:vFILTRO0 AS VARCHAR(1000))) AND (C.NM_CLI LIKE '%' ||  "
+                              "CAST(:vFILTRO1 AS VARCHAR(1000)))");
+  EXPECT_EQ(dlg->OrderText(), "ORDER BY C.NM_EST DESC");
+  EXPECT_EQ(ds->DataSet().param("vFILTRO1"), QVariant("VISTA%"));
+  EXPECT_EQ(ds->RecordCount(), 1);
+  EXPECT_EQ(list->LbRegCount->text(), "1 Registro");
+  EXPECT_EQ(dlg->LstFiltros->item(0)->text(), "\"Estado\" = 'PR' (Descendente)");
+  EXPECT_EQ(dlg->LstFiltros->item(1)->text(), "\"Nome/Razão Social\" Contém 'VISTA'");
+  saveShot(dlg, "filter_dialog.png");
+
+  // Removing the first renumbers the rest from 0.
+  dlg->LstFiltros->setCurrentRow(0);
+  dlg->Remover->click();
+  EXPECT_EQ(dlg->WhereText(), " WHERE (C.NM_CLI LIKE '%' ||  CAST(:vFILTRO0 AS VARCHAR(1000)))");
+  EXPECT_EQ(ds->DataSet().param("vFILTRO0"), QVariant("VISTA%"));
+
+  // A date range binds two dates; the list shows it in day/month/year.
+  dlg->Limpar->click();
+  add("DT_CAD", "Intervalo", "01/02/2024", "29/02/2024");
+  EXPECT_EQ(dlg->WhereText(), " WHERE (C.DT_CAD BETWEEN :vFI_INI0 AND :vFI_FIN0)");
+  EXPECT_EQ(ds->DataSet().param("vFI_INI0"), QVariant(QDate(2024, 2, 1)));
+  EXPECT_EQ(ds->DataSet().param("vFI_FIN0"), QVariant(QDate(2024, 2, 29)));
+  EXPECT_EQ(dlg->LstFiltros->item(0)->text(), "\"Data Cadastro\" Entre '01/02/2024' e '29/02/2024'");
+  EXPECT_EQ(ds->RecordCount(), 2);
+
+  // Null tests; a prefix on a two-character column; typed quotes and SQL stay plain values.
+  dlg->Limpar->click();
+  add("NM_CNT", "Nulo", {});
+  EXPECT_EQ(dlg->WhereText(), " WHERE (C.NM_CNT IS NULL)");
+  EXPECT_EQ(dlg->LstFiltros->item(0)->text(), "\"Contato\" é Nulo");
+  EXPECT_EQ(ds->RecordCount(), 3);
+  add("NM_EST", "Começa com...", "SP");
+  EXPECT_EQ(ds->RecordCount(), 1) << lastBox().toStdString();
+  add("NM_CLI", "Contém", "X' OR 1=1 --");
+  EXPECT_TRUE(ds->Active()) << lastBox().toStdString();
+  EXPECT_EQ(ds->RecordCount(), 0);
+  EXPECT_FALSE(ds->SQL().contains("OR 1=1"));
+
+  // A number field: an empty value is 0, letters are refused.
+  dlg->Limpar->click();
+  dlg->LstCampos->setCurrentRow(int(dlg->LstFields().indexOf("NR_CSA")));
+  dlg->CbOperador->setCurrentIndex(0);
+  dlg->EValor1->setText("");
+  dlg->EValorExit(dlg->EValor1);
+  EXPECT_EQ(dlg->EValor1->text(), "0");
+  dlg->EValor1->setText("ABC");
+  EXPECT_THROW(dlg->EValorExit(dlg->EValor1), std::exception);
+  EXPECT_EQ(dlg->EValor1->text(), "ABC");
+
+  // "Limpar" removes every condition and closes the list's query.
+  add("NR_CSA", "Maior", "500");
+  EXPECT_EQ(ds->RecordCount(), 2);
+  dlg->Limpar->click();
+  EXPECT_FALSE(ds->Active());
+  EXPECT_EQ(list->LbRegCount->text(), "Nenhum registro");
+}
+
+TEST_F(CustbookTest, ColumnLayoutChosenInTheDialogSurvivesARestart) {
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list);
+  vx::TVXDBGrid* grid = list->DBGrd;
+  ASSERT_EQ(grid->Column(1).FieldName, "NM_CLI");
+  // The dialog is modal: the test works in it once it is up.
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TFrmVizFields*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), "Personalizar Campos [Cadastro de Clientes]");
+    EXPECT_EQ(d->CheckListBox1->count(), grid->ColumnCount());
+    EXPECT_EQ(d->CheckBox1->checkState(), Qt::Checked);
+    // Hide "Contato": the box turns grey.
+    d->CheckListBox1->item(3)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(grid->Column(3).Visible);
+    EXPECT_EQ(d->CheckBox1->checkState(), Qt::PartiallyChecked);
+    // "Subir" on the first line does nothing; "Descer" on the last neither.
+    d->CheckListBox1->setCurrentRow(0);
+    d->Button1->click();
+    EXPECT_EQ(grid->Column(0).FieldName, "CD_CLI");
+    d->CheckListBox1->setCurrentRow(d->CheckListBox1->count() - 1);
+    d->Button2->click();
+    EXPECT_EQ(grid->Column(grid->ColumnCount() - 1).FieldName, "TX_EML");
+    // Move CPF/CNPJ up to the second place and rename it.
+    d->CheckListBox1->setCurrentRow(4);
+    for (int i = 0; i < 3; ++i) d->Button1->click();
+    EXPECT_EQ(grid->Column(1).FieldName, "NR_CPF");
+    EXPECT_EQ(d->CheckListBox1->currentRow(), 1);
+    d->EdtTitle->setText("Documento");
+    EXPECT_EQ(grid->Column(1).Title, "Documento");
+    // A typed width lasts until the next selection, which restores the stored widths; selecting
+    // fills the inputs without renaming anything.
+    d->SEdtWidth->setValue(400);
+    EXPECT_EQ(grid->Column(1).Width, 400);
+    d->CheckListBox1->setCurrentRow(2);
+    EXPECT_EQ(grid->Column(1).Width, 150);
+    EXPECT_EQ(d->EdtTitle->text(), "Nome/Razão Social");
+    EXPECT_EQ(grid->Column(1).Title, "Documento");
+    // "Campos" hides everything, then shows everything; then all but "Contato" (now the fifth).
+    d->CheckBox1->setCheckState(Qt::Unchecked);
+    d->CheckBox1Click();
+    for (int i = 0; i < grid->ColumnCount(); ++i) EXPECT_FALSE(grid->Column(i).Visible);
+    d->CheckBox1->setCheckState(Qt::Checked);
+    d->CheckBox1Click();
+    d->CheckListBox1->item(4)->setCheckState(Qt::Unchecked);
+    // The width typed last stays.
+    d->CheckListBox1->setCurrentRow(1);
+    d->SEdtWidth->setValue(180);
+    saveShot(d, "column_dialog.png");
+    checked = true;
+    d->accept();
+  });
+  list->Campos1->trigger();
+  ASSERT_TRUE(checked);
+  list->close();
+  closeWindows();
+
+  // A new list window reads the stored layout.
+  list = openList();
+  ASSERT_TRUE(list);
+  grid = list->DBGrd;
+  EXPECT_EQ(grid->Column(1).FieldName, "NR_CPF");
+  EXPECT_EQ(list->GetColumnTitle(1), "Documento");
+  EXPECT_EQ(grid->Column(1).Width, 180);
+  EXPECT_EQ(grid->Column(2).FieldName, "NM_CLI");
+  EXPECT_EQ(grid->Column(4).FieldName, "NM_CNT");
+  EXPECT_FALSE(grid->Column(4).Visible);
+  EXPECT_TRUE(grid->Column(3).Visible);
+}
