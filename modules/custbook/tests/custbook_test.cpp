@@ -12,6 +12,7 @@
 #include "pk/data/connection.h"
 #include "pk/dataconn/DMConnection.h"
 #include "pk/db/testdb.h"
+#include "pk/qttest.h"
 #include "pk/scramble.h"
 
 #include "vx/User.h"
@@ -35,23 +36,7 @@ using shared::TFrmVizFields;
 
 namespace {
 
-QApplication* testApp() {
-  static int argc = 1;
-  static char arg0[] = "custbook_tests";
-  static char* argv[] = {arg0, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
-                                                      : new QApplication(argc, argv);
-  return app;
-}
-QApplication* app = testApp();
-
-QString saveShot(QWidget* w, const QString& name) {
-  const QString dir = QStringLiteral(PK_DIST_DIR "/../screenshots");
-  QDir().mkpath(dir);
-  w->grab().save(dir + QLatin1Char('/') + name);
-  return dir + QLatin1Char('/') + name;
-}
+using pk::qttest::saveShot;
 
 class CustbookTest : public pk::db::TestDatabase {
  protected:
@@ -81,15 +66,12 @@ class CustbookTest : public pk::db::TestDatabase {
     user->SetId(7);
     for (const char* r : {"Read", "New", "Edit", "Delete"}) user->GrantRight("custbook", r);
     registry->SetUser(std::move(user));
-    shared::MessageBoxHook = [this](const QString& text, const QString& caption, shared::TMsgIcon, bool yesNo) {
-      boxes << caption + ": " + text;
-      return yesNo ? answer : true;
-    };
+    boxes = std::make_unique<Boxes>();
   }
 
   void TearDown() override {
     closeWindows();
-    shared::MessageBoxHook = nullptr;
+    boxes.reset();
     registry.reset();
     delete pk::dataconn::DMConnection;
     TestDatabase::TearDown();
@@ -117,7 +99,14 @@ class CustbookTest : public pk::db::TestDatabase {
     q.exec();
     return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("<none>");
   }
-  QString lastBox() const { return boxes.isEmpty() ? QString() : boxes.last(); }
+  // The boxes shown, as "<caption>: <text>".
+  struct Boxes : pk::qttest::MessageBoxRecorder {
+    QStringList shownBoxes;
+    void shown(const pk::qttest::ShownBox& b) override { shownBoxes << b.caption + ": " + b.text; }
+  };
+  QStringList shown() const { return boxes->shownBoxes; }
+  void clearBoxes() { boxes->shownBoxes.clear(); }
+  QString lastBox() const { return shown().isEmpty() ? QString() : shown().last(); }
 
   static void type(vx::TDBEdit* e, const QString& text) {
     e->setFocus();
@@ -135,8 +124,7 @@ class CustbookTest : public pk::db::TestDatabase {
 
   std::unique_ptr<vx::TModuleInterface> registry;
   vx::TModuleInstance* module = nullptr;
-  QStringList boxes;
-  bool answer = true;
+  std::unique_ptr<Boxes> boxes;  // questions answered Yes
 };
 
 }  // namespace
@@ -185,16 +173,16 @@ TEST_F(CustbookTest, CreateEditSoftDeleteAndRestoreAClient) {
   for (const Case& c : cases) {
     type(cad->DBEdit2, c.cpf);
     type(cad->DBEdtIdentidade, c.ie);
-    boxes.clear();
+    clearBoxes();
     confirm(cad);
     EXPECT_EQ(lastBox(), c.message) << c.cpf.toStdString();
     EXPECT_EQ(ds->State(), vx::TDataSetState::dsInsert);
   }
   type(cad->DBEdtIdentidade, "110042490114");
   saveShot(cad, "custbook_record.png");
-  boxes.clear();
+  clearBoxes();
   confirm(cad);
-  EXPECT_EQ(boxes, QStringList({"Confirmação: Confirma os dados?"}));
+  EXPECT_EQ(shown(), QStringList({"Confirmação: Confirma os dados?"}));
   QCoreApplication::processEvents();
 
   // Stored under the generator's code; the list went to the new row.
@@ -220,13 +208,13 @@ TEST_F(CustbookTest, CreateEditSoftDeleteAndRestoreAClient) {
   EXPECT_EQ(db("SELECT NM_FNT FROM CLIENTES WHERE CD_CLI = 4"), "CENTRAL");
 
   // Soft delete: the row stays, marked.
-  boxes.clear();
+  clearBoxes();
   list->BtnExcluirClick();
   cad = record(list);
   ASSERT_TRUE(cad);
   confirm(cad);
   QCoreApplication::processEvents();
-  EXPECT_EQ(boxes, QStringList({"Confirmação: Tem certeza que deseja excluir esse registro?"}));
+  EXPECT_EQ(shown(), QStringList({"Confirmação: Tem certeza que deseja excluir esse registro?"}));
   EXPECT_EQ(db("SELECT TF_DEL FROM CLIENTES WHERE CD_CLI = 4"), "S");
 
   // Restore: shown with the deleted rows, edited after the question, saved as not deleted.
@@ -234,9 +222,9 @@ TEST_F(CustbookTest, CreateEditSoftDeleteAndRestoreAClient) {
   list->ExibirRegistrosExcluidosClick();
   ASSERT_TRUE(ds->Locate({"CD_CLI"}, {4}, false, false));
   EXPECT_EQ(ds->DisplayText(ds->FieldByName("TF_DEL")), "SIM");
-  boxes.clear();
+  clearBoxes();
   list->BtnAlterarClick();
-  EXPECT_EQ(boxes.value(0), "Confirmação: Para efetuar alguma alteração, você deve restaurar o registro. Deseja "
+  EXPECT_EQ(shown().value(0), "Confirmação: Para efetuar alguma alteração, você deve restaurar o registro. Deseja "
                             "restaurar o registro selecionado?");
   cad = record(list);
   ASSERT_TRUE(cad);
@@ -338,7 +326,7 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
         edit->selectAll();
         QTest::keyClicks(edit, value);
       }
-    boxes.clear();
+    clearBoxes();
     dlg->Adicionar->click();
   };
 

@@ -1,12 +1,11 @@
 // The company-data fetch: the exchange through Config.ini [CNPJ] with the real partfetch program,
 // and the wait on its lock when the user types the number in it.
-#include "shared/UFrmBase.h"
 #include "shared/Upartfetch.h"
 
 #include "pk/ini.h"
 #include "pk/process.h"
+#include "pk/qttest.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,16 +16,6 @@
 using namespace shared;
 
 namespace {
-
-QApplication* testApp() {
-  static int argc = 1;
-  static char arg0[] = "partfetch_tests";
-  static char* argv[] = {arg0, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
-QApplication* app = testApp();
 
 struct Answer {
   QString cnpj, razao, fantasia, endereco, cep, complemento, bairro, cidade, estado, numero;
@@ -39,16 +28,11 @@ struct Answer {
 // A program folder with a Config.ini and the given partfetch (the built program, or a script).
 struct ProgramFolder {
   QTemporaryDir dir;
-  QList<QString> boxes;
+  pk::qttest::MessageBoxRecorder boxes;
   ProgramFolder() {
     // The lock lives in a runtime folder of this test alone (the children inherit it).
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
-    MessageBoxHook = [this](const QString& text, const QString& caption, TMsgIcon, bool) {
-      boxes << caption + ": " + text;
-      return true;
-    };
   }
-  ~ProgramFolder() { MessageBoxHook = nullptr; }
   QString path() const { return dir.path(); }
   void config(const std::string& text) {
     QFile f(path() + "/Config.ini");
@@ -101,7 +85,9 @@ TEST(GetParticipante, WrongLengthOrMissingProgram) {
   pf.script("touch \"$(dirname \"$0\")/started\"\n");
   Answer a;
   EXPECT_FALSE(a.fetch("1144477700016", pf.path()));  // 13 characters
-  EXPECT_EQ(pf.boxes, QList<QString>({"Erro...: Para a busca dos dados online informe a quantidade exata de digitos do CNPJ."}));
+  ASSERT_EQ(pf.boxes.count(), 1);
+  EXPECT_EQ(pf.boxes.last().caption, "Erro...");
+  EXPECT_EQ(pf.boxes.lastText(), "Para a busca dos dados online informe a quantidade exata de digitos do CNPJ.");
   EXPECT_FALSE(QFile::exists(pf.path() + "/started"));
   EXPECT_TRUE(pf.ini().readBool("CNPJ", "Usado"));  // nothing touched
 
