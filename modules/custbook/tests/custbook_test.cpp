@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -332,8 +333,10 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
 
   add("NM_EST", "Igual", "PR", {}, 2);
   add("NM_CLI", "Contém", "vista");
-  EXPECT_EQ(dlg->WhereText(), " WHERE (C.NM_EST = CAST(:vFILTRO0 AS VARCHAR(1000))) AND (C.NM_CLI LIKE '%' ||  "
-                              "CAST(:vFILTRO1 AS VARCHAR(1000)))");
+  // (text parameters go cast to a length that holds the column and the value)
+  auto where = [&] { return dlg->WhereText().replace(QRegularExpression("VARCHAR\\(\\d+\\)"), "VARCHAR(n)"); };
+  EXPECT_EQ(where(), " WHERE (C.NM_EST = CAST(:vFILTRO0 AS VARCHAR(n))) AND (C.NM_CLI LIKE '%' ||  "
+                     "CAST(:vFILTRO1 AS VARCHAR(n)))");
   EXPECT_EQ(dlg->OrderText(), "ORDER BY C.NM_EST DESC");
   EXPECT_EQ(ds->DataSet().param("vFILTRO1"), QVariant("VISTA%"));
   EXPECT_EQ(ds->RecordCount(), 1);
@@ -345,7 +348,7 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   // Removing the first renumbers the rest from 0.
   dlg->LstFiltros->setCurrentRow(0);
   dlg->Remover->click();
-  EXPECT_EQ(dlg->WhereText(), " WHERE (C.NM_CLI LIKE '%' ||  CAST(:vFILTRO0 AS VARCHAR(1000)))");
+  EXPECT_EQ(where(), " WHERE (C.NM_CLI LIKE '%' ||  CAST(:vFILTRO0 AS VARCHAR(n)))");
   EXPECT_EQ(ds->DataSet().param("vFILTRO0"), QVariant("VISTA%"));
 
   // A date range binds two dates; the list shows it in day/month/year.
@@ -366,6 +369,8 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   add("NM_EST", "Começa com...", "SP");
   EXPECT_EQ(ds->RecordCount(), 1) << lastBox().toStdString();
   add("NM_CLI", "Contém", "X' OR 1=1 --");
+  EXPECT_TRUE(ds->Active()) << lastBox().toStdString();
+  add("NM_CLI", "Igual", QString(300, QLatin1Char('Z')));  // longer than the column: no row, no error
   EXPECT_TRUE(ds->Active()) << lastBox().toStdString();
   EXPECT_EQ(ds->RecordCount(), 0);
   EXPECT_FALSE(ds->SQL().contains("OR 1=1"));

@@ -7,6 +7,8 @@
 #include "vx/PkDataSet.h"
 
 #include <QDateEdit>
+
+#include <algorithm>
 #include <QLocale>
 
 namespace shared {
@@ -33,6 +35,7 @@ constexpr TOperator kOperators[] = {
     {"Não Nulo", "IS NOT NULL", "Não é Nulo"},
 };
 constexpr int kIntervalo = 8, kNulo = 9, kNaoNulo = 10;
+constexpr int kLongestText = 32765;  // a VARCHAR parameter's characters in the single-byte character set
 
 bool isNullOperator(const QString& op) { return op == QLatin1String("IS NULL") || op == QLatin1String("IS NOT NULL"); }
 
@@ -336,10 +339,15 @@ void TFrmPesquisa::AplicaFiltros() {
     const TFiltro& c = FFiltros[i];
     const QString name = QualifiedName(c.Campo);
     // The server types a bare parameter after its column: "SP%" against a two-character column
-    // would be refused as too long, so text goes as a long text.
-    const bool text = List()->MainDS()->Field(c.Campo).Kind == vx::TFieldKind::String;
-    auto param = [text](const QString& p) {
-      return text ? QStringLiteral("CAST(:%1 AS VARCHAR(1000))").arg(p) : QLatin1Char(':') + p;
+    // would be refused as too long, so text goes cast to a length that holds the column and the
+    // values (a number the program computes, never typed text).
+    const vx::TFieldInfo& field = List()->MainDS()->Field(c.Campo);
+    const bool text = field.Kind == vx::TFieldKind::String;
+    const int length = std::clamp(
+        int(std::max({qsizetype(field.Size), c.Valor1.toString().size() + 1, c.Valor2.toString().size() + 1})), 1,
+        kLongestText);
+    auto param = [text, length](const QString& p) {
+      return text ? QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(p).arg(length) : QLatin1Char(':') + p;
     };
     FWhereText += FWhereText.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
     if (c.Operador == QLatin1String("BETWEEN"))
@@ -378,7 +386,7 @@ void TFrmPesquisa::AplicaFiltros() {
       q->SetParam(QStringLiteral("vFI_INI%1").arg(i), typed(f, c.Valor1));
       q->SetParam(QStringLiteral("vFI_FIN%1").arg(i), typed(f, c.Valor2));
     } else if (c.Operador.startsWith(QLatin1Char('L'))) {
-      q->SetParam(QStringLiteral("vFILTRO%1").arg(i), c.Valor1.toString() + QLatin1Char('%'));
+      q->SetParam(QStringLiteral("vFILTRO%1").arg(i), (c.Valor1.toString() + QLatin1Char('%')).left(kLongestText));
     } else {
       q->SetParam(QStringLiteral("vFILTRO%1").arg(i), typed(f, c.Valor1));
     }
