@@ -1,5 +1,6 @@
 #include "partfetch/partfetch.h"
 
+#include "pk/ascii.h"
 #include "pk/ini.h"
 #include "pk/process.h"
 #include "vx/switches.h"
@@ -9,12 +10,7 @@
 namespace partfetch {
 
 namespace {
-QString digitsOf(const QString& text) {
-  QString d;
-  for (QChar c : text)
-    if (c >= u'0' && c <= u'9') d += c;
-  return d;
-}
+QString digitsOf(const QString& text) { return QString::fromStdString(pk::digitsOnly(text.toStdString())); }
 }  // namespace
 
 int Run(const QStringList& args, const QString& folder, const std::function<QString()>& askCnpj,
