@@ -28,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace custbook;
 using shared::TFrmPesquisa;
@@ -340,7 +338,9 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   EXPECT_EQ(dlg->OrderText(), "ORDER BY C.NM_EST DESC");
   EXPECT_EQ(ds->DataSet().param("vFILTRO1"), QVariant("VISTA%"));
   EXPECT_EQ(ds->RecordCount(), 1);
-  EXPECT_EQ(list->LbRegCount->text(), "1 Registro");
+  // The count is made apart and shows when made.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->LbRegCount->text() == "1 Registro"; }))
+      << list->LbRegCount->text().toStdString();
   EXPECT_EQ(dlg->LstFiltros->item(0)->text(), "\"Estado\" = 'PR' (Descendente)");
   EXPECT_EQ(dlg->LstFiltros->item(1)->text(), "\"Nome/Razão Social\" Contém 'VISTA'");
   saveShot(dlg, "filter_dialog.png");
