@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -96,7 +97,10 @@ TEST_F(MainWindow, MenusToolBarWindowBarAndLogoutCheck) {
   reg->ModuleByName("Search")->Execute();
   ASSERT_TRUE(waitFor([&] { return w->findChild<QToolButton*>("BtnJanelaSearch") != nullptr; }));
   EXPECT_EQ(w->findChild<QToolButton*>("BtnJanelaSearch")->text(), "Resultado da Pesquisa");
-  EXPECT_EQ(w->findChild<QMdiArea*>()->subWindowList().size(), 1);
+  bool inside = false;
+  for (QMdiSubWindow* sub : w->findChild<QMdiArea*>()->subWindowList())
+    inside = inside || sub->widget() == reg->ModuleByName("Search")->deskframe();
+  EXPECT_TRUE(inside);
   {
     pk::qttest::MessageBoxRecorder boxes;
     QTest::mouseClick(w->findChild<QLabel*>("LbUser"), Qt::LeftButton);
