@@ -43,6 +43,12 @@ struct TLinhaEsperada {
   std::string Plataforma, Versao, Classe;  // parameter text names and the manager's class
   std::string Params, Extras;              // municipality's Params and further keys of its section
   std::string IdAssinatura = "Id";         // the Id attribute the signatures refer to
+  // The default namespace the messages were signed with where the platform takes them without it:
+  // put back on the root before the signatures are checked.
+  std::string NameSpaceAssinado;
+  // The documents whose signatures are checked, where elements were signed alone and then put into a
+  // root of the platform (their canonical form then differs): each signed element as it was signed.
+  std::vector<std::string> (*Assinados)(const std::string& mensagem) = nullptr;
   TSchemas Schemas;
   TOperacaoEsperada Emissao, Consulta, Cancelamento;
   TRespostaEsperada Resposta;

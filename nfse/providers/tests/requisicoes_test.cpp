@@ -108,7 +108,17 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     }
     EXPECT_EQ(msg.rfind(e.Mensagem, 0), 0u) << msg.substr(0, 200);
     EXPECT_EQ(Assinaturas(msg), e.Assinaturas);
-    if (e.Assinaturas > 0) EXPECT_EQ(ConferirAssinaturas(msg, GetParam().IdAssinatura), "");
+    if (e.Assinaturas > 0) {
+      const auto& l = GetParam();
+      std::vector<std::string> documentos{msg};
+      if (l.Assinados) documentos = l.Assinados(msg);
+      if (!l.NameSpaceAssinado.empty()) {
+        ASSERT_EQ(msg.find(" xmlns=\"" + l.NameSpaceAssinado + "\""), std::string::npos);
+        documentos[0].insert(msg.find_first_of(" >"), " xmlns=\"" + l.NameSpaceAssinado + "\"");
+      }
+      ASSERT_FALSE(documentos.empty());
+      for (const auto& d : documentos) EXPECT_EQ(ConferirAssinaturas(d, l.IdAssinatura), "") << d.substr(0, 300);
+    }
   }
 };
 

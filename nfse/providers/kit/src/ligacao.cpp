@@ -125,6 +125,15 @@ std::string PrimeiraDeclaracao(const std::string& s) {
 std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string, std::string>* troca) {
   switch (passo) {
     case 'D': return fiscal::DecodeEntities(t);
+    case 'G': {
+      const std::string guardado = "\x01";
+      fiscal::ReplaceAll(t, "&amp;", guardado);
+      t = fiscal::DecodeEntities(t);
+      for (const char* entidade : {"amp;", "lt;", "gt;", "quot;", "apos;", "#"})
+        fiscal::ReplaceAll(t, guardado + entidade, std::string("&") + entidade);
+      fiscal::ReplaceAll(t, guardado, "&amp;");
+      return t;
+    }
     case 'X': return fiscal::RemoveXmlDeclaration(t);
     case 'x': {
       const std::string declaracao = PrimeiraDeclaracao(t);

@@ -251,6 +251,7 @@ void AdaptadorFixture::Municipio(const std::string& plataforma, const std::strin
   fiscal::testkit::WriteFile(dir + "/params.ini", secao);
   auto& cfg = nfse.Configuracoes();
   cfg.Arquivos().IniServicos = dir + "/params.ini";
+  cfg.WebServices().Params.clear();  // read again: a test may serve the municipality another way
   cfg.WebServices().Ambiente = producao ? fiscal::taProducao : fiscal::taHomologacao;
   nfse.LerCidades();
   cfg.Geral().SetCodigoMunicipio(kMunicipio);

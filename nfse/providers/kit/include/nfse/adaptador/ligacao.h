@@ -56,6 +56,9 @@ struct TOperacaoWs {
 //   B  base: the SOAP Body's content (the text as it stands on the plain transports)
 //   D  entity decoding: through the single-byte code page and back, then &amp; &lt; &gt; &quot; &#39;
 //      &#45; &apos; and the named accented letters decoded, "&amp;" first (so "&amp;lt;" ends as "<")
+//   G  entity decoding as D, with every "&amp;" of the text kept as one level of escaping: a reply that
+//      stands as XML keeps its "&amp;" (a bare "&" would make it unreadable), a reply escaped inside a
+//      result element is decoded exactly once ("&amp;lt;" ends as "&lt;")
 //   X  the first XML declaration removed          x  every copy of the first declaration's text removed
 //   U  &lt; &gt; &quot; decoded, nothing else       C  every "<![CDATA[" and "]]>" removed
 //   P  the prefixes ns1: to ns5:, tc:, ii:, p1:, nfse: and m: removed from start and end tags
