@@ -1,6 +1,7 @@
 // The expected rows, one per declared (platform, version), from each platform's description.
 #include "esperados.h"
 
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -62,8 +63,258 @@ TLinhaEsperada Fiorilli() {
   return l;
 }
 
+
+// ------------------------------------------------------------------------------ WebISS
+
+// The ABRASF version 1 emission replies of an asynchronous batch (the protocol, or an error list).
+std::string SucessoLoteV1(const std::string& ns) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><EnviarLoteRpsResposta xmlns=\"" + ns +
+         "\"><NumeroLote>42</NumeroLote><DataRecebimento>2024-05-13T12:31:00</DataRecebimento>"
+         "<Protocolo>P42</Protocolo></EnviarLoteRpsResposta>";
+}
+std::string ErrosLoteV1(const std::string& ns) {
+  return RespostaV2("EnviarLoteRpsResposta", ns,
+                    adaptadortest::ListaMensagens({{"E160", "Lote inválido"}, {"E172", "Alíquota inválida"}}));
+}
+
+// The version header "cabecalho" in the platform's namespace, as the ABRASF layouts write it.
+std::string CabecalhoAbrasf(const std::string& versao, const std::string& ns) {
+  return "<cabecalho versao=\"" + versao + "\" xmlns=\"" + ns + "\"><versaoDados>" + versao +
+         "</versaoDados></cabecalho>";
+}
+
+// A message embedded as text is escaped whole ("&" first, then < > and quotes).
+std::string Escapado(const std::string& s) { return fiscal::EscapeXmlMessage(s); }
+
+TLinhaEsperada WebISS() {
+  const std::string tempuri = "http://tempuri.org/";
+  const std::string ns = "http://www.abrasf.org.br/nfse";
+  const std::string cab = Escapado(CabecalhoAbrasf("1.00", ns));
+  // The operation element declares the service namespace as its default: header and message
+  // escaped in cabec and msg.
+  auto corpo = [&](const std::string& op) {
+    return "<" + op + " xmlns=\"" + tempuri + "\"><cabec>" + cab + "</cabec><msg>{MSG:esc}</msg></" + op + ">";
+  };
+  TLinhaEsperada l;
+  l.Plataforma = "WebISS";
+  l.Versao = "1.00";
+  l.Classe = "WebISS";
+  l.Schemas = {"WebISS", {}};
+  // Asynchronous batch: the batch signed as a whole, its RPS not.
+  l.Emissao = {"/Recepcionar", "text/xml", true, tempuri + "INfseServices/RecepcionarLoteRps", "", "",
+               corpo("RecepcionarLoteRps"),
+               "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 1};
+  l.Consulta = {"/ConsultarNFSeRps", "text/xml", true, tempuri + "INfseServices/ConsultarNfsePorRps", "", "",
+                corpo("ConsultarNfsePorRps"), "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\"><IdentificacaoRps>", 0};
+  l.Cancelamento = {"/CancelarNFSe", "text/xml", true, tempuri + "INfseServices/CancelarNfse", "", "",
+                    corpo("CancelarNfse"),
+                    "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><InfPedidoCancelamento "
+                    "Id=\"Canc_1122233300018112345678901\"><IdentificacaoNfse><Numero>901</Numero>",
+                    0};
+  l.Resposta.Modelo = adaptadortest::Soap11("<RecepcionarLoteRpsResponse xmlns=\"" + tempuri +
+                                            "\"><RecepcionarLoteRpsResult>{DOC:esc}</RecepcionarLoteRpsResult>"
+                                            "</RecepcionarLoteRpsResponse>");
+  l.Resposta.Assincrona = true;
+  l.Resposta.Sucesso = SucessoLoteV1(ns);
+  l.Resposta.Erros = ErrosLoteV1(ns);
+  return l;
+}
+
+// The standard ABRASF binding: header and message escaped in nfseCabecMsg and nfseDadosMsg inside
+// nfse:<operation>Request, the service namespace declared on the envelope.
+TOperacaoEsperada OperacaoAbrasf(const std::string& url, const std::string& acao, const std::string& cabecalho,
+                                 const std::string& mensagem, size_t assinaturas) {
+  const std::string ns = "http://nfse.abrasf.org.br";
+  return {url, "text/xml", true, ns + "/" + acao, "xmlns:nfse=\"" + ns + "\"", "",
+          "<nfse:" + acao + "Request><nfseCabecMsg>" + Escapado(cabecalho) + "</nfseCabecMsg><nfseDadosMsg>{MSG:esc}"
+          "</nfseDadosMsg></nfse:" + acao + "Request>",
+          mensagem, assinaturas};
+}
+
+TLinhaEsperada WebISS202() {
+  const std::string cab = CabecalhoAbrasf("2.02", kNsV2);
+  TLinhaEsperada l;
+  l.Plataforma = "WebISS";
+  l.Versao = "2.02";
+  l.Classe = "WebISS202";
+  l.Schemas = {"abrasf-v2/2.02", {{"nfse_v2_02.xsd", "nfse.xsd"}}};
+  // Synchronous batch: each RPS and the batch signed; the cancellation signed.
+  l.Emissao = OperacaoAbrasf("/RecepcionarSincrono", "RecepcionarLoteRpsSincrono", cab,
+                             "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV2 + "\"><LoteRps Id=\"Lote_42\" "
+                             "versao=\"2.02\"><NumeroLote>42</NumeroLote>",
+                             2);
+  l.Consulta = OperacaoAbrasf("/ConsultarNFSeRps", "ConsultarNfsePorRps", cab,
+                              "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV2 + "\"><IdentificacaoRps>", 0);
+  l.Cancelamento = OperacaoAbrasf("/CancelarNFSe", "CancelarNfse", cab, CancelamentoV2(kNsV2), 1);
+  l.Resposta.Modelo = adaptadortest::Soap11("<nfse:RecepcionarLoteRpsSincronoResponse xmlns:nfse=\"http://nfse.abrasf.org.br\">"
+                                            "<outputXML>{DOC:esc}</outputXML></nfse:RecepcionarLoteRpsSincronoResponse>");
+  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  return l;
+}
+
+
+// ------------------------------------------------------------------------------ Pronim
+
+// The message inside tem:xmlEnvio of a "tem:" operation element, the version header as the SOAP
+// header, the service namespace declared on the envelope; the messages sent without the ABRASF
+// layout namespace they were signed with.
+TOperacaoEsperada OperacaoPronim(const std::string& url, const std::string& acao, const std::string& versao,
+                                 const std::string& versaoDados, const std::string& dados,
+                                 const std::string& mensagem, size_t assinaturas) {
+  const std::string tempuri = "http://tempuri.org/";
+  const std::string op = acao.substr(acao.find('/') + 1);
+  return {url, "text/xml", true, tempuri + acao, "xmlns:tem=\"" + tempuri + "\"",
+                      "<tem:cabecalho versao=\"" + versao + "\"><tem:versaoDados>" + versaoDados +
+                          "</tem:versaoDados></tem:cabecalho>",
+                      "<tem:" + op + "><tem:xmlEnvio>" + dados + "</tem:xmlEnvio></tem:" + op + ">", mensagem,
+                      assinaturas};
+}
+
+TLinhaEsperada Pronim() {
+  const std::string nsV1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+  auto op = [&](const std::string& url, const std::string& acao, const std::string& msg, size_t assinaturas) {
+    return OperacaoPronim(url, acao, "1.00", "1.00", "{MSG:esc}", msg, assinaturas);
+  };
+  TLinhaEsperada l;
+  l.Plataforma = "Pronim";
+  l.Versao = "1.00";
+  l.Classe = "Pronim";
+  l.IdAssinatura = "id";
+  l.NameSpaceAssinado = nsV1;
+  l.Schemas = {"abrasf-v1", {}};
+  // Asynchronous batch, only the batch signed; Id attributes named "id".
+  l.Emissao = op("/Recepcionar", "INFSEGeracao/RecepcionarLoteRps",
+                 "<EnviarLoteRpsEnvio><LoteRps id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 1);
+  l.Consulta = op("/ConsultarNFSeRps", "INFSEConsultas/ConsultarNfsePorRps", "<ConsultarNfseRpsEnvio><IdentificacaoRps>", 0);
+  l.Cancelamento = op("/CancelarNFSe", "INFSEGeracao/CancelarNfse",
+                      "<CancelarNfseEnvio><Pedido><InfPedidoCancelamento id=\"Canc_1122233300018112345678901\">", 0);
+  l.Resposta.Modelo = adaptadortest::Soap11("<RecepcionarLoteRpsResponse xmlns=\"http://tempuri.org/\">"
+                                            "<RecepcionarLoteRpsResult>{DOC:esc}</RecepcionarLoteRpsResult>"
+                                            "</RecepcionarLoteRpsResponse>");
+  l.Resposta.Assincrona = true;
+  l.Resposta.Sucesso = SucessoLoteV1(nsV1);
+  l.Resposta.Erros = ErrosLoteV1(nsV1);
+  return l;
+}
+
+TLinhaEsperada Pronim2(const std::string& versao, const std::string& atrib, const std::string& schemas,
+                       const std::string& xsd) {
+  auto op = [&](const std::string& url, const std::string& acao, const std::string& msg, size_t assinaturas) {
+    return OperacaoPronim(url, acao, atrib, versao, "{MSG:cdata}", msg, assinaturas);
+  };
+  std::string cancelamento = CancelamentoV2(kNsV2);
+  fiscal::ReplaceAll(cancelamento, " xmlns=\"" + kNsV2 + "\"", "");
+  TLinhaEsperada l;
+  l.Plataforma = "Pronim";
+  l.Versao = versao;
+  l.Classe = "Pronim" + atrib;
+  l.NameSpaceAssinado = kNsV2;
+  l.Schemas = {schemas, {{xsd, "nfse.xsd"}}};
+  // Synchronous batch: the batch signed, its RPS not; the cancellation signed.
+  l.Emissao = op("/RecepcionarSincrono", "INFSEGeracao/EnviarLoteRpsSincrono",
+                 "<EnviarLoteRpsSincronoEnvio><LoteRps Id=\"Lote_42\" versao=\"" + versao +
+                     "\"><NumeroLote>42</NumeroLote>",
+                 1);
+  l.Consulta = op("/ConsultarNFSeRps", "INFSEConsultas/ConsultarNfsePorRps", "<ConsultarNfseRpsEnvio><IdentificacaoRps>", 0);
+  l.Cancelamento = op("/CancelarNFSe", "INFSEGeracao/CancelarNfse", cancelamento, 1);
+  l.Resposta.Modelo = adaptadortest::Soap11("<EnviarLoteRpsSincronoResponse xmlns=\"http://tempuri.org/\">"
+                                            "<EnviarLoteRpsSincronoResult>{DOC:esc}</EnviarLoteRpsSincronoResult>"
+                                            "</EnviarLoteRpsSincronoResponse>");
+  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  return l;
+}
+
+
+// ------------------------------------------------------------------------------ Betha
+
+const std::string kNsBetha = "http://www.betha.com.br/e-nota-contribuinte-ws";
+
+// Each RPS and the cancellation's Pedido are signed alone, before the platform's root goes around them:
+// they are checked as they were signed.
+std::vector<std::string> AssinadosBetha(const std::string& mensagem) {
+  std::vector<std::string> r;
+  for (const std::string tag : {"Rps", "Pedido"})
+    for (size_t a = 0; (a = mensagem.find("<" + tag + ">", a)) != std::string::npos;) {
+      const size_t b = mensagem.find("</" + tag + ">", a) + tag.size() + 3;
+      r.push_back(mensagem.substr(a, b - a));
+      a = b;
+    }
+  return r;
+}
+
+// 1.00: the message is the body; its root alone carries the prefix ns3 and the platform namespace.
+TLinhaEsperada Betha() {
+  auto op = [](const std::string& url, const std::string& raiz, const std::string& resto, size_t assinaturas) {
+    return TOperacaoEsperada{url, "text/xml", false, "", "", "", "{MSG}",
+                             "<ns3:" + raiz + " xmlns:ns3=\"" + kNsBetha + "\">" + resto, assinaturas};
+  };
+  TLinhaEsperada l;
+  l.Plataforma = "Betha";
+  l.Versao = "1.00";
+  l.Classe = "Betha";
+  l.Assinados = AssinadosBetha;
+  l.Schemas = {"Betha", {}};
+  // Asynchronous batch: each RPS and the batch signed; the cancellation signed.
+  l.Emissao = op("/Recepcionar", "EnviarLoteRpsEnvio", "<LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 2);
+  l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfsePorRpsEnvio", "<IdentificacaoRps>", 0);
+  l.Cancelamento = op("/CancelarNFSe", "CancelarNfseEnvio",
+                      "<Pedido><InfPedidoCancelamento Id=\"Canc_1122233300018112345678901\"><IdentificacaoNfse>"
+                      "<Numero>901</Numero>",
+                      1);
+  // The reply element stands in the body, its tags prefixed.
+  const std::string abre = "<ns3:EnviarLoteRpsResposta xmlns:ns3=\"" + kNsBetha + "\">";
+  l.Resposta.Modelo = adaptadortest::Soap11("{DOC}");
+  l.Resposta.Assincrona = true;
+  l.Resposta.Sucesso = abre + "<ns3:NumeroLote>42</ns3:NumeroLote><ns3:DataRecebimento>2024-05-13T12:31:00"
+                       "</ns3:DataRecebimento><ns3:Protocolo>P42</ns3:Protocolo></ns3:EnviarLoteRpsResposta>";
+  l.Resposta.Erros = abre + adaptadortest::ListaMensagens({{"E160", "Lote inválido"}, {"E172", "Alíquota inválida"}}) +
+                     "</ns3:EnviarLoteRpsResposta>";
+  return l;
+}
+
+// 2.02: the escaped pair inside "tns:" operation elements, the action a bare name.
+TLinhaEsperada Betha202() {
+  const std::string cab = Escapado(CabecalhoAbrasf("2.02", kNsBetha));
+  auto op = [&](const std::string& url, const std::string& elemento, const std::string& acao,
+                const std::string& msg, size_t assinaturas) {
+    return TOperacaoEsperada{url, "text/xml", true, acao, "xmlns:tns=\"" + kNsBetha + "\"", "",
+                             "<tns:" + elemento + "><nfseCabecMsg>" + cab + "</nfseCabecMsg><nfseDadosMsg>{MSG:esc}"
+                             "</nfseDadosMsg></tns:" + elemento + ">",
+                             msg, assinaturas};
+  };
+  TLinhaEsperada l;
+  l.Plataforma = "Betha";
+  l.Versao = "2.02";
+  l.Classe = "Betha202";
+  l.Schemas = {"Betha", {}};
+  // Synchronous batch: each RPS and the batch signed, the batch Id "lote" and its number.
+  l.Emissao = op("/RecepcionarSincrono", "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoEnvio",
+                 "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsBetha + "\"><LoteRps Id=\"lote42\" versao=\"2.02\">"
+                 "<NumeroLote>42</NumeroLote>",
+                 2);
+  l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfsePorRps", "ConsultarNfseRpsEnvio",
+                  "<ConsultarNfseRpsEnvio xmlns=\"" + kNsBetha + "\"><IdentificacaoRps>", 0);
+  l.Cancelamento = op("/CancelarNFSe", "CancelarNfse", "CancelarNfseEnvio", CancelamentoV2(kNsBetha), 1);
+  l.Resposta.Modelo = adaptadortest::Soap11("<ns2:RecepcionarLoteRpsSincronoResponse xmlns:ns2=\"" + kNsBetha +
+                                            "\"><return>{DOC:esc}</return></ns2:RecepcionarLoteRpsSincronoResponse>");
+  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsBetha);
+  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsBetha);
+  return l;
+}
+
 }  // namespace
 
-std::vector<TLinhaEsperada> LinhasEsperadas() { return {Fiorilli()}; }
+std::vector<TLinhaEsperada> LinhasEsperadas() {
+  return {Fiorilli(),
+          Betha(),
+          Betha202(),
+          WebISS(),
+          WebISS202(),
+          Pronim(),
+          Pronim2("2.02", "202", "abrasf-v2/2.02", "nfse_v2_02.xsd"),
+          Pronim2("2.03", "203", "abrasf-v2/2.03", "nfse_v2-03.xsd")};
+}
 
 }  // namespace esperados

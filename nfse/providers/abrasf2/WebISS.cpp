@@ -1,0 +1,84 @@
+// WebISS: ABRASF 1.00 and 2.02 over SOAP 1.1, both as settings. Version 1.00 sends header and message
+// escaped in "cabec" and "msg" inside an operation element that declares the service namespace as its
+// default; version 2.02 is the standard ABRASF binding. Replies carry the reply document escaped in
+// the operation's result element.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+// The platform's own 1.00 layout namespace (its schemas' target namespace).
+constexpr const char* kNameSpaceWebISS = "http://www.abrasf.org.br/nfse";
+// Entities decoded once (the escaped reply becomes XML), the first declaration dropped, blanks between
+// tags and line breaks cleaned.
+const TLimpeza kLimpezaWebISS{"BGXWL", {}};
+
+TPerfilABRASFv1 PerfilWebISS() {
+  TPerfilABRASFv1 p;
+  p.NumMaxRpsGerar = 3;
+  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe};
+  p.NameSpaceDocumento = kNameSpaceWebISS;
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Xsd = "***";  // what is not named below is not offered
+  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
+                    {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
+                    {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
+                    {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
+                    {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
+                    {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
+                    {&TConfigSchemas::GerarNFSe, "servico_gerar_nfse_envio.xsd"}};
+  // The rate goes as a fraction (5 % as 0.05) and always; the item code as digits. Both win over Params.
+  p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.DivAliq100 = true;
+    a.FormatoItemListaServico = filsSemFormatacao;
+    o.NrOcorrAliquota = 1;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::ParEscapado;
+  L.TagCabecalho = "cabec";
+  L.TagDados = "msg";
+  L.PrefixoNameSpace = "";
+  L.NameSpace = kNameSpaceTempuri;
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  L.SeparadorAcao = "";  // the namespace ends with "/"
+  L.Limpeza = kLimpezaWebISS;
+  L.Operacoes = {
+      {tmRecepcionar, "RecepcionarLoteRps", "INfseServices/RecepcionarLoteRps",
+       {"RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"}},
+      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "INfseServices/ConsultarSituacaoLoteRps",
+       {"ConsultarSituacaoLoteRpsResult", "ConsultarSituacaoLoteRpsResposta"}},
+      {tmConsultarLote, "ConsultarLoteRps", "INfseServices/ConsultarLoteRps",
+       {"ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"}},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "INfseServices/ConsultarNfsePorRps",
+       {"ConsultarNfsePorRpsResult", "ConsultarNfseRpsResposta"}},
+      {tmConsultarNFSe, "ConsultarNfse", "INfseServices/ConsultarNfse", {"ConsultarNfseResult", "ConsultarNfseResposta"}},
+      {tmCancelarNFSe, "CancelarNfse", "INfseServices/CancelarNfse", {"CancelarNfseResult", "CancelarNfseResposta"}},
+  };
+  return p;
+}
+
+TPerfilABRASFv2 PerfilWebISS202() {
+  TPerfilABRASFv2 p;
+  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.VersaoDados = "2.02";
+  p.VersaoAtrib = "2.02";
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoItemListaServico = filsSemFormatacao;
+  };
+  // A Simples Nacional optant always states the rate.
+  p.EscritaPorNota = [](TOcorrenciasABRASFv2& o, const TNFSe& n) {
+    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
+  };
+  p.Ligacao = LigacaoABRASF();
+  p.Ligacao.Limpeza = kLimpezaWebISS;
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(WebISS, TFiscalNFSeProviderABRASFv1, PerfilWebISS)
+NFSE_ADAPTADOR(WebISS202, TFiscalNFSeProviderABRASFv2, PerfilWebISS202)
