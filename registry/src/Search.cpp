@@ -10,6 +10,7 @@
 #include "pk/data/connection.h"
 #include "pk/data/dataset.h"
 #include "pk/ini.h"
+#include "shared/SQLParse.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -312,6 +313,8 @@ struct SearchEngine::Column {
 struct SearchEngine::Plan {
   bool described = false;
   bool narrowable = false;  // the statement can be wrapped as a derived table
+  QString innerSql;         // the statement inside the derived table (its order moved out when it can be)
+  QString outerOrder;       // that order, by column positions of the derived table
   std::vector<Column> columns;
 };
 
@@ -481,6 +484,96 @@ QString stripStatementEnd(QString sql) {
 
 }  // namespace
 
+namespace {
+
+// Splits a list at the commas outside parentheses and quotes.
+QStringList splitTopLevel(const QString& list) {
+  QStringList out;
+  int depth = 0;
+  QChar quote;
+  QString item;
+  for (QChar c : list) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      --depth;
+    } else if (c == u',' && depth == 0) {
+      out << item.trimmed();
+      item.clear();
+      continue;
+    }
+    item += c;
+  }
+  if (!item.trimmed().isEmpty()) out << item.trimmed();
+  return out;
+}
+
+QString normalized(const QString& expr) {
+  QString s = upperAscii(expr);
+  s.remove(u' ');
+  s.remove(u'"');
+  return s;
+}
+
+}  // namespace
+
+// The statement's ORDER BY as an order of the derived table's columns by position ("ORDER BY 2 DESC"),
+// with `inner` set to the statement without it, so the server can read the table in its natural order
+// and sort only the rows that pass the narrowing. Empty when the order cannot be moved out (an
+// expression that is no column of the result, FIRST/SKIP/ROWS, UNION).
+QString SearchEngine::OuterOrder(const QString& sql, QString& inner) {
+  std::string text = sql.toStdString();
+  const QString order = QString::fromStdString(SQLParse::GetSQLOrder(text)).trimmed();
+  if (order.isEmpty() || !SQLParse::GetSQLUnion(text).empty()) return {};
+  const QString select = QString::fromStdString(SQLParse::GetSQLSelect(text)).trimmed();
+  static const QRegularExpression head(QStringLiteral(R"(^SELECT\s+(DISTINCT\s+|ALL\s+)?)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const auto h = head.match(select);
+  if (!h.hasMatch()) return {};
+  const QString list = select.mid(h.capturedLength());
+  static const QRegularExpression limits(QStringLiteral(R"(^(FIRST|SKIP)\b)"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression rows(QStringLiteral(R"(\b(ROWS|OFFSET|FETCH)\b)"), QRegularExpression::CaseInsensitiveOption);
+  if (limits.match(list).hasMatch() || rows.match(order).hasMatch()) return {};
+  static const QRegularExpression orderHead(QStringLiteral(R"(^ORDER\s+BY\s+)"), QRegularExpression::CaseInsensitiveOption);
+  const auto oh = orderHead.match(order);
+  if (!oh.hasMatch()) return {};
+
+  struct Item {
+    QString expr, alias;
+  };
+  std::vector<Item> items;
+  static const QRegularExpression aliasRe(QStringLiteral(R"(^(.*?)\s+(AS\s+)?("?[A-Za-z_$][A-Za-z0-9_$]*"?)$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  for (const QString& it : splitTopLevel(list)) {
+    const auto m = aliasRe.match(it);
+    if (m.hasMatch() && !m.captured(1).trimmed().isEmpty()) items.push_back({normalized(m.captured(1)), normalized(m.captured(3))});
+    else items.push_back({normalized(it), QString()});
+  }
+  static const QRegularExpression suffixRe(
+      QStringLiteral(R"(^(.*?)((\s+(ASC|ASCENDING|DESC|DESCENDING))?(\s+NULLS\s+(FIRST|LAST))?)$)"),
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList outer;
+  for (const QString& it : splitTopLevel(order.mid(oh.capturedLength()))) {
+    const auto m = suffixRe.match(it);
+    const QString key = normalized(m.captured(1));
+    const QString suffix = m.captured(2);
+    bool number = false;
+    const int position = key.toInt(&number);
+    int found = number && position >= 1 && position <= int(items.size()) ? position : 0;
+    for (size_t i = 0; !number && i < items.size() && !found; ++i)
+      if (items[i].expr == key || (!items[i].alias.isEmpty() && items[i].alias == key)) found = int(i) + 1;
+    if (!found) return {};
+    outer << QString::number(found) + suffix;
+  }
+  SQLParse::SetSQLOrder(text, "");
+  inner = QString::fromStdString(text);
+  return QStringLiteral("ORDER BY ") + outer.join(QStringLiteral(", "));
+}
+
 void SearchEngine::Describe(Plan& plan, const TSearchQuery* query, const std::vector<TParam>& params) {
   plan.described = true;
   const QString sql = stripStatementEnd(query->SQL());
@@ -516,7 +609,11 @@ void SearchEngine::Describe(Plan& plan, const TSearchQuery* query, const std::ve
   };
   // The statement as a derived table, so that the server narrows its rows; a statement that
   // cannot be one is read whole.
-  if (describeWith(QStringLiteral("SELECT FIRST 0 * FROM (\n%1\n) PK_Q").arg(sql), true)) return;
+  if (describeWith(QStringLiteral("SELECT FIRST 0 * FROM (\n%1\n) PK_Q").arg(sql), true)) {
+    plan.outerOrder = OuterOrder(sql, plan.innerSql);
+    if (plan.outerOrder.isEmpty()) plan.innerSql = sql;
+    return;
+  }
   if (!describeWith(sql, false)) {
     QSqlQuery q(db_);
     q.prepare(pk::data::toPositional(sql, &names));
@@ -558,25 +655,47 @@ QString SearchEngine::Condition(const Column& c, const SearchJob& job, QVariantL
   }
   // Compared as text.
   const QString& text = job.text;
-  const QString param = QStringLiteral("CAST(? AS VARCHAR(%1) CHARACTER SET ISO8859_1)").arg(std::max<qsizetype>(1, text.size()));
   if (t == QMetaType::QString) {
     if (c.size <= 0 || !latin1Only(text)) return QStringLiteral("*");
-    // Accents and letter case are ignored by the collation: a wider net than the rules here.
-    const QString folded =
-        QStringLiteral("CAST(REPLACE(%1, '&', 'E') AS VARCHAR(%2) CHARACTER SET ISO8859_1) COLLATE PT_BR")
-            .arg(col)
-            .arg(std::min(c.size, 32765));
-    values << text;
-    return folded + (partial ? QStringLiteral(" CONTAINING ") : QStringLiteral(" = ")) + param;
+    // The collation ignores accents and letter case, and "_" stands for each E (it may have been
+    // an "&"): a wider net than the rules here. An equal value of a fixed CHAR column is padded.
+    QString pattern;
+    for (QChar ch : text) {
+      if (ch == u'\\' || ch == u'%' || ch == u'_') pattern += u'\\';
+      pattern += ch == u'E' ? QChar(u'_') : ch;
+    }
+    pattern = (partial ? QStringLiteral("%") : QString()) + pattern + u'%';
+    values << pattern;
+    return QStringLiteral("%1 COLLATE PT_BR LIKE CAST(? AS VARCHAR(%2) CHARACTER SET ISO8859_1) ESCAPE '\\'")
+        .arg(col)
+        .arg(pattern.size());
   }
+  // The text of a number, date or time is made of few characters: other text cannot be in it.
+  if (!TextCanBeIn(t, c.scale, text)) return {};
   const QString expr = textExpression(col, t, c.scale);
-  if (expr.isEmpty()) {
-    // Floating-point text cannot be formed on the server: only its characters can rule it out.
-    if (isFloatColumn(t)) return onlyChars(text, QStringLiteral("0123456789,+-E")) ? QStringLiteral("*") : QString();
-    return QStringLiteral("*");
-  }
+  if (expr.isEmpty()) return QStringLiteral("*");  // floating-point text is not formed on the server
   values << text;
+  const QString param = QStringLiteral("CAST(? AS VARCHAR(%1) CHARACTER SET ISO8859_1)").arg(std::max<qsizetype>(1, text.size()));
   return expr + (partial ? QStringLiteral(" CONTAINING ") : QStringLiteral(" = ")) + param;
+}
+
+bool SearchEngine::TextCanBeIn(int type, int scale, const QString& text) {
+  auto longestDigitRun = [&] {
+    int run = 0, best = 0;
+    for (QChar ch : text) {
+      run = ch.isDigit() ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    return best;
+  };
+  if (search::isNumberTypeId(type) && !isFloatColumn(type)) return onlyChars(text, QStringLiteral("0123456789-"));
+  if (isFloatColumn(type))
+    return onlyChars(text, scale > 0 ? QStringLiteral("0123456789-,") : QStringLiteral("0123456789,+-E"));
+  if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+    return onlyChars(text, QStringLiteral("0123456789/: ")) && longestDigitRun() <= 4;
+  if (type == QMetaType::QTime) return onlyChars(text, QStringLiteral("0123456789:")) && longestDigitRun() <= 2;
+  if (type == QMetaType::Bool) return onlyChars(text, QStringLiteral("TRUEFALS"));
+  return true;
 }
 
 void SearchEngine::RunQuery(const SearchJob& job, TModuleInstance* module, const TSearchQuery* query) {
@@ -608,7 +727,9 @@ void SearchEngine::RunQuery(const SearchJob& job, TModuleInstance* module, const
 
   auto runWith = [&](bool narrowed) {
     QStringList names;
-    const QString text = narrowed ? QStringLiteral("SELECT * FROM (\n%1\n) PK_Q WHERE %2").arg(sql, where) : sql;
+    const QString text =
+        narrowed ? QStringLiteral("SELECT * FROM (\n%1\n) PK_Q WHERE %2 %3").arg(plan.innerSql, where, plan.outerOrder)
+                 : sql;
     QString positional = pk::data::toPositional(text, &names);
     const int firstExtra = int(names.size());
     // The narrowing values follow the statement's own parameters, in order.

@@ -69,6 +69,9 @@ class SearchEngine {
   static bool Matches(const Column& c, const QVariant& v, const SearchJob& job);
   static QString DisplayText(const Column& c, const QVariant& v);
   static bool isFloatColumn(int type);
+  static QString OuterOrder(const QString& sql, QString& inner);
+  // Whether `text` can be part of the text of a value of this type at all.
+  static bool TextCanBeIn(int type, int scale, const QString& text);
   void Add(int id, std::unique_ptr<TSearchResult> result);
   void Flush(int id, bool force);
   void Post(std::shared_ptr<SearchPost> post);

@@ -201,6 +201,18 @@ TEST_F(SearchTest, StatementsThatCannotBeNarrowedAreReadWhole) {
   EXPECT_EQ(search("pedro"), QStringList({"3 - Pedro 123"}));
 }
 
+TEST_F(SearchTest, TheStatementsOrderIsKept) {
+  // The order is moved out of the narrowed statement when it names result columns; kept inside otherwise.
+  const QStringList down = {"3 - Pedro 123", "2 - MARIA CONCEIÇÃO"};
+  for (const char* order : {"ORDER BY ID DESC", "ORDER BY 1 DESC", "ORDER BY T.ID DESC", "ORDER BY NM DESC",
+                            "ORDER BY UPPER(NM) DESC NULLS LAST", "ORDER BY ID + 0 DESC", "ORDER BY ID DESC ROWS 5"}) {
+    definition(QStringLiteral("SELECT ID, NM, DOC FROM T %1").arg(order), kProps);
+    start();
+    EXPECT_EQ(search("123"), down) << order;
+    reg.reset();
+  }
+}
+
 TEST_F(SearchTest, ModulesStaleSearchesAndTheWorkersOwnConnection) {
   definition("SELECT ID, NM FROM T ORDER BY ID", kProps);
   start();
