@@ -3,6 +3,8 @@
 #include "fixture.h"
 
 #include <QAbstractItemView>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -156,4 +158,84 @@ TEST_F(MainWindow, SearchBarAndTheResultWindow) {
   // The box was left: idle again, the panel hidden.
   EXPECT_EQ(box()->text(), "Pesquisa (Ctrl+F)");
   EXPECT_FALSE(w->findChild<QFrame*>("PnPesquisa")->isVisible());
+}
+
+TEST_F(MainWindow, ToolBarDialogStoresEveryChangeAtOnce) {
+  loginDemo();
+  QMainWindow* w = mainWindow();
+  auto texts = [](QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->flags() & Qt::ItemIsEnabled) out << l->item(i)->text();
+    return out;
+  };
+  auto bar = [&] {
+    QStringList out;
+    for (QAction* a : w->findChild<QToolBar*>("TBBotoes")->actions()) out << (a->text().isEmpty() ? QString("|") : a->text());
+    return out;
+  };
+  auto stored = [&] { return value("SELECT BB_BTN_LST FROM USUARIOS_DIREITOS WHERE CD_USU = ?", {reg->User()->Id()}).toString(); };
+  auto click = [](QDialog* d, const char* button) { QTest::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton); };
+  auto select = [](QListWidget* l, const QString& text) {
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->text() == text) return l->setCurrentRow(i);
+    ADD_FAILURE() << "no item " << text.toStdString();
+  };
+  const QString clients = reg->ModuleByName("custbook")->Description();
+  const QString orders = reg->ModuleByName("jobcards")->Description();
+
+  QAction* open = nullptr;
+  for (QAction* a : w->findChild<QMenu*>("MnJanelas")->actions())
+    if (a->text() == "Barra de Ferramentas...") open = a;
+  ASSERT_NE(open, nullptr);
+  bool ran = false;
+  QTimer::singleShot(0, w, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->objectName() != "FrmPersonalizaBarra") return;
+    ran = true;
+    auto* left = d->findChild<QListWidget*>("LVDisponivel");
+    auto* right = d->findChild<QListWidget*>("LVBarra");
+    pk::qttest::saveShot(d, "deskframe-toolbar-dialog.png");
+    // An unknown stored name shows as a separator; modules on the bar are not offered again, and
+    // modules without an icon (the search result window) never are.
+    EXPECT_EQ(texts(right), QStringList({"Separador", clients, "Separador", orders, "Separador"}));
+    EXPECT_TRUE(texts(left).contains("Separador"));
+    EXPECT_FALSE(texts(left).contains(clients));
+    EXPECT_FALSE(texts(left).contains(reg->ModuleByName("Search")->Description()));
+
+    right->setCurrentRow(0);
+    click(d, "BtnRemover");
+    EXPECT_EQ(stored(), "custbook\r\n-\r\njobcards\r\nnaoexiste");
+    select(right, orders);
+    click(d, "BtnMoveUp");
+    EXPECT_EQ(stored(), "custbook\r\njobcards\r\n-\r\nnaoexiste");
+    EXPECT_EQ(right->currentItem()->text(), orders);
+    EXPECT_EQ(bar(), QStringList({"Clientes", "OS", "|", "    Sair    "}));
+
+    // The separator can be added again and again; a module goes back and forth between the lists.
+    select(left, "Separador");
+    click(d, "BtnAdicionar");
+    EXPECT_TRUE(texts(left).contains("Separador"));
+    EXPECT_EQ(stored(), "custbook\r\njobcards\r\n-\r\nnaoexiste\r\n-");
+    select(right, clients);
+    click(d, "BtnRemover");
+    EXPECT_TRUE(texts(left).contains(clients));
+    EXPECT_EQ(bar(), QStringList({"OS", "|", "|", "    Sair    "}));
+    select(left, clients);
+    click(d, "BtnAdicionar");
+    EXPECT_FALSE(texts(left).contains(clients));
+    EXPECT_EQ(texts(right).last(), clients);
+    EXPECT_EQ(stored(), "jobcards\r\n-\r\nnaoexiste\r\n-\r\ncustbook");
+    EXPECT_EQ(bar(), QStringList({"OS", "|", "|", "Clientes", "    Sair    "}));
+
+    // Reset: the bar holds only the exit button and every module is offered again.
+    click(d, "Button6");
+    EXPECT_TRUE(texts(right).isEmpty());
+    EXPECT_TRUE(texts(left).contains(clients) && texts(left).contains(orders));
+    EXPECT_EQ(bar(), QStringList({"    Sair    "}));
+    EXPECT_EQ(stored(), "");
+    click(d, "Button3");
+  });
+  open->trigger();
+  EXPECT_TRUE(ran);
 }
