@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/datetime.h"
+#include "fiscal/testkit/golden.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
@@ -83,6 +84,27 @@ TEST_F(BethaTest, PaymentConditionIsTheLastGroupOfTheRps) {
   EXPECT_EQ(grupos, 11u);
   EXPECT_NE(alertas.find("Número de ocorrências maior que o máximo permitido - Máximo 10"), std::string::npos)
       << alertas;
+}
+
+// The batch is signed inside the platform's root, so its signature holds in the message as sent (the
+// RPS inside it were signed alone before; the request test checks those as they were signed).
+TEST_F(BethaTest, BatchSignatureHoldsInTheMessageAsSent) {
+  Versao("1.00");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+  ASSERT_EQ(msg.rfind("<ns3:EnviarLoteRpsEnvio xmlns:ns3=\"" + kNsBetha + "\"><LoteRps Id=\"Lote_42\">", 0), 0u);
+  const std::string arquivo = dir + "/lote.xml";
+  fiscal::testkit::WriteFile(arquivo, msg);
+  std::string saida;
+  const int r = fiscal::testkit::RunProgram({"xmlsec1", "--verify", "--trusted-pem", Pki().caFile, "--id-attr:Id",
+                                             "LoteRps", "--node-xpath",
+                                             "(//*[local-name()='Signature'])[last()]", arquivo},
+                                            &saida);
+  EXPECT_EQ(r, 0) << saida;
+  // That last signature is the batch's.
+  EXPECT_GT(msg.rfind("<Reference URI=\"#Lote_42\""), msg.rfind("<Reference URI=\"#Rps_"));
 }
 
 TEST_F(BethaTest, PaymentConditionIsReadBack) {
