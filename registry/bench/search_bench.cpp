@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -31,20 +32,35 @@ void writeSqm(const QString& path, const QString& name, const QString& sql, cons
 
 struct Timing {
   double first = -1, end = -1;
+  double firstCpu = -1, endCpu = -1;  // processor time of the whole process (worker and engine)
   int results = 0;
 };
+
+// Processor time of this process in ms: on a machine busy with other work it shows what the
+// search costs, where the clock also counts the time spent waiting for a processor.
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 Timing run(vx::TModuleInterface& reg, const QString& text) {
   Timing t;
   QElapsedTimer clock;
   bool ended = false;
+  double cpu0 = 0;
   reg.OnSearchFindResult = [&](vx::TSearchResult* r) {
-    if (t.first < 0 && r->ResultType == vx::rtRecord) t.first = clock.nsecsElapsed() / 1e6;
+    if (t.first < 0 && r->ResultType == vx::rtRecord) {
+      t.first = clock.nsecsElapsed() / 1e6;
+      t.firstCpu = cpuMs() - cpu0;
+    }
   };
   reg.OnEndSearch = [&](int) {
     t.end = clock.nsecsElapsed() / 1e6;
+    t.endCpu = cpuMs() - cpu0;
     ended = true;
   };
+  cpu0 = cpuMs();
   clock.start();
   reg.Search(text);
   while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -120,16 +136,18 @@ int main(int argc, char** argv) {
     run(reg, "warm up");  // the worker's connection and the statements' description
     std::printf("\n%s\n", narrowed ? "narrowed by the server:" : "read whole (for comparison):");
     for (const auto& c : cases) {
-      std::vector<double> first, end;
+      std::vector<double> first, end, firstCpu, endCpu;
       int results = 0;
       for (int i = 0; i < 5; ++i) {
         const Timing t = run(reg, QString::fromUtf8(c.text));
         first.push_back(t.first);
         end.push_back(t.end);
+        firstCpu.push_back(t.firstCpu);
+        endCpu.push_back(t.endCpu);
         results = t.results;
       }
-      std::printf("  %-48s first group %8.1f ms   whole search %8.1f ms   %d results\n", c.what, median(first),
-                  median(end), results);
+      std::printf("  %-48s first group %8.1f ms (cpu %7.1f)   whole search %8.1f ms (cpu %7.1f)   %d results\n",
+                  c.what, median(first), median(firstCpu), median(end), median(endCpu), results);
     }
   }
   db = QSqlDatabase();
