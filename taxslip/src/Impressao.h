@@ -1,0 +1,33 @@
+#pragma once
+// The DANFSe print-out comes from its own library, which registers the maker of its printer here;
+// until one is registered, printing falls back to the NFS-e's link on the platform.
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace nfse {
+class TFiscalNFSeDANFSeClass;
+}
+
+namespace taxslip {
+
+// What the printer is set up with (the program folder's logos, its PDF folder and template).
+struct TConfigDANFSe {
+  QString LogoPrefeitura;  // first of logo_prefeitura.bmp/.png/.jpg/.jpeg in the program folder, else empty
+  QString LogoPrestador;   // first of logo.bmp/.png/.jpg/.jpeg, else empty
+  QString PathPDF;         // <program folder>/DANFSe/
+  QString Prefeitura;      // NFSE_PARAMETROS.NM_NFS_PRF, trimmed
+  QString ArquivoModelo;   // <program folder>/Reports/DANFSEPadrao.fr3
+  bool ImprimeCanhoto = false;
+  int CasasDecimaisAliquota = 2;
+  double MargemDireita = 7, MargemEsquerda = 7, MargemSuperior = 5, MargemInferior = 5;
+};
+
+using TCriadorDANFSe = std::function<std::unique_ptr<nfse::TFiscalNFSeDANFSeClass>(const TConfigDANFSe&)>;
+
+void RegistrarDANFSe(TCriadorDANFSe criador);
+// A printer set up from `config`, or none while no print-out library registered itself.
+std::unique_ptr<nfse::TFiscalNFSeDANFSeClass> CriarDANFSe(const TConfigDANFSe& config);
+
+}  // namespace taxslip

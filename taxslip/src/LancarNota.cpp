@@ -1,0 +1,457 @@
+#include "LancarNota.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <vector>
+
+#include "DM1.h"
+#include "Rotinas.h"
+#include "fiscal/codec.h"
+#include "shared/Funcoes.h"
+
+namespace taxslip {
+
+using pk::Money;
+using pk::data::DataSet;
+
+QString TextoNumero(double valor) {
+  QString t = QString::number(valor, 'f', 4);
+  if (t.contains(QLatin1Char('.'))) {
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  }
+  if (t == QLatin1String("-0")) t = QStringLiteral("0");
+  return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+namespace {
+
+QString Aspas(int codigo) { return QStringLiteral("\"%1\"").arg(codigo); }
+
+[[noreturn]] void Falha(const QString& antes, int codigo, const QString& depois) {
+  throw ENotaError((antes + Aspas(codigo) + depois).toStdString());
+}
+
+Money M(const QVariant& v) { return v.isNull() ? Money() : Money::fromDouble(v.toDouble()); }
+
+struct TOrigem {
+  QDateTime data;
+  int tomador = 0;
+  Money servico, acrescimo, desconto;
+  QString descricao;
+  TRegistro produtoPadrao;          // "C" and "F"
+  std::vector<TRegistro> itensOrdem;  // "O"
+  QString tipoPagamentoVenda;
+  Money terceiros;                  // T of the order, for the tax-load base only
+};
+
+std::vector<TRegistro> Linhas(DataSet& ds) {
+  std::vector<TRegistro> v;
+  ds.fetchAll();
+  for (int r = 0; r < ds.fetchedCount(); ++r) {
+    TRegistro reg;
+    for (int i = 0; i < ds.fieldCount(); ++i) reg.valores.insert(ds.fields()[std::size_t(i)].name, ds.valueAt(r, i));
+    v.push_back(std::move(reg));
+  }
+  return v;
+}
+
+TRegistro ProdutoPadrao(TDM1& dm) {
+  const int cod = dm.FDQParamNFSe().value("CD_PRD_SRV_PDR").toInt();
+  if (cod == 0)
+    throw ENotaError("Não é possível lançar a nota fiscal de serviço, o código do produto/serviço padrão não foi "
+                     "configurado. Entre em contato com o suporte.");
+  DataSet& p = dm.FDQProdutoPadrao();
+  p.close();
+  p.setParam("CD_PRD", cod);
+  p.open();
+  if (p.isEmpty())
+    throw ENotaError("Não é possível lançar a nota fiscal de serviço, o código do produto/serviço padrão não foi "
+                     "configurado ou não existe. Entre em contato com o suporte.");
+  TRegistro r = RegistroAtual(p);
+  p.close();
+  return r;
+}
+
+TOrigem OrigemOrdem(TDM1& dm, int codEmpresa, int codOrigem) {
+  TOrigem o;
+  DataSet& os = dm.FDQOrdemServico();
+  os.close();
+  os.setParam("CD_EMP", codEmpresa);
+  os.setParam("CD_VND", codOrigem);
+  os.open();
+  if (os.isEmpty())
+    Falha("Não é possível lançar a nota fiscal de serviço, não encontrada a ordem de serviço código ", codOrigem,
+          ". Entre em contato com o suporte.");
+  DataSet& it = dm.FDQOrdemServicoItens();
+  it.close();
+  it.setParam("CD_EMP", codEmpresa);
+  it.setParam("CD_VND", codOrigem);
+  it.open();
+  if (it.isEmpty())
+    Falha("Não é possível lançar a nota fiscal de serviço, não encontrado itens da ordem de serviço código ", codOrigem,
+          ". Entre em contato com o suporte.");
+  o.itensOrdem = Linhas(it);
+  it.first();
+  o.data = os.value("DH_ENT").toDateTime();
+  o.tomador = os.value("CD_CLI").toInt();
+  o.tipoPagamentoVenda = os.value("TP_PAG").toString();
+  const Money S = M(os.value("NR_VLR_SRV")), P = M(os.value("NR_VLR_PRD")), T = M(os.value("NR_VLR_TER"));
+  const bool incluiTerceiros = os.value("TF_INC_VLR_TER_TOT").toString() == QLatin1String("S");
+  const Money Tl = incluiTerceiros ? T : Money();
+  const Money D = M(os.value("NR_VLR_DSC"));
+  o.terceiros = T;
+  if (D < Money()) {
+    // The services' share of the sale discount (stored as a negative amount).
+    const long double total = (S + Tl + P).toLongDouble();
+    if (total == 0.0L)
+      throw ENotaError("Não é possível lançar a nota fiscal de serviço: a ordem de serviço tem desconto e valor total "
+                       "zero.");
+    const long double parte = -D.toLongDouble() * (S + Tl).toLongDouble() / total;
+    o.desconto = Funcoes::Arredonda(Money::fromDoubleTiesEven(static_cast<double>(parte)), 2);
+  } else {
+    o.acrescimo = D;
+  }
+  o.servico = S + Tl + o.acrescimo;
+  for (const TRegistro& i : o.itensOrdem)
+    o.descricao += QStringLiteral("Serviço: ") + i.Aparado("DS_PRD") + QStringLiteral("; Quantidade: ") +
+                   TextoNumero(i.Numero("NR_QTD")) + QStringLiteral("; Valor Unitário: ") +
+                   TextoNumero(i.Numero("NR_VLR_UNI")) + QStringLiteral(".\r\n");
+  if (incluiTerceiros && T > Money())
+    o.descricao += QStringLiteral("Valor de Terceiros: ") + TextoNumero(T.toDouble()) + QLatin1Char('.');
+  return o;
+}
+
+TOrigem OrigemContaReceber(TDM1& dm, int codEmpresa, int codOrigem) {
+  TOrigem o;
+  DataSet& c = dm.FDQContaReceber();
+  c.close();
+  c.setParam("CD_EMP", codEmpresa);
+  c.setParam("CD_CNT", codOrigem);
+  c.open();
+  if (c.isEmpty())
+    Falha("Não é possível lançar a nota fiscal de serviço, não encontrada a conta a receber código ", codOrigem,
+          ". Entre em contato com o suporte.");
+  if (c.value("TP_DEV").toString() != QLatin1String("C"))
+    Falha("Não é possível lançar a nota fiscal de serviço, o tipo devedor da conta a receber código ", codOrigem,
+          " não é um cliente.");
+  o.produtoPadrao = ProdutoPadrao(dm);
+  o.data = c.value("CD_FTR").toInt() == 0 ? QDateTime(c.value("DT_VNC").toDate(), QTime(0, 0))
+                                          : c.value("DH_REC").toDateTime();
+  o.tomador = c.value("CD_CLI").toInt();
+  const Money V = M(c.value("NR_VLR")), R = M(c.value("NR_VLR_REC"));
+  o.acrescimo = R > V ? R - V : Money();
+  o.desconto = V >= R ? V - R : Money();
+  o.servico = V + o.acrescimo;
+  o.descricao = QStringLiteral("Conta a Receber: ") + QString::number(c.value("CD_CNT").toInt()) +
+                QStringLiteral("; Data Vencimento: ") + c.value("DT_VNC").toDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral("; Valor Serviço: ") + TextoNumero(o.servico.toDouble()) + QLatin1Char('.');
+  return o;
+}
+
+TOrigem OrigemFatura(TDM1& dm, int codEmpresa, int codOrigem) {
+  TOrigem o;
+  DataSet& f = dm.FDQFaturaRecebida();
+  f.close();
+  f.setParam("CD_EMP", codEmpresa);
+  f.setParam("CD_FTR", codOrigem);
+  f.open();
+  if (f.isEmpty())
+    Falha("Não é possível lançar a nota fiscal de serviço, não encontrada a fatura recebida código ", codOrigem,
+          ". Entre em contato com o suporte.");
+  if (f.value("TP_DEV").toString() != QLatin1String("C"))
+    Falha("Não é possível lançar a nota fiscal de serviço, o tipo devedor da fatura recebida código ", codOrigem,
+          " não é um cliente.");
+  o.produtoPadrao = ProdutoPadrao(dm);
+  o.data = f.value("DT_REC").toDateTime();
+  o.tomador = f.value("CD_CLI").toInt();
+  const Money V = M(f.value("NR_VLR")), D = M(f.value("NR_VLR_DSC"));
+  o.acrescimo = D > Money() ? D : Money();
+  o.desconto = D < Money() ? -D : Money();
+  o.servico = V + o.acrescimo;
+  o.descricao = QStringLiteral("Fatura: ") + QString::number(f.value("CD_FTR").toInt()) +
+                QStringLiteral("; Data Recebimento: ") +
+                f.value("DT_REC").toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
+                QStringLiteral("; Valor Serviço: ") + TextoNumero(o.servico.toDouble()) + QLatin1Char('.');
+  return o;
+}
+
+}  // namespace
+
+int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrigem) {
+  // Step 1: the origin.
+  TOrigem o;
+  if (tipoOrigem == QLatin1String("O")) o = OrigemOrdem(dm, codEmpresa, codOrigem);
+  else if (tipoOrigem == QLatin1String("C")) o = OrigemContaReceber(dm, codEmpresa, codOrigem);
+  else if (tipoOrigem == QLatin1String("F")) o = OrigemFatura(dm, codEmpresa, codOrigem);
+  else o.data = QDateTime::currentDateTime();
+
+  // Step 2: the taker.
+  QString nifTomador, tipoNifTomador, exterior;
+  int cidadeTomador = 0;
+  if (o.tomador != 0) {
+    DataSet& c = dm.FDQCliente();
+    c.close();
+    c.setParam("CD_CLI", o.tomador);
+    c.open();
+    if (c.isEmpty())
+      Falha("Cliente não encontrado pelo código ", o.tomador, ". Entre em contato com o suporte.");
+    nifTomador = c.value("NR_NIF_TOM").toString().trimmed();
+    tipoNifTomador = c.value("TP_NIF_TOM").toString().trimmed();
+    exterior = c.value("CD_PAI").toInt() == 1058 ? QStringLiteral("N") : QStringLiteral("S");
+    cidadeTomador = c.value("CD_CID").toInt();
+    c.close();
+  }
+
+  // Step 3: the note row, in this order (each assignment runs the value rules).
+  const int codNota = dm.GeraCodigo();
+  DataSet& n = dm.FDQNotaServico();
+  DataSet& p = dm.FDQParamNFSe();
+  for (DataSet* ds : {&n, &dm.FDQItens(), &dm.FDQDeducoes(), &dm.FDQCondPag()}) {
+    ds->close();
+    ds->setParam("CD_EMP", codEmpresa);
+    ds->setParam("CD_NOT", codNota);
+    ds->open();
+  }
+  n.append();
+  auto sw = [&dm](const char* flag) { return dm.Provedor(QLatin1String(flag)); };
+  auto par = [&p](const char* c) { return p.value(QLatin1String(c)); };
+  auto set = [&n](const char* c, const QVariant& v) { n.setValue(QLatin1String(c), v); };
+  auto copia = [&](const char* c) { set(c, par(c)); };
+  const QDateTime agora = QDateTime::currentDateTime();
+
+  set("CD_EMP", codEmpresa);
+  set("CD_NOT", codNota);
+  set("TP_ORG", tipoOrigem);
+  set("CD_ORG", codOrigem);
+  set("TP_PRO", dm.FDQProvedores().value("TP_PRO").toString().trimmed());
+  set("NR_LOT", dm.GeraLote());
+  set("NR_RPS", dm.GeraRPS(codEmpresa, par("TP_SER").toString()));
+  set("NR_NOT", 0);
+  copia("TP_SER");
+  if (sw("TF_SER_PRE")) copia("TP_SER_PRE");
+  if (sw("TF_TIP_OSN")) copia("TP_OSN");
+  if (sw("TF_OSN")) copia("TF_OSN");
+  set("DH_EMI", agora);
+  set("DT_CPT", o.data.isValid() ? QVariant(o.data.date()) : QVariant());
+  if (sw("TF_DAT_VNC")) set("DT_VNC", QDate::currentDate());
+  if (sw("TF_DAT_PAG")) set("DT_PAG", QDate::currentDate());
+  set("TP_PAG", tipoOrigem == QLatin1String("O")   ? QVariant(o.tipoPagamentoVenda)
+                : tipoOrigem == QLatin1String("M") ? QVariant(QStringLiteral("V"))
+                                                   : QVariant(QStringLiteral("P")));
+  set("CD_TOM", o.tomador);
+  copia("TF_ATU_TOM");
+  set("TF_TOM_EXT", exterior);
+  if (sw("TF_NIF_PES_TOM")) {
+    set("NR_NIF_TOM", nifTomador);
+    set("TP_NIF_TOM", tipoNifTomador);
+  }
+  for (const char* c : {"TP_REG_ESP_TRB", "TP_RSP_RET", "CD_TRB_MUN", "CD_CNA"}) copia(c);
+  if (sw("TF_TRA")) copia("TF_TRA");
+  if (sw("TF_REC")) copia("TP_REC");
+  if (sw("TF_SIT_TRB")) copia("TP_SIT_TRB");
+  if (sw("TF_COD_SIT_NFS")) copia("CD_SIT_NFS");
+  if (sw("TF_COD_NFS")) {
+    // A document code of up to eight digits that differs from the RPS number.
+    const int rps = n.value("NR_RPS").toInt();
+    int codigo;
+    do codigo = static_cast<int>(fiscal::RandomInt(100000000u));
+    while (codigo == rps);
+    set("CD_NFS", codigo);
+  }
+  if (sw("TF_MOD_NFS")) copia("NR_MOD");
+  if (sw("TF_TIP_RPS")) copia("TP_RPS");
+  if (sw("TF_COD_NAT")) copia("CD_NAT");
+  if (sw("TF_INC_CUL")) copia("TF_INC_CUL");
+  if (sw("TF_COD_ITM_LST_SRV")) copia("CD_ITM_LST_SRV");
+  if (sw("TF_COD_NBS")) copia("CD_NBS");
+  if (sw("TF_DES_SRV")) set("DS_SRV", o.descricao);
+  if (sw("TF_OUT_INF")) set("DS_OUT_INF", QString());
+  if (sw("TF_STS_RPS")) set("TP_STS_RPS", QStringLiteral("N"));
+  if (sw("TF_TIP_LNC")) copia("TP_LNC");
+  if (sw("TF_COD_CFP")) copia("CD_CFP");
+  if (sw("TF_TIP_TRB")) copia("TP_TRB");
+  if (sw("TF_EXG_ISS")) copia("TP_EXG_ISS");
+  if (sw("TF_RET_CSL")) { copia("TF_RET_CSL"); copia("NR_ALQ_CSL"); }
+  if (sw("TF_RET_IRF")) { copia("TF_RET_IRF"); copia("NR_ALQ_IRF"); }
+  if (sw("TF_RET_INS")) { copia("TF_RET_INS"); copia("NR_ALQ_INS"); }
+  if (sw("TF_RET_PIS")) copia("TF_RET_PIS");
+  if (sw("TF_RET_COF")) copia("TF_RET_COF");
+  if (sw("TF_DED")) {
+    // Step 4: the default deduction.
+    copia("TF_DED");
+    if (par("TF_DED").toString() == QLatin1String("S") && !par("TP_VLR_DED").toString().isEmpty() &&
+        !par("TP_DED").toString().isEmpty() && M(par("NR_VLR_DED")) != Money()) {
+      DataSet& d = dm.FDQDeducoes();
+      d.append();
+      d.setValue("CD_EMP", codEmpresa);
+      d.setValue("CD_NOT", codNota);
+      d.setValue("CD_IDX", 1);
+      d.setValue("TP_VLR_DED", par("TP_VLR_DED"));
+      d.setValue("TP_DED", par("TP_DED"));
+      d.setValue("NR_VLR_DED", par("NR_VLR_DED"));
+      d.post();
+    }
+  }
+  for (const char* c : {"NR_CPF_ITM", "NM_RAZ_ITM", "NR_INS_MUN_ITM", "CD_OBR_CNS_CIV", "NR_ART_CNS_CIV"})
+    set(c, QString());
+  if (sw("TF_SUB")) {
+    set("NR_NOT_SUB", 0);
+    set("TP_SER_SUB", QString());
+    set("TP_RPS_SUB", QString());
+  }
+  for (const char* c : {"CD_CAN", "TX_MOT_CAN", "CD_VER_CAN", "CD_CHV_CAN", "CD_SRV_CAN"}) set(c, QString());
+  const Money baseCarga = o.servico - o.desconto;
+  auto carga = [&](const char* flag, const char* pct, const char* vlr) {
+    if (!sw(flag)) return;
+    const double percentual = par(pct).toDouble();
+    set(pct, percentual);
+    TDM1::SetDinheiro(n, QLatin1String(vlr), Imposto(baseCarga, percentual));
+  };
+  carga("TF_CRG_TRB", "NR_PCT_CRG_TRB", "NR_VLR_CRG_TRB");
+  carga("TF_CRG_TRB_MUN", "NR_PCT_CRG_TRB_MUN", "NR_VLR_CRG_TRB_MUN");
+  carga("TF_CRG_TRB_EST", "NR_PCT_CRG_TRB_EST", "NR_VLR_CRG_TRB_EST");
+
+  // Step 5: payment conditions.
+  if (sw("TF_CND_PAG")) {
+    if (tipoOrigem != QLatin1String("O")) {
+      set("TP_CND_PAG", QStringLiteral("V"));
+      set("NR_QTD_PAR_CND_PAG", 0);
+    } else {
+      DataSet& pg = dm.FDQOrdServPag();
+      pg.close();
+      pg.setParam("CD_EMP", codEmpresa);
+      pg.setParam("CD_MOV", codOrigem);
+      pg.open();
+      const std::vector<TRegistro> parcelas = Linhas(pg);
+      set("TP_CND_PAG", o.tipoPagamentoVenda);
+      set("NR_QTD_PAR_CND_PAG", static_cast<int>(parcelas.size()));
+      if (parcelas.size() > 1) {
+        DataSet& cp = dm.FDQCondPag();
+        int idx = 0;
+        for (const TRegistro& parcela : parcelas) {
+          cp.append();
+          cp.setValue("CD_EMP", codEmpresa);
+          cp.setValue("CD_NOT", codNota);
+          cp.setValue("CD_IDX", ++idx);
+          cp.setValue("DT_VNC", parcela.Valor("DT_VNC"));
+          cp.setValue("NR_VLR", parcela.Valor("NR_VLR"));
+          cp.post();
+        }
+      }
+    }
+  }
+
+  // Step 6: the services.
+  if (dm.FDQProvedores().value("TF_VAR_SRV").toString().trimmed() != QLatin1String("S")) {
+    copia("TP_SIT_TBA");
+    TDM1::SetDinheiro(n, "NR_VLR_SRV", o.servico);
+    set("NR_VLR_DED", 0);
+    copia("NR_ALQ_PIS");
+    TDM1::SetDinheiro(n, "NR_VLR_PIS", Imposto(o.servico, par("NR_ALQ_PIS").toDouble()));
+    copia("NR_ALQ_COF");
+    TDM1::SetDinheiro(n, "NR_VLR_COF", Imposto(o.servico, par("NR_ALQ_COF").toDouble()));
+    for (const char* c : {"NR_VLR_INS", "NR_VLR_IRF", "NR_VLR_CSL", "NR_VLR_ISS_RET", "NR_VLR_OUT_RET"}) set(c, 0);
+    TDM1::SetDinheiro(n, "NR_VLR_DSC_INC", o.desconto);
+    set("NR_VLR_DSC_CND", 0);
+    if (sw("TF_QTD_DIA")) copia("NR_QTD_DIA");
+    if (sw("TF_VLR_TAX_TUR")) copia("NR_VLR_TAX_TUR");
+    for (const char* c : {"CD_PAI_RES", "TP_TRB_ISQ", "TP_IMN", "TP_RET_TRB_ISQ", "TF_TOT_TRB"}) copia(c);
+    if (sw("TF_TIP_OSN") && sw("TF_PCT_TRB_SMP_NAC") && n.value("TP_OSN").toString() == QLatin1String("E")) {
+      set("TF_TOT_TRB", QStringLiteral("S"));
+      copia("NR_PCT_TRB_SMP_NAC");
+    }
+    TDM1::SetDinheiro(n, "NR_VLR_BSE_CLC",
+                      TDM1::Dinheiro(n, "NR_VLR_SRV") - TDM1::Dinheiro(n, "NR_VLR_DED") -
+                          TDM1::Dinheiro(n, "NR_VLR_DSC_INC"));
+    if (sw("TF_TRB_FED")) {
+      copia("TP_TRB_FED_CST");
+      copia("TP_TRB_FED_RET_PIS_COF");
+      const Money base = TDM1::Dinheiro(n, "NR_VLR_BSE_CLC");
+      TDM1::SetDinheiro(n, "NR_TRB_FED_BSE_PIS_COF", base);
+      copia("NR_TRB_FED_ALQ_PIS");
+      TDM1::SetDinheiro(n, "NR_TRB_FED_VLR_PIS", Imposto(base, par("NR_TRB_FED_ALQ_PIS").toDouble()));
+      copia("NR_TRB_FED_ALQ_COF");
+      TDM1::SetDinheiro(n, "NR_TRB_FED_VLR_COF", Imposto(base, par("NR_TRB_FED_ALQ_COF").toDouble()));
+      TDM1::SetDinheiro(n, "NR_TOT_TRB_FED",
+                        TDM1::Dinheiro(n, "NR_TRB_FED_VLR_PIS") + TDM1::Dinheiro(n, "NR_TRB_FED_VLR_COF"));
+      set("NR_TOT_TRB_EST", 0);
+      set("NR_TOT_TRB_MUN", 0);
+    }
+    copia("NR_ALQ_ISS");
+    TDM1::SetDinheiro(n, "NR_VLR_ISS",
+                      Imposto(TDM1::Dinheiro(n, "NR_VLR_BSE_CLC"), par("NR_ALQ_ISS").toDouble()));
+    Money liquido = TDM1::Dinheiro(n, "NR_VLR_SRV");
+    for (const char* c : {"NR_VLR_PIS", "NR_VLR_COF", "NR_VLR_INS", "NR_VLR_IRF", "NR_VLR_CSL", "NR_VLR_OUT_RET",
+                          "NR_VLR_ISS_RET", "NR_VLR_DSC_INC", "NR_VLR_DSC_CND"})
+      liquido -= TDM1::Dinheiro(n, QLatin1String(c));
+    TDM1::SetDinheiro(n, "NR_VLR_ISS_LIQ", liquido);
+  } else {
+    DataSet& it = dm.FDQItens();
+    std::vector<TRegistro> fontes;
+    if (tipoOrigem == QLatin1String("C") || tipoOrigem == QLatin1String("F")) fontes.push_back(o.produtoPadrao);
+    else if (tipoOrigem == QLatin1String("O")) fontes = o.itensOrdem;
+    const bool ordem = tipoOrigem == QLatin1String("O");
+    int idx = 0;
+    for (const TRegistro& f : fontes) {
+      it.append();
+      auto iset = [&it](const char* c, const QVariant& v) { it.setValue(QLatin1String(c), v); };
+      iset("CD_EMP", codEmpresa);
+      iset("CD_NOT", codNota);
+      iset("CD_IDX", ++idx);
+      iset("CD_PRD", f.Valor("CD_PRD"));
+      if (sw("TF_COD_SRV_ITM")) iset("CD_SRV", f.Valor("CD_SRV"));
+      if (sw("TF_COD_SRV_LCS_ITM")) iset("CD_SRV_LCS", f.Valor("CD_SRV_LCS"));
+      iset("DS_SRV", f.Valor("DS_PRD"));
+      iset("CD_ITM_LST_SRV", f.Valor("CD_ITM_LST_SRV"));
+      iset("NR_VLR_DED", 0);
+      iset("TX_JST_DED", QString());
+      iset("NR_ALQ_RED", f.Valor("NR_ALQ_RED_SRV"));
+      iset("NR_VLR_RED", 0);
+      TDM1::SetDinheiro(it, "NR_VLR_DSC_INC", ordem ? Money() : o.desconto);
+      iset("NR_VLR_DSC_CND", 0);
+      iset("TP_UNI_SRV", f.Valor("TP_UNI_SRV"));
+      iset("TP_UNI", f.Valor("TP_UNI"));
+      iset("NR_QTD", ordem ? f.Numero("NR_QTD") : 1.0);
+      iset("NR_VLR_UNI", ordem ? f.Numero("NR_VLR_UNI") : o.servico.toDouble());
+      TDM1::SetDinheiro(it, "NR_VLR_TOT", TotalItem(it.value("NR_VLR_UNI").toDouble(), it.value("NR_QTD").toDouble()));
+      TDM1::SetDinheiro(it, "NR_VLR_BSE_CLC",
+                        TDM1::Dinheiro(it, "NR_VLR_TOT") - TDM1::Dinheiro(it, "NR_VLR_DED") -
+                            TDM1::Dinheiro(it, "NR_VLR_DSC_INC"));
+      const Money base = TDM1::Dinheiro(it, "NR_VLR_BSE_CLC");
+      iset("NR_ALQ_ISS", f.Valor("NR_ALQ_ISS"));
+      TDM1::SetDinheiro(it, "NR_VLR_ISS", Imposto(base, f.Numero("NR_ALQ_ISS")));
+      iset("NR_VLR_ISS_RET", 0);
+      iset("NR_ALQ_ISS_SUB", f.Valor("NR_ALQ_ISS_SUB"));
+      TDM1::SetDinheiro(it, "NR_VLR_ISS_SUB", Imposto(base, f.Numero("NR_ALQ_ISS_SUB")));
+      for (const char* t : {"CSL", "PIS", "COF", "INS", "IRF"}) {
+        const QString sufixo = QLatin1String(t);
+        it.setValue(QStringLiteral("NR_BSE_") + sufixo, 0);
+        it.setValue(QStringLiteral("NR_ALQ_RET_") + sufixo, f.Valor(QStringLiteral("NR_ALQ_RET_") + sufixo));
+        TDM1::SetDinheiro(it, QStringLiteral("NR_VLR_") + sufixo,
+                          Imposto(TDM1::Dinheiro(it, QStringLiteral("NR_BSE_") + sufixo),
+                                  f.Numero(QStringLiteral("NR_ALQ_RET_") + sufixo)));
+      }
+      iset("CD_CNA", f.Valor("CD_CNA_SRV"));
+      if (sw("TF_TRB")) iset("TF_TRB", f.Valor("TF_TRB_SRV"));
+      if (sw("TF_TRB_MUN_PRE")) iset("TF_TRB_MUN_PRE", f.Valor("TF_TRB_MUN_PRE"));
+      if (sw("TF_COD_SIT_TBA")) iset("CD_SIT_TBA", f.Valor("CD_SIT_TBA_SRV"));
+      iset("NR_QTD_DIA", 0);
+      iset("NR_VLR_TAX_TUR", 0);
+      if (ordem && sw("TF_COD_MUN_PRE_ITM")) iset("CD_MUN_PRE", cidadeTomador);
+      if (sw("TF_PRO_PAR")) {
+        iset("NR_CPF_PRO_PAR", QString());
+        iset("NR_INS_MUN_PRO_PAR", QString());
+        iset("NM_RAZ_PRO_PAR", QString());
+        iset("NR_PCT_PRO_PAR", 0);
+      }
+      it.post();  // totals the items into the note
+    }
+    if (it.fetchedCount() > 0) it.first();
+  }
+  dm.AvisarNota();
+  return codNota;
+}
+
+}  // namespace taxslip

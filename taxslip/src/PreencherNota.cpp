@@ -1,0 +1,353 @@
+#include "PreencherNota.h"
+
+#include "Codigos.h"
+#include "fiscal/config.h"
+#include "fiscal/datetime.h"
+#include "nfse/conversao.h"
+#include "nfse/fiscal_nfse.h"
+
+namespace taxslip {
+
+using namespace nfse;
+
+namespace {
+
+std::string S(const QString& t) { return t.toStdString(); }
+
+fiscal::TDateTime DataHora(const QVariant& v) {
+  if (v.isNull()) return 0;
+  const QDateTime dt = v.toDateTime();
+  if (!dt.isValid()) return 0;
+  const QDate d = dt.date();
+  const QTime t = dt.time();
+  return fiscal::EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+}
+
+fiscal::TDateTime Data(const QVariant& v) {
+  if (v.isNull()) return 0;
+  const QDate d = v.toDate();
+  return d.isValid() ? fiscal::EncodeDate(d.year(), d.month(), d.day()) : 0;
+}
+
+// Whole number of a column as text ("0" for an empty one), as the note's integer columns are sent.
+std::string Inteiro(const TRegistro& r, const char* c) { return std::to_string(r.Valor(QLatin1String(c)).toLongLong()); }
+
+// "S/N" for house number 0.
+std::string NumeroCasa(const TRegistro& r, const char* c) {
+  const long long n = r.Valor(QLatin1String(c)).toLongLong();
+  return n == 0 ? std::string("S/N") : std::to_string(n);
+}
+
+// The telephone split into area code and number when the provider wants them apart.
+void Telefone(TContato& contato, const QString& telefone, bool ddd) {
+  const QString t = telefone.trimmed();
+  if (ddd) {
+    contato.DDD = S(t.left(2));
+    contato.Telefone = S(t.mid(2, 9));
+  } else {
+    contato.Telefone = S(t);
+  }
+}
+
+int CodigoUF(const QString& uf) {
+  fiscal::TWebServicesConf w(nullptr);
+  w.UF = uf.toStdString();
+  const int c = w.UFCodigo();
+  return c == 0 ? -1 : c;
+}
+
+void PreencherItem(TItemServicoCollectionItem& s, const TRegistro& i, const TRegistro& prov) {
+  auto sw = [&prov](const char* f) { return prov.Ligado(QLatin1String(f)); };
+  auto n = [&i](const char* c) { return i.Numero(QLatin1String(c)); };
+  if (sw("TF_COD_SRV_ITM")) s.CodServ = S(i.Texto("CD_SRV"));
+  if (sw("TF_COD_SRV_LCS_ITM")) s.CodLCServ = S(i.Texto("CD_SRV_LCS"));
+  s.Descricao = S(i.Texto("DS_SRV"));
+  s.ItemListaServico = S(i.Texto("CD_ITM_LST_SRV"));
+  s.ValorDeducoes = n("NR_VLR_DED");
+  s.xJustDeducao = S(i.Texto("TX_JST_DED"));
+  s.AliqReducao = n("NR_ALQ_RED");
+  s.ValorReducao = n("NR_VLR_RED");
+  s.DescontoIncondicionado = n("NR_VLR_DSC_INC");
+  s.DescontoCondicionado = n("NR_VLR_DSC_CND");
+  s.TipoUnidade = Valor(i.Texto("TP_UNI_SRV"), s.TipoUnidade);
+  s.Unidade = S(i.Texto("TP_UNI"));
+  s.Quantidade = n("NR_QTD");
+  s.ValorUnitario = n("NR_VLR_UNI");
+  s.ValorTotal = n("NR_VLR_TOT");
+  s.BaseCalculo = n("NR_VLR_BSE_CLC");
+  s.Aliquota = n("NR_ALQ_ISS");
+  s.ValorISS = n("NR_VLR_ISS");
+  s.ValorISSRetido = n("NR_VLR_ISS_RET");
+  s.AliqISSST = n("NR_ALQ_ISS_SUB");
+  s.ValorISSST = n("NR_VLR_ISS_SUB");
+  s.ValorBCCSLL = n("NR_BSE_CSL");
+  s.AliqRetCSLL = n("NR_ALQ_RET_CSL");
+  s.ValorCSLL = n("NR_VLR_CSL");
+  s.ValorBCPIS = n("NR_BSE_PIS");
+  s.AliqRetPIS = n("NR_ALQ_RET_PIS");
+  s.ValorPIS = n("NR_VLR_PIS");
+  s.ValorBCCOFINS = n("NR_BSE_COF");
+  s.AliqRetCOFINS = n("NR_ALQ_RET_COF");
+  s.ValorCOFINS = n("NR_VLR_COF");
+  s.ValorBCINSS = n("NR_BSE_INS");
+  s.AliqRetINSS = n("NR_ALQ_RET_INS");
+  s.ValorINSS = n("NR_VLR_INS");
+  s.ValorBCRetIRRF = n("NR_BSE_IRF");
+  s.AliqRetIRRF = n("NR_ALQ_RET_IRF");
+  s.ValorIRRF = n("NR_VLR_IRF");
+  s.CodigoCnae = Inteiro(i, "CD_CNA");
+  if (sw("TF_TRB")) s.Tributavel = SimNao(i.Texto("TF_TRB"), s.Tributavel);
+  if (sw("TF_TRB_MUN_PRE")) s.TribMunPrestador = SimNao(i.Texto("TF_TRB_MUN_PRE"), s.TribMunPrestador);
+  if (sw("TF_COD_SIT_TBA")) s.SituacaoTributaria = i.Inteiro("CD_SIT_TBA");
+  s.QtdeDiaria = n("NR_QTD_DIA");
+  s.ValorTaxaTurismo = n("NR_VLR_TAX_TUR");
+  if (sw("TF_COD_MUN_PRE_ITM")) s.CodMunPrestacao = Inteiro(i, "CD_MUN_PRE");
+  if (sw("TF_PRO_PAR")) {
+    s.DadosProfissionalParceiro.IdentificacaoParceiro.CpfCnpj = S(i.Texto("NR_CPF_PRO_PAR"));
+    s.DadosProfissionalParceiro.IdentificacaoParceiro.InscricaoMunicipal = S(i.Texto("NR_INS_MUN_PRO_PAR"));
+    s.DadosProfissionalParceiro.RazaoSocial = S(i.Texto("NM_RAZ_PRO_PAR"));
+    s.DadosProfissionalParceiro.PercentualProfissionalParceiro = n("NR_PCT_PRO_PAR");
+  }
+}
+
+}  // namespace
+
+TNFSe& PreencherNota(TFiscalNFSe& comp, const TDadosNota& d) {
+  const TRegistro& nota = d.Nota;
+  const TRegistro& par = d.Param;
+  const TRegistro& prov = d.Provedor;
+  const TRegistro& emi = d.Emitente;
+  auto sw = [&prov](const char* f) { return prov.Ligado(QLatin1String(f)); };
+  auto t = [&nota](const char* c) { return S(nota.Aparado(QLatin1String(c))); };
+  auto txt = [&nota](const char* c) { return nota.Texto(QLatin1String(c)); };
+  auto num = [&nota](const char* c) { return nota.Numero(QLatin1String(c)); };
+
+  auto& lista = comp.NotasFiscais();
+  lista.Clear();
+  lista.NumeroLote = std::to_string(nota.Valor("NR_LOT").toLongLong());
+  if (sw("TF_TRA")) lista.Transacao = txt("TF_TRA") == QLatin1String("S");
+  TNFSe& n = lista.New().NFSe();
+
+  // Identification.
+  n.Producao = par.Texto("TP_AMB") == QLatin1String("H") ? snNao : snSim;
+  n.Numero = Inteiro(nota, "NR_RPS");
+  n.verAplic = kVersaoAplicativo;
+  n.IdentificacaoRps.Numero = Inteiro(nota, "NR_RPS");
+  n.IdentificacaoRps.Serie = t("TP_SER");
+  if (sw("TF_SER_PRE")) n.SeriePrestacao = t("TP_SER_PRE");
+  if (sw("TF_TIP_RPS")) n.IdentificacaoRps.Tipo = Valor(txt("TP_RPS"), n.IdentificacaoRps.Tipo);
+  n.DataEmissao = DataHora(nota.Valor("DH_EMI"));
+  n.DataEmissaoRps = n.DataEmissao;
+  n.Competencia = Data(nota.Valor("DT_CPT"));
+  if (sw("TF_DAT_VNC")) n.Vencimento = Data(nota.Valor("DT_VNC"));
+  if (sw("TF_DAT_PAG")) n.DataPagamento = Data(nota.Valor("DT_PAG"));
+  if (sw("TF_TIP_OSN")) n.OptanteSN = Valor(txt("TP_OSN"), n.OptanteSN);
+  if (sw("TF_OSN")) n.OptanteSimplesNacional = SimNao(txt("TF_OSN"), n.OptanteSimplesNacional);
+
+  // Provider company.
+  auto& pre = n.Prestador;
+  pre.IdentificacaoPrestador.CpfCnpj = S(emi.Aparado("NR_CPF"));
+  pre.IdentificacaoPrestador.InscricaoMunicipal = S(emi.Aparado("NR_INS_MUN"));
+  pre.RazaoSocial = S(emi.Aparado("NM_RAZ"));
+  pre.NomeFantasia = S(emi.Aparado("NM_FNT"));
+  pre.Endereco.CodigoMunicipio = Inteiro(emi, "CD_CID");
+  pre.Endereco.Endereco = S(emi.Aparado("NM_RUA"));
+  pre.Endereco.Numero = NumeroCasa(emi, "NR_IMO");
+  pre.Endereco.Bairro = S(emi.Aparado("NM_BAI"));
+  pre.Endereco.xMunicipio = S(emi.Aparado("NM_CID"));
+  pre.Endereco.UF = S(emi.Aparado("NM_EST"));
+  pre.Endereco.CodigoPais = 1058;
+  pre.Endereco.xPais = "BRASIL";
+  pre.Endereco.CEP = S(emi.Aparado("NR_CEP"));
+  if (sw("TF_PRE_CUF")) pre.cUF = CodigoUF(emi.Aparado("NM_EST"));
+  Telefone(pre.Contato, emi.Texto("NR_TEL"), sw("TF_PRE_CNT_DDD"));
+  pre.Contato.Email = S(emi.Aparado("NM_EML"));
+
+  // Taker, from the note's client columns.
+  auto& tom = n.Tomador;
+  tom.AtualizaTomador = txt("TF_ATU_TOM") == QLatin1String("S") ? snSim : snNao;
+  tom.TomadorExterior = nota.Inteiro("CD_PAI_CLI") == 1058 ? snNao : snSim;
+  const QString cpf = nota.Aparado("NR_CPF_CLI");
+  if (cpf.size() == 11) {
+    tom.IdentificacaoTomador.Tipo = tpPF;
+  } else if (cpf.size() == 14) {
+    if (nota.Inteiro("CD_CID_CLI") == emi.Inteiro("CD_CID")) tom.IdentificacaoTomador.Tipo = tpPJdoMunicipio;
+    else if (nota.Aparado("NM_EST_CLI") == QLatin1String("EX")) tom.IdentificacaoTomador.Tipo = tpPJforaPais;
+    else tom.IdentificacaoTomador.Tipo = tpPJforaMunicipio;
+  }
+  if (sw("TF_NIF_PES_TOM")) {
+    tom.IdentificacaoTomador.Nif = t("NR_NIF_TOM");
+    tom.IdentificacaoTomador.cNaoNIF = Valor(txt("TP_NIF_TOM"), tom.IdentificacaoTomador.cNaoNIF);
+  }
+  tom.IdentificacaoTomador.CpfCnpj = S(cpf);
+  tom.IdentificacaoTomador.InscricaoMunicipal = t("NR_INS_MUN_CLI");
+  tom.IdentificacaoTomador.InscricaoEstadual = t("NR_IDE_CLI");
+  tom.RazaoSocial = t("NM_CLI");
+  tom.NomeFantasia = t("NM_FNT_CLI");
+  tom.Endereco.TipoLogradouro = "RUA";
+  tom.Endereco.Endereco = t("NM_RUA_CLI");
+  tom.Endereco.Numero = NumeroCasa(nota, "NR_CSA_CLI");
+  tom.Endereco.Complemento = t("NM_CPL_CLI");
+  tom.Endereco.TipoBairro = "BAIRRO";
+  tom.Endereco.Bairro = t("NM_BAI_CLI");
+  tom.Endereco.CodigoMunicipio = Inteiro(nota, "CD_CID_CLI");
+  tom.Endereco.xMunicipio = t("NM_CID_CLI");
+  tom.Endereco.UF = S(txt("NM_EST_CLI"));
+  tom.Endereco.CodigoPais = nota.Inteiro("CD_PAI_CLI");
+  tom.Endereco.CEP = t("NR_CEP_CLI");
+  tom.Endereco.xPais = t("NM_PAI_CLI");
+  Telefone(tom.Contato, txt("NR_TEL_CLI"), sw("TF_TOM_CNT_DDD"));
+  tom.Contato.Email = t("TX_EML_CLI");
+
+  // Taxation and service data.
+  n.RegimeEspecialTributacao = RegimeEspecial(par.Texto("TP_REG_ESP_TRB"), n.RegimeEspecialTributacao);
+  auto& srv = n.Servico;
+  srv.ResponsavelRetencao = Valor(txt("TP_RSP_RET"), srv.ResponsavelRetencao);
+  if (sw("TF_COD_SIT_NFS")) n.Situacao = nota.Inteiro("CD_SIT_NFS");
+  if (sw("TF_REC")) n.TipoRecolhimento = S(txt("TP_REC"));
+  if (sw("TF_SIT_TRB")) n.SituacaoTrib = Valor(txt("TP_SIT_TRB"), n.SituacaoTrib);
+  if (sw("TF_COD_NFS")) n.cNFSe = nota.Inteiro("CD_NFS");
+  if (sw("TF_MOD_NFS")) n.ModeloNFSe = S(txt("NR_MOD"));
+  if (sw("TF_COD_NAT")) {
+    bool ok = false;
+    n.NaturezaOperacao = StrToNaturezaOperacao(ok, S(txt("CD_NAT")));
+  }
+  if (sw("TF_INC_CUL")) n.IncentivadorCultural = SimNao(txt("TF_INC_CUL"), n.IncentivadorCultural);
+  if (sw("TF_COD_ITM_LST_SRV")) srv.ItemListaServico = S(txt("CD_ITM_LST_SRV"));
+  if (sw("TF_COD_NBS")) srv.CodigoNBS = S(txt("CD_NBS"));
+  if (sw("TF_DES_SRV")) srv.Discriminacao = S(txt("DS_SRV"));
+  if (sw("TF_OUT_INF")) n.OutrasInformacoes = S(txt("DS_OUT_INF"));
+  if (sw("TF_STS_RPS")) n.StatusRps = Valor(txt("TP_STS_RPS"), n.StatusRps);
+  if (sw("TF_TIP_LNC")) srv.TipoLancamento = Valor(txt("TP_LNC"), srv.TipoLancamento);
+  if (sw("TF_COD_CFP")) srv.CFPS = S(txt("CD_CFP"));
+  if (sw("TF_TIP_TRB")) srv.Tributacao = Valor(txt("TP_TRB"), srv.Tributacao);
+  if (sw("TF_EXG_ISS")) srv.ExigibilidadeISS = Valor(txt("TP_EXG_ISS"), srv.ExigibilidadeISS);
+  auto& val = srv.Valores;
+  if (sw("TF_RET_CSL")) {
+    val.RetidoCsll = SimNao(txt("TF_RET_CSL"), val.RetidoCsll);
+    val.AliquotaCsll = num("NR_ALQ_CSL");
+  }
+  if (sw("TF_RET_IRF")) {
+    val.RetidoIr = SimNao(txt("TF_RET_IRF"), val.RetidoIr);
+    val.AliquotaIr = num("NR_ALQ_IRF");
+  }
+  if (sw("TF_RET_INS")) {
+    val.RetidoInss = SimNao(txt("TF_RET_INS"), val.RetidoInss);
+    val.AliquotaInss = num("NR_ALQ_INS");
+  }
+  if (sw("TF_RET_PIS")) val.RetidoPis = SimNao(txt("TF_RET_PIS"), val.RetidoPis);
+  if (sw("TF_RET_COF")) val.RetidoCofins = SimNao(txt("TF_RET_COF"), val.RetidoCofins);
+  srv.CodigoTributacaoMunicipio = t("CD_TRB_MUN");
+  srv.CodigoCnae = Inteiro(nota, "CD_CNA");
+  srv.CodigoPais = nota.Inteiro("CD_PAI_CLI");
+  srv.CodigoMunicipio = Inteiro(emi, "CD_CID");
+  srv.MunicipioIncidencia = emi.Inteiro("CD_CID");
+  if (sw("TF_UFP")) srv.UFPrestacao = S(emi.Aparado("NM_EST"));
+
+  // Deductions.
+  if (sw("TF_DED")) {
+    if (d.Deducoes.empty()) {
+      n.DeducaoMateriais = snNao;
+    } else {
+      n.DeducaoMateriais = snSim;
+      for (const TRegistro& r : d.Deducoes) {
+        auto& ded = srv.Deducao.New();
+        ded.TipoDeducao = Valor(r.Texto("TP_DED"), ded.TipoDeducao);
+        ded.DeducaoPor = Valor(r.Texto("TP_VLR_DED"), ded.DeducaoPor);
+        ded.ValorDeduzir = r.Numero("NR_VLR_DED");
+      }
+    }
+  }
+
+  // Intermediary and construction work.
+  n.Intermediario.RazaoSocial = S(txt("NM_RAZ_ITM"));
+  n.Intermediario.Identificacao.CpfCnpj = S(txt("NR_CPF_ITM"));
+  n.Intermediario.Identificacao.InscricaoMunicipal = S(txt("NR_INS_MUN_ITM"));
+  n.ConstrucaoCivil.CodigoObra = S(txt("CD_OBR_CNS_CIV"));
+  n.ConstrucaoCivil.Art = S(txt("NR_ART_CNS_CIV"));
+
+  // The RPS being substituted.
+  if (sw("TF_SUB") && nota.Valor("NR_NOT_SUB").toLongLong() != 0) {
+    n.RpsSubstituido.Numero = Inteiro(nota, "NR_NOT_SUB");
+    n.RpsSubstituido.Serie = S(txt("TP_SER_SUB"));
+    n.RpsSubstituido.Tipo = Valor(txt("TP_RPS_SUB"), n.RpsSubstituido.Tipo);
+  }
+
+  // Tax burden.
+  if (sw("TF_CRG_TRB")) {
+    n.PercentualCargaTributaria = num("NR_PCT_CRG_TRB");
+    n.ValorCargaTributaria = num("NR_VLR_CRG_TRB");
+  }
+  if (sw("TF_CRG_TRB_MUN")) {
+    n.PercentualCargaTributariaMunicipal = num("NR_PCT_CRG_TRB_MUN");
+    n.ValorCargaTributariaMunicipal = num("NR_VLR_CRG_TRB_MUN");
+  }
+  if (sw("TF_CRG_TRB_EST")) {
+    n.PercentualCargaTributariaEstadual = num("NR_PCT_CRG_TRB_EST");
+    n.ValorCargaTributariaEstadual = num("NR_VLR_CRG_TRB_EST");
+  }
+
+  // Payment conditions.
+  if (sw("TF_CND_PAG")) {
+    n.CondicaoPagamento.QtdParcela = static_cast<std::int32_t>(d.CondPag.size());
+    n.CondicaoPagamento.Condicao = Valor(txt("TP_CND_PAG"), n.CondicaoPagamento.Condicao);
+    for (const TRegistro& r : d.CondPag) {
+      auto& p = n.CondicaoPagamento.Parcelas.New();
+      p.Parcela = std::to_string(r.Inteiro("CD_IDX"));
+      p.DataVencimento = Data(r.Valor("DT_VNC"));
+      p.Valor = r.Numero("NR_VLR");
+    }
+  }
+
+  // Values of the whole note. With several services the note's values are the items' totals and
+  // every item goes with them (a platform that takes items needs all of them, and the totals).
+  val.IssRetido = Valor(txt("TP_SIT_TBA"), val.IssRetido);
+  val.ValorServicos = num("NR_VLR_SRV");
+  val.ValorDeducoes = num("NR_VLR_DED");
+  val.AliquotaPis = num("NR_ALQ_PIS");
+  val.ValorPis = num("NR_VLR_PIS");
+  val.AliquotaCofins = num("NR_ALQ_COF");
+  val.ValorCofins = num("NR_VLR_COF");
+  val.ValorInss = num("NR_VLR_INS");
+  val.ValorIr = num("NR_VLR_IRF");
+  val.ValorCsll = num("NR_VLR_CSL");
+  val.ValorIssRetido = num("NR_VLR_ISS_RET");
+  val.OutrasRetencoes = num("NR_VLR_OUT_RET");
+  val.DescontoIncondicionado = num("NR_VLR_DSC_INC");
+  val.DescontoCondicionado = num("NR_VLR_DSC_CND");
+  if (sw("TF_QTD_DIA")) val.QtdeDiaria = num("NR_QTD_DIA");
+  if (sw("TF_VLR_TAX_TUR")) val.ValorTaxaTurismo = num("NR_VLR_TAX_TUR");
+  val.tribMun.cPaisResult = nota.Inteiro("CD_PAI_RES");
+  val.tribMun.tribISSQN = Valor(txt("TP_TRB_ISQ"), val.tribMun.tribISSQN);
+  val.tribMun.tpImunidade = Valor(txt("TP_IMN"), val.tribMun.tpImunidade);
+  val.tribMun.tpRetISSQN = Valor(txt("TP_RET_TRB_ISQ"), val.tribMun.tpRetISSQN);
+  if (txt("TF_TOT_TRB") == QLatin1String("S")) val.totTrib.indTotTrib = indSim;
+  else if (txt("TF_TOT_TRB") == QLatin1String("N")) val.totTrib.indTotTrib = indNao;
+  if (sw("TF_TIP_OSN") && sw("TF_PCT_TRB_SMP_NAC") && txt("TP_OSN") == QLatin1String("E")) {
+    val.totTrib.indTotTrib = indSim;
+    val.totTrib.pTotTribSN = num("NR_PCT_TRB_SMP_NAC");
+  }
+  val.BaseCalculo = num("NR_VLR_BSE_CLC");
+  if (sw("TF_TRB_FED")) {
+    val.tribFed.CST = CstFederal(txt("TP_TRB_FED_CST"), val.tribFed.CST);
+    val.tribFed.tpRetPisCofins = Valor(txt("TP_TRB_FED_RET_PIS_COF"), val.tribFed.tpRetPisCofins);
+    val.tribFed.vBCPisCofins = num("NR_TRB_FED_BSE_PIS_COF");
+    val.tribFed.pAliqPis = num("NR_TRB_FED_ALQ_PIS");
+    val.tribFed.vPis = num("NR_TRB_FED_VLR_PIS");
+    val.tribFed.pAliqCofins = num("NR_TRB_FED_ALQ_COF");
+    val.tribFed.vCofins = num("NR_TRB_FED_VLR_COF");
+    val.totTrib.vTotTribFed = num("NR_TOT_TRB_FED");
+    val.totTrib.vTotTribEst = num("NR_TOT_TRB_EST");
+    val.totTrib.vTotTribMun = num("NR_TOT_TRB_MUN");
+  }
+  val.Aliquota = num("NR_ALQ_ISS");
+  val.ValorIss = num("NR_VLR_ISS");
+  val.AliquotaSN = num("NR_ALQ_ISS");
+  val.ValorLiquidoNfse = num("NR_VLR_ISS_LIQ");
+
+  if (prov.Aparado("TF_VAR_SRV") == QLatin1String("S"))
+    for (const TRegistro& i : d.Itens) PreencherItem(srv.ItemServico.New(), i, prov);
+  return n;
+}
+
+}  // namespace taxslip

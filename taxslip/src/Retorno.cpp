@@ -1,0 +1,369 @@
+#include "Retorno.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#include "Rotinas.h"
+#include "fiscal/datetime.h"
+#include "nfse/chaves.h"
+#include "nfse/fiscal_nfse.h"
+
+namespace taxslip {
+
+using namespace nfse;
+using pk::data::DataSet;
+
+QString DiretorioXml(const QString& dirConfigurado, const QString& pastaPrograma) {
+  const QString dir = FixDir(dirConfigurado.trimmed());
+  if (!dir.isEmpty() && QFileInfo(dir).isDir()) return dir;
+  return FixDir(pastaPrograma) + QStringLiteral("XML/");
+}
+
+void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const QString& xmlEnvio,
+               const QString& xmlRetorno, const QDate& hoje) {
+  QDir().mkpath(dirXml);
+  const QString p = prefixo.trimmed();
+  const QString prefixoArquivo = p.isEmpty() ? QString() : p + QLatin1Char('_');
+  const QString mes = FixDir(dirXml) + hoje.toString(QStringLiteral("yyyy/MM/"));
+  auto gravar = [&](const QString& pasta, const QString& nome, const QString& texto) {
+    QDir().mkpath(pasta);
+    QFile f(pasta + nome);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw std::runtime_error(("Não foi possível gravar " + f.fileName() + ": " + f.errorString()).toStdString());
+    const QByteArray bytes = (texto + QStringLiteral("\r\n")).toUtf8();
+    if (f.write(bytes) != bytes.size())
+      throw std::runtime_error(("Não foi possível gravar " + f.fileName()).toStdString());
+  };
+  gravar(mes + QStringLiteral("XMLEnvio/"), prefixoArquivo + QStringLiteral("EnvCodNota_%1.xml").arg(codigo), xmlEnvio);
+  gravar(mes + QStringLiteral("XmlRetorno/"), prefixoArquivo + QStringLiteral("RetCodNota_%1.xml").arg(codigo),
+         xmlRetorno);
+}
+
+QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long numero) {
+  bool ok = false;
+  int modelo = d.Nota.Aparado("NR_MOD").toInt(&ok);
+  if (!ok) modelo = d.Param.Aparado("NR_MOD").toInt();
+  const QDate dia = emissao.date();
+  const fiscal::TDateTime data = dia.isValid() ? fiscal::EncodeDate(dia.year(), dia.month(), dia.day()) : 0;
+  return QString::fromStdString(MontarIdNFSeLongo(d.Emitente.Inteiro("CD_EST"), data,
+                                                  d.Emitente.Texto("NR_CPF").toStdString(), modelo, numero));
+}
+
+QString ArquivoNFSe(const QString& pathNFSe, const QDateTime& emissao, const QString& idLongo) {
+  return FixDir(pathNFSe) + GetDatePath(false, emissao) + QStringLiteral("Notas/") + idLongo + QStringLiteral("-nfse.xml");
+}
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Column sizes of the result columns (the note table's), so that a long reply is cut, never lost.
+int Tamanho(const DataSet& ds, const QString& campo) {
+  static const QHash<QString, int> tamanhos = {
+      {"TX_LST_ERR_AVS", 2000}, {"TX_SIT_WEB_SRV", 100}, {"TX_MSG_CAN_WEB_SRV", 255}, {"TX_LNK_NOT", 1000},
+      {"NR_PRT_NOT", 50},       {"CD_VER_NOT", 20},      {"CD_CHV_NOT", 50}};
+  Q_UNUSED(ds);
+  return tamanhos.value(campo, 0);
+}
+
+void SetTexto(DataSet& ds, const QString& campo, const QString& texto) {
+  ds.setValue(campo, Cortar(texto, Tamanho(ds, campo)));
+}
+
+void Editar(DataSet& ds) {
+  if (ds.state() == pk::data::State::Browse) ds.edit();
+}
+
+// The NFS-e number as the note stores it (an integer column): 0 and the reason when it is no
+// number that fits.
+long long NumeroNota(const QString& numero, bool* cabe) {
+  bool ok = false;
+  const long long n = numero.trimmed().toLongLong(&ok);
+  *cabe = ok && n >= 0 && n <= std::numeric_limits<int>::max();
+  return ok ? n : 0;
+}
+
+struct TEmissao {
+  QString numero, codigo, protocolo, link;
+  bool erros = false;
+  bool sucesso = false;
+  QString lista;
+  QString xmlEnvio, xmlRetorno;
+};
+
+// Merges the emission reply with the batch query that may have followed it (asynchronous
+// platforms return the number only there) and with what the reader put into the invoice.
+TEmissao LerEmissao(TFiscalNFSe& comp, bool somenteConsulta) {
+  TEmissao e;
+  auto& E = comp.WebService().Emite;
+  auto& L = comp.WebService().ConsultaLoteRps;
+  TNFSeEventoCollection erros, alertas;
+  auto juntar = [](TNFSeEventoCollection& para, const TNFSeEventoCollection& de) {
+    for (const auto& m : de) para.Add(m.Codigo, m.Descricao, m.Correcao);
+  };
+  if (!somenteConsulta) {
+    juntar(erros, E.Erros);
+    juntar(alertas, E.Alertas);
+    e.sucesso = E.Sucesso;
+    e.numero = Q(E.NumeroNota).trimmed();
+    e.codigo = Q(E.CodigoVerificacao).trimmed();
+    if (e.codigo.isEmpty()) e.codigo = Q(static_cast<TNFSeWebserviceResponse&>(E).CodigoVerificacao).trimmed();
+    e.protocolo = Q(E.Protocolo).trimmed();
+    e.link = Q(E.Link).trimmed();
+    e.xmlEnvio = Q(E.XmlEnvio());
+    e.xmlRetorno = Q(E.XmlRetorno());
+  }
+  juntar(erros, L.Erros);
+  juntar(alertas, L.Alertas);
+  if (somenteConsulta) {
+    e.sucesso = L.Sucesso;
+    e.xmlEnvio = Q(L.XmlEnvio());
+    e.xmlRetorno = Q(L.XmlRetorno());
+  }
+  if (e.numero.isEmpty()) e.numero = Q(L.NumeroNota).trimmed();
+  if (e.codigo.isEmpty()) e.codigo = Q(L.CodigoVerificacao).trimmed();
+  if (e.link.isEmpty()) e.link = Q(L.Link).trimmed();
+  if (e.protocolo.isEmpty()) e.protocolo = Q(L.Protocolo).trimmed();
+  if (comp.NotasFiscais().Count() > 0) {
+    const TNFSe& n = comp.NotasFiscais()[0].NFSe();
+    if (e.numero.isEmpty() && !n.Numero.empty() && comp.NotasFiscais()[0].Confirmada) e.numero = Q(n.Numero).trimmed();
+    if (e.codigo.isEmpty()) e.codigo = Q(n.CodigoVerificacao).trimmed();
+    if (e.link.isEmpty()) e.link = Q(n.Link).trimmed();
+  }
+  e.erros = erros.Count() > 0;
+  e.lista = TextoErrosAlertas(erros, alertas);
+  return e;
+}
+
+TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
+  TResultadoRetorno res;
+  DataSet& n = c.dm.FDQNotaServico();
+  const TEmissao e = LerEmissao(c.comp, somenteConsulta);
+  const int codNota = n.value("CD_NOT").toInt();
+  // A batch query answers with the result or with nothing yet; an emission must also be accepted.
+  const bool aceita = !e.erros && (e.sucesso || somenteConsulta);
+  if (aceita && !e.numero.isEmpty()) {
+    bool cabe = true;
+    const long long numero = NumeroNota(e.numero, &cabe);
+    const QDateTime agora = QDateTime::currentDateTime();
+    Editar(n);
+    n.setValue("DH_EMI", agora);
+    n.setValue("TP_SIT_NOT", QStringLiteral("E"));
+    QString avisos = e.lista;
+    if (!cabe)
+      avisos += QStringLiteral("# Número da NFS-e \"%1\" não cabe no número da nota; consulte a chave de acesso.")
+                    .arg(e.numero);
+    SetTexto(n, "TX_LST_ERR_AVS", avisos);
+    SetTexto(n, "TX_LNK_NOT", e.link);
+    SetTexto(n, "NR_PRT_NOT", e.protocolo);
+    SetTexto(n, "CD_VER_NOT", e.codigo.isEmpty() ? e.protocolo : e.codigo);
+    n.setValue("NR_NOT", cabe ? numero : 0);
+    const QString id = IdNFSeLongo(c.dados, agora, numero);
+    SetTexto(n, "CD_CHV_NOT", id);
+    c.dm.SalvarNota();
+    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
+    res.buscarNFSe = true;
+    res.arquivoNFSe = ArquivoNFSe(Q(c.comp.Configuracoes().Arquivos().PathNFSe), agora, id);
+    res.numeroNFSe = e.numero;
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e emitida com sucesso."),
+                 tmSucesso, true);
+    return res;
+  }
+  if (aceita && !e.protocolo.isEmpty()) {
+    // Received, not processed yet: the note waits with its protocol for a query to bring the number.
+    Editar(n);
+    SetTexto(n, "NR_PRT_NOT", e.protocolo);
+    SetTexto(n, "TX_LST_ERR_AVS", e.lista);
+    c.dm.SalvarNota();
+    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
+                 QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1). Clique em "
+                                "\"Emitir\" novamente mais tarde para consultar o resultado.")
+                     .arg(e.protocolo),
+                 tmAviso, true);
+    return res;
+  }
+  QString lista = e.lista;
+  if (!e.erros)
+    lista += e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
+                       : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
+                                        "webservice. Entre em contato com o Suporte.");
+  Editar(n);
+  n.setValue("TP_SIT_NOT", QStringLiteral("R"));
+  SetTexto(n, "TX_LST_ERR_AVS", lista);
+  c.dm.SalvarNota();
+  c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), n.value("TX_LST_ERR_AVS").toString().trimmed(),
+               tmErro, true);
+  return res;
+}
+
+bool Cancelada(TFiscalNFSe& comp) {
+  return comp.NotasFiscais().Count() > 0 && comp.NotasFiscais()[0].NFSe().SituacaoNfse == snCancelado;
+}
+
+QDateTime DataHora(fiscal::TDateTime t) {
+  if (t == 0) return {};
+  const fiscal::TDateParts p = fiscal::DecodeDateTime(t);
+  return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+}
+
+void Cancelamento(TContextoRetorno& c) {
+  DataSet& n = c.dm.FDQNotaServico();
+  auto& R = c.comp.WebService().CancelaNFSe;
+  const bool sucesso = (R.Sucesso && R.Erros.Count() == 0) || Cancelada(c.comp);
+  const QString situacao = QStringLiteral("Situação: ") + Q(R.Situacao) + QStringLiteral("; Situação Ret. Canc.:") +
+                           Q(R.RetCancelamento->Situacao);
+  Editar(n);
+  if (sucesso) {
+    n.setValue("TP_SIT_NOT", QStringLiteral("C"));
+    const QDateTime dh = DataHora(R.DataCanc);
+    n.setValue("DH_CAN", dh.isValid() ? QVariant(dh) : QVariant(QDateTime::currentDateTime()));
+    SetTexto(n, "TX_LST_ERR_AVS", QString());
+  } else {
+    SetTexto(n, "TX_LST_ERR_AVS", TextoErrosAlertas(R.Erros, R.Alertas));
+  }
+  SetTexto(n, "TX_SIT_WEB_SRV", situacao);
+  SetTexto(n, "TX_MSG_CAN_WEB_SRV", Q(R.RetCancelamento->MsgCanc).trimmed());
+  c.dm.SalvarNota();
+  if (sucesso) {
+    SalvarXml(c.dirXml, QStringLiteral("Can"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e cancelada com sucesso."),
+                 tmSucesso, true);
+  } else {
+    const QString lista = n.value("TX_LST_ERR_AVS").toString().trimmed();
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
+                 lista.isEmpty() ? QStringLiteral("Realizado tentativa de cancelamento, mas não foi obtido retorno do "
+                                                  "webservice. Entre em contato com o Suporte.")
+                                 : lista,
+                 tmErro, true);
+  }
+}
+
+// Records the cancellation of the note a substitution replaced.
+void CancelarSubstituida(TContextoRetorno& c, const QDateTime& dataHora, const QString& situacao, const QString& msg) {
+  DataSet& n = c.dm.FDQNotaServico();
+  const int sub = n.value("CD_NOT_SUB").toInt();
+  if (!dataHora.isValid() || sub == 0) return;
+  DataSet& s = c.dm.FDQNotaServicoSubCancelar();
+  s.close();
+  s.setParam("CD_EMP", n.value("CD_EMP"));
+  s.setParam("CD_NOT_SUB", sub);
+  s.open();
+  if (!s.isEmpty()) {
+    s.edit();
+    s.setValue("DH_CAN", dataHora);
+    s.setValue("TP_SIT_NOT", QStringLiteral("C"));
+    SetTexto(s, "TX_SIT_WEB_SRV", situacao);
+    SetTexto(s, "TX_MSG_CAN_WEB_SRV", msg.trimmed());
+    s.applyUpdates();
+  }
+  s.close();
+}
+
+TResultadoRetorno Substituicao(TContextoRetorno& c) {
+  TResultadoRetorno res;
+  DataSet& n = c.dm.FDQNotaServico();
+  auto& R = c.comp.WebService().SubstituiNFSe;
+  const QString numeroTexto = Q(R.NumNotaSubstituidora).trimmed();
+  const bool sucesso = R.Sucesso && R.Erros.Count() == 0 && !numeroTexto.isEmpty();
+  Editar(n);
+  if (sucesso) {
+    bool cabe = true;
+    const long long numero = NumeroNota(numeroTexto, &cabe);
+    const QDateTime agora = QDateTime::currentDateTime();
+    n.setValue("DH_EMI", agora);
+    n.setValue("TP_SIT_NOT", QStringLiteral("E"));
+    SetTexto(n, "TX_LST_ERR_AVS", cabe ? QString()
+                                       : QStringLiteral("# Número da NFS-e \"%1\" não cabe no número da nota.").arg(numeroTexto));
+    SetTexto(n, "TX_LNK_NOT", Q(R.Link).trimmed());
+    SetTexto(n, "NR_PRT_NOT", Q(R.Protocolo).trimmed());
+    SetTexto(n, "CD_VER_NOT", Q(R.CodigoVerificacao).trimmed());
+    n.setValue("NR_NOT", cabe ? numero : 0);
+    c.dm.SalvarNota();
+    SalvarXml(c.dirXml, QStringLiteral("Sub"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    res.buscarNFSe = true;
+    res.arquivoNFSe = ArquivoNFSe(Q(c.comp.Configuracoes().Arquivos().PathNFSe), agora, IdNFSeLongo(c.dados, agora, numero));
+    res.numeroNFSe = numeroTexto;
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
+                 QStringLiteral("NFS-e substituida com sucesso."), tmSucesso, true);
+    CancelarSubstituida(c, DataHora(R.RetCancelamento->DataHora),
+                        QStringLiteral("Can. Sub. Situção:") + Q(R.RetCancelamento->Situacao),
+                        Q(R.RetCancelamento->MsgCanc));
+    return res;
+  }
+  QString lista = TextoErrosAlertas(R.Erros, R.Alertas);
+  if (lista.isEmpty())
+    lista = QStringLiteral("# Erros: Realizado tentativa de substituição, mas não foi obtido retorno do webservice. "
+                           "Entre em contato com o Suporte.");
+  n.setValue("TP_SIT_NOT", QStringLiteral("R"));
+  SetTexto(n, "TX_LST_ERR_AVS", lista);
+  c.dm.SalvarNota();
+  c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), n.value("TX_LST_ERR_AVS").toString().trimmed(),
+               tmErro, true);
+  return res;
+}
+
+// The national standard cancels and substitutes by events: the outcome is written like the
+// platforms' own cancellation and ends the operation.
+void Evento(TContextoRetorno& c, TtpEvento evento) {
+  DataSet& n = c.dm.FDQNotaServico();
+  auto& R = c.comp.WebService().EnviarEvento;
+  const bool sucesso = R.Sucesso && R.Erros.Count() == 0;
+  const bool substituicao = evento == teCancelamentoSubstituicao;
+  QDateTime quando = DataHora(R.DataCanc);
+  if (!quando.isValid()) quando = DataHora(R.Data);
+  if (!quando.isValid()) quando = QDateTime::currentDateTime();
+  const QString situacao = Q(R.Situacao).trimmed();
+  const QString descricao = Q(R.DescSituacao).trimmed();
+  Editar(n);
+  if (sucesso) {
+    SetTexto(n, "TX_LST_ERR_AVS", TextoErrosAlertas(R.Erros, R.Alertas));
+    if (!substituicao) {
+      n.setValue("TP_SIT_NOT", QStringLiteral("C"));
+      n.setValue("DH_CAN", quando);
+      SetTexto(n, "TX_SIT_WEB_SRV", QStringLiteral("Situação: ") + situacao);
+      SetTexto(n, "TX_MSG_CAN_WEB_SRV", descricao);
+    }
+  } else {
+    QString lista = TextoErrosAlertas(R.Erros, R.Alertas);
+    if (lista.isEmpty())
+      lista = QStringLiteral("# Erros: Realizado tentativa de envio do evento, mas não foi obtido retorno do webservice. "
+                             "Entre em contato com o Suporte.");
+    SetTexto(n, "TX_LST_ERR_AVS", lista);
+  }
+  c.dm.SalvarNota();
+  if (!sucesso) {
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), n.value("TX_LST_ERR_AVS").toString().trimmed(),
+                 tmErro, true);
+    return;
+  }
+  const int codNota = n.value("CD_NOT").toInt();
+  if (substituicao) {
+    CancelarSubstituida(c, quando, QStringLiteral("Can. Sub. Situção:") + situacao, descricao);
+    SalvarXml(c.dirXml, QStringLiteral("Sub"), codNota, Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
+                 QStringLiteral("NFS-e substituida com sucesso."), tmSucesso, true);
+  } else {
+    SalvarXml(c.dirXml, QStringLiteral("Can"), codNota, Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e cancelada com sucesso."),
+                 tmSucesso, true);
+  }
+}
+
+}  // namespace
+
+TResultadoRetorno ProcessarRetorno(TMetodo metodo, TContextoRetorno& c, TtpEvento evento) {
+  switch (metodo) {
+    case tmRecepcionar: return Emissao(c, false);
+    case tmConsultarLote: return Emissao(c, true);
+    case tmCancelarNFSe: Cancelamento(c); return {};
+    case tmSubstituirNFSe: return Substituicao(c);
+    case tmEnviarEvento: Evento(c, evento); return {};
+    default: return {};
+  }
+}
+
+}  // namespace taxslip

@@ -1,0 +1,63 @@
+#pragma once
+// Writing an operation's outcome back into the note: status, numbers, codes, link, dates and the
+// list of errors and alerts, and saving the sent and returned XML under the XML folder.
+//
+// A note becomes emitted ("E") only when the reply holds no error and carries the NFS-e number; a
+// platform that only received the batch leaves the note open ("A") with its protocol, and the next
+// emission asks for the batch's result instead of sending it again. Texts longer than their column
+// are cut to its size, so a successful result is always stored.
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+#include "DM1.h"
+#include "Mensagens.h"
+#include "nfse/tipos.h"
+
+namespace nfse {
+class TFiscalNFSe;
+}
+
+namespace taxslip {
+
+// The XML folder: PARAMETROS.TX_DIR_XML (with a trailing "/") when that folder exists, else
+// <program folder>/XML/.
+QString DiretorioXml(const QString& dirConfigurado, const QString& pastaPrograma);
+
+// Writes <xml folder>/<yyyy>/<MM>/XMLEnvio/<prefix>_EnvCodNota_<code>.xml and
+// .../XmlRetorno/<prefix>_RetCodNota_<code>.xml (the date of saving), each text followed by CR LF.
+void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const QString& xmlEnvio,
+               const QString& xmlRetorno, const QDate& hoje = QDate::currentDate());
+
+// The long invoice id of the note (state code, issue date, the company's CNPJ, the model and the
+// NFS-e number).
+QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long numero);
+
+struct TContextoRetorno {
+  TDM1& dm;
+  nfse::TFiscalNFSe& comp;
+  const TDadosNota& dados;
+  QString dirXml;
+  std::function<void(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,
+                     bool stop)>
+      AddCritica;
+};
+
+// What the worker still does after the note was written (on its own thread).
+struct TResultadoRetorno {
+  bool buscarNFSe = false;  // fetch the NFS-e document when it is not on disk yet
+  QString arquivoNFSe;      // where the component keeps it
+  QString numeroNFSe;
+};
+
+// Reads the response of the operation `metodo` (tmRecepcionar, tmConsultarLote for an emission
+// awaiting its batch, tmCancelarNFSe, tmSubstituirNFSe, tmEnviarEvento with the event type) and
+// writes the outcome into the note. Runs on the main thread. Raises on database errors.
+TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, TContextoRetorno& c,
+                                   nfse::TtpEvento evento = nfse::teCancelamento);
+
+// The file the component keeps the NFS-e in: <PathNFSe><yyyy>/<MM>/Notas/<long id>-nfse.xml.
+QString ArquivoNFSe(const QString& pathNFSe, const QDateTime& emissao, const QString& idLongo);
+
+}  // namespace taxslip

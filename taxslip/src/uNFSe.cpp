@@ -1,0 +1,403 @@
+#include "uNFSe.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <cmath>
+
+#include "Impressao.h"
+#include "PreencherNota.h"
+#include "Rotinas.h"
+#include "fiscal/datetime.h"
+#include "nfse/conversao.h"
+#include "nfse/fiscal_nfse.h"
+#include "nfse/respostas.h"
+#include "nfse/webservice.h"
+#include "pk/process.h"
+
+namespace taxslip::uNFSe {
+
+using namespace nfse;
+
+namespace {
+std::string S(const QString& t) { return t.toStdString(); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+fiscal::TDateTime DataHora(const QVariant& v) {
+  const QDateTime dt = v.toDateTime();
+  if (v.isNull() || !dt.isValid()) return 0;
+  return fiscal::EncodeDateTime(dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
+                                dt.time().minute(), dt.time().second());
+}
+
+// The first of the files that exists in the folder, else empty.
+QString PrimeiroArquivo(const QString& pasta, std::initializer_list<const char*> nomes) {
+  for (const char* n : nomes) {
+    const QString f = QDir(pasta).filePath(QLatin1String(n));
+    if (QFileInfo::exists(f)) return f;
+  }
+  return {};
+}
+}  // namespace
+
+TNFSe::TNFSe(TNFSeOperation operation, TDadosNota dados, IJanelaNFSe* janela)
+    : FOperation(operation), FDados(std::move(dados)), FJanela(janela) {}
+
+TNFSe::~TNFSe() = default;
+
+TNFSe* TNFSe::Create(TNFSeOperation operation, TDadosNota dados, IJanelaNFSe* janela) {
+  auto* t = new TNFSe(operation, std::move(dados), janela);
+  connect(t, &QThread::finished, t, &QObject::deleteLater);
+  t->start();
+  return t;
+}
+
+void TNFSe::Sincronizar(const std::function<void()>& f) {
+  QObject* alvo = FJanela->ObjetoJanela();
+  if (QThread::currentThread() == alvo->thread()) {
+    f();
+    return;
+  }
+  std::exception_ptr erro;
+  QMetaObject::invokeMethod(
+      alvo,
+      [&] {
+        try {
+          f();
+        } catch (...) {
+          erro = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (erro) std::rethrow_exception(erro);
+}
+
+void TNFSe::AddCritica(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,
+                       bool stop) {
+  Sincronizar([&] { FJanela->AddCritica(local, campo, mensagem, tipo, stop); });
+}
+
+TResultadoRetorno TNFSe::Retorno(TMetodo metodo, TtpEvento evento) {
+  TResultadoRetorno r;
+  Sincronizar([&] { r = FJanela->ProcessarRetorno(metodo, evento, *NFSeComp, FDados, FDirXml); });
+  return r;
+}
+
+void TNFSe::run() {
+  NFSeComp = std::make_unique<TFiscalNFSe>();
+  std::unique_ptr<TFiscalNFSeDANFSeClass> danfse;
+  NFSeComp->OnTransmitError = [this](int http, int interno, const std::string& url, const std::string& envio,
+                                     const std::string& soap, bool& tentar, bool& tratado) {
+    TransmitError(http, interno, url, envio, soap);
+    tentar = false;
+    tratado = false;
+  };
+  try {
+    FNacional = FDados.Nota.Texto("TP_PRO") == QLatin1String("proPadraoNacional");
+    const QString pasta = FJanela->PastaPrograma();
+    TConfigDANFSe cd;
+    cd.LogoPrefeitura = PrimeiroArquivo(pasta, {"logo_prefeitura.bmp", "logo_prefeitura.png", "logo_prefeitura.jpg",
+                                                "logo_prefeitura.jpeg"});
+    cd.LogoPrestador = PrimeiroArquivo(pasta, {"logo.bmp", "logo.png", "logo.jpg", "logo.jpeg"});
+    cd.PathPDF = FixDir(pasta) + QStringLiteral("DANFSe/");
+    QDir().mkpath(cd.PathPDF);
+    cd.Prefeitura = FDados.Param.Aparado("NM_NFS_PRF");
+    cd.ArquivoModelo = FixDir(pasta) + QStringLiteral("Reports/DANFSEPadrao.fr3");
+    danfse = CriarDANFSe(cd);
+    if (danfse) NFSeComp->SetDANFSE(danfse.get());
+    ConfigurarNFSe();
+    AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Webservice"), QStringLiteral("Gerando RPS..."), tmSucesso);
+    PreencherNota(*NFSeComp, FDados);
+    if (FOperation == noEmitir)
+      AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Geração XML"),
+                 QStringLiteral("RPS %1 gerada com sucesso").arg(FDados.Nota.Inteiro("NR_RPS"), 6, 10, QLatin1Char('0')),
+                 tmSucesso);
+    switch (FOperation) {
+      case noEmitir: Emitir(); break;
+      case noCancelar: Cancelar(); break;
+      case noSubstituir: Substituir(); break;
+      case noImprimir: Imprimir(); break;
+    }
+  } catch (const std::exception& e) {
+    const QString msg = QString::fromUtf8(e.what());
+    try {
+      FJanela->AddErrorLog(msg);
+    } catch (const std::exception&) {
+      // the message still reaches the user below
+    }
+    try {
+      AddCritica(QStringLiteral("NFSe"), QStringLiteral("Erro"), msg, tmErro, true);
+    } catch (const std::exception&) {
+    }
+  }
+  NFSeComp->SetDANFSE(nullptr);
+  danfse.reset();
+  NFSeComp.reset();
+}
+
+void TNFSe::ValidarCertificado() {
+  const TRegistro& c = FDados.Certificado;
+  if (c.Vazio()) throw std::runtime_error("Nenhum certificado digital válido foi encontrado.");
+  const QDateTime fim = c.Valor("DH_FIN").toDateTime();
+  const QDateTime agora = QDateTime::currentDateTime();
+  if (!fim.isValid() || fim < agora) throw std::runtime_error("O certificado digital selecionado está expirado.");
+  const bool temArquivo = !c.Valor("BB_ARQ_CRT_PFX").toByteArray().isEmpty();
+  if (c.Aparado("NR_SER").isEmpty() && !temArquivo) throw std::runtime_error("Certificado Digital não selecionado.");
+  if (temArquivo && c.Aparado("NM_SNH_ARQ_CRT_PFX").isEmpty())
+    throw std::runtime_error("Senha do Certificado Digital Importado não informada.");
+  if (fim < agora.addDays(10)) {
+    const long long dias = static_cast<long long>(std::trunc(agora.msecsTo(fim) / 86400000.0));
+    AddCritica(QStringLiteral("Certificado Digital"), QStringLiteral("Validade"),
+               QStringLiteral("Faltam %1 dias para o certificado digital expirar.").arg(dias), tmAviso);
+  }
+}
+
+void TNFSe::ConfigurarNFSe() {
+  AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Configuração"), QStringLiteral("Configurando NFS-e..."), tmSucesso);
+  const QString pasta = FJanela->PastaPrograma();
+  auto& cfg = NFSeComp->Configuracoes();
+  const TRegistro& par = FDados.Param;
+  const TRegistro& prov = FDados.Provedor;
+  const TRegistro& emi = FDados.Emitente;
+  const TRegistro& cert = FDados.Certificado;
+
+  // The replacement of the built-in municipality text, when the installation has one.
+  cfg.Arquivos().IniServicos = S(FixDir(pasta) + QStringLiteral("FiscalNFSeServicos.ini"));
+  NFSeComp->LerCidades();
+
+  auto& certs = cfg.Certificados();
+  certs.SetArquivoPFX({});
+  certs.SetDadosPFX({});
+  certs.SetSenha({});
+  certs.SetNumeroSerie({});
+  if (prov.Ligado("TF_USA_CRT")) {
+    ValidarCertificado();
+    const QByteArray pfx = cert.Valor("BB_ARQ_CRT_PFX").toByteArray();
+    if (!pfx.isEmpty()) {
+      AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Configuração"),
+                 QStringLiteral("Lendo certificado digital do banco de dados..."), tmSucesso);
+      certs.SetDadosPFX(std::string(pfx.constData(), static_cast<std::size_t>(pfx.size())));
+      certs.SetSenha(S(cert.Texto("NM_SNH_ARQ_CRT_PFX")));
+    } else {
+      AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Configuração"), QStringLiteral("Lendo certificado digital..."),
+                 tmSucesso);
+      certs.SetNumeroSerie(S(cert.Texto("NR_SER")));
+      certs.SetSenha(S(cert.Texto("TX_SNH")));
+    }
+  }
+  // Security back ends: the row's choices name Windows libraries (CAPICOM, WinCrypt, WinINet,
+  // WinHTTP, MSXML) or OpenSSL; here every choice is served by OpenSSL and xmlsec. Every protocol
+  // choice (TP_SSL: all, SSL 2/3, TLS 1.0/1.1/1.2, SSH) connects with TLS 1.2 or later: the HTTP
+  // layer offers nothing older and always verifies the server.
+  cfg.Geral().SetSSLCryptLib(fiscal::cryOpenSSL);
+  cfg.Geral().SetSSLHttpLib(fiscal::httpOpenSSL);
+  cfg.Geral().SetSSLXmlSignLib(fiscal::xsXmlSec);
+
+  // Files.
+  auto& arq = cfg.Arquivos();
+  arq.NomeLongoNFSe = true;
+  arq.Salvar = true;
+  arq.AdicionarLiteral = true;
+  arq.EmissaoPathNFSe = false;
+  arq.SepararPorAno = true;
+  arq.SepararPorMes = true;
+  arq.PathSchemas = S(FixDir(pasta) + QStringLiteral("Schemas/NFSe/") + prov.Aparado("NM_PRO") + QLatin1Char('/'));
+  FDirXml = DiretorioXml(par.Texto("TX_DIR_XML"), pasta);
+  arq.PathNFSe = arq.PathCan = arq.PathRPS = arq.DownloadPathDownload = S(FDirXml);
+  arq.PathGer.clear();
+  arq.PathSalvar.clear();
+  QDir().mkpath(FDirXml);
+
+  // Web services.
+  auto& ws = cfg.WebServices();
+  ws.Ambiente = par.Texto("TP_AMB") == QLatin1String("H") ? fiscal::taHomologacao : fiscal::taProducao;
+  ws.Visualizar = false;
+  ws.Salvar = false;
+  ws.UF = S(emi.Aparado("NM_EST"));
+  ws.AjustaAguardaConsultaRet = true;
+  ws.TimeOut = 5000;
+  ws.ProxyHost = S(par.Aparado("NM_PRX_HST"));
+  ws.ProxyPort = par.Valor("NR_PRX_PRT").isNull() ? std::string() : std::to_string(par.Inteiro("NR_PRX_PRT"));
+  ws.ProxyUser = S(par.Aparado("NM_PRX_USU"));
+  ws.ProxyPass = S(par.Aparado("NM_PRX_SNH"));
+
+  // General.
+  auto& g = cfg.Geral();
+  g.Salvar = true;
+  g.ExibirErroSchema = false;
+  g.RetirarAcentos = true;
+  g.RetirarEspacos = false;
+  g.IdentarXML = true;
+  g.FormaEmissao = fiscal::teNormal;
+  g.ConsultaLoteAposEnvio = true;
+  g.ConsultaAposCancelar = true;
+  g.MontarPathSchema = false;
+  g.CNPJPrefeitura = S(par.Aparado("NR_CPF_PRF"));
+
+  // The provider company and its web-service credentials.
+  auto& e = g.Emitente;
+  e.CNPJ = S(emi.Aparado("NR_CPF"));
+  e.InscMun = S(emi.Aparado("NR_INS_MUN"));
+  e.RazSocial = S(emi.Aparado("NM_RAZ"));
+  e.WSUser = S(par.Aparado("NM_NFS_WEB_USU"));
+  e.WSSenha = S(par.Aparado("NM_NFS_WEB_SNH"));
+  e.WSFraseSecr = S(par.Aparado("TX_NFS_FRS_SEC"));
+  e.WSChaveAcesso = S(par.Aparado("TX_NFS_CHV_ACE"));
+  e.WSChaveAutoriz = S(par.Aparado("TX_NFS_CHV_AUT"));
+  auto& de = e.DadosEmitente;
+  de.NomeFantasia = S(emi.Aparado("NM_FNT"));
+  de.InscricaoEstadual = S(emi.Aparado("NR_INS_EST"));
+  de.Endereco = S(emi.Aparado("NM_RUA"));
+  de.Numero = std::to_string(emi.Inteiro("NR_IMO"));
+  de.CEP = S(emi.Aparado("NR_CEP"));
+  de.Bairro = S(emi.Aparado("NM_BAI"));
+  de.Complemento = S(emi.Aparado("NM_CPL"));
+  de.Municipio = S(emi.Aparado("NM_CID"));
+  de.UF = S(emi.Aparado("NM_EST"));
+  de.CodigoMunicipio = std::to_string(emi.Inteiro("CD_CID"));
+  de.Telefone = S(emi.Aparado("NR_TEL"));
+  de.Email = S(emi.Aparado("NM_EML"));
+
+  // Layout and provider, then the municipality, which selects the platform's adapter.
+  const QString nomeProvedor = prov.Aparado("NM_PRO");
+  g.LayoutNFSe = nomeProvedor == QLatin1String("PadraoNacional") ? lnfsPadraoNacionalv1 : lnfsProvedor;
+  g.Provedor = ProvedorPorNome(S(nomeProvedor));
+  g.SetCodigoMunicipio(emi.Inteiro("CD_CID"));
+
+  if (par.Texto("TP_AMB") == QLatin1String("H"))
+    AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Webservice"),
+               QStringLiteral("Utilizando ambiente de homologação. As operações não tem valor jurídico."), tmAviso);
+}
+
+void TNFSe::TransmitError(int http, int interno, const std::string& url, const std::string& envio,
+                          const std::string& soapAction) {
+  // The log never holds a credential: the web-service secrets, the proxy and certificate passwords.
+  std::vector<std::string> segredos = NFSeComp->Segredos();
+  segredos.push_back(NFSeComp->Configuracoes().WebServices().ProxyPass);
+  segredos.push_back(S(FDados.Certificado.Texto("TX_SNH")));
+  segredos.push_back(S(FDados.Certificado.Texto("NM_SNH_ARQ_CRT_PFX")));
+  const QString linha = QStringLiteral("FiscalNFSeTransmitError. HttpError : %1; InternalError : %2; URL: %3; "
+                                       "DadosEnviados : %4; SoapAction : %5")
+                            .arg(http)
+                            .arg(interno)
+                            .arg(Q(MascararSegredos(url, segredos)), Q(MascararSegredos(envio, segredos)),
+                                 Q(soapAction));
+  try {
+    FJanela->AddErrorLog(linha);
+  } catch (const std::exception&) {
+    // a log that cannot be written does not stop the component's own failure handling
+  }
+}
+
+void TNFSe::BuscarNFSe(const TResultadoRetorno& r) {
+  if (!r.buscarNFSe || r.numeroNFSe.isEmpty() || QFileInfo::exists(r.arquivoNFSe)) return;
+  // The document is kept beside the XML; a failed query only leaves printing to the link.
+  try {
+    NFSeComp->ConsultarNFSePorNumero(S(r.numeroNFSe), 1);
+  } catch (const std::exception& e) {
+    FJanela->AddErrorLog(QString::fromUtf8(e.what()));
+  }
+}
+
+void TNFSe::Emitir() {
+  NFSeComp->SetDANFSE(nullptr);  // the emission prints nothing
+  const TRegistro& n = FDados.Nota;
+  const std::string lote = std::to_string(n.Valor("NR_LOT").toLongLong());
+  const bool aguardando = n.Texto("TP_SIT_NOT") == QLatin1String("A") && !n.Aparado("NR_PRT_NOT").isEmpty() &&
+                          n.Valor("NR_NOT").toLongLong() == 0;
+  TResultadoRetorno r;
+  if (aguardando && !FNacional) {
+    // The batch was received earlier: ask for its result instead of sending it again.
+    NFSeComp->ConsultarLoteRps(S(n.Aparado("NR_PRT_NOT")), lote);
+    r = Retorno(tmConsultarLote);
+  } else {
+    NFSeComp->Emitir(lote, FNacional ? meUnitario : meAutomatico, true);
+    r = Retorno(tmRecepcionar);
+  }
+  BuscarNFSe(r);
+}
+
+void TNFSe::EnviarEvento(TtpEvento tipo) {
+  const TRegistro& n = FDados.Nota;
+  TInfEvento ev;
+  auto& p = ev.pedRegEvento;
+  p.tpAmb = NFSeComp->Configuracoes().WebServices().AmbienteCodigo();
+  p.verAplic = S(VersaoAplicativo);
+  p.dhEvento = fiscal::Now();
+  p.chNFSe = S(n.Aparado("CD_CHV_CAN"));
+  p.nPedRegEvento = 1;
+  p.tpEvento = tipo;
+  bool ok = false;
+  const int motivo = n.Aparado("CD_CAN").toInt(&ok);
+  p.cMotivo = ok ? motivo : 1;
+  p.xMotivo = S(n.Aparado("TX_MOT_CAN"));
+  if (tipo == teCancelamentoSubstituicao) p.chSubstituta = S(n.Aparado("CD_CHV_SUB"));
+  NFSeComp->EnviarEvento(ev);
+  Retorno(tmEnviarEvento, tipo);
+}
+
+void TNFSe::Cancelar() {
+  if (FNacional) return EnviarEvento(teCancelamento);
+  const TRegistro& n = FDados.Nota;
+  TInfCancelamento c;
+  c.NumeroNFSe = std::to_string(n.Valor("NR_NOT").toLongLong());
+  c.SerieNFSe = S(n.Aparado("TP_SER"));
+  c.ChaveNFSe = S(n.Aparado("CD_CHV_CAN"));
+  c.CodCancelamento = S(n.Aparado("CD_CAN"));
+  c.MotCancelamento = S(n.Aparado("TX_MOT_CAN"));
+  c.NumeroLote = std::to_string(n.Valor("NR_LOT").toLongLong());
+  c.NumeroRps = n.Inteiro("NR_RPS");
+  c.SerieRps = S(n.Aparado("TP_SER"));
+  c.ValorNFSe = n.Numero("NR_VLR_ISS_LIQ");
+  c.CodVerificacao = S(n.Aparado("CD_VER_CAN"));
+  c.email = S(n.Aparado("TX_EML_TOM_CAN"));
+  c.DataEmissaoNFSe = DataHora(n.Valor("DH_EMI"));
+  c.CodServ = S(n.Aparado("CD_SRV_CAN"));
+  NFSeComp->CancelarNFSe(c);
+  Retorno(tmCancelarNFSe);
+}
+
+void TNFSe::Substituir() {
+  if (FNacional) return EnviarEvento(teCancelamentoSubstituicao);
+  const TRegistro& n = FDados.Nota;
+  NFSeComp->SubstituirNFSe(std::to_string(n.Valor("NR_NOT_SUB").toLongLong()), S(n.Aparado("TP_SER_SUB")),
+                           S(n.Aparado("CD_CAN")), S(n.Texto("TX_MOT_CAN")),
+                           std::to_string(n.Valor("NR_LOT_SUB").toLongLong()), S(n.Texto("CD_VER_CAN")));
+  BuscarNFSe(Retorno(tmSubstituirNFSe));
+}
+
+void TNFSe::Imprimir() {
+  const TRegistro& n = FDados.Nota;
+  const QString pathPDF = FixDir(FJanela->PastaPrograma()) + QStringLiteral("DANFSe/");
+  LimparDirectory(pathPDF);
+  const long long numero = n.Valor("NR_NOT").toLongLong();
+  const QDateTime emissao = n.Valor("DH_EMI").toDateTime();
+  const QString arquivo = ArquivoNFSe(Q(NFSeComp->Configuracoes().Arquivos().PathNFSe), emissao,
+                                      IdNFSeLongo(FDados, emissao, numero));
+  auto& lista = NFSeComp->NotasFiscais();
+  TNotaFiscal* nota = nullptr;
+  if (QFileInfo::exists(arquivo)) {
+    if (lista.LoadFromFile(S(arquivo), false)) nota = &lista[lista.Count() - 1];
+  } else {
+    const int antes = lista.Count();
+    NFSeComp->ConsultarNFSePorNumero(std::to_string(numero), 1);
+    if (QFileInfo::exists(arquivo) && lista.LoadFromFile(S(arquivo), false)) nota = &lista[lista.Count() - 1];
+    else if (lista.Count() > antes) nota = &lista[lista.Count() - 1];
+  }
+  if (nota && NFSeComp->DANFSE()) {
+    nota->ImprimirPDF();
+    const QString pdf = pathPDF + Q(NFSeComp->GetNumID(&nota->NFSe())) + QStringLiteral("-nfse.pdf");
+    if (!pk::os::openDocument(S(pdf)))
+      throw std::runtime_error(("Não foi possível abrir o arquivo " + pdf).toStdString());
+    return;
+  }
+  const QString link = n.Aparado("TX_LNK_NOT");
+  if (link.isEmpty())
+    throw std::runtime_error("Arquivo XML e Link de Impressão indisponíveis. Entre em contato com o Suporte.");
+  // Links come from the platform: only http(s) ones are opened.
+  if (!pk::os::openDocument(S(link)))
+    throw std::runtime_error(("Link de Impressão inválido: " + link).toStdString());
+}
+
+}  // namespace taxslip::uNFSe

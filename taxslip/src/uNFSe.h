@@ -1,0 +1,85 @@
+#pragma once
+// The issuing worker: one thread per operation (emit, cancel, substitute, print) on the note the main
+// window holds. It works on a copy of the note and its configuration made before it starts (it never
+// touches the window's database connection), owns its own NFS-e component for the operation, and
+// reaches the window only through the main-thread calls of IJanelaNFSe, waiting for each.
+#include <QString>
+#include <QThread>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "DM1.h"
+#include "Mensagens.h"
+#include "Retorno.h"
+#include "nfse/tipos.h"
+
+namespace nfse {
+class TFiscalNFSe;
+}
+
+namespace taxslip {
+
+// What the worker needs of the main window. AddCritica and ProcessarRetorno run on the main
+// thread (the worker waits for them); AddErrorLog only appends to the log file and may run on any.
+class IJanelaNFSe {
+ public:
+  virtual ~IJanelaNFSe() = default;
+  virtual QObject* ObjetoJanela() = 0;  // lives on the main thread
+  virtual QString PastaPrograma() const = 0;
+  virtual void AddCritica(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,
+                          bool stop) = 0;
+  virtual void AddErrorLog(const QString& mensagem) = 0;
+  // Writes the operation's result into the note, then refreshes the window (read-only state, layout).
+  virtual TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, nfse::TtpEvento evento, nfse::TFiscalNFSe& comp,
+                                             const TDadosNota& dados, const QString& dirXml) = 0;
+};
+
+namespace uNFSe {
+
+enum TNFSeOperation { noEmitir, noCancelar, noSubstituir, noImprimir };
+
+class TNFSe : public QThread {
+  Q_OBJECT
+ public:
+  // Starts at once; the thread deletes itself when it ends (the caller keeps no reference).
+  static TNFSe* Create(TNFSeOperation operation, TDadosNota dados, IJanelaNFSe* janela);
+  ~TNFSe() override;
+
+  const QString VersaoAplicativo = QStringLiteral("taxslip1.0");
+  TNFSeOperation Operation() const { return FOperation; }
+
+ protected:
+  void run() override;
+
+ private:
+  TNFSe(TNFSeOperation operation, TDadosNota dados, IJanelaNFSe* janela);
+  void ConfigurarNFSe();
+  void ValidarCertificado();
+  void Emitir();
+  void Cancelar();
+  void Substituir();
+  void Imprimir();
+  void EnviarEvento(nfse::TtpEvento tipo);
+  void BuscarNFSe(const TResultadoRetorno& r);
+  void TransmitError(int http, int interno, const std::string& url, const std::string& envio,
+                     const std::string& soapAction);
+  void AddCritica(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,
+                  bool stop = false);
+  TResultadoRetorno Retorno(nfse::TMetodo metodo, nfse::TtpEvento evento = nfse::teCancelamento);
+  // Runs `f` on the main thread and waits; an exception of `f` is raised here.
+  void Sincronizar(const std::function<void()>& f);
+
+  TNFSeOperation FOperation;
+  TDadosNota FDados;
+  IJanelaNFSe* FJanela;
+  std::unique_ptr<nfse::TFiscalNFSe> NFSeComp;
+  QString FDirXml;
+  bool FNacional = false;
+};
+
+}  // namespace uNFSe
+
+
+}  // namespace taxslip
