@@ -186,10 +186,17 @@ CREATE TABLE FORNECEDORES (
 );
 CREATE INDEX IX_FORNECEDORES_NOME ON FORNECEDORES (NM_RAZ, CD_FRN);
 
+-- Product groups (the service search of the NFS-e issuing program shows and searches them).
+CREATE TABLE GRUPOS_PRODUTO (
+  CD_GRP INTEGER NOT NULL PRIMARY KEY,
+  DS_GRP VARCHAR(50)
+);
+
 CREATE TABLE PRODUTOS (
   CD_PRD INTEGER NOT NULL PRIMARY KEY,
   TP_PRD CHAR(1),                        -- 'S' service, 'P' (or empty) product
   DS_PRD VARCHAR(100),
+  CD_GRP INTEGER,
   TP_UNI_VND VARCHAR(6),
   TP_UNI_SRV VARCHAR(6),
   NR_VLR_VST DECIMAL(18,4),

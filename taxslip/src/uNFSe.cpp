@@ -206,7 +206,8 @@ void TNFSe::ConfigurarNFSe() {
   FDirXml = DiretorioXml(par.Texto("TX_DIR_XML"), pasta);
   arq.PathNFSe = arq.PathCan = arq.PathRPS = arq.DownloadPathDownload = S(FDirXml);
   arq.PathGer.clear();
-  arq.PathSalvar.clear();
+  // The component saves every document it sends and receives: beside the note's XML.
+  arq.PathSalvar = S(FDirXml);
   QDir().mkpath(FDirXml);
 
   // Web services.

@@ -4,6 +4,21 @@
 
 #include "pk/data/connection.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "FrmAguarda.h"
+#include "adaptador.h"
+#include "fiscal/datetime.h"
+#include "nfse/gerenciador_provedor.h"
+#include "pk/process.h"
+#include "pk/qttest.h"
+
 namespace taxslip::test {
 
 void BaseTaxslip::SetUp() {
@@ -56,6 +71,106 @@ void BaseTaxslip::ordem(int cdVnd, double S, double P, double T, double D, bool 
     exec("INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, NR_VLR_TOT) "
          "VALUES (1, ?, ?, ?, 1, 'SV', ?, ?, ?)",
          {cdVnd, ++idx, prd, qtd, uni, qtd * uni});
+}
+
+void JanelaTaxslip::SetUp() {
+  BaseTaxslip::SetUp();
+  nfse::TFiscalNFSeProviderManager::RegistrarClasse("Agili", &nfse::CriarProvedor<TFiscalNFSeProviderTaxslip>);
+  TFiscalNFSeProviderTaxslip::PorLote = false;
+  fiscal::SetSleeper([](int) {});
+  pk::os::setDocumentOpener("/bin/true");
+  const QString base = QString::fromStdString(servidor.BaseUrl());
+  // The municipality names the test platform; the national layout reads its own section.
+  const std::pair<const char*, const char*> urls[] = {
+      {"Recepcionar", "lote"},          {"GerarNFSe", "gerar"},       {"ConsultarSituacao", "situacao"},
+      {"ConsultarLote", "lotenfse"},    {"ConsultarNFSe", "consulta"}, {"CancelarNFSe", "cancelar"},
+      {"SubstituirNFSe", "substituir"}, {"EnviarEvento", "evento"}};
+  QString ini;
+  for (const char* secao : {"[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=Agili\r\n", "[PadraoNacional]\r\n"}) {
+    ini += QLatin1String(secao);
+    for (const auto& [op, caminho] : urls)
+      for (const char* amb : {"Pro", "Hom"})
+        ini += QStringLiteral("%1%2=%3/%4\r\n").arg(QLatin1String(amb), QLatin1String(op), base, QLatin1String(caminho));
+  }
+  QFile f(folder() + QStringLiteral("/FiscalNFSeServicos.ini"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ini.toUtf8());
+  f.close();
+  // The demo company issues through the test platform; its switches start as the national ones.
+  // The demo company issues through the test platform.
+  exec("INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO) VALUES ('proAgili', 'Agili')");
+  switches({{"TF_DES_SRV", "S"}, {"TF_COD_ITM_LST_SRV", "S"}, {"TF_CAN", "S"}, {"TF_CAN_MOT", "S"},
+            {"TF_CAN_COD_CAN", "S"}, {"TF_SUB", "S"}, {"TF_SUB_COD_CAN", "S"}, {"TF_SUB_MOT_CAN", "S"}},
+           QStringLiteral("proAgili"));
+  parametros("TP_PRO = 'Agili'");
+}
+
+void JanelaTaxslip::TearDown() {
+  nfse::TFiscalNFSeProviderManager::RemoverClasse("Agili");
+  fiscal::SetSleeper(nullptr);
+  BaseTaxslip::TearDown();
+}
+
+std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int origem) {
+  TOpcoesPrograma op;
+  op.pastaPrograma = folder();
+  op.criarDM = [this] { return novoDM(); };
+  auto w = std::make_unique<TFrmPrincipal>(
+      QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), tipo, QStringLiteral("1"), QString::number(origem)},
+      op);
+  w->FormCreate();
+  w->show();
+  return w;
+}
+
+void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando, const QString& foto) {
+  mensagens.clear();
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  QElapsedTimer relogio;
+  relogio.start();
+  QTimer vigia;
+  vigia.setInterval(10);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    TFrmAguarda* a = w.Aguarda();
+    if (!a || (!a->Terminado() && relogio.elapsed() < 60000)) return;
+    for (int r = 0; r < a->Grade()->rowCount(); ++r)
+      if (const QTableWidgetItem* it = a->Grade()->item(r, 3)) mensagens << it->text();
+    if (!foto.isEmpty()) pk::qttest::saveShot(a, foto);
+    vigia.stop();
+    a->Botao()->click();
+  });
+  vigia.start();
+  comando();
+  vigia.stop();
+  aguardar(w);
+}
+
+void JanelaTaxslip::aguardar(TFrmPrincipal& w) {
+  QElapsedTimer relogio;
+  relogio.start();
+  while (w.OperacoesEmAndamento() > 0 && relogio.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QCoreApplication::processEvents();
+}
+
+void JanelaTaxslip::responder(const QString& operacao, const std::string& corpo, int status) {
+  fiscal::testkit::CannedReply r;
+  r.status = status;
+  r.body = corpo;
+  servidor.SetReply("/" + operacao.toStdString(), r);
+}
+
+std::vector<fiscal::testkit::RecordedRequest> JanelaTaxslip::pedidos(const QString& operacao) const {
+  std::vector<fiscal::testkit::RecordedRequest> v;
+  for (auto& r : servidor.Requests())
+    if (r.path == "/" + operacao.toStdString()) v.push_back(r);
+  return v;
+}
+
+QString JanelaTaxslip::nota(const char* coluna, int codNota) {
+  return valor(QStringLiteral("SELECT %1 FROM NOTAS_FISCAIS_SERVICO WHERE CD_EMP = 1 AND CD_NOT = ?").arg(QLatin1String(coluna)),
+               {codNota})
+      .toString()
+      .trimmed();
 }
 
 }  // namespace taxslip::test

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "DM1.h"
+#include "FrmPrincipal.h"
+#include "fiscal/testkit/standin.h"
 #include "pk/db/testdb.h"
 #include "pk/money.h"
 
@@ -42,6 +44,31 @@ class BaseTaxslip : public pk::db::TestDatabase {
 
   std::unique_ptr<TDM1> novoDM();
   std::unique_ptr<TDM1> dm;
+};
+
+// The issuing program's window on a note of the seeded database, its program folder the test's,
+// issuing through the test platform (tests/adaptador.h) on the loopback stand-in, which serves the
+// demo company's municipality.
+class JanelaTaxslip : public BaseTaxslip {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The main window for an origin, created as the program creates it.
+  std::unique_ptr<TFrmPrincipal> abrir(const QString& tipo, int origem);
+  // Runs a command that shows the message window, waits for the worker's last message and closes
+  // the window (a screenshot of it is saved as `foto` when given); questions are answered Yes.
+  void rodar(TFrmPrincipal& w, const std::function<void()>& comando, const QString& foto = {});
+  // Waits until no worker of the window runs.
+  void aguardar(TFrmPrincipal& w);
+  // Replies of the stand-in per operation ("gerar", "lote", "situacao", "consulta", "cancelar",
+  // "substituir", "evento").
+  void responder(const QString& operacao, const std::string& corpo, int status = 200);
+  std::vector<fiscal::testkit::RecordedRequest> pedidos(const QString& operacao) const;
+  QString nota(const char* coluna, int codNota);
+
+  fiscal::testkit::StandIn servidor{fiscal::testkit::StandIn::Options{}};
+  QStringList mensagens;  // the message window's rows of the last command (column 3)
 };
 
 }  // namespace taxslip::test

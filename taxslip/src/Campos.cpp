@@ -1,0 +1,134 @@
+#include "Campos.h"
+
+#include <QMessageBox>
+
+#include "Codigos.h"
+#include "pk/data/dataset.h"
+#include "vx/PkDataSet.h"
+
+namespace taxslip {
+
+TCampo::TCampo(vx::TPkDataSet* ds, QString campo) : FDs(ds), FCampo(std::move(campo)) {}
+TCampo::~TCampo() = default;
+
+bool TCampo::Ativo() const { return FDs && FDs->HasCurrent() && FDs->FindField(FCampo) >= 0; }
+
+QString TCampo::Texto() const {
+  if (!Ativo()) return {};
+  return FDs->DataSet().displayText(FCampo);
+}
+
+void TCampo::Ligar(QObject* receptor) {
+  if (!FDs) return;
+  auto atualizar = [this] { Atualizar(); };
+  QObject::connect(FDs, &vx::TDataSetIntf::CurrentChanged, receptor, atualizar);
+  QObject::connect(FDs, &vx::TDataSetIntf::DataChanged, receptor, atualizar);
+  QObject::connect(FDs, &vx::TDataSetIntf::LayoutChanged, receptor, atualizar);
+  QObject::connect(FDs, &vx::TDataSetIntf::StateChanged, receptor, atualizar);
+}
+
+void TCampo::Gravar(const QString& texto) {
+  if (!Ativo()) return;
+  try {
+    pk::data::DataSet& ds = FDs->DataSet();
+    if (ds.state() == pk::data::State::Browse) FDs->Edit();
+    ds.setText(FCampo, texto);
+    // Through the adapter once more, so it knows the row was changed (the rules give the same).
+    const int i = FDs->FindField(FCampo);
+    FDs->SetValue(i, ds.value(i));
+  } catch (const std::exception& e) {
+    QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+  }
+  Q_EMIT FDs->DataChanged();
+}
+
+// -------------------------------------------------------------------------------------------------
+
+TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent) : QLineEdit(parent), TCampo(ds, campo) {
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (FMaiusculas && t != t.toUpper()) {
+      const int pos = cursorPosition();
+      setText(t.toUpper());
+      setCursorPosition(pos);
+    }
+    FSujo = true;
+  });
+  connect(this, &QLineEdit::returnPressed, this, [this] { Confirmar(); });
+  Ligar(this);
+  Atualizar();
+}
+
+void TEditCampo::Atualizar() {
+  if (FSujo && hasFocus()) return;  // keep what is being typed
+  FCarregando = true;
+  const QString t = Ativo() && hasFocus() ? FDs->DataSet().text(FCampo) : Texto();
+  if (text() != t) setText(t);
+  FSujo = false;
+  FCarregando = false;
+}
+
+void TEditCampo::Confirmar() {
+  if (!FSujo || isReadOnly()) return;
+  FSujo = false;
+  Gravar(text());
+}
+
+void TEditCampo::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  Confirmar();
+  Atualizar();
+}
+
+// -------------------------------------------------------------------------------------------------
+
+TComboCampo::TComboCampo(vx::TPkDataSet* ds, const QString& campo, QStringList palavras, QWidget* parent)
+    : QComboBox(parent), TCampo(ds, campo) {
+  addItems(palavras);
+  connect(this, &QComboBox::activated, this, [this](int i) {
+    if (!FCarregando) Gravar(itemText(i));
+  });
+  Ligar(this);
+  Atualizar();
+}
+
+void TComboCampo::Atualizar() {
+  FCarregando = true;
+  setCurrentIndex(findText(Texto()));
+  FCarregando = false;
+}
+
+// -------------------------------------------------------------------------------------------------
+
+TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent)
+    : QPlainTextEdit(parent), TCampo(ds, campo) {
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (!FCarregando) FSujo = true;
+  });
+  Ligar(this);
+  Atualizar();
+}
+
+void TMemoCampo::Atualizar() {
+  if (FSujo && hasFocus()) return;
+  FCarregando = true;
+  QString t = Texto();
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (toPlainText() != t) setPlainText(t);
+  FSujo = false;
+  FCarregando = false;
+}
+
+void TMemoCampo::Confirmar() {
+  if (!FSujo || isReadOnly()) return;
+  FSujo = false;
+  QString t = toPlainText();
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  Gravar(t);
+}
+
+void TMemoCampo::focusOutEvent(QFocusEvent* e) {
+  QPlainTextEdit::focusOutEvent(e);
+  Confirmar();
+}
+
+}  // namespace taxslip

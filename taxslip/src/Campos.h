@@ -1,0 +1,85 @@
+#pragma once
+// The issuing program's controls bound to one column of a data set of the data module. They show
+// the column's text (the code words of Codigos.h, formats of the data module) and store what is
+// typed or picked through the data set's text conversion, so the value rules run at once.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace vx {
+class TPkDataSet;
+}
+
+namespace taxslip {
+
+class TCampo {
+ public:
+  TCampo(vx::TPkDataSet* ds, QString campo);
+  virtual ~TCampo();
+  const QString& Campo() const { return FCampo; }
+  vx::TPkDataSet* DataSet() const { return FDs; }
+  virtual QWidget* Widget() = 0;
+  virtual void Atualizar() = 0;
+  // Read-only edits keep showing their text; lists and check-like controls are disabled instead.
+  virtual void SetSomenteLeitura(bool v) = 0;
+  virtual bool SomenteLeitura() const = 0;
+
+ protected:
+  // Stores typed text (puts the data set in edit state first); a refused text is shown and undone.
+  void Gravar(const QString& texto);
+  QString Texto() const;
+  bool Ativo() const;
+  void Ligar(QObject* receptor);
+
+  QPointer<vx::TPkDataSet> FDs;
+  QString FCampo;
+  bool FCarregando = false;
+};
+
+class TEditCampo : public QLineEdit, public TCampo {
+ public:
+  TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent = nullptr);
+  QWidget* Widget() override { return this; }
+  void Atualizar() override;
+  void SetSomenteLeitura(bool v) override { setReadOnly(v); }
+  bool SomenteLeitura() const override { return isReadOnly(); }
+  void SetMaiusculas(bool v) { FMaiusculas = v; }
+  // Writes a pending typed text now (the windows call it before checks and saving).
+  void Confirmar();
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  bool FSujo = false;
+  bool FMaiusculas = false;
+};
+
+class TComboCampo : public QComboBox, public TCampo {
+ public:
+  // `palavras`: the items; empty: the words of the column's code map.
+  TComboCampo(vx::TPkDataSet* ds, const QString& campo, QStringList palavras, QWidget* parent = nullptr);
+  QWidget* Widget() override { return this; }
+  void Atualizar() override;
+  void SetSomenteLeitura(bool v) override { setEnabled(!v); }
+  bool SomenteLeitura() const override { return !isEnabled(); }
+};
+
+class TMemoCampo : public QPlainTextEdit, public TCampo {
+ public:
+  TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent = nullptr);
+  QWidget* Widget() override { return this; }
+  void Atualizar() override;
+  void SetSomenteLeitura(bool v) override { setReadOnly(v); }
+  bool SomenteLeitura() const override { return isReadOnly(); }
+  void Confirmar();
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  bool FSujo = false;
+};
+
+}  // namespace taxslip

@@ -1,0 +1,1014 @@
+#include "FrmPrincipal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Campos.h"
+#include "Codigos.h"
+#include "FrmAguarda.h"
+#include "FrmItens.h"
+#include "FrmPesquisa.h"
+#include "LancarNota.h"
+#include "Retorno.h"
+#include "Rotinas.h"
+#include "pk/process.h"
+#include "shared/Funcoes.h"
+#include "vx/PkDataSet.h"
+#include "vx/VXDBGrid.h"
+
+namespace taxslip {
+
+using pk::data::DataSet;
+
+namespace {
+
+// A whole decimal argument; anything else is the conversion error the user sees.
+int Inteiro(const QString& texto) {
+  bool ok = false;
+  const int v = texto.toInt(&ok);
+  if (!ok) throw std::invalid_argument(("'" + texto + "' is not a valid integer value").toStdString());
+  return v;
+}
+
+QString Aspas(const QVariant& v) { return QStringLiteral("\"%1\"").arg(v.toLongLong()); }
+
+// The code columns of the deduction grid are picked from their words.
+class TDelegateCodigo : public QStyledItemDelegate {
+ public:
+  TDelegateCodigo(vx::TVXDBGrid* grade, vx::TPkDataSet* ds, QString campo, const TMapaCodigos* mapa)
+      : QStyledItemDelegate(grade), FGrade(grade), FDs(ds), FCampo(std::move(campo)), FMapa(mapa) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    FGrade->itemDelegate()->paint(p, o, i);
+  }
+  QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* c = new QComboBox(pai);
+    c->addItems(FMapa->Palavras());
+    return c;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& i) const override {
+    auto* c = static_cast<QComboBox*>(editor);
+    c->setCurrentIndex(c->findText(FMapa->Palavra(i.model()->data(i, Qt::EditRole).toString())));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& i) const override {
+    FDs->SetRecNo(i.row() + 1);
+    FDs->SetValueOf(FCampo, FMapa->Codigo(static_cast<QComboBox*>(editor)->currentText()));
+  }
+
+ private:
+  vx::TVXDBGrid* FGrade;
+  vx::TPkDataSet* FDs;
+  QString FCampo;
+  const TMapaCodigos* FMapa;
+};
+
+}  // namespace
+
+TFrmPrincipal::TFrmPrincipal(QStringList argumentos, TOpcoesPrograma opcoes, QWidget* parent)
+    : QWidget(parent), FArgs(std::move(argumentos)), FOpcoes(std::move(opcoes)) {
+  FPasta = FOpcoes.pastaPrograma.isEmpty() ? QString::fromStdString(pk::os::programDir()) : FOpcoes.pastaPrograma;
+  setWindowTitle(QStringLiteral("Emissor de Nota Fiscal de Serviço"));
+  setFixedSize(800, 600);
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+}
+
+TFrmPrincipal::~TFrmPrincipal() {
+  qApp->removeEventFilter(this);
+  for (vx::TVXDBGrid* g : {FGradeItens, FGradeDeducoes, FGradeCondPag})
+    if (g) g->SetDataSet(nullptr);
+  qDeleteAll(FCampos);  // the controls before the data module they are bound to
+  FCampos.clear();
+  delete FPaginas;
+  FPaginas = nullptr;
+  FGradeItens = FGradeDeducoes = FGradeCondPag = nullptr;
+  FDM.reset();
+}
+
+// ------------------------------------------------------------------------------------------------ start
+
+void TFrmPrincipal::FormCreate() {
+  FClose = false;
+  auto arg = [this](int i) { return i < FArgs.size() ? FArgs[i] : QString(); };
+  // Blanks and control characters around the origin type are not part of it.
+  QString tipo = arg(2);
+  while (!tipo.isEmpty() && tipo.front().unicode() <= 32) tipo.remove(0, 1);
+  while (!tipo.isEmpty() && tipo.back().unicode() <= 32) tipo.chop(1);
+  TipoOrigem = tipo;
+  CodEmpresa = Inteiro(arg(3));
+  CodOrigem = Inteiro(arg(4));
+  CaminhoApp = arg(0);
+
+  FDM = FOpcoes.criarDM ? FOpcoes.criarDM() : std::make_unique<TDM1>(FPasta);
+  FDM->AbrirParametros(CodEmpresa);
+  if (FDM->FDQParamNFSe().isEmpty())
+    throw std::runtime_error("Não há parâmetros da NFSe configurados para emissão. Entre em contato com o suporte.");
+  if (FDM->FDQProvedores().isEmpty())
+    throw std::runtime_error("Provedor não selecionado ou não configurado. Entre em contato com o suporte.");
+  CodNotaServico = FDM->CodigoNotaDaOrigem(CodEmpresa, CodOrigem, TipoOrigem);
+  if (CodNotaServico != 0) FDM->AbrirNota(CodEmpresa, CodNotaServico);
+  else CodNotaServico = LancarNota(*FDM, TipoOrigem, CodEmpresa, CodOrigem);
+
+  Montar();
+  FLbOrigem->setText(TipoOrigem == QLatin1String("O")   ? QStringLiteral("Ordem Serviço:")
+                     : TipoOrigem == QLatin1String("C") ? QStringLiteral("Conta a Receber:")
+                     : TipoOrigem == QLatin1String("F") ? QStringLiteral("Fatura Recebida:")
+                                                        : QStringLiteral("Manual:"));
+  FEdtOrigem->setText(QString::number(CodOrigem));
+  const QString st = FDM->StatusNota();
+  if (st == QLatin1String("C") || st == QLatin1String("E")) SetReadOnly();
+  AjustaLayout();
+  qApp->installEventFilter(this);
+}
+
+// ------------------------------------------------------------------------------------------------ layout
+
+void TFrmPrincipal::Montar() {
+  vx::TPkDataSet* nota = FDM->Nota();
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(6, 6, 6, 6);
+
+  // Top panel: icon and title on the left, the commands on the right.
+  auto* topo = new QHBoxLayout();
+  auto* icone = new QLabel(this);
+  icone->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+  topo->addWidget(icone);
+  auto* titulo = new QLabel(QStringLiteral("Emissor de NFS-e"), this);
+  QFont ft = titulo->font();
+  ft.setPointSize(14);
+  ft.setBold(true);
+  titulo->setFont(ft);
+  topo->addWidget(titulo);
+  topo->addStretch();
+  const std::pair<const char*, std::function<void()>> botoes[] = {
+      {"Substituir", [this] { BtnSubstituirClick(); }}, {"Cancelar", [this] { BtnCancelarClick(); }},
+      {"Imprimir", [this] { BtnImprimirClick(); }},     {"Emitir", [this] { BtnEmitirClick(); }},
+      {"Gravar", [this] { BtnGravarClick(); }},         {"Fechar", [this] { BtnFecharClick(); }}};
+  for (const auto& [nome, acao] : botoes) {
+    auto* b = new QPushButton(QString::fromUtf8(nome), this);
+    b->setMinimumHeight(32);
+    FBotoes.insert(QString::fromUtf8(nome), b);
+    connect(b, &QPushButton::clicked, this, [this, acao] { Executar(acao); });
+    topo->addWidget(b);
+  }
+  v->addLayout(topo);
+
+  FPaginas = new QTabWidget(this);
+  v->addWidget(FPaginas, 1);
+
+  // Each page is a grid of label / control pairs, two pairs a row.
+  struct TPagina {
+    QWidget* w;
+    QGridLayout* g;
+    int linha = 0, coluna = 0;
+  };
+  auto pagina = [this](const QString& titulo) {
+    auto* w = new QWidget(FPaginas);
+    auto* g = new QGridLayout(w);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    FPaginas->addTab(w, titulo);
+    return TPagina{w, g};
+  };
+  auto colocar = [](TPagina& p, const QString& rotulo, QWidget* controle, bool larga = false) {
+    if (larga && p.coluna != 0) {
+      p.coluna = 0;
+      ++p.linha;
+    }
+    p.g->addWidget(new QLabel(rotulo, p.w), p.linha, p.coluna * 2);
+    p.g->addWidget(controle, p.linha, p.coluna * 2 + 1, 1, larga ? 3 : 1);
+    if (larga || ++p.coluna == 2) {
+      p.coluna = 0;
+      ++p.linha;
+    }
+  };
+  auto registrar = [this](TCampo* c) {
+    FCampos.insert(c->Campo(), c);
+    return c->Widget();
+  };
+  auto edit = [&](TPagina& p, const QString& rotulo, const char* coluna, bool leitura = false, QWidget* extra = nullptr) {
+    auto* e = new TEditCampo(nota, QLatin1String(coluna), p.w);
+    e->SetSomenteLeitura(leitura);
+    registrar(e);
+    if (!extra) return colocar(p, rotulo, e);
+    auto* caixa = new QWidget(p.w);
+    auto* h = new QHBoxLayout(caixa);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(e, 1);
+    h->addWidget(extra);
+    colocar(p, rotulo, caixa);
+  };
+  auto combo = [&](TPagina& p, const QString& rotulo, const char* coluna, QStringList palavras = {}) {
+    if (palavras.isEmpty())
+      if (const TMapaCodigos* m = MapaDaColuna(QStringLiteral("NOTA"), QLatin1String(coluna))) palavras = m->Palavras();
+    auto* c = new TComboCampo(nota, QLatin1String(coluna), palavras, p.w);
+    colocar(p, rotulo, registrar(c));
+  };
+  auto memo = [&](TPagina& p, const QString& rotulo, const char* coluna, bool leitura = false) {
+    auto* m = new TMemoCampo(nota, QLatin1String(coluna), p.w);
+    m->SetSomenteLeitura(leitura);
+    m->setMaximumHeight(70);
+    colocar(p, rotulo, registrar(m), true);
+  };
+  auto pequeno = [this](QWidget* pai, const QString& nome, std::function<void()> acao) {
+    auto* b = new QToolButton(pai);
+    b->setText(QStringLiteral("..."));
+    FPequenos.insert(nome, b);
+    connect(b, &QToolButton::clicked, this, [this, acao] { Executar(acao); });
+    return b;
+  };
+  const QStringList simNao = MapaSimNao().Palavras();
+
+  // Dados.
+  TPagina dados = pagina(QStringLiteral("Dados"));
+  edit(dados, QStringLiteral("Código Nota:"), "CD_NOT", true);
+  FLbOrigem = new QLabel(QStringLiteral("Manual:"), dados.w);
+  FEdtOrigem = new QLineEdit(dados.w);
+  FEdtOrigem->setReadOnly(true);
+  dados.g->addWidget(FLbOrigem, dados.linha, 2);
+  dados.g->addWidget(FEdtOrigem, dados.linha, 3);
+  dados.coluna = 0;
+  ++dados.linha;
+  edit(dados, QStringLiteral("Número RPS:"), "NR_RPS");
+  edit(dados, QStringLiteral("Número Nota:"), "NR_NOT", true);
+  edit(dados, QStringLiteral("Série:"), "TP_SER");
+  edit(dados, QStringLiteral("Série Prestação:"), "TP_SER_PRE");
+  edit(dados, QStringLiteral("cNFSe:"), "CD_CLI", true);
+  edit(dados, QStringLiteral("Modelo:"), "NR_MOD");
+  edit(dados, QStringLiteral("Data/Hora Emissão:"), "DH_EMI");
+  edit(dados, QStringLiteral("Data Competência:"), "DT_CPT");
+  edit(dados, QStringLiteral("Data Vencimento:"), "DT_VNC");
+  edit(dados, QStringLiteral("Data Pagamento:"), "DT_PAG");
+  combo(dados, QStringLiteral("Tipo Pagamento:"), "TP_PAG");
+  {
+    auto* grupo = new QGroupBox(QStringLiteral("Tomador"), dados.w);
+    auto* gg = new QGridLayout(grupo);
+    TPagina t{grupo, gg};
+    gg->setColumnStretch(1, 1);
+    gg->setColumnStretch(3, 1);
+    auto* cliente = new TEditCampo(nota, QStringLiteral("CD_TOM"), grupo);
+    cliente->SetMaiusculas(true);
+    registrar(cliente);
+    auto* caixa = new QWidget(grupo);
+    auto* h = new QHBoxLayout(caixa);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(cliente);
+    h->addWidget(pequeno(caixa, QStringLiteral("BtnCliente"), [this] { BtnClienteClick(); }));
+    auto* nome = new TEditCampo(nota, QStringLiteral("NM_CLI"), grupo);
+    nome->SetSomenteLeitura(true);
+    registrar(nome);
+    h->addWidget(nome, 2);
+    colocar(t, QStringLiteral("Cliente:"), caixa, true);
+    edit(t, QStringLiteral("CPF/CNPJ:"), "NR_CPF_CLI", true);
+    edit(t, QStringLiteral("Inscrição Estadual:"), "NR_IDE_CLI", true);
+    edit(t, QStringLiteral("Inscrição Municipal:"), "NR_INS_MUN_CLI", true);
+    combo(t, QStringLiteral("Atualizar Tomador:"), "TF_ATU_TOM", simNao);
+    combo(t, QStringLiteral("Tipo NIF:"), "TP_NIF_TOM");
+    edit(t, QStringLiteral("Númeo NIF:"), "NR_NIF_TOM");
+    edit(t, QStringLiteral("CEP:"), "NR_CEP_CLI", true);
+    edit(t, QStringLiteral("UF:"), "NM_EST_CLI", true);
+    edit(t, QStringLiteral("Cidade:"), "NM_CID_CLI", true);
+    edit(t, QStringLiteral("Bairro:"), "NM_BAI_CLI", true);
+    edit(t, QStringLiteral("Rua:"), "NM_RUA_CLI", true);
+    edit(t, QStringLiteral("Número:"), "NR_CSA_CLI", true);
+    edit(t, QStringLiteral("Complemento:"), "NM_CPL_CLI", true);
+    edit(t, QStringLiteral("Telefone:"), "NR_TEL_CLI", true);
+    edit(t, QStringLiteral("Fax/Celular:"), "NR_FAX_CLI", true);
+    edit(t, QStringLiteral("Email:"), "TX_EML_CLI", true);
+    if (dados.coluna != 0) ++dados.linha;
+    dados.g->addWidget(grupo, dados.linha++, 0, 1, 4);
+  }
+  dados.g->setRowStretch(dados.linha, 1);
+
+  // Status Nota.
+  TPagina status = pagina(QStringLiteral("Status Nota"));
+  combo(status, QStringLiteral("Situação:"), "TP_SIT_NOT");
+  FCampos.value("TP_SIT_NOT")->SetSomenteLeitura(true);
+  edit(status, QStringLiteral("Protocolo:"), "NR_PRT_NOT", true);
+  edit(status, QStringLiteral("Chave de Acesso:"), "CD_CHV_NOT", true);
+  edit(status, QStringLiteral("Link:"), "TX_LNK_NOT", true,
+       pequeno(status.w, QStringLiteral("BtnAbrirLinkImpressao"), [this] { BtnAbrirLinkImpressaoClick(); }));
+  edit(status, QStringLiteral("Código Verificação:"), "CD_VER_NOT", true);
+  auto* lista = new TMemoCampo(nota, QStringLiteral("TX_LST_ERR_AVS"), status.w);
+  lista->SetSomenteLeitura(true);
+  colocar(status, QStringLiteral("Erros/Avisos:"), registrar(lista), true);
+  status.g->setRowStretch(status.linha - 1, 1);
+
+  // Serviço.
+  TPagina servico = pagina(QStringLiteral("Serviço"));
+  edit(servico, QStringLiteral("Código NBS:"), "CD_NBS");
+  edit(servico, QStringLiteral("Item Lista Serviço:"), "CD_ITM_LST_SRV");
+  memo(servico, QStringLiteral("Discriminação:"), "DS_SRV");
+  memo(servico, QStringLiteral("Outras Informações:"), "DS_OUT_INF");
+  edit(servico, QStringLiteral("Quantidade Diária:"), "NR_QTD_DIA");
+  edit(servico, QStringLiteral("Valor Taxa Turismo:"), "NR_VLR_TAX_TUR");
+  combo(servico, QStringLiteral("Tipo RPS:"), "TP_RPS");
+  combo(servico, QStringLiteral("Status RPS:"), "TP_STS_RPS");
+  edit(servico, QStringLiteral("Natureza de Operação:"), "CD_NAT");
+  servico.g->setRowStretch(servico.linha + 1, 1);
+
+  // Itens.
+  TPagina itens = pagina(QStringLiteral("Itens"));
+  FGradeItens = new vx::TVXDBGrid(itens.w);
+  FGradeItens->SetOptions(vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines | vx::dgRowLines |
+                          vx::dgTabs | vx::dgRowSelect | vx::dgCancelOnExit);
+  FGradeItens->SetReadOnly(true);
+  FGradeItens->SetDataSet(FDM->Itens());
+  const std::tuple<const char*, int, Qt::Alignment> colItens[] = {
+      {"CD_IDX", 50, Qt::AlignLeft},        {"DS_SRV", 275, Qt::AlignLeft},      {"TP_UNI_SRV", 60, Qt::AlignHCenter},
+      {"NR_QTD", 80, Qt::AlignRight},       {"NR_VLR_UNI", 90, Qt::AlignRight},  {"NR_VLR_TOT", 90, Qt::AlignRight},
+      {"NR_VLR_ISS", 90, Qt::AlignRight}};
+  for (const auto& [c, w, a] : colItens) {
+    const int i = FDM->Itens()->FindField(QLatin1String(c));
+    FGradeItens->AddColumn(QLatin1String(c), i >= 0 ? FDM->Itens()->Field(i).Label() : QLatin1String(c), w).Alignment = a;
+  }
+  FGradeItens->ColumnsChanged();
+  itens.g->addWidget(FGradeItens, 0, 0, 1, 4);
+  FMenuItens = new QMenu(this);
+  FMenuItens->addAction(QStringLiteral("Incluir..."), this, [this] { Executar([this] { IncluirItem(); }); });
+  FMenuItens->addAction(QStringLiteral("Alterar..."), this, [this] { Executar([this] { AlterarItem(); }); });
+  FMenuItens->addAction(QStringLiteral("Excluir..."), this, [this] { Executar([this] { ExcluirItem(); }); });
+  FGradeItens->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FGradeItens, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { FMenuItens->popup(FGradeItens->viewport()->mapToGlobal(p)); });
+  FGradeItens->OnDblClick = [this] { Executar([this] { AlterarItem(); }); };
+
+  // Totais.
+  TPagina totais = pagina(QStringLiteral("Totais"));
+  const std::pair<const char*, const char*> camposTotais[] = {
+      {"Valor Serviços:", "NR_VLR_SRV"},           {"Valor Outras Retenções:", "NR_VLR_OUT_RET"},
+      {"Valor Deduções:", "NR_VLR_DED"},            {"Desconto Condicionado:", "NR_VLR_DSC_CND"},
+      {"Valor INSS:", "NR_VLR_INS"},                {"Desconto Incondicionado:", "NR_VLR_DSC_INC"},
+      {"Valor IRRF:", "NR_VLR_IRF"},                {"Valor Reduções:", "NR_VLR_RED"},
+      {"Valor CSLL:", "NR_VLR_CSL"},                {"Valor ISS ST:", "NR_VLR_ISS_SUB"},
+      {"Alíquota PIS:", "NR_ALQ_PIS"},              {"Base de Cálculo:", "NR_VLR_BSE_CLC"},
+      {"Valor PIS:", "NR_VLR_PIS"},                 {"Alíquota ISS:", "NR_ALQ_ISS"},
+      {"Alíquota Cofins:", "NR_ALQ_COF"},           {"Valor ISS:", "NR_VLR_ISS"},
+      {"Valor Cofins:", "NR_VLR_COF"},              {"Valor do Serviço Líquido:", "NR_VLR_ISS_LIQ"},
+      {"Valor ISS Retido:", "NR_VLR_ISS_RET"}};
+  for (const auto& [r, c] : camposTotais)
+    edit(totais, QString::fromUtf8(r), c,
+         QLatin1String(c) == QLatin1String("NR_VLR_RED") || QLatin1String(c) == QLatin1String("NR_VLR_ISS_SUB"));
+  totais.g->setRowStretch(totais.linha + 1, 1);
+
+  // Configurações.
+  TPagina conf = pagina(QStringLiteral("Configurações"));
+  combo(conf, QStringLiteral("Situação Tributária:"), "TP_SIT_TBA");
+  combo(conf, QStringLiteral("Regime Especial Tributação:"), "TP_REG_ESP_TRB");
+  combo(conf, QStringLiteral("Tributação ISSQN:"), "TP_TRB_ISQ");
+  combo(conf, QStringLiteral("Tributação ISSQN Retida:"), "TP_RET_TRB_ISQ");
+  combo(conf, QStringLiteral("Tipo Imunidade:"), "TP_IMN");
+  combo(conf, QStringLiteral("Responsável pela Retenção:"), "TP_RSP_RET");
+  combo(conf, QStringLiteral("Indicação Total Tributado:"), "TF_TOT_TRB", simNao);
+  edit(conf, QStringLiteral("Perc. Total Trib. Simples Nacional:"), "NR_PCT_TRB_SMP_NAC");
+  combo(conf, QStringLiteral("Transação:"), "TF_TRA", simNao);
+  edit(conf, QStringLiteral("Tipo Recolhimento:"), "TP_REC");
+  combo(conf, QStringLiteral("Optante Simples Nacional:"), "TF_OSN", simNao);
+  combo(conf, QStringLiteral("Tipo Optante Simples Nacional:"), "TP_OSN");
+  combo(conf, QStringLiteral("Tipo Situação Tributação:"), "TP_SIT_TRB");
+  combo(conf, QStringLiteral("Incentivo Cultural:"), "TF_INC_CUL", simNao);
+  combo(conf, QStringLiteral("Tipo Lançamento:"), "TP_LNC");
+  edit(conf, QStringLiteral("Código CFPS:"), "CD_CFP");
+  combo(conf, QStringLiteral("Tipo da Tributação:"), "TP_TRB");
+  combo(conf, QStringLiteral("Exigibilidade ISS:"), "TP_EXG_ISS");
+  edit(conf, QStringLiteral("Código Pais Result:"), "CD_PAI_RES");
+  combo(conf, QStringLiteral("Retido CSLL:"), "TF_RET_CSL", simNao);
+  edit(conf, QStringLiteral("Alíquota CSLL:"), "NR_ALQ_CSL");
+  combo(conf, QStringLiteral("Retido INSS:"), "TF_RET_INS", simNao);
+  edit(conf, QStringLiteral("Alíquota INSS:"), "NR_ALQ_INS");
+  combo(conf, QStringLiteral("Retido IRF:"), "TF_RET_IRF", simNao);
+  edit(conf, QStringLiteral("Alíquota IR:"), "NR_ALQ_IRF");
+  combo(conf, QStringLiteral("Retido PIS:"), "TF_RET_PIS", simNao);
+  combo(conf, QStringLiteral("Retido Cofins:"), "TF_RET_COF", simNao);
+  edit(conf, QStringLiteral("Cód. Tributação Municipio:"), "CD_TRB_MUN");
+  edit(conf, QStringLiteral("Código CNAE:"), "CD_CNA");
+  edit(conf, QStringLiteral("Código Situação:"), "CD_SIT_NFS");
+  conf.g->setRowStretch(conf.linha + 1, 1);
+
+  // Carga Tributária.
+  TPagina carga = pagina(QStringLiteral("Carga Tributária"));
+  const std::tuple<const char*, const char*, const char*> cargas[] = {
+      {"Carga Tributária", "NR_PCT_CRG_TRB", "NR_VLR_CRG_TRB"},
+      {"Carga Tributária Municipal", "NR_PCT_CRG_TRB_MUN", "NR_VLR_CRG_TRB_MUN"},
+      {"Carga Tributária Estadual", "NR_PCT_CRG_TRB_EST", "NR_VLR_CRG_TRB_EST"}};
+  for (const auto& [t, pct, vlr] : cargas) {
+    auto* grupo = new QGroupBox(QString::fromUtf8(t), carga.w);
+    auto* gg = new QGridLayout(grupo);
+    TPagina g{grupo, gg};
+    edit(g, QStringLiteral("Percentual:"), pct);
+    edit(g, QStringLiteral("Valor:"), vlr);
+    carga.g->addWidget(grupo, carga.linha++, 0, 1, 4);
+  }
+  carga.g->setRowStretch(carga.linha, 1);
+
+  // Tributos Federais.
+  TPagina fed = pagina(QStringLiteral("Tributos Federais"));
+  combo(fed, QStringLiteral("CST:"), "TP_TRB_FED_CST");
+  edit(fed, QStringLiteral("Base Cálculo PIS/Cofins:"), "NR_TRB_FED_BSE_PIS_COF");
+  edit(fed, QStringLiteral("Alíquota PIS:"), "NR_TRB_FED_ALQ_PIS");
+  edit(fed, QStringLiteral("Valor PIS:"), "NR_TRB_FED_VLR_PIS");
+  edit(fed, QStringLiteral("Alíquota Cofins:"), "NR_TRB_FED_ALQ_COF");
+  edit(fed, QStringLiteral("Valor Cofins:"), "NR_TRB_FED_VLR_COF");
+  combo(fed, QStringLiteral("Tipo Retenção PIS/Cofins:"), "TP_TRB_FED_RET_PIS_COF");
+  edit(fed, QStringLiteral("Total Tributos Federais:"), "NR_TOT_TRB_FED");
+  edit(fed, QStringLiteral("Total Tributos Estadual:"), "NR_TOT_TRB_EST");
+  edit(fed, QStringLiteral("Total Tributos Municipal:"), "NR_TOT_TRB_MUN");
+  fed.g->setRowStretch(fed.linha + 1, 1);
+
+  // Substituição.
+  TPagina sub = pagina(QStringLiteral("Substituição"));
+  edit(sub, QStringLiteral("Código Nota Substituir:"), "CD_NOT_SUB", true,
+       pequeno(sub.w, QStringLiteral("SpeedButton2"), [this] { SpeedButton2Click(); }));
+  edit(sub, QStringLiteral("Número da Nota:"), "NR_NOT_SUB");
+  edit(sub, QStringLiteral("Série:"), "TP_SER_SUB");
+  combo(sub, QStringLiteral("Tipo RPS:"), "TP_RPS_SUB");
+  edit(sub, QStringLiteral("Chave de Acesso:"), "CD_CHV_SUB", false,
+       pequeno(sub.w, QStringLiteral("SpeedButton3"), [this] { SpeedButton3Click(); }));
+  edit(sub, QStringLiteral("Número Lote:"), "NR_LOT_SUB");
+  sub.g->setRowStretch(sub.linha + 1, 1);
+
+  // Obra.
+  TPagina obra = pagina(QStringLiteral("Obra"));
+  edit(obra, QStringLiteral("Código Obra:"), "CD_OBR_CNS_CIV");
+  edit(obra, QStringLiteral("Número ART:"), "NR_ART_CNS_CIV");
+  obra.g->setRowStretch(obra.linha + 1, 1);
+
+  // Intermediário Serviço.
+  TPagina itm = pagina(QStringLiteral("Intermediário Serviço"));
+  edit(itm, QStringLiteral("Razão Social:"), "NM_RAZ_ITM");
+  edit(itm, QStringLiteral("CPF/CNPJ:"), "NR_CPF_ITM");
+  edit(itm, QStringLiteral("Inscrição Municipal:"), "NR_INS_MUN_ITM");
+  itm.g->setRowStretch(itm.linha + 1, 1);
+
+  // Dedução.
+  TPagina ded = pagina(QStringLiteral("Dedução"));
+  combo(ded, QStringLiteral("Dedução Materiais:"), "TF_DED", simNao);
+  FGradeDeducoes = new vx::TVXDBGrid(ded.w);
+  FGradeDeducoes->SetOptions(vx::dgEditing | vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines |
+                             vx::dgRowLines | vx::dgTabs | vx::dgCancelOnExit);
+  FGradeDeducoes->SetDataSet(FDM->Deducoes());
+  const std::pair<const char*, int> colDed[] = {{"CD_IDX", 60}, {"TP_DED", 200}, {"TP_VLR_DED", 120}, {"NR_VLR_DED", 100}};
+  for (const auto& [c, w] : colDed) {
+    const int i = FDM->Deducoes()->FindField(QLatin1String(c));
+    FGradeDeducoes->AddColumn(QLatin1String(c), i >= 0 ? FDM->Deducoes()->Field(i).Label() : QLatin1String(c), w);
+  }
+  FGradeDeducoes->ColumnsChanged();
+  if (int i = FDM->Deducoes()->FindField(QStringLiteral("CD_IDX")); i >= 0) FDM->Deducoes()->FieldRef(i).ReadOnly = true;
+  FGradeDeducoes->setItemDelegateForColumn(
+      1, new TDelegateCodigo(FGradeDeducoes, FDM->Deducoes(), QStringLiteral("TP_DED"),
+                             MapaDaColuna(QStringLiteral("DEDUCOES"), QStringLiteral("TP_DED"))));
+  FGradeDeducoes->setItemDelegateForColumn(
+      2, new TDelegateCodigo(FGradeDeducoes, FDM->Deducoes(), QStringLiteral("TP_VLR_DED"),
+                             MapaDaColuna(QStringLiteral("DEDUCOES"), QStringLiteral("TP_VLR_DED"))));
+  ded.g->addWidget(FGradeDeducoes, ded.linha + 1, 0, 1, 4);
+  ded.g->setRowStretch(ded.linha + 1, 1);
+  FMenuDeducoes = new QMenu(this);
+  FMenuDeducoes->addAction(QStringLiteral("Incluir..."), this, [this] { Executar([this] { IncluirDeducao(); }); });
+  FMenuDeducoes->addAction(QStringLiteral("Alterar..."), this, [this] { Executar([this] { AlterarDeducao(); }); });
+  FMenuDeducoes->addAction(QStringLiteral("Excluir..."), this, [this] { Executar([this] { ExcluirDeducao(); }); });
+  FGradeDeducoes->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FGradeDeducoes, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { FMenuDeducoes->popup(FGradeDeducoes->viewport()->mapToGlobal(p)); });
+
+  // Condição Pagamento.
+  TPagina cp = pagina(QStringLiteral("Condição Pagamento"));
+  combo(cp, QStringLiteral("Tipo Condição:"), "TP_CND_PAG");
+  edit(cp, QStringLiteral("Quant. Parcelas:"), "NR_QTD_PAR_CND_PAG");
+  FGradeCondPag = new vx::TVXDBGrid(cp.w);
+  FGradeCondPag->SetOptions(vx::dgEditing | vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines |
+                            vx::dgRowLines | vx::dgTabs | vx::dgCancelOnExit);
+  FGradeCondPag->SetDataSet(FDM->CondPag());
+  const std::pair<const char*, int> colCp[] = {{"CD_IDX", 80}, {"DT_VNC", 220}, {"NR_VLR", 180}};
+  for (const auto& [c, w] : colCp) {
+    const int i = FDM->CondPag()->FindField(QLatin1String(c));
+    FGradeCondPag->AddColumn(QLatin1String(c), i >= 0 ? FDM->CondPag()->Field(i).Label() : QLatin1String(c), w);
+  }
+  FGradeCondPag->ColumnsChanged();
+  cp.g->addWidget(FGradeCondPag, cp.linha + 1, 0, 1, 4);
+  cp.g->setRowStretch(cp.linha + 1, 1);
+  FMenuCondPag = new QMenu(this);
+  FMenuCondPag->addAction(QStringLiteral("Incluir..."), this, [this] { Executar([this] { IncluirCondPag(); }); });
+  FMenuCondPag->addAction(QStringLiteral("Alterar..."), this, [this] { Executar([this] { AlterarCondPag(); }); });
+  FMenuCondPag->addAction(QStringLiteral("Excluir.."), this, [this] { Executar([this] { ExcluirCondPag(); }); });
+  FGradeCondPag->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FGradeCondPag, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { FMenuCondPag->popup(FGradeCondPag->viewport()->mapToGlobal(p)); });
+
+  // Cancelamento.
+  TPagina can = pagina(QStringLiteral("Cancelamento"));
+  edit(can, QStringLiteral("Código Cancelamento:"), "CD_CAN");
+  edit(can, QStringLiteral("Data/Hora:"), "DH_CAN", true);
+  edit(can, QStringLiteral("Chave de Acesso:"), "CD_CHV_CAN", false,
+       pequeno(can.w, QStringLiteral("BtnGerarChaveCan"), [this] { BtnGerarChaveCanClick(); }));
+  edit(can, QStringLiteral("Código Verificação:"), "CD_VER_CAN");
+  edit(can, QStringLiteral("Código Serviço:"), "CD_SRV_CAN");
+  edit(can, QStringLiteral("Email Tomador:"), "TX_EML_TOM_CAN");
+  memo(can, QStringLiteral("Motivo:"), "TX_MOT_CAN");
+  edit(can, QStringLiteral("Situação Cancelamento:"), "TX_SIT_WEB_SRV");
+  memo(can, QStringLiteral("Mensagem Retorno:"), "TX_MSG_CAN_WEB_SRV", true);
+  can.g->setRowStretch(can.linha + 1, 1);
+}
+
+int TFrmPrincipal::Pagina(const QString& titulo) const {
+  for (int i = 0; i < FPaginas->count(); ++i)
+    if (FPaginas->tabText(i) == titulo) return i;
+  return -1;
+}
+
+QPushButton* TFrmPrincipal::Botao(const QString& nome) const { return FBotoes.value(nome); }
+QToolButton* TFrmPrincipal::BotaoPequeno(const QString& nome) const { return FPequenos.value(nome); }
+
+// ------------------------------------------------------------------------------------------------ states
+
+bool TFrmPrincipal::Ligado(const char* flag) const { return FDM->Provedor(QLatin1String(flag)); }
+bool TFrmPrincipal::Escrevivel(const char* flag) const { return Ligado(flag) && !ReadOnly; }
+
+void TFrmPrincipal::Habilitar(const char* coluna, bool v) {
+  if (TCampo* c = FCampos.value(QLatin1String(coluna))) c->Widget()->setEnabled(v);
+}
+
+void TFrmPrincipal::AjustaLayout() {
+  const QString st = FDM->StatusNota();
+  const bool aberta = FDM->NotaAberta();
+  FPaginas->setCurrentIndex(Pagina(QStringLiteral("Dados")));
+  FBotoes["Substituir"]->setEnabled(aberta && Ligado("TF_SUB") && !ReadOnly);
+  FBotoes["Cancelar"]->setEnabled(CodNotaServico != 0 && st == QLatin1String("E") && Ligado("TF_CAN"));
+  FBotoes["Imprimir"]->setEnabled(st == QLatin1String("E"));
+  FBotoes["Emitir"]->setEnabled(aberta && !ReadOnly);
+  FBotoes["Gravar"]->setEnabled(aberta && !ReadOnly);
+  FBotoes["Fechar"]->setEnabled(true);
+
+  const bool podeCancelar = FBotoes["Cancelar"]->isEnabled();
+  if (podeCancelar) {
+    // An emitted note still receives its cancellation data.
+    for (const char* c : {"CD_CAN", "CD_CHV_CAN", "CD_VER_CAN", "CD_SRV_CAN", "TX_EML_TOM_CAN", "TX_MOT_CAN"})
+      if (TCampo* campo = FCampos.value(QLatin1String(c))) {
+        campo->SetSomenteLeitura(false);
+        campo->Widget()->setEnabled(true);
+      }
+    FPequenos["BtnGerarChaveCan"]->setEnabled(true);
+    const int i = Pagina(QStringLiteral("Cancelamento"));
+    FPaginas->setTabVisible(i, true);
+    FPaginas->setTabEnabled(i, true);
+  }
+  auto mostrar = [this](const char* titulo, bool v) { FPaginas->setTabVisible(Pagina(QString::fromUtf8(titulo)), v); };
+  mostrar("Itens", Ligado("TF_VAR_SRV"));
+  mostrar("Carga Tributária", Ligado("TF_CRG_TRB") || Ligado("TF_CRG_TRB_MUN") || Ligado("TF_CRG_TRB_EST"));
+  mostrar("Tributos Federais", Ligado("TF_TRB_FED"));
+  mostrar("Substituição", FBotoes["Substituir"]->isEnabled());
+  mostrar("Condição Pagamento", Ligado("TF_CND_PAG"));
+  mostrar("Dedução", Ligado("TF_DED"));
+  FPaginas->setTabEnabled(Pagina(QStringLiteral("Totais")), !Ligado("TF_VAR_SRV"));
+
+  static const std::vector<std::pair<const char*, std::vector<const char*>>> regras = {
+      {"TF_SER_PRE", {"TP_SER_PRE"}},
+      {"TF_DAT_VNC", {"DT_VNC"}},
+      {"TF_DAT_PAG", {"DT_PAG"}},
+      {"TF_NIF_PES_TOM", {"TP_NIF_TOM", "NR_NIF_TOM"}},
+      {"TF_MOD_NFS", {"NR_MOD"}},
+      {"TF_OSN", {"TF_OSN"}},
+      {"TF_TIP_OSN", {"TP_OSN"}},
+      {"TF_TRA", {"TF_TRA"}},
+      {"TF_REC", {"TP_REC"}},
+      {"TF_SIT_TRB", {"TP_SIT_TRB"}},
+      {"TF_COD_SIT_NFS", {"CD_SIT_NFS"}},
+      {"TF_INC_CUL", {"TF_INC_CUL"}},
+      {"TF_TIP_LNC", {"TP_LNC"}},
+      {"TF_COD_CFP", {"CD_CFP"}},
+      {"TF_TIP_TRB", {"TP_TRB"}},
+      {"TF_EXG_ISS", {"TP_EXG_ISS"}},
+      {"TF_RET_CSL", {"TF_RET_CSL", "NR_ALQ_CSL"}},
+      {"TF_RET_INS", {"TF_RET_INS", "NR_ALQ_INS"}},
+      {"TF_RET_IRF", {"TF_RET_IRF", "NR_ALQ_IRF"}},
+      {"TF_RET_PIS", {"TF_RET_PIS"}},
+      {"TF_RET_COF", {"TF_RET_COF"}},
+      {"TF_COD_NBS", {"CD_NBS"}},
+      {"TF_COD_ITM_LST_SRV", {"CD_ITM_LST_SRV"}},
+      {"TF_DES_SRV", {"DS_SRV"}},
+      {"TF_OUT_INF", {"DS_OUT_INF"}},
+      {"TF_TIP_RPS", {"TP_RPS"}},
+      {"TF_COD_NAT", {"CD_NAT"}},
+      {"TF_STS_RPS", {"TP_STS_RPS"}},
+      {"TF_CRG_TRB", {"NR_PCT_CRG_TRB", "NR_VLR_CRG_TRB"}},
+      {"TF_CRG_TRB_MUN", {"NR_PCT_CRG_TRB_MUN", "NR_VLR_CRG_TRB_MUN"}},
+      {"TF_CRG_TRB_EST", {"NR_PCT_CRG_TRB_EST", "NR_VLR_CRG_TRB_EST"}}};
+  for (const auto& [flag, colunas] : regras)
+    for (const char* c : colunas) Habilitar(c, Escrevivel(flag));
+  Habilitar("NR_PCT_TRB_SMP_NAC", Ligado("TF_TIP_OSN") && Ligado("TF_PCT_TRB_SMP_NAC") && !ReadOnly);
+  Habilitar("NR_QTD_DIA", Ligado("TF_QTD_DIA") && !Ligado("TF_VAR_SRV") && !ReadOnly);
+  Habilitar("NR_VLR_TAX_TUR", Ligado("TF_VLR_TAX_TUR") && !Ligado("TF_VAR_SRV") && !ReadOnly);
+
+  for (vx::TVXDBGrid* g : {FGradeItens, FGradeDeducoes, FGradeCondPag}) g->FitColumn(1);
+
+  // Values that came from the origin are kept as they came, unless the note is a manual one.
+  if (aberta && FDM->FDQNotaServico().value("TP_ORG").toString() != QLatin1String("M") && !ReadOnly) {
+    Habilitar("TP_PAG", false);
+    Habilitar("CD_TOM", false);
+    FPequenos["BtnCliente"]->setEnabled(false);
+    for (const char* c : {"NR_VLR_SRV", "NR_VLR_ISS_LIQ", "NR_VLR_BSE_CLC", "NR_VLR_ISS", "NR_VLR_PIS", "NR_VLR_COF",
+                          "NR_TRB_FED_VLR_PIS", "NR_TRB_FED_VLR_COF", "NR_TOT_TRB_FED", "NR_QTD_PAR_CND_PAG"})
+      Habilitar(c, false);
+  }
+  // Item, deduction and instalment commands only while the note can change.
+  const bool detalhes = aberta && !ReadOnly;
+  for (QMenu* m : {FMenuItens, FMenuDeducoes, FMenuCondPag})
+    for (QAction* a : m->actions()) a->setEnabled(detalhes);
+  for (vx::TVXDBGrid* g : {FGradeDeducoes, FGradeCondPag}) g->SetReadOnly(!detalhes);
+}
+
+void TFrmPrincipal::SetReadOnly() {
+  ReadOnly = true;
+  for (TCampo* c : FCampos) c->SetSomenteLeitura(true);
+  for (vx::TVXDBGrid* g : {FGradeItens, FGradeDeducoes, FGradeCondPag}) {
+    g->SetOptions(g->Options() & ~unsigned(vx::dgEditing));
+    g->SetReadOnly(true);
+  }
+  for (QToolButton* b : FPequenos) b->setEnabled(false);
+  for (QPushButton* b : FBotoes) b->setEnabled(false);
+  FBotoes["Fechar"]->setEnabled(true);
+  FPequenos["BtnAbrirLinkImpressao"]->setEnabled(true);
+}
+
+// ------------------------------------------------------------------------------------------------ commands
+
+void TFrmPrincipal::Executar(const std::function<void()>& comando) {
+  try {
+    comando();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+  }
+}
+
+bool TFrmPrincipal::Perguntar(const QString& pergunta) {
+  return QMessageBox::question(this, QStringLiteral("Confirmação"), pergunta, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void TFrmPrincipal::ConfirmarDigitacao() {
+  for (TCampo* c : FCampos) {
+    if (auto* e = dynamic_cast<TEditCampo*>(c)) e->Confirmar();
+    else if (auto* m = dynamic_cast<TMemoCampo*>(c)) m->Confirmar();
+  }
+}
+
+void TFrmPrincipal::VerificarGravacao() {
+  ConfirmarDigitacao();
+  if (FDM->FDQNotaServico().value("CD_TOM").toInt() == 0) throw std::runtime_error("Tomador não informado.");
+  if (Ligado("TF_VAR_SRV") && FDM->FDQItens().isEmpty())
+    throw std::runtime_error("Informe pelo menos um serviço antes de prosseguir.");
+}
+
+bool TFrmPrincipal::SalvarNota() {
+  try {
+    FDM->SalvarNota();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, QStringLiteral("Erro ao Gravar"), QString::fromUtf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TFrmPrincipal::Iniciar(uNFSe::TNFSeOperation op) {
+  TDadosNota dados = FDM->LerDados(CodEmpresa);
+  uNFSe::TNFSe* t = uNFSe::TNFSe::Create(op, std::move(dados), this);
+  ++FTrabalhando;
+  connect(t, &QThread::finished, this, [this] {
+    --FTrabalhando;
+    Q_EMIT OperacaoTerminada();
+  });
+}
+
+void TFrmPrincipal::Rodar(uNFSe::TNFSeOperation op) {
+  auto* janela = new TFrmAguarda(this);
+  FAguarda = janela;
+  try {
+    Iniciar(op);
+  } catch (...) {
+    FAguarda = nullptr;
+    delete janela;
+    throw;
+  }
+  janela->exec();
+  FAguarda = nullptr;
+  delete janela;
+}
+
+void TFrmPrincipal::BtnGravarClick() {
+  if (!FBotoes["Gravar"]->isEnabled()) return;
+  VerificarGravacao();
+  if (!Perguntar(QStringLiteral("Confirma os dados?"))) return;
+  if (!SalvarNota()) return;
+  FClose = true;
+  close();
+}
+
+void TFrmPrincipal::BtnEmitirClick() {
+  if (!FBotoes["Emitir"]->isEnabled()) return;
+  VerificarGravacao();
+  if (!Perguntar(QStringLiteral("Confirma a emissão da nota?"))) return;
+  if (!SalvarNota()) return;
+  Rodar(uNFSe::noEmitir);
+}
+
+void TFrmPrincipal::BtnCancelarClick() {
+  if (!FBotoes["Cancelar"]->isEnabled()) return;
+  ConfirmarDigitacao();
+  const DataSet& n = FDM->FDQNotaServico();
+  auto vazio = [&n](const char* c) { return n.value(QLatin1String(c)).toString().trimmed().isEmpty(); };
+  static const std::tuple<const char*, const char*, const char*> checagens[] = {
+      {"TF_CAN_CHV_NFS", "CD_CHV_CAN", "Informe a chave de acesso da nota a ser cancelada."},
+      {"TF_CAN_COD_CAN", "CD_CAN", "Informe o código de cancelamento da nota a ser cancelada."},
+      {"TF_CAN_MOT", "TX_MOT_CAN", "Informe o motivo do cancelamento."},
+      {"TF_CAN_COD_VER", "CD_VER_CAN", "Informe o código de verificação ou chave de autenticação da nota a ser cancelada."},
+      {"TF_CAN_EML_TOM", "TX_EML_TOM_CAN", "Informe o email do tomador da nota a ser cancelada."}};
+  for (const auto& [flag, campo, msg] : checagens)
+    if (Ligado(flag) && vazio(campo)) throw std::runtime_error(msg);
+  if (!Perguntar(QStringLiteral("Confirma o cancelamento da nota ") + Aspas(n.value("NR_NOT")) + QLatin1Char('?'))) return;
+  if (!SalvarNota()) return;
+  Rodar(uNFSe::noCancelar);
+}
+
+void TFrmPrincipal::BtnSubstituirClick() {
+  if (!FBotoes["Substituir"]->isEnabled()) return;
+  ConfirmarDigitacao();
+  const DataSet& n = FDM->FDQNotaServico();
+  if (n.value("CD_NOT_SUB").toInt() == 0) throw std::runtime_error("Nota a ser substituida não informada.");
+  auto vazio = [&n](const char* c) { return n.value(QLatin1String(c)).toString().trimmed().isEmpty(); };
+  static const std::tuple<const char*, const char*, const char*> checagens[] = {
+      {"TF_SUB_COD_CAN", "CD_CAN", "Informe o código do cancelamento para realizar a substituição da nota."},
+      {"TF_SUB_MOT_CAN", "TX_MOT_CAN", "Informe o motivo do cancelamento para realizar a substituição da nota."},
+      {"TF_SUB_NUM_NFS_CAN", "NR_NOT_SUB", "Informe o número da nota que será substituída/cancelada."},
+      {"TF_SUB_SER_NFS_CAN", "TP_SER_SUB", "Informe a série da nota que será substituída/cancelada."},
+      {"TF_SUB_NUM_LOT_CAN", "NR_LOT_SUB", "Informe o número do lote da nota que será substituída/cancelada."},
+      {"TF_SUB_COD_VER_CAN", "CD_VER_CAN", "Informe o código de verificação da nota que será substituída/cancelada."},
+      {"TF_SUB_CHV_NFS_CAN", "CD_CHV_CAN", "Informe a chave de acesso da nota que será substituída/cancelada."},
+      {"TF_SUB_CHV_NFS", "CD_CHV_SUB", "Informe a chave de acesso da nota que substituta."}};
+  for (const auto& [flag, campo, msg] : checagens)
+    if (Ligado(flag) && vazio(campo)) throw std::runtime_error(msg);
+  if (!Perguntar(QStringLiteral("Confirma a substituição da nota ") + Aspas(n.value("NR_NOT_SUB")) +
+                 QStringLiteral(" por ") + Aspas(n.value("NR_NOT")) + QLatin1Char('?')))
+    return;
+  if (!SalvarNota()) return;
+  Rodar(uNFSe::noSubstituir);
+}
+
+void TFrmPrincipal::BtnImprimirClick() {
+  if (!FBotoes["Imprimir"]->isEnabled()) return;
+  Iniciar(uNFSe::noImprimir);  // in the background: the window stays usable
+}
+
+void TFrmPrincipal::BtnFecharClick() { close(); }
+
+void TFrmPrincipal::BtnClienteClick() {
+  TFrmcustseek busca(*FDM, FPasta, this);
+  if (busca.exec() != QDialog::Accepted) return;
+  const int cod = busca.Valor(QStringLiteral("CD_CLI")).toInt();
+  if (cod == 0) {
+    QMessageBox::critical(this, QStringLiteral("Erro"),
+                          QStringLiteral("Não foi encontrado o cliente para seleção. Entre em contato com o suporte."),
+                          QMessageBox::Yes | QMessageBox::No);
+    return;
+  }
+  FDM->Nota()->SetValueOf(QStringLiteral("CD_TOM"), cod);
+  FDM->AvisarNota();
+}
+
+void TFrmPrincipal::SpeedButton2Click() {
+  TFrmPesqNotas busca(*FDM, FPasta, CodEmpresa, this);
+  if (busca.exec() != QDialog::Accepted) return;
+  if (busca.Valor(QStringLiteral("CD_NOT")).toInt() == 0) {
+    QMessageBox::critical(this, QStringLiteral("Erro"),
+                          QStringLiteral("Não foi encontrado a nota para seleção. Entre em contato com o suporte."),
+                          QMessageBox::Yes | QMessageBox::No);
+    return;
+  }
+  vx::TPkDataSet* n = FDM->Nota();
+  n->SetValueOf(QStringLiteral("CD_NOT_SUB"), busca.Valor(QStringLiteral("CD_NOT")));
+  n->SetValueOf(QStringLiteral("NR_NOT_SUB"), busca.Valor(QStringLiteral("NR_NOT")));
+  n->SetValueOf(QStringLiteral("NR_LOT_SUB"), busca.Valor(QStringLiteral("NR_LOT")));
+  n->SetValueOf(QStringLiteral("TP_SER_SUB"), busca.Valor(QStringLiteral("TP_SER")).toString().trimmed());
+  n->SetValueOf(QStringLiteral("TP_RPS_SUB"), busca.Valor(QStringLiteral("TP_RPS")).toString().trimmed());
+  FDM->AvisarNota();
+}
+
+QString TFrmPrincipal::ChaveDocumento() {
+  const DataSet& n = FDM->FDQNotaServico();
+  const DataSet& e = FDM->FDQEmitente();
+  return taxslip::ChaveDocumento(e.value("CD_EST").toInt(), n.value("DH_EMI").toDateTime(),
+                                 e.value("NR_CPF").toString(), n.value("TP_SER").toString(),
+                                 n.value("NR_NOT").toInt(), n.value("NR_MOD").toString());
+}
+
+void TFrmPrincipal::BtnGerarChaveCanClick() {
+  const QString chave = ChaveDocumento();
+  FDM->Nota()->SetValueOf(QStringLiteral("CD_CHV_CAN"), chave);
+  FDM->AvisarNota();
+}
+
+void TFrmPrincipal::SpeedButton3Click() {
+  const QString chave = ChaveDocumento();
+  FDM->Nota()->SetValueOf(QStringLiteral("CD_CHV_SUB"), chave);
+  FDM->AvisarNota();
+}
+
+void TFrmPrincipal::BtnAbrirLinkImpressaoClick() {
+  const QString link = FDM->FDQNotaServico().value("TX_LNK_NOT").toString().trimmed();
+  if (link.isEmpty()) throw std::runtime_error("Link de Impressão não disponível.");
+  // The link comes from the platform: only an http(s) address is opened.
+  if (!pk::os::openDocument(link.toStdString()))
+    throw std::runtime_error(("Link de Impressão inválido: " + link).toStdString());
+}
+
+void TFrmPrincipal::IncluirItem() {
+  if (ReadOnly || !FDM->NotaAberta()) return;
+  TFrmItens janela(*FDM, FPasta, QStringLiteral("I"), this);
+  janela.exec();
+}
+
+void TFrmPrincipal::AlterarItem() {
+  if (FDM->FDQItens().isEmpty()) return;
+  // An issued or cancelled note's items are shown, never changed.
+  TFrmItens janela(*FDM, FPasta, ReadOnly || !FDM->NotaAberta() ? QStringLiteral("V") : QStringLiteral("A"), this);
+  janela.exec();
+}
+
+void TFrmPrincipal::ExcluirItem() {
+  if (ReadOnly || !FDM->NotaAberta() || FDM->FDQItens().isEmpty()) return;
+  if (!Perguntar(QStringLiteral("Confirma a exclusão deste item?"))) return;
+  FDM->ExcluirItem();
+}
+
+void TFrmPrincipal::IncluirDeducao() {
+  if (ReadOnly || !FDM->NotaAberta()) return;
+  FDM->Deducoes()->Append();
+}
+
+void TFrmPrincipal::AlterarDeducao() {
+  if (ReadOnly || !FDM->NotaAberta() || FDM->FDQDeducoes().isEmpty()) return;
+  FDM->Deducoes()->Edit();
+}
+
+void TFrmPrincipal::ExcluirDeducao() {
+  if (ReadOnly || !FDM->NotaAberta() || FDM->FDQDeducoes().isEmpty()) return;
+  if (!Perguntar(QStringLiteral("Confirma a exclusão desta dedução?"))) return;
+  FDM->Deducoes()->Delete();
+}
+
+void TFrmPrincipal::IncluirCondPag() {
+  if (ReadOnly || !FDM->NotaAberta()) return;
+  FDM->CondPag()->Append();
+}
+
+void TFrmPrincipal::AlterarCondPag() {
+  if (ReadOnly || !FDM->NotaAberta() || FDM->FDQCondPag().isEmpty()) return;
+  FDM->CondPag()->Edit();
+}
+
+void TFrmPrincipal::ExcluirCondPag() {
+  if (ReadOnly || !FDM->NotaAberta() || FDM->FDQCondPag().isEmpty()) return;
+  if (!Perguntar(QStringLiteral("Confirma a exclusão desta condição de pagamento?"))) return;
+  FDM->CondPag()->Delete();
+}
+
+// ------------------------------------------------------------------------------------------------ messages
+
+void TFrmPrincipal::AddCritica(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,
+                               bool stop) {
+  if (FAguarda) {
+    FAguarda->Adicionar(local, campo, mensagem, tipo, stop);
+    return;
+  }
+  // Without a message window an error still reaches the user.
+  if (tipo == tmErro) QMessageBox::critical(this, local, mensagem);
+}
+
+void TFrmPrincipal::AddErrorLog(const QString& mensagem) {
+  QMutexLocker lk(&FLog);
+  taxslip::AddErrorLog(FPasta, mensagem, QDateTime::currentDateTime());
+}
+
+TResultadoRetorno TFrmPrincipal::ProcessarRetorno(nfse::TMetodo metodo, nfse::TtpEvento evento,
+                                                  nfse::TFiscalNFSe& comp, const TDadosNota& dados,
+                                                  const QString& dirXml) {
+  TContextoRetorno c{*FDM, comp, dados, dirXml,
+                     [this](const QString& l, const QString& f, const QString& m, TTipoMensagem t, bool s) {
+                       AddCritica(l, f, m, t, s);
+                     }};
+  auto final = [this] {
+    const QString st = FDM->StatusNota();
+    if (Funcoes::StrInSet(st.toStdString(), {"C", "E"})) SetReadOnly();
+    AjustaLayout();
+    FDM->AvisarNota();
+  };
+  TResultadoRetorno r;
+  try {
+    r = taxslip::ProcessarRetorno(metodo, c, evento);
+  } catch (...) {
+    final();
+    throw;
+  }
+  final();
+  return r;
+}
+
+// ------------------------------------------------------------------------------------------------ closing and keys
+
+void TFrmPrincipal::closeEvent(QCloseEvent* e) {
+  if (FTrabalhando > 0) {
+    // The worker still writes into this window's note.
+    QMessageBox::information(this, QStringLiteral("Informação"), QStringLiteral("Aguarde o término da operação em andamento."));
+    e->ignore();
+    return;
+  }
+  if (!FClose && FDM) {
+    ConfirmarDigitacao();
+    if (FDM->NotaModificada() && !Perguntar(QStringLiteral("Você tem certeza que deseja Fechar?"))) {
+      e->ignore();
+      return;
+    }
+    FDM->DescartarNota();
+  }
+  e->accept();
+}
+
+bool TFrmPrincipal::TeclaPrevia(QKeyEvent* k) {
+  const bool ctrl = k->modifiers() & Qt::ControlModifier;
+  QWidget* foco = QApplication::focusWidget();
+  auto* grade = foco ? qobject_cast<vx::TVXDBGrid*>(foco) : nullptr;
+  if (!grade && foco) grade = qobject_cast<vx::TVXDBGrid*>(foco->parentWidget() ? foco->parentWidget()->parentWidget() : nullptr);
+  auto* combo = qobject_cast<QComboBox*>(foco);
+  const bool memo = qobject_cast<QPlainTextEdit*>(foco) != nullptr;
+  switch (k->key()) {
+    case Qt::Key_F12:
+      // A disabled command never runs, also not by its key.
+      if (FBotoes["Gravar"]->isVisible() && FBotoes["Gravar"]->isEnabled()) Executar([this] { BtnGravarClick(); });
+      return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      if (ctrl || FPaginas->count() < 2 || grade) return false;
+      const int passo = k->key() == Qt::Key_PageUp ? -1 : 1;
+      int i = FPaginas->currentIndex();
+      for (int n = 0; n < FPaginas->count(); ++n) {
+        i = (i + passo + FPaginas->count()) % FPaginas->count();
+        if (FPaginas->isTabVisible(i) && FPaginas->isTabEnabled(i)) break;
+      }
+      FPaginas->setCurrentIndex(i);
+      return true;
+    }
+    case Qt::Key_Escape: {
+      if (grade && grade->DataSet() && grade->DataSet()->State() != vx::TDataSetState::dsBrowse) return false;
+      // Esc leaves the window (with its question); it never starts a cancellation at the platform.
+      close();
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (grade || memo || (combo && combo->view()->isVisible())) return false;
+      if (auto* e = dynamic_cast<TEditCampo*>(foco)) e->Confirmar();
+      focusNextChild();
+      return true;
+    case Qt::Key_Up:
+      if (grade || memo || combo) return false;
+      focusPreviousChild();
+      return true;
+    case Qt::Key_Down:
+      if (combo && !combo->view()->isVisible()) {
+        combo->showPopup();
+        return true;
+      }
+      if (grade || memo || combo) return false;
+      focusNextChild();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TFrmPrincipal::eventFilter(QObject* o, QEvent* e) {
+  // The window sees its keys before its controls do (and only its own, not a dialog's on top).
+  if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(o);
+    if (w->window() == this && QApplication::activeModalWidget() == nullptr)
+      if (TeclaPrevia(static_cast<QKeyEvent*>(e))) return true;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+}  // namespace taxslip

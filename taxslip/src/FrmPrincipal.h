@@ -1,0 +1,154 @@
+#pragma once
+// TFrmPrincipal: the issuing program's main window. It shows the one note of the run on tabbed pages
+// bound to the data module, and its buttons, menus and "..." buttons are the commands on that note:
+// save and leave, emit, cancel, substitute, print, close, choose the taker or the note to substitute,
+// build access keys, open the print link and keep items, deductions and instalments. What is usable
+// follows the note's status and the provider's switches (AjustaLayout); issued and cancelled notes
+// are read-only (SetReadOnly).
+#include <QHash>
+#include <QMutex>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "DM1.h"
+#include "uNFSe.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace vx {
+class TVXDBGrid;
+}
+
+namespace taxslip {
+
+class TCampo;
+class TFrmAguarda;
+
+struct TOpcoesPrograma {
+  QString pastaPrograma;                           // empty: the folder of the running program
+  std::function<std::unique_ptr<TDM1>()> criarDM;  // empty: connects through Config.ini
+};
+
+class TFrmPrincipal : public QWidget, public IJanelaNFSe {
+  Q_OBJECT
+ public:
+  // `argumentos`: the command line (argument 0 the program; 1 the switch; 2 origin type; 3 company;
+  // 4 origin code).
+  TFrmPrincipal(QStringList argumentos, TOpcoesPrograma opcoes = {}, QWidget* parent = nullptr);
+  ~TFrmPrincipal() override;
+
+  // The start: reads the arguments, connects, opens the configuration and finds or creates the
+  // note. Throws with the message to show; nothing is stored then.
+  void FormCreate();
+
+  QString TipoOrigem;
+  int CodEmpresa = 0;
+  int CodOrigem = 0;
+  int CodNotaServico = 0;
+  QString CaminhoApp;
+  bool FClose = false;
+  bool ReadOnly = false;
+
+  TDM1* DM() const { return FDM.get(); }
+  void AjustaLayout();
+  void SetReadOnly();
+
+  // ---- commands ----
+  void BtnGravarClick();
+  void BtnEmitirClick();
+  void BtnCancelarClick();
+  void BtnSubstituirClick();
+  void BtnImprimirClick();
+  void BtnFecharClick();
+  void BtnClienteClick();
+  void SpeedButton2Click();       // the note to substitute
+  void BtnGerarChaveCanClick();   // key of the note to cancel
+  void SpeedButton3Click();       // key of the substitute
+  void BtnAbrirLinkImpressaoClick();
+  void IncluirItem();
+  void AlterarItem();
+  void ExcluirItem();
+  void IncluirDeducao();
+  void AlterarDeducao();
+  void ExcluirDeducao();
+  void IncluirCondPag();
+  void AlterarCondPag();
+  void ExcluirCondPag();
+
+  // ---- what the tests look at ----
+  QPushButton* Botao(const QString& nome) const;  // "Fechar", "Gravar", "Emitir", "Imprimir", "Cancelar", "Substituir"
+  QToolButton* BotaoPequeno(const QString& nome) const;  // "BtnCliente", "SpeedButton2", "BtnGerarChaveCan", ...
+  TCampo* Campo(const QString& coluna) const { return FCampos.value(coluna); }
+  QTabWidget* Paginas() const { return FPaginas; }
+  int Pagina(const QString& titulo) const;
+  vx::TVXDBGrid* GradeItens() const { return FGradeItens; }
+  vx::TVXDBGrid* GradeDeducoes() const { return FGradeDeducoes; }
+  vx::TVXDBGrid* GradeCondPag() const { return FGradeCondPag; }
+  QLabel* RotuloOrigem() const { return FLbOrigem; }
+  QLineEdit* EdtOrigem() const { return FEdtOrigem; }
+  TFrmAguarda* Aguarda() const { return FAguarda; }
+  int OperacoesEmAndamento() const { return FTrabalhando; }
+  QString PastaProgramaAtual() const { return FPasta; }
+
+  // ---- the message window and the error log ----
+  void AddCritica(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,
+                  bool stop) override;
+  void AddErrorLog(const QString& mensagem) override;
+
+  // ---- IJanelaNFSe ----
+  QObject* ObjetoJanela() override { return this; }
+  QString PastaPrograma() const override { return FPasta; }
+  TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, nfse::TtpEvento evento, nfse::TFiscalNFSe& comp,
+                                     const TDadosNota& dados, const QString& dirXml) override;
+
+ Q_SIGNALS:
+  void OperacaoTerminada();  // a worker ended
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void Montar();
+  void ConfirmarDigitacao();
+  void VerificarGravacao();
+  bool Perguntar(const QString& pergunta);
+  bool SalvarNota();
+  void Rodar(uNFSe::TNFSeOperation op);
+  void Iniciar(uNFSe::TNFSeOperation op);
+  void Executar(const std::function<void()>& comando);
+  QString ChaveDocumento();
+  bool Ligado(const char* flag) const;
+  bool Escrevivel(const char* flag) const;
+  void Habilitar(const char* coluna, bool v);
+  bool TeclaPrevia(QKeyEvent* k);
+
+  QStringList FArgs;
+  TOpcoesPrograma FOpcoes;
+  QString FPasta;
+  std::unique_ptr<TDM1> FDM;
+  TFrmAguarda* FAguarda = nullptr;
+  int FTrabalhando = 0;
+  QMutex FLog;
+
+  QHash<QString, TCampo*> FCampos;
+  QHash<QString, QPushButton*> FBotoes;
+  QHash<QString, QToolButton*> FPequenos;
+  QTabWidget* FPaginas = nullptr;
+  QLabel* FLbOrigem = nullptr;
+  QLineEdit* FEdtOrigem = nullptr;
+  vx::TVXDBGrid* FGradeItens = nullptr;
+  vx::TVXDBGrid* FGradeDeducoes = nullptr;
+  vx::TVXDBGrid* FGradeCondPag = nullptr;
+  QMenu *FMenuItens = nullptr, *FMenuDeducoes = nullptr, *FMenuCondPag = nullptr;
+};
+
+}  // namespace taxslip

@@ -1,0 +1,223 @@
+// The issuing program end to end: the window on a note created from a service order, the worker
+// emitting, cancelling and sending events through the test platform on the loopback stand-in, and
+// the results written back into the note, its saved XML and the message window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "Campos.h"
+#include "FrmItens.h"
+#include "adaptador.h"
+#include "fixture.h"
+#include "nfse/gerenciador_provedor.h"
+#include "pk/qttest.h"
+#include "vx/PkDataSet.h"
+#include "vx/VXDBGrid.h"
+
+namespace taxslip::test {
+
+class JanelaTest : public JanelaTaxslip {
+ protected:
+  QString arquivoXml(const QString& pasta, const QString& nome) {
+    return folder() + QStringLiteral("/XML/") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/")) + pasta +
+           QLatin1Char('/') + nome;
+  }
+  QString lerArquivo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  void emitida(const std::string& numero = "123") {
+    responder("gerar", Soap(Nfse(numero, "ABC-99", "1")));
+    responder("consulta", Soap(Nfse(numero, "ABC-99", "1")));
+  }
+  bool habilitado(TFrmPrincipal& w, const char* botao) { return w.Botao(QLatin1String(botao))->isEnabled(); }
+};
+
+TEST_F(JanelaTest, EmitsTheDemoOrderAndWritesTheResultBack) {
+  emitida();
+  auto w = abrir("O", 2);
+  pk::qttest::saveShot(w.get(), "taxslip-principal-A.png");
+  EXPECT_TRUE(habilitado(*w, "Emitir"));
+  EXPECT_FALSE(habilitado(*w, "Imprimir"));
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); }, "taxslip-aguarda-emitida.png");
+
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E");
+  EXPECT_EQ(nota("NR_NOT", cod), "123");
+  EXPECT_EQ(nota("CD_VER_NOT", cod), "ABC-99");
+  EXPECT_EQ(nota("TX_LNK_NOT", cod), "https://nfse.example/nota?n=1");
+  EXPECT_EQ(nota("CD_CHV_NOT", cod), QStringLiteral("41") + QDate::currentDate().toString("yyMM") +
+                                         QStringLiteral("1122233300018100000000000000123"));
+  EXPECT_EQ(nota("TX_LST_ERR_AVS", cod), QString());
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("NFS-e emitida com sucesso.")));
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("RPS 000001 gerada com sucesso")));
+
+  // What was sent: the note's values and taker, in one step.
+  ASSERT_EQ(pedidos("gerar").size(), 1u);
+  const std::string corpo = pedidos("gerar")[0].body;
+  EXPECT_NE(corpo.find("<ValorServicos>90.00</ValorServicos>"), std::string::npos) << corpo;
+  EXPECT_NE(corpo.find("<ValorIss>1.80</ValorIss>"), std::string::npos);
+  EXPECT_NE(corpo.find("<Tomador>COMÉRCIO BOA VISTA LTDA</Tomador>"), std::string::npos) << corpo;
+  // The sent and returned XML, under the program's XML folder by the day of saving.
+  EXPECT_TRUE(lerArquivo(arquivoXml("XMLEnvio", QStringLiteral("Emi_EnvCodNota_%1.xml").arg(cod))).contains("GerarNfseEnvio"));
+  EXPECT_TRUE(lerArquivo(arquivoXml("XmlRetorno", QStringLiteral("Emi_RetCodNota_%1.xml").arg(cod))).contains("<NumeroNfse>123"));
+
+  // An emitted note is read-only: it can be printed and cancelled, nothing else.
+  EXPECT_TRUE(w->ReadOnly);
+  EXPECT_TRUE(habilitado(*w, "Imprimir"));
+  EXPECT_TRUE(habilitado(*w, "Cancelar"));
+  EXPECT_FALSE(habilitado(*w, "Emitir"));
+  EXPECT_FALSE(habilitado(*w, "Gravar"));
+  EXPECT_TRUE(w->Campo("NR_RPS")->SomenteLeitura());
+  EXPECT_FALSE(w->Campo("TX_MOT_CAN")->SomenteLeitura());  // its cancellation data is still typed in
+  w->Paginas()->setCurrentIndex(w->Pagina(QStringLiteral("Status Nota")));
+  pk::qttest::saveShot(w.get(), "taxslip-principal-E.png");
+}
+
+TEST_F(JanelaTest, ErrorReplyRejectsTheNoteWithItsList) {
+  responder("gerar", Soap("<Erros><Erro><Codigo>E10</Codigo><Mensagem>CNPJ do tomador inválido</Mensagem>"
+                          "<Correcao>Verifique o CNPJ</Correcao></Erro><Erro><Codigo>E20</Codigo>"
+                          "<Mensagem>Série não cadastrada</Mensagem><Correcao></Correcao></Erro></Erros>"));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "R");
+  EXPECT_EQ(nota("TX_LST_ERR_AVS", cod),
+            QStringLiteral("# Erros: \"Cód.\": E10; \"Desc.:\" CNPJ do tomador inválido; \"Correção:\" Verifique o CNPJ.\r\n"
+                           "\"Cód.\": E20; \"Desc.:\" Série não cadastrada; \"Correção:\" ."));
+  EXPECT_EQ(nota("NR_NOT", cod), "0");
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("# Erros: \"Cód.\": E10; \"Desc.:\" CNPJ do tomador inválido; \"Correção:\" Verifique o CNPJ.")));
+  // A rejected note stays editable and can be sent again.
+  EXPECT_FALSE(w->ReadOnly);
+  EXPECT_TRUE(habilitado(*w, "Emitir"));
+  EXPECT_FALSE(QFile::exists(arquivoXml("XMLEnvio", QStringLiteral("Emi_EnvCodNota_%1.xml").arg(cod))));
+}
+
+// A platform that only receives the batch leaves the note open with its protocol; the next
+// emission asks for the batch instead of sending the note again.
+TEST_F(JanelaTest, BatchPlatformWaitsWithItsProtocolUntilAQueryBringsTheNumber) {
+  TFiscalNFSeProviderTaxslip::PorLote = true;
+  responder("lote", Soap("<Protocolo>PRT-7</Protocolo>"));
+  responder("lotenfse", Soap("<Situacao>2</Situacao>"));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "A");
+  EXPECT_EQ(nota("NR_PRT_NOT", cod), "PRT-7");
+  EXPECT_EQ(nota("NR_NOT", cod), "0");
+  EXPECT_FALSE(w->ReadOnly);
+
+  responder("lotenfse", Soap(Nfse("456", "XYZ", "1")));
+  responder("consulta", Soap(Nfse("456", "XYZ", "1")));
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(pedidos("lote").size(), 1u);  // not sent twice
+  EXPECT_NE(pedidos("lotenfse").back().body.find("PRT-7"), std::string::npos);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E");
+  EXPECT_EQ(nota("NR_NOT", cod), "456");
+  EXPECT_EQ(nota("CD_VER_NOT", cod), "XYZ");
+}
+
+TEST_F(JanelaTest, ItemisedNoteSendsEveryItemAndTheTotals) {
+  switches({{"TF_VAR_SRV", "S"}}, QStringLiteral("proAgili"));
+  ordem(40, 170, 0, 0, 0, false, {{4, 1, 120}, {5, 2, 25}});
+  emitida();
+  auto w = abrir("O", 40);
+  EXPECT_NE(w->Pagina(QStringLiteral("Itens")), -1);
+  EXPECT_TRUE(w->Paginas()->isTabVisible(w->Pagina(QStringLiteral("Itens"))));
+  EXPECT_FALSE(w->Paginas()->isTabEnabled(w->Pagina(QStringLiteral("Totais"))));
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(pedidos("gerar").size(), 1u);
+  const std::string corpo = pedidos("gerar")[0].body;
+  EXPECT_NE(corpo.find("<Descricao>MÃO DE OBRA - TROCA DE TELA</Descricao><Quantidade>1.00</Quantidade>"
+                       "<ValorTotal>120.00</ValorTotal><ValorIss>2.40</ValorIss>"),
+            std::string::npos)
+      << corpo;
+  EXPECT_NE(corpo.find("<ValorTotal>50.00</ValorTotal><ValorIss>1.00</ValorIss>"), std::string::npos);
+  EXPECT_NE(corpo.find("<ValorServicos>170.00</ValorServicos>"), std::string::npos);
+  EXPECT_NE(corpo.find("<ValorIss>3.40</ValorIss><ValorLiquido>170.00</ValorLiquido>"), std::string::npos);
+  // An emitted note's items are only looked at.
+  w->GradeItens()->DataSet()->First();
+  TFrmItens itens(*w->DM(), folder(), QStringLiteral("A"), w.get());
+  EXPECT_TRUE(itens.ReadOnly());
+}
+
+TEST_F(JanelaTest, CancellationWritesTheCancelledStatus) {
+  emitida();
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
+  EXPECT_EQ(pk::qttest::errorOf([&] { w->BtnCancelarClick(); }),
+            QStringLiteral("Informe o código de cancelamento da nota a ser cancelada."));
+  w->DM()->Nota()->SetValueOf("CD_CAN", "1");
+  w->DM()->Nota()->SetValueOf("TX_MOT_CAN", QStringLiteral("Serviço lançado em duplicidade"));
+  responder("cancelar", Soap("<Situacao>Cancelada</Situacao><DataHora>2024-05-02T10:00:00</DataHora>"
+                             "<Mensagem>Cancelamento homologado</Mensagem>"));
+  rodar(*w, [&] { w->BtnCancelarClick(); });
+  EXPECT_NE(pedidos("cancelar")[0].body.find("<Motivo>Servico lancado em duplicidade</Motivo>"), std::string::npos);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "C");
+  EXPECT_EQ(valor("SELECT DH_CAN FROM NOTAS_FISCAIS_SERVICO WHERE CD_NOT = ?", {cod}).toDateTime(),
+            QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
+  EXPECT_EQ(nota("TX_SIT_WEB_SRV", cod), QStringLiteral("Situação: Cancelada; Situação Ret. Canc.:Cancelada"));
+  EXPECT_EQ(nota("TX_MSG_CAN_WEB_SRV", cod), QStringLiteral("Cancelamento homologado"));
+  EXPECT_TRUE(QFile::exists(arquivoXml("XMLEnvio", QStringLiteral("Can_EnvCodNota_%1.xml").arg(cod))));
+  for (const char* b : {"Gravar", "Emitir", "Imprimir", "Cancelar", "Substituir"}) EXPECT_FALSE(habilitado(*w, b)) << b;
+  EXPECT_TRUE(habilitado(*w, "Fechar"));
+  EXPECT_TRUE(w->BotaoPequeno("BtnAbrirLinkImpressao")->isEnabled());
+  w->Paginas()->setCurrentIndex(w->Pagina(QStringLiteral("Cancelamento")));
+  pk::qttest::saveShot(w.get(), "taxslip-principal-C.png");
+}
+
+// The national standard cancels by an event: its result is written back like any cancellation
+// and ends the message window's busy state.
+TEST_F(JanelaTest, NationalCancellationEventIsWrittenBack) {
+  nfse::TFiscalNFSeProviderManager::RegistrarClasse("PadraoNacional", &nfse::CriarProvedor<TFiscalNFSeProviderTaxslip>);
+  switches({{"TF_USA_CRT", "N"}});
+  parametros("TP_PRO = 'PadraoNacional'");
+  emitida("789");
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
+  w->DM()->Nota()->SetValueOf("CD_CAN", "2");
+  w->DM()->Nota()->SetValueOf("TX_MOT_CAN", QStringLiteral("Erro na nota"));
+  w->DM()->Nota()->SetValueOf("CD_CHV_CAN", QStringLiteral("41062000211222333000181000000000000789"));
+  responder("evento", Soap("<Situacao>Evento registrado</Situacao><DataHora>2024-06-03T09:15:00</DataHora>"));
+  rodar(*w, [&] { w->BtnCancelarClick(); });
+  EXPECT_NE(pedidos("evento")[0].body.find("<Chave>41062000211222333000181000000000000789</Chave><Tipo>0</Tipo>"),
+            std::string::npos);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "C");
+  EXPECT_EQ(valor("SELECT DH_CAN FROM NOTAS_FISCAIS_SERVICO WHERE CD_NOT = ?", {cod}).toDateTime(),
+            QDateTime(QDate(2024, 6, 3), QTime(9, 15)));
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("NFS-e cancelada com sucesso.")));
+  EXPECT_TRUE(w->ReadOnly);
+}
+
+TEST_F(JanelaTest, TransmitErrorLogHoldsNoCredential) {
+  parametros("NM_NFS_WEB_SNH = 'segr3do-99'");
+  // A platform that cannot be reached: nothing listens on port 9 of the loopback.
+  QFile ini(folder() + QStringLiteral("/FiscalNFSeServicos.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  QString texto = QString::fromUtf8(ini.readAll());
+  ini.close();
+  texto.replace(QString::fromStdString(servidor.BaseUrl()) + QStringLiteral("/gerar"), QStringLiteral("http://127.0.0.1:9/gerar"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write(texto.toUtf8());
+  ini.close();
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "R");
+  EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X999")));
+  const QString log = lerArquivo(folder() + QStringLiteral("/erros.log"));
+  EXPECT_TRUE(log.contains(QStringLiteral("FiscalNFSeTransmitError. HttpError : "))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("URL: http://127.0.0.1:9/gerar")));
+  EXPECT_FALSE(log.contains(QStringLiteral("segr3do-99")));
+  EXPECT_TRUE(log.contains(QStringLiteral("<Senha>****</Senha>")));
+}
+
+}  // namespace taxslip::test
