@@ -15,8 +15,9 @@
 
 #include <ostream>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "pk/qttest.h"
+
+// Readable failures (QString's is the Qt test kit's).
 namespace pk {
 inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toString(4); }
 }  // namespace pk
