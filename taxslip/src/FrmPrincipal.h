@@ -35,6 +35,7 @@ class TFrmAguarda;
 struct TOpcoesPrograma {
   QString pastaPrograma;                           // empty: the folder of the running program
   std::function<std::unique_ptr<TDM1>()> criarDM;  // empty: connects through Config.ini
+  QString arquivoCA;                               // trusted roots of the platforms; empty: the system's
 };
 
 class TFrmPrincipal : public QWidget, public IJanelaNFSe {
@@ -106,6 +107,7 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   // ---- IJanelaNFSe ----
   QObject* ObjetoJanela() override { return this; }
   QString PastaPrograma() const override { return FPasta; }
+  QString ArquivoCA() const override { return FOpcoes.arquivoCA; }
   TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, nfse::TtpEvento evento, nfse::TFiscalNFSe& comp,
                                      const TDadosNota& dados, const QString& dirXml) override;
 

@@ -217,6 +217,7 @@ void TNFSe::ConfigurarNFSe() {
   ws.Salvar = false;
   ws.UF = S(emi.Aparado("NM_EST"));
   ws.AjustaAguardaConsultaRet = true;
+  ws.CAFile = S(FJanela->ArquivoCA());
   ws.TimeOut = 5000;
   ws.ProxyHost = S(par.Aparado("NM_PRX_HST"));
   ws.ProxyPort = par.Valor("NR_PRX_PRT").isNull() ? std::string() : std::to_string(par.Inteiro("NR_PRX_PRT"));

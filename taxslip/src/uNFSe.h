@@ -28,6 +28,8 @@ class IJanelaNFSe {
   virtual ~IJanelaNFSe() = default;
   virtual QObject* ObjetoJanela() = 0;  // lives on the main thread
   virtual QString PastaPrograma() const = 0;
+  // Trusted roots for the platforms' servers (a PEM file); empty: the system's.
+  virtual QString ArquivoCA() const { return {}; }
   virtual void AddCritica(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,
                           bool stop) = 0;
   virtual void AddErrorLog(const QString& mensagem) = 0;

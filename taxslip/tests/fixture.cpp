@@ -15,6 +15,7 @@
 #include "FrmAguarda.h"
 #include "adaptador.h"
 #include "fiscal/datetime.h"
+#include "fiscal/testkit/pki.h"
 #include "nfse/gerenciador_provedor.h"
 #include "pk/process.h"
 #include "pk/qttest.h"
@@ -115,6 +116,7 @@ std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int ori
   TOpcoesPrograma op;
   op.pastaPrograma = folder();
   op.criarDM = [this] { return novoDM(); };
+  op.arquivoCA = arquivoCA;
   auto w = std::make_unique<TFrmPrincipal>(
       QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), tipo, QStringLiteral("1"), QString::number(origem)},
       op);
@@ -171,6 +173,30 @@ QString JanelaTaxslip::nota(const char* coluna, int codNota) {
                {codNota})
       .toString()
       .trimmed();
+}
+
+void JanelaTaxslip::certificado(const QString& provedor) {
+  const auto& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
+  exec("UPDATE CERTIFICADO_DIGITAL SET BB_ARQ_CRT_PFX = ?, NM_SNH_ARQ_CRT_PFX = ?, DH_INI = ?, DH_FIN = ? WHERE CD_EMP = 1",
+       {QByteArray::fromStdString(pki.clientPfx), QString::fromStdString(pki.password),
+        QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addYears(1)});
+  switches({{"TF_USA_CRT", "S"}}, provedor);
+}
+
+void JanelaTaxslip::servicosIni(const QString& ini) {
+  QFile f(folder() + QStringLiteral("/FiscalNFSeServicos.ini"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(ini.toUtf8());
+}
+
+void JanelaTaxslip::ligarSchemas() {
+  QFile::link(QStringLiteral(PK_SOURCE_DIR "/Schemas"), folder() + QStringLiteral("/Schemas"));
+}
+
+QString JanelaTaxslip::xmlSalvo(const QString& pasta, const QString& nome) {
+  QFile f(folder() + QStringLiteral("/XML/") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/")) + pasta +
+          QLatin1Char('/') + nome);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 }  // namespace taxslip::test

@@ -67,8 +67,17 @@ class JanelaTaxslip : public BaseTaxslip {
   void responder(const QString& operacao, const std::string& corpo, int status = 200);
   std::vector<fiscal::testkit::RecordedRequest> pedidos(const QString& operacao) const;
   QString nota(const char* coluna, int codNota);
+  // The company's certificate (the test one) imported into the database; `provedor` signs with it.
+  void certificado(const QString& provedor);
+  // Replaces the municipality text beside the program.
+  void servicosIni(const QString& ini);
+  // The schema folder beside the program, as an installation has it.
+  void ligarSchemas();
+  // A file saved today under the program's XML folder (`pasta`: "XMLEnvio" or "XmlRetorno"), its text.
+  QString xmlSalvo(const QString& pasta, const QString& nome);
 
   fiscal::testkit::StandIn servidor{fiscal::testkit::StandIn::Options{}};
+  QString arquivoCA;  // trusted roots the window is given (a stand-in over HTTPS)
   QStringList mensagens;  // the message window's rows of the last command (column 3)
 };
 
