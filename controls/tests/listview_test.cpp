@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -15,12 +16,16 @@ namespace {
 struct ListFixture {
   TVXListView view;
   QList<int> tops;  // every offset the view took
+  bool offMainThread = false;  // an offset set by the worker itself rather than handed over
   explicit ListFixture(int items, int height = 200) {
     view.resize(250, height);
     view.Items().BeginUpdate();
     for (int i = 0; i < items; ++i) view.Items().Add()->SetCaption(QStringLiteral("Item %1").arg(i));
     view.Items().EndUpdate();
-    QObject::connect(&view, &TVXListView::ContentTopChanged, [this](int top) { tops << top; });
+    QObject::connect(&view, &TVXListView::ContentTopChanged, [this](int top) {
+      tops << top;
+      offMainThread = offMainThread || QThread::currentThread() != view.thread();
+    });
   }
   bool wheel(int delta) {
     QWheelEvent e(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -63,6 +68,7 @@ TEST(VXListView, WheelNotchScrollsInGrowingStepsToTheExactAmount) {
   f.wheel(-5);
   QTRY_COMPARE(f.view.ContentTop(), 105);
   EXPECT_EQ(f.tops, QList<int>({105}));
+  EXPECT_FALSE(f.offMainThread);
 }
 
 TEST(VXListView, WheelOnAShortListIsNotTaken) {

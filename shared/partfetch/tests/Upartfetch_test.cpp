@@ -106,13 +106,13 @@ TEST(GetParticipante, WithoutANumberWaitsUntilPartfetchReleasesItsLock) {
                            "cd \"$(dirname \"$0\")\"\n"
                            "exec 9>\"%1\"\nflock 9\nsleep 1.5\n"
                            "printf '[CNPJ]\\nUsado=1\\nCNPJ=11444777000161\\nRazao=NOVA LTDA\\n' > Config.ini\n"
-                           "flock -u 9\nsleep 2\n")
+                           "flock -u 9\nsleep 2\ntouch ended 2>/dev/null\n")
                 .arg(lock));
   QElapsedTimer t;
   t.start();
   Answer a;
   ASSERT_TRUE(a.fetch("", pf.path()));
   EXPECT_GE(t.elapsed(), 1500);
-  EXPECT_LT(t.elapsed(), 3400);  // the release, not the end of the program, ends the wait
+  EXPECT_FALSE(QFile::exists(pf.path() + "/ended"));  // the release, not the end of the program, ends the wait
   EXPECT_EQ(a.razao, "NOVA LTDA");
 }
