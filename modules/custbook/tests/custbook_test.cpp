@@ -392,6 +392,14 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   dlg->Limpar->click();
   EXPECT_FALSE(ds->Active());
   EXPECT_EQ(list->LbRegCount->text(), "Nenhum registro");
+
+  // A window's own fixed condition stays first; two orderings follow the order they were added in.
+  list->SetWhere("C.CD_CLI > 1");
+  add("NM_CNT", "Nulo", {}, {}, 1);
+  add("NM_CLI", "Diferente", "X", {}, 2);
+  EXPECT_EQ(where(), " WHERE C.CD_CLI > 1 AND (C.NM_CNT IS NULL) AND (C.NM_CLI <> CAST(:vFILTRO1 AS VARCHAR(n)))");
+  EXPECT_EQ(dlg->OrderText(), "ORDER BY C.NM_CNT ASC, C.NM_CLI DESC");
+  EXPECT_EQ(ds->RecordCount(), 2);
 }
 
 TEST_F(CustbookTest, ColumnLayoutChosenInTheDialogSurvivesARestart) {
