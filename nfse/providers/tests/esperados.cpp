@@ -25,7 +25,11 @@ std::string ErrosV2(const std::string& raiz, const std::string& ns) {
 
 // The ABRASF version 2 cancellation request as it begins (the signed element's Id names the issuer's
 // CNPJ, municipal registration and the NFS-e number).
-std::string CancelamentoV2(const std::string& ns) {
+// Unsigned, the composer's attribute order stands.
+std::string CancelamentoV2(const std::string& ns, bool assinado = true) {
+  if (!assinado)
+    return "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><InfPedidoCancelamento Id=\"Canc_1122233300018112345678901\" "
+           "xmlns=\"" + ns + "\"><IdentificacaoNfse><Numero>901</Numero>";
   return "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><InfPedidoCancelamento xmlns=\"" + ns +
          "\" Id=\"Canc_1122233300018112345678901\"><IdentificacaoNfse><Numero>901</Numero>";
 }
@@ -304,6 +308,92 @@ TLinhaEsperada Betha202() {
   return l;
 }
 
+// ------------------------------------------------------------------------------ standard ABRASF binding
+
+const std::string kNsServico = "http://nfse.abrasf.org.br";
+
+// The header text of a version, escaped as the escaped pair carries it.
+std::string CabecalhoEscapado(const std::string& versao) {
+  return "&lt;cabecalho versao=&quot;" + versao + "&quot; xmlns=&quot;" + kNsV2 + "&quot;&gt;&lt;versaoDados&gt;" +
+         versao + "&lt;/versaoDados&gt;&lt;/cabecalho&gt;";
+}
+
+// One operation of the standard binding: the escaped pair inside nfse:<acao>Request, the prefix nfse
+// declared on the envelope, the action under `caminho` of the service namespace.
+TOperacaoEsperada OperacaoABRASF(const std::string& url, const std::string& acao, const std::string& caminho,
+                                 const std::string& versao, const std::string& mensagem, size_t assinaturas,
+                                 const std::string& cabecalhoSoap = {}) {
+  return {url,
+          "text/xml",
+          true,
+          kNsServico + caminho + acao,
+          "xmlns:nfse=\"" + kNsServico + "\"",
+          cabecalhoSoap,
+          "<nfse:" + acao + "Request><nfseCabecMsg>" + CabecalhoEscapado(versao) +
+              "</nfseCabecMsg><nfseDadosMsg>{MSG:esc}</nfseDadosMsg></nfse:" + acao + "Request>",
+          mensagem,
+          assinaturas};
+}
+
+std::string LoteSincronoV2(const std::string& versao) {
+  return "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV2 + "\"><LoteRps Id=\"Lote_42\" versao=\"" + versao +
+         "\"><NumeroLote>42</NumeroLote>";
+}
+
+const std::string kConsultaRpsV2 = "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV2 + "\"><IdentificacaoRps>";
+
+// ------------------------------------------------------------------------------ SH3
+
+TLinhaEsperada SH3() {
+  TLinhaEsperada l;
+  l.Plataforma = "SH3";
+  l.Versao = "2.00";
+  l.Classe = "SH3200";
+  l.Params = "ResponseTag:RetornoSH3";
+  l.Schemas = {"abrasf-v2/2.01", {{"nfse_v2_01.xsd", "nfse.xsd"}}};
+  // Only the batch is signed.
+  l.Emissao = OperacaoABRASF("/RecepcionarSincrono", "RecepcionarLoteRpsSincrono", "/", "2.00", LoteSincronoV2("2.00"), 1);
+  l.Consulta = OperacaoABRASF("/ConsultarNFSeRps", "ConsultarNfsePorRps", "/", "2.00", kConsultaRpsV2, 0);
+  l.Cancelamento = OperacaoABRASF("/CancelarNFSe", "CancelarNfse", "/", "2.00", CancelamentoV2(kNsV2, false), 0);
+  // The reply document in CDATA, with its own declaration, under the municipality's element.
+  l.Resposta.Modelo = adaptadortest::Soap11(
+      "<nfse:RecepcionarLoteRpsSincronoResponse xmlns:nfse=\"" + kNsServico +
+      "\"><RetornoSH3><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?>{DOC}]]></RetornoSH3>"
+      "</nfse:RecepcionarLoteRpsSincronoResponse>");
+  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  return l;
+}
+
+// ------------------------------------------------------------------------------ Saatri
+
+TLinhaEsperada Saatri(const std::string& versao, const std::string& pasta, const std::string& xsd) {
+  // Every request carries the WS-Security UsernameToken with the configured credentials.
+  const std::string seguranca =
+      "<wsse:Security soapenv:mustUnderstand=\"1\" "
+      "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
+      "xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
+      "<wsse:UsernameToken wsu:Id=\"UsernameToken-18\"><wsse:Username>{USER}</wsse:Username>"
+      "<wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0"
+      "#PasswordText\">{PASS}</wsse:Password></wsse:UsernameToken></wsse:Security>";
+  TLinhaEsperada l;
+  l.Plataforma = "Saatri";
+  l.Versao = versao;
+  l.Classe = "Saatri" + versao.substr(0, 1) + versao.substr(2);
+  l.Schemas = {pasta, {{xsd, "nfse.xsd"}}};
+  // Each RPS and the batch signed; the cancellation signed.
+  l.Emissao = OperacaoABRASF("/RecepcionarSincrono", "RecepcionarLoteRpsSincrono", "/Infse/", versao,
+                             LoteSincronoV2(versao), 2, seguranca);
+  l.Consulta = OperacaoABRASF("/ConsultarNFSeRps", "ConsultarNfsePorRps", "/Infse/", versao, kConsultaRpsV2, 0, seguranca);
+  l.Cancelamento =
+      OperacaoABRASF("/CancelarNFSe", "CancelarNfse", "/Infse/", versao, CancelamentoV2(kNsV2), 1, seguranca);
+  l.Resposta.Modelo = adaptadortest::Soap11("<ns2:RecepcionarLoteRpsSincronoResponse xmlns:ns2=\"" + kNsServico +
+                                            "\"><outputXML>{DOC:esc}</outputXML></ns2:RecepcionarLoteRpsSincronoResponse>");
+  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  return l;
+}
+
 }  // namespace
 
 std::vector<TLinhaEsperada> LinhasEsperadas() {
@@ -314,7 +404,10 @@ std::vector<TLinhaEsperada> LinhasEsperadas() {
           WebISS202(),
           Pronim(),
           Pronim2("2.02", "202", "abrasf-v2/2.02", "nfse_v2_02.xsd"),
-          Pronim2("2.03", "203", "abrasf-v2/2.03", "nfse_v2-03.xsd")};
+          Pronim2("2.03", "203", "abrasf-v2/2.03", "nfse_v2-03.xsd"),
+          SH3(),
+          Saatri("2.01", "abrasf-v2/2.01", "nfse_v2_01.xsd"),
+          Saatri("2.03", "abrasf-v2/2.03", "nfse_v2-03.xsd")};
 }
 
 }  // namespace esperados

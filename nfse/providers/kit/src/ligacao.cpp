@@ -111,6 +111,17 @@ std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& s
 
 // ------------------------------------------------------------------------------ cleaning steps
 
+bool EhFalhaSoap(const std::string& texto) {
+  const size_t ini = texto.find_first_not_of(" \t\r\n");
+  if (ini == std::string::npos || texto[ini] != '<') return false;
+  const size_t fim = texto.find_first_of(" \t\r\n/>", ini + 1);
+  if (fim == std::string::npos) return false;
+  std::string nome = texto.substr(ini + 1, fim - ini - 1);
+  const size_t dois = nome.find(':');
+  if (dois != std::string::npos) nome = nome.substr(dois + 1);
+  return nome == "Fault";
+}
+
 namespace {
 
 std::string PrimeiraDeclaracao(const std::string& s) {

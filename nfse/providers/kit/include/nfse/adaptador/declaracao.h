@@ -87,9 +87,16 @@ class TWebserviceDeclarado : public Transporte {
   const TContextoLigacao& Contexto() const { return FContexto; }
 
  protected:
+  // A SOAP fault leaves the base step as it stands: the platform's later steps (entity decoding above
+  // all) are made for its documents and would spoil the fault's text, which the request core reports.
   std::string TratarXmlRetornado(const std::string& aXML) override {
-    return AplicarLimpeza(FLigacao.Limpeza, aXML,
-                          [this](const std::string& t) { return Transporte::TratarXmlRetornado(t); });
+    bool falha = false;
+    std::string texto = AplicarLimpeza(FLigacao.Limpeza, aXML, [this, &falha](const std::string& t) {
+      std::string base = Transporte::TratarXmlRetornado(t);
+      falha = EhFalhaSoap(base);
+      return base;
+    }, &falha);
+    return texto;
   }
 
   // One operation: the kept message, the body, then Requisitar (or RequisitarComCabecalho).

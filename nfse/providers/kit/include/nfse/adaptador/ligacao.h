@@ -132,15 +132,19 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
 // The WS-Security 1.0 header with a UsernameToken (plain-text password); values escaped.
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha);
 // Runs the cleaning steps on `texto`; `base` is the inherited step B. Raises for an unknown letter.
+// When `parar` is given and becomes true (set by `base`), the remaining steps are skipped.
 template <class Base>
-std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base);
+std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base, const bool* parar = nullptr);
+// True when the text is a SOAP Fault element (any prefix), as the base step leaves a fault's body.
+bool EhFalhaSoap(const std::string& texto);
 // One step (not B); `troca` is the pair of an R step.
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
 
 template <class Base>
-std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base) {
+std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base, const bool* parar) {
   size_t troca = 0;
   for (char passo : limpeza.Passos) {
+    if (parar && *parar) break;
     if (passo == ' ') continue;
     if (passo == 'B') {
       texto = base(texto);
