@@ -12,6 +12,7 @@
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 #include "nfse/gerenciador_provedor.h"
+#include "pk/codepage.h"
 
 using namespace nfse;
 using namespace adaptadortest;
@@ -104,7 +105,13 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       EXPECT_EQ(p.CorpoSoap, Preencher(e.Corpo, msg));
     } else {
       EXPECT_EQ(e.Declaracoes, "<no envelope>");
-      EXPECT_EQ(p.Corpo, Preencher(e.Corpo, msg));
+      // A JSON body is compared as JSON (member order is no part of it); the REST transports send
+      // it in the 8-bit code page.
+      const std::string corpo = Preencher(e.Corpo, msg);
+      if (!corpo.empty() && corpo.front() == '{')
+        EXPECT_EQ(nlohmann::json::parse(pk::codepage::cp1252ToUtf8(p.Corpo)), nlohmann::json::parse(corpo)) << p.Corpo;
+      else
+        EXPECT_EQ(p.Corpo, corpo);
     }
     EXPECT_EQ(msg.rfind(e.Mensagem, 0), 0u) << msg.substr(0, 200);
     EXPECT_EQ(Assinaturas(msg), e.Assinaturas);

@@ -111,15 +111,18 @@ std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& s
 
 // ------------------------------------------------------------------------------ cleaning steps
 
-bool EhFalhaSoap(const std::string& texto) {
-  const size_t ini = texto.find_first_not_of(" \t\r\n");
-  if (ini == std::string::npos || texto[ini] != '<') return false;
+std::string NomeLocalRaiz(const std::string& texto) {
+  size_t ini = texto.find_first_not_of(" \t\r\n");
+  if (ini != std::string::npos && texto.compare(ini, 2, "<?") == 0) {
+    const size_t fim = texto.find("?>", ini);
+    ini = fim == std::string::npos ? fim : texto.find_first_not_of(" \t\r\n", fim + 2);
+  }
+  if (ini == std::string::npos || texto[ini] != '<') return {};
   const size_t fim = texto.find_first_of(" \t\r\n/>", ini + 1);
-  if (fim == std::string::npos) return false;
+  if (fim == std::string::npos) return {};
   std::string nome = texto.substr(ini + 1, fim - ini - 1);
   const size_t dois = nome.find(':');
-  if (dois != std::string::npos) nome = nome.substr(dois + 1);
-  return nome == "Fault";
+  return dois == std::string::npos ? nome : nome.substr(dois + 1);
 }
 
 namespace {

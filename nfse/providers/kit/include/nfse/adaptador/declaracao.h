@@ -87,13 +87,18 @@ class TWebserviceDeclarado : public Transporte {
   const TContextoLigacao& Contexto() const { return FContexto; }
 
  protected:
-  // A SOAP fault leaves the base step as it stands: the platform's later steps (entity decoding above
-  // all) are made for its documents and would spoil the fault's text, which the request core reports.
+  // A SOAP fault leaves the base step as the fault element: the platform's later steps (entity
+  // decoding above all) are made for its documents and would spoil the fault's text, which the request
+  // core reports. The plain transports keep the whole envelope, whose fault is taken out here too.
   std::string TratarXmlRetornado(const std::string& aXML) override {
     bool falha = false;
     std::string texto = AplicarLimpeza(FLigacao.Limpeza, aXML, [this, &falha](const std::string& t) {
       std::string base = Transporte::TratarXmlRetornado(t);
-      falha = EhFalhaSoap(base);
+      if (NomeLocalRaiz(base) == "Envelope") {
+        std::string corpo = this->TFiscalNFSeWebservice::ExtrairCorpoSoap(base);
+        if (NomeLocalRaiz(corpo) == "Fault") base = std::move(corpo);
+      }
+      falha = NomeLocalRaiz(base) == "Fault";
       return base;
     }, &falha);
     return texto;

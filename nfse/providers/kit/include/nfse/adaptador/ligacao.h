@@ -135,8 +135,9 @@ std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& s
 // When `parar` is given and becomes true (set by `base`), the remaining steps are skipped.
 template <class Base>
 std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base, const bool* parar = nullptr);
-// True when the text is a SOAP Fault element (any prefix), as the base step leaves a fault's body.
-bool EhFalhaSoap(const std::string& texto);
+// The local name of the text's first element when the text begins with one (blanks and an XML
+// declaration before it skipped), else empty: "Fault" for a SOAP fault as the base step leaves it.
+std::string NomeLocalRaiz(const std::string& texto);
 // One step (not B); `troca` is the pair of an R step.
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
 

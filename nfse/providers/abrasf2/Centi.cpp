@@ -1,0 +1,223 @@
+// Centi: ABRASF 2.02 documents in the platform's own namespace, sent one RPS at a time by HTTP POST
+// inside a JSON object that also carries the web-service user and password. Besides the emission the
+// platform offers the query by RPS and the cancellation, each with replies of its own shape.
+#include "fiscal/text.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/respostas.h"
+
+namespace nfse {
+
+using fiscal::TFiscalXmlNode;
+
+// Centi's NFS-e carries the RPS number as the text of InfNfse/IdentificacaoRps; the declaration's
+// own RPS group, when present, is read as in the layout.
+class TNFSeR_Centi202 : public TNFSeR_ABRASFv2 {
+ public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    const bool ok = TNFSeR_ABRASFv2::LerXmlNfse(raiz);
+    TFiscalXmlNode nfse = raiz.FindAnyNs("Nfse");
+    TFiscalXmlNode inf = (nfse ? nfse : raiz).FindAnyNs("InfNfse");
+    if (NFSe->IdentificacaoRps.Numero.empty()) NFSe->IdentificacaoRps.Numero = NumeroRpsCenti(inf);
+    // Complementary texts come with their line breaks as escaped tags.
+    fiscal::ReplaceAll(NFSe->InformacoesComplementares, "&lt;br&gt;", ";");
+    return ok;
+  }
+
+  // The text of InfNfse/IdentificacaoRps (empty when it holds elements).
+  static std::string NumeroRpsCenti(const TFiscalXmlNode& inf) {
+    TFiscalXmlNode id = inf.FindAnyNs("IdentificacaoRps");
+    if (!id || !id.Childs().empty()) return {};
+    return pk::trimBlanks(id.Content());
+  }
+};
+
+namespace {
+
+TPerfilABRASFv2 PerfilCenti202() {
+  TPerfilABRASFv2 p;
+  p.ModoEnvio = meUnitario;
+  p.ConsultaNFSe = false;
+  p.CancPreencherCodVerificacao = true;
+  p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarUnitario, true},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarRps, true},
+                {&TFiscalNFSeServicosDispobilizados::CancelarNfse, true}};
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe,
+               &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.VersaoDados = "2.02";
+  p.VersaoAtrib = "2.02";
+  p.NameSpaceDocumento = "http://www.centi.com.br/files/nfse.xsd";
+  // The platform's own ISS-retention codes: 1 retained, 0 (read) or 2 (written) normal, 2 (read) substitution.
+  p.Codigos = [](TTabelasCodigos& c) {
+    c.SituacaoTributaria.Linhas = {{stNormal, "2"},        {stRetencao, "1"}, {stSubstituicao, ""},
+                                   {stNenhum, ""},         {stNormal, "0"},   {stSubstituicao, "2"}};
+  };
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
+    a.FormatoEmissao = fiscal::tcDatHor;
+    a.FormatoCompetencia = fiscal::tcDatHor;
+    a.FormatoAliq = fiscal::tcDe2;
+    a.FormatoItemListaServico =
+        params.TemParametro("NaoFormatarItemServico") ? filsSemFormatacao : filsSemFormatacaoSemZeroEsquerda;
+    o.NrOcorrCodTribMun_1 = 1;
+    o.NrOcorrValorIss = -1;
+    o.NrOcorrDescCond = -1;
+    o.NrOcorrRespRetencao = -1;
+    o.NrOcorrIssRetido = 0;
+    o.NrOcorrExigibilidadeISS = -1;
+    o.NrOcorrCodigoCNAE = -1;
+    o.NrOcorrCompetencia = -1;
+    o.NrOcorrOptanteSimplesNacional = -1;
+    o.NrOcorrIncentCultural = -1;
+  };
+  p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_Centi202>;
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Rest2;
+  L.Corpo = TFormaCorpo::DadosPuros;
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  // The action goes nowhere on the wire; it reaches only the component's transmit hook.
+  L.NameSpace = "http://tempuri.org";
+  L.SeparadorAcao = "/IServiceNfse/";
+  L.SufixoHomologacao = "Homologacao";
+  L.Operacoes = {
+      {tmGerar, "", "GerarNfse", {"GerarNfseResposta"}},
+      {tmConsultarNFSePorRps, "", "ConsultarNfseRps", {"ConsultarNfseRpsResposta"}},
+      {tmCancelarNFSe, "", "CancelarNfse", {"CancelarNfseResposta"}},
+  };
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Centi202, TFiscalNFSeProviderABRASFv2, PerfilCenti202)
+
+namespace nfse {
+
+class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
+ public:
+  using TFiscalNFSeProviderCenti202::TFiscalNFSeProviderCenti202;
+
+  std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override {
+    switch (t) {
+      case stRetencao: return "1 - Sim";
+      case stNormal: return "0 - Não";
+      case stSubstituicao: return "2 - Substituição";
+      default: return {};
+    }
+  }
+
+ protected:
+  // The NFS-e of the unit and synchronous modes, each attached to its invoice; success only without
+  // errors and with an NFS-e (the asynchronous batch: with its protocol).
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    const bool comNotas = R.ModoEnvio == meLoteSincrono || R.ModoEnvio == meUnitario;
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+      R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento).AsDateTime();
+      R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
+      if (!comNotas) return;
+      TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+      if (!lista) return AdicionarErro(R, Cod202, Desc202);
+      LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
+      auto comps = lista.FindAllAnyNs("CompNfse");
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      for (const auto& comp : comps) {
+        TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+        if (!inf) {
+          AdicionarEvento(R, false, Cod203, "NFS-e sem InfNfse ignorada.");
+          continue;
+        }
+        R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+        R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+        Anexar(comp, inf, R.NumeroNota, false);
+      }
+    });
+    const bool esperado = comNotas ? !R.NumeroNota.empty() : R.ModoEnvio != meLoteAssincrono || !R.Protocolo.empty();
+    R.Sucesso = R.Erros.Count() == 0 && esperado;
+  }
+
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+      TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+      if (!lista) return AdicionarErro(R, Cod202, Desc202);
+      TFiscalXmlNode comp = lista.FindAnyNs("CompNfse");
+      if (!comp) return AdicionarErro(R, Cod203, Desc203);
+      if (TFiscalXmlNode canc = comp.FindAnyNs("NfseCancelamento")) {
+        TFiscalXmlNode conf = canc.FindAnyNs("Confirmacao");
+        if (!conf) conf = canc.FindAnyNs("ConfirmacaoCancelamento");
+        R.DataCanc = TNFSeRClass::ObterFilho(conf, "DataHora", FpFormatoDataHora).AsDateTime();
+        R.DescSituacao = R.DataCanc > 0 ? "Nota Cancelada" : "";
+      }
+      TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
+      if (!nfse) return AdicionarErro(R, Cod203, Desc203);
+      TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
+      if (!inf) return AdicionarErro(R, Cod203, Desc203);
+      R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+      R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
+      Anexar(comp, inf, R.NumeroNota, true);
+    });
+    R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
+  }
+
+  // The platform's cancellation request: no prefixes, no Id attribute, the NFS-e identified by its
+  // number, the issuer, the municipality, the verification code, the reason when given and its key.
+  void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override {
+    const auto& inf = *R.InfCancelamento;
+    const auto& emit = FAOwner->Configuracoes().Geral().Emitente;
+    const std::string motivo = pk::trimBlanks(inf.MotCancelamento);
+    P.Motivo = motivo.empty() ? std::string() : mensagens::Elemento("", "DescricaoCancelamento", fiscal::XmlEscape(motivo));
+    const std::string municipio = std::to_string(FAOwner->Configuracoes().Geral().CodigoMunicipio());
+    R.ArquivoEnvio = "<CancelarNfseEnvio" + P.NameSpace + "><Pedido><InfPedidoCancelamento><IdentificacaoNfse>" +
+                     mensagens::Elemento("", "Numero", fiscal::XmlEscape(inf.NumeroNFSe)) +
+                     mensagens::Elemento("", "CpfCnpj", MontarTagCpfCnpj(emit.CNPJ, "")) +
+                     MontarTagInscMunicipal(emit.InscMun, "") + mensagens::Elemento("", "CodigoMunicipio", municipio) +
+                     P.CodigoVerificacao + P.Motivo + mensagens::Elemento("", "Id", fiscal::XmlEscape(inf.ChaveNFSe)) +
+                     "</IdentificacaoNfse>" +
+                     mensagens::Elemento("", "CodigoCancelamento", fiscal::XmlEscape(inf.CodCancelamento)) +
+                     "</InfPedidoCancelamento></Pedido></CancelarNfseEnvio>";
+  }
+
+  // The cancelled NFS-e comes back with status 3; a reply without it is no cancellation.
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+      TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+      if (!lista) return AdicionarErro(R, Cod202, Desc202);
+      TFiscalXmlNode comp = lista.FindAnyNs("CompNfse");
+      if (!comp) return AdicionarErro(R, Cod203, Desc203);
+      TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+      if (!inf) return AdicionarErro(R, Cod204, Desc204);
+      if (TNFSeRClass::Texto(inf, "Status") != "3") AdicionarErro(R, Cod204, Desc204);
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+ private:
+  // Attaches the returned NFS-e to the invoice of its number (when `porNumero`) or of its RPS
+  // (Centi's InfNfse/IdentificacaoRps, else the declaration's), a new one when none matches.
+  void Anexar(const TFiscalXmlNode& comp, const TFiscalXmlNode& inf, const std::string& numero, bool porNumero) {
+    auto& notas = FAOwner->NotasFiscais();
+    TNotaFiscal* nota = porNumero && !numero.empty() ? notas.FindByNFSe(numero) : nullptr;
+    if (!nota) {
+      std::string rps = TNFSeR_Centi202::NumeroRpsCenti(inf);
+      if (rps.empty())
+        rps = TNFSeRClass::Texto(inf.FindAnyNs("DeclaracaoPrestacaoServico")
+                                     .FindAnyNs("InfDeclaracaoPrestacaoServico")
+                                     .FindAnyNs("Rps")
+                                     .FindAnyNs("IdentificacaoRps"),
+                                 "Numero");
+      if (!rps.empty()) nota = notas.FindByRps(rps);
+    }
+    nota = AnexarXmlNfse(nota, comp.OuterXml());
+    if (nota) GravarXmlNfse(*nota);
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Centi202, nfse::TProvedorCenti202)
