@@ -1,6 +1,7 @@
 #include "pk/dataconn/connutils.h"
 
 #include "pk/codepage.h"
+#include "pk/data/config.h"
 #include "pk/ini.h"
 #include "pk/scramble.h"
 
@@ -23,12 +24,8 @@ QString str(const pk::IniFile& ini, const char* key, const QString& def) {
 }
 
 QString readPassword(const pk::IniFile& ini) {
-  const QString fallback = str(ini, "DefaultPassword", QString::fromLatin1(kDefaultAdminPassword));
-  const auto plain = pk::scramble::decryptPass(ini.readString("DATABASE", "Password"));
-  if (!plain)
-    throw ConfigError("A senha do banco de dados em Config.ini (seção DATABASE, chave Password) não pôde ser "
-                      "lida. Informe a senha novamente.");
-  return plain->empty() ? fallback : QString::fromStdString(pk::codepage::cp1252ToUtf8(*plain));
+  const QString password = pk::data::configPassword(ini);
+  return password.isEmpty() ? pk::data::defaultAdminPassword(ini) : password;
 }
 
 pk::IniFile openIni(const QString& folder) {

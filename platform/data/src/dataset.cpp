@@ -9,12 +9,25 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 
 #include <algorithm>
 
 namespace pk::data {
 
 namespace {
+
+// The driver hands a column name over byte by byte (as Latin-1) although the engine sends it in
+// UTF-8: read those bytes as UTF-8 again ("Código", never "CÃ³digo"). A name as the engine spells
+// it: unquoted names come in capitals, a quoted alias as written. Bytes that are not UTF-8 stay
+// as they came.
+QString columnName(const QString& given) {
+  for (const QChar c : given)
+    if (c.unicode() > 0xFF) return given;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString name = utf8.decode(given.toLatin1());
+  return utf8.hasError() ? given : name;
+}
 
 #ifdef PK_DATA_REPORT_FORMAT
 QString plainText(const QVariant& v, const QString& pattern) { return pk::report::formatValue(v, pattern); }
@@ -164,7 +177,7 @@ void DataSet::open() {
       // padding is not part of the value ('S', never 'S   ').
       fixedChar_.push_back((sf.typeID() & ~1) == 452);
       Field f;
-      f.name = rec.fieldName(i).toUpper();
+      f.name = columnName(rec.fieldName(i));
       f.label = f.name;
       f.type = static_cast<QMetaType::Type>(sf.metaType().id());
       if (f.type == QMetaType::QString) f.size = std::max(0, sf.length());

@@ -252,3 +252,18 @@ TEST_F(DataSetTest, AJoinedColumnIsShownButNeverWritten) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS_MODELOS WHERE NM_MOD IN ('X2', 'X3')"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS WHERE NM_MRC = 'GENÉRICA'"), 1);
 }
+
+// Column names as the engine spells them, accents included; fixed CHAR values without their padding.
+TEST_F(DataSetTest, ColumnNamesAndFixedTextsAsWritten) {
+  DataSet ds(database());
+  ds.setSql("SELECT CAST('S' AS CHAR(4)) AS \"Situação\", CAST('AB' AS CHAR(10)) UF, 'x' AS \"Código do cliente\" "
+            "FROM RDB$DATABASE");
+  ds.open();
+  ASSERT_EQ(ds.fieldCount(), 3);
+  EXPECT_EQ(ds.fields()[0].name, QStringLiteral("Situação"));
+  EXPECT_EQ(ds.fields()[1].name, QStringLiteral("UF"));
+  EXPECT_EQ(ds.fields()[2].name, QStringLiteral("Código do cliente"));
+  EXPECT_EQ(ds.fieldIndex(QStringLiteral("SITUAÇÃO")), 0);  // found without regard to case
+  EXPECT_EQ(ds.value(0), QVariant(QStringLiteral("S")));
+  EXPECT_EQ(ds.value("uf"), QVariant(QStringLiteral("AB")));
+}

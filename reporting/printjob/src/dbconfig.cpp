@@ -2,9 +2,8 @@
 
 #include <QDir>
 
+#include "pk/data/config.h"
 #include "pk/ini.h"
-#include "pk/scramble.h"
-#include "pk/codepage.h"
 
 namespace printjob {
 
@@ -41,12 +40,10 @@ DbSettings readDbSettings(const QString& programDir) {
   s.user = str("User", QStringLiteral("SYSDBA"));
   if (onlyLocal && host.isEmpty()) path = dir;
   s.databaseName = joinDatabaseName(host, path, file, protocol);
-  // The scrambled password first; a value that does not unscramble counts as empty.
-  std::string scrambled = ini.readString(sec, "Password");
-  auto plain = pk::scramble::decryptPass(pk::codepage::utf8ToCp1252(scrambled));
-  s.password = plain ? QString::fromStdString(pk::codepage::cp1252ToUtf8(*plain)) : QString();
-  if (s.password.isEmpty())
-    s.password = str("Pass", str(kAdminPasswordKey, QString::fromLatin1(kAdminPasswordDefault)));
+  // The scrambled password first (refused when it cannot be read), then the plain one, then the
+  // administrator's default.
+  s.password = pk::data::configPassword(ini);
+  if (s.password.isEmpty()) s.password = str("Pass", pk::data::defaultAdminPassword(ini));
   return s;
 }
 

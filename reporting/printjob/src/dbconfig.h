@@ -10,14 +10,10 @@ struct DbSettings {
   QString password;
 };
 
-// The database administrator's default password, used when Config.ini gives none. A setting
-// (`DefaultPassword` in section DATABASE, the same key the connection library reads) with the
-// system's historical default.
-inline constexpr const char* kAdminPasswordKey = "DefaultPassword";
-inline constexpr const char* kAdminPasswordDefault = "tulipgate";
-
 // Reads `<programDir>/Config.ini` (name matched without regard to case); a missing file or key
-// gives the defaults.
+// gives the defaults. The password: Password (scrambled), else Pass (plain), else the
+// administrator's default (pk/data/config.h); a Password that cannot be unscrambled throws
+// pk::data::ConfigError, as in every program of the system.
 DbSettings readDbSettings(const QString& programDir);
 
 // Joins host and path as `Protocolo` says: 0 "host:path", 1 "\\host\path", 2 "host@path", other

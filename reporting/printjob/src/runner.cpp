@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QUuid>
 
 #include "dbconfig.h"
@@ -108,16 +107,15 @@ void Runner::generate() {
     exit_ = ExitNotAvailable;
     return;
   }
-  DbSettings cfg = readDbSettings(dir_);
-  // The same engine set-up as every other program, so they can share an embedded database file.
-  pk::data::prepareEmbeddedEnvironment();
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
-                                              QStringLiteral("printjob-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-  db.setDatabaseName(cfg.databaseName);
-  db.setUserName(cfg.user);
-  db.setPassword(cfg.password);
-  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=ISO8859_1"));
-  if (!db.open()) throw ReportError(db.lastError().text());
+  const DbSettings cfg = readDbSettings(dir_);
+  // Opened like every other program's connection, so they can share an embedded database file. The
+  // database name already holds the server, joined as Config.ini says.
+  pk::data::ConnectionParams params;
+  params.database = cfg.databaseName;
+  params.user = cfg.user;
+  params.password = cfg.password;
+  QSqlDatabase db =
+      pk::data::openConnection(params, QStringLiteral("printjob-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
 
   ReportJob job(db, s_);
   job.createDatasets();

@@ -1,10 +1,6 @@
 #include "sqldatasource.h"
 
 #include <QFile>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QXmlStreamReader>
 
 #include "pk/report/report.h"
@@ -17,8 +13,8 @@ using pk::report::ReportError;
 
 namespace {
 
-FieldKind kindOf(const QSqlField& f) {
-  switch (f.metaType().id()) {
+FieldKind kindOf(const pk::data::Field& f) {
+  switch (f.type) {
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UInt:
@@ -54,10 +50,8 @@ QStringList queryParameterNames(const QString& sql) {
 }
 
 void SqlDataSource::open() {
-  QSqlQuery q(db_);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql_)) throw ReportError(q.lastError().text());
-  for (const QString& name : queryParameterNames(sql_)) {
+  ds_.close();
+  for (const QString& name : queryParameterNames(ds_.sql())) {
     QVariant v;
     auto it = params_.find(name.toUpper());
     if (it != params_.end()) v = it->second;
@@ -65,31 +59,36 @@ void SqlDataSource::open() {
       int idx = master_->fieldIndex(name);
       if (idx >= 0) v = master_->value(idx);
     }
-    q.bindValue(u':' + name, v);
+    ds_.setParam(name, v);
   }
-  if (!q.exec()) throw ReportError(q.lastError().text());
-  QSqlRecord rec = q.record();
+  try {
+    ds_.open();
+  } catch (const pk::data::DataError& e) {
+    throw ReportError(QString::fromUtf8(e.what()));
+  }
   fields_.clear();
-  for (int i = 0; i < rec.count(); ++i) {
-    QSqlField f = rec.field(i);
-    pk::report::FieldInfo info(f.name(), {}, kindOf(f), f.length() > 0 && kindOf(f) == FieldKind::Text ? int(f.length()) : 12);
-    auto fmt = formats_.find(f.name().toUpper());
+  for (const pk::data::Field& f : ds_.fields()) {
+    const FieldKind kind = kindOf(f);
+    pk::report::FieldInfo info(f.name, {}, kind, f.size > 0 && kind == FieldKind::Text ? f.size : 12);
+    auto fmt = formats_.find(f.name.toUpper());
     if (fmt != formats_.end() && pk::report::isNumeric(info.kind)) info.displayFormat = fmt->second;
     fields_.push_back(info);
   }
-  rows_.clear();
-  while (q.next()) {
-    QVariantList row;
-    row.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i) row << q.value(i);
-    rows_.push_back(std::move(row));
-  }
   pos_ = 0;
-  opened_ = true;
+}
+
+bool SqlDataSource::eof() const {
+  // Rows are read as the report reaches them.
+  try {
+    while (pos_ >= ds_.fetchedCount() && ds_.canFetchMore()) ds_.fetchMore(ds_.packetSize());
+  } catch (const pk::data::DataError& e) {
+    throw ReportError(QString::fromUtf8(e.what()));
+  }
+  return pos_ >= ds_.fetchedCount();
 }
 
 void SqlDataSource::first() {
-  if (master_ || !opened_) open();
+  if (master_ || !ds_.isOpen()) open();
   pos_ = 0;
 }
 

@@ -1,22 +1,25 @@
 #pragma once
-// Report data sources of printjob: an SQL query on the run's connection (rows read in full when
-// opened; a detail query re-reads for the master's current row), and the XML data packet loader.
+// Report data sources of printjob: an SQL query on the run's connection, read through the data-set
+// layer (fixed CHAR values without their padding, column names as the engine spells them; rows
+// read as the report asks for them; a detail query re-reads for the master's current row), and
+// the XML data packet loader.
 #include <map>
 
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVector>
 
+#include "pk/data/dataset.h"
 #include "pk/report/datasource.h"
 
 namespace printjob {
 
 class SqlDataSource : public pk::report::DataSource {
  public:
-  SqlDataSource(QSqlDatabase db, QString sql) : db_(std::move(db)), sql_(std::move(sql)) {}
+  SqlDataSource(QSqlDatabase db, const QString& sql) : ds_(std::move(db)) { ds_.setSql(sql); }
 
-  const QString& sql() const { return sql_; }
-  void setSql(const QString& sql) { sql_ = sql; }
+  const QString& sql() const { return ds_.sql(); }
+  void setSql(const QString& sql) { ds_.setSql(sql); }
   // Values of :parameters, by name without regard to case; a parameter without one is null.
   void setParam(const QString& name, const QVariant& value) { params_[name.toUpper()] = value; }
   // A detail takes its parameters from same-named columns of the master's current row.
@@ -24,27 +27,24 @@ class SqlDataSource : public pk::report::DataSource {
   void setDisplayFormat(const QString& field, const QString& format) { formats_[field.toUpper()] = format; }
   void setEditMask(const QString& field, const QString& mask) { masks_[field.toUpper()] = mask; }
 
-  // Runs the statement and reads every row. Throws pk::report::ReportError with the engine's message.
+  // Runs the statement. Throws pk::report::ReportError with the engine's message.
   void open();
-  bool isOpen() const { return opened_; }
+  bool isOpen() const { return ds_.isOpen(); }
 
   int fieldCount() const override { return fields_.size(); }
   pk::report::FieldInfo field(int index) const override { return fields_.at(index); }
   void first() override;
   void next() override { ++pos_; }
-  bool eof() const override { return pos_ >= rows_.size(); }
-  QVariant value(int index) const override { return eof() ? QVariant() : rows_[pos_].value(index); }
+  bool eof() const override;
+  QVariant value(int index) const override { return ds_.valueAt(pos_, index); }
 
  private:
-  QSqlDatabase db_;
-  QString sql_;
+  pk::data::DataSet ds_;
   std::map<QString, QVariant> params_;
   std::map<QString, QString> formats_, masks_;
   pk::report::DataSource* master_ = nullptr;
   QVector<pk::report::FieldInfo> fields_;
-  QVector<QVariantList> rows_;
-  qsizetype pos_ = 0;
-  bool opened_ = false;
+  int pos_ = 0;
 };
 
 // Names of the :parameters of a statement (quotes and comments passed over), each once, case kept.

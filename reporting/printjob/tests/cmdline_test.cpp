@@ -5,6 +5,7 @@
 #include "cmdline.h"
 #include "dbconfig.h"
 #include "pk/ini.h"
+#include "pk/qttest.h"
 #include "pk/scramble.h"
 #include "sqldatasource.h"
 
@@ -73,8 +74,10 @@ TEST(PrintjobConfig, DatabaseNameAndPassword) {
   d = config("[DATABASE]\nPassword=" + pk::scramble::encryptPass("s3gredo") + "\nPass=plain\nFile=C.FDB\nPath=/db\n");
   EXPECT_EQ(d.password, "s3gredo");
   EXPECT_EQ(d.databaseName, "localhost:/db/C.FDB");
-  d = config("[DATABASE]\nPassword=ZZ-not-hex\nPass=plain\n");
-  EXPECT_EQ(d.password, "plain");
+  // A password that cannot be read is refused, never replaced by another one.
+  EXPECT_EQ(pk::qttest::errorOf([&] { config("[DATABASE]\nPassword=ZZ-not-hex\nPass=plain\n"); }),
+            "A senha do banco de dados em Config.ini (seção DATABASE, chave Password) não pôde ser lida. Informe a "
+            "senha novamente.");
 }
 
 TEST(PrintjobSql, ParameterNamesOnceEachOutsideTextsAndComments) {

@@ -172,6 +172,39 @@ TEST_F(PrintjobRun, DelimitedTextSpreadsheetPrintAndEmailModes) {
   EXPECT_EQ(ui.opened.size(), 1);
 }
 
+// Every output shows fixed CHAR values without their padding and column names with their accents.
+TEST_F(PrintjobRun, FixedTextsAndAccentedColumnNamesAsTheDatabaseHoldsThem) {
+  folder.writeDefinition("vendas", "SELECT CD_VND, TP, NM_CLI AS \"Cliente Código\" FROM VENDAS "
+                                   "WHERE CD_VND IN (1, 5) ORDER BY CD_VND");
+  folder.write("Reports/vendas.fr3", R"(<Report><Page>
+      <MasterData dataset="Vendas" height="5"><Memo width="100" height="5">([Vendas."TP"]) [Vendas."Cliente Código"]</Memo></MasterData>
+    </Page></Report>)");
+  const QString csv = folder.path() + "/saida.csv";
+  ASSERT_EQ(run({"-csv", def(), "1", "1", csv}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(folder.read("saida.csv"), QByteArray("//CD_VND ;TP ;Cliente C\xF3""digo ;\r\n"
+                                                 "1;S;Ana Souza\r\n"
+                                                 "5;C;Carla Reis\r\n"));
+  ASSERT_EQ(run({def(), "0", "Fixos"}), ExitOk) << ui.errors.join('\n').toStdString();
+  const QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("(S) Ana Souza")) << text.toStdString();
+  EXPECT_TRUE(text.contains("(C) Carla Reis")) << text.toStdString();
+}
+
+// A Config.ini password that cannot be read stops the run with the message every program gives;
+// no other password is tried.
+TEST_F(PrintjobRun, AnUnreadableDatabasePasswordIsRefused) {
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS");
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  folder.write("Config.ini", QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=test.fdb\r\nUser=SYSDBA\r\n"
+                                            "Password=not hex\r\nPass=masterkey\r\n")
+                                 .arg(folder.path())
+                                 .toUtf8());
+  EXPECT_EQ(run({def(), "0", "Senha"}), ExitError);
+  EXPECT_EQ(ui.errors, QStringList{"A senha do banco de dados em Config.ini (seção DATABASE, chave Password) não pôde "
+                                   "ser lida. Informe a senha novamente."});
+  EXPECT_TRUE(pdf.isEmpty());
+}
+
 TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
   folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS WHERE CD_VND IN (1, 2, 3) ORDER BY CD_VND",
                          "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\n"

@@ -3,9 +3,9 @@
 //
 // Keys and defaults: Host ("localhost" when absent; an empty value opens the file through the
 // embedded engine), Path (the program folder), File ("DATABASE.FDB"), User ("SYSDBA"), Password
-// (scrambled; empty means the administrator's default password), RoleName (empty).
-// The administrator's default password is itself a setting, [DATABASE] DefaultPassword, whose
-// default is the database package's historical one.
+// (scrambled; empty means the administrator's default password, see pk/data/config.h), RoleName
+// (empty).
+#include "pk/data/config.h"
 #include "pk/data/connection.h"
 
 #include <QString>
@@ -14,13 +14,7 @@
 
 namespace pk::dataconn {
 
-inline constexpr const char* kDefaultAdminPassword = "tulipgate";
-
-// Config.ini could not be used: the message is for the user (Portuguese).
-class ConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using pk::data::ConfigError;
 
 struct LoadedConnection {
   pk::data::ConnectionParams params;
