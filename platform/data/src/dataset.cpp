@@ -1,8 +1,6 @@
 #include "pk/data/dataset.h"
 
-#ifdef PK_DATA_REPORT_FORMAT
-#include "pk/report/format.h"
-#endif
+#include "pk/format.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -29,25 +27,9 @@ QString columnName(const QString& given) {
   return utf8.hasError() ? given : name;
 }
 
-#ifdef PK_DATA_REPORT_FORMAT
-QString plainText(const QVariant& v, const QString& pattern) { return pk::report::formatValue(v, pattern); }
-QDate textDate(const QString& t) { return pk::report::textToDate(t); }
-QTime textTime(const QString& t) { return pk::report::textToTime(t); }
-#else
-// Without the report engine (partial builds): values in their plain form.
-QString plainText(const QVariant& v, const QString&) {
-  if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-  if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17).replace(QLatin1Char('.'), QLatin1Char(','));
-  return v.toString();
-}
-QDate textDate(const QString& t) { return QDate::fromString(t, QStringLiteral("dd/MM/yyyy")); }
-QTime textTime(const QString& t) {
-  const QTime a = QTime::fromString(t, QStringLiteral("hh:mm:ss"));
-  return a.isValid() ? a : QTime::fromString(t, QStringLiteral("hh:mm"));
-}
-#endif
+QString plainText(const QVariant& v, const QString& pattern) { return pk::format::formatValue(v, pattern); }
+QDate textDate(const QString& t) { return pk::format::textToDate(t); }
+QTime textTime(const QString& t) { return pk::format::textToTime(t); }
 
 }  // namespace
 

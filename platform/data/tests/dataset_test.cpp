@@ -177,9 +177,6 @@ TEST_F(DataSetTest, DetailFollowsTheMastersCurrentRow) {
 }
 
 TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
-#ifndef PK_DATA_REPORT_FORMAT
-  GTEST_SKIP() << "built without the report engine's display formats";
-#endif
   pk::data::exec(database(), "CREATE TABLE TIPOS (ID INTEGER NOT NULL PRIMARY KEY, TF_ATV CHAR(1), VL NUMERIC(18,4), "
                              "DT DATE, DH TIMESTAMP, NM VARCHAR(20))");
   pk::data::exec(database(), "INSERT INTO TIPOS VALUES (1, 'S', 1234.5, '2024-02-29', '2024-02-29 13:45:10', 'x')");

@@ -19,6 +19,10 @@
 
 namespace pk::report {
 
+using pk::format::FormatSettings;
+using pk::format::formatFloat;
+using pk::format::formatValue;
+
 int DataSource::fieldIndex(const QString& name) const {
   for (int i = 0, n = fieldCount(); i < n; ++i)
     if (field(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;

@@ -9,6 +9,10 @@
 
 namespace pk::report {
 
+using pk::format::FormatSettings;
+using pk::format::formatFloat;
+using pk::format::formatValue;
+
 QString replaceSeparator(const QString& text, QChar separator) {
   QString s = text;
   s.replace(separator, u' ');

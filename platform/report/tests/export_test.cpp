@@ -65,3 +65,8 @@ TEST(ReportExport, SpreadsheetLayoutReadsBack) {
   EXPECT_TRUE(sheet.contains("<col min=\"60\" max=\"60\""));  // column BH has its width
   EXPECT_THROW(exportXlsx(t, "x", "/nonexistent/dir/x.xlsx"), ReportError);
 }
+
+TEST(ReportExport, SpreadsheetColumnNames) {
+  std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {60, "BH"}, {702, "ZZ"}, {703, "AAA"}};
+  for (auto& [n, name] : cases) EXPECT_EQ(excelColumnName(n).toStdString(), name) << n;
+}

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "pk/report/format.h"
+#include "pk/format.h"
 #include "shared/SQLParse.h"
 #include "sqldatasource.h"
 
@@ -31,12 +31,12 @@ QString textMark(const QString& name, const QString& value) {
 // The text of a filter value as the variables and the summary show it.
 QString valueText(const QVariant& v, int kind) {
   if (!v.isValid() || v.isNull()) return {};
-  const auto& fs = pk::report::defaultFormatSettings();
+  const auto& fs = pk::format::defaultFormatSettings();
   switch (kind) {
     case 0: return QString::number(v.toLongLong());
-    case 1: return pk::report::floatToText(v.toDouble(), fs);
-    case 2: return pk::report::formatDateTime(fs.shortDate, v.toDateTime(), fs);
-    case 3: return pk::report::formatDateTime(fs.longTime, QDateTime(QDate(1899, 12, 30), v.toTime()), fs);
+    case 1: return pk::format::floatToText(v.toDouble(), fs);
+    case 2: return pk::format::formatDateTime(fs.shortDate, v.toDateTime(), fs);
+    case 3: return pk::format::formatDateTime(fs.longTime, QDateTime(QDate(1899, 12, 30), v.toTime()), fs);
     default: return v.toString();
   }
 }
@@ -103,7 +103,7 @@ void ReportJob::loadFilters() {
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM EMITENTE"))) throw ReportError(q.lastError().text());
     if (q.next()) companies = q.value(0).toInt();
   }
-  const auto& fs = pk::report::defaultFormatSettings();
+  const auto& fs = pk::format::defaultFormatSettings();
   const int count = def_.FilterCount();
   for (int n = 1; n <= count; ++n) {
     const reportfiles::TFilterDef d = def_.Filter(n);
@@ -127,9 +127,9 @@ void ReportJob::loadFilters() {
       f.kind = 0;
     } else if (d.Kind == TFilterKind::Decimal) {
       bool ok;
-      double a = pk::report::textToFloat(ini, &ok, fs);
+      double a = pk::format::textToFloat(ini, &ok, fs);
       f.start = ok ? a : 0.0;
-      double b = pk::report::textToFloat(fin, &ok, fs);
+      double b = pk::format::textToFloat(fin, &ok, fs);
       f.end = ok ? b : 0.0;
       f.kind = 1;
     } else if (d.Kind == TFilterKind::Data || d.Kind == TFilterKind::Hora) {
@@ -137,10 +137,10 @@ void ReportJob::loadFilters() {
       auto read = [&](const QString& t) {
         QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
         if (f.kind == 2) {
-          QDate day = pk::report::textToDate(t, fs);
+          QDate day = pk::format::textToDate(t, fs);
           return day.isValid() ? QDateTime(day, QTime(0, 0)) : zero;
         }
-        QTime tm = pk::report::textToTime(t);
+        QTime tm = pk::format::textToTime(t);
         return tm.isValid() ? QDateTime(zero.date(), tm) : zero;
       };
       f.start = read(ini);
@@ -293,7 +293,7 @@ void ReportJob::setReportVariables(pk::report::Report& report) {
   bool row = q.next();
   QSqlRecord rec = q.record();
   for (int i = 0; i < rec.count(); ++i)
-    report.setVariable(rec.fieldName(i), quoted(row ? pk::report::formatValue(q.value(i), {}) : QString()));
+    report.setVariable(rec.fieldName(i), quoted(row ? pk::format::formatValue(q.value(i), {}) : QString()));
 
   QStringList lines;
   int places = 0;

@@ -5,7 +5,7 @@
 
 #include "pk/data/dataset.h"
 #include "pk/ini.h"
-#include "pk/report/format.h"
+#include "pk/format.h"
 #include "shared/Funcoes.h"
 
 namespace sheetgen {
@@ -182,7 +182,7 @@ GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
         c.width = std::max(14, L);
         break;
       case FieldClass::DateTime:
-        if (c.displayFormat.isEmpty()) c.displayFormat = pk::report::defaultFormatSettings().shortDate;
+        if (c.displayFormat.isEmpty()) c.displayFormat = pk::format::defaultFormatSettings().shortDate;
         c.width = std::max(int(c.displayFormat.size()), L);
         break;
       case FieldClass::Other:
@@ -198,10 +198,10 @@ QString GridLines::cell(const Column& c, int row) const {
   if (v.isNull()) return {};
   QString text;
   if (c.kind == FieldClass::Other) {
-    text = v.typeId() == QMetaType::QByteArray ? QString() : pk::report::formatValue(v, {});
+    text = v.typeId() == QMetaType::QByteArray ? QString() : pk::format::formatValue(v, {});
     if (!c.editMask.isEmpty() && !text.isEmpty()) text = applyMask(c.editMask, text);
   } else {
-    text = pk::report::formatValue(v, c.displayFormat);
+    text = pk::format::formatValue(v, c.displayFormat);
   }
   return text.trimmed();
 }

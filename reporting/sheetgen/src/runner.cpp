@@ -15,6 +15,7 @@
 #include "pk/dataconn/connutils.h"
 #include "pk/ini.h"
 #include "pk/process.h"
+#include "pk/format.h"
 #include "pk/report/report.h"
 #include "vx/switches.h"
 
@@ -122,7 +123,7 @@ void Runner::generate() {
       const pk::data::Field& f = company.fields()[std::size_t(i)];
       if (f.type == QMetaType::QByteArray) continue;  // the logo
       const QVariant v = found ? company.value(i) : QVariant();
-      report.setVariable(f.name, quoted(v.isNull() ? QString() : pk::report::formatValue(v, {})));
+      report.setVariable(f.name, quoted(v.isNull() ? QString() : pk::format::formatValue(v, {})));
     }
   }
   connection.Close();

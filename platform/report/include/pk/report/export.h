@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "pk/report/datasource.h"
-#include "pk/report/format.h"
+#include "pk/format.h"
 
 namespace pk::report {
 
@@ -18,7 +18,7 @@ QString excelColumnName(int column);
 // values become blanks). Integers of up to 32 bits as digits, other numbers as ",0.00", everything
 // else as text. CR LF line ends, Windows-1252 text. Throws ReportError when the file cannot be written.
 void exportDelimited(DataSource& source, QChar separator, const QString& path, bool header,
-                     const FormatSettings& fs = defaultFormatSettings());
+                     const pk::format::FormatSettings& fs = pk::format::defaultFormatSettings());
 
 // Spreadsheet: the title in A1 (18 pt, bold over A1:D1), field names in row 3 (bold over A3:Z3),
 // column widths from the display widths (at most 255), rows from row 4; dates as date cells

@@ -9,7 +9,7 @@
 #include <QVariant>
 
 #include "pk/report/datasource.h"
-#include "pk/report/format.h"
+#include "pk/format.h"
 
 class QPrinter;
 
@@ -55,7 +55,7 @@ class Report {
 
   // Functions callable from template expressions, e.g. FileExists('...'). Names ignore case.
   void registerFunction(const QString& name, Function fn);
-  void setFormatSettings(const FormatSettings& settings);
+  void setFormatSettings(const pk::format::FormatSettings& settings);
 
   // Lays the report out; must run before the outputs. Throws ReportError.
   void prepare();

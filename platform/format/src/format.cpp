@@ -1,9 +1,9 @@
-#include "pk/report/format.h"
+#include "pk/format.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace pk::report {
+namespace pk::format {
 
 const FormatSettings& defaultFormatSettings() {
   static const FormatSettings fs;
@@ -261,4 +261,4 @@ QString formatValue(const QVariant& value, const QString& pattern, const FormatS
   }
 }
 
-}  // namespace pk::report
+}  // namespace pk::format

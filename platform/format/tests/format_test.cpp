@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "pk/report/export.h"
-#include "pk/report/format.h"
+#include "pk/format.h"
 
-using namespace pk::report;
+using namespace pk::format;
 
-TEST(ReportFormat, Numbers) {
+TEST(Format, Numbers) {
   struct {
     const char* pattern;
     double value;
@@ -22,7 +21,7 @@ TEST(ReportFormat, Numbers) {
   for (auto& c : cases) EXPECT_EQ(formatFloat(c.pattern, c.value).toStdString(), c.expected) << c.pattern << " " << c.value;
 }
 
-TEST(ReportFormat, DatesAndValues) {
+TEST(Format, DatesAndValues) {
   QDateTime dt(QDate(2024, 2, 3), QTime(14, 5, 9));
   EXPECT_EQ(formatDateTime("dd/mm/yyyy hh:nn:ss", dt), "03/02/2024 14:05:09");
   EXPECT_EQ(formatDateTime("yymmddhhnnss", dt), "240203140509");
@@ -43,9 +42,4 @@ TEST(ReportFormat, DatesAndValues) {
   EXPECT_EQ(textToDate("31/03/2024"), QDate(2024, 3, 31));
   EXPECT_FALSE(textToDate("31/13/2024").isValid());
   EXPECT_EQ(textToTime("10:30"), QTime(10, 30));
-}
-
-TEST(ReportFormat, SpreadsheetColumnNames) {
-  std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {60, "BH"}, {702, "ZZ"}, {703, "AAA"}};
-  for (auto& [n, name] : cases) EXPECT_EQ(excelColumnName(n).toStdString(), name) << n;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Display formats as the report templates and definitions write them:
+// Display formats and the text of values, one formatter for every layer (data sets, reports,
+// windows), written as the report templates, definitions and field descriptions write them:
 // numbers "#,##0.00" / ",0.00" ("," anywhere in the integer part asks for thousands separators,
 // "0" a required digit, "#" an optional one, text in quotes or around the digits kept as it stands,
 // up to three sections "positive;negative;zero"); dates and times "dd/mm/yyyy hh:nn:ss"
@@ -8,7 +9,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace pk::report {
+namespace pk::format {
 
 struct FormatSettings {
   QChar decimalSeparator = u',';
@@ -36,4 +37,4 @@ QTime textToTime(const QString& text);
 // (integers as digits, floats shortest, dates short, date-times with time).
 QString formatValue(const QVariant& value, const QString& pattern, const FormatSettings& fs = defaultFormatSettings());
 
-}  // namespace pk::report
+}  // namespace pk::format
