@@ -5,10 +5,22 @@
 #include <QPushButton>
 #include <QDir>
 #include <QEvent>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
 namespace pk::qttest {
+
+int runProgram(const QString& program, const QStringList& args, QString* err) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  p.waitForFinished(60000);
+  *err = QString::fromUtf8(p.readAllStandardError());
+  return p.exitCode();
+}
 
 QString saveShot(QWidget* widget, const QString& name) {
   const QString dir = QStringLiteral(PK_SCREENSHOT_DIR);

@@ -15,6 +15,7 @@
 #include "dbconfig.h"
 #include "pk/data/connection.h"
 #include "pk/process.h"
+#include "pk/reportrun.h"
 #include "pk/report/export.h"
 #include "pk/report/report.h"
 #include "reportjob.h"
@@ -23,21 +24,12 @@ namespace printjob {
 
 using pk::report::Report;
 using pk::report::ReportError;
+using pk::reportrun::clearFolder;
+using pk::reportrun::headless;
+using pk::reportrun::showMessage;
 
 namespace {
 
-bool headless() {
-  QString p = QGuiApplication::platformName();
-  return p == u"offscreen" || p == u"minimal";
-}
-
-void box(QMessageBox::Icon icon, const QString& caption, const QString& message) {
-  std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), message.toUtf8().constData());
-  if (headless()) return;
-  QMessageBox b(icon, caption, message, QMessageBox::Ok);
-  b.setWindowFlag(Qt::WindowStaysOnTopHint);
-  b.exec();
-}
 
 // Output names become file names: only [0-9A-Za-z._-] survive, so a name cannot leave the folder.
 QString safeFileName(const QString& name) {
@@ -59,9 +51,9 @@ void registerScriptFunctions(Report& r) {
 
 }  // namespace
 
-void DesktopUi::error(const QString& m) { box(QMessageBox::Critical, QStringLiteral("Erro"), m); }
-void DesktopUi::info(const QString& m) { box(QMessageBox::Information, QStringLiteral("Informação"), m); }
-void DesktopUi::warning(const QString& m) { box(QMessageBox::Warning, QStringLiteral("Aviso"), m); }
+void DesktopUi::error(const QString& m) { showMessage(QMessageBox::Critical, QStringLiteral("Erro"), m); }
+void DesktopUi::info(const QString& m) { showMessage(QMessageBox::Information, QStringLiteral("Informação"), m); }
+void DesktopUi::warning(const QString& m) { showMessage(QMessageBox::Warning, QStringLiteral("Aviso"), m); }
 void DesktopUi::openDocument(const QString& path) { pk::os::openDocument(path.toStdString()); }
 QString DesktopUi::askSaveFile(const QString& filter, const QString& suffix) {
   if (headless()) return {};
@@ -73,13 +65,6 @@ QString DesktopUi::askSaveFile(const QString& filter, const QString& suffix) {
 void DesktopUi::print(Report& report) {
   QPrinter printer(QPrinter::HighResolution);
   report.print(printer);
-}
-
-void clearFolder(const QString& folder) {
-  QDir d(folder);
-  if (!d.exists() && !QDir().mkpath(folder))
-    throw ReportError(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder));
-  for (const QFileInfo& fi : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(fi.filePath());
 }
 
 Runner::Runner(RunSettings settings, QString programDir, Ui& ui)

@@ -63,7 +63,4 @@ class Runner {
   int exit_ = ExitOk;
 };
 
-// Deletes every file (not folder) directly in `folder`, creating the folder when it is missing.
-void clearFolder(const QString& folder);
-
 }  // namespace printjob

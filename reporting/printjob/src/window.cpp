@@ -1,65 +1,12 @@
 #include "window.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QScreen>
-#include <QStyle>
-#include <QVBoxLayout>
-
 namespace printjob {
 
-Window::Window(RunSettings settings, QString programDir) : settings_(std::move(settings)), dir_(std::move(programDir)) {
-  setWindowTitle(QStringLiteral("Gerando o Relatório"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(327, 93);
-  auto* row = new QHBoxLayout(this);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(48, 48));
-  icon->setFixedSize(48, 48);
-  row->addWidget(icon);
-  auto* col = new QVBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Gerando o Relatório..."), this);
-  QFont f = title->font();
-  f.setPointSizeF(f.pointSizeF() * 1.4);
-  f.setBold(true);
-  title->setFont(f);
-  col->addWidget(title);
-  col->addWidget(new QLabel(QStringLiteral("Aguarde enquanto o relatório é gerado."), this));
-  row->addLayout(col);
-  if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
-  QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kRunEvent)));
-}
+Window::Window(RunSettings settings, QString programDir)
+    : RunWindow(QStringLiteral("Gerando o Relatório"), QSize(327, 93), true),
+      settings_(std::move(settings)),
+      dir_(std::move(programDir)) {}
 
-bool Window::event(QEvent* e) {
-  if (e->type() == QEvent::Type(kRunEvent)) {
-    if (isVisible()) {
-      raise();
-      activateWindow();
-      QCoreApplication::processEvents();
-    }
-    Runner runner(settings_, dir_, *this);
-    exit_ = runner.run();
-    finished_ = true;
-    QCoreApplication::exit(exit_);
-    return true;
-  }
-  return QWidget::event(e);
-}
-
-void Window::closeEvent(QCloseEvent* e) {
-  if (finished_) e->accept();
-  else e->ignore();  // the report is still being generated
-}
-
-void Window::beforeMessage() {
-  // An ordinary window, so the message box is not hidden behind it.
-  if (windowFlags() & Qt::WindowStaysOnTopHint) {
-    bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (shown) show();
-  }
-}
+int Window::run() { return Runner(settings_, dir_, *this).run(); }
 
 }  // namespace printjob

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "pdftext.h"
 #include "pk/ini.h"
+#include "pk/qttest.h"
 #include "pk/report/report.h"
 #include "runner.h"
 
@@ -239,16 +240,7 @@ TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
 TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   QString program = folder.installProgram();
   folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS");
-  auto runProgram = [&](const QStringList& args, QString* err) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-  };
+  auto runProgram = [&](const QStringList& args, QString* err) { return pk::qttest::runProgram(program, args, err); };
   QString err;
   EXPECT_EQ(runProgram({folder.reports() + "/naoexiste.zqd", "0", "X"}, &err), 1);
   EXPECT_TRUE(err.contains("Erro: Nenhuma query foi criada para o relatório.")) << err.toStdString();

@@ -15,30 +15,23 @@
 #include "pk/dataconn/connutils.h"
 #include "pk/ini.h"
 #include "pk/process.h"
+#include "pk/reportrun.h"
 #include "pk/format.h"
 #include "pk/report/report.h"
 #include "vx/switches.h"
 
 namespace sheetgen {
 
-namespace {
+using pk::reportrun::clearFolder;
+using pk::reportrun::headless;
+using pk::reportrun::showMessage;
 
-bool headless() {
-  const QString p = QGuiApplication::platformName();
-  return p == u"offscreen" || p == u"minimal";
-}
+namespace {
 
 // Report variables are engine expressions: a text is a quoted literal.
 QString quoted(QString text) {
   text.replace(u'\'', QStringLiteral("''"));
   return u'\'' + text + u'\'';
-}
-
-void clearFolder(const QString& folder) {
-  QDir d(folder);
-  if (!d.exists() && !QDir().mkpath(folder))
-    throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder).toStdString());
-  for (const QFileInfo& fi : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(fi.filePath());
 }
 
 // The company heading: every column of the company's EMITENTE row and the name of its city, with
@@ -49,13 +42,7 @@ const char* kCompanySql =
 
 }  // namespace
 
-void DesktopUi::error(const QString& m) {
-  std::fprintf(stderr, "Erro: %s\n", m.toUtf8().constData());
-  if (headless()) return;
-  QMessageBox b(QMessageBox::Critical, QStringLiteral("Erro"), m, QMessageBox::Ok);
-  b.setWindowFlag(Qt::WindowStaysOnTopHint);
-  b.exec();
-}
+void DesktopUi::error(const QString& m) { showMessage(QMessageBox::Critical, QStringLiteral("Erro"), m); }
 
 void DesktopUi::openDocument(const QString& path) {
   if (!headless()) pk::os::openDocument(path.toStdString());

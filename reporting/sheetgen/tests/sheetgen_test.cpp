@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -14,6 +13,7 @@
 #include "pk/data/dataset.h"
 #include "pk/dataconn/connutils.h"
 #include "pk/db/testdb.h"
+#include "pk/qttest.h"
 #include "runner.h"
 
 using namespace sheetgen;
@@ -122,16 +122,7 @@ TEST_F(SheetgenRun, TheProgramNeedsItsSwitchAndAnIntegerCompany) {
   handOver(1, kClientColumns);
   const QString program = dir + "/sheetgen";
   ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), program));
-  auto run = [&](const QStringList& args, QString* err) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-  };
+  auto run = [&](const QStringList& args, QString* err) { return pk::qttest::runProgram(program, args, err); };
   QString err;
   EXPECT_EQ(run({"-XX00", "1"}, &err), ExitRefused);
   EXPECT_TRUE(err.isEmpty()) << err.toStdString();

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <ostream>
@@ -27,6 +28,10 @@
 class QWidget;
 
 namespace pk::qttest {
+
+// Runs a program of the system in another process on the offscreen platform and waits for it (a
+// minute at most): its exit code, and what it wrote to standard error in `err`.
+int runProgram(const QString& program, const QStringList& args, QString* err);
 
 // Grabs `widget` into <build>/screenshots/<name> (PNG) for review; returns the file's path.
 QString saveShot(QWidget* widget, const QString& name);
