@@ -36,6 +36,8 @@ struct TRespostaEsperada {
   std::string Modelo;
   std::string ContentType = "text/xml; charset=utf-8";
   bool Assincrona = false;  // the emission answers with a protocol, not the NFS-e
+  bool AnexaNota = true;     // a synchronous reply's NFS-e is attached to the invoice of the list
+  std::string CorrecaoE172 = "Corrija E172";  // the correction the error E172 reads into
   std::string Sucesso, Erros;
 };
 

@@ -178,6 +178,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   } else {
     EXPECT_EQ(E.NumeroNota, "901");
     EXPECT_EQ(E.CodigoVerificacao, "CV901");
+  }
+  if (!l.Resposta.Assincrona && l.Resposta.AnexaNota) {
     ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
     EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
     EXPECT_TRUE(nfse.NotasFiscais()[0].Confirmada);
@@ -191,7 +193,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   EXPECT_EQ(erros[0], "E160");
   EXPECT_EQ(erros[1], "E172");
   EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
-  EXPECT_EQ(E.Erros[1].Correcao, "Corrija E172");
+  EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
   for (size_t i = 2; i < erros.size(); ++i) EXPECT_EQ(erros[i], "X202");
   EXPECT_FALSE(E.Sucesso);
 
