@@ -484,6 +484,35 @@ TLinhaEsperada ISSSaoPaulo() {
   return l;
 }
 
+// ------------------------------------------------------------------------------ IPM 2.04
+
+// ABRASF version 2 messages whose root goes renamed into the platform's "net:" element (the body holds
+// the root's content), the action the namespace, "#" and the request element; no identifier or version
+// attribute on the batch, the provider's group in it.
+TLinhaEsperada IPM204() {
+  const std::string ns = "net.atende";
+  auto op = [&](const std::string& url, const std::string& elemento, const std::string& mensagem) {
+    return TOperacaoEsperada{url, "text/xml", true, ns + "#" + elemento, "xmlns:net=\"" + ns + "\"", "",
+                             "<net:" + elemento + ">{MSG:conteudo}</net:" + elemento + ">", mensagem, 0};
+  };
+  TLinhaEsperada l;
+  l.Plataforma = "IPM";
+  l.Versao = "2.04";
+  l.Classe = "IPM204";
+  l.Emissao = op("/RecepcionarSincrono", "EnviarLoteRpsSincronoEnvio",
+                 "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV2 + "\"><LoteRps><NumeroLote>42</NumeroLote><Prestador>");
+  l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfseRpsEnvio",
+                  "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV2 + "\"><IdentificacaoRps>");
+  l.Cancelamento = op("/CancelarNFSe", "CancelarNfseEnvio",
+                      "<CancelarNfseEnvio xmlns=\"" + kNsV2 + "\"><Pedido><InfPedidoCancelamento xmlns=\"" + kNsV2 + "\">"
+                      "<IdentificacaoNfse><Numero>901</Numero>");
+  l.Resposta.Modelo = adaptadortest::Soap11("<ns2:EnviarLoteRpsSincronoEnvioResponse xmlns:ns2=\"" + ns +
+                                            "\"><return>{DOC:esc}</return></ns2:EnviarLoteRpsSincronoEnvioResponse>");
+  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  return l;
+}
+
 }  // namespace
 
 std::vector<TLinhaEsperada> LinhasEsperadas() {
@@ -499,7 +528,8 @@ std::vector<TLinhaEsperada> LinhasEsperadas() {
           Saatri("2.01", "abrasf-v2/2.01", "nfse_v2_01.xsd"),
           Saatri("2.03", "abrasf-v2/2.03", "nfse_v2-03.xsd"),
           Centi(),
-          ISSSaoPaulo()};
+          ISSSaoPaulo(),
+          IPM204()};
 }
 
 }  // namespace esperados

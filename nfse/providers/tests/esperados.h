@@ -10,7 +10,8 @@ namespace esperados {
 
 // One request. Cabecalho and Corpo are the SOAP Header and Body contents (Corpo is the whole body when
 // there is no envelope; Declaracoes is then "<no envelope>"); placeholders: {MSG} the message as sent,
-// {MSG:esc} escaped, {MSG:cdata} in CDATA, {MSG:json} a JSON string, {USER}/{PASS} the credentials.
+// {MSG:esc} escaped, {MSG:cdata} in CDATA, {MSG:conteudo} the content of its root element, {MSG:json} a
+// JSON string, {USER}/{PASS} the credentials.
 struct TOperacaoEsperada {
   std::string Url;            // path of the operation's URL (the test gives each operation its own)
   std::string ContentType;    // as sent (SOAP 1.2 carries the action in it)

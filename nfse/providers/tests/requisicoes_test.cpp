@@ -29,6 +29,10 @@ std::string Preencher(std::string modelo, const std::string& mensagem) {
   fiscal::ReplaceAll(uma, "\r", "");
   fiscal::ReplaceAll(uma, "\n", "");
   fiscal::ReplaceAll(modelo, "{MSG:esc}", fiscal::EscapeXmlMessage(mensagem));
+  if (modelo.find("{MSG:conteudo}") != std::string::npos) {
+    const size_t ini = mensagem.find('>'), fim = mensagem.rfind("</");
+    fiscal::ReplaceAll(modelo, "{MSG:conteudo}", mensagem.substr(ini + 1, fim - ini - 1));
+  }
   fiscal::ReplaceAll(modelo, "{MSG:cdata}", fiscal::WrapInCdata(mensagem));
   fiscal::ReplaceAll(modelo, "{MSG:json}", json(uma));
   fiscal::ReplaceAll(modelo, "{USER:json}", json(kUsuario));

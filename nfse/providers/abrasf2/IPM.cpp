@@ -1,0 +1,216 @@
+// IPM 2.04: ABRASF version 2 over SOAP 1.1 with HTTP Basic authorization. The body is the message's
+// root renamed into the platform's "net:" prefix (its own declarations dropped, the inner elements keep
+// theirs); the action is the namespace, "#" and that name. Replies: a "return" element holding the
+// ABRASF reply, an error object in JSON, or a short "<retorno><msg>" form; returned NFS-e may sit in
+// an "item" element inside CompNfse.
+#include "fiscal/codec.h"
+#include "fiscal/http.h"
+#include "fiscal/json.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "nfse/layouts_mensagens.h"
+#include "pk/ascii.h"
+#include "pk/codepage.h"
+
+namespace nfse {
+namespace {
+
+using fiscal::TFiscalXmlNode;
+
+constexpr const char* kNameSpaceIPM = "net.atende";
+constexpr const char* kPrefixoIPM = "net";
+
+// The "item" wrapper some replies put around the Nfse of a CompNfse, taken out so that every reader
+// finds the Nfse where the layout has it.
+std::string SemItem(std::string xml) {
+  fiscal::ReplaceAll(xml, "<item>", "");
+  fiscal::ReplaceAll(xml, "</item>", "");
+  return xml;
+}
+
+std::string ListaMensagem(const std::string& codigo, const std::string& mensagem) {
+  return "<ListaMensagemRetorno><MensagemRetorno><Codigo>" + fiscal::XmlEscape(codigo) + "</Codigo><Mensagem>" +
+         fiscal::XmlEscape(mensagem) + "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno>";
+}
+
+// The text of the first element `nome` (any case, any prefix); empty when absent.
+std::string PrimeiroElemento(const std::string& xml, const std::string& nome) {
+  const std::string baixo = pk::lowerAscii(xml), alvo = pk::lowerAscii(nome);
+  for (size_t p = baixo.find('<'); p != std::string::npos; p = baixo.find('<', p + 1)) {
+    size_t fimNome = baixo.find_first_of(" >/", p + 1);
+    if (fimNome == std::string::npos) break;
+    std::string tag = baixo.substr(p + 1, fimNome - p - 1);
+    if (const size_t c = tag.find(':'); c != std::string::npos) tag = tag.substr(c + 1);
+    if (tag != alvo) continue;
+    const size_t ini = baixo.find('>', p);
+    const size_t fim = baixo.find("</", ini);
+    if (ini == std::string::npos || fim == std::string::npos) return {};
+    return xml.substr(ini + 1, fim - ini - 1);
+  }
+  return {};
+}
+
+// What follows "<codigo_html>" (a page the platform appends) is cut off.
+std::string AjustarRetorno(const std::string& texto) {
+  const size_t p = texto.find("<codigo_html>");
+  return p == std::string::npos ? texto : texto.substr(0, p) + "</retorno>";
+}
+
+class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+ protected:
+  // The content of the message's root (the operation's request element), in the "net:" element.
+  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    const std::string nome = op.Elemento.substr(op.Elemento.find(':') + 1);
+    std::string conteudo = AMSG;
+    const std::string baixo = pk::lowerAscii(AMSG), alvo = pk::lowerAscii(nome);
+    for (size_t p = baixo.find('<'); p != std::string::npos; p = baixo.find('<', p + 1)) {
+      const size_t fimNome = baixo.find_first_of(" >", p + 1);
+      if (fimNome == std::string::npos) break;
+      std::string tag = baixo.substr(p + 1, fimNome - p - 1);
+      const size_t c = tag.find(':');
+      if ((c == std::string::npos ? tag : tag.substr(c + 1)) != alvo) continue;
+      const size_t ini = AMSG.find('>', p);
+      const size_t fim = baixo.rfind("</" + tag + ">");
+      if (ini != std::string::npos && fim != std::string::npos && fim > ini) conteudo = AMSG.substr(ini + 1, fim - ini - 1);
+      break;
+    }
+    return "<" + op.Elemento + ">" + conteudo + "</" + op.Elemento + ">";
+  }
+
+  // HTTP Basic with the issuer's user and password (single-byte text).
+  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
+    http.AddHeader("Authorization",
+                   "Basic " + fiscal::EncodeBase64(pk::codepage::utf8ToCp1252(FPOpcoes.WSUser + ":" + FPOpcoes.WSSenha)));
+  }
+
+  std::string TratarXmlRetornado(const std::string& aXML) override {
+    const std::string t = pk::trimBlanks(aXML);
+    if (t.rfind("{\"", 0) == 0 && t.find("\":\"") != std::string::npos) {
+      const auto json = fiscal::json::parse(t, nullptr, false);
+      if (json.is_discarded() || !json.contains("retorno") || !json["retorno"].is_object()) return {};
+      const auto& r = json["retorno"];
+      auto texto = [&](const char* chave) {
+        if (!r.contains(chave)) return std::string();
+        return r[chave].is_string() ? r[chave].get<std::string>() : r[chave].dump();
+      };
+      return ListaMensagem(texto("code"), texto("msg"));
+    }
+    // The reply inside "return" may come escaped: decoded once first, so that the page cut and the
+    // short form are found either way.
+    std::string x = TFiscalNFSeWebserviceSoap11::TratarXmlRetornado(aXML);
+    fiscal::ReplaceAll(x, "&#13;", "\r\n");
+    x = AjustarRetorno(PassoLimpeza('G', x, nullptr));
+    if (x.find("<retorno><msg>") != std::string::npos)
+      x = ListaMensagem(fiscal::DecodeEntities(PrimeiroElemento(x, "code")),
+                        fiscal::DecodeEntities(PrimeiroElemento(x, "msg")));
+    return SemItem(pk::trimBlanks(x));
+  }
+};
+
+class TNFSeR_IPM204 : public TNFSeR_ABRASFv2 {
+ public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+
+  std::string NormatizarXml(const std::string& texto) override {
+    std::string t = TNFSeR_ABRASFv2::NormatizarXml(SemItem(texto));
+    fiscal::ReplaceAll(t, "&amp;#13;", "\r\n");
+    return pk::trimBlanks(t);
+  }
+};
+
+TPerfilABRASFv2 PerfilIPM204() {
+  TPerfilABRASFv2 p;
+  p.QuebradeLinha = "\r\n";
+  p.Identificador = "";
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false}};
+  p.AtribVerLote = "";
+  p.GerarPrestadorLoteRps = true;
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoAliq = fiscal::tcDe2;
+    o.NrOcorrInformacoesComplemetares = 0;
+    o.NrOcorrCodigoPaisTomador = -1;
+    o.TagTomador = "TomadorServico";
+  };
+  p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_IPM204>;
+  p.Cliente = &TPerfilABRASFv2::CriarCliente<TWebserviceIPM204>;
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.Corpo = TFormaCorpo::SimplesNoElemento;
+  L.PrefixoNameSpace = kPrefixoIPM;
+  L.NameSpace = kNameSpaceIPM;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::NameSpace;
+  L.SeparadorAcao = "#";
+  const struct {
+    TMetodo metodo;
+    const char* pedido;
+    const char* resposta;
+  } ops[] = {
+      {tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfseEnvio", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNFSePorRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestadoResposta"},
+      {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string(kPrefixoIPM) + ":" + o.pedido, o.pedido, {"return", o.resposta}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(IPM204, TFiscalNFSeProviderABRASFv2, PerfilIPM204)
+
+namespace nfse {
+namespace {
+
+// The range and services-provided queries attach each NFS-e returned to the invoice of the list with
+// its number and leave the rest of the list as it was.
+class TProvedorIPM204 : public TFiscalNFSeProviderIPM204 {
+ public:
+  using TFiscalNFSeProviderIPM204::TFiscalNFSeProviderIPM204;
+
+ protected:
+  void LerRetornoConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override { LerListaPorNumero(R); }
+  void LerRetornoConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) override { LerListaPorNumero(R); }
+
+ private:
+  void LerListaPorNumero(TNFSeConsultaNFSeResponse& R) {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+      TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+      if (!lista) return AdicionarErro(R, Cod202, Desc202);
+      LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
+      R.Sucesso = R.Erros.Count() == 0;
+      const auto comps = lista.FindAllAnyNs("CompNfse");
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      for (const auto& comp : comps) {
+        TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
+        TFiscalXmlNode inf = nfse ? nfse.FindAnyNs("InfNfse") : TFiscalXmlNode();
+        const std::string numero = inf ? TNFSeRClass::Texto(inf, "Numero") : "";
+        if (numero.empty()) return;
+        TNotaFiscal* nota = AnexarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(numero), comp.OuterXml());
+        if (nota) GravarXmlNfse(*nota);
+      }
+    });
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(IPM204, nfse::TProvedorIPM204)
