@@ -3,6 +3,7 @@
 #include "vx/EditMask.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -36,11 +37,18 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
       if (!ok) throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
       return v;
     }
-    case TFieldKind::Date:
-    case TFieldKind::DateTime: {
+    case TFieldKind::Date: {
       const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
       if (!d.isValid()) throw DataSetError(QStringLiteral("'%1' is not a valid date").arg(t));
       return d;
+    }
+    case TFieldKind::DateTime: {
+      // The time of day typed (or shown) with the date is kept.
+      for (const char* format : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (dt.isValid()) return dt;
+      }
+      throw DataSetError(QStringLiteral("'%1' is not a valid date").arg(t));
     }
     default:
       return text;
@@ -129,21 +137,82 @@ void TDBComboBox::SetDataSource(TDataSetIntf* dataSet, const QString& dataField)
   Refresh();
 }
 
+void TDBComboBox::SetValues(const QStringList& values) {
+  FValues = values;
+  Refresh();
+}
+
 void TDBComboBox::Refresh() {
   FLoading = true;
   const int i = FieldIndex();
   const QString t = i >= 0 && FDataSet->HasCurrent() ? FDataSet->AsString(i) : QString();
-  const int item = findText(t);
-  if (isEditable()) setEditText(t);
-  else setCurrentIndex(item);
+  if (!FValues.isEmpty()) setCurrentIndex(int(FValues.indexOf(t.trimmed())));
+  else if (isEditable()) setEditText(t);
+  else setCurrentIndex(findText(t));
   FLoading = false;
 }
 
 void TDBComboBox::UpdateRecord() {
   const int i = FieldIndex();
-  if (i < 0 || FReadOnly || !FDataSet->Active()) return;
+  // Filling the list of a combo whose data set has no record is no choice to write.
+  if (i < 0 || FReadOnly || !FDataSet->Active() || !FDataSet->HasCurrent()) return;
+  if (!FValues.isEmpty()) {
+    const QString value = FValues.value(currentIndex());
+    if (currentIndex() < 0 || FDataSet->AsString(i).trimmed() == value) return;
+    FDataSet->SetValue(i, value);
+    return;
+  }
   if (FDataSet->AsString(i) == currentText()) return;
   FDataSet->SetValue(i, currentText().isEmpty() ? QVariant() : QVariant(currentText()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (!FLoading) FDirty = true;
+  });
+}
+
+void TDBMemo::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
+  if (FDataSet) FDataSet->disconnect(this);
+  FDataSet = dataSet;
+  FDataField = dataField;
+  if (dataSet) {
+    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TDBMemo::Refresh);
+    connect(dataSet, &TDataSetIntf::DataChanged, this, &TDBMemo::Refresh);
+    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TDBMemo::Refresh);
+  }
+  Refresh();
+}
+
+void TDBMemo::Refresh() {
+  if (FDirty && hasFocus()) return;  // keep what the user is typing
+  const int i = FieldIndex();
+  const QString t = i >= 0 && FDataSet->HasCurrent() ? FDataSet->AsString(i) : QString();
+  if (t == toPlainText()) return;
+  FLoading = true;
+  setPlainText(t);
+  FDirty = false;
+  FLoading = false;
+}
+
+void TDBMemo::UpdateRecord() {
+  if (!FDirty || FReadOnly) return;
+  const int i = FieldIndex();
+  if (i < 0) return;
+  FDirty = false;
+  FDataSet->SetValue(i, toPlainText());
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent* e) {
+  QPlainTextEdit::focusOutEvent(e);
+  try {
+    UpdateRecord();
+  } catch (const DataSetError&) {
+    // The text stays typed; the record window's checks report it.
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "pk/db/testdb.h"
 
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace vx;
@@ -99,4 +100,45 @@ TEST_F(LookupTest, ListOnTheEditedSetIsCircular) {
   combo->SetDataField("CD_CTA");
   combo->SetListSource(data.get());
   EXPECT_THROW(combo->SetKeyField("ID"), DataSetError);
+}
+
+// The other edit controls of the record windows: a combo of coded values, a memo, and an edit of
+// a date and time.
+TEST_F(LookupTest, CodedComboMemoAndDateTimeEdit) {
+  QSqlDatabase& db = database();
+  pk::data::exec(db, "CREATE TABLE OS_T (ID INTEGER NOT NULL PRIMARY KEY, TP CHAR(1), TX VARCHAR(200), DH TIMESTAMP)");
+  pk::data::exec(db, "INSERT INTO OS_T VALUES (1, 'N', 'linha 1', '2024-03-10 09:30:00')");
+  TPkDataSet ds(db, "OS_T", "SELECT * FROM OS_T");
+  ds.Open();
+  ds.SetKeyFields({"ID"});
+  TDBComboBox combo;
+  combo.addItems({"NÃO", "SIM"});
+  combo.SetValues({"N", "S"});
+  combo.SetDataSource(&ds, "TP");
+  EXPECT_EQ(combo.currentText(), "NÃO");
+  combo.setCurrentIndex(1);
+  EXPECT_EQ(ds.ValueOf("TP").toString(), "S");
+  TDBMemo memo;
+  memo.SetDataSource(&ds, "TX");
+  EXPECT_EQ(memo.toPlainText(), "linha 1");
+  memo.setPlainText("linha 1\nlinha 2");
+  memo.UpdateRecord();
+  EXPECT_EQ(ds.ValueOf("TX").toString(), "linha 1\nlinha 2");
+  ds.FieldRef(ds.FieldByName("DH")).DisplayFormat = "dd/MM/yyyy hh:mm";
+  TDBEdit edit;
+  edit.SetDataSource(&ds, "DH");
+  EXPECT_EQ(edit.text(), "10/03/2024 09:30");
+  edit.setText("11/03/2024 14:45");
+  emit edit.textEdited(edit.text());
+  edit.UpdateRecord();
+  EXPECT_EQ(ds.ValueOf("DH").toDateTime(), QDateTime(QDate(2024, 3, 11), QTime(14, 45)));
+  ds.Post();
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec("SELECT TP, TX, DH FROM OS_T"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString().trimmed(), "S");  // the driver pads fixed CHAR columns
+  EXPECT_EQ(q.value(1).toString(), "linha 1\nlinha 2");
+  EXPECT_EQ(q.value(2).toDateTime(), QDateTime(QDate(2024, 3, 11), QTime(14, 45)));
+  combo.setCurrentIndex(-1);  // no choice changes nothing
+  EXPECT_EQ(ds.ValueOf("TP").toString(), "S");
 }

@@ -77,6 +77,20 @@ void pumpMessages() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Keeps a dialog's result as it hides.
+class ResultOnHide : public QObject {
+ public:
+  ResultOnHide(QDialog* dialog, int* result) : FResult(result) { dialog->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Hide)
+      if (auto* d = qobject_cast<QDialog*>(watched)) *FResult = d->result();
+    return false;
+  }
+
+ private:
+  int* FResult;
+};
+
 }  // namespace
 
 bool ApplicationTerminating() {
@@ -152,15 +166,17 @@ int TExtendedModule::Execute(QObject* owner, TModuleInstance* module, const QStr
   if (!FExecute) return 0;
   QPointer<QWidget> window = FExecute(owner, module, FModuleInfo, params);
   if (!window) return 0;
-  // The result is taken when the dialog finishes: a window that deletes itself on close is gone
-  // by the time the loop ends.
+  // The result is taken when the dialog finishes, or when it hides: a window that sets its result
+  // and closes itself (the base windows do) is deleted by the time the loop ends.
   int result = 0;
   bool finished = false;
+  std::unique_ptr<QObject> watcher;
   if (auto* dlg = qobject_cast<QDialog*>(window.data())) {
     QObject::connect(dlg, &QDialog::finished, dlg, [&result, &finished](int r) {
       result = r;
       finished = true;
     });
+    watcher = std::make_unique<ResultOnHide>(dlg, &result);
   }
   if (!window->isVisible()) window->show();
   while (window && window->isVisible() && !finished && !ApplicationTerminating()) pumpMessages();

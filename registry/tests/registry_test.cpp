@@ -195,6 +195,7 @@ TEST_F(Registry, ExtendedAndResearchModulesAnswerTheirCallers) {
   TExtendedModule* ext = reg->ExtendedModuleByName("extmod");
   EXPECT_EQ(ext->Execute(nullptr, nullptr, "ok"), QDialog::Accepted);
   EXPECT_EQ(ext->Execute(nullptr, nullptr, "1;2;V;0"), QDialog::Rejected);
+  EXPECT_EQ(ext->Execute(nullptr, nullptr, "close"), QDialog::Accepted);  // gone before the caller looks
 
   TResearchModule* res = reg->ResearchByName("resmod");
   int count = 0;

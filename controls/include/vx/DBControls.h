@@ -1,12 +1,13 @@
 #pragma once
-// Data-aware edit controls bound to one field of a data set (vx::TDataSetIntf): the edit box and
-// the combo box of the record and entry windows, and the lookup tree combo
+// Data-aware edit controls bound to one field of a data set (vx::TDataSetIntf): the edit box, the
+// memo and the combo box of the record and entry windows, and the lookup tree combo
 // TVXDBLookupComboTree, whose drop-down shows the records of a list data set as an indented tree.
 #include "vx/DataSet.h"
 
 #include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace vx {
@@ -35,7 +36,8 @@ class TFieldLink {
 };
 
 // Turns a typed text into a field value (numbers with ',' or '.' as the decimal separator, dates
-// as dd/MM/yyyy). An empty text is null; text that does not fit raises DataSetError.
+// as dd/MM/yyyy, date-times as dd/MM/yyyy hh:mm[:ss] or a date alone). An empty text is null; text
+// that does not fit raises DataSetError.
 QVariant TextToFieldValue(const TFieldInfo& field, const QString& text);
 
 class TDBEdit : public QLineEdit, public TFieldLink {
@@ -64,13 +66,38 @@ class TDBComboBox : public QComboBox, public TFieldLink {
  public:
   explicit TDBComboBox(QWidget* parent = nullptr);
   void SetDataSource(TDataSetIntf* dataSet, const QString& dataField);
+  // Items that stand for coded values ("SIM" for "S"): item i stores values[i] in the field and a
+  // field holding values[i] shows item i. Empty: the field holds the item's text.
+  void SetValues(const QStringList& values);
   void UpdateRecord() override;
   QString Text() const override { return currentText(); }
   QWidget* Widget() override { return this; }
   void Refresh();
 
  private:
+  QStringList FValues;
   bool FLoading = false;
+};
+
+// A multi-line text bound to a field; the text reaches the field when the control loses the focus
+// (or UpdateRecord is called).
+class TDBMemo : public QPlainTextEdit, public TFieldLink {
+  Q_OBJECT
+ public:
+  explicit TDBMemo(QWidget* parent = nullptr);
+  void SetDataSource(TDataSetIntf* dataSet, const QString& dataField);
+  void SetReadOnly(bool v) { FReadOnly = v; setReadOnly(v); }
+  void UpdateRecord() override;
+  QString Text() const override { return toPlainText(); }
+  QWidget* Widget() override { return this; }
+  void Refresh();
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  bool FLoading = false;
+  bool FDirty = false;
 };
 
 class TVXDBLookupComboTree : public QComboBox, public TFieldLink {

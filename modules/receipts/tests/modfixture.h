@@ -21,7 +21,9 @@
 #include <QTest>
 
 #include <functional>
+#include <iostream>
 
+using pk::qttest::errorOf;
 using pk::qttest::saveShot;
 
 // Delivers what the windows posted to themselves.
@@ -85,6 +87,8 @@ class ModuleTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (HasFailure())
+      for (const QString& text : boxes.texts()) std::cerr << "  box: " << text.toStdString() << "\n";
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<shared::TFrmBase*>(w)) windows << w;

@@ -576,9 +576,10 @@ void DataSet::writeUpdates() {
   QStringList cols;
   std::vector<int> written;
   for (int i = 0; i < fieldCount(); ++i) {
-    const QString& name = fields_[static_cast<std::size_t>(i)].name;
-    if (!own.isEmpty() && !own.contains(name, Qt::CaseInsensitive)) continue;
-    cols << name;
+    const Field& f = fields_[static_cast<std::size_t>(i)];
+    if (f.flags & NoUpdate) continue;
+    if (!own.isEmpty() && !own.contains(f.name, Qt::CaseInsensitive)) continue;
+    cols << f.name;
     written.push_back(i);
   }
   auto values = [&](const Row& r) {

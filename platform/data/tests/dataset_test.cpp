@@ -106,6 +106,29 @@ TEST_F(DataSetTest, WritesOfSeveralDataSetsShareTheCallersTransaction) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS_MODELOS"), 2);
 }
 
+// Columns a query joins in from another table are shown but never written back.
+TEST_F(DataSetTest, JoinedColumnsAreNotWritten) {
+  pk::data::exec(database(), "INSERT INTO MARCAS VALUES (1, 'A')");
+  DataSet ds(database(), "MARCAS_MODELOS");
+  ds.setSql("SELECT M.*, B.NM_MRC FROM MARCAS_MODELOS M LEFT JOIN MARCAS B ON (B.CD_MRC = M.CD_MRC) WHERE 1 = 2");
+  ds.setKeyFields({"CD_MRC", "CD_IDX"});
+  ds.open();
+  ds.field("NM_MRC")->flags |= pk::data::NoUpdate;
+  ds.append();
+  ds.setValue("CD_MRC", 1);
+  ds.setValue("CD_IDX", 1);
+  ds.setValue("NM_MOD", "X1");
+  ds.setValue("NM_MRC", "shown only");
+  ds.post();
+  ds.applyUpdates();
+  ds.edit();
+  ds.setValue("NM_MOD", "X2");
+  ds.post();
+  ds.applyUpdates();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS_MODELOS WHERE NM_MOD = 'X2'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS WHERE NM_MRC = 'A'"), 1);
+}
+
 TEST_F(DataSetTest, RequiredFieldAndMissingParameter) {
   DataSet ds(database(), "MARCAS");
   ds.setSql("SELECT * FROM MARCAS WHERE CD_MRC = :ID");

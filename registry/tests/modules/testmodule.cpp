@@ -2,6 +2,7 @@
 #include "vx/ModuleInterface.h"
 #include "vx/messages.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QTimer>
 #include <QVariant>
@@ -52,15 +53,29 @@ vx::TModuleObject* CreateModule() {
   return m;
 }
 #elif defined(TEST_KIND_EXTENDED)
+// Closing keeps the result set before, as the system's base windows do (no reject on close).
+class KeepResultDialog : public QDialog {
+ protected:
+  void closeEvent(QCloseEvent* e) override { e->accept(); }
+};
+
 vx::TModuleObject* CreateModule() {
   return new vx::TExtendedModule(
       [](QObject*, vx::TModuleInstance*, const vx::TModuleInfo& info, const QString& params) -> QWidget* {
-        auto* d = new QDialog;
+        auto* d = new KeepResultDialog;
         d->setAttribute(Qt::WA_DeleteOnClose);
         d->setWindowTitle(info.ModuleName + "|" + params);
         d->show();
-        // "ok" accepts, anything else rejects, a moment after the window shows.
-        QTimer::singleShot(20, d, [d, params] { params == "ok" ? d->accept() : d->reject(); });
+        // "ok" accepts, "close" sets the result and closes (as the base windows do), anything else
+        // rejects, a moment after the window shows.
+        QTimer::singleShot(20, d, [d, params] {
+          if (params == "close") {
+            d->setResult(QDialog::Accepted);
+            d->close();
+          } else {
+            params == "ok" ? d->accept() : d->reject();
+          }
+        });
         return d;
       },
       "Recebimentos", "Recebimentos", "ICO32_Recebimentos");

@@ -83,7 +83,8 @@ namespace pk::data {
 enum class State { Inactive, Browse, Edit, Insert };
 
 // ReadOnly: views and typed text (setText) leave the field alone; program code may still set it.
-enum FieldFlag : unsigned { InKey = 1, Required = 2, ReadOnly = 4 };
+// NoUpdate: a field the query brings from elsewhere (a joined column): cached updates never write it.
+enum FieldFlag : unsigned { InKey = 1, Required = 2, ReadOnly = 4, NoUpdate = 8 };
 
 class DataSet;
 

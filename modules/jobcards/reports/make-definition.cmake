@@ -1,0 +1,37 @@
+cmake_minimum_required(VERSION 3.25)
+# Writes a report definition (.zqd) from its template and the statements of its data sets: each
+# statement goes in as upper-case hex (the definition's own form), cut into pieces of at most
+# 1,023 bytes (SQL, SQL1, SQL2, ...). The statements are plain ASCII, so Windows-1252 bytes are
+# the same bytes. Lines end with CR LF, as the definitions are written elsewhere.
+#   cmake -DTEMPLATE=... -DOUTPUT=... -DNAME=... -DTITLE=... -DDESCRIPTION=... -DSQL_OS=... -DSQL_ITENS=... -P make-definition.cmake
+function(sql_keys file out)
+  file(READ "${file}" hex HEX)
+  string(TOUPPER "${hex}" hex)
+  string(LENGTH "${hex}" len)
+  set(keys "")
+  set(offset 0)
+  set(k 0)
+  while(offset LESS len)
+    string(SUBSTRING "${hex}" ${offset} 2046 piece)
+    if(k EQUAL 0)
+      string(APPEND keys "SQL=${piece}")
+    else()
+      string(APPEND keys "\nSQL${k}=${piece}")
+    endif()
+    math(EXPR offset "${offset} + 2046")
+    math(EXPR k "${k} + 1")
+  endwhile()
+  set(${out} "${keys}" PARENT_SCOPE)
+endfunction()
+
+sql_keys("${SQL_OS}" SQL_OS)
+sql_keys("${SQL_ITENS}" SQL_ITENS)
+file(READ "${TEMPLATE}" text)
+string(REPLACE "@NAME@" "${NAME}" text "${text}")
+string(REPLACE "@TITLE@" "${TITLE}" text "${text}")
+string(REPLACE "@DESCRIPTION@" "${DESCRIPTION}" text "${text}")
+string(REPLACE "@SQL_OS@" "${SQL_OS}" text "${text}")
+string(REPLACE "@SQL_ITENS@" "${SQL_ITENS}" text "${text}")
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${OUTPUT}" "${text}")

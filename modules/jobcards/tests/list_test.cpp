@@ -1,0 +1,206 @@
+// The service-order list: the status filter and the working company, late rows, the action
+// buttons per status, orders with an invoice, the invoice program started with its switch, and an
+// order printed through the report launcher into a PDF.
+#include "jobfixture.h"
+
+#include "pdftext.h"
+
+#include "pk/ini.h"
+
+#include <QFile>
+
+using namespace jobcards;
+
+
+TEST_F(JobcardsTest, StatusFilterAndWorkingCompany) {
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_NE(w, nullptr);
+  // The defaults: concluded, not approved and delivered shown, cancelled not.
+  EXPECT_EQ(w->CondicaoSituacao(), QStringLiteral("TF_CAN <> 'S'"));
+  struct Case {
+    bool concluidos, naoAprovados, entregues, cancelados;
+    const char* condition;
+    int rows;  // of the open order 1 and the concluded, delivered order 2
+  };
+  for (const Case& c : {Case{false, false, true, false, "TP_SIT NOT IN ('C', 'N') AND TF_CAN <> 'S'", 1},
+                        Case{true, false, true, true, "TP_SIT NOT IN ('N')", 2},
+                        Case{false, true, false, true, "TP_SIT NOT IN ('C') AND (COALESCE(TF_ENT, 'N') <> 'S')", 1},
+                        Case{true, true, false, false, "TF_CAN <> 'S' AND (COALESCE(TF_ENT, 'N') <> 'S')", 1},
+                        Case{true, true, true, true, "", 2}}) {
+    w->ChkConcluidos->setChecked(c.concluidos);
+    w->ChkNaoAprovados->setChecked(c.naoAprovados);
+    w->ChkEntregues->setChecked(c.entregues);
+    w->ChkCancelados->setChecked(c.cancelados);
+    w->ChkConcluidosClick(w->ChkCancelados);
+    EXPECT_EQ(w->CondicaoSituacao(), QString::fromUtf8(c.condition));
+    EXPECT_EQ(w->RecordCountShown(), c.rows) << c.condition;
+  }
+  // The boxes are kept for the user.
+  w->close();
+  pump();
+  // Only the working company's orders, whatever the boxes say.
+  insertOrder(200, "A", "N", "S", 10, 2);
+  insertOrder(201, "A", "N", "S", 10);
+  w = openList();
+  EXPECT_TRUE(w->ChkCancelados->isChecked());
+  EXPECT_EQ(w->RecordCountShown(), 3);
+  EXPECT_FALSE(w->MainDS()->Locate({"CD_VND"}, {200}, false, false));
+  EXPECT_TRUE(w->MainDS()->Locate({"CD_VND"}, {201}, false, false));
+  saveShot(w, QStringLiteral("jobcards-list.png"));
+}
+
+TEST_F(JobcardsTest, LateOrders) {
+  const QDate today(2024, 5, 20);
+  struct Case {
+    QDateTime lastMove;
+    const char *sit, *ent, *type;
+    bool late;
+  };
+  const QList<Case> cases = {
+      // Concluded, not delivered, not external: late after 90 days.
+      {QDateTime(today.addDays(-91), QTime(10, 0)), "C", "N", "S", true},
+      {QDateTime(today.addDays(-90), QTime(0, 0)), "C", "N", "S", false},
+      {QDateTime(today.addDays(-91), QTime(10, 0)), "C", "S", "S", false},
+      {QDateTime(today.addDays(-91), QTime(10, 0)), "C", "N", "E", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OrdemAtrasada(today, c.lastMove, c.sit, c.ent, c.type), c.late) << c.lastMove.toString().toStdString();
+  // Anything else: late after 3 days, whatever the time of day it last moved.
+  for (const QTime& t : {QTime(0, 0), QTime(23, 59)}) {
+    const QDateTime first(QDate(2024, 5, 1), t);
+    EXPECT_FALSE(OrdemAtrasada(QDate(2024, 5, 4), first, "A", "N", "S"));
+    EXPECT_TRUE(OrdemAtrasada(QDate(2024, 5, 5), first, "A", "N", "S"));
+  }
+}
+
+TEST_F(JobcardsTest, ActionButtonsFollowTheRow) {
+  struct Case {
+    int sale;
+    const char *sit, *ent, *type;
+    QStringList buttons;
+  };
+  const QList<Case> cases = {
+      {110, "A", "N", "S", {"Diagnóstico"}},
+      {111, "A", "N", "E", {"Finalizar"}},
+      {112, "G", "N", "S", {"Aprovar", "Não Aprovar"}},
+      {113, "V", "N", "S", {"Peça", "RMA", "Concluir"}},
+      {114, "P", "N", "S", {"Peça"}},
+      {115, "R", "N", "S", {"RMA"}},
+      {116, "C", "N", "S", {"Entregar"}},
+      {117, "N", "N", "S", {"Entregar"}},
+      {118, "C", "S", "S", {"Estornar", "NFS-e"}},
+      {119, "T", "N", "S", {}},
+      {120, "X", "N", "S", {}},
+  };
+  for (const Case& c : cases) insertOrder(c.sale, c.sit, c.ent, c.type, 10);
+  TFrmViz_OrdensServico* w = openList();
+  w->ChkCancelados->click();
+  pump();
+  for (const Case& c : cases) {
+    locate(w, c.sale);
+    EXPECT_EQ(buttons(w), c.buttons) << c.sit;
+  }
+  // Actions on a row in the wrong status are refused.
+  locate(w, 116);
+  EXPECT_EQ(errorOf([&] { w->DiagnosticoClick(); }),
+            QStringLiteral("Você não pode fazer um diagnóstico dessa ordem de serviço."));
+  EXPECT_EQ(errorOf([&] { w->AprovarClick(); }), QStringLiteral("Você não pode fazer aprovação dessa ordem de serviço."));
+  EXPECT_EQ(errorOf([&] { w->NaoAprovarClick(); }),
+            QStringLiteral("Você não pode fazer a não aprovação dessa ordem de serviço."));
+}
+
+TEST_F(JobcardsTest, OrdersWithAnInvoice) {
+  insertOrder(130, "C", "S", "S", 10);
+  insertOrder(131, "C", "S", "S", 10);
+  for (auto [sale, status] : {std::pair{130, "E"}, std::pair{131, "C"}})
+    pk::data::exec(database(),
+                   "INSERT INTO NOTAS_FISCAIS_SERVICO (CD_EMP, CD_NOT, TP_ORG, CD_ORG, TP_SIT_NOT) VALUES (1, ?, 'O', ?, ?)",
+                   {sale, sale, QString::fromLatin1(status)});
+  TFrmViz_OrdensServico* w = openList();
+  for (int sale : {130, 131}) {
+    locate(w, sale);
+    EXPECT_EQ(errorOf([&] { w->CancelarEntregarClick(); }),
+              QStringLiteral("Esse registro não pode ser estornado porque existe uma NFS-e gerada para o mesmo."));
+  }
+  locate(w, 130);
+  EXPECT_EQ(w->MainDS()->DisplayText(w->MainDS()->FieldByName("TP_SIT_NOT")), QStringLiteral("EMITIDA"));
+  EXPECT_EQ(errorOf([&] { w->BtnExcluirClick(); }), QStringLiteral("Esse registro deve ser cancelado pela NFSe."));
+  // An issued invoice leaves "Alterar" to look only; a double-click edits with the right to.
+  w->BtnAlterarClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Operation(), 4);
+  c->close();
+  pump();
+  w->DBGrdDblClick();
+  c = cad(w);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Operation(), 2);
+}
+
+TEST_F(JobcardsTest, InvoiceProgramStartsWithItsSwitch) {
+  TFrmViz_OrdensServico* w = openList();
+  locate(w, 2);
+  // Not installed: the user is told.
+  w->NFSeClick();
+  EXPECT_EQ(lastBox(), TFrmViz_OrdensServico::SemEmissorNFSe());
+  // Installed: it gets its start switch, the origin "O", the company and the order, and is waited for.
+  const QString args = folder.filePath(QStringLiteral("args.txt"));
+  QFile script(folder.filePath(QStringLiteral("taxslip")));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\nsleep 0.2\nprintf '%s|' \"$@\" > '%1'\n").arg(args).toUtf8());
+  script.close();
+  script.setPermissions(script.permissions() | QFile::ExeOwner);
+  boxes.clear();
+  w->NFSeClick();
+  EXPECT_TRUE(boxes.isEmpty());
+  QFile out(args);
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));  // written before NFSeClick returned
+  EXPECT_EQ(QString::fromUtf8(out.readAll()), QStringLiteral("-TXS734|O|1|2|"));
+  EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
+  // Two orders of the demo company: one with few items (half page), one with eight (full page).
+  insertOrder(140, "C", "N", "S", 0);
+  for (int k = 1; k <= 8; ++k)
+    pk::data::exec(database(),
+                   "INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, "
+                   "NR_VLR_TOT) VALUES (1, 140, ?, ?, 1, 'UN', 1, 10, 10)",
+                   {k, k % 2 ? 3 : 6});
+  // The runner works on the database file itself: this test lets go of it first.
+  const pk::data::ConnectionParams p = params();
+  registry.reset();
+  db_ = QSqlDatabase();
+  pk::data::closeConnection(name_);
+  // A program folder with the runner, its Config.ini and the order print-outs.
+  const QString dir = folder.path();
+  QDir().mkpath(dir + QStringLiteral("/Reports"));
+  for (const QString& f : QDir(QStringLiteral(PK_DIST_DIR "/Reports")).entryList({QStringLiteral("Ordem_Servico*")}))
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + f, dir + QStringLiteral("/Reports/") + f));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/printjob"), dir + QStringLiteral("/printjob")));
+  QFile ini(dir + QStringLiteral("/Config.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write(QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=%2\r\nUser=SYSDBA\r\nPassword=\r\n"
+                           "[IMPRESSAO]\r\nModelo=3\r\n")
+                .arg(QFileInfo(p.database).path(), QFileInfo(p.database).fileName())
+                .toUtf8());
+  ini.close();
+
+  // Model 3 has no definition: the plain one is printed and the model goes back to 1.
+  EXPECT_EQ(TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 1, 2, QStringLiteral("os-000001")),
+            QStringLiteral("Ordem_Servico_Meia_Pagina"));
+  EXPECT_EQ(pk::IniFile(ini.fileName().toStdString()).readInteger("IMPRESSAO", "Modelo", 0), 1);
+  const QString half = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/os-000001.pdf"));
+  for (const char* text : {"000001", "ANA PAULA SOUZA", "TELA LCD 6.5 POL", "MÃO DE OBRA - TROCA DE TELA",
+                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "470,00"})
+    EXPECT_TRUE(half.contains(QString::fromUtf8(text))) << text << "\n" << half.toStdString();
+
+  EXPECT_EQ(TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 140, 8, QStringLiteral("os-000140")),
+            QStringLiteral("Ordem_Servico"));
+  const QString full = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/os-000140.pdf"));
+  for (const char* text : {"000140", "ANA PAULA SOUZA", "CONECTOR DE CARGA USB-C", "LIMPEZA E MANUTENÇÃO PREVENTIVA",
+                           "NAO LIGA", "FONTE QUEIMADA NA PLACA"})
+    EXPECT_TRUE(full.contains(QString::fromUtf8(text))) << text << "\n" << full.toStdString();
+  EXPECT_FALSE(full.contains(QStringLiteral("TELA LCD")));  // only this order's items
+}
