@@ -68,6 +68,7 @@ enum Frame { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8 };
 
 struct Obj {
   enum Kind { Memo, Line, Rect, Picture, QRCode } kind = Memo;
+  QString name;  // the template's name attribute: what a before-print handler sees
   double x = 0, y = 0, w = 0, h = 0;
   QString text;  // memo text, QR text, picture file
   std::vector<QString> pieces;              // split memo text
@@ -107,7 +108,9 @@ struct Chain {
 };
 
 struct PageTpl {
+  QString name;
   double w = 210, h = 297, ml = 10, mt = 10, mr = 10, mb = 10;
+  double tplMl = 10, tplMt = 10, tplMr = 10, tplMb = 10;  // as the template gives them
   FontSpec font;
   std::vector<std::unique_ptr<Band>> bands;
   Band *title = nullptr, *header = nullptr, *footer = nullptr, *summary = nullptr;
@@ -166,6 +169,8 @@ struct Report::Impl : Evaluator {
   std::map<QString, Function> functions;
   QHash<QString, NodePtr> exprCache;
   FormatSettings fs;
+  BeforePrint beforePrint;
+  PageMargins marginOverride;
 
   // layout state
   std::vector<OutPage> out;
@@ -211,6 +216,7 @@ struct Report::Impl : Evaluator {
       throw ReportError(QStringLiteral("Objeto desconhecido \"%1\" na banda \"%2\" (linha %3 do modelo).")
                             .arg(name, band.element)
                             .arg(x.lineNumber()));
+    o.name = attrS(a, "name");
     o.x = attrD(a, "x", 0);
     o.y = attrD(a, "y", 0);
     o.w = attrD(a, "width", 0);
@@ -351,6 +357,8 @@ struct Report::Impl : Evaluator {
         page->mt = attrD(a, "top", m);
         page->mr = attrD(a, "right", m);
         page->mb = attrD(a, "bottom", m);
+        page->tplMl = page->ml, page->tplMt = page->mt, page->tplMr = page->mr, page->tplMb = page->mb;
+        page->name = attrS(a, "name");
         page->font = readFont(a, FontSpec{});
         std::vector<Band*> pending;
         Chain* last = nullptr;
@@ -488,6 +496,16 @@ struct Report::Impl : Evaluator {
     double height = 0;
   };
 
+  // Runs the caller's before-print handler on a named object; false hides it for this printing.
+  bool askBeforePrint(const Obj& o, ObjectPrint& op) {
+    if (!beforePrint || o.name.isEmpty()) return true;
+    static const char* const kinds[] = {"Memo", "Line", "Rect", "Picture", "QRCode"};
+    op.name = o.name;
+    op.kind = QLatin1String(kinds[o.kind]);
+    beforePrint(op);
+    return op.visible;
+  }
+
   Placed build(const Band& b) {
     Placed p;
     p.height = b.height;
@@ -495,10 +513,13 @@ struct Report::Impl : Evaluator {
       Item it;
       it.obj = &o;
       it.r = QRectF(o.x, o.y, o.w, o.h);
+      ObjectPrint op;
+      if (o.kind == Obj::Memo || o.kind == Obj::QRCode) op.text = memoText(o);
+      if (!askBeforePrint(o, op)) continue;
       switch (o.kind) {
         case Obj::Memo:
           it.kind = Item::Text;
-          it.text = memoText(o);
+          it.text = op.text;
           if (o.stretch) {
             double need = measure(o, it.text);
             if (need > o.h) it.r.setHeight(need);
@@ -509,7 +530,7 @@ struct Report::Impl : Evaluator {
         case Obj::Rect: it.kind = Item::Rect; break;
         case Obj::QRCode: {
           it.kind = Item::QR;
-          QByteArray data = memoText(o).toUtf8();
+          QByteArray data = op.text.toUtf8();
           if (data.isEmpty()) continue;
           QRcode* q = QRcode_encodeData(data.size(), reinterpret_cast<const unsigned char*>(data.constData()), 0,
                                         QRecLevel(o.qrLevel));
@@ -521,7 +542,9 @@ struct Report::Impl : Evaluator {
         }
         case Obj::Picture: {
           it.kind = Item::Image;
-          if (o.fieldExpr) {
+          if (!op.image.isNull()) {
+            it.image = op.image;
+          } else if (o.fieldExpr) {
             QVariant v = eval(*o.fieldExpr).v;
             it.image = QImage::fromData(v.toByteArray());
           } else {
@@ -676,15 +699,22 @@ struct Report::Impl : Evaluator {
     }
   }
 
-  void layout() {
+  void layout(bool append) {
     if (!isLoaded) throw ReportError(QStringLiteral("Nenhum modelo de relatório foi carregado."));
-    out.clear();
+    if (!append) {
+      out.clear();
+      pageNo = 0;
+    }
     accs.clear();
     frozen.clear();
-    pageNo = 0;
     now = QDateTime::currentDateTime();
     for (auto& tpl : pages) {
       curTpl = tpl.get();
+      const PageMargins& m = marginOverride;
+      tpl->ml = m.left >= 0 ? m.left : tpl->tplMl;
+      tpl->mt = m.top >= 0 ? m.top : tpl->tplMt;
+      tpl->mr = m.right >= 0 ? m.right : tpl->tplMr;
+      tpl->mb = m.bottom >= 0 ? m.bottom : tpl->tplMb;
       // The title opens the first page, above the page header.
       startPage(false);
       pageEmpty = true;
@@ -760,6 +790,8 @@ struct Report::Impl : Evaluator {
     }
   }
 
+  void writePdf(QIODevice& device, const PdfInfo& info, const QString& what);
+
   void renderAll(QPagedPaintDevice& dev, QPainter& p, double dpi, bool setSizes) {
     int total = int(out.size());
     for (int i = 0; i < total; ++i) {
@@ -802,7 +834,24 @@ bool Report::hasVariable(const QString& name) const { return d->variables.count(
 void Report::registerFunction(const QString& name, Function fn) { d->functions[name.toUpper()] = std::move(fn); }
 void Report::setFormatSettings(const FormatSettings& settings) { d->fs = settings; }
 
-void Report::prepare() {
+void Report::setBeforePrint(BeforePrint handler) { d->beforePrint = std::move(handler); }
+void Report::setPageMargins(const PageMargins& margins) { d->marginOverride = margins; }
+
+bool Report::hasObject(const QString& name) const {
+  for (const auto& page : d->pages)
+    for (const auto& band : page->bands)
+      for (const Obj& o : band->objects)
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool Report::hasPage(const QString& name) const {
+  for (const auto& page : d->pages)
+    if (page->name.compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+void Report::prepare(bool append) {
   // Expressions cache their field positions; sources may have been swapped since the last run.
   std::function<void(Node&)> reset = [&](Node& x) {
     x.source = nullptr;
@@ -818,25 +867,32 @@ void Report::prepare() {
         if (o.fieldExpr) reset(*o.fieldExpr);
       }
     }
-  d->layout();
+  d->layout(append);
 }
 
 int Report::pageCount() const { return int(d->out.size()); }
 
 void Report::exportPdf(const QString& path, const PdfInfo& info) {
   if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));
-  {
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-      throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, probe.errorString()));
-  }
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+  d->writePdf(file, info, path);
+}
+
+void Report::exportPdf(QIODevice* device, const PdfInfo& info) {
+  if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));
+  d->writePdf(*device, info, QStringLiteral("PDF"));
+}
+
+void Report::Impl::writePdf(QIODevice& device, const PdfInfo& info, const QString& what) {
   const double dpi = 1200;
-  QPdfWriter w(path);
+  QPdfWriter w(&device);
   w.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
   w.setResolution(int(dpi));
   w.setPageMargins(QMarginsF(0, 0, 0, 0));
-  w.setPageSize(QPageSize(QSizeF(d->out[0].w, d->out[0].h), QPageSize::Millimeter));
-  QString title = info.title.isEmpty() ? d->title : info.title;
+  w.setPageSize(QPageSize(QSizeF(out[0].w, out[0].h), QPageSize::Millimeter));
+  QString title = info.title.isEmpty() ? this->title : info.title;
   w.setTitle(title);
   w.setCreator(info.creator);
   auto esc = [](const QString& s) { return s.toHtmlEscaped(); };
@@ -853,8 +909,8 @@ void Report::exportPdf(const QString& path, const PdfInfo& info) {
                     .arg(esc(title), esc(info.author), esc(info.subject), esc(info.creator));
   w.setDocumentXmpMetadata(xmp.toUtf8());
   QPainter p;
-  if (!p.begin(&w)) throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
-  d->renderAll(w, p, dpi, true);
+  if (!p.begin(&w)) throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(what));
+  renderAll(w, p, dpi, true);
   p.end();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -280,4 +281,67 @@ TEST(ReportEngine, ShippedExampleTemplateRenders) {
   QString text = pdfText(dir.filePath("e.pdf"));
   EXPECT_TRUE(text.contains("000007"));
   EXPECT_TRUE(text.contains("Total geral: 10,50"));
+}
+
+// Named objects reach the before-print handler; several documents share one output; PDFs go to a
+// device as well as to a file; margins given by the program move the page's contents.
+TEST(ReportEngine, BeforePrintAppendedPreparationsStreamsAndMargins) {
+  MemoryTable doc;
+  doc.addField({"NUMERO", {}, FieldKind::Text});
+  doc.appendRow({"1001"});
+  Report r;
+  r.loadFromString(R"(<Report title="Notas"><Page name="Page1" margin="10">
+      <MasterData dataset="Doc" height="40">
+        <Memo name="MemoNumero" x="0" y="0" width="80" height="6">Nota [Doc."NUMERO"]</Memo>
+        <Memo name="MemoOculto" x="0" y="8" width="80" height="6">NAO IMPRIMIR</Memo>
+        <Memo x="0" y="16" width="80" height="6">Sem nome</Memo>
+        <Picture name="imgMarca" x="100" y="0" width="20" height="20"/>
+      </MasterData>
+    </Page></Report>)");
+  r.addDataSource("Doc", &doc);
+  EXPECT_TRUE(r.hasObject("memonumero"));
+  EXPECT_FALSE(r.hasObject("Memo13"));
+  EXPECT_TRUE(r.hasPage("PAGE1"));
+  EXPECT_FALSE(r.hasPage("Page2"));
+
+  QStringList seen;
+  QImage red(4, 4, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  r.setBeforePrint([&](ObjectPrint& o) {
+    seen << o.kind + ":" + o.name + ":" + o.text;
+    if (o.name == "MemoOculto") o.visible = false;
+    if (o.name == "MemoNumero") o.text += " (2ª via)";
+    if (o.name == "imgMarca") o.image = red;
+  });
+  r.prepare();
+  EXPECT_EQ(seen, QStringList({"Memo:MemoNumero:Nota 1001", "Memo:MemoOculto:NAO IMPRIMIR", "Picture:imgMarca:"}));
+  QImage page = r.renderPage(0, 96);
+  auto px = [](double mm) { return int(mm * 96 / 25.4); };
+  EXPECT_EQ(QColor(page.pixel(px(120), px(20))), QColor(Qt::red));
+
+  // A second document appended: two pages in one output, each with its own text.
+  r.prepare(true);
+  EXPECT_EQ(r.pageCount(), 2);
+  QBuffer buffer;
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  r.exportPdf(&buffer, {});
+  buffer.close();
+  ASSERT_TRUE(buffer.data().startsWith("%PDF-"));
+  QTemporaryDir dir;
+  QFile f(dir.filePath("notas.pdf"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(buffer.data());
+  f.close();
+  QString text = pdfText(f.fileName());
+  EXPECT_EQ(text.count("Nota 1001 (2ª via)"), 2);
+  EXPECT_FALSE(text.contains("NAO IMPRIMIR"));
+  EXPECT_TRUE(text.contains("Sem nome"));
+
+  // Margins from the program: the picture moves 30 mm to the right and 20 mm down.
+  r.setPageMargins({40, 30, -1, -1});
+  r.prepare();
+  EXPECT_EQ(r.pageCount(), 1);
+  page = r.renderPage(0, 96);
+  EXPECT_NE(QColor(page.pixel(px(112), px(12))), QColor(Qt::red));
+  EXPECT_EQ(QColor(page.pixel(px(142), px(32))), QColor(Qt::red));
 }

@@ -5,12 +5,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QImage>
 #include <QString>
 #include <QVariant>
 
 #include "pk/report/datasource.h"
 #include "pk/format.h"
 
+class QIODevice;
 class QPrinter;
 
 namespace pk::report {
@@ -19,6 +21,23 @@ class ReportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
   explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// A named object (the template's `name` attribute) as a before-print handler sees it, once for
+// every time it is printed. The handler may hide it, change a memo's or QR code's text, or give a
+// picture its image.
+struct ObjectPrint {
+  QString name;
+  QString kind;  // Memo, Line, Rect, Picture, QRCode
+  bool visible = true;
+  QString text;  // Memo and QRCode: the text with its placeholders filled in
+  QImage image;  // Picture: when set, drawn instead of the file or field
+};
+
+// Page margins in millimetres that replace the template's for the next preparations; a negative
+// value keeps the template's.
+struct PageMargins {
+  double left = -1, top = -1, right = -1, bottom = -1;
 };
 
 struct PdfInfo {
@@ -57,11 +76,21 @@ class Report {
   void registerFunction(const QString& name, Function fn);
   void setFormatSettings(const pk::format::FormatSettings& settings);
 
-  // Lays the report out; must run before the outputs. Throws ReportError.
-  void prepare();
+  using BeforePrint = std::function<void(ObjectPrint&)>;
+  void setBeforePrint(BeforePrint handler);
+  void setPageMargins(const PageMargins& margins);
+  // Whether the template has an object / a page (`name` attribute of Page) of that name (case ignored).
+  bool hasObject(const QString& name) const;
+  bool hasPage(const QString& name) const;
+
+  // Lays the report out; must run before the outputs. With `append` the new pages follow those of
+  // the previous preparation (several documents in one output). Throws ReportError.
+  void prepare(bool append = false);
   int pageCount() const;
 
   void exportPdf(const QString& path, const PdfInfo& info = {});
+  // The same PDF written to an open device (a buffer, a socket, ...).
+  void exportPdf(QIODevice* device, const PdfInfo& info = {});
   void print(QPrinter& printer);
   // Renders one page into an image (previews, tests); `dpi` picks the resolution.
   QImage renderPage(int page, int dpi = 96) const;
