@@ -1,0 +1,372 @@
+// The DANFSe printed from a fixture invoice into real PDFs, read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "adaptador_teste.h"
+#include "fiscal/datetime.h"
+#include "nfse/danfse.h"
+#include "nfse/gerenciador_provedor.h"
+#include "pdftext.h"
+#include "pk/process.h"
+#include "pk/qttest.h"
+#include "pk/report/report.h"
+
+using namespace nfse;
+using pk::report::testing::pdfText;
+using pk::report::testing::runTool;
+
+namespace {
+
+constexpr int kMunicipio = 3550308;
+const std::string kModelo = PK_DIST_DIR "/Reports/DANFSEPadrao.fr3";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+class Danfse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TFiscalNFSeProviderManager::RegistrarClasse("Agili", &CriarProvedor<nfsetest::TFiscalNFSeProviderTeste>);
+    ASSERT_TRUE(dir.isValid());
+    QFile ini(dir.filePath("params.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[" + QByteArray::number(kMunicipio) + "]\r\nNome=Sao Paulo\r\nUF=SP\r\nProvedor=Agili\r\n");
+    ini.close();
+    auto& cfg = nfse.Configuracoes();
+    cfg.Arquivos().IniServicos = dir.filePath("params.ini").toStdString();
+    cfg.Arquivos().PathSalvar = dir.filePath("docs").toStdString();
+    cfg.WebServices().Ambiente = fiscal::taHomologacao;
+    cfg.Geral().SetCodigoMunicipio(kMunicipio);
+    nfse.Provider()->ConfigGeral().QuebradeLinha = "|";
+    danfse.SetFiscalNFSe(&nfse);
+    danfse.FastFile = kModelo;
+    danfse.PathPDF = dir.filePath("pdf").toStdString();
+    danfse.Sistema = "Oficina Exemplo - sistema de ordens";
+    danfse.Prefeitura = "Prefeitura Municipal de São Paulo";
+  }
+  void TearDown() override {
+    danfse.SetFiscalNFSe(nullptr);
+    TFiscalNFSeProviderManager::RemoverClasse("Agili");
+  }
+
+  // An authorised invoice of a company to a person, with two items and two instalments.
+  TNFSe& Nota(const std::string& numero = "202400000000123") {
+    TNFSe& n = nfse.NotasFiscais().New().NFSe();
+    n.Numero = numero;
+    n.CodigoVerificacao = "AB12-CD34";
+    n.Link = "https://nfse.example.gov.br/consulta?n=" + numero;
+    n.IdentificacaoRps.Numero = "45";
+    n.IdentificacaoRps.Serie = "A1";
+    n.DataEmissao = fiscal::EncodeDateTime(2024, 3, 5, 14, 30, 15);
+    n.DataEmissaoRps = fiscal::EncodeDate(2024, 3, 4);
+    n.Competencia = fiscal::EncodeDate(2024, 3, 1);
+    auto& p = n.Prestador;
+    p.RazaoSocial = "Oficina Exemplo Reparos Ltda";
+    p.NomeFantasia = "Oficina Exemplo";
+    p.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+    p.IdentificacaoPrestador.InscricaoMunicipal = "12345678";
+    p.IdentificacaoPrestador.InscricaoEstadual = "110042490114";
+    p.Endereco.Endereco = "Rua das Flores";
+    p.Endereco.Numero = "100";
+    p.Endereco.Bairro = "Centro";
+    p.Endereco.xMunicipio = "São Paulo";
+    p.Endereco.UF = "SP";
+    p.Endereco.CEP = "01001000";
+    p.Contato.Telefone = "1133334444";
+    p.Contato.Email = "contato@oficina.example";
+    auto& t = n.Tomador;
+    t.RazaoSocial = "José Carlos Pereira";
+    t.IdentificacaoTomador.CpfCnpj = "123.456.789-09";  // stored with its punctuation
+    t.Endereco.Endereco = "Avenida Brasil";
+    t.Endereco.Numero = "2000";
+    t.Endereco.Bairro = "Jardim América";
+    t.Endereco.xMunicipio = "São Paulo";
+    t.Endereco.UF = "SP";
+    t.Endereco.CEP = "01430";
+    t.Contato.Telefone = "11987654321";
+    n.Intermediario.RazaoSocial = "Agência Intermediária de Serviços ME";
+    auto& s = n.Servico;
+    s.ItemListaServico = "14.01";
+    s.xItemListaServico = "Lubrificação, limpeza, revisão e conserto de máquinas e aparelhos";
+    s.CodigoTributacaoMunicipio = "140101";
+    s.CodigoCnae = "9511800";
+    s.Discriminacao = "Conserto de notebook|Troca de tela e teclado";
+    s.xMunicipioIncidencia = "São Paulo";
+    s.MunicipioIncidencia = kMunicipio;
+    s.Valores.ValorServicos = 1500;
+    s.Valores.BaseCalculo = 1500;
+    s.Valores.Aliquota = 5;
+    s.Valores.ValorIss = 75;
+    s.Valores.ValorPis = 9.75;
+    s.Valores.ValorCofins = 45;
+    s.Valores.ValorLiquidoNfse = 1445.25;
+    auto& i1 = s.ItemServico.New();
+    i1.Descricao = "Tela de notebook 15,6 polegadas";
+    i1.Quantidade = 1;
+    i1.ValorUnitario = 1100;
+    i1.ValorTotal = 1100;
+    i1.Aliquota = 5;
+    auto& i2 = s.ItemServico.New();
+    i2.Descricao = "Teclado ABNT2";
+    i2.Quantidade = 2;
+    i2.ValorUnitario = 200;
+    i2.ValorTotal = 400;
+    i2.Aliquota = 5;
+    n.CondicaoPagamento.Condicao = cpAPrazo;
+    n.CondicaoPagamento.QtdParcela = 2;
+    for (int k = 1; k <= 2; ++k) {
+      auto& par = n.CondicaoPagamento.Parcelas.New();
+      par.Condicao = cpAPrazo;
+      par.Parcela = std::to_string(k);
+      par.DataVencimento = fiscal::EncodeDate(2024, 3 + k, 5);
+      par.Valor = 722.63 - (k - 1) * 0.01;
+    }
+    n.OutrasInformacoes = "Garantia de 90 dias para peças e serviço.";
+    return n;
+  }
+
+  QString Pdf(const std::string& arquivo) { return pdfText(qs(arquivo)); }
+
+  QTemporaryDir dir;
+  TFiscalNFSe nfse;
+  TFiscalNFSeDANFSeFR danfse;
+};
+
+TEST_F(Danfse, PrintsTheInvoiceWithItsPartiesValuesAndTheHomologationNotice) {
+  TNFSe& n = Nota();
+  n.ValoresNfse.ValorIss = 75;  // values as the authority computed them, without a net value
+  n.ValoresNfse.BaseCalculo = 1500;
+  danfse.ImprimirDANFSePDF(nullptr);
+
+  const std::string arquivo = danfse.PathPDF + "/202400000000123-nfse.pdf";
+  EXPECT_EQ(danfse.ArquivoPDF, arquivo);
+  ASSERT_TRUE(QFileInfo::exists(qs(arquivo)));
+  const QString texto = Pdf(arquivo);
+  for (const char* esperado :
+       {"AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", "2024.00000000123", "05/03/2024 14:30:15", "03/2024",
+        "AB12-CD34", "11.222.333/0001-81", "110.042.490.114", "01001-000", "(11) 3333-4444",
+        "Oficina Exemplo Reparos Ltda", "123.456.789-09", "José Carlos Pereira", "01430-000", "(11) 98765-4321",
+        "Agência Intermediária de Serviços ME", "Tela de notebook 15,6 polegadas", "Teclado ABNT2", "1.100,00",
+        "1.500,00", "75,00", "9,75", "54,75", "DEMONSTRATIVO DOS TRIBUTOS FEDERAIS", "14.01", "São Paulo",
+        "05/04/2024", "722,63", "722,62", "Garantia de 90 dias", "Página 1 de 1"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
+  // The platform's line break in the description starts a new line.
+  EXPECT_TRUE(texto.contains(QRegularExpression("Conserto de notebook\\s*\\n\\s*Troca de tela")));
+  // The net value shows the tax base the authority returned, and the invoice keeps its own.
+  EXPECT_TRUE(texto.contains("VALOR LÍQUIDO")) << qPrintable(texto);
+  EXPECT_EQ(n.ValoresNfse.ValorLiquidoNfse, 0);
+  EXPECT_EQ(n.Servico.Valores.ValorLiquidoNfse, 1445.25);
+  EXPECT_FALSE(texto.contains("CANCELADA"));
+  EXPECT_FALSE(texto.contains("Recebi(emos)"));  // no receipt stub unless asked for
+
+  // Author and subject travel in the document's metadata.
+  const QString info = runTool("pdfinfo", {"-meta", qs(arquivo)});
+  EXPECT_TRUE(info.contains("Nota Fiscal de Serviço Eletrônica")) << qPrintable(info);
+  EXPECT_TRUE(info.contains("<rdf:li>Oficina Exemplo - sistema de ordens</rdf:li>"));
+  EXPECT_TRUE(runTool("pdfinfo", {qs(arquivo)}).contains(QRegularExpression("Pages:\\s+1\\n")));
+
+  // A picture of the page for a look at the layout.
+  const QString shots = QDir(PK_DIST_DIR).absoluteFilePath("../screenshots");
+  QDir().mkpath(shots);
+  runTool("pdftoppm", {"-png", "-r", "110", "-singlefile", qs(arquivo), shots + "/danfse-page"});
+  EXPECT_TRUE(QFileInfo::exists(shots + "/danfse-page.png"));
+}
+
+// Each invoice of the list gets a file of its own holding only that invoice; one document for a device.
+TEST_F(Danfse, SeveralInvoicesEachToItsOwnPdfOrAllToOneStream) {
+  Nota("202400000000201");
+  TNFSe& cancelada = Nota("202400000000202");
+  cancelada.SituacaoNfse = snCancelado;
+  TNFSe& semNumero = Nota("");
+  semNumero.IdentificacaoRps.Numero = "77";
+  semNumero.Link.clear();
+  nfse.Configuracoes().WebServices().Ambiente = fiscal::taProducao;
+
+  danfse.ImprimirDANFSePDF(nullptr);
+  const QString a = Pdf(danfse.PathPDF + "/202400000000201-nfse.pdf");
+  const QString b = Pdf(danfse.PathPDF + "/202400000000202-nfse.pdf");
+  const QString c = Pdf(danfse.PathPDF + "/77A1-nfse.pdf");
+  EXPECT_EQ(danfse.ArquivoPDF, danfse.PathPDF + "/77A1-nfse.pdf");
+  EXPECT_TRUE(a.contains("2024.00000000201"));
+  EXPECT_FALSE(a.contains("2024.00000000202"));
+  EXPECT_FALSE(a.contains("CANCELADA"));
+  EXPECT_FALSE(a.contains("HOMOLOGAÇÃO"));
+  EXPECT_TRUE(b.contains("2024.00000000202"));
+  EXPECT_TRUE(b.contains("NFSe CANCELADA"));
+  EXPECT_FALSE(b.contains("2024.00000000201"));
+  // Before the NFS-e has a number the print-out shows the RPS date under its own label.
+  EXPECT_TRUE(c.contains("Data do RPS"));
+  EXPECT_TRUE(c.contains("04/03/2024"));
+  EXPECT_TRUE(c.contains("0000.00000000077"));
+  EXPECT_FALSE(c.contains("2024.0000000020"));
+  for (const QString& t : {a, b, c}) EXPECT_TRUE(t.contains("Página 1 de 1"));
+
+  // A fixed document name: each invoice in turn, the last one stays.
+  danfse.NomeDocumento = "nota.pdf";
+  danfse.ImprimirDANFSePDF(nullptr);
+  EXPECT_TRUE(Pdf(danfse.PathPDF + "/nota.pdf").contains("0000.00000000077"));
+  EXPECT_FALSE(Pdf(danfse.PathPDF + "/nota.pdf").contains("2024.00000000201"));
+
+  // One stream: the three invoices one after the other.
+  QBuffer buffer;
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  danfse.ImprimirDANFSePDF(&buffer, nullptr);
+  buffer.close();
+  QFile f(dir.filePath("todas.pdf"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(buffer.data());
+  f.close();
+  const QString todas = pdfText(f.fileName());
+  EXPECT_TRUE(todas.contains("2024.00000000201"));
+  EXPECT_TRUE(todas.contains("2024.00000000202"));
+  EXPECT_TRUE(todas.contains("Data do RPS"));
+  EXPECT_TRUE(todas.contains("Página 3 de 3"));
+  ASSERT_NE(danfse.PreparedReport(), nullptr);
+  EXPECT_EQ(danfse.PreparedReport()->pageCount(), 3);
+}
+
+TEST_F(Danfse, TemplatePathAndLinkErrors) {
+  Nota();
+  struct Caso {
+    std::string fastFile;
+    std::string erro;
+  };
+  const std::string faltando = dir.filePath("Reports/NaoExiste.FR3").toStdString();
+  for (const Caso& c : {Caso{"", "Caminho do arquivo de impressão do DANFSe não assinalado."},
+                        Caso{"   ", "Caminho do arquivo de impressão do DANFSe não assinalado."},
+                        Caso{faltando, "Caminho do arquivo de impressão do DANFSe \"" + faltando + "\" inválido."}}) {
+    danfse.FastFile = c.fastFile;
+    try {
+      danfse.ImprimirDANFSePDF(nullptr);
+      ADD_FAILURE() << "no error for [" << c.fastFile << "]";
+    } catch (const EFiscalNFSeDANFSeFR& e) {
+      EXPECT_EQ(std::string(e.what()), c.erro);
+    }
+    EXPECT_EQ(danfse.PreparedReport(), nullptr);
+  }
+  EXPECT_FALSE(QDir(qs(danfse.PathPDF)).exists());
+
+  // The template's text itself instead of a file.
+  danfse.FastFile = R"(<Report><Page><MasterData dataset="Identificacao" height="8">
+      <Memo x="0" y="0" width="100" height="6">NFS-e [Identificacao."NumeroNFSe"]</Memo>
+    </MasterData></Page></Report>)";
+  danfse.NomeDocumento = "texto.pdf";
+  danfse.ImprimirDANFSePDF(nullptr);
+  EXPECT_TRUE(Pdf(danfse.PathPDF + "/texto.pdf").contains("NFS-e 2024.00000000123"));
+
+  TFiscalNFSeDANFSeFR solto;
+  solto.FastFile = kModelo;
+  EXPECT_EQ(pk::qttest::errorOf([&] { solto.ImprimirDANFSePDF(nullptr); }), "Propriedade FiscalNFSe não assinalada.");
+  EXPECT_EQ(pk::qttest::errorOf([&] { solto.VisualizarDANFSe(nullptr); }), "VisualizarDANFSe");
+}
+
+TEST_F(Danfse, BeforePrintRulesStubAndQrCode) {
+  TNFSe& n = Nota();
+  // A small template with the named objects at known places.
+  danfse.FastFile = R"(<Report><Page margin="0"><MasterData dataset="Identificacao" height="60">
+      <Picture name="imgQrCode" x="0" y="0" width="40" height="40"/>
+      <Memo name="Memo23" x="50" y="0" width="100" height="6">Recebi(emos) os serviços</Memo>
+      <Memo name="Memo12" x="50" y="10" width="100" height="6">Data de emissão</Memo>
+      <Memo name="Memo13" x="50" y="20" width="100" height="6">Discriminação</Memo>
+    </MasterData></Page></Report>)";
+  auto qr = [&] {
+    pk::report::Report* r = danfse.PreparedReport();
+    return r ? r->renderPage(0, 60).copy(0, 0, 94, 94) : QImage();
+  };
+  auto escuro = [](const QImage& img) {
+    int k = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) k += qGray(img.pixel(x, y)) < 128;
+    return k;
+  };
+  const QImage doLink = qr();
+  EXPECT_GT(escuro(doLink), 94 * 94 / 5);
+  n.OutrasInformacoes = "Consulte em HTTPS://Outro.Example/Nota?x=1 ";
+  EXPECT_EQ(qr(), doLink);  // the invoice's link comes first
+  n.Link.clear();
+  const QImage dasOutras = qr();
+  EXPECT_GT(escuro(dasOutras), 94 * 94 / 5);
+  EXPECT_NE(dasOutras, doLink);
+  n.OutrasInformacoes = "sem endereço";
+  EXPECT_EQ(escuro(qr()), 0);
+
+  auto texto = [&] {
+    danfse.NomeDocumento = "regras.pdf";
+    danfse.ImprimirDANFSePDF(&n);
+    return Pdf(danfse.PathPDF + "/regras.pdf");
+  };
+  QString t = texto();
+  EXPECT_FALSE(t.contains("Recebi(emos)"));
+  EXPECT_TRUE(t.contains("Data de emissão"));
+  EXPECT_TRUE(t.contains("Discriminação"));
+  danfse.ImprimeCanhoto = true;
+  n.Numero.clear();
+  t = texto();
+  EXPECT_TRUE(t.contains("Recebi(emos)"));
+  EXPECT_TRUE(t.contains("Data do RPS"));
+  EXPECT_FALSE(t.contains("Data de emissão"));
+}
+
+// The preview is the PDF handed to the desktop's viewer.
+TEST_F(Danfse, PreviewOpensThePdf) {
+  TNFSe& n = Nota();
+  const QString registro = dir.filePath("aberto.txt");
+  const QString abridor = dir.filePath("abridor.sh");
+  QFile s(abridor);
+  ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+  s.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + registro + "'\n").toUtf8());
+  s.close();
+  s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  pk::os::setDocumentOpener(abridor.toStdString());
+  danfse.MostraPreview = true;
+  danfse.ImprimirDANFSe(&n);
+  pk::os::setDocumentOpener("xdg-open");
+  for (int i = 0; i < 100 && !QFileInfo::exists(registro); ++i) QThread::msleep(20);
+  QFile r(registro);
+  ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+  const QString aberto = QString::fromUtf8(r.readAll());
+  EXPECT_EQ(aberto.toStdString(), danfse.ArquivoPDF);
+  EXPECT_TRUE(pdfText(aberto).contains("2024.00000000123"));
+  QFile::remove(aberto);
+}
+
+TEST(DanfseFormatos, DocumentsPostalCodesPhonesAndNumbers) {
+  struct Caso {
+    std::string obtido, esperado;
+  };
+  using namespace nfse::danfse;
+  for (const Caso& c : {
+           Caso{FormatarCpfCnpj("12345678909"), "123.456.789-09"},
+           Caso{FormatarCpfCnpj("123.456.789-09"), "123.456.789-09"},  // punctuated CPF stays a CPF
+           Caso{FormatarCpfCnpj("2345678909"), "023.456.789-09"},
+           Caso{FormatarCpfCnpj("11222333000181"), "11.222.333/0001-81"},
+           Caso{FormatarCpfCnpj("1222333000181"), "01.222.333/0001-81"},
+           Caso{FormatarCpfCnpj(""), ""},
+           Caso{FormatarIE("110042490114", "SP"), "110.042.490.114"},
+           Caso{FormatarIE("0623079040081", "mg"), "062.307.904/0081"},
+           Caso{FormatarIE("ISENTO", "SP"), "ISENTO"},
+           Caso{FormatarIE("12345", "SP"), "12345"},
+           Caso{FormatarCEP("1001000"), "01001-000"},
+           Caso{FormatarCEP("01430"), "01430-000"},
+           Caso{FormatarCEP("1430"), "01430-000"},
+           Caso{FormatarCEP("01001-000"), "01001-000"},
+           Caso{FormatarFone("1133334444"), "(11) 3333-4444"},
+           Caso{FormatarFone("(11) 98765-4321"), "(11) 98765-4321"},
+           Caso{FormatarFone("33334444"), "3333-4444"},
+           Caso{FormatarFone("+55 11 3333-4444"), "+55 11 3333-4444"},
+           Caso{FormatarNumeroDocumento("202400000000123"), "2024.00000000123"},
+           Caso{FormatarNumeroDocumento(" 77 "), "0000.00000000077"},
+           Caso{FormatarNumeroDocumento("1234567890123456789"), "1234.56789012345"},
+           Caso{FormatarNumeroDocumento(""), ""},
+       })
+    EXPECT_EQ(c.obtido, c.esperado);
+}
+
+}  // namespace
