@@ -24,7 +24,7 @@
 #include "nfse/configuracoes.h"
 #include "nfse/provedor.h"
 #include "pk/process.h"
-#include "pk/report/format.h"
+#include "pk/format.h"
 #include "pk/report/report.h"
 
 namespace nfse {
@@ -474,18 +474,18 @@ class Preenchimento {
   }
 
   void Itens() {
-    const auto& fs = pk::report::defaultFormatSettings();
+    const auto& fs = pk::format::defaultFormatSettings();
     for (const auto& it : n.Servico.ItemServico) {
       Registro r = Novo(tbItensServico);
       r.Texto("DiscriminacaoServico", it.Descricao);
-      r.Texto("Quantidade", pk::report::floatToText(it.Quantidade, fs).toStdString());
-      r.Texto("ValorUnitario", pk::report::formatFloat(QStringLiteral(",0.00"), it.ValorUnitario, fs).toStdString());
-      r.Texto("ValorTotal", pk::report::formatFloat(QStringLiteral(",0.00"), it.ValorTotal, fs).toStdString());
-      r.Texto("Aliquota", pk::report::formatFloat(QStringLiteral("0.00"), it.Aliquota, fs).toStdString());
-      r.Texto("AliquotaISSST", pk::report::formatFloat(QStringLiteral("0.00"), it.AliqISSST, fs).toStdString());
-      r.Texto("ValorISSST", pk::report::formatFloat(QStringLiteral("0.00"), it.ValorISSST, fs).toStdString());
+      r.Texto("Quantidade", pk::format::floatToText(it.Quantidade, fs).toStdString());
+      r.Texto("ValorUnitario", pk::format::formatFloat(QStringLiteral(",0.00"), it.ValorUnitario, fs).toStdString());
+      r.Texto("ValorTotal", pk::format::formatFloat(QStringLiteral(",0.00"), it.ValorTotal, fs).toStdString());
+      r.Texto("Aliquota", pk::format::formatFloat(QStringLiteral("0.00"), it.Aliquota, fs).toStdString());
+      r.Texto("AliquotaISSST", pk::format::formatFloat(QStringLiteral("0.00"), it.AliqISSST, fs).toStdString());
+      r.Texto("ValorISSST", pk::format::formatFloat(QStringLiteral("0.00"), it.ValorISSST, fs).toStdString());
       r.Texto("DescontoIncondicionado",
-              pk::report::formatFloat(QStringLiteral("0.00"), it.DescontoIncondicionado, fs).toStdString());
+              pk::format::formatFloat(QStringLiteral("0.00"), it.DescontoIncondicionado, fs).toStdString());
       if (prov) r.Texto("Tributavel", prov->SimNaoDescricao(it.Tributavel));
       r.Texto("Unidade", it.Unidade);
       d.Gravar(tbItensServico, r);
