@@ -87,7 +87,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& o) {
   AguardarConsultaRet = o.AguardarConsultaRet; AjustaAguardaConsultaRet = o.AjustaAguardaConsultaRet;
   TimeOut = o.TimeOut; ProxyHost = o.ProxyHost; ProxyPort = o.ProxyPort; ProxyUser = o.ProxyUser;
   ProxyPass = o.ProxyPass; CAFile = o.CAFile; Salvar = o.Salvar; Visualizar = o.Visualizar;
-  ResourceName = o.ResourceName; Params = o.Params;
+  ResourceName = o.ResourceName; Params = o.Params; TimeZoneConf = o.TimeZoneConf;
 }
 
 void TWebServicesConf::GravarIni(pk::IniFile& ini) const {
@@ -102,6 +102,8 @@ void TWebServicesConf::GravarIni(pk::IniFile& ini) const {
   ini.writeInteger(s, "Intervalo", IntervaloTentativas);
   ini.writeInteger(s, "TimeOut", TimeOut);
   ini.writeString(s, "CAFile", CAFile);
+  ini.writeInteger(s, "TimeZoneModo", TimeZoneConf.ModoDeteccao);
+  ini.writeString(s, "TimeZoneStr", TimeZoneConf.TimeZone);
   ini.writeString("Proxy", "Host", ProxyHost);
   ini.writeString("Proxy", "Porta", ProxyPort);
   ini.writeString("Proxy", "User", ProxyUser);
@@ -119,6 +121,9 @@ void TWebServicesConf::LerIni(const pk::IniFile& ini) {
   IntervaloTentativas = static_cast<int>(ini.readInteger(s, "Intervalo", IntervaloTentativas));
   TimeOut = static_cast<int>(ini.readInteger(s, "TimeOut", TimeOut));
   CAFile = ini.readString(s, "CAFile", CAFile);
+  const long long modo = ini.readInteger(s, "TimeZoneModo", TimeZoneConf.ModoDeteccao);
+  if (modo >= tzSistema && modo <= tzManual) TimeZoneConf.ModoDeteccao = static_cast<TTimeZoneModoDeteccao>(modo);
+  TimeZoneConf.TimeZone = ini.readString(s, "TimeZoneStr", TimeZoneConf.TimeZone);
   ProxyHost = ini.readString("Proxy", "Host", ProxyHost);
   ProxyPort = ini.readString("Proxy", "Porta", ProxyPort);
   ProxyUser = ini.readString("Proxy", "User", ProxyUser);

@@ -214,4 +214,53 @@ std::string UtcOffset(TDateTime dt) {
   return b;
 }
 
+namespace {
+
+std::string TextoOffset(long minutos) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%c%02ld:%02ld", minutos < 0 ? '-' : '+', std::labs(minutos) / 60,
+                std::labs(minutos) % 60);
+  return b;
+}
+
+// "+hh:mm" / "-hh:mm" into minutes; false for any other text.
+bool LerOffset(std::string_view t, int& minutos) {
+  if (t.size() != 6 || (t[0] != '+' && t[0] != '-') || t[3] != ':') return false;
+  for (size_t i : {1u, 2u, 4u, 5u})
+    if (t[i] < '0' || t[i] > '9') return false;
+  const int h = (t[1] - '0') * 10 + (t[2] - '0'), m = (t[4] - '0') * 10 + (t[5] - '0');
+  if (h > 14 || m > 59) return false;
+  minutos = (t[0] == '-' ? -1 : 1) * (h * 60 + m);
+  return true;
+}
+
+}  // namespace
+
+bool UtcOffsetMinutosUF(std::string_view uf, int& minutos) {
+  static const char* const kUFs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                                     "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+  const std::string u = pk::upperAscii(pk::trimBlanks(uf));
+  bool conhecida = false;
+  for (const char* s : kUFs) conhecida = conhecida || u == s;
+  if (!conhecida) return false;
+  if (u == "AC")
+    minutos = -300;
+  else if (u == "AM" || u == "RR" || u == "RO" || u == "MT" || u == "MS")
+    minutos = -240;
+  else
+    minutos = -180;
+  return true;
+}
+
+std::string DataHoraComFuso(TDateTime dt, std::string_view uf, const TTimeZoneConf& conf) {
+  int minutos = 0;
+  bool fixo = false;
+  if (conf.ModoDeteccao == tzPorUF) fixo = UtcOffsetMinutosUF(uf, minutos);
+  else if (conf.ModoDeteccao == tzManual) fixo = LerOffset(pk::trimBlanks(conf.TimeZone), minutos);
+  if (!fixo) return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dt) + UtcOffset(dt);
+  // The instant, then the wall clock of the chosen zone.
+  const std::time_t t = ToTimeT(dt, true) + static_cast<std::time_t>(minutos) * 60;
+  return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", FromTimeT(t, false)) + TextoOffset(minutos);
+}
+
 }  // namespace fiscal

@@ -1,5 +1,7 @@
 #include "fiscal/json.h"
 
+#include <cstdio>
+
 #include "fiscal/exception.h"
 #include "fiscal/xml.h"
 
@@ -100,6 +102,17 @@ bool TFiscalJSONObject::AsBoolean(std::string_view name) const {
 }
 TDateTime TFiscalJSONObject::AsISODate(std::string_view name) const { return DateOf(IsoToDateTime(AsString(name))); }
 TDateTime TFiscalJSONObject::AsISODateTime(std::string_view name) const { return IsoToDateTime(AsString(name)); }
+TDateTime TFiscalJSONObject::AsDateTimeBr(std::string_view name) const {
+  const std::string s = AsString(name);
+  const TDateTime data = StringToDateTimeFmt(s, "DD/MM/YYYY");
+  if (data <= 0) return 0;
+  int h = 0, m = 0, seg = 0;
+  const size_t blank = s.find(' ');
+  if (blank != std::string::npos &&
+      std::sscanf(s.c_str() + blank + 1, "%2d:%2d:%2d", &h, &m, &seg) >= 2 && h < 24 && m < 60 && seg < 60)
+    return data + (h * 3600 + m * 60 + seg) / 86400.0;
+  return data;
+}
 TFiscalJSONObject TFiscalJSONObject::AsJSONObject(std::string_view name) const {
   const json* m = member(j_, name);
   return (m && m->is_object()) ? TFiscalJSONObject(*m) : TFiscalJSONObject();

@@ -208,4 +208,26 @@ std::string SafeFileName(std::string_view s) {
   return out;
 }
 
+std::string EncodeUrlSegment(std::string_view s) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  // "." and ".." would be read as path steps.
+  if (!out.empty() && out.find_first_not_of('.') == std::string::npos) {
+    std::string pontos;
+    for (size_t i = 0; i < out.size(); ++i) pontos += "%2E";
+    return pontos;
+  }
+  return out;
+}
+
 }  // namespace fiscal

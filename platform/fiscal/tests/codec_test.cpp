@@ -88,6 +88,10 @@ TEST(Json, InsertionOrderAddWhenEmptyAndLenientGetters) {
   EXPECT_EQ(p.AsJSONObject("obj").AsString("k"), "v");
   EXPECT_EQ(p.AsJSONArray("obj").Count(), 0);
   EXPECT_THROW(TFiscalJSONObject::Parse("{quebrado"), EFiscalDFeException);
+  auto br = TFiscalJSONObject::Parse(R"({"a":"15/03/2024 10:20:30","b":"15/03/2024","c":"2024-03-15"})");
+  EXPECT_DOUBLE_EQ(br.AsDateTimeBr("a"), EncodeDateTime(2024, 3, 15, 10, 20, 30));
+  EXPECT_DOUBLE_EQ(br.AsDateTimeBr("b"), EncodeDate(2024, 3, 15));
+  EXPECT_EQ(br.AsDateTimeBr("falta"), 0);
 }
 
 TEST(QrCode, EncodesToAModuleMatrix) {

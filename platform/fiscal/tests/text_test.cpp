@@ -33,6 +33,8 @@ TEST(Text, Routines) {
       {"utf-8 declaration kept", EnsureUtf8Declaration("<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"),
        "<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"},
       {"safe file name", SafeFileName("../Lote 12/2024;rm.xml"), "..Lote122024rm.xml"},
+      {"url segment", EncodeUrlSegment("../nfse?x=1&y=é 01.02_~"), "..%2Fnfse%3Fx%3D1%26y%3D%C3%A9%2001.02_~"},
+      {"url segment of dots", EncodeUrlSegment(".."), "%2E%2E"},
       {"accents", RemoveAccents("São Paulo – ÇÃ\tx\n"), "Sao Paulo   CA x\n"},
       {"digits", OnlyNumber("11.222.333/0001-81"), "11222333000181"},
       {"replace: the new text is not searched again", Replaced("a.a.", "a", "aa"), "aa.aa."},
@@ -89,6 +91,25 @@ TEST(DateTime, ClockAndSleeperAreInjectable) {
   SleepMs(0);
   SetSleeper(nullptr);
   EXPECT_EQ(waits, (std::vector<int>{1000, 0}));
+}
+
+// One instant (2024-03-15 13:30:00 UTC) written in the zone the setting gives, whatever the
+// machine's own zone is.
+TEST(DateTime, DocumentDateTimesInTheStatesLegalTime) {
+  const TDateTime local = FromTimeT(std::time_t(1710509400));
+  struct Case { TTimeZoneModoDeteccao modo; const char *uf, *manual, *expected; } cases[] = {
+      {tzPorUF, "SP", "", "2024-03-15T10:30:00-03:00"},
+      {tzPorUF, "am", "", "2024-03-15T09:30:00-04:00"},
+      {tzPorUF, "AC", "", "2024-03-15T08:30:00-05:00"},
+      {tzManual, "SP", "-02:00", "2024-03-15T11:30:00-02:00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DataHoraComFuso(local, c.uf, TTimeZoneConf{c.modo, c.manual}), c.expected) << c.uf << c.manual;
+  // No state to tell, or no offset in the manual text: the machine's own zone.
+  const std::string maquina = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", local) + UtcOffset(local);
+  EXPECT_EQ(DataHoraComFuso(local, "XX"), maquina);
+  EXPECT_EQ(DataHoraComFuso(local, "SP", TTimeZoneConf{tzManual, "-3"}), maquina);
+  EXPECT_EQ(DataHoraComFuso(local, "SP", TTimeZoneConf{tzSistema, ""}), maquina);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "shared/Funcoes.h"
+#include "pk/documentos.h"
 #include "pk/ini.h"
 #include "utf.h"
 
@@ -220,31 +221,14 @@ bool nineHigh(std::string_view s) { return s.size() == 9 && is(s, 8, mod11High(d
 
 }  // namespace
 
-bool SameAll(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c != text[0]) return false;
-  return true;
-}
+// The check-digit rules live in the core layer, shared with the service-invoice documents.
+bool SameAll(std::string_view text) { return pk::allSame(text); }
 
-bool Mod11(std::string_view digits, int maxWeight) {
-  // a validator answers "not valid" for text that holds anything but digits
-  if (digits.size() < 3 || !allDigits(digits) || maxWeight < 2) return false;
-  for (size_t check = digits.size() - 2; check < digits.size(); ++check) {
-    int sum = 0, weight = 2;
-    for (size_t i = check; i-- > 0;) {
-      sum += digitAt(digits, i) * weight;
-      weight = weight == maxWeight ? 2 : weight + 1;
-    }
-    int r = sum % 11;
-    if (digitAt(digits, check) != (r < 2 ? 0 : 11 - r)) return false;
-  }
-  return true;
-}
+bool Mod11(std::string_view digits, int maxWeight) { return pk::mod11CheckDigits(digits, maxWeight); }
 
-bool CPF(std::string_view digits) { return digits.size() == 11 && !SameAll(digits) && Mod11(digits, 11); }
+bool CPF(std::string_view digits) { return pk::validCpf(digits); }
 
-bool CNPJ(std::string_view digits) { return digits.size() == 14 && !SameAll(digits) && Mod11(digits, 9); }
+bool CNPJ(std::string_view digits) { return pk::validCnpj(digits); }
 
 bool InscEstadual(std::string_view registration, std::string_view state) {
   if (registration == "ISENTO") return true;

@@ -67,6 +67,7 @@ class TWebServicesConf : public TConfBase {
   int TimeOut = 5000;              // ms, whole HTTP exchange
   std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
   std::string CAFile;              // trusted CA bundle for HTTPS (empty = the system's)
+  TTimeZoneConf TimeZoneConf;      // offset of the date-times written into documents
   bool Salvar = false;             // save SOAP envelopes and raw replies
   bool Visualizar = false;
   // Name of the built-in parameter text and the loaded text itself (see TFiscalDFe::LerParamsIni).

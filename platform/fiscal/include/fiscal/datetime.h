@@ -51,4 +51,22 @@ TDateTime StringToDateTimeFmt(std::string_view text, std::string_view pattern);
 // "-03:00" style offset of the program-wide zone for a moment (the local zone unless set).
 std::string UtcOffset(TDateTime dt);
 
+// Where the UTC offset of a document's date-times comes from: the machine's zone, the legal time
+// of the document's state (Brazil has kept no daylight saving time since 2019, so each state has
+// one offset), or a fixed offset text such as "-03:00".
+enum TTimeZoneModoDeteccao { tzSistema, tzPorUF, tzManual };
+struct TTimeZoneConf {
+  TTimeZoneModoDeteccao ModoDeteccao = tzPorUF;
+  std::string TimeZone;  // tzManual: "+hh:mm" or "-hh:mm"
+};
+
+// Offset in minutes of a state's legal time ("AC" -300, "AM" -240, "SP" -180); false for a text
+// that names no state.
+bool UtcOffsetMinutosUF(std::string_view uf, int& minutos);
+// The moment `dt` (a date-time of the machine's zone) as "yyyy-mm-ddThh:nn:ss" followed by its
+// offset, written in the zone the setting gives for `uf`: the same instant in the state's legal
+// time, so a machine in another zone still states the right moment. A state that cannot be told,
+// or a manual text that is no offset, falls back to the machine's zone.
+std::string DataHoraComFuso(TDateTime dt, std::string_view uf, const TTimeZoneConf& conf = {});
+
 }  // namespace fiscal

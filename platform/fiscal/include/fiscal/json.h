@@ -41,6 +41,8 @@ class TFiscalJSONObject {
   bool AsBoolean(std::string_view name) const;
   TDateTime AsISODate(std::string_view name) const;
   TDateTime AsISODateTime(std::string_view name) const;
+  // A Brazilian date-time text "dd/mm/yyyy hh:nn:ss" (time optional); 0 when unreadable.
+  TDateTime AsDateTimeBr(std::string_view name) const;
   TFiscalJSONObject AsJSONObject(std::string_view name) const;
   TFiscalJSONArray AsJSONArray(std::string_view name) const;
 

@@ -35,5 +35,9 @@ std::string ExtractElement(std::string_view xml, std::string_view name, bool ign
 std::string EnsureUtf8Declaration(std::string_view s);
 // Keeps only [0-9A-Za-z._-] (file names built from outside data).
 std::string SafeFileName(std::string_view s);
+// One segment of a URL path or a query value: every byte but [0-9A-Za-z-._~] as %XX, so a value
+// from outside ("../", "?", "/") can never change the address it is put into; a segment of dots
+// only is encoded whole.
+std::string EncodeUrlSegment(std::string_view s);
 
 }  // namespace fiscal
