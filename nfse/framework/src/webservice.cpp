@@ -23,6 +23,14 @@ bool Contem(const std::string& s, std::string_view sub) { return s.find(sub) != 
 
 bool PareceXml(const std::string& s) { return Contem(s, "<") && Contem(s, ">"); }
 
+// A body that is markup from its first character (after blanks or a UTF-8 mark): a JSON reply that
+// quotes a tag in a message, or a PDF with its "<<" dictionaries, is not converted.
+bool ComecaComMarcacao(const std::string& s) {
+  size_t i = s.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+  return i < s.size() && s[i] == '<';
+}
+
 // "encoding" followed later by "utf-8" in the first 50 characters, lower-cased.
 bool DeclaraUtf8(const std::string& s) {
   std::string ini = pk::lowerAscii(std::string_view(s).substr(0, 50));
@@ -118,7 +126,7 @@ std::string MascararSegredos(std::string texto, const std::vector<std::string>& 
 }
 
 std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::string& contentType) {
-  if (!PareceXml(corpo)) return corpo;
+  if (!ComecaComMarcacao(corpo)) return corpo;
   std::string declarado = EncodingDeclarado(corpo);
   bool converter;
   if (!declarado.empty()) {

@@ -148,7 +148,8 @@ class TFiscalNFSeWebservice {
 std::string MascararSegredos(std::string texto, const std::vector<std::string>& segredos);
 
 // Turns a reply body into UTF-8 text with a UTF-8 declaration, by its declared encoding, else the HTTP
-// charset, else by whether the bytes are already valid UTF-8. Non-XML text is returned unchanged.
+// charset, else by whether the bytes are already valid UTF-8. A body that does not begin with markup
+// (JSON, a PDF, plain text) is returned unchanged.
 std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::string& contentType);
 
 }  // namespace nfse
