@@ -1,6 +1,6 @@
 #pragma once
-// The DANFSe print-out comes from its own library, which registers the maker of its printer here;
-// until one is registered, printing falls back to the NFS-e's link on the platform.
+// The DANFSe print-out: the program's own printer on the report engine, unless another maker of a
+// printer is registered here.
 #include <QString>
 
 #include <functional>
@@ -27,7 +27,7 @@ struct TConfigDANFSe {
 using TCriadorDANFSe = std::function<std::unique_ptr<nfse::TFiscalNFSeDANFSeClass>(const TConfigDANFSe&)>;
 
 void RegistrarDANFSe(TCriadorDANFSe criador);
-// A printer set up from `config`, or none while no print-out library registered itself.
+// A printer set up from `config`: the registered maker's, else the program's own.
 std::unique_ptr<nfse::TFiscalNFSeDANFSeClass> CriarDANFSe(const TConfigDANFSe& config);
 
 }  // namespace taxslip
