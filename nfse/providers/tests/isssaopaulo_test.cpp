@@ -3,8 +3,10 @@
 // readers of the platform's replies.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
 #include <string>
 
 #include "../proprio/ISSSaoPaulo.h"
@@ -54,15 +56,31 @@ class ISSSaoPauloTest : public AdaptadorFixture {
 
   // Verifies a Base64 RSA-SHA1 signature of `texto` with the test client certificate's public key.
   bool Verifica(const std::string& texto, const std::string& base64) {
-    const std::string d = dir + "/rsa";
-    fiscal::testkit::WriteFile(d + ".txt", texto);
-    fiscal::testkit::WriteFile(d + ".b64", base64 + "\n");
-    const std::string cmd = "cd '" + dir + "' && openssl base64 -d -A -in rsa.b64 -out rsa.sig && "
-                            "openssl pkcs12 -in '" + Pki().clientPfxFile + "' -passin pass:" + Pki().password +
-                            " -nokeys -clcerts -out rsa.crt 2>/dev/null && "
-                            "openssl x509 -in rsa.crt -pubkey -noout > rsa.pub && "
-                            "openssl dgst -sha1 -verify rsa.pub -signature rsa.sig rsa.txt > /dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    const auto& pfx = Pki().clientPfx;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pfx.data());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(pfx.size()));
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    const bool aberto = p12 && PKCS12_parse(p12, Pki().password.c_str(), &chave, &cert, nullptr) == 1 && cert;
+    PKCS12_free(p12);
+    EVP_PKEY_free(chave);
+    if (!aberto) return false;
+    EVP_PKEY* pub = X509_get_pubkey(cert);
+    X509_free(cert);
+    std::string assinatura(base64.size(), '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(assinatura.data()),
+                            reinterpret_cast<const unsigned char*>(base64.data()), static_cast<int>(base64.size()));
+    for (size_t k = base64.size(); n > 0 && k > 0 && base64[k - 1] == '='; --k) --n;  // padding decodes as zeros
+    bool ok = false;
+    if (pub && n > 0) {
+      EVP_MD_CTX* v = EVP_MD_CTX_new();
+      ok = EVP_DigestVerifyInit(v, nullptr, EVP_sha1(), nullptr, pub) == 1 &&
+           EVP_DigestVerify(v, reinterpret_cast<const unsigned char*>(assinatura.data()), static_cast<size_t>(n),
+                            reinterpret_cast<const unsigned char*>(texto.data()), texto.size()) == 1;
+      EVP_MD_CTX_free(v);
+    }
+    EVP_PKEY_free(pub);
+    return ok;
   }
 };
 
