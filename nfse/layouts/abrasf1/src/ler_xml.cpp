@@ -143,24 +143,6 @@ bool TNFSeR_ABRASFv1::LerXmlRps(const TFiscalXmlNode& raiz) {
 
 // ---------------------------------------------------------------- groups
 
-void TNFSeR_ABRASFv1::LerIdentificacaoRps(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("IdentificacaoRps");
-  if (!id) return;
-  bool ok;
-  NFSe->IdentificacaoRps.Numero = Texto(id, "Numero");
-  NFSe->IdentificacaoRps.Serie = Texto(id, "Serie");
-  NFSe->IdentificacaoRps.Tipo = FpAOwner->StrToTipoRPS(ok, Texto(id, "Tipo"));
-}
-
-void TNFSeR_ABRASFv1::LerRpsSubstituido(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("RpsSubstituido");
-  if (!id) return;
-  bool ok;
-  NFSe->RpsSubstituido.Numero = Texto(id, "Numero");
-  NFSe->RpsSubstituido.Serie = Texto(id, "Serie");
-  NFSe->RpsSubstituido.Tipo = FpAOwner->StrToTipoRPS(ok, Texto(id, "Tipo"));
-}
-
 void TNFSeR_ABRASFv1::LerServico(const TFiscalXmlNode& no) {
   TFiscalXmlNode s = no.FindAnyNs("Servico");
   if (!s) return;

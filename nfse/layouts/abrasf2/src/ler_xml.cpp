@@ -191,24 +191,6 @@ void TNFSeR_ABRASFv2::LerRps(const TFiscalXmlNode& declaracao) {
   LerRpsSubstituido(r);
 }
 
-void TNFSeR_ABRASFv2::LerIdentificacaoRps(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("IdentificacaoRps");
-  if (!id) return;
-  bool ok;
-  NFSe->IdentificacaoRps.Numero = Texto(id, "Numero");
-  NFSe->IdentificacaoRps.Serie = Texto(id, "Serie");
-  NFSe->IdentificacaoRps.Tipo = FpAOwner->StrToTipoRPS(ok, Texto(id, "Tipo"));
-}
-
-void TNFSeR_ABRASFv2::LerRpsSubstituido(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("RpsSubstituido");
-  if (!id) return;
-  bool ok;
-  NFSe->RpsSubstituido.Numero = Texto(id, "Numero");
-  NFSe->RpsSubstituido.Serie = Texto(id, "Serie");
-  NFSe->RpsSubstituido.Tipo = FpAOwner->StrToTipoRPS(ok, Texto(id, "Tipo"));
-}
-
 // ---------------------------------------------------------------- service
 
 void TNFSeR_ABRASFv2::LerListaServicos(const TFiscalXmlNode& no) {

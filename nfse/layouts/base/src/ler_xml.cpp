@@ -439,4 +439,24 @@ void TNFSeRClass::LerCampoLink() {
   NFSe->Link = pk::trimBlanks(link);
 }
 
+namespace {
+void LerIdentificacao(IFiscalNFSeProvider& dono, const fiscal::TFiscalXmlNode& no, std::string_view grupo,
+                      TIdentificacaoRps& destino) {
+  fiscal::TFiscalXmlNode id = no.FindAnyNs(std::string(grupo));
+  if (!id) return;
+  bool ok;
+  destino.Numero = TNFSeRClass::Texto(id, "Numero");
+  destino.Serie = TNFSeRClass::Texto(id, "Serie");
+  destino.Tipo = dono.StrToTipoRPS(ok, TNFSeRClass::Texto(id, "Tipo"));
+}
+}  // namespace
+
+void TNFSeRClass::LerIdentificacaoRps(const fiscal::TFiscalXmlNode& no) {
+  LerIdentificacao(*FpAOwner, no, "IdentificacaoRps", NFSe->IdentificacaoRps);
+}
+
+void TNFSeRClass::LerRpsSubstituido(const fiscal::TFiscalXmlNode& no) {
+  LerIdentificacao(*FpAOwner, no, "RpsSubstituido", NFSe->RpsSubstituido);
+}
+
 }  // namespace nfse

@@ -79,6 +79,9 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // Completes an empty NFSe.Link: the first http(s) address in OutrasInformacoes, else the
   // municipality's link template.
   void LerCampoLink();
+  // The RPS identification groups (Numero, Serie, Tipo) the ABRASF layouts read alike.
+  void LerIdentificacaoRps(const fiscal::TFiscalXmlNode& no);
+  void LerRpsSubstituido(const fiscal::TFiscalXmlNode& no);
 
   // The service table's lines (setting it copies them; PrepararTabServicos then uses them). The
   // built-in table is parsed once per process and shared by every reader.

@@ -29,8 +29,6 @@ class TNFSeR_ABRASFv1 : public TNFSeRClass {
 
  protected:
   // Each group reader takes the element in hand and does nothing when its child is absent.
-  void LerIdentificacaoRps(const fiscal::TFiscalXmlNode& no);
-  void LerRpsSubstituido(const fiscal::TFiscalXmlNode& no);
   void LerServico(const fiscal::TFiscalXmlNode& no);
   void LerValores(const fiscal::TFiscalXmlNode& no);
   void LerItensServico(const fiscal::TFiscalXmlNode& no);

@@ -35,8 +35,6 @@ class TNFSeR_ABRASFv2 : public TNFSeRClass {
   void LerDeclaracaoPrestacaoServico(const fiscal::TFiscalXmlNode& inf);
   void LerInfDeclaracaoPrestacaoServico(const fiscal::TFiscalXmlNode& no);
   void LerRps(const fiscal::TFiscalXmlNode& declaracao);
-  void LerIdentificacaoRps(const fiscal::TFiscalXmlNode& no);
-  void LerRpsSubstituido(const fiscal::TFiscalXmlNode& no);
   void LerValores(const fiscal::TFiscalXmlNode& servico);
   // RetencoesFederais, ValorIssRetido, ValorLiquidoNfse and ValorTotalNotaFiscal from the others.
   void CalcularValores();
