@@ -36,23 +36,6 @@ std::string ListaMensagem(const std::string& codigo, const std::string& mensagem
          fiscal::XmlEscape(mensagem) + "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno>";
 }
 
-// The text of the first element `nome` (any case, any prefix); empty when absent.
-std::string PrimeiroElemento(const std::string& xml, const std::string& nome) {
-  const std::string baixo = pk::lowerAscii(xml), alvo = pk::lowerAscii(nome);
-  for (size_t p = baixo.find('<'); p != std::string::npos; p = baixo.find('<', p + 1)) {
-    size_t fimNome = baixo.find_first_of(" >/", p + 1);
-    if (fimNome == std::string::npos) break;
-    std::string tag = baixo.substr(p + 1, fimNome - p - 1);
-    if (const size_t c = tag.find(':'); c != std::string::npos) tag = tag.substr(c + 1);
-    if (tag != alvo) continue;
-    const size_t ini = baixo.find('>', p);
-    const size_t fim = baixo.find("</", ini);
-    if (ini == std::string::npos || fim == std::string::npos) return {};
-    return xml.substr(ini + 1, fim - ini - 1);
-  }
-  return {};
-}
-
 // What follows "<codigo_html>" (a page the platform appends) is cut off.
 std::string AjustarRetorno(const std::string& texto) {
   const size_t p = texto.find("<codigo_html>");
@@ -67,19 +50,8 @@ class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
   // The content of the message's root (the operation's request element), in the "net:" element.
   std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
     const std::string nome = op.Elemento.substr(op.Elemento.find(':') + 1);
-    std::string conteudo = AMSG;
-    const std::string baixo = pk::lowerAscii(AMSG), alvo = pk::lowerAscii(nome);
-    for (size_t p = baixo.find('<'); p != std::string::npos; p = baixo.find('<', p + 1)) {
-      const size_t fimNome = baixo.find_first_of(" >", p + 1);
-      if (fimNome == std::string::npos) break;
-      std::string tag = baixo.substr(p + 1, fimNome - p - 1);
-      const size_t c = tag.find(':');
-      if ((c == std::string::npos ? tag : tag.substr(c + 1)) != alvo) continue;
-      const size_t ini = AMSG.find('>', p);
-      const size_t fim = baixo.rfind("</" + tag + ">");
-      if (ini != std::string::npos && fim != std::string::npos && fim > ini) conteudo = AMSG.substr(ini + 1, fim - ini - 1);
-      break;
-    }
+    std::string conteudo = fiscal::ExtractElement(AMSG, nome, true);
+    if (conteudo.empty()) conteudo = AMSG;
     return "<" + op.Elemento + ">" + conteudo + "</" + op.Elemento + ">";
   }
 
@@ -107,8 +79,8 @@ class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
     fiscal::ReplaceAll(x, "&#13;", "\r\n");
     x = AjustarRetorno(PassoLimpeza('G', x, nullptr));
     if (x.find("<retorno><msg>") != std::string::npos)
-      x = ListaMensagem(fiscal::DecodeEntities(PrimeiroElemento(x, "code")),
-                        fiscal::DecodeEntities(PrimeiroElemento(x, "msg")));
+      x = ListaMensagem(fiscal::DecodeEntities(fiscal::ExtractElement(x, "code", true)),
+                        fiscal::DecodeEntities(fiscal::ExtractElement(x, "msg", true)));
     return SemItem(pk::trimBlanks(x));
   }
 };
