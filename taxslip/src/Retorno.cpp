@@ -52,8 +52,15 @@ QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long num
                                                   d.Emitente.Texto("NR_CPF").toStdString(), modelo, numero));
 }
 
-QString ArquivoNFSe(const QString& pathNFSe, const QDateTime& emissao, const QString& idLongo) {
-  return FixDir(pathNFSe) + GetDatePath(false, emissao) + QStringLiteral("Notas/") + idLongo + QStringLiteral("-nfse.xml");
+QString ArquivoNFSe(TFiscalNFSe& comp, const TDadosNota& d, const QDateTime& emissao, long long numero) {
+  // The long id of the file is the component's (always of model 56), not the note's key: with
+  // another model in the parameters the two differ.
+  TNFSe n;
+  n.Numero = std::to_string(numero);
+  const QDate dia = emissao.date();
+  if (dia.isValid()) n.DataEmissao = fiscal::EncodeDate(dia.year(), dia.month(), dia.day());
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = d.Emitente.Aparado("NR_CPF").toStdString();
+  return QString::fromStdString(comp.ArquivoNFSe(&n, n.DataEmissao));
 }
 
 namespace {
@@ -166,7 +173,7 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
     res.buscarNFSe = true;
-    res.arquivoNFSe = ArquivoNFSe(Q(c.comp.Configuracoes().Arquivos().PathNFSe), agora, id);
+    res.arquivoNFSe = ArquivoNFSe(c.comp, c.dados, agora, numero);
     res.numeroNFSe = e.numero;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e emitida com sucesso."),
                  tmSucesso, true);
@@ -285,7 +292,7 @@ TResultadoRetorno Substituicao(TContextoRetorno& c) {
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Sub"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()));
     res.buscarNFSe = true;
-    res.arquivoNFSe = ArquivoNFSe(Q(c.comp.Configuracoes().Arquivos().PathNFSe), agora, IdNFSeLongo(c.dados, agora, numero));
+    res.arquivoNFSe = ArquivoNFSe(c.comp, c.dados, agora, numero);
     res.numeroNFSe = numeroTexto;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
                  QStringLiteral("NFS-e substituida com sucesso."), tmSucesso, true);

@@ -57,7 +57,9 @@ struct TResultadoRetorno {
 TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, TContextoRetorno& c,
                                    nfse::TtpEvento evento = nfse::teCancelamento);
 
-// The file the component keeps the NFS-e in: <PathNFSe><yyyy>/<MM>/Notas/<long id>-nfse.xml.
-QString ArquivoNFSe(const QString& pathNFSe, const QDateTime& emissao, const QString& idLongo);
+// The file the component keeps the note's NFS-e in (<PathNFSe><yyyy>/<MM>/Notas/<id>-nfse.xml), named
+// by the component itself from the NFS-e number, the company and the emission date, so that the
+// file the emission saved is the one printing finds.
+QString ArquivoNFSe(nfse::TFiscalNFSe& comp, const TDadosNota& d, const QDateTime& emissao, long long numero);
 
 }  // namespace taxslip

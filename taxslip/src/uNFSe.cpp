@@ -375,8 +375,7 @@ void TNFSe::Imprimir() {
   LimparDirectory(pathPDF);
   const long long numero = n.Valor("NR_NOT").toLongLong();
   const QDateTime emissao = n.Valor("DH_EMI").toDateTime();
-  const QString arquivo = ArquivoNFSe(Q(NFSeComp->Configuracoes().Arquivos().PathNFSe), emissao,
-                                      IdNFSeLongo(FDados, emissao, numero));
+  const QString arquivo = ArquivoNFSe(*NFSeComp, FDados, emissao, numero);
   auto& lista = NFSeComp->NotasFiscais();
   TNotaFiscal* nota = nullptr;
   if (QFileInfo::exists(arquivo)) {
@@ -388,8 +387,12 @@ void TNFSe::Imprimir() {
     else if (lista.Count() > antes) nota = &lista[lista.Count() - 1];
   }
   if (nota && NFSeComp->DANFSE()) {
+    NFSeComp->DANFSE()->ArquivoPDF.clear();
     nota->ImprimirPDF();
-    const QString pdf = pathPDF + Q(NFSeComp->GetNumID(&nota->NFSe())) + QStringLiteral("-nfse.pdf");
+    // The printer reports the name it wrote (ids are cut down to safe file-name characters).
+    const std::string escrito = NFSeComp->DANFSE()->ArquivoPDF;
+    const QString pdf = escrito.empty() ? pathPDF + Q(NFSeComp->GetNumID(&nota->NFSe())) + QStringLiteral("-nfse.pdf")
+                                        : Q(escrito);
     if (!pk::os::openDocument(S(pdf)))
       throw std::runtime_error(("Não foi possível abrir o arquivo " + pdf).toStdString());
     return;

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "fixture.h"
+#include "pdftext.h"
 #include "nfse/gerenciador_provedor.h"
 
 namespace taxslip::test {
@@ -18,10 +20,10 @@ std::string Soap11(const std::string& corpo) {
          corpo + "</soap:Body></soap:Envelope>";
 }
 
-std::string CompNfse(const std::string& numero) {
+std::string CompNfse(const std::string& numero, const std::string& data = "2024-05-13T12:31:00") {
   return "<CompNfse xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><Nfse versao=\"2.00\"><InfNfse Id=\"N" + numero +
          "\"><Numero>" + numero + "</Numero><CodigoVerificacao>CV-" + numero +
-         "</CodigoVerificacao><DataEmissao>2024-05-13T12:31:00</DataEmissao><ValoresNfse><BaseCalculo>90.00"
+         "</CodigoVerificacao><DataEmissao>" + data + "</DataEmissao><ValoresNfse><BaseCalculo>90.00"
          "</BaseCalculo><Aliquota>2.00</Aliquota><ValorIss>1.80</ValorIss><ValorLiquidoNfse>90.00</ValorLiquidoNfse>"
          "</ValoresNfse><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>1"
          "</Numero><Serie>1</Serie><Tipo>1</Tipo></IdentificacaoRps><DataEmissao>2024-05-13</DataEmissao><Status>1"
@@ -99,6 +101,77 @@ TEST_F(AbrasfV2Test, ErrorListRejectsTheNote) {
                                              "\"Correção:\" Informe a inscrição.\r\n")))
       << nota("TX_LST_ERR_AVS", cod).toStdString();
   EXPECT_EQ(nota("NR_NOT", cod), "0");
+}
+
+// "Imprimir" after "Emitir": the NFS-e the emission saved is found again by its name, printed
+// through the program's template and the PDF handed to the desktop (a stand-in that records it).
+TEST_F(AbrasfV2Test, EmittedNoteIsPrintedFromItsSavedFile) {
+  const QDateTime agora = QDateTime::currentDateTime();
+  responder("RecepcionarSincrono",
+            RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
+                             CompNfse("88", agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()) +
+                             "</ListaNfse>"));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  // The long id of the file: state, year and month, the company's CNPJ, model 56 and the number.
+  const QString id = QStringLiteral("41") + agora.toString(QStringLiteral("yyMM")) +
+                     QStringLiteral("1122233300018156000000000000088");
+  EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/XML/") + agora.toString(QStringLiteral("yyyy/MM/")) + QStringLiteral("Notas/") + id +
+                                QStringLiteral("-nfse.xml")));
+  EXPECT_TRUE(pedidos("ConsultarNFSePorFaixa").empty());  // saved by the emission: nothing to fetch
+
+  const TImpressao r = imprimir(*w, 1);
+  EXPECT_TRUE(r.mensagens.isEmpty()) << r.mensagens.join('\n').toStdString();
+  const QString pdf = folder() + QStringLiteral("/DANFSe/") + id + QStringLiteral("-nfse.pdf");
+  ASSERT_EQ(r.abertos, QStringList{pdf});
+  const QString texto = pk::report::testing::pdfText(pdf);
+  for (const char* esperado : {"0000.00000000088", "CV-88", "11.222.333/0001-81", "90,00", "1,80", "Reparo",
+                               "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+  EXPECT_TRUE(pedidos("ConsultarNFSePorFaixa").empty());
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E");  // printing changes nothing
+}
+
+// Without the saved file the note is asked for by number; when the platform does not return it
+// either, printing says so instead of ending quietly, and with a link it opens the link.
+TEST_F(AbrasfV2Test, PrintWithoutFileNorQueryResult) {
+  const QDateTime agora = QDateTime::currentDateTime();
+  responder("RecepcionarSincrono",
+            RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
+                             CompNfse("88", agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()) +
+                             "</ListaNfse>"));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
+  ASSERT_TRUE(QDir(folder() + QStringLiteral("/XML/") + agora.toString(QStringLiteral("yyyy/MM/")) +
+                   QStringLiteral("Notas"))
+                  .removeRecursively());
+  responder("ConsultarNFSePorFaixa",
+            Soap11("<ns2:consultarNfsePorFaixaResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">"
+                   "<ConsultarNfseFaixaResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><ListaMensagemRetorno>"
+                   "<MensagemRetorno><Codigo>E999</Codigo><Mensagem>NFS-e não encontrada</Mensagem>"
+                   "</MensagemRetorno></ListaMensagemRetorno></ConsultarNfseFaixaResposta>"
+                   "</ns2:consultarNfsePorFaixaResponse>"));
+  const TImpressao r = imprimir(*w, 0);
+  EXPECT_TRUE(r.abertos.isEmpty()) << r.abertos.join('\n').toStdString();
+  EXPECT_EQ(pedidos("ConsultarNFSePorFaixa").size(), 1u);
+  EXPECT_EQ(r.mensagens, QStringList{QStringLiteral(
+                             "Arquivo XML e Link de Impressão indisponíveis. Entre em contato com o Suporte.")});
+  EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/DANFSe")) &&
+               !QDir(folder() + QStringLiteral("/DANFSe")).isEmpty());
+
+  // With the platform's link the link is opened instead.
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET TX_LNK_NOT = 'https://nfse.example/nota?n=88' WHERE CD_EMP = 1 AND CD_NOT = ?",
+       {cod});
+  w.reset();
+  w = abrir("O", 2);
+  ASSERT_EQ(w->CodNotaServico, cod);
+  const TImpressao l = imprimir(*w, 1);
+  EXPECT_EQ(l.abertos, QStringList{QStringLiteral("https://nfse.example/nota?n=88")});
+  EXPECT_TRUE(l.mensagens.isEmpty()) << l.mensagens.join('\n').toStdString();
 }
 
 }  // namespace

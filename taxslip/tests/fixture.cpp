@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 
 #include "FrmAguarda.h"
@@ -80,6 +83,10 @@ void JanelaTaxslip::SetUp() {
   TFiscalNFSeProviderTaxslip::PorLote = false;
   fiscal::SetSleeper([](int) {});
   pk::os::setDocumentOpener("/bin/true");
+  // The print-out template as an installation places it beside the program.
+  ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/Reports")));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/DANFSEPadrao.fr3"),
+                          folder() + QStringLiteral("/Reports/DANFSEPadrao.fr3")));
   const QString base = QString::fromStdString(servidor.BaseUrl());
   // The municipality names the test platform; the national layout reads its own section.
   const std::pair<const char*, const char*> urls[] = {
@@ -191,6 +198,38 @@ void JanelaTaxslip::servicosIni(const QString& ini) {
 
 void JanelaTaxslip::ligarSchemas() {
   QFile::link(QStringLiteral(PK_SOURCE_DIR "/Schemas"), folder() + QStringLiteral("/Schemas"));
+}
+
+JanelaTaxslip::TImpressao JanelaTaxslip::imprimir(TFrmPrincipal& w, int aberturas) {
+  const QString registro = folder() + QStringLiteral("/abertos.txt");
+  const QString abridor = folder() + QStringLiteral("/abridor.sh");
+  QFile::remove(registro);
+  {
+    QFile f(abridor);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(registro).toUtf8());
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  pk::os::setDocumentOpener(abridor.toStdString());
+  TImpressao r;
+  {
+    pk::qttest::MessageBoxRecorder caixas(QMessageBox::Ok);
+    w.BtnImprimirClick();
+    aguardar(w);
+    r.mensagens = caixas.texts();
+  }
+  // The opener runs on its own: wait for its lines.
+  auto lidos = [&] {
+    QFile f(registro);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                       : QStringList();
+  };
+  QElapsedTimer relogio;
+  relogio.start();
+  while (lidos().size() < aberturas && relogio.elapsed() < 20000) QThread::msleep(10);
+  pk::os::setDocumentOpener("/bin/true");
+  r.abertos = lidos();
+  return r;
 }
 
 QString JanelaTaxslip::xmlSalvo(const QString& pasta, const QString& nome) {

@@ -73,6 +73,13 @@ class JanelaTaxslip : public BaseTaxslip {
   void servicosIni(const QString& ini);
   // The schema folder beside the program, as an installation has it.
   void ligarSchemas();
+  // Clicks "Imprimir", waits for the print worker and for `aberturas` documents handed to the
+  // desktop (recorded by a stand-in opener, no viewer runs); what was opened and the message
+  // boxes shown meanwhile.
+  struct TImpressao {
+    QStringList abertos, mensagens;
+  };
+  TImpressao imprimir(TFrmPrincipal& w, int aberturas);
   // A file saved today under the program's XML folder (`pasta`: "XMLEnvio" or "XmlRetorno"), its text.
   QString xmlSalvo(const QString& pasta, const QString& nome);
 

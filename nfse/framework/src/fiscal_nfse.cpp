@@ -140,6 +140,13 @@ std::string TFiscalNFSe::GetNumID(const TNFSe* ANFSe) {
   return numero + serie;
 }
 
+std::string TFiscalNFSe::ArquivoNFSe(const TNFSe* ANFSe, fiscal::TDateTime AData) {
+  const auto& emit = Configuracoes().Geral().Emitente;
+  std::string pasta = Configuracoes().Arquivos().GetPathNFSe(AData, emit.CNPJ, emit.DadosEmitente.InscricaoEstadual);
+  if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+  return pasta + fiscal::SafeFileName(GetNumID(ANFSe)) + "-nfse.xml";
+}
+
 std::string TFiscalNFSe::GerarIntegridade(const std::string& AXML) {
   std::string t;
   for (char c : AXML)

@@ -63,9 +63,7 @@ void TFiscalNFSeProvider::GravarXmlRps(TNotaFiscal& nota) {
 
 void TFiscalNFSeProvider::GravarXmlNfse(TNotaFiscal& nota) {
   auto& cfg = Configuracoes();
-  const auto& emit = cfg.Geral().Emitente;
-  nota.NomeArq = interno::ComBarra(cfg.Arquivos().GetPathNFSe(0, emit.CNPJ, emit.DadosEmitente.InscricaoEstadual)) +
-                 fiscal::SafeFileName(FAOwner->GetNumID(&nota.NFSe())) + "-nfse.xml";
+  nota.NomeArq = FAOwner->ArquivoNFSe(&nota.NFSe());
   nota.Confirmada = true;
   if (!cfg.Arquivos().Salvar) return;
   const TFormatoArq f = FConfigGeral.FormatoArqNota;

@@ -68,6 +68,9 @@ class TFiscalNFSe : public fiscal::TFiscalDFe, public INFSeComponente {
   // document in memory, which is what the platform receives, is not changed.
   bool GravarSemSegredos(const std::string& nomeArquivo, const std::string& conteudo, const std::string& path = {});
   std::string GetNumID(const TNFSe* ANFSe);
+  // Where a returned NFS-e is kept: the NFS-e folder of the date (0: today) + its id + "-nfse.xml".
+  // Saving and looking the file up again both go through here, so they always agree.
+  std::string ArquivoNFSe(const TNFSe* ANFSe, fiscal::TDateTime AData = 0);
   std::string GerarIntegridade(const std::string& AXML);
   std::string LinkNFSe(const std::string& ANumNFSe, const std::string& ACodVerificacao,
                        const std::string& AChaveAcesso, const std::string& AValorServico);
