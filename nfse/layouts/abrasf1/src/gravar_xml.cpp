@@ -17,21 +17,7 @@ void TNFSeW_ABRASFv1::ConfigurarEscrita() {
 }
 
 bool TNFSeW_ABRASFv1::GerarXml() {
-  Configurar();
-  ListaDeAlertas().clear();
-  Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-  Document().Clear();
-  TFiscalXmlNode raiz = CriarElemento("Rps");
-  const std::string& ns = FpAOwner->ConfigMsgDados().XmlRps.xmlns;
-  if (!ns.empty()) {
-    // With a default prefix the element names already carry it: only the declaration is added.
-    if (PrefixoPadrao.empty())
-      raiz.SetNamespace(ns);
-    else
-      raiz.DeclareNamespace(ns, PrefixoPadrao);
-  }
-  Document().SetRoot(raiz);
-  raiz.AppendChild(GerarInfRps());
+  IniciarRps(true).AppendChild(GerarInfRps());
   return true;
 }
 
@@ -71,21 +57,8 @@ TFiscalXmlNode TNFSeW_ABRASFv1::GerarInfRps() {
 
 TFiscalXmlNode TNFSeW_ABRASFv1::GerarIdentificacaoRps() {
   const auto& r = NFSe->IdentificacaoRps;
-  TFiscalXmlNode no = CriarElemento("IdentificacaoRps");
-  no.AppendChild(AdicionarNo(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumber(r.Numero), "Numero do RPS"));
-  no.AppendChild(AdicionarNo(tcStr, "#2", "Serie", 1, 5, 1, r.Serie, "Serie do RPS"));
-  no.AppendChild(AdicionarNo(tcStr, "#3", "Tipo", 1, 1, 1, FpAOwner->TipoRPSToStr(r.Tipo), "Tipo do RPS"));
-  return no;
-}
-
-TFiscalXmlNode TNFSeW_ABRASFv1::GerarRpsSubstituido() {
-  const auto& r = NFSe->RpsSubstituido;
-  if (r.Numero.empty()) return {};
-  TFiscalXmlNode no = CriarElemento("RpsSubstituido");
-  no.AppendChild(AdicionarNo(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumber(r.Numero), "Numero do RPS Substituido"));
-  no.AppendChild(AdicionarNo(tcStr, "#2", "Serie", 1, 5, 1, r.Serie, "Serie do RPS Substituido"));
-  no.AppendChild(
-      AdicionarNo(tcStr, "#3", "Tipo", 1, 1, 1, FpAOwner->TipoRPSToStr(r.Tipo), "Tipo do RPS Substituido"));
+  TFiscalXmlNode no = GerarNumeroSerieRps("IdentificacaoRps", r, 1, "");
+  no.AppendChild(GerarTipoRps(r.Tipo, 1, ""));
   return no;
 }
 
@@ -154,68 +127,24 @@ TFiscalXmlNode TNFSeW_ABRASFv1::GerarPrestador() {
   return no;
 }
 
-TFiscalXmlNode TNFSeW_ABRASFv1::GerarTomador() {
-  const auto& t = NFSe->Tomador;
-  if (t.IdentificacaoTomador.CpfCnpj.empty() && t.RazaoSocial.empty() && t.Endereco.Endereco.empty() &&
-      t.Contato.Telefone.empty() && t.Contato.Email.empty())
-    return {};
-  TFiscalXmlNode no = CriarElemento("Tomador");
-  if (t.Endereco.UF != "EX" &&
-      (!t.IdentificacaoTomador.CpfCnpj.empty() || !t.IdentificacaoTomador.InscricaoMunicipal.empty()))
-    no.AppendChild(GerarIdentificacaoTomador());
-  no.AppendChild(AdicionarNo(tcStr, "#38", "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"));
-  no.AppendChild(GerarEndereco());
-  no.AppendChild(GerarContato());
-  return no;
-}
+TFiscalXmlNode TNFSeW_ABRASFv1::GerarTomador() { return GerarGrupoTomador({}); }
 
 TFiscalXmlNode TNFSeW_ABRASFv1::GerarIdentificacaoTomador() {
-  const auto& id = NFSe->Tomador.IdentificacaoTomador;
-  TFiscalXmlNode no = CriarElemento("IdentificacaoTomador");
-  if (!id.CpfCnpj.empty()) no.AppendChild(GerarElementoCpfCnpj(id.CpfCnpj));
-  no.AppendChild(AdicionarNo(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
-                             "Inscrição Municipal"));
-  no.AppendChild(AdicionarNo(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador, id.InscricaoEstadual,
-                             "Inscrição Estadual"));
-  return no;
+  return GerarGrupoIdentificacaoTomador(NrOcorrInscMunTomador, NrOcorrInscEstTomador);
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv1::GerarEndereco() {
-  const auto& e = NFSe->Tomador.Endereco;
-  // The complement alone is no address.
-  if (e.Endereco.empty() && e.Numero.empty() && e.Bairro.empty() && e.CodigoMunicipio.empty() && e.UF.empty() &&
-      e.CEP.empty())
-    return {};
-  TFiscalXmlNode no = CriarElemento("Endereco");
-  no.AppendChild(AdicionarNo(tcStr, "#39", "Endereco", 1, 125, 0, e.Endereco, "Logradouro"));
-  no.AppendChild(AdicionarNo(tcStr, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
-  no.AppendChild(AdicionarNo(tcStr, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
-  no.AppendChild(AdicionarNo(tcStr, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
-  for (auto& lugar : GerarCodigoMunicipioPais()) no.AppendChild(lugar);
-  no.AppendChild(AdicionarNo(tcStr, "#45", "Cep", 8, 8, 0, OnlyNumber(e.CEP), "CEP"));
-  return no;
+  TOcorrenciasEndereco o;
+  o.Complemento = NrOcorrComplTomador;
+  return GerarGrupoEndereco(o, [this] { return GerarCodigoMunicipioPais(); });
 }
 
 TNFSeW_ABRASFv1::TNos TNFSeW_ABRASFv1::GerarCodigoMunicipioPais() {
-  const auto& e = NFSe->Tomador.Endereco;
-  TNos nos;
-  const std::string codigo = OnlyNumber(e.CodigoMunicipio);
-  nos.push_back(AdicionarNo(tcStr, "#43", "CodigoMunicipio", 7, 7, 0, codigo, "Código IBGE do município"));
-  nos.push_back(AdicionarNo(tcStr, "#44", "Uf", 2, 2, 0, e.UF, "Sigla da UF"));
-  if (codigo == "9999999" || NrOcorrCodigoPaisTomador == 1)
-    nos.push_back(AdicionarNo(tcInt, "#45", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador, e.CodigoPais, "Código do País"));
-  else
-    nos.push_back({});
-  return nos;
+  return GerarMunicipioPaisTomador(0, NrOcorrCodigoPaisTomador, "#45");
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv1::GerarContato() {
-  const auto& c = NFSe->Tomador.Contato;
-  if (c.Telefone.empty() && c.Email.empty()) return {};
-  TFiscalXmlNode no = CriarElemento("Contato");
-  no.AppendChild(AdicionarNo(tcStr, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumber(c.Telefone), "Telefone"));
-  no.AppendChild(AdicionarNo(tcStr, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
-  return no;
+  return GerarGrupoContato(NrOcorrFoneTomador, -1, -1, NrOcorrEmailTomador);
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv1::GerarIntermediarioServico() {
@@ -226,15 +155,6 @@ TFiscalXmlNode TNFSeW_ABRASFv1::GerarIntermediarioServico() {
   no.AppendChild(GerarElementoCpfCnpj(i.Identificacao.CpfCnpj));
   no.AppendChild(AdicionarNo(tcStr, "#50", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal,
                              "Inscrição Municipal"));
-  return no;
-}
-
-TFiscalXmlNode TNFSeW_ABRASFv1::GerarConstrucaoCivil() {
-  const auto& c = NFSe->ConstrucaoCivil;
-  if (c.CodigoObra.empty()) return {};
-  TFiscalXmlNode no = CriarElemento("ConstrucaoCivil");
-  no.AppendChild(AdicionarNo(tcStr, "#51", "CodigoObra", 1, 15, 1, c.CodigoObra, "Código da Obra"));
-  no.AppendChild(AdicionarNo(tcStr, "#52", "Art", 1, 15, 1, c.Art, "Arte"));
   return no;
 }
 

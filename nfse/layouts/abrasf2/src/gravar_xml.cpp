@@ -60,24 +60,12 @@ void TNFSeW_ABRASFv2::ConfigurarEscrita() {
 
 bool TNFSeW_ABRASFv2::GerarXml() {
   Configurar();
-  ListaDeAlertas().clear();
-  Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
   // These follow the layout version on every call.
   GerarTagNifTomador = VersaoNFSe == ve203 || VersaoNFSe == ve204;
   GerarEnderecoExterior = VersaoNFSe == ve204;
   NrOcorrCodigoMunicInterm = (VersaoNFSe == ve203 || VersaoNFSe == ve204) ? 1 : -1;
 
-  Document().Clear();
-  TFiscalXmlNode raiz = CriarElemento("Rps");
-  const std::string& ns = FpAOwner->ConfigMsgDados().XmlRps.xmlns;
-  if (GerarNSRps && !ns.empty()) {
-    if (PrefixoPadrao.empty())
-      raiz.SetNamespace(ns);
-    else
-      raiz.DeclareNamespace(ns, PrefixoPadrao);
-  }
-  Document().SetRoot(raiz);
-  raiz.AppendChild(GerarInfDeclaracaoPrestacaoServico());
+  IniciarRps(GerarNSRps).AppendChild(GerarInfDeclaracaoPrestacaoServico());
   return true;
 }
 
@@ -160,32 +148,15 @@ TFiscalXmlNode TNFSeW_ABRASFv2::GerarRps() {
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarIdentificacaoRps() {
-  const auto& r = NFSe->IdentificacaoRps;
-  TFiscalXmlNode no = CriarElemento("IdentificacaoRps");
-  no.AppendChild(AdicionarNo(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumber(r.Numero), "Numero do RPS"));
-  no.AppendChild(AdicionarNo(tcStr, "#2", "Serie", 1, 5, NrOcorrSerieRPS, r.Serie, "Serie do RPS"));
+  TFiscalXmlNode no = GerarNumeroSerieRps("IdentificacaoRps", NFSe->IdentificacaoRps, NrOcorrSerieRPS, "");
   no.AppendChild(GerarTipo());
   return no;
 }
 
-TFiscalXmlNode TNFSeW_ABRASFv2::GerarTipo() {
-  return AdicionarNo(tcStr, "#3", "Tipo", 1, 1, NrOcorrTipoRPS, FpAOwner->TipoRPSToStr(NFSe->IdentificacaoRps.Tipo),
-                     "Tipo do RPS");
-}
+TFiscalXmlNode TNFSeW_ABRASFv2::GerarTipo() { return GerarTipoRps(NFSe->IdentificacaoRps.Tipo, NrOcorrTipoRPS, ""); }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarStatus() {
   return AdicionarNo(tcStr, "#9", "Status", 1, 1, 1, StatusRPSToStr(NFSe->StatusRps), "Indicador de Status");
-}
-
-TFiscalXmlNode TNFSeW_ABRASFv2::GerarRpsSubstituido() {
-  const auto& r = NFSe->RpsSubstituido;
-  if (r.Numero.empty()) return {};
-  TFiscalXmlNode no = CriarElemento("RpsSubstituido");
-  no.AppendChild(AdicionarNo(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumber(r.Numero), "Numero do RPS Substituido"));
-  no.AppendChild(AdicionarNo(tcStr, "#2", "Serie", 1, 5, 1, r.Serie, "Serie do RPS Substituido"));
-  no.AppendChild(
-      AdicionarNo(tcStr, "#3", "Tipo", 1, 1, 1, FpAOwner->TipoRPSToStr(r.Tipo), "Tipo do RPS Substituido"));
-  return no;
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarServico() {
@@ -294,79 +265,33 @@ TFiscalXmlNode TNFSeW_ABRASFv2::GerarPrestador() {
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarTomador() {
-  const auto& t = NFSe->Tomador;
-  if (t.IdentificacaoTomador.CpfCnpj.empty() && t.RazaoSocial.empty() && t.Endereco.Endereco.empty() &&
-      t.Contato.Telefone.empty() && t.Contato.Email.empty())
-    return {};
-  const bool exterior = t.Endereco.UF == "EX";
-  TFiscalXmlNode no = CriarElemento(TagTomador);
-  if (!t.IdentificacaoTomador.CpfCnpj.empty() || !t.IdentificacaoTomador.InscricaoMunicipal.empty())
-    no.AppendChild(GerarIdentificacaoTomador());
-  if (GerarTagNifTomador && exterior && !t.IdentificacaoTomador.Nif.empty())
-    no.AppendChild(AdicionarNo(tcStr, "#38", "NifTomador", 1, 40, 1, t.IdentificacaoTomador.Nif, ""));
-  no.AppendChild(AdicionarNo(tcStr, "#38", "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"));
-  no.AppendChild(!GerarEnderecoExterior || !exterior ? GerarEndereco() : GerarGrupoEnderecoExterior());
-  no.AppendChild(GerarContato());
-  no.AppendChild(AdicionarNo(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_2,
-                             t.IdentificacaoTomador.InscricaoEstadual, "Inscrição Estadual"));
-  no.AppendChild(AdicionarNo(tcStr, "#", "AtualizaTomador", 1, 1, NrOcorrAtualizaTomador,
-                             FpAOwner->SimNaoToStr(t.AtualizaTomador), "****"));
-  no.AppendChild(AdicionarNo(tcStr, "#", "TomadorExterior", 1, 1, NrOcorrTomadorExterior,
-                             FpAOwner->SimNaoToStr(t.TomadorExterior), "****"));
-  return no;
+  TOpcoesTomador o;
+  o.Tag = TagTomador;
+  o.IdentificarExterior = true;
+  o.NifTomador = GerarTagNifTomador;
+  o.EnderecoExterior = GerarEnderecoExterior;
+  o.NrOcorrInscEst = NrOcorrInscEstTomador_2;
+  o.NrOcorrAtualizaTomador = NrOcorrAtualizaTomador;
+  o.NrOcorrTomadorExterior = NrOcorrTomadorExterior;
+  return GerarGrupoTomador(o);
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarIdentificacaoTomador() {
-  const auto& id = NFSe->Tomador.IdentificacaoTomador;
-  TFiscalXmlNode no = CriarElemento("IdentificacaoTomador");
-  if (!id.CpfCnpj.empty()) no.AppendChild(GerarElementoCpfCnpj(id.CpfCnpj));
-  no.AppendChild(AdicionarNo(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
-                             "Inscrição Municipal"));
-  no.AppendChild(AdicionarNo(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_1, id.InscricaoEstadual,
-                             "Inscrição Estadual"));
-  return no;
+  return GerarGrupoIdentificacaoTomador(NrOcorrInscMunTomador, NrOcorrInscEstTomador_1);
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarEndereco() {
-  const auto& e = NFSe->Tomador.Endereco;
-  if (e.Endereco.empty() && e.Numero.empty() && e.Bairro.empty() && e.CodigoMunicipio.empty() && e.UF.empty() &&
-      e.CEP.empty())
-    return {};
-  const std::string codigo = OnlyNumber(e.CodigoMunicipio);
-  TFiscalXmlNode no = CriarElemento("Endereco");
-  no.AppendChild(AdicionarNo(tcStr, "#39", "Endereco", 1, 125, NrOcorrEndereco, e.Endereco, "Logradouro"));
-  no.AppendChild(AdicionarNo(tcStr, "#39", "TipoLogradouro", 1, 50, NrOcorrTipoLogradouro, e.TipoLogradouro, "Logradouro"));
-  no.AppendChild(AdicionarNo(tcStr, "#39", "Logradouro", 1, 125, NrOcorrLogradouro, e.Endereco, "Logradouro"));
-  no.AppendChild(AdicionarNo(tcStr, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
-  no.AppendChild(AdicionarNo(tcStr, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
-  no.AppendChild(AdicionarNo(tcStr, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
-  no.AppendChild(AdicionarNo(tcStr, "#43", "CodigoMunicipio", 7, 7, 0, codigo, "Código IBGE do município"));
-  no.AppendChild(AdicionarNo(tcStr, "#44", "Uf", 2, 2, NrOcorrUFTomador, e.UF, "Sigla da UF"));
-  if (codigo == "9999999" || NrOcorrCodigoPaisTomador == 1)
-    no.AppendChild(
-        AdicionarNo(tcInt, "#44", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador, e.CodigoPais, "Código do País"));
-  no.AppendChild(AdicionarNo(tcStr, "#45", "Cep", 8, 8, NrOcorrCepTomador, OnlyNumber(e.CEP), "CEP"));
-  return no;
-}
-
-TFiscalXmlNode TNFSeW_ABRASFv2::GerarGrupoEnderecoExterior() {
-  const auto& e = NFSe->Tomador.Endereco;
-  if (e.Endereco.empty()) return {};
-  TFiscalXmlNode no = CriarElemento("EnderecoExterior");
-  no.AppendChild(AdicionarNo(tcInt, "#38", "CodigoPais", 4, 4, 0, e.CodigoPais, "Código do País"));
-  no.AppendChild(AdicionarNo(tcStr, "#39", "EnderecoCompletoExterior", 1, 255, 0, e.Endereco, "Logradouro"));
-  return no;
+  TOcorrenciasEndereco o;
+  o.Endereco = NrOcorrEndereco;
+  o.TipoLogradouro = NrOcorrTipoLogradouro;
+  o.Logradouro = NrOcorrLogradouro;
+  o.Complemento = NrOcorrComplTomador;
+  o.Cep = NrOcorrCepTomador;
+  return GerarGrupoEndereco(o, [this] { return GerarMunicipioPaisTomador(NrOcorrUFTomador, NrOcorrCodigoPaisTomador, "#44"); });
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarContato() {
-  const auto& c = NFSe->Tomador.Contato;
-  if (c.Telefone.empty() && c.Email.empty()) return {};
-  TFiscalXmlNode no = CriarElemento("Contato");
-  no.AppendChild(AdicionarNo(tcStr, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumber(c.Telefone), "Telefone"));
-  no.AppendChild(AdicionarNo(tcStr, "#47", "Ddd", 1, 3, NrOcorrDDD, c.DDD, "DDD"));
-  no.AppendChild(AdicionarNo(tcStr, "#48", "TipoTelefone", 1, 2, NrOcorrTipoTelefone, c.TipoTelefone, "Tipo Telefone"));
-  no.AppendChild(AdicionarNo(tcStr, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
-  return no;
+  return GerarGrupoContato(NrOcorrFoneTomador, NrOcorrDDD, NrOcorrTipoTelefone, NrOcorrEmailTomador);
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarIntermediario() {
@@ -387,15 +312,6 @@ TFiscalXmlNode TNFSeW_ABRASFv2::GerarIdentificacaoIntermediario() {
   no.AppendChild(GerarElementoCpfCnpj(id.CpfCnpj));
   no.AppendChild(AdicionarNo(tcStr, "#50", "InscricaoMunicipal", 1, 15, NrOcorrInscEstInter, id.InscricaoMunicipal,
                              "Inscrição Municipal"));
-  return no;
-}
-
-TFiscalXmlNode TNFSeW_ABRASFv2::GerarConstrucaoCivil() {
-  const auto& c = NFSe->ConstrucaoCivil;
-  if (c.CodigoObra.empty()) return {};
-  TFiscalXmlNode no = CriarElemento("ConstrucaoCivil");
-  no.AppendChild(AdicionarNo(tcStr, "#51", "CodigoObra", 1, 15, 1, c.CodigoObra, "Código da Obra"));
-  no.AppendChild(AdicionarNo(tcStr, "#52", "Art", 1, 15, 1, c.Art, "Arte"));
   return no;
 }
 

@@ -12,6 +12,7 @@
 // Settings a layout or platform changes: the format settings below (FormatoEmissao ... GerarNSRps),
 // set by ConfigurarEscrita from the municipality's Params and then by the layout; an adapter that
 // differs only in settings gives a TAjusteEscrita (below) instead of a writer class of its own.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,18 @@ class TNFSeWClass : public fiscal::TFiscalXmlWriter {
   // Cnpj (14 digits, required); CpfCnpj holding Cnpj (more than 11 digits) or Cpf.
   virtual fiscal::TFiscalXmlNode GerarElementoCnpj(const std::string& valor);
   virtual fiscal::TFiscalXmlNode GerarElementoCpfCnpj(const std::string& valor);
+  // ---- groups the ABRASF layouts write alike ----
+  using TNos = std::vector<fiscal::TFiscalXmlNode>;
+  // RpsSubstituido (only with a number) and ConstrucaoCivil (only with a work code).
+  virtual fiscal::TFiscalXmlNode GerarRpsSubstituido();
+  virtual fiscal::TFiscalXmlNode GerarConstrucaoCivil();
+  // The taker's groups; a layout writes them with its occurrences (none here).
+  virtual fiscal::TFiscalXmlNode GerarIdentificacaoTomador();
+  virtual fiscal::TFiscalXmlNode GerarEndereco();
+  virtual fiscal::TFiscalXmlNode GerarContato();
+  // EnderecoExterior: the country and the whole address of a taker abroad (nothing without a street).
+  virtual fiscal::TFiscalXmlNode GerarGrupoEnderecoExterior();
+
   // The text of layouts that write plain text (lines joined by CR LF); empty for XML layouts.
   virtual std::string ConteudoTxt() const;
   std::vector<std::string>& LinhasTxt() { return FConteudoTxt; }
@@ -130,6 +143,49 @@ class TNFSeWClass : public fiscal::TFiscalXmlWriter {
  protected:
   // "<class name without namespace>" for messages.
   std::string NomeClasse() const;
+
+  // Starts the document of an RPS: configured, alerts cleared, the root `Rps` in the RPS namespace
+  // (only the declaration when element names carry a default prefix; none without `comNameSpace`).
+  fiscal::TFiscalXmlNode IniciarRps(bool comNameSpace);
+  // A group of an RPS identification with its Numero and Serie (the caller appends Tipo); `sufixo`
+  // ends the descriptions of the alerts (" Substituido").
+  fiscal::TFiscalXmlNode GerarNumeroSerieRps(const std::string& grupo, const TIdentificacaoRps& rps, int ocorrSerie,
+                                             const std::string& sufixo);
+  // Tipo of an RPS identification.
+  fiscal::TFiscalXmlNode GerarTipoRps(TTipoRPS tipo, int ocorrencia, const std::string& sufixo);
+
+  // The taker as the ABRASF layouts write it: nothing when the taker has no document, name, street,
+  // phone or e-mail; the identification (only in the country unless `IdentificarExterior`), NifTomador
+  // of a taker abroad, RazaoSocial, the address (EnderecoExterior abroad with `EnderecoExterior`), the
+  // contact and, by their occurrences, InscricaoEstadual, AtualizaTomador and TomadorExterior.
+  struct TOpcoesTomador {
+    std::string Tag = "Tomador";
+    bool IdentificarExterior = false;
+    bool NifTomador = false;
+    bool EnderecoExterior = false;
+    int NrOcorrInscEst = -1;
+    int NrOcorrAtualizaTomador = -1;
+    int NrOcorrTomadorExterior = -1;
+  };
+  fiscal::TFiscalXmlNode GerarGrupoTomador(const TOpcoesTomador& o);
+  // IdentificacaoTomador: CpfCnpj when there is a document, InscricaoMunicipal and InscricaoEstadual.
+  fiscal::TFiscalXmlNode GerarGrupoIdentificacaoTomador(int ocorrInscMun, int ocorrInscEst);
+  // The taker's Endereco (a complement alone is no address); `municipioPais` gives the elements that
+  // stand between Bairro and Cep.
+  struct TOcorrenciasEndereco {
+    int Endereco = 0;
+    int TipoLogradouro = -1;
+    int Logradouro = -1;
+    int Complemento = 0;
+    int Cep = 0;
+  };
+  fiscal::TFiscalXmlNode GerarGrupoEndereco(const TOcorrenciasEndereco& o, const std::function<TNos()>& municipioPais);
+  // CodigoMunicipio, Uf and CodigoPais of the taker's address (CodigoPais only for a municipality abroad,
+  // 9999999, or when it is always written; else a null node).
+  TNos GerarMunicipioPaisTomador(int ocorrUf, int ocorrPais, const std::string& idPais);
+  // The taker's Contato (only with a phone or an e-mail).
+  fiscal::TFiscalXmlNode GerarGrupoContato(int ocorrTelefone, int ocorrDdd, int ocorrTipoTelefone, int ocorrEmail);
+
   IFiscalNFSeProvider* FpAOwner;
 
  private:

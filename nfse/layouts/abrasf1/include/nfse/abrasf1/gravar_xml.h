@@ -61,21 +61,18 @@ class TNFSeW_ABRASFv1 : public TNFSeWClass, public TOcorrenciasABRASFv1 {
   // the provider is no ABRASF version 1 base).
   void ConfigurarEscrita() override;
 
-  using TNos = std::vector<fiscal::TFiscalXmlNode>;
   virtual fiscal::TFiscalXmlNode GerarInfRps();
   virtual fiscal::TFiscalXmlNode GerarIdentificacaoRps();
-  virtual fiscal::TFiscalXmlNode GerarRpsSubstituido();
   virtual fiscal::TFiscalXmlNode GerarServico();
   virtual fiscal::TFiscalXmlNode GerarValores();
   // Appended at the end of Servico (none here).
   virtual TNos GerarServicoAdicional();
   virtual fiscal::TFiscalXmlNode GerarPrestador();
   virtual fiscal::TFiscalXmlNode GerarTomador();
-  virtual fiscal::TFiscalXmlNode GerarIdentificacaoTomador();
-  virtual fiscal::TFiscalXmlNode GerarEndereco();
-  virtual fiscal::TFiscalXmlNode GerarContato();
+  fiscal::TFiscalXmlNode GerarIdentificacaoTomador() override;
+  fiscal::TFiscalXmlNode GerarEndereco() override;
+  fiscal::TFiscalXmlNode GerarContato() override;
   virtual fiscal::TFiscalXmlNode GerarIntermediarioServico();
-  virtual fiscal::TFiscalXmlNode GerarConstrucaoCivil();
   // Appended at the end of InfRps (nothing here).
   virtual fiscal::TFiscalXmlNode GerarInfRpsAdicional();
   // For platform writers (not called here).

@@ -128,23 +128,20 @@ class TNFSeW_ABRASFv2 : public TNFSeWClass, public TOcorrenciasABRASFv2 {
   // defaults above when the provider is no ABRASF version 2 base).
   void ConfigurarEscrita() override;
 
-  using TNos = std::vector<fiscal::TFiscalXmlNode>;
   // Namespace declared on InfDeclaracaoPrestacaoServico (none here).
   virtual std::string DefinirNameSpaceDeclaracao();
   virtual fiscal::TFiscalXmlNode GerarInfDeclaracaoPrestacaoServico();
   virtual fiscal::TFiscalXmlNode GerarRps();
   virtual fiscal::TFiscalXmlNode GerarIdentificacaoRps();
-  virtual fiscal::TFiscalXmlNode GerarRpsSubstituido();
   virtual fiscal::TFiscalXmlNode GerarServico();
   virtual fiscal::TFiscalXmlNode GerarValores();
   virtual fiscal::TFiscalXmlNode GerarPrestador();
   virtual fiscal::TFiscalXmlNode GerarTomador();
-  virtual fiscal::TFiscalXmlNode GerarIdentificacaoTomador();
-  virtual fiscal::TFiscalXmlNode GerarEndereco();
-  virtual fiscal::TFiscalXmlNode GerarContato();
+  fiscal::TFiscalXmlNode GerarIdentificacaoTomador() override;
+  fiscal::TFiscalXmlNode GerarEndereco() override;
+  fiscal::TFiscalXmlNode GerarContato() override;
   virtual fiscal::TFiscalXmlNode GerarIntermediario();
   virtual fiscal::TFiscalXmlNode GerarIdentificacaoIntermediario();
-  virtual fiscal::TFiscalXmlNode GerarConstrucaoCivil();
   virtual fiscal::TFiscalXmlNode GerarStatus();
   virtual fiscal::TFiscalXmlNode GerarTipo();
   // Hooks and lists for platform writers (nothing here; the lists are never called by this base).
@@ -154,7 +151,6 @@ class TNFSeW_ABRASFv2 : public TNFSeWClass, public TOcorrenciasABRASFv2 {
   virtual fiscal::TFiscalXmlNode GerarValoresServico();
   virtual fiscal::TFiscalXmlNode GerarListaItensServico();
   virtual TNos GerarItensServico();
-  virtual fiscal::TFiscalXmlNode GerarGrupoEnderecoExterior();
   virtual fiscal::TFiscalXmlNode GerarQuartos();
   virtual TNos GerarQuarto();
 
