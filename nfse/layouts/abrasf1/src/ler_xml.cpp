@@ -13,69 +13,14 @@ namespace nfse {
 using fiscal::TFiscalXmlNode;
 using namespace fiscal;  // the field types tcStr, tcDe2, ...
 
-namespace {
+bool TNFSeR_ABRASFv1::LerXml() { return LerDocumento(); }
 
-double Dinheiro(double v) { return std::round(v * 10000.0) / 10000.0; }
-
-int CodigoInteiro(const std::string& s) {
-  const std::string d = OnlyNumber(s);
-  if (d.empty() || d.size() > 9 || d != pk::trimBlanks(s)) return 0;
-  return std::stoi(d);
-}
-
-}  // namespace
-
-std::string Ajustar14(const std::string& documento) {
-  std::string d = pk::trimBlanks(documento);
-  if (d.size() <= 11) return d;
-  if (d.size() < 14) d.insert(0, 14 - d.size(), '0');
-  d.resize(14);
-  return d;
-}
-
-std::string LerCpfCnpjABRASF(const TFiscalXmlNode& cpfCnpj) {
-  std::string v = TNFSeRClass::Texto(cpfCnpj, "Cpf");
-  if (v.empty()) v = TNFSeRClass::Texto(cpfCnpj, "Cnpj");
-  return Ajustar14(v);
-}
-
-std::string RestaurarEntidades(std::string texto) {
-  ReplaceAll(texto, "&amp;", "&");
-  return texto;
-}
-
-bool TNFSeR_ABRASFv1::LerXml() {
-  FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-  if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-  PrepararTabServicos(true);
-  CarregarArquivo();
-  tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
-  TFiscalXmlNode raiz = Document().Root();
-  NFSe->Clear();
-  const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  Document().Clear();
-  return ok;
-}
-
-// ---------------------------------------------------------------- dates
-
+// Some platforms give the cancellation's date and time under other names.
 TDateTime TNFSeR_ABRASFv1::LerDataHoraCancelamento(const TFiscalXmlNode& no) {
   TDateTime d = ObterFilho(no, "DataHoraCancelamento", tcDatHor).AsDateTime();
   if (d == 0) d = ObterFilho(no, "DataHora", tcDatHor).AsDateTime();
   if (d == 0) d = ObterFilho(no, "Datahora", tcDatHor).AsDateTime();
   return d;
-}
-TDateTime TNFSeR_ABRASFv1::LerDataHora(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "DataHora", tcDatHor).AsDateTime();
-}
-TDateTime TNFSeR_ABRASFv1::LerDataEmissao(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "DataEmissao", tcDatHor).AsDateTime();
-}
-TDateTime TNFSeR_ABRASFv1::LerDataEmissaoRps(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "DataEmissaoRps", tcDatHor).AsDateTime();
-}
-TDateTime TNFSeR_ABRASFv1::LerCompetencia(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "Competencia", tcDat).AsDateTime();
 }
 
 // ---------------------------------------------------------------- documents
@@ -95,7 +40,6 @@ void TNFSeR_ABRASFv1::LerInfNfse(const TFiscalXmlNode& no) {
   TFiscalXmlNode inf = no.FindAnyNs("InfNfse");
   if (!inf) return;
   TNFSe& n = *NFSe;
-  bool ok;
   n.Numero = Texto(inf, "Numero");
   std::string link = Texto(inf, "LinkVisualizacaoNfse");
   if (link.empty()) link = Texto(inf, "LinkPdf");
@@ -105,10 +49,7 @@ void TNFSeR_ABRASFv1::LerInfNfse(const TFiscalXmlNode& no) {
   n.NfseSubstituida = Texto(inf, "NfseSubstituida");
   LerIdentificacaoRps(inf);
   n.DataEmissaoRps = LerDataEmissaoRps(inf);
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(inf, "NaturezaOperacao"));
-  n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(inf, "RegimeEspecialTributacao"));
-  n.OptanteSimplesNacional = FpAOwner->StrToSimNao(ok, Texto(inf, "OptanteSimplesNacional"));
-  n.IncentivadorCultural = FpAOwner->StrToSimNao(ok, Texto(inf, "IncentivadorCultural"));
+  LerIndicadores(inf);
   n.Competencia = LerCompetencia(inf);
   n.OutrasInformacoes = RestaurarQuebras(Texto(inf, "OutrasInformacoes"));
   LerServico(inf);
@@ -127,10 +68,7 @@ bool TNFSeR_ABRASFv1::LerXmlRps(const TFiscalXmlNode& raiz) {
   bool ok;
   LerIdentificacaoRps(inf);
   n.DataEmissao = LerDataEmissao(inf);
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(inf, "NaturezaOperacao"));
-  n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(inf, "RegimeEspecialTributacao"));
-  n.OptanteSimplesNacional = FpAOwner->StrToSimNao(ok, Texto(inf, "OptanteSimplesNacional"));
-  n.IncentivadorCultural = FpAOwner->StrToSimNao(ok, Texto(inf, "IncentivadorCultural"));
+  LerIndicadores(inf);
   n.StatusRps = StrToStatusRPS(ok, Texto(inf, "Status"));
   LerRpsSubstituido(inf);
   LerServico(inf);
@@ -142,6 +80,15 @@ bool TNFSeR_ABRASFv1::LerXmlRps(const TFiscalXmlNode& raiz) {
 }
 
 // ---------------------------------------------------------------- groups
+
+void TNFSeR_ABRASFv1::LerIndicadores(const TFiscalXmlNode& inf) {
+  TNFSe& n = *NFSe;
+  bool ok;
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(inf, "NaturezaOperacao"));
+  n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(inf, "RegimeEspecialTributacao"));
+  n.OptanteSimplesNacional = FpAOwner->StrToSimNao(ok, Texto(inf, "OptanteSimplesNacional"));
+  n.IncentivadorCultural = FpAOwner->StrToSimNao(ok, Texto(inf, "IncentivadorCultural"));
+}
 
 void TNFSeR_ABRASFv1::LerServico(const TFiscalXmlNode& no) {
   TFiscalXmlNode s = no.FindAnyNs("Servico");
@@ -206,93 +153,34 @@ void TNFSeR_ABRASFv1::LerValores(const TFiscalXmlNode& no) {
 
 void TNFSeR_ABRASFv1::LerPrestador(const TFiscalXmlNode& no) {
   TFiscalXmlNode p = no.FindAnyNs("Prestador");
-  if (p) LerIdentificacaoPrestador(p);
+  if (p) LerIdentificacaoPrestador(p, true, false);
 }
+
+namespace {
+// Names some platforms give the address's elements.
+const TNomesEndereco kOutrosNomes{"EnderecoDescricao", "Cidade", "Estado"};
+}  // namespace
 
 void TNFSeR_ABRASFv1::LerPrestadorServico(const TFiscalXmlNode& no) {
   TFiscalXmlNode p = no.FindAnyNs("PrestadorServico");
   if (!p) return;
-  LerIdentificacaoPrestador(p);
-  NFSe->Prestador.RazaoSocial = RestaurarEntidades(Texto(p, "RazaoSocial"));
-  NFSe->Prestador.NomeFantasia = Texto(p, "NomeFantasia");
-  LerEnderecoPrestador(p, "Endereco");
-  LerContatoPrestador(p);
-}
-
-void TNFSeR_ABRASFv1::LerIdentificacaoPrestador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("IdentificacaoPrestador");
-  if (!id) id = no;
-  auto& ip = NFSe->Prestador.IdentificacaoPrestador;
-  std::string doc = Texto(id, "Cnpj");
-  if (doc.empty()) doc = LerCpfCnpjABRASF(id.FindAnyNs("CpfCnpj"));
-  ip.CpfCnpj = Ajustar14(doc);
-  ip.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-}
-
-namespace {
-
-// The address of a party, as the ABRASF documents give it (with the other names some platforms use).
-void LerEnderecoABRASF(const TNFSeRClass& r, const TFiscalXmlNode& e, TEndereco& end, bool comPais) {
-  end.Endereco = TNFSeRClass::Texto(e, "Endereco");
-  if (end.Endereco.empty()) end.Endereco = TNFSeRClass::Texto(e, "EnderecoDescricao");
-  end.Numero = TNFSeRClass::Texto(e, "Numero");
-  end.Complemento = TNFSeRClass::Texto(e, "Complemento");
-  end.Bairro = TNFSeRClass::Texto(e, "Bairro");
-  end.CodigoMunicipio = TNFSeRClass::Texto(e, "CodigoMunicipio");
-  if (end.CodigoMunicipio.empty()) end.CodigoMunicipio = TNFSeRClass::Texto(e, "Cidade");
-  end.UF = TNFSeRClass::Texto(e, "Uf");
-  if (end.UF.empty()) end.UF = TNFSeRClass::Texto(e, "Estado");
-  std::string uf, nome;
-  r.ObterMunicipioUF(CodigoInteiro(end.CodigoMunicipio), uf, nome);
-  end.xMunicipio = nome;
-  if (end.UF.empty()) end.UF = uf;
-  if (comPais) end.CodigoPais = static_cast<std::int32_t>(TNFSeRClass::ObterFilho(e, "CodigoPais", tcInt).AsInteger());
-  end.CEP = TNFSeRClass::Texto(e, "Cep");
-}
-
-}  // namespace
-
-void TNFSeR_ABRASFv1::LerEnderecoPrestador(const TFiscalXmlNode& no, const std::string& tag) {
-  TFiscalXmlNode e = no.FindAnyNs(tag);
-  if (e) LerEnderecoABRASF(*this, e, NFSe->Prestador.Endereco, true);
-}
-
-void TNFSeR_ABRASFv1::LerContatoPrestador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode c = no.FindAnyNs("Contato");
-  if (!c) return;
-  NFSe->Prestador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Prestador.Contato.Email = Texto(c, "Email");
+  auto& prestador = NFSe->Prestador;
+  LerIdentificacaoPrestador(p, true, false);
+  prestador.RazaoSocial = RestaurarEntidades(Texto(p, "RazaoSocial"));
+  prestador.NomeFantasia = Texto(p, "NomeFantasia");
+  if (TFiscalXmlNode e = p.FindAnyNs("Endereco")) LerEnderecoABRASF(e, prestador.Endereco, kOutrosNomes, true);
+  LerContato(p, prestador.Contato);
 }
 
 void TNFSeR_ABRASFv1::LerTomadorServico(const TFiscalXmlNode& no) {
   TFiscalXmlNode t = no.FindAnyNs("TomadorServico");
   if (!t) t = no.FindAnyNs("Tomador");
   if (!t) return;
-  LerIdentificacaoTomador(t);
-  NFSe->Tomador.RazaoSocial = RestaurarEntidades(Texto(t, "RazaoSocial"));
-  LerEnderecoTomador(t);
-  LerContatoTomador(t);
-}
-
-void TNFSeR_ABRASFv1::LerIdentificacaoTomador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("IdentificacaoTomador");
-  if (!id) return;
-  auto& it = NFSe->Tomador.IdentificacaoTomador;
-  it.CpfCnpj = LerCpfCnpjABRASF(id.FindAnyNs("CpfCnpj"));
-  it.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-  it.InscricaoEstadual = Texto(id, "InscricaoEstadual");
-}
-
-void TNFSeR_ABRASFv1::LerEnderecoTomador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode e = no.FindAnyNs("Endereco");
-  if (e) LerEnderecoABRASF(*this, e, NFSe->Tomador.Endereco, false);
-}
-
-void TNFSeR_ABRASFv1::LerContatoTomador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode c = no.FindAnyNs("Contato");
-  if (!c) return;
-  NFSe->Tomador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Tomador.Contato.Email = Texto(c, "Email");
+  auto& tomador = NFSe->Tomador;
+  LerDocumentosTomador(t, true);
+  tomador.RazaoSocial = RestaurarEntidades(Texto(t, "RazaoSocial"));
+  if (TFiscalXmlNode e = t.FindAnyNs("Endereco")) LerEnderecoABRASF(e, tomador.Endereco, kOutrosNomes, false);
+  LerContato(t, tomador.Contato);
 }
 
 void TNFSeR_ABRASFv1::LerIntermediarioServico(const TFiscalXmlNode& no) {
@@ -302,20 +190,6 @@ void TNFSeR_ABRASFv1::LerIntermediarioServico(const TFiscalXmlNode& no) {
   in.RazaoSocial = Texto(i, "RazaoSocial");
   in.Identificacao.CpfCnpj = LerCpfCnpjABRASF(i.FindAnyNs("CpfCnpj"));
   in.Identificacao.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
-}
-
-void TNFSeR_ABRASFv1::LerOrgaoGerador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode o = no.FindAnyNs("OrgaoGerador");
-  if (!o) return;
-  NFSe->OrgaoGerador.CodigoMunicipio = Texto(o, "CodigoMunicipio");
-  NFSe->OrgaoGerador.Uf = Texto(o, "Uf");
-}
-
-void TNFSeR_ABRASFv1::LerConstrucaoCivil(const TFiscalXmlNode& no) {
-  TFiscalXmlNode c = no.FindAnyNs("ConstrucaoCivil");
-  if (!c) return;
-  NFSe->ConstrucaoCivil.CodigoObra = Texto(c, "CodigoObra");
-  NFSe->ConstrucaoCivil.Art = Texto(c, "Art");
 }
 
 void TNFSeR_ABRASFv1::LerNfseCancelamento(const TFiscalXmlNode& no) {
@@ -328,55 +202,13 @@ void TNFSeR_ABRASFv1::LerConfirmacao(const TFiscalXmlNode& no) {
   TFiscalXmlNode c = no.FindAnyNs("Confirmacao");
   if (!c) c = no.FindAnyNs("ConfirmacaoCancelamento");
   if (!c) return;
-  LerPedido(c);
+  LerPedidoCancelamento(c, false);
   LerInfConfirmacaoCancelamento(c);
   auto& canc = NFSe->NfseCancelamento;
   if (canc.DataHora == 0) {
     canc.DataHora = LerDataHoraCancelamento(c);
     if (canc.DataHora > 0) NFSe->SituacaoNfse = snCancelado;
   }
-}
-
-void TNFSeR_ABRASFv1::LerPedido(const TFiscalXmlNode& no) {
-  TFiscalXmlNode p = no.FindAnyNs("Pedido");
-  if (p) LerInfPedidoCancelamento(p);
-}
-
-void TNFSeR_ABRASFv1::LerInfPedidoCancelamento(const TFiscalXmlNode& no) {
-  TFiscalXmlNode inf = no.FindAnyNs("InfPedidoCancelamento");
-  if (!inf) return;
-  LerIdentificacaoNfse(inf);
-  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = Texto(inf, "CodigoCancelamento");
-}
-
-void TNFSeR_ABRASFv1::LerIdentificacaoNfse(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");
-  if (!id) return;
-  auto& i = NFSe->NfseCancelamento.Pedido.IdentificacaoNfse;
-  i.Numero = Texto(id, "Numero");
-  i.Cnpj = Texto(id, "Cnpj");
-  i.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-  i.CodigoMunicipio = Texto(id, "CodigoMunicipio");
-}
-
-void TNFSeR_ABRASFv1::LerInfConfirmacaoCancelamento(const TFiscalXmlNode& no) {
-  NFSe->SituacaoNfse = snNormal;
-  TFiscalXmlNode inf = no.FindAnyNs("InfConfirmacaoCancelamento");
-  if (!inf) return;
-  auto& canc = NFSe->NfseCancelamento;
-  canc.Sucesso = ObterFilho(inf, "Sucesso", tcBool).AsBool();
-  canc.DataHora = LerDataHora(inf);
-  if (canc.DataHora > 0) NFSe->SituacaoNfse = snCancelado;
-}
-
-void TNFSeR_ABRASFv1::LerNfseSubstituicao(const TFiscalXmlNode& no) {
-  TFiscalXmlNode s = no.FindAnyNs("NfseSubstituicao");
-  if (s) LerSubstituicaoNfse(s);
-}
-
-void TNFSeR_ABRASFv1::LerSubstituicaoNfse(const TFiscalXmlNode& no) {
-  TFiscalXmlNode s = no.FindAnyNs("SubstituicaoNfse");
-  if (s) NFSe->NfseSubstituidora = Texto(s, "NfseSubstituidora");
 }
 
 }  // namespace nfse

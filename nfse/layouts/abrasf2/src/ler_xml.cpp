@@ -4,7 +4,6 @@
 
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
-#include "nfse/abrasf1/ler_xml.h"
 #include "nfse/conversao.h"
 #include "nfse/provedor.h"
 #include "pk/ini.h"
@@ -14,53 +13,11 @@ namespace nfse {
 using fiscal::TFiscalXmlNode;
 using namespace fiscal;  // the field types tcStr, tcDe2, ...
 
-namespace {
+bool TNFSeR_ABRASFv2::LerXml() { return LerDocumento(); }
 
-double Dinheiro(double v) { return std::round(v * 10000.0) / 10000.0; }
-
-int CodigoInteiro(const std::string& s) {
-  const std::string d = OnlyNumber(s);
-  if (d.empty() || d.size() > 9 || d != pk::trimBlanks(s)) return 0;
-  return std::stoi(d);
-}
-
-// The document of a CpfCnpj element: its Cpf, else its Cnpj.
-std::string DocumentoCpfCnpj(const TFiscalXmlNode& cpfCnpj) {
-  std::string v = TNFSeRClass::Texto(cpfCnpj, "Cpf");
-  return v.empty() ? TNFSeRClass::Texto(cpfCnpj, "Cnpj") : v;
-}
-
-}  // namespace
-
-bool TNFSeR_ABRASFv2::LerXml() {
-  FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-  if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-  PrepararTabServicos(true);
-  CarregarArquivo();
-  tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
-  TFiscalXmlNode raiz = Document().Root();
-  NFSe->Clear();
-  const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  Document().Clear();
-  return ok;
-}
-
-// ---------------------------------------------------------------- dates
-
-TDateTime TNFSeR_ABRASFv2::LerDataHoraCancelamento(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "DataHora", tcDatHor).AsDateTime();
-}
-TDateTime TNFSeR_ABRASFv2::LerDataHora(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "DataHora", tcDatHor).AsDateTime();
-}
-TDateTime TNFSeR_ABRASFv2::LerDataEmissao(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "DataEmissao", tcDatHor).AsDateTime();
-}
+// The RPS group carries its date as DataEmissao.
 TDateTime TNFSeR_ABRASFv2::LerDataEmissaoRps(const TFiscalXmlNode& no) {
   return ObterFilho(no, "DataEmissao", tcDatHor).AsDateTime();
-}
-TDateTime TNFSeR_ABRASFv2::LerCompetencia(const TFiscalXmlNode& no) {
-  return ObterFilho(no, "Competencia", tcDat).AsDateTime();
 }
 
 // ---------------------------------------------------------------- documents
@@ -279,32 +236,26 @@ void TNFSeR_ABRASFv2::LerValores(const TFiscalXmlNode& servico) {
   auto& v = NFSe->Servico.Valores;
   auto& vs = NFSe->ValoresNfse;
   auto dec = [&](const char* nome) { return ObterFilho(vn, nome, tcDe2).AsFloat(); };
-  auto seZero = [&](double& campo, const char* nome) {
-    if (campo == 0) campo = dec(nome);
+  auto seZero = [&](double& campo, const std::string& nome) {
+    if (campo == 0) campo = dec(nome.c_str());
   };
   bool ok;
+  // Rate, withholding and value of a federal tax (the rate and value already read stay).
+  auto tributo = [&](double& aliquota, TnfseSimNao& retido, double& valor, const std::string& nome) {
+    seZero(aliquota, "Aliquota" + nome);
+    retido = FpAOwner->StrToSimNao(ok, Texto(vn, "Retido" + nome));
+    seZero(valor, "Valor" + nome);
+  };
   v.ValorServicos = dec("ValorServicos");
   if (v.ValorServicos == 0) v.ValorServicos = dec("ValorLiquidoNfse");
   v.ValorDeducoes = dec("ValorDeducoes");
-  seZero(v.AliquotaPis, "AliquotaPis");
-  v.RetidoPis = FpAOwner->StrToSimNao(ok, Texto(vn, "RetidoPis"));
-  seZero(v.ValorPis, "ValorPis");
-  seZero(v.AliquotaCofins, "AliquotaCofins");
-  v.RetidoCofins = FpAOwner->StrToSimNao(ok, Texto(vn, "RetidoCofins"));
-  seZero(v.ValorCofins, "ValorCofins");
-  seZero(v.AliquotaInss, "AliquotaInss");
-  v.RetidoInss = FpAOwner->StrToSimNao(ok, Texto(vn, "RetidoInss"));
-  seZero(v.ValorInss, "ValorInss");
-  seZero(v.AliquotaIr, "AliquotaIr");
-  v.RetidoIr = FpAOwner->StrToSimNao(ok, Texto(vn, "RetidoIr"));
-  seZero(v.ValorIr, "ValorIr");
-  seZero(v.AliquotaCsll, "AliquotaCsll");
-  v.RetidoCsll = FpAOwner->StrToSimNao(ok, Texto(vn, "RetidoCsll"));
-  seZero(v.ValorCsll, "ValorCsll");
+  tributo(v.AliquotaPis, v.RetidoPis, v.ValorPis, "Pis");
+  tributo(v.AliquotaCofins, v.RetidoCofins, v.ValorCofins, "Cofins");
+  tributo(v.AliquotaInss, v.RetidoInss, v.ValorInss, "Inss");
+  tributo(v.AliquotaIr, v.RetidoIr, v.ValorIr, "Ir");
+  tributo(v.AliquotaCsll, v.RetidoCsll, v.ValorCsll, "Csll");
   seZero(v.ValorIss, "ValorIss");
-  seZero(v.AliquotaCpp, "AliquotaCpp");
-  v.RetidoCpp = FpAOwner->StrToSimNao(ok, Texto(vn, "RetidoCpp"));
-  seZero(v.ValorCpp, "ValorCpp");
+  tributo(v.AliquotaCpp, v.RetidoCpp, v.ValorCpp, "Cpp");
   v.OutrasRetencoes = dec("OutrasRetencoes");
   v.ValorTotalTributos = dec("ValTotTributos");
   if (vs.BaseCalculo == 0) {
@@ -327,55 +278,27 @@ void TNFSeR_ABRASFv2::LerValores(const TFiscalXmlNode& servico) {
 
 void TNFSeR_ABRASFv2::LerPrestador(const TFiscalXmlNode& declaracao) {
   TFiscalXmlNode p = declaracao.FindAnyNs("Prestador");
-  if (p) LerIdentificacaoPrestador(p);
+  if (p) LerIdentificacaoPrestador(p, false, true);
 }
+
+namespace {
+// The name some platforms give the street.
+const TNomesEndereco kOutrosNomes{"Logradouro", "", ""};
+}  // namespace
 
 void TNFSeR_ABRASFv2::LerPrestadorServico(const TFiscalXmlNode& inf) {
   TFiscalXmlNode p = inf.FindAnyNs("PrestadorServico");
   if (!p) p = inf.FindAnyNs("Prestador");
   if (!p) return;
-  LerIdentificacaoPrestador(p);
+  LerIdentificacaoPrestador(p, false, true);
   NFSe->Prestador.RazaoSocial = RestaurarEntidades(Texto(p, "RazaoSocial"));
   NFSe->Prestador.NomeFantasia = Texto(p, "NomeFantasia");
   LerEnderecoPrestador(p, "Endereco");
-  LerContatoPrestador(p);
-}
-
-void TNFSeR_ABRASFv2::LerIdentificacaoPrestador(const TFiscalXmlNode& prestador) {
-  auto& ip = NFSe->Prestador.IdentificacaoPrestador;
-  TFiscalXmlNode q = prestador.FindAnyNs("IdentificacaoPrestador");
-  const TFiscalXmlNode& fonte = q ? q : prestador;
-  ip.CpfCnpj = Texto(fonte, "Cnpj");
-  if (ip.CpfCnpj.empty()) ip.CpfCnpj = DocumentoCpfCnpj(fonte.FindAnyNs("CpfCnpj"));
-  ip.InscricaoMunicipal = Texto(fonte, "InscricaoMunicipal");
-  if (!q && NFSe->Prestador.RazaoSocial.empty())
-    NFSe->Prestador.RazaoSocial = RestaurarEntidades(Texto(prestador, "RazaoSocial"));
+  LerContato(p, NFSe->Prestador.Contato);
 }
 
 void TNFSeR_ABRASFv2::LerEnderecoPrestador(const TFiscalXmlNode& no, const std::string& tag) {
-  TFiscalXmlNode a = no.FindAnyNs(tag);
-  if (!a) return;
-  auto& e = NFSe->Prestador.Endereco;
-  e.Endereco = Texto(a, "Endereco");
-  if (e.Endereco.empty()) e.Endereco = Texto(a, "Logradouro");
-  e.Numero = Texto(a, "Numero");
-  e.Complemento = Texto(a, "Complemento");
-  e.Bairro = Texto(a, "Bairro");
-  e.CodigoMunicipio = Texto(a, "CodigoMunicipio");
-  e.UF = Texto(a, "Uf");
-  e.CodigoPais = static_cast<std::int32_t>(ObterFilho(a, "CodigoPais", tcInt).AsInteger());
-  e.CEP = Texto(a, "Cep");
-  std::string uf, nome;
-  ObterMunicipioUF(CodigoInteiro(e.CodigoMunicipio), uf, nome);
-  e.xMunicipio = nome;
-  if (e.UF.empty()) e.UF = uf;
-}
-
-void TNFSeR_ABRASFv2::LerContatoPrestador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode c = no.FindAnyNs("Contato");
-  if (!c) return;
-  NFSe->Prestador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Prestador.Contato.Email = Texto(c, "Email");
+  if (TFiscalXmlNode a = no.FindAnyNs(tag)) LerEnderecoABRASF(a, NFSe->Prestador.Endereco, kOutrosNomes, true);
 }
 
 // ---------------------------------------------------------------- taker and others
@@ -388,37 +311,21 @@ void TNFSeR_ABRASFv2::LerTomador(const TFiscalXmlNode& no) {
   NFSe->Tomador.IdentificacaoTomador.Nif = Texto(t, "NifTomador");
   LerIdentificacaoTomador(t);
   LerEnderecoTomador(t);
-  LerContatoTomador(t);
+  LerContato(t, NFSe->Tomador.Contato);
 }
 
+// Some platforms put the taker's name, address and contact inside its identification.
 void TNFSeR_ABRASFv2::LerIdentificacaoTomador(const TFiscalXmlNode& tomador) {
-  TFiscalXmlNode q = tomador.FindAnyNs("IdentificacaoTomador");
+  TFiscalXmlNode q = LerDocumentosTomador(tomador, false);
   if (!q) return;
-  auto& it = NFSe->Tomador.IdentificacaoTomador;
-  it.CpfCnpj = DocumentoCpfCnpj(q.FindAnyNs("CpfCnpj"));
-  it.InscricaoMunicipal = Texto(q, "InscricaoMunicipal");
-  it.InscricaoEstadual = Texto(q, "InscricaoEstadual");
   if (NFSe->Tomador.RazaoSocial.empty()) NFSe->Tomador.RazaoSocial = RestaurarEntidades(Texto(q, "RazaoSocial"));
   LerEnderecoTomador(q);
-  LerContatoTomador(q);
+  LerContato(q, NFSe->Tomador.Contato);
 }
 
 void TNFSeR_ABRASFv2::LerEnderecoTomador(const TFiscalXmlNode& no) {
   auto& e = NFSe->Tomador.Endereco;
-  if (TFiscalXmlNode a = no.FindAnyNs("Endereco")) {
-    e.Endereco = Texto(a, "Endereco");
-    if (e.Endereco.empty()) e.Endereco = Texto(a, "Logradouro");
-    e.Numero = Texto(a, "Numero");
-    e.Complemento = Texto(a, "Complemento");
-    e.Bairro = Texto(a, "Bairro");
-    e.CodigoMunicipio = Texto(a, "CodigoMunicipio");
-    e.UF = Texto(a, "Uf");
-    e.CEP = Texto(a, "Cep");
-    std::string uf, nome;
-    ObterMunicipioUF(CodigoInteiro(e.CodigoMunicipio), uf, nome);
-    e.xMunicipio = nome;
-    if (e.UF.empty()) e.UF = uf;
-  }
+  if (TFiscalXmlNode a = no.FindAnyNs("Endereco")) LerEnderecoABRASF(a, e, kOutrosNomes, false);
   if (TFiscalXmlNode x = no.FindAnyNs("EnderecoExterior")) {
     const std::string completo = Texto(x, "EnderecoCompletoExterior");
     if (!completo.empty()) e.Endereco = completo;
@@ -427,83 +334,28 @@ void TNFSeR_ABRASFv2::LerEnderecoTomador(const TFiscalXmlNode& no) {
   }
 }
 
-void TNFSeR_ABRASFv2::LerContatoTomador(const TFiscalXmlNode& no) {
-  TFiscalXmlNode c = no.FindAnyNs("Contato");
-  if (!c) return;
-  NFSe->Tomador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Tomador.Contato.Email = Texto(c, "Email");
-}
-
 void TNFSeR_ABRASFv2::LerIntermediario(const TFiscalXmlNode& declaracao) {
   TFiscalXmlNode i = declaracao.FindAnyNs("Intermediario");
   if (!i) return;
   auto& in = NFSe->Intermediario;
   if (TFiscalXmlNode id = i.FindAnyNs("IdentificacaoIntermediario")) {
-    in.Identificacao.CpfCnpj = DocumentoCpfCnpj(id.FindAnyNs("CpfCnpj"));
+    in.Identificacao.CpfCnpj = LerCpfCnpj(id.FindAnyNs("CpfCnpj"));
     in.Identificacao.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
   }
   in.RazaoSocial = Texto(i, "RazaoSocial");
   in.CodigoMunicipio = Texto(i, "CodigoMunicipio");
 }
 
-void TNFSeR_ABRASFv2::LerConstrucaoCivil(const TFiscalXmlNode& declaracao) {
-  TFiscalXmlNode c = declaracao.FindAnyNs("ConstrucaoCivil");
-  if (!c) return;
-  NFSe->ConstrucaoCivil.CodigoObra = Texto(c, "CodigoObra");
-  NFSe->ConstrucaoCivil.Art = Texto(c, "Art");
-}
-
-void TNFSeR_ABRASFv2::LerOrgaoGerador(const TFiscalXmlNode& inf) {
-  TFiscalXmlNode o = inf.FindAnyNs("OrgaoGerador");
-  if (!o) return;
-  NFSe->OrgaoGerador.CodigoMunicipio = Texto(o, "CodigoMunicipio");
-  NFSe->OrgaoGerador.Uf = Texto(o, "Uf");
-}
-
 // ---------------------------------------------------------------- cancellation and substitution
 
 void TNFSeR_ABRASFv2::LerNfseCancelamento(const TFiscalXmlNode& raiz) {
-  TFiscalXmlNode c = raiz.FindAnyNs("NfseCancelamento");
-  TFiscalXmlNode k = c ? c.FindAnyNs("Confirmacao") : TFiscalXmlNode();
+  TFiscalXmlNode k = raiz.FindAnyNs("NfseCancelamento").FindAnyNs("Confirmacao");
   if (!k) return;
-  LerPedido(k);
+  LerPedidoCancelamento(k, true);
   LerInfConfirmacaoCancelamento(k);
   auto& canc = NFSe->NfseCancelamento;
   canc.DataHora = LerDataHoraCancelamento(k);
   if (canc.DataHora > 0 || NFSe->StatusRps == srCancelado) NFSe->SituacaoNfse = snCancelado;
-}
-
-void TNFSeR_ABRASFv2::LerPedido(const TFiscalXmlNode& confirmacao) {
-  TFiscalXmlNode inf = confirmacao.FindAnyNs("Pedido").FindAnyNs("InfPedidoCancelamento");
-  if (!inf) return;
-  LerIdentificacaoNfse(inf);
-  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = Texto(inf, "CodigoCancelamento");
-}
-
-void TNFSeR_ABRASFv2::LerIdentificacaoNfse(const TFiscalXmlNode& no) {
-  TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");
-  if (!id) return;
-  auto& i = NFSe->NfseCancelamento.Pedido.IdentificacaoNfse;
-  i.Numero = Texto(id, "Numero");
-  i.Cnpj = Texto(id, "Cnpj");
-  if (i.Cnpj.empty()) i.Cnpj = DocumentoCpfCnpj(id.FindAnyNs("CpfCnpj"));
-  i.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-  i.CodigoMunicipio = Texto(id, "CodigoMunicipio");
-}
-
-void TNFSeR_ABRASFv2::LerInfConfirmacaoCancelamento(const TFiscalXmlNode& confirmacao) {
-  NFSe->SituacaoNfse = snNormal;
-  TFiscalXmlNode f = confirmacao.FindAnyNs("InfConfirmacaoCancelamento");
-  if (!f) return;
-  auto& canc = NFSe->NfseCancelamento;
-  canc.Sucesso = ObterFilho(f, "Sucesso", tcBool).AsBool();
-  canc.DataHora = LerDataHora(f);
-  if (canc.DataHora > 0) NFSe->SituacaoNfse = snCancelado;
-}
-
-void TNFSeR_ABRASFv2::LerNfseSubstituicao(const TFiscalXmlNode& raiz) {
-  TFiscalXmlNode s = raiz.FindAnyNs("NfseSubstituicao").FindAnyNs("SubstituicaoNfse");
-  if (s) NFSe->NfseSubstituidora = Texto(s, "NfseSubstituidora");
 }
 
 }  // namespace nfse

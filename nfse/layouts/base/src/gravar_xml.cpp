@@ -1,31 +1,13 @@
 #include "nfse/gravar_xml.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
-
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
+#include "comum.h"
 #include "nfse/provedor.h"
 
 namespace nfse {
 
 using fiscal::TFiscalXmlNode;
-
-namespace {
-
-// "nfse::TNFSeW_ABRASFv1" -> "TNFSeW_ABRASFv1".
-std::string NomeSemNamespace(const std::type_info& t) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
-  std::string nome = (status == 0 && d) ? d : t.name();
-  std::free(d);
-  size_t p = nome.rfind("::");
-  return p == std::string::npos ? nome : nome.substr(p + 2);
-}
-
-}  // namespace
 
 void TAjusteEscrita::Aplicar(TNFSeWClass& w) const {
   if (FormatoEmissao) w.FormatoEmissao = *FormatoEmissao;
@@ -58,7 +40,7 @@ void TNFSeWClass::Configurar() {
   ConfigurarEscrita();
 }
 
-std::string TNFSeWClass::NomeClasse() const { return NomeSemNamespace(typeid(*this)); }
+std::string TNFSeWClass::NomeClasse() const { return detail::NomeSemNamespace(typeid(*this)); }
 
 bool TNFSeWClass::GerarXml() {
   throw fiscal::EFiscalDFeException(NomeClasse() + ".GerarXml, não implementado");
@@ -288,12 +270,7 @@ double TNFSeWClass::NormatizarAliquota(double aliquota, bool dividir) {
 }
 
 void TNFSeWClass::ObterMunicipioUF(int codigoIbge, std::string& uf, std::string& nome) const {
-  uf.clear();
-  nome.clear();
-  if (!IniParams) return;
-  const std::string secao = std::to_string(codigoIbge);
-  uf = IniParams->ReadString(secao, "UF");
-  nome = IniParams->ReadString(secao, "Nome");
+  detail::MunicipioUF(IniParams, codigoIbge, uf, nome);
 }
 
 }  // namespace nfse

@@ -1,7 +1,5 @@
 #include "nfse/ler_xml.h"
 
-#include <cxxabi.h>
-
 #include <cctype>
 #include <exception>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/conversao.h"
+#include "comum.h"
 #include "nfse/provedor.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
@@ -26,15 +25,6 @@ using fiscal::TFiscalConteudo;
 using fiscal::TFiscalXmlNode;
 
 namespace {
-
-std::string NomeSemNamespace(const std::type_info& t) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
-  std::string nome = (status == 0 && d) ? d : t.name();
-  std::free(d);
-  size_t p = nome.rfind("::");
-  return p == std::string::npos ? nome : nome.substr(p + 2);
-}
 
 bool SoDigitos(std::string_view s) {
   if (s.empty()) return false;
@@ -50,7 +40,7 @@ int Inteiro(std::string_view s) {
 }
 
 // Date and optional time read from year-month-day text (zone and fraction dropped); 0 when unreadable.
-fiscal::TDateTime LerDataHora(std::string texto) {
+fiscal::TDateTime DataHoraDoTexto(std::string texto) {
   texto = pk::upperAscii(pk::trimBlanks(texto));
   if (texto.empty()) return 0;
   fiscal::ReplaceAll(texto, "Z", "");
@@ -145,7 +135,7 @@ void TNFSeRClass::Configurar() {
   ConfigurarLeitura();
 }
 
-std::string TNFSeRClass::NomeClasse() const { return NomeSemNamespace(typeid(*this)); }
+std::string TNFSeRClass::NomeClasse() const { return detail::NomeSemNamespace(typeid(*this)); }
 
 bool TNFSeRClass::LerXml() { throw fiscal::EFiscalDFeException(NomeClasse() + ".LerXml, não implementado"); }
 
@@ -234,7 +224,7 @@ TFiscalConteudo TNFSeRClass::ObterConteudo(const TFiscalXmlNode& no, fiscal::TFi
       TFiscalConteudo c;
       if (!no) return c;
       c.text = pk::trimBlanks(no.Content());
-      c.number = LerDataHora(c.text);
+      c.number = DataHoraDoTexto(c.text);
       if (tipo == tcDat || tipo == tcDatCFe) c.number = std::floor(c.number);
       return c;
     }
@@ -359,12 +349,7 @@ std::string TNFSeRClass::NormatizarItemServico(const std::string& codigo) {
 double TNFSeRClass::NormatizarAliquota(double aliquota) { return aliquota < 1 ? aliquota * 100 : aliquota; }
 
 void TNFSeRClass::ObterMunicipioUF(int codigoIbge, std::string& uf, std::string& nome) const {
-  uf.clear();
-  nome.clear();
-  if (!IniParams) return;
-  const std::string secao = std::to_string(codigoIbge);
-  uf = IniParams->ReadString(secao, "UF");
-  nome = IniParams->ReadString(secao, "Nome");
+  detail::MunicipioUF(IniParams, codigoIbge, uf, nome);
 }
 
 void TNFSeRClass::LerItensDiscriminacao(const std::string& texto) {
@@ -457,6 +442,166 @@ void TNFSeRClass::LerIdentificacaoRps(const fiscal::TFiscalXmlNode& no) {
 
 void TNFSeRClass::LerRpsSubstituido(const fiscal::TFiscalXmlNode& no) {
   LerIdentificacao(*FpAOwner, no, "RpsSubstituido", NFSe->RpsSubstituido);
+}
+
+// ---------------------------------------------------------------- what the ABRASF layouts read alike
+
+bool TNFSeRClass::LerDocumento() {
+  FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+  if (Arquivo.empty()) throw fiscal::EFiscalDFeException("Arquivo xml não carregado.");
+  PrepararTabServicos(true);
+  CarregarArquivo();
+  tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
+  TFiscalXmlNode raiz = Document().Root();
+  NFSe->Clear();
+  const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  Document().Clear();
+  return ok;
+}
+
+bool TNFSeRClass::LerXmlNfse(const TFiscalXmlNode&) { return false; }
+bool TNFSeRClass::LerXmlRps(const TFiscalXmlNode&) { return false; }
+
+double TNFSeRClass::Dinheiro(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+int TNFSeRClass::CodigoInteiro(const std::string& s) {
+  const std::string d = fiscal::OnlyNumber(s);
+  if (d.empty() || d.size() > 9 || d != pk::trimBlanks(s)) return 0;
+  return std::stoi(d);
+}
+
+std::string TNFSeRClass::LerCpfCnpj(const TFiscalXmlNode& cpfCnpj) {
+  std::string v = Texto(cpfCnpj, "Cpf");
+  return v.empty() ? Texto(cpfCnpj, "Cnpj") : v;
+}
+
+std::string Ajustar14(const std::string& documento) {
+  std::string d = pk::trimBlanks(documento);
+  if (d.size() <= 11) return d;
+  if (d.size() < 14) d.insert(0, 14 - d.size(), '0');
+  d.resize(14);
+  return d;
+}
+
+std::string LerCpfCnpjABRASF(const TFiscalXmlNode& cpfCnpj) {
+  std::string v = TNFSeRClass::Texto(cpfCnpj, "Cpf");
+  if (v.empty()) v = TNFSeRClass::Texto(cpfCnpj, "Cnpj");
+  return Ajustar14(v);
+}
+
+std::string RestaurarEntidades(std::string texto) {
+  fiscal::ReplaceAll(texto, "&amp;", "&");
+  return texto;
+}
+
+fiscal::TDateTime TNFSeRClass::LerDataHoraCancelamento(const TFiscalXmlNode& no) {
+  return ObterFilho(no, "DataHora", fiscal::tcDatHor).AsDateTime();
+}
+fiscal::TDateTime TNFSeRClass::LerDataHora(const TFiscalXmlNode& no) {
+  return ObterFilho(no, "DataHora", fiscal::tcDatHor).AsDateTime();
+}
+fiscal::TDateTime TNFSeRClass::LerDataEmissao(const TFiscalXmlNode& no) {
+  return ObterFilho(no, "DataEmissao", fiscal::tcDatHor).AsDateTime();
+}
+fiscal::TDateTime TNFSeRClass::LerDataEmissaoRps(const TFiscalXmlNode& no) {
+  return ObterFilho(no, "DataEmissaoRps", fiscal::tcDatHor).AsDateTime();
+}
+fiscal::TDateTime TNFSeRClass::LerCompetencia(const TFiscalXmlNode& no) {
+  return ObterFilho(no, "Competencia", fiscal::tcDat).AsDateTime();
+}
+
+void TNFSeRClass::LerContato(const TFiscalXmlNode& no, TContato& contato) {
+  TFiscalXmlNode c = no.FindAnyNs("Contato");
+  if (!c) return;
+  contato.Telefone = Texto(c, "Telefone");
+  contato.Email = Texto(c, "Email");
+}
+
+void TNFSeRClass::LerOrgaoGerador(const TFiscalXmlNode& no) {
+  TFiscalXmlNode o = no.FindAnyNs("OrgaoGerador");
+  if (!o) return;
+  NFSe->OrgaoGerador.CodigoMunicipio = Texto(o, "CodigoMunicipio");
+  NFSe->OrgaoGerador.Uf = Texto(o, "Uf");
+}
+
+void TNFSeRClass::LerConstrucaoCivil(const TFiscalXmlNode& no) {
+  TFiscalXmlNode c = no.FindAnyNs("ConstrucaoCivil");
+  if (!c) return;
+  NFSe->ConstrucaoCivil.CodigoObra = Texto(c, "CodigoObra");
+  NFSe->ConstrucaoCivil.Art = Texto(c, "Art");
+}
+
+void TNFSeRClass::LerEnderecoABRASF(const TFiscalXmlNode& e, TEndereco& end, const TNomesEndereco& outros,
+                                    bool comPais) {
+  auto texto = [&](const std::string& nome, const std::string& outro) {
+    std::string v = Texto(e, nome);
+    return v.empty() && !outro.empty() ? Texto(e, outro) : v;
+  };
+  end.Endereco = texto("Endereco", outros.Endereco);
+  end.Numero = Texto(e, "Numero");
+  end.Complemento = Texto(e, "Complemento");
+  end.Bairro = Texto(e, "Bairro");
+  end.CodigoMunicipio = texto("CodigoMunicipio", outros.CodigoMunicipio);
+  end.UF = texto("Uf", outros.Uf);
+  if (comPais) end.CodigoPais = static_cast<std::int32_t>(ObterFilho(e, "CodigoPais", fiscal::tcInt).AsInteger());
+  end.CEP = Texto(e, "Cep");
+  std::string uf, nome;
+  ObterMunicipioUF(CodigoInteiro(end.CodigoMunicipio), uf, nome);
+  end.xMunicipio = nome;
+  if (end.UF.empty()) end.UF = uf;
+}
+
+void TNFSeRClass::LerIdentificacaoPrestador(const TFiscalXmlNode& prestador, bool ajustar14, bool razaoSocial) {
+  auto& ip = NFSe->Prestador.IdentificacaoPrestador;
+  TFiscalXmlNode id = prestador.FindAnyNs("IdentificacaoPrestador");
+  const TFiscalXmlNode& fonte = id ? id : prestador;
+  std::string documento = Texto(fonte, "Cnpj");
+  if (documento.empty()) documento = LerCpfCnpj(fonte.FindAnyNs("CpfCnpj"));
+  ip.CpfCnpj = ajustar14 ? Ajustar14(documento) : documento;
+  ip.InscricaoMunicipal = Texto(fonte, "InscricaoMunicipal");
+  if (razaoSocial && !id && NFSe->Prestador.RazaoSocial.empty())
+    NFSe->Prestador.RazaoSocial = RestaurarEntidades(Texto(prestador, "RazaoSocial"));
+}
+
+TFiscalXmlNode TNFSeRClass::LerDocumentosTomador(const TFiscalXmlNode& tomador, bool ajustar14) {
+  TFiscalXmlNode id = tomador.FindAnyNs("IdentificacaoTomador");
+  if (!id) return {};
+  auto& it = NFSe->Tomador.IdentificacaoTomador;
+  const std::string documento = LerCpfCnpj(id.FindAnyNs("CpfCnpj"));
+  it.CpfCnpj = ajustar14 ? Ajustar14(documento) : documento;
+  it.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
+  it.InscricaoEstadual = Texto(id, "InscricaoEstadual");
+  return id;
+}
+
+void TNFSeRClass::LerPedidoCancelamento(const TFiscalXmlNode& confirmacao, bool cpfCnpj) {
+  TFiscalXmlNode inf = confirmacao.FindAnyNs("Pedido").FindAnyNs("InfPedidoCancelamento");
+  if (!inf) return;
+  auto& pedido = NFSe->NfseCancelamento.Pedido;
+  if (TFiscalXmlNode id = inf.FindAnyNs("IdentificacaoNfse")) {
+    auto& i = pedido.IdentificacaoNfse;
+    i.Numero = Texto(id, "Numero");
+    i.Cnpj = Texto(id, "Cnpj");
+    if (cpfCnpj && i.Cnpj.empty()) i.Cnpj = LerCpfCnpj(id.FindAnyNs("CpfCnpj"));
+    i.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
+    i.CodigoMunicipio = Texto(id, "CodigoMunicipio");
+  }
+  pedido.CodigoCancelamento = Texto(inf, "CodigoCancelamento");
+}
+
+void TNFSeRClass::LerInfConfirmacaoCancelamento(const TFiscalXmlNode& confirmacao) {
+  NFSe->SituacaoNfse = snNormal;
+  TFiscalXmlNode inf = confirmacao.FindAnyNs("InfConfirmacaoCancelamento");
+  if (!inf) return;
+  auto& canc = NFSe->NfseCancelamento;
+  canc.Sucesso = ObterFilho(inf, "Sucesso", fiscal::tcBool).AsBool();
+  canc.DataHora = LerDataHora(inf);
+  if (canc.DataHora > 0) NFSe->SituacaoNfse = snCancelado;
+}
+
+void TNFSeRClass::LerNfseSubstituicao(const TFiscalXmlNode& no) {
+  TFiscalXmlNode s = no.FindAnyNs("NfseSubstituicao").FindAnyNs("SubstituicaoNfse");
+  if (s) NFSe->NfseSubstituidora = Texto(s, "NfseSubstituidora");
 }
 
 }  // namespace nfse

@@ -22,6 +22,11 @@ namespace nfse {
 
 class IFiscalNFSeProvider;
 
+// Other names some platforms give an address's street, municipality code and state (empty: none).
+struct TNomesEndereco {
+  std::string Endereco, CodigoMunicipio, Uf;
+};
+
 class TNFSeRClass : public fiscal::TFiscalXmlReader {
  public:
   TNFSeRClass(IFiscalNFSeProvider& AOwner, TNFSe& ANFSe);
@@ -79,7 +84,19 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // Completes an empty NFSe.Link: the first http(s) address in OutrasInformacoes, else the
   // municipality's link template.
   void LerCampoLink();
-  // The RPS identification groups (Numero, Serie, Tipo) the ABRASF layouts read alike.
+  // ---- what the ABRASF layouts read alike ----
+  // The two kinds of document LerDocumento reads (nothing here).
+  virtual bool LerXmlNfse(const fiscal::TFiscalXmlNode& raiz);
+  virtual bool LerXmlRps(const fiscal::TFiscalXmlNode& raiz);
+  // Dates of the document, each from the child of the element in hand: DataHora, DataEmissao,
+  // DataEmissaoRps, Competencia (a date) and, for a cancellation, DataHora.
+  virtual fiscal::TDateTime LerDataHoraCancelamento(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerDataHora(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerDataEmissao(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerDataEmissaoRps(const fiscal::TFiscalXmlNode& no);
+  virtual fiscal::TDateTime LerCompetencia(const fiscal::TFiscalXmlNode& no);
+  virtual void LerConstrucaoCivil(const fiscal::TFiscalXmlNode& no);
+  // The RPS identification groups (Numero, Serie, Tipo).
   void LerIdentificacaoRps(const fiscal::TFiscalXmlNode& no);
   void LerRpsSubstituido(const fiscal::TFiscalXmlNode& no);
 
@@ -98,6 +115,41 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
 
  protected:
   std::string NomeClasse() const;
+
+  // LerXml of the layouts that read an RPS or an NFS-e: Arquivo loaded (line-break text of the
+  // provider, service table), tpXML by its content, the invoice cleared, then LerXmlNfse or
+  // LerXmlRps on the root. Raises "Arquivo xml não carregado." for no text.
+  bool LerDocumento();
+
+  // Values rounded to four decimals, as the totals worked out from the others.
+  static double Dinheiro(double v);
+  // A municipality code of digits only (blanks around allowed), else 0.
+  static int CodigoInteiro(const std::string& s);
+  // The document of a CpfCnpj element: its Cpf, else its Cnpj.
+  static std::string LerCpfCnpj(const fiscal::TFiscalXmlNode& cpfCnpj);
+
+  // Each group reader takes the element in hand and does nothing when its child is absent.
+  // Telefone and Email of Contato.
+  void LerContato(const fiscal::TFiscalXmlNode& no, TContato& contato);
+  void LerOrgaoGerador(const fiscal::TFiscalXmlNode& no);
+  // An address element (`e` itself): `outros` names elements some platforms use where the address,
+  // the municipality code or the state is missing (empty: none); CodigoPais only `comPais`. The
+  // municipality's name, and the state when missing, come from the municipality table.
+  void LerEnderecoABRASF(const fiscal::TFiscalXmlNode& e, TEndereco& end, const TNomesEndereco& outros, bool comPais);
+  // The provider's document (Cnpj, else CpfCnpj; made 14 digits long with `ajustar14`) and
+  // InscricaoMunicipal, from IdentificacaoPrestador or else from the element itself (then, with
+  // `razaoSocial`, also its RazaoSocial when none was read).
+  void LerIdentificacaoPrestador(const fiscal::TFiscalXmlNode& prestador, bool ajustar14, bool razaoSocial);
+  // CpfCnpj, InscricaoMunicipal and InscricaoEstadual of the taker's IdentificacaoTomador (absent: nothing).
+  fiscal::TFiscalXmlNode LerDocumentosTomador(const fiscal::TFiscalXmlNode& tomador, bool ajustar14);
+  // The cancellation request inside a confirmation: Pedido/InfPedidoCancelamento with its
+  // IdentificacaoNfse (its CpfCnpj read where Cnpj is missing with `cpfCnpj`) and CodigoCancelamento.
+  void LerPedidoCancelamento(const fiscal::TFiscalXmlNode& confirmacao, bool cpfCnpj);
+  // InfConfirmacaoCancelamento: Sucesso and DataHora (the invoice cancelled with a date, else normal).
+  void LerInfConfirmacaoCancelamento(const fiscal::TFiscalXmlNode& confirmacao);
+  // NfseSubstituicao/SubstituicaoNfse/NfseSubstituidora.
+  void LerNfseSubstituicao(const fiscal::TFiscalXmlNode& no);
+
   // Every occurrence of the line-break text, in any letter case, becomes CR LF.
   std::string RestaurarQuebras(const std::string& texto) const;
   IFiscalNFSeProvider* FpAOwner;
@@ -110,5 +162,12 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   bool FTabCarregada = false;
   bool FConfigurado = false;
 };
+
+// Shared by the ABRASF readers: the CPF or CNPJ of a `CpfCnpj` element, a value longer than 11
+// characters made exactly 14 (zero-padded on the left or cut).
+std::string LerCpfCnpjABRASF(const fiscal::TFiscalXmlNode& cpfCnpj);
+std::string Ajustar14(const std::string& documento);
+// Every "&amp;" as "&" (values some platforms escape twice).
+std::string RestaurarEntidades(std::string texto);
 
 }  // namespace nfse

@@ -15,19 +15,15 @@ class TNFSeR_ABRASFv2 : public TNFSeRClass {
   // element; a text that is not well-formed raises the parser's error.
   bool LerXml() override;
 
-  virtual fiscal::TDateTime LerDataHoraCancelamento(const fiscal::TFiscalXmlNode& no);
-  virtual fiscal::TDateTime LerDataHora(const fiscal::TFiscalXmlNode& no);
-  virtual fiscal::TDateTime LerDataEmissao(const fiscal::TFiscalXmlNode& no);
-  virtual fiscal::TDateTime LerDataEmissaoRps(const fiscal::TFiscalXmlNode& no);
-  virtual fiscal::TDateTime LerCompetencia(const fiscal::TFiscalXmlNode& no);
+  // DataEmissao of the RPS group.
+  fiscal::TDateTime LerDataEmissaoRps(const fiscal::TFiscalXmlNode& no) override;
   virtual void LerEnderecoPrestador(const fiscal::TFiscalXmlNode& no, const std::string& tag);
   virtual void LerListaServicos(const fiscal::TFiscalXmlNode& no);
   virtual void LerItensListaServicos(const fiscal::TFiscalXmlNode& lista);
   virtual void LerServico(const fiscal::TFiscalXmlNode& no);
   virtual void LerEnderecoTomador(const fiscal::TFiscalXmlNode& no);
-  virtual bool LerXmlNfse(const fiscal::TFiscalXmlNode& raiz);
-
-  bool LerXmlRps(const fiscal::TFiscalXmlNode& raiz);
+  bool LerXmlNfse(const fiscal::TFiscalXmlNode& raiz) override;
+  bool LerXmlRps(const fiscal::TFiscalXmlNode& raiz) override;
 
  protected:
   void LerInfNfse(const fiscal::TFiscalXmlNode& no);
@@ -40,19 +36,10 @@ class TNFSeR_ABRASFv2 : public TNFSeRClass {
   void CalcularValores();
   void LerPrestador(const fiscal::TFiscalXmlNode& declaracao);
   void LerPrestadorServico(const fiscal::TFiscalXmlNode& inf);
-  void LerIdentificacaoPrestador(const fiscal::TFiscalXmlNode& prestador);
-  void LerContatoPrestador(const fiscal::TFiscalXmlNode& no);
   void LerTomador(const fiscal::TFiscalXmlNode& no);
   void LerIdentificacaoTomador(const fiscal::TFiscalXmlNode& tomador);
-  void LerContatoTomador(const fiscal::TFiscalXmlNode& no);
   void LerIntermediario(const fiscal::TFiscalXmlNode& declaracao);
-  void LerConstrucaoCivil(const fiscal::TFiscalXmlNode& declaracao);
-  void LerOrgaoGerador(const fiscal::TFiscalXmlNode& inf);
   void LerNfseCancelamento(const fiscal::TFiscalXmlNode& raiz);
-  void LerPedido(const fiscal::TFiscalXmlNode& confirmacao);
-  void LerIdentificacaoNfse(const fiscal::TFiscalXmlNode& no);
-  void LerInfConfirmacaoCancelamento(const fiscal::TFiscalXmlNode& confirmacao);
-  void LerNfseSubstituicao(const fiscal::TFiscalXmlNode& raiz);
 };
 
 }  // namespace nfse
