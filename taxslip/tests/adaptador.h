@@ -1,58 +1,48 @@
 #pragma once
-// A small own-layout platform for the issuing program's tests: SOAP 1.1 to the loopback stand-in,
-// emission in one step (the reply carries the NFS-e) or by batch (the reply carries a protocol and
-// a batch query brings the NFS-e), cancellation, substitution, query by number and events. Its RPS
-// carries the values, the items and the web-service password, so tests can read what was sent.
+// The test platform of the issuing program's tests: the framework's test adapter (SOAP 1.1 to the
+// loopback stand-in) as the program meets it: emission in one step (the reply carries the NFS-e) or
+// by batch (the reply carries a protocol and a batch query brings the NFS-e), no situation query,
+// an RPS that carries the values and the items so tests can read what was sent, and every reply
+// in one <Resposta> element.
 #include <string>
 
-#include "nfse/escritor_leitor.h"
-#include "nfse/fiscal_nfse.h"
-#include "nfse/provedor_proprio.h"
+#include "adaptador_teste.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
 
 namespace taxslip::test {
 
-inline constexpr const char* kNsTeste = "urn:taxslip";
-
-class TFiscalNFSeProviderTaxslip : public nfse::TFiscalNFSeProviderProprio {
+class TFiscalNFSeProviderTaxslip : public nfsetest::TFiscalNFSeProviderTeste {
  public:
-  using TFiscalNFSeProviderProprio::TFiscalNFSeProviderProprio;
+  using TFiscalNFSeProviderTeste::TFiscalNFSeProviderTeste;
   // How the next adapters send: in one step (default) or by batch.
   static inline bool PorLote = false;
 
-  void AjustarPadroes() override;
-
- protected:
-  std::unique_ptr<nfse::TNFSeWClass> InstanciarEscritor(nfse::TNFSe& n) override;
-  std::unique_ptr<nfse::TNFSeRClass> InstanciarLeitor(nfse::TNFSe& n) override;
-  std::unique_ptr<nfse::TFiscalNFSeWebservice> InstanciarWebservice(nfse::TMetodo metodo) override;
-
-  void ComporMsgEmissao(nfse::TNFSeEmiteResponse& R, nfse::TNFSeParamsResponse& P) override;
-  void LerRetornoEmissao(nfse::TNFSeEmiteResponse& R) override;
-  void MontarConsultaSituacao(nfse::TNFSeConsultaSituacaoResponse& R) override;
-  void LerRetornoConsultaSituacao(nfse::TNFSeConsultaSituacaoResponse& R) override;
-  void MontarConsultaLoteRps(nfse::TNFSeConsultaLoteRpsResponse& R) override;
-  void LerRetornoConsultaLoteRps(nfse::TNFSeConsultaLoteRpsResponse& R) override;
-  void MontarCancelamento(nfse::TNFSeCancelaNFSeResponse& R) override;
-  void LerRetornoCancelamento(nfse::TNFSeCancelaNFSeResponse& R) override;
-  void ComporMsgSubstituicao(nfse::TNFSeSubstituiNFSeResponse& R, nfse::TNFSeParamsResponse& P) override;
-  void LerRetornoSubstituicao(nfse::TNFSeSubstituiNFSeResponse& R) override;
-  void MontarConsultaNFSePorNumero(nfse::TNFSeConsultaNFSeResponse& R) override;
-  void LerRetornoConsultaNFSePorNumero(nfse::TNFSeConsultaNFSeResponse& R) override;
-  void MontarEnvioEvento(nfse::TNFSeEnviarEventoResponse& R) override;
-  void ComporMsgEnvioEvento(nfse::TNFSeEnviarEventoResponse&, nfse::TNFSeParamsResponse&) override {}
-  void LerRetornoEnvioEvento(nfse::TNFSeEnviarEventoResponse& R) override;
-
- private:
-  // Every <Erro> of the reply, with code, message and correction.
-  void LerErros(nfse::TNFSeWebserviceResponse& R);
-  // Reads each <Nfse> of the reply into the invoice of its RPS; returns the last number read.
-  std::string LerNotas(nfse::TNFSeWebserviceResponse& R);
+  void AjustarPadroes() override {
+    TFiscalNFSeProviderTeste::AjustarPadroes();
+    FConfigGeral.ModoEnvio = PorLote ? nfse::meLoteAssincrono : nfse::meUnitario;
+    FConfigGeral.ConsultaSitLote = false;
+    FConfigGeral.ConsultaLote = PorLote;
+    FConfigGeral.ConsultaNFSe = false;
+    FConfigGeral.NumMaxRpsGerar = 1;
+    FRpsDetalhado = true;
+    FTagResposta = "Resposta";
+  }
 };
 
 // A SOAP reply of the stand-in with `conteudo` as the operation's result.
-std::string Soap(const std::string& conteudo);
+inline std::string Soap(const std::string& conteudo) {
+  return std::string("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><Resposta "
+                     "xmlns=\"") +
+         nfsetest::kNsTeste + "\"><return>" + conteudo + "</return></Resposta></soap:Body></soap:Envelope>";
+}
+
 // The NFS-e of RPS `rps` as the platform returns it.
-std::string Nfse(const std::string& numero, const std::string& codigo, const std::string& rps,
-                 const std::string& link = "https://nfse.example/nota?n=1");
+inline std::string Nfse(const std::string& numero, const std::string& codigo, const std::string& rps,
+                        const std::string& link = "https://nfse.example/nota?n=1") {
+  return "<Nfse><NumeroNfse>" + numero + "</NumeroNfse><CodigoVerificacao>" + codigo +
+         "</CodigoVerificacao><NumeroRps>" + rps + "</NumeroRps><Prestador>11222333000181</Prestador><Link>" +
+         fiscal::XmlEscape(link) + "</Link></Nfse>";
+}
 
 }  // namespace taxslip::test
