@@ -1,6 +1,7 @@
 // The issuing program through a real ABRASF version 2 adapter of the provider manager (SOAP 1.1 on
 // the loopback stand-in): the demo service order emitted, its result written back into the note and
-// the XML saved under the program's XML folder; an error list rejects the note.
+// the XML saved under the program's XML folder; an error list rejects the note; the emitted note
+// printed from the NFS-e file the emission saved.
 #include <gtest/gtest.h>
 
 #include <QDir>
