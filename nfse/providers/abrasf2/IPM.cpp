@@ -3,9 +3,8 @@
 // theirs); the action is the namespace, "#" and that name. Replies: a "return" element holding the
 // ABRASF reply, an error object in JSON, or a short "<retorno><msg>" form; returned NFS-e may sit in
 // an "item" element inside CompNfse.
-#include "fiscal/codec.h"
+#include "../proprio/IPM.h"
 #include "fiscal/http.h"
-#include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
@@ -13,7 +12,6 @@
 #include "nfse/respostas.h"
 #include "nfse/layouts_mensagens.h"
 #include "pk/ascii.h"
-#include "pk/codepage.h"
 
 namespace nfse {
 namespace {
@@ -36,12 +34,6 @@ std::string ListaMensagem(const std::string& codigo, const std::string& mensagem
          fiscal::XmlEscape(mensagem) + "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno>";
 }
 
-// What follows "<codigo_html>" (a page the platform appends) is cut off.
-std::string AjustarRetorno(const std::string& texto) {
-  const size_t p = texto.find("<codigo_html>");
-  return p == std::string::npos ? texto : texto.substr(0, p) + "</retorno>";
-}
-
 class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
  public:
   using TWebserviceDeclarado::TWebserviceDeclarado;
@@ -57,27 +49,17 @@ class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
 
   // HTTP Basic with the issuer's user and password (single-byte text).
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    http.AddHeader("Authorization",
-                   "Basic " + fiscal::EncodeBase64(pk::codepage::utf8ToCp1252(FPOpcoes.WSUser + ":" + FPOpcoes.WSSenha)));
+    http.AddHeader("Authorization", ipm::AutorizacaoBasica(FPOpcoes.WSUser, FPOpcoes.WSSenha));
   }
 
   std::string TratarXmlRetornado(const std::string& aXML) override {
-    const std::string t = pk::trimBlanks(aXML);
-    if (t.rfind("{\"", 0) == 0 && t.find("\":\"") != std::string::npos) {
-      const auto json = fiscal::json::parse(t, nullptr, false);
-      if (json.is_discarded() || !json.contains("retorno") || !json["retorno"].is_object()) return {};
-      const auto& r = json["retorno"];
-      auto texto = [&](const char* chave) {
-        if (!r.contains(chave)) return std::string();
-        return r[chave].is_string() ? r[chave].get<std::string>() : r[chave].dump();
-      };
-      return ListaMensagem(texto("code"), texto("msg"));
-    }
+    const ipm::TRetornoJson json = ipm::LerRetornoJson(aXML);
+    if (json.Json) return json.Retorno ? ListaMensagem(json.Codigo, json.Mensagem) : std::string();
     // The reply inside "return" may come escaped: decoded once first, so that the page cut and the
     // short form are found either way.
     std::string x = TFiscalNFSeWebserviceSoap11::TratarXmlRetornado(aXML);
     fiscal::ReplaceAll(x, "&#13;", "\r\n");
-    x = AjustarRetorno(PassoLimpeza('G', x, nullptr));
+    x = ipm::AjustarRetorno(PassoLimpeza('G', x, nullptr));
     if (x.find("<retorno><msg>") != std::string::npos)
       x = ListaMensagem(fiscal::DecodeEntities(fiscal::ExtractElement(x, "code", true)),
                         fiscal::DecodeEntities(fiscal::ExtractElement(x, "msg", true)));
