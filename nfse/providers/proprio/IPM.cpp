@@ -500,9 +500,16 @@ class TWebserviceIPM : public TWebserviceDeclarado<Transporte> {
       return "<retorno><mensagem><codigo>" + XmlEscape(PreencherZeros(pk::trimBlanks(json.Codigo), 5)) +
              "</codigo><Mensagem>" + XmlEscape(json.Mensagem) + "</Mensagem><Correcao></Correcao></mensagem></retorno>";
     }
+    // A SOAP fault (a server in front of the platform) is reported with its own text.
+    std::string x = TWebserviceDeclarado<Transporte>::TratarXmlRetornado(aXML);
+    if (NomeLocalRaiz(x) == "Fault") {
+      TFiscalXmlDocument falha;
+      falha.LoadFromXml(x);
+      this->VerificarFalhaSoap(falha);
+    }
     // Entities decoded once ("&amp;" kept, so values holding "&" still parse), declaration, blanks
     // beside tags and line breaks removed.
-    std::string x = ipm::AjustarRetorno(Transporte::TratarXmlRetornado(aXML));
+    x = ipm::AjustarRetorno(x);
     for (char passo : std::string("GXWLT")) x = PassoLimpeza(passo, std::move(x), nullptr);
     return x;
   }

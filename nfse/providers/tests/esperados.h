@@ -11,9 +11,10 @@ namespace esperados {
 // One request. Cabecalho and Corpo are the SOAP Header and Body contents (Corpo is the whole body when
 // there is no envelope; Declaracoes is then "<no envelope>"); placeholders: {MSG} the message as sent,
 // {MSG:esc} escaped, {MSG:cdata} in CDATA, {MSG:conteudo} the content of its root element, {MSG:json} a
-// JSON string, {USER}/{PASS} the credentials.
+// JSON string, {USER}/{PASS} the credentials (XML-escaped; {USER:texto}/{PASS:texto} as they stand).
+// An operation whose Url is empty is one the platform does not offer: nothing may be sent for it.
 struct TOperacaoEsperada {
-  std::string Url;            // path of the operation's URL (the test gives each operation its own)
+  std::string Url;            // path (and query) of the operation's URL (the test gives each operation its own)
   std::string ContentType;    // as sent (SOAP 1.2 carries the action in it)
   bool CabecalhoSoapAction = true;
   std::string Acao;           // SOAPAction header, else the content type's action
@@ -22,6 +23,11 @@ struct TOperacaoEsperada {
   std::string Corpo;
   std::string Mensagem;       // how the message sent begins (its root's start tag, at least)
   size_t Assinaturas = 0;     // signatures in the message
+  // A multipart form (Corpo unused): the boundary as a regular expression ("{FRONTEIRA}" in
+  // ContentType stands for the one sent) and the parts in order, their header lines joined by CR LF
+  // and their content.
+  std::string Fronteira;
+  std::vector<std::pair<std::string, std::string>> Partes;
 };
 
 // The schemas the repository ships for the platform: a folder of Schemas/NFSe and the renames to the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "esperados.h"
 #include "fiscal/json.h"
@@ -37,6 +38,8 @@ std::string Preencher(std::string modelo, const std::string& mensagem) {
   fiscal::ReplaceAll(modelo, "{MSG:json}", json(uma));
   fiscal::ReplaceAll(modelo, "{USER:json}", json(kUsuario));
   fiscal::ReplaceAll(modelo, "{PASS:json}", json(kSenha));
+  fiscal::ReplaceAll(modelo, "{USER:texto}", kUsuario);
+  fiscal::ReplaceAll(modelo, "{PASS:texto}", kSenha);
   fiscal::ReplaceAll(modelo, "{USER}", fiscal::XmlEscape(kUsuario));
   fiscal::ReplaceAll(modelo, "{PASS}", fiscal::XmlEscape(kSenha));
   fiscal::ReplaceAll(modelo, "{MSG}", mensagem);
@@ -93,14 +96,19 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     TPedidoGravado p;
     bool achado = false;
     for (const auto& pedido : Pedidos())
-      if (pedido.Path == e.Url) {
+      if (pedido.Path + (pedido.Consulta.empty() ? "" : "?" + pedido.Consulta) == e.Url) {
         p = pedido;
         achado = true;
       }
     ASSERT_TRUE(achado) << "nothing sent to " << e.Url;
     const std::string& msg = R.ArquivoEnvio;
     EXPECT_EQ(p.Metodo, "POST");
-    EXPECT_EQ(p.ContentType, e.ContentType);
+    std::string contentType = e.ContentType;
+    if (!e.Fronteira.empty()) {
+      EXPECT_TRUE(std::regex_match(p.Fronteira, std::regex(e.Fronteira))) << p.Fronteira;
+      fiscal::ReplaceAll(contentType, "{FRONTEIRA}", p.Fronteira);
+    }
+    EXPECT_EQ(p.ContentType, contentType);
     EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
     EXPECT_EQ(p.SoapAction, e.Acao);
     if (p.Envelope) {
@@ -112,7 +120,15 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       // A JSON body is compared as JSON (member order is no part of it); the REST transports send
       // it in the 8-bit code page.
       const std::string corpo = Preencher(e.Corpo, msg);
-      if (!corpo.empty() && corpo.front() == '{')
+      if (!e.Fronteira.empty()) {
+        // A multipart form, taken apart part by part.
+        ASSERT_TRUE(p.FormaValida) << p.Corpo;
+        ASSERT_EQ(p.Partes.size(), e.Partes.size()) << p.Corpo;
+        for (size_t i = 0; i < p.Partes.size(); ++i) {
+          EXPECT_EQ(p.Partes[i].Cabecalhos, Preencher(e.Partes[i].first, msg)) << "part " << i;
+          EXPECT_EQ(p.Partes[i].Conteudo, Preencher(e.Partes[i].second, msg)) << "part " << i;
+        }
+      } else if (!corpo.empty() && corpo.front() == '{')
         EXPECT_EQ(nlohmann::json::parse(pk::codepage::cp1252ToUtf8(p.Corpo)), nlohmann::json::parse(corpo)) << p.Corpo;
       else
         EXPECT_EQ(p.Corpo, corpo);
@@ -143,7 +159,15 @@ TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) {
   Conferir(l.Emissao, ws.Emite, "emission");
 
   nfse.ConsultarNFSePorRps("1", "A1", "1");
-  Conferir(l.Consulta, ws.ConsultaNFSeporRps, "query by RPS");
+  if (l.Consulta.Url.empty()) {
+    // The platform has no query by RPS: the client refuses it and nothing is sent.
+    ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
+    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
+    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
+              "Erro de Conexão: Serviço não implementado para este provedor.");
+  } else {
+    Conferir(l.Consulta, ws.ConsultaNFSeporRps, "query by RPS");
+  }
 
   TInfCancelamento canc;
   canc.NumeroNFSe = "901";
@@ -153,7 +177,7 @@ TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) {
   canc.CodVerificacao = "CV901";
   nfse.CancelarNFSe(canc);
   Conferir(l.Cancelamento, ws.CancelaNFSe, "cancellation");
-  EXPECT_EQ(Pedidos().size(), 3u);
+  EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
 }
 
 // Every reply form, read by every adapter: the platform's success reply (embedded as the platform

@@ -8,6 +8,7 @@
 #include "fiscal/ssl.h"
 #include "fiscal/text.h"
 #include "pk/ascii.h"
+#include "pk/codepage.h"
 
 namespace adaptadortest {
 
@@ -88,6 +89,25 @@ std::string ConteudoBruto(const std::string& xml, const std::string& local, std:
   return {};
 }
 
+// The parts of a multipart body with boundary `b`: "--b" CR LF, headers, a blank line, the content,
+// CR LF, ... and "--b--" at the end.
+bool Partes(const std::string& corpo, const std::string& b, std::vector<TParteGravada>& partes) {
+  const std::string delimitador = "--" + b;
+  size_t p = corpo.find(delimitador);
+  if (p != 0) return false;
+  while (true) {
+    p += delimitador.size();
+    if (corpo.compare(p, 2, "--") == 0) return corpo.substr(p + 2) == "\r\n" || p + 2 == corpo.size();
+    if (corpo.compare(p, 2, "\r\n") != 0) return false;
+    p += 2;
+    const size_t vazia = corpo.find("\r\n\r\n", p);
+    const size_t proximo = corpo.find("\r\n" + delimitador, p);
+    if (vazia == std::string::npos || proximo == std::string::npos || vazia > proximo) return false;
+    partes.push_back({corpo.substr(p, vazia - p), corpo.substr(vazia + 4, proximo - vazia - 4)});
+    p = proximo + 2;
+  }
+}
+
 }  // namespace
 
 TPedidoGravado Desmontar(const fiscal::testkit::RecordedRequest& r) {
@@ -95,7 +115,17 @@ TPedidoGravado Desmontar(const fiscal::testkit::RecordedRequest& r) {
   p.Metodo = r.method;
   p.Path = r.path;
   p.Corpo = r.body;
+  p.Consulta = r.query;
   p.ContentType = r.Header("Content-Type");
+  if (p.ContentType.rfind("multipart/form-data", 0) == 0) {
+    const size_t b = p.ContentType.find("boundary=");
+    if (b != std::string::npos) {
+      p.Fronteira = p.ContentType.substr(b + 9);
+      if (p.Fronteira.size() >= 2 && p.Fronteira.front() == '"' && p.Fronteira.back() == '"')
+        p.Fronteira = p.Fronteira.substr(1, p.Fronteira.size() - 2);
+      p.FormaValida = Partes(pk::codepage::cp1252ToUtf8(r.body), p.Fronteira, p.Partes);
+    }
+  }
   for (const auto& [nome, valor] : r.headers)
     if (pk::equalsNoCase(nome, "SOAPAction")) {
       p.TemSoapAction = true;

@@ -13,6 +13,13 @@ std::string RecordedRequest::Header(const std::string& name) const {
   return {};
 }
 
+namespace {
+// The server library reads a multipart form into its parts and leaves the body empty; tests compare
+// the body as sent. Before the body is read, the content type is put aside under this name (and given
+// back in the record), so the body is kept whole.
+constexpr const char* kMultipart = "X-Stand-In-Multipart-Content-Type";
+}  // namespace
+
 struct StandIn::Impl {
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
@@ -27,8 +34,12 @@ struct StandIn::Impl {
     CannedReply r;
     {
       std::lock_guard<std::mutex> lk(mutex);
-      RecordedRequest rec{req.method, req.path, req.body, {}};
-      for (auto& [k, v] : req.headers) rec.headers.emplace(k, v);
+      RecordedRequest rec{req.method, req.path, req.body, {}, {}};
+      if (const size_t q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
+      for (auto& [k, v] : req.headers) {
+        if (k == kMultipart) continue;
+        rec.headers.emplace(k, k == "Content-Type" && req.has_header(kMultipart) ? req.get_header_value(kMultipart) : v);
+      }
       requests.push_back(std::move(rec));
       auto it = replies.find(req.path);
       if (it != replies.end() && !it->second.empty()) {
@@ -61,6 +72,17 @@ StandIn::StandIn(Options opts) : impl_(std::make_unique<Impl>()) {
     SSL_CTX_set_session_id_context(static_cast<httplib::SSLServer*>(impl_->server.get())->ssl_context(), kCtx,
                                    sizeof kCtx - 1);
   }
+  impl_->server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    if (req.is_multipart_form_data()) {
+      // The request object is the server's own, not a constant: only its headers are changed.
+      auto& r = const_cast<httplib::Request&>(req);
+      const std::string tipo = r.get_header_value("Content-Type");
+      r.headers.erase("Content-Type");
+      r.headers.emplace("Content-Type", "application/octet-stream");
+      r.headers.emplace(kMultipart, tipo);
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   auto h = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
   impl_->server->Get(".*", h);
   impl_->server->Post(".*", h);

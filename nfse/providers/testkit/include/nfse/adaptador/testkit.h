@@ -51,15 +51,28 @@ struct TNotaFixture {
   void Preencher(TNFSe& n) const;
 };
 
+// One part of a multipart form: its header lines as sent (joined by CR LF) and its content.
+struct TParteGravada {
+  std::string Cabecalhos, Conteudo;
+};
+
 // One recorded request taken apart.
 struct TPedidoGravado {
   std::string Metodo, Path, ContentType, Corpo;
+  std::string Consulta;  // the query string (after "?"), as sent
   std::string SoapAction;  // the SOAPAction header, else the action parameter of the content type
   bool TemSoapAction = false;  // a SOAPAction header was sent (also when empty)
   // SOAP envelope parts (empty when the body is not an envelope): the declarations on the envelope
   // element other than the envelope's own, the Header's content and the Body's content, as sent.
   std::string DeclaracoesEnvelope, CabecalhoSoap, CorpoSoap;
   bool Envelope = false;
+  // A multipart form (content type multipart/form-data): the boundary of the content type and the
+  // parts in order, read from the body in the single-byte code page the forms travel in; FormaValida
+  // is false when the body does not close with the boundary's last delimiter or a part lacks the
+  // blank line after its headers.
+  std::string Fronteira;
+  std::vector<TParteGravada> Partes;
+  bool FormaValida = false;
 };
 TPedidoGravado Desmontar(const fiscal::testkit::RecordedRequest& r);
 

@@ -12,7 +12,9 @@
 namespace fiscal::testkit {
 
 struct RecordedRequest {
+  // The body exactly as sent, multipart forms included (they are not taken apart here).
   std::string method, path, body;
+  std::string query;  // what followed "?" in the request line, as sent (empty when nothing did)
   std::multimap<std::string, std::string> headers;  // names as received
   std::string Header(const std::string& name) const;  // first, case-insensitive; empty when absent
 };
