@@ -594,7 +594,12 @@ NFSE_DECLARAR_ADAPTADOR(IPM101, TFiscalNFSeProviderProprio, PerfilIPM101)
 namespace nfse {
 namespace {
 
-using mensagens::LerResposta;
+// The reply read by `passos`; an empty reply (X201) or one that could not be read (X999) is no success.
+template <class Passos>
+void LerResposta(TNFSeWebserviceResponse& R, Passos passos) {
+  mensagens::LerResposta(R, passos);
+  if (R.Erros.Count() > 0) R.Sucesso = false;
+}
 
 // The requests, the query suffix and the reply readers, alike in both versions.
 template <class Base>
@@ -619,8 +624,21 @@ class TProvedorIPM : public Base {
 
   std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
     auto w = Base::InstanciarWebservice(metodo);
-    if (w->URL.find("?pg=rest") == std::string::npos) w->URL += FpParametro;
+    w->URL = ComSufixo(w->URL, FpParametro);
     return w;
+  }
+
+  // The address with the suffix, except the platform's REST addresses ("?pg=rest"). Many published
+  // addresses already carry a query ("...upload.php?eletron=1"): the suffix then joins it with "&",
+  // and a parameter the address already has is not repeated.
+  static std::string ComSufixo(const std::string& url, const std::string& sufixo) {
+    if (sufixo.empty() || url.find("?pg=rest") != std::string::npos) return url;
+    const size_t q = url.find('?');
+    if (q == std::string::npos) return url + sufixo;
+    const std::string parametro = sufixo.substr(1);
+    const std::string consulta = "&" + url.substr(q + 1) + "&";
+    if (consulta.find("&" + parametro + "&") != std::string::npos) return url;
+    return url + (url.back() == '?' || url.back() == '&' ? "" : "&") + parametro;
   }
 
   // The RPS goes as the writer made it (no renaming of its root).
