@@ -14,16 +14,17 @@ TFieldLink::~TFieldLink() = default;
 
 int TFieldLink::FieldIndex() const { return FDataSet ? FDataSet->FindField(FDataField) : -1; }
 
-const TFieldInfo* TFieldLink::Field() const {
+std::optional<TFieldInfo> TFieldLink::Field() const {
   const int i = FieldIndex();
-  return i < 0 ? nullptr : &FDataSet->Field(i);
+  if (i < 0) return std::nullopt;
+  return FDataSet->Field(i);
 }
 
 QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
   const QString t = text.trimmed();
-  if (t.isEmpty() && field.Kind != TFieldKind::String) return QVariant();
+  if (t.isEmpty() && field.Kind() != TFieldKind::String) return QVariant();
   bool ok = true;
-  switch (field.Kind) {
+  switch (field.Kind()) {
     case TFieldKind::Integer: {
       const qlonglong v = QString(t).remove(QLatin1Char('.')).toLongLong(&ok);
       if (!ok) throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(t));
@@ -90,7 +91,7 @@ void TDBEdit::Refresh() {
   FLoading = true;
   const int i = FieldIndex();
   // The field's edit mask guides the typing; the field stores what the mask says it keeps.
-  const QString mask = i >= 0 ? InputMaskFromEditMask(FDataSet->Field(i).EditMask) : QString();
+  const QString mask = i >= 0 ? InputMaskFromEditMask(FDataSet->Field(i).EditMask()) : QString();
   if (mask != inputMask()) setInputMask(mask);
   setText(i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString());
   FDirty = false;
@@ -102,7 +103,7 @@ void TDBEdit::UpdateRecord() {
   const int i = FieldIndex();
   if (i < 0) return;
   FDirty = false;
-  const QString& editMask = FDataSet->Field(i).EditMask;
+  const QString editMask = FDataSet->Field(i).EditMask();
   const QString typed = inputMask().isEmpty() ? text() : MaskedTextToValue(editMask, displayText());
   FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
 }
@@ -338,7 +339,7 @@ void TVXDBLookupComboTree::DataChange() {
   if (FDataFieldIndex < 0 || !FDataSet->Active()) return;
   FRefreshing = true;
   FKeyValue = FDataSet->HasCurrent() ? FDataSet->Value(FDataFieldIndex) : QVariant();
-  if (!FKeyValue.isNull() && FListSet->Locate({FListSet->Field(FKeyField).FieldName}, {FKeyValue}, false, false)) {
+  if (!FKeyValue.isNull() && FListSet->Locate({FListSet->Field(FKeyField).FieldName()}, {FKeyValue}, false, false)) {
     setCurrentIndex(FListSet->RecNo() - 1);
   } else {
     setCurrentIndex(-1);
@@ -376,7 +377,7 @@ void TVXDBLookupComboTree::UpdateData() { SetFieldData(FKeyValue); }
 
 void TVXDBLookupComboTree::SetFieldData(const QVariant& value) {
   if (!FDataSet || !FDataSet->HasCurrent() || FDataFieldIndex < 0) return;
-  if (FDataSet->Field(FDataFieldIndex).ReadOnly) return;
+  if (FDataSet->Field(FDataFieldIndex).ReadOnly()) return;
   FRefreshing = true;
   try {
     FDataSet->SetValue(FDataFieldIndex, value);

@@ -1,10 +1,8 @@
 #include "vx/DataSet.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
+#include "pk/format.h"
 
-#include <cmath>
+#include <QDateTime>
 
 namespace vx {
 
@@ -22,56 +20,52 @@ QString TDataSetIntf::TextOf(const QString& name) const { return DisplayText(Fie
 
 namespace {
 
-// Number by a display format of the form [,][0...][.0...]: "," groups thousands, the digits after
-// the point give the decimals, leading zeros pad the integer part.
-QString formatNumber(double v, const QString& fmt) {
-  const bool group = fmt.startsWith(QLatin1Char(','));
-  QString f = group ? fmt.mid(1) : fmt;
-  const int dot = f.indexOf(QLatin1Char('.'));
-  const int decimals = dot < 0 ? 0 : int(f.size() - dot - 1);
-  const int intDigits = int(dot < 0 ? f.size() : dot);
-  const bool negative = v < 0;
-  // Half away from zero at the shown decimals.
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(std::fabs(v) * scale) / scale;
-  QString text = QString::number(rounded, 'f', decimals);
-  QString intPart = text.section(QLatin1Char('.'), 0, 0);
-  const QString frac = decimals > 0 ? text.section(QLatin1Char('.'), 1, 1) : QString();
-  while (intPart.size() < intDigits) intPart.prepend(QLatin1Char('0'));
-  if (group) {
-    QString g;
-    for (int i = 0; i < intPart.size(); ++i) {
-      if (i > 0 && (intPart.size() - i) % 3 == 0) g += QLatin1Char('.');
-      g += intPart[i];
-    }
-    intPart = g;
-  }
-  QString out = intPart;
-  if (decimals > 0) out += QLatin1Char(',') + frac;
-  if (negative && rounded != 0) out.prepend(QLatin1Char('-'));
-  return out;
+// The table alias packed into a field's prefix tag by the database utilities (one byte per
+// character, the first in the most significant byte).
+QString aliasOf(int tag) {
+  QString alias;
+  for (quint32 t = static_cast<quint32>(tag); t != 0; t >>= 8) alias.prepend(QChar(static_cast<char16_t>(t & 0xFF)));
+  return alias.trimmed();
 }
-
-// The registry's date-time mask writes minutes as "nn".
-QString qtDateMask(QString mask) { return mask.replace(QStringLiteral("nn"), QStringLiteral("mm")); }
 
 }  // namespace
 
+QString TFieldInfo::Origin() const {
+  if (!FField->origin.isEmpty()) return FField->origin;
+  const QString alias = aliasOf(FField->prefixTag);
+  return alias.isEmpty() ? FField->name : alias + QLatin1Char('.') + FField->name;
+}
+
+TFieldKind TFieldInfo::Kind() const {
+  switch (FField->type) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort:
+      return TFieldKind::Integer;
+    case QMetaType::Double: case QMetaType::Float: return TFieldKind::Float;
+    case QMetaType::QDate: return TFieldKind::Date;
+    case QMetaType::QDateTime: return TFieldKind::DateTime;
+    case QMetaType::Bool: return TFieldKind::Boolean;
+    case QMetaType::QByteArray: return TFieldKind::Blob;
+    case QMetaType::QString: return TFieldKind::String;
+    default: return TFieldKind::Other;
+  }
+}
+
 QString TDataSetIntf::FormatValue(const TFieldInfo& field, const QVariant& value) {
   if (value.isNull() || !value.isValid()) return QString();
-  switch (field.Kind) {
+  const QString& format = field.DisplayFormat();
+  const pk::format::FormatSettings& fs = pk::format::defaultFormatSettings();
+  switch (field.Kind()) {
     case TFieldKind::Float:
-      if (!field.DisplayFormat.isEmpty()) return formatNumber(value.toDouble(), field.DisplayFormat);
-      return QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+      return pk::format::formatFloat(format, value.toDouble());
     case TFieldKind::Integer:
-      if (!field.DisplayFormat.isEmpty()) return formatNumber(value.toDouble(), field.DisplayFormat);
-      return QString::number(value.toLongLong());
+      return format.isEmpty() ? QString::number(value.toLongLong()) : pk::format::formatFloat(format, value.toDouble());
     case TFieldKind::Date:
-      return value.toDate().toString(
-          qtDateMask(field.DisplayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy") : field.DisplayFormat));
+      return pk::format::formatDateTime(format.isEmpty() ? fs.shortDate : format,
+                                        QDateTime(value.toDate(), QTime(0, 0)));
     case TFieldKind::DateTime:
-      return value.toDateTime().toString(qtDateMask(
-          field.DisplayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : field.DisplayFormat));
+      return pk::format::formatDateTime(format.isEmpty() ? fs.shortDate + QLatin1Char(' ') + fs.longTime : format,
+                                        value.toDateTime());
     default:
       return value.toString();
   }

@@ -35,38 +35,6 @@ auto guarded(F&& f) -> decltype(f()) {
   }
 }
 
-TFieldKind kindOf(QMetaType::Type t) {
-  switch (t) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort:
-      return TFieldKind::Integer;
-    case QMetaType::Double: case QMetaType::Float: return TFieldKind::Float;
-    case QMetaType::QDate: return TFieldKind::Date;
-    case QMetaType::QDateTime: return TFieldKind::DateTime;
-    case QMetaType::Bool: return TFieldKind::Boolean;
-    case QMetaType::QByteArray: return TFieldKind::Blob;
-    case QMetaType::QString: return TFieldKind::String;
-    default: return TFieldKind::Other;
-  }
-}
-
-// The layer writes date formats with "mm" for months and "nn" for minutes; the controls format
-// with Qt's letters ("MM" months, "nn" turned into minutes by FormatValue).
-QString controlFormat(const QString& fmt, TFieldKind kind) {
-  if (kind != TFieldKind::Date && kind != TFieldKind::DateTime) return fmt;
-  QString out = fmt;
-  out.replace(QLatin1Char('m'), QLatin1Char('M'));
-  return out;
-}
-
-// The table alias packed into a field's tag by the database utilities (one byte per character,
-// the first in the most significant byte).
-QString aliasOf(int tag) {
-  QString alias;
-  for (quint32 t = static_cast<quint32>(tag); t != 0; t >>= 8) alias.prepend(QChar(static_cast<char16_t>(t & 0xFF)));
-  return alias.trimmed();
-}
-
 bool isIdentifier(const QString& name) {
   static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_$]*\\.)?[A-Za-z_][A-Za-z0-9_$]*$"));
   return re.match(name).hasMatch();
@@ -94,7 +62,6 @@ TPkDataSet::~TPkDataSet() {
 void TPkDataSet::Attach() {
   FModel = std::make_unique<pk::data::DataSetModel>(FDs);
   FSub = FDs->subscribe([this](const DataSetNotice& n) { OnNotice(n); });
-  if (FDs->isOpen()) RebuildFields();
   FLastState = State();
   FLastRecNo = RecNo();
 }
@@ -105,7 +72,6 @@ void TPkDataSet::SetKeyFields(const QStringList& keys) {
     if (keys.contains(f.name, Qt::CaseInsensitive)) f.flags |= pk::data::InKey;
     else f.flags &= ~unsigned(pk::data::InKey);
   }
-  for (TFieldInfo& f : FFields) f.InKey = keys.contains(f.FieldName, Qt::CaseInsensitive);
 }
 
 void TPkDataSet::OnNotice(const DataSetNotice& n) {
@@ -113,7 +79,6 @@ void TPkDataSet::OnNotice(const DataSetNotice& n) {
     case DataSetNotice::Reset:
       ForgetCount();
       FLastRecNo = -1;  // new content: the current record is news even at the same number
-      RebuildFields();
       emit LayoutChanged();
       break;
     case DataSetNotice::RowChanged:
@@ -137,47 +102,6 @@ void TPkDataSet::OnNotice(const DataSetNotice& n) {
       break;
     default:
       break;
-  }
-}
-
-// Field descriptions by name: what the program set on them survives a re-open.
-void TPkDataSet::RebuildFields() {
-  const QList<TFieldInfo> old = FFields;
-  FFields.clear();
-  for (const pk::data::Field& f : FDs->fields()) {
-    auto it = std::find_if(old.begin(), old.end(),
-                           [&](const TFieldInfo& o) { return o.FieldName.compare(f.name, Qt::CaseInsensitive) == 0; });
-    TFieldInfo info;
-    if (it != old.end()) {
-      info = *it;
-    } else {
-      info.FieldName = f.name;
-      info.DisplayLabel = f.label.compare(f.name, Qt::CaseInsensitive) == 0 ? QString() : f.label;
-      const QString alias = aliasOf(f.tag);
-      info.Origin = alias.isEmpty() ? f.name : alias + QLatin1Char('.') + f.name;
-      info.Required = f.flags & pk::data::Required;
-      info.ReadOnly = f.flags & pk::data::ReadOnly;
-      info.Kind = kindOf(f.type);
-      info.DisplayFormat = controlFormat(f.displayFormat, info.Kind);
-      info.EditMask = f.editMask;
-    }
-    info.Kind = kindOf(f.type);
-    info.Size = f.size;
-    info.InKey = f.flags & pk::data::InKey;
-    FFields << info;
-  }
-}
-
-// Labels and flags go to the layer, which checks required fields and words its errors with them.
-void TPkDataSet::PushFields() {
-  std::vector<pk::data::Field>& fields = FDs->fields();
-  for (std::size_t i = 0; i < fields.size() && int(i) < FFields.size(); ++i) {
-    const TFieldInfo& info = FFields[int(i)];
-    pk::data::Field& f = fields[i];
-    f.label = info.Label();
-    f.flags &= ~unsigned(pk::data::Required | pk::data::ReadOnly);
-    if (info.Required) f.flags |= pk::data::Required;
-    if (info.ReadOnly) f.flags |= pk::data::ReadOnly;
   }
 }
 
@@ -341,16 +265,12 @@ bool TPkDataSet::Locate(const QStringList& fields, const QVariantList& values, b
 QVariant TPkDataSet::BookmarkAt(int row) const {
   if (row < 0 || row >= FDs->fetchedCount()) return {};
   QStringList parts;
-  for (int i = 0; i < FFields.size(); ++i)
-    if (FFields[i].InKey) parts << FDs->valueAt(row, i).toString();
+  for (int i = 0; i < FDs->fieldCount(); ++i)
+    if (FDs->fields()[std::size_t(i)].flags & pk::data::InKey) parts << FDs->valueAt(row, i).toString();
   return parts.isEmpty() ? QVariant(row) : QVariant(parts.join(QLatin1Char('|')));
 }
 
-int TPkDataSet::FindField(const QString& name) const {
-  for (int i = 0; i < FFields.size(); ++i)
-    if (FFields[i].FieldName.compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
+int TPkDataSet::FindField(const QString& name) const { return FDs->fieldIndex(name); }
 
 QVariant TPkDataSet::Value(int field) const {
   if (!Active() || field < 0 || field >= FDs->fieldCount()) return {};
@@ -410,7 +330,6 @@ void TPkDataSet::Apply() {
 void TPkDataSet::Post() {
   const TDataSetState st = State();
   if (st != TDataSetState::dsEdit && st != TDataSetState::dsInsert) return;
-  PushFields();
   QVariantList typed;
   for (int i = 0; i < FDs->fieldCount(); ++i) typed << FDs->value(i);
   const int row = FDs->recNo();
@@ -458,9 +377,9 @@ void TPkDataSet::Delete() {
   const int row = FDs->recNo();
   QStringList keys;
   QVariantList keyValues;
-  for (int i = 0; i < FFields.size(); ++i)
-    if (FFields[i].InKey) {
-      keys << FFields[i].FieldName;
+  for (int i = 0; i < FDs->fieldCount(); ++i)
+    if (const pk::data::Field& f = FDs->fields()[std::size_t(i)]; f.flags & pk::data::InKey) {
+      keys << f.name;
       keyValues << FDs->value(i);
     }
   guarded([&] { FDs->remove(); });

@@ -92,7 +92,7 @@ class TGridModel : public QAbstractTableModel {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (idx.isValid() && FGrid->HasOption(dgEditing) && !FGrid->ReadOnly() && !FGrid->ShowCheckBox()) {
       const TColumn& col = FGrid->Column(idx.column());
-      if (col.Field >= 0 && !FDataSet->Field(col.Field).ReadOnly) f |= Qt::ItemIsEditable;
+      if (col.Field >= 0 && !FDataSet->Field(col.Field).ReadOnly()) f |= Qt::ItemIsEditable;
     }
     return f;
   }

@@ -124,7 +124,7 @@ TEST_F(LookupTest, CodedComboMemoAndDateTimeEdit) {
   memo.setPlainText("linha 1\nlinha 2");
   memo.UpdateRecord();
   EXPECT_EQ(ds.ValueOf("TX").toString(), "linha 1\nlinha 2");
-  ds.FieldRef(ds.FieldByName("DH")).DisplayFormat = "dd/MM/yyyy hh:mm";
+  ds.FieldRef(ds.FieldByName("DH")).SetDisplayFormat("dd/mm/yyyy hh:nn");
   TDBEdit edit;
   edit.SetDataSource(&ds, "DH");
   EXPECT_EQ(edit.text(), "10/03/2024 09:30");

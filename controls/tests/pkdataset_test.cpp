@@ -71,8 +71,8 @@ TEST_F(PkDataSetTest, FailedWritesKeepDatabaseAndTypedValues) {
   EXPECT_EQ(ds.ValueOf("ID").toInt(), 4);
 
   // Required fields are checked by the layer with the label the program gave.
-  ds.FieldRef(ds.FieldByName("NM")).Required = true;
-  ds.FieldRef(ds.FieldByName("NM")).DisplayLabel = "Nome";
+  ds.FieldRef(ds.FieldByName("NM")).SetRequired(true);
+  ds.FieldRef(ds.FieldByName("NM")).SetDisplayLabel("Nome");
   ds.Edit();
   ds.SetValueOf("NM", QVariant());
   try {
@@ -159,10 +159,10 @@ TEST_F(PkDataSetTest, CountsInTheBackgroundForCallersThatMustNotWait) {
 TEST_F(PkDataSetTest, FieldDescriptionsAndNoticesSurviveReopening) {
   TPkDataSet ds(database(), "PD_T", "SELECT * FROM PD_T ORDER BY ID");
   ds.Open();
-  EXPECT_TRUE(ds.Field(ds.FieldByName("ID")).InKey);  // the table's primary key
-  EXPECT_EQ(ds.Field(ds.FieldByName("NM")).Kind, TFieldKind::String);
-  ds.FieldRef(ds.FieldByName("NM")).DisplayLabel = "Nome";
-  ds.FieldRef(ds.FieldByName("ID")).Tag = 2;
+  EXPECT_TRUE(ds.Field(ds.FieldByName("ID")).InKey());  // the table's primary key
+  EXPECT_EQ(ds.Field(ds.FieldByName("NM")).Kind(), TFieldKind::String);
+  ds.FieldRef(ds.FieldByName("NM")).SetDisplayLabel("Nome");
+  ds.FieldRef(ds.FieldByName("ID")).SetMoney(pk::data::MoneyKind::Value);
 
   QSignalSpy current(&ds, &TDataSetIntf::CurrentChanged), layout(&ds, &TDataSetIntf::LayoutChanged),
       state(&ds, &TDataSetIntf::StateChanged), data(&ds, &TDataSetIntf::DataChanged);
@@ -171,7 +171,24 @@ TEST_F(PkDataSetTest, FieldDescriptionsAndNoticesSurviveReopening) {
   EXPECT_EQ(layout.count(), 2);
   EXPECT_GE(current.count(), 1);  // record 1 again, but new content
   EXPECT_EQ(ds.Field(ds.FieldByName("NM")).Label(), "Nome");
-  EXPECT_EQ(ds.Field(ds.FieldByName("ID")).Tag, 2);
+  EXPECT_EQ(ds.Field(ds.FieldByName("ID")).Money(), pk::data::MoneyKind::Value);
+
+  // The description is the layer's field: a change on either side is seen on the other.
+  pk::data::Field& nm = *ds.DataSet().field("NM");
+  EXPECT_EQ(nm.label, "Nome");
+  EXPECT_EQ(ds.DataSet().field("ID")->money, pk::data::MoneyKind::Value);
+  nm.editMask = "!>aaa;1;_";
+  nm.flags |= pk::data::ReadOnly;
+  EXPECT_EQ(ds.Field(ds.FieldByName("NM")).EditMask(), "!>aaa;1;_");
+  EXPECT_TRUE(ds.Field(ds.FieldByName("NM")).ReadOnly());
+  ds.FieldRef(ds.FieldByName("NM")).SetReadOnly(false);
+  EXPECT_EQ(nm.flags & pk::data::ReadOnly, 0u);
+  nm.editMask.clear();
+  EXPECT_EQ(ds.Field(ds.FieldByName("NM")).Origin(), "NM");
+  nm.prefixTag = 'C';  // the grid filter's alias qualifies the default origin
+  EXPECT_EQ(ds.Field(ds.FieldByName("NM")).Origin(), "C.NM");
+  ds.FieldRef(ds.FieldByName("NM")).SetOrigin("#0");
+  EXPECT_EQ(nm.origin, "#0");
 
   state.clear();
   data.clear();
@@ -192,4 +209,48 @@ TEST_F(PkDataSetTest, FieldDescriptionsAndNoticesSurviveReopening) {
   g.AddColumn("TF", "Ativo", 60);
   EXPECT_EQ(g.model()->index(1, 0).data().toString(), "SIM");
   EXPECT_EQ(ds.TextOf("TF"), "SIM");
+}
+
+// Values as the controls show them, by the display formats the windows and modules set (the
+// letters of pk::format: "nn" or "mm" after an hour are minutes).
+TEST(FieldDisplayFormats, ShowNumbersDatesAndTimesAsTheWindowsExpect) {
+  pk::data::DataSet mem;
+  auto field = [](const char* name, QMetaType::Type type) {
+    pk::data::Field f;
+    f.name = name;
+    f.type = type;
+    return f;
+  };
+  mem.createTable({field("VL", QMetaType::Double), field("CD", QMetaType::Int), field("DT", QMetaType::QDate),
+                   field("DH", QMetaType::QDateTime)});
+  TPkDataSet ds(&mem);
+  ds.Append();
+  ds.SetValueOf("VL", -1234.565);
+  ds.SetValueOf("CD", 42);
+  ds.SetValueOf("DT", QDate(2024, 3, 7));
+  ds.SetValueOf("DH", QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+  ds.Post();
+  const struct {
+    const char* field;
+    const char* format;
+    const char* text;
+  } cases[] = {
+      {"VL", "", "-1234,565"},
+      {"VL", ",0.00", "-1.234,57"},  // half away from zero
+      {"VL", ",0.000", "-1.234,565"},
+      {"CD", "", "42"},
+      {"CD", "00000000", "00000042"},
+      {"CD", "000", "042"},
+      {"DT", "", "07/03/2024"},
+      {"DT", "dd/mm/yyyy", "07/03/2024"},
+      {"DH", "", "07/03/2024 09:05:03"},
+      {"DH", "dd/mm/yyyy hh:nn", "07/03/2024 09:05"},
+      {"DH", "dd/mm/yyyy hh:mm", "07/03/2024 09:05"},
+      {"DH", "dd/mm/yyyy hh:nn:ss", "07/03/2024 09:05:03"},
+  };
+  for (const auto& c : cases) {
+    ds.FieldRef(ds.FieldByName(c.field)).SetDisplayFormat(c.format);
+    EXPECT_EQ(ds.TextOf(c.field), c.text) << c.field << " " << c.format;
+    EXPECT_EQ(ds.DisplayTextAt(0, ds.FieldByName(c.field)), c.text) << c.field << " " << c.format;
+  }
 }

@@ -31,7 +31,7 @@ TFrmSelEmpresa::TFrmSelEmpresa(QWidget* owner, QSqlDatabase db) : QDialog(owner)
   VXDBGrid1->SetDataSet(DSEmpresas.get());
   DSEmpresas->Open();
   if (int f = DSEmpresas->FindField(QStringLiteral("CD_EMP")); f >= 0)
-    DSEmpresas->FieldRef(f).DisplayFormat = QStringLiteral("000");
+    DSEmpresas->FieldRef(f).SetDisplayFormat(QStringLiteral("000"));
   vx::TColumn& code = VXDBGrid1->AddColumn(QStringLiteral("CD_EMP"), QStringLiteral("Código"), 60);
   code.Alignment = Qt::AlignCenter;
   VXDBGrid1->AddColumn(QStringLiteral("NM_RAZ"), QStringLiteral("Razão Social"), 100);

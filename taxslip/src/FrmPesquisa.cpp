@@ -265,7 +265,7 @@ TFrmgoodseek::TFrmgoodseek(TDM1& dm, const QString& pastaPrograma, QWidget* pare
   FPesquisa->Open();
   for (const char* c : {"NR_VLR_VST", "NR_VLR_PRZ"}) {
     const int i = FPesquisa->FindField(QLatin1String(c));
-    if (i >= 0) FPesquisa->FieldRef(i).DisplayFormat = QStringLiteral(",0.00");
+    if (i >= 0) FPesquisa->FieldRef(i).SetDisplayFormat(QStringLiteral(",0.00"));
   }
   // Enter and Esc belong to the search edit here.
   connect(FEdit, &QLineEdit::returnPressed, this, [this] { Confirmar(false); });

@@ -470,7 +470,7 @@ void TFrmPrincipal::Montar() {
     FGradeDeducoes->AddColumn(QLatin1String(c), i >= 0 ? FDM->Deducoes()->Field(i).Label() : QLatin1String(c), w);
   }
   FGradeDeducoes->ColumnsChanged();
-  if (int i = FDM->Deducoes()->FindField(QStringLiteral("CD_IDX")); i >= 0) FDM->Deducoes()->FieldRef(i).ReadOnly = true;
+  if (int i = FDM->Deducoes()->FindField(QStringLiteral("CD_IDX")); i >= 0) FDM->Deducoes()->FieldRef(i).SetReadOnly(true);
   FGradeDeducoes->setItemDelegateForColumn(
       1, new TDelegateCodigo(FGradeDeducoes, FDM->Deducoes(), QStringLiteral("TP_DED"),
                              MapaDaColuna(QStringLiteral("DEDUCOES"), QStringLiteral("TP_DED"))));

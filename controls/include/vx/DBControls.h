@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <optional>
+
 namespace vx {
 
 // Common part of a control bound to a field: reads the field into the control when the record
@@ -21,7 +23,7 @@ class TFieldLink {
   QString DataField() const { return FDataField; }
   // -1 while unbound or when the data set has no such field.
   int FieldIndex() const;
-  const TFieldInfo* Field() const;
+  std::optional<TFieldInfo> Field() const;
   // Writes the control's pending text into the field.
   virtual void UpdateRecord() = 0;
   // The text the control shows.
@@ -36,7 +38,7 @@ class TFieldLink {
 };
 
 // Turns a typed text into a field value (numbers with ',' or '.' as the decimal separator, dates
-// as dd/MM/yyyy, date-times as dd/MM/yyyy hh:mm[:ss] or a date alone). An empty text is null; text
+// as dd/mm/yyyy, date-times as dd/mm/yyyy hh:nn[:ss] or a date alone). An empty text is null; text
 // that does not fit raises DataSetError.
 QVariant TextToFieldValue(const TFieldInfo& field, const QString& text);
 

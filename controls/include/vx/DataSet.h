@@ -7,6 +7,8 @@
 // asks for every row, except RecordCount where the implementation decides how to count.
 //
 // The data-set layer provides the implementation; the controls and windows see only this class.
+#include "pk/data/dataset.h"
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
@@ -23,22 +25,57 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 // Kind of a field's values, as far as the controls care.
 enum class TFieldKind { String, Integer, Float, Date, DateTime, Boolean, Blob, Other };
 
-// The description of one field (flags and display properties).
-struct TFieldInfo {
-  QString FieldName;
-  QString DisplayLabel;       // caption; empty: the field name
-  QString Origin;             // origin name in the SQL ("#0": calculated, not searchable)
-  TFieldKind Kind = TFieldKind::String;
-  int Size = 0;               // characters of a string field
-  int Tag = 0;                // 2 money value, 3 amount; other uses by the windows
-  bool Required = false;
-  bool ReadOnly = false;
-  bool InKey = false;         // provider flag "in key": part of the row's key
-  QString DisplayFormat;      // number format such as ",0.00"; date format "dd/MM/yyyy"
-  QString EditMask;
-  QString Label() const { return DisplayLabel.isEmpty() ? FieldName : DisplayLabel; }
-  bool IsNumeric() const { return Kind == TFieldKind::Integer || Kind == TFieldKind::Float; }
-  bool IsDate() const { return Kind == TFieldKind::Date || Kind == TFieldKind::DateTime; }
+// One field of a data set as the controls see it: a view over the data layer's description of the
+// field (pk::data::Field), the only record of it. What a window sets through the view is what the
+// data layer checks, words its errors with and shows, and it lasts as long as the data layer keeps
+// the field (re-opening the query keeps it). A view is good while its field is: take one where it
+// is needed instead of keeping it.
+class TFieldInfo {
+ public:
+  explicit TFieldInfo(const pk::data::Field& field) : FField(&field) {}
+
+  const QString& FieldName() const { return FField->name; }
+  const QString& DisplayLabel() const { return FField->label; }
+  // The caption: the label, or the field name when there is none.
+  QString Label() const { return FField->caption(); }
+  // The column as the SQL names it ("#0": calculated, not searchable); by default the field name
+  // with the table alias of the grid filter, if it has one.
+  QString Origin() const;
+  TFieldKind Kind() const;
+  int Size() const { return FField->size; }  // characters of a string field
+  // Money columns take the windows' value or amount format and decimals.
+  pk::data::MoneyKind Money() const { return FField->money; }
+  bool Required() const { return FField->flags & pk::data::Required; }
+  bool ReadOnly() const { return FField->flags & pk::data::ReadOnly; }
+  bool InKey() const { return FField->flags & pk::data::InKey; }  // part of the row's key
+  // Number formats such as ",0.00", dates and times in the same letters ("dd/mm/yyyy hh:nn"),
+  // read by pk::format.
+  const QString& DisplayFormat() const { return FField->displayFormat; }
+  const QString& EditMask() const { return FField->editMask; }
+  bool IsNumeric() const { return Kind() == TFieldKind::Integer || Kind() == TFieldKind::Float; }
+  bool IsDate() const { return Kind() == TFieldKind::Date || Kind() == TFieldKind::DateTime; }
+  const pk::data::Field& Data() const { return *FField; }
+
+ private:
+  const pk::data::Field* FField;
+};
+
+// The same view, writing: each setter changes the data layer's field.
+class TFieldRef : public TFieldInfo {
+ public:
+  explicit TFieldRef(pk::data::Field& field) : TFieldInfo(field), FData(&field) {}
+  void SetDisplayLabel(const QString& label) { FData->label = label; }
+  void SetOrigin(const QString& origin) { FData->origin = origin; }
+  void SetMoney(pk::data::MoneyKind money) { FData->money = money; }
+  void SetRequired(bool on) { SetFlag(pk::data::Required, on); }
+  void SetReadOnly(bool on) { SetFlag(pk::data::ReadOnly, on); }
+  void SetDisplayFormat(const QString& format) { FData->displayFormat = format; }
+  void SetEditMask(const QString& mask) { FData->editMask = mask; }
+  pk::data::Field& Data() const { return *FData; }
+
+ private:
+  void SetFlag(unsigned flag, bool on) { FData->flags = on ? FData->flags | flag : FData->flags & ~flag; }
+  pk::data::Field* FData;
 };
 
 // A data error of the data set (unknown field, not open, failed post, ...).
@@ -101,8 +138,9 @@ class TDataSetIntf : public QObject {
 
   // ---- the fields
   virtual int FieldCount() const = 0;
-  virtual const TFieldInfo& Field(int index) const = 0;
-  virtual TFieldInfo& FieldRef(int index) = 0;
+  // A view of field `index` (0 <= index < FieldCount()), for reading and for changing it.
+  virtual TFieldInfo Field(int index) const = 0;
+  virtual TFieldRef FieldRef(int index) = 0;
   // -1 when the data set has no such field (no regard to case).
   virtual int FindField(const QString& name) const = 0;
   // Raises DataSetError "Field '<name>' not found" when missing.
@@ -140,7 +178,8 @@ class TDataSetIntf : public QObject {
   // Reopens restricted to the rows whose key fields equal the values (bound as parameters).
   virtual void OpenWithKeys(const QStringList& fields, const QVariantList& values) = 0;
 
-  // Formats a value by a field's display format (",0.00", ",0.000", "00000000", dates).
+  // Formats a value by a field's display format (",0.00", ",0.000", "00000000", dates) with
+  // pk::format; no format: integers as digits, dates dd/mm/yyyy, date-times with hh:nn:ss.
   static QString FormatValue(const TFieldInfo& field, const QVariant& value);
 
  signals:

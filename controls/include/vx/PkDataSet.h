@@ -11,9 +11,9 @@
 // edit still open so nothing typed is lost. RecordCount counts on the server while rows are still
 // to be read, so it never reads the whole result; CountRecords has that count made by a worker
 // with a connection of its own, so a window paints its first rows without waiting for it. Bookmarks are the key values of a row (the row
-// index when the data set has no key). The field descriptions (TFieldInfo) belong to the adapter
-// and survive re-opening the query; labels and required/read-only flags are passed on to the
-// data-set layer, which words its own errors with them.
+// index when the data set has no key). The field descriptions (TFieldInfo) are views of the
+// data-set layer's fields: labels and required/read-only flags set through them are the ones the
+// layer checks and words its errors with, and they survive re-opening the query.
 //
 // Filtro needs the database utilities' grid filter: the shared library installs it
 // (SetDefaultGridFilter); a data set may have its own (GridFilter).
@@ -65,9 +65,9 @@ class TPkDataSet : public TDataSetIntf {
   void Last() override;
   bool Locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive, bool partialKey) override;
   QVariant BookmarkAt(int row) const override;
-  int FieldCount() const override { return int(FFields.size()); }
-  const TFieldInfo& Field(int i) const override { return FFields.at(i); }
-  TFieldInfo& FieldRef(int i) override { return FFields[i]; }
+  int FieldCount() const override { return FDs->fieldCount(); }
+  TFieldInfo Field(int i) const override { return TFieldInfo(FDs->fields().at(std::size_t(i))); }
+  TFieldRef FieldRef(int i) override { return TFieldRef(FDs->fields().at(std::size_t(i))); }
   int FindField(const QString& name) const override;
   QVariant Value(int field) const override;
   QVariant ValueAt(int row, int field) const override;
@@ -87,8 +87,6 @@ class TPkDataSet : public TDataSetIntf {
  private:
   void Attach();
   void OnNotice(const pk::data::DataSetNotice& n);
-  void RebuildFields();
-  void PushFields();
   void Apply();
   void FetchUpTo(int rows) const;
   void ForgetCount();
@@ -102,7 +100,6 @@ class TPkDataSet : public TDataSetIntf {
   pk::data::DataSet* FDs = nullptr;
   std::unique_ptr<pk::data::DataSetModel> FModel;
   int FSub = 0;
-  QList<TFieldInfo> FFields;
   TDataSetState FLastState = TDataSetState::dsInactive;
   int FLastRecNo = 0;
   int FCount = -1;  // the server's count of the open result; -1: not counted yet

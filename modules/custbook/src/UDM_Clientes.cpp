@@ -81,15 +81,15 @@ void TDM_Clientes::DescribeFields() {
   for (const FieldSpec& s : kFields) {
     const int i = FDQClientes->FindField(QString::fromLatin1(s.name));
     if (i < 0) continue;
-    vx::TFieldInfo& f = FDQClientes->FieldRef(i);
-    f.DisplayLabel = QString::fromUtf8(s.label);
-    f.EditMask = QString::fromLatin1(s.editMask);
-    f.Origin = (f.FieldName == QLatin1String("NM_CID") ? QStringLiteral("M.") : QStringLiteral("C.")) + f.FieldName;
+    vx::TFieldRef f = FDQClientes->FieldRef(i);
+    f.SetDisplayLabel(QString::fromUtf8(s.label));
+    f.SetEditMask(QString::fromLatin1(s.editMask));
+    f.SetOrigin((f.FieldName() == QLatin1String("NM_CID") ? QStringLiteral("M.") : QStringLiteral("C.")) + f.FieldName());
   }
-  vx::TFieldInfo& code = FDQClientes->FieldRef(FDQClientes->FieldByName(QStringLiteral("CD_CLI")));
-  code.Required = true;
-  code.DisplayFormat = QStringLiteral("00000000");
-  FDQClientes->FieldRef(FDQClientes->FieldByName(QStringLiteral("NM_CID"))).ReadOnly = true;
+  vx::TFieldRef code = FDQClientes->FieldRef(FDQClientes->FieldByName(QStringLiteral("CD_CLI")));
+  code.SetRequired(true);
+  code.SetDisplayFormat(QStringLiteral("00000000"));
+  FDQClientes->FieldRef(FDQClientes->FieldByName(QStringLiteral("NM_CID"))).SetReadOnly(true);
 }
 
 void TDM_Clientes::ApplyFieldEvents() {

@@ -79,7 +79,7 @@ class TListaOrdens : public vx::TPkDataSet {
     return vx::TPkDataSet::DisplayText(field);
   }
   QString DisplayTextAt(int row, int field) const override {
-    const QString name = Field(field).FieldName;
+    const QString name = Field(field).FieldName();
     auto at = [&](const char* f) {
       const int i = FindField(QString::fromLatin1(f));
       return i < 0 ? QString() : ValueAt(row, i).toString().trimmed();
@@ -193,61 +193,62 @@ void TDM_OrdensServico::CriaLista() {
   FDQLisOrdens->SetParam(QStringLiteral("CD_EMP"), FCodEmpresa);
   FDQLisOrdens->Open();
   FDQLisOrdens->SetKeyFields({QStringLiteral("CD_EMP"), QStringLiteral("CD_VND")});
+  constexpr auto money = pk::data::MoneyKind::Value;
   struct L {
     const char* field;
     const char* label;
-    int tag;
+    pk::data::MoneyKind money = pk::data::MoneyKind::None;
   };
-  const L labels[] = {{"CD_EMP", "Empresa", 0},
-                      {"CD_VND", "Código", 0},
-                      {"TP_SIT_NOT", "NFS-e", 0},
-                      {"CD_CLI", "Cód. Cliente", 0},
-                      {"NM_CLI", "Cliente", 0},
-                      {"TP_ORD", "Tipo", 0},
-                      {"NR_VLR_PRD", "Valor Produtos", 2},
-                      {"NR_VLR_SRV", "Valor Serviços", 2},
-                      {"NR_VLR_DSC", "Desc./Acrésc.", 2},
-                      {"NR_VLR_TER", "Valor Terceiros", 2},
-                      {"NR_VLR_TOT", "Valor Total", 2},
-                      {"NR_ORD_EXT", "Número OS Externa", 0},
-                      {"TF_CTR", "Contrato", 0},
-                      {"TP_SIT", "Situação", 0},
-                      {"DH_REC", "Data e Hora Entrada", 0},
-                      {"DT_PRV", "Previsão Entrega", 0},
-                      {"DH_SRV", "Data e Hora Serviço", 0},
-                      {"DH_ENT", "Data e Hora Entrega", 0},
-                      {"TF_ENT", "Entregue", 0},
-                      {"NR_SRE", "Nº Serie/Placa", 0},
-                      {"NM_MRC", "Marca", 0},
-                      {"NM_MOD", "Modelo", 0},
-                      {"TX_DEF_DCL", "Defeito Declarado", 0},
-                      {"CD_FNC_DGN", "Cód. Func. Diagnóstico", 0},
-                      {"NM_FNC", "Funcionário Diagnóstico", 0},
-                      {"TF_CAN", "Cancelado", 0},
-                      {"TF_RET", "Retorno", 0},
-                      {"DH_ULT_MOV", "Data Último Movimento", 0},
-                      {"NR_QTD_ITM", "Quant. Itens", 0},
-                      {"CD_NOT", "Cód. Nota", 0}};
+  const L labels[] = {{"CD_EMP", "Empresa"},
+                      {"CD_VND", "Código"},
+                      {"TP_SIT_NOT", "NFS-e"},
+                      {"CD_CLI", "Cód. Cliente"},
+                      {"NM_CLI", "Cliente"},
+                      {"TP_ORD", "Tipo"},
+                      {"NR_VLR_PRD", "Valor Produtos", money},
+                      {"NR_VLR_SRV", "Valor Serviços", money},
+                      {"NR_VLR_DSC", "Desc./Acrésc.", money},
+                      {"NR_VLR_TER", "Valor Terceiros", money},
+                      {"NR_VLR_TOT", "Valor Total", money},
+                      {"NR_ORD_EXT", "Número OS Externa"},
+                      {"TF_CTR", "Contrato"},
+                      {"TP_SIT", "Situação"},
+                      {"DH_REC", "Data e Hora Entrada"},
+                      {"DT_PRV", "Previsão Entrega"},
+                      {"DH_SRV", "Data e Hora Serviço"},
+                      {"DH_ENT", "Data e Hora Entrega"},
+                      {"TF_ENT", "Entregue"},
+                      {"NR_SRE", "Nº Serie/Placa"},
+                      {"NM_MRC", "Marca"},
+                      {"NM_MOD", "Modelo"},
+                      {"TX_DEF_DCL", "Defeito Declarado"},
+                      {"CD_FNC_DGN", "Cód. Func. Diagnóstico"},
+                      {"NM_FNC", "Funcionário Diagnóstico"},
+                      {"TF_CAN", "Cancelado"},
+                      {"TF_RET", "Retorno"},
+                      {"DH_ULT_MOV", "Data Último Movimento"},
+                      {"NR_QTD_ITM", "Quant. Itens"},
+                      {"CD_NOT", "Cód. Nota"}};
   for (const L& l : labels) {
     const int i = FDQLisOrdens->FindField(QString::fromLatin1(l.field));
     if (i < 0) continue;
-    vx::TFieldInfo& f = FDQLisOrdens->FieldRef(i);
-    f.DisplayLabel = QString::fromUtf8(l.label);
-    f.Tag = l.tag;
+    vx::TFieldRef f = FDQLisOrdens->FieldRef(i);
+    f.SetDisplayLabel(QString::fromUtf8(l.label));
+    f.SetMoney(l.money);
   }
   auto format = [this](const char* field, const char* fmt) {
     const int i = FDQLisOrdens->FindField(QString::fromLatin1(field));
-    if (i >= 0) FDQLisOrdens->FieldRef(i).DisplayFormat = QString::fromLatin1(fmt);
+    if (i >= 0) FDQLisOrdens->FieldRef(i).SetDisplayFormat(QString::fromLatin1(fmt));
   };
   format("CD_VND", "000000");
   format("CD_NOT", "000000");
   format("CD_FNC_DGN", "000");
-  format("DH_REC", "dd/MM/yyyy hh:mm");
-  format("DT_PRV", "dd/MM/yyyy");
+  format("DH_REC", "dd/mm/yyyy hh:nn");
+  format("DT_PRV", "dd/mm/yyyy");
   // The list's search box cannot search the calculated columns of the view.
   for (const char* f : {"NR_QTD_ITM", "TF_CAN", "TP_SIT_NOT"}) {
     const int i = FDQLisOrdens->FindField(QString::fromLatin1(f));
-    if (i >= 0) FDQLisOrdens->FieldRef(i).Origin = QStringLiteral("#0");
+    if (i >= 0) FDQLisOrdens->FieldRef(i).SetOrigin(QStringLiteral("#0"));
   }
   // The list window rebuilds its action buttons whenever the list opens, moves or is refreshed.
   auto buttons = [this] { vx::PostMessage(FHandle, vx::WM_OS_REBUILDACTIONS); };
@@ -286,23 +287,25 @@ void TDM_OrdensServico::CriaVenda() {
   ordem.onChange = [this](DataSet&, const QString& field) {
     if (field == QLatin1String("NR_VLR_TER")) CalcTotal();
   };
-  // The fields are made anew each time the order is read: their checks go with them.
+  // The fields exist once an order has been read: their checks are set then (re-reading keeps them).
   ordem.subscribe([this](const pk::data::DataSetNotice& n) {
     if (n.kind == pk::data::DataSetNotice::Reset) ChecaDatas();
   });
   ChecaDatas();
-  auto formato = [](vx::TPkDataSet* ds, const char* field, const char* format, int tag = 0) {
+  using pk::data::MoneyKind;
+  auto formato = [](vx::TPkDataSet* ds, const char* field, const char* format, MoneyKind money = MoneyKind::None) {
     const int i = ds->FindField(QString::fromLatin1(field));
     if (i < 0) return;
-    ds->FieldRef(i).DisplayFormat = QString::fromLatin1(format);
-    ds->FieldRef(i).Tag = tag;
+    vx::TFieldRef f = ds->FieldRef(i);
+    f.SetDisplayFormat(QString::fromLatin1(format));
+    f.SetMoney(money);
   };
   for (const char* f : {"DH_REC", "DH_DGN", "DH_APV", "DH_SRV", "DH_TER", "DH_TER_RET", "DH_ENT"})
-    formato(FDQOrdem, f, "dd/MM/yyyy hh:mm");
-  formato(FDQOrdem, "DT_PRV", "dd/MM/yyyy");
-  for (const char* f : {"NR_VLR_TER", "NR_VLR_PRD", "NR_VLR_SRV"}) formato(FDQOrdem, f, ",0.00", 2);
+    formato(FDQOrdem, f, "dd/mm/yyyy hh:nn");
+  formato(FDQOrdem, "DT_PRV", "dd/mm/yyyy");
+  for (const char* f : {"NR_VLR_TER", "NR_VLR_PRD", "NR_VLR_SRV"}) formato(FDQOrdem, f, ",0.00", MoneyKind::Value);
   formato(FDQVenda, "CD_VND", "000000");
-  formato(FDQVenda, "NR_VLR_TOT", ",0.00", 2);
+  formato(FDQVenda, "NR_VLR_TOT", ",0.00", MoneyKind::Value);
 
   FDQCliente = new vx::TPkDataSet(FDb, QString(),
                                   QStringLiteral("SELECT CD_CLI, NM_CLI, NM_CID, C.NM_EST, NR_TEL FROM CLIENTES C "
@@ -483,11 +486,11 @@ void TDM_OrdensServico::CriaItens() {
   itens.beforePost = [this](DataSet& d) { ItemBeforePost(d); };
   itens.afterPost = [this](DataSet&) { SomaItens(); };
   for (const char* f : {"DS_PRD", "NR_VLR_TOT"})
-    if (const int i = FQ_Itens->FindField(QString::fromLatin1(f)); i >= 0) FQ_Itens->FieldRef(i).ReadOnly = true;
+    if (const int i = FQ_Itens->FindField(QString::fromLatin1(f)); i >= 0) FQ_Itens->FieldRef(i).SetReadOnly(true);
   for (const char* f : {"NR_VLR_UNI", "NR_VLR_TOT"})
-    if (const int i = FQ_Itens->FindField(QString::fromLatin1(f)); i >= 0) FQ_Itens->FieldRef(i).DisplayFormat = QStringLiteral(",0.00");
+    if (const int i = FQ_Itens->FindField(QString::fromLatin1(f)); i >= 0) FQ_Itens->FieldRef(i).SetDisplayFormat(QStringLiteral(",0.00"));
   if (const int i = FQ_Itens->FindField(QStringLiteral("NR_QTD")); i >= 0)
-    FQ_Itens->FieldRef(i).DisplayFormat = QStringLiteral(",0.000");
+    FQ_Itens->FieldRef(i).SetDisplayFormat(QStringLiteral(",0.000"));
   itens.subscribe([this](const pk::data::DataSetNotice& n) {
     using K = pk::data::DataSetNotice;
     if (n.kind == K::Reset) {

@@ -415,24 +415,25 @@ void TDM_Recebimentos::AbreNumerarios() {
 
 void TDM_Recebimentos::ConfiguraNumerarios() {
   vx::TPkDataSet& n = *FQ_Numerarios;
-  auto label = [&](const char* name, const char* text, int tag = 0, const char* format = "") {
+  using pk::data::MoneyKind;
+  auto label = [&](const char* name, const char* text, MoneyKind money = MoneyKind::None, const char* format = "") {
     const int i = n.FindField(QString::fromLatin1(name));
     if (i < 0) return;
-    vx::TFieldInfo& f = n.FieldRef(i);
-    f.DisplayLabel = QString::fromUtf8(text);
-    f.Tag = tag;
-    if (*format) f.DisplayFormat = QString::fromLatin1(format);
+    vx::TFieldRef f = n.FieldRef(i);
+    f.SetDisplayLabel(QString::fromUtf8(text));
+    f.SetMoney(money);
+    if (*format) f.SetDisplayFormat(QString::fromLatin1(format));
   };
   label("CD_NUM", "Código");
   label("LK_DES_FRM", "Forma de Pagamento");
-  label("NR_VLR", "Valor", 2, ",0.00");
-  label("NR_VLR_PAR", "Valor Parcela", 2, ",0.00");
-  label("NR_VLR_FIN", "Total Financiamento", 2, ",0.00");
-  label("NR_VLR_TOT", "Valor Total", 2, ",0.00");
+  label("NR_VLR", "Valor", MoneyKind::Value, ",0.00");
+  label("NR_VLR_PAR", "Valor Parcela", MoneyKind::Value, ",0.00");
+  label("NR_VLR_FIN", "Total Financiamento", MoneyKind::Value, ",0.00");
+  label("NR_VLR_TOT", "Valor Total", MoneyKind::Value, ",0.00");
   label("NR_PAR", "Parcelas");
-  label("NR_JRZ", "Juros/Mês", 0, ",0.00");
-  label("DT_VNC", "Vencimento", 0, "dd/MM/yyyy");
-  label("DT_CHQ", "Data do Cheque", 0, "dd/MM/yyyy");
+  label("NR_JRZ", "Juros/Mês", MoneyKind::None, ",0.00");
+  label("DT_VNC", "Vencimento", MoneyKind::None, "dd/mm/yyyy");
+  label("DT_CHQ", "Data do Cheque", MoneyKind::None, "dd/mm/yyyy");
   label("NR_DOC", "Documento");
   label("NM_TLR", "Titular");
   label("NR_CPF", "CPF/CNPJ");
@@ -580,11 +581,12 @@ void TDM_Recebimentos::ConfiguraContas() {
   auto label = [&](const char* name, const char* text, const char* format = "") {
     const int i = FQ_Contas->FindField(QString::fromLatin1(name));
     if (i < 0) return;
-    FQ_Contas->FieldRef(i).DisplayLabel = QString::fromUtf8(text);
-    if (*format) FQ_Contas->FieldRef(i).DisplayFormat = QString::fromLatin1(format);
+    vx::TFieldRef f = FQ_Contas->FieldRef(i);
+    f.SetDisplayLabel(QString::fromUtf8(text));
+    if (*format) f.SetDisplayFormat(QString::fromLatin1(format));
   };
   label("NR_DOC", "Documento");
-  label("DT_VNC", "Vencimento", "dd/MM/yyyy");
+  label("DT_VNC", "Vencimento", "dd/mm/yyyy");
   label("NR_VLR", "Valor", ",0.00");
 }
 

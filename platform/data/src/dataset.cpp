@@ -151,6 +151,8 @@ void DataSet::open() {
     }
     if (!q->exec()) throw DataError(q->lastError().text().toStdString());
     const QSqlRecord rec = q->record();
+    // What the program set on the fields outlives the query it was set after.
+    std::vector<Field> kept = std::move(fields_);
     fields_.clear();
     fixedChar_.clear();
     for (int i = 0; i < rec.count(); ++i) {
@@ -158,9 +160,20 @@ void DataSet::open() {
       // Fixed CHAR columns arrive padded to their byte length (the driver talks UTF8): the
       // padding is not part of the value ('S', never 'S   ').
       fixedChar_.push_back((sf.typeID() & ~1) == 452);
+      const QString name = columnName(rec.fieldName(i));
+      const auto old = std::find_if(kept.begin(), kept.end(), [&](const Field& k) {
+        return k.name.compare(name, Qt::CaseInsensitive) == 0;
+      });
       Field f;
-      f.name = columnName(rec.fieldName(i));
-      f.label = f.name;
+      if (old != kept.end()) {
+        f = std::move(*old);
+        f.flags &= ~unsigned(InKey);
+        f.size = 0;
+        f.scale = 0;
+      } else {
+        f.label = name;
+      }
+      f.name = name;
       f.type = static_cast<QMetaType::Type>(sf.metaType().id());
       if (f.type == QMetaType::QString) f.size = std::max(0, sf.length());
       if (f.type == QMetaType::Double) f.scale = std::abs(sf.precision());
@@ -402,7 +415,7 @@ QVariant DataSet::convertText(const Field& f, const QString& text) const {
   const QString t = text.trimmed();
   if (t.isEmpty()) return {};
   auto bad = [&]() -> DataError {
-    return DataError(("'" + text + "' is not a valid value for field " + f.label).toStdString());
+    return DataError(("'" + text + "' is not a valid value for field " + f.caption()).toStdString());
   };
   switch (f.type) {
     case QMetaType::Int:
@@ -496,7 +509,7 @@ void DataSet::post() {
   if (beforePost) beforePost(*this);
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if ((fields_[i].flags & Required) && editBuffer_.values[static_cast<int>(i)].isNull())
-      throw DataError(("Campo \"" + fields_[i].label + "\" deve ser informado.").toStdString());
+      throw DataError(("Campo \"" + fields_[i].caption() + "\" deve ser informado.").toStdString());
   if (inMemory_) {
     editBuffer_.state = RowState::Unchanged;
     editBuffer_.original = editBuffer_.values;

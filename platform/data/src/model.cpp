@@ -101,8 +101,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
   if (role != Qt::DisplayRole || !ds_) return {};
   if (orientation == Qt::Vertical) return section + 1;
   if (section < 0 || section >= ds_->fieldCount()) return {};
-  const Field& f = ds_->fields()[static_cast<std::size_t>(section)];
-  return f.label.isEmpty() ? f.name : f.label;
+  return ds_->fields()[static_cast<std::size_t>(section)].caption();
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {

@@ -140,7 +140,7 @@ QByteArray DataSet::saveToBytes() const {
     w.num<qint32>(f.size);
     w.num<qint32>(f.scale);
     w.num<quint32>(f.flags);
-    w.num<qint32>(f.tag);
+    w.num<qint32>(f.prefixTag);
     w.str(f.displayFormat);
     w.str(f.editMask);
   }
@@ -196,7 +196,7 @@ void DataSet::loadFromBytes(const QByteArray& bytes) {
     f.size = rd.num<qint32>();
     f.scale = rd.num<qint32>();
     f.flags = rd.num<quint32>();
-    f.tag = rd.num<qint32>();
+    f.prefixTag = rd.num<qint32>();
     f.displayFormat = rd.str();
     f.editMask = rd.str();
     fields.push_back(std::move(f));

@@ -147,6 +147,40 @@ TEST_F(DataSetTest, RequiredFieldAndMissingParameter) {
   }
 }
 
+// What the program set on a field outlives re-opening, even with another statement; what the
+// query says of the column (type, size, key) is taken anew.
+TEST_F(DataSetTest, ReopeningKeepsWhatTheProgramSetOnTheFields) {
+  pk::data::exec(database(), "INSERT INTO MARCAS VALUES (1, 'A')");
+  DataSet ds(database(), "MARCAS");
+  ds.setSql("SELECT CD_MRC, NM_MRC FROM MARCAS");
+  ds.open();
+  pk::data::Field& name = *ds.field("NM_MRC");
+  name.label = "Marca";
+  name.displayFormat = "x";
+  name.flags |= pk::data::Required | pk::data::ReadOnly;
+  name.origin = "M.NM_MRC";
+  name.money = pk::data::MoneyKind::Amount;
+  name.prefixTag = 77;
+  name.onGetText = [](const DataSet&, const pk::data::Field&, const QVariant& v, bool) { return "<" + v.toString() + ">"; };
+  ds.setKeyFields({"NM_MRC"});  // the key comes from the key fields at each opening
+
+  ds.setSql("SELECT NM_MRC, CAST(CD_MRC AS VARCHAR(5)) AS CD_MRC, 1 AS EXTRA FROM MARCAS");
+  ds.open();
+  ASSERT_EQ(ds.fieldCount(), 3);
+  const pk::data::Field& kept = *ds.field("NM_MRC");
+  EXPECT_EQ(kept.label, "Marca");
+  EXPECT_EQ(kept.displayFormat, "x");
+  EXPECT_EQ(kept.flags, unsigned(pk::data::Required | pk::data::ReadOnly | pk::data::InKey));
+  EXPECT_EQ(kept.origin, "M.NM_MRC");
+  EXPECT_EQ(kept.money, pk::data::MoneyKind::Amount);
+  EXPECT_EQ(kept.prefixTag, 77);
+  EXPECT_EQ(ds.displayText("NM_MRC"), "<A>");
+  const pk::data::Field& code = *ds.field("CD_MRC");
+  EXPECT_EQ(code.type, QMetaType::QString);  // the new statement's type
+  EXPECT_EQ(code.flags & pk::data::InKey, 0u);
+  EXPECT_EQ(ds.field("EXTRA")->label, "EXTRA");
+}
+
 TEST(NamedParameters, QuotedTextAndCommentsKeepTheirColons) {
   QStringList names;
   EXPECT_EQ(pk::data::toPositional("SELECT ':X' FROM T /* :Y */ WHERE A = :a AND B = :B_2", &names),

@@ -57,7 +57,7 @@ TEST(DataSetStorage, EveryTypeWithNullsRoundTripsThroughAFile) {
   fields[3].displayFormat = ",0.00";
   fields[3].label = "Valor (R$)";
   fields[0].flags = pk::data::InKey | pk::data::ReadOnly;
-  fields[1].tag = 7;
+  fields[1].prefixTag = 7;
   fields[5].editMask = "!99/99/0000;1;_";
   DataSet t;
   t.createTable(fields);
@@ -93,7 +93,7 @@ TEST(DataSetStorage, EveryTypeWithNullsRoundTripsThroughAFile) {
   EXPECT_EQ(valor.scale, 4);
   EXPECT_EQ(back.fields()[0].flags, unsigned(pk::data::InKey | pk::data::ReadOnly));
   EXPECT_EQ(back.fields()[0].size, 40);
-  EXPECT_EQ(back.fields()[1].tag, 7);
+  EXPECT_EQ(back.fields()[1].prefixTag, 7);
   EXPECT_EQ(back.fields()[5].editMask, QStringLiteral("!99/99/0000;1;_"));
   EXPECT_EQ(back.fields()[8].type, QMetaType::QByteArray);
   EXPECT_EQ(back.saveToBytes(), t.saveToBytes());

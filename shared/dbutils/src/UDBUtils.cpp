@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 
 namespace UDBUtils {
 
@@ -116,7 +115,7 @@ QString GetPrefix(int tag) {
   return QString::fromStdString(pk::codepage::cp1252ToUtf8(bytes)).trimmed();
 }
 
-QString GetPrefix(const pk::data::Field& field) { return GetPrefix(field.tag); }
+QString GetPrefix(const pk::data::Field& field) { return GetPrefix(field.prefixTag); }
 
 void SetPrefix(pk::data::Field& field, const QString& prefix) {
   if (prefix.size() > 4) throw EDBUtilsError("The prefix can not contain more than 4 characters.");
@@ -126,7 +125,7 @@ void SetPrefix(pk::data::Field& field, const QString& prefix) {
     throw EDBUtilsError(QStringLiteral("The prefix \"%1\" has characters out of the code page.").arg(prefix).toStdString());
   quint32 packed = 0;
   for (unsigned char c : bytes) packed = (packed << 8) | c;
-  field.tag = static_cast<int>(packed);
+  field.prefixTag = static_cast<int>(packed);
 }
 
 QString GetFieldName(const pk::data::Field& field) {
@@ -211,23 +210,7 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
   for (int i = 0; i < paramNames.size(); ++i) ds.setParam(paramNames[i], paramValues.value(i));
 
   if (fields.isEmpty()) return;
-  // Opening rebuilds the fields; keep what the window set on them (prefix, labels, flags, formats).
-  std::map<QString, pk::data::Field> kept;
-  for (const pk::data::Field& f : ds.fields()) kept.emplace(f.name.toUpper(), f);
-  ds.open();
-  for (pk::data::Field& f : ds.fields()) {
-    const auto it = kept.find(f.name.toUpper());
-    if (it == kept.end()) continue;
-    const pk::data::Field& old = it->second;
-    f.tag = old.tag;
-    f.label = old.label;
-    f.flags = old.flags;
-    f.displayFormat = old.displayFormat;
-    f.editMask = old.editMask;
-    f.onGetText = old.onGetText;
-    f.onSetText = old.onSetText;
-    f.onValidate = old.onValidate;
-  }
+  ds.open();  // the fields keep what the window set on them (prefix, labels, flags, formats)
 }
 
 }  // namespace UDBUtils

@@ -161,10 +161,10 @@ TEST(DBUtils, PrefixesAndFieldNames) {
   EXPECT_EQ(GetPrefix(f), "");
   EXPECT_EQ(GetFieldName(f), "NM_CLI");
   SetPrefix(f, "C");
-  EXPECT_EQ(f.tag, 67);
+  EXPECT_EQ(f.prefixTag, 67);
   EXPECT_EQ(GetFieldName(f), "C.NM_CLI");
   SetPrefix(f, "CL");
-  EXPECT_EQ(f.tag, 0x434C);
+  EXPECT_EQ(f.prefixTag, 0x434C);
   EXPECT_EQ(GetPrefix(f), "CL");
   SetPrefix(f, "ÇÃOS");  // four Windows-1252 bytes, the first with its high bit set
   EXPECT_EQ(GetPrefix(f), "ÇÃOS");
@@ -176,7 +176,7 @@ TEST(DBUtils, PrefixesAndFieldNames) {
   }
   EXPECT_EQ(GetPrefix(f), "ÇÃOS");
   SetPrefix(f, "");
-  EXPECT_EQ(f.tag, 0);
+  EXPECT_EQ(f.prefixTag, 0);
 }
 
 class DBUtilsDb : public pk::db::TestDatabase {};

@@ -126,10 +126,10 @@ bool TFrmCad_Master::FormCreate() {
     QStringList fields;
     QVariantList values;
     for (int i = 0; i < list->FieldCount(); ++i) {
-      if (!list->Field(i).InKey) continue;
-      const int mine = FMainDataSet->FieldByName(list->Field(i).FieldName);
-      const vx::TFieldInfo& f = FMainDataSet->Field(mine);
-      fields << (f.Origin.trimmed().isEmpty() ? f.FieldName : f.Origin).toUpper();
+      if (!list->Field(i).InKey()) continue;
+      const int mine = FMainDataSet->FieldByName(list->Field(i).FieldName());
+      const vx::TFieldInfo f = FMainDataSet->Field(mine);
+      fields << (f.Origin().trimmed().isEmpty() ? f.FieldName() : f.Origin()).toUpper();
       values << (FOperation == 1 ? QVariant(-111) : list->Value(i));
     }
     FMainDataSet->OpenWithKeys(fields, values);
@@ -197,15 +197,15 @@ void TFrmCad_Master::paintEvent(QPaintEvent* e) {
 
 void TFrmCad_Master::FloatFieldValidate(int field) {
   if (FRounding || field < 0 || field >= FMainDataSet->FieldCount()) return;
-  const vx::TFieldInfo& f = FMainDataSet->Field(field);
-  if (f.Kind != TFieldKind::Float) return;
+  const vx::TFieldInfo f = FMainDataSet->Field(field);
+  if (f.Kind() != TFieldKind::Float) return;
   const QVariant v = FMainDataSet->Value(field);
   if (v.isNull()) return;
   const vx::TDisplayFormats formats = DisplayFormats();
   FRounding = true;
   try {
-    FMainDataSet->SetValue(field, Funcoes::ArredondaDouble(v.toDouble(), f.Tag == 3 ? formats.AmountDecSize
-                                                                                    : formats.ValueDecSize));
+    const int decimals = f.Money() == pk::data::MoneyKind::Amount ? formats.AmountDecSize : formats.ValueDecSize;
+    FMainDataSet->SetValue(field, Funcoes::ArredondaDouble(v.toDouble(), decimals));
   } catch (...) {
     FRounding = false;
     throw;
@@ -232,21 +232,21 @@ void TFrmCad_Master::CriticaBranco() {
     vx::TDataSetIntf* ds = link->DataSet();
     const int fi = link->FieldIndex();
     if (fi < 0) continue;
-    const vx::TFieldInfo& f = ds->Field(fi);
-    const bool readOnly = f.ReadOnly || link->ReadOnlyLink();
+    const vx::TFieldInfo f = ds->Field(fi);
+    const bool readOnly = f.ReadOnly() || link->ReadOnlyLink();
     if (auto* edit = qobject_cast<vx::TDBEdit*>(w)) {
-      const bool textual = f.Kind == TFieldKind::String || f.IsDate();
-      if (f.Required && !readOnly && textual && edit->text().trimmed().isEmpty()) fail(w, required.arg(f.Label()));
-      if (f.Required && !readOnly && f.IsNumeric() && !(ds->Value(fi).toDouble() > 0)) fail(w, required.arg(f.Label()));
+      const bool textual = f.Kind() == TFieldKind::String || f.IsDate();
+      if (f.Required() && !readOnly && textual && edit->text().trimmed().isEmpty()) fail(w, required.arg(f.Label()));
+      if (f.Required() && !readOnly && f.IsNumeric() && !(ds->Value(fi).toDouble() > 0)) fail(w, required.arg(f.Label()));
       const int cpf = ds->FindField(QStringLiteral("NR_CPF"));
-      if (cpf >= 0 && (f.FieldName == QLatin1String("NR_INS_EST") || f.FieldName == QLatin1String("NR_IDE"))) {
+      if (cpf >= 0 && (f.FieldName() == QLatin1String("NR_INS_EST") || f.FieldName() == QLatin1String("NR_IDE"))) {
         const QString ie = edit->text().trimmed();
         const int est = ds->FindField(QStringLiteral("NM_EST"));
         if (!ie.isEmpty() && ie != QLatin1String("ISENTO") && ds->AsString(cpf).trimmed().size() == 14 &&
             !Funcoes::InscEstadual(ie.toStdString(), est >= 0 ? ds->AsString(est).toStdString() : std::string()))
           fail(w, QStringLiteral("Inscrição Estadual inválida! Entre com uma Inscrição Estadual válido antes de prosseguir."));
       }
-      if (f.FieldName == QLatin1String("NR_CPF") && !edit->text().trimmed().isEmpty()) {
+      if (f.FieldName() == QLatin1String("NR_CPF") && !edit->text().trimmed().isEmpty()) {
         const std::string doc = ds->AsString(fi).trimmed().toStdString();
         if (doc.size() == 11) {
           if (!Funcoes::CPF(doc)) fail(w, QStringLiteral("Número de CPF inválido! Entre com um CPF válido antes de prosseguir."));
@@ -257,9 +257,9 @@ void TFrmCad_Master::CriticaBranco() {
         }
       }
     } else if (qobject_cast<vx::TVXDBLookupComboTree*>(w)) {
-      if (f.Required && link->Text().isEmpty()) fail(w, required.arg(f.Label()));
+      if (f.Required() && link->Text().isEmpty()) fail(w, required.arg(f.Label()));
     } else if (qobject_cast<vx::TDBComboBox*>(w)) {
-      if (f.Required && ds->AsString(fi).isEmpty()) fail(w, required.arg(f.Label()));
+      if (f.Required() && ds->AsString(fi).isEmpty()) fail(w, required.arg(f.Label()));
     }
   }
 }
@@ -348,7 +348,7 @@ void TFrmCad_Master::FormClose() {
       } else if (owner) {
         if (FLastID > 0) {
           vx::TGridFilter filter;
-          filter.Fields << list->FieldByName(FMainDataSet->Field(0).FieldName);
+          filter.Fields << list->FieldByName(FMainDataSet->Field(0).FieldName());
           filter.Values << QString::number(FLastID);
           filter.Where = owner->Where();
           filter.ParamNames = owner->Params;

@@ -185,7 +185,7 @@ void TDBRichEdit::UpdateRecord() {
   if (rtf == FLastValue) return;
   FWriting = true;
   try {
-    if (FDataSet->Field(i).Kind == vx::TFieldKind::Blob) FDataSet->SetValue(i, rtf.toLatin1());
+    if (FDataSet->Field(i).Kind() == vx::TFieldKind::Blob) FDataSet->SetValue(i, rtf.toLatin1());
     else FDataSet->SetValue(i, rtf);
   } catch (...) {
     FWriting = false;

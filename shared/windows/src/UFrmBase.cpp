@@ -269,10 +269,10 @@ vx::TDisplayFormats TFrmBase::DisplayFormats() const {
   return Module && Module->ModuleInterface() ? Module->ModuleInterface()->DisplayFormats() : vx::TDisplayFormats();
 }
 
-void TFrmBase::ApplyDisplayFormat(vx::TFieldInfo& field, const vx::TDisplayFormats& formats) {
-  if (field.Kind != vx::TFieldKind::Float) return;
-  if (field.Tag == 2) field.DisplayFormat = formats.ValueField;
-  if (field.Tag == 3) field.DisplayFormat = formats.AmountField;
+void TFrmBase::ApplyDisplayFormat(vx::TFieldRef field, const vx::TDisplayFormats& formats) {
+  if (field.Kind() != vx::TFieldKind::Float) return;
+  if (field.Money() == pk::data::MoneyKind::Value) field.SetDisplayFormat(formats.ValueField);
+  if (field.Money() == pk::data::MoneyKind::Amount) field.SetDisplayFormat(formats.AmountField);
 }
 
 // ---- layout file

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <optional>
+
 namespace shared {
 
 using vx::TDataSetIntf;
@@ -253,7 +255,7 @@ void TFrmGrid_Master::SetOrderFieldIndex(int value) {
     throw vx::Exception(QStringLiteral(
         "Você precisa definir qual campo de ordem padrão. Informe o campo na propriedade \"Tag\" do DataSet principal."));
   const int field = DBGrd->Column(value).Field;
-  if (field >= 0 && FMainDS->Field(field).Origin == QLatin1String("#0")) return;  // not searchable
+  if (field >= 0 && FMainDS->Field(field).Origin() == QLatin1String("#0")) return;  // not searchable
   if (FOrderFieldIndex >= 0 && FOrderFieldIndex < DBGrd->ColumnCount() && !FOrderDesc.isEmpty())
     DBGrd->Column(FOrderFieldIndex).Title = FOrderDesc;
   FOrderFieldIndex = value;
@@ -264,7 +266,8 @@ void TFrmGrid_Master::SetOrderFieldIndex(int value) {
   DBGrd->ColumnsChanged();
   if (FVisType == vtFilter && FMainDS) FMainDS->Close();
   ClearSearch();
-  const vx::TFieldInfo* fi = field >= 0 ? &FMainDS->Field(field) : nullptr;
+  std::optional<vx::TFieldInfo> fi;
+  if (field >= 0) fi = FMainDS->Field(field);
   if (fi && fi->IsDate()) {
     const QDate today = QDate::currentDate();
     FEditing = true;
@@ -342,13 +345,13 @@ int TFrmGrid_Master::GetPrimaryKey() {
   FCanAddKey = true;
   bool first = true;
   for (int i = 0; FMainDS && i < FMainDS->FieldCount(); ++i) {
-    if (!FMainDS->Field(i).InKey) continue;
+    if (!FMainDS->Field(i).InKey()) continue;
     if (first) {
       PrimaryKey.clear();
       FCanAddKey = false;
       first = false;
     }
-    PrimaryKey << FMainDS->Field(i).FieldName;
+    PrimaryKey << FMainDS->Field(i).FieldName();
   }
   if (PrimaryKey.isEmpty()) throw vx::Exception(QStringLiteral("Nenhuma chave primaria foi definida."));
   return int(PrimaryKey.size());
@@ -385,12 +388,13 @@ void TFrmGrid_Master::Locate(const QString& value) {
   if (FVisType == vtList) {
     if (value.isEmpty()) FMainDS->First();
     else if (FOrderField >= 0)
-      FMainDS->Locate({FMainDS->Field(FOrderField).FieldName}, {value}, true, true);
+      FMainDS->Locate({FMainDS->Field(FOrderField).FieldName()}, {value}, true, true);
   } else {
     if (FTmPesquisa) FTmPesquisa->stop();
     FMainDS->Close();
     vx::TGridFilter filter;
-    const vx::TFieldInfo* fi = FOrderField >= 0 ? &FMainDS->Field(FOrderField) : nullptr;
+    std::optional<vx::TFieldInfo> fi;
+    if (FOrderField >= 0) fi = FMainDS->Field(FOrderField);
     auto number = [](const QString& t) {
       bool ok = false;
       const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
@@ -417,7 +421,7 @@ void TFrmGrid_Master::Locate(const QString& value) {
       filter.Values << (SearchIsPlaceholder() ? QString() : EdtPesquisa->text());
     }
     QString order = FOrderBy.trimmed().isEmpty() ? QString() : FOrderBy + QStringLiteral(", ");
-    if (fi) order += (fi->Origin.trimmed().isEmpty() ? fi->FieldName : fi->Origin).toUpper();
+    if (fi) order += (fi->Origin().trimmed().isEmpty() ? fi->FieldName() : fi->Origin()).toUpper();
     filter.OrderBy = order;
     filter.Where = FWhere;
     filter.ParamNames = Params;
@@ -501,10 +505,11 @@ bool TFrmGrid_Master::event(QEvent* e) {
 bool TFrmGrid_Master::EdtPesquisaKeyPress(QLineEdit* box, QKeyEvent* e, QString& text) {
   text = e->text();
   if (text.isEmpty() || !text[0].isPrint()) return true;
-  const vx::TFieldInfo* fi = FMainDS && FOrderField >= 0 ? &FMainDS->Field(FOrderField) : nullptr;
+  std::optional<vx::TFieldInfo> fi;
+  if (FMainDS && FOrderField >= 0) fi = FMainDS->Field(FOrderField);
   if (!fi || !fi->IsNumeric()) return true;
   const QChar c = text[0];
-  if (fi->Kind == TFieldKind::Float && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
+  if (fi->Kind() == TFieldKind::Float && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
     text = QStringLiteral(",");
     return !box->text().contains(QLatin1Char(','));
   }

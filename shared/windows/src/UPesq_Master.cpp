@@ -73,7 +73,7 @@ void TFrmPesq_Master::paintEvent(QPaintEvent* e) {
 void TFrmPesq_Master::EdtPesquisaEnter() {
   TFrmGrid_Master::EdtPesquisaEnter();
   const int field = FOrderField;
-  if (!FStartStr.isEmpty() && FMainDS && field >= 0 && FMainDS->Field(field).Kind == vx::TFieldKind::String) {
+  if (!FStartStr.isEmpty() && FMainDS && field >= 0 && FMainDS->Field(field).Kind() == vx::TFieldKind::String) {
     EdtPesquisa->setText(FStartStr);
     EdtPesquisa->setCursorPosition(int(FStartStr.size()));
     FStartStr.clear();  // offered once

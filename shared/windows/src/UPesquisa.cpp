@@ -144,11 +144,11 @@ bool TFrmPesquisa::FormCreate() {
     vx::TDataSetIntf* ds = list->MainDS();
     const QSignalBlocker block(LstCampos);
     for (int i = 0; i < ds->FieldCount(); ++i) {
-      const vx::TFieldInfo& f = ds->Field(i);
-      if (f.FieldName.compare(QLatin1String("TF_DEL"), Qt::CaseInsensitive) == 0 || f.Origin == QLatin1String("#0"))
+      const vx::TFieldInfo f = ds->Field(i);
+      if (f.FieldName().compare(QLatin1String("TF_DEL"), Qt::CaseInsensitive) == 0 || f.Origin() == QLatin1String("#0"))
         continue;
       LstCampos->addItem(f.Label());
-      FLstFields << f.FieldName;
+      FLstFields << f.FieldName();
     }
     if (LstCampos->count() > 0) LstCampos->setCurrentRow(0);
     LstCamposClick();
@@ -165,12 +165,13 @@ vx::TPkDataSet* TFrmPesquisa::Query() const {
   return q;
 }
 
-const vx::TFieldInfo* TFrmPesquisa::SelectedField() const {
+std::optional<vx::TFieldInfo> TFrmPesquisa::SelectedField() const {
   const int row = LstCampos->currentRow();
-  if (row < 0 || row >= FLstFields.size() || !List() || !List()->MainDS()) return nullptr;
+  if (row < 0 || row >= FLstFields.size() || !List() || !List()->MainDS()) return std::nullopt;
   vx::TDataSetIntf* ds = List()->MainDS();
   const int f = ds->FindField(FLstFields[row]);
-  return f < 0 ? nullptr : &ds->Field(f);
+  if (f < 0) return std::nullopt;
+  return ds->Field(f);
 }
 
 QString TFrmPesquisa::QualifiedName(int field) const {
@@ -182,11 +183,11 @@ QString TFrmPesquisa::QualifiedName(int field) const {
 void TFrmPesquisa::LstCamposClick() {
   EValor1->clear();
   EValor2->clear();
-  const vx::TFieldInfo* f = SelectedField();
-  const QString mask = f ? vx::InputMaskFromEditMask(f->EditMask) : QString();
+  const std::optional<vx::TFieldInfo> f = SelectedField();
+  const QString mask = f ? vx::InputMaskFromEditMask(f->EditMask()) : QString();
   EValor1->setInputMask(mask);
   EValor2->setInputMask(mask);
-  const bool pickers = f && f->Kind == vx::TFieldKind::DateTime;
+  const bool pickers = f && f->Kind() == vx::TFieldKind::DateTime;
   DpValor1->setVisible(pickers && !Label2->isHidden());
   DpValor2->setVisible(pickers && !Label3->isHidden());
   EValor1->setVisible(!pickers && !Label2->isHidden());
@@ -202,7 +203,7 @@ void TFrmPesquisa::CbOperadorChange() {
 }
 
 void TFrmPesquisa::EValorExit(QLineEdit* edit) {
-  const vx::TFieldInfo* f = SelectedField();
+  const std::optional<vx::TFieldInfo> f = SelectedField();
   if (!f || !f->IsNumeric()) return;
   const QString t = edit->text().trimmed();
   if (t.isEmpty()) {
@@ -219,7 +220,7 @@ void TFrmPesquisa::EValorExit(QLineEdit* edit) {
 QVariant TFrmPesquisa::Convert(const vx::TFieldInfo& f, const QString& text) const {
   const QString t = text.trimmed();
   bool ok = false;
-  switch (f.Kind) {
+  switch (f.Kind()) {
     case vx::TFieldKind::Date:
     case vx::TFieldKind::DateTime: {
       for (const char* fmt : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy"}) {
@@ -246,7 +247,7 @@ QVariant TFrmPesquisa::Convert(const vx::TFieldInfo& f, const QString& text) con
 }
 
 QString TFrmPesquisa::FormatValue(const vx::TFieldInfo& f, const QVariant& v) const {
-  switch (f.Kind) {
+  switch (f.Kind()) {
     case vx::TFieldKind::String:
       return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
     case vx::TFieldKind::Date:
@@ -266,14 +267,14 @@ void TFrmPesquisa::AdicionarClick() {
   vx::TDataSetIntf* ds = List()->MainDS();
   TFiltro c;
   c.Campo = ds->FieldByName(FLstFields[row]);
-  const vx::TFieldInfo& f = ds->Field(c.Campo);
+  const vx::TFieldInfo f = ds->Field(c.Campo);
   const TOperator& op = kOperators[std::clamp(CbOperador->currentIndex(), 0, int(std::size(kOperators)) - 1)];
   c.Operador = QString::fromUtf8(op.sql);
   c.OperDesc = QString::fromUtf8(op.desc);
   c.DisplayText = LstCampos->item(row)->text();
   // A masked value is read as the field stores it (a postal code without its hyphen).
   auto typed = [&f](QLineEdit* e) {
-    return f.EditMask.isEmpty() ? e->text() : vx::MaskedTextToValue(f.EditMask, e->displayText());
+    return f.EditMask().isEmpty() ? e->text() : vx::MaskedTextToValue(f.EditMask(), e->displayText());
   };
   if (EValor1->isVisibleTo(this)) c.Valor1 = Convert(f, typed(EValor1));
   if (EValor2->isVisibleTo(this)) c.Valor2 = Convert(f, typed(EValor2));
@@ -315,7 +316,7 @@ void TFrmPesquisa::MostraFiltros() {
   LstFiltros->clear();
   vx::TDataSetIntf* ds = List()->MainDS();
   for (const TFiltro& c : FFiltros) {
-    const vx::TFieldInfo& f = ds->Field(c.Campo);
+    const vx::TFieldInfo f = ds->Field(c.Campo);
     QString line = QLatin1Char('"') + c.DisplayText + QStringLiteral("\" ") + c.OperDesc;
     // The null tests have no value to show.
     if (!isNullOperator(c.Operador)) line += QLatin1Char(' ') + FormatValue(f, c.Valor1);
@@ -341,10 +342,10 @@ void TFrmPesquisa::AplicaFiltros() {
     // The server types a bare parameter after its column: "SP%" against a two-character column
     // would be refused as too long, so text goes cast to a length that holds the column and the
     // values (a number the program computes, never typed text).
-    const vx::TFieldInfo& field = List()->MainDS()->Field(c.Campo);
-    const bool text = field.Kind == vx::TFieldKind::String;
+    const vx::TFieldInfo field = List()->MainDS()->Field(c.Campo);
+    const bool text = field.Kind() == vx::TFieldKind::String;
     const int length = std::clamp(
-        int(std::max({qsizetype(field.Size), c.Valor1.toString().size() + 1, c.Valor2.toString().size() + 1})), 1,
+        int(std::max({qsizetype(field.Size()), c.Valor1.toString().size() + 1, c.Valor2.toString().size() + 1})), 1,
         kLongestText);
     auto param = [text, length](const QString& p) {
       return text ? QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(p).arg(length) : QLatin1Char(':') + p;
@@ -370,7 +371,7 @@ void TFrmPesquisa::AplicaFiltros() {
   // Every value is a parameter typed after its field; nothing typed becomes SQL text.
   vx::TDataSetIntf* ds = list->MainDS();
   auto typed = [](const vx::TFieldInfo& f, const QVariant& v) -> QVariant {
-    switch (f.Kind) {
+    switch (f.Kind()) {
       case vx::TFieldKind::Date: return v.toDateTime().date();  // a DATE column compares with a date
       case vx::TFieldKind::DateTime: return v.toDateTime();
       case vx::TFieldKind::Integer:
@@ -380,7 +381,7 @@ void TFrmPesquisa::AplicaFiltros() {
   };
   for (int i = 0; i < FFiltros.size(); ++i) {
     const TFiltro& c = FFiltros[i];
-    const vx::TFieldInfo& f = ds->Field(c.Campo);
+    const vx::TFieldInfo f = ds->Field(c.Campo);
     if (isNullOperator(c.Operador)) continue;
     if (c.Operador == QLatin1String("BETWEEN")) {
       q->SetParam(QStringLiteral("vFI_INI%1").arg(i), typed(f, c.Valor1));

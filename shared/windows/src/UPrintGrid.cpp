@@ -77,15 +77,13 @@ TGridPrintOut TFrmViz_Master::GridPrintOut() const {
     c.Visible = col.Visible;
     const int f = FMainDS->FindField(col.FieldName);
     if (f < 0) throw vx::Exception(QStringLiteral("Field '%1' not found").arg(col.FieldName));
-    const vx::TFieldInfo& field = FMainDS->Field(f);
+    const vx::TFieldInfo field = FMainDS->Field(f);
     // Dates, times and numbers print by their format; the other fields by the column's width.
-    bool timeField = false;
-    if (auto* pk = qobject_cast<vx::TPkDataSet*>(FMainDS))
-      timeField = pk->DataSet().fields()[std::size_t(f)].type == QMetaType::QTime;
+    const bool timeField = field.Data().type == QMetaType::QTime;
     c.HasDisplayFormat = field.IsNumeric() || field.IsDate() || timeField;
-    if (c.HasDisplayFormat) c.DisplayFormat = field.DisplayFormat;
+    if (c.HasDisplayFormat) c.DisplayFormat = field.DisplayFormat();
     else c.DisplayWidth = GridColumnChars(DBGrd->font(), col.Width);
-    c.EditMask = field.EditMask;
+    c.EditMask = field.EditMask();
     p.Columns << c;
   }
   // The rows are read here, on the connection of the window's own thread.

@@ -410,8 +410,8 @@ void TFrmViz_Master::GoToSearchResult() {
     vx::TGridFilter filter;
     filter.Fields = fields;
     filter.Values = values;
-    const vx::TFieldInfo& first = FMainDS->Field(fields.value(0));
-    filter.OrderBy = (first.Origin.trimmed().isEmpty() ? first.FieldName : first.Origin).toUpper();
+    const vx::TFieldInfo first = FMainDS->Field(fields.value(0));
+    filter.OrderBy = (first.Origin().trimmed().isEmpty() ? first.FieldName() : first.Origin()).toUpper();
     filter.Where = FWhere;
     filter.ParamNames = Params;
     filter.ParamValues = ParamValues;
@@ -423,7 +423,7 @@ void TFrmViz_Master::GoToSearchResult() {
     QVariantList v;
     for (const QString& s : values) v << s;
     QStringList fieldNames;
-    for (int f : fields) fieldNames << FMainDS->Field(f).FieldName;
+    for (int f : fields) fieldNames << FMainDS->Field(f).FieldName();
     FMainDS->Locate(fieldNames, v, false, false);
   }
 }

@@ -30,19 +30,20 @@ void countQueries(vx::TPkDataSet& ds, int& count) {
 
 void describe(vx::TPkDataSet& ds) {
   ds.SetKeyFields({"ID"});
-  auto set = [&](const char* name, const char* label, int tag = 0, bool required = false) {
-    vx::TFieldInfo& f = ds.FieldRef(ds.FieldByName(name));
-    f.DisplayLabel = QString::fromUtf8(label);
-    f.Tag = tag;
-    f.Required = required;
+  using pk::data::MoneyKind;
+  auto set = [&](const char* name, const char* label, MoneyKind money = MoneyKind::None, bool required = false) {
+    vx::TFieldRef f = ds.FieldRef(ds.FieldByName(name));
+    f.SetDisplayLabel(QString::fromUtf8(label));
+    f.SetMoney(money);
+    f.SetRequired(required);
   };
   set("ID", "Código");
-  set("NM_CLI", "Nome", 0, true);
+  set("NM_CLI", "Nome", MoneyKind::None, true);
   set("NR_CPF", "CPF/CNPJ");
   set("NR_INS_EST", "Inscrição Estadual");
   set("NM_EST", "UF");
-  set("VL_LIM", "Limite", 2);
-  set("QT", "Quantidade", 3);
+  set("VL_LIM", "Limite", MoneyKind::Value);
+  set("QT", "Quantidade", MoneyKind::Amount);
   set("TF_DEL", "Excluído");
 }
 

@@ -26,7 +26,7 @@ class TFrmViz_ClientesDemo : public TFrmViz_Master {
       : TFrmViz_Master(nullptr, m, {}, vtList, ktNone),
         ds(db, "CLIENTES", "SELECT CD_CLI, NM_CLI, NR_CPF, DT_CAD, NR_TEL, VL_LIM FROM CLIENTES " + where + " ORDER BY CD_CLI") {
     ds.Open();
-    ds.FieldRef(ds.FieldByName("VL_LIM")).Tag = 2;
+    ds.FieldRef(ds.FieldByName("VL_LIM")).SetMoney(pk::data::MoneyKind::Value);
     SetMainDS(&ds);
     DBGrd->AddColumn("CD_CLI", "Código", 60);
     DBGrd->AddColumn("NM_CLI", "Nome", 2000);

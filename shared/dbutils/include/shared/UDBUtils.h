@@ -1,7 +1,7 @@
 #pragma once
 // UDBUtils: what list and grid windows need of the database beyond plain queries: the key and
 // visualisation kinds, the connection loader and saver, the qualified SQL name of a field (a table
-// alias kept in the field's tag), generator values and the grid filter `Filtro`, which rewrites a
+// alias kept in the field's prefixTag), generator values and the grid filter `Filtro`, which rewrites a
 // list's query for a search and reopens it.
 //
 // Filtro never pastes a typed value into SQL: every value is a bound parameter (:vDATA0, ...).
@@ -43,12 +43,12 @@ void LoadConnection(pk::dataconn::TFDConnection& connection, const QString& prog
 void SaveConnection(const QString& host, const QString& databaseFile, const QString& user, const QString& password,
                     const QString& roleName, const QString& programFolder = {});
 
-// The table alias kept in a field's tag: up to 4 Windows-1252 characters packed into the tag's
+// The table alias kept in a field's prefixTag: up to 4 Windows-1252 characters packed into the
 // bytes, the first in the most significant one ("C" is 67, "CL" 0x434C). Tag 0 has no prefix.
 QString GetPrefix(const pk::data::Field& field);
 QString GetPrefix(int tag);
-// Throws EDBUtilsError "The prefix can not contain more than 4 characters." (tag unchanged), or
-// when a character has no Windows-1252 byte. An empty prefix clears the tag.
+// Throws EDBUtilsError "The prefix can not contain more than 4 characters." (prefixTag unchanged), or
+// when a character has no Windows-1252 byte. An empty prefix clears the prefixTag.
 void SetPrefix(pk::data::Field& field, const QString& prefix);
 // "<prefix>.<NAME>" or "<NAME>", the field name upper-cased (a to z only).
 QString GetFieldName(const pk::data::Field& field);

@@ -27,7 +27,7 @@ class QToolBar;
 class QToolButton;
 
 namespace vx {
-struct TFieldInfo;
+class TFieldRef;
 }
 class QMdiArea;
 class QMdiSubWindow;
@@ -153,8 +153,8 @@ class TFrmBase : public QDialog {
   static QToolButton* AddBarButton(QToolBar* bar, const QString& caption, QAction* before = nullptr);
   // The registry's money display formats (defaults without a registry).
   vx::TDisplayFormats DisplayFormats() const;
-  // Money fields (Tag 2: value, 3: amount) take the display formats.
-  static void ApplyDisplayFormat(vx::TFieldInfo& field, const vx::TDisplayFormats& formats);
+  // Money fields (value or amount) take the display formats.
+  static void ApplyDisplayFormat(vx::TFieldRef field, const vx::TDisplayFormats& formats);
 
   bool FMaximized = false;
   int FOrgLeft = 0, FOrgTop = 0, FOrgHeight = 0, FOrgWidth = 0;

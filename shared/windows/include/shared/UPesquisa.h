@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <optional>
+
 namespace vx {
 class TPkDataSet;
 }
@@ -72,7 +74,7 @@ class TFrmPesquisa : public TFrmBase {
  private:
   TFrmViz_Master* List() const;
   vx::TPkDataSet* Query() const;
-  const vx::TFieldInfo* SelectedField() const;
+  std::optional<vx::TFieldInfo> SelectedField() const;
   QString QualifiedName(int field) const;
   QVariant Convert(const vx::TFieldInfo& field, const QString& text) const;
   QString FormatValue(const vx::TFieldInfo& field, const QVariant& value) const;

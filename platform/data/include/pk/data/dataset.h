@@ -46,8 +46,9 @@
 // that many bytes of UTF-8.
 //   header   "PKDS" (4 bytes), u16 version = 1, u16 reserved = 0
 //   fields   u32 count, then per field:
-//              str name, str label, u8 type, i32 size, i32 scale, u32 flags, i32 tag,
+//              str name, str label, u8 type, i32 size, i32 scale, u32 flags, i32 prefixTag,
 //              str displayFormat, str editMask
+//            (origin, money and the events belong to the program that loads the file: not stored)
 //   rows     u32 count, then per row: a null bitmap of ceil(fields / 8) bytes (bit i % 8 of byte
 //            i / 8 set: field i is NULL), then the value of each non-NULL field in field order:
 //              1 string/memo  str
@@ -88,13 +89,24 @@ enum FieldFlag : unsigned { InKey = 1, Required = 2, ReadOnly = 4, NoUpdate = 8 
 
 class DataSet;
 
+// A money column: the windows show and round it by the system's value or amount format. The
+// numbers are the ones the windows' field tables have always used.
+enum class MoneyKind { None = 0, Value = 2, Amount = 3 };
+
+// The one description of a field: what the query gives (name, type, size, scale, key) and what the
+// program sets on it (label, formats, flags, events, ...). The controls' field view
+// (vx::TFieldInfo) reads and writes this record.
 struct Field {
   QString name;
   unsigned flags = 0;
-  QString label;          // display label
-  QString displayFormat;  // e.g. "00", ",0.00", "dd/mm/yyyy"
+  QString label;          // display label (open() starts it as the name)
+  QString displayFormat;  // pk::format letters: ",0.00", "00000000", "dd/mm/yyyy", "dd/mm/yyyy hh:nn"
   QString editMask;
-  int tag = 0;            // free for callers (table-alias prefix of the grid filter)
+  int prefixTag = 0;      // the column's table alias in the grid filter's SQL, packed by
+                          // UDBUtils::SetPrefix (one byte a character, the first the highest)
+  QString origin;         // the column as the SQL names it ("C.NM_CLI"; "#0": calculated, not
+                          // searchable); empty: the name, with the alias of prefixTag if any
+  MoneyKind money = MoneyKind::None;
   QMetaType::Type type = QMetaType::UnknownType;  // QString, Int, LongLong, Double, Bool, QDate, QTime,
                                                   // QDateTime or QByteArray (blob)
   int size = 0;           // characters of a string field (0: memo or not known)
@@ -110,6 +122,8 @@ struct Field {
   std::function<void(DataSet&, const Field&, QVariant& value)> onValidate;
 
   bool isNumeric() const;
+  // The label, or the name when there is none (captions and error texts).
+  QString caption() const { return label.isEmpty() ? name : label; }
 };
 
 // A change of a data set, told to subscribers. Rows are 0-based indexes among the rows read.
@@ -153,7 +167,10 @@ class DataSet {
   void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }
   int packetSize() const { return packet_; }
 
-  void open();   // runs the query with its named parameters, reads the first packet; throws DataError
+  // Runs the query with its named parameters and reads the first packet; throws DataError. A field
+  // of the same name as one the data set had keeps what the program set on it (label, formats,
+  // flags other than InKey, prefix, origin, money, events); type and size come from the query.
+  void open();
   void close();  // discards rows and unapplied changes, releases the statement
   bool isOpen() const { return state_ != State::Inactive; }
   bool isInMemory() const { return inMemory_; }
