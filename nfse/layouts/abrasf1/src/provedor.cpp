@@ -12,20 +12,15 @@ using fiscal::XmlEscape;
 using mensagens::Elemento;
 
 void TFiscalNFSeProviderABRASFv1::AjustarPadroes() {
-  TFiscalNFSeProvider::AjustarPadroes();
-  FpFormatoDataRecebimento = FpFormatoDataEmissao = FpFormatoDataHora = fiscal::tcDatHor;
+  TFiscalNFSeProviderABRASF::AjustarPadroes();
   auto& g = FConfigGeral;
-  g.Layout = loABRASF;
   g.ModoEnvio = meLoteAssincrono;
   g.ConsultaSitLote = true;
   g.ConsultaPorFaixa = false;
   auto& s = g.ServicosDisponibilizados;
   s.EnviarLoteAssincrono = s.ConsultarSituacao = s.ConsultarLote = s.ConsultarRps = s.ConsultarNfse =
       s.CancelarNfse = true;
-  AtribuirNameSpace(kNameSpaceABRASFv1);
-  FConfigWebServices.VersaoDados = "1.00";
-  FConfigWebServices.VersaoAtrib = "1.00";
-  FConfigMsgDados.DadosCabecalho = MontarCabecalho("");
+  DefinirVersaoLayout(kNameSpaceABRASFv1, "1.00");
   OcorrenciasEscrita = {};
   AjusteEscrita = {};
 }
@@ -36,11 +31,6 @@ std::unique_ptr<TNFSeWClass> TFiscalNFSeProviderABRASFv1::InstanciarEscritor(TNF
 
 std::unique_ptr<TNFSeRClass> TFiscalNFSeProviderABRASFv1::InstanciarLeitor(TNFSe& nfse) {
   return std::make_unique<TNFSeR_ABRASFv1>(*this, nfse);
-}
-
-void TFiscalNFSeProviderABRASFv1::NaoOferecido() {
-  SetStatus(stNFSeIdle);
-  throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
 }
 
 std::string TFiscalNFSeProviderABRASFv1::IdentificacaoPrestador(const std::string& P2) const {
@@ -69,28 +59,10 @@ bool TFiscalNFSeProviderABRASFv1::RegistrarNotaRetornada(const TFiscalXmlNode& n
                                                          TNFSeWebserviceResponse& R) {
   TFiscalXmlNode inf = nfse ? nfse.FindAnyNs("InfNfse") : TFiscalXmlNode();
   if (!inf) return false;
-  const std::string numero = TNFSeRClass::Texto(inf, "Numero");
-  const std::string codigo = TNFSeRClass::Texto(inf, "CodigoVerificacao");
   TFiscalXmlNode idRps = inf.FindAnyNs("IdentificacaoRps");
-  const std::string numRps = TNFSeRClass::Texto(idRps, "Numero");
-  const std::string serieRps = TNFSeRClass::Texto(idRps, "Serie");
-  auto& resumo = R.Resumos.New();
-  resumo.NumeroNota = numero;
-  resumo.CodigoVerificacao = codigo;
-  resumo.NumeroRps = numRps;
-  resumo.SerieRps = serieRps;
-  R.NumeroNota = numero;
-  R.CodigoVerificacao = codigo;
-  mensagens::CodigoVerificacaoProprio(R, codigo);
-  R.NumeroRps = numRps;
-  R.SerieRps = serieRps;
-  auto& notas = FAOwner->NotasFiscais();
-  TNotaFiscal* nota = mensagens::NumeroPositivo(numRps) ? notas.FindByRps(numRps) : notas.FindByNFSe(numero);
-  nota = AnexarXmlNfse(nota, comp.OuterXml());
-  if (nota) {
-    GravarXmlNfse(*nota);
-    resumo.NomeArq = nota->NomeArq;
-  }
+  RegistrarNfse(R, comp, TNFSeRClass::Texto(inf, "Numero"), TNFSeRClass::Texto(inf, "CodigoVerificacao"),
+                TNFSeRClass::Texto(idRps, "Numero"), TNFSeRClass::Texto(idRps, "Serie"), 0);
+  mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
   return true;
 }
 
@@ -124,17 +96,11 @@ void TFiscalNFSeProviderABRASFv1::MontarEmissao(TNFSeEmiteResponse& R) {
 }
 
 void TFiscalNFSeProviderABRASFv1::ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
-  const std::string& p = P.Prefixo;
-  const std::string& p2 = P.Prefixo2;
   if (R.ModoEnvio != meLoteAssincrono) {
-    R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + ">" + P.Xml + "</" + p + P.TagEnvio + ">";
+    R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + P.Xml + "</" + P.Prefixo + P.TagEnvio + ">";
     return;
   }
-  const int n = FAOwner->NotasFiscais().Count();
-  R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + "><" + p + "LoteRps" + P.NameSpace2 + P.IdAttr + P.Versao +
-                   ">" + Elemento(p2, "NumeroLote", XmlEscape(R.NumeroLote)) + IdentificacaoPrestador(p2) +
-                   Elemento(p2, "QuantidadeRps", std::to_string(n)) + Elemento(p2, "ListaRps", P.Xml) + "</" + p +
-                   "LoteRps></" + p + P.TagEnvio + ">";
+  R.ArquivoEnvio = MensagemLote(R, P, IdentificacaoPrestador(P.Prefixo2));
 }
 
 void TFiscalNFSeProviderABRASFv1::LerRetornoEmissao(TNFSeEmiteResponse& R) {
@@ -231,26 +197,6 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRps
 
 // ------------------------------------------------------------------------------ NFS-e by RPS
 
-void TFiscalNFSeProviderABRASFv1::MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarNFSeRps;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  P.TagEnvio = E.DocElemento;
-  ComporMsgConsultaNFSeporRps(R, P);
-}
-
-void TFiscalNFSeProviderABRASFv1::ComporMsgConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
-                                                             TNFSeParamsResponse& P) {
-  const std::string& p = P.Prefixo;
-  const std::string& p2 = P.Prefixo2;
-  R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + ">" +
-                   Elemento(p, "IdentificacaoRps",
-                            Elemento(p2, "Numero", XmlEscape(R.NumeroRps)) + Elemento(p2, "Serie", XmlEscape(R.SerieRps)) +
-                                Elemento(p2, "Tipo", XmlEscape(R.TipoRps))) +
-                   Elemento(p, "Prestador", IdentificacaoPrestador(p2)) + "</" + p + P.TagEnvio + ">";
-}
-
 void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   FAOwner->NotasFiscais().Clear();
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
@@ -333,8 +279,6 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaNFSe(TNFSeConsultaNFSeRespon
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
 }
 
-void TFiscalNFSeProviderABRASFv1::MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&) { NaoOferecido(); }
-
 // ------------------------------------------------------------------------------ cancellation
 
 void TFiscalNFSeProviderABRASFv1::MontarCancelamento(TNFSeCancelaNFSeResponse& R) {
@@ -387,10 +331,7 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoCancelamento(TNFSeCancelaNFSeRespons
     ret.Pedido.CodigoCancelamento = TNFSeRClass::Texto(pedido, "CodigoCancelamento");
     TFiscalXmlNode id = pedido.FindAnyNs("IdentificacaoNfse");
     if (!id) return;
-    ret.Pedido.IdentificacaoNfse.Numero = TNFSeRClass::Texto(id, "Numero");
-    ret.Pedido.IdentificacaoNfse.Cnpj = TNFSeRClass::Texto(id, "Cnpj");
-    ret.Pedido.IdentificacaoNfse.InscricaoMunicipal = TNFSeRClass::Texto(id, "InscricaoMunicipal");
-    ret.Pedido.IdentificacaoNfse.CodigoMunicipio = TNFSeRClass::Texto(id, "CodigoMunicipio");
+    LerIdentificacaoNfse(id, ret.Pedido.IdentificacaoNfse, false);
     if (TFiscalXmlNode infConf = conf.FindAnyNs("InfConfirmacaoCancelamento")) {
       ret.Sucesso = TNFSeRClass::Texto(infConf, "Sucesso");
       ret.DataHora = TNFSeRClass::ObterFilho(infConf, "DataHora", FpFormatoDataHora).AsDateTime();
@@ -398,21 +339,6 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoCancelamento(TNFSeCancelaNFSeRespons
   });
   // The reply steps above add an error when the confirmation is missing.
   R.Sucesso = R.Erros.Count() == 0;
-}
-
-// ------------------------------------------------------------------------------ not in this layout
-
-void TFiscalNFSeProviderABRASFv1::MontarSubstituicao(TNFSeSubstituiNFSeResponse& R) {
-  AdicionarErro(R, Cod001, Desc001);
-  NaoOferecido();
-}
-
-void TFiscalNFSeProviderABRASFv1::ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
-  throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
-}
-
-void TFiscalNFSeProviderABRASFv1::LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse&) {
-  throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
 }
 
 }  // namespace nfse

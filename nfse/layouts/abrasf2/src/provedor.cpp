@@ -13,10 +13,8 @@ using fiscal::XmlEscape;
 using mensagens::Elemento;
 
 void TFiscalNFSeProviderABRASFv2::AjustarPadroes() {
-  TFiscalNFSeProvider::AjustarPadroes();
-  FpFormatoDataRecebimento = FpFormatoDataEmissao = FpFormatoDataHora = fiscal::tcDatHor;
+  TFiscalNFSeProviderABRASF::AjustarPadroes();
   auto& g = FConfigGeral;
-  g.Layout = loABRASF;
   g.ModoEnvio = meLoteSincrono;
   g.ConsultaPorFaixa = true;
   g.ConsultaPorFaixaPreencherNumNfseFinal = false;
@@ -24,13 +22,10 @@ void TFiscalNFSeProviderABRASFv2::AjustarPadroes() {
   s.EnviarLoteAssincrono = s.EnviarLoteSincrono = s.EnviarUnitario = s.ConsultarLote = s.ConsultarRps =
       s.ConsultarFaixaNfse = s.ConsultarServicoPrestado = s.ConsultarServicoTomado = s.CancelarNfse =
           s.SubstituirNfse = true;
-  AtribuirNameSpace(kNameSpaceABRASFv2);
-  FConfigWebServices.VersaoDados = "2.00";
-  FConfigWebServices.VersaoAtrib = "2.00";
+  DefinirVersaoLayout(kNameSpaceABRASFv2, "2.00");
   FConfigWebServices.AtribVerLote = "versao";
   FConfigMsgDados.XmlRps.InfElemento = "InfDeclaracaoPrestacaoServico";
   FConfigMsgDados.XmlRps.DocElemento = "Rps";
-  FConfigMsgDados.DadosCabecalho = MontarCabecalho("");
   FConfigMsgDados.GerarNSLoteRps = false;
   OcorrenciasEscrita = {};
   AjusteEscrita = {};
@@ -44,12 +39,7 @@ std::unique_ptr<TNFSeRClass> TFiscalNFSeProviderABRASFv2::InstanciarLeitor(TNFSe
   return std::make_unique<TNFSeR_ABRASFv2>(*this, nfse);
 }
 
-void TFiscalNFSeProviderABRASFv2::NaoOferecido() {
-  SetStatus(stNFSeIdle);
-  throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
-}
-
-std::string TFiscalNFSeProviderABRASFv2::IdentificacaoEmitente(const std::string& P2) const {
+std::string TFiscalNFSeProviderABRASFv2::IdentificacaoPrestador(const std::string& P2) const {
   const auto& emit = FAOwner->Configuracoes().Geral().Emitente;
   return Elemento(P2, "CpfCnpj", MontarTagCpfCnpj(emit.CNPJ, P2)) + MontarTagInscMunicipal(emit.InscMun, P2);
 }
@@ -106,19 +96,13 @@ void TFiscalNFSeProviderABRASFv2::MontarEmissao(TNFSeEmiteResponse& R) {
 }
 
 void TFiscalNFSeProviderABRASFv2::ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
-  const std::string& p = P.Prefixo;
-  const std::string& p2 = P.Prefixo2;
   if (R.ModoEnvio == meUnitario || R.ModoEnvio == meAutomatico) {
-    R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + ">" + P.Xml + "</" + p + P.TagEnvio + ">";
+    R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + P.Xml + "</" + P.Prefixo + P.TagEnvio + ">";
     return;
   }
-  std::string emitente = IdentificacaoEmitente(p2);
-  if (FConfigMsgDados.GerarPrestadorLoteRps) emitente = Elemento(p2, "Prestador", emitente);
-  const int n = FAOwner->NotasFiscais().Count();
-  R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + "><" + p + "LoteRps" + P.NameSpace2 + P.IdAttr + P.Versao +
-                   ">" + Elemento(p2, "NumeroLote", XmlEscape(R.NumeroLote)) + emitente +
-                   Elemento(p2, "QuantidadeRps", std::to_string(n)) + Elemento(p2, "ListaRps", P.Xml) + "</" + p +
-                   "LoteRps></" + p + P.TagEnvio + ">";
+  std::string emitente = IdentificacaoPrestador(P.Prefixo2);
+  if (FConfigMsgDados.GerarPrestadorLoteRps) emitente = Elemento(P.Prefixo2, "Prestador", emitente);
+  R.ArquivoEnvio = MensagemLote(R, P, emitente);
 }
 
 void TFiscalNFSeProviderABRASFv2::LerRetornoEmissao(TNFSeEmiteResponse& R) {

@@ -32,25 +32,7 @@ bool TFiscalNFSeProviderABRASFv2::RegistrarNota(const TFiscalXmlNode& nfse, cons
   TFiscalXmlNode infDecl = decl.FindAnyNs("InfDeclaracaoPrestacaoServico");
   if (!infDecl) return false;
   TFiscalXmlNode idRps = infDecl.FindAnyNs("Rps").FindAnyNs("IdentificacaoRps");
-  const std::string numRps = TNFSeRClass::Texto(idRps, "Numero");
-  const std::string serieRps = TNFSeRClass::Texto(idRps, "Serie");
-  auto& resumo = R.Resumos.New();
-  resumo.NumeroNota = numero;
-  resumo.Data = data;
-  resumo.CodigoVerificacao = codigo;
-  resumo.NumeroRps = numRps;
-  resumo.SerieRps = serieRps;
-  R.NumeroNota = numero;
-  R.CodigoVerificacao = codigo;
-  R.NumeroRps = numRps;
-  R.SerieRps = serieRps;
-  auto& notas = FAOwner->NotasFiscais();
-  TNotaFiscal* nota = mensagens::NumeroPositivo(numRps) ? notas.FindByRps(numRps) : notas.FindByNFSe(numero);
-  nota = AnexarXmlNfse(nota, comp.OuterXml());
-  if (nota) {
-    GravarXmlNfse(*nota);
-    resumo.NomeArq = nota->NomeArq;
-  }
+  RegistrarNfse(R, comp, numero, codigo, TNFSeRClass::Texto(idRps, "Numero"), TNFSeRClass::Texto(idRps, "Serie"), data);
   return true;
 }
 
@@ -80,7 +62,7 @@ void TFiscalNFSeProviderABRASFv2::MontarConsultaLoteRps(TNFSeConsultaLoteRpsResp
 
 void TFiscalNFSeProviderABRASFv2::ComporMsgConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R, TNFSeParamsResponse& P) {
   const std::string& p = P.Prefixo;
-  R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + ">" + Elemento(p, "Prestador", IdentificacaoEmitente(P.Prefixo2)) +
+  R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + ">" + Elemento(p, "Prestador", IdentificacaoPrestador(P.Prefixo2)) +
                    Elemento(p, "Protocolo", XmlEscape(R.Protocolo)) +
                    (FConfigMsgDados.UsarNumLoteConsLote ? Elemento(p, "NumeroLote", XmlEscape(R.NumeroLote)) : "") +
                    "</" + p + P.TagEnvio + ">";
@@ -106,26 +88,6 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRps
 }
 
 // ------------------------------------------------------------------------------ query by RPS
-
-void TFiscalNFSeProviderABRASFv2::MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarNFSeRps;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  P.TagEnvio = E.DocElemento;
-  ComporMsgConsultaNFSeporRps(R, P);
-}
-
-void TFiscalNFSeProviderABRASFv2::ComporMsgConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
-                                                             TNFSeParamsResponse& P) {
-  const std::string& p = P.Prefixo;
-  const std::string& p2 = P.Prefixo2;
-  R.ArquivoEnvio = "<" + p + P.TagEnvio + P.NameSpace + ">" +
-                   Elemento(p, "IdentificacaoRps",
-                            Elemento(p2, "Numero", XmlEscape(R.NumeroRps)) + Elemento(p2, "Serie", XmlEscape(R.SerieRps)) +
-                                Elemento(p2, "Tipo", XmlEscape(R.TipoRps))) +
-                   Elemento(p, "Prestador", IdentificacaoEmitente(p2)) + "</" + p + P.TagEnvio + ">";
-}
 
 void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
@@ -219,6 +181,22 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaNFSe(TNFSeConsultaNFSeRespon
   }
 }
 
+TNFSeParamsResponse TFiscalNFSeProviderABRASFv2::ParametrosVariante(TNFSeConsultaNFSeResponse& R,
+                                                                    const TDocElement& elemento, TMetodo metodo) {
+  TNFSeParamsResponse P;
+  MontarNameSpaces(elemento, elemento.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
+  R.Metodo = metodo;
+  return P;
+}
+
+std::string TFiscalNFSeProviderABRASFv2::MensagemVariante(const TNFSeConsultaNFSeResponse& R,
+                                                          const TNFSeParamsResponse& P, const std::string& raiz,
+                                                          const std::string& emissor) const {
+  const std::string& p = P.Prefixo;
+  return "<" + p + raiz + P.NameSpace + ">" + Elemento(p, emissor, IdentificacaoPrestador(P.Prefixo2)) + P.Xml +
+         Elemento(p, "Pagina", std::to_string(R.InfConsultaNFSe->Pagina)) + "</" + p + raiz + ">";
+}
+
 void TFiscalNFSeProviderABRASFv2::AssinarVariante(TNFSeConsultaNFSeResponse& R, bool assinar,
                                                   const TDocElement& elemento) {
   AssinarMensagem(R, assinar, elemento);
@@ -248,10 +226,7 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoListaNFSe(TNFSeConsultaNFSeResponse&
 
 // Range (also by number and by period: only the numbers are sent).
 void TFiscalNFSeProviderABRASFv2::MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) {
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarNFSePorFaixa;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  R.Metodo = tmConsultarNFSePorFaixa;
+  TNFSeParamsResponse P = ParametrosVariante(R, FConfigMsgDados.ConsultarNFSePorFaixa, tmConsultarNFSePorFaixa);
   const auto& inf = *R.InfConsultaNFSe;
   const std::string ini = fiscal::OnlyNumber(inf.NumeroIniNFSe), fim = fiscal::OnlyNumber(inf.NumeroFinNFSe);
   std::string faixa = Elemento(P.Prefixo2, "NumeroNfseInicial", ini);
@@ -262,11 +237,7 @@ void TFiscalNFSeProviderABRASFv2::MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeRe
 }
 
 void TFiscalNFSeProviderABRASFv2::ComporMsgConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) {
-  const std::string& p = P.Prefixo;
-  R.ArquivoEnvio = "<" + p + "ConsultarNfseFaixaEnvio" + P.NameSpace + ">" +
-                   Elemento(p, "Prestador", IdentificacaoEmitente(P.Prefixo2)) + P.Xml +
-                   Elemento(p, "Pagina", std::to_string(R.InfConsultaNFSe->Pagina)) + "</" + p +
-                   "ConsultarNfseFaixaEnvio>";
+  R.ArquivoEnvio = MensagemVariante(R, P, "ConsultarNfseFaixaEnvio", "Prestador");
 }
 
 void TFiscalNFSeProviderABRASFv2::AssinarMsgConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) {
@@ -295,21 +266,15 @@ std::string TFiscalNFSeProviderABRASFv2::FiltrosServico(const TInfConsultaNFSe& 
 }
 
 void TFiscalNFSeProviderABRASFv2::MontarConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarNFSeServicoPrestado;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  R.Metodo = tmConsultarNFSeServicoPrestado;
+  TNFSeParamsResponse P =
+      ParametrosVariante(R, FConfigMsgDados.ConsultarNFSeServicoPrestado, tmConsultarNFSeServicoPrestado);
   P.Xml = FiltrosServico(*R.InfConsultaNFSe, P.Prefixo, P.Prefixo2, false);
   ComporMsgConsultaNFSeServicoPrestado(R, P);
 }
 
 void TFiscalNFSeProviderABRASFv2::ComporMsgConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R,
                                                                       TNFSeParamsResponse& P) {
-  const std::string& p = P.Prefixo;
-  R.ArquivoEnvio = "<" + p + "ConsultarNfseServicoPrestadoEnvio" + P.NameSpace + ">" +
-                   Elemento(p, "Prestador", IdentificacaoEmitente(P.Prefixo2)) + P.Xml +
-                   Elemento(p, "Pagina", std::to_string(R.InfConsultaNFSe->Pagina)) + "</" + p +
-                   "ConsultarNfseServicoPrestadoEnvio>";
+  R.ArquivoEnvio = MensagemVariante(R, P, "ConsultarNfseServicoPrestadoEnvio", "Prestador");
 }
 
 void TFiscalNFSeProviderABRASFv2::AssinarMsgConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
@@ -321,21 +286,15 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaNFSeServicoPrestado(TNFSeCon
 }
 
 void TFiscalNFSeProviderABRASFv2::MontarConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarNFSeServicoTomado;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  R.Metodo = tmConsultarNFSeServicoTomado;
+  TNFSeParamsResponse P =
+      ParametrosVariante(R, FConfigMsgDados.ConsultarNFSeServicoTomado, tmConsultarNFSeServicoTomado);
   P.Xml = FiltrosServico(*R.InfConsultaNFSe, P.Prefixo, P.Prefixo2, true);
   ComporMsgConsultaNFSeServicoTomado(R, P);
 }
 
 void TFiscalNFSeProviderABRASFv2::ComporMsgConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R,
                                                                     TNFSeParamsResponse& P) {
-  const std::string& p = P.Prefixo;
-  R.ArquivoEnvio = "<" + p + "ConsultarNfseServicoTomadoEnvio" + P.NameSpace + ">" +
-                   Elemento(p, "Consulente", IdentificacaoEmitente(P.Prefixo2)) + P.Xml +
-                   Elemento(p, "Pagina", std::to_string(R.InfConsultaNFSe->Pagina)) + "</" + p +
-                   "ConsultarNfseServicoTomadoEnvio>";
+  R.ArquivoEnvio = MensagemVariante(R, P, "ConsultarNfseServicoTomadoEnvio", "Consulente");
 }
 
 void TFiscalNFSeProviderABRASFv2::AssinarMsgConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
@@ -384,7 +343,7 @@ void TFiscalNFSeProviderABRASFv2::ComporMsgCancelamento(TNFSeCancelaNFSeResponse
   const std::string municipio = std::to_string(FAOwner->Configuracoes().Geral().CodigoMunicipio());
   const std::string identificacao =
       Elemento(p2, "IdentificacaoNfse",
-               Elemento(p2, "Numero", XmlEscape(inf.NumeroNFSe)) + P.Serie + IdentificacaoEmitente(p2) +
+               Elemento(p2, "Numero", XmlEscape(inf.NumeroNFSe)) + P.Serie + IdentificacaoPrestador(p2) +
                    Elemento(p2, "CodigoMunicipio", municipio) + P.CodigoVerificacao);
   R.ArquivoEnvio = "<" + p + "CancelarNfseEnvio" + P.NameSpace + "><" + p2 + "Pedido><" + p2 + "InfPedidoCancelamento" +
                    P.IdAttr + P.NameSpace2 + ">" + identificacao +
@@ -414,16 +373,7 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoCancelamento(TNFSeCancelaNFSeRespons
     rc.Pedido.CodigoCancelamento = TNFSeRClass::Texto(infPedido, "CodigoCancelamento");
     TFiscalXmlNode id = infPedido.FindAnyNs("IdentificacaoNfse");
     if (!id) return;
-    auto& ident = rc.Pedido.IdentificacaoNfse;
-    ident.Numero = TNFSeRClass::Texto(id, "Numero");
-    if (TFiscalXmlNode doc = id.FindAnyNs("CpfCnpj")) {
-      ident.Cnpj = TNFSeRClass::Texto(doc, "Cnpj");
-      if (ident.Cnpj.empty()) ident.Cnpj = TNFSeRClass::Texto(doc, "Cpf");
-    } else {
-      ident.Cnpj = TNFSeRClass::Texto(id, "Cnpj");
-    }
-    ident.InscricaoMunicipal = TNFSeRClass::Texto(id, "InscricaoMunicipal");
-    ident.CodigoMunicipio = TNFSeRClass::Texto(id, "CodigoMunicipio");
+    LerIdentificacaoNfse(id, rc.Pedido.IdentificacaoNfse, true);
   });
   // The confirmation's absence is an error above (X209, X210).
   R.Sucesso = R.Erros.Count() == 0;
@@ -494,16 +444,5 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoSubstituicao(TNFSeSubstituiNFSeRespo
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumNotaSubstituidora.empty();
 }
-
-// ------------------------------------------------------------------------------ not in this layout
-
-void TFiscalNFSeProviderABRASFv2::MontarConsultaSituacao(TNFSeConsultaSituacaoResponse&) { NaoOferecido(); }
-void TFiscalNFSeProviderABRASFv2::ComporMsgConsultaSituacao(TNFSeConsultaSituacaoResponse&, TNFSeParamsResponse&) {
-  throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
-}
-void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse&) {
-  throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
-}
-void TFiscalNFSeProviderABRASFv2::MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&) { NaoOferecido(); }
 
 }  // namespace nfse

@@ -10,16 +10,15 @@
 // (ConfigSchemas, AtribuirXsd), limits and switches (ConfigGeral), code tables (Codigos), the
 // writer's occurrences and formats (OcorrenciasEscrita, AjusteEscrita) and the date formats of the
 // replies (FpFormatoData...). The layout's writer and reader are made here unless it makes its own.
+#include "nfse/abrasf/provedor.h"
 #include "nfse/abrasf1/gravar_xml.h"
 #include "nfse/abrasf1/ler_xml.h"
-#include "nfse/provedor.h"
-#include "nfse/respostas.h"
 
 namespace nfse {
 
-class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProvider {
+class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProviderABRASF {
  public:
-  using TFiscalNFSeProvider::TFiscalNFSeProvider;
+  using TFiscalNFSeProviderABRASF::TFiscalNFSeProviderABRASF;
 
   void AjustarPadroes() override;
 
@@ -31,49 +30,12 @@ class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProvider {
   std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) override;
   std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& nfse) override;
 
-  void MontarEmissao(TNFSeEmiteResponse& R) override;
-  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoEmissao(TNFSeEmiteResponse& R) override;
-
-  void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
-  void ComporMsgConsultaSituacao(TNFSeConsultaSituacaoResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
-
-  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
-  void ComporMsgConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
-
-  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
-  void ComporMsgConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R, TNFSeParamsResponse& P) override;
+  PK_NFSE_ETAPAS(Emissao, TNFSeEmiteResponse)
+  PK_NFSE_ETAPAS(ConsultaSituacao, TNFSeConsultaSituacaoResponse)
+  PK_NFSE_ETAPAS(ConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
-
-  void MontarConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
-  void ComporMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
-
-  void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override;
-  void ComporMsgConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&, TNFSeParamsResponse&) override {}
-  void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&) override {}
-
-  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override;
-  void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override;
-
-  void MontarSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
-  void ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
-
-#define PK_NFSE_NAO_OFERECIDO(Op, Resp)                                              \
-  void Montar##Op(Resp&) override { NaoOferecido(); }                                \
-  void ComporMsg##Op(Resp&, TNFSeParamsResponse&) override { NaoOferecido(); }       \
-  void LerRetorno##Op(Resp&) override {}
-  PK_NFSE_NAO_OFERECIDO(Token, TNFSeGerarTokenResponse)
-  PK_NFSE_NAO_OFERECIDO(EnvioEvento, TNFSeEnviarEventoResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaEvento, TNFSeConsultarEventoResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaDFe, TNFSeConsultarDFeResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaParam, TNFSeConsultarParamResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaSeqRps, TNFSeConsultarSeqRpsResponse)
-#undef PK_NFSE_NAO_OFERECIDO
+  PK_NFSE_ETAPAS(ConsultaNFSe, TNFSeConsultaNFSeResponse)
+  PK_NFSE_ETAPAS(Cancelamento, TNFSeCancelaNFSeResponse)
 
   // Adds every message of the reply's list to Erros: the list element (list tag, else
   // "ListaMensagemRetornoLote", else "Listamensagemretorno", else the root itself) and each of its
@@ -91,16 +53,9 @@ class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProvider {
   }
   void LerConfirmacaoCancelamento(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R);
 
-  // Node types of the reply dates (tcDatHor by default).
-  fiscal::TFiscalTipoCampo FpFormatoDataRecebimento = fiscal::tcDatHor;
-  fiscal::TFiscalTipoCampo FpFormatoDataEmissao = fiscal::tcDatHor;
-  fiscal::TFiscalTipoCampo FpFormatoDataHora = fiscal::tcDatHor;
-
   // The issuer's identification as the messages carry it: Cnpj (digits) and InscricaoMunicipal
   // (left out when empty), each with the prefix.
-  std::string IdentificacaoPrestador(const std::string& P2) const;
-  // Status idle, then "Serviço não implementado para este provedor.".
-  [[noreturn]] void NaoOferecido();
+  std::string IdentificacaoPrestador(const std::string& P2) const override;
 };
 
 // The ABRASF version 1 namespace.

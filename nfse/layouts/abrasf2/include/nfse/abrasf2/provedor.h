@@ -11,16 +11,15 @@
 // versions and limits (ConfigWebServices, ConfigGeral), code tables (Codigos), the writer's
 // occurrences and formats (OcorrenciasEscrita, AjusteEscrita), the reply date formats
 // (FpFormatoData...) and, where a platform's codes mark alerts otherwise, CodigoEhAlerta/CodigoEhErro.
+#include "nfse/abrasf/provedor.h"
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/abrasf2/ler_xml.h"
-#include "nfse/provedor.h"
-#include "nfse/respostas.h"
 
 namespace nfse {
 
-class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProvider {
+class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProviderABRASF {
  public:
-  using TFiscalNFSeProvider::TFiscalNFSeProvider;
+  using TFiscalNFSeProviderABRASF::TFiscalNFSeProviderABRASF;
 
   void AjustarPadroes() override;
 
@@ -32,52 +31,15 @@ class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProvider {
   std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) override;
   std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& nfse) override;
 
-  void MontarEmissao(TNFSeEmiteResponse& R) override;
-  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoEmissao(TNFSeEmiteResponse& R) override;
-
-  void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
-  void ComporMsgConsultaSituacao(TNFSeConsultaSituacaoResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
-
-  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
-  void ComporMsgConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override;
-
-  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
-  void ComporMsgConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R, TNFSeParamsResponse& P) override;
+  PK_NFSE_ETAPAS(Emissao, TNFSeEmiteResponse)
+  PK_NFSE_ETAPAS(ConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
-
   // The NFS-e query runs as one of its three variants (range, services provided, services taken)
   // by InfConsultaNFSe.tpConsulta; by number it is a range query, by key or code it is X001.
-  void MontarConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
-  void ComporMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) override;
+  PK_NFSE_ETAPAS(ConsultaNFSe, TNFSeConsultaNFSeResponse)
   void AssinarMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
-  void LerRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
-
-  void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override;
-  void ComporMsgConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&, TNFSeParamsResponse&) override {}
-  void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse&) override {}
-
-  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override;
-  void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override;
-
-  void MontarSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
-  void ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) override;
-  void LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse& R) override;
-
-#define PK_NFSE_NAO_OFERECIDO(Op, Resp)                                              \
-  void Montar##Op(Resp&) override { NaoOferecido(); }                                \
-  void ComporMsg##Op(Resp&, TNFSeParamsResponse&) override { NaoOferecido(); }       \
-  void LerRetorno##Op(Resp&) override {}
-  PK_NFSE_NAO_OFERECIDO(Token, TNFSeGerarTokenResponse)
-  PK_NFSE_NAO_OFERECIDO(EnvioEvento, TNFSeEnviarEventoResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaEvento, TNFSeConsultarEventoResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaDFe, TNFSeConsultarDFeResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaParam, TNFSeConsultarParamResponse)
-  PK_NFSE_NAO_OFERECIDO(ConsultaSeqRps, TNFSeConsultarSeqRpsResponse)
-#undef PK_NFSE_NAO_OFERECIDO
+  PK_NFSE_ETAPAS(Cancelamento, TNFSeCancelaNFSeResponse)
+  PK_NFSE_ETAPAS(Substituicao, TNFSeSubstituiNFSeResponse)
 
   // ---- the three NFS-e query variants ----
   virtual void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R);
@@ -111,22 +73,20 @@ class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProvider {
   bool RegistrarNotaConsultada(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
                                TNFSeWebserviceResponse& R);
 
-  // Node types of the reply dates (tcDatHor by default).
-  fiscal::TFiscalTipoCampo FpFormatoDataRecebimento = fiscal::tcDatHor;
-  fiscal::TFiscalTipoCampo FpFormatoDataEmissao = fiscal::tcDatHor;
-  fiscal::TFiscalTipoCampo FpFormatoDataHora = fiscal::tcDatHor;
-
   // The issuer as the messages carry it: CpfCnpj (with Cnpj or Cpf) and InscricaoMunicipal (left
   // out when empty), with the prefix.
-  std::string IdentificacaoEmitente(const std::string& P2) const;
-  // Status idle, then "Serviço não implementado para este provedor.".
-  [[noreturn]] void NaoOferecido();
+  std::string IdentificacaoPrestador(const std::string& P2) const override;
 
  private:
   bool RegistrarNota(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
                      TNFSeWebserviceResponse& R, fiscal::TFiscalTipoCampo formatoData);
   // The reply of the three query variants (with or without a ListaNfse).
   void LerRetornoListaNFSe(TNFSeConsultaNFSeResponse& R, bool listaObrigatoria);
+  // A query variant's parameters: the namespaces and prefixes of its element; R.Metodo set.
+  TNFSeParamsResponse ParametrosVariante(TNFSeConsultaNFSeResponse& R, const TDocElement& elemento, TMetodo metodo);
+  // A query variant's message: root `raiz` with the issuer under `emissor`, the filters and the page.
+  std::string MensagemVariante(const TNFSeConsultaNFSeResponse& R, const TNFSeParamsResponse& P,
+                               const std::string& raiz, const std::string& emissor) const;
   // Signs a query variant's message (X801 on failure).
   void AssinarVariante(TNFSeConsultaNFSeResponse& R, bool assinar, const TDocElement& elemento);
   // The filters of the services-provided and -taken queries.
