@@ -115,16 +115,7 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     const bool comNotas = R.ModoEnvio == meLoteSincrono || R.ModoEnvio == meUnitario;
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
-      R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento).AsDateTime();
-      R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
-      if (!comNotas) return;
-      TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-      if (!lista) return AdicionarErro(R, Cod202, Desc202);
-      LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
-      auto comps = lista.FindAllAnyNs("CompNfse");
-      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
-      for (const auto& comp : comps) {
+      for (const auto& comp : LerRecepcao(raiz, R, comNotas)) {
         TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
         if (!inf) {
           AdicionarEvento(R, false, Cod203, "NFS-e sem InfNfse ignorada.");

@@ -51,14 +51,18 @@ void TFiscalNFSeProviderABRASF::LerRetornoSubstituicao(TNFSeSubstituiNFSeRespons
   throw fiscal::EFiscalDFeException("Serviço não implementado para este provedor.");
 }
 
+TNFSeParamsResponse TFiscalNFSeProviderABRASF::ParametrosMensagem(const TDocElement& elemento) {
+  TNFSeParamsResponse P;
+  MontarNameSpaces(elemento, elemento.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
+  P.TagEnvio = elemento.DocElemento;
+  return P;
+}
+
 // ------------------------------------------------------------------------------ query by RPS
 
 void TFiscalNFSeProviderABRASF::MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarNFSeRps;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  P.TagEnvio = E.DocElemento;
+  TNFSeParamsResponse P = ParametrosMensagem(FConfigMsgDados.ConsultarNFSeRps);
   ComporMsgConsultaNFSeporRps(R, P);
 }
 

@@ -134,9 +134,7 @@ TFiscalXmlNode TNFSeW_ABRASFv1::GerarIdentificacaoTomador() {
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv1::GerarEndereco() {
-  TOcorrenciasEndereco o;
-  o.Complemento = NrOcorrComplTomador;
-  return GerarGrupoEndereco(o, [this] { return GerarCodigoMunicipioPais(); });
+  return GerarGrupoEndereco({.Complemento = NrOcorrComplTomador}, [this] { return GerarCodigoMunicipioPais(); });
 }
 
 TNFSeW_ABRASFv1::TNos TNFSeW_ABRASFv1::GerarCodigoMunicipioPais() {

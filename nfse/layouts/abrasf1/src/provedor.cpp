@@ -233,10 +233,7 @@ void TFiscalNFSeProviderABRASFv1::MontarConsultaNFSe(TNFSeConsultaNFSeResponse& 
     default: R.Metodo = tmConsultarNFSe; break;
   }
   if (inf.tpConsulta != tcPorNumero && inf.tpConsulta != tcPorPeriodo) return AdicionarErro(R, Cod001, Desc001);
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarNFSe;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  P.TagEnvio = E.DocElemento;
+  TNFSeParamsResponse P = ParametrosMensagem(FConfigMsgDados.ConsultarNFSe);
   const std::string& p = P.Prefixo;
   const std::string& p2 = P.Prefixo2;
   const std::string numero = fiscal::OnlyNumber(inf.NumeroIniNFSe);

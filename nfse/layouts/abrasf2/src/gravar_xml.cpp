@@ -265,15 +265,10 @@ TFiscalXmlNode TNFSeW_ABRASFv2::GerarPrestador() {
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarTomador() {
-  TOpcoesTomador o;
-  o.Tag = TagTomador;
-  o.IdentificarExterior = true;
-  o.NifTomador = GerarTagNifTomador;
-  o.EnderecoExterior = GerarEnderecoExterior;
-  o.NrOcorrInscEst = NrOcorrInscEstTomador_2;
-  o.NrOcorrAtualizaTomador = NrOcorrAtualizaTomador;
-  o.NrOcorrTomadorExterior = NrOcorrTomadorExterior;
-  return GerarGrupoTomador(o);
+  return GerarGrupoTomador({.Tag = TagTomador, .IdentificarExterior = true, .NifTomador = GerarTagNifTomador,
+                            .EnderecoExterior = GerarEnderecoExterior, .NrOcorrInscEst = NrOcorrInscEstTomador_2,
+                            .NrOcorrAtualizaTomador = NrOcorrAtualizaTomador,
+                            .NrOcorrTomadorExterior = NrOcorrTomadorExterior});
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarIdentificacaoTomador() {
@@ -281,12 +276,9 @@ TFiscalXmlNode TNFSeW_ABRASFv2::GerarIdentificacaoTomador() {
 }
 
 TFiscalXmlNode TNFSeW_ABRASFv2::GerarEndereco() {
-  TOcorrenciasEndereco o;
-  o.Endereco = NrOcorrEndereco;
-  o.TipoLogradouro = NrOcorrTipoLogradouro;
-  o.Logradouro = NrOcorrLogradouro;
-  o.Complemento = NrOcorrComplTomador;
-  o.Cep = NrOcorrCepTomador;
+  const TOcorrenciasEndereco o{.Endereco = NrOcorrEndereco, .TipoLogradouro = NrOcorrTipoLogradouro,
+                               .Logradouro = NrOcorrLogradouro, .Complemento = NrOcorrComplTomador,
+                               .Cep = NrOcorrCepTomador};
   return GerarGrupoEndereco(o, [this] { return GerarMunicipioPaisTomador(NrOcorrUFTomador, NrOcorrCodigoPaisTomador, "#44"); });
 }
 

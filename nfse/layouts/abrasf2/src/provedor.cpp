@@ -105,20 +105,32 @@ void TFiscalNFSeProviderABRASFv2::ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeP
   R.ArquivoEnvio = MensagemLote(R, P, emitente);
 }
 
+std::vector<TFiscalXmlNode> TFiscalNFSeProviderABRASFv2::LerRecepcao(const TFiscalXmlNode& raiz, TNFSeEmiteResponse& R,
+                                                                     bool comNotas) {
+  LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+  R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento).AsDateTime();
+  R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
+  return comNotas ? NotasDaLista(raiz, R) : std::vector<TFiscalXmlNode>();
+}
+
+std::vector<TFiscalXmlNode> TFiscalNFSeProviderABRASFv2::NotasDaLista(const TFiscalXmlNode& raiz,
+                                                                      TNFSeWebserviceResponse& R) {
+  TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+  if (!lista) {
+    AdicionarErro(R, Cod202, Desc202);
+    return {};
+  }
+  LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
+  auto comps = lista.FindAllAnyNs("CompNfse");
+  if (comps.empty()) AdicionarErro(R, Cod203, Desc203);
+  return comps;
+}
+
 void TFiscalNFSeProviderABRASFv2::LerRetornoEmissao(TNFSeEmiteResponse& R) {
   const bool comNotas = R.ModoEnvio == meLoteSincrono || R.ModoEnvio == meUnitario;
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-    LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
-    R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento).AsDateTime();
-    R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
-    if (!comNotas) return;
-    TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-    if (!lista) return AdicionarErro(R, Cod202, Desc202);
-    LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
-    auto comps = lista.FindAllAnyNs("CompNfse");
-    if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
     auto& notas = FAOwner->NotasFiscais();
-    for (const auto& comp : comps) {
+    for (const auto& comp : LerRecepcao(raiz, R, comNotas)) {
       TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
       if (!inf) return;
       const std::string numero = TNFSeRClass::Texto(inf, "Numero");

@@ -53,10 +53,7 @@ bool TFiscalNFSeProviderABRASFv2::RegistrarNotaConsultada(const TFiscalXmlNode& 
 
 void TFiscalNFSeProviderABRASFv2::MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
-  TNFSeParamsResponse P;
-  const auto& E = FConfigMsgDados.ConsultarLote;
-  MontarNameSpaces(E, E.xmlns, P.NameSpace, P.Prefixo, P.Prefixo2);
-  P.TagEnvio = E.DocElemento;
+  TNFSeParamsResponse P = ParametrosMensagem(FConfigMsgDados.ConsultarLote);
   ComporMsgConsultaLoteRps(R, P);
 }
 
@@ -73,12 +70,7 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRps
     LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
     R.Situacao = TNFSeRClass::Texto(raiz, "Situacao");
     if (R.Situacao.empty()) R.Situacao = TNFSeRClass::Texto(raiz, "SituacaoLoteRps");
-    TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-    if (!lista) return AdicionarErro(R, Cod202, Desc202);
-    LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
-    auto comps = lista.FindAllAnyNs("CompNfse");
-    if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
-    for (const auto& comp : comps) {
+    for (const auto& comp : NotasDaLista(raiz, R)) {
       TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
       if (!nfse || !RegistrarNotaRetornada(nfse, comp, R)) return AdicionarErro(R, Cod203, Desc203);
       R.Situacao = "4";

@@ -52,6 +52,8 @@ class TFiscalNFSeProviderABRASF : public TFiscalNFSeProvider {
   PK_NFSE_NAO_OFERECIDO(ConsultaSeqRps, TNFSeConsultarSeqRpsResponse)
 #undef PK_NFSE_NAO_OFERECIDO
 
+  // A message's parameters: the namespaces and prefixes of its element and its root (TagEnvio).
+  TNFSeParamsResponse ParametrosMensagem(const TDocElement& elemento);
   // The issuer as the layout's messages identify it, its elements with prefix P2.
   virtual std::string IdentificacaoPrestador(const std::string& P2) const = 0;
   // The batch message: the envelope element holding LoteRps with NumeroLote, the issuer (`emitente`),

@@ -65,6 +65,14 @@ class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProviderABRASF {
   virtual void LerListaMensagens(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R,
                                  const std::string& tagLista, const std::string& tagItem);
 
+  // The emission reply's messages, receipt date and protocol; with `comNotas`, the invoices of its
+  // list (see NotasDaLista).
+  std::vector<fiscal::TFiscalXmlNode> LerRecepcao(const fiscal::TFiscalXmlNode& raiz, TNFSeEmiteResponse& R,
+                                                  bool comNotas);
+  // The CompNfse of a reply's ListaNfse, whose messages are read too: none, with X202 when there is
+  // no list and X203 when it holds no invoice.
+  std::vector<fiscal::TFiscalXmlNode> NotasDaLista(const fiscal::TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R);
+
   // One returned NFS-e (Nfse node, its CompNfse): a summary, the response's numbers, and the document
   // attached to the list's invoice of its RPS (else of its number, else a new one) and saved. False
   // when the InfNfse or the declaration is missing.
