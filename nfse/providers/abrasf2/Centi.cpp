@@ -132,17 +132,9 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
 
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
-      TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-      if (!lista) return AdicionarErro(R, Cod202, Desc202);
-      TFiscalXmlNode comp = lista.FindAnyNs("CompNfse");
-      if (!comp) return AdicionarErro(R, Cod203, Desc203);
-      if (TFiscalXmlNode canc = comp.FindAnyNs("NfseCancelamento")) {
-        TFiscalXmlNode conf = canc.FindAnyNs("Confirmacao");
-        if (!conf) conf = canc.FindAnyNs("ConfirmacaoCancelamento");
-        R.DataCanc = TNFSeRClass::ObterFilho(conf, "DataHora", FpFormatoDataHora).AsDateTime();
-        R.DescSituacao = R.DataCanc > 0 ? "Nota Cancelada" : "";
-      }
+      TFiscalXmlNode comp = PrimeiraNota(raiz, R);
+      if (!comp) return;
+      LerCancelamentoDaNota(comp, R);
       TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
       if (!nfse) return AdicionarErro(R, Cod203, Desc203);
       TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
@@ -176,11 +168,8 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   // The cancelled NFS-e comes back with status 3; a reply without it is no cancellation.
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
-      TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-      if (!lista) return AdicionarErro(R, Cod202, Desc202);
-      TFiscalXmlNode comp = lista.FindAnyNs("CompNfse");
-      if (!comp) return AdicionarErro(R, Cod203, Desc203);
+      TFiscalXmlNode comp = PrimeiraNota(raiz, R);
+      if (!comp) return;
       TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
       if (!inf) return AdicionarErro(R, Cod204, Desc204);
       if (TNFSeRClass::Texto(inf, "Status") != "3") AdicionarErro(R, Cod204, Desc204);
@@ -189,6 +178,20 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   }
 
  private:
+  // The reply's messages and the first CompNfse of its ListaNfse (none, with X202 without the list or
+  // X203 without an invoice).
+  TFiscalXmlNode PrimeiraNota(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+    TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+    if (!lista) {
+      AdicionarErro(R, Cod202, Desc202);
+      return {};
+    }
+    TFiscalXmlNode comp = lista.FindAnyNs("CompNfse");
+    if (!comp) AdicionarErro(R, Cod203, Desc203);
+    return comp;
+  }
+
   // Attaches the returned NFS-e to the invoice of its number (when `porNumero`) or of its RPS
   // (Centi's InfNfse/IdentificacaoRps, else the declaration's), a new one when none matches.
   void Anexar(const TFiscalXmlNode& comp, const TFiscalXmlNode& inf, const std::string& numero, bool porNumero) {

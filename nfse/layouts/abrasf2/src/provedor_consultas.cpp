@@ -81,18 +81,22 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRps
 
 // ------------------------------------------------------------------------------ query by RPS
 
+void TFiscalNFSeProviderABRASFv2::LerCancelamentoDaNota(const TFiscalXmlNode& comp, TNFSeWebserviceResponse& R) {
+  TFiscalXmlNode canc = comp.FindAnyNs("NfseCancelamento");
+  if (!canc) return;
+  TFiscalXmlNode conf = canc.FindAnyNs("Confirmacao");
+  if (!conf) conf = canc.FindAnyNs("ConfirmacaoCancelamento");
+  R.DataCanc = TNFSeRClass::ObterFilho(conf, "DataHora", FpFormatoDataHora).AsDateTime();
+  R.DescSituacao = R.DataCanc > 0 ? "Nota Cancelada" : "";
+}
+
 void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
     TFiscalXmlNode comp = (lista ? lista : raiz).FindAnyNs("CompNfse");
     if (!comp) return AdicionarErro(R, Cod203, Desc203);
-    if (TFiscalXmlNode canc = comp.FindAnyNs("NfseCancelamento")) {
-      TFiscalXmlNode conf = canc.FindAnyNs("Confirmacao");
-      if (!conf) conf = canc.FindAnyNs("ConfirmacaoCancelamento");
-      R.DataCanc = TNFSeRClass::ObterFilho(conf, "DataHora", FpFormatoDataHora).AsDateTime();
-      R.DescSituacao = R.DataCanc > 0 ? "Nota Cancelada" : "";
-    }
+    LerCancelamentoDaNota(comp, R);
     if (TFiscalXmlNode subst = comp.FindAnyNs("NfseSubstituicao").FindAnyNs("SubstituicaoNfse")) {
       R.NumNotaSubstituidora = TNFSeRClass::Texto(subst, "NfseSubstituidora");
       if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";

@@ -73,6 +73,10 @@ class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProviderABRASF {
   // no list and X203 when it holds no invoice.
   std::vector<fiscal::TFiscalXmlNode> NotasDaLista(const fiscal::TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R);
 
+  // The cancellation of a returned NFS-e (CompNfse/NfseCancelamento): its date into DataCanc and
+  // "Nota Cancelada" when it has one.
+  void LerCancelamentoDaNota(const fiscal::TFiscalXmlNode& comp, TNFSeWebserviceResponse& R);
+
   // One returned NFS-e (Nfse node, its CompNfse): a summary, the response's numbers, and the document
   // attached to the list's invoice of its RPS (else of its number, else a new one) and saved. False
   // when the InfNfse or the declaration is missing.
