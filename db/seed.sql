@@ -153,11 +153,13 @@ INSERT INTO NUM_DINHEIRO (CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, NR_VLR, DH_MOV
 
 -- NFS-e configuration: the national standard, in the test environment
 -- (the one-letter codes are those the issuing program shows as words: '-' no special regime, 'E' a
--- Simples Nacional ME/EPP, 'O' taxable operation, 'N' not withheld, 'R' RPS, 'E' ISS due, 'N' normal)
+-- Simples Nacional ME/EPP, 'O' taxable operation, 'N' not withheld, 'R' RPS, 'E' ISS due, 'N' normal;
+-- the service code is the national tax code of six digits, 14.01.01, and there is no municipal code,
+-- which the national standard takes with three digits; the services' list item stays 14.01)
 INSERT INTO NFSE_PARAMETROS (CD_EMP, TP_AMB, TP_SER, TP_REG_ESP_TRB, TP_OSN, TP_TRB_ISQ, TP_RET_TRB_ISQ, TF_TOT_TRB,
   NR_MOD, TP_RPS, CD_NAT, TF_INC_CUL, CD_CNA, TF_DED, CD_TRB_MUN, TP_EXG_ISS, TP_PRO, CD_ITM_LST_SRV, NR_ALQ_ISS,
   TF_OSN, CD_PAI_RES, CD_PRD_SRV_PDR, TP_SIT_TBA, TP_RSP_RET, TP_IMN, TF_ATU_TOM)
-VALUES (1, 'H', '1', '-', 'E', 'O', 'N', 'N', '', 'R', 1, 'N', 9511800, 'N', '140101', 'E', 'PadraoNacional', '14.01', 2,
+VALUES (1, 'H', '1', '-', 'E', 'O', 'N', 'N', '', 'R', 1, 'N', 9511800, 'N', NULL, 'E', 'PadraoNacional', '140101', 2,
   'S', 1058, 6, 'N', '-', '-', 'N');
 INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO, TF_VAR_SRV, TF_COD_ITM_LST_SRV, TF_COD_NBS, TF_DES_SRV, TF_OUT_INF,
   TF_TRB_FED, TF_EXG_ISS, TF_USA_CRT, TF_CAN, TF_CAN_CHV_NFS, TF_CAN_COD_CAN, TF_CAN_MOT, TF_SUB, TF_SUB_COD_CAN,

@@ -8,6 +8,7 @@
 
 #include "Rotinas.h"
 #include "fiscal/datetime.h"
+#include "fiscal/text.h"
 #include "nfse/chaves.h"
 #include "nfse/fiscal_nfse.h"
 
@@ -52,10 +53,13 @@ QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long num
                                                   d.Emitente.Texto("NR_CPF").toStdString(), modelo, numero));
 }
 
-QString ArquivoNFSe(TFiscalNFSe& comp, const TDadosNota& d, const QDateTime& emissao, long long numero) {
+QString ArquivoNFSe(TFiscalNFSe& comp, const TDadosNota& d, const QDateTime& emissao, long long numero,
+                    const QString& chave) {
   // The long id of the file is the component's (always of model 56), not the note's key: with
-  // another model in the parameters the two differ.
+  // another model in the parameters the two differ. The national standard names the file by the
+  // NFS-e's own key, which the component reads from the document's id.
   TNFSe n;
+  n.infNFSe.ID = chave.trimmed().toStdString();
   n.Numero = std::to_string(numero);
   const QDate dia = emissao.date();
   if (dia.isValid()) n.DataEmissao = fiscal::EncodeDate(dia.year(), dia.month(), dia.day());
@@ -91,6 +95,20 @@ long long NumeroNota(const QString& numero, bool* cabe) {
   const long long n = numero.trimmed().toLongLong(&ok);
   *cabe = ok && n >= 0 && n <= std::numeric_limits<int>::max();
   return ok ? n : 0;
+}
+
+// The access key of an NFS-e the national standard authorised (50 digits, the id of its infNFSe):
+// the note keeps it as its key, since the service knows the note by it and the component names the
+// saved document after it. Empty for the other platforms.
+QString ChaveNacional(TFiscalNFSe& comp) {
+  if (comp.Configuracoes().Geral().Provedor != proPadraoNacional) return {};
+  auto& notas = comp.NotasFiscais();
+  for (int i = 0; i < notas.Count(); ++i)
+    if (notas[i].Confirmada) {
+      const std::string chave = fiscal::OnlyNumber(notas[i].NFSe().infNFSe.ID);
+      if (!chave.empty()) return Q(chave);
+    }
+  return {};
 }
 
 struct TEmissao {
@@ -168,12 +186,13 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     SetTexto(n, "NR_PRT_NOT", e.protocolo);
     SetTexto(n, "CD_VER_NOT", e.codigo.isEmpty() ? e.protocolo : e.codigo);
     n.setValue("NR_NOT", cabe ? numero : 0);
-    const QString id = IdNFSeLongo(c.dados, agora, numero);
+    const QString chaveNacional = ChaveNacional(c.comp);
+    const QString id = chaveNacional.isEmpty() ? IdNFSeLongo(c.dados, agora, numero) : chaveNacional;
     SetTexto(n, "CD_CHV_NOT", id);
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
     res.buscarNFSe = true;
-    res.arquivoNFSe = ArquivoNFSe(c.comp, c.dados, agora, numero);
+    res.arquivoNFSe = ArquivoNFSe(c.comp, c.dados, agora, numero, chaveNacional);
     res.numeroNFSe = e.numero;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e emitida com sucesso."),
                  tmSucesso, true);

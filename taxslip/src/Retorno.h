@@ -58,8 +58,10 @@ TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, TContextoRetorno& c,
                                    nfse::TtpEvento evento = nfse::teCancelamento);
 
 // The file the component keeps the note's NFS-e in (<PathNFSe><yyyy>/<MM>/Notas/<id>-nfse.xml), named
-// by the component itself from the NFS-e number, the company and the emission date, so that the
-// file the emission saved is the one printing finds.
-QString ArquivoNFSe(nfse::TFiscalNFSe& comp, const TDadosNota& d, const QDateTime& emissao, long long numero);
+// by the component itself from the NFS-e number, the company and the emission date (the national
+// standard: from the NFS-e's access key `chave`, the note's CD_CHV_NOT), so that the file the
+// emission saved is the one printing finds.
+QString ArquivoNFSe(nfse::TFiscalNFSe& comp, const TDadosNota& d, const QDateTime& emissao, long long numero,
+                    const QString& chave = {});
 
 }  // namespace taxslip

@@ -375,7 +375,7 @@ void TNFSe::Imprimir() {
   LimparDirectory(pathPDF);
   const long long numero = n.Valor("NR_NOT").toLongLong();
   const QDateTime emissao = n.Valor("DH_EMI").toDateTime();
-  const QString arquivo = ArquivoNFSe(*NFSeComp, FDados, emissao, numero);
+  const QString arquivo = ArquivoNFSe(*NFSeComp, FDados, emissao, numero, n.Aparado("CD_CHV_NOT"));
   auto& lista = NFSeComp->NotasFiscais();
   TNotaFiscal* nota = nullptr;
   if (QFileInfo::exists(arquivo)) {

@@ -58,7 +58,9 @@ class AbrasfV2Test : public JanelaTaxslip {
     exec("INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO) VALUES ('proFiorilli', 'Fiorilli')");
     switches({{"TF_DES_SRV", "S"}, {"TF_COD_ITM_LST_SRV", "S"}, {"TF_EXG_ISS", "S"}}, QStringLiteral("proFiorilli"));
     certificado(QStringLiteral("proFiorilli"));
-    parametros("TP_PRO = 'Fiorilli', NM_NFS_WEB_USU = 'oficina', NM_NFS_WEB_SNH = 'segredo'");
+    // The platform's codes: the list item as NN.NN and the municipality's own tax code.
+    parametros("TP_PRO = 'Fiorilli', NM_NFS_WEB_USU = 'oficina', NM_NFS_WEB_SNH = 'segredo', "
+               "CD_ITM_LST_SRV = '14.01', CD_TRB_MUN = '140101'");
   }
 };
 
@@ -84,6 +86,7 @@ TEST_F(AbrasfV2Test, DemoOrderIsEmittedAndTheResultWrittenBack) {
   ASSERT_EQ(enviados.size(), 1u);
   EXPECT_NE(enviados[0].body.find("<ValorServicos>90.00</ValorServicos>"), std::string::npos) << enviados[0].body;
   EXPECT_NE(enviados[0].body.find("<username>oficina</username>"), std::string::npos);
+  EXPECT_NE(enviados[0].body.find("<ItemListaServico>14.01</ItemListaServico>"), std::string::npos);
   EXPECT_FALSE(xmlSalvo("XmlRetorno", QStringLiteral("Emi_RetCodNota_%1.xml").arg(cod)).isEmpty());
 }
 

@@ -14,6 +14,7 @@
 #include "adaptador.h"
 #include "fixture.h"
 #include "nfse/gerenciador_provedor.h"
+#include "nfse/nacional/provedor.h"
 #include "pk/qttest.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
@@ -175,6 +176,13 @@ TEST_F(JanelaTest, CancellationWritesTheCancelledStatus) {
 // The national standard cancels by an event: its result is written back like any cancellation
 // and ends the message window's busy state.
 TEST_F(JanelaTest, NationalCancellationEventIsWrittenBack) {
+  // The national standard's own adapter is back for the tests that follow in this process.
+  struct Restaurar {
+    ~Restaurar() {
+      nfse::TFiscalNFSeProviderManager::RegistrarClasse(
+          "PadraoNacional", &nfse::CriarProvedor<nfse::TFiscalNFSeProviderPadraoNacional>);
+    }
+  } restaurar;
   nfse::TFiscalNFSeProviderManager::RegistrarClasse("PadraoNacional", &nfse::CriarProvedor<TFiscalNFSeProviderTaxslip>);
   switches({{"TF_USA_CRT", "N"}});
   parametros("TP_PRO = 'PadraoNacional'");

@@ -1,13 +1,18 @@
 // The issuing program through the national-standard adapter of the provider manager: REST over HTTPS
 // with the company's certificate (imported into the database), the DPS signed and compressed, against
-// the loopback stand-in of the service; the result written back and the XML saved.
+// the loopback stand-in of the service; the result written back and the XML saved; the DPS of the
+// demo parameters checked against the published schema; the emitted note printed from its saved file.
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 #include "fiscal/codec.h"
 #include "fiscal/json.h"
 #include "fiscal/testkit/pki.h"
 #include "fixture.h"
+#include "nfse/fiscal_nfse.h"
 #include "nfse/gerenciador_provedor.h"
+#include "pdftext.h"
 
 namespace taxslip::test {
 namespace {
@@ -34,7 +39,9 @@ std::string NFSeAutorizada(const std::string& numero) {
          "</emit><valores><vBC>90.00</vBC><pAliqAplic>2.00</pAliqAplic><vISSQN>1.80</vISSQN><vLiq>90.00</vLiq>"
          "</valores><DPS versao=\"1.00\"><infDPS Id=\"DPS410690221122233300018100001000000000000001\"><tpAmb>2</tpAmb>"
          "<dhEmi>2024-03-15T10:30:00-03:00</dhEmi><verAplic>taxslip1.0</verAplic><serie>1</serie><nDPS>1</nDPS>"
-         "</infDPS></DPS></infNFSe></NFSe>";
+         "<toma><CNPJ>11444777000161</CNPJ><xNome>COMERCIO BOA VISTA LTDA</xNome></toma><serv><cServ>"
+         "<cTribNac>140101</cTribNac><xDescServ>LIMPEZA E MANUTENCAO PREVENTIVA</xDescServ></cServ></serv>"
+         "<valores><vServPrest><vServ>90.00</vServ></vServPrest></valores></infDPS></DPS></infNFSe></NFSe>";
 }
 
 std::string RespostaEmissao(const std::string& numero) {
@@ -66,8 +73,8 @@ class NacionalTest : public JanelaTaxslip {
                     .arg(url));
     ligarSchemas();
     certificado(QStringLiteral("proPadraoNacional"));
-    // The national codes: the six-digit national tax code, no municipal one.
-    parametros("TP_PRO = 'PadraoNacional', CD_ITM_LST_SRV = '140101', CD_TRB_MUN = NULL");
+    // Back to the demo company's own parameters (the fixture points it at its test platform).
+    parametros("TP_PRO = 'PadraoNacional'");
   }
   std::string dpsEnviada() const {
     const auto r = seguro->Requests();
@@ -101,6 +108,50 @@ TEST_F(NacionalTest, DemoOrderIsEmittedAndTheResultWrittenBack) {
   EXPECT_FALSE(xmlSalvo("XMLEnvio", QStringLiteral("Emi_EnvCodNota_%1.xml").arg(cod)).isEmpty());
   EXPECT_TRUE(xmlSalvo("XmlRetorno", QStringLiteral("Emi_RetCodNota_%1.xml").arg(cod))
                   .contains(QString::fromStdString(kChave)));
+}
+
+// The demo database's parameters, as shipped, give a DPS the national schema accepts: the six-digit
+// national tax code and no municipal code that would not fit its three digits.
+TEST_F(NacionalTest, DemoParametersBuildASchemaValidDps) {
+  seguro->SetReply("/SefinNacional/nfse", Json(RespostaEmissao("4321"), 201));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  const std::string dps = dpsEnviada();
+  ASSERT_FALSE(dps.empty());
+  nfse::TFiscalNFSe comp;
+  std::string msg;
+  EXPECT_TRUE(comp.SSL().Validar(dps, PK_SOURCE_DIR "/Schemas/NFSe/PadraoNacional/DPS_v1.00.xsd", msg)) << msg << "\n" << dps;
+  EXPECT_NE(dps.find("<cTribNac>140101</cTribNac>"), std::string::npos) << dps;
+  EXPECT_EQ(dps.find("<cTribMun>"), std::string::npos) << dps;
+}
+
+// "Imprimir" after "Emitir": the note keeps the NFS-e's access key, under which the emission saved
+// the document, so printing finds that file without asking the service and opens its PDF.
+TEST_F(NacionalTest, EmittedNoteIsPrintedFromItsSavedFile) {
+  seguro->SetReply("/SefinNacional/nfse", Json(RespostaEmissao("4321"), 201));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  const QString chave = QString::fromStdString(kChave);
+  EXPECT_EQ(nota("CD_CHV_NOT", cod), chave);
+  EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/XML/") +
+                                QDate::currentDate().toString(QStringLiteral("yyyy/MM/")) + QStringLiteral("Notas/") +
+                                chave + QStringLiteral("-nfse.xml")));
+
+  const TImpressao r = imprimir(*w, 1);
+  EXPECT_TRUE(r.mensagens.isEmpty()) << r.mensagens.join('\n').toStdString();
+  const QString pdf = folder() + QStringLiteral("/DANFSe/") + chave + QStringLiteral("-nfse.pdf");
+  ASSERT_EQ(r.abertos, QStringList{pdf});
+  const QString texto = pk::report::testing::pdfText(pdf);
+  for (const char* esperado : {"0000.00000004321", "11.222.333/0001-81", "COMERCIO BOA VISTA LTDA", "11.444.777/0001-61",
+                               "LIMPEZA E MANUTENCAO PREVENTIVA", "90,00", "1,80", "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+  // One request in all: the emission; neither it nor printing had to fetch the document.
+  EXPECT_EQ(seguro->Requests().size(), 1u);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E");
 }
 
 TEST_F(NacionalTest, RefusalRejectsTheNoteWithTheServicesList) {

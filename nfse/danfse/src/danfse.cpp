@@ -461,9 +461,9 @@ class Preenchimento {
     r.Valor("ValorCargaTributaria", sv.ValorCargaTributaria);
     r.Valor("PercentualCargaTributaria", std::round(sv.PercentualCargaTributaria * 10000.0) / 10000.0);
     r.Texto("FonteCargaTributaria", sv.FonteCargaTributaria);
-    // The authority's computed values, when it returned them. A zero net value shows its tax base;
-    // the invoice itself keeps what it holds.
-    const auto& vn = n.ValoresNfse;
+    // The authority's computed values, when it returned them (the national standard keeps them in
+    // the NFS-e's own group). A zero net value shows its tax base; the invoice itself keeps what it holds.
+    const auto& vn = n.ValoresNfse.ValorIss > 0 ? n.ValoresNfse : n.infNFSe.valores;
     if (vn.ValorIss > 0) {
       r.Valor("ValorIss", vn.ValorIss);
       r.Valor("BaseCalculo", vn.BaseCalculo);

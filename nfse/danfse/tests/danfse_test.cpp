@@ -179,6 +179,20 @@ TEST_F(Danfse, PrintsTheInvoiceWithItsPartiesValuesAndTheHomologationNotice) {
   EXPECT_TRUE(QFileInfo::exists(shots + "/danfse-page.png"));
 }
 
+// A national-standard NFS-e carries the values the service computed in its own group.
+TEST_F(Danfse, NationalNoteShowsTheServicesComputedValues) {
+  TNFSe& n = Nota("4321");
+  n.Servico.Valores.BaseCalculo = 0;
+  n.Servico.Valores.ValorLiquidoNfse = 0;
+  n.infNFSe.valores.BaseCalculo = 1234.56;
+  n.infNFSe.valores.ValorIss = 61.73;
+  n.infNFSe.valores.ValorLiquidoNfse = 1172.83;
+  danfse.ImprimirDANFSePDF(&n);
+  const QString texto = Pdf(danfse.ArquivoPDF);
+  for (const char* esperado : {"1.234,56", "61,73", "1.172,83"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << qPrintable(texto);
+}
+
 // Each invoice of the list gets a file of its own holding only that invoice; one document for a device.
 TEST_F(Danfse, SeveralInvoicesEachToItsOwnPdfOrAllToOneStream) {
   Nota("202400000000201");
