@@ -256,8 +256,9 @@ enum TnfseNaturezaOperacao {
   noNenhum
 };
 
-// The municipal platform. A platform's name is the value name without "pro".
-enum TnfseProvedor {
+// The municipal platform. A platform's name is the value name without "pro". Its underlying type is
+// fixed so that a number read from outside that names no platform is still a value to compare.
+enum TnfseProvedor : int {
   proNenhum, proPadraoNacional, proAbaco, proABase, proActcon, proAdm, proADPM, proAEG, proAgili,
   proAssessorPublico, proAsten, proBauhaus, proBetha, proBHISS, proCenti, proCIGA, proCitta,
   proConam, proContass, proCoplan, proCTA, proCTAConsult, proDataSmart, proDBSeller, proDeISS,
