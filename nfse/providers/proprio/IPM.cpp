@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "fiscal/codec.h"
-#include "fiscal/exception.h"
 #include "fiscal/http.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
@@ -62,15 +61,10 @@ namespace {
 using fiscal::TFiscalXmlNode;
 using namespace fiscal;
 
-// An integer text ("0" for anything that is not one).
-int Inteiro(const std::string& s) {
-  const std::string t = pk::trimBlanks(s);
-  if (t.empty() || t.size() > 9 || OnlyNumber(t) != t) return 0;
-  return std::atoi(t.c_str());
-}
-
 // The TOM code the platform knows a municipality by.
-std::string Tom(const std::string& codigoIbge) { return municipios::MunicipioIbgeToTom(Inteiro(codigoIbge)); }
+std::string Tom(const std::string& codigoIbge) {
+  return municipios::MunicipioIbgeToTom(TNFSeRClass::CodigoInteiro(codigoIbge));
+}
 
 // The IBGE code of a TOM code read from a reply. An empty code, one that is not a number and one the
 // table lacks (a municipality abroad, a code of the platform's own) give no municipality: the
@@ -315,24 +309,18 @@ class TNFSeR_IPM : public TNFSeRClass {
  public:
   using TNFSeRClass::TNFSeRClass;
 
+  // The platform appends the invoice's page (no XML) after the document. The invoice is not
+  // cleared: what the document does not carry keeps its value.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    // The platform appends the invoice's page (no XML) after the document.
     Arquivo = ipm::AjustarRetorno(Arquivo);
-    CarregarArquivo();
-    tpXML = Arquivo.find("nfse") != std::string::npos ? txmlNFSe : txmlRPS;
-    TFiscalXmlNode raiz = Document().Root();
-    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
-    const bool ok = LerXmlNfse(raiz);
-    Document().Clear();
-    return ok;
+    return LerDocumento(false);
   }
 
-  // The groups of the "nfse" element among the node's children, or of the node itself. The invoice is
-  // not cleared: what the document does not carry keeps its value.
-  bool LerXmlNfse(const TFiscalXmlNode& no) {
+  // The platform's document of an issued invoice and the one sent are both "nfse".
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("nfse") != std::string::npos; }
+
+  // The groups of the "nfse" element among the node's children, or of the node itself.
+  bool LerXmlNfse(const TFiscalXmlNode& no) override {
     TFiscalXmlNode nfse = no.FindAnyNs("nfse");
     if (!nfse) nfse = no;
     LerRps(nfse.FindAnyNs("rps"));
@@ -346,7 +334,7 @@ class TNFSeR_IPM : public TNFSeRClass {
     }
     return true;
   }
-  bool LerXmlRps(const TFiscalXmlNode& no) { return LerXmlNfse(no); }
+  bool LerXmlRps(const TFiscalXmlNode& no) override { return LerXmlNfse(no); }
 
  private:
   double Decimal(const TFiscalXmlNode& no, const char* nome) const { return ObterFilho(no, nome, tcDe4).AsFloat(); }
@@ -442,10 +430,7 @@ class TNFSeR_IPM : public TNFSeRClass {
 
   void LerCidade(const TFiscalXmlNode& no, TEndereco& e) {
     e.CodigoMunicipio = IbgeDeTom(Texto(no, "cidade"));
-    std::string uf, nome;
-    if (!e.CodigoMunicipio.empty()) ObterMunicipioUF(Inteiro(e.CodigoMunicipio), uf, nome);
-    e.xMunicipio = nome;
-    if (e.UF.empty()) e.UF = uf;
+    CompletarMunicipio(e);
   }
 
   void LerPrestador(const TFiscalXmlNode& no) {

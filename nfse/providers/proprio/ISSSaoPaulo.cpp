@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "fiscal/datetime.h"
-#include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
@@ -219,20 +218,13 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
  public:
   using TNFSeRClass::TNFSeRClass;
 
-  bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    tpXML = Arquivo.find("NFe") != std::string::npos ? txmlNFSe : txmlRPS;
-    TFiscalXmlNode raiz = Document().Root();
-    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
-    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-    Document().Clear();
-    return ok;
-  }
+  // The document completes the invoice in hand: it is not cleared first.
+  bool LerXml() override { return LerDocumento(false); }
 
-  bool LerXmlNfse(const TFiscalXmlNode& no) {
+  // An issued invoice's document is an NFe element (ChaveNFe, DataEmissaoNFe, ...); an RPS names none.
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("NFe") != std::string::npos; }
+
+  bool LerXmlNfse(const TFiscalXmlNode& no) override {
     if (!no) return true;
     TNFSe& n = *NFSe;
     bool ok;
@@ -281,7 +273,8 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     const auto t = n.TipoTributacaoRPS;
     const bool noMunicipio = t == ttTribnoMun || t == ttTribnoMunIsento || t == ttTribnoMunImune || t == ttTribnoMunSuspensa;
     const std::string municipio = FpAOwner->ConfigGeral().CodIBGE;
-    n.Servico.MunicipioIncidencia = noMunicipio ? Inteiro(municipio) : Inteiro(n.Tomador.Endereco.CodigoMunicipio);
+    n.Servico.MunicipioIncidencia =
+        CodigoInteiro(noMunicipio ? municipio : n.Tomador.Endereco.CodigoMunicipio);
     n.Servico.CodigoMunicipio = Texto(no, "MunicipioPrestacao");
     if (n.Servico.CodigoMunicipio.empty()) n.Servico.CodigoMunicipio = municipio;
     n.ConstrucaoCivil.nNumeroEncapsulamento = Texto(no, "NumeroEncapsulamento");
@@ -290,7 +283,7 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     return true;
   }
 
-  bool LerXmlRps(const TFiscalXmlNode& no) {
+  bool LerXmlRps(const TFiscalXmlNode& no) override {
     if (!no) return true;
     TNFSe& n = *NFSe;
     bool ok;
@@ -305,7 +298,7 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     n.Servico.ValorCargaTributaria = ObterFilho(no, "ValorCargaTributaria", tcDe2).AsFloat();
     n.Servico.PercentualCargaTributaria = ObterFilho(no, "PercentualCargaTributaria", tcDe4).AsFloat();
     n.Servico.FonteCargaTributaria = Texto(no, "FonteCargaTributaria");
-    n.Servico.MunicipioIncidencia = Inteiro(Texto(no, "MunicipioPrestacao"));
+    n.Servico.MunicipioIncidencia = CodigoInteiro(Texto(no, "MunicipioPrestacao"));
     n.Servico.ValorTotalRecebido = ObterFilho(no, "ValorTotalRecebido", tcDe2).AsFloat();
     auto& v = n.Servico.Valores;
     v.ValorServicos = ObterFilho(no, "ValorServicos", tcDe2).AsFloat();
@@ -337,12 +330,6 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
   }
 
  private:
-  static int Inteiro(const std::string& s) {
-    const std::string d = OnlyNumber(s);
-    if (d.empty() || d.size() != pk::trimBlanks(s).size() || d.size() > 9) return 0;
-    return std::stoi(d);
-  }
-
   void LerChaveNFe(const TFiscalXmlNode& pai) {
     TFiscalXmlNode no = pai.FindAnyNs("ChaveNFe");
     if (!no) return;
@@ -380,10 +367,7 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     e.CodigoMunicipio = Texto(no, "Cidade");
     e.UF = Texto(no, "UF");
     e.CEP = Texto(no, "CEP");
-    std::string uf, nome;
-    ObterMunicipioUF(Inteiro(e.CodigoMunicipio), uf, nome);
-    e.xMunicipio = nome;
-    if (e.UF.empty()) e.UF = uf;
+    CompletarMunicipio(e);
   }
 
   // "0" followed by the four-digit code (a number below 100 is a group: n * 100 + 1).

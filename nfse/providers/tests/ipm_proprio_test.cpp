@@ -371,12 +371,15 @@ TEST_F(IPMProprioTest, EmissionReplyAttachesEachNfseByItsRps) {
                              "<codigo_html><html><b>NFS-e 901</b><br></html></codigo_html></retorno>"));
   auto& nota = NovaNota();
   nota.NFSe().Servico.ItemServico.New().Descricao = "Conserto";
+  nota.NFSe().InformacoesComplementares = "Garantia de 90 dias";
   nfse.Emitir("42", meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;
   EXPECT_TRUE(E.Sucesso);
   ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  // The returned document completes the issued invoice: what it does not carry is kept.
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().InformacoesComplementares, "Garantia de 90 dias");
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Servico.ItemServico.Count(), 1);
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().IdentificacaoRps.Numero, "2");

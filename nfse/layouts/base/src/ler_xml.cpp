@@ -446,14 +446,14 @@ void TNFSeRClass::LerRpsSubstituido(const fiscal::TFiscalXmlNode& no) {
 
 // ---------------------------------------------------------------- what the ABRASF layouts read alike
 
-bool TNFSeRClass::LerDocumento() {
+bool TNFSeRClass::LerDocumento(bool limparNota) {
   FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
   if (Arquivo.empty()) throw fiscal::EFiscalDFeException("Arquivo xml não carregado.");
   PrepararTabServicos(true);
   CarregarArquivo();
   tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
   TFiscalXmlNode raiz = Document().Root();
-  NFSe->Clear();
+  if (limparNota) NFSe->Clear();
   const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
   Document().Clear();
   return ok;
@@ -545,6 +545,10 @@ void TNFSeRClass::LerEnderecoABRASF(const TFiscalXmlNode& e, TEndereco& end, con
   end.UF = texto("Uf", outros.Uf);
   if (comPais) end.CodigoPais = static_cast<std::int32_t>(ObterFilho(e, "CodigoPais", fiscal::tcInt).AsInteger());
   end.CEP = Texto(e, "Cep");
+  CompletarMunicipio(end);
+}
+
+void TNFSeRClass::CompletarMunicipio(TEndereco& end) const {
   std::string uf, nome;
   ObterMunicipioUF(CodigoInteiro(end.CodigoMunicipio), uf, nome);
   end.xMunicipio = nome;

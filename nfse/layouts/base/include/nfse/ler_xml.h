@@ -72,6 +72,8 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // The digits as a number n (n < 100 becomes n * 100 + 1), written NN.NN: 14, 1401 and 14.01 give
   // 14.01; 7 gives 07.01; 140101 gives 14.01.
   static std::string NormatizarItemServico(const std::string& codigo);
+  // A municipality code of digits only (blanks around allowed), else 0.
+  static int CodigoInteiro(const std::string& s);
   // A rate below 1 is a fraction: multiplied by 100.
   static double NormatizarAliquota(double aliquota);
   void ObterMunicipioUF(int codigoIbge, std::string& uf, std::string& nome) const;
@@ -117,14 +119,13 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   std::string NomeClasse() const;
 
   // LerXml of the layouts that read an RPS or an NFS-e: Arquivo loaded (line-break text of the
-  // provider, service table), tpXML by its content, the invoice cleared, then LerXmlNfse or
-  // LerXmlRps on the root. Raises "Arquivo xml não carregado." for no text.
-  bool LerDocumento();
+  // provider, service table), tpXML by TemFimInfNfse, the invoice cleared (unless `limparNota` is
+  // off: layouts whose document completes the invoice in hand), then LerXmlNfse or LerXmlRps on the
+  // root. Raises "Arquivo xml não carregado." for no text.
+  bool LerDocumento(bool limparNota = true);
 
   // Values rounded to four decimals, as the totals worked out from the others.
   static double Dinheiro(double v);
-  // A municipality code of digits only (blanks around allowed), else 0.
-  static int CodigoInteiro(const std::string& s);
   // The document of a CpfCnpj element: its Cpf, else its Cnpj.
   static std::string LerCpfCnpj(const fiscal::TFiscalXmlNode& cpfCnpj);
 
@@ -136,6 +137,9 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // the municipality code or the state is missing (empty: none); CodigoPais only `comPais`. The
   // municipality's name, and the state when missing, come from the municipality table.
   void LerEnderecoABRASF(const fiscal::TFiscalXmlNode& e, TEndereco& end, const TNomesEndereco& outros, bool comPais);
+  // The address's municipality name from the municipality table by its CodigoMunicipio, and its
+  // state when it has none.
+  void CompletarMunicipio(TEndereco& end) const;
   // The provider's document (Cnpj, else CpfCnpj; made 14 digits long with `ajustar14`) and
   // InscricaoMunicipal, from IdentificacaoPrestador or else from the element itself (then, with
   // `razaoSocial`, also its RazaoSocial when none was read).
