@@ -35,8 +35,26 @@ std::string CompNfse(const std::string& numero, const std::string& data = "2024-
          "</DeclaracaoPrestacaoServico></InfNfse></Nfse></CompNfse>";
 }
 
+// A reply of the platform: `conteudo` inside the answer of the operation (a synchronous batch).
+std::string RespostaFiorilli(const std::string& conteudo) {
+  return Soap11("<ns2:recepcionarLoteRpsSincronoResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">"
+                "<EnviarLoteRpsSincronoResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\">" +
+                conteudo + "</EnviarLoteRpsSincronoResposta></ns2:recepcionarLoteRpsSincronoResponse>");
+}
+
 class AbrasfV2Test : public JanelaTaxslip {
  protected:
+  // Emits the demo order, the platform answering with NFS-e 88 issued at `quando`.
+  auto emitirNota88(const QDateTime& quando) {
+    responder("RecepcionarSincrono",
+              RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
+                               CompNfse("88", quando.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()) +
+                               "</ListaNfse>"));
+    auto w = abrir("O", 2);
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    return w;
+  }
+
   void SetUp() override {
     JanelaTaxslip::SetUp();
     if (HasFatalFailure()) return;
@@ -63,13 +81,6 @@ class AbrasfV2Test : public JanelaTaxslip {
                "CD_ITM_LST_SRV = '14.01', CD_TRB_MUN = '140101'");
   }
 };
-
-// A reply of the platform: `conteudo` inside the answer of the operation (a synchronous batch).
-std::string RespostaFiorilli(const std::string& conteudo) {
-  return Soap11("<ns2:recepcionarLoteRpsSincronoResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">"
-                "<EnviarLoteRpsSincronoResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\">" +
-                conteudo + "</EnviarLoteRpsSincronoResposta></ns2:recepcionarLoteRpsSincronoResponse>");
-}
 
 TEST_F(AbrasfV2Test, DemoOrderIsEmittedAndTheResultWrittenBack) {
   ASSERT_TRUE(nfse::TFiscalNFSeProviderManager::ClasseRegistrada("Fiorilli200"));
@@ -111,13 +122,8 @@ TEST_F(AbrasfV2Test, ErrorListRejectsTheNote) {
 // through the program's template and the PDF handed to the desktop (a stand-in that records it).
 TEST_F(AbrasfV2Test, EmittedNoteIsPrintedFromItsSavedFile) {
   const QDateTime agora = QDateTime::currentDateTime();
-  responder("RecepcionarSincrono",
-            RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
-                             CompNfse("88", agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()) +
-                             "</ListaNfse>"));
-  auto w = abrir("O", 2);
+  auto w = emitirNota88(agora);
   const int cod = w->CodNotaServico;
-  rodar(*w, [&] { w->BtnEmitirClick(); });
   ASSERT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
   // The long id of the file: state, year and month, the company's CNPJ, model 56 and the number.
   const QString id = QStringLiteral("41") + agora.toString(QStringLiteral("yyMM")) +
@@ -142,13 +148,8 @@ TEST_F(AbrasfV2Test, EmittedNoteIsPrintedFromItsSavedFile) {
 // either, printing says so instead of ending quietly, and with a link it opens the link.
 TEST_F(AbrasfV2Test, PrintWithoutFileNorQueryResult) {
   const QDateTime agora = QDateTime::currentDateTime();
-  responder("RecepcionarSincrono",
-            RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
-                             CompNfse("88", agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()) +
-                             "</ListaNfse>"));
-  auto w = abrir("O", 2);
+  auto w = emitirNota88(agora);
   const int cod = w->CodNotaServico;
-  rodar(*w, [&] { w->BtnEmitirClick(); });
   ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
   ASSERT_TRUE(QDir(folder() + QStringLiteral("/XML/") + agora.toString(QStringLiteral("yyyy/MM/")) +
                    QStringLiteral("Notas"))
