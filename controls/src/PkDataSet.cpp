@@ -3,6 +3,7 @@
 #include "shared/SQLParse.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
@@ -197,7 +198,12 @@ void TPkDataSet::CountRecords(QObject* receiver, std::function<void(int)> done) 
         promise->addResult(countApart(source, sql, values));
         promise->finish();
       });
-  counted.then(this, [this, guard, done, epoch = FCountEpoch](int n) {
+  // The watcher is the data set's child: a data set closed and destroyed while its count runs (a
+  // list window shut before the count came) takes the watcher with it, and the late count is dropped.
+  auto* watcher = new QFutureWatcher<int>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, guard, done, epoch = FCountEpoch] {
+    const int n = watcher->result();
+    watcher->deleteLater();
     FCounting = false;
     if (epoch == FCountEpoch && Active()) {
       if (n >= 0) FCount = n;
@@ -208,6 +214,7 @@ void TPkDataSet::CountRecords(QObject* receiver, std::function<void(int)> done) 
       next();
     }
   });
+  watcher->setFuture(counted);
 }
 
 void TPkDataSet::ForgetCount() {

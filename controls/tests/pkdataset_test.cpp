@@ -154,6 +154,17 @@ TEST_F(PkDataSetTest, CountsInTheBackgroundForCallersThatMustNotWait) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(got.isEmpty());
   EXPECT_EQ(ds.RecordCount(), 290);
+
+  // A data set destroyed while its count runs (a list window shut at once) drops the late count.
+  got.clear();
+  {
+    auto shut = std::make_unique<TPkDataSet>(database(), "PD_T", "SELECT * FROM PD_T ORDER BY ID");
+    shut->Open();
+    shut->CountRecords(&receiver, record);
+  }
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(got.isEmpty());
 }
 
 TEST_F(PkDataSetTest, FieldDescriptionsAndNoticesSurviveReopening) {
