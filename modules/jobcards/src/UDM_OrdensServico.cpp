@@ -50,20 +50,6 @@ QString CodigoDe(const TCodigo (&table)[N], const QString& text) {
   return {};
 }
 
-QVariantMap ReadRow(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw DataError(q.lastError().text().toStdString());
-  for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-  if (!q.exec()) throw DataError(q.lastError().text().toStdString());
-  QVariantMap row;
-  if (q.next()) {
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
-  }
-  return row;
-}
-
 bool Editing(const DataSet& ds) { return ds.state() == State::Edit || ds.state() == State::Insert; }
 bool Vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 bool Zero(const QVariant& v) { return v.isNull() || v.toInt() == 0; }
@@ -183,7 +169,7 @@ int TDM_OrdensServico::Funcionario() const {
 }
 
 QVariantMap TDM_OrdensServico::Parametros() {
-  return ReadRow(FDb, QStringLiteral("SELECT * FROM PARAMETROS WHERE CD_EMP = ?"), {FCodEmpresa});
+  return pk::data::readRow(FDb, QStringLiteral("SELECT * FROM PARAMETROS WHERE CD_EMP = ?"), {FCodEmpresa});
 }
 
 void TDM_OrdensServico::CriaLista() {
@@ -517,7 +503,7 @@ void TDM_OrdensServico::ItemNovo(DataSet& d) {
 
 void TDM_OrdensServico::ItemChange(DataSet& d, const QString& field) {
   if (field == QLatin1String("CD_PRD")) {
-    const QVariantMap p = ReadRow(
+    const QVariantMap p = pk::data::readRow(
         FDb,
         QStringLiteral("SELECT CD_PRD, DS_PRD, TP_UNI_VND, NR_VLR_VST, NR_VLR_PRZ, TP_PRD FROM PRODUTOS "
                        "WHERE COALESCE(TP_PRD, 'P') IN ('P', 'S') AND COALESCE(TF_DEL, 'N') = 'N' AND CD_PRD = ?"),
@@ -657,7 +643,7 @@ void TDM_OrdensServico::OnConfirm(vx::TDataSetIntf*, quint8 operation) {
     const QString tp = text("TP_ORD");
     if (tp != QLatin1String("G") && tp != QLatin1String("A")) {
       if (!Recebimento()) throw EAbort();
-      const QVariantMap desc = ReadRow(FDb,
+      const QVariantMap desc = pk::data::readRow(FDb,
                                        QStringLiteral("SELECT SUM(NR_VLR) NR_VLR FROM NUMERARIOS WHERE CD_EMP = ? "
                                                       "AND CD_MOV = ? AND CD_NUM = -1 AND TP_MOV = 'V'"),
                                        {emp, vnd});
@@ -811,7 +797,7 @@ bool TDM_OrdensServico::GetMovNum(int codEmpresa, int codMov) {
 }
 
 std::pair<QString, QString> TDM_OrdensServico::SituacaoNoBanco(int codEmpresa, int codVenda) {
-  const QVariantMap row = ReadRow(
+  const QVariantMap row = pk::data::readRow(
       FDb, QStringLiteral("SELECT TP_SIT, TF_ENT FROM ORDENS_SERVICO O WHERE O.CD_EMP = ? AND O.CD_VND = ?"),
       {codEmpresa, codVenda});
   return {row.value(QStringLiteral("TP_SIT")).toString().trimmed(), row.value(QStringLiteral("TF_ENT")).toString().trimmed()};

@@ -33,20 +33,6 @@ Money OfPercent(Money whole, Money percent) {
 
 Money Rate(double percent) { return Money::fromDouble(percent); }
 
-QVariantMap ReadRow(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw DataError(q.lastError().text().toStdString());
-  for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-  if (!q.exec()) throw DataError(q.lastError().text().toStdString());
-  QVariantMap row;
-  if (q.next()) {
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
-  }
-  return row;
-}
-
 // INSERT of one row; the column names are the program's, every value a bound parameter.
 void Insert(QSqlDatabase& db, const QString& table, const QList<QPair<const char*, QVariant>>& values) {
   QStringList cols, marks;
@@ -126,7 +112,7 @@ TDM_Recebimentos::TDM_Recebimentos(QObject* owner, vx::TModuleInstance* module, 
   CarregaCliente();
 
   // A discount or surcharge recorded by an earlier receipt of the movement.
-  const QVariantMap descAcres = ReadRow(
+  const QVariantMap descAcres = pk::data::readRow(
       FDb,
       QStringLiteral("SELECT SUM(NR_VLR) NR_VLR FROM NUMERARIOS WHERE CD_EMP = ? AND CD_MOV = ? AND CD_NUM = -1 "
                      "AND TP_MOV = ?"),
@@ -139,7 +125,7 @@ TDM_Recebimentos::TDM_Recebimentos(QObject* owner, vx::TModuleInstance* module, 
   SetTotal(QStringLiteral("NR_REC"), Money());
   PostTotais();
 
-  FParametrosEmpresa = ReadRow(FDb, QStringLiteral("SELECT * FROM PARAMETROS WHERE CD_EMP = ?"), {FParams.CD_EMP});
+  FParametrosEmpresa = pk::data::readRow(FDb, QStringLiteral("SELECT * FROM PARAMETROS WHERE CD_EMP = ?"), {FParams.CD_EMP});
 
   auto list = [this](const QString& sql) {
     auto* ds = new vx::TPkDataSet(FDb, QString(), sql, this);
@@ -340,7 +326,7 @@ Money TDM_Recebimentos::JurosDaLinha(int row) const {
 // ---- client ---------------------------------------------------------------------------------
 
 void TDM_Recebimentos::CarregaCliente() {
-  FCliente = ReadRow(FDb,
+  FCliente = pk::data::readRow(FDb,
                      QStringLiteral("SELECT CD_CLI, NM_CLI, NR_CPF, NR_TEL, NR_VLR_CRD_DEV, CD_FNC_COB, NR_CRD, TF_RPR, "
                                     "NR_VLR_DSC FROM CLIENTES WHERE CD_CLI = ?"),
                      {FParams.CD_CLI});

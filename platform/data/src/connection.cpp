@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,20 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
   if (!q.prepare(sql)) throw DataError(q.lastError().text().toStdString());
   for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
   if (!q.exec()) throw DataError(q.lastError().text().toStdString());
+}
+
+QVariantMap readRow(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) throw DataError(q.lastError().text().toStdString());
+  for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+  if (!q.exec()) throw DataError(q.lastError().text().toStdString());
+  QVariantMap row;
+  if (q.next()) {
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
+  }
+  return row;
 }
 
 void runInTransaction(QSqlDatabase& db, const std::function<void()>& work, int attempts) {

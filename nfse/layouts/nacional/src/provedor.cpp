@@ -190,13 +190,16 @@ void TFiscalNFSeProviderPadraoNacional::LerMensagensJson(const TFiscalJSONObject
   lerLista("alertas", false);
 }
 
+bool TFiscalNFSeProviderPadraoNacional::SemRetorno(TNFSeWebserviceResponse& R) {
+  if (!R.ArquivoRetorno.empty()) return false;
+  R.Sucesso = false;
+  AdicionarErro(R, Cod201, Desc201);
+  return true;
+}
+
 bool TFiscalNFSeProviderPadraoNacional::IniciarLeituraJson(TNFSeWebserviceResponse& R, TFiscalJSONObject& json,
                                                            bool chavesMaiusculas) {
-  if (R.ArquivoRetorno.empty()) {
-    R.Sucesso = false;
-    AdicionarErro(R, Cod201, Desc201);
-    return false;
-  }
+  if (SemRetorno(R)) return false;
   json = TFiscalJSONObject::Parse(R.ArquivoRetorno);
   LerMensagensJson(json, R, "Erros");
   R.Sucesso = R.Erros.Count() == 0;
@@ -323,10 +326,7 @@ void TFiscalNFSeProviderPadraoNacional::MontarConsultaNFSePorChave(TNFSeConsulta
 
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaNFSePorChave(TNFSeConsultaNFSeResponse& R) {
   LerComFalhas(R, [&] {
-    if (R.ArquivoRetorno.empty()) {
-      R.Sucesso = false;
-      return AdicionarErro(R, Cod201, Desc201);
-    }
+    if (SemRetorno(R)) return;
     if (R.InfConsultaNFSe->tpRetorno == trPDF) {
       // The bytes as they came; a JSON reply here is the service's refusal, read as any other.
       if (R.ArquivoRetorno.find("%PDF-") != std::string::npos) {

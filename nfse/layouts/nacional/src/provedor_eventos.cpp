@@ -308,10 +308,7 @@ void TFiscalNFSeProviderPadraoNacional::MontarConsultaParam(TNFSeConsultarParamR
 
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaParam(TNFSeConsultarParamResponse& R) {
   LerComFalhas(R, [&] {
-    if (R.ArquivoRetorno.empty()) {
-      R.Sucesso = false;
-      return AdicionarErro(R, Cod201, Desc201);
-    }
+    if (SemRetorno(R)) return;
     const TFiscalJSONObject json = TFiscalJSONObject::Parse(R.ArquivoRetorno);
     LerMensagensJson(json, R, "Erros");
     R.Sucesso = R.Erros.Count() == 0;

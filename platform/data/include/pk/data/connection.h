@@ -7,6 +7,7 @@
 // its own); a QSqlDatabase is never shared between threads.
 #include <QSqlDatabase>
 #include <QVariant>
+#include <QVariantMap>
 #include <QString>
 
 #include <functional>
@@ -62,6 +63,10 @@ int generatorId(QSqlDatabase& db, const QString& generator, int step = 1);
 
 // Runs one statement with positional values (no result rows). Throws DataError.
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// The first row of a query with positional values, by upper-case column name; empty when there
+// is no row. Throws DataError.
+QVariantMap readRow(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // Runs `work` inside one transaction of `db` and commits it. When two workstations touch the same
 // row at once (update conflict, lock conflict, deadlock, or a key another one inserted first) the

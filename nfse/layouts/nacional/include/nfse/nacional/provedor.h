@@ -85,6 +85,8 @@ class TFiscalNFSeProviderPadraoNacional : public TFiscalNFSeProviderProprio {
   // Signs with RSA-SHA256 (the national service refuses SHA-1 signatures).
   std::string AssinarSha256(const std::string& xml, const std::string& docElement, const std::string& infElement,
                             const std::string& idAttr);
+  // An empty reply is no success: X201, and true so the reader stops.
+  bool SemRetorno(TNFSeWebserviceResponse& R);
   // The common start of every JSON reply: X201 for an empty reply, else the parsed object with its
   // message lists read, Sucesso and Data set. False when there is nothing to read further.
   bool IniciarLeituraJson(TNFSeWebserviceResponse& R, fiscal::TFiscalJSONObject& json, bool chavesMaiusculas = false);
