@@ -31,6 +31,18 @@ bool Comeca(const QString& nome, std::initializer_list<const char*> prefixos) {
 
 }  // namespace
 
+std::vector<TRegistro> Registros(DataSet& ds) {
+  std::vector<TRegistro> v;
+  if (!ds.isOpen()) return v;
+  ds.fetchAll();
+  for (int r = 0; r < ds.fetchedCount(); ++r) {
+    TRegistro reg;
+    for (int i = 0; i < ds.fieldCount(); ++i) reg.valores.insert(ds.fields()[std::size_t(i)].name, ds.valueAt(r, i));
+    v.push_back(std::move(reg));
+  }
+  return v;
+}
+
 TRegistro RegistroAtual(const DataSet& ds) {
   TRegistro r;
   if (!ds.isOpen() || (!Editando(ds) && ds.eof())) return r;
@@ -362,22 +374,11 @@ TDadosNota TDM1::LerDados(int codEmpresa) {
   certificado_->open();
   d.Certificado = RegistroAtual(*certificado_);
   certificado_->close();
-  auto linhas = [](DataSet& ds) {
-    std::vector<TRegistro> v;
-    if (!ds.isOpen()) return v;
-    ds.fetchAll();
-    for (int r = 0; r < ds.fetchedCount(); ++r) {
-      TRegistro reg;
-      for (int i = 0; i < ds.fieldCount(); ++i) reg.valores.insert(ds.fields()[std::size_t(i)].name, ds.valueAt(r, i));
-      v.push_back(std::move(reg));
-    }
-    return v;
-  };
-  d.Itens = linhas(*itens_);
+  d.Itens = Registros(*itens_);
   std::sort(d.Itens.begin(), d.Itens.end(),
             [](const TRegistro& a, const TRegistro& b) { return a.Inteiro("CD_IDX") < b.Inteiro("CD_IDX"); });
-  d.Deducoes = linhas(*deducoes_);
-  d.CondPag = linhas(*condPag_);
+  d.Deducoes = Registros(*deducoes_);
+  d.CondPag = Registros(*condPag_);
   return d;
 }
 

@@ -48,6 +48,8 @@ struct TDadosNota {
 };
 
 TRegistro RegistroAtual(const pk::data::DataSet& ds);
+// Every row of the data set (all of them fetched), empty when it is closed.
+std::vector<TRegistro> Registros(pk::data::DataSet& ds);
 
 class TDM1 : public QObject {
   Q_OBJECT

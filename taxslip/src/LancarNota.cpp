@@ -46,16 +46,6 @@ struct TOrigem {
   Money terceiros;                  // T of the order, for the tax-load base only
 };
 
-std::vector<TRegistro> Linhas(DataSet& ds) {
-  std::vector<TRegistro> v;
-  ds.fetchAll();
-  for (int r = 0; r < ds.fetchedCount(); ++r) {
-    TRegistro reg;
-    for (int i = 0; i < ds.fieldCount(); ++i) reg.valores.insert(ds.fields()[std::size_t(i)].name, ds.valueAt(r, i));
-    v.push_back(std::move(reg));
-  }
-  return v;
-}
 
 TRegistro ProdutoPadrao(TDM1& dm) {
   const int cod = dm.FDQParamNFSe().value("CD_PRD_SRV_PDR").toInt();
@@ -92,7 +82,7 @@ TOrigem OrigemOrdem(TDM1& dm, int codEmpresa, int codOrigem) {
   if (it.isEmpty())
     Falha("Não é possível lançar a nota fiscal de serviço, não encontrado itens da ordem de serviço código ", codOrigem,
           ". Entre em contato com o suporte.");
-  o.itensOrdem = Linhas(it);
+  o.itensOrdem = Registros(it);
   it.first();
   o.data = os.value("DH_ENT").toDateTime();
   o.tomador = os.value("CD_CLI").toInt();
@@ -324,7 +314,7 @@ int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrige
       pg.setParam("CD_EMP", codEmpresa);
       pg.setParam("CD_MOV", codOrigem);
       pg.open();
-      const std::vector<TRegistro> parcelas = Linhas(pg);
+      const std::vector<TRegistro> parcelas = Registros(pg);
       set("TP_CND_PAG", o.tipoPagamentoVenda);
       set("NR_QTD_PAR_CND_PAG", static_cast<int>(parcelas.size()));
       if (parcelas.size() > 1) {
