@@ -1,6 +1,6 @@
 #include "vx/PkDataSet.h"
 
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -5,7 +5,7 @@
 
 #include "pk/data/connection.h"
 #include "pk/ini.h"
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "pk/data/connection.h"
 #include "pk/data/dataset.h"
 #include "pk/ini.h"
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

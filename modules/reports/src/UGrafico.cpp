@@ -1,8 +1,8 @@
 #include "reports/UGrafico.h"
 
 #include "pk/data/dataset.h"
-#include "shared/ReportFiles.h"
-#include "shared/SQLParse.h"
+#include "pk/ReportFiles.h"
+#include "pk/SQLParse.h"
 #include "vx/resources.h"
 
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "reports/URelatorio.h"
 
 #include "pk/ini.h"
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 #include "shared/UReport.h"
 #include "vx/User.h"
 #include "vx/resources.h"

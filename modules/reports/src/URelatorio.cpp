@@ -1,7 +1,7 @@
 #include "reports/URelatorio.h"
 
 #include "pk/data/dataset.h"
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 #include "vx/User.h"
 #include "vx/messages.h"
 #include "vx/resources.h"

@@ -8,7 +8,7 @@
 #include "pk/ini.h"
 #include "reports/UGrafico.h"
 #include "reports/URelatorio.h"
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 
 #include <QTest>
 #include <QtCharts/QBarSet>

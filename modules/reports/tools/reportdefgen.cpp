@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 
 #include "pk/format.h"
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 #include "sqldatasource.h"
 
 namespace printjob {

@@ -8,7 +8,7 @@
 #include <QVariant>
 
 #include "cmdline.h"
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 #include "pk/report/report.h"
 #include "sqldatasource.h"
 

@@ -4,7 +4,7 @@
 #include <QXmlStreamReader>
 
 #include "pk/report/report.h"
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 
 namespace printjob {
 

@@ -1,6 +1,6 @@
 #include "shared/UDBUtils.h"
 
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 #include "pk/codepage.h"
 #include "pk/dataconn/DMConnection.h"
 #include "pk/dataconn/connutils.h"

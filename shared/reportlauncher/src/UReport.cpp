@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "pk/ini.h"
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 #include "pk/process.h"
 
 namespace UReport {

@@ -1,6 +1,6 @@
 #include "shared/UPesquisa.h"
 
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 #include "shared/UDBUtils.h"
 #include "shared/UViz_Master.h"
 #include "vx/EditMask.h"

@@ -1,4 +1,4 @@
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 
 #include <functional>
 

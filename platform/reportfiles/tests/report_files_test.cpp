@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "pk/ini.h"
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 
 using namespace reportfiles;
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 #include "Scan.h"
 #include "pk/ini.h"
 

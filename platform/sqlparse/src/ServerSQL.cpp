@@ -1,4 +1,4 @@
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 
 #include "Scan.h"
 #include "pk/ini.h"

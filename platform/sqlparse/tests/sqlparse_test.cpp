@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/SQLParse.h"
+#include "pk/SQLParse.h"
 
 using namespace SQLParse;
 

@@ -1,4 +1,4 @@
-#include "shared/ReportFiles.h"
+#include "pk/ReportFiles.h"
 
 #include "pk/codepage.h"
 #include "pk/ini.h"
