@@ -2,7 +2,6 @@
 
 #include "pk/data/dataset.h"
 #include "pk/ReportFiles.h"
-#include "pk/SQLParse.h"
 #include "vx/resources.h"
 
 #include <QPainter>
@@ -75,12 +74,6 @@ QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), QSt
 QTime timeOf(const QString& text) {
   QTime t = QTime::fromString(text.trimmed(), QStringLiteral("hh:mm:ss"));
   return t.isValid() ? t : QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
-}
-
-// A text parameter typed by its own length: the engine would otherwise type it after the column
-// and refuse a longer value instead of simply matching nothing.
-QString textParam(const QString& name, const QString& value) {
-  return QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(name).arg(std::max<qsizetype>(1, value.size()));
 }
 
 }  // namespace
@@ -260,71 +253,29 @@ void TFrmGraficoPreview::OpenQueries() {
     };
     QString N = f.Name;
     N.replace(u'.', u'_');
-    auto typed = [&f](const QVariant& v) -> QVariant {
-      switch (f.DataType) {
-        case 0: return v.toLongLong();
-        case 1: return v.toDouble();
-        case 2:
-        case 3: return v.toDateTime();
-        default: return v.toString();
-      }
-    };
+    auto typed = [&f](const QVariant& v) { return reportfiles::FilterParamValue(v, f.DataType); };
     if (has(f.Name)) {
       main.setParam(N, typed(f.ValueStart));
       continue;
     }
-    // Every value travels as a bound parameter; only the column (from the definition) is text.
-    const QString& F = f.Field;
-    const QString vS = QStringLiteral("vS") + N, vE = QStringLiteral("vE") + N;
-    QString cond;
-    if (f.DataType <= 3) {
-      if (F.trimmed().isEmpty()) {
-        if (!has(N))
-          throw std::runtime_error(
-              QStringLiteral("O filtro \"%1\" não tem coluna nem parâmetro na consulta do gráfico.").arg(f.Name).toStdString());
-        main.setParam(N, typed(f.ValueStart));
-        continue;
-      }
-      if (f.Ranged) {
-        cond = F + QStringLiteral(" >= :") + vS + QStringLiteral(" AND ") + F + QStringLiteral(" <= :") + vE;
-        main.setParam(vE, typed(f.ValueEnd));
-      } else {
-        cond = F + QStringLiteral(" = :") + vS;
-      }
-      main.setParam(vS, typed(f.ValueStart));
-    } else if (f.DataType == 4) {
-      const QString pattern = f.ValueStart.toString() + u'%';
-      cond = F + QStringLiteral(" LIKE ") + textParam(vS, pattern);
-      main.setParam(vS, pattern);
-    } else if (f.DataType == 5) {
-      bool isInt = false;
-      const qint64 key = f.ValueStart.toString().trimmed().toLongLong(&isInt);
-      if (isInt) {
-        cond = F + QStringLiteral(" = :") + vS;
-        main.setParam(vS, key);
-      } else {
-        cond = F + QStringLiteral(" = ") + textParam(vS, f.ValueStart.toString());
-        main.setParam(vS, f.ValueStart.toString());
-      }
-    } else if (f.DataType == 8) {
-      const QStringList items = reportfiles::CheckListValues(f.ValueStart.toString());
-      if (items.isEmpty()) continue;
-      QStringList marks;
-      for (int i = 0; i < items.size(); ++i) {
-        const QString name = vS + QStringLiteral("_%1").arg(i + 1);
-        marks << textParam(name, items[i]);
-        main.setParam(name, items[i]);
-      }
-      cond = F + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
-    } else {
+    if (f.DataType <= 3 && f.Field.trimmed().isEmpty()) {
+      if (!has(N))
+        throw std::runtime_error(
+            QStringLiteral("O filtro \"%1\" não tem coluna nem parâmetro na consulta do gráfico.").arg(f.Name).toStdString());
+      main.setParam(N, typed(f.ValueStart));
       continue;
     }
-    // An old condition holding an OR is enclosed, so the filter narrows all of it.
-    std::string text = sql.toStdString();
-    std::string where = SQLParse::GetSQLWhere(text);
-    SQLParse::AddWhereClause(where, "(" + cond.toStdString() + ")");
-    SQLParse::SetSQLWhere(text, where);
-    sql = QString::fromStdString(text);
+    // A lookup key that reads as a number is compared as one.
+    QVariant start = f.ValueStart;
+    if (f.DataType == 5) {
+      bool isInt = false;
+      const qint64 key = start.toString().trimmed().toLongLong(&isInt);
+      if (isInt) start = key;
+    }
+    const reportfiles::TFilterCondition c = reportfiles::FilterCondition(f.Field, f.Name, f.DataType, f.Ranged, start, f.ValueEnd);
+    if (c.Condition.isEmpty()) continue;
+    for (const auto& [name, value] : c.Params) main.setParam(name, value);
+    sql = reportfiles::AddFilterCondition(sql, c.Condition);
   }
   main.setSql(sql);
 

@@ -2,6 +2,7 @@
 
 #include "pk/codepage.h"
 #include "pk/ini.h"
+#include "pk/SQLParse.h"
 
 #include <QFileInfo>
 
@@ -276,6 +277,73 @@ QStringList CheckListValues(const QString& text) {
     out << item;
   }
   return out;
+}
+
+namespace {
+
+QString textMark(const QString& name, const QString& value) {
+  return QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(name).arg(std::max<qsizetype>(1, value.size()));
+}
+
+}  // namespace
+
+QVariant FilterParamValue(const QVariant& v, int kind) {
+  switch (kind) {
+    case 0: return v.toLongLong();
+    case 1: return v.toDouble();
+    case 2:
+    case 3: return v.toDateTime();
+    default: return v.toString();
+  }
+}
+
+TFilterCondition FilterCondition(const QString& field, const QString& name, int kind, bool ranged,
+                                 const QVariant& start, const QVariant& end) {
+  TFilterCondition c;
+  QString n = name;
+  n.replace(u'.', u'_');
+  const QString vS = QStringLiteral("vS") + n, vE = QStringLiteral("vE") + n;
+  if (kind >= 0 && kind <= 3) {
+    if (ranged) {
+      c.Condition = field + QStringLiteral(" >= :") + vS + QStringLiteral(" AND ") + field + QStringLiteral(" <= :") + vE;
+      c.Params = {{vS, FilterParamValue(start, kind)}, {vE, FilterParamValue(end, kind)}};
+    } else {
+      c.Condition = field + QStringLiteral(" = :") + vS;
+      c.Params = {{vS, FilterParamValue(start, kind)}};
+    }
+  } else if (kind == 4) {
+    const QString pattern = start.toString() + u'%';
+    c.Condition = field + QStringLiteral(" LIKE ") + textMark(vS, pattern);
+    c.Params = {{vS, pattern}};
+  } else if (kind == 5) {
+    const int type = start.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int) {
+      c.Condition = field + QStringLiteral(" = :") + vS;
+      c.Params = {{vS, start.toLongLong()}};
+    } else {
+      c.Condition = field + QStringLiteral(" = ") + textMark(vS, start.toString());
+      c.Params = {{vS, start.toString()}};
+    }
+  } else if (kind == 8) {
+    const QStringList items = CheckListValues(start.toString());
+    if (items.isEmpty()) return c;
+    QStringList marks;
+    for (int i = 0; i < items.size(); ++i) {
+      const QString param = vS + QStringLiteral("_%1").arg(i + 1);
+      marks << textMark(param, items[i]);
+      c.Params.append({param, items[i]});
+    }
+    c.Condition = field + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
+  }
+  return c;
+}
+
+QString AddFilterCondition(const QString& sql, const QString& condition) {
+  std::string text = sql.toStdString();
+  std::string where = SQLParse::GetSQLWhere(text);
+  SQLParse::AddWhereClause(where, "(" + condition.toStdString() + ")");
+  SQLParse::SetSQLWhere(text, where);
+  return QString::fromStdString(text);
 }
 
 }  // namespace reportfiles

@@ -148,3 +148,47 @@ TEST_F(Files, FilterValuesWriteReadAndReset) {
   EXPECT_EQ(CheckListValues(CheckListText({"d'Ávila", "x"})), QStringList({"d'Ávila", "x"}));
   EXPECT_EQ(DecimalText(1234.5), "1234,5");
 }
+
+// One filter as the runners add it to the main query: the column comes from the definition, every
+// value is a typed parameter, text parameters are cast to their own length.
+TEST(FilterConditions, EachKindBindsItsValues) {
+  using P = QList<QPair<QString, QVariant>>;
+  const QDateTime d1(QDate(2024, 3, 1), QTime(0, 0)), d2(QDate(2024, 3, 31), QTime(0, 0));
+  struct Case {
+    int kind;
+    bool ranged;
+    QVariant start, end;
+    QString condition;
+    P params;
+  } cases[] = {
+      {0, false, QString("42"), {}, "C = :vSO_X", {{"vSO_X", qlonglong(42)}}},
+      {1, true, QString("1.5"), QString("2.5"), "C >= :vSO_X AND C <= :vEO_X", {{"vSO_X", 1.5}, {"vEO_X", 2.5}}},
+      {2, true, d1, d2, "C >= :vSO_X AND C <= :vEO_X", {{"vSO_X", d1}, {"vEO_X", d2}}},
+      {4, true, QString("Ana"), {}, "C LIKE CAST(:vSO_X AS VARCHAR(4))", {{"vSO_X", "Ana%"}}},
+      {5, false, QString("07"), {}, "C = CAST(:vSO_X AS VARCHAR(2))", {{"vSO_X", "07"}}},
+      {5, false, qlonglong(7), {}, "C = :vSO_X", {{"vSO_X", qlonglong(7)}}},
+      {8, false, CheckListText({"a'b", "c"}), {},
+       "C IN (CAST(:vSO_X_1 AS VARCHAR(3)), CAST(:vSO_X_2 AS VARCHAR(1)))", {{"vSO_X_1", "a'b"}, {"vSO_X_2", "c"}}},
+      {8, false, QString("()"), {}, "", {}},
+      {6, false, QString("x"), {}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const TFilterCondition got = FilterCondition("C", "O.X", c.kind, c.ranged, c.start, c.end);
+    EXPECT_EQ(got.Condition, c.condition);
+    ASSERT_EQ(got.Params.size(), c.params.size());
+    for (qsizetype i = 0; i < c.params.size(); ++i) {
+      EXPECT_EQ(got.Params[i].first, c.params[i].first);
+      EXPECT_EQ(got.Params[i].second, c.params[i].second);
+      EXPECT_EQ(got.Params[i].second.typeId(), c.params[i].second.typeId());
+    }
+  }
+}
+
+TEST(FilterConditions, NarrowEveryOldCondition) {
+  EXPECT_EQ(AddFilterCondition("SELECT * FROM T ORDER BY A", "B = :vSB"),
+            "SELECT * FROM T\r\nWHERE (B = :vSB)\r\nORDER BY A");
+  const QString both = AddFilterCondition("SELECT * FROM T WHERE A = 1 OR A = 2", "B = :vSB");
+  EXPECT_TRUE(both.contains("(A = 1 OR A = 2)")) << both.toStdString();
+  EXPECT_TRUE(both.contains("AND (B = :vSB)")) << both.toStdString();
+}

@@ -6,7 +6,6 @@
 #include <QSqlRecord>
 
 #include "pk/format.h"
-#include "pk/SQLParse.h"
 #include "sqldatasource.h"
 
 namespace printjob {
@@ -21,12 +20,6 @@ QString withSuffix(const QString& path, const char* suffix) {
   return base + QString::fromLatin1(suffix);
 }
 QString dotToUnderscore(QString s) { return s.replace(u'.', u'_'); }
-
-// A text parameter typed by its own length: the engine would otherwise take the column's type and
-// reject a longer value as truncation, where the value is simply one that matches nothing.
-QString textMark(const QString& name, const QString& value) {
-  return QStringLiteral("CAST(:%1 AS VARCHAR(%2))").arg(name).arg(std::max<qsizetype>(1, value.size()));
-}
 
 // The text of a filter value as the variables and the summary show it.
 QString valueText(const QVariant& v, int kind) {
@@ -178,15 +171,7 @@ void ReportJob::applyFilters(SqlDataSource& q) {
     };
     bool byParams = f.ranged ? has(f.name + QStringLiteral("_INI")) || has(f.name + QStringLiteral("_FIN")) : has(f.name);
     QString p = dotToUnderscore(f.name);
-    auto typed = [&](const QVariant& v) -> QVariant {
-      switch (f.kind) {
-        case 0: return v.toLongLong();
-        case 1: return v.toDouble();
-        case 2:
-        case 3: return v.toDateTime();
-        default: return v.toString();
-      }
-    };
+    auto typed = [&](const QVariant& v) { return reportfiles::FilterParamValue(v, f.kind); };
     if (byParams) {
       if (!f.used) continue;
       if (f.ranged) {
@@ -198,44 +183,10 @@ void ReportJob::applyFilters(SqlDataSource& q) {
       continue;
     }
     if (!f.used || f.field.trimmed().isEmpty()) continue;
-    // Values always travel as parameters; only the column expression (from the definition) is text.
-    QString cond;
-    const QString& F = f.field;
-    QString vs = QStringLiteral("vS") + p, ve = QStringLiteral("vE") + p;
-    if (f.kind <= 3) {
-      if (f.ranged) {
-        cond = F + QStringLiteral(" >= :") + vs + QStringLiteral(" AND ") + F + QStringLiteral(" <= :") + ve;
-        q.setParam(vs, typed(f.start));
-        q.setParam(ve, typed(f.end));
-      } else {
-        cond = F + QStringLiteral(" = :") + vs;
-        q.setParam(vs, typed(f.start));
-      }
-    } else if (f.kind == 4) {
-      cond = F + QStringLiteral(" LIKE ") + textMark(vs, f.start.toString() + u'%');
-      q.setParam(vs, f.start.toString() + u'%');
-    } else if (f.kind == 5) {
-      cond = F + QStringLiteral(" = ") + textMark(vs, f.start.toString());
-      q.setParam(vs, f.start.toString());
-    } else if (f.kind == 8) {
-      QStringList items = reportfiles::CheckListValues(f.start.toString());
-      if (items.isEmpty()) continue;
-      QStringList marks;
-      for (int i = 0; i < items.size(); ++i) {
-        QString name = vs + QStringLiteral("_%1").arg(i + 1);
-        marks << textMark(name, items[i]);
-        q.setParam(name, items[i]);
-      }
-      cond = F + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
-    } else {
-      continue;
-    }
-    // The old condition is enclosed when it holds an OR, so the filter narrows all of it.
-    std::string text = sql.toStdString();
-    std::string where = SQLParse::GetSQLWhere(text);
-    SQLParse::AddWhereClause(where, "(" + cond.toStdString() + ")");
-    SQLParse::SetSQLWhere(text, where);
-    sql = QString::fromStdString(text);
+    const reportfiles::TFilterCondition c = reportfiles::FilterCondition(f.field, f.name, f.kind, f.ranged, f.start, f.end);
+    if (c.Condition.isEmpty()) continue;
+    for (const auto& [name, value] : c.Params) q.setParam(name, value);
+    sql = reportfiles::AddFilterCondition(sql, c.Condition);
   }
   q.setSql(sql);
 }

@@ -29,6 +29,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -179,5 +180,30 @@ QString DateText(const QDate& date);  // "dd/MM/yyyy"
 QString CheckListText(const QStringList& values);
 // The values of a check-list text, quoted or bare items.
 QStringList CheckListValues(const QString& text);
+
+// ---- A filter as a condition of the report's main query ----
+// Kind codes of the runners: 0 integer, 1 decimal, 2 date, 3 time, 4 text (a prefix: LIKE 'v%'),
+// 5 lookup key, 8 check list (the text of CheckListText).
+//
+// The condition of one used filter on `field` (a column expression from the definition, never typed
+// text). Every value travels as a bound parameter named "vS<name>" / "vE<name>" ("vS<name>_1", ...
+// for check-list items), `name` being the filter's name with "." made "_". Kinds 0 to 3 compare
+// with = (or >= and <= when ranged), the values typed by the kind. Text parameters are cast to a
+// VARCHAR of the value's length: the engine would otherwise take the column's type and reject a
+// longer value as truncation, where the value simply matches nothing. A lookup key given as an
+// integer is compared as one. An empty check list, or another kind, gives no condition.
+// A filter value typed for its parameter by the kind: 0 integer, 1 float, 2 and 3 date-time, text else.
+QVariant FilterParamValue(const QVariant& value, int kind);
+
+struct TFilterCondition {
+  QString Condition;                         // empty: the filter adds nothing
+  QList<QPair<QString, QVariant>> Params;    // parameter names without ":"
+};
+TFilterCondition FilterCondition(const QString& field, const QString& name, int kind, bool ranged,
+                                 const QVariant& start, const QVariant& end);
+
+// The statement with `condition` joined to its WHERE clause in parentheses (an old condition holding
+// an OR is enclosed too, so the filter narrows all of it).
+QString AddFilterCondition(const QString& sql, const QString& condition);
 
 }  // namespace reportfiles
