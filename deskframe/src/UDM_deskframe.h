@@ -68,7 +68,7 @@ class TDM_deskframe : public QObject {
   void ChangePassword(int userId, const QString& password);
 
   // The system account "QUILT": on only when its password hash is set in Config.ini
-  // ([LOGIN] SystemAccountPassword, made with `pkdbtool hash-password`).
+  // ([LOGIN] SystemAccountPassword, set with `pkdbtool system-password <program folder>`).
   bool SystemAccountMatches(const QString& name, const QString& password) const;
 
   TLoggedUser LoadUser(int userId);
