@@ -31,6 +31,8 @@ template <typename F>
 auto guarded(F&& f) -> decltype(f()) {
   try {
     return f();
+  } catch (const pk::data::RecordChangedError& e) {
+    throw RecordChangedError(QString::fromUtf8(e.what()), e.removed());
   } catch (const DataError& e) {
     throw DataSetError(QString::fromUtf8(e.what()));
   }

@@ -85,6 +85,17 @@ class DataSetError : public std::runtime_error {
   QString message() const { return QString::fromStdString(what()); }
 };
 
+// A save found its row changed (or removed: Removed()) on another workstation since it was read:
+// nothing of the save was written. The message is the user's; a window offers to read the row again.
+class RecordChangedError : public DataSetError {
+ public:
+  RecordChangedError(const QString& message, bool removed) : DataSetError(message), FRemoved(removed) {}
+  bool Removed() const { return FRemoved; }
+
+ private:
+  bool FRemoved;
+};
+
 // The arguments of the database utilities' grid filter (re-query of a list for a search).
 struct TGridFilter {
   QList<int> Fields;          // field indexes; the same index twice means a range

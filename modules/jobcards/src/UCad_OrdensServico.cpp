@@ -551,6 +551,11 @@ void TFrmCad_OrdensServico::MarcaChange() {
   DBComboBox3->Refresh();
 }
 
+void TFrmCad_OrdensServico::ReloadRecord() {
+  TFrmCad_Master::ReloadRecord();
+  FormShow();
+}
+
 void TFrmCad_OrdensServico::OnStatusChanged() {
   if (FTravada || !FDM->FDQVenda->Active()) return;
   vx::TPkDataSet* venda = FDM->FDQVenda;

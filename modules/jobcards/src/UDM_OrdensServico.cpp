@@ -744,6 +744,8 @@ void TDM_OrdensServico::Gravar(bool excluirPagamentos) {
     if (venda.state() == State::Browse && !venda.eof()) venda.edit();
     if (ordem.state() == State::Browse && !ordem.eof()) ordem.edit();
     FGravando = false;
+    // Another workstation saved this order since it was read: the window offers to read it again.
+    if (dynamic_cast<const pk::data::RecordChangedError*>(&e)) throw;
     if (dynamic_cast<const DataError*>(&e)) {
       MessageBox(FrmCad, QString::fromUtf8(e.what()), QStringLiteral("Erro ao Gravar"), TMsgIcon::Error);
       throw EAbort();

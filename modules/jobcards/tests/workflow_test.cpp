@@ -369,6 +369,40 @@ TEST_F(JobcardsTest, ChangeElsewhereLocksTheRecordWindow) {
   EXPECT_EQ(order(1, "TP_SIT"), QStringLiteral("C"));
 }
 
+// Another workstation saved the order after this window read it: nothing of this save is written
+// (neither the order nor its new item), and the user reads the order again and saves from there.
+TEST_F(JobcardsTest, ASaveOverAnotherWorkstationsSaveIsRefusedWhole) {
+  TFrmViz_OrdensServico* w = openList();
+  locate(w, 1);
+  w->BtnAlterarClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  set(c, "TX_DEF_DCL", QStringLiteral("NAO LIGA NEM NA TOMADA"));
+  vx::TPkDataSet* items = c->DM()->FQ_Itens;
+  items->Append();
+  items->SetValueOf("CD_PRD", 5);
+  items->Post();
+  QSqlDatabase other = openSecond(QStringLiteral("other-workstation"));
+  pk::data::exec(other, "UPDATE ORDENS_SERVICO SET TX_DEF_DCL = 'TELA QUEBRADA' WHERE CD_EMP = 1 AND CD_VND = 1");
+
+  confirm(c);  // "Confirma os dados?", then the refusal: answered Yes, the order is read again
+  ASSERT_GE(boxes.count(), 2);
+  EXPECT_EQ(boxes.texts().at(0), QStringLiteral("Confirma os dados?"));
+  EXPECT_TRUE(lastBox().startsWith(QStringLiteral("O registro foi alterado por outro usuário"))) << lastBox().toStdString();
+  EXPECT_TRUE(lastBox().contains(QStringLiteral("Deseja recarregar o registro?")));
+  EXPECT_EQ(order(1, "TX_DEF_DCL"), QStringLiteral("TELA QUEBRADA"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CD_VND = 1"), 2);
+  ASSERT_EQ(cad(w), c);
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_EQ(c->DM()->FDQOrdem->ValueOf("TX_DEF_DCL").toString(), QStringLiteral("TELA QUEBRADA"));
+  EXPECT_EQ(items->RecordCount(), 2);
+
+  set(c, "NR_SRE", QStringLiteral("SN2"));
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  EXPECT_EQ(order(1, "NR_SRE"), QStringLiteral("SN2"));
+  EXPECT_EQ(order(1, "TX_DEF_DCL"), QStringLiteral("TELA QUEBRADA"));
+}
+
 TEST_F(JobcardsTest, MovedPaymentsAreProtected) {
   pk::data::exec(database(), "INSERT INTO NUM_CHEQUES (CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, NR_VLR, TP_SIT) "
                              "VALUES (1, 2, 'V', 1, 2, 90, 'D')");

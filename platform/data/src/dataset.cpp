@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <map>
 
 namespace pk::data {
 
@@ -25,6 +26,28 @@ QString columnName(const QString& given) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString name = utf8.decode(given.toLatin1());
   return utf8.hasError() ? given : name;
+}
+
+// Two values of one column are the same stored value: both NULL, or equal (numbers by value).
+bool sameValue(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  return a == b;
+}
+
+// Columns whose value read can be matched against the stored one. Blobs are: the engine compares
+// them by content. Anything else (an array column) is written but not matched.
+bool matchable(const Field& f) {
+  switch (f.type) {
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QByteArray:
+      return true;
+    default:
+      return f.isNumeric();
+  }
 }
 
 QString plainText(const QVariant& v, const QString& pattern) { return pk::format::formatValue(v, pattern); }
@@ -102,6 +125,11 @@ void useYesNoText(Field& field) {
     throw DataError(("'" + text + "' is not a valid value for field " + f.name).toStdString());
   };
 }
+
+RecordChangedError::RecordChangedError(bool removed)
+    : DataError(removed ? "O registro foi excluído por outro usuário depois de ser carregado. Nenhuma alteração foi gravada."
+                        : "O registro foi alterado por outro usuário depois de ser carregado. Nenhuma alteração foi gravada."),
+      removed_(removed) {}
 
 DataSet::DataSet() : inMemory_(true) {}
 
@@ -586,47 +614,94 @@ void DataSet::writeUpdates() {
   // Identifiers come from the query's own field list, never from typed text. Only the update
   // table's own stored columns are written: a query may also show columns of joined tables.
   const QStringList own = tableColumns();
-  QStringList cols;
   std::vector<int> written;
   for (int i = 0; i < fieldCount(); ++i) {
     const Field& f = fields_[static_cast<std::size_t>(i)];
     if (f.flags & NoUpdate) continue;
     if (!own.isEmpty() && !own.contains(f.name, Qt::CaseInsensitive)) continue;
-    cols << f.name;
     written.push_back(i);
   }
-  auto values = [&](const Row& r) {
-    QVariantList v;
-    for (int i : written) v << r.values.value(i);
-    return v;
-  };
+  std::vector<int> keyIdx;
   QStringList keyCond;
-  for (const QString& k : keys_) keyCond << k.toUpper() + QStringLiteral(" = ?");
-  QStringList ph, sets;
-  for (const QString& c : cols) {
-    ph << QStringLiteral("?");
-    sets << c + QStringLiteral(" = ?");
+  for (const QString& k : keys_) {
+    const int i = fieldIndex(k);
+    if (i < 0) throw DataError("key field not in the query: " + k.toStdString());
+    keyIdx.push_back(i);
+    keyCond << k.toUpper() + QStringLiteral(" = ?");
   }
-  const QString ins = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(", "), ph.join(", "));
-  const QString upd = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), keyCond.join(" AND "));
-  const QString del = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, keyCond.join(" AND "));
+  auto isKey = [&](int i) { return std::find(keyIdx.begin(), keyIdx.end(), i) != keyIdx.end(); };
+  auto matches = [&](int i) { return !isKey(i) && matchable(fields_[static_cast<std::size_t>(i)]); };
   auto keyValues = [&](const Row& r) {
     QVariantList v;
-    for (const QString& k : keys_) v << r.original.value(fieldIndex(k));
+    for (int i : keyIdx) v << r.original.value(i);
     return v;
   };
-  QSqlQuery qi(db_), qu(db_), qd(db_);
-  if (!qi.prepare(ins) || !qu.prepare(upd) || !qd.prepare(del))
-    throw DataError((qi.lastError().text() + qu.lastError().text() + qd.lastError().text()).toStdString());
-  auto run = [](QSqlQuery& q, const QVariantList& v, bool mustTouch) {
-    for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
-    if (!q.exec()) throw DataError(q.lastError().text().toStdString());
-    if (mustTouch && q.numRowsAffected() == 0) throw DataError("row changed or removed by another user");
+  // The statements differ by the columns a row changes: each text is prepared once.
+  std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+  auto run = [&](const QString& sql, const QVariantList& v) -> int {
+    auto& q = prepared[sql];
+    if (!q) {
+      q = std::make_unique<QSqlQuery>(db_);
+      if (!q->prepare(sql)) throw DataError(q->lastError().text().toStdString());
+    }
+    for (int i = 0; i < v.size(); ++i) q->bindValue(i, v[i]);
+    if (!q->exec()) throw DataError(q->lastError().text().toStdString());
+    return q->numRowsAffected();
   };
-  for (const Row& r : deleted_) run(qd, keyValues(r), true);
+  // No row matched: tell a row that is gone from one that was changed.
+  auto changed = [&](const Row& r) -> RecordChangedError {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    const QVariantList key = keyValues(r);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table_, keyCond.join(" AND "))))
+      return RecordChangedError(false);
+    for (int i = 0; i < key.size(); ++i) q.bindValue(i, key[i]);
+    return RecordChangedError(q.exec() && !q.next());
+  };
+
+  // A deleted row still has to be as it was read, every column of it.
+  QStringList delCond = keyCond;
+  for (int i : written)
+    if (matches(i)) delCond << fields_[static_cast<std::size_t>(i)].name + QStringLiteral(" IS NOT DISTINCT FROM ?");
+  const QString del = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, delCond.join(" AND "));
+  for (const Row& r : deleted_) {
+    QVariantList v = keyValues(r);
+    for (int i : written)
+      if (matches(i)) v << r.original.value(i);
+    if (run(del, v) == 0) throw changed(r);
+  }
+
+  QStringList cols, ph;
+  for (int i : written) {
+    cols << fields_[static_cast<std::size_t>(i)].name;
+    ph << QStringLiteral("?");
+  }
+  const QString ins = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(", "), ph.join(", "));
   for (const Row& r : rows_) {
-    if (r.state == RowState::Inserted) run(qi, values(r), false);
-    else if (r.state == RowState::Modified) run(qu, values(r) + keyValues(r), true);
+    if (r.state == RowState::Inserted) {
+      QVariantList v;
+      for (int i : written) v << r.values.value(i);
+      run(ins, v);
+    } else if (r.state == RowState::Modified) {
+      // Only what this row changes is written, and only where those columns still hold what was read.
+      QStringList sets, cond = keyCond;
+      QVariantList setValues, matchValues;
+      for (int i : written) {
+        if (sameValue(r.values.value(i), r.original.value(i))) continue;
+        const QString& name = fields_[static_cast<std::size_t>(i)].name;
+        sets << name + QStringLiteral(" = ?");
+        setValues << r.values.value(i);
+        if (matches(i)) {
+          cond << name + QStringLiteral(" IS NOT DISTINCT FROM ?");
+          matchValues << r.original.value(i);
+        }
+      }
+      // A row posted without a change is still touched (its key set to itself), as every save
+      // was before: the table's update triggers (last movement, change events) still run.
+      if (sets.isEmpty()) sets << keys_.first().toUpper() + QStringLiteral(" = ") + keys_.first().toUpper();
+      const QString upd = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), cond.join(" AND "));
+      if (run(upd, setValues + keyValues(r) + matchValues) == 0) throw changed(r);
+    }
   }
 }
 

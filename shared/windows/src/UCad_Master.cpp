@@ -3,6 +3,8 @@
 #include "shared/Funcoes.h"
 #include "shared/UViz_Master.h"
 
+#include "pk/data/dataset.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -265,6 +267,47 @@ void TFrmCad_Master::CriticaBranco() {
 }
 
 void TFrmCad_Master::BtnConfirmarClick() {
+  try {
+    Confirmar();
+  } catch (const vx::RecordChangedError& e) {
+    RecordChanged(e.message(), e.Removed());
+  } catch (const pk::data::RecordChangedError& e) {
+    RecordChanged(QString::fromUtf8(e.what()), e.removed());
+  }
+}
+
+void TFrmCad_Master::RecordChanged(const QString& message, bool removed) {
+  if (removed) {
+    MessageBox(this, message, QStringLiteral("Aviso"), TMsgIcon::Warning);
+    return;
+  }
+  if (Confirm(this, message + QStringLiteral("\n\nDeseja recarregar o registro? O que foi alterado nesta janela será "
+                                             "descartado.")))
+    ReloadRecord();
+}
+
+void TFrmCad_Master::ReloadRecord() {
+  vx::TDataSetIntf* ds = FMainDataSet;
+  ds->Cancel();
+  QStringList keys;
+  QVariantList values;
+  for (int i = 0; i < ds->FieldCount(); ++i)
+    if (ds->Field(i).InKey()) {
+      keys << ds->Field(i).FieldName();
+      values << ds->Value(i);
+    }
+  const int at = ds->RecNo();
+  ds->Close();
+  ds->Open();
+  if (keys.isEmpty()) ds->SetRecNo(at);
+  else if (!ds->Locate(keys, values, false, false)) {
+    MessageBox(this, QStringLiteral("O registro foi excluído por outro usuário."), QStringLiteral("Aviso"), TMsgIcon::Warning);
+    return;
+  }
+  if (FOperation == 2) ds->Edit();
+}
+
+void TFrmCad_Master::Confirmar() {
   if (FOperation == 3) {
     if (OnDelete) {
       OnDelete(FMainDataSet, 3);

@@ -304,6 +304,42 @@ TEST_F(ListTest, EditSoftDeleteAndRestore) {
   EXPECT_EQ(dbValue("SELECT TF_DEL FROM CLI_T WHERE ID = 2"), "N");
 }
 
+// Another workstation saves the row while this one edits it: this save writes nothing and the user
+// may read the row again (or keep the window as it is).
+TEST_F(ListTest, ASaveOverAnotherWorkstationsChangeOffersToReload) {
+  auto* list = Open();
+  list->ds.Locate({"ID"}, {2}, false, false);
+  list->BtnAlterarClick();
+  QPointer<TFrmCad_Clientes> cad = list->lastCad;
+  ASSERT_TRUE(cad);
+  cad->type("NM_CLI", "BRUNO DESTA ESTACAO");
+  QSqlDatabase other = openSecond("outra-estacao");
+  pk::data::exec(other, "UPDATE CLI_T SET NM_CLI = 'BRUNO DA OUTRA' WHERE ID = 2");
+
+  env->boxes.clear();
+  env->boxes.setAnswer(QMessageBox::No);
+  cad->BtnConfirmarClick();
+  ASSERT_EQ(env->boxes.count(), 1);
+  EXPECT_EQ(env->boxes.last().caption, "Confirmação");
+  EXPECT_TRUE(env->lastText().startsWith("O registro foi alterado por outro usuário")) << env->lastText().toStdString();
+  EXPECT_TRUE(env->lastText().contains("Deseja recarregar o registro?"));
+  EXPECT_EQ(dbValue("SELECT NM_CLI FROM CLI_T WHERE ID = 2"), "BRUNO DA OUTRA");
+  ASSERT_TRUE(cad);  // kept open with what was typed
+  EXPECT_EQ(cad->edits["NM_CLI"]->text(), "BRUNO DESTA ESTACAO");
+
+  env->boxes.setAnswer(QMessageBox::Yes);
+  cad->BtnConfirmarClick();
+  ASSERT_TRUE(cad);
+  EXPECT_EQ(cad->edits["NM_CLI"]->text(), "BRUNO DA OUTRA");
+  EXPECT_EQ(cad->ds.State(), vx::TDataSetState::dsEdit);
+  saveShot(cad, "record_window_reloaded.png");
+  cad->type("NM_CLI", "BRUNO REVISTO");
+  env->boxes.clear();
+  cad->BtnConfirmarClick();
+  EXPECT_TRUE(env->boxes.isEmpty());
+  EXPECT_EQ(dbValue("SELECT NM_CLI FROM CLI_T WHERE ID = 2"), "BRUNO REVISTO");
+}
+
 TEST_F(ListTest, RightsAndReadOnlyModule) {
   auto* list = Open({"Read"});
   try {

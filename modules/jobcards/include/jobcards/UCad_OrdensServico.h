@@ -77,6 +77,8 @@ class TFrmCad_OrdensServico : public shared::TFrmCad_Master {
   void FormActivate() override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  // The order, its items and its client as they now are; the controls filled again.
+  void ReloadRecord() override;
 
  private:
   void FormShow();

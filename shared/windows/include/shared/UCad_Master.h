@@ -45,7 +45,8 @@ class TFrmCad_Master : public TFrmBase {
   void SetSize(int height, int width, bool lockDraw);
   void CriticaBranco();
   void FloatFieldValidate(int field);
-  // The buttons' commands (they raise; the buttons show the errors).
+  // The buttons' commands (they raise; the buttons show the errors). A save refused because another
+  // workstation changed the row since it was read is told here, with the choice to read it again.
   void BtnConfirmarClick();
   void BtnCancelarClick() { close(); }
 
@@ -65,6 +66,9 @@ class TFrmCad_Master : public TFrmBase {
   void resizeEvent(QResizeEvent* e) override;
   void ReposBars();
   TFrmViz_Master* OwnerList() const;
+  // Reads the window's row again as the database now holds it (what was typed is dropped) and goes
+  // on editing it. A window whose record spans more than its main data set extends this.
+  virtual void ReloadRecord();
 
   quint8 FOperation;
   TKeyType FKeyType;
@@ -76,6 +80,10 @@ class TFrmCad_Master : public TFrmBase {
   QList<QWidget*> FPages;
   QList<bool> FPageTabVisible;
   QPixmap FButtonsBar, FEfectBar, FBlueBar, FEndEfect;
+
+ private:
+  void Confirmar();
+  void RecordChanged(const QString& message, bool removed);
 };
 
 }  // namespace shared

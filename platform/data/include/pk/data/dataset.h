@@ -4,6 +4,13 @@
 // updates written back to one table in one transaction (all or nothing) and a binary storage
 // format for files and blobs.
 //
+// Writing is optimistic: an UPDATE sets only the columns whose value differs from the one read and
+// matches the row by its key and by the values read of those columns; a DELETE matches the key and
+// every stored column as it was read. A row another workstation changed (in a column this one
+// changes) or removed since it was read matches nothing: the apply throws RecordChangedError, the
+// transaction is rolled back and nothing of it stays in the database. Columns are compared
+// NULL-safely (IS NOT DISTINCT FROM); blobs by their content, which the engine compares itself.
+//
 //   pk::data::DataSet ds(db, "CLIENTES");
 //   ds.setSql("SELECT * FROM CLIENTES WHERE CD_CLI > :MIN");
 //   ds.setParam("MIN", 0);
@@ -82,6 +89,17 @@ class QSqlQuery;
 namespace pk::data {
 
 enum class State { Inactive, Browse, Edit, Insert };
+
+// A cached change found its row no longer as it was read: another workstation changed it (or
+// removed it: removed()) since. Thrown by applyUpdates / writeUpdates; the message is the user's.
+class RecordChangedError : public DataError {
+ public:
+  explicit RecordChangedError(bool removed);
+  bool removed() const { return removed_; }
+
+ private:
+  bool removed_;
+};
 
 // ReadOnly: views and typed text (setText) leave the field alone; program code may still set it.
 // NoUpdate: a field the query brings from elsewhere (a joined column): cached updates never write it.
@@ -226,7 +244,8 @@ class DataSet {
 
   // Cached updates
   bool hasPendingUpdates() const;
-  void applyUpdates();   // one transaction; on error rolls back, keeps the changes, throws
+  // One transaction; on error (RecordChangedError among them) rolls back, keeps the changes, throws.
+  void applyUpdates();
   void cancelUpdates();
   // Two steps of applyUpdates for a caller that writes several data sets (and statements of its
   // own) in one transaction it runs itself, e.g. inside runInTransaction:
