@@ -58,7 +58,8 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
       R.EnvelopeEnvio = W->Envio;
       R.EnvelopeRetorno = W->Retorno;
     }
-    AdicionarErro(R, "X999", std::string("Erro de Conexão: ") + E.what());
+    const bool ilegivel = dynamic_cast<const ERetornoIlegivel*>(&E) != nullptr;
+    AdicionarErro(R, Cod999, std::string(ilegivel ? Desc999Retorno : Desc999) + E.what());
   }
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);

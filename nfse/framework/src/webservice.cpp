@@ -528,7 +528,13 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   if (!PareceXml(texto) || AResponseTags.empty()) return texto;
 
   fiscal::TFiscalXmlDocument doc;
-  doc.LoadFromXml(texto);
+  try {
+    doc.LoadFromXml(texto);
+  } catch (const fiscal::EFiscalDtdException&) {
+    throw;
+  } catch (const EFiscalDFeException& e) {
+    throw ERetornoIlegivel(e.what());
+  }
   VerificarFalhaSoap(doc);
   auto raiz = doc.Root();
   fiscal::TFiscalXmlNode no;

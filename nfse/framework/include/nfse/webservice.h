@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fiscal/dfe.h"
+#include "fiscal/exception.h"
 #include "fiscal/xml.h"
 #include "nfse/tipos.h"
 
@@ -32,6 +33,13 @@ struct TWebserviceOpcoes {
 };
 
 using TListaTextos = std::vector<std::string>;
+
+// A reply that arrived but is not well-formed where it had to be read as a document: the connection
+// worked, so the caller reports it apart from transport failures.
+class ERetornoIlegivel : public fiscal::EFiscalDFeException {
+ public:
+  using EFiscalDFeException::EFiscalDFeException;
+};
 
 class TFiscalNFSeWebservice {
  public:

@@ -216,7 +216,7 @@ void LerComFalhas(TNFSeWebserviceResponse& R, F ler) {
     ler();
   } catch (const std::exception& E) {
     R.Sucesso = false;
-    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
   }
 }
 

@@ -50,7 +50,7 @@ void LerComFalhas(TNFSeWebserviceResponse& R, F ler) {
     ler();
   } catch (const std::exception& E) {
     R.Sucesso = false;
-    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
   }
 }
 
@@ -193,7 +193,7 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaEvento(TNFSeConsultarE
         if (FpTipoConsultaEvento == 3) bytes = fiscal::DecodeBase64(bytes);
         xml = bytes.empty() ? std::string() : fiscal::UnZip(bytes);
       } catch (const std::exception& E) {
-        AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
         continue;
       }
       if (xml.empty()) {
@@ -204,7 +204,7 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaEvento(TNFSeConsultarE
       try {
         LerDocumentoEvento(R, xml);
       } catch (const std::exception& E) {
-        AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
       }
     }
     if (R.Erros.Count() > 0) R.Sucesso = false;
@@ -259,7 +259,7 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaDFe(TNFSeConsultarDFeR
           LerDocumentoEvento(R, xml);
         }
       } catch (const std::exception& E) {
-        AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
       }
     }
     if (R.Erros.Count() > 0) R.Sucesso = false;
