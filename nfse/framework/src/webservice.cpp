@@ -432,6 +432,7 @@ void TFiscalNFSeWebservice::Transmitir(const std::string& ASoapAction) {
       if (FPDFeOwner->OnTransmit) {
         FPDFeOwner->OnTransmit(Envio, URL, MimeType, ASoapAction, Retorno, httpCode, internalCode);
         if (internalCode != 0) throw EFiscalDFeException("Erro ao Transmitir");
+        Retorno = std::string(fiscal::WithoutUtf8Bom(Retorno));
       } else {
         ExecutarHttp(httpCode, internalCode);
       }
@@ -476,7 +477,7 @@ void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalError
     }
     HttpResultCode = http.ResultCode;
     InternalErrorCode = http.InternalErrorCode;
-    Retorno = http.ResponseBody;
+    Retorno = std::string(fiscal::WithoutUtf8Bom(http.ResponseBody));
     if (Retorno.empty()) throw EFiscalDFeException("WebService retornou um XML vazio.");
     Retorno = NormalizarCodificacaoRetorno(Retorno, http.ResponseHeader("Content-Type"));
     if (PareceXml(Retorno)) LevantarExcecaoHttp();
