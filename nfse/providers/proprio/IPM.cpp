@@ -323,6 +323,8 @@ class TNFSeR_IPM : public TNFSeRClass {
   bool LerXmlNfse(const TFiscalXmlNode& no) override {
     TFiscalXmlNode nfse = no.FindAnyNs("nfse");
     if (!nfse) nfse = no;
+    // A reply without an "nfse" document (messages, the flat emission reply) is no invoice.
+    if (nfse.LocalName() != "nfse") return false;
     LerRps(nfse.FindAnyNs("rps"));
     LerItens(nfse.FindAnyNs("itens"));
     LerNF(nfse.FindAnyNs("nf"));

@@ -1,5 +1,6 @@
-// Documents loaded into the invoice list by each layout's reader: a UTF-8 byte-order mark in front of
-// a document or a reply changes nothing.
+// Documents loaded into the invoice list by each layout's reader: what is not an invoice or an RPS
+// (a reply, a batch, an event) is refused without an entry, a reply that wraps invoices gives one
+// entry per invoice, and a UTF-8 byte-order mark in front of a document or a reply changes nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,6 +62,82 @@ class Documentos : public AdaptadorFixture {
 
 const TPlataforma kV1{"Pronim", "1.00"}, kV2{"Fiorilli", "2.00"}, kIPM{"IPM", "1.00"}, kSP{"ISSSaoPaulo", "1.00"},
     kNacional{"PadraoNacional", "1.00"};
+
+TEST_F(Documentos, WhatIsNoInvoiceOrRpsIsRefusedWithoutAnEntry) {
+  struct Caso {
+    const char* nome;
+    TPlataforma plataforma;
+    std::string documento;
+  } casos[] = {
+      {"ABRASF 2 emission reply with messages only", kV2,
+       "<GerarNfseResposta xmlns=\"" + kNsV2 + "\">" + ListaMensagens({{"E4", "RPS não encontrado"}}) +
+           "</GerarNfseResposta>"},
+      {"ABRASF 2 query reply without invoices", kV2,
+       "<ConsultarNfseResposta xmlns=\"" + kNsV2 + "\"><ListaNfse/></ConsultarNfseResposta>"},
+      {"ABRASF 2 batch", kV2,
+       "<EnviarLoteRpsEnvio xmlns=\"" + kNsV2 + "\"><LoteRps><NumeroLote>1</NumeroLote><ListaRps><Rps>"
+       "<InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>1</Numero></IdentificacaoRps></Rps>"
+       "<Servico><Discriminacao>x</Discriminacao></Servico></InfDeclaracaoPrestacaoServico></Rps></ListaRps>"
+       "</LoteRps></EnviarLoteRpsEnvio>"},
+      {"ABRASF 1 batch", kV1,
+       "<EnviarLoteRpsEnvio><LoteRps><NumeroLote>1</NumeroLote><ListaRps><Rps><InfRps><IdentificacaoRps><Numero>1"
+       "</Numero></IdentificacaoRps></InfRps></Rps></ListaRps></LoteRps></EnviarLoteRpsEnvio>"},
+      {"ABRASF 1 query reply with messages only", kV1,
+       "<ConsultarNfseResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E10</Codigo><Mensagem>x</Mensagem>"
+       "</MensagemRetorno></ListaMensagemRetorno></ConsultarNfseResposta>"},
+      {"IPM reply without an invoice", kIPM,
+       "<retorno><mensagem><codigo>00001 - Sucesso</codigo></mensagem><numero_nfse>901</numero_nfse></retorno>"},
+      {"Sao Paulo batch reply", kSP,
+       "<RetornoEnvioLoteRPS><Cabecalho><Sucesso>true</Sucesso></Cabecalho><ChaveNFeRPS><ChaveNFe>"
+       "<NumeroNFe>901</NumeroNFe></ChaveNFe><ChaveRPS><NumeroRPS>1</NumeroRPS></ChaveRPS></ChaveNFeRPS>"
+       "</RetornoEnvioLoteRPS>"},
+      {"national event", kNacional,
+       "<evento xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.00\"><infEvento Id=\"EVT1\"><nSeqEvento>1"
+       "</nSeqEvento></infEvento></evento>"},
+      {"national event request", kNacional,
+       "<pedRegEvento xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.00\"><infPedReg Id=\"PRE1\">"
+       "<chNFSe>1</chNFSe></infPedReg></pedRegEvento>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Servir(c.plataforma);
+    EXPECT_FALSE(nfse.NotasFiscais().LoadFromString(c.documento));
+    EXPECT_EQ(nfse.NotasFiscais().Count(), 0);
+    auto& nota = nfse.NotasFiscais().New();
+    EXPECT_FALSE(nota.LerXML(c.documento));
+  }
+}
+
+TEST_F(Documentos, AReplyThatWrapsInvoicesGivesOneEntryEach) {
+  struct Caso {
+    const char* nome;
+    TPlataforma plataforma;
+    std::string documento;
+    std::vector<std::string> numeros;
+  } casos[] = {
+      {"ABRASF 2 query reply", kV2,
+       "<ConsultarNfseResposta xmlns=\"" + kNsV2 + "\"><ListaNfse>" + CompNfseV2("901", "1") + CompNfseV2("902", "2") +
+           "</ListaNfse></ConsultarNfseResposta>",
+       {"901", "902"}},
+      {"ABRASF 2 emission reply", kV2,
+       "<GerarNfseResposta xmlns=\"" + kNsV2 + "\"><ListaNfse>" + CompNfseV2("903", "3") +
+           "</ListaNfse></GerarNfseResposta>",
+       {"903"}},
+      {"ABRASF 1 batch query reply", kV1,
+       "<ConsultarLoteRpsResposta><ListaNfse>" + CompNfseV1("904", "4") + "</ListaNfse></ConsultarLoteRpsResposta>",
+       {"904"}},
+      {"Sao Paulo query reply", kSP,
+       "<RetornoConsulta><Cabecalho><Sucesso>true</Sucesso></Cabecalho>" + NFeSaoPaulo("905", "5") +
+           NFeSaoPaulo("906", "6") + "</RetornoConsulta>",
+       {"905", "906"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Servir(c.plataforma);
+    EXPECT_TRUE(nfse.NotasFiscais().LoadFromString(c.documento));
+    EXPECT_EQ(Numeros(), c.numeros);
+  }
+}
 
 // Other programs save DPS and NFS-e files with a UTF-8 byte-order mark.
 TEST_F(Documentos, AByteOrderMarkInFrontIsNoPartOfTheDocument) {
