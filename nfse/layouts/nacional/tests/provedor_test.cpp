@@ -230,6 +230,22 @@ TEST_F(NacionalFixture, ParametrosMunicipaisCaminhosELinhas) {
   EXPECT_EQ(R.Parametros, esperado);
 }
 
+// A compressed NFS-e that would inflate past the limit is an error, not hundreds of megabytes.
+TEST_F(NacionalFixture, NfseCompactadaAlemDoLimiteEErro) {
+  NotaCompleta();
+  fiscal::json j = fiscal::json::object();
+  j["chaveAcesso"] = kChave;
+  j["nfseXmlGZipB64"] = fiscal::EncodeBase64(fiscal::GZipCompress(std::string(fiscal::kUnZipLimite + 1, ' ')));
+  server->SetReply("/SefinNacional/nfse", Json(j.dump(), 201));
+  nfse.Emitir("1", meUnitario, false);
+  const auto& R = nfse.WebService().Emite;
+  EXPECT_FALSE(R.Sucesso);
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "X999");
+  EXPECT_NE(R.Erros[0].Descricao.find("excedem o limite de 32 MB"), std::string::npos) << R.Erros[0].Descricao;
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "");
+}
+
 TEST_F(NacionalFixture, SemUrlDeHomologacaoNadaEEnviado) {
   Provedor().ConfigWebServices().Homologacao = {};
   nfse.ConsultarDPSPorChave("DPS1");
