@@ -734,6 +734,8 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
         if (nota) GravarXmlNfse(*nota);
       }
     });
+    // Success follows the errors: a reply with alerts only and no NFe ends with X203, no success.
+    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override { LerNotas(R); }
