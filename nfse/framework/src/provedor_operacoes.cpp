@@ -50,6 +50,7 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
     W->Prefixo = prefixo;
     if (!path.empty()) W->Path = path;
     R.ArquivoRetorno = chamada(*W, FConfigMsgDados.DadosCabecalho, R.ArquivoEnvio);
+    R.CodigoHttp = W->CodigoHttp;
     R.Sucesso = true;
     R.EnvelopeEnvio = W->Envio;
     R.EnvelopeRetorno = W->Retorno;

@@ -436,6 +436,7 @@ void TFiscalNFSeWebservice::Transmitir(const std::string& ASoapAction) {
       } else {
         ExecutarHttp(httpCode, internalCode);
       }
+      CodigoHttp = httpCode;
     } catch (const std::exception&) {
       if (!FPDFeOwner->OnTransmitError) throw;
       bool tratado = false;

@@ -57,6 +57,7 @@ class TFiscalNFSeWebservice {
   std::string MimeType;
   std::string Envio;    // the request exactly as sent
   std::string Retorno;  // the raw reply (after encoding normalisation)
+  int CodigoHttp = 0;   // the reply's HTTP status (0 before a reply)
 
   TMetodo Metodo() const { return FPMetodo; }
   // URL up to and including the first "/" after the scheme's "//" (whole URL when none).

@@ -309,8 +309,13 @@ void TFiscalNFSeProviderPadraoNacional::MontarConsultaParam(TNFSeConsultarParamR
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaParam(TNFSeConsultarParamResponse& R) {
   LerComFalhas(R, [&] {
     if (SemRetorno(R)) return;
+    if (R.CodigoHttp >= 400 && fiscal::json::parse(R.ArquivoRetorno, nullptr, false).is_discarded()) {
+      ErroHttp(R);
+      return;
+    }
     const TFiscalJSONObject json = TFiscalJSONObject::Parse(R.ArquivoRetorno);
     LerMensagensJson(json, R, "Erros");
+    ErroHttp(R);  // e.g. 404 "convênio não ativo": the message is the error
     R.Sucesso = R.Erros.Count() == 0;
     R.Data = json.AsDateTimeBr("dataHoraProcessamento");
 

@@ -230,6 +230,40 @@ TEST_F(NacionalFixture, ParametrosMunicipaisCaminhosELinhas) {
   EXPECT_EQ(R.Parametros, esperado);
 }
 
+// An HTTP error status with a message body is an error carrying that message (a 404 "agreement not
+// active" must not read as a success without errors).
+TEST_F(NacionalFixture, ParametrosMunicipaisComStatusDeErro) {
+  const auto competencia = fiscal::EncodeDate(2024, 3, 15);
+  const auto& R = nfse.WebService().ConsultarParam;
+  struct Caso {
+    fiscal::testkit::CannedReply resposta;
+    std::string codigo, descricao;
+  } casos[] = {
+      {Json("{\"mensagem\":\"Município sem convênio ativo com o Sistema Nacional NFS-e.\"}", 404), "404",
+       "Município sem convênio ativo com o Sistema Nacional NFS-e."},
+      {Json("{\"title\":\"Not Found\",\"status\":404}", 404), "404", "Not Found"},
+      {Json("{}", 500), "500", "O serviço respondeu com o erro HTTP 500."},
+  };
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.resposta.body);
+    server->SetDefaultReply(c.resposta);
+    nfse.ConsultarParametros(pmConvenio, "", competencia);
+    ASSERT_EQ(R.Erros.Count(), 1);
+    EXPECT_EQ(R.Erros[0].Codigo, c.codigo);
+    EXPECT_EQ(R.Erros[0].Descricao, c.descricao);
+    EXPECT_FALSE(R.Sucesso);
+  }
+  // A plain-text error body is the error's text too.
+  fiscal::testkit::CannedReply texto = Json("Convenio nao ativo", 404);
+  texto.contentType = "text/plain";
+  server->SetDefaultReply(texto);
+  nfse.ConsultarParametros(pmConvenio, "", competencia);
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "404");
+  EXPECT_EQ(R.Erros[0].Descricao, "Convenio nao ativo");
+  EXPECT_FALSE(R.Sucesso);
+}
+
 // A compressed NFS-e that would inflate past the limit is an error, not hundreds of megabytes.
 TEST_F(NacionalFixture, NfseCompactadaAlemDoLimiteEErro) {
   NotaCompleta();

@@ -257,6 +257,8 @@ class TNFSeWebserviceResponse {
   std::string EnvelopeEnvio, EnvelopeRetorno;
   std::string ArquivoEnvio, ArquivoRetorno;
   std::string HtmlRetorno;
+  // The HTTP status the reply came with (0: no reply, or a transport without one).
+  int CodigoHttp = 0;
 
   // Same storage as ArquivoEnvio / ArquivoRetorno.
   std::string& XmlEnvio() { return ArquivoEnvio; }
