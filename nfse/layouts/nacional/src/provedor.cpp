@@ -275,7 +275,8 @@ bool TFiscalNFSeProviderPadraoNacional::LerNFSeRetornada(TNFSeWebserviceResponse
     R.Data = fiscal::TFiscalXmlReader::ObterConteudo(inf.FindAnyNs("dhProc"), fiscal::tcDatHor).AsDateTime();
   }
   TNotaFiscal* nota = FiscalNFSe().NotasFiscais().FindByRps(Conteudo(infDPS, "nDPS"));
-  nota = AnexarXmlNfse(nota, raiz.OuterXml());
+  // A fiscal document is kept byte for byte as the service sent it (never re-serialised).
+  nota = AnexarXmlNfse(nota, xml);
   if (nota) GravarXmlNfse(*nota);
   return true;
 }

@@ -253,7 +253,7 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaDFe(TNFSeConsultarDFeR
           if (doc_.empty()) doc_ = Conteudo(prest, "CPF");
           TNotaFiscal* nota = FiscalNFSe().NotasFiscais().FindByCnpjCpfSerieRps(doc_, Conteudo(infDPS, "serie"),
                                                                                Conteudo(infDPS, "nDPS"));
-          nota = AnexarXmlNfse(nota, raiz.OuterXml());
+          nota = AnexarXmlNfse(nota, xml);  // kept byte for byte as distributed
           if (nota) GravarXmlNfse(*nota);
         } else {
           LerDocumentoEvento(R, xml);

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "fiscal/text.h"
+
 #include "nfse/gerenciador_provedor.h"
 
 namespace nacionaltest {
@@ -262,6 +264,26 @@ TEST_F(NacionalFixture, ParametrosMunicipaisComStatusDeErro) {
   EXPECT_EQ(R.Erros[0].Codigo, "404");
   EXPECT_EQ(R.Erros[0].Descricao, "Convenio nao ativo");
   EXPECT_FALSE(R.Sucesso);
+}
+
+// The NFS-e the service returns is kept byte for byte: declaration, attribute order and blanks as
+// they came.
+TEST_F(NacionalFixture, NfseRetornadaGuardadaByteAByte) {
+  auto& nota = NotaCompleta();
+  std::string doc = NFSeAutorizada(nota.GerarXML(), kChave, "4321");
+  // Attributes in another order than a serialiser writes them, blanks between elements.
+  fiscal::ReplaceAll(doc, "<NFSe xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.00\">",
+                     "<NFSe versao='1.00'  xmlns=\"http://www.sped.fazenda.gov.br/nfse\">\n  ");
+  const std::string recebido = "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n" + doc;
+  server->SetReply("/SefinNacional/nfse", Json(RespostaEmissao(recebido), 201));
+  nfse.Configuracoes().Arquivos().Salvar = true;
+  nfse.Emitir("1", meUnitario, false);
+  const auto& R = nfse.WebService().Emite;
+  ASSERT_EQ(R.Erros.Count(), 0) << R.Erros[0].Descricao;
+  EXPECT_EQ(nota.NFSe().Numero, "4321");
+  EXPECT_EQ(nota.XmlNfse(), recebido);
+  ASSERT_FALSE(nota.NomeArq.empty());
+  EXPECT_EQ(ReadFile(nota.NomeArq), recebido);
 }
 
 // A compressed NFS-e that would inflate past the limit is an error, not hundreds of megabytes.
