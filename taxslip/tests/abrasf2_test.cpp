@@ -65,12 +65,12 @@ class AbrasfV2Test : public JanelaTaxslip {
         ini += QStringLiteral("%1%2=%3/%2\r\n").arg(QLatin1String(amb), QLatin1String(op),
                                                     QString::fromStdString(servidor.BaseUrl()));
     servicosIni(ini);
-    // The platform's schema as an installation places it: the published ABRASF file under the
-    // name the adapter validates with.
+    // The platform's schema as the build places it: the published ABRASF file under its published
+    // name, which the adapter names.
     const QString pasta = folder() + QStringLiteral("/Schemas/NFSe/Fiorilli/");
     const QString origem = QStringLiteral(PK_SOURCE_DIR "/Schemas/NFSe/abrasf-v2/2.01/");
     ASSERT_TRUE(QDir().mkpath(pasta));
-    ASSERT_TRUE(QFile::copy(origem + QStringLiteral("nfse_v2_01.xsd"), pasta + QStringLiteral("nfse.xsd")));
+    ASSERT_TRUE(QFile::copy(origem + QStringLiteral("nfse_v2_01.xsd"), pasta + QStringLiteral("nfse_v2_01.xsd")));
     ASSERT_TRUE(QFile::copy(origem + QStringLiteral("xmldsig-core-schema20020212.xsd"),
                             pasta + QStringLiteral("xmldsig-core-schema20020212.xsd")));
     exec("INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO) VALUES ('proFiorilli', 'Fiorilli')");

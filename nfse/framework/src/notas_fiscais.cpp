@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
+#include "fiscal/xml.h"
 #include "nfse/fiscal_nfse.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
@@ -62,6 +64,43 @@ std::string ChaveCnpjSerieRps(const TNotaFiscal& n) {
 int CompararCnpjSerieRps(const TNotaFiscal& a, const TNotaFiscal& b) {
   int c = ChaveCnpjSerieRps(a).compare(ChaveCnpjSerieRps(b));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The root elements an NFS-e document has on the platforms (the batch loader cuts a text at them).
+const char* const kRaizesNfse[] = {"CompNfse", "ComplNfse", "NFS-e", "Nfse", "nfse", "Nota", "NFe", "tbnfd",
+                                   "nfs", "nfeRpsNotaFiscal", "notasFiscais", "notaFiscal", "NOTA",
+                                   "NOTA_FISCAL", "tcCompNfse"};
+
+// The outermost elements of a reply or list that are NFS-e documents (by the names above, or the
+// national standard's NFSe), each as a document of its own; none when the text does not parse.
+std::vector<std::string> NotasEmbrulhadas(const std::string& texto) {
+  std::vector<std::string> pecas;
+  fiscal::TFiscalXmlDocument doc;
+  try {
+    doc.LoadFromXml(texto);
+  } catch (const std::exception&) {
+    return pecas;
+  }
+  auto ehNota = [](const std::string& nome) {
+    if (nome == "NFSe") return true;
+    for (const char* r : kRaizesNfse)
+      if (nome == r) return true;
+    return false;
+  };
+  std::vector<fiscal::TFiscalXmlNode> pilha;
+  const auto filhos = doc.Root().Childs();
+  for (auto it = filhos.rbegin(); it != filhos.rend(); ++it) pilha.push_back(*it);
+  while (!pilha.empty()) {
+    fiscal::TFiscalXmlNode no = pilha.back();
+    pilha.pop_back();
+    if (ehNota(no.LocalName())) {
+      pecas.push_back(no.OuterXml());
+      continue;
+    }
+    const auto netos = no.Childs();
+    for (auto it = netos.rbegin(); it != netos.rend(); ++it) pilha.push_back(*it);
+  }
+  return pecas;
 }
 
 std::string LerBytes(const std::string& caminho) {
@@ -241,22 +280,37 @@ void TNotasFiscais::GerarNFSe() {
 
 std::string TNotasFiscais::GerarIni() { return Count() == 0 ? std::string() : First().GerarNFSeIni(); }
 
-bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFSe) {
+bool TNotasFiscais::CarregarUma(const std::string& texto, bool AGerarNFSe, bool soNFSe) {
   auto& nota = New();
   bool ok;
   try {
-    ok = nota.LerXML(AXMLString);
+    ok = nota.LerXML(texto);
   } catch (...) {
     Delete(Count() - 1);
     throw;
   }
   // An entry the reader could not fill is not kept: the caller learns of the failure.
-  if (!ok) {
+  if (!ok || (soNFSe && nota.XmlNfse().empty())) {
     Delete(Count() - 1);
     return false;
   }
   if (AGerarNFSe) nota.GerarXML();
-  return Count() > 0;
+  return true;
+}
+
+bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFSe) {
+  if (CarregarUma(AXMLString, AGerarNFSe, false)) return true;
+  // A document the reader does not take may be a reply or a list that wraps invoices: each NFS-e in
+  // it becomes an entry (an RPS inside a batch or a request is no invoice and is not taken). A
+  // piece the reader cannot read is skipped.
+  bool algum = false;
+  for (const auto& peca : NotasEmbrulhadas(AXMLString)) {
+    try {
+      if (CarregarUma(peca, AGerarNFSe, true)) algum = true;
+    } catch (const std::exception&) {
+    }
+  }
+  return algum;
 }
 
 bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFSe) {
@@ -301,9 +355,7 @@ bool TNotasFiscais::LoadFromLoteNfse(const std::string& CaminhoArquivo) {
     const std::string a(attr);
     for (size_t p; (p = texto.find(a)) != std::string::npos;) texto.erase(p, a.size());
   }
-  static const char* const kRaizes[] = {"CompNfse", "ComplNfse", "NFS-e", "Nfse", "nfse", "Nota", "NFe", "tbnfd",
-                                        "nfs", "nfeRpsNotaFiscal", "notasFiscais", "notaFiscal", "NOTA",
-                                        "NOTA_FISCAL", "tcCompNfse"};
+  const auto& kRaizes = kRaizesNfse;
   for (const char* r : kRaizes) {
     size_t p = texto.find("<" + std::string(r) + ">");
     if (p != std::string::npos) {

@@ -43,8 +43,12 @@ TNotaFiscal* TFiscalNFSeProvider::AnexarXmlNfse(TNotaFiscal* nota, const std::st
     return nota;
   }
   auto& lista = FAOwner->NotasFiscais();
+  const int antes = lista.Count();
   lista.LoadFromString(xml, false);
-  return lista.Count() > 0 ? &lista.Last() : nullptr;
+  if (lista.Count() == antes) return nullptr;
+  // The new entry keeps the document as returned, not the reader's treated copy.
+  if (lista.Count() == antes + 1 && !lista.Last().XmlNfse().empty()) lista.Last().SetXmlNfseTexto(xml);
+  return &lista.Last();
 }
 
 void TFiscalNFSeProvider::GravarXmlRps(TNotaFiscal& nota) {

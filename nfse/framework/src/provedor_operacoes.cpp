@@ -50,6 +50,7 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
     W->Prefixo = prefixo;
     if (!path.empty()) W->Path = path;
     R.ArquivoRetorno = chamada(*W, FConfigMsgDados.DadosCabecalho, R.ArquivoEnvio);
+    R.CodigoHttp = W->CodigoHttp;
     R.Sucesso = true;
     R.EnvelopeEnvio = W->Envio;
     R.EnvelopeRetorno = W->Retorno;
@@ -58,7 +59,8 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
       R.EnvelopeEnvio = W->Envio;
       R.EnvelopeRetorno = W->Retorno;
     }
-    AdicionarErro(R, "X999", std::string("Erro de Conexão: ") + E.what());
+    const bool ilegivel = dynamic_cast<const ERetornoIlegivel*>(&E) != nullptr;
+    AdicionarErro(R, Cod999, std::string(ilegivel ? Desc999Retorno : Desc999) + E.what());
   }
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);

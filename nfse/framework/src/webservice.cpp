@@ -432,9 +432,11 @@ void TFiscalNFSeWebservice::Transmitir(const std::string& ASoapAction) {
       if (FPDFeOwner->OnTransmit) {
         FPDFeOwner->OnTransmit(Envio, URL, MimeType, ASoapAction, Retorno, httpCode, internalCode);
         if (internalCode != 0) throw EFiscalDFeException("Erro ao Transmitir");
+        Retorno = std::string(fiscal::WithoutUtf8Bom(Retorno));
       } else {
         ExecutarHttp(httpCode, internalCode);
       }
+      CodigoHttp = httpCode;
     } catch (const std::exception&) {
       if (!FPDFeOwner->OnTransmitError) throw;
       bool tratado = false;
@@ -476,7 +478,7 @@ void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalError
     }
     HttpResultCode = http.ResultCode;
     InternalErrorCode = http.InternalErrorCode;
-    Retorno = http.ResponseBody;
+    Retorno = std::string(fiscal::WithoutUtf8Bom(http.ResponseBody));
     if (Retorno.empty()) throw EFiscalDFeException("WebService retornou um XML vazio.");
     Retorno = NormalizarCodificacaoRetorno(Retorno, http.ResponseHeader("Content-Type"));
     if (PareceXml(Retorno)) LevantarExcecaoHttp();
@@ -528,7 +530,13 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   if (!PareceXml(texto) || AResponseTags.empty()) return texto;
 
   fiscal::TFiscalXmlDocument doc;
-  doc.LoadFromXml(texto);
+  try {
+    doc.LoadFromXml(texto);
+  } catch (const fiscal::EFiscalDtdException&) {
+    throw;
+  } catch (const EFiscalDFeException& e) {
+    throw ERetornoIlegivel(e.what());
+  }
   VerificarFalhaSoap(doc);
   auto raiz = doc.Root();
   fiscal::TFiscalXmlNode no;

@@ -263,11 +263,13 @@ TEST_F(ABRASFv1Test, EmissionAgainstThePlatformValidatedAndRead) {
   EXPECT_EQ(R.Erros.Count(), 0);
   EXPECT_FALSE(R.Sucesso);
 
+  // A reply that arrived but does not parse is a reading error: the connection worked.
   server.SetDefaultReply(Resposta("<EnviarLoteRpsResposta><Protocolo>1</Protocolo>"));
   nfse.Emitir("4", meLoteAssincrono, false);
   ASSERT_EQ(R.Erros.Count(), 1);
   EXPECT_EQ(R.Erros[0].Codigo, "X999");
-  EXPECT_EQ(R.Erros[0].Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  EXPECT_EQ(R.Erros[0].Descricao.rfind("Erro ao ler o retorno do WebService: ", 0), 0u) << R.Erros[0].Descricao;
+  EXPECT_FALSE(R.Sucesso);
 }
 
 TEST_F(ABRASFv1Test, QueriesAndCancellationReplies) {

@@ -141,6 +141,7 @@ void TNFSeWebserviceResponse::Clear() {
                          &EnvelopeEnvio, &EnvelopeRetorno})
     s->clear();
   Sucesso = false;
+  CodigoHttp = 0;
   Data = 0;
   tpEvento = teCancelamento;
   nSeqEvento = 0;

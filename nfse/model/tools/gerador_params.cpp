@@ -283,7 +283,11 @@ std::vector<std::string> GerarParametros(const Entradas& e) {
         }
     }
 
-  for (const auto& [plataforma, urls] : comum)
+  for (const auto& par : comum) {
+    // Named apart from the pair: older compilers (clang before 16) refuse a lambda capturing a
+    // structured binding.
+    const std::string& plataforma = par.first;
+    const auto& urls = par.second;
     for (int a = 0; a < 2; ++a) {
       if (urls[a].empty()) continue;
       auto s = std::find_if(secoes.begin(), secoes.end(), [&](const Secao& x) { return x.nome == plataforma; });
@@ -292,6 +296,7 @@ std::vector<std::string> GerarParametros(const Entradas& e) {
       // address, which its adapter extends by each operation's path.
       if (!s->temEndereco[a]) s->linhas.push_back(std::string(kChave[a]) + "=" + urls[a]);
     }
+  }
   std::stable_sort(secoes.begin(), secoes.end(), [](const Secao& a, const Secao& b) { return menorSemCaixa(a.nome, b.nome); });
 
   std::vector<std::string> out = cabecalho;

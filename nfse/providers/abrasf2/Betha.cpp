@@ -242,6 +242,24 @@ class TProvedorBetha : public TFiscalNFSeProviderBetha {
     Composto(R, FConfigMsgDados.ConsultarNFSe.DocElemento, [&] { TFiscalNFSeProviderBetha::MontarConsultaNFSe(R); });
   }
 
+  // E4 (no batch under that protocol) and E92 (the batch was received and is not processed yet) tell
+  // the batch's state, not a batch processed with errors: a reply holding only them is reported with
+  // its errors and no invented situation, E92 as "not processed yet", so a caller polling for the
+  // result goes on waiting instead of sending the batch again.
+  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    TFiscalNFSeProviderBetha::LerRetornoConsultaSituacao(R);
+    if (R.Erros.Count() == 0) return;
+    bool naoProcessado = false;
+    for (const auto& e : R.Erros) {
+      if (e.Codigo == "E92")
+        naoProcessado = true;
+      else if (e.Codigo != "E4")
+        return;
+    }
+    R.Situacao = naoProcessado ? SituacaoLoteRpsToStr(sLoteNaoProcessado) : std::string();
+    R.DescSituacao = naoProcessado ? SituacaoLoteRpsToDescr(sLoteNaoProcessado) : std::string();
+  }
+
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
     FConfigMsgDados.Prefixo.clear();
     TFiscalNFSeProviderBetha::MontarCancelamento(R);

@@ -14,6 +14,9 @@ TPerfilABRASFv2 PerfilFiorilli200() {
   p.QuebradeLinha = kQuebraFiorilli;
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  // The platform publishes no schema of its own; ABRASF published none for 2.00: its messages validate
+  // against the 2.01 schema (the build places it in the platform's folder of the program).
+  p.Xsd = "nfse_v2_01.xsd";
   // A configuration that fixes the signing itself leaves these cleared.
   p.AssinarSoComConfigProvedor = true;
   p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,

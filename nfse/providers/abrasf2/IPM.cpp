@@ -85,6 +85,9 @@ TPerfilABRASFv2 PerfilIPM204() {
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false}};
+  // The platform publishes no schema of its own: the published ABRASF schema of its version (the build
+  // places it in the platform's folder of the program).
+  p.Xsd = "nfse_v2-04.xsd";
   p.AtribVerLote = "";
   p.GerarPrestadorLoteRps = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {

@@ -27,6 +27,7 @@ TLigacao LigacaoPronim(TFormaCorpo corpo) {
 
 TPerfilABRASFv1 PerfilPronim() {
   TPerfilABRASFv1 p;
+  // The published ABRASF 1.00 schema under the layout's default name (placed by the build).
   p.Assinar = {&TConfigAssinar::LoteRps};
   p.Identificador = "id";
   p.UseCertificateHTTP = false;
@@ -61,6 +62,9 @@ TPerfilABRASFv2 PerfilPronim202() {
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::CancelarNFSe};
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "202";
+  // The platform publishes no schema of its own: the published ABRASF schema of its version (the build
+  // places it in the platform's folder of the program).
+  p.Xsd = "nfse_v2_02.xsd";
   p.Cabecalho = TFormaCabecalho::Prefixado;
   p.PrefixoCabecalho = "tem";
   // Whole amounts without decimals unless the municipality asks for them.
@@ -104,6 +108,7 @@ TPerfilABRASFv2 PerfilPronim203() {
   TPerfilABRASFv2 p = PerfilPronim202();
   p.VersaoDados = "2.03";
   p.VersaoAtrib = "203";
+  p.Xsd = "nfse_v2-03.xsd";
   return p;
 }
 

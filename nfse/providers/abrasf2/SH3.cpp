@@ -9,6 +9,8 @@ TPerfilABRASFv2 PerfilSH3200() {
   TPerfilABRASFv2 p;
   p.QuebradeLinha = "&lt;br&gt";
   p.Assinar = {&TConfigAssinar::LoteRps};
+  // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
+  p.Xsd = "nfse_v2_01.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrValorIss = 1;
     o.NrOcorrAliquota = 1;

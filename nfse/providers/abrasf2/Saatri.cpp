@@ -23,8 +23,11 @@ class TNFSeW_Saatri201 : public TNFSeW_ABRASFv2 {
 
 namespace {
 
-TPerfilABRASFv2 PerfilSaatri(const char* versao, bool requerLogin) {
+TPerfilABRASFv2 PerfilSaatri(const char* versao, const char* xsd, bool requerLogin) {
   TPerfilABRASFv2 p;
+  // The platform publishes no schema of its own: the published ABRASF schema of its version (the build
+  // places it in the platform's folder of the program).
+  p.Xsd = xsd;
   p.UseCertificateHTTP = false;
   // Both versions send the credentials; only 2.01 declares them required.
   if (requerLogin) p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
@@ -48,8 +51,8 @@ TPerfilABRASFv2 PerfilSaatri(const char* versao, bool requerLogin) {
   return p;
 }
 
-TPerfilABRASFv2 PerfilSaatri201() { return PerfilSaatri("2.01", true); }
-TPerfilABRASFv2 PerfilSaatri203() { return PerfilSaatri("2.03", false); }
+TPerfilABRASFv2 PerfilSaatri201() { return PerfilSaatri("2.01", "nfse_v2_01.xsd", true); }
+TPerfilABRASFv2 PerfilSaatri203() { return PerfilSaatri("2.03", "nfse_v2-03.xsd", false); }
 
 }  // namespace
 }  // namespace nfse

@@ -64,6 +64,9 @@ TPerfilABRASFv2 PerfilWebISS202() {
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
+  // 2.02 publishes no schema of the platform's own: the published ABRASF 2.02 schema (placed by the
+  // build beside the platform's 1.00 schemas).
+  p.Xsd = "nfse_v2_02.xsd";
   p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacao;

@@ -323,6 +323,8 @@ class TNFSeR_IPM : public TNFSeRClass {
   bool LerXmlNfse(const TFiscalXmlNode& no) override {
     TFiscalXmlNode nfse = no.FindAnyNs("nfse");
     if (!nfse) nfse = no;
+    // A reply without an "nfse" document (messages, the flat emission reply) is no invoice.
+    if (nfse.LocalName() != "nfse") return false;
     LerRps(nfse.FindAnyNs("rps"));
     LerItens(nfse.FindAnyNs("itens"));
     LerNF(nfse.FindAnyNs("nf"));
@@ -779,12 +781,37 @@ class TProvedorIPM : public Base {
 
   static bool TemNfse(const TNFSeWebserviceResponse& R) { return R.ArquivoRetorno.find("<nfse>") != std::string::npos; }
 
+  // The flat emission reply (number, verification code and link at the top of "retorno", no NFS-e
+  // document): the invoice sent, found by the reply's RPS number or as the one invoice of the list,
+  // is numbered from it, keeps the reply as its document and is confirmed. With several invoices and
+  // no RPS number in the reply, none is touched (a reply never goes to another invoice).
+  void NumerarEnviada(const TFiscalXmlNode& raiz, TNFSeEmiteResponse& R) {
+    auto& notas = this->FiscalNFSe().NotasFiscais();
+    std::string rps = NumeroRps(raiz);
+    if (rps.empty()) rps = TNFSeRClass::Texto(raiz, "nro_recibo_provisorio");
+    TNotaFiscal* nota = rps.empty() ? nullptr : notas.FindByRps(rps);
+    if (!nota && rps.empty() && notas.Count() == 1) nota = &notas.First();
+    if (!nota) return;
+    TNFSe& n = nota->NFSe();
+    n.Numero = R.NumeroNota;
+    n.SeriePrestacao = R.SerieNota;
+    n.CodigoVerificacao = R.CodigoVerificacao;
+    if (!R.Link.empty()) n.Link = R.Link;
+    if (R.Data > 0) n.DataEmissao = R.Data;
+    nota->SetXmlNfseTexto(R.ArquivoRetorno);
+    this->GravarXmlNfse(*nota);
+  }
+
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       const bool nfse = TemNfse(R);
       LerMensagens(raiz, R, "mensagem");
       R.Sucesso = R.Erros.Count() == 0;
-      if (!nfse) return LerCampos(raiz, R);
+      if (!nfse) {
+        LerCampos(raiz, R);
+        if (R.Sucesso && !R.NumeroNota.empty()) NumerarEnviada(raiz, R);
+        return;
+      }
       const auto notas = raiz.FindAllAnyNs("nfse");
       if (notas.empty() && R.Sucesso) return AdicionarErro(R, Cod203, Desc203);
       for (const auto& n : notas) {

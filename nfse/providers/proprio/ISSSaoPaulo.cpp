@@ -225,7 +225,14 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
   bool TemFimInfNfse(const std::string& texto) override { return texto.find("NFe") != std::string::npos; }
 
   bool LerXmlNfse(const TFiscalXmlNode& no) override {
-    if (!no) return true;
+    // An NFe element carries its key; a reply or a batch (RetornoEnvioLoteRPS...) is no invoice. An
+    // RPS whose texts name "NFe" is still an RPS.
+    if (!no) return false;
+    if (!no.FindAnyNs("ChaveNFe")) {
+      if (!no.FindAnyNs("ChaveRPS")) return false;
+      tpXML = txmlRPS;
+      return LerXmlRps(no);
+    }
     TNFSe& n = *NFSe;
     bool ok;
     n.dhRecebimento = Now();
@@ -284,7 +291,7 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
   }
 
   bool LerXmlRps(const TFiscalXmlNode& no) override {
-    if (!no) return true;
+    if (!no || !no.FindAnyNs("ChaveRPS")) return false;
     TNFSe& n = *NFSe;
     bool ok;
     n.Assinatura = Texto(no, "Assinatura");
@@ -727,6 +734,8 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
         if (nota) GravarXmlNfse(*nota);
       }
     });
+    // Success follows the errors: a reply with alerts only and no NFe ends with X203, no success.
+    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override { LerNotas(R); }

@@ -152,6 +152,38 @@ TEST_F(BethaTest, DeclarationIdWithoutSeriesAndCountryOnlyForForeignTakers) {
   EXPECT_LT(xml.find("<Tomador>"), p);
 }
 
+// E4 (no such batch) and E92 (received, not processed yet) tell the batch's state: the errors are
+// reported, no "processed with errors" is made up, E92 reads as "not processed yet". Any other error
+// is a batch processed with errors.
+TEST_F(BethaTest, SituationQueryAnsweredWithStateErrorsOnly) {
+  Versao("1.00");
+  struct Caso {
+    std::vector<std::string> codigos;
+    std::string situacao, descricao;
+  } casos[] = {
+      {{"E92"}, "2", "Lote Não Processado"},
+      {{"E4"}, "", ""},
+      {{"E4", "E92"}, "2", "Lote Não Processado"},
+      {{"E92", "E160"}, "3", "Lote Processado com Erro"},
+  };
+  const auto& S = nfse.WebService().ConsultaSituacao;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.codigos));
+    std::string lista;
+    for (const auto& k : c.codigos)
+      lista += "<MensagemRetorno><Codigo>" + k + "</Codigo><Mensagem>Mensagem " + k + "</Mensagem></MensagemRetorno>";
+    server.SetDefaultReply(Resposta(Soap11("<ns3:ConsultarSituacaoLoteRpsResposta xmlns:ns3=\"" + kNsBetha +
+                                           "\"><ListaMensagemRetorno>" + lista +
+                                           "</ListaMensagemRetorno></ns3:ConsultarSituacaoLoteRpsResposta>")));
+    nfse.ConsultarSituacao("P42", "42");
+    ASSERT_EQ(S.Erros.Count(), static_cast<int>(c.codigos.size()));
+    EXPECT_EQ(S.Erros[0].Codigo, c.codigos[0]);
+    EXPECT_EQ(S.Situacao, c.situacao);
+    EXPECT_EQ(S.DescSituacao, c.descricao);
+    EXPECT_FALSE(S.Sucesso);
+  }
+}
+
 // An "&amp;" of a reply reaches the reader as "&" (the entity decoding would otherwise leave a bare
 // "&" and the reply could not be read); line breaks and tabs vanish, "<br>" becomes ";".
 TEST_F(BethaTest, RepliesKeepAmpersandsAndCleanLineBreaks) {

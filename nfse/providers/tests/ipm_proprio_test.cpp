@@ -387,6 +387,40 @@ TEST_F(IPMProprioTest, EmissionReplyAttachesEachNfseByItsRps) {
   EXPECT_NE(E.HtmlRetorno.find("NFS-e 901"), std::string::npos);
 }
 
+// The flat reply form: number, verification code and link at the top of "retorno", no document. The
+// invoice sent is numbered and confirmed from those fields and keeps the reply as its document.
+TEST_F(IPMProprioTest, FlatEmissionReplyNumbersAndConfirmsTheInvoiceSent) {
+  Servir("1.00");
+  const std::string plano =
+      "<retorno><mensagem><codigo>00001 - Sucesso</codigo></mensagem><numero_nfse>901</numero_nfse><serie_nfse>1"
+      "</serie_nfse><data_nfse>13/05/2024</data_nfse><hora_nfse>12:31:00</hora_nfse><cod_verificador_autenticidade>"
+      "CV901</cod_verificador_autenticidade><link_nfse>https://nfse.example/n?a=1&amp;b=2</link_nfse></retorno>";
+  server.SetDefaultReply(Xml(plano));
+  auto& nota = NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;
+  EXPECT_TRUE(E.Sucesso);
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  const TNFSe& n = nota.NFSe();
+  EXPECT_EQ(n.Numero, "901");
+  EXPECT_EQ(n.SeriePrestacao, "1");
+  EXPECT_EQ(n.CodigoVerificacao, "CV901");
+  EXPECT_EQ(n.Link, "https://nfse.example/n?a=1&b=2");
+  EXPECT_EQ(n.DataEmissao, fiscal::EncodeDateTime(2024, 5, 13, 12, 31, 0));
+  EXPECT_TRUE(nota.Confirmada);
+  EXPECT_NE(nota.XmlNfse().find("<numero_nfse>901</numero_nfse>"), std::string::npos);
+
+  // An error reply numbers nothing.
+  server.SetDefaultReply(Xml("<retorno><mensagem><codigo>00045 - Tomador inválido</codigo></mensagem></retorno>"));
+  nfse.NotasFiscais().Clear();
+  auto& recusada = NovaNota();
+  nfse.Emitir("43", meAutomatico, false);
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_EQ(recusada.NFSe().Numero, "");
+  EXPECT_FALSE(recusada.Confirmada);
+}
+
 // The platform has no query by period, range or services: refused, nothing sent.
 TEST_F(IPMProprioTest, QueriesThePlatformCannotServeAreRefused) {
   Servir("1.00");

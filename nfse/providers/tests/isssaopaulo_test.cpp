@@ -234,12 +234,18 @@ TEST_F(ISSSaoPauloTest, RepliesOfSituationQueriesAndAlerts) {
   EXPECT_EQ(lida.Servico.ItemListaServico, "00701");
   EXPECT_EQ(lida.Servico.Discriminacao, "Linha 1\r\nLinha 2");
 
-  // No NFS-e and no error: X203, and the reply still counts as a success.
-  Responder(Documento("RetornoConsulta", cabecalho("true")));
-  nfse.ConsultarNFSePorNumero("778");
-  ASSERT_EQ(C.Erros.Count(), 1);
-  EXPECT_EQ(C.Erros[0].Codigo, "X203");
-  EXPECT_TRUE(C.Sucesso);
+  // No NFS-e, with or without an alert (1106: nothing found): X203, and no success, whatever the
+  // header says (success follows the errors).
+  for (const std::string alerta :
+       {"", "<Alerta xmlns=\"\"><Codigo>1106</Codigo><Descricao>Nenhuma NFS-e encontrada.</Descricao></Alerta>"}) {
+    SCOPED_TRACE(alerta);
+    Responder(Documento("RetornoConsulta", cabecalho("true") + alerta));
+    nfse.ConsultarNFSePorNumero("778");
+    ASSERT_EQ(C.Erros.Count(), 1);
+    EXPECT_EQ(C.Erros[0].Codigo, "X203");
+    EXPECT_EQ(C.Alertas.Count(), alerta.empty() ? 0 : 1);
+    EXPECT_FALSE(C.Sucesso);
+  }
 }
 
 }  // namespace

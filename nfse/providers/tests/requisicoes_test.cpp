@@ -181,7 +181,8 @@ TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) {
 }
 
 // Every reply form, read by every adapter: the platform's success reply (embedded as the platform
-// embeds it), its error list, SOAP 1.1 and 1.2 faults, an HTML error page and an empty body.
+// embeds it), its error list, SOAP 1.1 and 1.2 faults, an HTML error page, an empty body and a
+// document that does not parse.
 TEST_P(Requisicoes, RepliesInEveryForm) {
   const auto& l = GetParam();
   const auto& E = nfse.WebService().Emite;
@@ -242,6 +243,12 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
     EXPECT_NE(E.Erros[0].Descricao.find(f.trecho), std::string::npos) << E.Erros[0].Descricao;
     EXPECT_FALSE(E.Sucesso);
   }
+  // A reply that arrived but does not parse is a reading error, not a connection error.
+  emitir(Resposta(Embrulhar(l.Resposta.Modelo, "<Resposta><Aberta></Resposta>"), 200, l.Resposta.ContentType));
+  ASSERT_GE(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Codigo, "X999");
+  EXPECT_EQ(E.Erros[0].Descricao.rfind("Erro ao ler o retorno do WebService: ", 0), 0u) << E.Erros[0].Descricao;
+  EXPECT_FALSE(E.Sucesso);
 }
 
 std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {

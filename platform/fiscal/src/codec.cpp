@@ -103,7 +103,13 @@ std::string deflateWith(std::string_view in, int windowBits) {
 }
 
 // Inflates until the end of the stream (or of the input, for data without a proper end).
-std::string inflateWith(std::string_view in, int windowBits) {
+void checkLimit(size_t size, size_t limite) {
+  if (size > limite)
+    throw EFiscalDFeException("Dados descompactados excedem o limite de " + std::to_string(limite / (1024 * 1024)) +
+                              " MB");
+}
+
+std::string inflateWith(std::string_view in, int windowBits, size_t limite) {
   z_stream zs{};
   if (inflateInit2(&zs, windowBits) != Z_OK) throw EFiscalDFeException("Falha ao iniciar a descompressão");
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
@@ -119,7 +125,12 @@ std::string inflateWith(std::string_view in, int windowBits) {
       inflateEnd(&zs);
       throw EFiscalDFeException("Dados compactados inválidos");
     }
-    out.append(buf, sizeof buf - zs.avail_out);
+    const size_t produzido = sizeof buf - zs.avail_out;
+    if (out.size() + produzido > limite) {
+      inflateEnd(&zs);
+      checkLimit(out.size() + produzido, limite);
+    }
+    out.append(buf, produzido);
   } while (rc != Z_STREAM_END && zs.avail_in > 0);
   if (rc != Z_STREAM_END && out.empty()) {
     inflateEnd(&zs);
@@ -148,10 +159,11 @@ std::string GZipCompress(std::string_view in) {
 std::string ZlibCompress(std::string_view in) { return deflateWith(in, MAX_WBITS); }
 std::string DeflateRaw(std::string_view in) { return deflateWith(in, -MAX_WBITS); }
 
-std::string UnZip(std::string_view in) {
+std::string UnZip(std::string_view in, size_t limite) {
   const auto* b = reinterpret_cast<const unsigned char*>(in.data());
-  if (in.size() >= 2 && b[0] == 0x1f && b[1] == 0x8b) return inflateWith(in, MAX_WBITS + 16);
-  if (in.size() >= 2 && (b[0] & 0x0f) == 8 && ((b[0] << 8) | b[1]) % 31 == 0) return inflateWith(in, MAX_WBITS);
+  if (in.size() >= 2 && b[0] == 0x1f && b[1] == 0x8b) return inflateWith(in, MAX_WBITS + 16, limite);
+  if (in.size() >= 2 && (b[0] & 0x0f) == 8 && ((b[0] << 8) | b[1]) % 31 == 0)
+    return inflateWith(in, MAX_WBITS, limite);
   if (in.size() >= 30 && le32(b) == 0x04034b50) {  // zip local file header: first entry
     unsigned method = le16(b + 8);
     size_t compSize = le32(b + 18);
@@ -160,11 +172,14 @@ std::string UnZip(std::string_view in) {
     if (start > in.size()) throw EFiscalDFeException("Arquivo zip inválido");
     std::string_view data = in.substr(start);
     if (compSize && compSize <= data.size()) data = data.substr(0, compSize);
-    if (method == 0) return std::string(data);
-    if (method == 8) return inflateWith(data, -MAX_WBITS);
+    if (method == 0) {
+      checkLimit(data.size(), limite);
+      return std::string(data);
+    }
+    if (method == 8) return inflateWith(data, -MAX_WBITS, limite);
     throw EFiscalDFeException("Método de compressão zip não suportado");
   }
-  return inflateWith(in, -MAX_WBITS);
+  return inflateWith(in, -MAX_WBITS, limite);
 }
 
 std::string CalcHash(std::string_view text, TSSLDgst digest, TSSLHashOutput output) {

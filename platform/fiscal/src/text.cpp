@@ -193,7 +193,12 @@ std::string ExtractElement(std::string_view xml, std::string_view name, bool ign
   return {};
 }
 
+std::string_view WithoutUtf8Bom(std::string_view s) {
+  return s.substr(0, 3) == "\xEF\xBB\xBF" ? s.substr(3) : s;
+}
+
 std::string EnsureUtf8Declaration(std::string_view s) {
+  s = WithoutUtf8Bom(s);
   std::string head = pk::lowerAscii(s.substr(0, 100));
   size_t enc = head.find("encoding");
   if (head.rfind("<?xml", 0) == 0 && enc != std::string::npos && head.find("utf-8", enc) != std::string::npos)

@@ -163,6 +163,7 @@ void InitXml() {
 }
 xmlDocPtr ParseDoc(std::string_view xml) {
   InitXml();
+  xml = WithoutUtf8Bom(xml);  // documents saved by other programs often start with one
   xmlParserCtxtPtr ctx = xmlNewParserCtxt();
   if (!ctx) throw EFiscalDFeException("Falha ao criar o analisador XML");
   bool hasDtd = false;

@@ -49,6 +49,29 @@ TEST(Codec, GzipHeaderAndEveryCompressedFormReadsBack) {
   EXPECT_THROW(UnZip("isto não é deflate"), EFiscalDFeException);
 }
 
+// A reply of a few hundred kilobytes can inflate to gigabytes: every form stops at the limit.
+TEST(Codec, UnZipStopsAtItsLimit) {
+  const std::string text(100000, 'a');
+  std::string stored("PK\x03\x04\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14);
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) stored += static_cast<char>(v >> (8 * i)); };
+  put32(0);
+  put32(static_cast<uint32_t>(text.size()));
+  put32(static_cast<uint32_t>(text.size()));
+  stored += std::string("\x01\x00\x00\x00", 4) + "x" + text;
+  for (const std::string& packed : {GZipCompress(text), ZlibCompress(text), DeflateRaw(text), stored}) {
+    EXPECT_EQ(UnZip(packed, text.size()), text);
+    try {
+      UnZip(packed, text.size() - 1);
+      ADD_FAILURE() << "no limit";
+    } catch (const EFiscalDFeException& e) {
+      EXPECT_NE(std::string(e.what()).find("excedem o limite"), std::string::npos) << e.what();
+    }
+  }
+  // The default limit holds a few tens of megabytes.
+  EXPECT_EQ(kUnZipLimite, 32u * 1024 * 1024);
+  EXPECT_THROW(UnZip(GZipCompress(std::string(kUnZipLimite + 1, ' '))), EFiscalDFeException);
+}
+
 TEST(Codec, DigestsInEveryOutputForm) {
   EXPECT_EQ(CalcHash("abc", TSSLDgst::dgstMD5), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(CalcHash("abc", TSSLDgst::dgstSHA1), "a9993e364706816aba3e25717850c26c9cd0d89d");

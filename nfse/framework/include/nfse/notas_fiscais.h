@@ -94,7 +94,8 @@ class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {
   std::string GerarIni();
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFSe = false);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFSe = false);
-  // Appends an entry read from the text; false (and no entry) when the reader did not read it.
+  // Appends an entry read from the text; false (and no entry) when the reader did not read it. A
+  // reply or list the reader does not take as a whole gives an entry for each NFS-e it wraps.
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFSe = false);
   bool LoadFromIni(const std::string& AIniString);
   bool LoadFromLoteNfse(const std::string& CaminhoArquivo);
@@ -108,6 +109,8 @@ class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {
   TOrdem FOrdem = TOrdem::nenhuma;
   TFiscalNFSe* FFiscalNFSe;
   TNotaFiscal* Procurar(TOrdem ordem, const TNotaFiscal& sonda);
+  // One entry read from `texto` (with `soNFSe`, only when it is an NFS-e); none kept on failure.
+  bool CarregarUma(const std::string& texto, bool AGerarNFSe, bool soNFSe);
 };
 
 }  // namespace nfse

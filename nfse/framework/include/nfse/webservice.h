@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fiscal/dfe.h"
+#include "fiscal/exception.h"
 #include "fiscal/xml.h"
 #include "nfse/tipos.h"
 
@@ -33,6 +34,13 @@ struct TWebserviceOpcoes {
 
 using TListaTextos = std::vector<std::string>;
 
+// A reply that arrived but is not well-formed where it had to be read as a document: the connection
+// worked, so the caller reports it apart from transport failures.
+class ERetornoIlegivel : public fiscal::EFiscalDFeException {
+ public:
+  using EFiscalDFeException::EFiscalDFeException;
+};
+
 class TFiscalNFSeWebservice {
  public:
   TFiscalNFSeWebservice(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
@@ -49,6 +57,7 @@ class TFiscalNFSeWebservice {
   std::string MimeType;
   std::string Envio;    // the request exactly as sent
   std::string Retorno;  // the raw reply (after encoding normalisation)
+  int CodigoHttp = 0;   // the reply's HTTP status (0 before a reply)
 
   TMetodo Metodo() const { return FPMetodo; }
   // URL up to and including the first "/" after the scheme's "//" (whole URL when none).

@@ -29,6 +29,8 @@ bool TNFSeR_ABRASFv1::LerXmlNfse(const TFiscalXmlNode& raiz) {
   TFiscalXmlNode container = raiz.FindAnyNs("tcCompNfse");
   if (!container) container = raiz;
   TFiscalXmlNode nfse = container.FindAnyNs("Nfse");
+  // A document without the invoice's InfNfse (a reply, a batch) is not one this reader takes.
+  if (!(nfse ? nfse : raiz).FindAnyNs("InfNfse")) return false;
   LerInfNfse(nfse ? nfse : raiz);
   LerNfseCancelamento(container);
   LerNfseSubstituicao(container);
@@ -63,7 +65,7 @@ void TNFSeR_ABRASFv1::LerInfNfse(const TFiscalXmlNode& no) {
 
 bool TNFSeR_ABRASFv1::LerXmlRps(const TFiscalXmlNode& raiz) {
   TFiscalXmlNode inf = raiz.FindAnyNs("InfRps");
-  if (!inf) return true;
+  if (!inf) return false;  // no RPS (a batch, a request, a reply)
   TNFSe& n = *NFSe;
   bool ok;
   LerIdentificacaoRps(inf);

@@ -23,6 +23,11 @@ TDateTime TNFSeR_ABRASFv2::LerDataEmissaoRps(const TFiscalXmlNode& no) {
 // ---------------------------------------------------------------- documents
 
 bool TNFSeR_ABRASFv2::LerXmlRps(const TFiscalXmlNode& raiz) {
+  // The declaration is the root's InfDeclaracaoPrestacaoServico or the root itself, which then holds
+  // the service group; anything else (a batch, a request, a reply) holds no RPS.
+  if (!raiz.FindAnyNs("InfDeclaracaoPrestacaoServico") && !raiz.FindAnyNs("Servico") &&
+      !raiz.FindAnyNs("ListaServicos"))
+    return false;
   NFSe->Servico.Valores.IssRetido = stNenhum;
   LerInfDeclaracaoPrestacaoServico(raiz);
   return true;
@@ -34,6 +39,8 @@ bool TNFSeR_ABRASFv2::LerXmlNfse(const TFiscalXmlNode& raiz) {
     n = comp.FindAnyNs("Nfse");
   else
     n = raiz.FindAnyNs("Nfse");
+  // A document without the invoice's InfNfse (a reply, a batch) is not one this reader takes.
+  if (!(n ? n : raiz).FindAnyNs("InfNfse")) return false;
   LerInfNfse(n ? n : raiz);
   LerNfseCancelamento(raiz);
   LerNfseSubstituicao(raiz);

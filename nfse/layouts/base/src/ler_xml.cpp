@@ -176,6 +176,8 @@ std::string EscaparEComercialSolto(const std::string& s) {
 }  // namespace
 
 void TNFSeRClass::CarregarArquivo() {
+  // Other programs save DPS and NFS-e files with a UTF-8 byte-order mark: it is no part of the text.
+  Arquivo = std::string(fiscal::WithoutUtf8Bom(Arquivo));
   const std::string original = Arquivo;
   Arquivo = NormatizarXml(Arquivo);
   if (Arquivo.find('<') == std::string::npos) throw fiscal::EFiscalDFeException("Arquivo xml vazio.");

@@ -62,12 +62,15 @@ bool TNFSeR_PadraoNacional::LerXml() {
 }
 
 bool TNFSeR_PadraoNacional::LerXmlNfse(const TNode& raiz) {
+  if (!raiz.FindAnyNs("infNFSe")) return false;
   LerInfNFSe(raiz);
   LerCampoLink();
   return true;
 }
 
 bool TNFSeR_PadraoNacional::LerXmlRps(const TNode& raiz) {
+  // Only a DPS: an event, a request or a reply is no document this reader takes.
+  if (!raiz.FindAnyNs("infDPS")) return false;
   LerInfDPS(raiz);
   return true;
 }

@@ -197,11 +197,36 @@ bool TFiscalNFSeProviderPadraoNacional::SemRetorno(TNFSeWebserviceResponse& R) {
   return true;
 }
 
+bool TFiscalNFSeProviderPadraoNacional::ErroHttp(TNFSeWebserviceResponse& R) {
+  if (R.CodigoHttp < 400 || R.Erros.Count() > 0) return false;
+  std::string mensagem;
+  const fiscal::json corpo = fiscal::json::parse(R.ArquivoRetorno, nullptr, false);
+  if (corpo.is_object()) {
+    for (const char* chave : {"mensagem", "message", "detail", "title"}) {
+      auto it = corpo.find(chave);
+      if (it != corpo.end() && it->is_string() && !pk::trimBlanks(it->get<std::string>()).empty()) {
+        mensagem = pk::trimBlanks(it->get<std::string>());
+        break;
+      }
+    }
+  } else if (corpo.is_discarded()) {
+    mensagem = pk::trimBlanks(R.ArquivoRetorno.substr(0, 500));
+  }
+  if (mensagem.empty()) mensagem = "O serviço respondeu com o erro HTTP " + std::to_string(R.CodigoHttp) + ".";
+  R.Sucesso = false;
+  AdicionarErro(R, std::to_string(R.CodigoHttp), mensagem);
+  return true;
+}
+
 bool TFiscalNFSeProviderPadraoNacional::IniciarLeituraJson(TNFSeWebserviceResponse& R, TFiscalJSONObject& json,
                                                            bool chavesMaiusculas) {
   if (SemRetorno(R)) return false;
+  // An error status whose body is no JSON (a gateway's text) is that error, not an unreadable reply.
+  if (R.CodigoHttp >= 400 && fiscal::json::parse(R.ArquivoRetorno, nullptr, false).is_discarded())
+    return !ErroHttp(R);
   json = TFiscalJSONObject::Parse(R.ArquivoRetorno);
   LerMensagensJson(json, R, "Erros");
+  ErroHttp(R);
   R.Sucesso = R.Erros.Count() == 0;
   R.Data = json.AsISODateTime(chavesMaiusculas ? "DataHoraProcessamento" : "dataHoraProcessamento");
   return true;
@@ -216,7 +241,7 @@ void LerComFalhas(TNFSeWebserviceResponse& R, F ler) {
     ler();
   } catch (const std::exception& E) {
     R.Sucesso = false;
-    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
   }
 }
 
@@ -250,7 +275,8 @@ bool TFiscalNFSeProviderPadraoNacional::LerNFSeRetornada(TNFSeWebserviceResponse
     R.Data = fiscal::TFiscalXmlReader::ObterConteudo(inf.FindAnyNs("dhProc"), fiscal::tcDatHor).AsDateTime();
   }
   TNotaFiscal* nota = FiscalNFSe().NotasFiscais().FindByRps(Conteudo(infDPS, "nDPS"));
-  nota = AnexarXmlNfse(nota, raiz.OuterXml());
+  // A fiscal document is kept byte for byte as the service sent it (never re-serialised).
+  nota = AnexarXmlNfse(nota, xml);
   if (nota) GravarXmlNfse(*nota);
   return true;
 }

@@ -50,7 +50,7 @@ void LerComFalhas(TNFSeWebserviceResponse& R, F ler) {
     ler();
   } catch (const std::exception& E) {
     R.Sucesso = false;
-    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
   }
 }
 
@@ -193,7 +193,7 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaEvento(TNFSeConsultarE
         if (FpTipoConsultaEvento == 3) bytes = fiscal::DecodeBase64(bytes);
         xml = bytes.empty() ? std::string() : fiscal::UnZip(bytes);
       } catch (const std::exception& E) {
-        AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
         continue;
       }
       if (xml.empty()) {
@@ -204,7 +204,7 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaEvento(TNFSeConsultarE
       try {
         LerDocumentoEvento(R, xml);
       } catch (const std::exception& E) {
-        AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
       }
     }
     if (R.Erros.Count() > 0) R.Sucesso = false;
@@ -253,13 +253,13 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaDFe(TNFSeConsultarDFeR
           if (doc_.empty()) doc_ = Conteudo(prest, "CPF");
           TNotaFiscal* nota = FiscalNFSe().NotasFiscais().FindByCnpjCpfSerieRps(doc_, Conteudo(infDPS, "serie"),
                                                                                Conteudo(infDPS, "nDPS"));
-          nota = AnexarXmlNfse(nota, raiz.OuterXml());
+          nota = AnexarXmlNfse(nota, xml);  // kept byte for byte as distributed
           if (nota) GravarXmlNfse(*nota);
         } else {
           LerDocumentoEvento(R, xml);
         }
       } catch (const std::exception& E) {
-        AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
       }
     }
     if (R.Erros.Count() > 0) R.Sucesso = false;
@@ -309,8 +309,13 @@ void TFiscalNFSeProviderPadraoNacional::MontarConsultaParam(TNFSeConsultarParamR
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaParam(TNFSeConsultarParamResponse& R) {
   LerComFalhas(R, [&] {
     if (SemRetorno(R)) return;
+    if (R.CodigoHttp >= 400 && fiscal::json::parse(R.ArquivoRetorno, nullptr, false).is_discarded()) {
+      ErroHttp(R);
+      return;
+    }
     const TFiscalJSONObject json = TFiscalJSONObject::Parse(R.ArquivoRetorno);
     LerMensagensJson(json, R, "Erros");
+    ErroHttp(R);  // e.g. 404 "convênio não ativo": the message is the error
     R.Sucesso = R.Erros.Count() == 0;
     R.Data = json.AsDateTimeBr("dataHoraProcessamento");
 

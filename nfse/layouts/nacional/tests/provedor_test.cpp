@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "fiscal/text.h"
+
 #include "nfse/gerenciador_provedor.h"
 
 namespace nacionaltest {
@@ -228,6 +230,76 @@ TEST_F(NacionalFixture, ParametrosMunicipaisCaminhosELinhas) {
       "Data Inicial: 01/01/2023", "Data Final: ", "Código: 070201", "Data Inicial: 01/01/2023", "Data Final: ",
       "Tipo Inscrição: 1", "Inscrição: 11222333000181"};
   EXPECT_EQ(R.Parametros, esperado);
+}
+
+// An HTTP error status with a message body is an error carrying that message (a 404 "agreement not
+// active" must not read as a success without errors).
+TEST_F(NacionalFixture, ParametrosMunicipaisComStatusDeErro) {
+  const auto competencia = fiscal::EncodeDate(2024, 3, 15);
+  const auto& R = nfse.WebService().ConsultarParam;
+  struct Caso {
+    fiscal::testkit::CannedReply resposta;
+    std::string codigo, descricao;
+  } casos[] = {
+      {Json("{\"mensagem\":\"Município sem convênio ativo com o Sistema Nacional NFS-e.\"}", 404), "404",
+       "Município sem convênio ativo com o Sistema Nacional NFS-e."},
+      {Json("{\"title\":\"Not Found\",\"status\":404}", 404), "404", "Not Found"},
+      {Json("{}", 500), "500", "O serviço respondeu com o erro HTTP 500."},
+  };
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.resposta.body);
+    server->SetDefaultReply(c.resposta);
+    nfse.ConsultarParametros(pmConvenio, "", competencia);
+    ASSERT_EQ(R.Erros.Count(), 1);
+    EXPECT_EQ(R.Erros[0].Codigo, c.codigo);
+    EXPECT_EQ(R.Erros[0].Descricao, c.descricao);
+    EXPECT_FALSE(R.Sucesso);
+  }
+  // A plain-text error body is the error's text too.
+  fiscal::testkit::CannedReply texto = Json("Convenio nao ativo", 404);
+  texto.contentType = "text/plain";
+  server->SetDefaultReply(texto);
+  nfse.ConsultarParametros(pmConvenio, "", competencia);
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "404");
+  EXPECT_EQ(R.Erros[0].Descricao, "Convenio nao ativo");
+  EXPECT_FALSE(R.Sucesso);
+}
+
+// The NFS-e the service returns is kept byte for byte: declaration, attribute order and blanks as
+// they came.
+TEST_F(NacionalFixture, NfseRetornadaGuardadaByteAByte) {
+  auto& nota = NotaCompleta();
+  std::string doc = NFSeAutorizada(nota.GerarXML(), kChave, "4321");
+  // Attributes in another order than a serialiser writes them, blanks between elements.
+  fiscal::ReplaceAll(doc, "<NFSe xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.00\">",
+                     "<NFSe versao='1.00'  xmlns=\"http://www.sped.fazenda.gov.br/nfse\">\n  ");
+  const std::string recebido = "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n" + doc;
+  server->SetReply("/SefinNacional/nfse", Json(RespostaEmissao(recebido), 201));
+  nfse.Configuracoes().Arquivos().Salvar = true;
+  nfse.Emitir("1", meUnitario, false);
+  const auto& R = nfse.WebService().Emite;
+  ASSERT_EQ(R.Erros.Count(), 0) << R.Erros[0].Descricao;
+  EXPECT_EQ(nota.NFSe().Numero, "4321");
+  EXPECT_EQ(nota.XmlNfse(), recebido);
+  ASSERT_FALSE(nota.NomeArq.empty());
+  EXPECT_EQ(ReadFile(nota.NomeArq), recebido);
+}
+
+// A compressed NFS-e that would inflate past the limit is an error, not hundreds of megabytes.
+TEST_F(NacionalFixture, NfseCompactadaAlemDoLimiteEErro) {
+  NotaCompleta();
+  fiscal::json j = fiscal::json::object();
+  j["chaveAcesso"] = kChave;
+  j["nfseXmlGZipB64"] = fiscal::EncodeBase64(fiscal::GZipCompress(std::string(fiscal::kUnZipLimite + 1, ' ')));
+  server->SetReply("/SefinNacional/nfse", Json(j.dump(), 201));
+  nfse.Emitir("1", meUnitario, false);
+  const auto& R = nfse.WebService().Emite;
+  EXPECT_FALSE(R.Sucesso);
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "X999");
+  EXPECT_NE(R.Erros[0].Descricao.find("excedem o limite de 32 MB"), std::string::npos) << R.Erros[0].Descricao;
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "");
 }
 
 TEST_F(NacionalFixture, SemUrlDeHomologacaoNadaEEnviado) {

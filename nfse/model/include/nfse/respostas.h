@@ -126,6 +126,8 @@ inline constexpr const char* Cod801 = "X801";
 inline constexpr const char* Desc801 = "Erro ao Assinar: ";
 inline constexpr const char* Cod999 = "X999";
 inline constexpr const char* Desc999 = "Erro de Conexão: ";
+// X999 of a reply that arrived but could not be read (the connection itself worked).
+inline constexpr const char* Desc999Retorno = "Erro ao ler o retorno do WebService: ";
 inline constexpr const char* Cod003 = "X003";
 inline constexpr const char* Cod005 = "X005";
 // "Conjunto de RPS transmitidos (máximo de N RPS) excedido. Quantidade atual: M" ("DPS" for the
@@ -255,6 +257,8 @@ class TNFSeWebserviceResponse {
   std::string EnvelopeEnvio, EnvelopeRetorno;
   std::string ArquivoEnvio, ArquivoRetorno;
   std::string HtmlRetorno;
+  // The HTTP status the reply came with (0: no reply, or a transport without one).
+  int CodigoHttp = 0;
 
   // Same storage as ArquivoEnvio / ArquivoRetorno.
   std::string& XmlEnvio() { return ArquivoEnvio; }

@@ -1,6 +1,7 @@
 #pragma once
 // Byte codecs: Base64 (RFC 4648, standard alphabet, "=" padding, no line breaks), hexadecimal,
 // gzip / zlib / raw deflate, and digests through OpenSSL EVP. Byte strings are std::string.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,12 @@ std::string GZipCompress(std::string_view bytes);
 // zlib stream (RFC 1950) and raw deflate (RFC 1951).
 std::string ZlibCompress(std::string_view bytes);
 std::string DeflateRaw(std::string_view bytes);
+// The most UnZip gives back by default: a reply of a few hundred kilobytes can inflate to gigabytes.
+inline constexpr size_t kUnZipLimite = 32u * 1024 * 1024;
 // Decompresses by the first bytes: gzip (trailer not enforced), zlib, a zip archive (its first
-// entry), else raw deflate. Throws EFiscalDFeException when the data cannot be inflated.
-std::string UnZip(std::string_view bytes);
+// entry), else raw deflate. Throws EFiscalDFeException when the data cannot be inflated or when
+// it would give more than `limite` bytes (nothing beyond the limit is held in memory).
+std::string UnZip(std::string_view bytes, size_t limite = kUnZipLimite);
 
 enum class TSSLDgst { dgstMD5, dgstSHA1, dgstSHA256, dgstSHA512 };
 enum class TSSLHashOutput { outBinary, outHexa, outBase64 };

@@ -6,6 +6,8 @@
 namespace fiscal {
 
 std::string OnlyNumber(std::string_view s);  // the ASCII digits of s
+// The text without the UTF-8 byte-order mark some programs put in front of a document.
+std::string_view WithoutUtf8Bom(std::string_view s);
 // Replaces every occurrence of `from`, left to right; the replacement text is not searched again.
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to);
 // Latin-1 accented letters to their base letters; any other character outside printable ASCII,
@@ -31,7 +33,8 @@ std::string WrapInCdata(std::string_view s);
 // its own tags; empty when absent.
 std::string ExtractElement(std::string_view xml, std::string_view name, bool ignoreCase = false,
                            bool withTags = false);
-// Puts `<?xml version="1.0" encoding="UTF-8"?>` in front unless the text declares UTF-8.
+// Puts `<?xml version="1.0" encoding="UTF-8"?>` in front unless the text declares UTF-8 (a UTF-8
+// byte-order mark in front is dropped).
 std::string EnsureUtf8Declaration(std::string_view s);
 // Keeps only [0-9A-Za-z._-] (file names built from outside data).
 std::string SafeFileName(std::string_view s);

@@ -16,7 +16,8 @@ inline std::string Elemento(const std::string& prefixo, const std::string& nome,
 }
 
 // Reads R.ArquivoRetorno: an empty reply adds X201; otherwise the reply is loaded and `passos` reads
-// its root element. Any failure while loading or reading adds X999 "Erro de Conexão: " + its text.
+// its root element. Any failure while loading or reading adds X999 "Erro ao ler o retorno do
+// WebService: " + its text (the reply did arrive: no connection error).
 template <class Passos>
 void LerResposta(TNFSeWebserviceResponse& R, Passos passos) {
   if (R.ArquivoRetorno.empty()) {
@@ -28,7 +29,7 @@ void LerResposta(TNFSeWebserviceResponse& R, Passos passos) {
     doc.LoadFromXml(R.ArquivoRetorno);
     passos(doc.Root());
   } catch (const std::exception& E) {
-    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999) + E.what());
+    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
   }
 }
 

@@ -87,6 +87,10 @@ class TFiscalNFSeProviderPadraoNacional : public TFiscalNFSeProviderProprio {
                             const std::string& idAttr);
   // An empty reply is no success: X201, and true so the reader stops.
   bool SemRetorno(TNFSeWebserviceResponse& R);
+  // A reply with an HTTP error status (400 and above) that brought no error of its own is an error:
+  // its code the status, its text the body's message ("mensagem", "message", "detail" or "title" of
+  // a JSON object, else the body text). True when one was added.
+  bool ErroHttp(TNFSeWebserviceResponse& R);
   // The common start of every JSON reply: X201 for an empty reply, else the parsed object with its
   // message lists read, Sucesso and Data set. False when there is nothing to read further.
   bool IniciarLeituraJson(TNFSeWebserviceResponse& R, fiscal::TFiscalJSONObject& json, bool chavesMaiusculas = false);
