@@ -12,7 +12,8 @@ namespace esperados {
 // One request. Cabecalho and Corpo are the SOAP Header and Body contents (Corpo is the whole body when
 // there is no envelope; Declaracoes is then "<no envelope>"); placeholders: {MSG} the message as sent,
 // {MSG:esc} escaped, {MSG:cdata} in CDATA, {MSG:conteudo} the content of its root element, {MSG:json} a
-// JSON string, {USER}/{PASS} the credentials (XML-escaped; {USER:texto}/{PASS:texto} as they stand).
+// JSON string, {USER}/{PASS} the credentials (XML-escaped; {USER:texto}/{PASS:texto} as they stand),
+// {CHAVEACESSO}/{CHAVEAUTORIZ} the issuer's keys (XML-escaped).
 // An operation whose Url is empty is one the platform does not offer: nothing may be sent for it.
 struct TOperacaoEsperada {
   std::string Url;            // path (and query) of the operation's URL (the test gives each operation its own)

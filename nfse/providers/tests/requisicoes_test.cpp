@@ -24,7 +24,7 @@ namespace {
 
 // The expected text with the placeholders filled: the message sent ({MSG}, escaped {MSG:esc}, in CDATA
 // {MSG:cdata}, as a JSON string {MSG:json}) and the credentials ({USER}, {PASS} XML-escaped,
-// {USER:json}, {PASS:json}).
+// {USER:json}, {PASS:json}; the keys {CHAVEACESSO}, {CHAVEAUTORIZ} XML-escaped).
 std::string Preencher(std::string modelo, const std::string& mensagem) {
   auto json = [](const std::string& s) { return fiscal::json(s).dump(); };
   std::string uma = mensagem;
@@ -43,6 +43,8 @@ std::string Preencher(std::string modelo, const std::string& mensagem) {
   fiscal::ReplaceAll(modelo, "{PASS:texto}", kSenha);
   fiscal::ReplaceAll(modelo, "{USER}", fiscal::XmlEscape(kUsuario));
   fiscal::ReplaceAll(modelo, "{PASS}", fiscal::XmlEscape(kSenha));
+  fiscal::ReplaceAll(modelo, "{CHAVEACESSO}", fiscal::XmlEscape(kChaveAcesso));
+  fiscal::ReplaceAll(modelo, "{CHAVEAUTORIZ}", fiscal::XmlEscape(kChaveAutoriz));
   fiscal::ReplaceAll(modelo, "{MSG}", mensagem);
   return modelo;
 }
@@ -110,7 +112,9 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       fiscal::ReplaceAll(contentType, "{FRONTEIRA}", p.Fronteira);
     }
     EXPECT_EQ(p.ContentType, contentType);
-    EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
+    // The stand-in's server drops a header with an empty value: an empty action shows as no header
+    // (the HTTP client's own test sees it go out).
+    if (!(e.CabecalhoSoapAction && e.Acao.empty())) EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
     EXPECT_EQ(p.SoapAction, e.Acao);
     if (p.Envelope) {
       EXPECT_EQ(p.DeclaracoesEnvelope, e.Declaracoes);
@@ -134,7 +138,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       else
         EXPECT_EQ(p.Corpo, corpo);
     }
-    EXPECT_EQ(msg.rfind(e.Mensagem, 0), 0u) << msg.substr(0, 200);
+    EXPECT_EQ(msg.rfind(Preencher(e.Mensagem, msg), 0), 0u) << msg.substr(0, 400);
     EXPECT_EQ(Assinaturas(msg), e.Assinaturas);
     if (e.Assinaturas > 0) {
       const auto& l = GetParam();

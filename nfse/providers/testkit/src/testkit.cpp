@@ -254,6 +254,8 @@ void AdaptadorFixture::SetUp() {
   cfg.Geral().Emitente.InscMun = kInscMun;
   cfg.Geral().Emitente.WSUser = kUsuario;
   cfg.Geral().Emitente.WSSenha = kSenha;
+  cfg.Geral().Emitente.WSChaveAcesso = kChaveAcesso;
+  cfg.Geral().Emitente.WSChaveAutoriz = kChaveAutoriz;
 }
 
 void AdaptadorFixture::TearDown() { std::filesystem::remove_all(dir); }

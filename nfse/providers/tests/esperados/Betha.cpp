@@ -24,10 +24,11 @@ std::vector<std::string> AssinadosBetha(const std::string& mensagem) {
   return r;
 }
 
-// 1.00: the message is the body; its root alone carries the prefix ns3 and the platform namespace.
+// 1.00: the message is the body; its root alone carries the prefix ns3 and the platform namespace. The
+// SOAP action is empty (a SOAP 1.1 call sends the header empty).
 TLinhaEsperada Betha() {
   auto op = [](const std::string& url, const std::string& raiz, const std::string& resto, size_t assinaturas) {
-    return TOperacaoEsperada{url, "text/xml", false, "", "", "", "{MSG}",
+    return TOperacaoEsperada{url, "text/xml", true, "", "", "", "{MSG}",
                              "<ns3:" + raiz + " xmlns:ns3=\"" + kNsBetha + "\">" + resto, assinaturas};
   };
   TLinhaEsperada l;

@@ -29,6 +29,8 @@ inline constexpr const char* kInscMun = "12345678";
 // Credentials with characters XML must escape.
 inline constexpr const char* kUsuario = "usu&rio";
 inline constexpr const char* kSenha = "s<nh>&\"1";
+inline constexpr const char* kChaveAcesso = "ch&ve<1>";
+inline constexpr const char* kChaveAutoriz = "aut\"'&2";
 
 // The fixture invoice. A test sets the fields it is about (designated initializers) and fills an
 // invoice of the component's list.
