@@ -152,37 +152,56 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       for (const auto& d : documentos) EXPECT_EQ(ConferirAssinaturas(d, l.IdAssinatura), "") << d.substr(0, 300);
     }
   }
+  // Emission in the default mode, query by RPS and cancellation, each request compared with the row.
+  // With `mover`, the row's URLs are moved onto another path (the query after "?" kept).
+  void EmitirConsultarCancelar(const std::string& mover = {}) {
+    const auto& l = GetParam();
+    auto& ws = nfse.WebService();
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    auto op = [&](TOperacaoEsperada e) {
+      if (!mover.empty() && !e.Url.empty()) {
+        const size_t q = e.Url.find('?');
+        e.Url = mover + (q == std::string::npos ? "" : e.Url.substr(q));
+      }
+      return e;
+    };
+
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    Conferir(op(l.Emissao), ws.Emite, "emission");
+
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    if (l.Consulta.Url.empty()) {
+      // The platform has no query by RPS: the client refuses it and nothing is sent.
+      ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
+      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
+      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
+                "Erro de Conexão: Serviço não implementado para este provedor.");
+    } else {
+      Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
+    }
+
+    TInfCancelamento canc;
+    canc.NumeroNFSe = "901";
+    canc.SerieNFSe = "A1";
+    canc.CodCancelamento = "1";
+    canc.MotCancelamento = "Erro de digitação";
+    canc.CodVerificacao = "CV901";
+    nfse.CancelarNFSe(canc);
+    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+  }
 };
 
-TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) {
+
+TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { EmitirConsultarCancelar(); }
+
+// Many municipalities give only the emission address: every operation then goes to it.
+TEST_P(Requisicoes, OnlyTheRecepcionarAddressGiven) {
   const auto& l = GetParam();
-  auto& ws = nfse.WebService();
-  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
-
-  NovaNota();
-  nfse.Emitir("42", meAutomatico, false);
-  Conferir(l.Emissao, ws.Emite, "emission");
-
-  nfse.ConsultarNFSePorRps("1", "A1", "1");
-  if (l.Consulta.Url.empty()) {
-    // The platform has no query by RPS: the client refuses it and nothing is sent.
-    ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
-    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
-    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
-              "Erro de Conexão: Serviço não implementado para este provedor.");
-  } else {
-    Conferir(l.Consulta, ws.ConsultaNFSeporRps, "query by RPS");
-  }
-
-  TInfCancelamento canc;
-  canc.NumeroNFSe = "901";
-  canc.SerieNFSe = "A1";
-  canc.CodCancelamento = "1";
-  canc.MotCancelamento = "Erro de digitação";
-  canc.CodVerificacao = "CV901";
-  nfse.CancelarNFSe(canc);
-  Conferir(l.Cancelamento, ws.CancelaNFSe, "cancellation");
-  EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+  Municipio(l.Plataforma, l.Versao, l.Params, l.Extras, false, true);
+  if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
+  EmitirConsultarCancelar("/Recepcionar");
 }
 
 // Every reply form, read by every adapter: the platform's success reply (embedded as the platform
