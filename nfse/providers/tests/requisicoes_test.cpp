@@ -268,6 +268,36 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   }
 }
 
+// The query by RPS and the cancellation read their replies through the operations' reply tags.
+TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
+  const auto& l = GetParam();
+  if (l.RespostaCancelamento.Modelo.empty()) GTEST_SKIP() << "the row gives no replies of its other operations";
+  auto& ws = nfse.WebService();
+  if (!l.Consulta.Url.empty()) {
+    const auto& r = l.RespostaConsulta;
+    server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
+    NovaNota();
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    const auto& C = ws.ConsultaNFSeporRps;
+    ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
+    EXPECT_TRUE(C.Sucesso);
+    EXPECT_EQ(C.NumeroNota, "901");
+    EXPECT_EQ(C.CodigoVerificacao, "CV901");
+  }
+  const auto& r = l.RespostaCancelamento;
+  server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.SerieNFSe = "A1";
+  canc.CodCancelamento = "1";
+  canc.MotCancelamento = "Erro de digitação";
+  canc.CodVerificacao = "CV901";
+  nfse.CancelarNFSe(canc);
+  const auto& X = ws.CancelaNFSe;
+  ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
+  EXPECT_TRUE(X.Sucesso);
+}
+
 std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
   std::string n = info.param.Plataforma + "_" + info.param.Versao;
   fiscal::ReplaceAll(n, ".", "");

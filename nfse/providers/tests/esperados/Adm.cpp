@@ -80,6 +80,15 @@ TLinhaEsperada Adm() {
   l.Resposta.Modelo = adaptadortest::Soap11("<RecepcionarLoteRpsResponse xmlns=\"" + kNsServicoAdm +
                                             "\"><RecepcionarLoteRpsResult>{DOC}</RecepcionarLoteRpsResult>"
                                             "</RecepcionarLoteRpsResponse>");
+  l.RespostaConsulta = {adaptadortest::Soap11("<ConsultarNfsePorRpsResponse xmlns=\"" + kNsServicoAdm +
+                                              "\"><ConsultarNfsePorRpsResult>{DOC}</ConsultarNfsePorRpsResult>"
+                                              "</ConsultarNfsePorRpsResponse>"),
+                        // The reply root the platform names for this query.
+                        RespostaV2("ConsultarNfsePorRpsResposta", kNsAdm, adaptadortest::CompNfseV2("901", "1"))};
+  l.RespostaCancelamento = {adaptadortest::Soap11("<CancelarNfseResponse xmlns=\"" + kNsServicoAdm +
+                                                  "\"><CancelarNfseResult>{DOC}</CancelarNfseResult>"
+                                                  "</CancelarNfseResponse>"),
+                            CancelamentoRespostaV2(kNsAdm)};
   l.Resposta.Assincrona = true;
   l.Resposta.Sucesso = RespostaV2("EnviarLoteRpsResposta", kNsAdm,
                                   "<NumeroLote>42</NumeroLote><DataRecebimento>2024-05-13T12:31:00</DataRecebimento>"
