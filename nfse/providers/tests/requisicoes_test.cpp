@@ -196,6 +196,33 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
 
 TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { EmitirConsultarCancelar(); }
 
+// The row's writer expectations over the emission's message for the fixture invoice.
+TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
+  const auto& l = GetParam();
+  if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  fiscal::TFiscalXmlDocument d;
+  d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
+  for (const auto& e : l.Escrita) {
+    std::vector<std::string> nomes;
+    for (size_t ini = 0, fim; ini <= e.Caminho.size(); ini = fim + 1) {
+      fim = e.Caminho.find('/', ini);
+      if (fim == std::string::npos) fim = e.Caminho.size();
+      nomes.push_back(e.Caminho.substr(ini, fim - ini));
+    }
+    fiscal::TFiscalXmlNode no = d.Root().LocalName() == nomes[0] ? d.Root() : d.Root().FindDescendantAnyNs(nomes[0]);
+    for (size_t i = 1; no && i < nomes.size(); ++i) no = no.FindAnyNs(nomes[i]);
+    if (!e.Presente) {
+      EXPECT_FALSE(no) << e.Caminho << " written";
+      continue;
+    }
+    ASSERT_TRUE(no) << e.Caminho << " missing";
+    if (e.Texto) EXPECT_EQ(no.Content(), *e.Texto) << e.Caminho;
+  }
+}
+
 // Many municipalities give only the emission address: every operation then goes to it.
 TEST_P(Requisicoes, OnlyTheRecepcionarAddressGiven) {
   const auto& l = GetParam();
