@@ -86,6 +86,10 @@ TPerfilABRASFv2 PerfilCenti202() {
       {tmConsultarNFSePorRps, "", "ConsultarNfseRps", {"ConsultarNfseRpsResposta"}},
       {tmCancelarNFSe, "", "CancelarNfse", {"CancelarNfseResposta"}},
   };
+  // The platform publishes the generation address (".../nfe/gerar/<uf>/<city>"); the query and the
+  // cancellation are served beside it.
+  L.Operacao(tmConsultarNFSePorRps)->Rota.TrocaEndereco = {"/nfe/gerar/", "/nfe/consultar/rps/"};
+  L.Operacao(tmCancelarNFSe)->Rota.TrocaEndereco = {"/nfe/gerar/", "/nfe/cancelar/"};
   return p;
 }
 

@@ -51,7 +51,7 @@ std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& u
   return " xmlns" + (prefixo.empty() ? std::string() : ":" + prefixo) + "=\"" + fiscal::XmlEscape(uri) + "\"";
 }
 
-// "<a><b>" + conteudo + "</b></a>" for "a/b"; the declaration goes on the outermost tag.
+// "<a><b>" + conteudo + "</b></a>" for "a/b"; the declaration (and the attributes) go on the outermost tag.
 std::string Envolver(const std::string& caminho, const std::string& declaracao, const std::string& conteudo) {
   if (caminho.empty()) return conteudo;
   std::vector<std::string> nomes;
@@ -70,13 +70,31 @@ std::string Elemento(const std::string& nome, const std::string& conteudo) {
   return nome.empty() ? conteudo : "<" + nome + ">" + conteudo + "</" + nome + ">";
 }
 
+// What the message's root holds: between the end of its start tag and its end tag (an XML
+// declaration before it skipped); empty for an empty root; the whole text when it is no element.
+std::string ConteudoRaiz(const std::string& msg) {
+  size_t ini = msg.find_first_not_of(" \t\r\n");
+  if (ini != std::string::npos && msg.compare(ini, 2, "<?") == 0) {
+    const size_t fim = msg.find("?>", ini);
+    ini = fim == std::string::npos ? fim : msg.find_first_not_of(" \t\r\n", fim + 2);
+  }
+  if (ini == std::string::npos || msg[ini] != '<') return msg;
+  const size_t fimTag = msg.find('>', ini);
+  if (fimTag == std::string::npos) return msg;
+  if (msg[fimTag - 1] == '/') return {};
+  const size_t fechamento = msg.rfind("</");
+  if (fechamento == std::string::npos || fechamento < fimTag) return msg;
+  return msg.substr(fimTag + 1, fechamento - fimTag - 1);
+}
+
 }  // namespace
 
 std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
                         const std::string& cabecalho, const std::string& dados, const std::string& usuario,
                         const std::string& senha) {
   std::string conteudo;
-  switch (L.Corpo) {
+  const TFormaCorpo forma = op.FormaCorpo(L.Corpo);
+  switch (forma) {
     case TFormaCorpo::ParEscapado:
       conteudo = Elemento(L.TagCabecalho, fiscal::EscapeXmlMessage(cabecalho)) +
                  Elemento(L.TagDados, fiscal::EscapeXmlMessage(dados));
@@ -88,14 +106,16 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
     case TFormaCorpo::DadosCData: conteudo = Elemento(L.TagDados, fiscal::WrapInCdata(dados)); break;
     case TFormaCorpo::SimplesNoElemento:
     case TFormaCorpo::DadosPuros: conteudo = dados; break;
+    case TFormaCorpo::ConteudoDaRaiz: conteudo = ConteudoRaiz(dados); break;
   }
   if (!L.TagUsuario.empty()) conteudo += Elemento(L.TagUsuario, fiscal::XmlEscape(usuario));
   if (!L.TagSenha.empty()) conteudo += Elemento(L.TagSenha, fiscal::XmlEscape(senha));
-  if (L.Corpo == TFormaCorpo::DadosPuros) return conteudo;
-  const std::string declaracao = L.LocalNameSpace == TLocalNameSpace::NoElemento && !nameSpace.empty()
-                                     ? DeclaracaoNameSpace(L.PrefixoNameSpace, nameSpace)
-                                     : std::string();
-  return Envolver(op.Elemento, declaracao, conteudo);
+  if (forma == TFormaCorpo::DadosPuros) return conteudo;
+  const std::string declaracao =
+      op.LocalDoNameSpace(L.LocalNameSpace) == TLocalNameSpace::NoElemento && !nameSpace.empty()
+          ? DeclaracaoNameSpace(L.PrefixoNameSpace, nameSpace)
+          : std::string();
+  return Envolver(op.Elemento, declaracao + op.Atributos, conteudo);
 }
 
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha) {
@@ -136,9 +156,20 @@ std::string PrimeiraDeclaracao(const std::string& s) {
 
 }  // namespace
 
+bool RespostaNaoXml(const std::string& texto) {
+  return texto.find('<') == std::string::npos || texto.find('>') == std::string::npos;
+}
+
+std::string ListaMensagemNaoXml(const std::string& texto) {
+  return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" +
+         fiscal::XmlEscape(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto))) +
+         "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
+}
+
 std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string, std::string>* troca) {
   switch (passo) {
     case 'D': return fiscal::DecodeEntities(t);
+    case 'E': return fiscal::DecodeEntitiesUtf8(t);
     case 'G': {
       const std::string guardado = "\x01";
       fiscal::ReplaceAll(t, "&amp;", guardado);

@@ -37,6 +37,10 @@ struct TContextoLigacao {
   std::string AcaoConfigurada;  // the environment's configured SOAP action
   bool Homologacao = false;     // environment code 2
   std::string TagResposta;      // the Params value of the binding's ChaveTagResposta
+  // The route of this call (TProvedorDeclarado::RotaOperacao; unset: the operation's) and the values
+  // of its path template.
+  std::optional<TRota> Rota;
+  TValoresRota ValoresRota;
 };
 
 // The client of a binding on transport T: every operation the binding lists builds its body in the
@@ -104,23 +108,29 @@ class TWebserviceDeclarado : public Transporte {
     return texto;
   }
 
-  // One operation: the kept message, the body, then Requisitar (or RequisitarComCabecalho).
+  // One operation: its route, the kept message, the body, then Requisitar (or RequisitarComCabecalho).
   virtual std::string Executar(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
+    AplicarRota(*this, FContexto.Rota ? *FContexto.Rota : op.Rota, FContexto.ValoresRota);
     this->FPMsgOrig = AMSG;
     const std::string corpo = Corpo(op, ACabecalho, AMSG);
     const std::string cabecalhoSoap = CabecalhoSoap(ACabecalho);
-    if (cabecalhoSoap.empty()) return this->Requisitar(AcaoSoap(op), corpo, TagsResposta(op), NameSpacesEnvelope());
-    return this->RequisitarComCabecalho(AcaoSoap(op), corpo, cabecalhoSoap, TagsResposta(op), NameSpacesEnvelope());
+    if (cabecalhoSoap.empty())
+      return this->Requisitar(AcaoSoap(op), corpo, TagsResposta(op), NameSpacesEnvelope(op));
+    return this->RequisitarComCabecalho(AcaoSoap(op), corpo, cabecalhoSoap, TagsResposta(op), NameSpacesEnvelope(op));
+  }
+  // The service namespace of an operation: its own, else the configured or the binding's.
+  const std::string& NameSpaceOperacao(const TOperacaoWs& op) const {
+    return op.NameSpace.empty() ? FContexto.NameSpace : op.NameSpace;
   }
   virtual std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
-    return MontarCorpo(FLigacao, op, FContexto.NameSpace, ACabecalho, AMSG, this->FPOpcoes.WSUser,
+    return MontarCorpo(FLigacao, op, NameSpaceOperacao(op), ACabecalho, AMSG, this->FPOpcoes.WSUser,
                        this->FPOpcoes.WSSenha);
   }
   virtual std::string AcaoSoap(const TOperacaoWs& op) {
     std::string acao;
     switch (FLigacao.BaseAcao) {
       case TBaseAcao::Nenhuma: acao = op.Acao; break;
-      case TBaseAcao::NameSpace: acao = FContexto.NameSpace + FLigacao.SeparadorAcao + op.Acao; break;
+      case TBaseAcao::NameSpace: acao = NameSpaceOperacao(op) + FLigacao.SeparadorAcao + op.Acao; break;
       case TBaseAcao::AcaoConfigurada: acao = FContexto.AcaoConfigurada + FLigacao.SeparadorAcao + op.Acao; break;
     }
     if (FContexto.Homologacao) acao += FLigacao.SufixoHomologacao;
@@ -131,10 +141,15 @@ class TWebserviceDeclarado : public Transporte {
     if (!FLigacao.ChaveTagResposta.empty() && !tags.empty()) tags.front() = FContexto.TagResposta;
     return tags;
   }
-  virtual TListaTextos NameSpacesEnvelope() {
-    if (FLigacao.LocalNameSpace != TLocalNameSpace::NoEnvelope || FContexto.NameSpace.empty()) return {};
-    const std::string& p = FLigacao.PrefixoNameSpace;
-    return {"xmlns" + (p.empty() ? std::string() : ":" + p) + "=\"" + fiscal::XmlEscape(FContexto.NameSpace) + "\""};
+  virtual TListaTextos NameSpacesEnvelope(const TOperacaoWs& op) {
+    TListaTextos lista;
+    const std::string& ns = NameSpaceOperacao(op);
+    if (op.LocalDoNameSpace(FLigacao.LocalNameSpace) == TLocalNameSpace::NoEnvelope && !ns.empty()) {
+      const std::string& p = FLigacao.PrefixoNameSpace;
+      lista.push_back("xmlns" + (p.empty() ? std::string() : ":" + p) + "=\"" + fiscal::XmlEscape(ns) + "\"");
+    }
+    lista.insert(lista.end(), op.DeclaracoesEnvelope.begin(), op.DeclaracoesEnvelope.end());
+    return lista;
   }
   virtual std::string CabecalhoSoap(const std::string& ACabecalho) {
     switch (FLigacao.CabecalhoSoap) {
@@ -170,8 +185,16 @@ class TProvedorDeclarado : public Base {
   // the binding's mime type and the binding with this call's context.
   template <class C>
   std::unique_ptr<TFiscalNFSeWebservice> NovoCliente(TMetodo metodo) {
-    return this->template CriarWebservice<C>(metodo, MimeType(), "POST", FPerfil.Ligacao, Contexto());
+    TContextoLigacao contexto = Contexto();
+    if (const TOperacaoWs* op = FPerfil.Ligacao.Operacao(metodo)) contexto.Rota = RotaOperacao(*op);
+    contexto.ValoresRota = ValoresRota(metodo);
+    return this->template CriarWebservice<C>(metodo, MimeType(), "POST", FPerfil.Ligacao, std::move(contexto));
   }
+
+  // The route of an operation for this call (a platform may change it, e.g. by the municipality's
+  // Params) and the values of its path template.
+  virtual TRota RotaOperacao(const TOperacaoWs& op) const { return op.Rota; }
+  virtual TValoresRota ValoresRota(TMetodo) const { return {}; }
 
   TContextoLigacao Contexto() const {
     const auto& ws = this->FConfigWebServices;

@@ -4,10 +4,13 @@
 // the service namespace is declared, how the SOAP action is made, the SOAP header, the reply clean-up
 // and one row per operation the platform offers (operation element, action, response tags). The
 // client of every declared adapter (TWebserviceDeclarado, nfse/adaptador/declaracao.h) runs it.
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fiscal/exception.h"
 #include "nfse/tipos.h"
 #include "nfse/webservice.h"
 
@@ -27,6 +30,7 @@ enum class TFormaCorpo {
   DadosCData,         // the same with the data in CDATA
   SimplesNoElemento,  // operation element holding the data as it stands (and the credential elements)
   DadosPuros,         // the data alone is the body (a REST transport may wrap it further)
+  ConteudoDaRaiz,     // operation element holding what the message's root holds (the root's tags dropped)
 };
 
 // Where the service namespace is declared: nowhere, in the operation element's start tag, or on the
@@ -49,6 +53,21 @@ struct TOperacaoWs {
   std::string Elemento;
   std::string Acao;
   TListaTextos Respostas;
+
+  // ---- what an operation may change of its binding (unset or empty: the binding's) ----
+  std::optional<TFormaCorpo> Corpo;
+  std::optional<TLocalNameSpace> LocalNameSpace;
+  // The operation's own service namespace (before the configured and the binding's one).
+  std::string NameSpace;
+  // Further declarations on the SOAP envelope ("xmlns:xsi=\"...\""), after the service namespace's.
+  TListaTextos DeclaracoesEnvelope;
+  // Attributes written in the operation element's start tag as they stand (" a=\"v\"").
+  std::string Atributos;
+  // Method, path, query and content type of the request (REST and plain-HTTP transports).
+  TRota Rota;
+
+  TFormaCorpo FormaCorpo(TFormaCorpo daLigacao) const { return Corpo.value_or(daLigacao); }
+  TLocalNameSpace LocalDoNameSpace(TLocalNameSpace daLigacao) const { return LocalNameSpace.value_or(daLigacao); }
 };
 
 // The reply clean-up: a sequence of lettered steps, applied in order to the whole text (every step is
@@ -68,9 +87,16 @@ struct TOperacaoWs {
 //   8  UTF-8 re-encoding (our texts are UTF-8 already: nothing to do)
 //   A  the UTF-8 XML declaration put in front when the text has none
 //   R  a literal replacement: the next pair of Trocas, in order    T  leading and trailing blanks removed
+//   M  a reply that is not XML (no "<" or no ">": plain text, a bare message) becomes a message list,
+//      <a><ListaMensagemRetorno><MensagemRetorno><Codigo/><Mensagem>the text</Mensagem><Correcao/>...
+//      with the text entity-decoded and escaped; the steps after it are then skipped (the request
+//      core returns a root named "a" whole). An XML reply is left to the next steps.
+//   E  entity decoding as D, kept in UTF-8 (no single-byte round trip: no character is lost)
+//   F  a platform step: the next function of Funcoes, in order (conditional replacements and the like)
 struct TLimpeza {
   std::string Passos = "B";
   std::vector<std::pair<std::string, std::string>> Trocas;
+  std::vector<std::string (*)(const std::string&)> Funcoes;
 };
 
 // The common cleaning sequences.
@@ -138,17 +164,30 @@ std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base
 // The local name of the text's first element when the text begins with one (blanks and an XML
 // declaration before it skipped), else empty: "Fault" for a SOAP fault as the base step leaves it.
 std::string NomeLocalRaiz(const std::string& texto);
-// One step (not B); `troca` is the pair of an R step.
+// One step (not B, M or F); `troca` is the pair of an R step.
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
+// Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.
+bool RespostaNaoXml(const std::string& texto);
+std::string ListaMensagemNaoXml(const std::string& texto);
 
 template <class Base>
 std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base, const bool* parar) {
-  size_t troca = 0;
+  size_t troca = 0, funcao = 0;
   for (char passo : limpeza.Passos) {
     if (parar && *parar) break;
     if (passo == ' ') continue;
     if (passo == 'B') {
       texto = base(texto);
+      continue;
+    }
+    if (passo == 'M') {
+      if (RespostaNaoXml(texto)) return ListaMensagemNaoXml(texto);
+      continue;
+    }
+    if (passo == 'F') {
+      if (funcao >= limpeza.Funcoes.size() || !limpeza.Funcoes[funcao])
+        throw fiscal::EFiscalDFeException("Limpeza da resposta: passo F sem função.");
+      texto = limpeza.Funcoes[funcao++](texto);
       continue;
     }
     const std::pair<std::string, std::string>* par = nullptr;
