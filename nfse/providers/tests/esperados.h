@@ -1,6 +1,7 @@
 #pragma once
 // The expected requests and reply forms of every declared (platform, version), written from the
 // platforms' descriptions (operation tables, transport, defaults), never from the adapters' code.
+// Each platform's rows are in a file of their own under esperados/ that registers them.
 #include <ostream>
 #include <string>
 #include <utility>
@@ -63,8 +64,45 @@ struct TLinhaEsperada {
   TRespostaEsperada Resposta;
 };
 
+inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
+
+
+// ---- registration: each platform's file under esperados/ registers the function giving its rows ----
+using TFuncaoLinhas = std::vector<TLinhaEsperada> (*)();
+bool RegistrarLinhas(TFuncaoLinhas funcao);
+// At file scope of a rows file: ESPERADOS_LINHAS(LinhasFiorilli)
+#define ESPERADOS_LINHAS(Funcao) \
+  static const bool esperados_registrado_##Funcao = ::esperados::RegistrarLinhas(&::esperados::Funcao);
+
+// Every registered row, in the order of platform and version.
 std::vector<TLinhaEsperada> LinhasEsperadas();
 
-inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
+// ---- what the rows of several platforms share ----
+inline const std::string kNsV2 = "http://www.abrasf.org.br/nfse.xsd";
+inline const std::string kNsServico = "http://nfse.abrasf.org.br";
+inline const std::string kConsultaRpsV2 = "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV2 + "\"><IdentificacaoRps>";
+
+// ABRASF version 2 replies (success with one NFS-e of RPS 1, and an error list).
+std::string RespostaV2(const std::string& raiz, const std::string& ns, const std::string& conteudo);
+std::string SucessoV2(const std::string& raiz, const std::string& ns);
+std::string ErrosV2(const std::string& raiz, const std::string& ns);
+// The ABRASF version 2 cancellation request as it begins.
+std::string CancelamentoV2(const std::string& ns, bool assinado = true);
+// The ABRASF version 1 emission replies of an asynchronous batch (the protocol, or an error list).
+std::string SucessoLoteV1(const std::string& ns);
+std::string ErrosLoteV1(const std::string& ns);
+// The version header "cabecalho" in the platform's namespace, as the ABRASF layouts write it.
+std::string CabecalhoAbrasf(const std::string& versao, const std::string& ns);
+// A message embedded as text is escaped whole ("&" first, then < > and quotes).
+std::string Escapado(const std::string& s);
+// The header text of a version, escaped as the escaped pair carries it.
+std::string CabecalhoEscapado(const std::string& versao);
+// One operation of the standard binding: the escaped pair inside nfse:<acao>Request, the prefix nfse
+// declared on the envelope, the action under `caminho` of the service namespace.
+TOperacaoEsperada OperacaoABRASF(const std::string& url, const std::string& acao, const std::string& caminho,
+                                 const std::string& versao, const std::string& mensagem, size_t assinaturas,
+                                 const std::string& cabecalhoSoap = {});
+// The start of the ABRASF version 2 synchronous batch of a version.
+std::string LoteSincronoV2(const std::string& versao);
 
 }  // namespace esperados

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "esperados.h"
@@ -251,5 +252,18 @@ std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasEsperadas()), NomeDaLinha);
+
+// Every class the adapters register has its expected row (a file under esperados/), and no (platform,
+// version) has two: an adapter added without its row, or a row written twice side by side, fails here.
+TEST(LinhasEsperadas, EveryRegisteredClassHasOneRow) {
+  std::map<std::string, int> porClasse, porVersao;
+  for (const auto& l : LinhasEsperadas()) {
+    ++porClasse[l.Classe];
+    ++porVersao[l.Plataforma + " " + l.Versao];
+  }
+  for (const auto& nome : TFiscalNFSeProviderManager::ClassesRegistradas())
+    EXPECT_EQ(porClasse.count(nome), 1u) << nome << " is registered but has no expected row in tests/esperados/";
+  for (const auto& [nome, n] : porVersao) EXPECT_EQ(n, 1) << nome << " has " << n << " expected rows";
+}
 
 }  // namespace
