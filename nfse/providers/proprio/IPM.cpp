@@ -501,10 +501,28 @@ class TWebserviceIPM : public TWebserviceDeclarado<Transporte> {
   }
 };
 
-// 1.01 authenticates with HTTP Basic (the header is never saved nor logged).
-class TWebserviceIPM101 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti2> {
+// 1.00 names the municipality, by its TOM code, in the form field "cidade" before the file.
+class TWebserviceIPM100 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti1> {
  public:
   using TWebserviceIPM::TWebserviceIPM;
+
+ protected:
+  void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
+                      const TListaTextos& ANameSpaces) override {
+    if (auto* componente = dynamic_cast<TFiscalNFSe*>(FPDFeOwner))
+      CamposExtras = {{"cidade", Tom(std::to_string(componente->Configuracoes().Geral().CodigoMunicipio()))}};
+    TWebserviceIPM::MontarEnvelope(AMsg, ASoapAction, ASoapHeader, ANameSpaces);
+  }
+};
+
+// 1.01 sends the file as the part "xml" and authenticates with HTTP Basic (the header is never saved
+// nor logged).
+class TWebserviceIPM101 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti2> {
+ public:
+  template <class... A>
+  explicit TWebserviceIPM101(A&&... a) : TWebserviceIPM(std::forward<A>(a)...) {
+    NomeParteArquivo = "xml";
+  }
 
  protected:
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
@@ -568,7 +586,7 @@ TPerfilProprio PerfilBase(bool v101) {
 TPerfilProprio PerfilIPM() {
   TPerfilProprio p = PerfilBase(false);
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_IPM>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceIPM<TFiscalNFSeWebserviceMulti1>>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceIPM100>;
   return p;
 }
 
