@@ -265,8 +265,9 @@ PK_NFSE_OPERACAO_BASE(ConsultarSeqRps)
 #undef PK_NFSE_OPERACAO_BASE
 
 void TFiscalNFSeWebservice::RegistrarLog(const std::string& Msg, bool /*Exibir*/) {
-  // No message boxes in this layer: the owner's log handler is the only outlet.
-  if (!Msg.empty()) FPDFeOwner->GerarLog(Msg);
+  // No message boxes in this layer: the owner's log handler is the only outlet, and it never sees a
+  // secret (passwords, keys, tokens).
+  if (!Msg.empty()) FPDFeOwner->GerarLog(MascararSegredos(Msg));
 }
 
 void TFiscalNFSeWebservice::DispararExcecao(const std::string& Msg, const std::exception* E) {

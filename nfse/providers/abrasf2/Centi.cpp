@@ -53,6 +53,7 @@ TPerfilABRASFv2 PerfilCenti202() {
   p.Codigos = [](TTabelasCodigos& c) {
     c.SituacaoTributaria.Linhas = {{stNormal, "2"},        {stRetencao, "1"}, {stSubstituicao, ""},
                                    {stNenhum, ""},         {stNormal, "0"},   {stSubstituicao, "2"}};
+    c.SituacaoTributaria.Descricoes = {{stRetencao, "1 - Sim"}, {stNormal, "0 - Não"}, {stSubstituicao, "2 - Substituição"}};
   };
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
     a.FormatoEmissao = fiscal::tcDatHor;
@@ -103,15 +104,6 @@ namespace nfse {
 class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
  public:
   using TFiscalNFSeProviderCenti202::TFiscalNFSeProviderCenti202;
-
-  std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override {
-    switch (t) {
-      case stRetencao: return "1 - Sim";
-      case stNormal: return "0 - Não";
-      case stSubstituicao: return "2 - Substituição";
-      default: return {};
-    }
-  }
 
  protected:
   // The NFS-e of the unit and synchronous modes, each attached to its invoice; success only without

@@ -1,6 +1,12 @@
 // The binding's request bodies, the standard ABRASF binding and the table of reply cleaning steps.
 #include "nfse/adaptador/ligacao.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "fiscal/codec.h"
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
@@ -127,6 +133,71 @@ std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& s
          "</wsse:Username><wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
          "oasis-200401-wss-username-token-profile-1.0#PasswordText\">" +
          fiscal::XmlEscape(senha) + "</wsse:Password></wsse:UsernameToken></wsse:Security>";
+}
+
+namespace {
+
+std::string Utc(double segundos) {
+  const auto inteiro = static_cast<std::time_t>(segundos);
+  const int ms = static_cast<int>((segundos - static_cast<double>(inteiro)) * 1000.0);
+  std::tm t{};
+  gmtime_r(&inteiro, &t);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec, ms < 0 ? 0 : ms);
+  return buf;
+}
+
+}  // namespace
+
+std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::string& senha,
+                                      const TFontesWSSecurity& fontes) {
+  std::string nonce;
+  if (fontes.Aleatorio) {
+    nonce = fontes.Aleatorio(16);
+  } else {
+    for (int i = 0; i < 16; ++i) nonce += static_cast<char>(fiscal::RandomInt(256));  // cryptographic source
+  }
+  double agora = 0;
+  if (fontes.Relogio) {
+    agora = fontes.Relogio();
+  } else {
+    const auto t = std::chrono::system_clock::now().time_since_epoch();
+    agora = std::chrono::duration<double>(t).count();
+  }
+  const std::string criado = Utc(agora);
+  const std::string digest =
+      fiscal::CalcHash(nonce + criado + senha, fiscal::TSSLDgst::dgstSHA1, fiscal::TSSLHashOutput::outBase64);
+  const std::string perfil = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-";
+  return "<wsse:Security soapenv:mustUnderstand=\"1\" "
+         "xmlns:wsse=\"" + perfil + "wssecurity-secext-1.0.xsd\" "
+         "xmlns:wsu=\"" + perfil + "wssecurity-utility-1.0.xsd\">"
+         "<wsse:UsernameToken wsu:Id=\"UsernameToken-18\"><wsse:Username>" + fiscal::XmlEscape(usuario) +
+         "</wsse:Username><wsse:Password Type=\"" + perfil + "username-token-profile-1.0#PasswordDigest\">" + digest +
+         "</wsse:Password><wsse:Nonce EncodingType=\"" + perfil + "soap-message-security-1.0#Base64Binary\">" +
+         fiscal::EncodeBase64(nonce) + "</wsse:Nonce><wsu:Created>" + criado +
+         "</wsu:Created></wsse:UsernameToken></wsse:Security>";
+}
+
+std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string& token, const std::string& usuario,
+                                   const std::string& senha, const std::string& chaveAcesso, bool producao) {
+  const std::pair<const char*, std::string> valores[] = {
+      {"{TOKEN}", token},   {"{USUARIO}", usuario}, {"{SENHA}", senha}, {"{CHAVEACESSO}", chaveAcesso},
+      {"{PRODUCAO}", producao ? "true" : "false"}};
+  // One pass over the model, so that a value holding a placeholder's text is never replaced again.
+  std::string r;
+  for (size_t i = 0; i < modelo.size();) {
+    bool trocado = false;
+    for (const auto& [marca, valor] : valores)
+      if (modelo.compare(i, std::strlen(marca), marca) == 0) {
+        r += fiscal::XmlEscape(valor);
+        i += std::strlen(marca);
+        trocado = true;
+        break;
+      }
+    if (!trocado) r += modelo[i++];
+  }
+  return r;
 }
 
 // ------------------------------------------------------------------------------ cleaning steps

@@ -42,13 +42,23 @@ enum class TLocalNameSpace { Nenhum, NoElemento, NoEnvelope };
 enum class TBaseAcao { Nenhuma, NameSpace, AcaoConfigurada };
 
 // The SOAP header sent: none; the header text (DadosCabecalho) as it stands; a WS-Security 1.0
-// UsernameToken with the configured user and a plain-text password (both escaped).
-enum class TCabecalhoSoap { Nenhum, Cabecalho, WSSecurity };
+// UsernameToken with the configured user and a plain-text password (both escaped); the same with a
+// password digest, a nonce and the created time; the binding's ModeloCabecalhoSoap with its values.
+enum class TCabecalhoSoap { Nenhum, Cabecalho, WSSecurity, WSSecurityDigest, Modelo };
+
+// Where the token (or session) of the issuer and municipality travels on each request: nowhere (a
+// platform's own step puts it), the Authorization header, the SOAP header ({TOKEN} of the header
+// model), the path template (its value "token") or the query (NomeToken=token, percent-encoded).
+enum class TLocalToken { Nenhum, Authorization, CabecalhoSoap, Caminho, Consulta };
 
 // One operation the platform offers. Element: the operation element's qualified name ("nfse:GerarNfseRequest";
 // "a/b" nests b inside a); empty for the bare-data form. Acao: what follows the action's base and separator.
 // Respostas: the response tags, followed from the reply's root (Part of the request cycle).
 struct TOperacaoWs {
+  TOperacaoWs(TMetodo metodo = tmRecepcionar, std::string elemento = {}, std::string acao = {},
+              TListaTextos respostas = {})
+      : Metodo(metodo), Elemento(std::move(elemento)), Acao(std::move(acao)), Respostas(std::move(respostas)) {}
+
   TMetodo Metodo = tmRecepcionar;
   std::string Elemento;
   std::string Acao;
@@ -65,6 +75,10 @@ struct TOperacaoWs {
   std::string Atributos;
   // Method, path, query and content type of the request (REST and plain-HTTP transports).
   TRota Rota;
+
+  // The operation that asks for the token: its request carries the access key where the others carry
+  // the token (in the SOAP header model, {TOKEN}).
+  bool PedeToken = false;
 
   TFormaCorpo FormaCorpo(TFormaCorpo daLigacao) const { return Corpo.value_or(daLigacao); }
   TLocalNameSpace LocalDoNameSpace(TLocalNameSpace daLigacao) const { return LocalNameSpace.value_or(daLigacao); }
@@ -94,6 +108,10 @@ struct TOperacaoWs {
 //   E  entity decoding as D, kept in UTF-8 (no single-byte round trip: no character is lost)
 //   F  a platform step: the next function of Funcoes, in order (conditional replacements and the like)
 struct TLimpeza {
+  TLimpeza(std::string passos = "B", std::vector<std::pair<std::string, std::string>> trocas = {},
+           std::vector<std::string (*)(const std::string&)> funcoes = {})
+      : Passos(std::move(passos)), Trocas(std::move(trocas)), Funcoes(std::move(funcoes)) {}
+
   std::string Passos = "B";
   std::vector<std::pair<std::string, std::string>> Trocas;
   std::vector<std::string (*)(const std::string&)> Funcoes;
@@ -133,6 +151,15 @@ struct TLigacao {
   TLimpeza Limpeza = kLimpezaBase;
   std::vector<TOperacaoWs> Operacoes;
 
+  // ---- SOAP header model and token ----
+  // The SOAP header of TCabecalhoSoap::Modelo; {TOKEN} (the kept token, the access key for the
+  // operation that asks for it), {USUARIO}, {SENHA}, {CHAVEACESSO} and {PRODUCAO} ("true" in
+  // production, else "false") are replaced by their values, each XML-escaped.
+  std::string ModeloCabecalhoSoap;
+  TLocalToken LocalToken = TLocalToken::Nenhum;
+  std::string NomeToken = "token";  // the query parameter (Consulta)
+  std::string PrefixoToken;         // before the token in the Authorization header ("Bearer ")
+
   // The row of an operation (null when the platform does not offer it).
   const TOperacaoWs* Operacao(TMetodo metodo) const;
   TOperacaoWs* Operacao(TMetodo metodo);
@@ -157,6 +184,18 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
                         const std::string& senha);
 // The WS-Security 1.0 header with a UsernameToken (plain-text password); values escaped.
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha);
+// The same with a password digest: Base64(SHA-1(nonce + created + password)), the nonce (16 bytes,
+// Base64) and the created time (UTC, "yyyy-mm-ddThh:nn:ss.zzzZ"). The clock (seconds since the epoch,
+// with fraction) and the random source are the machine's and the cryptographic one unless given.
+struct TFontesWSSecurity {
+  std::function<double()> Relogio;
+  std::function<std::string(size_t)> Aleatorio;
+};
+std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::string& senha,
+                                      const TFontesWSSecurity& fontes = {});
+// The SOAP header model with its values put in, each escaped (see TLigacao::ModeloCabecalhoSoap).
+std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string& token, const std::string& usuario,
+                                   const std::string& senha, const std::string& chaveAcesso, bool producao);
 // Runs the cleaning steps on `texto`; `base` is the inherited step B. Raises for an unknown letter.
 // When `parar` is given and becomes true (set by `base`), the remaining steps are skipped.
 template <class Base>
