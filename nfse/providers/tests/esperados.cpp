@@ -66,7 +66,7 @@ TOperacaoEsperada OperacaoABRASF(const std::string& url, const std::string& acao
                                  const std::string& versao, const std::string& mensagem, size_t assinaturas,
                                  const std::string& cabecalhoSoap) {
   return {url,
-          "text/xml",
+          "text/xml; charset=utf-8",
           true,
           kNsServico + caminho + acao,
           "xmlns:nfse=\"" + kNsServico + "\"",

@@ -116,6 +116,8 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     // (the HTTP client's own test sees it go out).
     if (!(e.CabecalhoSoapAction && e.Acao.empty())) EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
     EXPECT_EQ(p.SoapAction, e.Acao);
+    // A SOAP 1.1 request names its action quoted, also an empty one.
+    if (p.Envelope && p.TemSoapAction) EXPECT_TRUE(p.AcaoEntreAspas);
     if (p.Envelope) {
       EXPECT_EQ(p.DeclaracoesEnvelope, e.Declaracoes);
       EXPECT_EQ(p.CabecalhoSoap, Preencher(e.Cabecalho, msg));

@@ -130,6 +130,10 @@ TPedidoGravado Desmontar(const fiscal::testkit::RecordedRequest& r) {
     if (pk::equalsNoCase(nome, "SOAPAction")) {
       p.TemSoapAction = true;
       p.SoapAction = valor;
+      if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"') {
+        p.AcaoEntreAspas = true;
+        p.SoapAction = valor.substr(1, valor.size() - 2);
+      }
     }
   if (!p.TemSoapAction) {
     const size_t a = p.ContentType.find("action=");

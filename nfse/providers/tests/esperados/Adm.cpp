@@ -34,7 +34,7 @@ TOperacaoEsperada OperacaoAdm(const std::string& url, const std::string& element
   const std::string cabecalho = Escapado("<cabecalho versao=\"1.00\" xmlns=\"" + kNsAdm +
                                          "\"><versaoDados>2.01</versaoDados></cabecalho>");
   return {url,
-          "text/xml",
+          "text/xml; charset=utf-8",
           true,
           "",
           "",

@@ -25,10 +25,10 @@ std::vector<std::string> AssinadosBetha(const std::string& mensagem) {
 }
 
 // 1.00: the message is the body; its root alone carries the prefix ns3 and the platform namespace. The
-// SOAP action is empty (a SOAP 1.1 call sends the header empty).
+// service description declares an empty action, which SOAP 1.1 sends as SOAPAction: "".
 TLinhaEsperada Betha() {
   auto op = [](const std::string& url, const std::string& raiz, const std::string& resto, size_t assinaturas) {
-    return TOperacaoEsperada{url, "text/xml", true, "", "", "", "{MSG}",
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, "", "", "", "{MSG}",
                              "<ns3:" + raiz + " xmlns:ns3=\"" + kNsBetha + "\">" + resto, assinaturas};
   };
   TLinhaEsperada l;
@@ -60,7 +60,7 @@ TLinhaEsperada Betha202() {
   const std::string cab = Escapado(CabecalhoAbrasf("2.02", kNsBetha));
   auto op = [&](const std::string& url, const std::string& elemento, const std::string& acao,
                 const std::string& msg, size_t assinaturas) {
-    return TOperacaoEsperada{url, "text/xml", true, acao, "xmlns:tns=\"" + kNsBetha + "\"", "",
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, acao, "xmlns:tns=\"" + kNsBetha + "\"", "",
                              "<tns:" + elemento + "><nfseCabecMsg>" + cab + "</nfseCabecMsg><nfseDadosMsg>{MSG:esc}"
                              "</nfseDadosMsg></tns:" + elemento + ">",
                              msg, assinaturas};

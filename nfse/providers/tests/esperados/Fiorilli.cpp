@@ -22,14 +22,14 @@ TLinhaEsperada Fiorilli() {
   l.Schemas = {"abrasf-v2/2.01", {{"nfse_v2_01.xsd", "nfse.xsd"}}};
   const std::string declaracoes = "xmlns:ws=\"" + ns + "\"";
   // Synchronous batch (the layout's default mode): each RPS and the batch signed.
-  l.Emissao = {"/RecepcionarSincrono", "text/xml", true, "recepcionarLoteRpsSincrono", declaracoes, "",
+  l.Emissao = {"/RecepcionarSincrono", "text/xml; charset=utf-8", true, "recepcionarLoteRpsSincrono", declaracoes, "",
                corpo("recepcionarLoteRpsSincrono"),
                "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV2 + "\"><LoteRps Id=\"Lote_42\" versao=\"2.00\">"
                "<NumeroLote>42</NumeroLote>",
                2};
-  l.Consulta = {"/ConsultarNFSeRps", "text/xml", true, "consultarNfsePorRps", declaracoes, "",
+  l.Consulta = {"/ConsultarNFSeRps", "text/xml; charset=utf-8", true, "consultarNfsePorRps", declaracoes, "",
                 corpo("consultarNfsePorRps"), "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV2 + "\"><IdentificacaoRps>", 0};
-  l.Cancelamento = {"/CancelarNFSe", "text/xml", true, "cancelarNfse", declaracoes, "", corpo("cancelarNfse"),
+  l.Cancelamento = {"/CancelarNFSe", "text/xml; charset=utf-8", true, "cancelarNfse", declaracoes, "", corpo("cancelarNfse"),
                     CancelamentoV2(kNsV2),
                     1};
   // The reply element sits right inside the operation's response element.

@@ -15,7 +15,7 @@ namespace {
 TLinhaEsperada IPM204() {
   const std::string ns = "net.atende";
   auto op = [&](const std::string& url, const std::string& elemento, const std::string& mensagem) {
-    return TOperacaoEsperada{url, "text/xml", true, ns + "#" + elemento, "xmlns:net=\"" + ns + "\"", "",
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, ns + "#" + elemento, "xmlns:net=\"" + ns + "\"", "",
                              "<net:" + elemento + ">{MSG:conteudo}</net:" + elemento + ">", mensagem, 0};
   };
   TLinhaEsperada l;
@@ -48,8 +48,9 @@ TLinhaEsperada IPM204() {
 // The platform's own document, one invoice per emission, uploaded as a multipart form to the
 // municipality's address with a query suffix ("?eletron=1" for the emission and the cancellation,
 // "?formato_saida=2" for the queries); municipalities as TOM codes (São Paulo is 7107). 1.00 sends the
-// credentials as the form fields login and senha before the file f1; 1.01 sends the file alone (its
-// credentials travel in an HTTP Basic header) and offers no query by RPS.
+// credentials as the form fields login and senha and the municipality as cidade before the file f1;
+// 1.01 sends the file alone, as the part xml (its credentials travel in an HTTP Basic header), and
+// offers no query by RPS.
 TLinhaEsperada IPMProprio(const std::string& versao) {
   const bool v101 = versao == "1.01";
   auto op = [&](const std::string& url, const std::string& arquivo, const std::string& mensagem) {
@@ -58,12 +59,13 @@ TLinhaEsperada IPMProprio(const std::string& versao) {
     if (v101) {
       o.Fronteira = "----=_Part_3_[0-9A-F]{8}";
       o.Partes = {{"Content-Type: text/xml; charset=Cp1252; name=" + arquivo + "\r\nContent-Transfer-Encoding: binary"
-                   "\r\nContent-Disposition: form-data; name=\"" + arquivo + "\"; filename=\"" + arquivo + "\"",
+                   "\r\nContent-Disposition: form-data; name=\"xml\"; filename=\"" + arquivo + "\"",
                    "{MSG}"}};
     } else {
       o.Fronteira = "[0-9A-F]{8}_Synapse_boundary";
       o.Partes = {{"Content-Disposition: form-data; name=\"login\"", "{USER:texto}"},
                   {"Content-Disposition: form-data; name=\"senha\"", "{PASS:texto}"},
+                  {"Content-Disposition: form-data; name=\"cidade\"", "7107"},
                   {"Content-Disposition: form-data; name=\"f1\"; filename=\"" + arquivo + "\"\r\nContent-Type: text/xml",
                    "{MSG}"}};
     }

@@ -15,7 +15,7 @@ TLinhaEsperada ISSSaoPaulo() {
   const std::string ns = "http://www.prefeitura.sp.gov.br/nfe";
   auto op = [&](const std::string& url, const std::string& elemento, const std::string& acao,
                 const std::string& mensagem, size_t assinaturas) {
-    return TOperacaoEsperada{url, "text/xml", true, ns + "/ws/" + acao, "xmlns:nfe=\"" + ns + "\"", "",
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, ns + "/ws/" + acao, "xmlns:nfe=\"" + ns + "\"", "",
                              "<nfe:" + elemento + "><nfe:VersaoSchema>1</nfe:VersaoSchema><nfe:MensagemXML>{MSG:esc}"
                              "</nfe:MensagemXML></nfe:" + elemento + ">",
                              mensagem, assinaturas};

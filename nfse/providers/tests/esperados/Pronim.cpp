@@ -17,7 +17,7 @@ TOperacaoEsperada OperacaoPronim(const std::string& url, const std::string& acao
                                  const std::string& mensagem, size_t assinaturas) {
   const std::string tempuri = "http://tempuri.org/";
   const std::string op = acao.substr(acao.find('/') + 1);
-  return {url, "text/xml", true, tempuri + acao, "xmlns:tem=\"" + tempuri + "\"",
+  return {url, "text/xml; charset=utf-8", true, tempuri + acao, "xmlns:tem=\"" + tempuri + "\"",
                       "<tem:cabecalho versao=\"" + versao + "\"><tem:versaoDados>" + versaoDados +
                           "</tem:versaoDados></tem:cabecalho>",
                       "<tem:" + op + "><tem:xmlEnvio>" + dados + "</tem:xmlEnvio></tem:" + op + ">", mensagem,

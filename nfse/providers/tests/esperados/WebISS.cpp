@@ -24,12 +24,12 @@ TLinhaEsperada WebISS() {
   l.Classe = "WebISS";
   l.Schemas = {"WebISS", {}};
   // Asynchronous batch: the batch signed as a whole, its RPS not.
-  l.Emissao = {"/Recepcionar", "text/xml", true, tempuri + "INfseServices/RecepcionarLoteRps", "", "",
+  l.Emissao = {"/Recepcionar", "text/xml; charset=utf-8", true, tempuri + "INfseServices/RecepcionarLoteRps", "", "",
                corpo("RecepcionarLoteRps"),
                "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 1};
-  l.Consulta = {"/ConsultarNFSeRps", "text/xml", true, tempuri + "INfseServices/ConsultarNfsePorRps", "", "",
+  l.Consulta = {"/ConsultarNFSeRps", "text/xml; charset=utf-8", true, tempuri + "INfseServices/ConsultarNfsePorRps", "", "",
                 corpo("ConsultarNfsePorRps"), "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\"><IdentificacaoRps>", 0};
-  l.Cancelamento = {"/CancelarNFSe", "text/xml", true, tempuri + "INfseServices/CancelarNfse", "", "",
+  l.Cancelamento = {"/CancelarNFSe", "text/xml; charset=utf-8", true, tempuri + "INfseServices/CancelarNfse", "", "",
                     corpo("CancelarNfse"),
                     "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><InfPedidoCancelamento "
                     "Id=\"Canc_1122233300018112345678901\"><IdentificacaoNfse><Numero>901</Numero>",
@@ -48,7 +48,7 @@ TLinhaEsperada WebISS() {
 TOperacaoEsperada OperacaoAbrasf(const std::string& url, const std::string& acao, const std::string& cabecalho,
                                  const std::string& mensagem, size_t assinaturas) {
   const std::string ns = "http://nfse.abrasf.org.br";
-  return {url, "text/xml", true, ns + "/" + acao, "xmlns:nfse=\"" + ns + "\"", "",
+  return {url, "text/xml; charset=utf-8", true, ns + "/" + acao, "xmlns:nfse=\"" + ns + "\"", "",
           "<nfse:" + acao + "Request><nfseCabecMsg>" + Escapado(cabecalho) + "</nfseCabecMsg><nfseDadosMsg>{MSG:esc}"
           "</nfseDadosMsg></nfse:" + acao + "Request>",
           mensagem, assinaturas};

@@ -98,6 +98,11 @@ struct TPerfil {
   std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdOperacoes;
   std::optional<bool> Validar;
 
+  // ---- reply date formats (the ABRASF layouts' readers of replies) ----
+  std::optional<fiscal::TFiscalTipoCampo> FormatoDataRecebimento;
+  std::optional<fiscal::TFiscalTipoCampo> FormatoDataEmissao;
+  std::optional<fiscal::TFiscalTipoCampo> FormatoDataHora;
+
   // ---- codes, writer, reader ----
   void (*Codigos)(TTabelasCodigos&) = nullptr;
   // The writer's occurrences and format changes (the municipality's Params are read by now).

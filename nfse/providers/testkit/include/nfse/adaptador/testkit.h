@@ -62,8 +62,9 @@ struct TParteGravada {
 struct TPedidoGravado {
   std::string Metodo, Path, ContentType, Corpo;
   std::string Consulta;  // the query string (after "?"), as sent
-  std::string SoapAction;  // the SOAPAction header, else the action parameter of the content type
+  std::string SoapAction;  // the SOAPAction header (unquoted), else the action parameter of the content type
   bool TemSoapAction = false;  // a SOAPAction header was sent (also when empty)
+  bool AcaoEntreAspas = false;  // the header's value was quoted (SoapAction holds it unquoted)
   // SOAP envelope parts (empty when the body is not an envelope): the declarations on the envelope
   // element other than the envelope's own, the Header's content and the Body's content, as sent.
   std::string DeclaracoesEnvelope, CabecalhoSoap, CorpoSoap;
