@@ -327,6 +327,32 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   EXPECT_TRUE(X.Sucesso);
 }
 
+// The success reply as platforms also send it: indented over lines (CR LF and blanks between the
+// elements) and with a character entity in a text; each platform's clean-up steps run over it and the
+// reply still reads into the NFS-e (or protocol) and the accented text.
+TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
+  const auto& l = GetParam();
+  std::string documento = l.Resposta.Sucesso;
+  fiscal::ReplaceAll(documento, "><", ">\r\n  <");
+  fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
+  server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
+  EXPECT_TRUE(E.Sucesso);
+  if (l.Resposta.Assincrona) {
+    EXPECT_EQ(E.Protocolo, "P42");
+  } else {
+    EXPECT_EQ(E.NumeroNota, "901");
+    EXPECT_EQ(E.CodigoVerificacao, "CV901");
+  }
+  if (!l.Resposta.Assincrona && l.Resposta.AnexaNota && documento.find("&#227;") != std::string::npos) {
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, "Oficina Exemplo & Cia ã");
+  }
+}
+
 std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
   std::string n = info.param.Plataforma + "_" + info.param.Versao;
   fiscal::ReplaceAll(n, ".", "");
