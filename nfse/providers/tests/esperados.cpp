@@ -96,6 +96,22 @@ std::string CancelamentoRespostaV2(const std::string& ns) {
                     "</NfseCancelamento></RetCancelamento>");
 }
 
+std::string ConsultaRpsV1(const std::string& ns) {
+  return RespostaV2("ConsultarNfseRpsResposta", ns,
+                    "<CompNfse><Nfse><InfNfse Id=\"N901\"><Numero>901</Numero><CodigoVerificacao>CV901</CodigoVerificacao>"
+                    "<DataEmissao>2024-05-13T12:31:00</DataEmissao><IdentificacaoRps><Numero>1</Numero><Serie>A1</Serie>"
+                    "<Tipo>1</Tipo></IdentificacaoRps></InfNfse></Nfse></CompNfse>");
+}
+
+std::string CancelamentoRespostaV1(const std::string& ns) {
+  return RespostaV2("CancelarNfseResposta", ns,
+                    "<Cancelamento><Confirmacao Id=\"C901\"><Pedido><InfPedidoCancelamento "
+                    "Id=\"Canc_1122233300018112345678901\"><IdentificacaoNfse><Numero>901</Numero><Cnpj>11222333000181"
+                    "</Cnpj><InscricaoMunicipal>12345678</InscricaoMunicipal><CodigoMunicipio>3550308</CodigoMunicipio>"
+                    "</IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento></Pedido>"
+                    "<DataHoraCancelamento>2024-05-13T12:40:00</DataHoraCancelamento></Confirmacao></Cancelamento>");
+}
+
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
   return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
 }

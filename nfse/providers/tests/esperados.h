@@ -127,6 +127,9 @@ TOperacaoEsperada OperacaoABRASF(const std::string& url, const std::string& acao
 // The ABRASF version 2 replies of the query by RPS (NFS-e 901 of RPS 1) and of the cancellation of 901.
 std::string ConsultaRpsV2(const std::string& ns);
 std::string CancelamentoRespostaV2(const std::string& ns);
+// The same replies in the ABRASF version 1 layout.
+std::string ConsultaRpsV1(const std::string& ns);
+std::string CancelamentoRespostaV1(const std::string& ns);
 // What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
 // back whole) under the platform's taker element, and the service item as the platform formats it.
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const std::string& tomador = "Tomador");

@@ -45,6 +45,14 @@ TLinhaEsperada Pronim() {
   l.Resposta.Modelo = adaptadortest::Soap11("<RecepcionarLoteRpsResponse xmlns=\"http://tempuri.org/\">"
                                             "<RecepcionarLoteRpsResult>{DOC:esc}</RecepcionarLoteRpsResult>"
                                             "</RecepcionarLoteRpsResponse>");
+  l.RespostaConsulta = {adaptadortest::Soap11("<ConsultarNfsePorRpsResponse xmlns=\"http://tempuri.org/\">"
+                                              "<ConsultarNfsePorRpsResult>{DOC:esc}</ConsultarNfsePorRpsResult>"
+                                              "</ConsultarNfsePorRpsResponse>"),
+                        ConsultaRpsV1(nsV1)};
+  l.RespostaCancelamento = {adaptadortest::Soap11("<CancelarNfseResponse xmlns=\"http://tempuri.org/\">"
+                                                  "<CancelarNfseResult>{DOC:esc}</CancelarNfseResult>"
+                                                  "</CancelarNfseResponse>"),
+                            CancelamentoRespostaV1(nsV1)};
   l.Resposta.Assincrona = true;
   l.Resposta.Sucesso = SucessoLoteV1(nsV1);
   l.Resposta.Erros = ErrosLoteV1(nsV1);

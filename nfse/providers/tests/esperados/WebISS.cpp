@@ -37,6 +37,14 @@ TLinhaEsperada WebISS() {
   l.Resposta.Modelo = adaptadortest::Soap11("<RecepcionarLoteRpsResponse xmlns=\"" + tempuri +
                                             "\"><RecepcionarLoteRpsResult>{DOC:esc}</RecepcionarLoteRpsResult>"
                                             "</RecepcionarLoteRpsResponse>");
+  l.RespostaConsulta = {adaptadortest::Soap11("<ConsultarNfsePorRpsResponse xmlns=\"" + tempuri +
+                                              "\"><ConsultarNfsePorRpsResult>{DOC:esc}</ConsultarNfsePorRpsResult>"
+                                              "</ConsultarNfsePorRpsResponse>"),
+                        ConsultaRpsV1(ns)};
+  l.RespostaCancelamento = {adaptadortest::Soap11("<CancelarNfseResponse xmlns=\"" + tempuri +
+                                                  "\"><CancelarNfseResult>{DOC:esc}</CancelarNfseResult>"
+                                                  "</CancelarNfseResponse>"),
+                            CancelamentoRespostaV1(ns)};
   l.Resposta.Assincrona = true;
   l.Resposta.Sucesso = SucessoLoteV1(ns);
   l.Resposta.Erros = ErrosLoteV1(ns);
