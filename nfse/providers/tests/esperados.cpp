@@ -82,6 +82,20 @@ std::string LoteSincronoV2(const std::string& versao) {
          "\"><NumeroLote>42</NumeroLote>";
 }
 
+std::string ConsultaRpsV2(const std::string& ns) {
+  return RespostaV2("ConsultarNfseRpsResposta", ns, adaptadortest::CompNfseV2("901", "1"));
+}
+
+std::string CancelamentoRespostaV2(const std::string& ns) {
+  return RespostaV2("CancelarNfseResposta", ns,
+                    "<RetCancelamento><NfseCancelamento><Confirmacao><Pedido><InfPedidoCancelamento "
+                    "Id=\"Canc_1122233300018112345678901\"><IdentificacaoNfse><Numero>901</Numero><CpfCnpj><Cnpj>"
+                    "11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345678</InscricaoMunicipal><CodigoMunicipio>"
+                    "3550308</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento>"
+                    "</InfPedidoCancelamento></Pedido><DataHora>2024-05-13T12:40:00</DataHora></Confirmacao>"
+                    "</NfseCancelamento></RetCancelamento>");
+}
+
 namespace {
 
 std::vector<TFuncaoLinhas>& Registradas() {

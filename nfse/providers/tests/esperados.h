@@ -12,7 +12,8 @@ namespace esperados {
 // One request. Cabecalho and Corpo are the SOAP Header and Body contents (Corpo is the whole body when
 // there is no envelope; Declaracoes is then "<no envelope>"); placeholders: {MSG} the message as sent,
 // {MSG:esc} escaped, {MSG:cdata} in CDATA, {MSG:conteudo} the content of its root element, {MSG:json} a
-// JSON string, {USER}/{PASS} the credentials (XML-escaped; {USER:texto}/{PASS:texto} as they stand).
+// JSON string, {USER}/{PASS} the credentials (XML-escaped; {USER:texto}/{PASS:texto} as they stand),
+// {CHAVEACESSO}/{CHAVEAUTORIZ} the issuer's keys (XML-escaped).
 // An operation whose Url is empty is one the platform does not offer: nothing may be sent for it.
 struct TOperacaoEsperada {
   std::string Url;            // path (and query) of the operation's URL (the test gives each operation its own)
@@ -49,6 +50,13 @@ struct TRespostaEsperada {
   std::string Sucesso, Erros;
 };
 
+// The reply of another operation: the wrapper around the reply document ({DOC}, {DOC:esc}, {DOC:cdata})
+// as the platform's reply tags give it, and the document.
+struct TRespostaOperacao {
+  std::string Modelo, Documento;
+  std::string ContentType = "text/xml; charset=utf-8";
+};
+
 struct TLinhaEsperada {
   std::string Plataforma, Versao, Classe;  // parameter text names and the manager's class
   std::string Params, Extras;              // municipality's Params and further keys of its section
@@ -62,6 +70,9 @@ struct TLinhaEsperada {
   TSchemas Schemas;
   TOperacaoEsperada Emissao, Consulta, Cancelamento;
   TRespostaEsperada Resposta;
+  // The replies of the query by RPS (read into NFS-e 901) and of the cancellation (a confirmed
+  // cancellation of 901). A row without them is reported as skipped.
+  TRespostaOperacao RespostaConsulta, RespostaCancelamento;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
@@ -102,6 +113,9 @@ std::string CabecalhoEscapado(const std::string& versao);
 TOperacaoEsperada OperacaoABRASF(const std::string& url, const std::string& acao, const std::string& caminho,
                                  const std::string& versao, const std::string& mensagem, size_t assinaturas,
                                  const std::string& cabecalhoSoap = {});
+// The ABRASF version 2 replies of the query by RPS (NFS-e 901 of RPS 1) and of the cancellation of 901.
+std::string ConsultaRpsV2(const std::string& ns);
+std::string CancelamentoRespostaV2(const std::string& ns);
 // The start of the ABRASF version 2 synchronous batch of a version.
 std::string LoteSincronoV2(const std::string& versao);
 

@@ -24,7 +24,7 @@ namespace {
 
 // The expected text with the placeholders filled: the message sent ({MSG}, escaped {MSG:esc}, in CDATA
 // {MSG:cdata}, as a JSON string {MSG:json}) and the credentials ({USER}, {PASS} XML-escaped,
-// {USER:json}, {PASS:json}).
+// {USER:json}, {PASS:json}; the keys {CHAVEACESSO}, {CHAVEAUTORIZ} XML-escaped).
 std::string Preencher(std::string modelo, const std::string& mensagem) {
   auto json = [](const std::string& s) { return fiscal::json(s).dump(); };
   std::string uma = mensagem;
@@ -43,6 +43,8 @@ std::string Preencher(std::string modelo, const std::string& mensagem) {
   fiscal::ReplaceAll(modelo, "{PASS:texto}", kSenha);
   fiscal::ReplaceAll(modelo, "{USER}", fiscal::XmlEscape(kUsuario));
   fiscal::ReplaceAll(modelo, "{PASS}", fiscal::XmlEscape(kSenha));
+  fiscal::ReplaceAll(modelo, "{CHAVEACESSO}", fiscal::XmlEscape(kChaveAcesso));
+  fiscal::ReplaceAll(modelo, "{CHAVEAUTORIZ}", fiscal::XmlEscape(kChaveAutoriz));
   fiscal::ReplaceAll(modelo, "{MSG}", mensagem);
   return modelo;
 }
@@ -110,7 +112,9 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       fiscal::ReplaceAll(contentType, "{FRONTEIRA}", p.Fronteira);
     }
     EXPECT_EQ(p.ContentType, contentType);
-    EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
+    // The stand-in's server drops a header with an empty value: an empty action shows as no header
+    // (the HTTP client's own test sees it go out).
+    if (!(e.CabecalhoSoapAction && e.Acao.empty())) EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
     EXPECT_EQ(p.SoapAction, e.Acao);
     // A SOAP 1.1 request names its action quoted, also an empty one.
     if (p.Envelope && p.TemSoapAction) EXPECT_TRUE(p.AcaoEntreAspas);
@@ -136,7 +140,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       else
         EXPECT_EQ(p.Corpo, corpo);
     }
-    EXPECT_EQ(msg.rfind(e.Mensagem, 0), 0u) << msg.substr(0, 200);
+    EXPECT_EQ(msg.rfind(Preencher(e.Mensagem, msg), 0), 0u) << msg.substr(0, 400);
     EXPECT_EQ(Assinaturas(msg), e.Assinaturas);
     if (e.Assinaturas > 0) {
       const auto& l = GetParam();
@@ -150,37 +154,56 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       for (const auto& d : documentos) EXPECT_EQ(ConferirAssinaturas(d, l.IdAssinatura), "") << d.substr(0, 300);
     }
   }
+  // Emission in the default mode, query by RPS and cancellation, each request compared with the row.
+  // With `mover`, the row's URLs are moved onto another path (the query after "?" kept).
+  void EmitirConsultarCancelar(const std::string& mover = {}) {
+    const auto& l = GetParam();
+    auto& ws = nfse.WebService();
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    auto op = [&](TOperacaoEsperada e) {
+      if (!mover.empty() && !e.Url.empty()) {
+        const size_t q = e.Url.find('?');
+        e.Url = mover + (q == std::string::npos ? "" : e.Url.substr(q));
+      }
+      return e;
+    };
+
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    Conferir(op(l.Emissao), ws.Emite, "emission");
+
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    if (l.Consulta.Url.empty()) {
+      // The platform has no query by RPS: the client refuses it and nothing is sent.
+      ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
+      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
+      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
+                "Erro de Conexão: Serviço não implementado para este provedor.");
+    } else {
+      Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
+    }
+
+    TInfCancelamento canc;
+    canc.NumeroNFSe = "901";
+    canc.SerieNFSe = "A1";
+    canc.CodCancelamento = "1";
+    canc.MotCancelamento = "Erro de digitação";
+    canc.CodVerificacao = "CV901";
+    nfse.CancelarNFSe(canc);
+    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+  }
 };
 
-TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) {
+
+TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { EmitirConsultarCancelar(); }
+
+// Many municipalities give only the emission address: every operation then goes to it.
+TEST_P(Requisicoes, OnlyTheRecepcionarAddressGiven) {
   const auto& l = GetParam();
-  auto& ws = nfse.WebService();
-  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
-
-  NovaNota();
-  nfse.Emitir("42", meAutomatico, false);
-  Conferir(l.Emissao, ws.Emite, "emission");
-
-  nfse.ConsultarNFSePorRps("1", "A1", "1");
-  if (l.Consulta.Url.empty()) {
-    // The platform has no query by RPS: the client refuses it and nothing is sent.
-    ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
-    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
-    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
-              "Erro de Conexão: Serviço não implementado para este provedor.");
-  } else {
-    Conferir(l.Consulta, ws.ConsultaNFSeporRps, "query by RPS");
-  }
-
-  TInfCancelamento canc;
-  canc.NumeroNFSe = "901";
-  canc.SerieNFSe = "A1";
-  canc.CodCancelamento = "1";
-  canc.MotCancelamento = "Erro de digitação";
-  canc.CodVerificacao = "CV901";
-  nfse.CancelarNFSe(canc);
-  Conferir(l.Cancelamento, ws.CancelaNFSe, "cancellation");
-  EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+  Municipio(l.Plataforma, l.Versao, l.Params, l.Extras, false, true);
+  if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
+  EmitirConsultarCancelar("/Recepcionar");
 }
 
 // Every reply form, read by every adapter: the platform's success reply (embedded as the platform
@@ -245,6 +268,36 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
     EXPECT_NE(E.Erros[0].Descricao.find(f.trecho), std::string::npos) << E.Erros[0].Descricao;
     EXPECT_FALSE(E.Sucesso);
   }
+}
+
+// The query by RPS and the cancellation read their replies through the operations' reply tags.
+TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
+  const auto& l = GetParam();
+  if (l.RespostaCancelamento.Modelo.empty()) GTEST_SKIP() << "the row gives no replies of its other operations";
+  auto& ws = nfse.WebService();
+  if (!l.Consulta.Url.empty()) {
+    const auto& r = l.RespostaConsulta;
+    server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
+    NovaNota();
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    const auto& C = ws.ConsultaNFSeporRps;
+    ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
+    EXPECT_TRUE(C.Sucesso);
+    EXPECT_EQ(C.NumeroNota, "901");
+    EXPECT_EQ(C.CodigoVerificacao, "CV901");
+  }
+  const auto& r = l.RespostaCancelamento;
+  server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.SerieNFSe = "A1";
+  canc.CodCancelamento = "1";
+  canc.MotCancelamento = "Erro de digitação";
+  canc.CodVerificacao = "CV901";
+  nfse.CancelarNFSe(canc);
+  const auto& X = ws.CancelaNFSe;
+  ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
+  EXPECT_TRUE(X.Sucesso);
 }
 
 std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {

@@ -39,6 +39,13 @@ TLinhaEsperada Centi() {
   comp.replace(comp.find(depois), depois.size(), "</DataEmissao><IdentificacaoRps>1</IdentificacaoRps><ValoresNfse>");
   l.Resposta.Sucesso = RespostaV2("GerarNfseResposta", ns, "<ListaNfse>" + comp + "</ListaNfse>");
   l.Resposta.Erros = ErrosV2("GerarNfseResposta", ns);
+  // The query and the cancellation answer with the NFS-e in ListaNfse too; a cancelled one has Status 3.
+  std::string cancelada = comp;
+  cancelada.replace(cancelada.find("<DataEmissao>"), 0, "<Status>3</Status>");
+  l.RespostaConsulta = {"{DOC}", RespostaV2("ConsultarNfseRpsResposta", ns, "<ListaNfse>" + comp + "</ListaNfse>"),
+                        l.Resposta.ContentType};
+  l.RespostaCancelamento = {"{DOC}", RespostaV2("CancelarNfseResposta", ns, "<ListaNfse>" + cancelada + "</ListaNfse>"),
+                            l.Resposta.ContentType};
   return l;
 }
 

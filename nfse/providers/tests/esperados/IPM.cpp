@@ -32,6 +32,12 @@ TLinhaEsperada IPM204() {
   l.Resposta.Modelo = adaptadortest::Soap11("<ns2:EnviarLoteRpsSincronoEnvioResponse xmlns:ns2=\"" + ns +
                                             "\"><return>{DOC:esc}</return></ns2:EnviarLoteRpsSincronoEnvioResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.RespostaConsulta = {adaptadortest::Soap11("<ns2:ConsultarNfseRpsEnvioResponse xmlns:ns2=\"" + ns +
+                                            "\"><return>{DOC:esc}</return></ns2:ConsultarNfseRpsEnvioResponse>"), 
+                        RespostaV2("ConsultarNFSePorRpsResposta", kNsV2,
+                                   "<ListaNfse>" + adaptadortest::CompNfseV2("901", "1") + "</ListaNfse>")};
+  l.RespostaCancelamento = {adaptadortest::Soap11("<ns2:CancelarNfseEnvioResponse xmlns:ns2=\"" + ns +
+                                            "\"><return>{DOC:esc}</return></ns2:CancelarNfseEnvioResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   return l;
 }

@@ -75,6 +75,12 @@ TLinhaEsperada Pronim2(const std::string& versao, const std::string& atrib, cons
                                             "<EnviarLoteRpsSincronoResult>{DOC:esc}</EnviarLoteRpsSincronoResult>"
                                             "</EnviarLoteRpsSincronoResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.RespostaConsulta = {adaptadortest::Soap11("<ConsultarNfsePorRpsResponse xmlns=\"http://tempuri.org/\">"
+                                            "<ConsultarNfsePorRpsResult>{DOC:esc}</ConsultarNfsePorRpsResult>"
+                                            "</ConsultarNfsePorRpsResponse>"), ConsultaRpsV2(kNsV2)};
+  l.RespostaCancelamento = {adaptadortest::Soap11("<CancelarNfseResponse xmlns=\"http://tempuri.org/\">"
+                                            "<CancelarNfseResult>{DOC:esc}</CancelarNfseResult>"
+                                            "</CancelarNfseResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   return l;
 }

@@ -26,6 +26,14 @@ TLinhaEsperada SH3() {
       "\"><RetornoSH3><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?>{DOC}]]></RetornoSH3>"
       "</nfse:RecepcionarLoteRpsSincronoResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.RespostaConsulta = {adaptadortest::Soap11(
+      "<nfse:ConsultarNfsePorRpsResponse xmlns:nfse=\"" + kNsServico +
+      "\"><RetornoSH3><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?>{DOC}]]></RetornoSH3>"
+      "</nfse:ConsultarNfsePorRpsResponse>"), ConsultaRpsV2(kNsV2)};
+  l.RespostaCancelamento = {adaptadortest::Soap11(
+      "<nfse:CancelarNfseResponse xmlns:nfse=\"" + kNsServico +
+      "\"><RetornoSH3><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?>{DOC}]]></RetornoSH3>"
+      "</nfse:CancelarNfseResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   return l;
 }

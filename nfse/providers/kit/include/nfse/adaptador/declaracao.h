@@ -270,6 +270,19 @@ class TProvedorDeclarado : public Base {
   // Forgets the token of the issuer and municipality (a session closed).
   void LimparToken() { FTokens.erase(ChaveToken()); }
 
+  // The profile's required credentials, then its edits of the signed message around the layout's
+  // validation (edicao.h).
+  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
+    const auto& emitente = this->Configuracoes().Geral().Emitente;
+    if (const TCredencialExigida* falta = CredencialFaltante(FPerfil.Exige, emitente)) {
+      this->AdicionarErro(R, falta->Codigo, falta->Descricao);
+      return;
+    }
+    if (FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+    Base::ValidarMensagem(R, metodo);
+    if (!FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+  }
+
   std::string AtributoIdLote(const std::string& lote) override {
     if (!FPerfil.PrefixoIdLote || this->FConfigGeral.Identificador.empty()) return Base::AtributoIdLote(lote);
     return " " + this->FConfigGeral.Identificador + "=\"" + fiscal::XmlEscape(*FPerfil.PrefixoIdLote + lote) + "\"";
@@ -363,6 +376,10 @@ void TProvedorDeclarado<Base>::AplicarPerfil() {
 
   auto& m = this->FConfigMsgDados;
   if (p.NameSpaceDocumento) this->AtribuirNameSpace(*p.NameSpaceDocumento);
+  if (p.NameSpaceDocumentoConfigurado) {
+    const auto& ambiente = this->AmbienteCodigo() == 2 ? this->FConfigWebServices.Homologacao : this->FConfigWebServices.Producao;
+    if (!ambiente.XMLNameSpace.empty()) this->AtribuirNameSpace(ambiente.XMLNameSpace);
+  }
   switch (p.Cabecalho) {
     case TFormaCabecalho::Herdado: break;
     case TFormaCabecalho::Recalculado: m.DadosCabecalho = this->MontarCabecalho(""); break;
