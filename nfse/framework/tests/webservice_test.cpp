@@ -83,7 +83,8 @@ TEST_F(WebserviceTest, Soap11SendsExactEnvelopeAndExtractsTheReplyElement) {
   Soap11Aberto semAcao(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
   semAcao.RequisitarComCabecalho("", "<m/>", "", {}, {});
   bool temCabecalho = false;
-  for (const auto& [nome, valor] : server.Requests().back().headers)
+  const auto ultimo = server.Requests().back();
+  for (const auto& [nome, valor] : ultimo.headers)
     if (nome == "SOAPAction") temCabecalho = valor == "\"\"";
   EXPECT_TRUE(temCabecalho);
 }
