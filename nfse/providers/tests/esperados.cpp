@@ -96,6 +96,10 @@ std::string CancelamentoRespostaV2(const std::string& ns) {
                     "</NfseCancelamento></RetCancelamento>");
 }
 
+std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
+  return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
+}
+
 namespace {
 
 std::vector<TFuncaoLinhas>& Registradas() {

@@ -2,6 +2,7 @@
 // The expected requests and reply forms of every declared (platform, version), written from the
 // platforms' descriptions (operation tables, transport, defaults), never from the adapters' code.
 // Each platform's rows are in a file of their own under esperados/ that registers them.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -50,6 +51,15 @@ struct TRespostaEsperada {
   std::string Sucesso, Erros;
 };
 
+// What the writer put into the emission's message for the fixture invoice: the element at a path of
+// local names ("Tomador/RazaoSocial", the first match at any depth, then child by child) present with
+// this text (its content as read back; any text when Texto is unset), or absent.
+struct TEscritaEsperada {
+  std::string Caminho;
+  std::optional<std::string> Texto;
+  bool Presente = true;
+};
+
 // The reply of another operation: the wrapper around the reply document ({DOC}, {DOC:esc}, {DOC:cdata})
 // as the platform's reply tags give it, and the document.
 struct TRespostaOperacao {
@@ -69,6 +79,7 @@ struct TLinhaEsperada {
   std::vector<std::string> (*Assinados)(const std::string& mensagem) = nullptr;
   TSchemas Schemas;
   TOperacaoEsperada Emissao, Consulta, Cancelamento;
+  std::vector<TEscritaEsperada> Escrita;
   TRespostaEsperada Resposta;
   // The replies of the query by RPS (read into NFS-e 901) and of the cancellation (a confirmed
   // cancellation of 901). A row without them is reported as skipped.
@@ -116,6 +127,9 @@ TOperacaoEsperada OperacaoABRASF(const std::string& url, const std::string& acao
 // The ABRASF version 2 replies of the query by RPS (NFS-e 901 of RPS 1) and of the cancellation of 901.
 std::string ConsultaRpsV2(const std::string& ns);
 std::string CancelamentoRespostaV2(const std::string& ns);
+// What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
+// back whole) under the platform's taker element, and the service item as the platform formats it.
+std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const std::string& tomador = "Tomador");
 // The start of the ABRASF version 2 synchronous batch of a version.
 std::string LoteSincronoV2(const std::string& versao);
 

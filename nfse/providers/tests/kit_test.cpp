@@ -130,6 +130,64 @@ TEST(CorpoDaRequisicao, NamespaceInlineNestedElementsAndCredentials) {
   EXPECT_NE(seguranca.find("#PasswordText\">c&amp;d</wsse:Password>"), std::string::npos);
 }
 
+// The edits of the signed message: each kind, by operation, with the credentials escaped as they go in.
+TEST(EdicaoDaMensagem, EachKindOfEdit) {
+  TEmitenteConfNFSe emitente;
+  emitente.WSUser = "u&{PASS}";  // a value holding a placeholder's name is not filled again
+  emitente.WSSenha = "s<1>";
+  emitente.WSChaveAcesso = "k\"'";
+  emitente.WSChaveAutoriz = "a";
+  emitente.WSFraseSecr = "f";
+  struct Caso {
+    TEdicaoMensagem edicao;
+    TMetodo metodo;
+    std::string entrada, esperado;
+  };
+  const Caso casos[] = {
+      {{{}, TTipoEdicao::InserirAntes, "<B/>", "<U>{USER}</U><P>{PASS}</P>"}, tmRecepcionar, "<A><B/><B/></A>",
+       "<A><U>u&amp;{PASS}</U><P>s&lt;1&gt;</P><B/><B/></A>"},
+      {{{}, TTipoEdicao::InserirDepois, "<A>", "<K>{CHAVEACESSO}{CHAVEAUTORIZ}{FRASESECRETA}</K>"}, tmGerar, "<A><B/></A>",
+       "<A><K>k&quot;&#39;af</K><B/></A>"},
+      // The marker absent: the message goes unchanged.
+      {{{}, TTipoEdicao::InserirAntes, "<Z>", "<U/>"}, tmGerar, "<A><B/></A>", "<A><B/></A>"},
+      {{{}, TTipoEdicao::Substituir, "Motivo", "Descricao"}, tmCancelarNFSe, "<Motivo>x</Motivo>",
+       "<Descricao>x</Descricao>"},
+      {{{}, TTipoEdicao::RemoverNameSpace, "urn:a", ""}, tmGerar, "<A xmlns=\"urn:a\"><B xmlns:p=\"urn:a\"/></A>",
+       "<A><B xmlns:p=\"urn:a\"/></A>"},
+      {{{}, TTipoEdicao::Cortar, "<Serie>", "<Tipo>"}, tmConsultarNFSePorRps, "<I><N>1</N><Serie>A</Serie><Tipo>1</Tipo></I>",
+       "<I><N>1</N><Tipo>1</Tipo></I>"},
+      {{{}, TTipoEdicao::Cortar, "<Serie>", "<Tipo>"}, tmConsultarNFSePorRps, "<I><Tipo>1</Tipo><Serie>A</Serie></I>",
+       "<I><Tipo>1</Tipo><Serie>A</Serie></I>"},
+      // Rows of other operations are skipped.
+      {{{tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmRecepcionar, "<A><B/></A>", "<A><B/></A>"},
+      {{{tmRecepcionar, tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmCancelarNFSe, "<A><B/></A>",
+       "<A><U/><B/></A>"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(AplicarEdicoes({c.edicao}, c.metodo, c.entrada, emitente), c.esperado)
+        << static_cast<int>(c.edicao.Tipo) << " " << c.entrada;
+  // In order: a later row sees what an earlier one did.
+  EXPECT_EQ(AplicarEdicoes({{{}, TTipoEdicao::Substituir, "a", "b"}, {{}, TTipoEdicao::Substituir, "b", "c"}}, tmGerar,
+                           "ab", emitente),
+            "cc");
+}
+
+TEST(EdicaoDaMensagem, TheFirstMissingCredential) {
+  TEmitenteConfNFSe e;
+  const std::vector<TCredencialExigida> exige{kExigeUsuario, kExigeSenha, kExigeChaveAcesso, kExigeChaveAutoriz};
+  ASSERT_NE(CredencialFaltante(exige, e), nullptr);
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X119");
+  e.WSUser = "u";
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X120");
+  EXPECT_EQ(CredencialFaltante(exige, e)->Descricao, "Emitente.WSSenha não informada.");
+  e.WSSenha = "s";
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X124");
+  e.WSChaveAcesso = "k";
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X125");
+  e.WSChaveAutoriz = "a";
+  EXPECT_EQ(CredencialFaltante(exige, e), nullptr);
+}
+
 // What an operation row may change of its binding: body form, its own namespace (declared in the
 // element here), attributes of the operation element; the content of the message's root with or
 // without a declaration before it, and an empty root.
@@ -222,62 +280,4 @@ TEST(TabelaDeCodigos, DescriptionAndFallback) {
   ASSERT_NE(t.Descricao(stRetencao), nullptr);
   EXPECT_EQ(*t.Descricao(stRetencao), "1 - Sim");
   EXPECT_EQ(t.Descricao(stNormal), nullptr);
-}
-
-// The edits of the signed message: each kind, by operation, with the credentials escaped as they go in.
-TEST(EdicaoDaMensagem, EachKindOfEdit) {
-  TEmitenteConfNFSe emitente;
-  emitente.WSUser = "u&{PASS}";  // a value holding a placeholder's name is not filled again
-  emitente.WSSenha = "s<1>";
-  emitente.WSChaveAcesso = "k\"'";
-  emitente.WSChaveAutoriz = "a";
-  emitente.WSFraseSecr = "f";
-  struct Caso {
-    TEdicaoMensagem edicao;
-    TMetodo metodo;
-    std::string entrada, esperado;
-  };
-  const Caso casos[] = {
-      {{{}, TTipoEdicao::InserirAntes, "<B/>", "<U>{USER}</U><P>{PASS}</P>"}, tmRecepcionar, "<A><B/><B/></A>",
-       "<A><U>u&amp;{PASS}</U><P>s&lt;1&gt;</P><B/><B/></A>"},
-      {{{}, TTipoEdicao::InserirDepois, "<A>", "<K>{CHAVEACESSO}{CHAVEAUTORIZ}{FRASESECRETA}</K>"}, tmGerar, "<A><B/></A>",
-       "<A><K>k&quot;&#39;af</K><B/></A>"},
-      // The marker absent: the message goes unchanged.
-      {{{}, TTipoEdicao::InserirAntes, "<Z>", "<U/>"}, tmGerar, "<A><B/></A>", "<A><B/></A>"},
-      {{{}, TTipoEdicao::Substituir, "Motivo", "Descricao"}, tmCancelarNFSe, "<Motivo>x</Motivo>",
-       "<Descricao>x</Descricao>"},
-      {{{}, TTipoEdicao::RemoverNameSpace, "urn:a", ""}, tmGerar, "<A xmlns=\"urn:a\"><B xmlns:p=\"urn:a\"/></A>",
-       "<A><B xmlns:p=\"urn:a\"/></A>"},
-      {{{}, TTipoEdicao::Cortar, "<Serie>", "<Tipo>"}, tmConsultarNFSePorRps, "<I><N>1</N><Serie>A</Serie><Tipo>1</Tipo></I>",
-       "<I><N>1</N><Tipo>1</Tipo></I>"},
-      {{{}, TTipoEdicao::Cortar, "<Serie>", "<Tipo>"}, tmConsultarNFSePorRps, "<I><Tipo>1</Tipo><Serie>A</Serie></I>",
-       "<I><Tipo>1</Tipo><Serie>A</Serie></I>"},
-      // Rows of other operations are skipped.
-      {{{tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmRecepcionar, "<A><B/></A>", "<A><B/></A>"},
-      {{{tmRecepcionar, tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmCancelarNFSe, "<A><B/></A>",
-       "<A><U/><B/></A>"},
-  };
-  for (const auto& c : casos)
-    EXPECT_EQ(AplicarEdicoes({c.edicao}, c.metodo, c.entrada, emitente), c.esperado)
-        << static_cast<int>(c.edicao.Tipo) << " " << c.entrada;
-  // In order: a later row sees what an earlier one did.
-  EXPECT_EQ(AplicarEdicoes({{{}, TTipoEdicao::Substituir, "a", "b"}, {{}, TTipoEdicao::Substituir, "b", "c"}}, tmGerar,
-                           "ab", emitente),
-            "cc");
-}
-
-TEST(EdicaoDaMensagem, TheFirstMissingCredential) {
-  TEmitenteConfNFSe e;
-  const std::vector<TCredencialExigida> exige{kExigeUsuario, kExigeSenha, kExigeChaveAcesso, kExigeChaveAutoriz};
-  ASSERT_NE(CredencialFaltante(exige, e), nullptr);
-  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X119");
-  e.WSUser = "u";
-  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X120");
-  EXPECT_EQ(CredencialFaltante(exige, e)->Descricao, "Emitente.WSSenha não informada.");
-  e.WSSenha = "s";
-  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X124");
-  e.WSChaveAcesso = "k";
-  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X125");
-  e.WSChaveAutoriz = "a";
-  EXPECT_EQ(CredencialFaltante(exige, e), nullptr);
 }

@@ -198,6 +198,33 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
 
 TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { EmitirConsultarCancelar(); }
 
+// The row's writer expectations over the emission's message for the fixture invoice.
+TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
+  const auto& l = GetParam();
+  if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  fiscal::TFiscalXmlDocument d;
+  d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
+  for (const auto& e : l.Escrita) {
+    std::vector<std::string> nomes;
+    for (size_t ini = 0, fim; ini <= e.Caminho.size(); ini = fim + 1) {
+      fim = e.Caminho.find('/', ini);
+      if (fim == std::string::npos) fim = e.Caminho.size();
+      nomes.push_back(e.Caminho.substr(ini, fim - ini));
+    }
+    fiscal::TFiscalXmlNode no = d.Root().LocalName() == nomes[0] ? d.Root() : d.Root().FindDescendantAnyNs(nomes[0]);
+    for (size_t i = 1; no && i < nomes.size(); ++i) no = no.FindAnyNs(nomes[i]);
+    if (!e.Presente) {
+      EXPECT_FALSE(no) << e.Caminho << " written";
+      continue;
+    }
+    ASSERT_TRUE(no) << e.Caminho << " missing";
+    if (e.Texto) EXPECT_EQ(no.Content(), *e.Texto) << e.Caminho;
+  }
+}
+
 // Many municipalities give only the emission address: every operation then goes to it.
 TEST_P(Requisicoes, OnlyTheRecepcionarAddressGiven) {
   const auto& l = GetParam();
@@ -298,6 +325,32 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   const auto& X = ws.CancelaNFSe;
   ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
   EXPECT_TRUE(X.Sucesso);
+}
+
+// The success reply as platforms also send it: indented over lines (CR LF and blanks between the
+// elements) and with a character entity in a text; each platform's clean-up steps run over it and the
+// reply still reads into the NFS-e (or protocol) and the accented text.
+TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
+  const auto& l = GetParam();
+  std::string documento = l.Resposta.Sucesso;
+  fiscal::ReplaceAll(documento, "><", ">\r\n  <");
+  fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
+  server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
+  EXPECT_TRUE(E.Sucesso);
+  if (l.Resposta.Assincrona) {
+    EXPECT_EQ(E.Protocolo, "P42");
+  } else {
+    EXPECT_EQ(E.NumeroNota, "901");
+    EXPECT_EQ(E.CodigoVerificacao, "CV901");
+  }
+  if (!l.Resposta.Assincrona && l.Resposta.AnexaNota && documento.find("&#227;") != std::string::npos) {
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, "Oficina Exemplo & Cia ã");
+  }
 }
 
 std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {

@@ -80,6 +80,10 @@ TLinhaEsperada Adm() {
   l.Resposta.Modelo = adaptadortest::Soap11("<RecepcionarLoteRpsResponse xmlns=\"" + kNsServicoAdm +
                                             "\"><RecepcionarLoteRpsResult>{DOC}</RecepcionarLoteRpsResult>"
                                             "</RecepcionarLoteRpsResponse>");
+  // The taker goes in TomadorServico.
+  l.Escrita = {{"TomadorServico/RazaoSocial", "José da Silva & Filhos <Consertos>"},
+               {"TomadorServico/IdentificacaoTomador/CpfCnpj/Cpf", "12345678909"},
+               {"Tomador", std::nullopt, false}};
   l.RespostaConsulta = {adaptadortest::Soap11("<ConsultarNfsePorRpsResponse xmlns=\"" + kNsServicoAdm +
                                               "\"><ConsultarNfsePorRpsResult>{DOC}</ConsultarNfsePorRpsResult>"
                                               "</ConsultarNfsePorRpsResponse>"),

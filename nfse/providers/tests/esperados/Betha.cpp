@@ -81,6 +81,7 @@ TLinhaEsperada Betha202() {
   l.Resposta.Modelo = adaptadortest::Soap11("<ns2:RecepcionarLoteRpsSincronoResponse xmlns:ns2=\"" + kNsBetha +
                                             "\"><return>{DOC:esc}</return></ns2:RecepcionarLoteRpsSincronoResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsBetha);
+  l.Escrita = EscritaV2("1401");  // items without the dot or a leading zero
   l.RespostaConsulta = {adaptadortest::Soap11("<ns2:ConsultarNfsePorRpsResponse xmlns:ns2=\"" + kNsBetha +
                                             "\"><return>{DOC:esc}</return></ns2:ConsultarNfsePorRpsResponse>"), ConsultaRpsV2(kNsBetha)};
   l.RespostaCancelamento = {adaptadortest::Soap11("<ns2:CancelarNfseResponse xmlns:ns2=\"" + kNsBetha +

@@ -42,6 +42,7 @@ TLinhaEsperada Centi() {
   // The query and the cancellation answer with the NFS-e in ListaNfse too; a cancelled one has Status 3.
   std::string cancelada = comp;
   cancelada.replace(cancelada.find("<DataEmissao>"), 0, "<Status>3</Status>");
+  l.Escrita = EscritaV2("1401");  // items without the dot or a leading zero
   l.RespostaConsulta = {"{DOC}", RespostaV2("ConsultarNfseRpsResposta", ns, "<ListaNfse>" + comp + "</ListaNfse>"),
                         l.Resposta.ContentType};
   l.RespostaCancelamento = {"{DOC}", RespostaV2("CancelarNfseResposta", ns, "<ListaNfse>" + cancelada + "</ListaNfse>"),

@@ -36,6 +36,7 @@ TLinhaEsperada Fiorilli() {
   l.Resposta.Modelo = "<ns2:recepcionarLoteRpsSincronoResponse xmlns:ns2=\"" + ns + "\">{DOC}"
                       "</ns2:recepcionarLoteRpsSincronoResponse>";
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Escrita = EscritaV2();
   l.RespostaConsulta = {"<ns2:consultarNfsePorRpsResponse xmlns:ns2=\"" + ns + "\">{DOC}"
                       "</ns2:consultarNfsePorRpsResponse>", ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {"<ns2:cancelarNfseResponse xmlns:ns2=\"" + ns + "\">{DOC}"

@@ -32,6 +32,7 @@ TLinhaEsperada IPM204() {
   l.Resposta.Modelo = adaptadortest::Soap11("<ns2:EnviarLoteRpsSincronoEnvioResponse xmlns:ns2=\"" + ns +
                                             "\"><return>{DOC:esc}</return></ns2:EnviarLoteRpsSincronoEnvioResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Escrita = EscritaV2("14.01", "TomadorServico");
   l.RespostaConsulta = {adaptadortest::Soap11("<ns2:ConsultarNfseRpsEnvioResponse xmlns:ns2=\"" + ns +
                                             "\"><return>{DOC:esc}</return></ns2:ConsultarNfseRpsEnvioResponse>"), 
                         RespostaV2("ConsultarNFSePorRpsResposta", kNsV2,

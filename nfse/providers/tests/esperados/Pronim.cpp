@@ -75,6 +75,7 @@ TLinhaEsperada Pronim2(const std::string& versao, const std::string& atrib, cons
                                             "<EnviarLoteRpsSincronoResult>{DOC:esc}</EnviarLoteRpsSincronoResult>"
                                             "</EnviarLoteRpsSincronoResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Escrita = EscritaV2();
   l.RespostaConsulta = {adaptadortest::Soap11("<ConsultarNfsePorRpsResponse xmlns=\"http://tempuri.org/\">"
                                             "<ConsultarNfsePorRpsResult>{DOC:esc}</ConsultarNfsePorRpsResult>"
                                             "</ConsultarNfsePorRpsResponse>"), ConsultaRpsV2(kNsV2)};

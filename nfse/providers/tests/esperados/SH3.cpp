@@ -19,6 +19,11 @@ TLinhaEsperada SH3() {
   // Only the batch is signed.
   l.Emissao = OperacaoABRASF("/RecepcionarSincrono", "RecepcionarLoteRpsSincrono", "/", "2.00", LoteSincronoV2("2.00"), 1);
   l.Consulta = OperacaoABRASF("/ConsultarNFSeRps", "ConsultarNfsePorRps", "/", "2.00", kConsultaRpsV2, 0);
+  // Line breaks of free texts as the escaped tag; the tax amount and rate always written.
+  l.Escrita = EscritaV2();
+  l.Escrita.insert(l.Escrita.end(), {{"Discriminacao", "Conserto de notebook & troca de tela&lt;br&gtGarantia <90 dias>"},
+               {"Valores/ValorIss", "62.53"},
+               {"Valores/Aliquota"}});
   l.Cancelamento = OperacaoABRASF("/CancelarNFSe", "CancelarNfse", "/", "2.00", CancelamentoV2(kNsV2, false), 0);
   // The reply document in CDATA, with its own declaration, under the municipality's element.
   l.Resposta.Modelo = adaptadortest::Soap11(

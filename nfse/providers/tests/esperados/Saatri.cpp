@@ -32,6 +32,7 @@ TLinhaEsperada Saatri(const std::string& versao, const std::string& pasta, const
   l.Resposta.Modelo = adaptadortest::Soap11("<ns2:RecepcionarLoteRpsSincronoResponse xmlns:ns2=\"" + kNsServico +
                                             "\"><outputXML>{DOC:esc}</outputXML></ns2:RecepcionarLoteRpsSincronoResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Escrita = EscritaV2();
   l.RespostaConsulta = {adaptadortest::Soap11("<ns2:ConsultarNfsePorRpsResponse xmlns:ns2=\"" + kNsServico +
                                             "\"><outputXML>{DOC:esc}</outputXML></ns2:ConsultarNfsePorRpsResponse>"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {adaptadortest::Soap11("<ns2:CancelarNfseResponse xmlns:ns2=\"" + kNsServico +

@@ -72,6 +72,7 @@ TLinhaEsperada WebISS202() {
   l.Resposta.Modelo = adaptadortest::Soap11("<nfse:RecepcionarLoteRpsSincronoResponse xmlns:nfse=\"http://nfse.abrasf.org.br\">"
                                             "<outputXML>{DOC:esc}</outputXML></nfse:RecepcionarLoteRpsSincronoResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  l.Escrita = EscritaV2("1401");  // items unformatted
   l.RespostaConsulta = {adaptadortest::Soap11("<nfse:ConsultarNfsePorRpsResponse xmlns:nfse=\"http://nfse.abrasf.org.br\">"
                                             "<outputXML>{DOC:esc}</outputXML></nfse:ConsultarNfsePorRpsResponse>"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {adaptadortest::Soap11("<nfse:CancelarNfseResponse xmlns:nfse=\"http://nfse.abrasf.org.br\">"

@@ -254,6 +254,19 @@ class TProvedorDeclarado : public Base {
     }
   }
 
+  // The profile's required credentials, then its edits of the signed message around the layout's
+  // validation (edicao.h).
+  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
+    const auto& emitente = this->Configuracoes().Geral().Emitente;
+    if (const TCredencialExigida* falta = CredencialFaltante(FPerfil.Exige, emitente)) {
+      this->AdicionarErro(R, falta->Codigo, falta->Descricao);
+      return;
+    }
+    if (FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+    Base::ValidarMensagem(R, metodo);
+    if (!FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+  }
+
   // ---- the token (or session) of the issuer and municipality ----
   // The kept token (empty when none).
   std::string TokenAtual() const {
@@ -269,19 +282,6 @@ class TProvedorDeclarado : public Base {
   }
   // Forgets the token of the issuer and municipality (a session closed).
   void LimparToken() { FTokens.erase(ChaveToken()); }
-
-  // The profile's required credentials, then its edits of the signed message around the layout's
-  // validation (edicao.h).
-  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
-    const auto& emitente = this->Configuracoes().Geral().Emitente;
-    if (const TCredencialExigida* falta = CredencialFaltante(FPerfil.Exige, emitente)) {
-      this->AdicionarErro(R, falta->Codigo, falta->Descricao);
-      return;
-    }
-    if (FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
-    Base::ValidarMensagem(R, metodo);
-    if (!FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
-  }
 
   std::string AtributoIdLote(const std::string& lote) override {
     if (!FPerfil.PrefixoIdLote || this->FConfigGeral.Identificador.empty()) return Base::AtributoIdLote(lote);
