@@ -127,7 +127,10 @@ std::string TFiscalNFSeProvider::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
 }
 std::string TFiscalNFSeProvider::SimNaoToStr(TnfseSimNao t) { return Codigos.SimNao.ToStr(t); }
 TnfseSimNao TFiscalNFSeProvider::StrToSimNao(bool& ok, const std::string& s) { return Codigos.SimNao.StrTo(ok, s); }
-std::string TFiscalNFSeProvider::SimNaoDescricao(TnfseSimNao t) { return t == snSim ? "Sim" : "Não"; }
+std::string TFiscalNFSeProvider::SimNaoDescricao(TnfseSimNao t) {
+  if (const std::string* d = Codigos.SimNao.Descricao(t)) return *d;
+  return t == snSim ? "Sim" : "Não";
+}
 std::string TFiscalNFSeProvider::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
   return Codigos.RegimeEspecialTributacao.ToStr(t);
 }
@@ -135,6 +138,7 @@ TnfseRegimeEspecialTributacao TFiscalNFSeProvider::StrToRegimeEspecialTributacao
   return Codigos.RegimeEspecialTributacao.StrTo(ok, s);
 }
 std::string TFiscalNFSeProvider::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
+  if (const std::string* d = Codigos.RegimeEspecialTributacao.Descricao(t)) return *d;
   static const char* const textos[] = {
       "1 - Microempresa municipal", "2 - Estimativa", "3 - Sociedade de profissionais", "4 - Cooperativa",
       "5 - Microempresário Individual (MEI)", "6 - Microempresário e Empresa de Pequeno Porte (ME EPP)",
@@ -149,6 +153,7 @@ TnfseSituacaoTributaria TFiscalNFSeProvider::StrToSituacaoTributaria(bool& ok, c
   return Codigos.SituacaoTributaria.StrTo(ok, s);
 }
 std::string TFiscalNFSeProvider::SituacaoTributariaDescricao(TnfseSituacaoTributaria t) {
+  if (const std::string* d = Codigos.SituacaoTributaria.Descricao(t)) return *d;
   switch (t) {
     case stRetencao: return "1 - Sim";
     case stNormal: return "2 - Nao";
@@ -161,6 +166,7 @@ TnfseResponsavelRetencao TFiscalNFSeProvider::StrToResponsavelRetencao(bool& ok,
   return Codigos.ResponsavelRetencao.StrTo(ok, s);
 }
 std::string TFiscalNFSeProvider::ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) {
+  if (const std::string* d = Codigos.ResponsavelRetencao.Descricao(t)) return *d;
   switch (t) {
     case rtTomador: return "1 - Tomador";
     case rtPrestador: return "3 - Prestador";
@@ -180,6 +186,7 @@ TnfseExigibilidadeISS TFiscalNFSeProvider::StrToExigibilidadeISS(bool& ok, const
   return Codigos.ExigibilidadeISS.StrTo(ok, s);
 }
 std::string TFiscalNFSeProvider::ExigibilidadeISSDescricao(TnfseExigibilidadeISS t) {
+  if (const std::string* d = Codigos.ExigibilidadeISS.Descricao(t)) return *d;
   static const char* const textos[] = {"1 - Exigível", "2 - Não Incidência", "3 - Isenção", "4 - Exportação",
                                        "5 - Imunidade", "6 - Suspensa Decisao Judicial",
                                        "7 - Suspensa Processo Administrativo", "8 - ISS Fixo"};
@@ -195,6 +202,7 @@ TSituacaoTrib TFiscalNFSeProvider::StrToSituacaoTrib(bool& ok, const std::string
 std::string TFiscalNFSeProvider::TributacaoToStr(TTributacao t) { return Codigos.Tributacao.ToStr(t); }
 TTributacao TFiscalNFSeProvider::StrToTributacao(bool& ok, const std::string& s) { return Codigos.Tributacao.StrTo(ok, s); }
 std::string TFiscalNFSeProvider::TributacaoDescricao(TTributacao t) {
+  if (const std::string* d = Codigos.Tributacao.Descricao(t)) return *d;
   static const char* const textos[] = {"C - Isenta de ISS", "E - Não Incidência no Município", "F - Imune",
                                        "K - Exigibilidade Susp.Dec.J/Proc.A", "N - Não Tributável", "T - Tributável",
                                        "G - Tributável Fixo", "H - Tributável S.N.",

@@ -5,6 +5,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/http.h"
 #include "fiscal/json.h"
+#include "pk/ascii.h"
 #include "pk/ini.h"
 
 namespace nfse {
@@ -53,7 +54,9 @@ TFiscalNFSeWebserviceSoap11::TFiscalNFSeWebserviceSoap11(fiscal::TFiscalDFe& own
 void TFiscalNFSeWebserviceSoap11::MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction,
                                                  const std::string& ASoapHeader, const TListaTextos& ANameSpaces) {
   Envio = EnvelopeSoap(kSoap11EnvelopeNs, AMsg, ASoapHeader, ANameSpaces);
-  TomarHttpClient().AddHeader("SOAPAction", ASoapAction);
+  // SOAP 1.1 always sends the action, quoted (an empty one as ""), and text/xml names its charset.
+  TomarHttpClient().AddHeader("SOAPAction", AspasDuplas(ASoapAction));
+  if (pk::equalsNoCase(MimeType, "text/xml")) MimeType += "; charset=utf-8";
 }
 
 TFiscalNFSeWebserviceSoap12::TFiscalNFSeWebserviceSoap12(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url,
@@ -159,11 +162,15 @@ void TFiscalNFSeWebserviceMulti1::MontarEnvelope(const std::string& AMsg, const 
   Credenciais(usuario, senha);
   const std::string arquivo = NomeArquivoEnvio();
   const std::string crlf = "\r\n";
-  Envio = "--" + FPBound + crlf + "Content-Disposition: form-data; name=" + AspasDuplas("login") + crlf + crlf +
-          usuario + crlf + "--" + FPBound + crlf + "Content-Disposition: form-data; name=" + AspasDuplas("senha") +
-          crlf + crlf + senha + crlf + "--" + FPBound + crlf + "Content-Disposition: form-data; name=" +
-          AspasDuplas("f1") + "; filename=" + AspasDuplas(arquivo) + crlf + "Content-Type: text/xml" + crlf + crlf +
-          AMsg + crlf + "--" + FPBound + "--" + crlf;
+  auto campo = [&](const std::string& nome, const std::string& valor) {
+    return "--" + FPBound + crlf + "Content-Disposition: form-data; name=" + AspasDuplas(nome) + crlf + crlf + valor +
+           crlf;
+  };
+  Envio = campo("login", usuario) + campo("senha", senha);
+  for (const auto& [nome, valor] : CamposExtras) Envio += campo(nome, valor);
+  Envio += "--" + FPBound + crlf + "Content-Disposition: form-data; name=" +
+           AspasDuplas(NomeParteArquivo.empty() ? "f1" : NomeParteArquivo) + "; filename=" + AspasDuplas(arquivo) +
+           crlf + "Content-Type: text/xml" + crlf + crlf + AMsg + crlf + "--" + FPBound + "--" + crlf;
   TomarHttpClient();
 }
 
@@ -177,10 +184,14 @@ void TFiscalNFSeWebserviceMulti2::MontarEnvelope(const std::string& AMsg, const 
                                                  const TListaTextos&) {
   const std::string arquivo = NomeArquivoEnvio();
   const std::string crlf = "\r\n";
-  Envio = "--" + FPBound + crlf + "Content-Type: text/xml; charset=Cp1252; name=" + arquivo + crlf +
-          "Content-Transfer-Encoding: binary" + crlf + "Content-Disposition: form-data; name=" +
-          AspasDuplas(arquivo) + "; filename=" + AspasDuplas(arquivo) + crlf + crlf + AMsg + crlf + "--" + FPBound +
-          "--" + crlf;
+  Envio.clear();
+  for (const auto& [nome, valor] : CamposExtras)
+    Envio += "--" + FPBound + crlf + "Content-Disposition: form-data; name=" + AspasDuplas(nome) + crlf + crlf + valor +
+             crlf;
+  Envio += "--" + FPBound + crlf + "Content-Type: text/xml; charset=Cp1252; name=" + arquivo + crlf +
+           "Content-Transfer-Encoding: binary" + crlf + "Content-Disposition: form-data; name=" +
+           AspasDuplas(NomeParteArquivo.empty() ? arquivo : NomeParteArquivo) + "; filename=" + AspasDuplas(arquivo) +
+           crlf + crlf + AMsg + crlf + "--" + FPBound + "--" + crlf;
   TomarHttpClient();
 }
 

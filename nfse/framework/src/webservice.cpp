@@ -265,8 +265,9 @@ PK_NFSE_OPERACAO_BASE(ConsultarSeqRps)
 #undef PK_NFSE_OPERACAO_BASE
 
 void TFiscalNFSeWebservice::RegistrarLog(const std::string& Msg, bool /*Exibir*/) {
-  // No message boxes in this layer: the owner's log handler is the only outlet.
-  if (!Msg.empty()) FPDFeOwner->GerarLog(Msg);
+  // No message boxes in this layer: the owner's log handler is the only outlet, and it never sees a
+  // secret (passwords, keys, tokens).
+  if (!Msg.empty()) FPDFeOwner->GerarLog(MascararSegredos(Msg));
 }
 
 void TFiscalNFSeWebservice::DispararExcecao(const std::string& Msg, const std::exception* E) {
@@ -549,6 +550,53 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   if (!no) no = raiz;
   if (!no) return {};
   return FUseOuterXml ? no.OuterXml() : no.Content();
+}
+
+// ------------------------------------------------------------------------------ routes
+
+std::string PreencherCaminho(const std::string& modelo, const TValoresRota& valores) {
+  std::string caminho;
+  size_t ini = 0;
+  for (size_t a; (a = modelo.find('{', ini)) != std::string::npos;) {
+    const size_t f = modelo.find('}', a);
+    if (f == std::string::npos) break;
+    caminho += modelo.substr(ini, a - ini);
+    const std::string nome = modelo.substr(a + 1, f - a - 1);
+    const auto it = std::find_if(valores.begin(), valores.end(), [&](const auto& v) { return v.first == nome; });
+    if (it == valores.end()) throw EFiscalDFeException("Rota da operação: valor de {" + nome + "} não informado.");
+    caminho += fiscal::EncodeUrlSegment(it->second);
+    ini = f + 1;
+  }
+  return caminho + modelo.substr(ini);
+}
+
+std::string JuntarConsulta(const std::string& url, const std::string& consulta) {
+  std::string r = url;
+  size_t ini = 0;
+  while (ini <= consulta.size()) {
+    size_t fim = consulta.find('&', ini);
+    if (fim == std::string::npos) fim = consulta.size();
+    const std::string parametro = consulta.substr(ini, fim - ini);
+    ini = fim + 1;
+    if (parametro.empty()) continue;
+    const size_t q = r.find('?');
+    if (q == std::string::npos) {
+      r += "?" + parametro;
+      continue;
+    }
+    if (("&" + r.substr(q + 1) + "&").find("&" + parametro + "&") != std::string::npos) continue;
+    r += (r.back() == '?' || r.back() == '&' ? "" : "&") + parametro;
+  }
+  return r;
+}
+
+void AplicarRota(TFiscalNFSeWebservice& w, const TRota& rota, const TValoresRota& valores) {
+  if (const auto& [de, para] = rota.TrocaEndereco; !de.empty())
+    if (const size_t p = w.URL.find(de); p != std::string::npos) w.URL.replace(p, de.size(), para);
+  if (!rota.Caminho.empty()) w.URL += PreencherCaminho(rota.Caminho, valores);
+  if (!rota.Consulta.empty()) w.URL = JuntarConsulta(w.URL, rota.Consulta);
+  if (!rota.MetodoHttp.empty()) w.Method = rota.MetodoHttp;
+  if (!rota.ContentType.empty()) w.MimeType = rota.ContentType;
 }
 
 }  // namespace nfse

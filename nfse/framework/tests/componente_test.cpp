@@ -85,7 +85,7 @@ TEST_F(ComponenteTest, EmissionWithFollowUpThenCancellation) {
   ASSERT_EQ(req.size(), 4u);
   EXPECT_NE(req[0].body.find("<NumeroLote>15</NumeroLote><ListaRps><Rps><InfRps Id=\"R7\">"), std::string::npos);
   EXPECT_NE(req[0].body.find("<Tomador>Oficina Ação</Tomador>"), std::string::npos);
-  EXPECT_EQ(req[0].Header("SOAPAction"), "urn:teste/Recepcionar");
+  EXPECT_EQ(req[0].Header("SOAPAction"), "\"urn:teste/Recepcionar\"");
   EXPECT_NE(req[1].body.find("<Protocolo>P-77</Protocolo>"), std::string::npos);
 
   // The cancellation, then the query of the cancelled invoice.

@@ -77,8 +77,16 @@ TEST_F(WebserviceTest, Soap11SendsExactEnvelopeAndExtractsTheReplyElement) {
   EXPECT_EQ(req.body,
             "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Header/>"
             "<soapenv:Body><Lote>Ação</Lote></soapenv:Body></soapenv:Envelope>");
-  EXPECT_EQ(req.Header("SOAPAction"), "urn:acao");
-  EXPECT_EQ(req.Header("Content-Type"), "text/xml");
+  // SOAP 1.1 names the action quoted, also an empty one, and text/xml names its charset.
+  EXPECT_EQ(req.Header("SOAPAction"), "\"urn:acao\"");
+  EXPECT_EQ(req.Header("Content-Type"), "text/xml; charset=utf-8");
+  Soap11Aberto semAcao(owner, tmRecepcionar, Url(), "POST", "text/xml", TWebserviceOpcoes{});
+  semAcao.RequisitarComCabecalho("", "<m/>", "", {}, {});
+  bool temCabecalho = false;
+  const auto ultimo = server.Requests().back();
+  for (const auto& [nome, valor] : ultimo.headers)
+    if (nome == "SOAPAction") temCabecalho = valor == "\"\"";
+  EXPECT_TRUE(temCabecalho);
 }
 
 TEST_F(WebserviceTest, TransportBodiesAndHeaders) {

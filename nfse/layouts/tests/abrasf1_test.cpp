@@ -240,7 +240,7 @@ TEST_F(ABRASFv1Test, EmissionAgainstThePlatformValidatedAndRead) {
   EXPECT_DOUBLE_EQ(R.Data, fiscal::EncodeDateTime(2024, 5, 13, 12, 31, 5));
   ASSERT_EQ(server.Requests().size(), 1u);
   const auto req = server.Requests()[0];
-  EXPECT_EQ(req.Header("SOAPAction"), "urn:teste/RecepcionarLoteRps");
+  EXPECT_EQ(req.Header("SOAPAction"), "\"urn:teste/RecepcionarLoteRps\"");  // SOAP 1.1: quoted
   EXPECT_NE(req.body.find("&lt;EnviarLoteRpsEnvio xmlns=&quot;" + kNs + "&quot;&gt;"), std::string::npos);
   EXPECT_NE(req.body.find("&lt;cabecalho versao=&quot;1.00&quot;"), std::string::npos);
 
@@ -330,7 +330,7 @@ TEST_F(ABRASFv1Test, QueriesAndCancellationReplies) {
   const auto& C = ws.CancelaNFSe;
   auto pedidoDe = [&](const std::string& acao) {
     for (const auto& r : server.Requests())
-      if (r.Header("SOAPAction") == acao) return r.body;
+      if (r.Header("SOAPAction") == "\"" + acao + "\"") return r.body;
     return std::string();
   };
   ASSERT_EQ(C.Erros.Count(), 0);

@@ -41,7 +41,7 @@ class ABRASFv2Test : public LayoutFixture {
   std::string Mensagem(const std::string& acao) {
     std::string corpo;
     for (const auto& r : server.Requests())
-      if (r.Header("SOAPAction") == "urn:teste/" + acao) corpo = r.body;
+      if (r.Header("SOAPAction") == "\"urn:teste/" + acao + "\"") corpo = r.body;
     std::string m = fiscal::ExtractElement(corpo, "nfseDadosMsg");
     fiscal::ReplaceAll(m, "&lt;", "<");
     fiscal::ReplaceAll(m, "&gt;", ">");

@@ -39,6 +39,9 @@ TEST(ParametrosEmbutidos, NationalStandardEndpoints) {
   CarregarConfigWebServices(ini, "3550308", "PadraoNacional", proPadraoNacional, ws, geral);
   EXPECT_EQ("https://sefin.nfse.gov.br/SefinNacional", ws.Producao.GerarNFSe);
   EXPECT_EQ("https://adn.nfse.gov.br/contribuintes", ws.Producao.ConsultarDFe);
+  // The municipal parameters (and the DANFSe beside them) are served by the data environment.
+  EXPECT_EQ("https://adn.nfse.gov.br", ws.Producao.ConsultarParam);
+  EXPECT_EQ("https://adn.producaorestrita.nfse.gov.br", ws.Homologacao.ConsultarParam);
   EXPECT_EQ("https://sefin.producaorestrita.nfse.gov.br/SefinNacional", ws.Homologacao.EnviarEvento);
   EXPECT_EQ("http://www.sped.fazenda.gov.br/nfse", ws.Homologacao.NameSpace);
 }

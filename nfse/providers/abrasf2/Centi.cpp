@@ -53,6 +53,7 @@ TPerfilABRASFv2 PerfilCenti202() {
   p.Codigos = [](TTabelasCodigos& c) {
     c.SituacaoTributaria.Linhas = {{stNormal, "2"},        {stRetencao, "1"}, {stSubstituicao, ""},
                                    {stNenhum, ""},         {stNormal, "0"},   {stSubstituicao, "2"}};
+    c.SituacaoTributaria.Descricoes = {{stRetencao, "1 - Sim"}, {stNormal, "0 - Não"}, {stSubstituicao, "2 - Substituição"}};
   };
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
     a.FormatoEmissao = fiscal::tcDatHor;
@@ -86,6 +87,10 @@ TPerfilABRASFv2 PerfilCenti202() {
       {tmConsultarNFSePorRps, "", "ConsultarNfseRps", {"ConsultarNfseRpsResposta"}},
       {tmCancelarNFSe, "", "CancelarNfse", {"CancelarNfseResposta"}},
   };
+  // The platform publishes the generation address (".../nfe/gerar/<uf>/<city>"); the query and the
+  // cancellation are served beside it.
+  L.Operacao(tmConsultarNFSePorRps)->Rota.TrocaEndereco = {"/nfe/gerar/", "/nfe/consultar/rps/"};
+  L.Operacao(tmCancelarNFSe)->Rota.TrocaEndereco = {"/nfe/gerar/", "/nfe/cancelar/"};
   return p;
 }
 
@@ -99,15 +104,6 @@ namespace nfse {
 class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
  public:
   using TFiscalNFSeProviderCenti202::TFiscalNFSeProviderCenti202;
-
-  std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override {
-    switch (t) {
-      case stRetencao: return "1 - Sim";
-      case stNormal: return "0 - Não";
-      case stSubstituicao: return "2 - Substituição";
-      default: return {};
-    }
-  }
 
  protected:
   // The NFS-e of the unit and synchronous modes, each attached to its invoice; success only without

@@ -39,14 +39,6 @@ class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
   using TWebserviceDeclarado::TWebserviceDeclarado;
 
  protected:
-  // The content of the message's root (the operation's request element), in the "net:" element.
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    const std::string nome = op.Elemento.substr(op.Elemento.find(':') + 1);
-    std::string conteudo = fiscal::ExtractElement(AMSG, nome, true);
-    if (conteudo.empty()) conteudo = AMSG;
-    return "<" + op.Elemento + ">" + conteudo + "</" + op.Elemento + ">";
-  }
-
   // HTTP Basic with the issuer's user and password (single-byte text).
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
     http.AddHeader("Authorization", ipm::AutorizacaoBasica(FPOpcoes.WSUser, FPOpcoes.WSSenha));
@@ -55,17 +47,16 @@ class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
   std::string TratarXmlRetornado(const std::string& aXML) override {
     const ipm::TRetornoJson json = ipm::LerRetornoJson(aXML);
     if (json.Json) return json.Retorno ? ListaMensagem(json.Codigo, json.Mensagem) : std::string();
-    // The reply inside "return" may come escaped: decoded once first, so that the page cut and the
-    // short form are found either way.
-    std::string x = TFiscalNFSeWebserviceSoap11::TratarXmlRetornado(aXML);
-    fiscal::ReplaceAll(x, "&#13;", "\r\n");
-    x = ipm::AjustarRetorno(PassoLimpeza('G', x, nullptr));
-    if (x.find("<retorno><msg>") != std::string::npos)
-      x = ListaMensagem(fiscal::DecodeEntities(fiscal::ExtractElement(x, "code", true)),
-                        fiscal::DecodeEntities(fiscal::ExtractElement(x, "msg", true)));
-    return SemItem(pk::trimBlanks(x));
+    return TWebserviceDeclarado::TratarXmlRetornado(aXML);
   }
 };
+
+// The short reply form "<retorno><msg>...</msg><code>...</code></retorno>" as the layout's message list.
+std::string FormaCurta(const std::string& x) {
+  if (x.find("<retorno><msg>") == std::string::npos) return x;
+  return ListaMensagem(fiscal::DecodeEntities(fiscal::ExtractElement(x, "code", true)),
+                       fiscal::DecodeEntities(fiscal::ExtractElement(x, "msg", true)));
+}
 
 class TNFSeR_IPM204 : public TNFSeR_ABRASFv2 {
  public:
@@ -101,12 +92,16 @@ TPerfilABRASFv2 PerfilIPM204() {
 
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;
-  L.Corpo = TFormaCorpo::SimplesNoElemento;
+  // The content of the message's root (the operation's request element), in the "net:" element.
+  L.Corpo = TFormaCorpo::ConteudoDaRaiz;
   L.PrefixoNameSpace = kPrefixoIPM;
   L.NameSpace = kNameSpaceIPM;
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::NameSpace;
   L.SeparadorAcao = "#";
+  // The reply inside "return" may come escaped: decoded once first, so that the page cut and the
+  // short form are found either way; an "item" wrapper around the NFS-e taken out.
+  L.Limpeza = {"BRGFFTRR", {{"&#13;", "\r\n"}, {"<item>", ""}, {"</item>", ""}}, {&ipm::AjustarRetorno, &FormaCurta}};
   const struct {
     TMetodo metodo;
     const char* pedido;

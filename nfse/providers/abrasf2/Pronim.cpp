@@ -1,8 +1,8 @@
 // Pronim: ABRASF 1.00, 2.02 and 2.03 over SOAP 1.1 with the version header as a real SOAP header
 // ("tem:cabecalho"). The message goes into "tem:xmlEnvio" inside a "tem:" operation element, escaped in
 // 1.00 and in CDATA in 2.0x. The platform takes the messages without the ABRASF layout namespace: it
-// is validated and signed with it and sent without it.
-#include "fiscal/text.h"
+// is validated and signed with it and sent without it (the removal happens whether validation ran,
+// passed or failed; prefixed declarations stay).
 #include "nfse/adaptador/declaracao.h"
 
 namespace nfse {
@@ -40,6 +40,7 @@ TPerfilABRASFv1 PerfilPronim() {
     o.NrOcorrValorISSRetido_1 = -1;
     o.NrOcorrValorISSRetido_2 = 0;
   };
+  p.Edicoes = {{{}, TTipoEdicao::RemoverNameSpace, kNameSpaceABRASFv1, ""}};
   p.Ligacao = LigacaoPronim(TFormaCorpo::DadosEscapados);
   p.Ligacao.Limpeza = kLimpezaPronim;
   p.Ligacao.Operacoes = {
@@ -79,6 +80,7 @@ TPerfilABRASFv2 PerfilPronim202() {
     if (n.Servico.Valores.IssRetido != stRetencao) o.NrOcorrRespRetencao = -1;
     if (n.Tomador.Endereco.CodigoMunicipio != "9999999") o.NrOcorrCodigoPaisTomador = -1;
   };
+  p.Edicoes = {{{}, TTipoEdicao::RemoverNameSpace, kNameSpaceABRASFv2, ""}};
   p.Ligacao = LigacaoPronim(TFormaCorpo::DadosCData);
   p.Ligacao.Limpeza = kLimpezaPronim202;
   p.Ligacao.Operacoes = {
@@ -115,29 +117,6 @@ TPerfilABRASFv2 PerfilPronim203() {
 }  // namespace
 }  // namespace nfse
 
-NFSE_DECLARAR_ADAPTADOR(Pronim, TFiscalNFSeProviderABRASFv1, PerfilPronim)
-NFSE_DECLARAR_ADAPTADOR(Pronim202, TFiscalNFSeProviderABRASFv2, PerfilPronim202)
-NFSE_DECLARAR_ADAPTADOR(Pronim203, TFiscalNFSeProviderABRASFv2, PerfilPronim203)
-
-namespace nfse {
-
-// Validated (and signed) with the layout's default namespace declaration, sent without it; prefixed
-// declarations stay. The removal happens whether validation ran, passed or failed.
-template <class Declarado>
-class TProvedorPronim : public Declarado {
- public:
-  using Declarado::Declarado;
-
-  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
-    Declarado::ValidarMensagem(R, metodo);
-    const char* ns =
-        std::is_base_of_v<TFiscalNFSeProviderABRASFv1, Declarado> ? kNameSpaceABRASFv1 : kNameSpaceABRASFv2;
-    fiscal::ReplaceAll(R.ArquivoEnvio, std::string(" xmlns=\"") + ns + "\"", "");
-  }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(Pronim, nfse::TProvedorPronim<nfse::TFiscalNFSeProviderPronim>)
-NFSE_REGISTRAR_PROVEDOR(Pronim202, nfse::TProvedorPronim<nfse::TFiscalNFSeProviderPronim202>)
-NFSE_REGISTRAR_PROVEDOR(Pronim203, nfse::TProvedorPronim<nfse::TFiscalNFSeProviderPronim203>)
+NFSE_ADAPTADOR(Pronim, TFiscalNFSeProviderABRASFv1, PerfilPronim)
+NFSE_ADAPTADOR(Pronim202, TFiscalNFSeProviderABRASFv2, PerfilPronim202)
+NFSE_ADAPTADOR(Pronim203, TFiscalNFSeProviderABRASFv2, PerfilPronim203)

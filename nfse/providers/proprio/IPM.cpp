@@ -59,6 +59,10 @@ TRetornoJson LerRetornoJson(const std::string& texto) {
 namespace {
 
 using fiscal::TFiscalXmlNode;
+
+// The queries of the platform's requests.
+constexpr const char* kEletron = "eletron=1";
+constexpr const char* kFormatoSaida = "formato_saida=2";
 using namespace fiscal;
 
 // The TOM code the platform knows a municipality by.
@@ -487,25 +491,40 @@ class TWebserviceIPM : public TWebserviceDeclarado<Transporte> {
       return "<retorno><mensagem><codigo>" + XmlEscape(PreencherZeros(pk::trimBlanks(json.Codigo), 5)) +
              "</codigo><Mensagem>" + XmlEscape(json.Mensagem) + "</Mensagem><Correcao></Correcao></mensagem></retorno>";
     }
-    // A SOAP fault (a server in front of the platform) is reported with its own text.
+    // The binding's clean-up; a SOAP fault (a server in front of the platform) stops it and is
+    // reported with its own text.
     std::string x = TWebserviceDeclarado<Transporte>::TratarXmlRetornado(aXML);
     if (NomeLocalRaiz(x) == "Fault") {
       TFiscalXmlDocument falha;
       falha.LoadFromXml(x);
       this->VerificarFalhaSoap(falha);
     }
-    // Entities decoded once ("&amp;" kept, so values holding "&" still parse), declaration, blanks
-    // beside tags and line breaks removed.
-    x = ipm::AjustarRetorno(x);
-    for (char passo : std::string("GXWLT")) x = PassoLimpeza(passo, std::move(x), nullptr);
     return x;
   }
 };
 
-// 1.01 authenticates with HTTP Basic (the header is never saved nor logged).
-class TWebserviceIPM101 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti2> {
+// 1.00 names the municipality, by its TOM code, in the form field "cidade" before the file.
+class TWebserviceIPM100 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti1> {
  public:
   using TWebserviceIPM::TWebserviceIPM;
+
+ protected:
+  void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
+                      const TListaTextos& ANameSpaces) override {
+    if (auto* componente = dynamic_cast<TFiscalNFSe*>(FPDFeOwner))
+      CamposExtras = {{"cidade", Tom(std::to_string(componente->Configuracoes().Geral().CodigoMunicipio()))}};
+    TWebserviceIPM::MontarEnvelope(AMsg, ASoapAction, ASoapHeader, ANameSpaces);
+  }
+};
+
+// 1.01 sends the file as the part "xml" and authenticates with HTTP Basic (the header is never saved
+// nor logged).
+class TWebserviceIPM101 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti2> {
+ public:
+  template <class... A>
+  explicit TWebserviceIPM101(A&&... a) : TWebserviceIPM(std::forward<A>(a)...) {
+    NomeParteArquivo = "xml";
+  }
 
  protected:
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
@@ -551,17 +570,25 @@ TPerfilProprio PerfilBase(bool v101) {
   L.PrefixoNameSpace.clear();
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
   L.BaseAcao = TBaseAcao::Nenhuma;
-  // One address per municipality: the operations differ by message and query suffix only.
-  L.Operacoes = {{tmGerar, "", "", {}}, {tmConsultarLote, "", "", {}}, {tmConsultarNFSe, "", "", {}},
-                 {tmCancelarNFSe, "", "", {}}};
-  if (!v101) L.Operacoes.push_back({tmConsultarNFSePorRps, "", "", {}});
+  // The invoice's page cut off, entities decoded once ("&amp;" kept, so values holding "&" still
+  // parse), declaration, blanks beside tags and line breaks removed.
+  L.Limpeza = {"BFGXWLT", {}, {&ipm::AjustarRetorno}};
+  // One address per municipality: the operations differ by message and query only.
+  auto operacao = [](TMetodo metodo, const char* consulta) {
+    TOperacaoWs op{metodo, "", "", {}};
+    op.Rota.Consulta = consulta;
+    return op;
+  };
+  L.Operacoes = {operacao(tmGerar, kEletron), operacao(tmConsultarLote, kFormatoSaida),
+                 operacao(tmConsultarNFSe, kFormatoSaida), operacao(tmCancelarNFSe, kEletron)};
+  if (!v101) L.Operacoes.push_back(operacao(tmConsultarNFSePorRps, kFormatoSaida));
   return p;
 }
 
 TPerfilProprio PerfilIPM() {
   TPerfilProprio p = PerfilBase(false);
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_IPM>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceIPM<TFiscalNFSeWebserviceMulti1>>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceIPM100>;
   return p;
 }
 
@@ -598,34 +625,18 @@ class TProvedorIPM : public Base {
   using Base::AdicionarErro;
   using Base::FConfigGeral;
 
-  // The suffix of the next request's address ("?eletron=1", "?formato_saida=2"), as the municipality's
-  // ParametroExtra asks.
-  std::string FpParametro;
-
-  void DefinirParametro(const char* inicial, bool eletronPossivel) {
+  // The query of a request: the operation's ("eletron=1" for emission and cancellation,
+  // "formato_saida=2" for the queries), "eletron=1" for the queries too when the municipality's
+  // ParametroExtra asks for it, none when it says "nenhum" and none on the platform's REST addresses
+  // ("?pg=rest").
+  TRota RotaOperacao(const TOperacaoWs& op) const override {
+    TRota rota = op.Rota;
     const auto& params = FConfigGeral.Params;
-    FpParametro = inicial;
-    if (eletronPossivel && params.ParamTemValor("ParametroExtra", "eletron=1")) FpParametro = "?eletron=1";
-    if (params.ParamTemValor("ParametroExtra", "nenhum")) FpParametro.clear();
-  }
-
-  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
-    auto w = Base::InstanciarWebservice(metodo);
-    w->URL = ComSufixo(w->URL, FpParametro);
-    return w;
-  }
-
-  // The address with the suffix, except the platform's REST addresses ("?pg=rest"). Many published
-  // addresses already carry a query ("...upload.php?eletron=1"): the suffix then joins it with "&",
-  // and a parameter the address already has is not repeated.
-  static std::string ComSufixo(const std::string& url, const std::string& sufixo) {
-    if (sufixo.empty() || url.find("?pg=rest") != std::string::npos) return url;
-    const size_t q = url.find('?');
-    if (q == std::string::npos) return url + sufixo;
-    const std::string parametro = sufixo.substr(1);
-    const std::string consulta = "&" + url.substr(q + 1) + "&";
-    if (consulta.find("&" + parametro + "&") != std::string::npos) return url;
-    return url + (url.back() == '?' || url.back() == '&' ? "" : "&") + parametro;
+    if (rota.Consulta == kFormatoSaida && params.ParamTemValor("ParametroExtra", "eletron=1")) rota.Consulta = kEletron;
+    if (params.ParamTemValor("ParametroExtra", "nenhum") ||
+        this->ChecarUrlServico(op.Metodo).find("?pg=rest") != std::string::npos)
+      rota.Consulta.clear();
+    return rota;
   }
 
   // The RPS goes as the writer made it (no renaming of its root).
@@ -633,7 +644,6 @@ class TProvedorIPM : public Base {
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = params.Xml;
-    DefinirParametro("?eletron=1", false);
   }
 
   // ---- requests (values escaped: they come from the caller) ----
@@ -643,14 +653,12 @@ class TProvedorIPM : public Base {
   }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
-    DefinirParametro("?formato_saida=2", true);
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
     R.ArquivoEnvio = "<nfse><pesquisa><codigo_autenticidade>" + XmlEscape(R.Protocolo) +
                      "</codigo_autenticidade></pesquisa></nfse>";
   }
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
-    DefinirParametro("?formato_saida=2", true);
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
     if (R.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
     R.ArquivoEnvio = "<consulta_rps><cidade>" + XmlEscape(Cidade()) + "</cidade><serie_rps>" + OnlyNumber(R.SerieRps) +
@@ -658,7 +666,6 @@ class TProvedorIPM : public Base {
   }
 
   void MontarConsultaNFSe(TNFSeConsultaNFSeResponse& R) override {
-    DefinirParametro("?formato_saida=2", true);
     R.Metodo = tmConsultarNFSe;
     const auto& inf = *R.InfConsultaNFSe;
     switch (inf.tpConsulta) {
@@ -685,7 +692,6 @@ class TProvedorIPM : public Base {
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
-    DefinirParametro("?eletron=1", false);
     const auto& c = *R.InfCancelamento;
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);

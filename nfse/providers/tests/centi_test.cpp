@@ -157,3 +157,32 @@ TEST_F(CentiTest, IssRetentionCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The platform publishes the generation address; the query by RPS and the cancellation are served
+// beside it (".../nfe/consultar/rps/..." and ".../nfe/cancelar/..."), and an address the municipality
+// gives an operation itself is used as it stands.
+TEST_F(CentiTest, EachOperationGoesToItsOwnAddress) {
+  const std::string gerar = server.BaseUrl() + "/nfe/gerar/homologacao/sp/saopaulo";
+  fiscal::testkit::WriteFile(dir + "/params.ini", "[" + std::to_string(kMunicipio) +
+                                                      "]\r\nNome=Sao Paulo\r\nUF=SP\r\nProvedor=Centi\r\nVersao=2.02\r\n"
+                                                      "HomRecepcionar=" + gerar + "\r\nHomGerarNFSe=" + gerar + "\r\n");
+  nfse.Configuracoes().WebServices().Params.clear();
+  nfse.LerCidades();
+  nfse.Configuracoes().Geral().SetCodigoMunicipio(kMunicipio);
+  Provedor().ConfigSchemas().Validar = false;
+  Responder("<ok/>");
+
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  nfse.ConsultarNFSePorRps("1", "A1", "1");
+  Cancelar("Erro de digitação");
+  std::vector<std::string> caminhos;
+  for (const auto& p : Pedidos()) caminhos.push_back(p.Path);
+  EXPECT_EQ(caminhos, (std::vector<std::string>{"/nfe/gerar/homologacao/sp/saopaulo",
+                                                "/nfe/consultar/rps/homologacao/sp/saopaulo",
+                                                "/nfe/cancelar/homologacao/sp/saopaulo"}));
+}
+
+}  // namespace

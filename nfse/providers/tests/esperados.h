@@ -1,6 +1,8 @@
 #pragma once
 // The expected requests and reply forms of every declared (platform, version), written from the
 // platforms' descriptions (operation tables, transport, defaults), never from the adapters' code.
+// Each platform's rows are in a file of their own under esperados/ that registers them.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -11,7 +13,8 @@ namespace esperados {
 // One request. Cabecalho and Corpo are the SOAP Header and Body contents (Corpo is the whole body when
 // there is no envelope; Declaracoes is then "<no envelope>"); placeholders: {MSG} the message as sent,
 // {MSG:esc} escaped, {MSG:cdata} in CDATA, {MSG:conteudo} the content of its root element, {MSG:json} a
-// JSON string, {USER}/{PASS} the credentials (XML-escaped; {USER:texto}/{PASS:texto} as they stand).
+// JSON string, {USER}/{PASS} the credentials (XML-escaped; {USER:texto}/{PASS:texto} as they stand),
+// {CHAVEACESSO}/{CHAVEAUTORIZ} the issuer's keys (XML-escaped).
 // An operation whose Url is empty is one the platform does not offer: nothing may be sent for it.
 struct TOperacaoEsperada {
   std::string Url;            // path (and query) of the operation's URL (the test gives each operation its own)
@@ -48,6 +51,22 @@ struct TRespostaEsperada {
   std::string Sucesso, Erros;
 };
 
+// What the writer put into the emission's message for the fixture invoice: the element at a path of
+// local names ("Tomador/RazaoSocial", the first match at any depth, then child by child) present with
+// this text (its content as read back; any text when Texto is unset), or absent.
+struct TEscritaEsperada {
+  std::string Caminho;
+  std::optional<std::string> Texto;
+  bool Presente = true;
+};
+
+// The reply of another operation: the wrapper around the reply document ({DOC}, {DOC:esc}, {DOC:cdata})
+// as the platform's reply tags give it, and the document.
+struct TRespostaOperacao {
+  std::string Modelo, Documento;
+  std::string ContentType = "text/xml; charset=utf-8";
+};
+
 struct TLinhaEsperada {
   std::string Plataforma, Versao, Classe;  // parameter text names and the manager's class
   std::string Params, Extras;              // municipality's Params and further keys of its section
@@ -60,11 +79,61 @@ struct TLinhaEsperada {
   std::vector<std::string> (*Assinados)(const std::string& mensagem) = nullptr;
   TSchemas Schemas;
   TOperacaoEsperada Emissao, Consulta, Cancelamento;
+  std::vector<TEscritaEsperada> Escrita;
   TRespostaEsperada Resposta;
+  // The replies of the query by RPS (read into NFS-e 901) and of the cancellation (a confirmed
+  // cancellation of 901). A row without them is reported as skipped.
+  TRespostaOperacao RespostaConsulta, RespostaCancelamento;
 };
 
+inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
+
+
+// ---- registration: each platform's file under esperados/ registers the function giving its rows ----
+using TFuncaoLinhas = std::vector<TLinhaEsperada> (*)();
+bool RegistrarLinhas(TFuncaoLinhas funcao);
+// At file scope of a rows file: ESPERADOS_LINHAS(LinhasFiorilli)
+#define ESPERADOS_LINHAS(Funcao) \
+  static const bool esperados_registrado_##Funcao = ::esperados::RegistrarLinhas(&::esperados::Funcao);
+
+// Every registered row, in the order of platform and version.
 std::vector<TLinhaEsperada> LinhasEsperadas();
 
-inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
+// ---- what the rows of several platforms share ----
+inline const std::string kNsV2 = "http://www.abrasf.org.br/nfse.xsd";
+inline const std::string kNsServico = "http://nfse.abrasf.org.br";
+inline const std::string kConsultaRpsV2 = "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV2 + "\"><IdentificacaoRps>";
+
+// ABRASF version 2 replies (success with one NFS-e of RPS 1, and an error list).
+std::string RespostaV2(const std::string& raiz, const std::string& ns, const std::string& conteudo);
+std::string SucessoV2(const std::string& raiz, const std::string& ns);
+std::string ErrosV2(const std::string& raiz, const std::string& ns);
+// The ABRASF version 2 cancellation request as it begins.
+std::string CancelamentoV2(const std::string& ns, bool assinado = true);
+// The ABRASF version 1 emission replies of an asynchronous batch (the protocol, or an error list).
+std::string SucessoLoteV1(const std::string& ns);
+std::string ErrosLoteV1(const std::string& ns);
+// The version header "cabecalho" in the platform's namespace, as the ABRASF layouts write it.
+std::string CabecalhoAbrasf(const std::string& versao, const std::string& ns);
+// A message embedded as text is escaped whole ("&" first, then < > and quotes).
+std::string Escapado(const std::string& s);
+// The header text of a version, escaped as the escaped pair carries it.
+std::string CabecalhoEscapado(const std::string& versao);
+// One operation of the standard binding: the escaped pair inside nfse:<acao>Request, the prefix nfse
+// declared on the envelope, the action under `caminho` of the service namespace.
+TOperacaoEsperada OperacaoABRASF(const std::string& url, const std::string& acao, const std::string& caminho,
+                                 const std::string& versao, const std::string& mensagem, size_t assinaturas,
+                                 const std::string& cabecalhoSoap = {});
+// The ABRASF version 2 replies of the query by RPS (NFS-e 901 of RPS 1) and of the cancellation of 901.
+std::string ConsultaRpsV2(const std::string& ns);
+std::string CancelamentoRespostaV2(const std::string& ns);
+// The same replies in the ABRASF version 1 layout.
+std::string ConsultaRpsV1(const std::string& ns);
+std::string CancelamentoRespostaV1(const std::string& ns);
+// What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
+// back whole) under the platform's taker element, and the service item as the platform formats it.
+std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const std::string& tomador = "Tomador");
+// The start of the ABRASF version 2 synchronous batch of a version.
+std::string LoteSincronoV2(const std::string& versao);
 
 }  // namespace esperados

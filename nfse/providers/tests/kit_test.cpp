@@ -1,9 +1,16 @@
-// The adapter kit's shared parts: the reply cleaning steps and the request body forms.
+// The adapter kit's shared parts: the reply cleaning steps, the request body forms and the edits of the
+// signed message.
 #include <gtest/gtest.h>
 
+#include <openssl/sha.h>
+
+#include "fiscal/codec.h"
 #include "fiscal/exception.h"
+#include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/adaptador/edicao.h"
 #include "nfse/adaptador/ligacao.h"
+#include "nfse/provedor.h"
 
 using namespace nfse;
 
@@ -40,13 +47,29 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       {{"BDX", {}}, "&lt;?xml version=\"1.0\"?&gt;&lt;r/&gt;", "[<r/>]"},
       // "&amp;lt;" is lost in the line-break step when it runs before the decoding.
       {{"LD", {}}, "&lt;a&gt;1 &amp;lt; 2&lt;/a&gt;", "<a>1  2</a>"},
+      // Entities decoded in UTF-8: a character the single-byte code page lacks is kept ("D" loses it);
+      // bytes that are not UTF-8 are read as single-byte text.
+      {{"E", {}}, "&lt;a&gt;€ → &amp;lt;&ccedil;", "<a>€ → <ç"},
+      {{"E", {}}, "a\xE7\xE3o &amp; b", "ação & b"},
+      // A reply without markup becomes a message list, its text decoded and escaped; the steps after
+      // it do not run. An XML reply goes on to them.
+      {{"MBD", {}}, " Token inv&aacute;lido & expirado ",
+       "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>Token inválido &amp; expirado</Mensagem>"
+       "<Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>"},
+      {{"MB", {}}, "<r/>", "[<r/>]"},
+      {{"MB", {}}, "3 > 2", "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>3 &gt; 2</Mensagem>"
+                            "<Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>"},
+      // Platform steps: the functions in order.
+      {{"FTF", {}, {[](const std::string& t) { return t + "x"; }, [](const std::string& t) { return "<" + t + ">"; }}},
+       " a ", "<a x>"},
   };
   for (const auto& c : casos) EXPECT_EQ(Limpar(c.limpeza, c.entrada), c.esperado) << c.limpeza.Passos << ": " << c.entrada;
   EXPECT_THROW(Limpar({"Q", {}}, "x"), fiscal::EFiscalDFeException);
   EXPECT_THROW(Limpar({"R", {}}, "x"), fiscal::EFiscalDFeException);
+  EXPECT_THROW(Limpar({"F", {}}, "x"), fiscal::EFiscalDFeException);
 }
 
-TEST(CorpoDaRequisicao, TheSixForms) {
+TEST(CorpoDaRequisicao, EveryForm) {
   TLigacao L;
   const TOperacaoWs op{tmRecepcionar, "nfse:Op", "Op", {}};
   const std::string cab = "<cabecalho versao=\"2.02\"/>";
@@ -67,6 +90,7 @@ TEST(CorpoDaRequisicao, TheSixForms) {
       {TFormaCorpo::DadosCData, "", "xml", "<nfse:Op><xml><![CDATA[<M>a &amp; b ]]]]><![CDATA[> c</M>]]></xml></nfse:Op>"},
       {TFormaCorpo::SimplesNoElemento, "", "", "<nfse:Op><M>a &amp; b ]]> c</M></nfse:Op>"},
       {TFormaCorpo::DadosPuros, "", "", "<M>a &amp; b ]]> c</M>"},
+      {TFormaCorpo::ConteudoDaRaiz, "", "", "<nfse:Op>a &amp; b ]]> c</nfse:Op>"},
   };
   for (const auto& c : casos) {
     L.Corpo = c.forma;
@@ -104,4 +128,156 @@ TEST(CorpoDaRequisicao, NamespaceInlineNestedElementsAndCredentials) {
   const std::string seguranca = CabecalhoWSSecurity("a<b", "c&d");
   EXPECT_NE(seguranca.find("<wsse:Username>a&lt;b</wsse:Username>"), std::string::npos);
   EXPECT_NE(seguranca.find("#PasswordText\">c&amp;d</wsse:Password>"), std::string::npos);
+}
+
+// The edits of the signed message: each kind, by operation, with the credentials escaped as they go in.
+TEST(EdicaoDaMensagem, EachKindOfEdit) {
+  TEmitenteConfNFSe emitente;
+  emitente.WSUser = "u&{PASS}";  // a value holding a placeholder's name is not filled again
+  emitente.WSSenha = "s<1>";
+  emitente.WSChaveAcesso = "k\"'";
+  emitente.WSChaveAutoriz = "a";
+  emitente.WSFraseSecr = "f";
+  struct Caso {
+    TEdicaoMensagem edicao;
+    TMetodo metodo;
+    std::string entrada, esperado;
+  };
+  const Caso casos[] = {
+      {{{}, TTipoEdicao::InserirAntes, "<B/>", "<U>{USER}</U><P>{PASS}</P>"}, tmRecepcionar, "<A><B/><B/></A>",
+       "<A><U>u&amp;{PASS}</U><P>s&lt;1&gt;</P><B/><B/></A>"},
+      {{{}, TTipoEdicao::InserirDepois, "<A>", "<K>{CHAVEACESSO}{CHAVEAUTORIZ}{FRASESECRETA}</K>"}, tmGerar, "<A><B/></A>",
+       "<A><K>k&quot;&#39;af</K><B/></A>"},
+      // The marker absent: the message goes unchanged.
+      {{{}, TTipoEdicao::InserirAntes, "<Z>", "<U/>"}, tmGerar, "<A><B/></A>", "<A><B/></A>"},
+      {{{}, TTipoEdicao::Substituir, "Motivo", "Descricao"}, tmCancelarNFSe, "<Motivo>x</Motivo>",
+       "<Descricao>x</Descricao>"},
+      {{{}, TTipoEdicao::RemoverNameSpace, "urn:a", ""}, tmGerar, "<A xmlns=\"urn:a\"><B xmlns:p=\"urn:a\"/></A>",
+       "<A><B xmlns:p=\"urn:a\"/></A>"},
+      {{{}, TTipoEdicao::Cortar, "<Serie>", "<Tipo>"}, tmConsultarNFSePorRps, "<I><N>1</N><Serie>A</Serie><Tipo>1</Tipo></I>",
+       "<I><N>1</N><Tipo>1</Tipo></I>"},
+      {{{}, TTipoEdicao::Cortar, "<Serie>", "<Tipo>"}, tmConsultarNFSePorRps, "<I><Tipo>1</Tipo><Serie>A</Serie></I>",
+       "<I><Tipo>1</Tipo><Serie>A</Serie></I>"},
+      // Rows of other operations are skipped.
+      {{{tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmRecepcionar, "<A><B/></A>", "<A><B/></A>"},
+      {{{tmRecepcionar, tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmCancelarNFSe, "<A><B/></A>",
+       "<A><U/><B/></A>"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(AplicarEdicoes({c.edicao}, c.metodo, c.entrada, emitente), c.esperado)
+        << static_cast<int>(c.edicao.Tipo) << " " << c.entrada;
+  // In order: a later row sees what an earlier one did.
+  EXPECT_EQ(AplicarEdicoes({{{}, TTipoEdicao::Substituir, "a", "b"}, {{}, TTipoEdicao::Substituir, "b", "c"}}, tmGerar,
+                           "ab", emitente),
+            "cc");
+}
+
+TEST(EdicaoDaMensagem, TheFirstMissingCredential) {
+  TEmitenteConfNFSe e;
+  const std::vector<TCredencialExigida> exige{kExigeUsuario, kExigeSenha, kExigeChaveAcesso, kExigeChaveAutoriz};
+  ASSERT_NE(CredencialFaltante(exige, e), nullptr);
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X119");
+  e.WSUser = "u";
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X120");
+  EXPECT_EQ(CredencialFaltante(exige, e)->Descricao, "Emitente.WSSenha não informada.");
+  e.WSSenha = "s";
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X124");
+  e.WSChaveAcesso = "k";
+  EXPECT_EQ(CredencialFaltante(exige, e)->Codigo, "X125");
+  e.WSChaveAutoriz = "a";
+  EXPECT_EQ(CredencialFaltante(exige, e), nullptr);
+}
+
+// What an operation row may change of its binding: body form, its own namespace (declared in the
+// element here), attributes of the operation element; the content of the message's root with or
+// without a declaration before it, and an empty root.
+TEST(CorpoDaRequisicao, WhatAnOperationChanges) {
+  TLigacao L;
+  L.Corpo = TFormaCorpo::ParEscapado;
+  TOperacaoWs op{tmGerar, "urn:GerarNfseEnvio", "GerarNfseEnvio", {}};
+  op.Corpo = TFormaCorpo::ConteudoDaRaiz;
+  op.LocalNameSpace = TLocalNameSpace::NoElemento;
+  op.Atributos = " soapenv:encodingStyle=\"urn:enc\"";
+  L.PrefixoNameSpace = "urn";
+  EXPECT_EQ(MontarCorpo(L, op, "urn:index.G", "", "<?xml version=\"1.0\"?>\n<G xmlns=\"x\"><a>1</a><b/></G>", "", ""),
+            "<urn:GerarNfseEnvio xmlns:urn=\"urn:index.G\" soapenv:encodingStyle=\"urn:enc\"><a>1</a><b/>"
+            "</urn:GerarNfseEnvio>");
+  EXPECT_EQ(MontarCorpo(L, op, "", "", "<G/>", "", ""),
+            "<urn:GerarNfseEnvio soapenv:encodingStyle=\"urn:enc\"></urn:GerarNfseEnvio>");
+}
+
+// A route: the path's values percent-encoded (no value can add a step or a query), a name without a
+// value refused; the query joined to the address's own without repeating a parameter it has.
+TEST(RotaDaRequisicao, PathValuesAndQuery) {
+  EXPECT_EQ(PreencherCaminho("/nfse/{chave}/eventos/{tipo}", {{"chave", "a/../b?c=1"}, {"tipo", "101101"}}),
+            "/nfse/a%2F..%2Fb%3Fc%3D1/eventos/101101");
+  EXPECT_EQ(PreencherCaminho("/dps/{id}", {{"id", ".."}}), "/dps/%2E%2E");
+  EXPECT_THROW(PreencherCaminho("/x/{falta}", {}), fiscal::EFiscalDFeException);
+  struct Caso {
+    const char *url, *consulta, *esperado;
+  };
+  const Caso casos[] = {
+      {"https://h/ws", "eletron=1", "https://h/ws?eletron=1"},
+      {"https://h/ws?a=1", "eletron=1", "https://h/ws?a=1&eletron=1"},
+      {"https://h/ws?eletron=1", "eletron=1", "https://h/ws?eletron=1"},
+      {"https://h/ws?", "x=2&y=3", "https://h/ws?x=2&y=3"},
+      {"https://h/ws?x=2", "x=2&y=3", "https://h/ws?x=2&y=3"},
+      {"https://h/ws", "", "https://h/ws"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(JuntarConsulta(c.url, c.consulta), c.esperado) << c.url << " " << c.consulta;
+}
+
+// The SOAP header model: every value escaped, a value holding a placeholder's text left as it is.
+TEST(CabecalhoSoap, ModelValuesEscaped) {
+  EXPECT_EQ(PreencherCabecalhoSoap("<p>{PRODUCAO}</p><t>{TOKEN}</t><c>{SENHA}</c><u>{USUARIO}</u><k>{CHAVEACESSO}</k>",
+                                   "Bearer a<b", "{SENHA}&", "s\"1", "k'1", false),
+            "<p>false</p><t>Bearer a&lt;b</t><c>s&quot;1</c><u>{SENHA}&amp;</u><k>k&#39;1</k>");
+  EXPECT_EQ(PreencherCabecalhoSoap("{PRODUCAO}", "", "", "", "", true), "true");
+}
+
+// WS-Security with a password digest: Base64(SHA-1(nonce + created + password)), the nonce in Base64
+// and the created time in UTC, from the clock and random source given; by default a fresh nonce
+// from the cryptographic source on every header.
+TEST(CabecalhoSoap, WSSecurityPasswordDigest) {
+  TFontesWSSecurity fontes;
+  fontes.Relogio = [] { return 1715603460.25; };  // 2024-05-13 12:31:00.250 UTC
+  fontes.Aleatorio = [](size_t n) { return std::string(n, '\x01'); };
+  const std::string c = CabecalhoWSSecurityDigest("u<1", "s&2", fontes);
+  const std::string nonce(16, '\x01'), criado = "2024-05-13T12:31:00.250Z";
+  const std::string base = nonce + criado + "s&2";
+  unsigned char sha[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(base.data()), base.size(), sha);
+  const std::string digest = fiscal::EncodeBase64(std::string(reinterpret_cast<char*>(sha), sizeof sha));
+  EXPECT_NE(c.find("<wsse:Username>u&lt;1</wsse:Username>"), std::string::npos) << c;
+  EXPECT_NE(c.find("#PasswordDigest\">" + digest + "</wsse:Password>"), std::string::npos) << c;
+  EXPECT_NE(c.find("#Base64Binary\">" + fiscal::EncodeBase64(nonce) + "</wsse:Nonce>"), std::string::npos) << c;
+  EXPECT_NE(c.find("<wsu:Created>" + criado + "</wsu:Created>"), std::string::npos) << c;
+  EXPECT_EQ(c.find("s&2"), std::string::npos);  // the password never travels
+
+  auto nonceDe = [](const std::string& h) { return fiscal::ExtractElement(h, "Nonce"); };
+  const std::string a = CabecalhoWSSecurityDigest("u", "s"), b = CabecalhoWSSecurityDigest("u", "s");
+  EXPECT_EQ(fiscal::DecodeBase64(nonceDe(a)).size(), 16u);
+  EXPECT_NE(nonceDe(a), nonceDe(b));
+}
+
+// A code table: codes both ways, the description column before the provider's own text, and the
+// fallback of a code or value no row names.
+TEST(TabelaDeCodigos, DescriptionAndFallback) {
+  TTabelaCodigos<TnfseSituacaoTributaria> t;
+  t.Linhas = {{stNormal, "2"}, {stRetencao, "1"}};
+  bool ok = true;
+  EXPECT_EQ(t.StrTo(ok, "9"), stNormal);  // no fallback: the first row
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(t.ToStr(stSubstituicao), "");
+  t.ValorPadrao = stNenhum;
+  t.CodigoPadrao = "0";
+  EXPECT_EQ(t.StrTo(ok, "9"), stNenhum);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(t.StrTo(ok, "1"), stRetencao);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(t.ToStr(stSubstituicao), "0");
+  t.Descricoes = {{stRetencao, "1 - Sim"}};
+  ASSERT_NE(t.Descricao(stRetencao), nullptr);
+  EXPECT_EQ(*t.Descricao(stRetencao), "1 - Sim");
+  EXPECT_EQ(t.Descricao(stNormal), nullptr);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "esperados.h"
@@ -23,7 +24,7 @@ namespace {
 
 // The expected text with the placeholders filled: the message sent ({MSG}, escaped {MSG:esc}, in CDATA
 // {MSG:cdata}, as a JSON string {MSG:json}) and the credentials ({USER}, {PASS} XML-escaped,
-// {USER:json}, {PASS:json}).
+// {USER:json}, {PASS:json}; the keys {CHAVEACESSO}, {CHAVEAUTORIZ} XML-escaped).
 std::string Preencher(std::string modelo, const std::string& mensagem) {
   auto json = [](const std::string& s) { return fiscal::json(s).dump(); };
   std::string uma = mensagem;
@@ -42,6 +43,8 @@ std::string Preencher(std::string modelo, const std::string& mensagem) {
   fiscal::ReplaceAll(modelo, "{PASS:texto}", kSenha);
   fiscal::ReplaceAll(modelo, "{USER}", fiscal::XmlEscape(kUsuario));
   fiscal::ReplaceAll(modelo, "{PASS}", fiscal::XmlEscape(kSenha));
+  fiscal::ReplaceAll(modelo, "{CHAVEACESSO}", fiscal::XmlEscape(kChaveAcesso));
+  fiscal::ReplaceAll(modelo, "{CHAVEAUTORIZ}", fiscal::XmlEscape(kChaveAutoriz));
   fiscal::ReplaceAll(modelo, "{MSG}", mensagem);
   return modelo;
 }
@@ -109,8 +112,12 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       fiscal::ReplaceAll(contentType, "{FRONTEIRA}", p.Fronteira);
     }
     EXPECT_EQ(p.ContentType, contentType);
-    EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
+    // The stand-in's server drops a header with an empty value: an empty action shows as no header
+    // (the HTTP client's own test sees it go out).
+    if (!(e.CabecalhoSoapAction && e.Acao.empty())) EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
     EXPECT_EQ(p.SoapAction, e.Acao);
+    // A SOAP 1.1 request names its action quoted, also an empty one.
+    if (p.Envelope && p.TemSoapAction) EXPECT_TRUE(p.AcaoEntreAspas);
     if (p.Envelope) {
       EXPECT_EQ(p.DeclaracoesEnvelope, e.Declaracoes);
       EXPECT_EQ(p.CabecalhoSoap, Preencher(e.Cabecalho, msg));
@@ -133,7 +140,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       else
         EXPECT_EQ(p.Corpo, corpo);
     }
-    EXPECT_EQ(msg.rfind(e.Mensagem, 0), 0u) << msg.substr(0, 200);
+    EXPECT_EQ(msg.rfind(Preencher(e.Mensagem, msg), 0), 0u) << msg.substr(0, 400);
     EXPECT_EQ(Assinaturas(msg), e.Assinaturas);
     if (e.Assinaturas > 0) {
       const auto& l = GetParam();
@@ -147,37 +154,83 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       for (const auto& d : documentos) EXPECT_EQ(ConferirAssinaturas(d, l.IdAssinatura), "") << d.substr(0, 300);
     }
   }
+  // Emission in the default mode, query by RPS and cancellation, each request compared with the row.
+  // With `mover`, the row's URLs are moved onto another path (the query after "?" kept).
+  void EmitirConsultarCancelar(const std::string& mover = {}) {
+    const auto& l = GetParam();
+    auto& ws = nfse.WebService();
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    auto op = [&](TOperacaoEsperada e) {
+      if (!mover.empty() && !e.Url.empty()) {
+        const size_t q = e.Url.find('?');
+        e.Url = mover + (q == std::string::npos ? "" : e.Url.substr(q));
+      }
+      return e;
+    };
+
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    Conferir(op(l.Emissao), ws.Emite, "emission");
+
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    if (l.Consulta.Url.empty()) {
+      // The platform has no query by RPS: the client refuses it and nothing is sent.
+      ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
+      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
+      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
+                "Erro de Conexão: Serviço não implementado para este provedor.");
+    } else {
+      Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
+    }
+
+    TInfCancelamento canc;
+    canc.NumeroNFSe = "901";
+    canc.SerieNFSe = "A1";
+    canc.CodCancelamento = "1";
+    canc.MotCancelamento = "Erro de digitação";
+    canc.CodVerificacao = "CV901";
+    nfse.CancelarNFSe(canc);
+    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+  }
 };
 
-TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) {
-  const auto& l = GetParam();
-  auto& ws = nfse.WebService();
-  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
 
+TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { EmitirConsultarCancelar(); }
+
+// The row's writer expectations over the emission's message for the fixture invoice.
+TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
+  const auto& l = GetParam();
+  if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
   NovaNota();
   nfse.Emitir("42", meAutomatico, false);
-  Conferir(l.Emissao, ws.Emite, "emission");
-
-  nfse.ConsultarNFSePorRps("1", "A1", "1");
-  if (l.Consulta.Url.empty()) {
-    // The platform has no query by RPS: the client refuses it and nothing is sent.
-    ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
-    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
-    EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
-              "Erro de Conexão: Serviço não implementado para este provedor.");
-  } else {
-    Conferir(l.Consulta, ws.ConsultaNFSeporRps, "query by RPS");
+  fiscal::TFiscalXmlDocument d;
+  d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
+  for (const auto& e : l.Escrita) {
+    std::vector<std::string> nomes;
+    for (size_t ini = 0, fim; ini <= e.Caminho.size(); ini = fim + 1) {
+      fim = e.Caminho.find('/', ini);
+      if (fim == std::string::npos) fim = e.Caminho.size();
+      nomes.push_back(e.Caminho.substr(ini, fim - ini));
+    }
+    fiscal::TFiscalXmlNode no = d.Root().LocalName() == nomes[0] ? d.Root() : d.Root().FindDescendantAnyNs(nomes[0]);
+    for (size_t i = 1; no && i < nomes.size(); ++i) no = no.FindAnyNs(nomes[i]);
+    if (!e.Presente) {
+      EXPECT_FALSE(no) << e.Caminho << " written";
+      continue;
+    }
+    ASSERT_TRUE(no) << e.Caminho << " missing";
+    if (e.Texto) EXPECT_EQ(no.Content(), *e.Texto) << e.Caminho;
   }
+}
 
-  TInfCancelamento canc;
-  canc.NumeroNFSe = "901";
-  canc.SerieNFSe = "A1";
-  canc.CodCancelamento = "1";
-  canc.MotCancelamento = "Erro de digitação";
-  canc.CodVerificacao = "CV901";
-  nfse.CancelarNFSe(canc);
-  Conferir(l.Cancelamento, ws.CancelaNFSe, "cancellation");
-  EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+// Many municipalities give only the emission address: every operation then goes to it.
+TEST_P(Requisicoes, OnlyTheRecepcionarAddressGiven) {
+  const auto& l = GetParam();
+  Municipio(l.Plataforma, l.Versao, l.Params, l.Extras, false, true);
+  if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
+  EmitirConsultarCancelar("/Recepcionar");
 }
 
 // Every reply form, read by every adapter: the platform's success reply (embedded as the platform
@@ -251,6 +304,62 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   EXPECT_FALSE(E.Sucesso);
 }
 
+// The query by RPS and the cancellation read their replies through the operations' reply tags.
+TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
+  const auto& l = GetParam();
+  if (l.RespostaCancelamento.Modelo.empty()) GTEST_SKIP() << "the row gives no replies of its other operations";
+  auto& ws = nfse.WebService();
+  if (!l.Consulta.Url.empty()) {
+    const auto& r = l.RespostaConsulta;
+    server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
+    NovaNota();
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    const auto& C = ws.ConsultaNFSeporRps;
+    ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
+    EXPECT_TRUE(C.Sucesso);
+    EXPECT_EQ(C.NumeroNota, "901");
+    EXPECT_EQ(C.CodigoVerificacao, "CV901");
+  }
+  const auto& r = l.RespostaCancelamento;
+  server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.SerieNFSe = "A1";
+  canc.CodCancelamento = "1";
+  canc.MotCancelamento = "Erro de digitação";
+  canc.CodVerificacao = "CV901";
+  nfse.CancelarNFSe(canc);
+  const auto& X = ws.CancelaNFSe;
+  ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
+  EXPECT_TRUE(X.Sucesso);
+}
+
+// The success reply as platforms also send it: indented over lines (CR LF and blanks between the
+// elements) and with a character entity in a text; each platform's clean-up steps run over it and the
+// reply still reads into the NFS-e (or protocol) and the accented text.
+TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
+  const auto& l = GetParam();
+  std::string documento = l.Resposta.Sucesso;
+  fiscal::ReplaceAll(documento, "><", ">\r\n  <");
+  fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
+  server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
+  EXPECT_TRUE(E.Sucesso);
+  if (l.Resposta.Assincrona) {
+    EXPECT_EQ(E.Protocolo, "P42");
+  } else {
+    EXPECT_EQ(E.NumeroNota, "901");
+    EXPECT_EQ(E.CodigoVerificacao, "CV901");
+  }
+  if (!l.Resposta.Assincrona && l.Resposta.AnexaNota && documento.find("&#227;") != std::string::npos) {
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, "Oficina Exemplo & Cia ã");
+  }
+}
+
 std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
   std::string n = info.param.Plataforma + "_" + info.param.Versao;
   fiscal::ReplaceAll(n, ".", "");
@@ -258,5 +367,18 @@ std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasEsperadas()), NomeDaLinha);
+
+// Every class the adapters register has its expected row (a file under esperados/), and no (platform,
+// version) has two: an adapter added without its row, or a row written twice side by side, fails here.
+TEST(LinhasEsperadas, EveryRegisteredClassHasOneRow) {
+  std::map<std::string, int> porClasse, porVersao;
+  for (const auto& l : LinhasEsperadas()) {
+    ++porClasse[l.Classe];
+    ++porVersao[l.Plataforma + " " + l.Versao];
+  }
+  for (const auto& nome : TFiscalNFSeProviderManager::ClassesRegistradas())
+    EXPECT_EQ(porClasse.count(nome), 1u) << nome << " is registered but has no expected row in tests/esperados/";
+  for (const auto& [nome, n] : porVersao) EXPECT_EQ(n, 1) << nome << " has " << n << " expected rows";
+}
 
 }  // namespace

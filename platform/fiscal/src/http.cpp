@@ -139,7 +139,9 @@ void TFiscalHttpClient::Execute() {
   bool hasType = false;
   for (auto& h : Headers) {
     if (pk::equalsNoCase(h.first, "Content-Type")) hasType = true;
-    hl = curl_slist_append(hl, (h.first + ": " + h.second).c_str());
+    // An empty value is sent as an empty header ("Name;" in curl's terms; "Name:" would drop it): SOAP
+    // 1.1 services with no action still expect "SOAPAction:".
+    hl = curl_slist_append(hl, (h.second.empty() ? h.first + ";" : h.first + ": " + h.second).c_str());
   }
   if (!hasType && !MimeType.empty()) hl = curl_slist_append(hl, ("Content-Type: " + MimeType).c_str());
   hl = curl_slist_append(hl, "Expect:");  // no 100-continue round trip

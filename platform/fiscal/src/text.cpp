@@ -72,8 +72,8 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   s.swap(out);
 }
 
-std::string DecodeEntities(std::string_view in) {
-  std::string s = pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(in));
+namespace {
+void ReplaceEntities(std::string& s) {
   static const std::pair<const char*, const char*> kMap[] = {
       {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#45;", "-"},
       {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"}, {"&Acirc;", "Â"}, {"&atilde;", "ã"},
@@ -83,6 +83,18 @@ std::string DecodeEntities(std::string_view in) {
       {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"}, {"&Uuml;", "Ü"}, {"&ccedil;", "ç"},
       {"&Ccedil;", "Ç"}, {"&apos;", "'"}};
   for (auto& [from, to] : kMap) ReplaceAll(s, from, to);
+}
+}  // namespace
+
+std::string DecodeEntities(std::string_view in) {
+  std::string s = pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(in));
+  ReplaceEntities(s);
+  return s;
+}
+
+std::string DecodeEntitiesUtf8(std::string_view in) {
+  std::string s = pk::codepage::isValidUtf8(in) ? std::string(in) : pk::codepage::cp1252ToUtf8(in);
+  ReplaceEntities(s);
   return s;
 }
 

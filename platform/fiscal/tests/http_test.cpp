@@ -1,4 +1,10 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "fiscal/certificate.h"
 #include "fiscal/exception.h"
@@ -55,6 +61,43 @@ TEST(HttpClient, SoapOverHttpsWithClientCertificate) {
   http.Method = "GET";
   http.Execute();
   EXPECT_EQ(server.Requests().back().method, "GET");
+}
+
+// A header set empty goes out empty, not dropped (a SOAP 1.1 call without action still sends
+// "SOAPAction:"). The stand-in's server drops empty headers, so a bare socket reads the request.
+TEST(HttpClient, AnEmptyHeaderIsSentEmpty) {
+  const int escuta = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(escuta, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+  ASSERT_EQ(listen(escuta, 1), 0);
+  socklen_t tamanho = sizeof endereco;
+  getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+  std::string recebido;
+  std::thread servidor([&] {
+    const int c = accept(escuta, nullptr, nullptr);
+    char buf[4096];
+    while (recebido.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      recebido.append(buf, static_cast<size_t>(n));
+    }
+    const char resposta[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    send(c, resposta, sizeof resposta - 1, 0);
+    close(c);
+  });
+  TFiscalHttpClient http;
+  http.URL = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port)) + "/ws";
+  http.MimeType = "text/xml";
+  http.AddHeader("SOAPAction", "");
+  http.Body = "<Envelope/>";
+  http.Execute();
+  servidor.join();
+  close(escuta);
+  EXPECT_EQ(http.ResultCode, 200);
+  EXPECT_NE(recebido.find("\r\nSOAPAction:\r\n"), std::string::npos) << recebido;
 }
 
 TEST(HttpClient, RefusedWithoutCertificateAndByUntrustedServer) {

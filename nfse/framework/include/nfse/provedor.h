@@ -5,6 +5,7 @@
 // one fixed sequence of virtual steps (prepare, compose, sign, validate, send, read the reply). A
 // platform adapter only overrides the steps that differ; nothing outside it tests the platform.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,14 +124,27 @@ std::string TrocarQuebraLinhaTexto(const std::string& texto, const std::string& 
 template <class E>
 struct TTabelaCodigos {
   std::vector<std::pair<E, std::string>> Linhas;
+  // The description column: the text a platform shows for a value (the provider's own text where
+  // the column has no row for it).
+  std::vector<std::pair<E, std::string>> Descricoes;
+  // The fallback: the value a code of no row reads as (else the first row's) and the code a value of
+  // no row writes as (else none).
+  std::optional<E> ValorPadrao;
+  std::optional<std::string> CodigoPadrao;
+
   std::string ToStr(E v) const {
     for (const auto& [valor, codigo] : Linhas)
       if (valor == v) return codigo;
-    return {};
+    return CodigoPadrao.value_or(std::string());
+  }
+  const std::string* Descricao(E v) const {
+    for (const auto& [valor, texto] : Descricoes)
+      if (valor == v) return &texto;
+    return nullptr;
   }
   E StrTo(bool& ok, const std::string& s) const {
     ok = false;
-    E r = Linhas.empty() ? E{} : Linhas.front().first;
+    E r = ValorPadrao ? *ValorPadrao : Linhas.empty() ? E{} : Linhas.front().first;
     for (const auto& [valor, codigo] : Linhas)
       if (IguaisSemCaixa(codigo, s)) {
         r = valor;

@@ -66,6 +66,10 @@ class TFiscalNFSeWebserviceRest2 : public TFiscalNFSeWebserviceNoSoap {
 class TFiscalNFSeWebserviceMultipart : public TFiscalNFSeWebserviceNoSoap {
  public:
   const std::string& Boundary() const { return FPBound; }
+  // The name of the file part (empty: the transport's, "f1" or the file's name) and further text
+  // fields sent before it, as a platform's form asks.
+  std::string NomeParteArquivo;
+  std::vector<std::pair<std::string, std::string>> CamposExtras;
  protected:
   TFiscalNFSeWebserviceMultipart(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
                                  std::string bound, TWebserviceOpcoes opcoes);

@@ -5,6 +5,7 @@
 // saving of request and replies (credentials masked), certificate expiry, transmission through the
 // component's HTTP client or its transmit hook, encoding normalisation, SOAP faults and reply extraction.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fiscal/dfe.h"
@@ -160,5 +161,32 @@ std::string MascararSegredos(std::string texto, const std::vector<std::string>& 
 // charset, else by whether the bytes are already valid UTF-8. A body that does not begin with markup
 // (JSON, a PDF, plain text) is returned unchanged.
 std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::string& contentType);
+
+// ---- the route of a request (REST and plain-HTTP transports) ----
+
+// Where and how an operation's request goes beyond the operation's address: the HTTP method, a path
+// appended to the address, a query joined to the address's own and the content type. Empty fields keep
+// what the client has. The path is a template: every "{name}" is replaced by the value of that name,
+// percent-encoded as one path segment (a value can never add a step or a query).
+struct TRota {
+  std::string MetodoHttp;   // "GET", "POST", "DELETE"...
+  std::string Caminho;      // "/nfse/{chave}/eventos"
+  std::string Consulta;     // "formato_saida=2" (several joined by "&")
+  std::string ContentType;  // "application/json"
+  // Where a platform derives an operation's address from the one it publishes: the first text, when
+  // the address holds it, becomes the second ("/nfe/gerar/" -> "/nfe/cancelar/"). An address the
+  // municipality gives for the operation itself holds no such text and stays as it is.
+  std::pair<std::string, std::string> TrocaEndereco;
+};
+using TValoresRota = std::vector<std::pair<std::string, std::string>>;
+
+// The path template with its values put in, percent-encoded; a name without a value raises.
+std::string PreencherCaminho(const std::string& modelo, const TValoresRota& valores);
+// The address with the query joined: after "?" when it has none, else after "&"; a parameter the
+// address already carries (same "name=value") is not repeated.
+std::string JuntarConsulta(const std::string& url, const std::string& consulta);
+// Applies a route to a client: the address's replacement, URL + filled path, then the query; method
+// and content type when given.
+void AplicarRota(TFiscalNFSeWebservice& w, const TRota& rota, const TValoresRota& valores = {});
 
 }  // namespace nfse

@@ -118,9 +118,27 @@ std::unique_ptr<TNFSeRClass> TFiscalNFSeProviderPadraoNacional::InstanciarLeitor
 }
 
 std::unique_ptr<TFiscalNFSeWebservice> TFiscalNFSeProviderPadraoNacional::InstanciarWebservice(TMetodo metodo) {
-  auto W = CriarWebservice<TFiscalNFSeWebservicePadraoNacional>(metodo, "application/json", FpMethod);
-  W->URL += FpPath;
+  auto W = CriarWebservice<TFiscalNFSeWebservicePadraoNacional>(metodo, "application/json", "GET");
+  if (FpEndereco) W->URL = ChecarUrlServico(*FpEndereco);
+  AplicarRota(*W, FpRota, FpValores);
   return W;
+}
+
+void TFiscalNFSeProviderPadraoNacional::Rotear(TNFSeWebserviceResponse& R, const char* metodoHttp,
+                                               std::string caminho, TValoresRota valores,
+                                               std::optional<TMetodo> endereco) {
+  FpRota = TRota{metodoHttp, std::move(caminho), "", ""};
+  FpValores = std::move(valores);
+  FpEndereco = endereco;
+  if (FpRota.MetodoHttp == "GET") R.ArquivoEnvio = PreencherCaminho(FpRota.Caminho, FpValores);
+}
+
+bool TFiscalNFSeProviderPadraoNacional::NoAmbienteDeDados() const {
+  try {
+    return ChecarUrlServico(tmConsultarParam) != ChecarUrlServico(tmRecepcionar);
+  } catch (const std::exception&) {
+    return false;  // no address at all: the request fails with the missing-URL error
+  }
 }
 
 std::string TFiscalNFSeProviderPadraoNacional::DataHoraComFuso(fiscal::TDateTime dt, const std::string& uf) const {
@@ -152,13 +170,12 @@ void TFiscalNFSeProviderPadraoNacional::ValidarMensagem(TNFSeWebserviceResponse&
   R.ArquivoEnvio = TrocarQuebraLinha(R.ArquivoEnvio, "");
   const std::string base64 = CompactarBase64(R.ArquivoEnvio);
   if (metodo == tmGerar) {
+    Rotear(R, "POST", "/nfse", {});
     R.ArquivoEnvio = CorpoJsonBase64("dpsXmlGZipB64", base64);
-    FpPath = "/nfse";
   } else {
+    Rotear(R, "POST", "/nfse/{chave}/eventos", {{"chave", FpChave}});
     R.ArquivoEnvio = CorpoJsonBase64("pedidoRegistroEventoXmlGZipB64", base64);
-    FpPath = "/nfse/" + fiscal::EncodeUrlSegment(FpChave) + "/eventos";
   }
-  FpMethod = "POST";
 }
 
 // ------------------------------------------------------------------------------ JSON replies
@@ -328,9 +345,7 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoEmissao(TNFSeEmiteResponse& R)
 
 void TFiscalNFSeProviderPadraoNacional::MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   if (R.NumeroRps.empty()) return AdicionarErro(R, Cod126, Desc126);
-  FpPath = "/dps/" + fiscal::EncodeUrlSegment(R.NumeroRps);
-  R.ArquivoEnvio = FpPath;
-  FpMethod = "GET";
+  Rotear(R, "GET", "/dps/{id}", {{"id", R.NumeroRps}});
 }
 
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
@@ -345,9 +360,13 @@ void TFiscalNFSeProviderPadraoNacional::MontarConsultaNFSePorChave(TNFSeConsulta
   const auto& inf = *R.InfConsultaNFSe;
   if (inf.ChaveNFSe.empty()) return AdicionarErro(R, Cod118, Desc118);
   R.Metodo = tmConsultarNFSePorChave;
-  FpPath = (inf.tpRetorno == trPDF ? "/danfse/" : "/nfse/") + fiscal::EncodeUrlSegment(inf.ChaveNFSe);
-  R.ArquivoEnvio = FpPath;
-  FpMethod = "GET";
+  if (inf.tpRetorno == trPDF) {
+    // The print-out is served by the data environment, beside the municipal parameters.
+    Rotear(R, "GET", "/danfse/{chave}", {{"chave", inf.ChaveNFSe}},
+           NoAmbienteDeDados() ? std::optional<TMetodo>(tmConsultarParam) : std::nullopt);
+  } else {
+    Rotear(R, "GET", "/nfse/{chave}", {{"chave", inf.ChaveNFSe}});
+  }
 }
 
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaNFSePorChave(TNFSeConsultaNFSeResponse& R) {

@@ -36,6 +36,9 @@ std::string Preencher(long long n, int digitos) {
 // The six digits of an event code ("e101101" gives "101101").
 std::string DigitosEvento(TtpEvento t) { return fiscal::OnlyNumber(tpEventoToStr(t)); }
 
+constexpr const char* kDescEventoSemTipo =
+    "Informe o tipo do evento: o serviço nacional consulta um evento pelo seu tipo e número de sequência.";
+
 std::string Conteudo(const TFiscalXmlNode& pai, const char* nome) {
   return pai ? pk::trimBlanks(pai.FindAnyNs(nome).Content()) : std::string();
 }
@@ -160,19 +163,15 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoEnvioEvento(TNFSeEnviarEventoR
 
 void TFiscalNFSeProviderPadraoNacional::MontarConsultaEvento(TNFSeConsultarEventoResponse& R) {
   if (R.ChaveNFSe.empty()) return AdicionarErro(R, Cod118, Desc118);
-  const std::string base = "/nfse/" + fiscal::EncodeUrlSegment(R.ChaveNFSe) + "/eventos";
-  if (R.nSeqEvento != 0) {
-    FpTipoConsultaEvento = 3;
-    FpPath = base + "/" + DigitosEvento(R.tpEvento) + "/" + Preencher(R.nSeqEvento, 3);
-  } else if (R.tpEvento == teNenhum) {
-    FpTipoConsultaEvento = 1;
-    FpPath = base;
-  } else {
-    FpTipoConsultaEvento = 2;
-    FpPath = base + "/" + DigitosEvento(R.tpEvento);
-  }
-  R.ArquivoEnvio = FpPath;
-  FpMethod = "GET";
+  // The service answers one event, named by its type and sequence number, only: a query without a
+  // type cannot be served (nothing is sent); a type without a sequence asks for the first event of
+  // that type (most types occur once on an NFS-e).
+  if (R.tpEvento == teNenhum) return AdicionarErro(R, Cod001, kDescEventoSemTipo);
+  FpTipoConsultaEvento = 3;
+  Rotear(R, "GET", "/nfse/{chave}/eventos/{tipo}/{sequencia}",
+         {{"chave", R.ChaveNFSe},
+          {"tipo", DigitosEvento(R.tpEvento)},
+          {"sequencia", Preencher(R.nSeqEvento == 0 ? 1 : R.nSeqEvento, 3)}});
 }
 
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaEvento(TNFSeConsultarEventoResponse& R) {
@@ -215,11 +214,9 @@ void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaEvento(TNFSeConsultarE
 
 void TFiscalNFSeProviderPadraoNacional::MontarConsultaDFe(TNFSeConsultarDFeResponse& R) {
   if (!R.ChaveNFSe.empty())
-    FpPath = "/NFSe/" + fiscal::EncodeUrlSegment(R.ChaveNFSe) + "/Eventos";
+    Rotear(R, "GET", "/NFSe/{chave}/Eventos", {{"chave", R.ChaveNFSe}});
   else
-    FpPath = "/DFe/" + std::to_string(R.NSU);
-  R.ArquivoEnvio = FpPath;
-  FpMethod = "GET";
+    Rotear(R, "GET", "/DFe/{nsu}", {{"nsu", std::to_string(R.NSU)}});
 }
 
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaDFe(TNFSeConsultarDFeResponse& R) {
@@ -290,20 +287,25 @@ void Historico(const TFiscalJSONObject& o, std::vector<std::string>& linhas) {
 void TFiscalNFSeProviderPadraoNacional::MontarConsultaParam(TNFSeConsultarParamResponse& R) {
   const std::string servico = CodigoServicoParam(R.CodigoServico);
   const std::string data = fiscal::FormatDateTime("mm-dd-yyyy", R.Competencia);
-  const std::string base = "/parametros_municipais/" + std::to_string(R.CodigoMunicipio);
+  // The data environment serves them under "/parametrizacao"; the emission host of a replacement
+  // file under "/parametros_municipais".
+  const bool dados = NoAmbienteDeDados();
+  const std::string base = dados ? "/parametrizacao/{cMun}" : "/parametros_municipais/{cMun}";
+  std::string caminho;
   switch (R.tpParamMunic) {
-    case pmAliquota: FpPath = base + "/" + servico + "/" + data + "/aliquota"; break;
-    case pmHistoricoAliquota: FpPath = base + "/" + servico + "/historicoaliquotas"; break;
-    case pmConvenio: FpPath = base + "/convenio"; break;
-    case pmRegimesEspeciais: FpPath = base + "/" + servico + "/" + data + "/regimes_especiais"; break;
-    case pmRetencoes: FpPath = base + "/" + data + "/retencoes"; break;
-    case pmBeneficios:
-      FpPath = base + "/" + fiscal::EncodeUrlSegment(R.NumeroBeneficio) + "/" + data + "/beneficio";
-      break;
-    default: FpPath.clear(); break;
+    case pmAliquota: caminho = base + "/{servico}/{data}/aliquota"; break;
+    case pmHistoricoAliquota: caminho = base + "/{servico}/historicoaliquotas"; break;
+    case pmConvenio: caminho = base + "/convenio"; break;
+    case pmRegimesEspeciais: caminho = base + "/{servico}/{data}/regimes_especiais"; break;
+    case pmRetencoes: caminho = base + "/{data}/retencoes"; break;
+    case pmBeneficios: caminho = base + "/{beneficio}/{data}/beneficio"; break;
+    default: break;
   }
-  R.ArquivoEnvio = FpPath;
-  FpMethod = "GET";
+  Rotear(R, "GET", caminho,
+         {{"cMun", std::to_string(R.CodigoMunicipio)},
+          {"servico", servico},
+          {"data", data},
+          {"beneficio", R.NumeroBeneficio}});
 }
 
 void TFiscalNFSeProviderPadraoNacional::LerRetornoConsultaParam(TNFSeConsultarParamResponse& R) {

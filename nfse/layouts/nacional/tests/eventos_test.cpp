@@ -109,10 +109,15 @@ TEST_F(NacionalFixture, EventoSemChaveNaoEnviaNada) {
 
 TEST_F(NacionalFixture, ConsultasDeEventos) {
   server->SetDefaultReply(Json("{}"));
+  // The service answers one event by type and sequence only: a query without a type sends nothing
+  // and says why; a type without a sequence asks for the first event of the type.
   nfse.ConsultarEvento(kChave);
-  EXPECT_EQ(server->Requests().back().path, "/SefinNacional/nfse/" + kChave + "/eventos");
+  EXPECT_TRUE(server->Requests().empty());
+  ASSERT_EQ(nfse.WebService().ConsultarEvento.Erros.Count(), 1);
+  EXPECT_EQ(nfse.WebService().ConsultarEvento.Erros[0].Codigo, "X001");
+  EXPECT_NE(nfse.WebService().ConsultarEvento.Erros[0].Descricao.find("tipo do evento"), std::string::npos);
   nfse.ConsultarEvento(kChave, teCancelamento);
-  EXPECT_EQ(server->Requests().back().path, "/SefinNacional/nfse/" + kChave + "/eventos/101101");
+  EXPECT_EQ(server->Requests().back().path, "/SefinNacional/nfse/" + kChave + "/eventos/101101/001");
 
   // The reply of one event carries its document encoded twice.
   const std::string duasVezes = fiscal::EncodeBase64(CompactarBase64(EventoProcessado(2)));

@@ -322,5 +322,33 @@ TEST_F(NacionalFixture, SubstituicaoSemCancelamentoNaoEnviaNada) {
   EXPECT_EQ(nfse.Status(), stNFSeIdle);
 }
 
+// The built-in parameter text gives the municipal parameters an address of their own (the national
+// data environment): they are asked there under "/parametrizacao", and the DANFSe beside them.
+TEST_F(NacionalFixture, ParametrosEDanfseNoAmbienteDeDados) {
+  const std::string url = server->BaseUrl() + "/SefinNacional";
+  fiscal::testkit::WriteFile(dir + "/params.ini",
+                             "[PadraoNacional]\r\nProRecepcionar=" + url + "\r\nHomRecepcionar=" + url +
+                                 "\r\nHomConsultarParam=" + server->BaseUrl() + "/adn\r\n"
+                                 "[3550308]\r\nNome=Sao Paulo\r\nUF=SP\r\nProvedor=PadraoNacional\r\n");
+  auto& cfg = nfse.Configuracoes();
+  cfg.WebServices().Params.clear();
+  nfse.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(kMunicipio);
+
+  server->SetDefaultReply(Json("{}"));
+  const auto competencia = fiscal::EncodeDate(2024, 3, 15);
+  nfse.ConsultarParametros(pmAliquota, "01.01.01.000", competencia);
+  EXPECT_EQ(server->Requests().back().path, "/adn/parametrizacao/3550308/01.01.01.000/03-15-2024/aliquota");
+  nfse.ConsultarParametros(pmConvenio, "", competencia);
+  EXPECT_EQ(server->Requests().back().path, "/adn/parametrizacao/3550308/convenio");
+  EXPECT_EQ(server->Requests().back().method, "GET");
+
+  nfse.ObterDANFSE(kChave);
+  EXPECT_EQ(server->Requests().back().path, "/adn/danfse/" + kChave);
+  // The NFS-e itself is still asked of the emission host.
+  nfse.ConsultarNFSePorChave(kChave);
+  EXPECT_EQ(server->Requests().back().path, "/SefinNacional/nfse/" + kChave);
+}
+
 }  // namespace
 }  // namespace nacionaltest

@@ -1,6 +1,12 @@
 // The binding's request bodies, the standard ABRASF binding and the table of reply cleaning steps.
 #include "nfse/adaptador/ligacao.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "fiscal/codec.h"
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
@@ -51,7 +57,7 @@ std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& u
   return " xmlns" + (prefixo.empty() ? std::string() : ":" + prefixo) + "=\"" + fiscal::XmlEscape(uri) + "\"";
 }
 
-// "<a><b>" + conteudo + "</b></a>" for "a/b"; the declaration goes on the outermost tag.
+// "<a><b>" + conteudo + "</b></a>" for "a/b"; the declaration (and the attributes) go on the outermost tag.
 std::string Envolver(const std::string& caminho, const std::string& declaracao, const std::string& conteudo) {
   if (caminho.empty()) return conteudo;
   std::vector<std::string> nomes;
@@ -70,13 +76,31 @@ std::string Elemento(const std::string& nome, const std::string& conteudo) {
   return nome.empty() ? conteudo : "<" + nome + ">" + conteudo + "</" + nome + ">";
 }
 
+// What the message's root holds: between the end of its start tag and its end tag (an XML
+// declaration before it skipped); empty for an empty root; the whole text when it is no element.
+std::string ConteudoRaiz(const std::string& msg) {
+  size_t ini = msg.find_first_not_of(" \t\r\n");
+  if (ini != std::string::npos && msg.compare(ini, 2, "<?") == 0) {
+    const size_t fim = msg.find("?>", ini);
+    ini = fim == std::string::npos ? fim : msg.find_first_not_of(" \t\r\n", fim + 2);
+  }
+  if (ini == std::string::npos || msg[ini] != '<') return msg;
+  const size_t fimTag = msg.find('>', ini);
+  if (fimTag == std::string::npos) return msg;
+  if (msg[fimTag - 1] == '/') return {};
+  const size_t fechamento = msg.rfind("</");
+  if (fechamento == std::string::npos || fechamento < fimTag) return msg;
+  return msg.substr(fimTag + 1, fechamento - fimTag - 1);
+}
+
 }  // namespace
 
 std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
                         const std::string& cabecalho, const std::string& dados, const std::string& usuario,
                         const std::string& senha) {
   std::string conteudo;
-  switch (L.Corpo) {
+  const TFormaCorpo forma = op.FormaCorpo(L.Corpo);
+  switch (forma) {
     case TFormaCorpo::ParEscapado:
       conteudo = Elemento(L.TagCabecalho, fiscal::EscapeXmlMessage(cabecalho)) +
                  Elemento(L.TagDados, fiscal::EscapeXmlMessage(dados));
@@ -88,14 +112,16 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
     case TFormaCorpo::DadosCData: conteudo = Elemento(L.TagDados, fiscal::WrapInCdata(dados)); break;
     case TFormaCorpo::SimplesNoElemento:
     case TFormaCorpo::DadosPuros: conteudo = dados; break;
+    case TFormaCorpo::ConteudoDaRaiz: conteudo = ConteudoRaiz(dados); break;
   }
   if (!L.TagUsuario.empty()) conteudo += Elemento(L.TagUsuario, fiscal::XmlEscape(usuario));
   if (!L.TagSenha.empty()) conteudo += Elemento(L.TagSenha, fiscal::XmlEscape(senha));
-  if (L.Corpo == TFormaCorpo::DadosPuros) return conteudo;
-  const std::string declaracao = L.LocalNameSpace == TLocalNameSpace::NoElemento && !nameSpace.empty()
-                                     ? DeclaracaoNameSpace(L.PrefixoNameSpace, nameSpace)
-                                     : std::string();
-  return Envolver(op.Elemento, declaracao, conteudo);
+  if (forma == TFormaCorpo::DadosPuros) return conteudo;
+  const std::string declaracao =
+      op.LocalDoNameSpace(L.LocalNameSpace) == TLocalNameSpace::NoElemento && !nameSpace.empty()
+          ? DeclaracaoNameSpace(L.PrefixoNameSpace, nameSpace)
+          : std::string();
+  return Envolver(op.Elemento, declaracao + op.Atributos, conteudo);
 }
 
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha) {
@@ -107,6 +133,71 @@ std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& s
          "</wsse:Username><wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
          "oasis-200401-wss-username-token-profile-1.0#PasswordText\">" +
          fiscal::XmlEscape(senha) + "</wsse:Password></wsse:UsernameToken></wsse:Security>";
+}
+
+namespace {
+
+std::string Utc(double segundos) {
+  const auto inteiro = static_cast<std::time_t>(segundos);
+  const int ms = static_cast<int>((segundos - static_cast<double>(inteiro)) * 1000.0);
+  std::tm t{};
+  gmtime_r(&inteiro, &t);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec, ms < 0 ? 0 : ms);
+  return buf;
+}
+
+}  // namespace
+
+std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::string& senha,
+                                      const TFontesWSSecurity& fontes) {
+  std::string nonce;
+  if (fontes.Aleatorio) {
+    nonce = fontes.Aleatorio(16);
+  } else {
+    for (int i = 0; i < 16; ++i) nonce += static_cast<char>(fiscal::RandomInt(256));  // cryptographic source
+  }
+  double agora = 0;
+  if (fontes.Relogio) {
+    agora = fontes.Relogio();
+  } else {
+    const auto t = std::chrono::system_clock::now().time_since_epoch();
+    agora = std::chrono::duration<double>(t).count();
+  }
+  const std::string criado = Utc(agora);
+  const std::string digest =
+      fiscal::CalcHash(nonce + criado + senha, fiscal::TSSLDgst::dgstSHA1, fiscal::TSSLHashOutput::outBase64);
+  const std::string perfil = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-";
+  return "<wsse:Security soapenv:mustUnderstand=\"1\" "
+         "xmlns:wsse=\"" + perfil + "wssecurity-secext-1.0.xsd\" "
+         "xmlns:wsu=\"" + perfil + "wssecurity-utility-1.0.xsd\">"
+         "<wsse:UsernameToken wsu:Id=\"UsernameToken-18\"><wsse:Username>" + fiscal::XmlEscape(usuario) +
+         "</wsse:Username><wsse:Password Type=\"" + perfil + "username-token-profile-1.0#PasswordDigest\">" + digest +
+         "</wsse:Password><wsse:Nonce EncodingType=\"" + perfil + "soap-message-security-1.0#Base64Binary\">" +
+         fiscal::EncodeBase64(nonce) + "</wsse:Nonce><wsu:Created>" + criado +
+         "</wsu:Created></wsse:UsernameToken></wsse:Security>";
+}
+
+std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string& token, const std::string& usuario,
+                                   const std::string& senha, const std::string& chaveAcesso, bool producao) {
+  const std::pair<const char*, std::string> valores[] = {
+      {"{TOKEN}", token},   {"{USUARIO}", usuario}, {"{SENHA}", senha}, {"{CHAVEACESSO}", chaveAcesso},
+      {"{PRODUCAO}", producao ? "true" : "false"}};
+  // One pass over the model, so that a value holding a placeholder's text is never replaced again.
+  std::string r;
+  for (size_t i = 0; i < modelo.size();) {
+    bool trocado = false;
+    for (const auto& [marca, valor] : valores)
+      if (modelo.compare(i, std::strlen(marca), marca) == 0) {
+        r += fiscal::XmlEscape(valor);
+        i += std::strlen(marca);
+        trocado = true;
+        break;
+      }
+    if (!trocado) r += modelo[i++];
+  }
+  return r;
 }
 
 // ------------------------------------------------------------------------------ cleaning steps
@@ -136,9 +227,20 @@ std::string PrimeiraDeclaracao(const std::string& s) {
 
 }  // namespace
 
+bool RespostaNaoXml(const std::string& texto) {
+  return texto.find('<') == std::string::npos || texto.find('>') == std::string::npos;
+}
+
+std::string ListaMensagemNaoXml(const std::string& texto) {
+  return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" +
+         fiscal::XmlEscape(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto))) +
+         "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
+}
+
 std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string, std::string>* troca) {
   switch (passo) {
     case 'D': return fiscal::DecodeEntities(t);
+    case 'E': return fiscal::DecodeEntitiesUtf8(t);
     case 'G': {
       const std::string guardado = "\x01";
       fiscal::ReplaceAll(t, "&amp;", guardado);

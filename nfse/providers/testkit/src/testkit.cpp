@@ -130,6 +130,10 @@ TPedidoGravado Desmontar(const fiscal::testkit::RecordedRequest& r) {
     if (pk::equalsNoCase(nome, "SOAPAction")) {
       p.TemSoapAction = true;
       p.SoapAction = valor;
+      if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"') {
+        p.AcaoEntreAspas = true;
+        p.SoapAction = valor.substr(1, valor.size() - 2);
+      }
     }
   if (!p.TemSoapAction) {
     const size_t a = p.ContentType.find("action=");
@@ -254,6 +258,8 @@ void AdaptadorFixture::SetUp() {
   cfg.Geral().Emitente.InscMun = kInscMun;
   cfg.Geral().Emitente.WSUser = kUsuario;
   cfg.Geral().Emitente.WSSenha = kSenha;
+  cfg.Geral().Emitente.WSChaveAcesso = kChaveAcesso;
+  cfg.Geral().Emitente.WSChaveAutoriz = kChaveAutoriz;
 }
 
 void AdaptadorFixture::TearDown() { std::filesystem::remove_all(dir); }
@@ -268,7 +274,7 @@ void AdaptadorFixture::Certificado() {
 }
 
 void AdaptadorFixture::Municipio(const std::string& plataforma, const std::string& versao, const std::string& params,
-                                 const std::string& extras, bool producao) {
+                                 const std::string& extras, bool producao, bool soRecepcionar) {
   static const char* kOperacoes[] = {"Recepcionar", "ConsultarSituacao", "ConsultarLote", "ConsultarNFSeRps",
                                      "ConsultarNFSe", "ConsultarNFSePorFaixa", "ConsultarNFSeServicoPrestado",
                                      "ConsultarNFSeServicoTomado", "CancelarNFSe", "GerarNFSe",
@@ -276,7 +282,9 @@ void AdaptadorFixture::Municipio(const std::string& plataforma, const std::strin
   std::string secao = "[" + std::to_string(kMunicipio) + "]\r\nNome=Sao Paulo\r\nUF=SP\r\nProvedor=" + plataforma +
                       "\r\nVersao=" + versao + "\r\nParams=" + params + "\r\n";
   for (const char* op : kOperacoes)
-    for (const char* amb : {"Pro", "Hom"}) secao += std::string(amb) + op + "=" + server.BaseUrl() + "/" + op + "\r\n";
+    for (const char* amb : {"Pro", "Hom"})
+      if (!soRecepcionar || std::string(op) == "Recepcionar")
+        secao += std::string(amb) + op + "=" + server.BaseUrl() + "/" + op + "\r\n";
   secao += extras;
   fiscal::testkit::WriteFile(dir + "/params.ini", secao);
   auto& cfg = nfse.Configuracoes();

@@ -16,6 +16,9 @@ std::string RemoveAccents(std::string_view s);
 // Through the single-byte code page and back (characters it cannot hold become "?"), then decodes
 // &amp; &lt; &gt; &quot; &#39; &#45; &apos; and the named entities of the accented Portuguese letters.
 std::string DecodeEntities(std::string_view s);
+// The same replacements on the text as UTF-8, without the single-byte round trip (no character is
+// lost); a text that is not valid UTF-8 is read as single-byte text first.
+std::string DecodeEntitiesUtf8(std::string_view s);
 // Removes LF, CR, tab, "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"; "<br >" and "<br>" become ";".
 std::string CleanLineBreaks(std::string_view s);
 // Removes the prefixes ns1: to ns5:, tc:, ii:, p1:, nfse: and m: from start and end tags.

@@ -5,6 +5,7 @@
 // Cancellation and substitution are events (a signed "pedRegEvento" posted to the NFS-e's event
 // resource); the remaining operations are GET requests whose path carries the query.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fiscal/json.h"
@@ -55,9 +56,8 @@ class TFiscalNFSeProviderPadraoNacional : public TFiscalNFSeProviderProprio {
   // (or as the component's time-zone setting says), with its offset.
   std::string DataHoraComFuso(fiscal::TDateTime dt, const std::string& uf) const;
 
-  // Path and method of the next request (read by the tests of the requests).
-  const std::string& Path() const { return FpPath; }
-  const std::string& Method() const { return FpMethod; }
+  // The route of the next request (method and path; read by the tests of the requests).
+  const TRota& Rota() const { return FpRota; }
 
  protected:
   std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) override;
@@ -105,8 +105,18 @@ class TFiscalNFSeProviderPadraoNacional : public TFiscalNFSeProviderProprio {
   // the document saved under the event path.
   void LerDocumentoEvento(TNFSeWebserviceResponse& R, const std::string& xml);
 
-  std::string FpPath;
-  std::string FpMethod = "GET";
+  // Sets the route of the next request: its method, path template and values, and the operation
+  // whose address it goes to. R.ArquivoEnvio becomes the path (what a GET request sends).
+  void Rotear(TNFSeWebserviceResponse& R, const char* metodoHttp, std::string caminho, TValoresRota valores,
+              std::optional<TMetodo> endereco = std::nullopt);
+  // Whether the municipal parameters and the DANFSe are served by the national data environment:
+  // its address is configured apart from the emission's (the built-in parameter text does so); a
+  // replacement file that gives the emission address only keeps them on the emission host.
+  bool NoAmbienteDeDados() const;
+
+  TRota FpRota{"GET", "", "", ""};
+  TValoresRota FpValores;
+  std::optional<TMetodo> FpEndereco;  // the operation whose address the request goes to (else its own)
   std::string FpChave;
   int FpTipoConsultaEvento = 1;
 };

@@ -16,11 +16,14 @@
 //
 // The macros are written at file scope; the profile function is visible there (usually in an
 // unnamed namespace inside nfse). See nfse/providers/README.md.
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "fiscal/exception.h"
+#include "fiscal/http.h"
+#include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/ligacao.h"
 #include "nfse/adaptador/perfil.h"
@@ -37,6 +40,13 @@ struct TContextoLigacao {
   std::string AcaoConfigurada;  // the environment's configured SOAP action
   bool Homologacao = false;     // environment code 2
   std::string TagResposta;      // the Params value of the binding's ChaveTagResposta
+  // The route of this call (TProvedorDeclarado::RotaOperacao; unset: the operation's) and the values
+  // of its path template.
+  std::optional<TRota> Rota;
+  TValoresRota ValoresRota;
+  // The token (or session) kept for the issuer and municipality, and the issuer's access key.
+  std::string Token;
+  std::string ChaveAcesso;
 };
 
 // The client of a binding on transport T: every operation the binding lists builds its body in the
@@ -51,7 +61,10 @@ class TWebserviceDeclarado : public Transporte {
                        TContextoLigacao contexto)
       : Transporte(owner, metodo, std::move(url), std::move(method), std::move(mimeType), std::move(opcoes)),
         FLigacao(ligacao),
-        FContexto(std::move(contexto)) {}
+        FContexto(std::move(contexto)) {
+    // The token is a secret like the password: masked in every saved file.
+    if (!FContexto.Token.empty()) this->AcrescentarSegredos({FContexto.Token});
+  }
 
 #define PK_NFSE_OPERACAO_DECLARADA(Nome, metodo)                                           \
   std::string Nome(const std::string& ACabecalho, const std::string& AMSG) override {     \
@@ -104,23 +117,35 @@ class TWebserviceDeclarado : public Transporte {
     return texto;
   }
 
-  // One operation: the kept message, the body, then Requisitar (or RequisitarComCabecalho).
+  // One operation: its route, the kept message, the body, then Requisitar (or RequisitarComCabecalho).
   virtual std::string Executar(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
+    FOperacao = &op;
+    TRota rota = FContexto.Rota ? *FContexto.Rota : op.Rota;
+    TValoresRota valores = FContexto.ValoresRota;
+    if (FLigacao.LocalToken == TLocalToken::Caminho) valores.emplace_back("token", ValorToken(op));
+    if (FLigacao.LocalToken == TLocalToken::Consulta)
+      rota.Consulta += (rota.Consulta.empty() ? "" : "&") + FLigacao.NomeToken + "=" + fiscal::EncodeUrlSegment(ValorToken(op));
+    AplicarRota(*this, rota, valores);
     this->FPMsgOrig = AMSG;
     const std::string corpo = Corpo(op, ACabecalho, AMSG);
     const std::string cabecalhoSoap = CabecalhoSoap(ACabecalho);
-    if (cabecalhoSoap.empty()) return this->Requisitar(AcaoSoap(op), corpo, TagsResposta(op), NameSpacesEnvelope());
-    return this->RequisitarComCabecalho(AcaoSoap(op), corpo, cabecalhoSoap, TagsResposta(op), NameSpacesEnvelope());
+    if (cabecalhoSoap.empty())
+      return this->Requisitar(AcaoSoap(op), corpo, TagsResposta(op), NameSpacesEnvelope(op));
+    return this->RequisitarComCabecalho(AcaoSoap(op), corpo, cabecalhoSoap, TagsResposta(op), NameSpacesEnvelope(op));
+  }
+  // The service namespace of an operation: its own, else the configured or the binding's.
+  const std::string& NameSpaceOperacao(const TOperacaoWs& op) const {
+    return op.NameSpace.empty() ? FContexto.NameSpace : op.NameSpace;
   }
   virtual std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
-    return MontarCorpo(FLigacao, op, FContexto.NameSpace, ACabecalho, AMSG, this->FPOpcoes.WSUser,
+    return MontarCorpo(FLigacao, op, NameSpaceOperacao(op), ACabecalho, AMSG, this->FPOpcoes.WSUser,
                        this->FPOpcoes.WSSenha);
   }
   virtual std::string AcaoSoap(const TOperacaoWs& op) {
     std::string acao;
     switch (FLigacao.BaseAcao) {
       case TBaseAcao::Nenhuma: acao = op.Acao; break;
-      case TBaseAcao::NameSpace: acao = FContexto.NameSpace + FLigacao.SeparadorAcao + op.Acao; break;
+      case TBaseAcao::NameSpace: acao = NameSpaceOperacao(op) + FLigacao.SeparadorAcao + op.Acao; break;
       case TBaseAcao::AcaoConfigurada: acao = FContexto.AcaoConfigurada + FLigacao.SeparadorAcao + op.Acao; break;
     }
     if (FContexto.Homologacao) acao += FLigacao.SufixoHomologacao;
@@ -131,22 +156,45 @@ class TWebserviceDeclarado : public Transporte {
     if (!FLigacao.ChaveTagResposta.empty() && !tags.empty()) tags.front() = FContexto.TagResposta;
     return tags;
   }
-  virtual TListaTextos NameSpacesEnvelope() {
-    if (FLigacao.LocalNameSpace != TLocalNameSpace::NoEnvelope || FContexto.NameSpace.empty()) return {};
-    const std::string& p = FLigacao.PrefixoNameSpace;
-    return {"xmlns" + (p.empty() ? std::string() : ":" + p) + "=\"" + fiscal::XmlEscape(FContexto.NameSpace) + "\""};
+  virtual TListaTextos NameSpacesEnvelope(const TOperacaoWs& op) {
+    TListaTextos lista;
+    const std::string& ns = NameSpaceOperacao(op);
+    if (op.LocalDoNameSpace(FLigacao.LocalNameSpace) == TLocalNameSpace::NoEnvelope && !ns.empty()) {
+      const std::string& p = FLigacao.PrefixoNameSpace;
+      lista.push_back("xmlns" + (p.empty() ? std::string() : ":" + p) + "=\"" + fiscal::XmlEscape(ns) + "\"");
+    }
+    lista.insert(lista.end(), op.DeclaracoesEnvelope.begin(), op.DeclaracoesEnvelope.end());
+    return lista;
   }
   virtual std::string CabecalhoSoap(const std::string& ACabecalho) {
     switch (FLigacao.CabecalhoSoap) {
       case TCabecalhoSoap::Nenhum: return {};
       case TCabecalhoSoap::Cabecalho: return ACabecalho;
       case TCabecalhoSoap::WSSecurity: return CabecalhoWSSecurity(this->FPOpcoes.WSUser, this->FPOpcoes.WSSenha);
+      case TCabecalhoSoap::WSSecurityDigest:
+        return CabecalhoWSSecurityDigest(this->FPOpcoes.WSUser, this->FPOpcoes.WSSenha);
+      case TCabecalhoSoap::Modelo:
+        return PreencherCabecalhoSoap(FLigacao.ModeloCabecalhoSoap,
+                                      FLigacao.LocalToken == TLocalToken::CabecalhoSoap && FOperacao
+                                          ? ValorToken(*FOperacao)
+                                          : std::string(),
+                                      this->FPOpcoes.WSUser, this->FPOpcoes.WSSenha, FContexto.ChaveAcesso,
+                                      !FContexto.Homologacao);
     }
     return {};
+  }
+  // What travels as the token: the access key for the operation that asks for the token, else the
+  // kept token.
+  const std::string& ValorToken(const TOperacaoWs& op) const { return op.PedeToken ? FContexto.ChaveAcesso : FContexto.Token; }
+  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
+    Transporte::IncluirCabecalhosHttp(http);
+    if (FLigacao.LocalToken == TLocalToken::Authorization && FOperacao)
+      http.AddHeader("Authorization", FLigacao.PrefixoToken + ValorToken(*FOperacao));
   }
 
   const TLigacao& FLigacao;
   TContextoLigacao FContexto;
+  const TOperacaoWs* FOperacao = nullptr;  // the operation being run
 };
 
 // The provider of a declared adapter: its layout base with the profile applied after the layout's
@@ -170,8 +218,18 @@ class TProvedorDeclarado : public Base {
   // the binding's mime type and the binding with this call's context.
   template <class C>
   std::unique_ptr<TFiscalNFSeWebservice> NovoCliente(TMetodo metodo) {
-    return this->template CriarWebservice<C>(metodo, MimeType(), "POST", FPerfil.Ligacao, Contexto());
+    TContextoLigacao contexto = Contexto();
+    if (const TOperacaoWs* op = FPerfil.Ligacao.Operacao(metodo)) contexto.Rota = RotaOperacao(*op);
+    contexto.ValoresRota = ValoresRota(metodo);
+    contexto.Token = TokenAtual();
+    contexto.ChaveAcesso = this->Configuracoes().Geral().Emitente.WSChaveAcesso;
+    return this->template CriarWebservice<C>(metodo, MimeType(), "POST", FPerfil.Ligacao, std::move(contexto));
   }
+
+  // The route of an operation for this call (a platform may change it, e.g. by the municipality's
+  // Params) and the values of its path template.
+  virtual TRota RotaOperacao(const TOperacaoWs& op) const { return op.Rota; }
+  virtual TValoresRota ValoresRota(TMetodo) const { return {}; }
 
   TContextoLigacao Contexto() const {
     const auto& ws = this->FConfigWebServices;
@@ -195,6 +253,35 @@ class TProvedorDeclarado : public Base {
       default: return "text/xml";
     }
   }
+
+  // The profile's required credentials, then its edits of the signed message around the layout's
+  // validation (edicao.h).
+  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
+    const auto& emitente = this->Configuracoes().Geral().Emitente;
+    if (const TCredencialExigida* falta = CredencialFaltante(FPerfil.Exige, emitente)) {
+      this->AdicionarErro(R, falta->Codigo, falta->Descricao);
+      return;
+    }
+    if (FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+    Base::ValidarMensagem(R, metodo);
+    if (!FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+  }
+
+  // ---- the token (or session) of the issuer and municipality ----
+  // The kept token (empty when none).
+  std::string TokenAtual() const {
+    const auto it = FTokens.find(ChaveToken());
+    return it == FTokens.end() ? std::string() : it->second;
+  }
+  // Keeps `token` for the issuer and municipality when R is a success (Sucesso, no error) and the
+  // token is not empty; any other reply leaves the kept one as it was. True when kept.
+  bool GuardarToken(const TNFSeWebserviceResponse& R, const std::string& token) {
+    if (!R.Sucesso || R.Erros.Count() > 0 || pk::trimBlanks(token).empty()) return false;
+    FTokens[ChaveToken()] = token;
+    return true;
+  }
+  // Forgets the token of the issuer and municipality (a session closed).
+  void LimparToken() { FTokens.erase(ChaveToken()); }
 
   std::string AtributoIdLote(const std::string& lote) override {
     if (!FPerfil.PrefixoIdLote || this->FConfigGeral.Identificador.empty()) return Base::AtributoIdLote(lote);
@@ -245,6 +332,13 @@ class TProvedorDeclarado : public Base {
 
  private:
   void AplicarPerfil();
+  // The issuer (CNPJ and municipal registration), the municipality and the environment.
+  std::string ChaveToken() const {
+    const auto& g = this->Configuracoes().Geral();
+    return g.Emitente.CNPJ + "|" + g.Emitente.InscMun + "|" + std::to_string(g.CodigoMunicipio()) + "|" +
+           std::to_string(this->AmbienteCodigo());
+  }
+  std::map<std::string, std::string> FTokens;
 };
 
 template <class Base>
@@ -282,6 +376,10 @@ void TProvedorDeclarado<Base>::AplicarPerfil() {
 
   auto& m = this->FConfigMsgDados;
   if (p.NameSpaceDocumento) this->AtribuirNameSpace(*p.NameSpaceDocumento);
+  if (p.NameSpaceDocumentoConfigurado) {
+    const auto& ambiente = this->AmbienteCodigo() == 2 ? this->FConfigWebServices.Homologacao : this->FConfigWebServices.Producao;
+    if (!ambiente.XMLNameSpace.empty()) this->AtribuirNameSpace(ambiente.XMLNameSpace);
+  }
   switch (p.Cabecalho) {
     case TFormaCabecalho::Herdado: break;
     case TFormaCabecalho::Recalculado: m.DadosCabecalho = this->MontarCabecalho(""); break;
@@ -302,6 +400,11 @@ void TProvedorDeclarado<Base>::AplicarPerfil() {
   for (const auto& [operacao, nome] : p.XsdOperacoes) s.*operacao = nome;
   definir(s.Validar, p.Validar);
 
+  if constexpr (requires { this->FpFormatoDataEmissao; }) {
+    definir(this->FpFormatoDataRecebimento, p.FormatoDataRecebimento);
+    definir(this->FpFormatoDataEmissao, p.FormatoDataEmissao);
+    definir(this->FpFormatoDataHora, p.FormatoDataHora);
+  }
   if (p.Codigos) p.Codigos(this->Codigos);
   if constexpr (!std::is_same_v<TOcorrencias, TSemOcorrencias>)
     if (p.Escrita) p.Escrita(this->OcorrenciasEscrita, this->AjusteEscrita, g.Params);

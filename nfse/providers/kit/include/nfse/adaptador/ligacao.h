@@ -4,10 +4,13 @@
 // the service namespace is declared, how the SOAP action is made, the SOAP header, the reply clean-up
 // and one row per operation the platform offers (operation element, action, response tags). The
 // client of every declared adapter (TWebserviceDeclarado, nfse/adaptador/declaracao.h) runs it.
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fiscal/exception.h"
 #include "nfse/tipos.h"
 #include "nfse/webservice.h"
 
@@ -27,6 +30,7 @@ enum class TFormaCorpo {
   DadosCData,         // the same with the data in CDATA
   SimplesNoElemento,  // operation element holding the data as it stands (and the credential elements)
   DadosPuros,         // the data alone is the body (a REST transport may wrap it further)
+  ConteudoDaRaiz,     // operation element holding what the message's root holds (the root's tags dropped)
 };
 
 // Where the service namespace is declared: nowhere, in the operation element's start tag, or on the
@@ -38,17 +42,46 @@ enum class TLocalNameSpace { Nenhum, NoElemento, NoEnvelope };
 enum class TBaseAcao { Nenhuma, NameSpace, AcaoConfigurada };
 
 // The SOAP header sent: none; the header text (DadosCabecalho) as it stands; a WS-Security 1.0
-// UsernameToken with the configured user and a plain-text password (both escaped).
-enum class TCabecalhoSoap { Nenhum, Cabecalho, WSSecurity };
+// UsernameToken with the configured user and a plain-text password (both escaped); the same with a
+// password digest, a nonce and the created time; the binding's ModeloCabecalhoSoap with its values.
+enum class TCabecalhoSoap { Nenhum, Cabecalho, WSSecurity, WSSecurityDigest, Modelo };
+
+// Where the token (or session) of the issuer and municipality travels on each request: nowhere (a
+// platform's own step puts it), the Authorization header, the SOAP header ({TOKEN} of the header
+// model), the path template (its value "token") or the query (NomeToken=token, percent-encoded).
+enum class TLocalToken { Nenhum, Authorization, CabecalhoSoap, Caminho, Consulta };
 
 // One operation the platform offers. Element: the operation element's qualified name ("nfse:GerarNfseRequest";
 // "a/b" nests b inside a); empty for the bare-data form. Acao: what follows the action's base and separator.
 // Respostas: the response tags, followed from the reply's root (Part of the request cycle).
 struct TOperacaoWs {
+  TOperacaoWs(TMetodo metodo = tmRecepcionar, std::string elemento = {}, std::string acao = {},
+              TListaTextos respostas = {})
+      : Metodo(metodo), Elemento(std::move(elemento)), Acao(std::move(acao)), Respostas(std::move(respostas)) {}
+
   TMetodo Metodo = tmRecepcionar;
   std::string Elemento;
   std::string Acao;
   TListaTextos Respostas;
+
+  // ---- what an operation may change of its binding (unset or empty: the binding's) ----
+  std::optional<TFormaCorpo> Corpo;
+  std::optional<TLocalNameSpace> LocalNameSpace;
+  // The operation's own service namespace (before the configured and the binding's one).
+  std::string NameSpace;
+  // Further declarations on the SOAP envelope ("xmlns:xsi=\"...\""), after the service namespace's.
+  TListaTextos DeclaracoesEnvelope;
+  // Attributes written in the operation element's start tag as they stand (" a=\"v\"").
+  std::string Atributos;
+  // Method, path, query and content type of the request (REST and plain-HTTP transports).
+  TRota Rota;
+
+  // The operation that asks for the token: its request carries the access key where the others carry
+  // the token (in the SOAP header model, {TOKEN}).
+  bool PedeToken = false;
+
+  TFormaCorpo FormaCorpo(TFormaCorpo daLigacao) const { return Corpo.value_or(daLigacao); }
+  TLocalNameSpace LocalDoNameSpace(TLocalNameSpace daLigacao) const { return LocalNameSpace.value_or(daLigacao); }
 };
 
 // The reply clean-up: a sequence of lettered steps, applied in order to the whole text (every step is
@@ -68,9 +101,20 @@ struct TOperacaoWs {
 //   8  UTF-8 re-encoding (our texts are UTF-8 already: nothing to do)
 //   A  the UTF-8 XML declaration put in front when the text has none
 //   R  a literal replacement: the next pair of Trocas, in order    T  leading and trailing blanks removed
+//   M  a reply that is not XML (no "<" or no ">": plain text, a bare message) becomes a message list,
+//      <a><ListaMensagemRetorno><MensagemRetorno><Codigo/><Mensagem>the text</Mensagem><Correcao/>...
+//      with the text entity-decoded and escaped; the steps after it are then skipped (the request
+//      core returns a root named "a" whole). An XML reply is left to the next steps.
+//   E  entity decoding as D, kept in UTF-8 (no single-byte round trip: no character is lost)
+//   F  a platform step: the next function of Funcoes, in order (conditional replacements and the like)
 struct TLimpeza {
+  TLimpeza(std::string passos = "B", std::vector<std::pair<std::string, std::string>> trocas = {},
+           std::vector<std::string (*)(const std::string&)> funcoes = {})
+      : Passos(std::move(passos)), Trocas(std::move(trocas)), Funcoes(std::move(funcoes)) {}
+
   std::string Passos = "B";
   std::vector<std::pair<std::string, std::string>> Trocas;
+  std::vector<std::string (*)(const std::string&)> Funcoes;
 };
 
 // The common cleaning sequences.
@@ -107,6 +151,15 @@ struct TLigacao {
   TLimpeza Limpeza = kLimpezaBase;
   std::vector<TOperacaoWs> Operacoes;
 
+  // ---- SOAP header model and token ----
+  // The SOAP header of TCabecalhoSoap::Modelo; {TOKEN} (the kept token, the access key for the
+  // operation that asks for it), {USUARIO}, {SENHA}, {CHAVEACESSO} and {PRODUCAO} ("true" in
+  // production, else "false") are replaced by their values, each XML-escaped.
+  std::string ModeloCabecalhoSoap;
+  TLocalToken LocalToken = TLocalToken::Nenhum;
+  std::string NomeToken = "token";  // the query parameter (Consulta)
+  std::string PrefixoToken;         // before the token in the Authorization header ("Bearer ")
+
   // The row of an operation (null when the platform does not offer it).
   const TOperacaoWs* Operacao(TMetodo metodo) const;
   TOperacaoWs* Operacao(TMetodo metodo);
@@ -131,6 +184,18 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
                         const std::string& senha);
 // The WS-Security 1.0 header with a UsernameToken (plain-text password); values escaped.
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha);
+// The same with a password digest: Base64(SHA-1(nonce + created + password)), the nonce (16 bytes,
+// Base64) and the created time (UTC, "yyyy-mm-ddThh:nn:ss.zzzZ"). The clock (seconds since the epoch,
+// with fraction) and the random source are the machine's and the cryptographic one unless given.
+struct TFontesWSSecurity {
+  std::function<double()> Relogio;
+  std::function<std::string(size_t)> Aleatorio;
+};
+std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::string& senha,
+                                      const TFontesWSSecurity& fontes = {});
+// The SOAP header model with its values put in, each escaped (see TLigacao::ModeloCabecalhoSoap).
+std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string& token, const std::string& usuario,
+                                   const std::string& senha, const std::string& chaveAcesso, bool producao);
 // Runs the cleaning steps on `texto`; `base` is the inherited step B. Raises for an unknown letter.
 // When `parar` is given and becomes true (set by `base`), the remaining steps are skipped.
 template <class Base>
@@ -138,17 +203,30 @@ std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base
 // The local name of the text's first element when the text begins with one (blanks and an XML
 // declaration before it skipped), else empty: "Fault" for a SOAP fault as the base step leaves it.
 std::string NomeLocalRaiz(const std::string& texto);
-// One step (not B); `troca` is the pair of an R step.
+// One step (not B, M or F); `troca` is the pair of an R step.
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
+// Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.
+bool RespostaNaoXml(const std::string& texto);
+std::string ListaMensagemNaoXml(const std::string& texto);
 
 template <class Base>
 std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base, const bool* parar) {
-  size_t troca = 0;
+  size_t troca = 0, funcao = 0;
   for (char passo : limpeza.Passos) {
     if (parar && *parar) break;
     if (passo == ' ') continue;
     if (passo == 'B') {
       texto = base(texto);
+      continue;
+    }
+    if (passo == 'M') {
+      if (RespostaNaoXml(texto)) return ListaMensagemNaoXml(texto);
+      continue;
+    }
+    if (passo == 'F') {
+      if (funcao >= limpeza.Funcoes.size() || !limpeza.Funcoes[funcao])
+        throw fiscal::EFiscalDFeException("Limpeza da resposta: passo F sem função.");
+      texto = limpeza.Funcoes[funcao++](texto);
       continue;
     }
     const std::pair<std::string, std::string>* par = nullptr;

@@ -12,6 +12,7 @@
 
 #include "nfse/abrasf1/provedor.h"
 #include "nfse/abrasf2/provedor.h"
+#include "nfse/adaptador/edicao.h"
 #include "nfse/adaptador/ligacao.h"
 #include "nfse/provedor_proprio.h"
 
@@ -81,6 +82,9 @@ struct TPerfil {
   // ---- ConfigMsgDados ----
   // The namespace of every message (AtribuirNameSpace), when the platform has its own.
   std::optional<std::string> NameSpaceDocumento;
+  // The environment's configured XMLNameSpace (ProXMLNameSpace / HomXMLNameSpace), when given, is the
+  // namespace of every message (platforms whose document namespace names the host serving the town).
+  bool NameSpaceDocumentoConfigurado = false;
   TFormaCabecalho Cabecalho = TFormaCabecalho::Herdado;
   std::string PrefixoCabecalho;  // of the prefixed header
   std::optional<bool> GerarPrestadorLoteRps;
@@ -93,6 +97,11 @@ struct TPerfil {
   std::optional<std::string> Xsd;  // one name for every operation, validation on (AtribuirXsd)
   std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdOperacoes;
   std::optional<bool> Validar;
+
+  // ---- reply date formats (the ABRASF layouts' readers of replies) ----
+  std::optional<fiscal::TFiscalTipoCampo> FormatoDataRecebimento;
+  std::optional<fiscal::TFiscalTipoCampo> FormatoDataEmissao;
+  std::optional<fiscal::TFiscalTipoCampo> FormatoDataHora;
 
   // ---- codes, writer, reader ----
   void (*Codigos)(TTabelasCodigos&) = nullptr;
@@ -108,6 +117,15 @@ struct TPerfil {
   TLigacao Ligacao;
   // The platform's own client class (the binding's client on its transport when null).
   std::unique_ptr<TFiscalNFSeWebservice> (*Cliente)(TProvedor&, TMetodo) = nullptr;
+
+  // ---- between signing and sending (edicao.h) ----
+  // The credentials the platform requires, checked for every operation in this order: the first one
+  // empty adds its error, and the message is neither edited nor validated nor sent.
+  std::vector<TCredencialExigida> Exige;
+  // The edits of the signed message, by operation, in order. The schema validation sees the message as
+  // built and signed, or the edited one with EditarAntesDeValidar.
+  std::vector<TEdicaoMensagem> Edicoes;
+  bool EditarAntesDeValidar = false;
 
   // Whatever else the platform's defaults set, run last.
   void (*Padroes)(TProvedor&) = nullptr;

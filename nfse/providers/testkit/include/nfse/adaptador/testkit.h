@@ -29,6 +29,8 @@ inline constexpr const char* kInscMun = "12345678";
 // Credentials with characters XML must escape.
 inline constexpr const char* kUsuario = "usu&rio";
 inline constexpr const char* kSenha = "s<nh>&\"1";
+inline constexpr const char* kChaveAcesso = "ch&ve<1>";
+inline constexpr const char* kChaveAutoriz = "aut\"'&2";
 
 // The fixture invoice. A test sets the fields it is about (designated initializers) and fills an
 // invoice of the component's list.
@@ -60,8 +62,9 @@ struct TParteGravada {
 struct TPedidoGravado {
   std::string Metodo, Path, ContentType, Corpo;
   std::string Consulta;  // the query string (after "?"), as sent
-  std::string SoapAction;  // the SOAPAction header, else the action parameter of the content type
+  std::string SoapAction;  // the SOAPAction header (unquoted), else the action parameter of the content type
   bool TemSoapAction = false;  // a SOAPAction header was sent (also when empty)
+  bool AcaoEntreAspas = false;  // the header's value was quoted (SoapAction holds it unquoted)
   // SOAP envelope parts (empty when the body is not an envelope): the declarations on the envelope
   // element other than the envelope's own, the Header's content and the Body's content, as sent.
   std::string DeclaracoesEnvelope, CabecalhoSoap, CorpoSoap;
@@ -104,9 +107,10 @@ class AdaptadorFixture : public ::testing::Test {
 
   // The municipality served by `plataforma` in `versao` ("1.00", "2.02"...), with `params` and extra
   // lines of its section. Every operation has its own URL: <stand-in>/<operation key> (Recepcionar,
-  // GerarNFSe, ConsultarNFSeRps, CancelarNFSe...). Homologation unless `producao`.
+  // GerarNFSe, ConsultarNFSeRps, CancelarNFSe...); with `soRecepcionar` only Recepcionar's is given.
+  // Homologation unless `producao`.
   void Municipio(const std::string& plataforma, const std::string& versao, const std::string& params = {},
-                 const std::string& extras = {}, bool producao = false);
+                 const std::string& extras = {}, bool producao = false, bool soRecepcionar = false);
   // Signing with the test client certificate.
   void Certificado();
   TNotaFiscal& NovaNota(const TNotaFixture& f = {});

@@ -1,0 +1,73 @@
+// Adm: ABRASF 2.01 over SOAP 1.1 with an empty SOAP action, the escaped pair inside "nfse:" operation
+// elements that declare the configured service namespace themselves. The issuer's user, access key
+// and authorisation key go into the signed batch, query and cancellation messages before sending.
+// The document namespace names the platform's host: the municipality's XMLNameSpace gives it (the
+// ABRASF namespace stays when it is absent).
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilAdm201() {
+  TPerfilABRASFv2 p;
+  p.ModoEnvio = meLoteAssincrono;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAcesso,
+              &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
+  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.VersaoDados = "2.01";
+  p.VersaoAtrib = "1.00";
+  p.NameSpaceDocumentoConfigurado = true;
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Xsd = "nfse_v201.xsd";
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
+    o.TagTomador = "TomadorServico";
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.NameSpace = "";  // the environment's configured one
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // operation, element, result element, reply root
+  const struct {
+    TMetodo metodo;
+    const char *elemento, *resultado, *raiz;
+  } operacoes[] = {
+      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincronoResult",
+       "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfseRequest", "GerarNfseResult", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfseRpsRequest", "ConsultarNfsePorRpsResult", "ConsultarNfsePorRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixaResult",
+       "ConsultarNfsePorFaixaResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoRequest", "ConsultarNfseServicoPrestadoResult",
+       "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoRequest", "ConsultarNfseServicoTomadoResult",
+       "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfseResult", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfseResult", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : operacoes)
+    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, "", {o.resultado, o.raiz}});
+
+  // The three credentials, checked for every operation, inserted into the batches, queries and
+  // cancellations (a unit emission and a substitution go without them).
+  p.Exige = {kExigeUsuario, kExigeChaveAcesso, kExigeChaveAutoriz};
+  const std::string credenciais = "<Key>{CHAVEACESSO}</Key><Auth>{CHAVEAUTORIZ}</Auth><RequestId>{USER}</RequestId>";
+  const std::vector<TMetodo> lotes{tmRecepcionar, tmRecepcionarSincrono};
+  const std::vector<TMetodo> consultas{tmConsultarLote, tmConsultarNFSePorRps, tmConsultarNFSePorFaixa,
+                                       tmConsultarNFSeServicoPrestado, tmConsultarNFSeServicoTomado};
+  p.Edicoes = {
+      {lotes, TTipoEdicao::InserirAntes, "<QuantidadeRps>", credenciais},
+      {lotes, TTipoEdicao::InserirAntes, "<ListaRps>", "<Resposta>1</Resposta>"},
+      {consultas, TTipoEdicao::InserirAntes, "</Prestador>", credenciais},
+      {{tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<CodigoMunicipio>", credenciais},
+  };
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Adm201, TFiscalNFSeProviderABRASFv2, PerfilAdm201)

@@ -1,0 +1,73 @@
+// The expected rows of ISSSaoPaulo, from the platform's description.
+#include "../esperados.h"
+#include "fiscal/text.h"
+#include "nfse/adaptador/testkit.h"
+
+namespace esperados {
+
+namespace {
+
+// ------------------------------------------------------------------------------ ISSSaoPaulo
+
+// Requests in the platform's own layout, signed whole (the reference is the whole document), escaped in
+// nfe:MensagemXML beside the schema version; replies escaped inside RetornoXML.
+TLinhaEsperada ISSSaoPaulo() {
+  const std::string ns = "http://www.prefeitura.sp.gov.br/nfe";
+  auto op = [&](const std::string& url, const std::string& elemento, const std::string& acao,
+                const std::string& mensagem, size_t assinaturas) {
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, ns + "/ws/" + acao, "xmlns:nfe=\"" + ns + "\"", "",
+                             "<nfe:" + elemento + "><nfe:VersaoSchema>1</nfe:VersaoSchema><nfe:MensagemXML>{MSG:esc}"
+                             "</nfe:MensagemXML></nfe:" + elemento + ">",
+                             mensagem, assinaturas};
+  };
+  const std::string remetente = "<Cabecalho xmlns=\"\" Versao=\"1\"><CPFCNPJRemetente><CNPJ>11222333000181</CNPJ>"
+                                "</CPFCNPJRemetente>";
+  TLinhaEsperada l;
+  l.Plataforma = "ISSSaoPaulo";
+  l.Versao = "1.00";
+  l.Classe = "ISSSaoPaulo";
+  l.IdAssinatura = "ID";
+  l.Schemas = {"ISSSaoPaulo", {}};
+  // Asynchronous batch: one RPS (its own text signature inside), the batch signed.
+  l.Emissao = op("/Recepcionar", "EnvioLoteRPSRequest", "envioLoteRPS",
+                 "<PedidoEnvioLoteRPS xmlns=\"" + ns + "\">" + remetente + "<transacao>false</transacao>", 1);
+  l.Consulta = op("/ConsultarNFSeRps", "ConsultaNFeRequest", "consultaNFe",
+                  "<PedidoConsultaNFe xmlns=\"" + ns + "\">" + remetente + "</Cabecalho><Detalhe xmlns=\"\"><ChaveRPS>"
+                  "<InscricaoPrestador>12345678</InscricaoPrestador><SerieRPS>A1</SerieRPS><NumeroRPS>1</NumeroRPS>",
+                  1);
+  l.Cancelamento = op("/CancelarNFSe", "CancelamentoNFeRequest", "cancelamentoNFe",
+                      "<PedidoCancelamentoNFe xmlns=\"" + ns + "\">" + remetente +
+                      "<transacao>false</transacao></Cabecalho><Detalhe xmlns=\"\"><ChaveNFe>"
+                      "<InscricaoPrestador>12345678</InscricaoPrestador><NumeroNFe>901</NumeroNFe></ChaveNFe>"
+                      "<AssinaturaCancelamento>",
+                      1);
+  l.Resposta.Modelo = adaptadortest::Soap11("<EnvioLoteRPSResponse xmlns=\"" + ns +
+                                            "\"><RetornoXML>{DOC:esc}</RetornoXML></EnvioLoteRPSResponse>");
+  // The emission answers with the keys of the NFS-e made; the invoice itself comes with a query.
+  l.Resposta.AnexaNota = false;
+  l.Resposta.Sucesso =
+      "<RetornoEnvioLoteRPS xmlns=\"" + ns + "\"><Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso>"
+      "<InformacoesLote><NumeroLote>42</NumeroLote></InformacoesLote></Cabecalho><ChaveNFeRPS xmlns=\"\">"
+      "<ChaveNFe><InscricaoPrestador>12345678</InscricaoPrestador><NumeroNFe>901</NumeroNFe>"
+      "<CodigoVerificacao>CV901</CodigoVerificacao></ChaveNFe><ChaveRPS><InscricaoPrestador>12345678"
+      "</InscricaoPrestador><SerieRPS>A1</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS></ChaveNFeRPS>"
+      "</RetornoEnvioLoteRPS>";
+  l.Resposta.Erros =
+      "<RetornoEnvioLoteRPS xmlns=\"" + ns + "\"><Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>false</Sucesso>"
+      "</Cabecalho><Erro xmlns=\"\"><Codigo>E160</Codigo><Descricao>Lote inválido</Descricao></Erro>"
+      "<Erro xmlns=\"\"><Codigo>E172</Codigo><Descricao>Alíquota inválida</Descricao><ChaveRPS>"
+      "<InscricaoPrestador>12345678</InscricaoPrestador><SerieRPS>A1</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS>"
+      "</Erro></RetornoEnvioLoteRPS>";
+  l.Resposta.CorrecaoE172 = "Numero/Série Rps: 1/A1";
+  return l;
+}
+
+}  // namespace
+
+std::vector<TLinhaEsperada> LinhasISSSaoPaulo() {
+  return {ISSSaoPaulo()};
+}
+
+}  // namespace esperados
+
+ESPERADOS_LINHAS(LinhasISSSaoPaulo)
