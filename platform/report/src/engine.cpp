@@ -166,6 +166,7 @@ struct Report::Impl : Evaluator {
   std::vector<std::unique_ptr<PageTpl>> pages;
   std::map<QString, DataSource*> sources;  // upper-case name
   std::map<QString, QString> variables;    // upper-case name -> expression
+  std::map<QString, QString> variableNames;  // upper-case name -> the name as the caller wrote it
   std::map<QString, QString> defaultVariables;
   std::map<QString, Function> functions;
   QHash<QString, NodePtr> exprCache;
@@ -828,8 +829,14 @@ bool Report::loaded() const { return d->isLoaded; }
 QString Report::title() const { return d->title; }
 
 void Report::addDataSource(const QString& name, DataSource* source) { d->sources[name.toUpper()] = source; }
-void Report::clearVariables() { d->variables.clear(); }
-void Report::setVariable(const QString& name, const QString& expression) { d->variables[name.toUpper()] = expression; }
+void Report::clearVariables() {
+  d->variables.clear();
+  d->variableNames.clear();
+}
+void Report::setVariable(const QString& name, const QString& expression) {
+  d->variables[name.toUpper()] = expression;
+  d->variableNames[name.toUpper()] = name;
+}
 QString Report::variable(const QString& name) const {
   auto it = d->variables.find(name.toUpper());
   return it == d->variables.end() ? QString() : it->second;
@@ -837,7 +844,7 @@ QString Report::variable(const QString& name) const {
 bool Report::hasVariable(const QString& name) const { return d->variables.count(name.toUpper()) > 0; }
 QStringList Report::variableNames() const {
   QStringList names;
-  for (const auto& [name, value] : d->variables) names << name;
+  for (const auto& [upper, name] : d->variableNames) names << name;
   return names;
 }
 void Report::registerFunction(const QString& name, Function fn) { d->functions[name.toUpper()] = std::move(fn); }

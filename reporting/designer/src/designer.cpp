@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,12 +188,13 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   scroll_->setBackgroundRole(QPalette::Dark);
   panelScroll_ = new QScrollArea;
   panelScroll_->setWidgetResizable(true);
-  panelScroll_->setMinimumWidth(330);
+  panelScroll_->setMinimumWidth(400);
+  panelScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* split = new QSplitter;
   split->addWidget(scroll_);
   split->addWidget(panelScroll_);
   split->setStretchFactor(0, 1);
-  split->setSizes({860, 340});
+  split->setSizes({790, 410});
   status_ = new QLabel;
   status_->setObjectName(QStringLiteral("status"));
 
@@ -810,7 +812,7 @@ QWidget* DesignerWindow::buildObjectPanel(const TemplateNode& n) {
     QPlainTextEdit* edit = textEdit_;
     auto* pick = new QToolButton;
     pick->setObjectName(QStringLiteral("inserirCampo"));
-    pick->setText(QStringLiteral("Inserir campo ou variável"));
+    pick->setText(QStringLiteral("Inserir campo/variável"));
     pick->setPopupMode(QToolButton::InstantPopup);
     pick->setMenu(pickerMenu(pick, [edit](const QString& s) {
       edit->insertPlainText(s);
@@ -853,6 +855,7 @@ QWidget* DesignerWindow::buildObjectPanel(const TemplateNode& n) {
     });
     form->addRow(QStringLiteral("Tamanho:"), size);
     auto* styles = new QHBoxLayout;
+    styles->setSpacing(4);
     for (const auto& [attr, label] : {std::pair{"bold", "Negrito"}, std::pair{"italic", "Itálico"}, std::pair{"underline", "Sublinhado"}}) {
       const QString a = QLatin1String(attr);
       const bool inherited = isOn(pageAttr(attr, {}));
@@ -860,7 +863,7 @@ QWidget* DesignerWindow::buildObjectPanel(const TemplateNode& n) {
       connect(c, &QCheckBox::toggled, this, [this, a, inherited](bool on) { panelChange([&](TemplateNode& o) { setFlag(o, a, on, inherited); }); });
       styles->addWidget(c);
     }
-    form->addRow(styles);
+    form->addRow(QStringLiteral("Estilo:"), styles);
     form->addRow(QStringLiteral("Cor do texto:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("color"), QStringLiteral("corTexto"), true));
 
     auto combo = [&](const QString& attr, const QString& objName, const QList<std::pair<QString, QString>>& items) {
@@ -905,15 +908,16 @@ QWidget* DesignerWindow::buildObjectPanel(const TemplateNode& n) {
 
     // Frame: the sides drawn, written as "all" or a list.
     const QString fr = n.attribute(QStringLiteral("frame")).toLower();
-    auto* sides = new QHBoxLayout;
+    auto* sides = new QGridLayout;
+    sides->setContentsMargins(0, 0, 0, 0);
     QList<QCheckBox*> boxes;
     for (const auto& [side, label] : {std::pair{"left", "Esquerda"}, std::pair{"top", "Topo"}, std::pair{"right", "Direita"},
                                       std::pair{"bottom", "Base"}}) {
       const QString sd = QLatin1String(side);
       auto* c = check(QString::fromUtf8(label), QStringLiteral("moldura_") + sd,
                       fr == u"all" || fr.split(u',').contains(sd));
+      sides->addWidget(c, int(boxes.size()) / 2, int(boxes.size()) % 2);
       boxes << c;
-      sides->addWidget(c);
     }
     for (QCheckBox* c : boxes)
       connect(c, &QCheckBox::toggled, this, [this, boxes] {

@@ -72,7 +72,7 @@ class Report {
   void setVariable(const QString& name, const QString& expression);
   QString variable(const QString& name) const;
   bool hasVariable(const QString& name) const;
-  // The caller's variables (upper case, sorted); the template's own and the built-ins are not listed.
+  // The caller's variables as it named them; the template's own and the built-ins are not listed.
   QStringList variableNames() const;
 
   // Functions callable from template expressions, e.g. FileExists('...'). Names ignore case.
