@@ -102,7 +102,7 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   setObjectName(QStringLiteral("FrmDesigner"));
   setModal(true);
   setSizeGripEnabled(true);
-  resize(1200, 820);
+  resize(1280, 860);
 
   auto* toolbar = new QToolBar(this);
   toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -194,7 +194,7 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   split->addWidget(scroll_);
   split->addWidget(panelScroll_);
   split->setStretchFactor(0, 1);
-  split->setSizes({790, 410});
+  split->setSizes({870, 410});
   status_ = new QLabel;
   status_->setObjectName(QStringLiteral("status"));
 
@@ -578,9 +578,14 @@ QDialog* DesignerWindow::preview() {
 void DesignerWindow::reject() {
   const bool pending = textEdit_ && textEdit_->toPlainText() != textShown_;
   if (isModified() || pending) {
-    auto answer = QMessageBox::question(this, QStringLiteral("Confirmação"),
-                                        QStringLiteral("O modelo foi alterado. Deseja salvar as alterações?"),
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"),
+                    QStringLiteral("O modelo foi alterado. Deseja salvar as alterações?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    const auto answer = QMessageBox::StandardButton(box.exec());
     if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
     if (answer == QMessageBox::Yes && !save()) return;
   }
