@@ -172,6 +172,13 @@ std::vector<QRectF> Canvas::handles(const QRectF& r) const {
   return {at(l, t), at(cx, t), at(rr, t), at(rr, cy), at(rr, b), at(cx, b), at(l, b), at(l, cy)};
 }
 
+// The strip just under a band's body (the gap before the next caption): dragging it sets the height.
+// Inside the body the objects come first, so a click low on a row's text still picks the text.
+bool Canvas::onBandEdge(const BandGeom& g, QPointF p) const {
+  return p.y() >= g.body.bottom() - 1 && p.y() <= g.body.bottom() + kBandGap + 1 && p.x() >= g.body.left() &&
+         p.x() <= g.body.right();
+}
+
 int Canvas::handleAt(QPointF p) const {
   Ref sel = w_->selection();
   if (!sel.isObject()) return -1;
@@ -220,7 +227,7 @@ void Canvas::mousePressEvent(QMouseEvent* e) {
     return;
   }
   for (const BandGeom& g : bands_)
-    if (std::abs(p.y() - g.body.bottom()) <= 3 && p.x() >= g.body.left() && p.x() <= g.body.right()) {
+    if (onBandEdge(g, p)) {
       w_->select(g.ref);
       if (w_->selection() == g.ref) {
         drag_ = Drag::BandHeight;
@@ -243,8 +250,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* e) {
     static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
                                              Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     bool edge = false;
-    for (const BandGeom& g : bands_)
-      edge = edge || (std::abs(p.y() - g.body.bottom()) <= 3 && p.x() >= g.body.left() && p.x() <= g.body.right());
+    for (const BandGeom& g : bands_) edge = edge || onBandEdge(g, p);
     setCursor(h >= 0 ? shapes[h] : edge ? Qt::SplitVCursor : Qt::ArrowCursor);
     return;
   }

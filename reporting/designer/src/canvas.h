@@ -47,7 +47,8 @@ class Canvas : public QWidget {
   enum class Drag { None, Move, Resize, BandHeight };
 
   QRectF mmRect(const pk::report::TemplateNode& o) const;  // x, y, width, height
-  int handleAt(QPointF p) const;                           // handle of the selection under p, or -1
+  int handleAt(QPointF p) const;
+  bool onBandEdge(const BandGeom& g, QPointF p) const;                           // handle of the selection under p, or -1
   std::vector<QRectF> handles(const QRectF& r) const;
   QRectF liveRect() const;  // the dragged object's rectangle in mm
   double snap(double mm) const;

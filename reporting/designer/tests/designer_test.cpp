@@ -325,6 +325,14 @@ TEST_F(OrderForm, BandsAddedBoundDeletedAndPreviewed) {
   // A title band goes first; objects of every kind go into the selected band.
   ASSERT_TRUE(w.addBand("ReportTitle"));
   EXPECT_EQ(w.selection().band, 0);
+  // Its height dragged by the strip under it: 10 mm + 5 mm.
+  QRectF title = w.canvas()->bandRect({0, 0, -1});
+  QPoint edge(int(title.center().x()), int(title.bottom()) + 1);
+  QPoint lower = edge + QPoint(0, int(std::lround(5 * w.canvas()->scale())));
+  QTest::mousePress(w.canvas(), Qt::LeftButton, {}, edge);
+  QTest::mouseMove(w.canvas(), lower);
+  QTest::mouseRelease(w.canvas(), Qt::LeftButton, {}, lower);
+  EXPECT_EQ(w.selectedNode()->attribute("height"), "15");
   for (const char* kind : {"Memo", "Picture", "Line", "Rect", "QRCode"}) ASSERT_TRUE(w.addObject(kind)) << kind;
   EXPECT_EQ(w.document().children[0].children[0].children.size(), 5u);
   w.select({0, 0, 4});
