@@ -358,6 +358,22 @@ TEST_F(OrderForm, BandsAddedBoundDeletedAndPreviewed) {
   EXPECT_NE(w.document().children[0].children[0].element, "ReportTitle");
   w.undo();
   EXPECT_EQ(w.document().children[0].children[0].children.size(), 5u);
+
+  // Dragged onto the master band, the topmost object there (the QR code) moves into it where dropped.
+  Ref master = band(w, "MasterData");
+  const size_t masterCount = w.document().children[0].children[master.band].children.size();
+  QPoint grab = w.canvas()->objectRect({0, 0, 0}).topLeft().toPoint() + QPoint(4, 4);
+  QRectF target = w.canvas()->bandRect(master);
+  QPoint drop = grab + QPoint(0, int(target.top() + 20 * w.canvas()->scale()) - grab.y() + 4);
+  QTest::mousePress(w.canvas(), Qt::LeftButton, {}, grab);
+  QTest::mouseMove(w.canvas(), drop);
+  QTest::mouseRelease(w.canvas(), Qt::LeftButton, {}, drop);
+  EXPECT_EQ(w.document().children[0].children[0].children.size(), 4u);
+  ASSERT_EQ(w.document().children[0].children[master.band].children.size(), masterCount + 1);
+  EXPECT_EQ(w.selection(), (Ref{0, master.band, int(masterCount)}));
+  EXPECT_EQ(w.selectedNode()->element, "QRCode");
+  EXPECT_EQ(w.selectedNode()->attribute("text"), "[OS.\"CD_VND\"]");
+  EXPECT_EQ(w.selectedNode()->attribute("y"), "20");
   EXPECT_TRUE(w.pickerEntries().contains("[OS.\"DS_GAR\"]"));
   EXPECT_TRUE(w.pickerEntries().contains("[TotalPages]"));
 }
