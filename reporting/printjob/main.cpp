@@ -1,6 +1,6 @@
 // printjob: runs one report definition and ends (see the library in src/).
-// Exit code 0 when the output was produced, 1 after an error (shown in the "Erro" box and written
-// to standard error), 2 for the designer mode, which this system does not have.
+// Exit code 0 when the output was produced (or the designer was closed), 1 after an error (shown in
+// the "Erro" box and written to standard error).
 #include <QApplication>
 
 #include "window.h"

@@ -79,6 +79,7 @@ struct Obj {
   int halign = 0;  // 0 left 1 center 2 right
   int valign = 0;  // 0 top 1 center 2 bottom
   bool wrap = true, stretch = false, keepAspect = true, clip = false;
+  bool visible = true;  // a hidden object prints only when a before-print handler shows it
   QString format;
   int frame = 0;
   double frameWidth = 0.2, lineWidth = 0.2;
@@ -165,6 +166,7 @@ struct Report::Impl : Evaluator {
   std::vector<std::unique_ptr<PageTpl>> pages;
   std::map<QString, DataSource*> sources;  // upper-case name
   std::map<QString, QString> variables;    // upper-case name -> expression
+  std::map<QString, QString> variableNames;  // upper-case name -> the name as the caller wrote it
   std::map<QString, QString> defaultVariables;
   std::map<QString, Function> functions;
   QHash<QString, NodePtr> exprCache;
@@ -229,6 +231,7 @@ struct Report::Impl : Evaluator {
     o.wrap = attrB(a, "wordWrap", true);
     o.stretch = attrB(a, "stretch", false);
     o.clip = attrB(a, "clip", false);
+    o.visible = attrB(a, "visible", true);
     o.keepAspect = attrB(a, "keepAspect", true);
     o.format = attrS(a, "format");
     QString fr = attrS(a, "frame").toLower();
@@ -498,7 +501,7 @@ struct Report::Impl : Evaluator {
 
   // Runs the caller's before-print handler on a named object; false hides it for this printing.
   bool askBeforePrint(const Obj& o, ObjectPrint& op) {
-    if (!beforePrint || o.name.isEmpty()) return true;
+    if (!beforePrint || o.name.isEmpty()) return op.visible;
     static const char* const kinds[] = {"Memo", "Line", "Rect", "Picture", "QRCode"};
     op.name = o.name;
     op.kind = QLatin1String(kinds[o.kind]);
@@ -514,6 +517,8 @@ struct Report::Impl : Evaluator {
       it.obj = &o;
       it.r = QRectF(o.x, o.y, o.w, o.h);
       ObjectPrint op;
+      op.visible = o.visible;
+      if (!o.visible && (!beforePrint || o.name.isEmpty())) continue;
       if (o.kind == Obj::Memo || o.kind == Obj::QRCode) op.text = memoText(o);
       if (!askBeforePrint(o, op)) continue;
       switch (o.kind) {
@@ -824,13 +829,24 @@ bool Report::loaded() const { return d->isLoaded; }
 QString Report::title() const { return d->title; }
 
 void Report::addDataSource(const QString& name, DataSource* source) { d->sources[name.toUpper()] = source; }
-void Report::clearVariables() { d->variables.clear(); }
-void Report::setVariable(const QString& name, const QString& expression) { d->variables[name.toUpper()] = expression; }
+void Report::clearVariables() {
+  d->variables.clear();
+  d->variableNames.clear();
+}
+void Report::setVariable(const QString& name, const QString& expression) {
+  d->variables[name.toUpper()] = expression;
+  d->variableNames[name.toUpper()] = name;
+}
 QString Report::variable(const QString& name) const {
   auto it = d->variables.find(name.toUpper());
   return it == d->variables.end() ? QString() : it->second;
 }
 bool Report::hasVariable(const QString& name) const { return d->variables.count(name.toUpper()) > 0; }
+QStringList Report::variableNames() const {
+  QStringList names;
+  for (const auto& [upper, name] : d->variableNames) names << name;
+  return names;
+}
 void Report::registerFunction(const QString& name, Function fn) { d->functions[name.toUpper()] = std::move(fn); }
 void Report::setFormatSettings(const FormatSettings& settings) { d->fs = settings; }
 

@@ -15,6 +15,7 @@ struct QuietUi : printjob::Ui {
   void openDocument(const QString&) override {}
   QString askSaveFile(const QString&, const QString&) override { return {}; }
   void print(pk::report::Report&) override {}
+  void design(const QString&, pk::designer::DesignerData) override {}
 };
 }  // namespace
 

@@ -62,6 +62,13 @@ QString ReportJob::mainSql() const {
   return !slots_.empty() && slots_[0].query ? slots_[0].query->sql() : QString();
 }
 
+std::vector<std::pair<QString, pk::report::DataSource*>> ReportJob::sources() const {
+  std::vector<std::pair<QString, pk::report::DataSource*>> out;
+  for (const Slot& s : slots_)
+    if (s.source()) out.emplace_back(s.name, s.source());
+  return out;
+}
+
 int ReportJob::datasetCount() const {
   int n = 0;
   for (const Slot& s : slots_) n += s.source() != nullptr;

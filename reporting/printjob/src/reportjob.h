@@ -35,6 +35,8 @@ class ReportJob {
   void bindSources(pk::report::Report& report);
 
   int datasetCount() const;
+  // The created data sets with their names, in definition order (the main one first).
+  std::vector<std::pair<QString, pk::report::DataSource*>> sources() const;
   pk::report::DataSource* mainSource() const { return main_; }
   const std::vector<Filter>& filters() const { return filters_; }
   QString title() const;                 // INFORMACOES Nome

@@ -66,6 +66,11 @@ void DesktopUi::print(Report& report) {
   QPrinter printer(QPrinter::HighResolution);
   report.print(printer);
 }
+void DesktopUi::design(const QString& templatePath, pk::designer::DesignerData data) {
+  pk::designer::DesignerWindow designer(templatePath, std::move(data));  // reads the template first
+  if (headless()) throw ReportError(QString::fromUtf8(kNoScreenMessage));
+  designer.exec();
+}
 
 Runner::Runner(RunSettings settings, QString programDir, Ui& ui)
     : s_(std::move(settings)), dir_(std::move(programDir)), ui_(ui) {}
@@ -85,13 +90,6 @@ int Runner::run() {
 }
 
 void Runner::generate() {
-  // There is no template designer in this system: say so before any work is done.
-  if (s_.mode == Mode::Designer) {
-    ui_.beforeMessage();
-    ui_.warning(QString::fromUtf8(kDesignerMessage));
-    exit_ = ExitNotAvailable;
-    return;
-  }
   const DbSettings cfg = readDbSettings(dir_);
   // Opened like every other program's connection, so they can share an embedded database file. The
   // database name already holds the server, joined as Config.ini says.
@@ -125,8 +123,19 @@ void Runner::generate() {
                                     QString::fromUtf8(kCreator)};
 
   switch (s_.mode) {
-    case Mode::Designer:
-      return;  // answered above
+    case Mode::Designer: {
+      // The designer works on the template with the run's data: its pickers list the data sets'
+      // fields and the variables, and its preview lays the template out as a run would.
+      pk::designer::DesignerData data;
+      data.sources = job.sources();
+      data.setUp = [&](Report& r) {
+        registerScriptFunctions(r);
+        job.setReportVariables(r);
+        job.bindSources(r);
+      };
+      ui_.design(job.templatePath(), std::move(data));
+      return;
+    }
     case Mode::Spreadsheet: {
       QDir().mkpath(preview);
       QString name = safeFileName(job.title());

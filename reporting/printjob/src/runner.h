@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "cmdline.h"
+#include "pk/reportdesigner.h"
 
 namespace pk::report {
 class Report;
@@ -21,6 +22,9 @@ class Ui {
   // Save dialog for delimited text without an output name; empty when cancelled.
   virtual QString askSaveFile(const QString& filter, const QString& defaultSuffix) = 0;
   virtual void print(pk::report::Report& report) = 0;
+  // Opens the template designer on the template, modally, and returns when it is closed. Throws
+  // pk::report::ReportError when the template cannot be read (the file is then left untouched).
+  virtual void design(const QString& templatePath, pk::designer::DesignerData data) = 0;
   // The window is about to show a message: make it an ordinary window.
   virtual void beforeMessage() {}
 };
@@ -35,16 +39,15 @@ class DesktopUi : public Ui {
   void openDocument(const QString& path) override;
   QString askSaveFile(const QString& filter, const QString& defaultSuffix) override;
   void print(pk::report::Report& report) override;
+  void design(const QString& templatePath, pk::designer::DesignerData data) override;
 };
 
 inline constexpr const char* kCreator = "Pelruk - Sistema de Gestão";
 inline constexpr const char* kNoDatasetMessage = "Nenhuma query foi criada para o relatório.";
-inline constexpr const char* kDesignerMessage =
-    "O editor de modelos de relatório não está disponível nesta instalação. "
-    "Edite o arquivo de modelo (.fr3) conforme o formato documentado.";
+inline constexpr const char* kNoScreenMessage = "O editor de modelos de relatório precisa de uma tela.";
 
 // Exit codes of printjob.
-enum ExitCode { ExitOk = 0, ExitError = 1, ExitNotAvailable = 2 };
+enum ExitCode { ExitOk = 0, ExitError = 1 };
 
 class Runner {
  public:

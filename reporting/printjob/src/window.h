@@ -17,6 +17,7 @@ class Window : public pk::reportrun::RunWindow, private Ui {
   void openDocument(const QString& p) override { ui_.openDocument(p); }
   QString askSaveFile(const QString& f, const QString& s) override { return ui_.askSaveFile(f, s); }
   void print(pk::report::Report& r) override { ui_.print(r); }
+  void design(const QString& t, pk::designer::DesignerData d) override { ui_.design(t, std::move(d)); }
   void beforeMessage() override { RunWindow::beforeMessage(); }
 
   RunSettings settings_;

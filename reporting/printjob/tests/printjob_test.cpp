@@ -27,6 +27,14 @@ struct RecordingUi : Ui {
   void warning(const QString& m) override { warnings << m; }
   void openDocument(const QString& p) override { opened << p; }
   QString askSaveFile(const QString&, const QString&) override { return saveAnswer; }
+  // The designer as printjob opens it, driven by the test instead of a user.
+  void design(const QString& path, pk::designer::DesignerData data) override {
+    pk::designer::DesignerWindow w(path, std::move(data));
+    designed << path;
+    if (onDesign) onDesign(w);
+  }
+  QStringList designed;
+  std::function<void(pk::designer::DesignerWindow&)> onDesign;
   void print(pk::report::Report& r) override {
     ++printed;
     QPrinter printer;
@@ -247,13 +255,53 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   EXPECT_EQ(runProgram({def(), "0", "X"}, &err), 1);  // no template
   EXPECT_TRUE(err.contains("Modelo de relatório não encontrado")) << err.toStdString();
   EXPECT_TRUE(err.contains("vendas.fr3"));
-  EXPECT_EQ(runProgram({"-design", def()}, &err), 2);
-  EXPECT_TRUE(err.contains("não está disponível")) << err.toStdString();
+  EXPECT_EQ(runProgram({"-design", def()}, &err), 1);
+  EXPECT_TRUE(err.contains("Modelo de relatório não encontrado")) << err.toStdString();
+  EXPECT_FALSE(QFile::exists(folder.reports() + "/vendas.fr3"));  // the designer makes no file on its own
   folder.write("Reports/vendas.fr3", "<Report><Page><MasterData dataset='Vendas' height='5'><Memo width='50' height='5'>[Vendas.\"CD_VND\"]</Memo></MasterData></Page></Report>");
+  // With nobody to use it, the designer says so instead of waiting for ever.
+  EXPECT_EQ(runProgram({"-design", def()}, &err), 1);
+  EXPECT_TRUE(err.contains("O editor de modelos de relatório precisa de uma tela.")) << err.toStdString();
   EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 0) << err.toStdString();
   EXPECT_TRUE(pdfText(folder.path() + "/ReportPreview/ok.pdf").contains("6"));
   // The main data set must be a query.
   folder.write("Reports/vendas.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nLoadFromFile=1\r\n");
   EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 1);
   EXPECT_TRUE(err.contains("A query principal não foi executada.")) << err.toStdString();
+}
+
+// "-design": the definition's data sets (queries, with the filters applied) and the run's variables
+// are what the designer offers and previews; a damaged template is reported and left as it was.
+TEST_F(PrintjobRun, DesignerOpensOnTheTemplateWithTheRunsData) {
+  folder.writeDefinition("vendas", kSalesSql, kFilters);
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  values("[FILTER001]\r\nUsed=1\r\nValorIni=1\r\n");
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Ok);
+  QStringList entries;
+  QString previewTitle;
+  ui.onDesign = [&](pk::designer::DesignerWindow& w) {
+    entries = w.pickerEntries();
+    QDialog* shown = w.preview();
+    if (shown) previewTitle = shown->windowTitle();
+    w.select({0, 3, 0});  // the master band's first memo
+    w.nudge(5, 0, 0, 0);
+    ASSERT_TRUE(w.save());
+  };
+  ASSERT_EQ(run({"-design", def(), "1"}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(ui.designed, QStringList{folder.reports() + "/vendas.fr3"});
+  EXPECT_TRUE(entries.contains("[Vendas.\"NR_VLR\"]"));
+  EXPECT_TRUE(entries.contains("[NM_RAZ]"));
+  EXPECT_TRUE(entries.contains("[Filtros]"));
+  EXPECT_EQ(previewTitle, "Visualização - Vendas por cliente (1 página(s))") << boxes.lastText().toStdString();
+  EXPECT_TRUE(folder.read("Reports/vendas.fr3").contains("<Memo x=\"7\" y=\"0\" width=\"30\" height=\"5\" format=\"000000\">"));
+  EXPECT_EQ(folder.read("Reports/vendas.fr3.bak"), QByteArray(ProgramFolder::kSalesTemplate));
+
+  const QByteArray damaged = "<Report><Page><MasterData dataset=\"Vendas\" height=\"5\"><Chart/></MasterData></Page></Report>";
+  folder.write("Reports/vendas.fr3", damaged);
+  ui.designed.clear();
+  EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
+  ASSERT_FALSE(ui.errors.isEmpty());
+  EXPECT_EQ(ui.errors.last(), "Objeto desconhecido \"Chart\" na banda \"MasterData\" (linha 1 do modelo).");
+  EXPECT_TRUE(ui.designed.isEmpty());
+  EXPECT_EQ(folder.read("Reports/vendas.fr3"), damaged);
 }

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "pk/report/datasource.h"
@@ -71,6 +72,8 @@ class Report {
   void setVariable(const QString& name, const QString& expression);
   QString variable(const QString& name) const;
   bool hasVariable(const QString& name) const;
+  // The caller's variables as it named them; the template's own and the built-ins are not listed.
+  QStringList variableNames() const;
 
   // Functions callable from template expressions, e.g. FileExists('...'). Names ignore case.
   void registerFunction(const QString& name, Function fn);

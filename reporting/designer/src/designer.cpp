@@ -1,0 +1,1030 @@
+#include <algorithm>
+#include <tuple>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "canvas.h"
+#include "pk/reportdesigner.h"
+
+namespace pk::designer {
+
+using pk::report::ReportError;
+using pk::report::TemplateNode;
+
+namespace {
+
+QString objectCaption(const QString& e) {
+  if (e == u"Memo") return QStringLiteral("Texto");
+  if (e == u"Line") return QStringLiteral("Linha");
+  if (e == u"Rect") return QStringLiteral("Retângulo");
+  if (e == u"Picture") return QStringLiteral("Imagem");
+  if (e == u"QRCode") return QStringLiteral("Código QR");
+  return e;
+}
+
+bool isOn(const QString& v) {
+  const QString l = v.toLower();
+  return l == u"1" || l == u"true" || l == u"yes" || l == u"sim";
+}
+
+// A boolean attribute: written only where it differs from what the element gets without it.
+void setFlag(TemplateNode& n, const QString& name, bool on, bool inherited) {
+  if (on == inherited) n.remove(name);
+  else n.set(name, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QDoubleSpinBox* mmSpin(const QString& name, double value, double min, double max) {
+  auto* s = new QDoubleSpinBox;
+  s->setObjectName(name);
+  s->setRange(min, max);
+  s->setDecimals(2);
+  s->setSingleStep(0.5);
+  s->setSuffix(QStringLiteral(" mm"));
+  s->setKeyboardTracking(false);
+  s->setValue(value);
+  return s;
+}
+
+QCheckBox* check(const QString& text, const QString& name, bool on) {
+  auto* c = new QCheckBox(text);
+  c->setObjectName(name);
+  c->setChecked(on);
+  return c;
+}
+
+QString fieldText(const QString& dataset, const QString& field) { return dataset + QStringLiteral(".\"") + field + u'"'; }
+
+// Data bands and the bands each page holds once.
+bool isDataBand(const QString& e) { return e == u"MasterData" || e == u"DetailData"; }
+
+}  // namespace
+
+DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget* parent)
+    : QDialog(parent), path_(std::move(templatePath)), data_(std::move(data)) {
+  TemplateNode doc = pk::report::readTemplateFile(path_);  // a template the engine refuses never gets a window
+  history_.push_back({std::move(doc), {}});
+  if (data_.setUp) {
+    try {
+      pk::report::Report probe;
+      data_.setUp(probe);
+      variables_ = probe.variableNames();
+    } catch (const std::exception&) {
+      // The pickers then offer the fields only; the preview reports the error.
+    }
+  }
+
+  setObjectName(QStringLiteral("FrmDesigner"));
+  setModal(true);
+  setSizeGripEnabled(true);
+  resize(1280, 860);
+
+  auto* toolbar = new QToolBar(this);
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto act = [&](const QString& text, const QKeySequence& key, auto fn) {
+    QAction* a = toolbar->addAction(text);
+    if (!key.isEmpty()) {
+      a->setShortcut(key);
+      a->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
+    }
+    connect(a, &QAction::triggered, this, fn);
+    addAction(a);
+    return a;
+  };
+  act(QStringLiteral("Salvar"), QKeySequence::Save, [this] { save(); });
+  act(QStringLiteral("Visualizar"), QKeySequence(Qt::Key_F5), [this] { preview(); });
+  toolbar->addSeparator();
+  undoAct_ = act(QStringLiteral("Desfazer"), QKeySequence::Undo, [this] { undo(); });
+  redoAct_ = act(QStringLiteral("Refazer"), QKeySequence::Redo, [this] { redo(); });
+  toolbar->addSeparator();
+  act(QStringLiteral("Texto"), {}, [this] { addObject(QStringLiteral("Memo")); });
+  {
+    auto* b = new QToolButton;
+    b->setText(QStringLiteral("Campo"));
+    b->setObjectName(QStringLiteral("btnCampo"));
+    b->setPopupMode(QToolButton::InstantPopup);
+    auto* m = new QMenu(b);
+    for (const auto& [name, src] : data_.sources) {
+      QMenu* sub = m->addMenu(name);
+      for (int i = 0; src && i < src->fieldCount(); ++i) {
+        const auto f = src->field(i);
+        QAction* a = sub->addAction(f.name);
+        if (!f.label.isEmpty()) a->setToolTip(f.label);
+        connect(a, &QAction::triggered, this, [this, ds = name, fn = f.name] { addField(ds, fn); });
+      }
+    }
+    if (data_.sources.empty()) m->addAction(QStringLiteral("(nenhum conjunto de dados)"))->setEnabled(false);
+    b->setMenu(m);
+    toolbar->addWidget(b);
+  }
+  act(QStringLiteral("Imagem"), {}, [this] { addObject(QStringLiteral("Picture")); });
+  act(QStringLiteral("Linha"), {}, [this] { addObject(QStringLiteral("Line")); });
+  act(QStringLiteral("Retângulo"), {}, [this] { addObject(QStringLiteral("Rect")); });
+  act(QStringLiteral("Código QR"), {}, [this] { addObject(QStringLiteral("QRCode")); });
+  {
+    auto* b = new QToolButton;
+    b->setText(QStringLiteral("Banda"));
+    b->setObjectName(QStringLiteral("btnBanda"));
+    b->setPopupMode(QToolButton::InstantPopup);
+    auto* m = new QMenu(b);
+    for (const char* e : {"ReportTitle", "PageHeader", "GroupHeader", "MasterData", "DetailData", "GroupFooter",
+                          "PageFooter", "ReportSummary"}) {
+      QString element = QLatin1String(e);
+      connect(m->addAction(bandCaption(element)), &QAction::triggered, this, [this, element] { addBand(element); });
+    }
+    b->setMenu(m);
+    toolbar->addWidget(b);
+  }
+  deleteAct_ = act(QStringLiteral("Excluir"), {}, [this] { deleteSelection(); });
+  toolbar->addSeparator();
+  toolbar->addWidget(new QLabel(QStringLiteral(" Grade: ")));
+  auto* gridSpin = new QDoubleSpinBox;
+  gridSpin->setObjectName(QStringLiteral("grade"));
+  gridSpin->setRange(0, 20);
+  gridSpin->setSingleStep(0.5);
+  gridSpin->setDecimals(1);
+  gridSpin->setSuffix(QStringLiteral(" mm"));
+  gridSpin->setValue(grid_);
+  gridSpin->setToolTip(QStringLiteral("Passo da grade: objetos arrastados e setas andam nesse passo (Ctrl: 0,1 mm)"));
+  connect(gridSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) { setGrid(v); });
+  toolbar->addWidget(gridSpin);
+  toolbar->addWidget(new QLabel(QStringLiteral("  Zoom: ")));
+  auto* zoom = new QComboBox;
+  zoom->setObjectName(QStringLiteral("zoom"));
+  for (int z : {50, 75, 100, 125, 150, 200}) zoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+  zoom->setCurrentIndex(2);
+  connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom](int) { canvas_->setZoom(zoom->currentData().toDouble()); });
+  toolbar->addWidget(zoom);
+
+  canvas_ = new Canvas(this);
+  scroll_ = new QScrollArea;
+  scroll_->setWidget(canvas_);
+  scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  panelScroll_ = new QScrollArea;
+  panelScroll_->setWidgetResizable(true);
+  panelScroll_->setMinimumWidth(400);
+  panelScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* split = new QSplitter;
+  split->addWidget(scroll_);
+  split->addWidget(panelScroll_);
+  split->setStretchFactor(0, 1);
+  split->setSizes({870, 410});
+  status_ = new QLabel;
+  status_->setObjectName(QStringLiteral("status"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(toolbar);
+  layout->addWidget(split, 1);
+  layout->addWidget(status_);
+
+  canvas_->relayout();
+  rebuildPanel();
+  updateTitle();
+  updateActions();
+  canvas_->setFocus();
+}
+
+DesignerWindow::~DesignerWindow() = default;
+
+const TemplateNode& DesignerWindow::document() const { return history_[pos_].doc; }
+
+bool DesignerWindow::isModified() const {
+  if (savedPos_ == pos_) return false;
+  return savedPos_ < 0 || !(history_[savedPos_].doc == history_[pos_].doc);
+}
+
+const TemplateNode* DesignerWindow::nodeAt(const TemplateNode& doc, Ref r) const {
+  if (r.page < 0 || r.page >= int(doc.children.size()) || r.band < 0) return nullptr;
+  const TemplateNode& page = doc.children[r.page];
+  if (r.band >= int(page.children.size())) return nullptr;
+  const TemplateNode& band = page.children[r.band];
+  if (r.object < 0) return &band;
+  if (r.object >= int(band.children.size())) return nullptr;
+  return &band.children[r.object];
+}
+
+TemplateNode& DesignerWindow::nodeAt(TemplateNode& doc, Ref r) const {
+  return const_cast<TemplateNode&>(*nodeAt(static_cast<const TemplateNode&>(doc), r));
+}
+
+const TemplateNode* DesignerWindow::selectedNode() const { return nodeAt(document(), sel_); }
+
+void DesignerWindow::select(Ref ref) {
+  if (!nodeAt(document(), ref)) ref = {};
+  if (ref == sel_) return;
+  if (!commitPendingText()) return;  // the text stays in the editor to be put right
+  sel_ = ref;
+  history_[pos_].sel = ref;
+  rebuildPanel();
+  updateActions();
+  canvas_->update();
+  if (ref.isObject() || ref.isBand()) {
+    QRectF r = ref.isObject() ? canvas_->objectRect(ref) : canvas_->bandRect(ref);
+    scroll_->ensureVisible(int(r.center().x()), int(r.center().y()), int(r.width() / 2) + 20, int(r.height() / 2) + 20);
+  }
+}
+
+bool DesignerWindow::checkDocument(const TemplateNode& doc, QString* error) const {
+  try {
+    pk::report::Report probe;
+    probe.loadFromString(pk::report::writeTemplate(doc));
+    return true;
+  } catch (const std::exception& e) {
+    *error = QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+bool DesignerWindow::change(const std::function<void(TemplateNode&)>& edit, const Ref* newSelection) {
+  TemplateNode doc = history_[pos_].doc;
+  edit(doc);
+  Ref sel = newSelection ? *newSelection : sel_;
+  if (doc == history_[pos_].doc) {
+    if (newSelection) select(sel);
+    return true;
+  }
+  QString error;
+  if (!checkDocument(doc, &error)) {
+    QMessageBox::warning(this, QStringLiteral("Aviso"), QStringLiteral("A alteração não foi aplicada: %1").arg(error));
+    return false;
+  }
+  history_.resize(pos_ + 1);
+  if (savedPos_ > pos_) savedPos_ = -1;
+  if (!nodeAt(static_cast<const TemplateNode&>(doc), sel)) sel = {};
+  history_.push_back({std::move(doc), sel});
+  ++pos_;
+  sel_ = sel;
+  afterChange();
+  return true;
+}
+
+bool DesignerWindow::changeSelected(const std::function<void(TemplateNode&)>& edit) {
+  if (!selectedNode()) return false;
+  const Ref r = sel_;
+  return change([&](TemplateNode& doc) { edit(nodeAt(doc, r)); });
+}
+
+void DesignerWindow::panelChange(const std::function<void(TemplateNode&)>& edit) {
+  panelEditing_ = true;
+  bool ok = changeSelected(edit);
+  panelEditing_ = false;
+  if (!ok) rebuildPanel();
+}
+
+void DesignerWindow::afterChange() {
+  canvas_->relayout();
+  if (!panelEditing_) rebuildPanel();
+  updateTitle();
+  updateActions();
+}
+
+void DesignerWindow::undo() {
+  if (!canUndo()) return;
+  textEdit_ = nullptr;  // what was typed and not taken is dropped with the step
+  Ref was = history_[pos_].sel;
+  --pos_;
+  sel_ = nodeAt(document(), was) ? was : history_[pos_].sel;
+  if (!nodeAt(document(), sel_)) sel_ = {};
+  afterChange();
+  status_->setText(QStringLiteral("Alteração desfeita."));
+}
+
+void DesignerWindow::redo() {
+  if (!canRedo()) return;
+  textEdit_ = nullptr;
+  ++pos_;
+  sel_ = history_[pos_].sel;
+  if (!nodeAt(document(), sel_)) sel_ = {};
+  afterChange();
+  status_->setText(QStringLiteral("Alteração refeita."));
+}
+
+void DesignerWindow::setGrid(double mm) {
+  grid_ = std::max(0.0, mm);
+  canvas_->update();
+}
+
+void DesignerWindow::updateTitle() {
+  setWindowTitle(QStringLiteral("Editor de relatórios - %1%2").arg(QFileInfo(path_).fileName(), isModified() ? QStringLiteral(" *") : QString()));
+}
+
+void DesignerWindow::updateActions() {
+  undoAct_->setEnabled(canUndo());
+  redoAct_->setEnabled(canRedo());
+  deleteAct_->setEnabled(!sel_.isNone());
+}
+
+QString DesignerWindow::pageAttr(const char* name, const QString& fallback) const {
+  const TemplateNode& doc = document();
+  if (sel_.page < 0 || sel_.page >= int(doc.children.size())) return fallback;
+  return doc.children[sel_.page].attribute(QLatin1String(name), fallback);
+}
+
+// ---- adding and deleting ---------------------------------------------------------------------
+
+Ref DesignerWindow::bandForNewObject() const {
+  if (sel_.band >= 0) return {sel_.page, sel_.band, -1};
+  const TemplateNode& doc = document();
+  Ref first;
+  for (int pi = 0; pi < int(doc.children.size()); ++pi)
+    for (int bi = 0; bi < int(doc.children[pi].children.size()); ++bi) {
+      const QString& e = doc.children[pi].children[bi].element;
+      if (e == u"MasterData") return {pi, bi, -1};
+      if (first.isNone() && pk::report::isBandElement(e)) first = {pi, bi, -1};
+    }
+  return first;
+}
+
+bool DesignerWindow::addObject(const QString& element, const QString& text) {
+  if (!commitPendingText()) return false;
+  const Ref band = bandForNewObject();
+  if (band.isNone()) {
+    QMessageBox::information(this, QStringLiteral("Informação"), QStringLiteral("Adicione uma banda antes de adicionar objetos."));
+    return false;
+  }
+  TemplateNode o;
+  o.element = element;
+  const double bandHeight = nodeAt(document(), band)->number(QStringLiteral("height"), 0);
+  o.setNumber(QStringLiteral("x"), 0);
+  o.setNumber(QStringLiteral("y"), 0);
+  if (element == u"Memo") {
+    o.setNumber(QStringLiteral("width"), 40);
+    o.setNumber(QStringLiteral("height"), bandHeight > 0 ? std::min(5.0, bandHeight) : 5.0);
+    o.text = text.isEmpty() ? QStringLiteral("Texto") : text;
+  } else if (element == u"Line") {
+    o.setNumber(QStringLiteral("width"), 40);
+    o.set(QStringLiteral("height"), QStringLiteral("0"));
+  } else if (element == u"Rect") {
+    o.setNumber(QStringLiteral("width"), 40);
+    o.setNumber(QStringLiteral("height"), 10);
+  } else {  // Picture, QRCode
+    o.setNumber(QStringLiteral("width"), 20);
+    o.setNumber(QStringLiteral("height"), 20);
+    if (element == u"QRCode" && !text.isEmpty()) o.set(QStringLiteral("text"), text);
+  }
+  const int count = int(nodeAt(document(), band)->children.size());
+  Ref added{band.page, band.band, count};
+  bool ok = change([&](TemplateNode& doc) { nodeAt(doc, band).children.push_back(o); }, &added);
+  if (ok) {
+    status_->setText(QStringLiteral("%1 adicionado em \"%2\".").arg(objectCaption(element), bandCaption(nodeAt(document(), band)->element)));
+    canvas_->setFocus();
+  }
+  return ok;
+}
+
+bool DesignerWindow::addField(const QString& dataset, const QString& field) {
+  return addObject(QStringLiteral("Memo"), u'[' + fieldText(dataset, field) + u']');
+}
+
+bool DesignerWindow::addBand(const QString& element) {
+  if (!commitPendingText()) return false;
+  TemplateNode band;
+  band.element = element;
+  band.setNumber(QStringLiteral("height"), element == u"ReportTitle" || element == u"ReportSummary" ? 10 : 6);
+  const QString main = data_.sources.empty() ? QStringLiteral("Dados") : data_.sources.front().first;
+  if (element == u"MasterData") band.set(QStringLiteral("dataset"), main);
+  if (element == u"DetailData")
+    band.set(QStringLiteral("dataset"), data_.sources.size() > 1 ? data_.sources[1].first : main);
+  if (element == u"GroupHeader") {
+    pk::report::DataSource* src = data_.sources.empty() ? nullptr : data_.sources.front().second;
+    band.set(QStringLiteral("condition"), src && src->fieldCount() > 0 ? fieldText(main, src->field(0).name) : QStringLiteral("''"));
+  }
+
+  const TemplateNode& doc = document();
+  int page = sel_.page;
+  if (page < 0)
+    for (int i = 0; i < int(doc.children.size()) && page < 0; ++i)
+      if (doc.children[i].element == u"Page") page = i;
+  const bool single = element == u"ReportTitle" || element == u"PageHeader" || element == u"PageFooter" ||
+                      element == u"ReportSummary";
+  if (single && page >= 0)
+    for (const TemplateNode& b : doc.children[page].children)
+      if (b.element == element) {
+        QMessageBox::information(this, QStringLiteral("Informação"),
+                                 QStringLiteral("A página já tem a banda \"%1\".").arg(bandCaption(element)));
+        return false;
+      }
+  Ref added;
+  bool ok = change(
+      [&](TemplateNode& d) {
+        if (page < 0) {
+          // A template without pages gets one with the designer's defaults: A4, portrait, Arial of
+          // 13 pixels (9.75 points).
+          TemplateNode p;
+          p.element = QStringLiteral("Page");
+          p.set(QStringLiteral("size"), QStringLiteral("A4"));
+          p.set(QStringLiteral("orientation"), QStringLiteral("portrait"));
+          p.set(QStringLiteral("font"), QStringLiteral("Arial"));
+          p.set(QStringLiteral("fontSize"), QStringLiteral("9.75"));
+          d.children.push_back(p);
+          page = int(d.children.size()) - 1;
+        }
+        auto& bands = d.children[page].children;
+        auto indexOf = [&](const char* e, bool last) {
+          int found = -1;
+          for (int i = 0; i < int(bands.size()); ++i)
+            if (bands[i].element == QLatin1String(e) && (last || found < 0)) found = i;
+          return found;
+        };
+        const int selBand = sel_.page == page ? sel_.band : -1;
+        const QString selEl = selBand >= 0 ? bands[selBand].element : QString();
+        // The trailing page footer and summary stay last.
+        int tail = int(bands.size());
+        while (tail > 0 && (bands[tail - 1].element == u"PageFooter" || bands[tail - 1].element == u"ReportSummary")) --tail;
+        int at = tail;
+        if (element == u"ReportTitle") at = 0;
+        else if (element == u"PageHeader") at = indexOf("ReportTitle", false) + 1;
+        else if (element == u"PageFooter" || element == u"ReportSummary") at = int(bands.size());
+        else if (element == u"GroupHeader")
+          at = selEl == u"MasterData" || selEl == u"GroupHeader" ? selBand : std::max(0, indexOf("MasterData", true));
+        else if (element == u"DetailData" || element == u"GroupFooter")
+          at = isDataBand(selEl) || selEl == u"GroupFooter" ? selBand + 1 : tail;
+        at = std::clamp(at, 0, int(bands.size()));
+        bands.insert(bands.begin() + at, band);
+        added = {page, at, -1};
+      },
+      nullptr);
+  if (!ok) return false;
+  select(added);
+  status_->setText(QStringLiteral("Banda \"%1\" adicionada.").arg(bandCaption(element)));
+  return true;
+}
+
+void DesignerWindow::deleteSelection() {
+  if (sel_.isNone()) return;
+  textEdit_ = nullptr;
+  const Ref r = sel_;
+  Ref after = r.isObject() ? Ref{r.page, r.band, -1} : Ref{};
+  // A band goes with its objects; undo brings both back.
+  change(
+      [&](TemplateNode& doc) {
+        auto& list = r.isObject() ? doc.children[r.page].children[r.band].children : doc.children[r.page].children;
+        list.erase(list.begin() + (r.isObject() ? r.object : r.band));
+      },
+      &after);
+}
+
+void DesignerWindow::nudge(double dx, double dy, double dw, double dh) {
+  const TemplateNode* n = selectedNode();
+  if (!n) return;
+  if (sel_.isBand()) {
+    if (dh == 0) return;
+    double h = std::max(0.0, n->number(QStringLiteral("height"), 0) + dh);
+    changeSelected([&](TemplateNode& b) { b.setNumber(QStringLiteral("height"), h); });
+    return;
+  }
+  const bool line = n->element == u"Line";
+  changeSelected([&](TemplateNode& o) {
+    if (dx != 0) o.setNumber(QStringLiteral("x"), o.number(QStringLiteral("x"), 0) + dx);
+    if (dy != 0) o.setNumber(QStringLiteral("y"), o.number(QStringLiteral("y"), 0) + dy);
+    if (dw != 0) {
+      double w = o.number(QStringLiteral("width"), 0) + dw;
+      o.setNumber(QStringLiteral("width"), line ? w : std::max(0.0, w));
+    }
+    if (dh != 0) {
+      double h = o.number(QStringLiteral("height"), 0) + dh;
+      o.setNumber(QStringLiteral("height"), line ? h : std::max(0.0, h));
+    }
+  });
+}
+
+// ---- saving, preview, closing ----------------------------------------------------------------
+
+bool DesignerWindow::save() {
+  if (!commitPendingText()) return false;
+  try {
+    pk::report::saveTemplateFile(document(), path_);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+    return false;
+  }
+  savedPos_ = pos_;
+  updateTitle();
+  status_->setText(QStringLiteral("Modelo gravado em %1 (a versão anterior ficou em %2.bak).")
+                       .arg(QDir::toNativeSeparators(path_), QFileInfo(path_).fileName()));
+  return true;
+}
+
+QDialog* DesignerWindow::preview() {
+  if (!commitPendingText()) return nullptr;
+  QByteArray pdf;
+  int pages = 0;
+  QString title;
+  try {
+    pk::report::Report report;
+    report.loadFromString(pk::report::writeTemplate(document()), QFileInfo(path_).absolutePath());
+    if (data_.setUp) data_.setUp(report);
+    else
+      for (const auto& [name, src] : data_.sources) report.addDataSource(name, src);
+    report.prepare();
+    pages = report.pageCount();
+    title = report.title();
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    report.exportPdf(&buffer);
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, QStringLiteral("Aviso"),
+                         QStringLiteral("Não foi possível visualizar o relatório: %1").arg(QString::fromUtf8(e.what())));
+    return nullptr;
+  }
+  delete preview_;
+  preview_ = new QDialog(this);
+  preview_->setObjectName(QStringLiteral("FrmVisualizacao"));
+  preview_->setWindowTitle(QStringLiteral("Visualização - %1 (%2 página(s))").arg(title.isEmpty() ? QFileInfo(path_).fileName() : title).arg(pages));
+  auto* buffer = new QBuffer(preview_);
+  buffer->setData(pdf);
+  buffer->open(QIODevice::ReadOnly);
+  auto* doc = new QPdfDocument(preview_);
+  doc->load(buffer);
+  auto* view = new QPdfView(preview_);
+  view->setDocument(doc);
+  view->setPageMode(QPdfView::PageMode::MultiPage);
+  view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  auto* layout = new QVBoxLayout(preview_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+  preview_->resize(900, 1000);
+  preview_->show();
+  return preview_;
+}
+
+void DesignerWindow::reject() {
+  const bool pending = textEdit_ && textEdit_->toPlainText() != textShown_;
+  if (isModified() || pending) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"),
+                    QStringLiteral("O modelo foi alterado. Deseja salvar as alterações?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    const auto answer = QMessageBox::StandardButton(box.exec());
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
+    if (answer == QMessageBox::Yes && !save()) return;
+  }
+  QDialog::reject();
+}
+
+bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == textEdit_ && event->type() == QEvent::FocusOut) commitPendingText();
+  if (watched == textEdit_ && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {
+      commitPendingText();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool DesignerWindow::commitPendingText() {
+  if (!textEdit_) return true;
+  const QString text = textEdit_->toPlainText();
+  if (text == textShown_) return true;
+  panelEditing_ = true;
+  bool ok = changeSelected([&](TemplateNode& o) { o.text = text; });
+  panelEditing_ = false;
+  if (ok) textShown_ = text;
+  return ok;
+}
+
+// ---- pickers and the property panel ----------------------------------------------------------
+
+QStringList DesignerWindow::pickerEntries() const {
+  QStringList out;
+  for (const auto& [name, src] : data_.sources)
+    for (int i = 0; src && i < src->fieldCount(); ++i) out << u'[' + fieldText(name, src->field(i).name) + u']';
+  for (const QString& v : variables_) out << u'[' + v + u']';
+  for (const TemplateNode& c : document().children)
+    if (c.element == u"Variables")
+      for (const TemplateNode& v : c.children) out << u'[' + v.attribute(QStringLiteral("name")) + u']';
+  for (const char* b : {"Page", "TotalPages", "Date", "Time", "Line"}) out << u'[' + QLatin1String(b) + u']';
+  return out;
+}
+
+QMenu* DesignerWindow::pickerMenu(QWidget* parent, const std::function<void(const QString&)>& insert, bool brackets) {
+  auto* m = new QMenu(parent);
+  auto wrap = [brackets](const QString& s) { return brackets ? u'[' + s + u']' : s; };
+  for (const auto& [name, src] : data_.sources) {
+    QMenu* sub = m->addMenu(QStringLiteral("Campos de %1").arg(name));
+    for (int i = 0; src && i < src->fieldCount(); ++i) {
+      QString f = fieldText(name, src->field(i).name);
+      QAction* a = sub->addAction(src->field(i).name);
+      if (!src->field(i).label.isEmpty()) a->setToolTip(src->field(i).label);
+      connect(a, &QAction::triggered, m, [insert, f, wrap] { insert(wrap(f)); });
+    }
+  }
+  QStringList vars = variables_;
+  for (const TemplateNode& c : document().children)
+    if (c.element == u"Variables")
+      for (const TemplateNode& v : c.children) vars << v.attribute(QStringLiteral("name"));
+  if (!vars.isEmpty()) {
+    QMenu* sub = m->addMenu(QStringLiteral("Variáveis do relatório"));
+    for (const QString& v : vars) connect(sub->addAction(v), &QAction::triggered, m, [insert, v, wrap] { insert(wrap(v)); });
+  }
+  QMenu* sys = m->addMenu(QStringLiteral("Página, data e hora"));
+  const std::pair<const char*, const char*> builtins[] = {{"Page", "Página"},
+                                                          {"TotalPages", "Total de páginas"},
+                                                          {"Date", "Data"},
+                                                          {"Time", "Hora"},
+                                                          {"Line", "Linha (número da linha na banda)"}};
+  for (const auto& [v, label] : builtins) {
+    QString name = QLatin1String(v);
+    connect(sys->addAction(QString::fromUtf8(label)), &QAction::triggered, m, [insert, name, wrap] { insert(wrap(name)); });
+  }
+  return m;
+}
+
+void DesignerWindow::rebuildPanel() {
+  textEdit_ = nullptr;
+  textShown_.clear();
+  QWidget* panel = nullptr;
+  const TemplateNode* n = selectedNode();
+  if (n && sel_.isObject()) panel = buildObjectPanel(*n);
+  else if (n && sel_.isBand()) panel = buildBandPanel(*n);
+  else {
+    panel = new QWidget;
+    auto* form = new QFormLayout(panel);
+    auto* head = new QLabel(QStringLiteral("<b>Relatório</b>"));
+    form->addRow(head);
+    auto* title = new QLineEdit(document().attribute(QStringLiteral("title")));
+    title->setObjectName(QStringLiteral("titulo"));
+    connect(title, &QLineEdit::editingFinished, this, [this, title] {
+      panelEditing_ = true;
+      change([&](TemplateNode& d) { d.set(QStringLiteral("title"), title->text()); });
+      panelEditing_ = false;
+    });
+    form->addRow(QStringLiteral("Título:"), title);
+    auto* hint = new QLabel(QStringLiteral("Clique num objeto ou no título de uma banda para editá-lo. "
+                                           "Arraste para mover; as alças mudam o tamanho; setas movem "
+                                           "(Shift+setas mudam o tamanho, Ctrl para passos de 0,1 mm); "
+                                           "Delete exclui."));
+    hint->setWordWrap(true);
+    form->addRow(hint);
+  }
+  panelHost_ = panel;
+  if (QWidget* old = panelScroll_->takeWidget()) old->deleteLater();
+  panelScroll_->setWidget(panel);
+}
+
+QWidget* DesignerWindow::buildBandPanel(const TemplateNode& n) {
+  auto* panel = new QWidget;
+  auto* form = new QFormLayout(panel);
+  form->addRow(new QLabel(QStringLiteral("<b>Banda: %1</b>").arg(bandCaption(n.element).toHtmlEscaped())));
+  auto* height = mmSpin(QStringLiteral("alturaBanda"), n.number(QStringLiteral("height"), 0), 0, 2000);
+  connect(height, &QDoubleSpinBox::valueChanged, this,
+          [this](double v) { panelChange([v](TemplateNode& b) { b.setNumber(QStringLiteral("height"), v); }); });
+  form->addRow(QStringLiteral("Altura:"), height);
+  if (isDataBand(n.element)) {
+    auto* ds = new QComboBox;
+    ds->setObjectName(QStringLiteral("dataset"));
+    for (const auto& s : data_.sources) ds->addItem(s.first);
+    const QString current = n.attribute(QStringLiteral("dataset"));
+    if (ds->findText(current) < 0) ds->addItem(current);
+    ds->setCurrentText(current);
+    connect(ds, &QComboBox::activated, this, [this, ds](int) {
+      const QString v = ds->currentText();
+      panelChange([v](TemplateNode& b) { b.set(QStringLiteral("dataset"), v); });
+      canvas_->update();
+    });
+    form->addRow(QStringLiteral("Conjunto de dados:"), ds);
+  }
+  if (n.element == u"GroupHeader") {
+    auto* cond = new QLineEdit(n.attribute(QStringLiteral("condition")));
+    cond->setObjectName(QStringLiteral("condicao"));
+    auto apply = [this, cond] {
+      const QString v = cond->text();
+      panelChange([v](TemplateNode& b) { b.set(QStringLiteral("condition"), v); });
+    };
+    connect(cond, &QLineEdit::editingFinished, this, apply);
+    auto* pick = new QToolButton;
+    pick->setText(QStringLiteral("Inserir..."));
+    pick->setPopupMode(QToolButton::InstantPopup);
+    pick->setMenu(pickerMenu(pick, [cond, apply](const QString& s) { cond->setText(s); apply(); }, false));
+    auto* row = new QHBoxLayout;
+    row->addWidget(cond, 1);
+    row->addWidget(pick);
+    form->addRow(QStringLiteral("Agrupar por:"), row);
+    auto* newPage = check(QStringLiteral("Cada grupo numa nova página"), QStringLiteral("novaPagina"),
+                          isOn(n.attribute(QStringLiteral("startNewPage"))));
+    connect(newPage, &QCheckBox::toggled, this,
+            [this](bool on) { panelChange([on](TemplateNode& b) { setFlag(b, QStringLiteral("startNewPage"), on, false); }); });
+    form->addRow(newPage);
+  }
+  if (n.element == u"PageHeader" || n.element == u"PageFooter") {
+    auto* first = check(QStringLiteral("Imprimir na primeira página"), QStringLiteral("primeiraPagina"),
+                        n.attribute(QStringLiteral("printOnFirstPage")).isEmpty() || isOn(n.attribute(QStringLiteral("printOnFirstPage"))));
+    connect(first, &QCheckBox::toggled, this,
+            [this](bool on) { panelChange([on](TemplateNode& b) { setFlag(b, QStringLiteral("printOnFirstPage"), on, true); }); });
+    form->addRow(first);
+  }
+  form->addRow(new QLabel(QStringLiteral("%1 objeto(s) nesta banda.").arg(n.children.size())));
+  return panel;
+}
+
+QWidget* DesignerWindow::buildObjectPanel(const TemplateNode& n) {
+  auto* panel = new QWidget;
+  auto* form = new QFormLayout(panel);
+  const QString& e = n.element;
+  form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(objectCaption(e))));
+
+  auto* name = new QLineEdit(n.attribute(QStringLiteral("name")));
+  name->setObjectName(QStringLiteral("nome"));
+  name->setToolTip(QStringLiteral("Nome pelo qual o programa pode alterar o objeto ao imprimir (opcional)"));
+  connect(name, &QLineEdit::editingFinished, this, [this, name] {
+    const QString v = name->text().trimmed();
+    panelChange([v](TemplateNode& o) { o.set(QStringLiteral("name"), v); });
+  });
+  form->addRow(QStringLiteral("Nome:"), name);
+
+  const bool line = e == u"Line";
+  auto geometry = [&](const char* attr, const char* label, const char* objName, bool size) {
+    const QString a = QLatin1String(attr);
+    auto* s = mmSpin(QLatin1String(objName), n.number(a, 0), size && !line ? 0 : -2000, 2000);
+    connect(s, &QDoubleSpinBox::valueChanged, this, [this, a](double v) { panelChange([a, v](TemplateNode& o) { o.setNumber(a, v); }); });
+    form->addRow(QString::fromUtf8(label), s);
+  };
+  geometry("x", "X:", "x", false);
+  geometry("y", "Y:", "y", false);
+  geometry("width", "Largura:", "largura", true);
+  geometry("height", "Altura:", "altura", true);
+
+  auto* visible = check(QStringLiteral("Visível"), QStringLiteral("visivel"),
+                        n.attribute(QStringLiteral("visible")).isEmpty() || isOn(n.attribute(QStringLiteral("visible"))));
+  visible->setToolTip(QStringLiteral("Um objeto oculto só é impresso quando o programa o mostra"));
+  connect(visible, &QCheckBox::toggled, this,
+          [this](bool on) { panelChange([on](TemplateNode& o) { setFlag(o, QStringLiteral("visible"), on, true); }); });
+  form->addRow(visible);
+
+  auto colorButton = [&](const QString& text, const QString& attr, const QString& objName, bool clearable) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(objName);
+    QColor c(n.attribute(attr));
+    if (c.isValid()) b->setStyleSheet(QStringLiteral("QPushButton { border-left: 14px solid %1; }").arg(c.name()));
+    connect(b, &QPushButton::clicked, this, [this, attr, c] {
+      QColor chosen = QColorDialog::getColor(c.isValid() ? c : QColor(Qt::black), this, QStringLiteral("Cor"));
+      if (chosen.isValid()) panelChange([&](TemplateNode& o) { o.set(attr, chosen.name()); });
+      rebuildPanel();
+    });
+    if (!clearable) return static_cast<QWidget*>(b);
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(b, 1);
+    auto* none = new QPushButton(QStringLiteral("Nenhum"));
+    connect(none, &QPushButton::clicked, this, [this, attr] {
+      panelChange([&](TemplateNode& o) { o.remove(attr); });
+      rebuildPanel();
+    });
+    row->addWidget(none);
+    return box;
+  };
+
+  if (e == u"Memo") {
+    textEdit_ = new QPlainTextEdit(n.text);
+    textEdit_->setObjectName(QStringLiteral("texto"));
+    textEdit_->setTabChangesFocus(true);
+    textEdit_->setFixedHeight(90);
+    textEdit_->installEventFilter(this);
+    textShown_ = n.text;
+    QPlainTextEdit* edit = textEdit_;
+    auto* pick = new QToolButton;
+    pick->setObjectName(QStringLiteral("inserirCampo"));
+    pick->setText(QStringLiteral("Inserir campo/variável"));
+    pick->setPopupMode(QToolButton::InstantPopup);
+    pick->setMenu(pickerMenu(pick, [edit](const QString& s) {
+      edit->insertPlainText(s);
+      edit->setFocus();
+    }, true));
+    auto* applyText = new QPushButton(QStringLiteral("Aplicar"));
+    applyText->setObjectName(QStringLiteral("aplicarTexto"));
+    applyText->setToolTip(QStringLiteral("Aplica o texto (Ctrl+Enter); expressões entre [ e ]"));
+    connect(applyText, &QPushButton::clicked, this, [this] { commitPendingText(); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(pick, 1);
+    row->addWidget(applyText);
+    form->addRow(new QLabel(QStringLiteral("Texto (expressões entre [ e ]):")));
+    form->addRow(textEdit_);
+    form->addRow(row);
+
+    const QString pageFont = pageAttr("font", QStringLiteral("DejaVu Sans"));
+    const QString pageSize = pageAttr("fontSize", QStringLiteral("9"));
+    auto* font = new QFontComboBox;
+    font->setObjectName(QStringLiteral("fonte"));
+    font->setCurrentFont(QFont(n.attribute(QStringLiteral("font"), pageFont)));
+    connect(font, &QFontComboBox::currentFontChanged, this, [this, pageFont](const QFont& f) {
+      const QString v = f.family() == pageFont ? QString() : f.family();
+      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("font"), v); });
+    });
+    form->addRow(QStringLiteral("Fonte:"), font);
+    auto* size = new QDoubleSpinBox;
+    size->setObjectName(QStringLiteral("tamanho"));
+    size->setRange(1, 200);
+    size->setDecimals(2);
+    size->setSingleStep(0.5);
+    size->setSuffix(QStringLiteral(" pt"));
+    size->setKeyboardTracking(false);
+    size->setValue(n.number(QStringLiteral("fontSize"), pageSize.toDouble()));
+    connect(size, &QDoubleSpinBox::valueChanged, this, [this, pageSize](double v) {
+      panelChange([&](TemplateNode& o) {
+        if (qFuzzyCompare(v, pageSize.toDouble())) o.remove(QStringLiteral("fontSize"));
+        else o.setNumber(QStringLiteral("fontSize"), v);
+      });
+    });
+    form->addRow(QStringLiteral("Tamanho:"), size);
+    auto* styles = new QHBoxLayout;
+    styles->setSpacing(4);
+    for (const auto& [attr, label] : {std::pair{"bold", "Negrito"}, std::pair{"italic", "Itálico"}, std::pair{"underline", "Sublinhado"}}) {
+      const QString a = QLatin1String(attr);
+      const bool inherited = isOn(pageAttr(attr, {}));
+      auto* c = check(QString::fromUtf8(label), a, n.has(a) ? isOn(n.attribute(a)) : inherited);
+      connect(c, &QCheckBox::toggled, this, [this, a, inherited](bool on) { panelChange([&](TemplateNode& o) { setFlag(o, a, on, inherited); }); });
+      styles->addWidget(c);
+    }
+    form->addRow(QStringLiteral("Estilo:"), styles);
+    form->addRow(QStringLiteral("Cor do texto:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("color"), QStringLiteral("corTexto"), true));
+
+    auto combo = [&](const QString& attr, const QString& objName, const QList<std::pair<QString, QString>>& items) {
+      auto* c = new QComboBox;
+      c->setObjectName(objName);
+      for (const auto& [value, label] : items) c->addItem(label, value);
+      int at = c->findData(n.attribute(attr).toLower());
+      c->setCurrentIndex(at < 0 ? 0 : at);
+      connect(c, &QComboBox::activated, this, [this, c, attr](int) {
+        const QString v = c->currentData().toString();
+        panelChange([&](TemplateNode& o) { o.set(attr, v); });
+      });
+      return c;
+    };
+    form->addRow(QStringLiteral("Alinhamento:"), combo(QStringLiteral("align"), QStringLiteral("alinhamento"),
+                                                       {{"", "Esquerda"}, {"center", "Centro"}, {"right", "Direita"}}));
+    form->addRow(QStringLiteral("Vertical:"), combo(QStringLiteral("valign"), QStringLiteral("vertical"),
+                                                    {{"", "Topo"}, {"center", "Centro"}, {"bottom", "Base"}}));
+    for (const auto& [attr, label, inherited] :
+         {std::tuple{"wordWrap", "Quebrar linhas", true}, std::tuple{"stretch", "Crescer com o texto", false},
+          std::tuple{"clip", "Cortar o texto na caixa", false}}) {
+      const QString a = QLatin1String(attr);
+      const bool inh = inherited;
+      auto* c = check(QString::fromUtf8(label), a, n.has(a) ? isOn(n.attribute(a)) : inh);
+      connect(c, &QCheckBox::toggled, this, [this, a, inh](bool on) { panelChange([&](TemplateNode& o) { setFlag(o, a, on, inh); }); });
+      form->addRow(c);
+    }
+    auto* format = new QComboBox;
+    format->setObjectName(QStringLiteral("formato"));
+    format->setEditable(true);
+    format->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("0.00"), QStringLiteral("000000"),
+                      QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/mm/yyyy hh:nn"), QStringLiteral("hh:nn")});
+    format->setCurrentText(n.attribute(QStringLiteral("format")));
+    format->setToolTip(QStringLiteral("Formato de números e datas; vazio usa o do campo"));
+    auto applyFormat = [this, format] {
+      const QString v = format->currentText();
+      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("format"), v); });
+    };
+    connect(format->lineEdit(), &QLineEdit::editingFinished, this, applyFormat);
+    connect(format, &QComboBox::activated, this, applyFormat);
+    form->addRow(QStringLiteral("Formato de exibição:"), format);
+
+    // Frame: the sides drawn, written as "all" or a list.
+    const QString fr = n.attribute(QStringLiteral("frame")).toLower();
+    auto* sides = new QGridLayout;
+    sides->setContentsMargins(0, 0, 0, 0);
+    QList<QCheckBox*> boxes;
+    for (const auto& [side, label] : {std::pair{"left", "Esquerda"}, std::pair{"top", "Topo"}, std::pair{"right", "Direita"},
+                                      std::pair{"bottom", "Base"}}) {
+      const QString sd = QLatin1String(side);
+      auto* c = check(QString::fromUtf8(label), QStringLiteral("moldura_") + sd,
+                      fr == u"all" || fr.split(u',').contains(sd));
+      sides->addWidget(c, int(boxes.size()) / 2, int(boxes.size()) % 2);
+      boxes << c;
+    }
+    for (QCheckBox* c : boxes)
+      connect(c, &QCheckBox::toggled, this, [this, boxes] {
+        QStringList on;
+        static const char* names[] = {"left", "top", "right", "bottom"};
+        for (int i = 0; i < boxes.size(); ++i)
+          if (boxes[i]->isChecked()) on << QLatin1String(names[i]);
+        const QString v = on.size() == 4 ? QStringLiteral("all") : on.join(u',');
+        panelChange([v](TemplateNode& o) { o.set(QStringLiteral("frame"), v); });
+      });
+    form->addRow(QStringLiteral("Moldura:"), sides);
+    auto* fw = mmSpin(QStringLiteral("espessuraMoldura"), n.number(QStringLiteral("frameWidth"), 0.2), 0, 10);
+    fw->setSingleStep(0.1);
+    connect(fw, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { panelChange([v](TemplateNode& o) { o.setNumber(QStringLiteral("frameWidth"), v); }); });
+    form->addRow(QStringLiteral("Espessura da moldura:"), fw);
+    form->addRow(QStringLiteral("Cor da moldura:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("frameColor"), QStringLiteral("corMoldura"), true));
+    form->addRow(QStringLiteral("Preenchimento:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("fill"), QStringLiteral("preenchimento"), true));
+  } else if (e == u"Line" || e == u"Rect") {
+    auto* lw = mmSpin(QStringLiteral("espessura"), n.number(QStringLiteral("lineWidth"), 0.2), 0, 10);
+    lw->setSingleStep(0.1);
+    connect(lw, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { panelChange([v](TemplateNode& o) { o.setNumber(QStringLiteral("lineWidth"), v); }); });
+    form->addRow(QStringLiteral("Espessura:"), lw);
+    form->addRow(QStringLiteral("Cor:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("color"), QStringLiteral("cor"), true));
+    if (e == u"Rect")
+      form->addRow(QStringLiteral("Preenchimento:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("fill"), QStringLiteral("preenchimento"), true));
+  } else if (e == u"Picture") {
+    auto* file = new QLineEdit(n.attribute(QStringLiteral("file")));
+    file->setObjectName(QStringLiteral("arquivo"));
+    auto applyFile = [this, file] {
+      const QString v = file->text().trimmed();
+      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("file"), v); });
+    };
+    connect(file, &QLineEdit::editingFinished, this, applyFile);
+    auto* browse = new QPushButton(QStringLiteral("..."));
+    browse->setObjectName(QStringLiteral("escolherArquivo"));
+    connect(browse, &QPushButton::clicked, this, [this, file, applyFile] {
+      const QDir base = QFileInfo(path_).absoluteDir();
+      QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), base.path(),
+                                                    QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
+      if (chosen.isEmpty()) return;
+      // Inside the template's folder the path is kept relative, so the folder can move.
+      QString rel = base.relativeFilePath(chosen);
+      file->setText(rel.startsWith(QStringLiteral("..")) ? chosen : rel);
+      applyFile();
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(file, 1);
+    row->addWidget(browse);
+    form->addRow(QStringLiteral("Arquivo:"), row);
+    auto* field = new QLineEdit(n.attribute(QStringLiteral("field")));
+    field->setObjectName(QStringLiteral("campoImagem"));
+    field->setToolTip(QStringLiteral("Campo com a imagem, por exemplo Logo.\"BB_IMG\"; usado no lugar do arquivo"));
+    auto applyField = [this, field] {
+      const QString v = field->text().trimmed();
+      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("field"), v); });
+    };
+    connect(field, &QLineEdit::editingFinished, this, applyField);
+    auto* pick = new QToolButton;
+    pick->setText(QStringLiteral("Inserir..."));
+    pick->setPopupMode(QToolButton::InstantPopup);
+    pick->setMenu(pickerMenu(pick, [field, applyField](const QString& s) { field->setText(s); applyField(); }, false));
+    auto* frow = new QHBoxLayout;
+    frow->addWidget(field, 1);
+    frow->addWidget(pick);
+    form->addRow(QStringLiteral("Campo:"), frow);
+    auto* aspect = check(QStringLiteral("Manter a proporção"), QStringLiteral("proporcao"),
+                         n.attribute(QStringLiteral("keepAspect")).isEmpty() || isOn(n.attribute(QStringLiteral("keepAspect"))));
+    connect(aspect, &QCheckBox::toggled, this,
+            [this](bool on) { panelChange([on](TemplateNode& o) { setFlag(o, QStringLiteral("keepAspect"), on, true); }); });
+    form->addRow(aspect);
+  } else if (e == u"QRCode") {
+    auto* text = new QLineEdit(n.has(QStringLiteral("text")) ? n.attribute(QStringLiteral("text")) : n.text);
+    text->setObjectName(QStringLiteral("textoQR"));
+    auto applyText = [this, text] {
+      const QString v = text->text();
+      panelChange([v](TemplateNode& o) {
+        o.text.clear();
+        o.set(QStringLiteral("text"), v);
+      });
+    };
+    connect(text, &QLineEdit::editingFinished, this, applyText);
+    auto* pick = new QToolButton;
+    pick->setText(QStringLiteral("Inserir..."));
+    pick->setPopupMode(QToolButton::InstantPopup);
+    pick->setMenu(pickerMenu(pick, [text, applyText](const QString& s) { text->insert(s); applyText(); }, true));
+    auto* row = new QHBoxLayout;
+    row->addWidget(text, 1);
+    row->addWidget(pick);
+    form->addRow(QStringLiteral("Conteúdo:"), row);
+    auto* level = new QComboBox;
+    level->setObjectName(QStringLiteral("nivel"));
+    for (const char* l : {"L", "M", "Q", "H"}) level->addItem(QLatin1String(l));
+    level->setCurrentText(n.attribute(QStringLiteral("level"), QStringLiteral("M")).toUpper());
+    connect(level, &QComboBox::activated, this, [this, level](int) {
+      const QString v = level->currentText() == u"M" ? QString() : level->currentText();
+      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("level"), v); });
+    });
+    form->addRow(QStringLiteral("Correção de erros:"), level);
+  }
+  return panel;
+}
+
+}  // namespace pk::designer
