@@ -231,10 +231,13 @@ void TFrmPrincipal::BuildWindow() {
 
   auto* find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
   find->setContext(Qt::WindowShortcut);
-  connect(find, &QShortcut::activated, this, [this] {
-    EdtPesquisa->setFocus(Qt::ShortcutFocusReason);
-    EdtPesquisaEnter();
-  });
+  connect(find, &QShortcut::activated, this, [this] { FocusSearchBar(); });
+}
+
+void TFrmPrincipal::FocusSearchBar() {
+  activateWindow();
+  EdtPesquisa->setFocus(Qt::ShortcutFocusReason);
+  EdtPesquisaEnter();
 }
 
 bool TFrmPrincipal::FormCreate() {

@@ -107,6 +107,9 @@ class TFrmPrincipal : public QMainWindow {
 
   // search bar
   void EdtPesquisaEnter();
+  // Ctrl+F, also from inside a module window (the base windows call it by name): the cursor goes
+  // into the emptied search box.
+  Q_INVOKABLE void FocusSearchBar();
   void EdtPesquisaExit();
   void EdtPesquisaChange();
   bool EdtPesquisaKeyDown(int key);

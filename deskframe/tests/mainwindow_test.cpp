@@ -125,10 +125,10 @@ TEST_F(MainWindow, SearchBarAndTheResultWindow) {
   EXPECT_EQ(box()->text(), "Pesquisa (Ctrl+F)");
 
   // A module by its description.
-  EXPECT_EQ(search("ordens"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(search("ordens"), "Exibindo 1 resultado.");
   EXPECT_EQ(rows(), QStringList({"Ordens de Serviço | Tipo: Módulo"}));
   // A client by name, through the client module's search definition.
-  EXPECT_EQ(search("jose carlos"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(search("jose carlos"), "Exibindo 1 resultado.");
   EXPECT_EQ(rows(), QStringList({"JOSÉ CARLOS PEREIRA - 39053344705 | Nome: JOSÉ CARLOS PEREIRA"}));
   EXPECT_EQ(reg->SearchResult(0)->GetKeyValues(), "3");
   EXPECT_EQ(search("nada disso"), "Nenhum resultado foi encontrado.");

@@ -295,6 +295,7 @@ void TFrmCad_Master::BtnConfirmarClick() {
         }
       }
     CriticaBranco();
+    if (OnValidate) OnValidate(FMainDataSet, FOperation);
     if (FOperation == 1 && FConfirmToPost && !Confirm(this, QStringLiteral("Confirma os dados?"))) return;
     if (OnConfirm) OnConfirm(FMainDataSet, FOperation);
     const int del = FMainDataSet->FindField(QStringLiteral("TF_DEL"));

@@ -264,7 +264,10 @@ void TFrmGrid_Master::SetOrderFieldIndex(int value) {
   FOrderDesc = DBGrd->Column(value).Title;
   DBGrd->Column(value).Title = OrderMark + FOrderDesc;
   DBGrd->ColumnsChanged();
-  if (FVisType == vtFilter && FMainDS) FMainDS->Close();
+  if (FVisType == vtFilter && FMainDS && FMainDS->Active()) {
+    FMainDS->Close();
+    GetRecordCount();  // the count never speaks of rows the grid no longer shows
+  }
   ClearSearch();
   std::optional<vx::TFieldInfo> fi;
   if (field >= 0) fi = FMainDS->Field(field);

@@ -37,6 +37,9 @@ class TFrmCad_Master : public TFrmBase {
   void SetConfirmTo1Post(bool v) { FConfirmToPost = v; }
   TModuleDBNotifyEvent OnConfirm;
   TModuleDBNotifyEvent OnDelete;
+  // The module's own checks of an insert or edit, run before "Confirma os dados?" is asked (so a
+  // missing value is reported before the user confirms); a failed check raises.
+  TModuleDBNotifyEvent OnValidate;
 
   // A new page of the page control (one tab each).
   QWidget* AddPage(const QString& caption);

@@ -96,7 +96,8 @@ class TFrmViz_Master : public TFrmGrid_Master {
   // The print command ("Imprimir", "Imprimir..."): "Não existe nenhum registro a ser impresso."
   // for an empty or closed list; otherwise the hand-over is prepared here (the rows are read on
   // the window's own connection) and written and started in a worker thread under the wait window.
-  void BtnImprimirClick();
+  // A module whose list prints something else (one record's form) replaces it.
+  virtual void BtnImprimirClick();
   // What the print-out hands over now, and the whole hand-over done at once.
   TGridPrintOut GridPrintOut() const;
   virtual void PrintGrid();
