@@ -11,7 +11,6 @@
 
 #include <QDialog>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -136,11 +135,6 @@ void InstallHandlers() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &act, nullptr);
 }
 
-bool HandlerInstalled(int sig) {
-  struct sigaction current {};
-  return ::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == OnEndSignal;
-}
-
 }  // namespace
 
 int EndSignal() { return gEndSignal.load(); }
@@ -155,16 +149,9 @@ void EndOnSignals() {
     }
     EndNow();
   });
+  // Installed before the database engine connects: the engine's own handlers (which keep the
+  // program running) pass the signal on to the handler they find in place.
   InstallHandlers();
-  // The database engine installs handlers of its own when it first connects (which would keep the
-  // log-in window alive): ours are put back as soon as the event loop runs again after that.
-  auto* keeper = new QTimer(qApp);
-  keeper->setInterval(250);
-  QObject::connect(keeper, &QTimer::timeout, qApp, [] {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-      if (!HandlerInstalled(sig)) InstallHandlers();
-  });
-  keeper->start();
 }
 
 void EndNow() {

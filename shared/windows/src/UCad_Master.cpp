@@ -314,8 +314,9 @@ void TFrmCad_Master::BtnConfirmarClick() {
 }
 
 void TFrmCad_Master::closeEvent(QCloseEvent* e) {
+  // An ending application asks nothing: the edit is cancelled as the window closes.
   if ((FOperation == 1 || FOperation == 2) && !FClose && FMainDataSet && FMainDataSet->Modified() &&
-      !Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar?"))) {
+      !vx::ApplicationTerminating() && !Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar?"))) {
     e->ignore();
     return;
   }

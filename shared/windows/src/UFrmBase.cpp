@@ -27,6 +27,8 @@
 namespace shared {
 
 bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo) {
+  // An ending application has nobody left to answer: a question counts as "Não".
+  if (vx::ApplicationTerminating()) return !yesNo;
   QMessageBox box(parent);
   box.setWindowTitle(caption);
   box.setText(text);
