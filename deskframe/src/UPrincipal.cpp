@@ -675,7 +675,8 @@ void TFrmPrincipal::SetUserLabel(const QString& name) {
 void TFrmPrincipal::LoadWindowState() {
   const pk::IniFile ini(LayoutFile().toStdString());
   const std::string s = "TFrmPrincipal";
-  const int state = int(ini.readInteger(s, "State", isMaximized() ? 2 : isMinimized() ? 1 : 0));
+  // A user without a saved layout gets the whole screen.
+  const int state = int(ini.readInteger(s, "State", 2));
   PnSearchBar->setFixedWidth(std::clamp(int(ini.readInteger(s, "SearchBarWidth", 0)), 170, 350));
   if (state == 0) {
     QRect g = geometry();
