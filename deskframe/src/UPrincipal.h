@@ -38,6 +38,10 @@ class TFrmPrincipal : public QMainWindow {
   bool Login();
   void LogoutClick();
   void SairClick();
+  // "Ajuda": the help topics and the about box.
+  void AjudaClick();
+  void SobreClick();
+  static QString HelpText();
   void SaveUserConfigs();
   void SaveButtonList();
   void CreateDefaultToolBar();

@@ -216,7 +216,8 @@ void TFrmEnt_Recebimentos::Confirmar() {
 }
 
 void TFrmEnt_Recebimentos::closeEvent(QCloseEvent* e) {
-  if (!FConcluido && !shared::Confirm(this, QStringLiteral("Deseja cancelar o recebimento?"))) {
+  if (!FConcluido && !vx::ApplicationTerminating() &&
+      !shared::Confirm(this, QStringLiteral("Deseja cancelar o recebimento?"))) {
     e->ignore();
     return;
   }

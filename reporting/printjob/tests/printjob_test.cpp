@@ -252,6 +252,12 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   folder.write("Reports/vendas.fr3", "<Report><Page><MasterData dataset='Vendas' height='5'><Memo width='50' height='5'>[Vendas.\"CD_VND\"]</Memo></MasterData></Page></Report>");
   EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 0) << err.toStdString();
   EXPECT_TRUE(pdfText(folder.path() + "/ReportPreview/ok.pdf").contains("6"));
+  // An absolute output name is the very file written; a name that ends in ".pdf" gets no second one.
+  const QString wanted = folder.path() + "/saida/ordem 6.pdf";
+  EXPECT_EQ(runProgram({def(), "0", wanted}, &err), 0) << err.toStdString();
+  EXPECT_TRUE(pdfText(wanted).contains("6"));
+  EXPECT_EQ(runProgram({def(), "0", "x.pdf"}, &err), 0) << err.toStdString();
+  EXPECT_EQ(QDir(folder.path() + "/ReportPreview").entryList(QDir::Files), QStringList{"x.pdf"});
   // The main data set must be a query.
   folder.write("Reports/vendas.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nLoadFromFile=1\r\n");
   EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 1);

@@ -28,6 +28,8 @@
 namespace shared {
 
 bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo) {
+  // An ending application has nobody left to answer: a question counts as "Não".
+  if (vx::ApplicationTerminating()) return !yesNo;
   QMessageBox box(parent);
   box.setWindowTitle(caption);
   box.setText(text);
@@ -168,6 +170,7 @@ bool TFrmBase::FormCreate() {
     }
   }
   if (FLoadWindowConfig) LoadWindowState();
+  FitToContents();
   FCreated = true;
   Frame()->show();
   return true;
@@ -391,6 +394,38 @@ void TFrmBase::LoadWindowState() {
     SetBounds(QRect(0, 0, GetdeskframeWidth(), GetdeskframeHeight()));
     FMaximized = true;
   }
+}
+
+QSize TFrmBase::ContentsSize() const {
+  ensurePolished();
+  return sizeHint().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+}
+
+void TFrmBase::FitToContents() {
+  if (FMaximized) return;
+  QRect b = Bounds();
+  // The frame around the window (title bar and borders of the sub-window) comes on top.
+  QSize frame(0, 0);
+  if (Frame() != this) {
+    // (the frame has its real size only once shown: its decoration comes from the style)
+    const int border = Frame()->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Frame());
+    const int title = Frame()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Frame());
+    frame = QSize(2 * border, title + 2 * border);
+  }
+  QSize want = b.size().expandedTo(ContentsSize() + frame);
+  QMdiArea* area = FSub ? MdiArea() : nullptr;
+  if (area && area->viewport()->width() > 200 && area->viewport()->height() > 150) {
+    const QSize room = area->viewport()->size();
+    want = want.boundedTo(room);
+    if (b.left() + want.width() > room.width()) b.moveLeft(std::max(0, room.width() - want.width()));
+    if (b.top() + want.height() > room.height()) b.moveTop(std::max(0, room.height() - want.height()));
+  }
+  b.setSize(want);
+  // A window held at a fixed size (record windows) is held at the size that shows its fields.
+  const QSize inner = want - frame;
+  setMaximumSize(maximumSize().expandedTo(inner));
+  if (Frame() != this) resize(size().expandedTo(inner));  // the frame lays its window out only when shown
+  SetBounds(b);
 }
 
 void TFrmBase::SaveWindowState() {

@@ -28,6 +28,9 @@ class TFrmCad_Master : public TFrmBase {
   // Runs the construction steps that need the derived window's data set and controls. Errors are
   // raised to the caller (CreateCad).
   bool FormCreate() override;
+  // The largest page's fields, under the tab and button bars, and room for every tab beside the
+  // buttons.
+  QSize ContentsSize() const override;
 
   quint8 Operation() const { return FOperation; }
   vx::TDataSetIntf* MainDS() const { return FMainDataSet; }

@@ -81,6 +81,12 @@ class TFrmBase : public QDialog {
 
   void LoadWindowState();
   void SaveWindowState();
+  // Grows the window to the size its contents ask for (ContentsSize), within the main window's
+  // area, and moves it back inside the area: no field or label of a window is ever cut off.
+  void FitToContents();
+  // The size the window's contents need: its layout's size hint (every label and field at its
+  // natural width); list windows add the room of their grid's columns.
+  virtual QSize ContentsSize() const;
 
   // ---- bounds of the window (the MDI sub-window when inside the main window)
   QWidget* Frame() const;

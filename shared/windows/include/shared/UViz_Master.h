@@ -7,8 +7,13 @@
 #include "shared/UGrid_Master.h"
 
 #include <QMenuBar>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace vx {
+class TPkDataSet;
+}
 
 namespace shared {
 
@@ -47,6 +52,11 @@ struct TGridPrintOut {
   // The layout file's text, as Run writes it.
   void WriteLayout(const QString& path) const;
 };
+
+// The grid printer's data: the rows the list's data set holds, in the layer's storage format; a
+// field the list shows through words of its own (a text event, or a data set that shows a code as
+// a word) is handed over as those words, a text field, and named in `worded`.
+QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded = nullptr);
 
 // Characters of a column in the grid printer: letters "A" are added until their width in `font`
 // is greater than the column's `pixels`; their count, at most 50 (a column 0 pixels wide gives 1).
