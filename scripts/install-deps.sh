@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6opengl6-dev
   qt6-charts-dev qt6-pdf-dev libqt6pdf6 libqt6pdfwidgets6 qt6-svg-dev
-  qt6-qpa-plugins libgl-dev
+  qt6-qpa-plugins libgl-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libssl-dev openssl
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libqrencode-dev libxlsxwriter-dev

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -69,8 +71,49 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
       }
     }
     FDirty = true;
+    // Fewer characters than the full form of a mask with optional positions: the shorter form.
+    if (FMask != FFullMask && !FFullMask.isEmpty()) return;
+    const QString typed = MaskedTextToValue(FMask, displayText());
+    const QString fit = FitEditMask(FFullMask, int(typed.size()));
+    if (fit != FMask && !EditMaskKeepsLiterals(FFullMask)) {
+      ApplyMask(fit);
+      setText(typed);
+      setCursorPosition(int(displayText().size()));
+    }
   });
   connect(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
+}
+
+void TDBEdit::ApplyMask(const QString& editMask) {
+  FMask = editMask;
+  const QString mask = InputMaskFromEditMask(editMask);
+  if (mask != inputMask()) setInputMask(mask);
+}
+
+void TDBEdit::mousePressEvent(QMouseEvent* e) {
+  QLineEdit::mousePressEvent(e);
+  // A click into an empty masked edit starts the typing at its first position, wherever it hit.
+  if (!inputMask().isEmpty() && MaskedTextToValue(FMask, displayText()).isEmpty()) setCursorPosition(0);
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* e) {
+  // A character typed into the shorter form of a mask that is already full switches to the
+  // longer form (a mobile number after a landline's ten digits).
+  if (FMask != FFullMask && !FReadOnly && e->text().size() == 1 && e->text()[0].isPrint()) {
+    const QString typed = MaskedTextToValue(FMask, displayText());
+    if (typed.size() >= EditMaskInputCount(FMask) && !hasSelectedText()) {
+      const QString longer = FitEditMask(FFullMask, int(typed.size()) + 1);
+      if (longer != FMask) {
+        ApplyMask(longer);
+        setText(typed + e->text());
+        setCursorPosition(int(displayText().size()));
+        FDirty = true;
+        emit textEdited(text());
+        return;
+      }
+    }
+  }
+  QLineEdit::keyPressEvent(e);
 }
 
 void TDBEdit::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
@@ -90,10 +133,12 @@ void TDBEdit::Refresh() {
   if (FDirty && hasFocus()) return;  // keep what the user is typing
   FLoading = true;
   const int i = FieldIndex();
-  // The field's edit mask guides the typing; the field stores what the mask says it keeps.
-  const QString mask = i >= 0 ? InputMaskFromEditMask(FDataSet->Field(i).EditMask()) : QString();
-  if (mask != inputMask()) setInputMask(mask);
-  setText(i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString());
+  // The field's edit mask guides the typing; the field stores what the mask says it keeps. A mask
+  // with optional positions takes the form that fits the stored value.
+  FFullMask = i >= 0 ? FDataSet->Field(i).EditMask() : QString();
+  const QString shown = i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString();
+  ApplyMask(EditMaskKeepsLiterals(FFullMask) ? FFullMask : FitEditMask(FFullMask, int(shown.size())));
+  setText(shown);
   FDirty = false;
   FLoading = false;
 }
@@ -103,8 +148,7 @@ void TDBEdit::UpdateRecord() {
   const int i = FieldIndex();
   if (i < 0) return;
   FDirty = false;
-  const QString editMask = FDataSet->Field(i).EditMask();
-  const QString typed = inputMask().isEmpty() ? text() : MaskedTextToValue(editMask, displayText());
+  const QString typed = inputMask().isEmpty() ? text() : MaskedTextToValue(FMask, displayText());
   FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
 }
 

@@ -123,4 +123,33 @@ QString MaskedTextToValue(const QString& editMask, const QString& displayed) {
   return m.keepLiterals ? all.trimmed() : typed;
 }
 
+int EditMaskInputCount(const QString& editMask) {
+  int n = 0;
+  for (const Position& p : parse(editMask).positions)
+    if (!p.literal) ++n;
+  return n;
+}
+
+QString FitEditMask(const QString& editMask, int count) {
+  int spare = EditMaskInputCount(editMask) - count;
+  if (spare <= 0) return editMask;
+  QString out;
+  bool inMask = true;
+  for (int i = 0; i < editMask.size(); ++i) {
+    const QChar c = editMask[i];
+    if (inMask && c == QLatin1Char('\\') && i + 1 < editMask.size()) {
+      out += c;
+      out += editMask[++i];
+      continue;
+    }
+    if (inMask && c == QLatin1Char(';')) inMask = false;
+    if (inMask && c == QLatin1Char('c') && spare > 0) {
+      --spare;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace vx

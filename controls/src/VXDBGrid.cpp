@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 namespace vx {
 
@@ -254,7 +256,13 @@ TVXDBGrid::TVXDBGrid(QWidget* parent)
   });
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     if (section >= 0 && section < FColumns.size() && FColumns[section].Visible) FColumns[section].Width = size;
+    PlaceEditButton();
   });
+  // The ellipsis button follows the rows: opened, re-read, added or removed.
+  connect(FModel, &QAbstractItemModel::modelReset, this, [this] { PlaceEditButton(); });
+  connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { PlaceEditButton(); });
+  connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { PlaceEditButton(); });
+  connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { PlaceEditButton(); });
   LayoutChanged();
 }
 
@@ -371,6 +379,7 @@ void TVXDBGrid::LayoutChanged() {
   setTabKeyNavigation(HasOption(dgTabs));
   ApplyHeights();
   viewport()->update();
+  PlaceEditButton();
 }
 
 void TVXDBGrid::ApplyHeights() {
@@ -420,6 +429,7 @@ void TVXDBGrid::SyncFromDataSet() {
   FSyncing = false;
   verticalHeader()->viewport()->update();
   viewport()->update();
+  PlaceEditButton();
 }
 
 void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -432,10 +442,68 @@ void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
   // The whole row changes colour when the current record moves.
   viewport()->update();
   verticalHeader()->viewport()->update();
+  PlaceEditButton();
 }
 
 void TVXDBGrid::focusInEvent(QFocusEvent* e) { QTableView::focusInEvent(e); viewport()->update(); }
 void TVXDBGrid::focusOutEvent(QFocusEvent* e) { QTableView::focusOutEvent(e); viewport()->update(); }
+
+void TVXDBGrid::showEvent(QShowEvent* e) {
+  QTableView::showEvent(e);
+  PlaceEditButton();
+}
+
+void TVXDBGrid::resizeEvent(QResizeEvent* e) {
+  QTableView::resizeEvent(e);
+  PlaceEditButton();
+}
+
+void TVXDBGrid::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  PlaceEditButton();
+}
+
+QWidget* TVXDBGrid::EditButtonWidget() const { return FEditButton && FEditButton->isVisible() ? FEditButton : nullptr; }
+
+// The ellipsis button sits at the right end of the button column's cell in the current row.
+void TVXDBGrid::PlaceEditButton() {
+  int column = -1;
+  for (int i = 0; i < FColumns.size() && column < 0; ++i)
+    if (FColumns[i].EditButton && FColumns[i].Visible) column = i;
+  const bool editable = column >= 0 && HasOption(dgEditing) && !FReadOnly && isEnabled() && FDataSet &&
+                        FDataSet->Active();
+  if (!editable) {
+    if (FEditButton) FEditButton->hide();
+    return;
+  }
+  if (!FEditButton) {
+    FEditButton = new QToolButton(viewport());
+    FEditButton->setObjectName(QStringLiteral("EditButton"));
+    FEditButton->setText(QStringLiteral("..."));
+    FEditButton->setFocusPolicy(Qt::NoFocus);
+    FEditButton->setCursor(Qt::ArrowCursor);
+    connect(FEditButton, &QToolButton::clicked, this, [this] {
+      for (int i = 0; i < FColumns.size(); ++i)
+        if (FColumns[i].EditButton && FColumns[i].Visible) {
+          if (OnEditButtonClick) OnEditButtonClick(i);
+          return;
+        }
+    });
+  }
+  const int row = CurrentRow();
+  const int x = columnViewportPosition(column);
+  const int w = columnWidth(column);
+  const int y = row >= 0 ? rowViewportPosition(row) : 0;
+  const int h = row >= 0 ? rowHeight(row) : FRowsHeight;
+  if (y < 0 || y >= viewport()->height()) {
+    FEditButton->hide();
+    return;
+  }
+  const int bw = qMin(w, h + 2);
+  FEditButton->setGeometry(x + w - bw, y, bw, h);
+  FEditButton->show();
+  FEditButton->raise();
+}
 
 bool TVXDBGrid::RowMarked(int row) const {
   if (!FDataSet) return false;
@@ -509,6 +577,22 @@ void TVXDBGrid::keyPressEvent(QKeyEvent* event) {
     bool handled = false;
     OnKeyPress(event, handled);
     if (handled) return;
+  }
+  // Down on the last row of an editable grid appends a row, unless that row is a new one still
+  // untouched.
+  if (event->key() == Qt::Key_Down && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+      HasOption(dgEditing) && !FReadOnly && FDataSet && FDataSet->Active() &&
+      state() != QAbstractItemView::EditingState &&
+      (FDataSet->IsEmpty() || CurrentRow() == FModel->rowCount() - 1) && !FModel->canFetchMore({})) {
+    const bool fresh = FDataSet->State() == TDataSetState::dsInsert && !FDataSet->Modified();
+    try {
+      if (!fresh) FDataSet->Append();
+    } catch (const std::exception& e) {
+      // The row being left was refused (a silent abort says nothing).
+      const QString text = QString::fromUtf8(e.what());
+      if (text != QLatin1String("Operation aborted")) QMessageBox::critical(this, QStringLiteral("Erro"), text);
+    }
+    return;
   }
   QTableView::keyPressEvent(event);
 }

@@ -159,10 +159,12 @@ void addDemoUser(QSqlDatabase& db) {
     const QByteArray empty;
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(empty, QCryptographicHash::Md5).toHex().toUpper()).left(25);
+    // The demo tool bar: clients, service orders and the report repository.
+    const QString buttons = QStringLiteral("custbook\r\njobcards\r\n-\r\nReports");
     pk::data::exec(db,
-                   QStringLiteral("INSERT INTO USUARIOS_DIREITOS (CD_USU, BB_DIR, BB_DIR_MOD, BB_DIR_REL, TX_CHK) "
-                                  "VALUES (?, ?, ?, ?, ?)"),
-                   {id, rights, empty, empty, digest + digest});
+                   QStringLiteral("INSERT INTO USUARIOS_DIREITOS (CD_USU, BB_DIR, BB_DIR_MOD, BB_DIR_REL, TX_CHK, "
+                                  "BB_BTN_LST) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {id, rights, empty, empty, digest + digest, buttons});
     if (!db.commit()) throw DataError(db.lastError().text().toStdString());
   } catch (...) {
     db.rollback();

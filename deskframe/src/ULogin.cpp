@@ -177,7 +177,7 @@ void TFrmLogin::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFrmLogin::closeEvent(QCloseEvent* e) {
-  if (FAskForCancel && !shared::Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar o login?"))) {
+  if (FAskForCancel && !vx::ApplicationTerminating() && !shared::Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar o login?"))) {
     e->ignore();
     return;
   }

@@ -18,6 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -139,8 +144,8 @@ void TFrmPrincipal::BuildWindow() {
   MnJanelas->addAction(QStringLiteral("Minimizar Todas..."), this, [this] { ArrangeWindows(5); });
   MnJanelas->addAction(QStringLiteral("Restaurar Todas..."), this, [this] { ArrangeWindows(6); });
   MnJanelas->addSeparator();
-  MnAjuda->addAction(QStringLiteral("Tópicos de Ajuda..."));
-  MnAjuda->addAction(QStringLiteral("Sobre..."));
+  MnAjuda->addAction(QStringLiteral("Tópicos de Ajuda..."), this, [this] { AjudaClick(); });
+  MnAjuda->addAction(QStringLiteral("Sobre..."), this, [this] { SobreClick(); });
   menuBar()->setObjectName(QStringLiteral("MenuTop"));
   menuBar()->addMenu(MnJanelas);
   menuBar()->addMenu(MnAjuda);
@@ -231,10 +236,13 @@ void TFrmPrincipal::BuildWindow() {
 
   auto* find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
   find->setContext(Qt::WindowShortcut);
-  connect(find, &QShortcut::activated, this, [this] {
-    EdtPesquisa->setFocus(Qt::ShortcutFocusReason);
-    EdtPesquisaEnter();
-  });
+  connect(find, &QShortcut::activated, this, [this] { FocusSearchBar(); });
+}
+
+void TFrmPrincipal::FocusSearchBar() {
+  activateWindow();
+  EdtPesquisa->setFocus(Qt::ShortcutFocusReason);
+  EdtPesquisaEnter();
 }
 
 bool TFrmPrincipal::FormCreate() {
@@ -670,7 +678,8 @@ void TFrmPrincipal::SetUserLabel(const QString& name) {
 void TFrmPrincipal::LoadWindowState() {
   const pk::IniFile ini(LayoutFile().toStdString());
   const std::string s = "TFrmPrincipal";
-  const int state = int(ini.readInteger(s, "State", isMaximized() ? 2 : isMinimized() ? 1 : 0));
+  // A user without a saved layout gets the whole screen.
+  const int state = int(ini.readInteger(s, "State", 2));
   PnSearchBar->setFixedWidth(std::clamp(int(ini.readInteger(s, "SearchBarWidth", 0)), 170, 350));
   if (state == 0) {
     QRect g = geometry();
@@ -723,8 +732,72 @@ void TFrmPrincipal::Ativa() {
 
 void TFrmPrincipal::SairClick() { close(); }
 
+QString TFrmPrincipal::HelpText() {
+  return QStringLiteral(
+      "<h2>Tópicos de Ajuda</h2>"
+      "<h3>Primeiros passos</h3>"
+      "<p>Os módulos abrem pelo menu (<b>Cadastros</b>, <b>Movimento</b>, <b>Relatórios</b>) ou pelos botões da "
+      "barra de ferramentas. Cada janela aberta ganha um botão na barra inferior e um item no menu "
+      "<b>Janela</b>, que também organiza as janelas abertas.</p>"
+      "<h3>Clientes</h3>"
+      "<p>Em <b>Cadastros &gt; Cadastro de Clientes</b>, use <b>Novo</b> para incluir um cliente; os campos "
+      "obrigatórios são conferidos ao confirmar. CPF e CNPJ têm os dígitos verificados.</p>"
+      "<h3>Ordens de Serviço</h3>"
+      "<p>Uma ordem percorre as etapas: abertura com os itens (peças e serviços), <b>Diagnóstico</b>, "
+      "<b>Aprovação</b>, <b>Conclusão</b> e <b>Entrega</b>. Na entrega abre-se o <b>Recebimento</b>, onde se "
+      "informam as formas de pagamento. Uma ordem entregue pode emitir a <b>NFS-e</b> e ser impressa.</p>"
+      "<h3>NFS-e</h3>"
+      "<p>O botão <b>NFS-e</b> da ordem abre o emissor de notas de serviço, que envia a nota à prefeitura "
+      "configurada, mostra o retorno e imprime o DANFSe.</p>"
+      "<h3>Relatórios e Gráficos</h3>"
+      "<p>Em <b>Relatórios &gt; Repositório de Relatórios</b> os relatórios ficam organizados em pastas; um "
+      "duplo clique abre o relatório (com seus filtros, quando houver) ou o gráfico. Marque os mais usados "
+      "como <b>Favoritos</b>.</p>"
+      "<h3>Pesquisa</h3>"
+      "<p>A caixa de pesquisa da barra inferior (<b>Ctrl+F</b>) procura em todos os módulos: clientes, ordens "
+      "e os próprios módulos. Use as setas para escolher um resultado e Enter para abri-lo.</p>"
+      "<h3>Barra de Ferramentas</h3>"
+      "<p>Em <b>Janela &gt; Barra de Ferramentas</b> escolha quais módulos têm botão na barra e em que "
+      "ordem.</p>"
+      "<h3>Teclas</h3>"
+      "<p><b>Ctrl+F</b>: pesquisa geral. <b>F3</b>: pesquisa da janela. <b>Enter</b>: próximo campo. "
+      "<b>Esc</b>: fecha a janela ou cancela a edição.</p>");
+}
+
+void TFrmPrincipal::AjudaClick() {
+  QDialog dlg(this);
+  dlg.setObjectName(QStringLiteral("FrmAjuda"));
+  dlg.setWindowTitle(QStringLiteral("Tópicos de Ajuda"));
+  auto* layout = new QVBoxLayout(&dlg);
+  auto* text = new QTextBrowser(&dlg);
+  text->setObjectName(QStringLiteral("TxtAjuda"));
+  text->setOpenLinks(false);
+  text->setHtml(HelpText());
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(&dlg);
+  buttons->addButton(QStringLiteral("&Fechar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("BtnFechar"));
+  connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  layout->addWidget(buttons);
+  dlg.resize(560, 520);
+  dlg.exec();
+}
+
+void TFrmPrincipal::SobreClick() {
+  const QString caption = FRegistry->SystemName() + QStringLiteral(" - ") + FRegistry->SubSystemName();
+  QString text = caption + u'\n' + FRegistry->SysSlogan() + QStringLiteral("\n\nVersão %1.%2 (compilação %3)")
+                                                          .arg(FRegistry->MajorVersion())
+                                                          .arg(FRegistry->MinorVersion())
+                                                          .arg(FRegistry->BuildVersion());
+  if (FRegistry->Company() && !FRegistry->Company()->Name.isEmpty())
+    text += QStringLiteral("\n\nEmpresa: ") + FRegistry->Company()->Name;
+  if (FRegistry->User() && !FRegistry->User()->Name().isEmpty())
+    text += QStringLiteral("\nUsuário: ") + FRegistry->User()->Name();
+  shared::MessageBox(this, text, QStringLiteral("Sobre"), shared::TMsgIcon::Information);
+}
+
 void TFrmPrincipal::closeEvent(QCloseEvent* e) {
-  if (!FLoggedOut && !shared::Confirm(this, QStringLiteral("Você tem certeza que deseja sair?"))) {
+  if (!FLoggedOut && !vx::ApplicationTerminating() &&
+      !shared::Confirm(this, QStringLiteral("Você tem certeza que deseja sair?"))) {
     e->ignore();
     return;
   }

@@ -38,6 +38,10 @@ class TFrmPrincipal : public QMainWindow {
   bool Login();
   void LogoutClick();
   void SairClick();
+  // "Ajuda": the help topics and the about box.
+  void AjudaClick();
+  void SobreClick();
+  static QString HelpText();
   void SaveUserConfigs();
   void SaveButtonList();
   void CreateDefaultToolBar();
@@ -107,6 +111,9 @@ class TFrmPrincipal : public QMainWindow {
 
   // search bar
   void EdtPesquisaEnter();
+  // Ctrl+F, also from inside a module window (the base windows call it by name): the cursor goes
+  // into the emptied search box.
+  Q_INVOKABLE void FocusSearchBar();
   void EdtPesquisaExit();
   void EdtPesquisaChange();
   bool EdtPesquisaKeyDown(int key);

@@ -208,6 +208,7 @@ void TFrmPrincipal::EndSearch(int searchId) {
     FLinkLine = n > GetMaxResults();
     ImgPesq->setProperty("Tag", FLinkLine ? 1 : 0);
     LbPesq->setText(FLinkLine ? QStringLiteral("Clique aqui para ver todos os %1 resultados.").arg(n)
+                    : n == 1  ? QStringLiteral("Exibindo 1 resultado.")
                               : QStringLiteral("Exibindo todos os %1 resultados.").arg(n));
   } else {
     ClearResults();

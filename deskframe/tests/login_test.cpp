@@ -7,6 +7,9 @@
 #include "../src/SearchBudget.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
+
+#include <signal.h>
 #include <QMenuBar>
 
 using namespace desktest;
@@ -164,4 +167,35 @@ TEST(SearchBudget, RowsPerGroup) {
   EXPECT_EQ(deskframe::RowBudgets({13}, 3), std::vector<int>({12}));
   EXPECT_EQ(deskframe::RowBudgets({10, 10}, 3), std::vector<int>({6, 6}));
   EXPECT_EQ(deskframe::RowBudgets({}, 3), std::vector<int>());
+}
+
+// A session's end (SIGTERM) at the log-in window ends the real program at once and cleanly; the
+// database engine's own handler kept it running before.
+TEST_F(Login, TerminationSignalAtTheLogInWindowEndsTheProgram) {
+  makeFolder();
+  for (const QFileInfo& f : QDir(PK_DIST_DIR).entryInfoList(QDir::Files))
+    if (f.fileName() == "PelrukOS" || f.fileName().startsWith("lib"))
+      QFile::link(f.absoluteFilePath(), prog() + "/" + f.fileName());
+  QProcess host;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  host.setProcessEnvironment(env);
+  host.start(prog() + "/PelrukOS", {});
+  ASSERT_TRUE(host.waitForStarted(10000));
+  // The handler is in place once the process catches the signal; the log-in window follows the
+  // database connection.
+  auto catches = [&] {
+    QFile status(QStringLiteral("/proc/%1/status").arg(host.processId()));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("SigCgt:")) return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+    return false;
+  };
+  ASSERT_TRUE(waitFor(catches, 30000));
+  QTest::qWait(3000);
+  ASSERT_EQ(host.state(), QProcess::Running);
+  ::kill(pid_t(host.processId()), SIGTERM);
+  ASSERT_TRUE(host.waitForFinished(8000)) << "still running after SIGTERM";
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(host.exitCode(), 0);
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -112,6 +113,50 @@ TEST_F(MainWindow, MenusToolBarWindowBarAndLogoutCheck) {
   reg->ModuleByName("Search")->deskframe()->close();
   ASSERT_TRUE(waitFor([&] { return w->findChild<QToolButton*>("BtnJanelaSearch") == nullptr; }));
 
+  // The report repository: its own menu, its window inside the main window.
+  QAction* reports = nullptr;
+  for (QAction* top : w->menuBar()->actions())
+    if (top->text() == "Relatórios")
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == "Repositório de Relatórios...") reports = a;
+  ASSERT_NE(reports, nullptr);
+  reports->trigger();
+  ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() != nullptr; }));
+  EXPECT_EQ(reg->ModuleByName("Reports")->deskframe()->windowTitle(), "Relatórios");
+  pk::qttest::saveShot(w, "deskframe-reports.png");
+  reg->ModuleByName("Reports")->deskframe()->close();
+  ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() == nullptr; }));
+
+  // "Ajuda": the help topics and the about box with the version.
+  auto helpItem = [&](const QString& caption) {
+    QAction* found = nullptr;
+    for (QAction* a : w->findChild<QMenu*>("MnAjuda")->actions())
+      if (a->text() == caption) found = a;
+    return found;
+  };
+  ASSERT_NE(helpItem("Sobre..."), nullptr);
+  {
+    pk::qttest::MessageBoxRecorder boxes;
+    helpItem("Sobre...")->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().caption, "Sobre");
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Pelruk - OS")));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Versão 1.0 (compilação %1)").arg(reg->BuildVersion())))
+        << boxes.last().text.toStdString();
+  }
+  QString helpText;
+  QTimer::singleShot(0, w, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->objectName() != "FrmAjuda") return;
+    helpText = d->findChild<QTextBrowser*>("TxtAjuda")->toPlainText();
+    pk::qttest::saveShot(d, "deskframe-help.png");
+    d->reject();
+  });
+  ASSERT_NE(helpItem("Tópicos de Ajuda..."), nullptr);
+  helpItem("Tópicos de Ajuda...")->trigger();
+  EXPECT_TRUE(helpText.contains("Ordens de Serviço")) << helpText.toStdString();
+  EXPECT_TRUE(helpText.contains("Ctrl+F"));
+
   // The catalogue was built at login and the module table written with the database's version.
   EXPECT_EQ(value("SELECT COUNT(*) FROM SYS_MODULES WHERE NM_SYS = 'OS' AND CD_VRS = 10000001").toInt(), 4);
 }
@@ -125,10 +170,10 @@ TEST_F(MainWindow, SearchBarAndTheResultWindow) {
   EXPECT_EQ(box()->text(), "Pesquisa (Ctrl+F)");
 
   // A module by its description.
-  EXPECT_EQ(search("ordens"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(search("ordens"), "Exibindo 1 resultado.");
   EXPECT_EQ(rows(), QStringList({"Ordens de Serviço | Tipo: Módulo"}));
   // A client by name, through the client module's search definition.
-  EXPECT_EQ(search("jose carlos"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(search("jose carlos"), "Exibindo 1 resultado.");
   EXPECT_EQ(rows(), QStringList({"JOSÉ CARLOS PEREIRA - 39053344705 | Nome: JOSÉ CARLOS PEREIRA"}));
   EXPECT_EQ(reg->SearchResult(0)->GetKeyValues(), "3");
   EXPECT_EQ(search("nada disso"), "Nenhum resultado foi encontrado.");

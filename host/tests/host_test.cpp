@@ -42,7 +42,7 @@ QString folderWithoutDatabase(QTemporaryDir& dir) {
 
 }  // namespace
 
-TEST(Host, StartsWithTheNineModulesAndRunsTheMainModule) {
+TEST(Host, StartsWithItsModulesAndRunsTheMainModule) {
   QStringList warnings;
   QTemporaryDir dir;
   pk::qttest::MessageBoxRecorder boxes;
@@ -55,7 +55,10 @@ TEST(Host, StartsWithTheNineModulesAndRunsTheMainModule) {
   EXPECT_TRUE(warnings.isEmpty());
   QStringList ordinary;
   for (int i = 0; i < reg->CountModules(); ++i) ordinary << reg->Modules(i)->ModuleName();
-  EXPECT_EQ(ordinary, QStringList({"deskframe", "Search", "custbook", "brandbook", "signerbook", "jobcards"}));
+  EXPECT_EQ(ordinary, QStringList({"deskframe", "Search", "custbook", "brandbook", "signerbook", "jobcards", "Reports"}));
+  // The report repository comes with its menu place and the icon its tool-bar button shows.
+  EXPECT_EQ(reg->ModuleByName("Reports")->Category(), "Relatórios");
+  EXPECT_EQ(reg->ModuleByName("Reports")->IconRef(), "ICO32_Reports");
   ASSERT_EQ(reg->CountResearchModules(), 2);
   EXPECT_EQ(reg->ResearchModules(0)->ModuleName(), "custseek");
   EXPECT_EQ(reg->ResearchModules(1)->ModuleName(), "goodseek");

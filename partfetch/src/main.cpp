@@ -1,6 +1,8 @@
 // partfetch: the company-data fetcher (see partfetch/partfetch.h).
 #include "partfetch/partfetch.h"
 
+#include "pk/locale.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -9,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  pk::locale::installPortuguese(app);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
   // Without a screen (a service, the tests) nobody can answer a window: messages go to stderr.

@@ -98,6 +98,8 @@ bool ApplicationTerminating() {
   return QuitWatcher::get().quitting.load();
 }
 
+void SetApplicationTerminating() { QuitWatcher::get().quitting = true; }
+
 Exception::Exception(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 TModuleObject::~TModuleObject() = default;

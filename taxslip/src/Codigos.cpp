@@ -34,52 +34,69 @@ TMapaCodigos M(std::initializer_list<std::pair<const char*, const char*>> l) {
   return m;
 }
 
+// The words are what the user reads: descriptions, never the model's identifiers. Where the
+// invoice framework describes a value, its description is used without the platform code in front
+// (that code is the ABRASF one, which other platforms do not share).
 const TMapaCodigos kSimNao = M({{"S", "Sim"}, {"N", "Não"}});
 const TMapaCodigos kSitNot = M({{"A", "Aberta"}, {"R", "Rejeitada"}, {"E", "Emitida"}, {"C", "Cancelada"},
-                                {"S", "Substituida"}});
+                                {"S", "Substituída"}});
 const TMapaCodigos kTpPag = M({{"V", "À VISTA"}, {"P", "À PRAZO"}});
-const TMapaCodigos kTpRps = M({{"R", "RPS"}, {"N", "NFConjugada"}, {"C", "Cupom"}, {"-", "None"}});
+const TMapaCodigos kTpRps = M({{"R", "RPS"}, {"N", "Nota Fiscal Conjugada"}, {"C", "Cupom"}, {"-", "Nenhum"}});
 const TMapaCodigos kStsRps = M({{"N", "Normal"}, {"C", "Cancelado"}});
-const TMapaCodigos kNif = M({{"I", "NaoInformado"}, {"D", "Dispensado"}, {"E", "NaoExigencia"}});
-const TMapaCodigos kOsn = M({{"N", "NaoOptante"}, {"M", "OptanteMEI"}, {"E", "OptanteMEEPP"}});
-const TMapaCodigos kSitTba = M({{"R", "Retencao"}, {"N", "Normal"}, {"S", "Substituicao"}, {"-", "Nenhum"},
-                                {"F", "RetidoForaMunicipio"}, {"D", "DevidoForaMunicipioNaoRetido"}});
-const TMapaCodigos kSitTrb = M({{"P", "TributadaNoPrestador"}, {"T", "TibutadaNoTomador"}, {"S", "Isenta"},
-                                {"M", "Imune"}, {"N", "NaoTributada"}, {"F", "Fixo"}, {"O", "OutroMunicipio"}});
-const TMapaCodigos kTrbIsq = M({{"O", "OperacaoTributavel"}, {"I", "Imunidade"}, {"E", "Exportacao"},
-                                {"N", "NaoIncidencia"}});
-const TMapaCodigos kImn = M({{"-", "Nenhum"}, {"I", "Imunidade"}, {"P", "Patrimonio"}, {"T", "Templos"},
-                             {"A", "PatrimonioPartidos"}, {"L", "Livros"}, {"F", "Fonogramas"}});
-const TMapaCodigos kRetIsq = M({{"N", "NaoRetido"}, {"T", "RetidoPeloTomador"}, {"I", "RetidoPeloIntermediario"}});
-const TMapaCodigos kRspRet = M({{"T", "Tomador"}, {"P", "Prestador"}, {"I", "Intermediario"}, {"-", "Nenhum"}});
-const TMapaCodigos kLnc = M({{"P", "DevidoNoMunicPrestador"}, {"T", "DevidoNoMunicTomador"}, {"S", "SimplesNacional"},
-                             {"I", "IsentoImune"}, {"C", "Cancelado"}});
-const TMapaCodigos kTrb = M({{"I", "IsentaISS"}, {"C", "NaoIncidencianoMunic"}, {"U", "Imune"},
-                             {"E", "ExigibilidadeSusp"}, {"N", "NaoTributavel"}, {"T", "Tributavel"},
-                             {"F", "TributavelFixo"}, {"S", "TributavelSN"}, {"M", "MEI"}});
-const TMapaCodigos kExg = M({{"E", "Exigivel"}, {"N", "NaoIncidencia"}, {"I", "Isencao"}, {"X", "Exportacao"},
-                             {"M", "Imunidade"}, {"J", "SuspensaDecisaoJudicial"},
-                             {"P", "SuspensaProcessoAdministrativo"}, {"F", "ISSFixo"}});
-const TMapaCodigos kCndPag = M({{"V", "AVista"}, {"A", "NaApresentacao"}, {"P", "APrazo"}, {"C", "CartaoCredito"},
-                                {"D", "CartaoDebito"}, {"B", "Deposito"}, {"Q", "Cheque"}, {"X", "PIX"}});
-const TMapaCodigos kCst = M({{"0", "cst00"}, {"1", "cst01"}, {"2", "cst02"}, {"3", "cst03"}, {"4", "cst04"},
-                             {"5", "cst05"}, {"6", "cst06"}, {"7", "cst07"}, {"8", "cst08"}, {"9", "cst09"}});
-const TMapaCodigos kRetPisCof = M({{"R", "Retido"}, {"N", "NaoRetido"}, {"-", "Nenhum"}});
-const TMapaCodigos kUniSrv = M({{"H", "Hora"}, {"Q", "Qtde"}, {"2", "MetroQuadrado"}, {"M", "Metro"},
-                                {"5", "UnidadeMigrada5"}, {"C", "MetroCubico"}, {"K", "Quilo"}});
-const TMapaCodigos kTpDed = M({{"-", "Nenhum"}, {"M", "Materiais"}, {"S", "SubEmpreitada"}, {"V", "Valor"},
-                               {"L", "Veiculacao"}, {"T", "Percentual"}, {"R", "PercMateriais"},
-                               {"I", "Intermediacao"}, {"E", "Equipamento"}});
+const TMapaCodigos kNif = M({{"I", "NIF não informado"}, {"D", "Dispensado do NIF"}, {"E", "Não exigência do NIF"}});
+const TMapaCodigos kOsn = M({{"N", "Não optante"}, {"M", "Optante MEI"}, {"E", "Optante ME/EPP"}});
+const TMapaCodigos kSitTba = M({{"R", "Retenção"}, {"N", "Normal"}, {"S", "Substituição"}, {"-", "Nenhuma"},
+                                {"F", "Retido fora do município"}, {"D", "Devido fora do município, não retido"}});
+const TMapaCodigos kSitTrb = M({{"P", "Tributada no prestador"}, {"T", "Tributada no tomador"}, {"S", "Isenta"},
+                                {"M", "Imune"}, {"N", "Não tributada"}, {"F", "Fixo"}, {"O", "Outro município"}});
+const TMapaCodigos kTrbIsq = M({{"O", "Operação tributável"}, {"I", "Imunidade"}, {"E", "Exportação de serviço"},
+                                {"N", "Não incidência"}});
+const TMapaCodigos kImn = M({{"-", "Nenhuma"}, {"I", "Imunidade"}, {"P", "Patrimônio, renda ou serviços"},
+                             {"T", "Templos de qualquer culto"}, {"A", "Partidos, sindicatos e instituições"},
+                             {"L", "Livros, jornais e periódicos"}, {"F", "Fonogramas e videofonogramas"}});
+const TMapaCodigos kRetIsq = M({{"N", "Não retido"}, {"T", "Retido pelo tomador"}, {"I", "Retido pelo intermediário"}});
+const TMapaCodigos kRspRet = M({{"T", "Tomador"}, {"P", "Prestador"}, {"I", "Intermediário"}, {"-", "Nenhum"}});
+const TMapaCodigos kLnc = M({{"P", "Devido no município do prestador"}, {"T", "Devido no município do tomador"},
+                             {"S", "Simples Nacional"}, {"I", "Isento ou imune"}, {"C", "Cancelado"}});
+const TMapaCodigos kTrb = M({{"I", "Isenta de ISS"}, {"C", "Não incidência no município"}, {"U", "Imune"},
+                             {"E", "Exigibilidade suspensa"}, {"N", "Não tributável"}, {"T", "Tributável"},
+                             {"F", "Tributável fixo"}, {"S", "Tributável Simples Nacional"},
+                             {"M", "Microempreendedor Individual (MEI)"}});
+const TMapaCodigos kExg = M({{"E", "Exigível"}, {"N", "Não incidência"}, {"I", "Isenção"}, {"X", "Exportação"},
+                             {"M", "Imunidade"}, {"J", "Suspensa por decisão judicial"},
+                             {"P", "Suspensa por processo administrativo"}, {"F", "ISS fixo"}});
+const TMapaCodigos kCndPag = M({{"V", "À vista"}, {"A", "Na apresentação"}, {"P", "A prazo"},
+                                {"C", "Cartão de crédito"}, {"D", "Cartão de débito"}, {"B", "Depósito"},
+                                {"Q", "Cheque"}, {"X", "PIX"}});
+const TMapaCodigos kCst = M({{"0", "00 - Nenhum"},
+                             {"1", "01 - Tributável com alíquota básica"},
+                             {"2", "02 - Tributável com alíquota diferenciada"},
+                             {"3", "03 - Tributável por unidade de medida"},
+                             {"4", "04 - Monofásica, revenda a alíquota zero"},
+                             {"5", "05 - Substituição tributária"},
+                             {"6", "06 - Alíquota zero"},
+                             {"7", "07 - Isenta da contribuição"},
+                             {"8", "08 - Sem incidência da contribuição"},
+                             {"9", "09 - Com suspensão da contribuição"}});
+const TMapaCodigos kRetPisCof = M({{"R", "Retido"}, {"N", "Não retido"}, {"-", "Nenhum"}});
+const TMapaCodigos kUniSrv = M({{"H", "Hora"}, {"Q", "Quantidade"}, {"2", "Metro quadrado"}, {"M", "Metro"},
+                                {"5", "Unidade (migrada)"}, {"C", "Metro cúbico"}, {"K", "Quilo"}});
+const TMapaCodigos kTpDed = M({{"-", "Nenhuma"}, {"M", "Materiais"}, {"S", "Subempreitada"}, {"V", "Valor"},
+                               {"L", "Veiculação"}, {"T", "Percentual"}, {"R", "Percentual de materiais"},
+                               {"I", "Intermediação"}, {"E", "Equipamento"}});
 const TMapaCodigos kTpVlrDed = M({{"-", "Nenhum"}, {"P", "Percentual"}, {"V", "Valor"}});
-const TMapaCodigos kRegEsp = M({{"-", "Nenhum"}, {"1", "MicroempresaMunicipal"}, {"2", "Estimativa"},
-                                {"3", "SociedadeProfissionais"}, {"4", "Cooperativa"},
-                                {"5", "MicroempresarioIndividual"}, {"6", "MicroempresarioEmpresaPP"},
-                                {"7", "LucroReal"}, {"8", "LucroPresumido"}, {"9", "SimplesNacional"},
-                                {"A", "Imune"}, {"B", "EmpresaIndividualRELI"}, {"C", "EmpresaPP"},
-                                {"D", "MicroEmpresario"}, {"E", "Outros"}, {"F", "MovimentoMensal"},
-                                {"G", "ISSQNAutonomos"}, {"H", "ISSQNSociedade"}, {"I", "NotarioRegistrador"},
-                                {"J", "TribFaturamentoVariavel"}, {"K", "Fixo"}, {"L", "Isencao"},
-                                {"M", "ExigibSuspensaJudicial"}, {"N", "ExigibSuspensaAdm"}});
+const TMapaCodigos kRegEsp = M({{"-", "Nenhum"}, {"1", "Microempresa municipal"}, {"2", "Estimativa"},
+                                {"3", "Sociedade de profissionais"}, {"4", "Cooperativa"},
+                                {"5", "Microempresário Individual (MEI)"},
+                                {"6", "Microempresário e Empresa de Pequeno Porte (ME EPP)"},
+                                {"7", "Lucro Real"}, {"8", "Lucro Presumido"}, {"9", "Simples Nacional"},
+                                {"A", "Imune"}, {"B", "Empresa Individual de Resp. Limitada (EIRELI)"},
+                                {"C", "Empresa de Pequeno Porte (EPP)"}, {"D", "Microempresário"},
+                                {"E", "Outros/Sem vínculo"}, {"F", "Movimento mensal"},
+                                {"G", "ISSQN de autônomos"}, {"H", "ISSQN de sociedade"},
+                                {"I", "Notário ou registrador"}, {"J", "Tributação por faturamento variável"},
+                                {"K", "Fixo"}, {"L", "Isenção"}, {"M", "Exigibilidade suspensa judicialmente"},
+                                {"N", "Exigibilidade suspensa administrativamente"}});
 
 const QHash<QString, const TMapaCodigos*>& Colunas() {
   static const QHash<QString, const TMapaCodigos*> h = {

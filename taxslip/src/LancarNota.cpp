@@ -8,6 +8,7 @@
 #include "DM1.h"
 #include "Rotinas.h"
 #include "fiscal/codec.h"
+#include "pk/format.h"
 #include "shared/Funcoes.h"
 
 namespace taxslip {
@@ -23,6 +24,12 @@ QString TextoNumero(double valor) {
   }
   if (t == QLatin1String("-0")) t = QStringLiteral("0");
   return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString TextoDinheiro(double valor) {
+  if (std::fabs(valor) < 0.00005) valor = 0.0;  // never "-0,00"
+  // Two decimals, more only for a value that has them (a unit price of 0,3333).
+  return pk::format::formatFloat(QStringLiteral("#,##0.00##"), valor);
 }
 
 namespace {
@@ -107,9 +114,9 @@ TOrigem OrigemOrdem(TDM1& dm, int codEmpresa, int codOrigem) {
   for (const TRegistro& i : o.itensOrdem)
     o.descricao += QStringLiteral("Serviço: ") + i.Aparado("DS_PRD") + QStringLiteral("; Quantidade: ") +
                    TextoNumero(i.Numero("NR_QTD")) + QStringLiteral("; Valor Unitário: ") +
-                   TextoNumero(i.Numero("NR_VLR_UNI")) + QStringLiteral(".\r\n");
+                   TextoDinheiro(i.Numero("NR_VLR_UNI")) + QStringLiteral(".\r\n");
   if (incluiTerceiros && T > Money())
-    o.descricao += QStringLiteral("Valor de Terceiros: ") + TextoNumero(T.toDouble()) + QLatin1Char('.');
+    o.descricao += QStringLiteral("Valor de Terceiros: ") + TextoDinheiro(T.toDouble()) + QLatin1Char('.');
   return o;
 }
 

@@ -25,5 +25,8 @@ int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrige
 
 // A number as the descriptions write it: decimal comma, no grouping, no trailing zeros ("120,5").
 QString TextoNumero(double valor);
+// An amount of money as the descriptions write it: the Brazilian form, two decimals ("1.234,50"),
+// up to four when the value has them ("0,3333").
+QString TextoDinheiro(double valor);
 
 }  // namespace taxslip

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Rotinas.h"
+#include "pk/locale.h"
 #include "pk/process.h"
 #include "vx/switches.h"
 
@@ -18,6 +19,7 @@ int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
   if (argc < 2 || std::strcmp(argv[1], vx::switches::kTaxslip) != 0) return 0;
 
   QApplication app(argc, argv);
+  pk::locale::installPortuguese(app);
   QStringList argumentos;
   for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
   TFrmPrincipal janela(argumentos, opcoes);

@@ -189,19 +189,19 @@ TEST_F(DM1Test, CodesShowAsWords) {
   n.setText("TP_SIT_NOT", QStringLiteral("Cancelada"));
   EXPECT_EQ(n.value("TP_SIT_NOT").toString(), "C");
   n.setValue("TP_RPS", "-");
-  EXPECT_EQ(n.displayText("TP_RPS"), "None");
+  EXPECT_EQ(n.displayText("TP_RPS"), "Nenhum");
   n.setValue("TP_IMN", "-");
-  EXPECT_EQ(n.displayText("TP_IMN"), "Nenhum");
+  EXPECT_EQ(n.displayText("TP_IMN"), "Nenhuma");
   n.setValue("TP_OSN", "Z");
   EXPECT_EQ(n.displayText("TP_OSN"), QString());
   n.setText("TF_ATU_TOM", QStringLiteral("sim"));
   EXPECT_EQ(n.value("TF_ATU_TOM").toString(), QString());
   n.setText("TF_ATU_TOM", QStringLiteral("Sim"));
   EXPECT_EQ(n.value("TF_ATU_TOM").toString(), "S");
-  n.setText("TP_TRB_FED_CST", QStringLiteral("cst05"));
+  n.setText("TP_TRB_FED_CST", QStringLiteral("05 - Substituição tributária"));
   EXPECT_EQ(n.value("TP_TRB_FED_CST").toString(), "5");
   n.setValue("TP_REG_ESP_TRB", "C");
-  EXPECT_EQ(n.displayText("TP_REG_ESP_TRB"), "EmpresaPP");
+  EXPECT_EQ(n.displayText("TP_REG_ESP_TRB"), "Empresa de Pequeno Porte (EPP)");
   n.setValue("CD_TOM", 2);  // the taker's columns come with the client
   EXPECT_EQ(n.displayText("NR_CPF_CLI"), QStringLiteral("11.444.777/0001-61"));
   EXPECT_EQ(n.value("NM_CID_CLI").toString(), QStringLiteral("Curitiba"));

@@ -5,7 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -77,6 +82,37 @@ TEST_F(JanelaTest, EmitsTheDemoOrderAndWritesTheResultBack) {
   EXPECT_FALSE(w->Campo("TX_MOT_CAN")->SomenteLeitura());  // its cancellation data is still typed in
   w->Paginas()->setCurrentIndex(w->Pagina(QStringLiteral("Status Nota")));
   pk::qttest::saveShot(w.get(), "taxslip-principal-E.png");
+}
+
+// What the user reads are words: no list, field or grid cell shows a model identifier
+// ("OperacaoTributavel", "OptanteMEEPP", "cst05"), and the service text that goes to the city hall
+// writes money in the Brazilian form.
+TEST_F(JanelaTest, FieldsShowWordsAndTheServiceTextWritesMoneyTheBrazilianWay) {
+  auto w = abrir("O", 2);
+  const QRegularExpression identificador(QStringLiteral("^(?=\\S*[a-z][A-Z])\\S+$|^cst\\d\\d$|^None$|^pro[A-Z]"));
+  QStringList vistos;
+  auto conferir = [&](const QString& onde, const QString& texto) {
+    if (identificador.match(texto).hasMatch()) ADD_FAILURE() << onde.toStdString() << " shows " << texto.toStdString();
+    vistos << texto;
+  };
+  for (QComboBox* c : w->findChildren<QComboBox*>()) {
+    conferir(c->objectName() + " (current)", c->currentText());
+    for (int i = 0; i < c->count(); ++i) conferir(c->objectName(), c->itemText(i));
+  }
+  for (QLineEdit* e : w->findChildren<QLineEdit*>()) conferir(e->objectName(), e->text());
+  for (QAbstractItemView* v : w->findChildren<QAbstractItemView*>())
+    if (QAbstractItemModel* m = v->model())
+      for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) conferir(v->objectName(), m->index(r, c).data().toString());
+  // The words the note's taxation lists offer are there to be seen.
+  EXPECT_TRUE(vistos.contains(QStringLiteral("Operação tributável")));
+  EXPECT_TRUE(vistos.contains(QStringLiteral("Exigível")));
+  EXPECT_TRUE(vistos.contains(QStringLiteral("Não retido")));
+
+  auto* servico = dynamic_cast<QPlainTextEdit*>(w->Campo(QStringLiteral("DS_SRV"))->Widget());
+  ASSERT_NE(servico, nullptr);
+  EXPECT_TRUE(servico->toPlainText().contains(QStringLiteral("Valor Unitário: 90,00."))) << servico->toPlainText().toStdString();
+  pk::qttest::saveShot(w.get(), "taxslip-principal-palavras.png");
 }
 
 TEST_F(JanelaTest, ErrorReplyRejectsTheNoteWithItsList) {

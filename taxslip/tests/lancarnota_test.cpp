@@ -23,6 +23,15 @@ class LancarNotaTest : public BaseTaxslip {
   }
 };
 
+// The description goes to the city hall: money in the Brazilian form, quantities as plain numbers.
+TEST(TextoDescricao, MoneyInTheBrazilianFormAndPlainQuantities) {
+  const std::pair<double, const char*> dinheiro[] = {
+      {90, "90,00"}, {1234.5, "1.234,50"}, {0.3333, "0,3333"}, {0.125, "0,125"}, {0, "0,00"}, {-0.00001, "0,00"}};
+  for (const auto& [v, t] : dinheiro) EXPECT_EQ(TextoDinheiro(v), QString::fromUtf8(t)) << v;
+  EXPECT_EQ(TextoNumero(2), "2");
+  EXPECT_EQ(TextoNumero(1.5), "1,5");
+}
+
 // The demo order 2: one service of 90.00, no discount, delivered on 12 March 2024.
 TEST_F(LancarNotaTest, DemoServiceOrderGivesTheNoteValues) {
   const int cod = LancarNota(*dm, "O", 1, 2);
@@ -43,7 +52,7 @@ TEST_F(LancarNotaTest, DemoServiceOrderGivesTheNoteValues) {
   EXPECT_EQ(nota("NR_VLR_BSE_CLC"), Money(90));
   EXPECT_EQ(nota("NR_VLR_ISS"), Money::fromDouble(1.80));
   EXPECT_EQ(nota("NR_VLR_ISS_LIQ"), Money(90));
-  EXPECT_EQ(texto("DS_SRV"), QStringLiteral("Serviço: LIMPEZA E MANUTENÇÃO PREVENTIVA; Quantidade: 1; Valor Unitário: 90.\r\n"));
+  EXPECT_EQ(texto("DS_SRV"), QStringLiteral("Serviço: LIMPEZA E MANUTENÇÃO PREVENTIVA; Quantidade: 1; Valor Unitário: 90,00.\r\n"));
   EXPECT_EQ(texto("TP_PAG"), "V");
   // Nothing is stored until the note is saved.
   EXPECT_EQ(valor("SELECT COUNT(*) FROM NOTAS_FISCAIS_SERVICO").toInt(), 0);
@@ -68,8 +77,8 @@ TEST_F(LancarNotaTest, ThirdPartiesAndSurchargeJoinTheServiceValue) {
   LancarNota(*dm, "O", 1, 11);
   EXPECT_EQ(nota("NR_VLR_SRV"), Money(155));
   EXPECT_EQ(nota("NR_VLR_DSC_INC"), Money());
-  EXPECT_EQ(texto("DS_SRV"), QStringLiteral("Serviço: DIAGNÓSTICO TÉCNICO; Quantidade: 2; Valor Unitário: 50.\r\n"
-                                            "Valor de Terceiros: 40."));
+  EXPECT_EQ(texto("DS_SRV"), QStringLiteral("Serviço: DIAGNÓSTICO TÉCNICO; Quantidade: 2; Valor Unitário: 50,00.\r\n"
+                                            "Valor de Terceiros: 40,00."));
 }
 
 TEST_F(LancarNotaTest, ReceivablesAndReceivedInvoices) {

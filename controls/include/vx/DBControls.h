@@ -54,10 +54,17 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   QWidget* Widget() override { return this; }
   void Refresh();
 
+  // The edit mask in use (a shorter form of the field's while fewer characters are typed).
+  QString CurrentEditMask() const { return FMask; }
+
  protected:
   void focusOutEvent(QFocusEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
 
  private:
+  void ApplyMask(const QString& editMask);
+  QString FFullMask, FMask;
   bool FUpper = false;
   bool FLoading = false;
   bool FDirty = false;

@@ -17,5 +17,11 @@ bool EditMaskKeepsLiterals(const QString& editMask);
 // (QLineEdit::displayText). Blanks are dropped; literals too unless the mask keeps them. Nothing
 // typed gives an empty text.
 QString MaskedTextToValue(const QString& editMask, const QString& displayed);
+// The edit mask that fits `count` typed characters: while `count` is below the mask's positions,
+// optional character positions ("c") are left out from the left, so "(99)c9999-9999;0; " shows ten
+// digits as "(11)3333-4444" and eleven as "(11)93333-4444". Masks without "c" come back unchanged.
+QString FitEditMask(const QString& editMask, int count);
+// Positions of a mask that take input.
+int EditMaskInputCount(const QString& editMask);
 
 }  // namespace vx

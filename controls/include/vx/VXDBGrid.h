@@ -16,6 +16,7 @@
 #include <functional>
 
 class QPainter;
+class QToolButton;
 
 namespace vx {
 
@@ -53,6 +54,7 @@ struct TColumn {
   QFont TitleFont;
   int Index = 0;                                       // position in the grid
   int Field = -1;                                      // resolved field index, -1 unknown
+  bool EditButton = false;                             // an ellipsis button in the current cell
 };
 
 // Colour event: may change the brush colour and font of one cell.
@@ -131,6 +133,11 @@ class TVXDBGrid : public QTableView {
   std::function<void()> OnDblClick;
   // Key typed into the grid (text of the key event); set `handled` to swallow it.
   std::function<void(QKeyEvent* event, bool& handled)> OnKeyPress;
+  // The ellipsis button of a column (TColumn::EditButton) was clicked; shown in the current row's
+  // cell of an editable grid, or in the first row's place while the grid has no rows.
+  std::function<void(int column)> OnEditButtonClick;
+  // The button, while shown (for tests and screenshots).
+  QWidget* EditButtonWidget() const;
 
   // ---- check-box marks (bookmarks of the marked records)
   QVariantList SelectedRows;
@@ -153,10 +160,14 @@ class TVXDBGrid : public QTableView {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   friend class TGridDelegate;
   void SyncFromDataSet();
+  void PlaceEditButton();
   void ApplyHeights();
   void ApplyColumns();
   void ResolveFields();
@@ -180,6 +191,7 @@ class TVXDBGrid : public QTableView {
   int FRowsHeight = 18;
   int FTitleHeight = 18;
   int FPaintingRow = -1;
+  QToolButton* FEditButton = nullptr;
 };
 
 // A colour written as one integer $BBGGRR (blue in the high byte), as the settings keep them.

@@ -39,9 +39,18 @@ struct StartOptions {
 };
 
 // Steps of the start-up after the application object exists: screen check, updater, registry,
-// resource libraries, identity, host procedure, the nine registrations and the main module.
+// resource libraries, identity, host procedure, the registrations and the main module.
 // Registration errors are raised (vx::Exception) before any window opens.
 std::unique_ptr<vx::TModuleInterface> StartUp(const StartOptions& options);
+
+// SIGTERM, SIGINT and SIGHUP end the program cleanly at any point, also at its log-in window: the
+// signal is taken in the event loop and runs EndNow. Needs the application object.
+void EndOnSignals();
+// Ends the program now: no question is asked, open dialogs are left unanswered, windows close
+// (a record being edited is cancelled, never half-written) and every event loop is left.
+void EndNow();
+// The signal that ended the program (0: none).
+int EndSignal();
 
 // The whole program: returns the exit code; a start-up error is shown and ends the program.
 int Run(int argc, char** argv);

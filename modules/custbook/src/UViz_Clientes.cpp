@@ -44,7 +44,11 @@ bool TFrmViz_Clientes::FormCreate() {
     DBGrd->ColumnsChanged();
   });
   if (!made) return false;
-  return TFrmViz_Master::FormCreate();
+  if (!TFrmViz_Master::FormCreate()) return false;
+  // The register opens listing its clients (the ordering column's choice closed the list).
+  return CreateOrRelease([this] {
+    if (!MainDS()->Active()) Locate(QString());
+  });
 }
 
 shared::TClassCad_Master ClassCadClientes() {

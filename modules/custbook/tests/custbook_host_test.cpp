@@ -113,7 +113,7 @@ TEST_F(ClientRegisterInTheHost, CreateFindDeleteAndRestoreThroughTheMainWindow) 
   EXPECT_TRUE(waitFor([&] { return list() == nullptr; }));
 
   // The search bar finds it; Enter opens the register on it.
-  EXPECT_EQ(search("oficina central"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(search("oficina central"), "Exibindo 1 resultado.");
   EXPECT_EQ(rows(), QStringList({"OFICINA CENTRAL LTDA - 11444777000161 | Nome: OFICINA CENTRAL LTDA"}));
   pk::qttest::saveShot(mainWindow(), "custbook-search-bar.png");
   QTest::keyClick(box(), Qt::Key_Return);
@@ -138,5 +138,5 @@ TEST_F(ClientRegisterInTheHost, CreateFindDeleteAndRestoreThroughTheMainWindow) 
   record()->BtnConfirmar->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(tfDel(), "N");
-  EXPECT_EQ(search("central"), "Exibindo todos os 1 resultados.");
+  EXPECT_EQ(search("central"), "Exibindo 1 resultado.");
 }

@@ -251,7 +251,7 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   VXDBGrid2->setObjectName(QStringLiteral("VXDBGrid2"));
   VXDBGrid2->setProperty("Tag", 1);
   VXDBGrid2->SetDataSet(dm->FQ_Itens);
-  VXDBGrid2->AddColumn(QStringLiteral("CD_PRD"), QStringLiteral("Código"), 60);
+  VXDBGrid2->AddColumn(QStringLiteral("CD_PRD"), QStringLiteral("Código"), 70).EditButton = true;
   VXDBGrid2->AddColumn(QStringLiteral("DS_PRD"), QStringLiteral("Descrição"), 260);
   VXDBGrid2->AddColumn(QStringLiteral("TP_UNI"), QStringLiteral("Unid."), 45);
   VXDBGrid2->AddColumn(QStringLiteral("CD_EST"), QStringLiteral("Estoque"), 55);
@@ -260,6 +260,9 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   VXDBGrid2->AddColumn(QStringLiteral("NR_VLR_TOT"), QStringLiteral("Valor Total"), 95).Alignment = Qt::AlignRight;
   VXDBGrid2->ColumnsChanged();
   VXDBGrid2->SetOptions(VXDBGrid2->Options() | vx::dgEditing);
+  // The code's ellipsis button looks the product of the current line up (the first line of an
+  // empty list).
+  VXDBGrid2->OnEditButtonClick = [this](int) { RunCommand([this] { PesquisaProduto(QString()); }); };
   VXDBGrid2->OnKeyPress = [this](QKeyEvent* e, bool& handled) {
     // A letter or a blank typed into the code or description looks the product up.
     const int col = VXDBGrid2->currentIndex().column();
@@ -270,6 +273,7 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
       RunCommand([this, t] { PesquisaProduto(t.trimmed()); });
     }
   };
+  VXDBGrid2->setMinimumHeight(150);  // room for a few lines, whatever the page holds besides
   s->addWidget(VXDBGrid2, row++, 0, 1, 6);
   s->setRowStretch(0, 1);
   auto* total = Campo<vx::TDBEdit>(TsServicos, venda, QStringLiteral("NR_VLR_TOT"));
@@ -390,6 +394,7 @@ vx::TVXDBLookupComboTree* TFrmCad_OrdensServico::Funcionario(QWidget* page, cons
 }
 
 bool TFrmCad_OrdensServico::FormCreate() {
+  OnValidate = [this](vx::TDataSetIntf*, quint8) { FDM->Valida(); };
   OnConfirm = [this](vx::TDataSetIntf* ds, quint8 op) { FDM->OnConfirm(ds, op); };
   OnDelete = [this](vx::TDataSetIntf* ds, quint8 op) { FDM->OnDelete(ds, op); };
   QPointer<TFrmCad_OrdensServico> self(this);

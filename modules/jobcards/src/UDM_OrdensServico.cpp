@@ -368,6 +368,9 @@ void TDM_OrdensServico::VendaNova(DataSet& d) {
   ordem.setValue(QStringLiteral("TP_SIT"), QStringLiteral("A"));
   for (const char* f : {"TF_CTR", "TF_ENT", "TF_RET"}) ordem.setValue(QString::fromLatin1(f), QStringLiteral("N"));
   for (const char* f : {"NR_VLR_TER", "NR_VLR_PRD", "NR_VLR_SRV"}) ordem.setValue(QString::fromLatin1(f), 0.0);
+  // The new row's values were set after it was announced: the controls show them now, not at the
+  // user's first click.
+  emit FDQOrdem->DataChanged();
 }
 
 // The sale's state drives its order: editing it edits the order (with the pending transition),
@@ -576,8 +579,7 @@ void TDM_OrdensServico::SomaItens() {
 
 // ---- confirm, receipt and saving ------------------------------------------------------------
 
-void TDM_OrdensServico::OnConfirm(vx::TDataSetIntf*, quint8 operation) {
-  QWidget* window = FrmCad;
+void TDM_OrdensServico::Valida() {
   DataSet& itens = FQ_Itens->DataSet();
   if (Editing(itens)) {
     if (FQ_Itens->Modified()) FQ_Itens->Post();
@@ -622,6 +624,16 @@ void TDM_OrdensServico::OnConfirm(vx::TDataSetIntf*, quint8 operation) {
     if (o.ValueOf(QStringLiteral("DH_ENT")).isNull()) fail("Informe a data e hora da entrega do equipamento.");
     if (text("NM_PES_ENT").isEmpty()) fail("Informe a pessoa que está recebendo o equipamento.");
   }
+}
+
+void TDM_OrdensServico::OnConfirm(vx::TDataSetIntf*, quint8 operation) {
+  QWidget* window = FrmCad;
+  Valida();
+  vx::TPkDataSet& o = *FDQOrdem;
+  auto text = [&](const char* f) { return o.ValueOf(QString::fromLatin1(f)).toString().trimmed(); };
+  const QString sit = text("TP_SIT");
+  const bool externa = text("TP_ORD") == QLatin1String("E");
+  const bool entregue = text("TF_ENT") == QLatin1String("S");
   if (operation != 1 && !shared::Confirm(window, QStringLiteral("Confirma os dados?"))) throw EAbort();
 
   // The payment.

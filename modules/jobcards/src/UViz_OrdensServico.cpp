@@ -475,8 +475,12 @@ void TFrmViz_OrdensServico::ExecutaEmissorNFSe(const QString& params) {
 
 // ---- printing -------------------------------------------------------------------------------
 
-void TFrmViz_OrdensServico::BtnImprimirClick(const QString& outputName) {
-  if (!MainDS() || MainDS()->RecNo() < 1) return;
+void TFrmViz_OrdensServico::ImprimeOrdemAtual(const QString& outputName) {
+  if (!MainDS() || !MainDS()->Active() || MainDS()->IsEmpty() || MainDS()->RecNo() < 1) {
+    MessageBox(this, QStringLiteral("Não existe nenhum registro a ser impresso."), QStringLiteral("Informação"),
+               TMsgIcon::Information);
+    throw shared::EAbort();
+  }
   ImprimeOrdem(ProgramFolder(), LinhaInt("CD_EMP"), LinhaInt("CD_VND"), LinhaInt("NR_QTD_ITM"), outputName);
 }
 

@@ -216,7 +216,8 @@ void TFrmEnt_Recebimentos::Confirmar() {
 }
 
 void TFrmEnt_Recebimentos::closeEvent(QCloseEvent* e) {
-  if (!FConcluido && !shared::Confirm(this, QStringLiteral("Deseja cancelar o recebimento?"))) {
+  if (!FConcluido && !vx::ApplicationTerminating() &&
+      !shared::Confirm(this, QStringLiteral("Deseja cancelar o recebimento?"))) {
     e->ignore();
     return;
   }
@@ -526,6 +527,8 @@ void TFrmEnt_Numerario::Falha(QWidget* control, const QString& message) {
 
 void TFrmEnt_Numerario::Confirmar() {
   TakeTypedText();
+  // The form chosen in the list is the tender's, even when its move has not been handled yet.
+  MsgFormasScroll();
   vx::TPkDataSet* n = FDM->FQ_Numerarios;
   vx::TPkDataSet* contas = FDM->FQ_Contas;
   if (Editing(contas)) {

@@ -127,6 +127,14 @@ int startProcess(const std::string& program, const std::vector<std::string>& arg
   return pid;
 }
 
+int startDetached(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir) {
+  const int pid = startProcess(program, args, workingDir);
+  // The status is collected at once when the program ends; a caller that ends it first
+  // (endProcess) finds it gone either way.
+  std::thread([pid] { waitProcess(pid); }).detach();
+  return pid;
+}
+
 std::optional<int> waitProcess(int pid, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   auto pause = 1ms;

@@ -53,6 +53,30 @@ TEST(Process, WaitTimesOutAndEndProcessEndsOurChild) {
   EXPECT_FALSE(pk::os::endProcess(::getpid()));
 }
 
+// A program nobody waits for (the grid printer, the report runner) leaves no zombie behind while this
+// program goes on, and can still be ended while it runs.
+TEST(Process, DetachedProgramIsCollectedWhenItEnds) {
+  auto state = [](int pid) {
+    std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? '-' : stat[paren + 2];  // '-': gone
+  };
+  const int quick = pk::os::startDetached("/bin/true");
+  char s = 'R';
+  for (int i = 0; i < 400 && s != '-'; ++i) {
+    std::this_thread::sleep_for(5ms);
+    s = state(quick);
+  }
+  EXPECT_EQ(s, '-') << "still there in state " << s;
+  EXPECT_FALSE(pk::os::startedByUs(quick));
+
+  const int slow = pk::os::startDetached("sleep", {"30"});
+  EXPECT_TRUE(pk::os::startedByUs(slow));
+  EXPECT_TRUE(pk::os::endProcess(slow));
+  for (int i = 0; i < 400 && state(slow) != '-'; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(state(slow), '-');
+}
+
 TEST(Process, FindsAndEndsByNameOnlyWhatWeStarted) {
   fs::path dir = scratch("find");
   fs::path sleeper = dir / "PkSleeper";

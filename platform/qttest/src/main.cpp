@@ -1,5 +1,6 @@
 // The main of every widget test program: one application object before any test or fixture.
 #include "pk/qttest.h"
+#include "pk/locale.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Kept to the process's end: windows a test leaves behind and static objects may still use it.
   auto* app = new QApplication(argc, argv);
-  Q_UNUSED(app);
+  pk::locale::installPortuguese(*app);  // as every program does
   int result;
   {
     UnexpectedBoxes fallback;

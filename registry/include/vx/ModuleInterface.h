@@ -478,5 +478,8 @@ class TModuleInterface : public QObject {
 
 // True once the application was asked to quit (the waiting loops of the registry stop then).
 bool ApplicationTerminating();
+// Marks the application as ending (the host on a termination signal): windows close without their
+// questions and waiting loops stop, before the event loops are left.
+void SetApplicationTerminating();
 
 }  // namespace vx

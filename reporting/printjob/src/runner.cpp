@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -43,6 +44,15 @@ QString safeFileName(const QString& name) {
 }
 
 QString timeStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")); }
+
+// The preview's file: an absolute output name is the file the caller wants, exactly; any other name
+// is a base name in the preview folder (".pdf" added once: "x.pdf" stays "x.pdf").
+QString plainPdfPath(const QString& outputName, const QString& preview) {
+  if (QDir::isAbsolutePath(outputName)) return QDir::cleanPath(outputName);
+  QString base = safeFileName(outputName);
+  if (base.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) base.chop(4);
+  return preview + u'/' + (base.isEmpty() ? timeStamp() : base) + QStringLiteral(".pdf");
+}
 
 void registerScriptFunctions(Report& r) {
   r.registerFunction(QStringLiteral("FileExists"),
@@ -171,8 +181,8 @@ void Runner::generate() {
         ui_.print(r);
         return;
       }
-      QString base = safeFileName(s_.outputName);
-      pdfPath_ = preview + u'/' + (base.isEmpty() ? timeStamp() : base) + QStringLiteral(".pdf");
+      pdfPath_ = plainPdfPath(s_.outputName, preview);
+      QDir().mkpath(QFileInfo(pdfPath_).absolutePath());
       r.exportPdf(pdfPath_, pdfInfo);
       if (s_.openFlag == u"1") ui_.openDocument(pdfPath_);
       return;

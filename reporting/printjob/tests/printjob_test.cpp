@@ -264,6 +264,12 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   EXPECT_TRUE(err.contains("O editor de modelos de relatório precisa de uma tela.")) << err.toStdString();
   EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 0) << err.toStdString();
   EXPECT_TRUE(pdfText(folder.path() + "/ReportPreview/ok.pdf").contains("6"));
+  // An absolute output name is the very file written; a name that ends in ".pdf" gets no second one.
+  const QString wanted = folder.path() + "/saida/ordem 6.pdf";
+  EXPECT_EQ(runProgram({def(), "0", wanted}, &err), 0) << err.toStdString();
+  EXPECT_TRUE(pdfText(wanted).contains("6"));
+  EXPECT_EQ(runProgram({def(), "0", "x.pdf"}, &err), 0) << err.toStdString();
+  EXPECT_EQ(QDir(folder.path() + "/ReportPreview").entryList(QDir::Files), QStringList{"x.pdf"});
   // The main data set must be a query.
   folder.write("Reports/vendas.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nLoadFromFile=1\r\n");
   EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 1);

@@ -63,6 +63,14 @@ PageModel pageModel(int model) {
   return {165, QStringLiteral("sheetgen_pai.fr3")};
 }
 
+PageModel fitPage(int model, int lineLength) {
+  const PageModel asked = pageModel(model);
+  if (lineLength <= asked.lineLimit) return asked;
+  PageModel wide = pageModel(1);
+  if (lineLength > wide.lineLimit) wide.fontScale = double(wide.lineLimit) / double(lineLength);
+  return wide;
+}
+
 FieldClass classOf(int metaType) {
   switch (metaType) {
     case QMetaType::Int:
@@ -134,7 +142,7 @@ QString applyMask(const QString& editMask, const QString& value) {
 GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
     : data_(data), model_(pageModel(0)) {
   title_ = str(layout, "INFORMATION", "Name", QString::fromLatin1(kDefaultTitle));
-  model_ = pageModel(int(layout.readInteger("INFORMATION", "Model", 0)));
+  const int askedModel = int(layout.readInteger("INFORMATION", "Model", 0));
   const int count = int(layout.readInteger("INFORMATION", "Count", 0));
 
   // Every field starts hidden, in the data's own order; each entry moves its field into place.
@@ -191,6 +199,9 @@ GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
         break;
     }
   }
+  // The header's length without the two blanks after its last column.
+  const qsizetype header = headerLine().size();
+  model_ = fitPage(askedModel, int(std::min<qsizetype>(header >= 2 ? header - 2 : header, kLineCut)));
 }
 
 QString GridLines::cell(const Column& c, int row) const {
@@ -210,7 +221,6 @@ QString GridLines::headerLine() const {
   QString line;
   for (const Column& c : columns_) {
     if (!c.visible) continue;
-    if (line.size() > model_.lineLimit) break;
     line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fillRight(c.caption, c.width)) +
             QStringLiteral("  ");
   }
@@ -221,7 +231,6 @@ QString GridLines::rowLine(int row) const {
   QString line;
   for (const Column& c : columns_) {
     if (!c.visible) continue;
-    if (line.size() > model_.lineLimit) break;
     const QString text = cell(c, row);
     QString piece;
     switch (c.kind) {

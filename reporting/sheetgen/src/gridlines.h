@@ -11,8 +11,8 @@
 //                            the short date "dd/mm/yyyy"; padded on the right, never cut
 //   anything else            the display width, at most 50, at least L, at least the length of the
 //                            edit mask's text; padded on the right and cut to W
-// Every piece is followed by two blanks. A line takes columns while it is not yet longer than the
-// page model's limit (126 characters portrait, 165 landscape), so its last column may pass it.
+// Every piece is followed by two blanks. A line holds every visible column: the page is chosen to
+// fit it (fitPage), so no column is ever left out or cut at the margin.
 #include <QString>
 #include <QStringList>
 
@@ -29,10 +29,15 @@ namespace sheetgen {
 
 // The page model chosen by the list window ("Model" of repvwi.dat).
 struct PageModel {
-  int lineLimit;         // characters
+  int lineLimit;         // characters a line of the template's fixed-width font holds
   QString templateName;  // in <program folder>/Reports
+  double fontScale = 1;  // applied to the fixed-width font of the header and the lines
 };
 PageModel pageModel(int model);  // 0 portrait, anything else landscape
+// The page a line of `lineLength` characters is printed on: the model asked for when the line fits
+// it; else landscape when it fits there; else landscape with the fixed-width font made smaller so
+// that the whole line fits the page's width.
+PageModel fitPage(int model, int lineLength);
 
 enum class FieldClass { Integer, Numeric, DateTime, Other };
 FieldClass classOf(int metaType);
@@ -41,8 +46,8 @@ FieldClass classOf(int metaType);
 // no display widths, so the widths its integer fields are shown with by default.
 inline constexpr int kIntegerDisplayWidth = 10;
 inline constexpr int kDefaultDisplayWidth = 20;  // the layout's default for other fields
-inline constexpr int kLineFieldSize = 170;       // characters of the line table's field LINHA
-inline constexpr int kLineCut = 300;             // a row line is cut to this first
+inline constexpr int kLineCut = 300;             // a row line is cut to this
+inline constexpr int kLineFieldSize = kLineCut;  // characters of the line table's field LINHA
 inline constexpr const char* kDefaultTitle = "Q&Z Parvel";
 
 // Number of characters an edit mask shows (its literals and input places; the directives "!",
@@ -73,6 +78,7 @@ class GridLines {
   GridLines(const pk::data::DataSet& data, const pk::IniFile& layout);
 
   QString title() const { return title_; }
+  // The page the lines are printed on (fitPage of the model asked for and the header's length).
   const PageModel& model() const { return model_; }
   // Fields in their final order (visible and hidden).
   const std::vector<Column>& columns() const { return columns_; }

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "gridlines.h"
 #include "pk/data/dataset.h"
@@ -18,6 +20,7 @@
 #include "pk/reportrun.h"
 #include "pk/format.h"
 #include "pk/report/report.h"
+#include "shared/Funcoes.h"
 #include "vx/switches.h"
 
 namespace sheetgen {
@@ -39,6 +42,46 @@ QString quoted(QString text) {
 const char* kCompanySql =
     "SELECT E.*, E.NM_RES AS NM_RSP, E.NR_IMO AS NR_NRO, C.NM_CID FROM EMITENTE E "
     "LEFT JOIN CIDADES C ON C.CD_CID = E.CD_CID WHERE E.CD_EMP = :CD_EMP";
+
+}  // namespace
+
+QString CompanyText(const QString& column, const QString& text) {
+  QString digits;
+  for (QChar c : text)
+    if (c.isDigit()) digits += c;
+  const std::string d = digits.toStdString();
+  // The CPF or CNPJ and the phone numbers as people write them; anything else as it stands.
+  if (column == u"NR_CPF" && (digits.size() == 11 || digits.size() == 14))
+    return QString::fromStdString(Funcoes::FormatCPF(d));
+  if (column.startsWith(u"NR_TEL") || column.startsWith(u"NR_CEL") || column == u"NR_FAX")
+    if (digits.size() == 10 || digits.size() == 11) return QString::fromStdString(Funcoes::FormatTelefone(d));
+  return text;
+}
+
+namespace {
+
+// Loads the page's template; a line wider than the page gets a smaller fixed-width font (the
+// header's and the lines' memos) so that every column fits the page's width.
+void loadTemplate(pk::report::Report& report, const QString& path, double fontScale) {
+  QFile file(path);
+  if (fontScale >= 1.0 || !file.open(QIODevice::ReadOnly)) {
+    report.loadFromFile(path);
+    return;
+  }
+  QString xml = QString::fromUtf8(file.readAll());
+  static const QRegularExpression fixedFont(
+      QStringLiteral("(<Memo\\b[^>]*\\bfont=\"DejaVu Sans Mono\"[^>]*\\bfontSize=\")([0-9.]+)(\")"));
+  QString out;
+  qsizetype at = 0;
+  for (auto it = fixedFont.globalMatch(xml); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const double size = m.captured(2).toDouble() * fontScale;
+    out += xml.mid(at, m.capturedStart(2) - at) + QString::number(size, 'f', 2);
+    at = m.capturedEnd(2);
+  }
+  out += xml.mid(at);
+  report.loadFromString(out, QFileInfo(path).absolutePath());
+}
 
 }  // namespace
 
@@ -89,7 +132,7 @@ void Runner::generate() {
   clearFolder(preview);
 
   pk::report::Report report;
-  report.loadFromFile(dir_ + QStringLiteral("/Reports/") + grid.model().templateName);
+  loadTemplate(report, dir_ + QStringLiteral("/Reports/") + grid.model().templateName, grid.model().fontScale);
   report.clearVariables();
 
   // The connection reads Config.ini just before it connects, as the interactive system's does.
@@ -110,7 +153,7 @@ void Runner::generate() {
       const pk::data::Field& f = company.fields()[std::size_t(i)];
       if (f.type == QMetaType::QByteArray) continue;  // the logo
       const QVariant v = found ? company.value(i) : QVariant();
-      report.setVariable(f.name, quoted(v.isNull() ? QString() : pk::format::formatValue(v, {})));
+      report.setVariable(f.name, quoted(v.isNull() ? QString() : CompanyText(f.name, pk::format::formatValue(v, {}))));
     }
   }
   connection.Close();

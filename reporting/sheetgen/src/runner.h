@@ -6,6 +6,10 @@
 
 namespace sheetgen {
 
+// A column of the company's heading as the print-out shows it: the CPF/CNPJ (NR_CPF) and the
+// phone numbers (NR_TEL..., NR_CEL..., NR_FAX) formatted; anything else as it stands.
+QString CompanyText(const QString& column, const QString& text);
+
 // Exit codes of sheetgen.
 enum ExitCode { ExitOk = 0, ExitError = 1, ExitRefused = 2 };
 

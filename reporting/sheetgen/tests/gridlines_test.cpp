@@ -115,7 +115,9 @@ TEST(GridLines, LayoutEntriesGiveTheOrderAndHiddenFieldsStayOut) {
   EXPECT_EQ(none.model().templateName, "sheetgen_ret.fr3");
 }
 
-TEST(GridLines, LinesStopPastTheModelLimitAndAreStoredCut) {
+// No column is left out or cut at the margin: the page fits the whole line (landscape when portrait
+// is too narrow, a smaller fixed-width font when landscape is too).
+TEST(GridLines, EveryVisibleColumnPrintsAndThePageFitsTheLine) {
   pk::data::DataSet ds;
   ds.createTable({field("A", QMetaType::QString, 60), field("B", QMetaType::QString, 60),
                   field("C", QMetaType::QString, 60), field("D", QMetaType::QString, 60)});
@@ -128,18 +130,30 @@ TEST(GridLines, LinesStopPastTheModelLimitAndAreStoredCut) {
                             "FieldName=B\nDisplayWidth=50\nDisplayLabel=" + QString(58, u'b'),
                             "FieldName=C\nDisplayWidth=50\nDisplayLabel=" + QString(58, u'c'),
                             "FieldName=D\nDisplayWidth=50\nDisplayLabel=" + QString(58, u'd')};
-  // Landscape: 60 + 60 = 120 is within 165, so the third column comes; 180 > 165 stops the line.
-  GridLines wide(ds, layout(1, cols));
-  EXPECT_EQ(wide.model().lineLimit, 165);
-  EXPECT_EQ(wide.model().templateName, "sheetgen_pai.fr3");
-  EXPECT_EQ(wide.headerLine().size(), 180);
-  EXPECT_EQ(wide.rowLine(0).size(), 180);
-  const QStringList stored = wide.rowLines();
-  ASSERT_EQ(stored.size(), 2);
-  EXPECT_EQ(stored[1], (QString(58, u'1') + "  ").repeated(3).left(170));
-  // Portrait: 120 is within 126 too; the third column passes it.
-  GridLines narrow(ds, layout(0, cols));
-  EXPECT_EQ(narrow.headerLine().size(), 180);
+  struct Case {
+    int model, columns;
+    const char* templateName;
+    double scale;
+  } cases[] = {
+      {0, 2, "sheetgen_ret.fr3", 1.0},            // 118 characters fit portrait (126)
+      {1, 2, "sheetgen_pai.fr3", 1.0},            // landscape asked for
+      {0, 3, "sheetgen_pai.fr3", 165.0 / 178.0},  // 178: landscape, smaller font
+      {0, 4, "sheetgen_pai.fr3", 165.0 / 238.0},  // 238: landscape, smaller font
+  };
+  for (const Case& c : cases) {
+    GridLines g(ds, layout(c.model, cols.mid(0, c.columns)));
+    const int length = c.columns * 60 - 2;
+    EXPECT_EQ(g.headerLine().size(), length + 2) << c.model << "/" << c.columns;
+    EXPECT_EQ(g.model().templateName, c.templateName) << c.model << "/" << c.columns;
+    EXPECT_DOUBLE_EQ(g.model().fontScale, c.scale) << c.model << "/" << c.columns;
+    EXPECT_EQ(g.rowLine(1), (QString(58, u'1') + "  ").repeated(c.columns));
+    EXPECT_EQ(g.rowLines().at(1), g.rowLine(1));  // stored whole
+  }
+  EXPECT_EQ(fitPage(0, 126).templateName, "sheetgen_ret.fr3");
+  EXPECT_EQ(fitPage(0, 127).templateName, "sheetgen_pai.fr3");  // landscape holds it as it is
+  EXPECT_DOUBLE_EQ(fitPage(0, 127).fontScale, 1.0);
+  EXPECT_DOUBLE_EQ(fitPage(1, 165).fontScale, 1.0);
+  EXPECT_DOUBLE_EQ(fitPage(1, 330).fontScale, 0.5);
 }
 
 TEST(GridLines, ARowLineIsCutTo300Characters) {
@@ -151,7 +165,7 @@ TEST(GridLines, ARowLineIsCutTo300Characters) {
   // A number is never cut to its column, whatever its display format makes of it.
   GridLines g(ds, layout(1, {"FieldName=N\nDisplayFormat=0'" + QString(320, u'x') + "'"}));
   EXPECT_EQ(g.rowLine(0).size(), 300);
-  EXPECT_EQ(g.rowLines().at(0).size(), 170);
+  EXPECT_EQ(g.rowLines().at(0).size(), 300);
 }
 
 TEST(GridLines, EditMasks) {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -86,6 +87,47 @@ TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
   EXPECT_FALSE(text.contains("CPF/CNPJ"));     // the hidden column
   EXPECT_FALSE(text.contains("52998224725"));
   EXPECT_TRUE(text.contains("Total de registros: 3"));
+  // The heading writes the CNPJ and the phone as people read them.
+  EXPECT_TRUE(text.contains("CNPJ/CPF: 11.222.333/0001-81")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Telefone: (41)3333-4444")) << text.toStdString();
+}
+
+// A list wider than the page asked for prints every column: on a landscape page, and with a smaller
+// fixed-width font when even that is too narrow.
+TEST_F(SheetgenRun, AWideListPrintsEveryColumnOnThePage) {
+  QString wide = "Count=5\r\n";
+  const char* names[] = {"CD_CLI", "NM_CLI", "NR_CPF", "DT_CAD", "NM_EST"};
+  for (int i = 0; i < 5; ++i)
+    wide += QStringLiteral("[FIELD_%1]\r\nFieldName=%2\r\nDisplayLabel=Coluna%3%4\r\nDisplayWidth=50\r\nVisible=1\r\n")
+                .arg(i, 2, 10, QChar('0'))
+                .arg(names[i])
+                .arg(i)
+                .arg(QString(40, u'x'));
+  handOver(0, wide);
+  RecordingUi ui;
+  Runner r(dir, 1, ui);
+  ASSERT_EQ(r.run(), ExitOk) << ui.errors.join('\n').toStdString();
+  const QString text = pdfText(r.pdfPath());
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(text.contains(QStringLiteral("Coluna%1").arg(i))) << i << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("JOSÉ CARLOS PEREIRA +39053344705 +05/03/2024 +SP"))) << text.toStdString();
+  // The page is landscape: wider than high.
+  QProcess info;
+  info.start("pdfinfo", {r.pdfPath()});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  const QRegularExpressionMatch size =
+      QRegularExpression("Page size: +([0-9.]+) x ([0-9.]+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+  ASSERT_TRUE(size.hasMatch());
+  EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+}
+
+TEST(SheetgenHeading, DocumentsAndPhonesAreFormatted) {
+  const struct {
+    const char *column, *text, *shown;
+  } cases[] = {{"NR_CPF", "11222333000181", "11.222.333/0001-81"}, {"NR_CPF", "52998224725", "529.982.247-25"},
+               {"NR_CPF", "123", "123"},                         {"NR_TEL", "4133334444", "(41)3333-4444"},
+               {"NR_TEL", "41988887777", "(41)98888-7777"},      {"NR_FAX", "(41) 3333-4444", "(41)3333-4444"},
+               {"NR_TEL", "", ""},                               {"NM_RAZ", "4133334444", "4133334444"}};
+  for (const auto& c : cases) EXPECT_EQ(CompanyText(c.column, c.text), QString::fromUtf8(c.shown)) << c.column << c.text;
 }
 
 // Every failure here comes before the database is needed.

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // ---- processes ----
 
 void OpenExec(const std::string& program, const std::vector<std::string>& args) {
-  pk::os::startProcess(program, args);
+  pk::os::startDetached(program, args);  // nobody waits: collected when it ends, never a zombie
 }
 
 int OpenExecAndWait(const std::string& program, const std::vector<std::string>& args, int /*showMode*/,

@@ -166,6 +166,25 @@ bool TFrmCad_Master::FormCreate() {
   return true;
 }
 
+QSize TFrmCad_Master::ContentsSize() const {
+  QSize pages;
+  for (QWidget* p : FPages) {
+    p->ensurePolished();
+    // A page laid out by hand needs the room its controls take; a page with a layout, its hint.
+    if (p->layout()) pages = pages.expandedTo(p->sizeHint().expandedTo(p->minimumSizeHint()));
+    else {
+      // (childrenRect counts only children on screen: a page not shown yet has none)
+      QRect used;
+      for (QWidget* c : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isHidden() && !c->isWindow()) used |= c->geometry();
+      pages = pages.expandedTo(QSize(used.right() + 12, used.bottom() + 12));
+    }
+  }
+  const int top = 26 + 25;  // the tab bar's place (ReposBars)
+  const int bars = 8 + BtnTabSet->sizeHint().width() + 20 + TBButtons->sizeHint().width();
+  return TFrmBase::ContentsSize().expandedTo(QSize(std::max(pages.width(), bars), pages.height() + top));
+}
+
 void TFrmCad_Master::ReposBars() {
   TBButtons->adjustSize();
   TBButtons->setGeometry(width() - TBButtons->sizeHint().width(), BarTop, TBButtons->sizeHint().width(), BarHeight);
@@ -338,6 +357,7 @@ void TFrmCad_Master::Confirmar() {
         }
       }
     CriticaBranco();
+    if (OnValidate) OnValidate(FMainDataSet, FOperation);
     if (FOperation == 1 && FConfirmToPost && !Confirm(this, QStringLiteral("Confirma os dados?"))) return;
     if (OnConfirm) OnConfirm(FMainDataSet, FOperation);
     const int del = FMainDataSet->FindField(QStringLiteral("TF_DEL"));
@@ -357,8 +377,9 @@ void TFrmCad_Master::Confirmar() {
 }
 
 void TFrmCad_Master::closeEvent(QCloseEvent* e) {
+  // An ending application asks nothing: the edit is cancelled as the window closes.
   if ((FOperation == 1 || FOperation == 2) && !FClose && FMainDataSet && FMainDataSet->Modified() &&
-      !Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar?"))) {
+      !vx::ApplicationTerminating() && !Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar?"))) {
     e->ignore();
     return;
   }

@@ -15,6 +15,8 @@ namespace shared {
 TFrmEnt_Master::TFrmEnt_Master(QWidget* owner, vx::TModuleInstance* module, const vx::TModuleInfo& moduleInfo,
                                bool hideParent, const QString& tagStr)
     : TFrmBase(owner, module, moduleInfo, hideParent, false, tagStr) {
+  // A modal dialog over its owner, never a sub-window of the main window's area.
+  FMdiChild = false;
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint);
   SetWhiteLook();
   setMinimumSize(0, 0);
@@ -39,6 +41,10 @@ TFrmEnt_Master::TFrmEnt_Master(QWidget* owner, vx::TModuleInstance* module, cons
 bool TFrmEnt_Master::FormCreate() {
   ImgLst.clear();
   LoadBitmaps();
+  // The window system keeps the dialog in front of the main window. Not the owner: an owner is
+  // disabled while its dialog is open, and a disabled parent would disable the dialog too.
+  QWidget* over = MainWindow();
+  if (over && over != this && !over->isAncestorOf(this)) setParent(over, windowFlags());
   TFrmBase::FormCreate();
   // Entry dialogs keep their designed size: the user cannot resize them.
   setFixedSize(size());

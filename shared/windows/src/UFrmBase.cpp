@@ -1,6 +1,7 @@
 #include "shared/UFrmBase.h"
 
 #include "shared/Funcoes.h"
+#include "vx/DBControls.h"
 #include "vx/DataSet.h"
 #include "vx/User.h"
 #include "vx/resources.h"
@@ -27,6 +28,8 @@
 namespace shared {
 
 bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo) {
+  // An ending application has nobody left to answer: a question counts as "Não".
+  if (vx::ApplicationTerminating()) return !yesNo;
   QMessageBox box(parent);
   box.setWindowTitle(caption);
   box.setText(text);
@@ -114,6 +117,12 @@ QWidget* TFrmBase::Frame() const { return FSub ? static_cast<QWidget*>(FSub.data
 
 QRect TFrmBase::Bounds() const { return QRect(Frame()->pos(), Frame()->size()); }
 
+QRect TFrmBase::GlobalBounds() const {
+  QWidget* f = Frame();
+  if (f->isWindow() || !f->parentWidget()) return QRect(f->pos(), f->size());
+  return QRect(f->parentWidget()->mapToGlobal(f->pos()), f->size());
+}
+
 void TFrmBase::SetBounds(const QRect& r) {
   QWidget* f = Frame();
   f->move(r.topLeft());
@@ -122,7 +131,7 @@ void TFrmBase::SetBounds(const QRect& r) {
 
 void TFrmBase::AttachFrame() {
   QMdiArea* area = MdiArea();
-  if (!area || FSub) return;
+  if (!area || FSub || !FMdiChild) return;
   FSub = area->addSubWindow(this);
   FSub->setAttribute(Qt::WA_DeleteOnClose, false);
   FSub->installEventFilter(this);
@@ -149,7 +158,8 @@ bool TFrmBase::FormCreate() {
   FConfig = pk::IniFile(u8(FConfigPath));
   // Owner chaining: take the owner's place and hide it, or centre on it and disable it.
   if (TFrmBase* owner = Fdeskframe) {
-    const QRect ob = owner->Bounds();
+    // A top-level dialog over a sub-window places itself in screen coordinates.
+    const QRect ob = Frame()->isWindow() ? owner->GlobalBounds() : owner->Bounds();
     if (FHideParent) {
       SetBounds(QRect(ob.topLeft(), Bounds().size()));
       owner->Frame()->hide();
@@ -160,6 +170,7 @@ bool TFrmBase::FormCreate() {
     }
   }
   if (FLoadWindowConfig) LoadWindowState();
+  FitToContents();
   FCreated = true;
   Frame()->show();
   return true;
@@ -187,6 +198,15 @@ void TFrmBase::MoveFocus(bool next) {
   } while (w != start);
 }
 
+namespace {
+// The combo box whose drop-down list `w` is part of, or nullptr.
+QComboBox* ComboOfPopup(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* combo = qobject_cast<QComboBox*>(p)) return combo->view() && combo->view()->isVisible() ? combo : nullptr;
+  return nullptr;
+}
+}  // namespace
+
 bool TFrmBase::FocusKeepsKeys(QWidget* focus) {
   if (!focus) return true;
   if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return true;
@@ -206,8 +226,26 @@ bool TFrmBase::ArrowMovesFocus(int key) {
   return true;
 }
 
+void TFrmBase::CommitFocusedEditor() {
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  if (!focus || !(focus == this || isAncestorOf(focus))) return;
+  // A data control (or the data combo whose inner line edit has the focus) writes its text.
+  for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+    if (auto* link = dynamic_cast<vx::TFieldLink*>(w)) {
+      link->UpdateRecord();
+      return;
+    }
+  // An open cell editor of a grid commits when it loses the focus to its grid.
+  for (QWidget* w = focus->parentWidget(); w && w != this; w = w->parentWidget())
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+      view->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+}
+
 void TFrmBase::RunCommand(const std::function<void()>& command) {
   try {
+    CommitFocusedEditor();
     command();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
@@ -356,6 +394,38 @@ void TFrmBase::LoadWindowState() {
     SetBounds(QRect(0, 0, GetdeskframeWidth(), GetdeskframeHeight()));
     FMaximized = true;
   }
+}
+
+QSize TFrmBase::ContentsSize() const {
+  ensurePolished();
+  return sizeHint().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+}
+
+void TFrmBase::FitToContents() {
+  if (FMaximized) return;
+  QRect b = Bounds();
+  // The frame around the window (title bar and borders of the sub-window) comes on top.
+  QSize frame(0, 0);
+  if (Frame() != this) {
+    // (the frame has its real size only once shown: its decoration comes from the style)
+    const int border = Frame()->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Frame());
+    const int title = Frame()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Frame());
+    frame = QSize(2 * border, title + 2 * border);
+  }
+  QSize want = b.size().expandedTo(ContentsSize() + frame);
+  QMdiArea* area = FSub ? MdiArea() : nullptr;
+  if (area && area->viewport()->width() > 200 && area->viewport()->height() > 150) {
+    const QSize room = area->viewport()->size();
+    want = want.boundedTo(room);
+    if (b.left() + want.width() > room.width()) b.moveLeft(std::max(0, room.width() - want.width()));
+    if (b.top() + want.height() > room.height()) b.moveTop(std::max(0, room.height() - want.height()));
+  }
+  b.setSize(want);
+  // A window held at a fixed size (record windows) is held at the size that shows its fields.
+  const QSize inner = want - frame;
+  setMaximumSize(maximumSize().expandedTo(inner));
+  if (Frame() != this) resize(size().expandedTo(inner));  // the frame lays its window out only when shown
+  SetBounds(b);
 }
 
 void TFrmBase::SaveWindowState() {
@@ -583,12 +653,32 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
   // Key preview.
   if (e->type() == QEvent::KeyPress) {
     auto* w = qobject_cast<QWidget*>(watched);
+    auto* k = static_cast<QKeyEvent*>(e);
+    // Tab in the open list of one of this window's combo boxes takes the highlighted item, closes
+    // the list and moves on, as it does with the list closed.
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && w && isEnabled())
+      if (QComboBox* combo = ComboOfPopup(w); combo && isAncestorOf(combo)) {
+        QAbstractItemView* view = combo->view();
+        const int row = view->currentIndex().row();
+        combo->hidePopup();
+        if (row >= 0 && row != combo->currentIndex()) combo->setCurrentIndex(row);
+        combo->setFocus(Qt::PopupFocusReason);
+        MoveFocus(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+        return true;
+      }
+    // Ctrl+F reaches the main window's search bar from inside a module window.
+    if (k->key() == Qt::Key_F && (k->modifiers() & Qt::ControlModifier) && w && (w == this || isAncestorOf(w)) &&
+        isEnabled())
+      if (QWidget* mw = MainWindow(); mw && mw != this &&
+                                      mw->metaObject()->indexOfMethod("FocusSearchBar()") >= 0) {
+        QMetaObject::invokeMethod(mw, "FocusSearchBar");
+        return true;
+      }
     // The same event travelling up to a parent was already seen at its first receiver.
     const bool propagated = e == FLastKey && FLastKeyReceiver && w && w->isAncestorOf(FLastKeyReceiver);
     if (w && !propagated && (w == this || isAncestorOf(w)) && isEnabled()) {
       FLastKey = e;
       FLastKeyReceiver = w;
-      auto* k = static_cast<QKeyEvent*>(e);
       QPointer<TFrmBase> guard(this);
       if (FormKeyDown(k)) return true;
       if (!guard) return true;

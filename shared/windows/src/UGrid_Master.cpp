@@ -54,6 +54,21 @@ QPixmap searchPicture(bool cancel) {
 }
 }  // namespace
 
+QSize TFrmGrid_Master::ContentsSize() const {
+  QSize s = TFrmBase::ContentsSize();
+  if (!DBGrd) return s;
+  int columns = 0;
+  for (int i = 0; i < DBGrd->ColumnCount(); ++i)
+    if (DBGrd->Column(i).Visible) columns += DBGrd->Column(i).Width;
+  const int grid = DBGrd->sizeHint().width();
+  const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrd->frameWidth() + 4;
+  s.rwidth() += std::max(0, columns + scroll - grid);
+  // The grid's place from the top, its title row and fifteen rows under it.
+  const int rows = 16 * (DBGrd->fontMetrics().height() + 8) + scroll;
+  s.setHeight(std::max(s.height(), std::max(DBGrd->y(), 110) + rows));
+  return s;
+}
+
 TFrmGrid_Master::TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bool hideParent,
                                  TVizsualizationType visType, TKeyType keyType)
     : TFrmBase(owner, module, module ? module->ModuleInfo() : vx::TModuleInfo(), hideParent, true, QString()),
@@ -264,7 +279,10 @@ void TFrmGrid_Master::SetOrderFieldIndex(int value) {
   FOrderDesc = DBGrd->Column(value).Title;
   DBGrd->Column(value).Title = OrderMark + FOrderDesc;
   DBGrd->ColumnsChanged();
-  if (FVisType == vtFilter && FMainDS) FMainDS->Close();
+  if (FVisType == vtFilter && FMainDS && FMainDS->Active()) {
+    FMainDS->Close();
+    GetRecordCount();  // the count never speaks of rows the grid no longer shows
+  }
   ClearSearch();
   std::optional<vx::TFieldInfo> fi;
   if (field >= 0) fi = FMainDS->Field(field);

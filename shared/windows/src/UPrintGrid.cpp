@@ -22,6 +22,56 @@ const char* kLayoutFile = "repvwi.dat";
 const char* kPrinter = "sheetgen";
 }  // namespace
 
+QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded) {
+  const pk::data::DataSet& ds = list.DataSet();
+  const std::vector<pk::data::Field>& src = ds.fields();
+  const int n = int(src.size()), rows = ds.fetchedCount();
+  // A column the list shows through its own words ("CONCLUÍDO" for "C", "SIM" for "S") hands its
+  // words over: the grid printer knows nothing of the module's texts.
+  std::vector<bool> words(std::size_t(n), false);
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    const pk::data::Field& f = src[std::size_t(i)];
+    bool w = bool(f.onGetText);
+    if (!w && f.type == QMetaType::QString)
+      for (int row = 0; row < rows && !w; ++row) {
+        const QVariant v = ds.valueAt(row, i);
+        w = !v.isNull() && list.DisplayTextAt(row, i).trimmed() != v.toString().trimmed();
+      }
+    words[std::size_t(i)] = w;
+    any = any || w;
+    if (w && worded) worded->insert(f.name);
+  }
+  if (!any) return ds.saveToBytes();
+  std::vector<pk::data::Field> fields;
+  for (int i = 0; i < n; ++i) {
+    const pk::data::Field& f = src[std::size_t(i)];
+    pk::data::Field c;
+    c.name = f.name;
+    c.label = f.label;
+    if (words[std::size_t(i)]) {
+      c.type = QMetaType::QString;
+    } else {
+      c.type = f.type;
+      c.size = f.size;
+      c.scale = f.scale;
+      c.money = f.money;
+      c.displayFormat = f.displayFormat;
+      c.editMask = f.editMask;
+    }
+    fields.push_back(c);
+  }
+  pk::data::DataSet copy;
+  copy.createTable(fields);
+  for (int row = 0; row < rows; ++row) {
+    copy.append();
+    for (int i = 0; i < n; ++i)
+      copy.setValue(i, words[std::size_t(i)] ? QVariant(list.DisplayTextAt(row, i).trimmed()) : ds.valueAt(row, i));
+    copy.post();
+  }
+  return copy.saveToBytes();
+}
+
 int GridColumnChars(const QFont& font, int pixels) {
   const QFontMetrics fm(font);
   QString text;
@@ -69,6 +119,11 @@ TGridPrintOut TFrmViz_Master::GridPrintOut() const {
   p.Company = registry && registry->Company() ? registry->Company()->Id : 0;
   p.Name = windowTitle();
   p.Model = Retrato1->isChecked() ? 0 : 1;
+  // The rows are read here, on the connection of the window's own thread.
+  auto* ds = qobject_cast<vx::TPkDataSet*>(FMainDS);
+  if (!ds) throw vx::Exception(QStringLiteral("The grid's data set cannot be saved."));
+  QSet<QString> worded;
+  p.Data = GridPrintData(*ds, &worded);
   for (int i = 0; i < DBGrd->ColumnCount(); ++i) {
     const vx::TColumn& col = DBGrd->Column(i);
     TGridPrintColumn c;
@@ -78,18 +133,16 @@ TGridPrintOut TFrmViz_Master::GridPrintOut() const {
     const int f = FMainDS->FindField(col.FieldName);
     if (f < 0) throw vx::Exception(QStringLiteral("Field '%1' not found").arg(col.FieldName));
     const vx::TFieldInfo field = FMainDS->Field(f);
-    // Dates, times and numbers print by their format; the other fields by the column's width.
+    // Dates, times and numbers print by their format; the other fields (and those the list shows
+    // through its own words, handed over as text) by the column's width.
     const bool timeField = field.Data().type == QMetaType::QTime;
-    c.HasDisplayFormat = field.IsNumeric() || field.IsDate() || timeField;
+    const bool words = worded.contains(field.FieldName());
+    c.HasDisplayFormat = (field.IsNumeric() || field.IsDate() || timeField) && !words;
     if (c.HasDisplayFormat) c.DisplayFormat = field.DisplayFormat();
     else c.DisplayWidth = GridColumnChars(DBGrd->font(), col.Width);
-    c.EditMask = field.EditMask();
+    if (!words) c.EditMask = field.EditMask();
     p.Columns << c;
   }
-  // The rows are read here, on the connection of the window's own thread.
-  auto* ds = qobject_cast<vx::TPkDataSet*>(FMainDS);
-  if (!ds) throw vx::Exception(QStringLiteral("The grid's data set cannot be saved."));
-  p.Data = ds->DataSet().saveToBytes();
   return p;
 }
 

@@ -125,6 +125,26 @@ TEST_F(PrintGridTest, HandOverFilesDescribeEveryColumnAndAnEmptyListPrintsNothin
   EXPECT_FALSE(QFile::exists(dir() + "/repvw.dat"));
 }
 
+// A column the list shows through words of its own prints those words, not the stored codes.
+TEST_F(PrintGridTest, ColumnsShownAsWordsAreHandedOverAsWords) {
+  auto* list = Open();
+  ASSERT_TRUE(list);
+  auto& fields = list->ds.DataSet().fields();
+  fields[0].onGetText = [](const pk::data::DataSet&, const pk::data::Field&, const QVariant& v, bool) {
+    return QStringLiteral("CLIENTE %1").arg(v.toInt());
+  };
+  const TGridPrintOut out = list->GridPrintOut();
+  pk::data::DataSet back;
+  back.loadFromBytes(out.Data);
+  ASSERT_EQ(back.fetchedCount(), 3);
+  EXPECT_EQ(back.fields()[0].type, QMetaType::QString);
+  EXPECT_EQ(back.valueAt(2, 0).toString(), "CLIENTE 3");
+  EXPECT_EQ(back.valueAt(2, 1).toString(), QStringLiteral("JOSÉ CARLOS PEREIRA"));  // the others as stored
+  EXPECT_EQ(back.valueAt(2, 3).toDate(), QDate(2024, 3, 5));
+  EXPECT_FALSE(out.Columns[0].HasDisplayFormat);  // printed by its column's width, as text
+  EXPECT_TRUE(out.Columns[3].HasDisplayFormat);
+}
+
 TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {
   // The program folder: the grid printer with its templates and the connection settings.
   ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), dir() + "/sheetgen"));

@@ -56,6 +56,9 @@ class TDM_OrdensServico : public shared::TDM_Base {
 
   // ---- the record window's interface
   void OnConfirm(vx::TDataSetIntf* dataSet, quint8 operation);
+  // The checks of an order being confirmed (an item still being edited is posted or dropped
+  // first); a failed check raises its message. OnConfirm runs them again before saving.
+  void Valida();
   void OnDelete(vx::TDataSetIntf* dataSet, quint8 operation);
   // Asks the receipts module for the order's payment; true when it was taken (or cannot be taken
   // again because its tenders have moved on).

@@ -42,9 +42,11 @@ class TFrmViz_OrdensServico : public shared::TFrmViz_Master {
   void EntregarClick();
   void CancelarEntregarClick();
   void NFSeClick();
+  // "Imprimir" and "Imprimir...": the current order's form (never the list's rows).
+  void BtnImprimirClick() override { ImprimeOrdemAtual(QString()); }
   // Prints the current order through the report launcher. With `outputName` the runner writes
   // ReportPreview/<outputName>.pdf, does not open it and is waited for.
-  void BtnImprimirClick(const QString& outputName = QString());
+  void ImprimeOrdemAtual(const QString& outputName);
   // Prints order `codVenda` of company `codEmpresa` (`itens` items choose the full or half page) with
   // the print model of Config.ini in `folder`; returns the report definition used.
   static QString ImprimeOrdem(const QString& folder, int codEmpresa, int codVenda, int itens,
@@ -57,7 +59,6 @@ class TFrmViz_OrdensServico : public shared::TFrmViz_Master {
   void BtnAlterarClick();
   void BtnExcluirClick();
   void DBGrdDblClick();
-  void PrintGrid() override { BtnImprimirClick(); }
 
   QToolButton* BtnOpcoesPesquisa = nullptr;
   QFrame* PnOpcoesPesquisa = nullptr;

@@ -25,6 +25,12 @@ std::string programDir();
 int startProcess(const std::string& program, const std::vector<std::string>& args = {},
                  const std::string& workingDir = {});
 
+// Starts like startProcess for a program nobody waits for: its exit status is collected as soon as
+// it ends (by a thread of this process), so it never stays behind as a zombie while this program
+// runs. It counts as started by us until then.
+int startDetached(const std::string& program, const std::vector<std::string>& args = {},
+                  const std::string& workingDir = {});
+
 // Waits for a process started by startProcess. A negative time-out waits without limit.
 // Returns its exit code (128 + signal number when a signal ended it), or nullopt on time-out.
 // A process that is not our child is waited for until it is gone and gives -1.

@@ -28,6 +28,9 @@ class TFrmCad_Master : public TFrmBase {
   // Runs the construction steps that need the derived window's data set and controls. Errors are
   // raised to the caller (CreateCad).
   bool FormCreate() override;
+  // The largest page's fields, under the tab and button bars, and room for every tab beside the
+  // buttons.
+  QSize ContentsSize() const override;
 
   quint8 Operation() const { return FOperation; }
   vx::TDataSetIntf* MainDS() const { return FMainDataSet; }
@@ -37,6 +40,9 @@ class TFrmCad_Master : public TFrmBase {
   void SetConfirmTo1Post(bool v) { FConfirmToPost = v; }
   TModuleDBNotifyEvent OnConfirm;
   TModuleDBNotifyEvent OnDelete;
+  // The module's own checks of an insert or edit, run before "Confirma os dados?" is asked (so a
+  // missing value is reported before the user confirms); a failed check raises.
+  TModuleDBNotifyEvent OnValidate;
 
   // A new page of the page control (one tab each).
   QWidget* AddPage(const QString& caption);

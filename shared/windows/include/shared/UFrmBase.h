@@ -81,10 +81,18 @@ class TFrmBase : public QDialog {
 
   void LoadWindowState();
   void SaveWindowState();
+  // Grows the window to the size its contents ask for (ContentsSize), within the main window's
+  // area, and moves it back inside the area: no field or label of a window is ever cut off.
+  void FitToContents();
+  // The size the window's contents need: its layout's size hint (every label and field at its
+  // natural width); list windows add the room of their grid's columns.
+  virtual QSize ContentsSize() const;
 
   // ---- bounds of the window (the MDI sub-window when inside the main window)
   QWidget* Frame() const;
   QRect Bounds() const;
+  // The bounds in screen coordinates (a sub-window's bounds are relative to the area).
+  QRect GlobalBounds() const;
   void SetBounds(const QRect& r);
   bool Maximized() const { return FMaximized; }
   int GetdeskframeHeight() const;
@@ -138,8 +146,13 @@ class TFrmBase : public QDialog {
   bool ArrowMovesFocus(int key);
   // Whether the focused control uses Enter and the arrows itself (lists, open combo lists, text areas).
   static bool FocusKeepsKeys(QWidget* focus);
-  // Runs a command of a button or key: refusals in an "Erro" box, silent aborts quietly.
+  // Runs a command of a button or key: the editor that has the focus hands its pending text to its
+  // field first (CommitFocusedEditor); refusals in an "Erro" box, silent aborts quietly.
   void RunCommand(const std::function<void()>& command);
+  // What is being typed in the focused control of this window reaches its field, as if the user
+  // had left the control: a data control writes its text (a text that does not fit its field
+  // raises), and an open grid cell editor commits. The focus stays where it was.
+  void CommitFocusedEditor();
   // Runs the steps of a window's second construction phase; an error is reported and the window
   // released (false).
   bool CreateOrRelease(const std::function<void()>& steps);
@@ -156,6 +169,9 @@ class TFrmBase : public QDialog {
   // Money fields (value or amount) take the display formats.
   static void ApplyDisplayFormat(vx::TFieldRef field, const vx::TDisplayFormats& formats);
 
+  // A window inside the main window's multiple-document area; the modal entry dialogs clear it in
+  // their constructor and stay top-level windows over their owner.
+  bool FMdiChild = true;
   bool FMaximized = false;
   int FOrgLeft = 0, FOrgTop = 0, FOrgHeight = 0, FOrgWidth = 0;
   bool FHideParent = false;

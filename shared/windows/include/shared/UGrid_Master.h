@@ -33,6 +33,8 @@ class TFrmGrid_Master : public TFrmBase {
   TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bool hideParent, TVizsualizationType visType,
                   TKeyType keyType);
   ~TFrmGrid_Master() override;
+  // Room for every visible column of the grid and fifteen rows.
+  QSize ContentsSize() const override;
 
   bool FormCreate() override;
 

@@ -7,8 +7,13 @@
 #include "shared/UGrid_Master.h"
 
 #include <QMenuBar>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace vx {
+class TPkDataSet;
+}
 
 namespace shared {
 
@@ -47,6 +52,11 @@ struct TGridPrintOut {
   // The layout file's text, as Run writes it.
   void WriteLayout(const QString& path) const;
 };
+
+// The grid printer's data: the rows the list's data set holds, in the layer's storage format; a
+// field the list shows through words of its own (a text event, or a data set that shows a code as
+// a word) is handed over as those words, a text field, and named in `worded`.
+QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded = nullptr);
 
 // Characters of a column in the grid printer: letters "A" are added until their width in `font`
 // is greater than the column's `pixels`; their count, at most 50 (a column 0 pixels wide gives 1).
@@ -96,7 +106,8 @@ class TFrmViz_Master : public TFrmGrid_Master {
   // The print command ("Imprimir", "Imprimir..."): "Não existe nenhum registro a ser impresso."
   // for an empty or closed list; otherwise the hand-over is prepared here (the rows are read on
   // the window's own connection) and written and started in a worker thread under the wait window.
-  void BtnImprimirClick();
+  // A module whose list prints something else (one record's form) replaces it.
+  virtual void BtnImprimirClick();
   // What the print-out hands over now, and the whole hand-over done at once.
   TGridPrintOut GridPrintOut() const;
   virtual void PrintGrid();
