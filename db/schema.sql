@@ -317,6 +317,9 @@ CREATE TABLE ORDENS_SERVICO (
   DH_ULT_MOV TIMESTAMP,                  -- kept by the trigger below
   PRIMARY KEY (CD_EMP, CD_VND)
 );
+-- Order lists and the global search read the newest number first: walking this index they
+-- get their first rows without sorting every order.
+CREATE DESCENDING INDEX IX_ORDENS_SERVICO_NUMERO ON ORDENS_SERVICO (CD_VND);
 
 -- Receivables, invoices and tenders -----------------------------------------------------------
 CREATE TABLE FORMAS_PAGAMENTO (

@@ -3,7 +3,10 @@
 #include "pk/db/admin.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
@@ -19,13 +22,47 @@ void ensureApplication() {
   new QCoreApplication(argc, argv);  // lives for the whole test program
 }
 
+QString templateDatabase(bool seeded) {
+  static QString files[2];
+  QString& file = files[seeded ? 1 : 0];
+  if (!file.isEmpty()) return file;
+  ensureApplication();
+  QString dir = QString::fromLocal8Bit(qgetenv("PK_DIST_DIR"));
+  if (dir.isEmpty()) dir = QStringLiteral(PK_DIST_DIR);
+  dir += QStringLiteral("/../testdata");
+  QDir().mkpath(dir);
+  // Named after what it is built from, so a changed script builds a new one.
+  QByteArray source = "forced-writes-off\n" + schemaScript().toUtf8();
+  if (seeded) source += (citiesScript() + seedScript()).toUtf8();
+  const QString name = QStringLiteral("%1/%2-%3.fdb")
+                           .arg(QDir(dir).absolutePath(), seeded ? QStringLiteral("seeded") : QStringLiteral("schema"),
+                                QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Sha1).toHex()));
+  // Test processes start side by side: one builds, the others wait for it.
+  QLockFile lock(name + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.lock()) throw pk::data::DataError("cannot lock " + name.toStdString());
+  if (!QFile::exists(name)) {
+    pk::data::ConnectionParams p;
+    p.database = name + QStringLiteral(".part");
+    QFile::remove(p.database);
+    buildDatabase(p, seeded);
+    pk::data::setForcedWrites(p, false);
+    if (!QFile::rename(p.database, name)) throw pk::data::DataError("cannot rename " + p.database.toStdString());
+  }
+  file = name;
+  return file;
+}
+
 void TestDatabase::SetUp() {
   ensureApplication();
   static std::atomic<int> counter{0};
   dir_ = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(dir_->isValid());
   params_.database = dir_->filePath(QStringLiteral("TEST.FDB"));
-  ASSERT_NO_THROW(buildDatabase(params_, seeded_));
+  QString source;
+  ASSERT_NO_THROW(source = templateDatabase(seeded_));
+  ASSERT_TRUE(QFile::copy(source, params_.database));
+  QFile::setPermissions(params_.database, QFile::ReadOwner | QFile::WriteOwner);
   name_ = QStringLiteral("pk-test-%1").arg(++counter);
   db_ = pk::data::openConnection(params_, name_);
 }

@@ -319,7 +319,8 @@ struct SearchEngine::Plan {
 };
 
 SearchEngine::SearchEngine(TModuleInterface* registry) : registry_(registry) {
-  thread_ = std::thread([this] { Run(); });
+  lanes_[0].thread = std::thread([this] { Run(lanes_[0], true); });
+  lanes_[1].thread = std::thread([this] { Run(lanes_[1], false); });
 }
 
 SearchEngine::~SearchEngine() {
@@ -330,7 +331,7 @@ SearchEngine::~SearchEngine() {
   }
   currentId.store(-1);
   cv_.notify_all();
-  thread_.join();
+  for (Lane& lane : lanes_) lane.thread.join();
 }
 
 void SearchEngine::Start(SearchJob job) {
@@ -341,24 +342,47 @@ void SearchEngine::Start(SearchJob job) {
   cv_.notify_all();
 }
 
-void SearchEngine::Run() {
+// The first lane starts each search (its module results) and hands out its statements; both
+// lanes then take the statements one by one.
+void SearchEngine::Run(Lane& lane, bool first) {
+  int joined = 0;
   for (;;) {
-    SearchJob job;
+    std::optional<SearchJob> job;
+    std::shared_ptr<Round> round;
     {
       std::unique_lock lock(mutex_);
-      cv_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+      cv_.wait(lock, [&] { return quit_ || (first && pending_) || (round_ && round_->serial != joined); });
       if (quit_) break;
-      job = std::move(*pending_);
-      pending_.reset();
+      if (first && pending_) {
+        job = std::move(pending_);
+        pending_.reset();
+      } else {
+        round = round_;
+        joined = round->serial;
+      }
     }
-    try {
-      Execute(job);
-    } catch (const std::exception& e) {
-      // A failing query ends the search quietly; what was found stays.
-      qWarning("VXModules search: %s", e.what());
+    if (job) {
+      auto r = std::make_shared<Round>();
+      r->job = std::make_shared<const SearchJob>(std::move(*job));
+      Begin(lane, *r->job);
+      if (Stale(r->job->id)) continue;
+      if (r->job->dbConnected)
+        for (const SearchJob::Module& m : r->job->modules) {
+          if (!m.search || !m.visible) continue;
+          for (int q = 0; q < m.search->CountQueries(); ++q) r->tasks.emplace_back(m.instance, m.search->GetQuery(q));
+        }
+      {
+        std::lock_guard lock(mutex_);
+        r->serial = ++roundSerial_;
+        joined = r->serial;
+        round_ = r;
+      }
+      cv_.notify_all();
+      round = std::move(r);
     }
+    Serve(lane, round);
   }
-  CloseConnection();
+  CloseConnection(lane);
 }
 
 bool SearchEngine::Stale(int id) const { return currentId.load() != id; }
@@ -368,29 +392,29 @@ void SearchEngine::Post(std::shared_ptr<SearchPost> post) {
       registry_, [reg = registry_, post] { reg->DeliverSearchPost(*post); }, Qt::QueuedConnection);
 }
 
-void SearchEngine::Flush(int id, bool force) {
-  if (batch_.empty()) return;
+void SearchEngine::Flush(Lane& lane, int id, bool force) {
+  if (lane.batch.empty()) return;
   // The first result goes at once; later ones in small bunches so the window is not flooded.
-  if (!force && postedResults_ > 0 && batch_.size() < 64 && sinceFlush_.elapsed() < 16) return;
+  if (!force && lane.postedResults > 0 && lane.batch.size() < 64 && lane.sinceFlush.elapsed() < 16) return;
   auto post = std::make_shared<SearchPost>();
   post->id = id;
   post->kind = SearchPost::Results;
-  post->results = std::move(batch_);
-  batch_.clear();
-  postedResults_ += int(post->results.size());
-  sinceFlush_.restart();
+  post->results = std::move(lane.batch);
+  lane.batch.clear();
+  lane.postedResults += int(post->results.size());
+  lane.sinceFlush.restart();
   Post(std::move(post));
 }
 
-void SearchEngine::Add(int id, std::unique_ptr<TSearchResult> result) {
-  batch_.push_back(std::move(result));
-  Flush(id, false);
+void SearchEngine::Add(Lane& lane, int id, std::unique_ptr<TSearchResult> result) {
+  lane.batch.push_back(std::move(result));
+  Flush(lane, id, false);
 }
 
-void SearchEngine::Execute(const SearchJob& job) {
-  batch_.clear();
-  postedResults_ = 0;
-  sinceFlush_.start();
+void SearchEngine::Begin(Lane& lane, const SearchJob& job) {
+  lane.batch.clear();
+  lane.postedResults = 0;
+  lane.sinceFlush.start();
   if (Stale(job.id)) return;
   {
     auto begin = std::make_shared<SearchPost>();
@@ -409,50 +433,72 @@ void SearchEngine::Execute(const SearchJob& job) {
     r->ModuleInstance = m.instance;
     r->ResultType = rtModule;
     r->TextFound = m.description;
-    Add(job.id, std::move(r));
+    Add(lane, job.id, std::move(r));
   }
-  Flush(job.id, true);
-
-  if (job.dbConnected) {
-    for (const SearchJob::Module& m : job.modules) {
-      if (Stale(job.id)) return;
-      if (!m.search || !m.visible || m.search->CountQueries() == 0) continue;
-      for (int q = 0; q < m.search->CountQueries(); ++q) {
-        if (Stale(job.id)) return;
-        if (!EnsureConnection(job.connectionName)) throw std::runtime_error("the search connection did not open");
-        RunQuery(job, m.instance, m.search->GetQuery(q));
-        Flush(job.id, true);
-      }
-    }
-  }
-  Flush(job.id, true);
-  if (Stale(job.id)) return;
-  auto end = std::make_shared<SearchPost>();
-  end->id = job.id;
-  end->kind = SearchPost::End;
-  Post(std::move(end));
+  Flush(lane, job.id, true);
 }
 
-bool SearchEngine::EnsureConnection(const QString& sourceName) {
-  if (db_.isValid() && db_.isOpen() && sourceName == sourceName_) return true;
-  CloseConnection();
-  connName_ = QStringLiteral("VXSearch_%1").arg(quintptr(this), 0, 16);
-  db_ = QSqlDatabase::cloneDatabase(sourceName, connName_);
-  sourceName_ = sourceName;
-  plans_.clear();
-  if (!db_.isValid() || !db_.open()) {
-    qWarning("VXModules search: %s", qPrintable(db_.lastError().text()));
+void SearchEngine::Serve(Lane& lane, const std::shared_ptr<Round>& round) {
+  const SearchJob& job = *round->job;
+  lane.batch.clear();
+  lane.postedResults = 0;
+  lane.sinceFlush.start();
+  for (;;) {
+    TModuleInstance* module = nullptr;
+    const TSearchQuery* query = nullptr;
+    bool end = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (round->next < round->tasks.size() && !Stale(job.id)) {
+        std::tie(module, query) = round->tasks[round->next++];
+        ++round->working;
+      } else if (round->working == 0 && !round->ended) {
+        round->ended = end = true;  // the last lane out ends the search
+      } else {
+        return;
+      }
+    }
+    if (end) {
+      if (Stale(job.id)) return;
+      auto post = std::make_shared<SearchPost>();
+      post->id = job.id;
+      post->kind = SearchPost::End;
+      Post(std::move(post));
+      return;
+    }
+    try {
+      if (!EnsureConnection(lane, job.connectionName)) throw std::runtime_error("the search connection did not open");
+      RunQuery(lane, job, module, query);
+    } catch (const std::exception& e) {
+      // A failing statement is left out; what was found stays and the others go on.
+      qWarning("VXModules search: %s", e.what());
+    }
+    Flush(lane, job.id, true);
+    std::lock_guard lock(mutex_);
+    --round->working;
+  }
+}
+
+bool SearchEngine::EnsureConnection(Lane& lane, const QString& sourceName) {
+  if (lane.db.isValid() && lane.db.isOpen() && sourceName == lane.sourceName) return true;
+  CloseConnection(lane);
+  lane.connName = QStringLiteral("VXSearch_%1_%2").arg(quintptr(this), 0, 16).arg(&lane == &lanes_[0] ? 0 : 1);
+  lane.db = QSqlDatabase::cloneDatabase(sourceName, lane.connName);
+  lane.sourceName = sourceName;
+  lane.plans.clear();
+  if (!lane.db.isValid() || !lane.db.open()) {
+    qWarning("VXModules search: %s", qPrintable(lane.db.lastError().text()));
     return false;
   }
   return true;
 }
 
-void SearchEngine::CloseConnection() {
-  if (connName_.isEmpty()) return;
-  if (db_.isValid()) db_.close();
-  db_ = QSqlDatabase();
-  QSqlDatabase::removeDatabase(connName_);
-  connName_.clear();
+void SearchEngine::CloseConnection(Lane& lane) {
+  if (lane.connName.isEmpty()) return;
+  if (lane.db.isValid()) lane.db.close();
+  lane.db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(lane.connName);
+  lane.connName.clear();
 }
 
 namespace {
@@ -574,13 +620,13 @@ QString SearchEngine::OuterOrder(const QString& sql, QString& inner) {
   return QStringLiteral("ORDER BY ") + outer.join(QStringLiteral(", "));
 }
 
-void SearchEngine::Describe(Plan& plan, const TSearchQuery* query, const std::vector<TParam>& params) {
+void SearchEngine::Describe(Lane& lane, Plan& plan, const TSearchQuery* query, const std::vector<TParam>& params) {
   plan.described = true;
   const QString sql = stripStatementEnd(query->SQL());
   QStringList names;
   auto describeWith = [&](const QString& text, bool wrapped) -> bool {
     names.clear();
-    QSqlQuery q(db_);
+    QSqlQuery q(lane.db);
     q.setForwardOnly(true);
     if (!q.prepare(pk::data::toPositional(text, &names))) return false;
     bindParams(q, names, params, {}, int(names.size()));
@@ -615,7 +661,7 @@ void SearchEngine::Describe(Plan& plan, const TSearchQuery* query, const std::ve
     return;
   }
   if (!describeWith(sql, false)) {
-    QSqlQuery q(db_);
+    QSqlQuery q(lane.db);
     q.prepare(pk::data::toPositional(sql, &names));
     throw std::runtime_error(q.lastError().text().toStdString());
   }
@@ -698,11 +744,11 @@ bool SearchEngine::TextCanBeIn(int type, int scale, const QString& text) {
   return true;
 }
 
-void SearchEngine::RunQuery(const SearchJob& job, TModuleInstance* module, const TSearchQuery* query) {
-  auto& slot = plans_[query];
+void SearchEngine::RunQuery(Lane& lane, const SearchJob& job, TModuleInstance* module, const TSearchQuery* query) {
+  auto& slot = lane.plans[query];
   if (!slot) slot = std::make_unique<Plan>();
   Plan& plan = *slot;
-  if (!plan.described) Describe(plan, query, job.params);
+  if (!plan.described) Describe(lane, plan, query, job.params);
   const QString sql = stripStatementEnd(query->SQL());
 
   QString where;
@@ -734,7 +780,7 @@ void SearchEngine::RunQuery(const SearchJob& job, TModuleInstance* module, const
     const int firstExtra = int(names.size());
     // The narrowing values follow the statement's own parameters, in order.
     for (int i = 0; i < values.size() && narrowed; ++i) names << QString();
-    auto q = std::make_unique<QSqlQuery>(db_);
+    auto q = std::make_unique<QSqlQuery>(lane.db);
     q->setForwardOnly(true);
     if (!q->prepare(positional)) throw pk::data::DataError(q->lastError().text().toStdString());
     bindParams(*q, names, job.params, narrowed ? values : QVariantList(), firstExtra);
@@ -791,7 +837,7 @@ void SearchEngine::RunQuery(const SearchJob& job, TModuleInstance* module, const
       }
     }
     r->TextFound = shown.join(QStringLiteral(" - "));
-    Add(job.id, std::move(r));
+    Add(lane, job.id, std::move(r));
   }
   if (q->lastError().isValid() && !Stale(job.id)) throw pk::data::DataError(q->lastError().text().toStdString());
 }
@@ -883,6 +929,19 @@ void TModuleInterface::FreeSearchResults() {
   FSearchResultGroups.clear();
 }
 
+namespace {
+
+// Where a group stands in the list: the modules found by their description first, then the
+// modules' records in the modules' order (their statements run side by side and finish in any order).
+int groupRank(const std::vector<std::unique_ptr<TModuleInstance>>& modules, const TModuleInstance* module) {
+  if (!module) return -1;
+  for (size_t i = 0; i < modules.size(); ++i)
+    if (modules[i].get() == module) return int(i);
+  return int(modules.size());
+}
+
+}  // namespace
+
 void TModuleInterface::AddSearchResultGroup(TSearchResult* result) {
   TModuleInstance* module = result->ResultType == rtModule ? nullptr : result->ModuleInstance;
   for (const auto& g : FSearchResultGroups)
@@ -896,7 +955,10 @@ void TModuleInterface::AddSearchResultGroup(TSearchResult* result) {
   g->ModuleInstance = module;
   g->Count = 1;
   result->Group = g.get();
-  FSearchResultGroups.push_back(std::move(g));
+  const int rank = groupRank(FModules, module);
+  auto at = FSearchResultGroups.end();
+  while (at != FSearchResultGroups.begin() && groupRank(FModules, (*(at - 1))->ModuleInstance) > rank) --at;
+  FSearchResultGroups.insert(at, std::move(g));
 }
 
 void TModuleInterface::AddSearchResult(TSearchResult* result) {
@@ -905,9 +967,15 @@ void TModuleInterface::AddSearchResult(TSearchResult* result) {
   for (const auto& r : FSearchResults)
     if (r.get() == result) listed = true;
   if (!listed) {
-    FSearchResults.emplace_back(result);
-    result->Id = int(FSearchResults.size()) - 1;
     AddSearchResultGroup(result);
+    // Each group's results stay together, the groups in their order.
+    const int rank = groupRank(FModules, result->Group->ModuleInstance);
+    size_t at = FSearchResults.size();
+    while (at > 0 && FSearchResults[at - 1]->Group &&
+           groupRank(FModules, FSearchResults[at - 1]->Group->ModuleInstance) > rank)
+      --at;
+    FSearchResults.emplace(FSearchResults.begin() + qsizetype(at), result);
+    for (size_t i = at; i < FSearchResults.size(); ++i) FSearchResults[i]->Id = int(i);
   }
   if (OnSearchFindResult) OnSearchFindResult(result);
 }

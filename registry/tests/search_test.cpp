@@ -252,6 +252,53 @@ TEST_F(SearchTest, ModulesStaleSearchesAndTheWorkersOwnConnection) {
   EXPECT_EQ(reg->SearchTerms(), "");
 }
 
+// The modules' statements run side by side: one held up by a locked row does not hold back the
+// other module's group, and the groups and their results still come in the modules' order.
+TEST_F(SearchTest, ASlowModuleDoesNotHoldTheOthersBack) {
+  QFile::link(QStringLiteral(REG_TEST_PROGRAM "/Packages/searchmod2.so"), prog() + "/Packages/searchmod2.so");
+  definition("SELECT ID, NM FROM T WHERE ID < 100 WITH LOCK", kProps);  // waits for a locked row
+  {
+    QFile f(prog() + "/Packages/searchmod2.sqm");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nExecuted=1\r\nName=Outros\r\nSQL=" +
+             hex("SELECT ID, NM FROM T ORDER BY ID") +
+             "\r\n[Properties]\r\nOutros.ID.PrimaryKey=1\r\nOutros.ID.Show=1\r\nOutros.NM.Show=1\r\n"
+             "Outros.NM.Parcial=1\r\n")
+                .toUtf8());
+  }
+  start();
+  reg->RegisterModule("searchmod2");
+  QList<TModuleInstance*> found;
+  reg->OnSearchFindResult = [&](TSearchResult* r) { found << r->ModuleInstance; };
+
+  QSqlDatabase db = database();
+  ASSERT_TRUE(db.transaction());
+  QSqlQuery lock(db);
+  ASSERT_TRUE(lock.exec("UPDATE T SET NM = NM WHERE ID = 1")) << lock.lastError().text().toStdString();
+  ended.clear();
+  reg->Search("jo");
+  QElapsedTimer t;
+  t.start();
+  while (found.isEmpty() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(found.isEmpty()) << "the free module's results did not come while the other waited";
+  EXPECT_EQ(found.first(), reg->ModuleByName("searchmod2"));
+  EXPECT_TRUE(ended.isEmpty());
+  db.rollback();
+  waitEnd(reg->SearchID());
+
+  ASSERT_EQ(reg->CountSearchResultGroups(), 2);
+  EXPECT_EQ(reg->SearchResultGroups(0)->ModuleInstance, reg->ModuleByName("searchmod"));
+  EXPECT_EQ(reg->SearchResultGroups(1)->ModuleInstance, reg->ModuleByName("searchmod2"));
+  QStringList texts;
+  for (int i = 0; i < reg->CountSearchResults(); ++i) {
+    EXPECT_EQ(reg->SearchResult(i)->Id, i);
+    const bool first = reg->SearchResult(i)->ModuleInstance == reg->ModuleByName("searchmod");
+    texts << (first ? "searchmod: " : "searchmod2: ") + reg->SearchResult(i)->TextFound;
+  }
+  EXPECT_EQ(texts, QStringList({"searchmod: 1 - João & Cia", "searchmod: 5 - Joana", "searchmod2: 1 - João & Cia",
+                                "searchmod2: 5 - Joana"}));
+}
+
 TEST_F(SearchTest, CatalogueAndSystemTables) {
   definition("SELECT ID FROM T", "");
   QDir().mkpath(prog() + "/Reports");

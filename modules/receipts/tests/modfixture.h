@@ -37,34 +37,10 @@ inline void pump() {
 // A seeded database built once per test program; every test works on its own copy of the file.
 class ModuleTest : public ::testing::Test {
  protected:
-  // The seeded database is built once for every test process of this build (a test process runs one
-  // test): it is kept under the build folder, named after the scripts it was built from.
-  static QString templateFile() {
-    static QString file;
-    if (!file.isEmpty()) return file;
-    const QString dir = QStringLiteral(PK_DIST_DIR "/../testdata");
-    QDir().mkpath(dir);
-    const QByteArray scripts = (pk::db::schemaScript() + pk::db::seedScript() + pk::db::citiesScript()).toUtf8();
-    const QString name = QStringLiteral("%1/seeded-%2.fdb")
-                             .arg(dir, QString::fromLatin1(QCryptographicHash::hash(scripts, QCryptographicHash::Sha1).toHex()));
-    QLockFile lock(name + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    lock.lock();
-    if (!QFile::exists(name)) {
-      pk::data::ConnectionParams p;
-      p.database = name + QStringLiteral(".part");
-      QFile::remove(p.database);
-      pk::db::buildDatabase(p, true);
-      QFile::rename(p.database, name);
-    }
-    file = name;
-    return file;
-  }
-
   void SetUp() override {
     static int counter = 0;
     params_.database = folder.filePath(QStringLiteral("TEST.FDB"));
-    ASSERT_TRUE(QFile::copy(templateFile(), params_.database));
+    ASSERT_TRUE(QFile::copy(pk::db::templateDatabase(true), params_.database));
     QFile::setPermissions(params_.database, QFile::ReadOwner | QFile::WriteOwner);
     name_ = QStringLiteral("mod-test-%1").arg(++counter);
     db_ = pk::data::openConnection(params_, name_);

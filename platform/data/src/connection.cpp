@@ -178,6 +178,28 @@ void createDatabase(const ConnectionParams& p) {
   isc_detach_database(status, &dbh);
 }
 
+void setForcedWrites(const ConnectionParams& p, bool on) {
+  prepareEmbeddedEnvironment();
+  const QByteArray target = QFile::encodeName(p.host.isEmpty() ? p.database : p.host + QLatin1Char(':') + p.database);
+  const QByteArray user = p.user.toUtf8(), password = p.password.toUtf8();
+  QByteArray dpb;
+  dpb += char(isc_dpb_version1);
+  auto add = [&dpb](char tag, const QByteArray& value) {
+    dpb += tag;
+    dpb += char(value.size());
+    dpb += value;
+  };
+  add(char(isc_dpb_user_name), user);
+  if (!password.isEmpty()) add(char(isc_dpb_password), password);
+  add(char(isc_dpb_force_write), QByteArray(1, on ? 1 : 0));
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle dbh = 0;
+  if (isc_attach_database(status, static_cast<short>(target.size()), target.constData(), &dbh,
+                          static_cast<short>(dpb.size()), dpb.constData()))
+    throw DataError(statusText(status), static_cast<int>(status[1]), status[1] == isc_login);
+  isc_detach_database(status, &dbh);
+}
+
 int generatorId(QSqlDatabase& db, const QString& generator, int step) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
   if (!plain.match(generator).hasMatch()) throw DataError("invalid generator name: " + generator.toStdString());

@@ -52,6 +52,10 @@ CURLcode onSslCtx(CURL*, void* sslctx, void* ud) {
 
 struct TFiscalHttpClient::Impl {
   CURL* curl = nullptr;
+  // Who the kept connections were made as: they serve the next request only when it is made as the
+  // same (certificate, trusted roots); otherwise the handle and its connections are dropped.
+  std::shared_ptr<const TFiscalCertificate> certificate;
+  std::string caFile;
   ~Impl() { if (curl) curl_easy_cleanup(curl); }
 };
 
@@ -90,6 +94,14 @@ void TFiscalHttpClient::Execute() {
     LastErrorDesc = "URL não informada";
     throw EFiscalDFeException(LastErrorDesc);
   }
+  const auto certificate = UseCertificate ? ClientCertificate : nullptr;
+  if (impl_->curl && (certificate != impl_->certificate || CAFile != impl_->caFile)) {
+    curl_easy_cleanup(impl_->curl);
+    impl_->curl = nullptr;
+  }
+  impl_->certificate = certificate;
+  impl_->caFile = CAFile;
+  // The handle keeps its connections (and their TLS context) for the next request to the same server.
   if (!impl_->curl) impl_->curl = curl_easy_init();
   else curl_easy_reset(impl_->curl);
   CURL* c = impl_->curl;
@@ -105,9 +117,9 @@ void TFiscalHttpClient::Execute() {
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, CAFile.c_str());
-  if (UseCertificate && ClientCertificate) {
+  if (certificate) {
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslCtx);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<TFiscalCertificate*>(ClientCertificate.get()));
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<TFiscalCertificate*>(certificate.get()));
     // The certificate may change between requests: never resume a session made with another one.
     curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   }

@@ -100,6 +100,47 @@ TEST(HttpClient, AnEmptyHeaderIsSentEmpty) {
   EXPECT_NE(recebido.find("\r\nSOAPAction:\r\n"), std::string::npos) << recebido;
 }
 
+// A component's requests share one connection (one TLS handshake) while they are made as the same
+// certificate and trusted roots; a request made otherwise never rides a connection made before.
+TEST(HttpClient, KeepsItsConnectionOnlyForTheSameCertificateAndRoots) {
+  StandIn::Options o = Https(true);
+  o.requestsPerConnection = 10;
+  StandIn server(o);
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  ssl.CAFile = Pki().caFile;
+  ssl.PrepararHttp();
+  TFiscalHttpClient& http = ssl.HttpClient();
+  http.URL = server.BaseUrl() + "/ws";
+  for (int i = 0; i < 3; ++i) {
+    http.Clear();
+    http.Body = "x";
+    http.Execute();
+  }
+  auto reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[1].clientPort, reqs[0].clientPort);
+  EXPECT_EQ(reqs[2].clientPort, reqs[0].clientPort);
+
+  // Another certificate: a new connection presenting it.
+  ssl.SetDadosPFX(Pki().clientLegacyPfx);
+  ssl.PrepararHttp();
+  http.Execute();
+  reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 4u);
+  EXPECT_NE(reqs[3].clientPort, reqs[0].clientPort);
+
+  // No certificate: the server that asks for one refuses the new connection.
+  http.UseCertificate = false;
+  EXPECT_THROW(http.Execute(), EFiscalDFeException);
+  // Roots that do not hold the server's CA: the server is not trusted again.
+  http.UseCertificate = true;
+  http.CAFile = Pki().otherServerCertFile;
+  EXPECT_THROW(http.Execute(), EFiscalDFeException);
+  EXPECT_EQ(server.Requests().size(), 4u);
+}
+
 TEST(HttpClient, RefusedWithoutCertificateAndByUntrustedServer) {
   StandIn needsCert(Https(true));
   TFiscalHttpClient http;

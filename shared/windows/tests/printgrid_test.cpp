@@ -169,7 +169,14 @@ TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {
     else QThread::msleep(100);
   }
   ASSERT_FALSE(pdf.isEmpty());
-  QThread::msleep(300);  // written whole before the viewer would be asked to open it
+  // The file is there as soon as the printer starts writing it: read it once it is whole (on a
+  // busy machine a fixed pause was not always enough).
+  auto whole = [&pdf] {
+    QFile f(pdf);
+    return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().endsWith("%%EOF");
+  };
+  while (!whole() && clock.elapsed() < 90000) QThread::msleep(100);
+  ASSERT_TRUE(whole()) << pdf.toStdString();
   const QString text = pk::report::testing::pdfText(pdf);
   EXPECT_TRUE(text.contains("Cadastro de Clientes")) << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("Código +Nome +Cadastro +Telefone +Limite"))) << text.toStdString();

@@ -1,5 +1,6 @@
 #pragma once
-// Test support: a fresh database in a temporary folder for each test fixture.
+// Test support: a fresh database in a temporary folder for each test fixture, copied from a template
+// built once per build folder (forced writes off: a test database is thrown away).
 //   class MyTest : public pk::db::TestDatabase {};   // schema only
 //   TEST_F(MyTest, X) { QSqlDatabase& db = database(); ... }
 // Set `seeded` (constructor argument) for the fixed and demo data. The Qt application object the
@@ -35,6 +36,10 @@ class TestDatabase : public ::testing::Test {
   QSqlDatabase db_;
   QStringList extra_;
 };
+
+// The template database a fixture copies (schema only, or seeded), built on first use under the
+// build folder and shared by the test processes that run side by side. Throws DataError.
+QString templateDatabase(bool seeded);
 
 // Makes sure a QCoreApplication exists (tests without their own main).
 void ensureApplication();

@@ -165,8 +165,9 @@ class NacionalFixture : public ::testing::Test {
   void SetUp() override {
     dir = fiscal::testkit::MakeTempDir("nfse-nacional");
     const auto& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
-    server = std::make_unique<fiscal::testkit::StandIn>(
-        fiscal::testkit::StandIn::Options{true, pki.serverCertFile, pki.serverKeyFile, pki.caFile});
+    fiscal::testkit::StandIn::Options o{true, pki.serverCertFile, pki.serverKeyFile, pki.caFile};
+    o.requestsPerConnection = pedidosPorConexao;
+    server = std::make_unique<fiscal::testkit::StandIn>(o);
     const std::string url = server->BaseUrl() + "/SefinNacional";
     fiscal::testkit::WriteFile(dir + "/params.ini",
                                "[PadraoNacional]\r\nProRecepcionar=" + url + "\r\nHomRecepcionar=" + url +
@@ -210,6 +211,7 @@ class NacionalFixture : public ::testing::Test {
     return fiscal::UnZip(fiscal::DecodeBase64(json.AsString("dpsXmlGZipB64")));
   }
 
+  int pedidosPorConexao = 1;  // of the stand-in (the benchmark keeps connections as the service does)
   std::string dir, caFile;
   std::unique_ptr<fiscal::testkit::StandIn> server;
   TFiscalNFSe nfse;

@@ -1,5 +1,7 @@
 #pragma once
 // HTTP client of the fiscal layer, on libcurl. One request at a time; reusable (Clear between uses).
+// It keeps its connection (and TLS session) for the next request to the same server while the
+// client certificate and the trusted CA bundle stay the same; a change of either starts afresh.
 // TLS 1.2 or later with peer and host verification always on; CAFile names the trusted CA bundle
 // (ICP-Brasil chains), empty = the system's. A client certificate comes from a loaded certificate.
 // Bodies are bytes: the caller decides the encoding (UTF-8 for SOAP, 8-bit for others).

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <pk/ini.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace fiscal::testkit {
@@ -34,7 +35,7 @@ struct StandIn::Impl {
     CannedReply r;
     {
       std::lock_guard<std::mutex> lk(mutex);
-      RecordedRequest rec{req.method, req.path, req.body, {}, {}};
+      RecordedRequest rec{req.method, req.path, req.body, {}, {}, req.remote_port};
       if (const size_t q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
       for (auto& [k, v] : req.headers) {
         if (k == kMultipart) continue;
@@ -91,7 +92,11 @@ StandIn::StandIn(Options opts) : impl_(std::make_unique<Impl>()) {
   impl_->server->Delete(".*", h);
   impl_->server->set_read_timeout(5, 0);
   impl_->server->set_write_timeout(5, 0);
-  impl_->server->set_keep_alive_max_count(1);
+  impl_->server->set_keep_alive_max_count(static_cast<size_t>(std::max(1, opts.requestsPerConnection)));
+  impl_->server->set_keep_alive_timeout(1);
+  // Replies go out at once, as a real service's do (no wait for the client's acknowledgement of
+  // the header before the body is sent on a kept connection).
+  impl_->server->set_tcp_nodelay(true);
   port_ = impl_->server->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("stand-in: cannot bind 127.0.0.1");
   impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });

@@ -56,6 +56,10 @@ void closeConnection(const QString& connectionName);
 // Creates a new, empty database (dialect 3, default character set ISO8859_1). Throws DataError.
 void createDatabase(const ConnectionParams& params);
 
+// Turns the database's forced (synchronous) writes on or off; no other connection may be open.
+// Only throw-away databases (tests, benchmarks) turn them off. Throws DataError.
+void setForcedWrites(const ConnectionParams& params, bool on);
+
 // Next value of a generator: SELECT GEN_ID(<name>, <step>) FROM RDB$DATABASE. The name must be a
 // plain identifier (letters, digits, _ and $): it comes from the program, never from typed text.
 // Step 0 reads the current value without changing it. Throws DataError.

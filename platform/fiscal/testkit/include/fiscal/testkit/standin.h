@@ -16,6 +16,7 @@ struct RecordedRequest {
   std::string method, path, body;
   std::string query;  // what followed "?" in the request line, as sent (empty when nothing did)
   std::multimap<std::string, std::string> headers;  // names as received
+  int clientPort = 0;  // the client's end of the connection: requests on one connection share it
   std::string Header(const std::string& name) const;  // first, case-insensitive; empty when absent
 };
 
@@ -33,6 +34,9 @@ class StandIn {
     bool https = false;
     std::string certFile, keyFile;  // server certificate (HTTPS)
     std::string clientCaFile;       // when set, a client certificate from this CA is required
+    // Requests one connection may carry (1: closed after each reply). A kept connection is
+    // dropped after a second without a request, and when the stand-in stops.
+    int requestsPerConnection = 1;
   };
   explicit StandIn(Options opts);
   ~StandIn();
