@@ -19,7 +19,9 @@ TPerfilABRASFv2 PerfilAdm201() {
   p.VersaoAtrib = "1.00";
   p.NameSpaceDocumentoConfigurado = true;
   p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v201.xsd";
+  // The platform validates against its own copy of the ABRASF 2.01 schema, which is not published;
+  // the installation ships the published one under its own name.
+  p.Xsd = "nfse_v2_01.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.TagTomador = "TomadorServico";
   };

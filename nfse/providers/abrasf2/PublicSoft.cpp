@@ -19,6 +19,7 @@ constexpr const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
 
 TPerfilABRASFv2 PerfilPublicSoft203() {
   TPerfilABRASFv2 p;
+  p.Xsd = "nfse_v2_01.xsd";  // publishes no schema of its own: the ABRASF one of its layout
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAcesso};
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::GerarToken, true}};
   p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,

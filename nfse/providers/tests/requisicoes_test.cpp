@@ -376,8 +376,12 @@ TEST(LinhasEsperadas, EveryRegisteredClassHasOneRow) {
     ++porClasse[l.Classe];
     ++porVersao[l.Plataforma + " " + l.Versao];
   }
-  for (const auto& nome : TFiscalNFSeProviderManager::ClassesRegistradas())
+  for (const auto& nome : TFiscalNFSeProviderManager::ClassesRegistradas()) {
+    // The national standard speaks REST and JSON through its own provider; its requests are checked by
+    // the national layout's own tests, not by a row here.
+    if (nome == TFiscalNFSeProviderManager::NomeClasse(proPadraoNacional, ve100)) continue;
     EXPECT_EQ(porClasse.count(nome), 1u) << nome << " is registered but has no expected row in tests/esperados/";
+  }
   for (const auto& [nome, n] : porVersao) EXPECT_EQ(n, 1) << nome << " has " << n << " expected rows";
 }
 

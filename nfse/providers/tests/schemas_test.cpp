@@ -38,7 +38,10 @@ TEST_F(SchemasInstalados, EverySchemaARegisteredClassNamesShipsAndCompiles) {
     EXPECT_FALSE(nomes.empty()) << "validation on, but no schema named";
     for (const auto& nome : nomes) {
       const fs::path arquivo = pasta / plataforma / nome;
-      ASSERT_TRUE(fs::is_regular_file(arquivo)) << arquivo << " is not in the program folder";
+      if (!fs::is_regular_file(arquivo)) {
+        ADD_FAILURE() << arquivo << " is not in the program folder";
+        continue;
+      }
       // A document of no schema's: a schema that compiles answers that it has no such element.
       std::string msg;
       fiscal::TDFeSSL ssl;
