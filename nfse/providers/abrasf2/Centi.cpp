@@ -148,7 +148,7 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override {
     const auto& inf = *R.InfCancelamento;
     const auto& emit = FAOwner->Configuracoes().Geral().Emitente;
-    const std::string motivo = pk::trimBlanks(inf.MotCancelamento);
+    const std::string motivo = MotivoCenti(inf.MotCancelamento);
     P.Motivo = motivo.empty() ? std::string() : mensagens::Elemento("", "DescricaoCancelamento", fiscal::XmlEscape(motivo));
     const std::string municipio = std::to_string(FAOwner->Configuracoes().Geral().CodigoMunicipio());
     R.ArquivoEnvio = "<CancelarNfseEnvio" + P.NameSpace + "><Pedido><InfPedidoCancelamento><IdentificacaoNfse>" +
@@ -159,6 +159,19 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
                      "</IdentificacaoNfse>" +
                      mensagens::Elemento("", "CodigoCancelamento", fiscal::XmlEscape(inf.CodCancelamento)) +
                      "</InfPedidoCancelamento></Pedido></CancelarNfseEnvio>";
+  }
+
+  // The reason as the platform's schema takes it: trimmed, at most 9 characters (the cancellation's
+  // code carries its meaning; a longer text would have the request refused).
+  static std::string MotivoCenti(const std::string& texto) {
+    constexpr size_t kMaximo = 9;
+    const std::string t = pk::trimBlanks(texto);
+    size_t caracteres = 0, fim = 0;
+    for (; fim < t.size(); ++fim) {
+      if ((static_cast<unsigned char>(t[fim]) & 0xC0) == 0x80) continue;  // UTF-8 continuation byte
+      if (caracteres++ == kMaximo) break;
+    }
+    return pk::trimBlanks(t.substr(0, fim));
   }
 
   // The cancelled NFS-e comes back with status 3; a reply without it is no cancellation.

@@ -21,8 +21,8 @@ TLinhaEsperada Centi() {
   l.Plataforma = "Centi";
   l.Versao = "2.02";
   l.Classe = "Centi202";
-  // The shipped copy of the platform's schema refuses the signed declaration's Id and limits the
-  // cancellation reason to 9 characters: it is not what the platform takes, so none is used.
+  // The platform's schema allows no Id on the signed InfDeclaracaoPrestacaoServico, whose signature
+  // refers to that Id: until the RPS is signed another way, its messages are not validated.
   l.Schemas = {};
   // One RPS at a time, signed; the cancellation signed, without an Id.
   l.Emissao = operacao("/GerarNFSe", "<GerarNfseEnvio xmlns=\"" + ns + "\"><Rps>", 1);
