@@ -44,7 +44,8 @@ TPerfilABRASFv2 PerfilCenti202() {
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarUnitario, true},
                 {&TFiscalNFSeServicosDispobilizados::ConsultarRps, true},
                 {&TFiscalNFSeServicosDispobilizados::CancelarNfse, true}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe,
+  // The RPS of the unit emission is signed in the message (AssinarMsgEmissao), not on its own.
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::LoteGerarNFSe,
                &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
@@ -71,6 +72,8 @@ TPerfilABRASFv2 PerfilCenti202() {
     o.NrOcorrCompetencia = -1;
     o.NrOcorrOptanteSimplesNacional = -1;
     o.NrOcorrIncentCultural = -1;
+    // The platform's schema allows no Id on InfDeclaracaoPrestacaoServico (see AssinarMsgEmissao).
+    o.GerarIDDeclaracao = false;
   };
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_Centi202>;
 
@@ -106,6 +109,16 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   using TFiscalNFSeProviderCenti202::TFiscalNFSeProviderCenti202;
 
  protected:
+  // The declaration carries no Id, so its signature refers to the whole document it is made in (an
+  // empty reference), as the cancellation's does: the RPS is signed once it stands in the emission
+  // message, the signature closing the RPS after its declaration, where the platform's schema has it.
+  // Signed alone and then placed in the message, its digest would no longer match.
+  void AssinarMsgEmissao(TNFSeEmiteResponse& R) override {
+    if (R.ModoEnvio == meLoteAssincrono || R.ModoEnvio == meLoteSincrono || R.ModoEnvio == meTeste)
+      return TFiscalNFSeProviderCenti202::AssinarMsgEmissao(R);
+    AssinarMensagem(R, FConfigAssinar.LoteGerarNFSe, "Rps", "InfDeclaracaoPrestacaoServico");
+  }
+
   // The NFS-e of the unit and synchronous modes, each attached to its invoice; success only without
   // errors and with an NFS-e (the asynchronous batch: with its protocol).
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
