@@ -44,7 +44,8 @@ TPerfilABRASFv2 PerfilCenti202() {
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarUnitario, true},
                 {&TFiscalNFSeServicosDispobilizados::ConsultarRps, true},
                 {&TFiscalNFSeServicosDispobilizados::CancelarNfse, true}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe,
+  // The RPS of the unit emission is signed in the message (AssinarMsgEmissao), not on its own.
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::LoteGerarNFSe,
                &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
@@ -71,6 +72,8 @@ TPerfilABRASFv2 PerfilCenti202() {
     o.NrOcorrCompetencia = -1;
     o.NrOcorrOptanteSimplesNacional = -1;
     o.NrOcorrIncentCultural = -1;
+    // The platform's schema allows no Id on InfDeclaracaoPrestacaoServico (see AssinarMsgEmissao).
+    o.GerarIDDeclaracao = false;
   };
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_Centi202>;
 
@@ -106,6 +109,16 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   using TFiscalNFSeProviderCenti202::TFiscalNFSeProviderCenti202;
 
  protected:
+  // The declaration carries no Id, so its signature refers to the whole document it is made in (an
+  // empty reference), as the cancellation's does: the RPS is signed once it stands in the emission
+  // message, the signature closing the RPS after its declaration, where the platform's schema has it.
+  // Signed alone and then placed in the message, its digest would no longer match.
+  void AssinarMsgEmissao(TNFSeEmiteResponse& R) override {
+    if (R.ModoEnvio == meLoteAssincrono || R.ModoEnvio == meLoteSincrono || R.ModoEnvio == meTeste)
+      return TFiscalNFSeProviderCenti202::AssinarMsgEmissao(R);
+    AssinarMensagem(R, FConfigAssinar.LoteGerarNFSe, "Rps", "InfDeclaracaoPrestacaoServico");
+  }
+
   // The NFS-e of the unit and synchronous modes, each attached to its invoice; success only without
   // errors and with an NFS-e (the asynchronous batch: with its protocol).
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
@@ -148,7 +161,7 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override {
     const auto& inf = *R.InfCancelamento;
     const auto& emit = FAOwner->Configuracoes().Geral().Emitente;
-    const std::string motivo = pk::trimBlanks(inf.MotCancelamento);
+    const std::string motivo = MotivoCenti(inf.MotCancelamento);
     P.Motivo = motivo.empty() ? std::string() : mensagens::Elemento("", "DescricaoCancelamento", fiscal::XmlEscape(motivo));
     const std::string municipio = std::to_string(FAOwner->Configuracoes().Geral().CodigoMunicipio());
     R.ArquivoEnvio = "<CancelarNfseEnvio" + P.NameSpace + "><Pedido><InfPedidoCancelamento><IdentificacaoNfse>" +
@@ -159,6 +172,19 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
                      "</IdentificacaoNfse>" +
                      mensagens::Elemento("", "CodigoCancelamento", fiscal::XmlEscape(inf.CodCancelamento)) +
                      "</InfPedidoCancelamento></Pedido></CancelarNfseEnvio>";
+  }
+
+  // The reason as the platform's schema takes it: trimmed, at most 9 characters (the cancellation's
+  // code carries its meaning; a longer text would have the request refused).
+  static std::string MotivoCenti(const std::string& texto) {
+    constexpr size_t kMaximo = 9;
+    const std::string t = pk::trimBlanks(texto);
+    size_t caracteres = 0, fim = 0;
+    for (; fim < t.size(); ++fim) {
+      if ((static_cast<unsigned char>(t[fim]) & 0xC0) == 0x80) continue;  // UTF-8 continuation byte
+      if (caracteres++ == kMaximo) break;
+    }
+    return pk::trimBlanks(t.substr(0, fim));
   }
 
   // The cancelled NFS-e comes back with status 3; a reply without it is no cancellation.

@@ -78,8 +78,10 @@ TPerfilABRASFv2 PerfilIPM204() {
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false}};
   // The platform publishes no schema of its own: the published ABRASF schema of its version (the build
   // places it in the platform's folder of the program).
+  // That schema requires the batch's version attribute: the batch keeps the layout's "versao", valued
+  // with the layout's version (the header text that also carries it is not sent).
   p.Xsd = "nfse_v2-04.xsd";
-  p.AtribVerLote = "";
+  p.VersaoDados = "2.04";
   p.GerarPrestadorLoteRps = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;

@@ -71,14 +71,29 @@ TEST_F(CentiTest, ActionEndsInHomologacaoOnlyInHomologation) {
 
 TEST_F(CentiTest, CancellationRequest) {
   Responder(Resposta("CancelarNfseResposta", "<ListaNfse>" + CompCenti("901", "1", "3") + "</ListaNfse>"));
-  auto& C = Cancelar("  Erro & valor  ");
+  auto& C = Cancelar("  Erro & v  ");
   EXPECT_TRUE(C.Sucesso);
   EXPECT_NE(C.ArquivoEnvio.find("<CodigoMunicipio>3550308</CodigoMunicipio><CodigoVerificacao>CV901"
-                                "</CodigoVerificacao><DescricaoCancelamento>Erro &amp; valor</DescricaoCancelamento>"
+                                "</CodigoVerificacao><DescricaoCancelamento>Erro &amp; v</DescricaoCancelamento>"
                                 "<Id>K&amp;901</Id></IdentificacaoNfse><CodigoCancelamento>2</CodigoCancelamento>"),
             std::string::npos)
       << C.ArquivoEnvio;
   EXPECT_EQ(C.ArquivoEnvio.find(" Id="), std::string::npos);
+  // The platform's schema takes at most 9 characters of reason (counted as characters, after the
+  // blanks around are gone); a longer one is cut there, so the request is not refused.
+  const struct {
+    std::string motivo, enviado;
+  } casos[] = {{"Erro de digitacao", "Erro de d"},
+               {" 123456789 ", "123456789"},
+               {"1234567890", "123456789"},
+               {"Erro     x", "Erro"},                 // no blank left at the end of the cut
+               {"ação & ação", "acao &amp; ac"}};     // accents gone first, escaped after the cut
+  for (const auto& c : casos) {
+    auto& L = Cancelar(c.motivo);
+    EXPECT_NE(L.ArquivoEnvio.find("<DescricaoCancelamento>" + c.enviado + "</DescricaoCancelamento>"),
+              std::string::npos)
+        << c.motivo << ": " << L.ArquivoEnvio;
+  }
   // Without a reason there is no reason element; without a verification code nothing is sent.
   EXPECT_EQ(Cancelar("").ArquivoEnvio.find("DescricaoCancelamento"), std::string::npos);
   server.ClearRequests();

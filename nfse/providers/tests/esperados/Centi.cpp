@@ -21,10 +21,8 @@ TLinhaEsperada Centi() {
   l.Plataforma = "Centi";
   l.Versao = "2.02";
   l.Classe = "Centi202";
-  // The shipped copy of the platform's schema refuses the signed declaration's Id and limits the
-  // cancellation reason to 9 characters: it is not what the platform takes, so none is used.
-  l.Schemas = {};
-  // One RPS at a time, signed; the cancellation signed, without an Id.
+  l.Schemas = {"Centi", {}};
+  // One RPS at a time, signed in the message (no Id on its declaration); the cancellation signed, without an Id.
   l.Emissao = operacao("/GerarNFSe", "<GerarNfseEnvio xmlns=\"" + ns + "\"><Rps>", 1);
   l.Consulta = operacao("/ConsultarNFSeRps", "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\"><IdentificacaoRps>", 0);
   l.Cancelamento = operacao("/CancelarNFSe",

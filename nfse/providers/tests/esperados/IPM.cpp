@@ -10,8 +10,8 @@ namespace {
 // ------------------------------------------------------------------------------ IPM 2.04
 
 // ABRASF version 2 messages whose root goes renamed into the platform's "net:" element (the body holds
-// the root's content), the action the namespace, "#" and the request element; no identifier or version
-// attribute on the batch, the provider's group in it.
+// the root's content), the action the namespace, "#" and the request element; the batch with its version
+// attribute (which the published ABRASF 2.04 schema requires) and no identifier, the provider's group in it.
 TLinhaEsperada IPM204() {
   const std::string ns = "net.atende";
   auto op = [&](const std::string& url, const std::string& elemento, const std::string& mensagem) {
@@ -22,8 +22,9 @@ TLinhaEsperada IPM204() {
   l.Plataforma = "IPM";
   l.Versao = "2.04";
   l.Classe = "IPM204";
+  l.Schemas = {"abrasf-v2/2.04", {}};
   l.Emissao = op("/RecepcionarSincrono", "EnviarLoteRpsSincronoEnvio",
-                 "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV2 + "\"><LoteRps><NumeroLote>42</NumeroLote><Prestador>");
+                 "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV2 + "\"><LoteRps versao=\"2.04\"><NumeroLote>42</NumeroLote><Prestador>");
   l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfseRpsEnvio",
                   "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV2 + "\"><IdentificacaoRps>");
   l.Cancelamento = op("/CancelarNFSe", "CancelarNfseEnvio",
