@@ -1,0 +1,47 @@
+// GovBr: ABRASF 1.00 over SOAP 1.1. The service namespace is declared on the envelope with the prefix
+// "tem"; each "tem:" operation element holds the message escaped in "tem:xmlEnvio"; the header text is
+// not sent. The reply document stands in "outputXML" (the Body's content is all the clean-up). No
+// client certificate on the HTTP connection; the RPS and the cancellation are signed.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv1 PerfilGovBr() {
+  TPerfilABRASFv1 p;
+  p.Identificador = "id";
+  p.UseCertificateHTTP = false;
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::CancelarNFSe};
+  // The rate always written; the withheld ISS never right after ValorIss, but after ValorLiquidoNfse
+  // when it has a value.
+  p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
+    o.NrOcorrAliquota = 1;
+    o.NrOcorrValorISSRetido_1 = -1;
+    o.NrOcorrValorISSRetido_2 = 0;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "tem:xmlEnvio";
+  L.PrefixoNameSpace = "tem";
+  L.NameSpace = kNameSpaceTempuri;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.SeparadorAcao = "";  // the namespace ends with "/"
+  L.Limpeza = kLimpezaBase;
+  L.Operacoes = {
+      {tmRecepcionar, "tem:RecepcionarLoteRps", "INFSEGeracao/RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
+      {tmConsultarLote, "tem:ConsultarLoteRps", "INFSEConsultas/ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
+      {tmConsultarSituacao, "tem:ConsultarSituacaoLoteRps", "INFSEConsultas/ConsultarSituacaoLoteRps",
+       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
+      {tmConsultarNFSePorRps, "tem:ConsultarNfsePorRps", "INFSEConsultas/ConsultarNfsePorRps",
+       {"outputXML", "ConsultarNfseRpsResposta"}},
+      {tmConsultarNFSe, "tem:ConsultarNfse", "INFSEConsultas/ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
+      {tmCancelarNFSe, "tem:CancelarNfse", "INFSEGeracao/CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
+  };
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(GovBr, TFiscalNFSeProviderABRASFv1, PerfilGovBr)

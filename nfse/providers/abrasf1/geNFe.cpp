@@ -1,0 +1,69 @@
+// geNFe: ABRASF 1.00 over SOAP 1.1. Each request element declares its own prefix "ns1" for "urn:NFSE"
+// and holds the message escaped in "inputXML"; the header text is not sent. The action is "urn:NFSE#"
+// and the operation's name; the reply document stands in "outputXML" (the Body's content is all the
+// clean-up). No client certificate on the HTTP connection; the batch, the queries and the
+// cancellation are signed.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv1 PerfilgeNFe() {
+  TPerfilABRASFv1 p;
+  p.Identificador = "id";
+  p.UseCertificateHTTP = false;
+  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
+               &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::CancelarNFSe};
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "inputXML";
+  L.PrefixoNameSpace = "ns1";
+  L.NameSpace = "urn:NFSE";
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  L.SeparadorAcao = "#";
+  L.Limpeza = kLimpezaBase;
+  L.Operacoes = {
+      {tmRecepcionar, "ns1:RecepcionarLoteRPSRequest", "RecepcionarLoteRPS", {"outputXML", "EnviarLoteRpsResposta"}},
+      {tmConsultarLote, "ns1:ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
+      {tmConsultarSituacao, "ns1:ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
+       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
+      {tmConsultarNFSePorRps, "ns1:ConsultarNfseRpsRequest", "ConsultarNfseRps", {"outputXML", "ConsultarNfseRpsResposta"}},
+      {tmConsultarNFSe, "ns1:ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
+      {tmCancelarNFSe, "ns1:CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
+  };
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(geNFe, TFiscalNFSeProviderABRASFv1, PerfilgeNFe)
+
+namespace nfse {
+
+// The platform takes its queries signed, which the published ABRASF 1.00 schema (the one validated
+// against, the platform's own is not shipped) refuses: the signed queries go without the schema check;
+// the batch and the cancellation are still validated.
+class TProvedorgeNFe : public TFiscalNFSeProvidergeNFe {
+ public:
+  using TFiscalNFSeProvidergeNFe::TFiscalNFSeProvidergeNFe;
+
+  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
+    const bool consultaAssinada =
+        metodo == tmConsultarSituacao || metodo == tmConsultarLote || metodo == tmConsultarNFSePorRps;
+    if (!consultaAssinada) return TFiscalNFSeProvidergeNFe::ValidarMensagem(R, metodo);
+    bool& validar = ConfigSchemas().Validar;
+    struct TRestaurar {
+      bool& valor;
+      bool antes;
+      ~TRestaurar() { valor = antes; }
+    } restaurar{validar, validar};
+    validar = false;
+    TFiscalNFSeProvidergeNFe::ValidarMensagem(R, metodo);
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(geNFe, nfse::TProvedorgeNFe)
