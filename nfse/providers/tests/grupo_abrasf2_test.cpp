@@ -74,3 +74,32 @@ TEST_F(GrupoAbrasf2Test, ParamsSwitchWriterOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Citta reads the ISS situation in its own table; anything outside it reads as withheld.
+TEST_F(GrupoAbrasf2Test, CittaReadsTheIssSituationInItsOwnTable) {
+  Municipio("Citta", "2.03");
+  const std::pair<const char*, TnfseSituacaoTributaria> casos[] = {
+      {"1", stRetencao}, {"0", stNormal}, {"2", stSubstituicao}, {"", stNenhum}, {"3", stRetencao}, {"x", stRetencao}};
+  for (const auto& [codigo, esperado] : casos) {
+    bool ok = true;
+    EXPECT_EQ(Provedor().StrToSituacaoTributaria(ok, codigo), esperado) << "[" << codigo << "]";
+  }
+  // Writing keeps the layout's codes.
+  EXPECT_EQ(Provedor().SituacaoTributariaToStr(stNormal), "2");
+}
+
+// Citta's replies are taken whole (no response tags): a SOAP fault is still reported as one.
+TEST_F(GrupoAbrasf2Test, AReplyTakenWholeIsStillCheckedForAFault) {
+  Municipio("Citta", "2.03");
+  Provedor().ConfigSchemas().Validar = false;
+  server.SetDefaultReply(FalhaSoap11("soap:Server", "Falha interna"));
+  nfse.ConsultarNFSePorRps("1", "A1", "1");
+  const auto& R = nfse.WebService().ConsultaNFSeporRps;
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_NE(R.Erros[0].Descricao.find("soap:Server - Falha interna"), std::string::npos) << R.Erros[0].Descricao;
+  EXPECT_FALSE(R.Sucesso);
+}
+
+}  // namespace
