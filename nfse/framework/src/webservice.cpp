@@ -528,7 +528,21 @@ std::string TFiscalNFSeWebservice::TratarXmlRetornado(const std::string& aXML) {
 std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, const TListaTextos& AResponseTags) {
   std::string texto = TratarXmlRetornado(aXML);
   if (texto.empty()) return {};
-  if (!PareceXml(texto) || AResponseTags.empty()) return texto;
+  if (!PareceXml(texto)) return texto;
+  if (AResponseTags.empty()) {
+    // No tags to walk: the reply goes back whole, but a SOAP fault is still a failure.
+    fiscal::TFiscalXmlDocument doc;
+    bool lido = false;
+    try {
+      doc.LoadFromXml(texto);
+      lido = true;
+    } catch (const fiscal::EFiscalDtdException&) {
+      throw;
+    } catch (const EFiscalDFeException&) {
+    }
+    if (lido) VerificarFalhaSoap(doc);
+    return texto;
+  }
 
   fiscal::TFiscalXmlDocument doc;
   try {

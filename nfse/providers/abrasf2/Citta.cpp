@@ -1,0 +1,88 @@
+// Citta: ABRASF 2.03 over SOAP 1.1, the message alone as the SOAP body. The platform wants every
+// message's root in the "nfse" prefix of the ABRASF service namespace (declared on the envelope),
+// some roots named its own way and the element around each RPS of a batch in lower case: the standard
+// messages are rewritten after signing and validation, without the ABRASF document namespace.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilCitta203() {
+  TPerfilABRASFv2 p;
+  p.VersaoDados = "2.03";
+  p.VersaoAtrib = "2.03";
+  p.AtribVerLote = "versao";
+  p.Xsd = "nfse_v2-03.xsd";  // no schema of its own: the published ABRASF one
+  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) { a.GerarIDRps = true; };
+
+  TLigacao& L = p.Ligacao;
+  L.NameSpace = kNameSpaceServicoABRASF;
+  L.Corpo = TFormaCorpo::DadosPuros;
+  const struct {
+    TMetodo metodo;
+    const char* acao;
+  } operacoes[] = {
+      {tmRecepcionar, "RecepcionarLoteRps"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono"},
+      {tmGerar, "GerarNfse"},
+      {tmConsultarLote, "ConsultarLoteRps"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado"},
+      {tmCancelarNFSe, "CancelarNfse"},
+      {tmSubstituirNFSe, "SubstituirNfse"},
+  };
+  // No response tags: the reply's body content is the reply.
+  for (const auto& o : operacoes) L.Operacoes.push_back({o.metodo, "", o.acao, {}});
+
+  const auto raiz = [](TMetodo m, const char* de, const char* para) {
+    return TEdicaoMensagem{{m}, TTipoEdicao::Substituir, de, para};
+  };
+  const std::vector<TMetodo> lotes{tmRecepcionar, tmRecepcionarSincrono};
+  p.Edicoes = {
+      {{}, TTipoEdicao::RemoverNameSpace, "http://www.abrasf.org.br/nfse.xsd", ""},
+      raiz(tmRecepcionar, "EnviarLoteRpsEnvio", "nfse:RecepcionarLoteRpsEnvio"),
+      raiz(tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "nfse:RecepcionarLoteRpsSincronoEnvio"),
+      {lotes, TTipoEdicao::Substituir, "<Rps><InfDecla", "<rps><InfDecla"},
+      {lotes, TTipoEdicao::Substituir, "Servico></Rps>", "Servico></rps>"},
+      raiz(tmGerar, "GerarNfseEnvio", "nfse:GerarNfseEnvio"),
+      raiz(tmConsultarLote, "ConsultarLoteRpsEnvio", "nfse:ConsultarLoteRpsEnvio"),
+      raiz(tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "nfse:ConsultarNfseRpsEnvio"),
+      raiz(tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "nfse:ConsultarNfsePorFaixaEnvio"),
+      raiz(tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "nfse:ConsultarNfseServicoPrestadoEnvio"),
+      raiz(tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio", "nfse:ConsultarNfseServicoTomadoEnvio"),
+      raiz(tmCancelarNFSe, "CancelarNfseEnvio", "nfse:CancelarNfseEnvio"),
+      raiz(tmSubstituirNFSe, "SubstituirNfseEnvio", "nfse:SubstituirNfseEnvio"),
+  };
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Citta203, TFiscalNFSeProviderABRASFv2, PerfilCitta203)
+
+namespace nfse {
+
+// The platform reads the ISS situation in a table of its own ("1" withheld, "0" normal, "2"
+// substitution, empty none; anything else withheld), while it writes the layout's codes: a code
+// table reads what it writes, so the reading is its own step.
+class TProvedorCitta203 : public TFiscalNFSeProviderCitta203 {
+ public:
+  using TFiscalNFSeProviderCitta203::TFiscalNFSeProviderCitta203;
+
+  TnfseSituacaoTributaria StrToSituacaoTributaria(bool& ok, const std::string& s) override {
+    static const TTabelaCodigos<TnfseSituacaoTributaria> tabela = [] {
+      TTabelaCodigos<TnfseSituacaoTributaria> t;
+      t.Linhas = {{stRetencao, "1"}, {stNormal, "0"}, {stSubstituicao, "2"}, {stNenhum, ""}};
+      t.ValorPadrao = stRetencao;
+      return t;
+    }();
+    return tabela.StrTo(ok, s);
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Citta203, nfse::TProvedorCitta203)

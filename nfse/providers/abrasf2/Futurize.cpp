@@ -1,0 +1,30 @@
+// Futurize: ABRASF 2.02 over the standard ABRASF SOAP 1.1 binding. The synchronous batch is the
+// asynchronous batch document (root EnviarLoteRpsEnvio, reply EnviarLoteRpsResposta) sent to the
+// synchronous operation; the connection presents no client certificate, though the RPS and the
+// cancellation are signed; replies lose their CDATA delimiters and line breaks.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilFuturize202() {
+  TPerfilABRASFv2 p;
+  p.UseCertificateHTTP = false;
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
+  p.VersaoDados = "2.02";
+  p.VersaoAtrib = "2.02";
+  p.Xsd = "nfse_v2_02.xsd";
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
+    provedor.ConfigMsgDados().LoteRpsSincrono.DocElemento = "EnviarLoteRpsEnvio";
+  };
+  p.Ligacao = LigacaoABRASF();
+  p.Ligacao.Operacao(tmRecepcionarSincrono)->Respostas = {"outputXML", "EnviarLoteRpsResposta"};
+  p.Ligacao.Limpeza = {"BCL", {}};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Futurize202, TFiscalNFSeProviderABRASFv2, PerfilFuturize202)

@@ -1,0 +1,55 @@
+// Sintese: ABRASF 2.04 over SOAP 1.1, the escaped pair inside "nfse:" operation elements named after
+// the messages (EnviarLoteRpsEnvio and so on), the prefix declared on the envelope for the ABRASF
+// service namespace; the SOAP action is the platform's own (the municipality's SoapAction) followed by
+// the operation's path.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilSintese204() {
+  TPerfilABRASFv2 p;
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe,
+               &TConfigAssinar::CancelarNFSe};
+  p.VersaoDados = "2.04";
+  p.VersaoAtrib = "2.04";
+  p.AtribVerLote = "versao";
+  p.GerarPrestadorLoteRps = true;
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
+    o.TagTomador = "TomadorServico";
+    o.NrOcorrCodigoPaisTomador = -1;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.NameSpace = kNameSpaceServicoABRASF;
+  L.BaseAcao = TBaseAcao::AcaoConfigurada;
+  // operation, element, action path, reply root
+  const struct {
+    TMetodo metodo;
+    const char *elemento, *acao, *raiz;
+  } operacoes[] = {
+      {tmRecepcionar, "EnviarLoteRpsEnvio", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfseEnvio", "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestado",
+       "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio", "ConsultarNfseServicoTomado",
+       "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : operacoes)
+    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, o.acao, {"outputXML", o.raiz}});
+  L.Limpeza = kLimpezaPadrao;
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Sintese204, TFiscalNFSeProviderABRASFv2, PerfilSintese204)

@@ -1,0 +1,105 @@
+// ABRASF version 2 platforms whose behaviour hangs on the environment, the municipality's Params or
+// the invoice, where one expected row per platform cannot show both sides.
+#include <gtest/gtest.h>
+
+#include "nfse/adaptador/testkit.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+
+namespace {
+
+class GrupoAbrasf2Test : public AdaptadorFixture {
+ protected:
+  void SetUp() override {
+    AdaptadorFixture::SetUp();
+    Certificado();
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  }
+  // Emits the fixture invoice and returns the message sent.
+  std::string Emitir(const TNotaFixture& f = {}) {
+    Provedor().ConfigSchemas().Validar = false;
+    nfse.NotasFiscais().Clear();
+    NovaNota(f);
+    nfse.Emitir("42", meAutomatico, false);
+    return nfse.WebService().Emite.ArquivoEnvio;
+  }
+};
+
+// Coplan declares "trib1" by the environment, whatever the municipality's parameters hold.
+TEST_F(GrupoAbrasf2Test, CoplanTrib1NamespaceFollowsTheEnvironment) {
+  for (bool producao : {false, true}) {
+    server.ClearRequests();
+    Municipio("Coplan", "2.01", {}, "HomNameSpace=http://outro.example\r\nProNameSpace=http://outro.example\r\n",
+              producao);
+    Emitir();
+    const auto pedidos = Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_NE(pedidos[0].DeclaracoesEnvelope.find(producao ? "xmlns:trib1=\"Tributario_PRODUCAO_FULL\""
+                                                           : "xmlns:trib1=\"TributarioGx16New\""),
+              std::string::npos)
+        << pedidos[0].DeclaracoesEnvelope;
+    EXPECT_EQ(pedidos[0].DeclaracoesEnvelope.find("outro.example"), std::string::npos);
+  }
+}
+
+// Coplan writes the withholding party only where the ISS is not normal.
+TEST_F(GrupoAbrasf2Test, CoplanWithholdingPartyOnlyWhenWithheld) {
+  Municipio("Coplan", "2.01");
+  TNotaFixture retido;
+  retido.IssRetido = stRetencao;
+  EXPECT_NE(Emitir(retido).find("<ResponsavelRetencao>"), std::string::npos);
+  EXPECT_EQ(Emitir().find("<ResponsavelRetencao>"), std::string::npos);
+}
+
+// Per municipality: GovDigital's rate divided by 100 unless "NaoDividir100"; SystemPro's Rps group
+// only with "GerarGrupoRps" (with or without a value).
+TEST_F(GrupoAbrasf2Test, ParamsSwitchWriterOptions) {
+  const struct {
+    const char *plataforma, *versao, *params, *presente, *ausente;
+  } casos[] = {
+      {"GovDigital", "2.00", "", "<Aliquota>0.0500</Aliquota>", "<Aliquota>5.0000</Aliquota>"},
+      {"GovDigital", "2.01", "NaoDividir100:", "<Aliquota>5.0000</Aliquota>", "<Aliquota>0.0500</Aliquota>"},
+      {"SystemPro", "2.01", "", "<InfDeclaracaoPrestacaoServico", "<IdentificacaoRps>"},
+      {"SystemPro", "2.01", "GerarGrupoRps:", "<IdentificacaoRps><Numero>1</Numero>", "<ausente/>"},
+      {"SystemPro", "2.01", "GerarGrupoRps:1", "<IdentificacaoRps><Numero>1</Numero>", "<ausente/>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.plataforma) + " " + c.versao + " [" + c.params + "]");
+    Municipio(c.plataforma, c.versao, c.params, "HomNameSpace=http://ns.example/\r\n");
+    const std::string msg = Emitir();
+    EXPECT_NE(msg.find(c.presente), std::string::npos) << msg.substr(0, 600);
+    EXPECT_EQ(msg.find(c.ausente), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Citta reads the ISS situation in its own table; anything outside it reads as withheld.
+TEST_F(GrupoAbrasf2Test, CittaReadsTheIssSituationInItsOwnTable) {
+  Municipio("Citta", "2.03");
+  const std::pair<const char*, TnfseSituacaoTributaria> casos[] = {
+      {"1", stRetencao}, {"0", stNormal}, {"2", stSubstituicao}, {"", stNenhum}, {"3", stRetencao}, {"x", stRetencao}};
+  for (const auto& [codigo, esperado] : casos) {
+    bool ok = true;
+    EXPECT_EQ(Provedor().StrToSituacaoTributaria(ok, codigo), esperado) << "[" << codigo << "]";
+  }
+  // Writing keeps the layout's codes.
+  EXPECT_EQ(Provedor().SituacaoTributariaToStr(stNormal), "2");
+}
+
+// Citta's replies are taken whole (no response tags): a SOAP fault is still reported as one.
+TEST_F(GrupoAbrasf2Test, AReplyTakenWholeIsStillCheckedForAFault) {
+  Municipio("Citta", "2.03");
+  Provedor().ConfigSchemas().Validar = false;
+  server.SetDefaultReply(FalhaSoap11("soap:Server", "Falha interna"));
+  nfse.ConsultarNFSePorRps("1", "A1", "1");
+  const auto& R = nfse.WebService().ConsultaNFSeporRps;
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_NE(R.Erros[0].Descricao.find("soap:Server - Falha interna"), std::string::npos) << R.Erros[0].Descricao;
+  EXPECT_FALSE(R.Sucesso);
+}
+
+}  // namespace
