@@ -12,23 +12,37 @@
 
 namespace taxslip::test {
 
-class TFiscalNFSeProviderTaxslip : public nfsetest::TFiscalNFSeProviderTeste {
+nfse::TPerfil<nfsetest::TProvedorTesteBase> PerfilTaxslip();
+
+}  // namespace taxslip::test
+
+NFSE_DECLARAR_ADAPTADOR(Taxslip, nfsetest::TProvedorTesteBase, ::taxslip::test::PerfilTaxslip)
+
+namespace taxslip::test {
+
+class TFiscalNFSeProviderTaxslip : public nfse::TFiscalNFSeProviderTaxslip {
  public:
-  using TFiscalNFSeProviderTeste::TFiscalNFSeProviderTeste;
+  using nfse::TFiscalNFSeProviderTaxslip::TFiscalNFSeProviderTaxslip;
   // How the next adapters send: in one step (default) or by batch.
   static inline bool PorLote = false;
-
-  void AjustarPadroes() override {
-    TFiscalNFSeProviderTeste::AjustarPadroes();
-    FConfigGeral.ModoEnvio = PorLote ? nfse::meLoteAssincrono : nfse::meUnitario;
-    FConfigGeral.ConsultaSitLote = false;
-    FConfigGeral.ConsultaLote = PorLote;
-    FConfigGeral.ConsultaNFSe = false;
-    FConfigGeral.NumMaxRpsGerar = 1;
-    FRpsDetalhado = true;
-    FTagResposta = "Resposta";
-  }
 };
+
+// The test platform with a detailed RPS and every result in <Resposta>; the way of sending is read
+// when an adapter takes its defaults.
+inline nfse::TPerfil<nfsetest::TProvedorTesteBase> PerfilTaxslip() {
+  auto p = nfsetest::PerfilTeste(true, "Resposta");
+  p.Padroes = [](nfse::TPerfil<nfsetest::TProvedorTesteBase>::TProvedor& provedor) {
+    nfsetest::PerfilTeste().Padroes(provedor);
+    const bool porLote = TFiscalNFSeProviderTaxslip::PorLote;
+    auto& g = provedor.ConfigGeral();
+    g.ModoEnvio = porLote ? nfse::meLoteAssincrono : nfse::meUnitario;
+    g.ConsultaSitLote = false;
+    g.ConsultaLote = porLote;
+    g.ConsultaNFSe = false;
+    g.NumMaxRpsGerar = 1;
+  };
+  return p;
+}
 
 // A SOAP reply of the stand-in with `conteudo` as the operation's result.
 inline std::string Soap(const std::string& conteudo) {

@@ -73,37 +73,52 @@ bool TLeitorTeste::LerXml() {
   return false;
 }
 
-std::string TWebserviceTeste::Pedir(const std::string& op, const std::string& m) {
-  FPMsgOrig = m;
-  return Requisitar(std::string(kNsTeste) + "/" + op, m, {TagResposta.empty() ? op + "Response" : TagResposta, "return"},
-                    {std::string("xmlns:t=\"") + kNsTeste + "\""});
+// The RPS of the detailed test platform.
+class TEscritorTesteDetalhado : public TEscritorTeste {
+ public:
+  TEscritorTesteDetalhado(IFiscalNFSeProvider& p, TNFSe& n) : TEscritorTeste(p, n, true) {}
+};
+
+TPerfil<TProvedorTesteBase> PerfilTeste(bool detalhado, const std::string& tagResposta) {
+  using P = TPerfil<TProvedorTesteBase>;
+  P p;
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meLoteAssincrono;
+  p.NumMaxRpsEnviar = 3;
+  p.Validar = false;
+  p.Escritor = detalhado ? &P::CriarEscritor<TEscritorTesteDetalhado> : &P::CriarEscritor<TEscritorTeste>;
+  p.Leitor = &P::CriarLeitor<TLeitorTeste>;
+  p.Padroes = [](P::TProvedor& provedor) {
+    provedor.ConfigGeral().ConsultaSitLote = true;
+    auto& m = provedor.ConfigMsgDados();
+    m.XmlRps.xmlns = kNsTeste;
+    m.LoteRps.xmlns = kNsTeste;
+    m.GerarNFSe.xmlns = kNsTeste;
+  };
+
+  TLigacao& l = p.Ligacao;
+  l.Transporte = TTransporte::Soap11;
+  l.Corpo = TFormaCorpo::DadosPuros;
+  l.PrefixoNameSpace = "t";
+  l.NameSpace = kNsTeste;
+  l.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  l.BaseAcao = TBaseAcao::NameSpace;
+  l.Limpeza = kLimpezaBase;
+  const std::pair<TMetodo, const char*> operacoes[] = {
+      {tmRecepcionar, "Recepcionar"},     {tmGerar, "Gerar"},         {tmConsultarSituacao, "ConsultarSituacao"},
+      {tmConsultarLote, "ConsultarLote"}, {tmConsultarNFSe, "ConsultarNFSe"}, {tmCancelarNFSe, "Cancelar"},
+      {tmSubstituirNFSe, "Substituir"},   {tmEnviarEvento, "Evento"}};
+  for (const auto& [metodo, nome] : operacoes) {
+    TOperacaoWs op;
+    op.Metodo = metodo;
+    op.Acao = nome;
+    op.Respostas = {tagResposta.empty() ? std::string(nome) + "Response" : tagResposta, "return"};
+    l.Operacoes.push_back(std::move(op));
+  }
+  return p;
 }
 
-void TFiscalNFSeProviderTeste::AjustarPadroes() {
-  TFiscalNFSeProviderProprio::AjustarPadroes();
-  FConfigGeral.UseCertificateHTTP = false;
-  FConfigGeral.ModoEnvio = meLoteAssincrono;
-  FConfigGeral.ConsultaSitLote = true;
-  FConfigGeral.NumMaxRpsEnviar = 3;
-  FConfigSchemas.Validar = false;
-  FConfigMsgDados.XmlRps.xmlns = kNsTeste;
-  FConfigMsgDados.LoteRps.xmlns = kNsTeste;
-  FConfigMsgDados.GerarNFSe.xmlns = kNsTeste;
-}
-
-std::unique_ptr<TNFSeWClass> TFiscalNFSeProviderTeste::InstanciarEscritor(TNFSe& n) {
-  return std::make_unique<TEscritorTeste>(*this, n, FRpsDetalhado);
-}
-std::unique_ptr<TNFSeRClass> TFiscalNFSeProviderTeste::InstanciarLeitor(TNFSe& n) {
-  return std::make_unique<TLeitorTeste>(*this, n);
-}
-std::unique_ptr<TFiscalNFSeWebservice> TFiscalNFSeProviderTeste::InstanciarWebservice(TMetodo metodo) {
-  auto ws = CriarWebservice<TWebserviceTeste>(metodo);
-  ws->TagResposta = FTagResposta;
-  return ws;
-}
-
-void TFiscalNFSeProviderTeste::LerErros(TNFSeWebserviceResponse& R) {
+void TProvedorTesteBase::LerErros(TNFSeWebserviceResponse& R) {
   if (R.ArquivoRetorno.find("<Erro>") == std::string::npos) return;
   fiscal::TFiscalXmlDocument doc;
   doc.LoadFromXml(R.ArquivoRetorno);
@@ -119,7 +134,7 @@ void TFiscalNFSeProviderTeste::LerErros(TNFSeWebserviceResponse& R) {
   }
 }
 
-std::string TFiscalNFSeProviderTeste::LerNotas(TNFSeWebserviceResponse& R) {
+std::string TProvedorTesteBase::LerNotas(TNFSeWebserviceResponse& R) {
   std::string numero;
   if (R.ArquivoRetorno.find("<Nfse") == std::string::npos) return numero;
   fiscal::TFiscalXmlDocument doc;
@@ -138,41 +153,41 @@ std::string TFiscalNFSeProviderTeste::LerNotas(TNFSeWebserviceResponse& R) {
   return numero;
 }
 
-void TFiscalNFSeProviderTeste::ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
+void TProvedorTesteBase::ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
   R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + "><" + P.Prefixo + "LoteRps" + P.IdAttr + "><" +
                    P.Prefixo + "NumeroLote>" + X(R.NumeroLote) + "</" + P.Prefixo + "NumeroLote><" + P.Prefixo +
                    "ListaRps>" + P.Xml + "</" + P.Prefixo + "ListaRps></" + P.Prefixo + "LoteRps></" + P.Prefixo +
                    P.TagEnvio + ">";
 }
 
-void TFiscalNFSeProviderTeste::LerRetornoEmissao(TNFSeEmiteResponse& R) {
+void TProvedorTesteBase::LerRetornoEmissao(TNFSeEmiteResponse& R) {
   LerErros(R);
   R.Protocolo = Valor(R.ArquivoRetorno, "Protocolo");
   R.NumeroNota = LerNotas(R);
   R.CodigoVerificacao = static_cast<TNFSeWebserviceResponse&>(R).CodigoVerificacao;
 }
 
-void TFiscalNFSeProviderTeste::MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) {
+void TProvedorTesteBase::MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) {
   if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
   R.ArquivoEnvio = std::string("<ConsultarSituacao xmlns=\"") + kNsTeste + "\"><Protocolo>" + X(R.Protocolo) +
                    "</Protocolo></ConsultarSituacao>";
 }
-void TFiscalNFSeProviderTeste::LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) {
+void TProvedorTesteBase::LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) {
   R.Situacao = Valor(R.ArquivoRetorno, "Situacao");
 }
 
-void TFiscalNFSeProviderTeste::MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+void TProvedorTesteBase::MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
   R.ArquivoEnvio = std::string("<ConsultarLote xmlns=\"") + kNsTeste + "\"><Protocolo>" + X(R.Protocolo) +
                    "</Protocolo></ConsultarLote>";
 }
-void TFiscalNFSeProviderTeste::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+void TProvedorTesteBase::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   LerErros(R);
   R.NumeroNota = LerNotas(R);
   R.CodigoVerificacao = static_cast<TNFSeWebserviceResponse&>(R).CodigoVerificacao;
 }
 
-void TFiscalNFSeProviderTeste::MontarCancelamento(TNFSeCancelaNFSeResponse& R) {
+void TProvedorTesteBase::MontarCancelamento(TNFSeCancelaNFSeResponse& R) {
   const auto& inf = *R.InfCancelamento;
   if (inf.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
   if (inf.CodCancelamento.empty()) return AdicionarErro(R, Cod109, Desc109);
@@ -183,7 +198,7 @@ void TFiscalNFSeProviderTeste::MontarCancelamento(TNFSeCancelaNFSeResponse& R) {
                    X(inf.NumeroNFSe) + "</Numero><Motivo>" +
                    X(inf.MotCancelamento) + "</Motivo></Pedido></CancelarNfseEnvio>";
 }
-void TFiscalNFSeProviderTeste::LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) {
+void TProvedorTesteBase::LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) {
   LerErros(R);
   R.Situacao = Valor(R.ArquivoRetorno, "Situacao");
   R.DataCanc = fiscal::IsoToDateTime(Valor(R.ArquivoRetorno, "DataHora"));
@@ -192,11 +207,11 @@ void TFiscalNFSeProviderTeste::LerRetornoCancelamento(TNFSeCancelaNFSeResponse& 
   R.RetCancelamento->MsgCanc = Valor(R.ArquivoRetorno, "Mensagem");
 }
 
-void TFiscalNFSeProviderTeste::ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
+void TProvedorTesteBase::ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
   R.ArquivoEnvio = std::string("<SubstituirNfseEnvio xmlns=\"") + kNsTeste + "\"><Pedido>" + R.PedCanc +
                    "</Pedido><Substituicao" + P.IdAttr + ">" + P.Xml + "</Substituicao></SubstituirNfseEnvio>";
 }
-void TFiscalNFSeProviderTeste::LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse& R) {
+void TProvedorTesteBase::LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse& R) {
   LerErros(R);
   R.NumNotaSubstituidora = LerNotas(R);
   R.NumNotaSubstituida = Valor(R.ArquivoRetorno, "Substituida");
@@ -204,23 +219,23 @@ void TFiscalNFSeProviderTeste::LerRetornoSubstituicao(TNFSeSubstituiNFSeResponse
   R.RetCancelamento->Situacao = Valor(R.ArquivoRetorno, "Situacao");
 }
 
-void TFiscalNFSeProviderTeste::MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) {
+void TProvedorTesteBase::MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) {
   R.ArquivoEnvio = std::string("<ConsultarNfse xmlns=\"") + kNsTeste + "\"><Numero>" +
                    X(R.InfConsultaNFSe->NumeroIniNFSe) + "</Numero></ConsultarNfse>";
 }
-void TFiscalNFSeProviderTeste::LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) {
+void TProvedorTesteBase::LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) {
   LerErros(R);
   R.Situacao = Valor(R.ArquivoRetorno, "Situacao");
   LerNotas(R);
 }
 
-void TFiscalNFSeProviderTeste::MontarEnvioEvento(TNFSeEnviarEventoResponse& R) {
+void TProvedorTesteBase::MontarEnvioEvento(TNFSeEnviarEventoResponse& R) {
   const auto& p = R.InfEvento->pedRegEvento;
   R.ArquivoEnvio = std::string("<Evento xmlns=\"") + kNsTeste + "\"><Chave>" + X(p.chNFSe) + "</Chave><Tipo>" +
                    std::to_string(static_cast<int>(p.tpEvento)) + "</Tipo><Substituta>" + X(p.chSubstituta) +
                    "</Substituta><Motivo>" + X(p.xMotivo) + "</Motivo></Evento>";
 }
-void TFiscalNFSeProviderTeste::LerRetornoEnvioEvento(TNFSeEnviarEventoResponse& R) {
+void TProvedorTesteBase::LerRetornoEnvioEvento(TNFSeEnviarEventoResponse& R) {
   LerErros(R);
   R.Situacao = Valor(R.ArquivoRetorno, "Situacao");
   R.Data = fiscal::IsoToDateTime(Valor(R.ArquivoRetorno, "DataHora"));

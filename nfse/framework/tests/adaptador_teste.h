@@ -1,6 +1,8 @@
 #pragma once
-// A small own-layout adapter of our own for tests (library nfse_framework_testsupport): a plain XML
-// layout in the namespace urn:teste, sent over SOAP 1.1 to the loopback stand-in. It offers emission
+// A small own-layout adapter of our own for tests (library nfse_framework_testsupport), declared on the
+// adapter kit like any platform: a plain XML layout in the namespace urn:teste, sent over SOAP 1.1 to
+// the loopback stand-in (the binding: the message is the body, the action "urn:teste/<operation>",
+// the result in "<operation>Response"/"return"). It offers emission
 // (by batch, or in one step where a test sets it so), situation and batch queries, query by number,
 // cancellation, substitution and events. The NFS-e in its replies is <Nfse> with <NumeroNfse>,
 // <CodigoVerificacao>, <NumeroRps> and optionally <Link>, <Prestador> and <Cancelada>S</Cancelada>;
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "nfse/adaptador/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/provedor_proprio.h"
@@ -37,46 +40,16 @@ class TLeitorTeste : public TNFSeRClass {
   bool LerXml() override;
 };
 
-class TWebserviceTeste : public TFiscalNFSeWebserviceSoap11 {
- public:
-  using TFiscalNFSeWebserviceSoap11::TFiscalNFSeWebserviceSoap11;
-  // The element of the SOAP body that holds the result; empty: "<operation>Response".
-  std::string TagResposta;
-
-  std::string Recepcionar(const std::string&, const std::string& m) override { return Pedir("Recepcionar", m); }
-  std::string GerarNFSe(const std::string&, const std::string& m) override { return Pedir("Gerar", m); }
-  std::string ConsultarSituacao(const std::string&, const std::string& m) override {
-    return Pedir("ConsultarSituacao", m);
-  }
-  std::string ConsultarLote(const std::string&, const std::string& m) override { return Pedir("ConsultarLote", m); }
-  std::string ConsultarNFSe(const std::string&, const std::string& m) override { return Pedir("ConsultarNFSe", m); }
-  std::string Cancelar(const std::string&, const std::string& m) override { return Pedir("Cancelar", m); }
-  std::string SubstituirNFSe(const std::string&, const std::string& m) override { return Pedir("Substituir", m); }
-  std::string EnviarEvento(const std::string&, const std::string& m) override { return Pedir("Evento", m); }
-
- private:
-  std::string Pedir(const std::string& op, const std::string& m);
-};
-
-class TFiscalNFSeProviderTeste : public TFiscalNFSeProviderProprio {
+// The test platform's own messages and replies: the code an own layout needs beside its declaration.
+class TProvedorTesteBase : public TFiscalNFSeProviderProprio {
  public:
   using TFiscalNFSeProviderProprio::TFiscalNFSeProviderProprio;
-
-  void AjustarPadroes() override;
 
   // Made public for the tests of the routines.
   using TFiscalNFSeProvider::ValidarMensagem;
   TConfigAssinar& Assinatura() { return FConfigAssinar; }
 
  protected:
-  // What a derived test adapter may change in AjustarPadroes.
-  bool FRpsDetalhado = false;  // the RPS carries provider, taker's document, values and items
-  std::string FTagResposta;    // see TWebserviceTeste::TagResposta
-
-  std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& n) override;
-  std::unique_ptr<TNFSeRClass> InstanciarLeitor(TNFSe& n) override;
-  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override;
-
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override;
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override;
   void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override;
@@ -101,3 +74,21 @@ class TFiscalNFSeProviderTeste : public TFiscalNFSeProviderProprio {
 };
 
 }  // namespace nfsetest
+
+namespace nfse {
+template <>
+struct TLayoutDeclarado<nfsetest::TProvedorTesteBase> {
+  using TOcorrencias = TSemOcorrencias;
+};
+}  // namespace nfse
+
+namespace nfsetest {
+// The test platform's profile: `detalhado` makes the RPS carry the provider, the taker's document, the
+// values and the items; `tagResposta` replaces "<operation>Response" as the element of the result.
+TPerfil<TProvedorTesteBase> PerfilTeste(bool detalhado = false, const std::string& tagResposta = {});
+
+inline TPerfil<TProvedorTesteBase> PerfilTestePadrao() { return PerfilTeste(); }
+}  // namespace nfsetest
+
+// nfse::TFiscalNFSeProviderTeste, seen in nfsetest through its using-directive.
+NFSE_DECLARAR_ADAPTADOR(Teste, nfsetest::TProvedorTesteBase, ::nfsetest::PerfilTestePadrao)

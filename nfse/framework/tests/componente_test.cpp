@@ -287,8 +287,9 @@ TEST_F(ComponenteTest, ClientsMadeWithoutTheOptionsStillMaskTheSecrets) {
   struct SemOpcoes : TFiscalNFSeProviderTeste {
     using TFiscalNFSeProviderTeste::TFiscalNFSeProviderTeste;
     std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
-      return std::make_unique<TWebserviceTeste>(FiscalNFSe(), metodo, ChecarUrlServico(metodo), "POST", "text/xml",
-                                                TWebserviceOpcoes{});
+      return std::make_unique<TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11>>(
+          FiscalNFSe(), metodo, ChecarUrlServico(metodo), "POST", "text/xml", TWebserviceOpcoes{}, Perfil().Ligacao,
+          Contexto());
     }
   };
   TFiscalNFSeProviderManager::RegistrarClasse("Agili", &CriarProvedor<SemOpcoes>);

@@ -65,6 +65,9 @@ struct TEscritaEsperada {
 struct TRespostaOperacao {
   std::string Modelo, Documento;
   std::string ContentType = "text/xml; charset=utf-8";
+  // The query's NFS-e goes to the invoice of the list only (the reply's number and verification code
+  // stay empty): the invoice of the list is checked instead.
+  bool SoNaLista = false;
 };
 
 struct TLinhaEsperada {

@@ -317,8 +317,14 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
     const auto& C = ws.ConsultaNFSeporRps;
     ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
     EXPECT_TRUE(C.Sucesso);
-    EXPECT_EQ(C.NumeroNota, "901");
-    EXPECT_EQ(C.CodigoVerificacao, "CV901");
+    if (r.SoNaLista) {
+      ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+      EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+      EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().CodigoVerificacao, "CV901");
+    } else {
+      EXPECT_EQ(C.NumeroNota, "901");
+      EXPECT_EQ(C.CodigoVerificacao, "CV901");
+    }
   }
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));

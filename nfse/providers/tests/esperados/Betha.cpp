@@ -52,6 +52,13 @@ TLinhaEsperada Betha() {
                        "</ns3:DataRecebimento><ns3:Protocolo>P42</ns3:Protocolo></ns3:EnviarLoteRpsResposta>";
   l.Resposta.Erros = abre + adaptadortest::ListaMensagens({{"E160", "Lote inválido"}, {"E172", "Alíquota inválida"}}) +
                      "</ns3:EnviarLoteRpsResposta>";
+  // The taker's name, and the payment-condition group the platform adds as the last child of InfRps
+  // (paid at once when the invoice says nothing else).
+  l.Escrita = {{"Tomador/RazaoSocial", "José da Silva & Filhos <Consertos>"},
+               {"InfRps/CondicaoPagamento/Condicao", "A_VISTA"}};
+  // Every reply is the reply element itself in the body (one response tag, the root is taken).
+  l.RespostaConsulta = {adaptadortest::Soap11("{DOC}"), ConsultaRpsV1(kNsBetha)};
+  l.RespostaCancelamento = {adaptadortest::Soap11("{DOC}"), CancelamentoRespostaV1(kNsBetha)};
   return l;
 }
 

@@ -108,6 +108,29 @@ TLinhaEsperada IPMProprio(const std::string& versao) {
       "<retorno><mensagem><codigo>E160</codigo><Mensagem>Lote inválido</Mensagem><Correcao></Correcao></mensagem>"
       "<mensagem><codigo>E172</codigo><Mensagem>Alíquota inválida</Mensagem><Correcao></Correcao></mensagem>"
       "</retorno>";
+  // The document: the provider's CNPJ, the taker's name, the total with a decimal comma; one lista
+  // group per service item, so none for the fixture invoice, which has no items.
+  l.Escrita = {{"prestador/cpfcnpj", "11222333000181"},
+               {"tomador/nome_razao_social", "José da Silva & Filhos <Consertos>"},
+               {"nf/valor_total", "1250,50"},
+               {"lista", std::nullopt, false}};
+  // The query by RPS (1.00) answers without an NFS-e document: the fields stand in the root's rps
+  // element, here under the other names the platform also uses (numero_nfe, codigo_autenticidade).
+  const std::string sucesso = "<mensagem><codigo>00001 - Sucesso</codigo></mensagem>";
+  if (!v101)
+    l.RespostaConsulta = {"{DOC}", "<retorno>" + sucesso + "<rps><numero_nfe>901</numero_nfe><serie_nfe>1</serie_nfe>"
+                                   "<data_nfse>13/05/2024</data_nfse><hora_nfse>12:31:00</hora_nfse>"
+                                   "<codigo_autenticidade>CV901</codigo_autenticidade><situacao>Emitida</situacao>"
+                                   "</rps></retorno>"};
+  // The cancellation answers with the cancelled NFS-e inside documentos.
+  l.RespostaCancelamento = {
+      "{DOC}", "<retorno><documentos>" + sucesso + "<nfse><nf><numero_nfse>901</numero_nfse><serie_nfse>1</serie_nfse>"
+               "<data_nfse>13/05/2024</data_nfse><hora_nfse>12:40:00</hora_nfse>"
+               "<cod_verificador_autenticidade>CV901</cod_verificador_autenticidade><situacao_codigo_nfse>2"
+               "</situacao_codigo_nfse><situacao_descricao_nfse>Cancelada</situacao_descricao_nfse></nf><prestador>"
+               "<cpfcnpj>11222333000181</cpfcnpj><cidade>7107</cidade></prestador><rps><nro_recibo_provisorio>1"
+               "</nro_recibo_provisorio><serie_recibo_provisorio>A1</serie_recibo_provisorio></rps></nfse>"
+               "</documentos></retorno>"};
   return l;
 }
 

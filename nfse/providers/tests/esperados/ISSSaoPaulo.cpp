@@ -59,6 +59,30 @@ TLinhaEsperada ISSSaoPaulo() {
       "<InscricaoPrestador>12345678</InscricaoPrestador><SerieRPS>A1</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS>"
       "</Erro></RetornoEnvioLoteRPS>";
   l.Resposta.CorrecaoE172 = "Numero/Série Rps: 1/A1";
+  // The RPS: its type, the service code as digits, the rate as a fraction, the taker's name.
+  l.Escrita = {{"RPS/TipoRPS", "RPS"},
+               {"RPS/CodigoServico", "1401"},
+               {"RPS/AliquotaServicos", "0.05"},
+               {"RPS/RazaoSocialTomador", "José da Silva & Filhos <Consertos>"},
+               {"RPS/Assinatura", std::nullopt}};
+  // The query answers with RetornoConsulta and the NFe of the RPS (read into the invoice of the list,
+  // not into the reply's fields), the cancellation with
+  // RetornoCancelamentoNFe; both escaped inside RetornoXML.
+  const std::string cabecalho = "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso></Cabecalho>";
+  l.RespostaConsulta = {
+      adaptadortest::Soap11("<ConsultaNFeResponse xmlns=\"" + ns +
+                            "\"><RetornoXML>{DOC:esc}</RetornoXML></ConsultaNFeResponse>"),
+      "<RetornoConsulta xmlns=\"" + ns + "\">" + cabecalho + "<NFe xmlns=\"\"><ChaveNFe><InscricaoPrestador>12345678"
+      "</InscricaoPrestador><NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao></ChaveNFe>"
+      "<DataEmissaoNFe>2024-05-13T12:31:00</DataEmissaoNFe><ChaveRPS><InscricaoPrestador>12345678"
+      "</InscricaoPrestador><SerieRPS>A1</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS><TipoRPS>RPS</TipoRPS>"
+      "<StatusNFe>N</StatusNFe><CodigoServico>1401</CodigoServico><AliquotaServicos>0.05</AliquotaServicos>"
+      "<ValorServicos>1250.50</ValorServicos></NFe></RetornoConsulta>"};
+  l.RespostaConsulta.SoNaLista = true;  // the NFe is attached to the invoice of its RPS
+  l.RespostaCancelamento = {
+      adaptadortest::Soap11("<CancelamentoNFeResponse xmlns=\"" + ns +
+                            "\"><RetornoXML>{DOC:esc}</RetornoXML></CancelamentoNFeResponse>"),
+      "<RetornoCancelamentoNFe xmlns=\"" + ns + "\">" + cabecalho + "</RetornoCancelamentoNFe>"};
   return l;
 }
 

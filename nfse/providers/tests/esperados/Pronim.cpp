@@ -56,6 +56,17 @@ TLinhaEsperada Pronim() {
   l.Resposta.Assincrona = true;
   l.Resposta.Sucesso = SucessoLoteV1(nsV1);
   l.Resposta.Erros = ErrosLoteV1(nsV1);
+  // The retentions, ISS, base and rate always written, zero as 0.00; the ISS withheld (none here) has
+  // left its place after ValorIss.
+  l.Escrita = {{"Tomador/RazaoSocial", "José da Silva & Filhos <Consertos>"},
+               {"Valores/ValorPis", "0.00"},
+               {"Valores/ValorCofins", "0.00"},
+               {"Valores/ValorInss", "0.00"},
+               {"Valores/ValorIr", "0.00"},
+               {"Valores/ValorCsll", "0.00"},
+               {"Valores/OutrasRetencoes", "0.00"},
+               {"Valores/Aliquota", std::nullopt},
+               {"Valores/ValorIssRetido", std::nullopt, false}};
   return l;
 }
 

@@ -48,6 +48,10 @@ TLinhaEsperada WebISS() {
   l.Resposta.Assincrona = true;
   l.Resposta.Sucesso = SucessoLoteV1(ns);
   l.Resposta.Erros = ErrosLoteV1(ns);
+  // Items unformatted; the rate divided by 100 and always written (5 % as 0.05).
+  l.Escrita = {{"Tomador/RazaoSocial", "José da Silva & Filhos <Consertos>"},
+               {"Servico/ItemListaServico", "1401"},
+               {"Valores/Aliquota", "0.0500"}};
   return l;
 }
 
