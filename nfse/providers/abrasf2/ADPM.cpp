@@ -7,6 +7,8 @@ namespace {
 
 TPerfilABRASFv2 PerfilADPM203() {
   TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
+  p.Xsd = "nfse_v2-03.xsd";
   p.UseAuthorizationHeader = true;
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
   p.VersaoDados = "2.03";

@@ -8,6 +8,8 @@ namespace {
 
 TPerfilABRASFv2 PerfilGestaoISS202() {
   TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.02 schema (placed by the build).
+  p.Xsd = "nfse_v2_02.xsd";
   p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
   p.VersaoDados = "2.02";

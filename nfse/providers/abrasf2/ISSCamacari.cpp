@@ -8,6 +8,8 @@ namespace {
 
 TPerfilABRASFv2 PerfilISSCamacari201() {
   TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.01 schema (placed by the build).
+  p.Xsd = "nfse_v2_01.xsd";
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
   p.VersaoDados = "2.01";

@@ -7,6 +7,8 @@ namespace {
 
 TPerfilABRASFv2 PerfilISSLegal203() {
   TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
+  p.Xsd = "nfse_v2-03.xsd";
   p.UseAuthorizationHeader = true;  // always: the platform authenticates every request by the key
   p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
   p.VersaoDados = "2.03";

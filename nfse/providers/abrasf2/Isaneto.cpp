@@ -8,6 +8,8 @@ namespace {
 
 TPerfilABRASFv2 PerfilIsaneto203() {
   TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
+  p.Xsd = "nfse_v2-03.xsd";
   p.VersaoDados = "2.03";
   p.VersaoAtrib = "2.03";
   p.AtribVerLote = "versao";

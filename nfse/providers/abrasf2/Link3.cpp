@@ -9,6 +9,8 @@ namespace {
 
 TPerfilABRASFv2 PerfilLink3200() {
   TPerfilABRASFv2 p;
+  // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
+  p.Xsd = "nfse_v2_01.xsd";
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe};
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {

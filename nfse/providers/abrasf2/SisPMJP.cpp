@@ -7,6 +7,8 @@ namespace {
 
 TPerfilABRASFv2 PerfilSisPMJP202() {
   TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.02 schema (placed by the build).
+  p.Xsd = "nfse_v2_02.xsd";
   p.Assinar = {&TConfigAssinar::LoteRps};
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
