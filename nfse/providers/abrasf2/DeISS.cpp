@@ -1,0 +1,49 @@
+// DeISS: ABRASF 2.03 over SOAP 1.1 with the standard operations under the prefix tns. The service
+// namespace and the SOAP action's beginning come from the municipality's configuration, per
+// environment. Most values are always written, zero included (ValorIss unless the municipality's
+// "NaoGerarTag" names it).
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilDeISS203() {
+  TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
+  p.Xsd = "nfse_v2-03.xsd";
+  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.VersaoDados = "2.03";
+  p.VersaoAtrib = "2.03";
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
+    a.FormatoAliq = fiscal::tcDe2;
+    o.NrOcorrValTotTrib = 1;
+    o.NrOcorrDescCond = 1;
+    o.NrOcorrDescIncond = 1;
+    o.NrOcorrValorDeducoes = 1;
+    o.NrOcorrValorPis = 1;
+    o.NrOcorrValorCofins = 1;
+    o.NrOcorrValorIr = 1;
+    o.NrOcorrValorCsll = 1;
+    o.NrOcorrValorInss = 1;
+    o.NrOcorrOutrasRet = 1;
+    o.NrOcorrCodigoPaisTomador = 1;
+    o.NrOcorrValorIss = 1;
+    if (params.ValorParametro("NaoGerarTag").find("ValorIss") != std::string::npos) o.NrOcorrValorIss = -1;
+  };
+  p.Ligacao = LigacaoABRASF();
+  TLigacao& L = p.Ligacao;
+  L.PrefixoNameSpace = "tns";
+  L.NameSpace = "";                         // the environment's configured one
+  L.BaseAcao = TBaseAcao::AcaoConfigurada;  // the configured action, then the action name
+  L.SeparadorAcao = "";
+  L.Limpeza = kLimpezaPadrao;
+  for (auto& op : L.Operacoes) op.Elemento.replace(0, 5, "tns:");
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(DeISS203, TFiscalNFSeProviderABRASFv2, PerfilDeISS203)

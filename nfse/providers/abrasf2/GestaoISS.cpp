@@ -1,0 +1,32 @@
+// GestaoISS: ABRASF 2.02 over the standard ABRASF SOAP 1.1 binding. Every RPS, the batch, the
+// substitution and the cancellation are signed; the service item goes as bare digits; the rate is
+// always written for a provider in the Simples Nacional. Replies lose blanks and line breaks as well.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilGestaoISS202() {
+  TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.02 schema (placed by the build).
+  p.Xsd = "nfse_v2_02.xsd";
+  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.VersaoDados = "2.02";
+  p.VersaoAtrib = "2.02";
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoItemListaServico = filsSemFormatacao;
+  };
+  p.EscritaPorNota = [](TOcorrenciasABRASFv2& o, const TNFSe& n) {
+    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
+  };
+  p.Ligacao = LigacaoABRASF();
+  p.Ligacao.Limpeza = {"BDXWL", {}};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(GestaoISS202, TFiscalNFSeProviderABRASFv2, PerfilGestaoISS202)

@@ -1,0 +1,53 @@
+// Link3: ABRASF 2.00 over SOAP 1.1 in the platform's own service namespace (prefix tns, from the
+// municipality's parameters). Operations have lower-case-initial names, the bare name is the SOAP
+// action, the escaped message is the whole content of the operation element and the reply sits under
+// return / outputXML. The RPS declaration has no Id; the ISS value and the rate are always written.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilLink3200() {
+  TPerfilABRASFv2 p;
+  // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
+  p.Xsd = "nfse_v2_01.xsd";
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe};
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
+    o.NrOcorrValorIss = 1;
+    o.NrOcorrAliquota = 1;
+    o.GerarIDDeclaracao = false;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "";                 // the escaped message directly in the operation element
+  L.PrefixoNameSpace = "tns";
+  L.NameSpace = "";                // the environment's configured one
+  L.BaseAcao = TBaseAcao::Nenhuma; // the bare operation name
+  L.SeparadorAcao = "";
+  const struct {
+    TMetodo metodo;
+    const char* nome;
+    const char* resposta;
+  } ops[] = {
+      {tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "gerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"},
+      {tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string("tns:") + o.nome, o.nome, {"return", "outputXML", o.resposta}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Link3200, TFiscalNFSeProviderABRASFv2, PerfilLink3200)
