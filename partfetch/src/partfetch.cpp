@@ -8,6 +8,7 @@
 #include "pk/process.h"
 #include "vx/switches.h"
 
+#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -51,6 +52,20 @@ QString serviceMessage(const std::string& body) {
     if (!text.isEmpty()) return text;
   }
   return {};
+}
+
+// Why the connection failed, in the user's words (libcurl's own text follows for support).
+QString transportFailure(int curlCode) {
+  switch (curlCode) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("endereço não encontrado");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("conexão recusada");
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("tempo esgotado");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("falha na conexão segura");
+    default: return QStringLiteral("falha de comunicação");
+  }
 }
 
 QString formatted(const QString& cnpj) {
@@ -130,8 +145,9 @@ int Run(const QStringList& args, const QString& folder, const std::function<QStr
     http.Execute();
   } catch (const fiscal::EFiscalDFeException&) {
     say(QStringLiteral("Não foi possível consultar o CNPJ %1: o serviço de consulta (%2) não pôde ser alcançado "
-                       "(%3). Verifique a conexão com a internet e tente novamente.")
-            .arg(formatted(cnpj), base, QString::fromStdString(http.LastErrorDesc)) +
+                       "(%3: %4). Verifique a conexão com a internet e tente novamente.")
+            .arg(formatted(cnpj), base, transportFailure(http.InternalErrorCode),
+                 QString::fromStdString(http.LastErrorDesc)) +
         kManual);
     return kNotFound;
   }
