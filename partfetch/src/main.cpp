@@ -24,6 +24,6 @@ int main(int argc, char* argv[]) {
       },
       [headless](const QString& message) {
         if (headless) std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-        else QMessageBox::information(nullptr, QStringLiteral("Busca de Dados"), message);
+        else QMessageBox::warning(nullptr, QStringLiteral("Busca de Dados"), message);  // only failures are told
       });
 }

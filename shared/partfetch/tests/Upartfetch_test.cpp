@@ -1,7 +1,10 @@
-// The company-data fetch: the exchange through Config.ini [CNPJ] with the real partfetch program,
-// and the wait on its lock when the user types the number in it.
+// The company-data fetch: the exchange through Config.ini [CNPJ] with the real partfetch program
+// (asking a loopback stand-in of the CNPJ service), and the wait on its lock when the user types the
+// number in it.
 #include "shared/Upartfetch.h"
 
+#include "fiscal/testkit/pki.h"
+#include "fiscal/testkit/standin.h"
 #include "pk/ini.h"
 #include "pk/process.h"
 #include "pk/qttest.h"
@@ -56,20 +59,39 @@ const char* kConfig =
     "Endereco=RUA DAS FLORES\nNumero=120\nComplemento=SALA 2\nCEP=01001000\nBairro=CENTRO\nCidade=SAO PAULO\n"
     "Estado=SP\n";
 
+// The CNPJ service over HTTPS with the test CA: it knows 11444777000161 only.
+struct CnpjService {
+  const fiscal::testkit::TestPki& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
+  fiscal::testkit::StandIn server{{true, pki.serverCertFile, pki.serverKeyFile, {}}};
+  CnpjService() {
+    fiscal::testkit::CannedReply unknown{404, "application/json", R"({"message":"CNPJ não encontrado."})", {}, 0};
+    server.SetDefaultReply(unknown);
+    server.SetReply("/cnpj/11444777000161",
+                    {200, "application/json",
+                     R"({"cnpj":"11444777000161","razao_social":"OFICINA BOA VISTA LTDA","nome_fantasia":"BOA VISTA",
+                         "descricao_tipo_de_logradouro":"RUA","logradouro":"DAS FLORES","numero":"120",
+                         "complemento":"SALA 2","cep":"01001000","bairro":"CENTRO","municipio":"SAO PAULO","uf":"SP"})",
+                     {}, 0});
+  }
+  std::string settings() const { return "[BUSCA_CNPJ]\nURL=" + server.BaseUrl() + "/cnpj\nCAFile=" + pki.caFile + "\n"; }
+};
+
 }  // namespace
 
 TEST(GetParticipante, AnswersOnlyWhatPartfetchMarksFresh) {
+  CnpjService service;
   ProgramFolder pf;
-  pf.config(kConfig);
+  // An old answer of another company sits in [CNPJ] marked fresh.
+  pf.config("[DATABASE]\nHost=\n[CNPJ]\nUsado=1\nCNPJ=04252011000110\nRazao=VELHA LTDA\n" + service.settings());
   pf.useBuiltProgram();
   Answer a;
-  // The stand-in has this company's data: the answer is marked fresh and every key comes back.
+  // The service has this company's data: the answer is marked fresh and every key comes back.
   ASSERT_TRUE(a.fetch("11444777000161", pf.path()));
   EXPECT_EQ(a.razao, "OFICINA BOA VISTA LTDA");
   EXPECT_EQ(QStringList({a.cnpj, a.fantasia, a.endereco, a.numero, a.complemento, a.cep, a.bairro, a.cidade, a.estado}),
             QStringList({"11444777000161", "BOA VISTA", "RUA DAS FLORES", "120", "SALA 2", "01001000", "CENTRO",
                          "SAO PAULO", "SP"}));
-  // Another company: the earlier answer left in the section is not returned, the texts stay.
+  // A company the service does not know: the earlier answer left in the section is not returned.
   Answer b;
   b.razao = "antes";
   EXPECT_FALSE(b.fetch("04252011000110", pf.path()));
