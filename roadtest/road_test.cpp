@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QToolButton>
@@ -97,6 +98,27 @@ class ShopOwnerRoad : public DeskTest {
         clipped << QStringLiteral("\"%1\" %2 < %3").arg(l->text()).arg(l->width()).arg(l->sizeHint().width());
     }
     EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << ": " << clipped.join("; ").toStdString();
+    // A window smaller than its contents cuts its fields and buttons off (those inside a scrolled
+    // area excepted).
+    QStringList cut;
+    const QRect room = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(window) ||
+          !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractScrollArea*>(w)))
+        continue;
+      bool scrolled = false;
+      for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QToolBar*>(p)) scrolled = true;
+      if (scrolled) continue;
+      const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+      if (!room.contains(at))
+        cut << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                   .arg(w->metaObject()->className(), w->objectName().isEmpty() ? w->property("text").toString() : w->objectName())
+                   .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    }
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " (" << room.width() << "x" << room.height()
+                               << "): " << cut.join("; ").toStdString();
     pk::qttest::saveShot(window->isWindow() ? window : mainWindow(), "road-" + name + ".png");
   }
 
