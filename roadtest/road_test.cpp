@@ -480,6 +480,10 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
                            QStringLiteral("OFICINA CENTRAL LTDA"), QStringLiteral("SMARTPHONE PRETO"),
                            QStringLiteral("820,00")})
     EXPECT_TRUE(reportText.contains(t)) << t.toStdString() << "\n" << reportText.toStdString();
+  // Only the concluded orders: the others of the database are left out.
+  const int concludedOrders = value("SELECT COUNT(*) FROM ORDENS_SERVICO WHERE CD_EMP = 1 AND TP_SIT = 'C'").toInt();
+  EXPECT_LT(concludedOrders, value("SELECT COUNT(*) FROM ORDENS_SERVICO WHERE CD_EMP = 1").toInt());
+  EXPECT_TRUE(reportText.contains(QStringLiteral("Total geral: %1 ordem(ns)").arg(concludedOrders))) << reportText.toStdString();
   EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
   click(filters, "Fechar");
   ASSERT_TRUE(waitFor([&] { return repository->FChildForm.isNull(); }));
