@@ -437,6 +437,7 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
   look(repository, "14-relatorios");
   QTest::mouseClick(reports->viewport(), Qt::LeftButton, {}, reports->visualRect(chosen).center());
   EXPECT_EQ(reports->currentIndex().row(), chosen.row());
+  look(repository, "15-relatorio-escolhido");  // its details below the list
   QTest::keyClick(reports, Qt::Key_Return);
   shared::TFrmBase* filters = nullptr;
   ASSERT_TRUE(waitFor([&] { return (filters = repository->FChildForm.data()) != nullptr; }))
@@ -462,7 +463,7 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
   for (int r = 0; r < situations->rowCount(); ++r)
     if (situations->item(r, 0)->checkState() == Qt::Checked) checked << situations->item(r, 1)->text();
   EXPECT_EQ(checked, QStringList({QStringLiteral("CONCLUÍDO")}));
-  look(filters, "15-relatorio-filtros");
+  look(filters, "16-relatorio-filtros");
   click(filters, "Imprimir");
   QString report;
   ASSERT_TRUE(waitFor(
