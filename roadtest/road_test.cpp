@@ -1,7 +1,8 @@
 // The road a shop owner walks in the running system, through the widgets a user sees: log in,
 // register a client, open a service order, diagnose it with a part and a service, approve it with
 // a note typed and "Confirmar" clicked at once, conclude it, deliver it taking the payment in the
-// receipt window, find the "NFS-e" button and print the order form. Every window it opens is looked
+// receipt window, find the "NFS-e" button, print the order form and run a report from the
+// repository. Every window it opens is looked
 // at with the main window at 1024x768: a label narrower than its text fails, and a screenshot of
 // each goes to <build>/screenshots/road-*.png.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
@@ -14,10 +15,14 @@
 #include "vx/VXDBGrid.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QToolBar>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QToolButton>
 
 using namespace desktest;
@@ -93,6 +98,27 @@ class ShopOwnerRoad : public DeskTest {
         clipped << QStringLiteral("\"%1\" %2 < %3").arg(l->text()).arg(l->width()).arg(l->sizeHint().width());
     }
     EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << ": " << clipped.join("; ").toStdString();
+    // A window smaller than its contents cuts its fields and buttons off (those inside a scrolled
+    // area excepted).
+    QStringList cut;
+    const QRect room = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(window) ||
+          !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractScrollArea*>(w)))
+        continue;
+      bool scrolled = false;
+      for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QToolBar*>(p)) scrolled = true;
+      if (scrolled) continue;
+      const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+      if (!room.contains(at))
+        cut << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                   .arg(w->metaObject()->className(), w->objectName().isEmpty() ? w->property("text").toString() : w->objectName())
+                   .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    }
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " (" << room.width() << "x" << room.height()
+                               << "): " << cut.join("; ").toStdString();
     pk::qttest::saveShot(window->isWindow() ? window : mainWindow(), "road-" + name + ".png");
   }
 
@@ -384,6 +410,85 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
                            QStringLiteral("820,00")})
     EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
   EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
+
+  // ---- a report run from the repository: the tool bar's "Relatórios", the folder of the orders,
+  // "Ordens de Serviço por Situação" with its filters answered, its PDF read
+  const QStringList printedBefore = preview.entryList({"*.pdf"}, QDir::Files);
+  click(mainWindow(), "Relatórios");
+  auto* repository = qobject_cast<shared::TFrmBase*>(reg->ModuleByName("Reports")->deskframe());
+  ASSERT_TRUE(repository);
+  auto* tree = field<QTreeWidget>(repository, "TreeView1");
+  const QList<QTreeWidgetItem*> folders = tree->findItems(QStringLiteral("Ordens de Serviço"), Qt::MatchExactly);
+  ASSERT_EQ(folders.size(), 1);
+  activate(tree);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folders.first()).center());
+  QAbstractItemView* reports = nullptr;
+  QModelIndex chosen;
+  ASSERT_TRUE(waitFor([&] {
+    for (QAbstractItemView* v : repository->findChildren<QAbstractItemView*>())
+      if (v != tree && !qobject_cast<QHeaderView*>(v) && v->isVisible())
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+          if (v->model()->index(r, 0).data().toString() == QStringLiteral("Ordens de Serviço por Situação")) {
+            reports = v;
+            chosen = v->model()->index(r, 0);
+          }
+    return reports != nullptr;
+  }));
+  look(repository, "14-relatorios");
+  QTest::mouseClick(reports->viewport(), Qt::LeftButton, {}, reports->visualRect(chosen).center());
+  EXPECT_EQ(reports->currentIndex().row(), chosen.row());
+  look(repository, "15-relatorio-escolhido");  // its details below the list
+  QTest::keyClick(reports, Qt::Key_Return);
+  shared::TFrmBase* filters = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (filters = repository->FChildForm.data()) != nullptr; }))
+      << boxes.texts().join(" | ").toStdString();
+  EXPECT_EQ(filters->windowTitle(), QStringLiteral("Ordens de Serviço por Situação"));
+  // The company (the super user chooses it), no period, only the concluded orders.
+  auto* company = field<QComboBox>(filters, "LookStart1");
+  activate(company);
+  QTest::mouseClick(company, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return company->view()->isVisible(); }));
+  QTest::keyClick(company->view(), Qt::Key_Down);
+  QTest::keyClick(company->view(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !company->view()->isVisible(); }));
+  EXPECT_FALSE(company->currentText().isEmpty());
+  auto* situations = field<QTableWidget>(filters, "ChkList3");
+  const QList<QTableWidgetItem*> concluded = situations->findItems(QStringLiteral("CONCLUÍDO"), Qt::MatchExactly);
+  ASSERT_EQ(concluded.size(), 1);
+  activate(situations);
+  situations->scrollToItem(concluded.first());
+  QTest::mouseClick(situations->viewport(), Qt::LeftButton, {}, situations->visualItemRect(concluded.first()).center());
+  // (entering the list reads it again: its rows are new ones)
+  QStringList checked;
+  for (int r = 0; r < situations->rowCount(); ++r)
+    if (situations->item(r, 0)->checkState() == Qt::Checked) checked << situations->item(r, 1)->text();
+  EXPECT_EQ(checked, QStringList({QStringLiteral("CONCLUÍDO")}));
+  look(filters, "16-relatorio-filtros");
+  click(filters, "Imprimir");
+  QString report;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (const QString& f : preview.entryList({"*.pdf"}, QDir::Files))
+          if (!printedBefore.contains(f) && !pk::report::testing::pdfText(preview.filePath(f)).isEmpty())
+            report = preview.filePath(f);
+        return !report.isEmpty();
+      },
+      30000))
+      << boxes.texts().join(" | ").toStdString();
+  QTest::qWait(300);  // the runner may still be finishing its file
+  const QString reportText = pk::report::testing::pdfText(report);
+  for (const QString& t : {QStringLiteral("Ordens de Serviço por Situação"), QStringLiteral("CONCLUÍDO"),
+                           QStringLiteral("OFICINA CENTRAL LTDA"), QStringLiteral("SMARTPHONE PRETO"),
+                           QStringLiteral("820,00")})
+    EXPECT_TRUE(reportText.contains(t)) << t.toStdString() << "\n" << reportText.toStdString();
+  // Only the concluded orders: the others of the database are left out.
+  const int concludedOrders = value("SELECT COUNT(*) FROM ORDENS_SERVICO WHERE CD_EMP = 1 AND TP_SIT = 'C'").toInt();
+  EXPECT_LT(concludedOrders, value("SELECT COUNT(*) FROM ORDENS_SERVICO WHERE CD_EMP = 1").toInt());
+  EXPECT_TRUE(reportText.contains(QStringLiteral("Total geral: %1 ordem(ns)").arg(concludedOrders))) << reportText.toStdString();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
+  click(filters, "Fechar");
+  ASSERT_TRUE(waitFor([&] { return repository->FChildForm.isNull(); }));
+  repository->close();
 
   // ---- Ctrl+F from inside the list reaches the search bar
   os->DBGrd->setFocus();

@@ -589,6 +589,8 @@ void TFrmListReports::FormClose() {
   shared::TFrmBase::FormClose();
 }
 
+QSize TFrmListReports::ContentsSize() const { return shared::TFrmBase::ContentsSize().expandedTo(QSize(900, 560)); }
+
 void TFrmListReports::LayoutControls() {
   const int top = kStrip - 1;
   TBButtons->setGeometry(0, top, TBButtons->sizeHint().width(), kButtonsHeight);
@@ -606,7 +608,8 @@ void TFrmListReports::LayoutControls() {
   PnContent->setGeometry(0, contentTop, width(), height() - kFooter - 8 - contentTop);
   Splitter1->setGeometry(PnContent->rect());
   const int col1 = 72, col2 = std::max(col1 + 260, width() / 2);
-  Label3->setGeometry(col1, 8, width() - col1 - 8, 18);
+  // The description shares its line with the date of change: each keeps to its own column.
+  Label3->setGeometry(col1, 8, col2 - col1 - 8, 18);
   Label4->setGeometry(col1, 28, col2 - col1 - 8, 16);
   Label5->setGeometry(col1, 46, col2 - col1 - 8, 16);
   Label8->setGeometry(col2, 28, width() - col2 - 8, 16);

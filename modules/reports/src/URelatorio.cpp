@@ -363,7 +363,12 @@ void TFrmRelatorio::LoadFilters() {
   if (shift > 0)
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
       if (w != Image1 && w != LbNome && w != Button1 && w != Button2 && w != Button3) w->move(w->x() + shift, w->y());
-  resize(kWidth + shift, std::max(QtdFiltros > 0 ? bottom + 60 : 104, minimumHeight()));
+  FRowsSize = QSize(kWidth + shift, std::max(QtdFiltros > 0 ? bottom + 60 : 104, minimumHeight()));
+  resize(FRowsSize);
+}
+
+QSize TFrmRelatorio::ContentsSize() const {
+  return shared::TFrmBase::ContentsSize().expandedTo(FRowsSize).expandedTo(QSize(LbNome->geometry().right() + 12, 0));
 }
 
 // ---- the values of the inputs ----

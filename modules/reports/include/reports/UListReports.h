@@ -83,6 +83,8 @@ class TFrmListReports : public shared::TFrmBase {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  // Placed by hand: the tree, the list, the address bar and the report's details each want room.
+  QSize ContentsSize() const override;
 
  private:
   void GetTree();

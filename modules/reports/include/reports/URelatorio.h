@@ -81,6 +81,8 @@ class TFrmRelatorio : public shared::TFrmBase {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  // The rows are placed by hand: the window asks for the room they and the buttons below take.
+  QSize ContentsSize() const override;
 
   QStringList Filters;
   QWidget* FirstControl = nullptr;
@@ -94,6 +96,7 @@ class TFrmRelatorio : public shared::TFrmBase {
   QString FFileName;
 
  private:
+  QSize FRowsSize;  // what LoadFilters laid out
   void LoadFilters();
   QLabel* CaptionLabel(int row, const UReport::TReportFilter& f);
   QWidget* CreateStrFilter(int row, const UReport::TReportFilter& f);
