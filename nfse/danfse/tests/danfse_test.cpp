@@ -342,7 +342,10 @@ TEST_F(Danfse, PreviewOpensThePdf) {
   danfse.MostraPreview = true;
   danfse.ImprimirDANFSe(&n);
   pk::os::setDocumentOpener("xdg-open");
-  for (int i = 0; i < 100 && !QFileInfo::exists(registro); ++i) QThread::msleep(20);
+  // The opener runs apart from us: wait until it has written the whole name (the file exists before
+  // its text does), however busy the machine is.
+  for (int i = 0; i < 500 && QFileInfo(registro).size() < static_cast<qint64>(danfse.ArquivoPDF.size()); ++i)
+    QThread::msleep(20);
   QFile r(registro);
   ASSERT_TRUE(r.open(QIODevice::ReadOnly));
   const QString aberto = QString::fromUtf8(r.readAll());
