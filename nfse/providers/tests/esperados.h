@@ -133,6 +133,18 @@ std::string CancelamentoRespostaV2(const std::string& ns);
 // The same replies in the ABRASF version 1 layout.
 std::string ConsultaRpsV1(const std::string& ns);
 std::string CancelamentoRespostaV1(const std::string& ns);
+// The replies an ABRASF version 1 row reads: the asynchronous batch (protocol or error list), the query by
+// RPS and the cancellation, each put in its envelope by the row's `embrulhar` under the operation's name.
+template <class Embrulho>
+void RespostasLoteV1(TLinhaEsperada& l, const std::string& ns, Embrulho embrulhar, const std::string& lote,
+                     const std::string& consulta, const std::string& cancelamento) {
+  l.Resposta.Modelo = embrulhar(lote);
+  l.RespostaConsulta = {embrulhar(consulta), ConsultaRpsV1(ns)};
+  l.RespostaCancelamento = {embrulhar(cancelamento), CancelamentoRespostaV1(ns)};
+  l.Resposta.Assincrona = true;
+  l.Resposta.Sucesso = SucessoLoteV1(ns);
+  l.Resposta.Erros = ErrosLoteV1(ns);
+}
 // What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
 // back whole) under the platform's taker element, and the service item as the platform formats it.
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const std::string& tomador = "Tomador");

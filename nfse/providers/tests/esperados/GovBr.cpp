@@ -41,12 +41,7 @@ TLinhaEsperada GovBr() {
                       1);
   // The rate always written; no withheld ISS (the fixture's ISS is not withheld) at either place.
   l.Escrita = {{"Valores/Aliquota"}, {"Valores/ValorIssRetido", std::nullopt, false}};
-  l.Resposta.Modelo = resposta("RecepcionarLoteRps");
-  l.RespostaConsulta = {resposta("ConsultarNfsePorRps"), ConsultaRpsV1(ns)};
-  l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV1(ns)};
-  l.Resposta.Assincrona = true;
-  l.Resposta.Sucesso = SucessoLoteV1(ns);
-  l.Resposta.Erros = ErrosLoteV1(ns);
+  RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
   return l;
 }
 

@@ -43,12 +43,7 @@ TLinhaEsperada ISSNatal() {
                       1);
   // The calculation base always written; the rate as a fraction.
   l.Escrita = {{"Valores/BaseCalculo", "1250.50"}, {"Valores/Aliquota", "0.0500"}};
-  l.Resposta.Modelo = resposta("RecepcionarLoteRps");
-  l.RespostaConsulta = {resposta("ConsultarNfsePorRps"), ConsultaRpsV1(ns)};
-  l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV1(ns)};
-  l.Resposta.Assincrona = true;
-  l.Resposta.Sucesso = SucessoLoteV1(ns);
-  l.Resposta.Erros = ErrosLoteV1(ns);
+  RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
   return l;
 }
 

@@ -39,12 +39,7 @@ TLinhaEsperada Lexsom() {
                       1);
   // The service item formatted, without a leading zero.
   l.Escrita = {{"ItemListaServico", "14.01"}};
-  l.Resposta.Modelo = resposta("RecebeLoteRPS");
-  l.RespostaConsulta = {resposta("ConsultarNFSEPorRPS"), ConsultaRpsV1(ns)};
-  l.RespostaCancelamento = {resposta("CancelamentoNFSE"), CancelamentoRespostaV1(ns)};
-  l.Resposta.Assincrona = true;
-  l.Resposta.Sucesso = SucessoLoteV1(ns);
-  l.Resposta.Erros = ErrosLoteV1(ns);
+  RespostasLoteV1(l, ns, resposta, "RecebeLoteRPS", "ConsultarNFSEPorRPS", "CancelamentoNFSE");
   return l;
 }
 

@@ -42,12 +42,7 @@ TLinhaEsperada MetropolisWeb() {
                       1);
   // The rate always written, as a fraction.
   l.Escrita = {{"Valores/Aliquota", "0.0500"}};
-  l.Resposta.Modelo = resposta("RecepcionarLoteRps");
-  l.RespostaConsulta = {resposta("ConsultarNfsePorRps"), ConsultaRpsV1(ns)};
-  l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV1(ns)};
-  l.Resposta.Assincrona = true;
-  l.Resposta.Sucesso = SucessoLoteV1(ns);
-  l.Resposta.Erros = ErrosLoteV1(ns);
+  RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
   return l;
 }
 

@@ -39,12 +39,7 @@ TLinhaEsperada geNFe() {
                       "<CancelarNfseEnvio xmlns=\"" + ns +
                           "\"><Pedido><InfPedidoCancelamento id=\"Canc_1122233300018112345678901\">",
                       1);
-  l.Resposta.Modelo = resposta("RecepcionarLoteRPS");
-  l.RespostaConsulta = {resposta("ConsultarNfseRps"), ConsultaRpsV1(ns)};
-  l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV1(ns)};
-  l.Resposta.Assincrona = true;
-  l.Resposta.Sucesso = SucessoLoteV1(ns);
-  l.Resposta.Erros = ErrosLoteV1(ns);
+  RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRPS", "ConsultarNfseRps", "CancelarNfse");
   return l;
 }
 
