@@ -687,6 +687,10 @@ void TFrmPrincipal::LoadWindowState() {
               int(ini.readInteger(s, "Width", g.width())), int(ini.readInteger(s, "Height", g.height())));
     setGeometry(g);
   }
+  // Without a window manager (or before it honours the state) a maximised window is only a wish: it takes
+  // the screen's room itself as well.
+  if (state == 2)
+    if (const QScreen* tela = screen()) setGeometry(tela->availableGeometry());
   setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
