@@ -77,13 +77,7 @@ class ShopOwnerRoad : public DeskTest {
     for (const QString& f : QDir(PK_DIST_DIR "/Reports").entryList(QDir::Files))
       QFile::copy(PK_DIST_DIR "/Reports/" + f, prog() + "/Reports/" + f);
     QFile::copy(PK_DIST_DIR "/printjob", prog() + "/printjob");
-    Driver driver;
-    driver.login("DEMO", "PELRUK1");
-    startHost();
-    ASSERT_NE(mainWindow(), nullptr);
-    mainWindow()->showNormal();
-    mainWindow()->resize(1024, 768);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+    startAsDemo(QSize(1024, 768));
   }
 
   // A label narrower than what it shows is clipped; the window's picture is kept for review.

@@ -146,6 +146,16 @@ class DeskTest : public pk::db::TestDatabase {
     options.screenHeight = 768;
     reg = pelrukos::StartUp(options);
   }
+  // The demo user logged in through the log-in window, and the main window shown (not maximised) at `size`.
+  void startAsDemo(QSize size) {
+    Driver driver;
+    driver.login("DEMO", "PELRUK1");
+    startHost();
+    ASSERT_NE(mainWindow(), nullptr);
+    mainWindow()->showNormal();
+    mainWindow()->resize(size);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+  }
   QMainWindow* mainWindow() const {
     return reg && reg->GetMainModule() ? qobject_cast<QMainWindow*>(reg->GetMainModule()->deskframe()) : nullptr;
   }

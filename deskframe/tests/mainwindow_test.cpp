@@ -23,13 +23,7 @@ class MainWindow : public DeskTest {
   void loginDemo() {
     exec("UPDATE USUARIOS_DIREITOS SET BB_BTN_LST = ?", {QString("-\r\ncustbook\r\n-\r\njobcards\r\nnaoexiste")});
     makeFolder();
-    Driver driver;
-    driver.login("DEMO", "PELRUK1");
-    startHost();
-    ASSERT_NE(mainWindow(), nullptr);
-    mainWindow()->showNormal();
-    mainWindow()->resize(1000, 700);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+    startAsDemo(QSize(1000, 700));
   }
   QLineEdit* box() const { return mainWindow()->findChild<QLineEdit*>("EdtPesquisa"); }
   QLabel* bottomLine() const { return mainWindow()->findChild<QLabel*>("LbPesq"); }

@@ -36,13 +36,7 @@ class ModuleWindows : public DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     makeFolder();
-    Driver driver;
-    driver.login("DEMO", "PELRUK1");
-    startHost();
-    ASSERT_NE(mainWindow(), nullptr);
-    mainWindow()->showNormal();
-    mainWindow()->setGeometry(0, 0, 1024, 768);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+    startAsDemo(QSize(1024, 768));
   }
   QMdiArea* area() const { return mainWindow()->findChild<QMdiArea*>(); }
   // The window in front inside the main window.

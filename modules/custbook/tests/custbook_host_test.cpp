@@ -19,13 +19,7 @@ class ClientRegisterInTheHost : public DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     makeFolder();
-    Driver driver;
-    driver.login("DEMO", "PELRUK1");
-    startHost();
-    ASSERT_NE(mainWindow(), nullptr);
-    mainWindow()->showNormal();
-    mainWindow()->resize(1100, 760);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+    startAsDemo(QSize(1100, 760));
   }
 
   QLineEdit* box() const { return mainWindow()->findChild<QLineEdit*>("EdtPesquisa"); }
