@@ -22,6 +22,17 @@ using namespace esperados;
 
 namespace {
 
+// The cancellation every row sends: NFS-e 901 of series A1, with its verification code.
+TInfCancelamento Cancelamento901() {
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.SerieNFSe = "A1";
+  canc.CodCancelamento = "1";
+  canc.MotCancelamento = "Erro de digitação";
+  canc.CodVerificacao = "CV901";
+  return canc;
+}
+
 // The expected text with the placeholders filled: the message sent ({MSG}, escaped {MSG:esc}, in CDATA
 // {MSG:cdata}, as a JSON string {MSG:json}) and the credentials ({USER}, {PASS} XML-escaped,
 // {USER:json}, {PASS:json}; the keys {CHAVEACESSO}, {CHAVEAUTORIZ} XML-escaped).
@@ -183,13 +194,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
     }
 
-    TInfCancelamento canc;
-    canc.NumeroNFSe = "901";
-    canc.SerieNFSe = "A1";
-    canc.CodCancelamento = "1";
-    canc.MotCancelamento = "Erro de digitação";
-    canc.CodVerificacao = "CV901";
-    nfse.CancelarNFSe(canc);
+    nfse.CancelarNFSe(Cancelamento901());
     Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
     EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
   }
@@ -328,13 +333,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   }
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
-  TInfCancelamento canc;
-  canc.NumeroNFSe = "901";
-  canc.SerieNFSe = "A1";
-  canc.CodCancelamento = "1";
-  canc.MotCancelamento = "Erro de digitação";
-  canc.CodVerificacao = "CV901";
-  nfse.CancelarNFSe(canc);
+  nfse.CancelarNFSe(Cancelamento901());
   const auto& X = ws.CancelaNFSe;
   ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
   EXPECT_TRUE(X.Sucesso);

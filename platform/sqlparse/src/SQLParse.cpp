@@ -110,16 +110,7 @@ bool ParseStr(const std::string& text, const std::string& keywordIn, bool firstW
         }
       }
     }
-    if (c == '\'' && !dbl) {
-      single = !single;
-    } else if (c == '"' && !single) {
-      dbl = !dbl;
-    } else if (!inQuote) {
-      if (c == '(') ++paren;
-      else if (c == ')' && paren > 0) --paren;
-      else if (c == '[') ++bracket;
-      else if (c == ']' && bracket > 0) --bracket;
-    }
+    stepQuotesAndNesting(c, single, dbl, paren, bracket);
     ++i;
   }
   end = limit + 1;

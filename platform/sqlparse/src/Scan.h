@@ -20,6 +20,21 @@ inline int commentStart(const std::string& s, int i) {
   return 0;
 }
 
+// Moves a scan's quote and nesting state over one character outside comments: quotes toggle unless
+// inside the other kind; parentheses and brackets count only outside quotes and never below zero.
+inline void stepQuotesAndNesting(char c, bool& single, bool& dbl, int& paren, int& bracket) {
+  if (c == '\'' && !dbl) {
+    single = !single;
+  } else if (c == '"' && !single) {
+    dbl = !dbl;
+  } else if (!single && !dbl) {
+    if (c == '(') ++paren;
+    else if (c == ')' && paren > 0) --paren;
+    else if (c == '[') ++bracket;
+    else if (c == ']' && bracket > 0) --bracket;
+  }
+}
+
 bool containsNoCase(const std::string& text, const std::string& upperWord);
 
 // A clause found in a statement: 1-based start of its keyword and the position where it ends

@@ -146,16 +146,7 @@ int MakeServerSQL(const std::string& sql, TStrings* paramNames, TStrings* column
       }
     }
 
-    if (c == '\'' && !dbl) {
-      single = !single;
-    } else if (c == '"' && !single) {
-      dbl = !dbl;
-    } else if (!inQuote) {
-      if (c == '(') ++paren;
-      else if (c == ')' && paren > 0) --paren;
-      else if (c == '[') ++bracket;
-      else if (c == ']' && bracket > 0) --bracket;
-    }
+    stepQuotesAndNesting(c, single, dbl, paren, bracket);
   }
   if (inParam) endParam(n + 1);
   if (!columnsClosed && colStart <= n) closeColumn();
