@@ -560,6 +560,11 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
     no = raiz.LocalName() == AResponseTags.front() ? raiz : raiz.FindAnyNs(AResponseTags.front());
     for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = no.FindAnyNs(AResponseTags[i]);
     if (!no) no = raiz.FindAnyNs(AResponseTags.front());
+    // Deeper, under a wrapper the platform puts around it (its operation's result element).
+    if (!no) {
+      no = raiz.FindDescendantAnyNs(AResponseTags.front());
+      for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = no.FindAnyNs(AResponseTags[i]);
+    }
   }
   if (!no) no = raiz;
   if (!no) return {};

@@ -349,4 +349,15 @@ std::string DescricaoServicoTabela(std::string_view codigo, const std::string& p
   return {};
 }
 
+int CodigoUF(const std::string& uf) {
+  static const std::pair<const char*, int> kUFs[] = {
+      {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53}, {"ES", 32}, {"GO", 52},
+      {"MA", 21}, {"MT", 51}, {"MS", 50}, {"MG", 31}, {"PA", 15}, {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22},
+      {"RJ", 33}, {"RN", 24}, {"RS", 43}, {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17}};
+  for (const auto& [sigla, codigo] : kUFs)
+    if (uf == sigla) return codigo;
+  return 0;
+}
+
+
 }  // namespace nfse

@@ -14,6 +14,10 @@ TPerfilABRASFv1 PerfilgeNFe() {
   p.UseCertificateHTTP = false;
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
                &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::CancelarNFSe};
+  // The platform takes its queries signed, which the published ABRASF 1.00 schema (the one validated
+  // against, the platform's own is not shipped) refuses: the signed queries go without the schema
+  // check; the batch and the cancellation are still validated.
+  p.SemValidacao = {tmConsultarSituacao, tmConsultarLote, tmConsultarNFSePorRps};
 
   TLigacao& L = p.Ligacao;
   L.Corpo = TFormaCorpo::DadosEscapados;
@@ -38,32 +42,4 @@ TPerfilABRASFv1 PerfilgeNFe() {
 }  // namespace
 }  // namespace nfse
 
-NFSE_DECLARAR_ADAPTADOR(geNFe, TFiscalNFSeProviderABRASFv1, PerfilgeNFe)
-
-namespace nfse {
-
-// The platform takes its queries signed, which the published ABRASF 1.00 schema (the one validated
-// against, the platform's own is not shipped) refuses: the signed queries go without the schema check;
-// the batch and the cancellation are still validated.
-class TProvedorgeNFe : public TFiscalNFSeProvidergeNFe {
- public:
-  using TFiscalNFSeProvidergeNFe::TFiscalNFSeProvidergeNFe;
-
-  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
-    const bool consultaAssinada =
-        metodo == tmConsultarSituacao || metodo == tmConsultarLote || metodo == tmConsultarNFSePorRps;
-    if (!consultaAssinada) return TFiscalNFSeProvidergeNFe::ValidarMensagem(R, metodo);
-    bool& validar = ConfigSchemas().Validar;
-    struct TRestaurar {
-      bool& valor;
-      bool antes;
-      ~TRestaurar() { valor = antes; }
-    } restaurar{validar, validar};
-    validar = false;
-    TFiscalNFSeProvidergeNFe::ValidarMensagem(R, metodo);
-  }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(geNFe, nfse::TProvedorgeNFe)
+NFSE_ADAPTADOR(geNFe, TFiscalNFSeProviderABRASFv1, PerfilgeNFe)

@@ -46,8 +46,11 @@ struct TRespostaEsperada {
   std::string Modelo;
   std::string ContentType = "text/xml; charset=utf-8";
   bool Assincrona = false;  // the emission answers with a protocol, not the NFS-e
+  bool ReciboNoLote = false;  // ... which stands in the batch number (the platform gives no protocol)
   bool AnexaNota = true;     // a synchronous reply's NFS-e is attached to the invoice of the list
   std::string CorrecaoE172 = "Corrija E172";  // the correction the error E172 reads into
+  // The codes the two messages of the error list read into (platforms whose messages carry no code: "").
+  std::vector<std::string> CodigosErro = {"E160", "E172"};
   std::string Sucesso, Erros;
 };
 

@@ -85,6 +85,9 @@ TEST(CorpoDaRequisicao, EveryForm) {
       {TFormaCorpo::ParCData, "cabec", "msg",
        "<nfse:Op><cabec><![CDATA[<cabecalho versao=\"2.02\"/>]]></cabec><msg><![CDATA[<M>a &amp; b ]]]]><![CDATA[> "
        "c</M>]]></msg></nfse:Op>"},
+      {TFormaCorpo::ParSimples, "nfseCabecMsg", "nfseDadosMsg",
+       "<nfse:Op><nfseCabecMsg><cabecalho versao=\"2.02\"/></nfseCabecMsg><nfseDadosMsg><M>a &amp; b ]]> c</M>"
+       "</nfseDadosMsg></nfse:Op>"},
       {TFormaCorpo::DadosEscapados, "", "xml", "<nfse:Op><xml>&lt;M&gt;a &amp;amp; b ]]&gt; c&lt;/M&gt;</xml></nfse:Op>"},
       {TFormaCorpo::DadosEscapados, "", "", "<nfse:Op>&lt;M&gt;a &amp;amp; b ]]&gt; c&lt;/M&gt;</nfse:Op>"},
       {TFormaCorpo::DadosCData, "", "xml", "<nfse:Op><xml><![CDATA[<M>a &amp; b ]]]]><![CDATA[> c</M>]]></xml></nfse:Op>"},

@@ -30,6 +30,7 @@ TInfCancelamento Cancelamento901() {
   canc.CodCancelamento = "1";
   canc.MotCancelamento = "Erro de digitação";
   canc.CodVerificacao = "CV901";
+  canc.ChaveNFSe = "43112223330001810001000000901000000901";
   return canc;
 }
 
@@ -183,14 +184,20 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     nfse.Emitir("42", meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
-    nfse.ConsultarNFSePorRps("1", "A1", "1");
     if (l.Consulta.Url.empty()) {
-      // The platform has no query by RPS: the client refuses it and nothing is sent.
-      ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
-      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
-      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
-                "Erro de Conexão: Serviço não implementado para este provedor.");
+      // The platform has no query by RPS: refused before anything is sent, by the client or by the
+      // provider's preparation.
+      try {
+        nfse.ConsultarNFSePorRps("1", "A1", "1");
+        ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
+        EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
+        EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
+                  "Erro de Conexão: Serviço não implementado para este provedor.");
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Serviço não implementado para este provedor.");
+      }
     } else {
+      nfse.ConsultarNFSePorRps("1", "A1", "1");
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
     }
 
@@ -261,7 +268,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
   EXPECT_TRUE(E.Sucesso);
   if (l.Resposta.Assincrona) {
-    EXPECT_EQ(E.Protocolo, "P42");
+    EXPECT_EQ(l.Resposta.ReciboNoLote ? E.NumeroLote : E.Protocolo, "P42");
   } else {
     EXPECT_EQ(E.NumeroNota, "901");
     EXPECT_EQ(E.CodigoVerificacao, "CV901");
@@ -277,8 +284,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
   auto erros = codigos(E.Erros);
   ASSERT_GE(erros.size(), 2u);
-  EXPECT_EQ(erros[0], "E160");
-  EXPECT_EQ(erros[1], "E172");
+  EXPECT_EQ(erros[0], l.Resposta.CodigosErro[0]);
+  EXPECT_EQ(erros[1], l.Resposta.CodigosErro[1]);
   EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
   EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
   for (size_t i = 2; i < erros.size(); ++i) EXPECT_EQ(erros[i], "X202");
@@ -354,7 +361,7 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
   EXPECT_TRUE(E.Sucesso);
   if (l.Resposta.Assincrona) {
-    EXPECT_EQ(E.Protocolo, "P42");
+    EXPECT_EQ(l.Resposta.ReciboNoLote ? E.NumeroLote : E.Protocolo, "P42");
   } else {
     EXPECT_EQ(E.NumeroNota, "901");
     EXPECT_EQ(E.CodigoVerificacao, "CV901");

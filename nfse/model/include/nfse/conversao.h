@@ -22,6 +22,8 @@ TVersaoNFSe TextoToVersaoNFSe(bool& ok, std::string_view s);
 std::string FreteToStr(TnfseFrete v);
 TnfseFrete StrToFrete(bool& ok, std::string_view s);
 std::string CanhotoToStr(TnfseCanhoto v);
+// IBGE code of a state abbreviation (exact upper case), 0 for anything else.
+int CodigoUF(const std::string& uf);
 std::string RegRecToStr(TRegRec v);
 TRegRec StrToRegRec(bool& ok, std::string_view s);
 std::string FrmRecToStr(TFrmRec v);

@@ -108,6 +108,7 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
     case TFormaCorpo::ParCData:
       conteudo = Elemento(L.TagCabecalho, fiscal::WrapInCdata(cabecalho)) + Elemento(L.TagDados, fiscal::WrapInCdata(dados));
       break;
+    case TFormaCorpo::ParSimples: conteudo = Elemento(L.TagCabecalho, cabecalho) + Elemento(L.TagDados, dados); break;
     case TFormaCorpo::DadosEscapados: conteudo = Elemento(L.TagDados, fiscal::EscapeXmlMessage(dados)); break;
     case TFormaCorpo::DadosCData: conteudo = Elemento(L.TagDados, fiscal::WrapInCdata(dados)); break;
     case TFormaCorpo::SimplesNoElemento:

@@ -19,13 +19,14 @@ namespace nfse {
 // The transport class the client derives from (nfse/transportes.h).
 enum class TTransporte { Soap11, Soap12, NoSoap, Rest, Rest2, Multi1, Multi2 };
 
-// The six forms of a request body. The header text is the provider's DadosCabecalho, the data text the
+// The forms of a request body. The header text is the provider's DadosCabecalho, the data text the
 // message the provider built (R.ArquivoEnvio). "Escaped" embeds a whole message as text, escaped fully
 // ("&" first, then < > " '), so the platform reads back exactly the message we signed; "CDATA" puts it
 // in a CDATA section (an inner "]]>" split so the section stays closed).
 enum class TFormaCorpo {
   ParEscapado,        // operation element holding TagCabecalho (escaped header) and TagDados (escaped data)
   ParCData,           // the same with both texts in CDATA
+  ParSimples,         // the same with both texts as they stand (nested XML)
   DadosEscapados,     // operation element holding TagDados with the escaped data (directly, without TagDados)
   DadosCData,         // the same with the data in CDATA
   SimplesNoElemento,  // operation element holding the data as it stands (and the credential elements)

@@ -97,6 +97,9 @@ struct TPerfil {
   std::optional<std::string> Xsd;  // one name for every operation, validation on (AtribuirXsd)
   std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdOperacoes;
   std::optional<bool> Validar;
+  // Operations whose message the schema cannot take (the platform signs messages its published schema
+  // has no signature for): their messages are not validated, the others still are.
+  std::vector<TMetodo> SemValidacao;
 
   // ---- reply date formats (the ABRASF layouts' readers of replies) ----
   std::optional<fiscal::TFiscalTipoCampo> FormatoDataRecebimento;

@@ -1,0 +1,658 @@
+// SmarAPD, version 1.00: the platform's own RPS document "nfd" (amounts with a decimal comma), sent in
+// a "tbnfd" batch; the issued NFS-e come back as "nfdok" documents from the batch query. Four SOAP 1.1
+// operations with an empty action, each message escaped inside the platform's element together with
+// the user's CPF and a digest of the password (never the password itself); the link query goes without
+// them. Versions 2.03 and 2.04 are ABRASF version 2 (abrasf2/SmarAPD.cpp).
+#include "SmarAPD.h"
+
+#include "fiscal/codec.h"
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/conversao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+#include "pk/codepage.h"
+
+namespace nfse {
+
+namespace smarapd {
+
+std::string HashSenha(const std::string& senha) {
+  // Upper case in the single-byte code page: the accented letters too (à..þ, and š, œ, ž, ÿ).
+  std::string s = pk::codepage::utf8ToCp1252(senha);
+  for (char& c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z')
+      c = static_cast<char>(b - 32);
+    else if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
+      c = static_cast<char>(b - 32);
+    else if (b == 0x9A || b == 0x9C || b == 0x9E)
+      c = static_cast<char>(b - 16);
+    else if (b == 0xFF)
+      c = static_cast<char>(0x9F);
+  }
+  return fiscal::CalcHash(s, fiscal::TSSLDgst::dgstSHA1, fiscal::TSSLHashOutput::outBase64);
+}
+
+std::string DadosUsuario(const std::string& usuario, const std::string& senha) {
+  return "<cpfUsuario>" + fiscal::XmlEscape(usuario) + "</cpfUsuario><hashSenha>" + HashSenha(senha) + "</hashSenha>";
+}
+
+TTimbre LerTimbre(const std::string& linha2, const std::string& linha3, const std::string& linha4) {
+  TTimbre t;
+  // Line 2: "street, number - district".
+  const size_t virgula = linha2.find(',');
+  const size_t hifen = linha2.find('-');
+  if (virgula != std::string::npos) {
+    t.Endereco = pk::trimBlanks(linha2.substr(0, virgula));
+    const size_t fimNumero = hifen != std::string::npos && hifen > virgula ? hifen : linha2.size();
+    t.Numero = pk::trimBlanks(linha2.substr(virgula + 1, fimNumero - virgula - 1));
+  } else {
+    t.Endereco = pk::trimBlanks(linha2.substr(0, hifen == std::string::npos ? linha2.size() : hifen));
+  }
+  if (hifen != std::string::npos) t.Bairro = pk::trimBlanks(linha2.substr(hifen + 1));
+  // Line 3: "... - town - UF".
+  if (const size_t p = linha3.find('-'); p != std::string::npos) {
+    const std::string resto = linha3.substr(p + 1);
+    const size_t q = resto.find('-');
+    t.Municipio = pk::trimBlanks(resto.substr(0, q));
+    if (q != std::string::npos) t.UF = pk::trimBlanks(resto.substr(q + 1));
+  }
+  // Line 4: a 21-character label ("Inscrição Municipal: "), the municipal registration, then
+  // "CPF/CNPJ: " and the document. The positions count characters: taken in the single-byte code page.
+  const std::string l4 = pk::codepage::utf8ToCp1252(linha4);
+  if (const size_t p = l4.find("CPF/CNPJ:"); p != std::string::npos) {
+    if (p > 22) t.InscricaoMunicipal = pk::codepage::cp1252ToUtf8(pk::trimBlanks(l4.substr(21, p - 22)));
+    if (p + 10 <= l4.size()) t.CpfCnpj = pk::codepage::cp1252ToUtf8(pk::trimBlanks(l4.substr(p + 10)));
+  }
+  return t;
+}
+
+}  // namespace smarapd
+
+namespace {
+
+using namespace fiscal;
+
+// The namespace the platform publishes for its services and messages (the municipality's ProNameSpace
+// / HomNameSpace replaces it).
+constexpr const char* kNameSpaceSmarAPD = "http://webservices.sil.com/";
+
+constexpr int kMaxOcorrencias = 10;
+constexpr const char* kMsgOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo 10";
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_SmarAPD : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().DecimalChar = ',';
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    TNFSe& n = *NFSe;
+    const auto& rps = n.IdentificacaoRps;
+    n.InfID.ID = OnlyNumber(rps.Numero) + rps.Serie;
+    const std::string numero = pk::trimBlanks(n.Numero);
+    const bool informado = mensagens::NumeroPositivo(numero);
+    const auto& t = n.Tomador;
+    const auto& v = n.Servico.Valores;
+
+    TFiscalXmlNode raiz = CriarElemento("nfd", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
+    Document().SetRoot(raiz);
+    auto add = [&](TFiscalTipoCampo tipo, const char* id, const char* tag, int min, int max, int oc,
+                   const TFiscalValor& valor) {
+      if (TFiscalXmlNode no = AdicionarNo(tipo, id, tag, min, max, oc, valor)) raiz.AppendChild(no);
+    };
+    auto texto = [&](const char* tag, int min, int max, int oc, const std::string& valor) {
+      add(tcStr, "#2", tag, min, max, oc, valor);
+    };
+    add(tcStr, "#1", "numeronfd", 1, 12, 1, informado ? numero : std::string("0"));
+    texto("codseriedocumento", 1, 12, 1, rps.Serie);
+    texto("codnaturezaoperacao", 1, 12, 1, NaturezaOperacaoToStr(n.NaturezaOperacao));
+    texto("codigocidade", 1, 1, 1, "3");
+    texto("inscricaomunicipalemissor", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
+    add(tcDatVcto, "#2", "dataemissao", 1, 21, 1, n.DataEmissao);
+    texto("razaotomador", 1, 120, 1, t.RazaoSocial);
+    const std::string doc = OnlyNumber(t.IdentificacaoTomador.CpfCnpj);
+    texto("tppessoa", 1, 1, 1, t.Endereco.CodigoMunicipio == "9999999" ? "O" : doc.size() == 11 ? "F" : "J");
+    texto("nomefantasiatomador", 1, 120, 1, t.NomeFantasia);
+    texto("enderecotomador", 1, 50, 1, t.Endereco.Endereco);
+    texto("numeroendereco", 1, 50, 1, t.Endereco.Numero);
+    texto("cidadetomador", 1, 50, 1, t.Endereco.xMunicipio);
+    texto("estadotomador", 1, 50, 1, t.Endereco.UF);
+    texto("paistomador", 1, 50, 1, t.Endereco.xPais);
+    texto("fonetomador", 1, 50, 1, t.Contato.Telefone);
+    texto("faxtomador", 1, 60, 0, "");
+    texto("ceptomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP));
+    texto("bairrotomador", 1, 50, 1, t.Endereco.Bairro);
+    texto("emailtomador", 1, 50, 1, t.Contato.Email);
+    texto("cpfcnpjtomador", 1, 14, 1, doc);
+    texto("inscricaoestadualtomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual));
+    texto("inscricaomunicipaltomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal));
+    texto("observacao", 1, 50, 1, n.OutrasInformacoes);
+    if (n.CondicaoPagamento.Parcelas.Count() > 0) raiz.AppendChild(GerarFaturas());
+    raiz.AppendChild(GerarServicos());
+    texto("razaotransportadora", 1, 255, 0, n.Transportadora.xNomeTrans);
+    texto("cpfcnpjtransportadora", 1, 20, 0, OnlyNumber(n.Transportadora.xCpfCnpjTrans));
+    texto("enderecotransportadora", 1, 255, 0, n.Transportadora.xEndTrans);
+    texto("tipofrete", 1, 1, 1, "2");
+    texto("quantidade", 1, 1, 0, "");
+    texto("especie", 1, 1, 0, "");
+    texto("pesoliquido", 1, 1, 1, "0");
+    texto("pesobruto", 1, 1, 1, "0");
+    add(tcDe2, "#2", "pis", 1, 15, 1, v.ValorPis);
+    add(tcDe2, "#2", "cofins", 1, 15, 1, v.ValorCofins);
+    add(tcDe2, "#2", "csll", 1, 15, 1, v.ValorCsll);
+    add(tcDe2, "#2", "irrf", 1, 15, 1, v.ValorIr);
+    add(tcDe2, "#2", "inss", 1, 15, 1, v.ValorInss);
+    texto("descdeducoesconstrucao", 1, 500, 0, v.JustificativaDeducao);
+    add(tcDe2, "#2", "totaldeducoesconstrucao", 1, 15, 0, v.ValorDeducoes);
+    add(tcStr, "#1", "tributadonomunicipio", 1, 5, 1, n.TipoTributacaoRPS == ttTribnoMun ? "true" : "false");
+    if (!informado) {
+      texto("numerort", 1, 2, 1, rps.Numero);
+      texto("codigoseriert", 1, 2, 1, rps.Serie);
+      add(tcDatVcto, "#2", "dataemissaort", 1, 21, 1, n.DataEmissaoRps);
+    }
+    if (n.Competencia != 0) texto("fatorgerador", 1, 21, 1, FormatDateTime("mmyyyy", n.Competencia));
+    return true;
+  }
+
+ private:
+  // The alert identifiers of a list item's elements: "#55", "#56", then "#57".
+  static const char* IdItem(int posicao) { return posicao == 0 ? "#55" : posicao == 1 ? "#56" : "#57"; }
+
+  TFiscalXmlNode GerarFaturas() {
+    const auto& parcelas = NFSe->CondicaoPagamento.Parcelas;
+    TFiscalXmlNode no = CriarElemento("tbfatura");
+    for (const auto& p : parcelas) {
+      TFiscalXmlNode fatura = CriarElemento("fatura");
+      fatura.AppendChild(AdicionarNo(tcStr, IdItem(0), "numfatura", 1, 12, 1, p.Parcela));
+      fatura.AppendChild(AdicionarNo(tcDatVcto, IdItem(1), "vencimentofatura", 1, 12, 1, p.DataVencimento));
+      fatura.AppendChild(AdicionarNo(tcDe2, IdItem(2), "valorfatura", 1, 12, 1, p.Valor));
+      no.AppendChild(fatura);
+    }
+    if (parcelas.Count() > kMaxOcorrencias) AdicionarAlerta("#54", "fatura", "", kMsgOcorrencias);
+    return no;
+  }
+
+  TFiscalXmlNode GerarServicos() {
+    const TNFSe& n = *NFSe;
+    const auto& itens = n.Servico.ItemServico;
+    const auto retido = n.Servico.Valores.IssRetido;
+    const std::string imposto = n.NaturezaOperacao == no400                          ? "i"
+                                : retido == stNormal || retido == stSubstituicao ? "false"
+                                                                                 : "true";
+    TFiscalXmlNode no = CriarElemento("tbservico");
+    for (const auto& item : itens) {
+      TFiscalXmlNode s = CriarElemento("servico");
+      s.AppendChild(AdicionarNo(tcDe2, IdItem(0), "quantidade", 1, 15, 1, item.Quantidade));
+      s.AppendChild(AdicionarNo(tcStr, IdItem(1), "descricao", 1, 255, 1, item.Descricao));
+      s.AppendChild(AdicionarNo(tcStr, IdItem(2), "codatividade", 1, 20, 1, item.CodServ));
+      s.AppendChild(AdicionarNo(tcDe4, IdItem(3), "valorunitario", 1, 15, 1, item.ValorUnitario));
+      s.AppendChild(AdicionarNo(tcDe2, IdItem(4), "aliquota", 1, 15, 1, item.Aliquota));
+      s.AppendChild(AdicionarNo(tcStr, IdItem(5), "impostoretido", 1, 5, 1, imposto));
+      no.AppendChild(s);
+    }
+    if (itens.Count() > kMaxOcorrencias) AdicionarAlerta("#54", "servico", "", kMsgOcorrencias);
+    return no;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_SmarAPD : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The documents carry what they carry: read into the invoice in hand, the rest is kept; the lists
+  // they hold are replaced.
+  bool LerXml() override { return LerDocumento(false); }
+
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("nfdok") != std::string::npos; }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    n.SituacaoNfse = snNormal;
+    TFiscalXmlNode nfdok = raiz.LocalName() == "nfdok" ? raiz : raiz.FindAnyNs("nfdok");
+    TFiscalXmlNode conjunto = nfdok ? nfdok.FindAnyNs("NewDataSet") : TFiscalXmlNode();
+    TFiscalXmlNode nota = conjunto ? conjunto.FindAnyNs("NOTA_FISCAL") : TFiscalXmlNode();
+    if (!nota) return true;
+
+    n.Numero = Texto(nota, "NumeroNota");
+    n.CodigoVerificacao = Texto(nota, "ChaveValidacao");
+    n.DataEmissaoRps = ObterFilho(nota, "DataEmissao", tcDat).AsDateTime();
+    n.Competencia = n.DataEmissao = n.dhRecebimento = n.DataEmissaoRps;
+    bool ok;
+    n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(nota, "NaturezaOperacao"));
+    n.OutrasInformacoes = RestaurarQuebras(Texto(nota, "Observacao"));
+    if (Texto(nota, "SituacaoNf") == "Cancelada") {
+      n.SituacaoNfse = snCancelado;
+      n.NfseCancelamento.DataHora = n.DataEmissao;
+    }
+    n.IdentificacaoRps.Numero = Texto(nota, "NumeroRps");
+    n.IdentificacaoRps.Tipo = trRPS;
+    auto& p = n.Prestador;
+    p.RazaoSocial = Texto(nota, "TimbreContribuinteLinha1");
+    p.Contato.Telefone = Texto(nota, "TelefoneTomador");
+    const smarapd::TTimbre timbre = smarapd::LerTimbre(Texto(nota, "TimbreContribuinteLinha2"),
+                                                       Texto(nota, "TimbreContribuinteLinha3"),
+                                                       Texto(nota, "TimbreContribuinteLinha4"));
+    p.Endereco.Endereco = timbre.Endereco;
+    p.Endereco.Numero = timbre.Numero;
+    p.Endereco.Bairro = timbre.Bairro;
+    p.Endereco.xMunicipio = timbre.Municipio;
+    p.Endereco.UF = timbre.UF;
+    p.IdentificacaoPrestador.InscricaoMunicipal = timbre.InscricaoMunicipal;
+    p.IdentificacaoPrestador.CpfCnpj = timbre.CpfCnpj;
+    p.Endereco.Complemento.clear();
+    p.Contato.Email.clear();
+
+    auto& t = n.Tomador;
+    t.RazaoSocial = Texto(nota, "ClienteNomeRazaoSocial");
+    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nota, "ClienteInscricaoMunicipal");
+    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "ClienteCNPJCPF");
+    t.Endereco.Endereco = Texto(nota, "ClienteEndereco");
+    t.Endereco.Numero = Texto(nota, "ClienteNumeroLogradouro");
+    t.Endereco.Bairro = Texto(nota, "ClienteBairro");
+    t.Endereco.xMunicipio = Texto(nota, "ClienteCidade");
+    t.Endereco.UF = Texto(nota, "ClienteUF");
+    t.Endereco.CEP = Texto(nota, "ClienteCEP");
+    t.Contato.Email = Texto(nota, "ClienteEmail");
+    t.Contato.Telefone = Texto(nota, "ClienteFone");
+    t.Endereco.TipoLogradouro.clear();
+    t.Endereco.Complemento.clear();
+    t.Endereco.TipoBairro.clear();
+    t.Endereco.CodigoMunicipio = "0";
+
+    auto& s = n.Servico;
+    s.CodigoCnae = s.CodigoTributacaoMunicipio = Texto(nota, "CodigoAtividade");
+    s.CodigoMunicipio.clear();
+    auto& v = s.Valores;
+    v.Aliquota = Decimal(nota, "Aliquota");
+    const double issCliente = Decimal(nota, "ISSQNCliente");
+    if (Texto(nota, "ImpostoRetido") == "true") {
+      v.IssRetido = stRetencao;
+      v.ValorIssRetido = issCliente;
+    } else {
+      v.IssRetido = stNormal;
+    }
+    v.ValorPis = Decimal(nota, "Pis");
+    v.ValorCofins = Decimal(nota, "Cofins");
+    v.ValorInss = Decimal(nota, "Inss");
+    v.ValorIr = Decimal(nota, "Irrf");
+    v.ValorCsll = Decimal(nota, "Csll");
+    v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;
+    n.MotivoCancelamento.clear();
+    n.Intermediario.Identificacao.CpfCnpj.clear();
+    n.InfID.ID = OnlyNumber(n.Numero);
+
+    s.ItemServico.Clear();
+    s.Discriminacao.clear();
+    v.ValorServicos = 0;
+    for (const auto& e : nota.FindAllAnyNs("ITENS")) {
+      auto& item = s.ItemServico.New();
+      item.Quantidade = Decimal(e, "Quantidade");
+      item.ItemListaServico = Texto(e, "CodigoAtividade");
+      item.Descricao = RestaurarQuebras(Texto(e, "Servico"));
+      if (!s.Discriminacao.empty()) s.Discriminacao += ";";
+      s.Discriminacao += item.Descricao;
+      item.ValorUnitario = Decimal(e, "ValorUnitario");
+      item.ValorTotal = Decimal(e, "ValorTotal");
+      item.Aliquota = Decimal(e, "Aliquota");
+      item.Tributavel = snSim;
+      if (Texto(e, "ImpostoRetido") == "true") {
+        v.IssRetido = stRetencao;
+        v.ValorIssRetido = issCliente;
+      } else {
+        v.IssRetido = stNormal;
+      }
+      v.Aliquota = item.Aliquota;
+      v.ValorServicos += item.ValorTotal;
+    }
+    // Each item's text has its line breaks restored already; the ";" between items stays.
+    LerItensDiscriminacao(s.Discriminacao);
+
+    v.ValorIss = v.ValorServicos * v.Aliquota / 100;
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    v.ValorLiquidoNfse = v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado +
+                                            v.ValorIssRetido + v.RetencoesFederais);
+    v.BaseCalculo = v.ValorLiquidoNfse;
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+    LerCampoLink();
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    TFiscalXmlNode nfd = raiz.LocalName() == "nfd" ? raiz : raiz.FindAnyNs("nfd");
+    if (!nfd) return true;
+    n.IdentificacaoRps.Serie = Texto(nfd, "codseriedocumento");
+    n.IdentificacaoRps.Numero = Texto(nfd, "numerort");
+    n.DataEmissaoRps = Data(nfd, "dataemissaort");
+    // "MMYYYY": the first day of that month.
+    const std::string fator = Texto(nfd, "fatorgerador");
+    if (fator.size() == 6 && OnlyNumber(fator) == fator) {
+      const int mes = std::stoi(fator.substr(0, 2)), ano = std::stoi(fator.substr(2));
+      if (mes >= 1 && mes <= 12 && ano > 0) n.Competencia = EncodeDate(ano, mes, 1);
+    }
+    bool ok;
+    n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(nfd, "codnaturezaoperacao"));
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(nfd, "inscricaomunicipalemissor");
+    n.DataEmissao = Data(nfd, "dataemissao");
+    auto& t = n.Tomador;
+    t.RazaoSocial = Texto(nfd, "razaotomador");
+    t.NomeFantasia = Texto(nfd, "nomefantasiatomador");
+    t.IdentificacaoTomador.CpfCnpj = Texto(nfd, "cpfcnpjtomador");
+    t.IdentificacaoTomador.InscricaoEstadual = Texto(nfd, "inscricaoestadualtomador");
+    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nfd, "inscricaomunicipaltomador");
+    t.Endereco.CodigoMunicipio = Texto(nfd, "tppessoa") == "O" ? "9999999" : "0";
+    t.Endereco.Endereco = Texto(nfd, "enderecotomador");
+    t.Endereco.Numero = Texto(nfd, "numeroendereco");
+    t.Endereco.xMunicipio = Texto(nfd, "cidadetomador");
+    t.Endereco.UF = Texto(nfd, "estadotomador");
+    t.Endereco.xPais = Texto(nfd, "paistomador");
+    t.Endereco.CEP = Texto(nfd, "ceptomador");
+    t.Endereco.Bairro = Texto(nfd, "bairrotomador");
+    t.Contato.Telefone = Texto(nfd, "fonetomador");
+    t.Contato.Email = Texto(nfd, "emailtomador");
+    n.OutrasInformacoes = RestaurarQuebras(Texto(nfd, "observacao"));
+    if (TFiscalXmlNode faturas = nfd.FindAnyNs("tbfatura")) {
+      auto& parcelas = n.CondicaoPagamento.Parcelas;
+      parcelas.Clear();
+      for (const auto& f : faturas.FindAllAnyNs("fatura")) {
+        auto& p = parcelas.New();
+        p.Parcela = Texto(f, "numfatura");
+        p.DataVencimento = Data(f, "vencimentofatura");
+        p.Valor = Decimal(f, "valorfatura");
+      }
+    }
+    if (TFiscalXmlNode servicos = nfd.FindAnyNs("tbservico")) {
+      auto& itens = n.Servico.ItemServico;
+      itens.Clear();
+      for (const auto& e : servicos.FindAllAnyNs("servico")) {
+        auto& item = itens.New();
+        item.Quantidade = Decimal(e, "quantidade");
+        item.Descricao = RestaurarQuebras(Texto(e, "descricao"));
+        item.CodServ = Texto(e, "codatividade");
+        item.ValorUnitario = Decimal(e, "valorunitario");
+        item.Aliquota = Decimal(e, "aliquota");
+        n.Servico.Valores.IssRetido = Texto(e, "impostoretido") == "true" ? stRetencao : stNormal;
+        item.ValorTotal = item.Quantidade * item.ValorUnitario;
+      }
+    }
+    auto& tr = n.Transportadora;
+    tr.xNomeTrans = Texto(nfd, "razaotransportadora");
+    tr.xCpfCnpjTrans = Texto(nfd, "cpfcnpjtransportadora");
+    tr.xEndTrans = Texto(nfd, "enderecotransportadora");
+    auto& v = n.Servico.Valores;
+    v.ValorPis = Decimal(nfd, "pis");
+    v.ValorCofins = Decimal(nfd, "cofins");
+    v.ValorCsll = Decimal(nfd, "csll");
+    v.ValorIr = Decimal(nfd, "irrf");
+    v.ValorInss = Decimal(nfd, "inss");
+    v.JustificativaDeducao = Texto(nfd, "descdeducoesconstrucao");
+    v.ValorDeducoes = Decimal(nfd, "totaldeducoesconstrucao");
+    return true;
+  }
+
+ private:
+  static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe4).AsFloat(); }
+  static TDateTime Data(const TFiscalXmlNode& no, const char* nome) {
+    return ObterFilho(no, nome, tcDatVcto).AsDateTime();
+  }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// The body of each operation: the platform's element (its namespace under the prefix "sil"), the
+// credentials and the message escaped whole ("&" first), so the platform reads back exactly the
+// message that was signed; the link query carries the message as it stands and no credentials.
+class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+  std::string DadosUsuario() const { return smarapd::DadosUsuario(FPOpcoes.WSUser, FPOpcoes.WSSenha); }
+
+ protected:
+  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    const std::string ns = " xmlns:sil=\"" + XmlEscape(NameSpaceOperacao(op)) + "\"";
+    const std::string escapada = EscapeXmlMessage(AMSG);
+    auto elemento = [&](const char* nome, const std::string& conteudo) {
+      return std::string("<sil:") + nome + ns + ">" + conteudo + "</sil:" + nome + ">";
+    };
+    switch (op.Metodo) {
+      case tmRecepcionar: return elemento("nfdEntrada", DadosUsuario() + "<nfd>" + escapada + "</nfd>");
+      case tmConsultarLote: {
+        std::string inscricao;
+        if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
+        return elemento("nfdSaida", DadosUsuario() + "<inscricaoMunicipal>" + XmlEscape(inscricao) +
+                                        "</inscricaoMunicipal><recibo>" + escapada + "</recibo>");
+      }
+      case tmConsultarLinkNFSe: return elemento("urlNfd", AMSG);
+      default: return elemento("nfdEntradaCancelar", DadosUsuario() + "<nfd>" + escapada + "</nfd>");
+    }
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+TPerfilProprio PerfilSmarAPD() {
+  TPerfilProprio p;
+  p.Identificador = "id";
+  p.ModoEnvio = meLoteAssincrono;
+  p.ConsultaNFSe = false;
+  p.DetalharServico = true;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarLote, true}, {&S::ConsultarLinkNfse, true},
+                {&S::CancelarNfse, true}};
+  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.IncluirURI = false;
+  p.NameSpaceDocumento = kNameSpaceSmarAPD;
+  p.Xsd = "***";
+  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "WSEntradaNfd.xsd"},
+                    {&TConfigSchemas::ConsultarLote, "WSSaidaNfd.xsd"},
+                    {&TConfigSchemas::CancelarNFSe, "WSEntradaCancelar.xsd"},
+                    {&TConfigSchemas::ConsultarLinkNFSe, "WSUtil.xsd"}};
+  p.Validar = false;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_SmarAPD>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_SmarAPD>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSmarAPD>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    auto& m = provedor.ConfigMsgDados();
+    m.CancelarNFSe.xmlns.clear();
+    m.LoteRps.InfElemento = "nfd";
+    m.LoteRps.DocElemento = "tbnfd";
+    m.CancelarNFSe.InfElemento = "nfdEntradaCancelar";
+    m.CancelarNFSe.DocElemento = "nfd";
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.NameSpace = kNameSpaceSmarAPD;
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;  // declared by each body's element
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // Line breaks, the entities decoded once in the single-byte code page ("&amp;" kept, so values
+  // holding "&" still parse), the declaration and the blanks beside tags removed. The reply is read
+  // whole (the operation's response element).
+  L.Limpeza = {"BLGXW", {}};
+  L.Operacoes = {{tmRecepcionar, "", "", {}},
+                 {tmConsultarLote, "", "", {}},
+                 {tmConsultarLinkNFSe, "", "", {}},
+                 {tmCancelarNFSe, "", "", {}}};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(SmarAPD, TFiscalNFSeProviderProprio, PerfilSmarAPD)
+
+namespace nfse {
+namespace {
+
+using mensagens::Elemento;
+using mensagens::LerResposta;
+using TFiscalXmlNode = fiscal::TFiscalXmlNode;
+
+class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
+ public:
+  using TFiscalNFSeProviderSmarAPD::TFiscalNFSeProviderSmarAPD;
+
+ protected:
+  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
+  std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
+
+  // "<nfd>" + the content of the RPS's first nfd element + "</nfd>": the batch's nfd elements carry no
+  // namespace declaration of their own.
+  std::string AjustarTagRps(const std::string& rps) override {
+    const std::string minusculo = pk::lowerAscii(rps);
+    size_t ini = std::string::npos;
+    for (size_t p = minusculo.find("nfd"); p != std::string::npos; p = minusculo.find("nfd", p + 1)) {
+      const size_t lt = minusculo.rfind('<', p);
+      if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
+      const std::string antes = minusculo.substr(lt + 1, p - lt - 1);
+      const char depois = p + 3 < minusculo.size() ? minusculo[p + 3] : '>';
+      if ((antes.empty() || (antes.back() == ':' && antes.find_first_of(" >") == std::string::npos)) &&
+          (depois == '>' || depois == ' ' || depois == '/')) {
+        ini = minusculo.find('>', p);
+        break;
+      }
+    }
+    if (ini == std::string::npos) return rps;
+    const size_t fim = minusculo.rfind("nfd>");
+    const size_t fecha = fim == std::string::npos ? std::string::npos : minusculo.rfind("</", fim);
+    if (fecha == std::string::npos || fecha < ini) return rps;
+    return "<nfd>" + rps.substr(ini + 1, fecha - ini - 1) + "</nfd>";
+  }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    R.ArquivoEnvio = "<tbnfd>" + params.Xml + "</tbnfd>";
+  }
+
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
+    R.ArquivoEnvio = "<recibo>" + E("codrecibo", R.Protocolo) + "</recibo>";
+  }
+
+  void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
+    const auto& inf = *R.InfConsultaLinkNFSe;
+    if (inf.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (inf.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
+    R.ArquivoEnvio = E("codigoMunicipio", std::to_string(Configuracoes().Geral().CodigoMunicipio())) +
+                     E("numeroNfd", inf.NumeroNFSe) + E("serieNfd", inf.SerieNFSe) + E("inscricaoMunicipal", InscMun());
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
+    R.ArquivoEnvio = "<nfd>" + E("inscricaomunicipalemissor", InscMun()) + E("numeronf", c.NumeroNFSe) +
+                     E("motivocancelamento", c.MotCancelamento) +
+                     E("datacancelamento", fiscal::FormatDateTime("dd/mm/yyyy", fiscal::Now())) + "</nfd>";
+  }
+
+  // The cancellation names "nfdEntradaCancelar" as the element to sign, which its message (an "nfd"
+  // root) does not hold: the whole message is signed then, as the platform verifies it.
+  void AssinarMsgCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    AssinarMensagem(R, FConfigAssinar.CancelarNFSe, FConfigMsgDados.CancelarNFSe.DocElemento, "");
+  }
+
+  // ---- replies ----
+
+  // The "return" children of the response element: one holding "Erro:" is an error without code;
+  // another is an error when it has both a Codigo and a Descricao.
+  void LerMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    for (const auto& r : raiz.FindAllAnyNs("return")) {
+      const std::string todo = r.Content();
+      if (todo.find("Erro:") != std::string::npos) {
+        std::string descricao = TNFSeRClass::Texto(r, "return");
+        if (descricao.empty()) descricao = pk::trimBlanks(todo);
+        AdicionarErro(R, "", descricao);
+        continue;
+      }
+      const std::string codigo = TNFSeRClass::Texto(r, "Codigo"), descricao = TNFSeRClass::Texto(r, "Descricao");
+      if (!codigo.empty() && !descricao.empty()) AdicionarErro(R, codigo, descricao);
+    }
+  }
+
+  template <class Passos>
+  void Ler(TNFSeWebserviceResponse& R, Passos passos) {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerMensagens(raiz, R);
+      R.Sucesso = R.Erros.Count() == 0;
+      passos(raiz);
+    });
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode recibo;
+      for (const auto& ret : raiz.FindAllAnyNs("return"))
+        if (TFiscalXmlNode nfd = ret.FindAnyNs("nfd"); nfd && (recibo = nfd.FindAnyNs("recibo"))) break;
+      if (!recibo) return;
+      R.Protocolo = TNFSeRClass::Texto(recibo, "codrecibo");
+      R.Data = TNFSeRClass::ObterFilho(recibo, "datahora", fiscal::tcDatVcto).AsDateTime();
+      R.Sucesso = TNFSeRClass::Texto(recibo, "Sucesso") != "N";
+    });
+    // A reply that could not be read (X201, X999) is no success.
+    for (const auto& e : R.Erros)
+      if (e.Codigo == Cod201 || e.Codigo == Cod999) R.Sucesso = false;
+  }
+
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      std::vector<TFiscalXmlNode> lotes;
+      for (const auto& ret : raiz.FindAllAnyNs("return"))
+        for (const auto& tbnfd : ret.FindAllAnyNs("tbnfd")) lotes.push_back(tbnfd);
+      if (lotes.empty()) return AdicionarErro(R, Cod203, Desc203);
+      auto& notas = FiscalNFSe().NotasFiscais();
+      for (const auto& tbnfd : lotes) {
+        TFiscalXmlNode nfdok = tbnfd.FindAnyNs("nfdok");
+        TFiscalXmlNode conjunto = nfdok ? nfdok.FindAnyNs("NewDataSet") : TFiscalXmlNode();
+        TFiscalXmlNode nota = conjunto ? conjunto.FindAnyNs("NOTA_FISCAL") : TFiscalXmlNode();
+        if (!nota) continue;
+        R.NumeroNota = TNFSeRClass::Texto(nota, "NumeroNota");
+        const std::string rps = TNFSeRClass::Texto(nota, "NumeroRps");
+        TNotaFiscal* achada = rps.empty() ? nullptr : notas.FindByRps(rps);
+        achada = AnexarXmlNfse(achada, tbnfd.OuterXml());
+        if (achada) GravarXmlNfse(*achada);
+      }
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode util;
+      for (const auto& ret : raiz.FindAllAnyNs("return"))
+        if ((util = ret.FindAnyNs("util"))) break;
+      if (!util) return AdicionarErro(R, Cod203, Desc203);
+      R.Link = TNFSeRClass::Texto(util, "urlAutenticidade");
+      R.Protocolo.clear();
+      const size_t p = pk::upperAscii(R.Link).find("&CHAVE=");
+      if (p != std::string::npos) R.Protocolo = pk::trimBlanks(R.Link.substr(p + 7, 12));
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    Ler(R, [](const TFiscalXmlNode&) {});
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(SmarAPD, nfse::TProvedorSmarAPD)
