@@ -93,10 +93,10 @@ class TProvedorISSJoinville204 : public TFiscalNFSeProviderISSJoinville204 {
           AdicionarEvento(R, false, Cod203, Desc203, "");
           continue;
         }
-        RegistrarNfse(R, comp, TNFSeRClass::Texto(inf, "Numero"), TNFSeRClass::Texto(inf, "CodigoVerificacao"),
-                      TNFSeRClass::Texto(inf, "NumeroRps"), {},
+        const std::string codigo = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+        RegistrarNfse(R, comp, TNFSeRClass::Texto(inf, "Numero"), codigo, TNFSeRClass::Texto(inf, "NumeroRps"), {},
                       TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime());
-        mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
+        mensagens::CodigoVerificacaoProprio(R, codigo);
         R.Situacao = "4";
       }
     });

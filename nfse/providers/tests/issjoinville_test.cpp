@@ -76,6 +76,7 @@ TEST_F(ISSJoinvilleTest, BatchQueryAttachesEveryInvoiceByItsRpsNumber) {
   EXPECT_EQ(L.Erros.Count(), 0);
   EXPECT_TRUE(L.Sucesso);
   EXPECT_EQ(L.Situacao, "4");
+  EXPECT_EQ(L.CodigoVerificacao, "CV902");
   // The entry without its NFS-e is skipped with an alert; RPS 7 was not in the list: a new invoice.
   EXPECT_EQ(L.Alertas.Count(), 1);
   ASSERT_EQ(nfse.NotasFiscais().Count(), 2);

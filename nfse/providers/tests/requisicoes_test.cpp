@@ -183,20 +183,24 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     nfse.Emitir("42", meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
+    // An operation the platform does not offer: the client refuses it and nothing is sent.
+    auto recusada = [](const TNFSeWebserviceResponse& R) {
+      ASSERT_EQ(R.Erros.Count(), 1);
+      EXPECT_EQ(R.Erros[0].Codigo, "X999");
+      EXPECT_EQ(R.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+    };
     nfse.ConsultarNFSePorRps("1", "A1", "1");
-    if (l.Consulta.Url.empty()) {
-      // The platform has no query by RPS: the client refuses it and nothing is sent.
-      ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
-      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
-      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
-                "Erro de Conexão: Serviço não implementado para este provedor.");
-    } else {
+    if (l.Consulta.Url.empty())
+      recusada(ws.ConsultaNFSeporRps);
+    else
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
-    }
 
     nfse.CancelarNFSe(Cancelamento901());
-    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
-    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+    if (l.Cancelamento.Url.empty())
+      recusada(ws.CancelaNFSe);
+    else
+      Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    EXPECT_EQ(Pedidos().size(), 1u + !l.Consulta.Url.empty() + !l.Cancelamento.Url.empty());
   }
 };
 
@@ -312,7 +316,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
 // The query by RPS and the cancellation read their replies through the operations' reply tags.
 TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   const auto& l = GetParam();
-  if (l.RespostaCancelamento.Modelo.empty()) GTEST_SKIP() << "the row gives no replies of its other operations";
+  if (l.RespostaCancelamento.Modelo.empty() && l.RespostaConsulta.Modelo.empty())
+    GTEST_SKIP() << "the row gives no replies of its other operations";
   auto& ws = nfse.WebService();
   if (!l.Consulta.Url.empty()) {
     const auto& r = l.RespostaConsulta;
@@ -331,6 +336,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
       EXPECT_EQ(C.CodigoVerificacao, "CV901");
     }
   }
+  if (l.Cancelamento.Url.empty()) return;  // the platform does not cancel
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
   nfse.CancelarNFSe(Cancelamento901());

@@ -63,7 +63,7 @@ void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TN
     for (const auto& item : itens) {
       const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
       const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
-      if (mensagem.empty()) continue;
+      // The platform's rule decides (the ABRASF one drops a message without text).
       const std::string correcao = TNFSeRClass::Texto(item, "Correcao");
       if (CodigoEhAlerta(codigo, mensagem))
         AdicionarEvento(R, false, codigo, mensagem, correcao);
