@@ -15,7 +15,7 @@ TEST_F(ISSVitoriaTest, CodeA31IsAnAlert) {
   Municipio("ISSVitoria", "2.01");
   Provedor().ConfigSchemas().Validar = false;
   const std::string doc = "<EnviarLoteRpsSincronoResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\">" +
-                          ListaMensagens({{"A31", "Aviso da prefeitura"}, {"a31", "Outro texto"}}) +
+                          ListaMensagens({{"A31", "Aviso da prefeitura"}, {"a31", "Outro texto"}, {"A31", ""}}) +
                           "</EnviarLoteRpsSincronoResposta>";
   server.SetDefaultReply(Resposta(Embrulhar(
       Soap11("<RecepcionarLoteRpsSincronoResponse><RecepcionarLoteRpsSincronoResult>{DOC:esc}"
@@ -24,8 +24,10 @@ TEST_F(ISSVitoriaTest, CodeA31IsAnAlert) {
   NovaNota();
   nfse.Emitir("42", meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
-  ASSERT_EQ(E.Alertas.Count(), 1);
+  // "A31" is an alert also without a text.
+  ASSERT_EQ(E.Alertas.Count(), 2);
   EXPECT_EQ(E.Alertas[0].Codigo, "A31");
+  EXPECT_EQ(E.Alertas[1].Codigo, "A31");
   // "a31" follows the ABRASF rule (an error with a text); "A31" is no error.
   bool a31 = false;
   for (int i = 0; i < E.Erros.Count(); ++i) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -184,26 +185,33 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     nfse.Emitir("42", meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
-    if (l.Consulta.Url.empty()) {
-      // The platform has no query by RPS: refused before anything is sent, by the client or by the
-      // provider's preparation.
+    // An operation the platform does not offer: refused before anything is sent, by the client (X999)
+    // or by the provider's preparation (an exception with the same text).
+    auto recusada = [](const TNFSeWebserviceResponse& R, const std::function<void()>& chamar) {
       try {
-        nfse.ConsultarNFSePorRps("1", "A1", "1");
-        ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
-        EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
-        EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
-                  "Erro de Conexão: Serviço não implementado para este provedor.");
+        chamar();
       } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Serviço não implementado para este provedor.");
+        return;
       }
+      ASSERT_EQ(R.Erros.Count(), 1);
+      EXPECT_EQ(R.Erros[0].Codigo, "X999");
+      EXPECT_EQ(R.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+    };
+    if (l.Consulta.Url.empty()) {
+      recusada(ws.ConsultaNFSeporRps, [&] { nfse.ConsultarNFSePorRps("1", "A1", "1"); });
     } else {
       nfse.ConsultarNFSePorRps("1", "A1", "1");
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
     }
 
-    nfse.CancelarNFSe(Cancelamento901());
-    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
-    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+    if (l.Cancelamento.Url.empty()) {
+      recusada(ws.CancelaNFSe, [&] { nfse.CancelarNFSe(Cancelamento901()); });
+    } else {
+      nfse.CancelarNFSe(Cancelamento901());
+      Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    }
+    EXPECT_EQ(Pedidos().size(), 1u + !l.Consulta.Url.empty() + !l.Cancelamento.Url.empty());
   }
 };
 
@@ -319,7 +327,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
 // The query by RPS and the cancellation read their replies through the operations' reply tags.
 TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   const auto& l = GetParam();
-  if (l.RespostaCancelamento.Modelo.empty()) GTEST_SKIP() << "the row gives no replies of its other operations";
+  if (l.RespostaCancelamento.Modelo.empty() && l.RespostaConsulta.Modelo.empty())
+    GTEST_SKIP() << "the row gives no replies of its other operations";
   auto& ws = nfse.WebService();
   if (!l.Consulta.Url.empty()) {
     const auto& r = l.RespostaConsulta;
@@ -338,6 +347,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
       EXPECT_EQ(C.CodigoVerificacao, "CV901");
     }
   }
+  if (l.Cancelamento.Url.empty()) return;  // the platform does not cancel
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
   nfse.CancelarNFSe(Cancelamento901());

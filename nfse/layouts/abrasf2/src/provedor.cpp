@@ -63,7 +63,7 @@ void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TN
     for (const auto& item : itens) {
       const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
       const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
-      if (mensagem.empty()) continue;
+      // The platform's rule decides (the ABRASF one drops a message without text).
       const std::string correcao = TNFSeRClass::Texto(item, "Correcao");
       if (CodigoEhAlerta(codigo, mensagem))
         AdicionarEvento(R, false, codigo, mensagem, correcao);
@@ -74,7 +74,8 @@ void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TN
   TFiscalXmlNode lista = no.FindAnyNs(tagLista);
   if (!lista) lista = no.FindAnyNs("MensagemRetorno");
   lerLista(lista);
-  lerLista(no.FindAnyNs("ListaMensagemRetornoLote"));
+  // The batch's own list, unless it was the list asked for (each message is recorded once).
+  if (tagLista != "ListaMensagemRetornoLote") lerLista(no.FindAnyNs("ListaMensagemRetornoLote"));
   if (TFiscalXmlNode alertas = no.FindAnyNs("ListaMensagemAlertaRetorno")) {
     auto itens = alertas.FindAllAnyNs(tagItem);
     if (itens.empty()) itens.push_back(alertas);

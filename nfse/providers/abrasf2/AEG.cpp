@@ -1,0 +1,102 @@
+// AEG: ABRASF 2.02 over SOAP 1.1 in the remote-procedure style: "urn:" operation elements declaring
+// the platform's URN, the escaped message alone in nfseDadosMsg, the action that URN, "#" and the
+// operation's name; replies under return / DocumentElement. No client certificate on the connection
+// and nothing signed: every message ends, inside its root, with a method block carrying the issuer's
+// access and authorisation keys (inserted after validation). Reply messages are Resultado elements.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+constexpr const char* kUrnAEG = "urn:uWSPortalInteg-IWSPortalInteg";
+
+TPerfilABRASFv2 PerfilAEG202() {
+  TPerfilABRASFv2 p;
+  p.UseCertificateHTTP = false;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAcesso, &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
+  p.VersaoDados = "2.02";
+  p.VersaoAtrib = "2.02";
+  p.GerarNSLoteRps = true;
+  // No schema of the platform's own: the published ABRASF 2.02 schema (placed by the build); the
+  // message is validated before the method block goes in.
+  p.Xsd = "nfse_v2_02.xsd";
+  p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+  };
+
+  // The method block closes every message's root: the keys (escaped as they go in), the version and
+  // the method's root name.
+  const struct {
+    TMetodo metodo;
+    const char* raiz;
+  } raizes[] = {
+      {tmRecepcionar, "EnviarLoteRpsEnvio"},
+      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio"},
+      {tmGerar, "GerarNfseEnvio"},
+      {tmConsultarLote, "ConsultarLoteRpsEnvio"},
+      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio"},
+      // The range query's message is the ABRASF ConsultarNfseFaixaEnvio; its content is kept.
+      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio"},
+      {tmCancelarNFSe, "CancelarNfseEnvio"},
+      {tmSubstituirNFSe, "SubstituirNfseEnvio"},
+  };
+  for (const auto& r : raizes)
+    p.Edicoes.push_back({{r.metodo}, TTipoEdicao::InserirAntes, std::string("</") + r.raiz + ">",
+                         std::string("<MetodoInfo><Seguranca><ChaveAcesso>{CHAVEACESSO}</ChaveAcesso><ChaveAutorizacao>"
+                                     "{CHAVEAUTORIZ}</ChaveAutorizacao></Seguranca><Versao><VersaoNumero>2.02"
+                                     "</VersaoNumero><VersaoMetodo>") +
+                             r.raiz + "</VersaoMetodo></Versao></MetodoInfo>"});
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.PrefixoNameSpace = "urn";
+  L.NameSpace = kUrnAEG;
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  L.SeparadorAcao = "#";
+  const struct {
+    TMetodo metodo;
+    const char* nome;
+  } ops[] = {
+      {tmRecepcionar, "RecepcionarLoteRps"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono"},
+      {tmGerar, "GerarNfse"},
+      {tmConsultarLote, "ConsultarLoteRps"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado"},
+      {tmCancelarNFSe, "CancelarNfse"},
+      {tmSubstituirNFSe, "SubstituirNfse"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string("urn:") + o.nome, o.nome, {"return", "DocumentElement"}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(AEG202, TFiscalNFSeProviderABRASFv2, PerfilAEG202)
+
+namespace nfse {
+
+// The platform's replies carry their messages as Resultado elements (ResultadoCodigo,
+// ResultadoErro), every one an error.
+class TProvedorAEG202 : public TFiscalNFSeProviderAEG202 {
+ public:
+  using TFiscalNFSeProviderAEG202::TFiscalNFSeProviderAEG202;
+
+ protected:
+  void LerListaMensagens(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R, const std::string&,
+                         const std::string&) override {
+    for (const auto& resultado : no.FindAllAnyNs("Resultado"))
+      AdicionarEvento(R, true, TNFSeRClass::Texto(resultado, "ResultadoCodigo"),
+                      TNFSeRClass::Texto(resultado, "ResultadoErro"), "");
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(AEG202, nfse::TProvedorAEG202)

@@ -1,0 +1,36 @@
+// Giss: ABRASF 2.04 over SOAP 1.2 with the standard ABRASF operations, each reply one level deeper
+// (return, then outputXML, then the reply root; the range query answers under its own root). The
+// batch carries the provider group; the batch and the cancellation are signed, the single RPS not.
+// The taker group is TomadorServico, the rate has two decimals, no country code is written.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilGiss204() {
+  TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.04 schema (placed by the build).
+  p.Xsd = "nfse_v2-04.xsd";
+  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.VersaoDados = "2.04";
+  p.VersaoAtrib = "2.04";
+  p.GerarPrestadorLoteRps = true;
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoAliq = fiscal::tcDe2;
+    o.NrOcorrCodigoPaisServico = -1;
+    o.NrOcorrCodigoPaisTomador = -1;
+    o.TagTomador = "TomadorServico";
+  };
+  p.Ligacao = LigacaoABRASF();
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap12;
+  for (auto& op : L.Operacoes) op.Respostas.insert(op.Respostas.begin(), "return");
+  L.Operacao(tmConsultarNFSePorFaixa)->Respostas.back() = "ConsultarNfsePorFaixaResposta";
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Giss204, TFiscalNFSeProviderABRASFv2, PerfilGiss204)

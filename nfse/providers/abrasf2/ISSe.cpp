@@ -1,0 +1,76 @@
+// ISSe: ABRASF 2.01 over SOAP 1.1. The municipality's configured SOAP action text serves as the
+// service namespace (declared as "ws" on the envelope) and as the action's beginning (followed by "#"
+// and the operation's name); the escaped message goes alone in an "xml" element. The RPS always
+// carries the federal withholdings, the ISS value and the rate; the service item as bare digits.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+// The platform names its service namespace by the configured action text itself, not by the
+// configured namespace: the envelope declares "ws" with that text.
+class TWebserviceISSe201 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+ protected:
+  TListaTextos NameSpacesEnvelope(const TOperacaoWs&) override {
+    if (FContexto.AcaoConfigurada.empty()) return {};
+    return {"xmlns:ws=\"" + fiscal::XmlEscape(FContexto.AcaoConfigurada) + "\""};
+  }
+};
+
+TPerfilABRASFv2 PerfilISSe201() {
+  TPerfilABRASFv2 p;
+  p.QuebradeLinha = "\\s\\n";
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
+  p.VersaoDados = "2.01";
+  p.VersaoAtrib = "2.01";
+  // No schema of the platform's own: the published ABRASF 2.01 schema (placed by the build).
+  p.Xsd = "nfse_v2_01.xsd";
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    o.NrOcorrValorPis = 1;
+    o.NrOcorrValorCofins = 1;
+    o.NrOcorrValorInss = 1;
+    o.NrOcorrValorIr = 1;
+    o.NrOcorrValorCsll = 1;
+    o.NrOcorrValorIss = 1;
+    o.NrOcorrAliquota = 1;
+    a.FormatoItemListaServico = filsSemFormatacao;
+  };
+  p.Cliente = &TPerfilABRASFv2::CriarCliente<TWebserviceISSe201>;
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "xml";
+  L.PrefixoNameSpace = "ws";
+  L.BaseAcao = TBaseAcao::AcaoConfigurada;
+  L.SeparadorAcao = "#";
+  L.Limpeza = {"BDXWL", {}};
+  // operation, operation element's name (also the action's), reply root
+  const struct {
+    TMetodo metodo;
+    const char* nome;
+    const char* raiz;
+  } ops[] = {
+      // The asynchronous batch is answered under the synchronous batch's root.
+      {tmRecepcionar, "EnviarLoteRps", "EnviarLoteRpsSincronoResposta"},
+      {tmRecepcionarSincrono, "EnviarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : ops) L.Operacoes.push_back({o.metodo, std::string("ws:") + o.nome, o.nome, {"return", o.raiz}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(ISSe201, TFiscalNFSeProviderABRASFv2, PerfilISSe201)
