@@ -22,7 +22,7 @@ struct TOperacaoEsperada {
   bool CabecalhoSoapAction = true;
   std::string Acao;           // SOAPAction header, else the content type's action
   std::string Declaracoes;    // on the envelope element, after its own
-  std::string Cabecalho;      // SOAP Header content ("" for an empty Header)
+  std::string Cabecalho;      // SOAP Header content ("" for an empty Header); "{*}" stands for any text
   std::string Corpo;
   std::string Mensagem;       // how the message sent begins (its root's start tag, at least)
   size_t Assinaturas = 0;     // signatures in the message
