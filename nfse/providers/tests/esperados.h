@@ -151,4 +151,9 @@ std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const
 // The start of the ABRASF version 2 synchronous batch of a version.
 std::string LoteSincronoV2(const std::string& versao);
 
+// Where the RPS declaration has no Id, each RPS is signed whole (reference URI ""), alone, before the
+// batch goes around it: each RPS as it was signed, in the ABRASF namespace it inherits in the batch
+// (the whole message when it holds none).
+std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem);
+
 }  // namespace esperados
