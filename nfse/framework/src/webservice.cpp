@@ -466,6 +466,7 @@ void TFiscalNFSeWebservice::PrepararHttp() {
   if (pk::equalsNoCase(Method, "POST")) http.Body = FPCorpo8Bits ? pk::codepage::utf8ToCp1252(Envio) : Envio;
 }
 
+// A failure names the address without its query: the query may carry a key or a token.
 void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalErrorCode) {
   PrepararHttp();
   auto& http = *HttpClient;
@@ -485,7 +486,7 @@ void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalError
     if (PareceXml(Retorno)) LevantarExcecaoHttp();
   } catch (const std::exception& e) {
     throw EFiscalDFeException("Erro Interno: " + std::to_string(InternalErrorCode) + "\r\nErro HTTP: " +
-                              std::to_string(HttpResultCode) + "\r\nURL: " + URL + "\r\n" + http.LastErrorDesc +
+                              std::to_string(HttpResultCode) + "\r\nURL: " + URL.substr(0, URL.find('?')) + "\r\n" + http.LastErrorDesc +
                               "\r\n" + e.what());
   }
 }
@@ -568,7 +569,10 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   }
   if (!no) no = raiz;
   if (!no) return {};
-  return FUseOuterXml ? no.OuterXml() : no.Content();
+  // Content wanted: the text of an element that holds only text (a document escaped or in CDATA
+  // inside it); an element holding elements goes whole, as its text alone would lose the markup.
+  if (FUseOuterXml || !no.Childs().empty()) return no.OuterXml();
+  return no.Content();
 }
 
 // ------------------------------------------------------------------------------ routes
@@ -613,7 +617,7 @@ void AplicarRota(TFiscalNFSeWebservice& w, const TRota& rota, const TValoresRota
   if (const auto& [de, para] = rota.TrocaEndereco; !de.empty())
     if (const size_t p = w.URL.find(de); p != std::string::npos) w.URL.replace(p, de.size(), para);
   if (!rota.Caminho.empty()) w.URL += PreencherCaminho(rota.Caminho, valores);
-  if (!rota.Consulta.empty()) w.URL = JuntarConsulta(w.URL, rota.Consulta);
+  if (!rota.Consulta.empty()) w.URL = JuntarConsulta(w.URL, PreencherCaminho(rota.Consulta, valores));
   if (!rota.MetodoHttp.empty()) w.Method = rota.MetodoHttp;
   if (!rota.ContentType.empty()) w.MimeType = rota.ContentType;
 }

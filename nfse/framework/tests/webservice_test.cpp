@@ -25,6 +25,7 @@ struct Soap11Aberto : TFiscalNFSeWebserviceSoap11 {
     return Requisitar("urn:acao", m, {"RecepcionarResponse", "return"});
   }
   using TFiscalNFSeWebservice::ExtrairResposta;
+  using TFiscalNFSeWebservice::FUseOuterXml;
 };
 
 class WebserviceTest : public ::testing::Test {
@@ -284,6 +285,16 @@ TEST_F(WebserviceTest, ReplyElementChoice) {
   EXPECT_EQ(ws.ExtrairResposta(Envelope("<a><A>1</A></a>"), {"A"}), "<a><A>1</A></a>");
   EXPECT_EQ(ws.ExtrairResposta("{\"json\": 1}", {}), "{\"json\": 1}");
   EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {}), corpo);
+
+  // The element's content instead: a document escaped or in CDATA inside the element found comes out
+  // as the document; an element holding elements still goes whole.
+  ws.FUseOuterXml = false;
+  const std::string doc = "<Doc a=\"1\">Silva &amp; Filhos</Doc>";
+  EXPECT_EQ(ws.ExtrairResposta(Envelope("<R><outputXML>&lt;Doc a=\"1\"&gt;Silva &amp;amp; Filhos&lt;/Doc&gt;</outputXML></R>"),
+                               {"outputXML", "RResponse"}),
+            doc);
+  EXPECT_EQ(ws.ExtrairResposta(Envelope("<R><outputXML><![CDATA[" + doc + "]]></outputXML></R>"), {"outputXML"}), doc);
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"A"}), "<A><B>1</B></A>");
 }
 
 TEST_F(WebserviceTest, FileNamesAndSavedFilesWithoutCredentials) {

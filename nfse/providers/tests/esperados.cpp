@@ -141,4 +141,17 @@ std::vector<TLinhaEsperada> LinhasEsperadas() {
   return linhas;
 }
 
+std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem) {
+  std::vector<std::string> r;
+  const std::string ini = "<Rps><InfDeclaracaoPrestacaoServico", fim = "</Signature></Rps>";
+  for (size_t a = 0; (a = mensagem.find(ini, a)) != std::string::npos;) {
+    const size_t b = mensagem.find(fim, a);
+    if (b == std::string::npos) break;
+    r.push_back("<Rps xmlns=\"" + kNsV2 + "\">" + mensagem.substr(a + 5, b + fim.size() - a - 5));
+    a = b;
+  }
+  if (r.empty()) r.push_back(mensagem);
+  return r;
+}
+
 }  // namespace esperados

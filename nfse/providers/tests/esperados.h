@@ -22,7 +22,7 @@ struct TOperacaoEsperada {
   bool CabecalhoSoapAction = true;
   std::string Acao;           // SOAPAction header, else the content type's action
   std::string Declaracoes;    // on the envelope element, after its own
-  std::string Cabecalho;      // SOAP Header content ("" for an empty Header)
+  std::string Cabecalho;      // SOAP Header content ("" for an empty Header); "{*}" stands for any text
   std::string Corpo;
   std::string Mensagem;       // how the message sent begins (its root's start tag, at least)
   size_t Assinaturas = 0;     // signatures in the message
@@ -153,5 +153,10 @@ void RespostasLoteV1(TLinhaEsperada& l, const std::string& ns, Embrulho embrulha
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const std::string& tomador = "Tomador");
 // The start of the ABRASF version 2 synchronous batch of a version.
 std::string LoteSincronoV2(const std::string& versao);
+
+// Where the RPS declaration has no Id, each RPS is signed whole (reference URI ""), alone, before the
+// batch goes around it: each RPS as it was signed, in the ABRASF namespace it inherits in the batch
+// (the whole message when it holds none).
+std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem);
 
 }  // namespace esperados

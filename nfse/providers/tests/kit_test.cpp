@@ -216,6 +216,8 @@ TEST(RotaDaRequisicao, PathValuesAndQuery) {
             "/nfse/a%2F..%2Fb%3Fc%3D1/eventos/101101");
   EXPECT_EQ(PreencherCaminho("/dps/{id}", {{"id", ".."}}), "/dps/%2E%2E");
   EXPECT_THROW(PreencherCaminho("/x/{falta}", {}), fiscal::EFiscalDFeException);
+  // A query's values are filled the same way: a key can never add a parameter.
+  EXPECT_EQ(PreencherCaminho("tokenAuth={chave}", {{"chave", "a&b=c d"}}), "tokenAuth=a%26b%3Dc%20d");
   struct Caso {
     const char *url, *consulta, *esperado;
   };

@@ -62,6 +62,27 @@ std::string Preencher(std::string modelo, const std::string& mensagem) {
   return modelo;
 }
 
+// Whether `texto` is `modelo`, where each "{*}" of the model stands for any text (a nonce, a time).
+bool CasaModelo(const std::string& texto, const std::string& modelo) {
+  std::vector<std::string> partes;
+  for (size_t ini = 0;;) {
+    const size_t p = modelo.find("{*}", ini);
+    partes.push_back(modelo.substr(ini, p == std::string::npos ? std::string::npos : p - ini));
+    if (p == std::string::npos) break;
+    ini = p + 3;
+  }
+  if (partes.size() == 1) return texto == modelo;
+  if (texto.rfind(partes.front(), 0) != 0) return false;
+  size_t pos = partes.front().size();
+  for (size_t i = 1; i + 1 < partes.size(); ++i) {
+    pos = texto.find(partes[i], pos);
+    if (pos == std::string::npos) return false;
+    pos += partes[i].size();
+  }
+  const std::string& fim = partes.back();
+  return texto.size() >= pos + fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+}
+
 size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
   size_t n = no.LocalName() == "Signature" ? 1 : 0;
   for (const auto& filho : no.Childs()) n += Assinaturas(filho);
@@ -133,7 +154,11 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     if (p.Envelope && p.TemSoapAction) EXPECT_TRUE(p.AcaoEntreAspas);
     if (p.Envelope) {
       EXPECT_EQ(p.DeclaracoesEnvelope, e.Declaracoes);
-      EXPECT_EQ(p.CabecalhoSoap, Preencher(e.Cabecalho, msg));
+      const std::string cabecalho = Preencher(e.Cabecalho, msg);
+      if (cabecalho.find("{*}") == std::string::npos)
+        EXPECT_EQ(p.CabecalhoSoap, cabecalho);
+      else
+        EXPECT_TRUE(CasaModelo(p.CabecalhoSoap, cabecalho)) << p.CabecalhoSoap << "\n  vs " << cabecalho;
       EXPECT_EQ(p.CorpoSoap, Preencher(e.Corpo, msg));
     } else {
       EXPECT_EQ(e.Declaracoes, "<no envelope>");

@@ -171,7 +171,7 @@ std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::st
 struct TRota {
   std::string MetodoHttp;   // "GET", "POST", "DELETE"...
   std::string Caminho;      // "/nfse/{chave}/eventos"
-  std::string Consulta;     // "formato_saida=2" (several joined by "&")
+  std::string Consulta;     // "formato_saida=2" (several joined by "&"); "{name}" values as in the path
   std::string ContentType;  // "application/json"
   // Where a platform derives an operation's address from the one it publishes: the first text, when
   // the address holds it, becomes the second ("/nfe/gerar/" -> "/nfe/cancelar/"). An address the
@@ -185,7 +185,7 @@ std::string PreencherCaminho(const std::string& modelo, const TValoresRota& valo
 // The address with the query joined: after "?" when it has none, else after "&"; a parameter the
 // address already carries (same "name=value") is not repeated.
 std::string JuntarConsulta(const std::string& url, const std::string& consulta);
-// Applies a route to a client: the address's replacement, URL + filled path, then the query; method
+// Applies a route to a client: the address's replacement, URL + filled path, then the filled query; method
 // and content type when given.
 void AplicarRota(TFiscalNFSeWebservice& w, const TRota& rota, const TValoresRota& valores = {});
 

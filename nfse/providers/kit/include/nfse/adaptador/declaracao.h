@@ -65,6 +65,7 @@ class TWebserviceDeclarado : public Transporte {
         FContexto(std::move(contexto)) {
     // The token is a secret like the password: masked in every saved file.
     if (!FContexto.Token.empty()) this->AcrescentarSegredos({FContexto.Token});
+    this->FUseOuterXml = !FLigacao.ConteudoDaResposta;
   }
 
 #define PK_NFSE_OPERACAO_DECLARADA(Nome, metodo)                                           \

@@ -74,6 +74,8 @@ struct TOperacaoWs {
   TListaTextos DeclaracoesEnvelope;
   // Attributes written in the operation element's start tag as they stand (" a=\"v\"").
   std::string Atributos;
+  // The data element of this operation, where the platform names it per operation.
+  std::string TagDados;
   // Method, path, query and content type of the request (REST and plain-HTTP transports).
   TRota Rota;
 
@@ -150,6 +152,10 @@ struct TLigacao {
   std::string ChaveTagResposta;
 
   TLimpeza Limpeza = kLimpezaBase;
+  // The reply is the content of the element the response tags reach, not the element: a platform
+  // that sends its document escaped or in CDATA inside a result element, with no clean-up step to
+  // decode it, hands the reader the document itself (an element holding elements still goes whole).
+  bool ConteudoDaResposta = false;
   std::vector<TOperacaoWs> Operacoes;
 
   // ---- SOAP header model and token ----

@@ -1,0 +1,59 @@
+// NEAInformatica: ABRASF 2.00 over SOAP 1.1. Each message travels in CDATA inside an element named
+// after the ABRASF request, inside the nfse: operation element; no header text, no SOAP action. The
+// reply document sits inside outputXML, read as that element's content. Line breaks of free texts are
+// "|"; the federal withholdings and the ISS value are always written.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilNEAInformatica200() {
+  TPerfilABRASFv2 p;
+  // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
+  p.Xsd = "nfse_v2_01.xsd";
+  p.QuebradeLinha = "|";
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe};
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
+    o.NrOcorrValorPis = 1;
+    o.NrOcorrValorCofins = 1;
+    o.NrOcorrValorInss = 1;
+    o.NrOcorrValorIr = 1;
+    o.NrOcorrValorCsll = 1;
+    o.NrOcorrValorIss = 1;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.NameSpace = kNameSpaceServicoABRASF;
+  L.Corpo = TFormaCorpo::DadosCData;
+  L.TagDados = "";                  // the data element is the operation's (below)
+  L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
+  L.SeparadorAcao = "";
+  L.ConteudoDaResposta = true;      // the document inside outputXML, not outputXML itself
+  // operation element, data element
+  const struct {
+    TMetodo metodo;
+    const char* operacao;
+    const char* dados;
+  } ops[] = {
+      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsEnvio"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoEnvio"},
+      {tmGerar, "GerarNfse", "GerarNfseEnvio"},
+      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsEnvio"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaEnvio"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRpsEnvio"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio"},
+      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio"},
+      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.operacao + "/" + o.dados, "",
+                           {"outputXML", std::string(o.operacao) + "Response"}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(NEAInformatica200, TFiscalNFSeProviderABRASFv2, PerfilNEAInformatica200)

@@ -1,0 +1,29 @@
+// PRODAUB: ABRASF 2.04 on the standard binding. The batch carries the provider group and only the
+// batch is signed; the taker group is TomadorServico. Replies: standard clean-up and prefixes removed.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilPRODAUB204() {
+  TPerfilABRASFv2 p;
+  // No schema of the platform's own: the published ABRASF 2.04 schema (placed by the build).
+  p.Xsd = "nfse_v2-04.xsd";
+  p.VersaoDados = "2.04";
+  p.VersaoAtrib = "2.04";
+  p.AtribVerLote = "versao";
+  p.GerarPrestadorLoteRps = true;
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
+    o.TagTomador = "TomadorServico";
+  };
+  p.Ligacao = LigacaoABRASF();
+  p.Ligacao.Limpeza = {"BDXP", {}};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(PRODAUB204, TFiscalNFSeProviderABRASFv2, PerfilPRODAUB204)

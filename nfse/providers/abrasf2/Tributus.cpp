@@ -1,0 +1,83 @@
+// Tributus: ABRASF 2.04 over SOAP 1.1, both texts of a request in CDATA inside api: operation elements
+// of the platform's service namespace (the action that namespace and the name), the XML Signature
+// prefix declared for the signed queries and cancellations. Every call carries the issuer's
+// authorisation key in the query of the address (tokenAuth).
+#include "fiscal/text.h"
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilTributus204() {
+  TPerfilABRASFv2 p;
+  // The Id attributes are named "id", which the published ABRASF schema does not allow; the
+  // platform's own schema does not ship: the messages are not validated before sending.
+  p.Identificador = "id";
+  p.Validar = false;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.VersaoDados = "2.04";
+  p.VersaoAtrib = "2.04";
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.GerarPrestadorLoteRps = true;
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoAliq = fiscal::tcDe2;
+    o.NrOcorrCodigoPaisTomador = -1;
+    o.TagTomador = "TomadorServico";
+    a.GerarIDRps = true;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::ParCData;
+  L.PrefixoNameSpace = "api";
+  L.NameSpace = "";      // the environment's configured one (it names the platform's host) ...
+  L.SeparadorAcao = "";  // ... ending with "/", the action name right after it
+  const std::string xd = "xmlns:xd=\"http://www.w3.org/2000/09/xmldsig#\"";
+  const struct {
+    TMetodo metodo;
+    const char* acao;
+    const char* raiz;
+    bool assinatura;  // the XML Signature prefix declared too
+  } ops[] = {
+      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta", false},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta", false},
+      {tmGerar, "GerarNfse", "GerarNfseResposta", false},
+      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta", true},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta", true},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta", true},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta", true},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta", true},
+      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta", true},
+      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta", true},
+  };
+  for (const auto& o : ops) {
+    TOperacaoWs op{o.metodo, std::string("api:") + o.acao + "Request", o.acao, {"outputXML", o.raiz}};
+    if (o.assinatura) op.DeclaracoesEnvelope = {xd};
+    op.Rota.Consulta = "tokenAuth={tokenAuth}";  // the key, percent-encoded (ValoresRota)
+    L.Operacoes.push_back(std::move(op));
+  }
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Tributus204, TFiscalNFSeProviderABRASFv2, PerfilTributus204)
+
+namespace nfse {
+
+// The authorisation key travels in the address's query, without blanks around it and percent-encoded
+// (a key holding "&" or "=" cannot add a parameter); a failure names the address without its query.
+class TProvedorTributus204 : public TFiscalNFSeProviderTributus204 {
+ public:
+  using TFiscalNFSeProviderTributus204::TFiscalNFSeProviderTributus204;
+
+  TValoresRota ValoresRota(TMetodo) const override {
+    return {{"tokenAuth", pk::trimBlanks(this->Configuracoes().Geral().Emitente.WSChaveAutoriz)}};
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Tributus204, nfse::TProvedorTributus204)
