@@ -195,8 +195,16 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     }
 
     nfse.CancelarNFSe(Cancelamento901());
-    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
-    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+    if (l.Cancelamento.Url.empty()) {
+      // The platform has no cancellation: the adapter refuses it and nothing is sent.
+      ASSERT_EQ(ws.CancelaNFSe.Erros.Count(), 1);
+      EXPECT_TRUE(ws.CancelaNFSe.Erros[0].Codigo == "X001" || ws.CancelaNFSe.Erros[0].Codigo == "X999")
+          << ws.CancelaNFSe.Erros[0].Codigo << " " << ws.CancelaNFSe.Erros[0].Descricao;
+      EXPECT_FALSE(ws.CancelaNFSe.Sucesso);
+    } else {
+      Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    }
+    EXPECT_EQ(Pedidos().size(), 1u + (l.Consulta.Url.empty() ? 0u : 1u) + (l.Cancelamento.Url.empty() ? 0u : 1u));
   }
 };
 
@@ -312,9 +320,10 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
 // The query by RPS and the cancellation read their replies through the operations' reply tags.
 TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   const auto& l = GetParam();
-  if (l.RespostaCancelamento.Modelo.empty()) GTEST_SKIP() << "the row gives no replies of its other operations";
+  if (l.RespostaCancelamento.Modelo.empty() && l.RespostaConsulta.Modelo.empty())
+    GTEST_SKIP() << "the row gives no replies of its other operations";
   auto& ws = nfse.WebService();
-  if (!l.Consulta.Url.empty()) {
+  if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty()) {
     const auto& r = l.RespostaConsulta;
     server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
     NovaNota();
@@ -331,6 +340,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
       EXPECT_EQ(C.CodigoVerificacao, "CV901");
     }
   }
+  if (l.Cancelamento.Url.empty()) return;  // the platform has no cancellation
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
   nfse.CancelarNFSe(Cancelamento901());
