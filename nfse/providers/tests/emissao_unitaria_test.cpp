@@ -1,0 +1,177 @@
+// The ABRASF version 1 platforms that emit one RPS at a time (GerarNfse) beside the batch, and the
+// platform specifics a row cannot say: the unit message as each platform takes it, its count check,
+// the reply read into the invoices of the list; ISSSalvador's RPS Id, receipt date and refused
+// cancellation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "nfse/adaptador/testkit.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+
+namespace {
+
+const std::string kNsV1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
+// One returned NFS-e of the ABRASF version 1 layout.
+std::string CompNfseV1(const std::string& numero, const std::string& rps) {
+  return "<CompNfse><Nfse><InfNfse Id=\"N" + numero + "\"><Numero>" + numero + "</Numero><CodigoVerificacao>CV" + numero +
+         "</CodigoVerificacao><DataEmissao>2024-05-13T12:31:00</DataEmissao><IdentificacaoRps><Numero>" + rps +
+         "</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps></InfNfse></Nfse></CompNfse>";
+}
+
+class EmissaoUnitaria : public AdaptadorFixture {
+ protected:
+  void SetUp() override {
+    AdaptadorFixture::SetUp();
+    Certificado();
+  }
+  // The municipality on `plataforma`, with the schemas the repository ships for it (none: no check).
+  void Plataforma(const std::string& plataforma, const std::string& pastaSchemas) {
+    Municipio(plataforma, "1.00");
+    if (pastaSchemas.empty()) {
+      Provedor().ConfigSchemas().Validar = false;
+      return;
+    }
+    namespace fs = std::filesystem;
+    const fs::path destino = fs::path(dir) / "schemas" / plataforma / "1.00";
+    fs::create_directories(destino);
+    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe" / pastaSchemas))
+      fs::copy_file(a.path(), destino / a.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  const TNFSeEmiteResponse& Emitir(TmodoEnvio modo = meUnitario) {
+    server.ClearRequests();
+    nfse.Emitir("42", modo, false);
+    return nfse.WebService().Emite;
+  }
+  static std::string Erros(const TNFSeWebserviceResponse& R) {
+    std::string r;
+    for (const auto& e : R.Erros) r += e.Codigo + " " + e.Descricao + "; ";
+    return r;
+  }
+};
+
+// ISSRio: GerarNfseEnvio holds the RPS directly; after validation it is in the platform's schema
+// namespace and each InfRps declares the ABRASF one before its Id; the message sent passes the
+// platform's schema.
+TEST_F(EmissaoUnitaria, ISSRioSendsTheRpsInThePlatformsNamespace) {
+  Plataforma("ISSRio", "ISSRio");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  NovaNota();
+  const auto& E = Emitir();
+  ASSERT_EQ(E.Erros.Count(), 1) << Erros(E);  // the canned reply holds no list of NFS-e
+  EXPECT_EQ(E.Erros[0].Codigo, "X202");
+  ASSERT_EQ(Pedidos().size(), 1u);
+  const auto p = Pedidos()[0];
+  EXPECT_EQ(p.Path, "/GerarNFSe");
+  EXPECT_EQ(p.SoapAction, "http://notacarioca.rio.gov.br/GerarNfse");
+  EXPECT_EQ(E.ArquivoEnvio.rfind("<GerarNfseEnvio xmlns=\"http://notacarioca.rio.gov.br/WSNacional/XSD/1/"
+                                 "nfse_pcrj_v01.xsd\"><Rps><InfRps xmlns=\"" + kNsV1 + "\" Id=\"Rps_1A1\">",
+                                 0),
+            0u)
+      << E.ArquivoEnvio.substr(0, 300);
+  EXPECT_EQ(E.ArquivoEnvio.find("LoteRps"), std::string::npos);
+  EXPECT_EQ(MensagemEmbutida(p.CorpoSoap, "inputXML"), E.ArquivoEnvio);
+}
+
+// The count checks of the unit mode (NumMaxRpsGerar, no minimum) and the modes the layout refuses.
+TEST_F(EmissaoUnitaria, CountChecksAndRefusedModesSendNothing) {
+  Plataforma("ISSRio", "");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  const auto& E = Emitir();
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Codigo, "X002");
+  NovaNota();
+  NovaNota({.NumeroRps = "2"});
+  Emitir();
+  ASSERT_EQ(E.Erros.Count(), 1) << Erros(E);
+  EXPECT_EQ(E.Erros[0].Codigo, "X003");
+  EXPECT_EQ(E.Erros[0].Descricao, "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2");
+  for (TmodoEnvio modo : {meLoteSincrono, meTeste}) {
+    Emitir(modo);
+    ASSERT_GE(E.Erros.Count(), 1);
+    EXPECT_EQ(E.Erros[0].Codigo, "X001");
+  }
+  EXPECT_TRUE(Pedidos().empty());
+}
+
+// The unit reply: every CompNfse attached to the invoice of its RPS in document order, a returned
+// NFS-e of no invoice of the list loaded as a new one; X202 without ListaNfse, X203 with an empty one,
+// X999 for an NFS-e without its RPS number.
+TEST_F(EmissaoUnitaria, TheReplyIsReadIntoTheInvoicesOfTheList) {
+  Plataforma("ISSRio", "");
+  auto resposta = [](const std::string& conteudo) {
+    const std::string doc = "<GerarNfseResposta xmlns=\"" + kNsV1 + "\">" + conteudo + "</GerarNfseResposta>";
+    return Resposta(Embrulhar(Soap11("<GerarNfseResponse xmlns=\"http://notacarioca.rio.gov.br/\"><outputXML>"
+                                     "{DOC:esc}</outputXML></GerarNfseResponse>"),
+                              doc));
+  };
+  const struct {
+    std::string conteudo;
+    std::vector<std::string> erros;
+    std::vector<std::string> notas;  // the NFS-e numbers of the list's invoices afterwards
+  } casos[] = {
+      {"<ListaNfse>" + CompNfseV1("901", "1") + CompNfseV1("902", "2") + "</ListaNfse>", {}, {"901", "902"}},
+      {"<ListaNfse>" + CompNfseV1("907", "7") + "</ListaNfse>", {}, {"", "", "907"}},
+      {"<Protocolo>P1</Protocolo>", {"X202"}, {"", ""}},
+      {"<ListaNfse></ListaNfse>", {"X203"}, {"", ""}},
+      {"<ListaNfse>" + CompNfseV1("901", "1") + "<CompNfse><Nfse><InfNfse><Numero>902</Numero></InfNfse></Nfse></CompNfse>"
+       "</ListaNfse>",
+       {"X999"},
+       {"901", ""}},
+      {ListaMensagens({{"E10", "RPS já informado"}}) + ListaMensagens({{"E11", "Lote com erro"}}, "ListaMensagemRetornoLote"),
+       {"E10", "E11", "X202"},
+       {"", ""}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.conteudo);
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    NovaNota({.NumeroRps = "2"});
+    Provedor().ConfigGeral().NumMaxRpsGerar = 2;
+    server.SetDefaultReply(resposta(c.conteudo));
+    const auto& E = Emitir();
+    std::vector<std::string> erros, notas;
+    for (const auto& e : E.Erros) erros.push_back(e.Codigo);
+    for (const auto& n : nfse.NotasFiscais()) notas.push_back(n.NFSe().Numero);
+    EXPECT_EQ(erros, c.erros) << Erros(E);
+    EXPECT_EQ(notas, c.notas);
+    EXPECT_EQ(E.Sucesso, c.erros.empty());
+  }
+}
+
+// ISSSalvador: the RPS Id is "rps" and the number's digits; the receipt date has no time; there is
+// no cancellation.
+TEST_F(EmissaoUnitaria, ISSSalvadorIdReceiptDateAndNoCancellation) {
+  Plataforma("ISSSalvador", "");
+  server.SetDefaultReply(Resposta(Soap11(
+      "<EnviarLoteRPSResponse xmlns=\"http://tempuri.org/\"><EnviarLoteRPSResult>&lt;EnviarLoteRpsResposta xmlns=\"" +
+      kNsV1 +
+      "\"&gt;&lt;NumeroLote&gt;42&lt;/NumeroLote&gt;&lt;DataRecebimento&gt;05/03/2024&lt;/DataRecebimento&gt;"
+      "&lt;Protocolo&gt;P42&lt;/Protocolo&gt;&lt;/EnviarLoteRpsResposta&gt;</EnviarLoteRPSResult>"
+      "</EnviarLoteRPSResponse>")));
+  NovaNota({.NumeroRps = "4567", .SerieRps = "A"});
+  const auto& E = Emitir(meLoteAssincrono);
+  ASSERT_EQ(E.Erros.Count(), 0) << Erros(E);
+  EXPECT_NE(E.ArquivoEnvio.find("<InfRps id=\"rps4567\">"), std::string::npos);
+  EXPECT_EQ(E.Protocolo, "P42");
+  EXPECT_EQ(E.Data, fiscal::EncodeDate(2024, 3, 5));
+
+  server.ClearRequests();
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.CodCancelamento = "1";
+  nfse.CancelarNFSe(canc);
+  const auto& X = nfse.WebService().CancelaNFSe;
+  ASSERT_EQ(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Codigo, "X001");
+  EXPECT_EQ(X.Erros[0].Descricao, "Serviço não implementado pelo Provedor.");
+  EXPECT_TRUE(Pedidos().empty());
+  EXPECT_EQ(nfse.Status(), stNFSeIdle);
+}
+
+}  // namespace
