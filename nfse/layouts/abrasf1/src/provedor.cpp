@@ -134,7 +134,7 @@ void TFiscalNFSeProviderABRASFv1::MontarEmissaoUnitaria(TNFSeEmiteResponse& R, b
   R.ArquivoEnvio = MensagemLote(R, P, IdentificacaoPrestador(""));
 }
 
-void TFiscalNFSeProviderABRASFv1::LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& R) {
+void TFiscalNFSeProviderABRASFv1::LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& R, bool codigoVerificacao) {
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     // A batch's list beside the reply's own (alone, the reading above has taken it already).
@@ -153,6 +153,8 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& 
         return AdicionarErro(R, Cod999, std::string(Desc999) + "NFS-e retornada sem o número do RPS (IdentificacaoRps).");
       RegistrarNotaRetornada(nfse, comp, R);
     }
+    if (codigoVerificacao && !TNFSeRClass::Texto(raiz, "CodigoVerificacao").empty())
+      R.CodigoVerificacao = TNFSeRClass::Texto(raiz, "CodigoVerificacao");
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
 }

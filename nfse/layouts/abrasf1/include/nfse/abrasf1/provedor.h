@@ -63,8 +63,9 @@ class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProviderABRASF {
   // DataRecebimento and Protocolo of the root, then every CompNfse of ListaNfse attached to the
   // list's invoice of its RPS (loaded as a new one when none matches) and saved, in document order.
   // X202 without ListaNfse, X203 without CompNfse, X999 for a CompNfse without its RPS number (those
-  // before it stay attached). A success needs no error and a returned NFS-e.
-  void LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& R);
+  // before it stay attached). A success needs no error and a returned NFS-e. With
+  // `codigoVerificacao`, a CodigoVerificacao of the root is the response's.
+  void LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& R, bool codigoVerificacao = false);
 
   // The issuer's identification as the messages carry it: Cnpj (digits) and InscricaoMunicipal
   // (left out when empty), each with the prefix.
