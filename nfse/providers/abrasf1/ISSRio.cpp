@@ -2,7 +2,6 @@
 // holds the NFS-e. Each request element declares the service namespace as its default and holds the
 // message escaped in inputXML; the header text is not sent. The unit emission's GerarNfseEnvio is in
 // the platform's own schema namespace while each InfRps stays in the ABRASF one.
-#include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
 
 namespace nfse {
@@ -20,6 +19,13 @@ TPerfilABRASFv1 PerfilISSRio() {
   // The platform's schemas: the ABRASF messages (its own copy) and the unit emission.
   p.Xsd = "tipos_nfse_v01.xsd";
   p.XsdOperacoes = {{&TConfigSchemas::GerarNFSe, "nfse_pcrj_v01.xsd"}};
+  // The unit emission's GerarNfseEnvio (and so its Rps) goes into the platform's schema namespace and
+  // each InfRps declares the ABRASF one; the message is validated so, against the platform's schema
+  // (the message as built matches no schema the platform publishes).
+  const std::string abrasf = std::string(" xmlns=\"") + kNameSpaceABRASFv1 + "\"";
+  p.Edicoes = {{{tmGerar}, TTipoEdicao::Substituir, abrasf, std::string(" xmlns=\"") + kNameSpaceGerarISSRio + "\""},
+               {{tmGerar}, TTipoEdicao::Substituir, "<InfRps Id=", "<InfRps" + abrasf + " Id="}};
+  p.EditarAntesDeValidar = true;
   // The item code as digits; the rate as a fraction (5 % as 0.05).
   p.Escrita = [](TOcorrenciasABRASFv1&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacao;
@@ -58,21 +64,10 @@ NFSE_DECLARAR_ADAPTADOR(ISSRio, TFiscalNFSeProviderABRASFv1, PerfilISSRio)
 namespace nfse {
 
 // The unit emission: its message (the RPS straight in GerarNfseEnvio) and its reply (the NFS-e) are
-// the platform's own. Its GerarNfseEnvio and Rps are in the platform's schema namespace and each InfRps
-// in the ABRASF one: the message is rewritten so, and then validated against the platform's schema
-// (the message as built matches no schema the platform publishes).
+// the platform's own.
 class TProvedorISSRio : public TFiscalNFSeProviderISSRio {
  public:
   using TFiscalNFSeProviderISSRio::TFiscalNFSeProviderISSRio;
-
-  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
-    if (metodo == tmGerar) {
-      const std::string abrasf = std::string(" xmlns=\"") + kNameSpaceABRASFv1 + "\"";
-      fiscal::ReplaceAll(R.ArquivoEnvio, abrasf, std::string(" xmlns=\"") + kNameSpaceGerarISSRio + "\"");
-      fiscal::ReplaceAll(R.ArquivoEnvio, "<InfRps Id=", "<InfRps" + abrasf + " Id=");
-    }
-    TFiscalNFSeProviderISSRio::ValidarMensagem(R, metodo);
-  }
 
  protected:
   void MontarEmissao(TNFSeEmiteResponse& R) override {

@@ -175,3 +175,84 @@ TEST_F(EmissaoUnitaria, ISSSalvadorIdReceiptDateAndNoCancellation) {
 }
 
 }  // namespace
+
+namespace {
+
+// BHISS: up to three RPS, signed one by one and together in the LoteRps of GerarNfseEnvio.
+TEST_F(EmissaoUnitaria, BHISSSignsTheRpsAndTheirLoteRps) {
+  Plataforma("BHISS", "");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  NovaNota();
+  const auto& E = Emitir();
+  ASSERT_EQ(Pedidos().size(), 1u) << Erros(E);
+  EXPECT_EQ(Pedidos()[0].Path, "/GerarNFSe");
+  EXPECT_EQ(Pedidos()[0].SoapAction, "http://ws.bhiss.pbh.gov.br/GerarNfse");
+  EXPECT_EQ(E.ArquivoEnvio.rfind("<GerarNfseEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><LoteRps Id=\"Lote_42\" "
+                                 "versao=\"1.00\"><NumeroLote>42</NumeroLote><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>"
+                                 "12345678</InscricaoMunicipal><QuantidadeRps>1</QuantidadeRps><ListaRps><Rps>",
+                                 0),
+            0u)
+      << E.ArquivoEnvio.substr(0, 300);
+  EXPECT_EQ(ConferirAssinaturas(E.ArquivoEnvio), "");
+  size_t assinaturas = 0;
+  for (size_t i = E.ArquivoEnvio.find("<Signature "); i != std::string::npos; i = E.ArquivoEnvio.find("<Signature ", i + 1))
+    ++assinaturas;
+  EXPECT_EQ(assinaturas, 2u);
+
+  for (const std::string n : {"2", "3", "4"}) NovaNota({.NumeroRps = n});
+  Emitir();
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Descricao, "Conjunto de RPS transmitidos (máximo de 3 RPS) excedido. Quantidade atual: 4");
+  EXPECT_TRUE(Pedidos().empty());
+}
+
+// BHISS queries NFS-e by number range (one number: a range of one); by range or as taker it refuses.
+TEST_F(EmissaoUnitaria, BHISSQueriesByNumberRange) {
+  Plataforma("BHISS", "");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  TInfConsultaNFSe inf;
+  inf.tpConsulta = tcPorNumero;
+  inf.NumeroIniNFSe = inf.NumeroFinNFSe = "15";
+  inf.Pagina = 1;
+  server.ClearRequests();
+  nfse.ConsultarNFSeGenerico(inf);
+  const auto& C = nfse.WebService().ConsultaNFSe;
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_EQ(Pedidos()[0].SoapAction, "http://ws.bhiss.pbh.gov.br/ConsultarNfse");
+  EXPECT_NE(Pedidos()[0].CorpoSoap.find("<ws:ConsultarNfsePorFaixaRequest>"), std::string::npos);
+  EXPECT_EQ(C.ArquivoEnvio,
+            "<ConsultarNfseFaixaEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><Prestador><Cnpj>11222333000181</Cnpj>"
+            "<InscricaoMunicipal>12345678</InscricaoMunicipal></Prestador><Faixa><NumeroNfseInicial>15</NumeroNfseInicial>"
+            "<NumeroNfseFinal>15</NumeroNfseFinal></Faixa><Pagina>1</Pagina></ConsultarNfseFaixaEnvio>");
+  for (TtpConsulta tipo : {tcPorFaixa, tcServicoTomado}) {
+    server.ClearRequests();
+    inf.tpConsulta = tipo;
+    nfse.ConsultarNFSeGenerico(inf);
+    ASSERT_EQ(C.Erros.Count(), 1);
+    EXPECT_EQ(C.Erros[0].Codigo, "X001");
+    EXPECT_TRUE(Pedidos().empty());
+  }
+}
+
+// ISSRecife: the RPS straight in GerarNfseEnvio, in the platform's RPS namespace with the ABRASF one
+// under "ns2"; one RPS at a time.
+TEST_F(EmissaoUnitaria, ISSRecifeSendsTheRpsInItsRpsNamespace) {
+  Plataforma("ISSRecife", "");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  NovaNota();
+  const auto& E = Emitir();
+  ASSERT_EQ(Pedidos().size(), 1u) << Erros(E);
+  EXPECT_EQ(Pedidos()[0].SoapAction, "http://nfse.recife.pe.gov.br/GerarNfse");
+  EXPECT_EQ(E.ArquivoEnvio.rfind("<GerarNfseEnvio xmlns:ns2=\"" + kNsV1 +
+                                     "\" xmlns=\"http://nfse.recife.pe.gov.br/WSNacional/XSD/1/nfse_recife_v01.xsd\">"
+                                     "<Rps><InfRps Id=\"Rps_1A1\">",
+                                 0),
+            0u)
+      << E.ArquivoEnvio.substr(0, 300);
+  NovaNota({.NumeroRps = "2"});
+  Emitir();
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Descricao, "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2");
+}
+
+}  // namespace
