@@ -256,3 +256,90 @@ TEST_F(EmissaoUnitaria, ISSRecifeSendsTheRpsInItsRpsNamespace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Thema: the batch of up to three RPS goes to the limited operation, a larger one to the other, in
+// both the asynchronous and the synchronous batch.
+TEST_F(EmissaoUnitaria, ThemaChoosesTheBatchOperationBySize) {
+  Plataforma("Thema", "");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  for (const std::string n : {"1", "2", "3"}) NovaNota({.NumeroRps = n});
+  for (TmodoEnvio modo : {meLoteAssincrono, meLoteSincrono}) {
+    Emitir(modo);
+    ASSERT_EQ(Pedidos().size(), 1u);
+    EXPECT_EQ(Pedidos()[0].SoapAction, "urn:recepcionarLoteRpsLimitado");
+    EXPECT_EQ(Pedidos()[0].CorpoSoap.rfind("<recepcionarLoteRpsLimitado xmlns=", 0), 0u);
+  }
+  NovaNota({.NumeroRps = "4"});
+  for (TmodoEnvio modo : {meLoteAssincrono, meLoteSincrono}) {
+    Emitir(modo);
+    ASSERT_EQ(Pedidos().size(), 1u);
+    EXPECT_EQ(Pedidos()[0].SoapAction, "urn:recepcionarLoteRps");
+    EXPECT_EQ(Pedidos()[0].CorpoSoap.rfind("<recepcionarLoteRps xmlns=", 0), 0u);
+  }
+}
+
+// Thema's synchronous batch: the asynchronous one's root and LoteRps, the RPS signed; the reply holds
+// the NFS-e of every RPS. The unit and test modes have no operation on the platform.
+TEST_F(EmissaoUnitaria, ThemaSynchronousBatchAndItsReply) {
+  Plataforma("Thema", "abrasf-v1");
+  const std::string servico = "http://server.nfse.thema.inf.br";
+  auto resposta = [&](const std::string& conteudo) {
+    const std::string doc = "<EnviarLoteRpsResposta xmlns=\"" + kNsV1 + "\">" + conteudo + "</EnviarLoteRpsResposta>";
+    return Resposta(Embrulhar(Soap11("<ns1:recepcionarLoteRpsLimitadoResponse xmlns:ns1=\"" + servico +
+                                     "\"><return>{DOC:esc}</return></ns1:recepcionarLoteRpsLimitadoResponse>"),
+                              doc));
+  };
+  server.SetDefaultReply(resposta("<ListaNfse>" + CompNfseV1("901", "1") + CompNfseV1("902", "2") + "</ListaNfse>"));
+  NovaNota();
+  NovaNota({.NumeroRps = "2"});
+  const auto& E = Emitir(meLoteSincrono);
+  ASSERT_EQ(E.Erros.Count(), 0) << Erros(E);
+  EXPECT_TRUE(E.Sucesso);
+  EXPECT_EQ(E.ArquivoEnvio.rfind("<EnviarLoteRpsEnvio xmlns=\"" + kNsV1 + "\"><LoteRps id=\"Lote_42\"><NumeroLote>42", 0),
+            0u)
+      << E.ArquivoEnvio.substr(0, 200);
+  EXPECT_EQ(ConferirAssinaturas(E.ArquivoEnvio, "id"), "");
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");
+
+  server.SetDefaultReply(resposta("<ListaNfse></ListaNfse>"));
+  nfse.NotasFiscais().Clear();
+  NovaNota();
+  Emitir(meLoteSincrono);
+  ASSERT_EQ(E.Erros.Count(), 1) << Erros(E);
+  EXPECT_EQ(E.Erros[0].Codigo, "X203") << Erros(E);
+
+  for (TmodoEnvio modo : {meUnitario, meTeste}) {
+    Emitir(modo);
+    ASSERT_EQ(E.Erros.Count(), 1);
+    EXPECT_EQ(E.Erros[0].Codigo, "X999");
+    EXPECT_EQ(E.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+  }
+}
+
+// Thema writes and reads the construction work as "ContrucaoCivil"; two natures of operation have the
+// platform's own descriptions.
+TEST_F(EmissaoUnitaria, ThemaConstructionWorkAndDescriptions) {
+  Plataforma("Thema", "");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  auto& nota = NovaNota();
+  nota.NFSe().ConstrucaoCivil.CodigoObra = "OB-1";
+  nota.NFSe().ConstrucaoCivil.Art = "ART-9";
+  const auto& E = Emitir(meLoteAssincrono);
+  EXPECT_NE(E.ArquivoEnvio.find("<ContrucaoCivil><CodigoObra>OB-1</CodigoObra><Art>ART-9</Art></ContrucaoCivil>"),
+            std::string::npos);
+  EXPECT_EQ(E.ArquivoEnvio.find("ConstrucaoCivil"), std::string::npos);
+  const std::string rps = nfse.NotasFiscais()[0].XmlRps;
+  nfse.NotasFiscais().Clear();
+  ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(rps));
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().ConstrucaoCivil.CodigoObra, "OB-1");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().ConstrucaoCivil.Art, "ART-9");
+
+  EXPECT_EQ(Provedor().NaturezaOperacaoDescricao(no63), "6.3 - Tributação fora do municipio com retenção de ISS");
+  EXPECT_EQ(Provedor().NaturezaOperacaoDescricao(no64), "6.4 - Tributacao fora do municipio sem retenção de ISS");
+}
+
+}  // namespace
