@@ -48,6 +48,8 @@ struct TRespostaEsperada {
   bool Assincrona = false;  // the emission answers with a protocol, not the NFS-e
   bool AnexaNota = true;     // a synchronous reply's NFS-e is attached to the invoice of the list
   std::string CorrecaoE172 = "Corrija E172";  // the correction the error E172 reads into
+  // The codes the two errors of the list read into (a platform whose messages carry none: empty).
+  std::string CodigoE160 = "E160", CodigoE172 = "E172";
   std::string Sucesso, Erros;
 };
 

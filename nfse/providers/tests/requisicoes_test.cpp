@@ -67,6 +67,8 @@ size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
 }
 
 size_t Assinaturas(const std::string& xml) {
+  // A platform that sends a bare value (a number) sends no document.
+  if (xml.find('<') == std::string::npos) return 0;
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(xml);
   return Assinaturas(d.Root());
@@ -285,8 +287,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
   auto erros = codigos(E.Erros);
   ASSERT_GE(erros.size(), 2u);
-  EXPECT_EQ(erros[0], "E160");
-  EXPECT_EQ(erros[1], "E172");
+  EXPECT_EQ(erros[0], l.Resposta.CodigoE160);
+  EXPECT_EQ(erros[1], l.Resposta.CodigoE172);
   EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
   EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
   for (size_t i = 2; i < erros.size(); ++i) EXPECT_EQ(erros[i], "X202");
