@@ -90,6 +90,8 @@ size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
 }
 
 size_t Assinaturas(const std::string& xml) {
+  // A platform that sends a bare value (a number) sends no document.
+  if (xml.find('<') == std::string::npos) return 0;
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(xml);
   return Assinaturas(d.Root());
@@ -220,8 +222,13 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
         return;
       }
       ASSERT_EQ(R.Erros.Count(), 1);
-      EXPECT_EQ(R.Erros[0].Codigo, "X999");
-      EXPECT_EQ(R.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+      // X999 from the client; X001 from an adapter that refuses the operation itself.
+      const auto& e = R.Erros[0];
+      if (e.Codigo == "X999")
+        EXPECT_EQ(e.Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+      else
+        EXPECT_EQ(e.Codigo, "X001") << e.Descricao;
+      EXPECT_FALSE(R.Sucesso);
     };
     if (l.Consulta.Url.empty()) {
       recusada(ws.ConsultaNFSeporRps, [&] { nfse.ConsultarNFSePorRps("1", "A1", "1"); });
@@ -355,7 +362,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   if (l.RespostaCancelamento.Modelo.empty() && l.RespostaConsulta.Modelo.empty())
     GTEST_SKIP() << "the row gives no replies of its other operations";
   auto& ws = nfse.WebService();
-  if (!l.Consulta.Url.empty()) {
+  if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty()) {
     const auto& r = l.RespostaConsulta;
     server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
     NovaNota();

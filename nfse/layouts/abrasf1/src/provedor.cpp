@@ -113,6 +113,52 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoEmissao(TNFSeEmiteResponse& R) {
   R.Sucesso = R.Erros.Count() == 0 && !R.Protocolo.empty();
 }
 
+// ------------------------------------------------------------------------------ unit emission
+
+void TFiscalNFSeProviderABRASFv1::MontarEmissaoUnitaria(TNFSeEmiteResponse& R, bool comLoteRps) {
+  ChecarQuantidadeRps(R);
+  if (R.Erros.Count() > 0) return;
+  TNFSeParamsResponse P;
+  if (!MontarLote(R, P)) return;
+  const std::string& ns = FConfigMsgDados.GerarNFSe.xmlns;
+  const std::string atributo = ns.empty() ? std::string() : " xmlns=\"" + XmlEscape(ns) + "\"";
+  if (!comLoteRps) {
+    R.ArquivoEnvio = "<GerarNfseEnvio" + atributo + ">" + P.Xml + "</GerarNfseEnvio>";
+    return;
+  }
+  P.TagEnvio = "GerarNfseEnvio";
+  P.Prefixo = P.Prefixo2 = "";
+  P.NameSpace = atributo;
+  P.NameSpace2 = FConfigMsgDados.GerarNSLoteRps ? atributo : "";
+  P.IdAttr = FConfigAssinar.IncluirURI ? AtributoIdLote(R.NumeroLote) : "";
+  R.ArquivoEnvio = MensagemLote(R, P, IdentificacaoPrestador(""));
+}
+
+void TFiscalNFSeProviderABRASFv1::LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& R, bool codigoVerificacao) {
+  mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+    LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
+    // A batch's list beside the reply's own (alone, the reading above has taken it already).
+    if (raiz.FindAnyNs("ListaMensagemRetorno") && raiz.FindAnyNs("ListaMensagemRetornoLote"))
+      LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetornoLote");
+    R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento).AsDateTime();
+    R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
+    TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
+    if (!lista) return AdicionarErro(R, Cod202, Desc202);
+    auto comps = lista.FindAllAnyNs("CompNfse");
+    if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+    for (const auto& comp : comps) {
+      TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
+      TFiscalXmlNode numero = nfse.FindAnyNs("InfNfse").FindAnyNs("IdentificacaoRps").FindAnyNs("Numero");
+      if (!numero)
+        return AdicionarErro(R, Cod999, std::string(Desc999) + "NFS-e retornada sem o número do RPS (IdentificacaoRps).");
+      RegistrarNotaRetornada(nfse, comp, R);
+    }
+    if (codigoVerificacao && !TNFSeRClass::Texto(raiz, "CodigoVerificacao").empty())
+      R.CodigoVerificacao = TNFSeRClass::Texto(raiz, "CodigoVerificacao");
+  });
+  R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
+}
+
 // ------------------------------------------------------------------------------ batch situation and batch
 
 void TFiscalNFSeProviderABRASFv1::MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) {

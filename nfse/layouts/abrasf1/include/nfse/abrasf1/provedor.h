@@ -53,6 +53,20 @@ class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProviderABRASF {
   }
   void LerConfirmacaoCancelamento(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R);
 
+  // The unit emission (GerarNfse) some platforms offer beside the batch, for their MontarEmissao in
+  // mode meUnitario: the count checks (X002; X003 above NumMaxRpsGerar; no minimum), the RPS of the
+  // list prepared as in a batch (signed with RpsGerarNFSe) and put straight into GerarNfseEnvio, or,
+  // with `comLoteRps`, into its LoteRps group (number, issuer, count and ListaRps). The root declares
+  // GerarNFSe's namespace (none when empty).
+  void MontarEmissaoUnitaria(TNFSeEmiteResponse& R, bool comLoteRps = false);
+  // Its reply: the messages of ListaMensagemRetorno and of a ListaMensagemRetornoLote beside it,
+  // DataRecebimento and Protocolo of the root, then every CompNfse of ListaNfse attached to the
+  // list's invoice of its RPS (loaded as a new one when none matches) and saved, in document order.
+  // X202 without ListaNfse, X203 without CompNfse, X999 for a CompNfse without its RPS number (those
+  // before it stay attached). A success needs no error and a returned NFS-e. With
+  // `codigoVerificacao`, a CodigoVerificacao of the root is the response's.
+  void LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& R, bool codigoVerificacao = false);
+
   // The issuer's identification as the messages carry it: Cnpj (digits) and InscricaoMunicipal
   // (left out when empty), each with the prefix.
   std::string IdentificacaoPrestador(const std::string& P2) const override;

@@ -1,0 +1,56 @@
+// The expected rows of ISSRecife, from the platform's description.
+#include "../esperados.h"
+#include "nfse/adaptador/testkit.h"
+
+namespace esperados {
+
+namespace {
+
+// ------------------------------------------------------------------------------ ISSRecife
+
+TLinhaEsperada ISSRecife() {
+  const std::string servico = "http://nfse.recife.pe.gov.br/";
+  const std::string ns = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+  // The request element declares the service namespace as its default and holds the message escaped
+  // in inputXML; no header text; the action is the namespace and the operation's name.
+  auto op = [&](const std::string& url, const std::string& elemento, const std::string& acao, const std::string& msg,
+                size_t assinaturas) {
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, servico + acao, "", "",
+                             "<" + elemento + " xmlns=\"" + servico + "\"><inputXML>{MSG:esc}</inputXML></" + elemento + ">",
+                             msg, assinaturas};
+  };
+  // The reply document escaped in outputXML.
+  auto resposta = [&](const std::string& acao) {
+    return adaptadortest::Soap11("<" + acao + "Response xmlns=\"" + servico + "\"><outputXML>{DOC:esc}</outputXML></" +
+                                 acao + "Response>");
+  };
+  TLinhaEsperada l;
+  l.Plataforma = "ISSRecife";
+  l.Versao = "1.00";
+  l.Classe = "ISSRecife";
+  l.Schemas = {"", {}};  // the platform's own schema does not ship
+  // The batch and its RPS signed; the cancellation signed.
+  l.Emissao = op("/Recepcionar", "RecepcionarLoteRpsRequest", "RecepcionarLoteRps",
+                 "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 2);
+  l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps",
+                  "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\"><IdentificacaoRps>", 0);
+  l.Cancelamento = op("/CancelarNFSe", "CancelarNfseRequest", "CancelarNfse",
+                      "<CancelarNfseEnvio xmlns=\"" + ns +
+                          "\"><Pedido><InfPedidoCancelamento Id=\"Canc_1122233300018112345678901\">",
+                      1);
+  // The item code as digits; the rate as a fraction; the federal withholdings always written.
+  l.Escrita = {{"ItemListaServico", "1401"}, {"Valores/Aliquota", "0.0500"}, {"Valores/ValorPis", "0.00"},
+               {"Valores/ValorCsll", "0.00"}};
+  RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  return l;
+}
+
+}  // namespace
+
+std::vector<TLinhaEsperada> LinhasISSRecife() {
+  return {ISSRecife()};
+}
+
+}  // namespace esperados
+
+ESPERADOS_LINHAS(LinhasISSRecife)
