@@ -97,6 +97,9 @@ struct TPerfil {
   std::optional<std::string> Xsd;  // one name for every operation, validation on (AtribuirXsd)
   std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdOperacoes;
   std::optional<bool> Validar;
+  // Operations sent without the schema check: the platform signs messages its published schema has no
+  // place for (the signature of a query), so the check would refuse every one of them.
+  std::vector<TMetodo> SemValidacao;
 
   // ---- reply date formats (the ABRASF layouts' readers of replies) ----
   std::optional<fiscal::TFiscalTipoCampo> FormatoDataRecebimento;
