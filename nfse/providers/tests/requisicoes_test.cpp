@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -183,20 +184,35 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     nfse.Emitir("42", meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
-    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    // An operation the platform does not offer is refused and nothing is sent: the client refuses it
+    // (X999), or an own layout's preparation step raises its exception.
+    auto recusada = [](const std::function<void()>& chamar, const TNFSeWebserviceResponse& R) {
+      try {
+        chamar();
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Serviço não implementado para este provedor.");
+        return;
+      }
+      ASSERT_EQ(R.Erros.Count(), 1);
+      EXPECT_EQ(R.Erros[0].Codigo, "X999");
+      EXPECT_EQ(R.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+    };
+    auto consultar = [&] { nfse.ConsultarNFSePorRps("1", "A1", "1"); };
     if (l.Consulta.Url.empty()) {
-      // The platform has no query by RPS: the client refuses it and nothing is sent.
-      ASSERT_EQ(ws.ConsultaNFSeporRps.Erros.Count(), 1);
-      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Codigo, "X999");
-      EXPECT_EQ(ws.ConsultaNFSeporRps.Erros[0].Descricao,
-                "Erro de Conexão: Serviço não implementado para este provedor.");
+      recusada(consultar, ws.ConsultaNFSeporRps);
     } else {
+      consultar();
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
     }
 
-    nfse.CancelarNFSe(Cancelamento901());
-    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
-    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+    auto cancelar = [&] { nfse.CancelarNFSe(Cancelamento901()); };
+    if (l.Cancelamento.Url.empty()) {
+      recusada(cancelar, ws.CancelaNFSe);
+    } else {
+      cancelar();
+      Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    }
+    EXPECT_EQ(Pedidos().size(), 1u + (l.Consulta.Url.empty() ? 0u : 1u) + (l.Cancelamento.Url.empty() ? 0u : 1u));
   }
 };
 
@@ -273,7 +289,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   }
 
   // The platform's error list: every message, none a success.
-  // (A synchronous batch also misses its list of NFS-e: X202 may follow them.)
+  // (A synchronous batch also misses its list of NFS-e: X202, or X203 for no NFS-e, may follow them.)
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
   auto erros = codigos(E.Erros);
   ASSERT_GE(erros.size(), 2u);
@@ -281,7 +297,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   EXPECT_EQ(erros[1], "E172");
   EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
   EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
-  for (size_t i = 2; i < erros.size(); ++i) EXPECT_EQ(erros[i], "X202");
+  for (size_t i = 2; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
   EXPECT_FALSE(E.Sucesso);
 
   struct Falha {
