@@ -52,7 +52,7 @@ class TNFSeW_iiBrasil204 : public TNFSeW_ABRASFv2 {
   }
 };
 
-TPerfilABRASFv2 PeriliiBrasil204() {
+TPerfilABRASFv2 PerfiliiBrasil204() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
@@ -123,7 +123,7 @@ std::string ConteudoElementoiiBrasil(const std::string& xml, const std::string& 
 }  // namespace
 }  // namespace nfse
 
-NFSE_DECLARAR_ADAPTADOR(iiBrasil204, TFiscalNFSeProviderABRASFv2, PeriliiBrasil204)
+NFSE_DECLARAR_ADAPTADOR(iiBrasil204, TFiscalNFSeProviderABRASFv2, PerfiliiBrasil204)
 
 namespace nfse {
 
