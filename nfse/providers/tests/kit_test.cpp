@@ -161,6 +161,10 @@ TEST(EdicaoDaMensagem, EachKindOfEdit) {
        "<I><N>1</N><Tipo>1</Tipo></I>"},
       {{{}, TTipoEdicao::Cortar, "<Serie>", "<Tipo>"}, tmConsultarNFSePorRps, "<I><Tipo>1</Tipo><Serie>A</Serie></I>",
        "<I><Tipo>1</Tipo><Serie>A</Serie></I>"},
+      // Only the first declaration goes; the others stay (and nothing happens without one).
+      {{{}, TTipoEdicao::SubstituirPrimeiro, " xmlns=\"urn:a\"", ""}, tmGerar,
+       "<A xmlns=\"urn:a\"><B xmlns=\"urn:a\"/></A>", "<A><B xmlns=\"urn:a\"/></A>"},
+      {{{}, TTipoEdicao::SubstituirPrimeiro, " xmlns=\"urn:a\"", ""}, tmGerar, "<A><B/></A>", "<A><B/></A>"},
       // Rows of other operations are skipped.
       {{{tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmRecepcionar, "<A><B/></A>", "<A><B/></A>"},
       {{{tmRecepcionar, tmCancelarNFSe}, TTipoEdicao::InserirAntes, "<B", "<U/>"}, tmCancelarNFSe, "<A><B/></A>",

@@ -320,7 +320,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   }
 
   // The platform's error list: every message, none a success.
-  // (A synchronous batch also misses its list of NFS-e: X202 may follow them.)
+  // (A synchronous batch also misses its list of NFS-e: X202, or X203 for no NFS-e, may follow them.)
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
   auto erros = codigos(E.Erros);
   ASSERT_GE(erros.size(), 2u);
@@ -328,7 +328,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   EXPECT_EQ(erros[1], l.Resposta.CodigosErro[1]);
   EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
   EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
-  for (size_t i = 2; i < erros.size(); ++i) EXPECT_EQ(erros[i], "X202");
+  for (size_t i = 2; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
   EXPECT_FALSE(E.Sucesso);
 
   struct Falha {

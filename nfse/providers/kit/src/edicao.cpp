@@ -57,6 +57,11 @@ std::string AplicarEdicoes(const std::vector<TEdicaoMensagem>& edicoes, TMetodo 
         break;
       }
       case TTipoEdicao::Substituir: fiscal::ReplaceAll(m, e.Marca, PreencherCredenciais(e.Texto, emitente)); break;
+      case TTipoEdicao::SubstituirPrimeiro: {
+        const size_t p = m.find(e.Marca);
+        if (p != std::string::npos) m.replace(p, e.Marca.size(), PreencherCredenciais(e.Texto, emitente));
+        break;
+      }
       case TTipoEdicao::RemoverNameSpace: fiscal::ReplaceAll(m, " xmlns=\"" + e.Marca + "\"", ""); break;
       case TTipoEdicao::Cortar: {
         const size_t ini = m.find(e.Marca);

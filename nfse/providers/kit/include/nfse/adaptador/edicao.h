@@ -31,6 +31,7 @@ enum class TTipoEdicao {
   Substituir,        // every Marca replaced by Texto
   RemoverNameSpace,  // every default-namespace declaration ` xmlns="Marca"` removed
   Cortar,            // from the first Marca up to the next Texto (kept) removed; nothing done when either is absent
+  SubstituirPrimeiro,  // the first Marca replaced by Texto (nothing done when Marca is absent)
 };
 
 // One edit. Metodos: the operations it applies to (empty: every one). In the texts put into the

@@ -1,0 +1,58 @@
+// Desenvolve: ABRASF 2.03 over SOAP 1.1 without client certificate. Each operation is an element of
+// the platform's "tns" namespace (from the municipality's parameters) holding the escaped message in
+// "xml"; no version header and no SOAP action go with it; the reply comes under "return".
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilDesenvolve203() {
+  TPerfilABRASFv2 p;
+  p.UseCertificateHTTP = false;
+  p.ConsultaNFSe = false;
+  p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarFaixaNfse, false},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarServicoPrestado, false},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false},
+                {&TFiscalNFSeServicosDispobilizados::SubstituirNfse, false}};
+  p.Assinar = {&TConfigAssinar::Rps,           &TConfigAssinar::LoteRps,      &TConfigAssinar::ConsultarLote,
+               &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
+  p.VersaoDados = "2.03";
+  p.VersaoAtrib = "2.03";
+  // No schema of its own: the published ABRASF 2.03 one (placed by the build). It has no place for the
+  // signature of the two signed queries, which go unchecked.
+  p.Xsd = "nfse_v2-03.xsd";
+  p.SemValidacao = {tmConsultarLote, tmConsultarNFSePorRps};
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoAliq = fiscal::tcDe2;
+    o.NrOcorrAliquota = 1;
+    o.NrOcorrCodigoCNAE = 1;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "xml";
+  L.PrefixoNameSpace = "tns";
+  L.NameSpace = "";  // the environment's configured one
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  L.Limpeza = kLimpezaPadrao;
+  const struct {
+    TMetodo metodo;
+    const char* elemento;
+    const char* resposta;
+  } ops[] = {
+      {tmRecepcionar, "enviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "enviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "gerarNfseEnvio", "GerarNfseResposta"},
+      {tmConsultarLote, "consultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorRps, "consultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+      {tmCancelarNFSe, "cancelarNfseEnvio", "CancelarNfseResposta"},
+  };
+  for (const auto& o : ops)  // the SOAP action is empty
+    L.Operacoes.push_back({o.metodo, std::string("tns:") + o.elemento, "", {"return", o.resposta}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Desenvolve203, TFiscalNFSeProviderABRASFv2, PerfilDesenvolve203)

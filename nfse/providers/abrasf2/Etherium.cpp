@@ -1,0 +1,117 @@
+// Etherium: two unrelated SOAP 1.1 bindings.
+// 2.03: the escaped pair in unprefixed operation elements of the placeholder namespace of the
+// platform's web-service framework (the envelope's default namespace, also the base of the actions
+// and the namespace of the version header); reply dates are month first.
+// 2.04: the escaped message in "xml" inside "ws:" operation elements of the municipality's configured
+// namespace, whose value followed by "#" is the base of the actions.
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+// A synchronous batch answered under the asynchronous batch's root gets the name the reply tag
+// follows (only in replies of that operation, found by its result element).
+std::string RenomearLoteSincrono(const std::string& texto) {
+  if (texto.find("RecepcionarLoteRpsSincronoResult") == std::string::npos) return texto;
+  std::string r = texto;
+  fiscal::ReplaceAll(r, "EnviarLoteRpsResposta", "RecepcionarLoteRpsSincrono");
+  return r;
+}
+
+TPerfilABRASFv2 PerfilEtherium203() {
+  TPerfilABRASFv2 p;
+  p.FormatoDataRecebimento = p.FormatoDataEmissao = p.FormatoDataHora = fiscal::tcDatUSA;
+  p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarServicoPrestado, false},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false}};
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.VersaoDados = "2.03";
+  p.VersaoAtrib = "2.03";
+  // No schema of its own: the published ABRASF 2.03 one (placed by the build).
+  p.Xsd = "nfse_v2-03.xsd";
+  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoItemListaServico = filsComFormatacao;
+    a.FormatoAliq = fiscal::tcDe2;
+  };
+  // The version header names the framework's namespace; the messages keep the ABRASF one.
+  p.Padroes = [](TPerfilABRASFv2::TProvedor& prov) {
+    prov.ConfigMsgDados().DadosCabecalho = prov.MontarCabecalho(kNameSpaceTempuri);
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.PrefixoNameSpace = "";  // the default namespace of the envelope
+  L.NameSpace = kNameSpaceTempuri;
+  L.SeparadorAcao = "";     // the namespace ends with "/"
+  L.Limpeza = {"BDXF", {}, {&RenomearLoteSincrono}};
+  const struct {
+    TMetodo metodo;
+    const char* nome;
+    const char* resposta;
+  } ops[] = {
+      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono"},
+      {tmGerar, "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  return p;
+}
+
+TPerfilABRASFv2 PerfilEtherium204() {
+  TPerfilABRASFv2 p;
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.VersaoDados = "2.04";
+  p.VersaoAtrib = "2.04";
+  p.GerarPrestadorLoteRps = true;
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  // No schema of its own: the published ABRASF 2.04 one (placed by the build).
+  p.Xsd = "nfse_v2-04.xsd";
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoAliq = fiscal::tcDe2;
+    o.NrOcorrInformacoesComplemetares = 0;
+    o.NrOcorrCepTomador = 1;
+    o.NrOcorrAliquota = 1;
+    o.NrOcorrCodigoPaisTomador = -1;
+    o.TagTomador = "TomadorServico";
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "xml";
+  L.PrefixoNameSpace = "ws";
+  L.NameSpace = "";  // the environment's configured one
+  L.SeparadorAcao = "#";
+  L.Limpeza = {"BDXL", {}};
+  const struct {
+    TMetodo metodo;
+    const char* nome;
+    const char* resposta;
+  } ops[] = {
+      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string("ws:") + o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Etherium203, TFiscalNFSeProviderABRASFv2, PerfilEtherium203)
+NFSE_ADAPTADOR(Etherium204, TFiscalNFSeProviderABRASFv2, PerfilEtherium204)

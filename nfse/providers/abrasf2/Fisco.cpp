@@ -1,0 +1,78 @@
+// Fisco: ABRASF 2.03 over SOAP 1.2, the message in CDATA in "nfse:xml" inside operation elements named
+// in lower camel case, in the platform's service address (from the municipality's parameters), whose
+// value, "/" and the operation's name make the action. Nothing is signed; the messages go without the
+// ABRASF document namespace. Every date of its replies is written day first.
+#include "nfse/abrasf2/ler_xml.h"
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+using fiscal::TDateTime;
+using fiscal::TFiscalXmlNode;
+
+// The platform writes the dates of its NFS-e as "DD/MM/YYYY": each date reader reads its element so.
+class TNFSeR_Fisco203 : public TNFSeR_ABRASFv2 {
+ public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+
+  TDateTime LerDataHoraCancelamento(const TFiscalXmlNode& no) override { return Data(no, "DataHora"); }
+  TDateTime LerDataHora(const TFiscalXmlNode& no) override { return Data(no, "DataHora"); }
+  TDateTime LerDataEmissao(const TFiscalXmlNode& no) override { return Data(no, "DataEmissao"); }
+  TDateTime LerDataEmissaoRps(const TFiscalXmlNode& no) override { return Data(no, "DataEmissao"); }
+  TDateTime LerCompetencia(const TFiscalXmlNode& no) override { return Data(no, "Competencia"); }
+
+ private:
+  static TDateTime Data(const TFiscalXmlNode& no, const char* elemento) {
+    return ObterFilho(no, elemento, fiscal::tcDatVcto).AsDateTime();
+  }
+};
+
+TPerfilABRASFv2 PerfilFisco203() {
+  TPerfilABRASFv2 p;
+  p.FormatoDataRecebimento = p.FormatoDataEmissao = p.FormatoDataHora = fiscal::tcDatVcto;
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  p.VersaoDados = "2.03";
+  p.VersaoAtrib = "2.03";
+  p.AtribVerLote = "versao";
+  // No schema of its own: the published ABRASF 2.03 one (placed by the build), over the message as
+  // built; then every declaration of the document namespace goes.
+  p.Xsd = "nfse_v2-03.xsd";
+  p.Edicoes = {{{}, TTipoEdicao::RemoverNameSpace, kNameSpaceABRASFv2, ""}};
+  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoAliq = fiscal::tcDe2;
+  };
+  p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_Fisco203>;
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap12;
+  L.Corpo = TFormaCorpo::DadosCData;
+  L.TagDados = "nfse:xml";
+  L.NameSpace = "";  // the environment's configured service address
+  L.Limpeza = kLimpezaPadrao;
+  const struct {
+    TMetodo metodo;
+    const char* nome;
+    const char* resposta;
+  } ops[] = {
+      {tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
+      // The synchronous batch's reply is looked for under the asynchronous batch's root.
+      {tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
+      {tmGerar, "gerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(Fisco203, TFiscalNFSeProviderABRASFv2, PerfilFisco203)

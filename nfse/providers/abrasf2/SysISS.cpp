@@ -1,0 +1,58 @@
+// SysISS: ABRASF 2.02 over a procedure-style SOAP 1.1 service in the namespace "ws". Each operation
+// is "ws:ws.<PROCEDURE>" holding the input element "ws:<Procedure>in" with the escaped message (no
+// version header); the action is "wsaction/AWS.<PROCEDURE>"; the reply comes in "<Procedure>out".
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TPerfilABRASFv2 PerfilSysISS202() {
+  TPerfilABRASFv2 p;
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.VersaoDados = "2.02";
+  p.VersaoAtrib = "2.02";
+  p.AtribVerLote = "versao";
+  // No schema of its own: the published ABRASF 2.02 one (placed by the build).
+  p.Xsd = "nfse_v2_02.xsd";
+  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoItemListaServico = filsSemFormatacaoSemZeroEsquerda;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "";  // the input element is the inner one of the operation's element path
+  L.PrefixoNameSpace = "ws";
+  L.NameSpace = "ws";
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // Entities decoded, every "&" escaped again, trimmed, the declaration, blanks and line breaks removed.
+  L.Limpeza = {"BDRTXWL", {{"&", "&amp;"}}};
+  const struct {
+    TMetodo metodo;
+    const char* procedimento;  // as the action and the operation element name it
+    const char* nome;          // as the input and output elements name it
+    const char* resposta;
+  } ops[] = {
+      {tmRecepcionar, "ENVIARLOTERPS", "Enviarloterps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "ENVIARLOTERPSSINCRONO", "Enviarloterpssincrono", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GERARNFSE", "Gerarnfse", "GerarNfseResposta"},
+      {tmConsultarLote, "CONSULTARLOTERPS", "Consultarloterps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "CONSULTARNFSEFAIXA", "Consultarnfsefaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorRps, "CONSULTARNFSERPS", "Consultarnfserps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "CONSULTARNFSESERVICOPRESTADO", "Consultarnfseservicoprestado",
+       "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "CONSULTARNFSESERVICOTOMADO", "Consultarnfseservicotomado",
+       "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CANCELARNFSE", "Cancelarnfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SUBSTITUIRNFSE", "Substituirnfse", "SubstituirNfseResposta"},
+  };
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string("ws:ws.") + o.procedimento + "/ws:" + o.nome + "in",
+                           std::string("wsaction/AWS.") + o.procedimento, {std::string(o.nome) + "out", o.resposta}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(SysISS202, TFiscalNFSeProviderABRASFv2, PerfilSysISS202)

@@ -1,0 +1,51 @@
+// VersaTecnologia: the address of the municipality's Params makes the namespace and the actions, the
+// message's root moves to the service namespace (2.01 without its first "/webservice"), and a root
+// not written in the XML namespace is sent as it is.
+#include <gtest/gtest.h>
+
+#include "nfse/adaptador/testkit.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+
+namespace {
+
+class VersaTecnologiaTest : public AdaptadorFixture {
+ protected:
+  const TPedidoGravado& Emitir() {
+    Certificado();
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    Provedor().ConfigSchemas().Validar = false;
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    const auto pedidos = Pedidos();
+    EXPECT_EQ(pedidos.size(), 1u);
+    if (!pedidos.empty()) FPedido = pedidos.back();
+    return FPedido;
+  }
+  TPedidoGravado FPedido;
+};
+
+TEST_F(VersaTecnologiaTest, ProductionTakesItsAddressAndItsServiceNamespace) {
+  Municipio("VersaTecnologia", "2.01", "URLProducao:prod.versa.example|URLHomologacao:hom.versa.example",
+            "ProNameSpace=http://prod.versa.example/webservice/ws\r\nProXMLNameSpace=http://versa.example/doc.xsd\r\n",
+            true);
+  const auto& p = Emitir();
+  EXPECT_EQ(p.DeclaracoesEnvelope, "xmlns:ns1=\"http://prod.versa.example/webservice/nfse.wsdl\"");
+  EXPECT_EQ(p.SoapAction, "http://prod.versa.example/webservice/servicos#RecepcionarLoteRpsSincrono");
+  EXPECT_EQ(nfse.WebService().Emite.ArquivoEnvio.rfind("<EnviarLoteRpsSincronoEnvio xmlns=\"http://prod.versa.example/ws\">", 0),
+            0u)
+      << nfse.WebService().Emite.ArquivoEnvio.substr(0, 200);
+}
+
+TEST_F(VersaTecnologiaTest, ARootNotInTheXmlNamespaceIsSentWhole) {
+  // No production XML namespace: the ABRASF root is not the one looked for, and stays with its content.
+  Municipio("VersaTecnologia", "2.00", "URLHomologacao:hom.versa.example", "HomNameSpace=http://hom.versa.example/ws\r\n");
+  const auto& p = Emitir();
+  EXPECT_EQ(p.SoapAction, "http://hom.versa.example/webservices/2.02/servicos#RecepcionarLoteRpsSincrono");
+  const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+  EXPECT_EQ(msg.rfind("<EnviarLoteRpsSincronoEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><LoteRps", 0), 0u)
+      << msg.substr(0, 200);
+}
+
+}  // namespace
