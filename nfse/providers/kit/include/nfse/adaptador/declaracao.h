@@ -16,6 +16,7 @@
 //
 // The macros are written at file scope; the profile function is visible there (usually in an
 // unnamed namespace inside nfse). See nfse/providers/README.md.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -263,7 +264,8 @@ class TProvedorDeclarado : public Base {
       return;
     }
     if (FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
-    Base::ValidarMensagem(R, metodo);
+    if (std::find(FPerfil.SemValidacao.begin(), FPerfil.SemValidacao.end(), metodo) == FPerfil.SemValidacao.end())
+      Base::ValidarMensagem(R, metodo);
     if (!FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
   }
 

@@ -97,6 +97,9 @@ struct TPerfil {
   std::optional<std::string> Xsd;  // one name for every operation, validation on (AtribuirXsd)
   std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdOperacoes;
   std::optional<bool> Validar;
+  // Operations whose messages the platform takes in a form its published schema refuses (signed where
+  // the schema has no signature): sent without schema validation, the others still validated.
+  std::vector<TMetodo> SemValidacao;
 
   // ---- reply date formats (the ABRASF layouts' readers of replies) ----
   std::optional<fiscal::TFiscalTipoCampo> FormatoDataRecebimento;
