@@ -31,6 +31,11 @@ struct TOperacaoEsperada {
   // and their content.
   std::string Fronteira;
   std::vector<std::pair<std::string, std::string>> Partes;
+  // A platform that opens and closes a session around the emission sends more than one request on
+  // its URL: the requests the operation makes, and which of those on the URL is the operation's own,
+  // counted back from the last (0: the last).
+  size_t Pedidos = 1;
+  size_t Posicao = 0;
 };
 
 // The schemas the repository ships for the platform: a folder of Schemas/NFSe and the renames to the
@@ -49,6 +54,8 @@ struct TRespostaEsperada {
   bool AnexaNota = true;     // a synchronous reply's NFS-e is attached to the invoice of the list
   std::string CorrecaoE172 = "Corrija E172";  // the correction the error E172 reads into
   std::string Sucesso, Erros;
+  // The platform's messages carry no code (the error list reads into empty codes).
+  bool ErrosSemCodigo = false;
 };
 
 // What the writer put into the emission's message for the fixture invoice: the element at a path of
@@ -87,6 +94,9 @@ struct TLinhaEsperada {
   // The replies of the query by RPS (read into NFS-e 901) and of the cancellation (a confirmed
   // cancellation of 901). A row without them is reported as skipped.
   TRespostaOperacao RespostaConsulta, RespostaCancelamento;
+  // The reply the stand-in gives while the requests are compared (empty: an empty SOAP body); a
+  // platform whose emission opens a session needs one that opens it.
+  std::string RespostaPadrao;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }

@@ -107,14 +107,11 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     for (const auto& erro : R.Erros)
       ASSERT_TRUE(erro.Codigo.rfind("X2", 0) == 0 || erro.Codigo == "X999")
           << "refused before sending: " << erro.Codigo << " " << erro.Descricao;
-    TPedidoGravado p;
-    bool achado = false;
+    std::vector<TPedidoGravado> naUrl;
     for (const auto& pedido : Pedidos())
-      if (pedido.Path + (pedido.Consulta.empty() ? "" : "?" + pedido.Consulta) == e.Url) {
-        p = pedido;
-        achado = true;
-      }
-    ASSERT_TRUE(achado) << "nothing sent to " << e.Url;
+      if (pedido.Path + (pedido.Consulta.empty() ? "" : "?" + pedido.Consulta) == e.Url) naUrl.push_back(pedido);
+    ASSERT_GT(naUrl.size(), e.Posicao) << "nothing sent to " << e.Url;
+    const TPedidoGravado p = naUrl[naUrl.size() - 1 - e.Posicao];
     const std::string& msg = R.ArquivoEnvio;
     EXPECT_EQ(p.Metodo, "POST");
     std::string contentType = e.ContentType;
@@ -170,7 +167,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
   void EmitirConsultarCancelar(const std::string& mover = {}) {
     const auto& l = GetParam();
     auto& ws = nfse.WebService();
-    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
     auto op = [&](TOperacaoEsperada e) {
       if (!mover.empty() && !e.Url.empty()) {
         const size_t q = e.Url.find('?');
@@ -196,7 +193,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
 
     nfse.CancelarNFSe(Cancelamento901());
     Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
-    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+    EXPECT_EQ(Pedidos().size(), l.Emissao.Pedidos + (l.Consulta.Url.empty() ? 1u : 2u));
   }
 };
 
@@ -207,7 +204,7 @@ TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { Emitir
 TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
   const auto& l = GetParam();
   if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
-  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
   NovaNota();
   nfse.Emitir("42", meAutomatico, false);
   fiscal::TFiscalXmlDocument d;
@@ -277,8 +274,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
   auto erros = codigos(E.Erros);
   ASSERT_GE(erros.size(), 2u);
-  EXPECT_EQ(erros[0], "E160");
-  EXPECT_EQ(erros[1], "E172");
+  EXPECT_EQ(erros[0], l.Resposta.ErrosSemCodigo ? "" : "E160");
+  EXPECT_EQ(erros[1], l.Resposta.ErrosSemCodigo ? "" : "E172");
   EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
   EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
   for (size_t i = 2; i < erros.size(); ++i) EXPECT_EQ(erros[i], "X202");

@@ -53,9 +53,51 @@ TLinhaEsperada EL204() {
   return l;
 }
 
+// ------------------------------------------------------------------------------ EL 1.00 (own layout)
+
+const std::string kServicoEL = "http://www.el.com.br/el-issonline/";
+const std::string kNsEL = "http://www.el.com.br/nfse/xsd/el-nfse.xsd";
+
+// Each "el:" message is the body itself, "el" declared on the envelope, the action empty.
+TOperacaoEsperada OperacaoEL(const std::string& url, const std::string& msg) {
+  return {url, "text/xml; charset=utf-8", true, "", "xmlns:el=\"" + kServicoEL + "\"", "", "{MSG}", msg, 0};
+}
+
+TLinhaEsperada EL() {
+  const std::string cnpj = "<identificacaoPrestador>11222333000181</identificacaoPrestador>";
+  TLinhaEsperada l;
+  l.Plataforma = "EL";
+  l.Versao = "1.00";
+  l.Classe = "EL";
+  // The reply that opens the session (its hash in return); every other request reads it too.
+  l.RespostaPadrao = adaptadortest::Soap11("<ns2:autenticarContribuinteResponse xmlns:ns2=\"" + kServicoEL +
+                                           "\"><return>H4SH-1</return></ns2:autenticarContribuinteResponse>");
+  // The session opened, the batch sent with its hash (the batch document in CDATA), the session closed:
+  // three requests, the batch the second to last.
+  l.Emissao = OperacaoEL("/Recepcionar", "<el:EnviarLoteRpsEnvio>" + cnpj +
+                                             "<hashIdentificador>H4SH-1</hashIdentificador><arquivo><![CDATA[<LoteRps xmlns=\"" +
+                                             kNsEL + "\"");
+  l.Emissao.Pedidos = 3;
+  l.Emissao.Posicao = 1;
+  l.Consulta = OperacaoEL("/ConsultarNFSeRps", "<el:ConsultarNfseRpsEnvio><identificacaoRps>1</identificacaoRps>" + cnpj +
+                                                   "</el:ConsultarNfseRpsEnvio>");
+  l.Cancelamento = OperacaoEL("/CancelarNFSe", "<el:CancelarNfseEnvio>" + cnpj + "<numeroNfse>901</numeroNfse></el:CancelarNfseEnvio>");
+  // The reply's fields in return; the platform's messages have no code.
+  l.Resposta.Modelo = adaptadortest::Soap11("<ns2:enviarLoteRpsResponse xmlns:ns2=\"" + kServicoEL +
+                                            "\"><return>{DOC}</return></ns2:enviarLoteRpsResponse>");
+  l.Resposta.Assincrona = true;
+  l.Resposta.Sucesso = "<numeroLote>42</numeroLote><dataRecebimento>2024-05-13T12:31:00</dataRecebimento>"
+                       "<numeroProtocolo>P42</numeroProtocolo>";
+  l.Resposta.Erros = "<mensagens><mensagens>Lote inválido</mensagens></mensagens>"
+                     "<mensagens><mensagens>Alíquota inválida</mensagens></mensagens>";
+  l.Resposta.ErrosSemCodigo = true;
+  l.Resposta.CorrecaoE172 = "";
+  return l;
+}
+
 }  // namespace
 
-std::vector<TLinhaEsperada> LinhasEL() { return {EL204()}; }
+std::vector<TLinhaEsperada> LinhasEL() { return {EL(), EL204()}; }
 
 }  // namespace esperados
 
