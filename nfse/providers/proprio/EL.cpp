@@ -442,8 +442,9 @@ TPerfilProprio PerfilEL() {
   L.NameSpace = kServicoEL;
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the action is empty
-  // Entities decoded (escaped data inside the response becomes elements), the declaration dropped.
-  L.Limpeza = {"BDX", {}};
+  // Entities decoded once (escaped data inside the response becomes elements, an "&amp;" of a reply
+  // that stands as XML stays readable), the declaration dropped.
+  L.Limpeza = {"BGX", {}};
   for (TMetodo m : {tmRecepcionar, tmConsultarLote, tmConsultarSituacao, tmConsultarNFSePorRps, tmConsultarNFSe,
                     tmCancelarNFSe, tmAbrirSessao, tmFecharSessao})
     L.Operacoes.push_back({m, "", "", {}});
