@@ -6,6 +6,7 @@
 // 2.04: the ABRASF header and message as XML children of nfseCabecMsg / nfseDadosMsg in "nfse:"
 // elements; the queries wrap their content in "Pedido"; the cancellation names a fixed municipality
 // outside production.
+#include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
 #include "nfse/layouts_mensagens.h"
@@ -213,6 +214,10 @@ TPerfilABRASFv2 PerfilISSNet204() {
     o.TagTomador = "TomadorServico";
   };
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_ISSNet204>;
+  // The link query is signed as a whole under its own root.
+  p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
+    provedor.ConfigMsgDados().ConsultarLinkNFSe.DocElemento = "ConsultarUrlNfseEnvio";
+  };
   p.Cliente = &TPerfilABRASFv2::CriarCliente<TWebserviceISSNet204>;
 
   TLigacao& L = p.Ligacao;
@@ -301,6 +306,83 @@ class TProvedorISSNet204 : public TFiscalNFSeProviderISSNet204 {
     TFiscalNFSeProviderISSNet204::ComporMsgConsultaNFSeServicoTomado(R, P);
     R.ArquivoEnvio = EmPedido(R.ArquivoEnvio);
   }
+  // ---- the invoice-link query ----
+
+  void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
+    const auto& emit = Configuracoes().Geral().Emitente;
+    const auto& inf = *R.InfConsultaLinkNFSe;
+    if (emit.CNPJ.empty()) return AdicionarErro(R, Cod130, Desc130);
+    if (emit.InscMun.empty()) return AdicionarErro(R, Cod129, Desc129);
+    if (inf.NumeroNFSe.empty() && inf.NumeroRps == 0 && inf.DtEmissao == 0 && inf.Competencia == 0)
+      return AdicionarErro(R, Cod108, Desc108);
+    if (inf.NumeroNFSe.empty() && inf.NumeroRps != 0) {
+      if (inf.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
+      if (inf.TipoRps.empty()) return AdicionarErro(R, Cod104, Desc104);
+    }
+    if (inf.Pagina == 0) return AdicionarErro(R, Cod132, Desc132);
+    TNFSeParamsResponse P = ParametrosMensagem(FConfigMsgDados.ConsultarLinkNFSe);
+    ComporMsgConsultaLinkNFSe(R, P);
+  }
+
+  // One selection, the first that applies: the NFS-e number, the RPS, the emission day, the month of
+  // the competence (up to today when it ends later).
+  void ComporMsgConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R, TNFSeParamsResponse& P) override {
+    using mensagens::Elemento;
+    const auto& inf = *R.InfConsultaLinkNFSe;
+    auto data = [](fiscal::TDateTime d) { return fiscal::FormatDateTime("yyyy-mm-dd", d); };
+    auto periodo = [&](const char* nome, fiscal::TDateTime ini, fiscal::TDateTime fim) {
+      return Elemento("", nome, Elemento("", "DataInicial", data(ini)) + Elemento("", "DataFinal", data(fim)));
+    };
+    std::string selecao;
+    if (!inf.NumeroNFSe.empty()) {
+      selecao = Elemento("", "NumeroNfse", fiscal::XmlEscape(inf.NumeroNFSe));
+    } else if (inf.NumeroRps != 0) {
+      selecao = Elemento("", "IdentificacaoRps",
+                         Elemento("", "Numero", std::to_string(inf.NumeroRps)) +
+                             Elemento("", "Serie", fiscal::XmlEscape(inf.SerieRps)) +
+                             Elemento("", "Tipo", fiscal::XmlEscape(inf.TipoRps)));
+    } else if (inf.DtEmissao != 0) {
+      selecao = periodo("PeriodoEmissao", inf.DtEmissao, inf.DtEmissao);
+    } else {
+      const auto c = fiscal::DecodeDateTime(inf.Competencia);
+      const fiscal::TDateTime inicio = fiscal::EncodeDate(c.year, c.month, 1);
+      fiscal::TDateTime fim = (c.month == 12 ? fiscal::EncodeDate(c.year + 1, 1, 1) : fiscal::EncodeDate(c.year, c.month + 1, 1)) - 1;
+      const fiscal::TDateTime hoje = fiscal::DateOf(fiscal::Now());
+      if (fim > hoje) fim = hoje;
+      selecao = periodo("PeriodoCompetencia", inicio, fim);
+    }
+    R.ArquivoEnvio = "<ConsultarUrlNfseEnvio" + P.NameSpace + "><Pedido>" + IdentificacaoPedido() + selecao +
+                     Elemento("", "Pagina", std::to_string(inf.Pagina)) + "</Pedido></ConsultarUrlNfseEnvio>";
+  }
+
+  // The links of the reply, in order, until one lacks its NFS-e identification; the response takes the
+  // first that has a link.
+  void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
+    mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+      fiscal::TFiscalXmlNode lista = raiz.FindAnyNs("ListaLinks");
+      R.Sucesso = static_cast<bool>(lista);
+      if (!lista) return LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
+      const auto links = lista.FindAllAnyNs("Links");
+      if (links.empty()) return AdicionarErro(R, Cod203, Desc203);
+      for (const auto& l : links) {
+        fiscal::TFiscalXmlNode nfse = l.FindAnyNs("IdentificacaoNfse");
+        if (!nfse) break;
+        fiscal::TFiscalXmlNode rps = l.FindAnyNs("IdentificacaoRps");
+        auto& r = R.Resumos.New();
+        r.NumeroNota = TNFSeRClass::Texto(nfse, "Numero");
+        r.NumeroRps = rps ? TNFSeRClass::Texto(rps, "Numero") : "";
+        r.SerieRps = rps ? TNFSeRClass::Texto(rps, "Serie") : "";
+        r.Link = TNFSeRClass::Texto(l, "UrlVisualizacaoNfse");
+        if (R.Link.empty()) {
+          R.NumeroNota = r.NumeroNota;
+          R.NumeroRps = r.NumeroRps;
+          R.SerieRps = r.SerieRps;
+          R.Link = r.Link;
+        }
+      }
+    });
+  }
+
   void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override {
     TFiscalNFSeProviderISSNet204::ComporMsgCancelamento(R, P);
     if (AmbienteCodigo() == 1) return;
@@ -311,6 +393,9 @@ class TProvedorISSNet204 : public TFiscalNFSeProviderISSNet204 {
   }
 
  private:
+  // The provider's identification inside Prestador, without prefixes.
+  std::string IdentificacaoPedido() const { return mensagens::Elemento("", "Prestador", IdentificacaoPrestador("")); }
+
   // What the message's root holds, inside Pedido.
   static std::string EmPedido(const std::string& msg) {
     const size_t ini = msg.find('>'), fim = msg.rfind("</");
