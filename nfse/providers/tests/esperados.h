@@ -31,6 +31,11 @@ struct TOperacaoEsperada {
   // and their content.
   std::string Fronteira;
   std::vector<std::pair<std::string, std::string>> Partes;
+  // A platform that opens and closes a session around the emission sends more than one request on
+  // its URL: the requests the operation makes, and which of those on the URL is the operation's own,
+  // counted back from the last (0: the last).
+  size_t Pedidos = 1;
+  size_t Posicao = 0;
 };
 
 // The schemas the repository ships for the platform: a folder of Schemas/NFSe and the renames to the
@@ -90,6 +95,9 @@ struct TLinhaEsperada {
   // The replies of the query by RPS (read into NFS-e 901) and of the cancellation (a confirmed
   // cancellation of 901). A row without them is reported as skipped.
   TRespostaOperacao RespostaConsulta, RespostaCancelamento;
+  // The reply the stand-in gives while the requests are compared (empty: an empty SOAP body); a
+  // platform whose emission opens a session needs one that opens it.
+  std::string RespostaPadrao;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }

@@ -132,14 +132,11 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     for (const auto& erro : R.Erros)
       ASSERT_TRUE(erro.Codigo.rfind("X2", 0) == 0 || erro.Codigo == "X999")
           << "refused before sending: " << erro.Codigo << " " << erro.Descricao;
-    TPedidoGravado p;
-    bool achado = false;
+    std::vector<TPedidoGravado> naUrl;
     for (const auto& pedido : Pedidos())
-      if (pedido.Path + (pedido.Consulta.empty() ? "" : "?" + pedido.Consulta) == e.Url) {
-        p = pedido;
-        achado = true;
-      }
-    ASSERT_TRUE(achado) << "nothing sent to " << e.Url;
+      if (pedido.Path + (pedido.Consulta.empty() ? "" : "?" + pedido.Consulta) == e.Url) naUrl.push_back(pedido);
+    ASSERT_GT(naUrl.size(), e.Posicao) << "nothing sent to " << e.Url;
+    const TPedidoGravado p = naUrl[naUrl.size() - 1 - e.Posicao];
     const std::string& msg = R.ArquivoEnvio;
     EXPECT_EQ(p.Metodo, "POST");
     std::string contentType = e.ContentType;
@@ -199,7 +196,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
   void EmitirConsultarCancelar(const std::string& mover = {}) {
     const auto& l = GetParam();
     auto& ws = nfse.WebService();
-    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
     auto op = [&](TOperacaoEsperada e) {
       if (!mover.empty() && !e.Url.empty()) {
         const size_t q = e.Url.find('?');
@@ -243,7 +240,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       nfse.CancelarNFSe(Cancelamento901());
       Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
     }
-    EXPECT_EQ(Pedidos().size(), 1u + !l.Consulta.Url.empty() + !l.Cancelamento.Url.empty());
+    EXPECT_EQ(Pedidos().size(), l.Emissao.Pedidos + !l.Consulta.Url.empty() + !l.Cancelamento.Url.empty());
   }
 };
 
@@ -254,7 +251,7 @@ TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { Emitir
 TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
   const auto& l = GetParam();
   if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
-  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
   NovaNota();
   nfse.Emitir("42", meAutomatico, false);
   fiscal::TFiscalXmlDocument d;

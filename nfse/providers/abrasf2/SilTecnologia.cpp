@@ -1,0 +1,134 @@
+// SilTecnologia: ABRASF 1.00 and 2.03 over SOAP 1.1. The message goes in a CDATA section of an "xml"
+// element inside a lower-camel-case operation element ("ns2:" in 1.00, "nfse:" in 2.03, both bound on
+// the envelope to the ABRASF service namespace), with an empty SOAP action and no header; the reply
+// stands escaped inside "return".
+#include <regex>
+
+#include "nfse/adaptador/declaracao.h"
+
+namespace nfse {
+namespace {
+
+TLigacao LigacaoSilTecnologia(const std::string& prefixo) {
+  TLigacao L;
+  L.Corpo = TFormaCorpo::DadosCData;
+  L.TagDados = "xml";
+  L.PrefixoNameSpace = prefixo;
+  L.NameSpace = kNameSpaceServicoABRASF;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::Nenhuma;  // the action is empty
+  return L;
+}
+
+// ------------------------------------------------------------------------------ 1.00
+
+TPerfilABRASFv1 PerfilSilTecnologia() {
+  TPerfilABRASFv1 p;
+  p.UseCertificateHTTP = false;
+  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.IncluirURI = false;
+  // No schema of the platform's ships, and the published ABRASF 1.00 schema names the Id attributes
+  // "id" where the platform writes "Id": the messages are not validated.
+  p.Validar = false;
+
+  TLigacao& L = p.Ligacao = LigacaoSilTecnologia("ns2");
+  // The escaped reply in return becomes XML; the declaration it may carry goes. Line breaks and blanks
+  // between tags stay.
+  L.Limpeza = {"BDX", {}};
+  L.Operacoes = {
+      {tmRecepcionar, "ns2:recepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
+      {tmConsultarLote, "ns2:consultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
+      {tmConsultarSituacao, "ns2:consultarSituacaoLoteRPS", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
+      {tmConsultarNFSePorRps, "ns2:consultarNFSePorRPS", "", {"return", "ConsultarNfseRpsResposta"}},
+      {tmConsultarNFSe, "ns2:consultarNfse", "", {"return", "ConsultarNfseResposta"}},
+      // The cancellation's reply document inside return (the return element itself when it is missing).
+      {tmCancelarNFSe, "ns2:cancelarNfse", "", {"return", "CancelarNfseResposta"}},
+  };
+  return p;
+}
+
+// ------------------------------------------------------------------------------ 2.03
+
+TPerfilABRASFv2 PerfilSilTecnologia203() {
+  TPerfilABRASFv2 p;
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  p.Assinar = {&TConfigAssinar::LoteRps,
+               &TConfigAssinar::ConsultarLote,
+               &TConfigAssinar::ConsultarNFSeRps,
+               &TConfigAssinar::ConsultarNFSePorFaixa,
+               &TConfigAssinar::ConsultarNFSeServicoPrestado,
+               &TConfigAssinar::ConsultarNFSeServicoTomado,
+               &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe,
+               &TConfigAssinar::RpsSubstituirNFSe};
+  p.IncluirURI = false;
+  p.VersaoDados = "2.03";
+  p.VersaoAtrib = "2.03";
+  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
+  p.Xsd = "nfse_v2-03.xsd";
+  // The published schema has no signature in the queries, which the platform takes signed.
+  p.SemValidacao = {tmConsultarLote, tmConsultarNFSePorRps, tmConsultarNFSePorFaixa, tmConsultarNFSeServicoPrestado,
+                    tmConsultarNFSeServicoTomado};
+  // The rate always written with two decimals; complementary information when filled; never the
+  // service's country.
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    a.FormatoAliq = fiscal::tcDe2;
+    o.NrOcorrInformacoesComplemetares = 0;
+    o.NrOcorrAliquota = 1;
+    o.NrOcorrCodigoPaisServico = -1;
+  };
+
+  TLigacao& L = p.Ligacao = LigacaoSilTecnologia("nfse");
+  L.Limpeza = {"BLDXW", {}};
+  L.Operacoes = {
+      {tmRecepcionar, "nfse:recepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
+      {tmRecepcionarSincrono, "nfse:recepcionarLoteRpsSincrono", "", {"return", "EnviarLoteRpsSincronoResposta"}},
+      {tmGerar, "nfse:gerarNfse", "", {"return", "GerarNfseResposta"}},
+      {tmConsultarLote, "nfse:consultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
+      {tmConsultarNFSePorFaixa, "nfse:consultarNfsePorFaixa", "", {"return", "ConsultarNfseFaixaResposta"}},
+      {tmConsultarNFSePorRps, "nfse:consultarNfsePorRps", "", {"return", "ConsultarNfseRpsResposta"}},
+      // Both service queries name the reply of the NFS-e query (else the return element is the reply).
+      {tmConsultarNFSeServicoPrestado, "nfse:consultarNfseServicoPrestado", "", {"return", "ConsultarNfseResposta"}},
+      {tmConsultarNFSeServicoTomado, "nfse:consultarNfseServicoTomado", "", {"return", "ConsultarNfseResposta"}},
+      {tmCancelarNFSe, "nfse:cancelarNfse", "", {"return", "CancelarNfseResposta"}},
+      {tmSubstituirNFSe, "nfse:substituirNfse", "", {"return", "SubstituirNfseResposta"}},
+  };
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_ADAPTADOR(SilTecnologia, TFiscalNFSeProviderABRASFv1, PerfilSilTecnologia)
+NFSE_DECLARAR_ADAPTADOR(SilTecnologia203, TFiscalNFSeProviderABRASFv2, PerfilSilTecnologia203)
+
+namespace nfse {
+
+// An emission the platform refuses may be answered with a plain sentence inside return instead of an
+// ABRASF message list: that sentence is reported as an error (without code) after what the ABRASF
+// reader found.
+class TProvedorSilTecnologia203 : public TFiscalNFSeProviderSilTecnologia203 {
+ public:
+  using TFiscalNFSeProviderSilTecnologia203::TFiscalNFSeProviderSilTecnologia203;
+
+ protected:
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    TFiscalNFSeProviderSilTecnologia203::LerRetornoEmissao(R);
+    if (R.Sucesso || R.ArquivoRetorno.find("<return>") == std::string::npos) return;
+    AdicionarErro(R, "", TextoReturn(R.ArquivoRetorno));
+  }
+
+ private:
+  // The text inside the first "return" element (any letter case); a prefixed one when no plain one.
+  static std::string TextoReturn(const std::string& xml) {
+    static const std::regex simples("<return>([\\s\\S]*?)</return>", std::regex::icase);
+    static const std::regex prefixado("<[A-Za-z0-9_.-]+:return>([\\s\\S]*?)</[A-Za-z0-9_.-]+:return>", std::regex::icase);
+    std::smatch m;
+    if (std::regex_search(xml, m, simples) || std::regex_search(xml, m, prefixado)) return m[1].str();
+    return {};
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(SilTecnologia203, nfse::TProvedorSilTecnologia203)

@@ -1,0 +1,751 @@
+// EL, own layout 1.00: the platform's RPS document (no namespace, no signature), a batch document
+// inside an "el:" message, and a session: every emission opens one with the issuer's CNPJ and
+// password, sends the batch with the session's hash and closes it. The other operations name the
+// issuer by its CNPJ only. Each "el:" message is the SOAP body itself, with an empty action; every
+// reply is read from the operation's response element, its escaped content decoded.
+//
+// The platform never returns an NFS-e document: the batch query composes one from the invoice's RPS
+// document and the reply item (ComporXmlNfse), which the reader reads back.
+#include <cmath>
+
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/conversao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+
+namespace nfse {
+namespace {
+
+using fiscal::OnlyNumber;
+using fiscal::TFiscalXmlNode;
+using fiscal::XmlEscape;
+
+// The platform's schema namespace (its documents) and service namespace (its messages).
+constexpr const char* kNameSpaceEL = "http://www.el.com.br/nfse/xsd/el-nfse.xsd";
+constexpr const char* kServicoEL = "http://www.el.com.br/el-issonline/";
+
+std::string Minusculas(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Replaces every `de` (any letter case) by `para`.
+std::string TrocarSemCaixa(const std::string& texto, const std::string& de, const std::string& para) {
+  if (de.empty()) return texto;
+  const std::string t = Minusculas(texto), d = Minusculas(de);
+  std::string r;
+  size_t ini = 0;
+  for (size_t p; (p = t.find(d, ini)) != std::string::npos; ini = p + d.size()) r += texto.substr(ini, p - ini) + para;
+  return r + texto.substr(ini);
+}
+
+// The first element named `nome` (any letter case, any prefix) of a text: with its tags, or its content.
+// Empty when there is none.
+std::string ElementoTexto(const std::string& texto, const std::string& nome, bool comTags) {
+  const std::string t = Minusculas(texto), n = Minusculas(nome);
+  for (size_t p = t.find('<'); p != std::string::npos; p = t.find('<', p + 1)) {
+    size_t fimNome = t.find_first_of(" />\t\r\n", p + 1);
+    if (fimNome == std::string::npos) return {};
+    const std::string qualificado = t.substr(p + 1, fimNome - p - 1);
+    const size_t dois = qualificado.find(':');
+    if ((dois == std::string::npos ? qualificado : qualificado.substr(dois + 1)) != n || qualificado.empty() ||
+        qualificado[0] == '/')
+      continue;
+    const size_t gt = t.find('>', fimNome);
+    if (gt == std::string::npos) return {};
+    if (t[gt - 1] == '/') return comTags ? texto.substr(p, gt + 1 - p) : std::string();
+    const std::string fecho = "</" + qualificado + ">";
+    const size_t fim = t.find(fecho, gt);
+    if (fim == std::string::npos) return {};
+    return comTags ? texto.substr(p, fim + fecho.size() - p) : texto.substr(gt + 1, fim - gt - 1);
+  }
+  return {};
+}
+
+// ------------------------------------------------------------------------------ RPS writer
+
+class TNFSeW_EL : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  static constexpr int kMaxServicos = 50;
+
+  void ConfigurarEscrita() override {
+    TNFSeWClass::ConfigurarEscrita();
+    FormatoItemListaServico = FpAOwner->ConfigGeral().Params.TemParametro("NaoFormatarItemServico")
+                                  ? filsComFormatacaoSemZeroEsquerda
+                                  : filsNaoSeAplica;
+    DivAliq100 = true;
+  }
+
+  bool GerarXml() override {
+    Configurar();
+    ConfigurarEscrita();
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+    TNFSe& n = *NFSe;
+    TFiscalXmlNode rps = CriarElemento("Rps");
+    Document().SetRoot(rps);
+    auto& o = Owner();
+
+    const std::string id = std::string(15, '0') + OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
+    n.InfID.ID = id.substr(id.size() - 15);
+    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "Id", 1, 15, 1, n.InfID.ID, ""));
+    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "LocalPrestacao", 1, 1, 1,
+                                n.Prestador.Endereco.CodigoMunicipio == n.Servico.CodigoMunicipio ? "2" : "1", ""));
+    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "IssRetido", 1, 1, 1,
+                                o.SituacaoTributariaToStr(n.Servico.Valores.IssRetido), ""));
+    rps.AppendChild(AdicionarNo(fiscal::tcDatHor, "", "DataEmissao", 19, 19, 1, n.DataEmissao, "Data e Hora de Emissão"));
+
+    TFiscalXmlNode ident = CriarElemento("IdentificacaoRps");
+    ident.AppendChild(AdicionarNo(fiscal::tcStr, "", "Numero", 1, 15, 1, OnlyNumber(n.IdentificacaoRps.Numero), "Numero do RPS"));
+    ident.AppendChild(AdicionarNo(fiscal::tcStr, "", "Serie", 1, 5, 1, n.IdentificacaoRps.Serie, "Serie do RPS"));
+    ident.AppendChild(AdicionarNo(fiscal::tcStr, "", "Tipo", 1, 1, 1, o.TipoRPSToStr(n.IdentificacaoRps.Tipo), "Tipo do RPS"));
+    rps.AppendChild(ident);
+
+    TFiscalXmlNode prestador = CriarElemento("DadosPrestador");
+    prestador.AppendChild(Identificacao("IdentificacaoPrestador", n.Prestador.IdentificacaoPrestador.CpfCnpj,
+                                        n.Prestador.IdentificacaoPrestador.InscricaoMunicipal));
+    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "RazaoSocial", 1, 115, 0, n.Prestador.RazaoSocial, ""));
+    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "NomeFantasia", 1, 115, 0, n.Prestador.NomeFantasia, ""));
+    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "IncentivadorCultural", 1, 1, 1, o.SimNaoToStr(n.IncentivadorCultural), ""));
+    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "OptanteSimplesNacional", 1, 1, 1, o.SimNaoToStr(n.OptanteSimplesNacional), ""));
+    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "NaturezaOperacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao), ""));
+    const std::string regime = o.RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao);
+    prestador.AppendChild(AdicionarNo(fiscal::tcInt, "", "RegimeEspecialTributacao", 1, 1, 1,
+                                      regime.empty() ? 0 : std::atoi(regime.c_str()), ""));
+    prestador.AppendChild(Endereco(n.Prestador.Endereco));
+    prestador.AppendChild(Contato(n.Prestador.Contato));
+    rps.AppendChild(prestador);
+
+    TFiscalXmlNode tomador = CriarElemento("DadosTomador");
+    tomador.AppendChild(Identificacao("IdentificacaoTomador", n.Tomador.IdentificacaoTomador.CpfCnpj,
+                                      n.Tomador.IdentificacaoTomador.InscricaoMunicipal));
+    tomador.AppendChild(AdicionarNo(fiscal::tcStr, "", "RazaoSocial", 1, 115, 0, n.Tomador.RazaoSocial, ""));
+    tomador.AppendChild(AdicionarNo(fiscal::tcStr, "", "NomeFantasia", 1, 115, 0, n.Tomador.NomeFantasia, ""));
+    tomador.AppendChild(Endereco(n.Tomador.Endereco));
+    tomador.AppendChild(Contato(n.Tomador.Contato));
+    rps.AppendChild(tomador);
+
+    const auto& i = n.Intermediario;
+    if (!i.RazaoSocial.empty() || !i.Identificacao.CpfCnpj.empty()) {
+      const std::string doc = OnlyNumber(i.Identificacao.CpfCnpj);
+      TFiscalXmlNode inter = CriarElemento("IntermediarioServico");
+      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "RazaoSocial", 1, 115, 0, i.RazaoSocial, ""));
+      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "CpfCnpj", 14, 14, 1, doc, ""));
+      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "IndicacaoCpfCnpj", 1, 1, 1, doc.size() > 11 ? "2" : "1", ""));
+      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal, ""));
+      rps.AppendChild(inter);
+    }
+
+    TFiscalXmlNode servicos = CriarElemento("Servicos");
+    for (const auto& item : n.Servico.ItemServico) {
+      TFiscalXmlNode s = CriarElemento("Servico");
+      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoCnae", 1, 7, 0, item.CodigoCnae, ""));
+      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoServico116", 1, 5, 1,
+                                FormatarItemServico(item.CodLCServ, FormatoItemListaServico), ""));
+      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoServicoMunicipal", 1, 20, 1, item.CodServ, ""));
+      s.AppendChild(AdicionarNo(fiscal::tcDe2, "", "Quantidade", 1, 5, 1, item.Quantidade, ""));
+      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Unidade", 1, 20, 1, item.Unidade, ""));
+      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Descricao", 1, 255, 1, item.Descricao, ""));
+      s.AppendChild(AdicionarNo(FormatoAliq, "", "Aliquota", 1, 5, 1, NormatizarAliquota(item.Aliquota, DivAliq100), ""));
+      s.AppendChild(AdicionarNo(fiscal::tcDe4, "", "ValorServico", 1, 15, 1, item.ValorUnitario, ""));
+      s.AppendChild(AdicionarNo(fiscal::tcDe4, "", "ValorIssqn", 1, 15, 1, item.ValorISS, ""));
+      s.AppendChild(AdicionarNo(fiscal::tcDe2, "", "ValorDesconto", 1, 15, 0, item.ValorDeducoes, ""));
+      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "NumeroAlvara", 1, 15, 0, std::string(), ""));
+      servicos.AppendChild(s);
+    }
+    if (n.Servico.ItemServico.Count() > kMaxServicos)
+      AdicionarAlerta("", "Servico", "",
+                      "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxServicos));
+    rps.AppendChild(servicos);
+
+    const auto& v = n.Servico.Valores;
+    TFiscalXmlNode valores = CriarElemento("Valores");
+    auto valor = [&](const char* tag, int ocorrencia, double x) {
+      valores.AppendChild(AdicionarNo(fiscal::tcDe4, "", tag, 1, 15, ocorrencia, x, ""));
+    };
+    valor("ValorServicos", 1, v.ValorServicos);
+    valor("ValorDeducoes", 0, v.ValorDeducoes);
+    valor("ValorPis", 0, v.ValorPis);
+    valor("ValorCofins", 0, v.ValorCofins);
+    valor("ValorInss", 0, v.ValorInss);
+    valor("ValorIr", 0, v.ValorIr);
+    valor("ValorCsll", 0, v.ValorCsll);
+    valor("ValorIss", 0, v.ValorIss);
+    valor("ValorOutrasRetencoes", 0, v.OutrasRetencoes);
+    valor("ValorLiquidoNfse", 0, v.ValorLiquidoNfse);
+    valor("ValorIssRetido", 0, v.ValorIssRetido);
+    valor("OutrosDescontos", 0, v.OutrosDescontos);
+    rps.AppendChild(valores);
+
+    if (!n.RpsSubstituido.Numero.empty()) {
+      std::string sub = pk::trimBlanks(OnlyNumber(n.RpsSubstituido.Numero) + n.RpsSubstituido.Serie);
+      sub = sub.size() >= 15 ? sub.substr(0, 15) : std::string(15 - sub.size(), '0') + sub;
+      TFiscalXmlNode s = CriarElemento("RpsSubstituido");
+      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Id", 1, 15, 1, sub, ""));
+      rps.AppendChild(s);
+    }
+    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "Observacao", 1, 255, 0, n.OutrasInformacoes, ""));
+    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "Status", 1, 1, 1, StatusRPSToStr(n.StatusRps), ""));
+    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoMunicipioPrestacao", 7, 7, 0, OnlyNumber(n.Servico.CodigoMunicipio), ""));
+    return true;
+  }
+
+ private:
+  TFiscalXmlNode Identificacao(const std::string& grupo, const std::string& cpfCnpj, const std::string& inscMun) {
+    const std::string doc = OnlyNumber(cpfCnpj);
+    TFiscalXmlNode no = CriarElemento(grupo);
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "CpfCnpj", 11, 14, 1, doc, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "IndicacaoCpfCnpj", 1, 1, 1, doc.size() > 11 ? "2" : "1", ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "InscricaoMunicipal", 1, 15, 0, inscMun, ""));
+    return no;
+  }
+  TFiscalXmlNode Endereco(const TEndereco& e) {
+    TFiscalXmlNode no = CriarElemento("Endereco");
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "LogradouroTipo", 1, 125, 0, e.TipoLogradouro, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Logradouro", 1, 125, 0, e.Endereco, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "LogradouroNumero", 1, 10, 0, e.Numero, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "LogradouroComplemento", 1, 60, 0, e.Complemento, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Bairro", 1, 60, 0, e.Bairro, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoMunicipio", 7, 7, 0, OnlyNumber(e.CodigoMunicipio), ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Municipio", 1, 100, 0, e.xMunicipio, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Uf", 2, 2, 1, e.UF, ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Cep", 8, 8, 0, OnlyNumber(e.CEP), ""));
+    return no;
+  }
+  TFiscalXmlNode Contato(const TContato& c) {
+    TFiscalXmlNode no = CriarElemento("Contato");
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Telefone", 1, 11, 0, OnlyNumber(c.Telefone), ""));
+    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Email", 1, 80, 1, c.Email, ""));
+    return no;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_EL : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  bool LerXml() override { return LerDocumento(); }
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("<Nfse") != std::string::npos; }
+
+  bool LerXmlNfse(const TFiscalXmlNode& no) override {
+    TNFSe& n = *NFSe;
+    TFiscalXmlNode item = no.FindAnyNs("notasFiscais");
+    if (!item) item = no.FindAnyNs("nfeRpsNotaFiscal");
+    if (item) {
+      n.Numero = Texto(item, "numero");
+      n.IdentificacaoRps.Numero = Texto(item, "rpsNumero");
+    }
+    TFiscalXmlNode nfse = no.FindAnyNs("Nfse");
+    if (!nfse) nfse = no;
+    n.CodigoVerificacao = Texto(nfse, "Id");
+    n.Link = n.CodigoVerificacao;
+    fiscal::ReplaceAll(n.Link, "&amp;", "&");
+    LerComum(nfse);
+    if (TFiscalXmlNode id = nfse.FindAnyNs("IdentificacaoNfse")) {
+      bool ok;
+      n.Numero = Texto(id, "Numero");
+      n.InfID.ID = n.Numero;
+      n.IdentificacaoRps.Numero = Texto(id, "NumeroRps");
+      n.IdentificacaoRps.Serie = Texto(id, "Serie");
+      n.IdentificacaoRps.Tipo = FpAOwner->StrToTipoRPS(ok, Texto(id, "Tipo"));
+    }
+    LerGrupos(nfse);
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& no) override {
+    TNFSe& n = *NFSe;
+    n.CodigoVerificacao = Texto(no, "Id");
+    LerComum(no);
+    if (TFiscalXmlNode id = no.FindAnyNs("IdentificacaoRps")) {
+      bool ok;
+      n.IdentificacaoRps.Numero = Texto(id, "Numero");
+      n.IdentificacaoRps.Serie = Texto(id, "Serie");
+      n.IdentificacaoRps.Tipo = FpAOwner->StrToTipoRPS(ok, Texto(id, "Tipo"));
+    }
+    LerGrupos(no);
+    return true;
+  }
+
+ private:
+  std::string ComQuebras(const std::string& s) const {
+    return TrocarSemCaixa(s, FpAOwner->ConfigGeral().QuebradeLinha, "\r\n");
+  }
+
+  void LerComum(const TFiscalXmlNode& no) {
+    TNFSe& n = *NFSe;
+    bool ok;
+    n.DataEmissao = ObterFilho(no, "DataEmissao", fiscal::tcDatHor).AsDateTime();
+    n.OutrasInformacoes = ComQuebras(Texto(no, "Observacao"));
+    n.SituacaoNfse = StrToStatusNFSe(ok, Texto(no, "Status"));
+    n.Servico.Valores.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(no, "IssRetido"));
+  }
+
+  void LerGrupos(const TFiscalXmlNode& no) {
+    TNFSe& n = *NFSe;
+    bool ok;
+    if (TFiscalXmlNode p = no.FindAnyNs("DadosPrestador")) {
+      n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(p, "NaturezaOperacao"));
+      n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(p, "RegimeEspecialTributacao"));
+      n.OptanteSimplesNacional = FpAOwner->StrToSimNao(ok, Texto(p, "OptanteSimplesNacional"));
+      n.IncentivadorCultural = FpAOwner->StrToSimNao(ok, Texto(p, "IncentivadorCultural"));
+      n.Prestador.RazaoSocial = Texto(p, "RazaoSocial");
+      n.Prestador.NomeFantasia = Texto(p, "NomeFantasia");
+      if (TFiscalXmlNode id = p.FindAnyNs("IdentificacaoPrestador")) {
+        n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(id, "CpfCnpj");
+        n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
+        n.Prestador.IdentificacaoPrestador.InscricaoEstadual = Texto(id, "InscricaoEstadual");
+      }
+      LerEndereco(p, n.Prestador.Endereco);
+      LerContatoEL(p, n.Prestador.Contato);
+    }
+    if (TFiscalXmlNode t = no.FindAnyNs("DadosTomador")) {
+      n.Tomador.RazaoSocial = Texto(t, "RazaoSocial");
+      n.Tomador.NomeFantasia = Texto(t, "NomeFantasia");
+      if (TFiscalXmlNode id = t.FindAnyNs("IdentificacaoTomador")) {
+        n.Tomador.IdentificacaoTomador.CpfCnpj = Texto(id, "CpfCnpj");
+        n.Tomador.IdentificacaoTomador.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
+        n.Tomador.IdentificacaoTomador.InscricaoEstadual = Texto(id, "InscricaoEstadual");
+      }
+      LerEndereco(t, n.Tomador.Endereco);
+      LerContatoEL(t, n.Tomador.Contato);
+    }
+    LerServicos(no);
+    LerValores(no);
+  }
+
+  void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
+    TFiscalXmlNode x = no.FindAnyNs("Endereco");
+    if (!x) return;
+    e.Endereco = Texto(x, "Logradouro");
+    e.Numero = Texto(x, "LogradouroNumero");
+    e.Complemento = Texto(x, "LogradouroComplemento");
+    e.Bairro = Texto(x, "Bairro");
+    e.CodigoMunicipio = Texto(x, "CodigoMunicipio");
+    e.UF = Texto(x, "Uf");
+    e.CEP = Texto(x, "Cep");
+    e.xMunicipio = Texto(x, "Municipio");
+  }
+
+  void LerContatoEL(const TFiscalXmlNode& no, TContato& c) {
+    TFiscalXmlNode x = no.FindAnyNs("Contato");
+    if (!x) return;
+    c.Telefone = Texto(x, "Telefone");
+    c.Email = Texto(x, "Email");
+  }
+
+  void LerServicos(const TFiscalXmlNode& no) {
+    TFiscalXmlNode s = no.FindAnyNs("Servicos");
+    if (!s) return;
+    std::vector<TFiscalXmlNode> itens = s.FindAllAnyNs("Servico");
+    if (itens.empty()) itens = no.FindAllAnyNs("Servicos");
+    TNFSe& n = *NFSe;
+    for (const auto& x : itens) {
+      const std::string codigo = Texto(x, "CodigoServico116");
+      n.Servico.ItemListaServico = NormatizarItemServico(OnlyNumber(codigo));
+      n.Servico.xItemListaServico = ObterDescricaoServico(OnlyNumber(codigo));
+      n.Servico.CodigoCnae = Texto(x, "CodigoCnae");
+      auto& item = n.Servico.ItemServico.New();
+      item.CodLCServ = codigo;
+      item.CodServ = Texto(x, "CodigoServicoMunicipal");
+      item.CodigoCnae = Texto(x, "CodigoCnae");
+      item.Quantidade = ObterFilho(x, "Quantidade", fiscal::tcDe2).AsFloat();
+      item.Unidade = Texto(x, "Unidade");
+      item.ValorUnitario = ObterFilho(x, "ValorServico", fiscal::tcDe4).AsFloat();
+      item.Descricao = ComQuebras(Texto(x, "Descricao"));
+      item.Aliquota = ObterFilho(x, "Aliquota", fiscal::tcDe4).AsFloat();
+      item.ValorISS = ObterFilho(x, "ValorIssqn", fiscal::tcDe4).AsFloat();
+      item.ValorTotal = std::nearbyint(item.Quantidade * item.ValorUnitario * 100) / 100;  // ties to even
+    }
+  }
+
+  void LerValores(const TFiscalXmlNode& no) {
+    TFiscalXmlNode x = no.FindAnyNs("Valores");
+    if (!x) return;
+    auto& v = NFSe->Servico.Valores;
+    auto d = [&](const char* tag) { return ObterFilho(x, tag, fiscal::tcDe4).AsFloat(); };
+    v.ValorServicos = d("ValorServicos");
+    v.ValorIss = d("ValorIss");
+    v.ValorLiquidoNfse = d("ValorLiquidoNfse");
+    v.ValorDeducoes = d("ValorDeducoes");
+    v.ValorPis = d("ValorPis");
+    v.ValorCofins = d("ValorCofins");
+    v.ValorInss = d("ValorInss");
+    v.ValorIr = d("ValorIr");
+    v.ValorCsll = d("ValorCsll");
+    v.OutrasRetencoes = d("ValorOutrasRetencoes");
+    v.ValorIssRetido = d("ValorIssRetido");
+    v.OutrosDescontos = d("OutrosDescontos");
+    v.BaseCalculo = v.ValorServicos - v.ValorDeducoes;
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+void CodigosEL(TTabelasCodigos& t) {
+  t.SituacaoTributaria.Linhas = {{stNormal, "1"}, {stRetencao, "2"}};
+  t.SituacaoTributaria.Descricoes = {{stRetencao, "Retido"}, {stNormal, "Não Retido"}, {stSubstituicao, ""}};
+  t.SituacaoTributaria.CodigoPadrao = "";
+  t.RegimeEspecialTributacao.Linhas = {{retNenhum, "0"},
+                                       {retMicroempresaMunicipal, "1"},
+                                       {retEstimativa, "2"},
+                                       {retSociedadeProfissionais, "3"},
+                                       {retCooperativa, "4"},
+                                       {retMicroempresarioIndividual, "5"},
+                                       {retMicroempresarioEmpresaPP, "6"}};
+  t.RegimeEspecialTributacao.CodigoPadrao = "";
+  t.SituacaoLoteRps.Linhas = {{sLoteNaoProcessado, "1"},
+                              {sLoteProcessadoErro, "2"},
+                              {sLoteProcessadoAviso, "3"},
+                              {sLoteProcessadoSucesso, "4"}};
+  t.SituacaoLoteRps.CodigoPadrao = "";
+}
+
+TPerfilProprio PerfilEL() {
+  TPerfilProprio p;
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meLoteAssincrono;
+  p.NumMaxRpsEnviar = 5;
+  p.DetalharServico = true;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarLoteAssincrono, true},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarSituacao, true},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarLote, true},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarRps, true},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarNfse, true},
+                {&TFiscalNFSeServicosDispobilizados::CancelarNfse, true}};
+  p.NameSpaceDocumento = kNameSpaceEL;
+  p.Xsd = "el-nfse.xsd";
+  p.Validar = false;
+  p.Codigos = CodigosEL;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_EL>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_EL>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Corpo = TFormaCorpo::DadosPuros;  // the "el:" message is the body
+  L.PrefixoNameSpace = "el";
+  L.NameSpace = kServicoEL;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::Nenhuma;  // the action is empty
+  // Entities decoded once (escaped data inside the response becomes elements, an "&amp;" of a reply
+  // that stands as XML stays readable), the declaration dropped.
+  L.Limpeza = {"BGX", {}};
+  for (TMetodo m : {tmRecepcionar, tmConsultarLote, tmConsultarSituacao, tmConsultarNFSePorRps, tmConsultarNFSe,
+                    tmCancelarNFSe, tmAbrirSessao, tmFecharSessao})
+    L.Operacoes.push_back({m, "", "", {}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(EL, TFiscalNFSeProviderProprio, PerfilEL)
+
+namespace nfse {
+
+using mensagens::LerResposta;
+
+// The session around each emission, the platform's messages and replies. The session's hash is kept
+// in the provider's session slot (per issuer, municipality and environment), replaced only by a
+// successful opening and forgotten when the session closes.
+class TProvedorEL : public TFiscalNFSeProviderEL {
+ public:
+  using TFiscalNFSeProviderEL::TFiscalNFSeProviderEL;
+
+  // The emission runs inside a session. A session that could not be opened stops it: nothing more is
+  // sent and the opening's errors are the emission's.
+  void Emite() override {
+    auto& R = EmiteResponse();
+    R.Erros.Clear();
+    R.Alertas.Clear();
+    R.Resumos.Clear();
+    R.Sucesso = false;
+    TNFSeAbreSessaoResponse abertura;
+    if (!AbrirSessao(R, abertura)) {
+      for (const auto& e : abertura.Erros) R.Erros.New() = e;
+      return;
+    }
+    TFiscalNFSeProviderEL::Emite();
+    FecharSessao(R);
+  }
+
+  // The NFS-e document from the RPS document and one nfeRpsNotaFiscal item of the batch query.
+  static std::string ComporXmlNfse(const std::string& rps, const std::string& item) {
+    const std::string r = ElementoTexto(rps, "Rps", false);
+    auto tag = [&](const char* nome) { return ElementoTexto(r, nome, true); };
+    return std::string("<notasFiscais xmlns=\"") + kNameSpaceEL + "\"><Nfse><Id>" + ElementoTexto(item, "idNota", false) +
+           "</Id>" + tag("LocalPrestacao") + tag("IssRetido") + tag("DataEmissao") + "<IdentificacaoNfse><Numero>" +
+           ElementoTexto(item, "numero", false) + "</Numero><NumeroRps>" + ElementoTexto(item, "rpsnumero", false) +
+           "</NumeroRps><Serie>NFS-e</Serie>" + tag("Tipo") + "</IdentificacaoNfse>" + tag("DadosPrestador") +
+           tag("DadosTomador") + tag("Servicos") + tag("Valores") + tag("Status") + "</Nfse></notasFiscais>";
+  }
+
+ protected:
+  std::string Cnpj() const { return OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
+  static std::string E(const char* nome, const std::string& valor) {
+    return mensagens::Elemento("", nome, XmlEscape(valor));
+  }
+
+  // ---- session ----
+
+  // Sends a session message and reads its reply into S; errors of the sending go to R.
+  template <class Resp, class Ler>
+  bool Sessao(TNFSeEmiteResponse& R, Resp& S, TMetodo metodo, Ler ler) {
+    std::unique_ptr<TFiscalNFSeWebservice> W;
+    S.Sucesso = false;
+    try {
+      SetStatus(stNFSeEnvioWebService);
+      W = InstanciarWebservice(metodo);
+      W->AcrescentarSegredos(FiscalNFSe().Segredos());
+      W->Prefixo = R.NumeroLote;
+      S.ArquivoRetorno = metodo == tmAbrirSessao ? W->AbrirSessao(FConfigMsgDados.DadosCabecalho, S.ArquivoEnvio)
+                                                 : W->FecharSessao(FConfigMsgDados.DadosCabecalho, S.ArquivoEnvio);
+      S.Sucesso = true;
+      S.EnvelopeEnvio = W->Envio;
+      S.EnvelopeRetorno = W->Retorno;
+    } catch (const std::exception& e) {
+      AdicionarErro(metodo == tmAbrirSessao ? static_cast<TNFSeWebserviceResponse&>(S) : R, Cod999,
+                    std::string(Desc999) + e.what());
+    }
+    if (S.Sucesso) {
+      SetStatus(stNFSeAguardaProcesso);
+      ler();
+    }
+    SetStatus(stNFSeIdle);
+    return S.Sucesso;
+  }
+
+  bool AbrirSessao(TNFSeEmiteResponse& R, TNFSeAbreSessaoResponse& S) {
+    SetStatus(stNFSeAbrirSessao);
+    S.NumeroLote = R.NumeroLote;
+    const auto& emit = Configuracoes().Geral().Emitente;
+    if (R.NumeroLote.empty())
+      AdicionarErro(S, Cod111, Desc111);
+    else if (emit.CNPJ.empty())
+      AdicionarErro(S, Cod130, Desc130);
+    else if (emit.WSSenha.empty())
+      AdicionarErro(S, Cod120, Desc120);
+    if (S.Erros.Count() > 0) {
+      SetStatus(stNFSeIdle);
+      return false;
+    }
+    S.ArquivoEnvio = "<el:autenticarContribuinte>" + E("identificacaoPrestador", Cnpj()) + E("senha", emit.WSSenha) +
+                     "</el:autenticarContribuinte>";
+    Sessao(R, S, tmAbrirSessao, [&] {
+      LerResposta(S, [&](const TFiscalXmlNode& raiz) {
+        LerMensagensEL(raiz, S);
+        S.Sucesso = S.Erros.Count() == 0;
+        S.HashIdent = TNFSeRClass::Texto(raiz, "return");
+        // A reply without messages and without a hash opened no session.
+        if (S.Sucesso && !GuardarToken(S, S.HashIdent)) AdicionarErro(S, Cod213, Desc213);
+      });
+      if (S.Erros.Count() > 0) S.Sucesso = false;
+    });
+    return S.Sucesso;
+  }
+
+  void FecharSessao(TNFSeEmiteResponse& R) {
+    SetStatus(stNFSeFecharSessao);
+    TNFSeFechaSessaoResponse S;
+    S.NumeroLote = R.NumeroLote;
+    S.HashIdent = TokenAtual();
+    S.ArquivoEnvio = "<el:finalizarSessao>" + E("hashIdentificador", S.HashIdent) + "</el:finalizarSessao>";
+    Sessao(R, S, tmFecharSessao, [&] {
+      if (S.ArquivoRetorno.empty()) return AdicionarErro(R, Cod201, Desc201);
+      LerResposta(S, [&](const TFiscalXmlNode& raiz) { LerMensagensEL(raiz, S); });
+      // A refused closing is told to the caller; the emission itself went through.
+      for (const auto& e : S.Erros) R.Alertas.New() = e;
+    });
+    LimparToken();
+  }
+
+  // ---- messages ----
+
+  std::string AjustarTagRps(const std::string& rps) override { return "<Rps>" + ElementoTexto(rps, "Rps", false) + "</Rps>"; }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override {
+    const std::string cnpj = Cnpj();
+    const std::string& lote = R.NumeroLote;
+    const std::string id = lote.size() > 12 ? lote : std::string(13 - lote.size(), '0') + lote;
+    const std::string documento =
+        std::string("<LoteRps xmlns=\"") + kNameSpaceEL +
+        "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xsi:schemaLocation=\"" + kNameSpaceEL + " el-nfse.xsd \">" + E("Id", id) + E("NumeroLote", lote) +
+        E("QuantidadeRps", std::to_string(FiscalNFSe().NotasFiscais().Count())) + "<IdentificacaoPrestador>" +
+        E("CpfCnpj", cnpj) + E("IndicacaoCpfCnpj", cnpj.size() == 14 ? "2" : "1") +
+        E("InscricaoMunicipal", OnlyNumber(Configuracoes().Geral().Emitente.InscMun)) + "</IdentificacaoPrestador>" +
+        "<ListaRps>" + P.Xml + "</ListaRps></LoteRps>";
+    R.ArquivoEnvio = "<el:EnviarLoteRpsEnvio>" + E("identificacaoPrestador", cnpj) + E("hashIdentificador", TokenAtual()) +
+                     "<arquivo>" + fiscal::WrapInCdata(documento) + "</arquivo></el:EnviarLoteRpsEnvio>";
+  }
+
+  void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
+    R.ArquivoEnvio = "<el:ConsultarSituacaoLoteRpsEnvio>" + E("identificacaoPrestador", Cnpj()) +
+                     E("numeroProtocolo", R.Protocolo) + "</el:ConsultarSituacaoLoteRpsEnvio>";
+  }
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
+    R.ArquivoEnvio = "<el:ConsultarLoteRpsEnvio>" + E("identificacaoPrestador", Cnpj()) +
+                     E("numeroProtocolo", R.Protocolo) + "</el:ConsultarLoteRpsEnvio>";
+  }
+  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
+    R.ArquivoEnvio = "<el:ConsultarNfseRpsEnvio>" + E("identificacaoRps", R.NumeroRps) +
+                     E("identificacaoPrestador", Cnpj()) + "</el:ConsultarNfseRpsEnvio>";
+  }
+  void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
+    if (R.InfConsultaNFSe->NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    R.Metodo = tmConsultarNFSe;
+    R.ArquivoEnvio = "<el:ConsultarNfseEnvio>" + E("identificacaoPrestador", Cnpj()) +
+                     E("numeroNfse", R.InfConsultaNFSe->NumeroIniNFSe) + "</el:ConsultarNfseEnvio>";
+  }
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    if (R.InfCancelamento->NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    R.ArquivoEnvio = "<el:CancelarNfseEnvio>" + E("identificacaoPrestador", Cnpj()) +
+                     E("numeroNfse", R.InfCancelamento->NumeroNFSe) + "</el:CancelarNfseEnvio>";
+  }
+
+  // ---- replies ----
+
+  // Every "mensagens" of the root's return (or of the root) is an error without code.
+  static void LerMensagensEL(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    TFiscalXmlNode ret = raiz.FindAnyNs("return");
+    const TFiscalXmlNode& base = ret ? ret : raiz;
+    for (const auto& m : base.FindAllAnyNs("mensagens")) {
+      TFiscalXmlNode interna = m.FindAnyNs("mensagens");
+      auto& e = R.Erros.New();
+      e.Codigo.clear();
+      e.Descricao = interna ? pk::trimBlanks(interna.Content()) : pk::trimBlanks(m.Content());
+      e.Correcao.clear();
+    }
+  }
+
+  // The reply's return, or the element named inside it when the return holds it.
+  static TFiscalXmlNode Retorno(const TFiscalXmlNode& raiz, const char* interno) {
+    TFiscalXmlNode ret = raiz.FindAnyNs("return");
+    if (ret && interno)
+      if (TFiscalXmlNode x = ret.FindAnyNs(interno)) return x;
+    return ret;
+  }
+
+  template <class Resp, class Passos>
+  void Ler(Resp& R, Passos passos) {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerMensagensEL(raiz, R);
+      R.Sucesso = R.Erros.Count() == 0;
+      passos(raiz);
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode ret = raiz.FindAnyNs("return");
+      if (!ret) return;
+      R.Data = TNFSeRClass::ObterFilho(ret, "dataRecebimento", fiscal::tcDatHor).AsDateTime();
+      R.NumeroLote = TNFSeRClass::Texto(ret, "numeroLote");
+      R.Protocolo = TNFSeRClass::Texto(ret, "numeroProtocolo");
+    });
+    // An accepted batch answers with its protocol.
+    if (R.Sucesso && R.Protocolo.empty()) R.Sucesso = false;
+  }
+
+  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode ret = raiz.FindAnyNs("return");
+      if (!ret) return;
+      bool ok;
+      R.NumeroLote = TNFSeRClass::Texto(ret, "numeroLote");
+      R.Situacao = TNFSeRClass::Texto(ret, "situacaoLoteRps");
+      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+    });
+  }
+
+  // Reads the fields of a reply element into R.
+  static void LerNota(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {
+    R.Data = TNFSeRClass::ObterFilho(no, "dataProcessamento", fiscal::tcDatHor).AsDateTime();
+    R.idNota = TNFSeRClass::Texto(no, "idNota");
+    R.NumeroNota = TNFSeRClass::Texto(no, "numero");
+    R.Situacao = TNFSeRClass::Texto(no, "situacao");
+  }
+  static void Resumo(TNFSeWebserviceResponse& R, const std::string& rps) {
+    auto& r = R.Resumos.New();
+    r.idNota = R.idNota;
+    r.NumeroNota = R.NumeroNota;
+    r.Data = R.Data;
+    r.Situacao = R.Situacao;
+    r.NumeroRps = rps;
+  }
+
+  // Every returned invoice is recorded and attached to the invoice of its RPS.
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode ret = raiz.FindAnyNs("return");
+      if (ret && ret.OuterXml().find("<notasFiscais>") != std::string::npos) ret = ret.FindAnyNs("notasFiscais");
+      if (!ret) return;
+      LerNota(ret, R);
+      R.NumeroRps = TNFSeRClass::Texto(ret, "rpsNumero");
+      auto& notas = FiscalNFSe().NotasFiscais();
+      if (notas.Count() == 0) return;
+      const auto itens = ret.FindAllAnyNs("nfeRpsNotaFiscal");
+      if (itens.empty()) {
+        if (!R.NumeroNota.empty())
+          Resumo(R, R.NumeroRps);
+        else
+          AdicionarErro(R, Cod203, Desc203);
+        return;
+      }
+      for (const auto& item : itens) {
+        LerNota(item, R);
+        R.NumeroRps = TNFSeRClass::Texto(item, "rpsNumero");
+        Resumo(R, R.NumeroRps);
+        TNotaFiscal* nota = nullptr;
+        for (auto& n : notas)
+          if (n.NFSe().IdentificacaoRps.Numero == R.NumeroRps) {
+            nota = &n;
+            break;
+          }
+        if (!nota) continue;
+        const std::string rps = nota->XmlRps.empty() ? nota->XmlNfse() : nota->XmlRps;
+        nota = AnexarXmlNfse(nota, ComporXmlNfse(rps, item.OuterXml()));
+        if (nota) GravarXmlNfse(*nota);
+      }
+    });
+  }
+
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      if (TFiscalXmlNode r = Retorno(raiz, "nfeRpsNotaFiscal")) LerNota(r, R);
+    });
+  }
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      if (TFiscalXmlNode r = Retorno(raiz, "nfeRpsNotaFiscal")) LerNota(r, R);
+    });
+  }
+  void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      if (TFiscalXmlNode r = raiz.FindAnyNs("return")) LerNota(r, R);
+    });
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(EL, nfse::TProvedorEL)
