@@ -1,0 +1,107 @@
+// What the expected rows of the ABRASF version 1 platforms cannot say: values that depend on the
+// environment or the municipality's Params, the platforms' own reply readings and their own messages.
+#include <gtest/gtest.h>
+
+#include "fiscal/text.h"
+#include "nfse/adaptador/testkit.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+
+namespace {
+
+class Abrasf1Dialetos : public AdaptadorFixture {
+ protected:
+  void SetUp() override {
+    AdaptadorFixture::SetUp();
+    Certificado();
+  }
+  // The cancellation of NFS-e 901 (answered by `resposta`), and the request it sent.
+  TPedidoGravado Cancelar(const std::string& resposta, const std::string& codigo = "1") {
+    server.SetDefaultReply(Resposta(resposta));
+    TInfCancelamento canc;
+    canc.NumeroNFSe = "901";
+    canc.CodCancelamento = codigo;
+    canc.MotCancelamento = "Erro";
+    nfse.CancelarNFSe(canc);
+    const auto pedidos = Pedidos();
+    return pedidos.empty() ? TPedidoGravado{} : pedidos.back();
+  }
+};
+
+// ------------------------------------------------------------------------------ Horus
+
+TEST_F(Abrasf1Dialetos, HorusNamesTheTownsAliasInProductionAndTesteInHomologation) {
+  const struct {
+    bool producao;
+    std::string params, ns;
+  } casos[] = {
+      {true, "AliasCidade:natal", "http://natal.horus.exemplo.test/service?wsdl"},
+      {false, "AliasCidade:natal", "http://teste.horus.exemplo.test/service?wsdl"},
+      {true, "", "http://.horus.exemplo.test/service?wsdl"},  // no alias: the host begins with the dot
+  };
+  for (const auto& c : casos) {
+    server.ClearRequests();
+    Municipio("Horus", "1.00", c.params, "ProNameSpace=horus.exemplo.test\r\nHomNameSpace=horus.exemplo.test\r\n",
+              c.producao);
+    const TPedidoGravado p = Cancelar(Soap11("<ok/>"));
+    EXPECT_EQ(p.DeclaracoesEnvelope, "xmlns:ser=\"" + c.ns + "\"") << c.params;
+    EXPECT_EQ(p.SoapAction, c.ns + "#CancelarNfseEnvio") << c.params;
+  }
+}
+
+// ------------------------------------------------------------------------------ ISSIntel
+
+TEST_F(Abrasf1Dialetos, ISSIntelTakesNamespaceAndActionOfTheEnvironment) {
+  const std::string extras =
+      "ProNameSpace=http://pro.test/ns\r\nProSoapAction=http://pro.test/acao#\r\n"
+      "HomNameSpace=http://hom.test/ns\r\nHomSoapAction=http://hom.test/acao#\r\n";
+  for (bool producao : {true, false}) {
+    server.ClearRequests();
+    Municipio("ISSIntel", "1.00", "", extras, producao);
+    const std::string host = producao ? "http://pro.test" : "http://hom.test";
+    const TPedidoGravado p = Cancelar(Soap11("<ok/>"));
+    EXPECT_EQ(p.DeclaracoesEnvelope, "xmlns:urn=\"" + host + "/ns\"");
+    EXPECT_EQ(p.SoapAction, host + "/acao#CancelarNfse");
+  }
+}
+
+// The platform's message list with lower-case item elements is read as well as the layout's.
+TEST_F(Abrasf1Dialetos, ISSIntelReadsLowerCaseMessages) {
+  Municipio("ISSIntel", "1.00");
+  Provedor().ConfigSchemas().Validar = false;
+  const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
+  auto resposta = [&](const std::string& itens) {
+    return Soap11("<RecepcionarLoteRpsResponse><EnviarLoteRpsResposta xmlns=\"" + ns + "\"><ListaMensagemRetorno>" +
+                  itens + "</ListaMensagemRetorno></EnviarLoteRpsResposta></RecepcionarLoteRpsResponse>");
+  };
+  const auto& E = nfse.WebService().Emite;
+  const struct {
+    std::string itens;
+    std::vector<std::string> codigos;
+  } casos[] = {
+      {"<MensagemRetorno><codigo>E10</codigo><mensagem>RPS já informado</mensagem><correcao>Outro número</correcao>"
+       "</MensagemRetorno><MensagemRetorno><codigo>E11</codigo><mensagem>Data inválida</mensagem></MensagemRetorno>",
+       {"E10", "E11"}},
+      {"<MensagemRetorno><Codigo>E12</Codigo><Mensagem>Lote inválido</Mensagem></MensagemRetorno>", {"E12"}},
+      {"<MensagemRetorno><codigo>E13</codigo><mensagem></mensagem></MensagemRetorno>", {}},
+  };
+  for (const auto& c : casos) {
+    server.SetDefaultReply(Resposta(resposta(c.itens)));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    std::vector<std::string> codigos;
+    for (const auto& e : E.Erros) codigos.push_back(e.Codigo);
+    EXPECT_EQ(codigos, c.codigos) << c.itens;
+    EXPECT_FALSE(E.Sucesso);
+  }
+  EXPECT_EQ(E.Erros.Count(), 0);
+  server.SetDefaultReply(Resposta(resposta(casos[0].itens)));
+  nfse.Emitir("42", meAutomatico, false);
+  ASSERT_EQ(E.Erros.Count(), 2);
+  EXPECT_EQ(E.Erros[0].Descricao, "RPS já informado");
+  EXPECT_EQ(E.Erros[0].Correcao, "Outro número");
+}
+
+}  // namespace
