@@ -104,4 +104,50 @@ TEST_F(Abrasf1Dialetos, ISSIntelReadsLowerCaseMessages) {
   EXPECT_EQ(E.Erros[0].Correcao, "Outro número");
 }
 
+// ------------------------------------------------------------------------------ Tinus
+
+// The batch as sent: the root renamed "Arg" only in layout 1.00, the production host made the
+// homologation host only in homologation; the envelope declares the address of the environment.
+TEST_F(Abrasf1Dialetos, TinusRewritesByLayoutAndEnvironment) {
+  const struct {
+    std::string versao;
+    bool producao;
+    std::string inicio, tin;
+  } casos[] = {
+      {"1.00", true, "<Arg xmlns=\"http://www.tinus.com.br\"><LoteRps", "http://www.tinus.com.br"},
+      {"1.01", false, "<EnviarLoteRpsEnvio xmlns=\"http://www2.tinus.com.br\"><LoteRps", "http://www2.tinus.com.br"},
+      {"1.01", true, "<EnviarLoteRpsEnvio xmlns=\"http://www.tinus.com.br\"><LoteRps", "http://www.tinus.com.br"},
+      {"1.02", false, "<EnviarLoteRpsEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><LoteRps",
+       "http://www.abrasf.org.br/nfse.xsd"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.versao + (c.producao ? " production" : " homologation"));
+    server.ClearRequests();
+    Municipio("Tinus", c.versao, "", "", c.producao);
+    Provedor().ConfigSchemas().Validar = false;
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+    EXPECT_EQ(msg.rfind(c.inicio, 0), 0u) << msg.substr(0, 200);
+    EXPECT_EQ(msg.find("EnviarLoteRpsEnvio") == std::string::npos, c.versao == "1.00");
+    ASSERT_EQ(Pedidos().size(), 1u);
+    EXPECT_EQ(Pedidos()[0].DeclaracoesEnvelope, "xmlns:tin=\"" + c.tin + "\"");
+  }
+}
+
+// The rate is written when filled, and always by a provider in the Simples Nacional.
+TEST_F(Abrasf1Dialetos, TinusWritesTheRateWhenFilledOrInTheSimplesNacional) {
+  Municipio("Tinus", "1.01");
+  Provedor().ConfigSchemas().Validar = false;
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  for (TnfseSimNao simples : {snSim, snNao}) {
+    nfse.NotasFiscais().Clear();
+    NovaNota({.OptanteSimplesNacional = simples, .Aliquota = 0});
+    nfse.Emitir("42", meAutomatico, false);
+    EXPECT_EQ(nfse.WebService().Emite.ArquivoEnvio.find("<Aliquota>") != std::string::npos, simples == snSim);
+  }
+}
+
 }  // namespace
