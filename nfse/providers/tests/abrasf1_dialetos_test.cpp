@@ -150,4 +150,54 @@ TEST_F(Abrasf1Dialetos, TinusWritesTheRateWhenFilledOrInTheSimplesNacional) {
   }
 }
 
+// ------------------------------------------------------------------------------ CIGA
+
+// The platform's HTML error page, whatever its HTTP status, is one error without a code holding the
+// page's error text decoded; another HTML page stays a page error.
+TEST_F(Abrasf1Dialetos, CIGAReadsItsErrorPageAsOneError) {
+  Municipio("CIGA", "1.00");
+  const auto& E = nfse.WebService().Emite;
+  const std::string pagina =
+      "<!DOCTYPE html><html><head><title>Erro</title></head><body><div class=\"error\">Lote j&aacute; enviado: "
+      "valor &lt;0 &amp; inv&aacute;lido</div><div>rodap&eacute;</div></body></html>";
+  for (int status : {200, 500}) {
+    server.SetDefaultReply(Resposta(pagina, status, "text/html; charset=utf-8"));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    ASSERT_EQ(E.Erros.Count(), 1) << status;
+    EXPECT_EQ(E.Erros[0].Codigo, "");
+    EXPECT_EQ(E.Erros[0].Descricao, "Lote já enviado: valor <0 & inválido");
+    EXPECT_EQ(E.Erros[0].Correcao, "");
+    EXPECT_FALSE(E.Sucesso);
+  }
+  server.SetDefaultReply(PaginaHtml(502));
+  nfse.Emitir("42", meAutomatico, false);
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Codigo, "X999");
+}
+
+// The cancellation's dates and request are read without a confirmation level.
+TEST_F(Abrasf1Dialetos, CIGAReadsTheCancellationWithoutConfirmation) {
+  Municipio("CIGA", "1.00");
+  const std::string doc =
+      "<CancelarNfseResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><Cancelamento><NfseCancelamento><Pedido>"
+      "<InfPedidoCancelamento><IdentificacaoNfse><Numero>901</Numero><Cnpj>11222333000181</Cnpj></IdentificacaoNfse>"
+      "<CodigoCancelamento>2</CodigoCancelamento></InfPedidoCancelamento></Pedido><DataHora>2024-05-13T12:40:00"
+      "</DataHora></NfseCancelamento></Cancelamento></CancelarNfseResposta>";
+  Cancelar(Soap11("<CancelarNfseResponse><outputXML>" + fiscal::EscapeXmlMessage(doc) +
+                  "</outputXML></CancelarNfseResponse>"));
+  const auto& X = nfse.WebService().CancelaNFSe;
+  ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Descricao;
+  EXPECT_TRUE(X.Sucesso);
+  EXPECT_EQ(fiscal::FormatDateTime("yyyy-mm-dd hh:nn", X.RetCancelamento->DataHora), "2024-05-13 12:40");
+  EXPECT_EQ(X.RetCancelamento->Pedido.IdentificacaoNfse.Numero, "901");
+  EXPECT_EQ(X.RetCancelamento->Pedido.CodigoCancelamento, "2");
+  // Without a cancellation element: X209, no success.
+  Cancelar(Soap11("<CancelarNfseResponse><outputXML>&lt;CancelarNfseResposta/&gt;</outputXML></CancelarNfseResponse>"));
+  ASSERT_EQ(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Codigo, "X209");
+  EXPECT_FALSE(X.Sucesso);
+}
+
 }  // namespace
