@@ -56,6 +56,9 @@ TPerfilABRASFv1 PerfilTinus() {
     if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
   };
   p.Ligacao = LigacaoTinus(kEnderecoTinus);
+  // The envelope declares the address of the environment (the messages keep the production address
+  // until they are rewritten).
+  p.Ligacao.NameSpaceHomologacao = kEnderecoHomologacaoTinus;
   return p;
 }
 
@@ -104,21 +107,7 @@ class TProvedorTinusComum : public Declarado {
   }
 };
 
-// 1.00 / 1.01: the envelope declares the address of the environment (the messages keep the
-// production address until they are rewritten).
-class TProvedorTinus : public TProvedorTinusComum<TFiscalNFSeProviderTinus> {
- public:
-  using TProvedorTinusComum::TProvedorTinusComum;
-
- protected:
-  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
-    TContextoLigacao contexto = Contexto();
-    if (contexto.Homologacao && contexto.NameSpace == FPerfil.Ligacao.NameSpace) contexto.NameSpace = kEnderecoHomologacaoTinus;
-    return CriarWebservice<TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11>>(metodo, MimeType(), "POST",
-                                                                               FPerfil.Ligacao, std::move(contexto));
-  }
-};
-
+using TProvedorTinus = TProvedorTinusComum<TFiscalNFSeProviderTinus>;
 using TProvedorTinus102 = TProvedorTinusComum<TFiscalNFSeProviderTinus102>;
 
 }  // namespace nfse

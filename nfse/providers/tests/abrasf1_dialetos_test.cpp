@@ -200,4 +200,54 @@ TEST_F(Abrasf1Dialetos, CIGAReadsTheCancellationWithoutConfirmation) {
   EXPECT_FALSE(X.Sucesso);
 }
 
+// ------------------------------------------------------------------------------ Ginfes
+
+// The platform does not validate before sending; its messages are still those its schemas describe.
+TEST_F(Abrasf1Dialetos, GinfesMessagesValidateAgainstThePlatformsSchemas) {
+  Municipio("Ginfes", "1.00");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  auto& ws = nfse.WebService();
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  EXPECT_EQ(ErroDeSchema(ws.Emite.ArquivoEnvio, "Ginfes/servico_enviar_lote_rps_envio_v03.xsd"), "");
+  nfse.ConsultarNFSePorRps("1", "A1", "1");
+  EXPECT_EQ(ErroDeSchema(ws.ConsultaNFSeporRps.ArquivoEnvio, "Ginfes/servico_consultar_nfse_rps_envio_v03.xsd"), "");
+  nfse.ConsultarSituacao("P42", "42");
+  EXPECT_EQ(ErroDeSchema(ws.ConsultaSituacao.ArquivoEnvio, "Ginfes/servico_consultar_situacao_lote_rps_envio_v03.xsd"), "");
+  Cancelar(Soap11("<ok/>"));
+  EXPECT_EQ(ErroDeSchema(ws.CancelaNFSe.ArquivoEnvio, "Ginfes/servico_cancelar_nfse_envio_v03.xsd"), "");
+  EXPECT_EQ(ConferirAssinaturas(ws.CancelaNFSe.ArquivoEnvio), "");
+}
+
+// The cancellation code in four digits; a code that is no number goes as 1.
+TEST_F(Abrasf1Dialetos, GinfesCancellationCodeInFourDigits) {
+  Municipio("Ginfes", "1.00");
+  for (const auto& [codigo, enviado] : std::vector<std::pair<std::string, std::string>>{{"2", "0002"}, {"x", "0001"}, {"0012", "0012"}}) {
+    Cancelar(Soap11("<ok/>"), codigo);
+    EXPECT_EQ(fiscal::ExtractElement(nfse.WebService().CancelaNFSe.ArquivoEnvio, "CodigoCancelamento"), enviado) << codigo;
+  }
+  // The layout's checks stay: no code, nothing sent.
+  server.ClearRequests();
+  Cancelar(Soap11("<ok/>"), "");
+  EXPECT_EQ(nfse.WebService().CancelaNFSe.Erros[0].Codigo, "X109");
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+// The query by RPS answered with the plain query's element is read as the query by RPS's reply.
+TEST_F(Abrasf1Dialetos, GinfesQueryByRpsAnsweredWithThePlainQuerysElement) {
+  Municipio("Ginfes", "1.00");
+  const std::string doc =
+      "<ns3:ConsultarNfseResposta xmlns:ns3=\"http://www.ginfes.com.br/servico_consultar_nfse_rps_resposta_v03.xsd\" "
+      "xmlns:ns4=\"http://www.ginfes.com.br/tipos_v03.xsd\"><ns3:CompNfse><ns4:Nfse><ns4:InfNfse><ns4:Numero>901"
+      "</ns4:Numero><ns4:CodigoVerificacao>CV901</ns4:CodigoVerificacao></ns4:InfNfse></ns4:Nfse></ns3:CompNfse>"
+      "</ns3:ConsultarNfseResposta>";
+  server.SetDefaultReply(Resposta(Soap11("<ns1:ConsultarNfsePorRpsV3Response xmlns:ns1=\"http://homologacao.ginfes.com.br\">"
+                                         "<return>" + fiscal::EscapeXmlMessage(doc) + "</return></ns1:ConsultarNfsePorRpsV3Response>")));
+  nfse.ConsultarNFSePorRps("1", "A1", "1");
+  const auto& C = nfse.WebService().ConsultaNFSeporRps;
+  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  EXPECT_EQ(C.NumeroNota, "901");
+  EXPECT_TRUE(C.Sucesso);
+}
+
 }  // namespace

@@ -100,16 +100,17 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
                         const std::string& senha) {
   std::string conteudo;
   const TFormaCorpo forma = op.FormaCorpo(L.Corpo);
+  const std::string& tagDados = op.TagDados ? *op.TagDados : L.TagDados;
   switch (forma) {
     case TFormaCorpo::ParEscapado:
       conteudo = Elemento(L.TagCabecalho, fiscal::EscapeXmlMessage(cabecalho)) +
-                 Elemento(L.TagDados, fiscal::EscapeXmlMessage(dados));
+                 Elemento(tagDados, fiscal::EscapeXmlMessage(dados));
       break;
     case TFormaCorpo::ParCData:
-      conteudo = Elemento(L.TagCabecalho, fiscal::WrapInCdata(cabecalho)) + Elemento(L.TagDados, fiscal::WrapInCdata(dados));
+      conteudo = Elemento(L.TagCabecalho, fiscal::WrapInCdata(cabecalho)) + Elemento(tagDados, fiscal::WrapInCdata(dados));
       break;
-    case TFormaCorpo::DadosEscapados: conteudo = Elemento(L.TagDados, fiscal::EscapeXmlMessage(dados)); break;
-    case TFormaCorpo::DadosCData: conteudo = Elemento(L.TagDados, fiscal::WrapInCdata(dados)); break;
+    case TFormaCorpo::DadosEscapados: conteudo = Elemento(tagDados, fiscal::EscapeXmlMessage(dados)); break;
+    case TFormaCorpo::DadosCData: conteudo = Elemento(tagDados, fiscal::WrapInCdata(dados)); break;
     case TFormaCorpo::SimplesNoElemento:
     case TFormaCorpo::DadosPuros: conteudo = dados; break;
     case TFormaCorpo::ConteudoDaRaiz: conteudo = ConteudoRaiz(dados); break;
