@@ -250,4 +250,44 @@ TEST_F(Abrasf1Dialetos, GinfesQueryByRpsAnsweredWithThePlainQuerysElement) {
   EXPECT_TRUE(C.Sucesso);
 }
 
+// ------------------------------------------------------------------------------ ISSFortaleza
+
+// The cancellation needs only the NFS-e number; its verdict is the reply root's Sucesso, read through
+// two levels of the result element or one.
+TEST_F(Abrasf1Dialetos, ISSFortalezaCancellationAndItsVerdict) {
+  Municipio("ISSFortaleza", "1.00", "", "HomNameSpace=http://hom.test/ws\r\n");
+  Provedor().ConfigSchemas().Validar = false;
+  const auto& X = nfse.WebService().CancelaNFSe;
+  auto resposta = [](const std::string& conteudo, bool doisNiveis) {
+    const std::string doc = "<CancelarNfseResposta>" + conteudo + "</CancelarNfseResposta>";
+    return Soap11("<ns1:CancelarNfseResponse xmlns:ns1=\"http://hom.test/ws\">" +
+                  (doisNiveis ? "<CancelarNfseResposta>" + fiscal::EscapeXmlMessage(doc) + "</CancelarNfseResposta>" : doc) +
+                  "</ns1:CancelarNfseResponse>");
+  };
+  const struct {
+    std::string conteudo;
+    bool doisNiveis, sucesso;
+    std::string verdito;
+  } casos[] = {
+      {"<Sucesso>true</Sucesso><DataHora>2024-05-13T12:40:00</DataHora>", true, true, "true"},
+      {"<Sucesso>true</Sucesso><DataHora>2024-05-13T12:40:00</DataHora>", false, true, "true"},
+      {"<Sucesso>false</Sucesso>", true, false, "false"},
+      {"", true, false, "false"},
+  };
+  for (const auto& c : casos) {
+    Cancelar(resposta(c.conteudo, c.doisNiveis), "");  // no code needed
+    EXPECT_EQ(X.Erros.Count(), 0) << c.conteudo << (X.Erros.Count() ? " " + X.Erros[0].Codigo + " " + X.Erros[0].Descricao : "");
+    EXPECT_EQ(X.Sucesso, c.sucesso) << c.conteudo;
+    EXPECT_EQ(X.RetCancelamento->Sucesso, c.verdito) << c.conteudo;
+  }
+  // Without the NFS-e number nothing is sent.
+  server.ClearRequests();
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  TInfCancelamento canc;
+  nfse.CancelarNFSe(canc);
+  ASSERT_EQ(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Codigo, "X108");
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 }  // namespace
