@@ -290,4 +290,67 @@ TEST_F(Abrasf1Dialetos, ISSFortalezaCancellationAndItsVerdict) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+// ------------------------------------------------------------------------------ FISSLex
+
+// The batch query sends only what its ABRASF root holds, as it stands; its reply's invoices are
+// attached even when messages come with them (which are still errors).
+TEST_F(Abrasf1Dialetos, FISSLexBatchQuery) {
+  Municipio("FISSLex", "1.00");
+  Provedor().ConfigSchemas().Validar = false;
+  const std::string comp = [](const std::string& n) {
+    return "<CompNfse><Nfse><InfNfse><Numero>" + n + "</Numero><CodigoVerificacao>CV" + n +
+           "</CodigoVerificacao><IdentificacaoRps><Numero>" + n + "</Numero></IdentificacaoRps></InfNfse></Nfse></CompNfse>";
+  }("901");
+  server.SetDefaultReply(Resposta(Soap11(
+      "<WS_ConsultaLoteRps.ExecuteResponse xmlns=\"FISS-LEX\"><ListaMensagemRetorno><MensagemRetorno><Codigo>A1</Codigo>"
+      "<Mensagem>Aviso do lote</Mensagem></MensagemRetorno></ListaMensagemRetorno><Consultarloterpsresposta>"
+      "<SituacaoLoteRps>4</SituacaoLoteRps><ListaNfse>" + comp + "</ListaNfse></Consultarloterpsresposta>"
+      "</WS_ConsultaLoteRps.ExecuteResponse>")));
+  nfse.ConsultarLoteRps("P42", "42");
+  const auto& L = nfse.WebService().ConsultaLoteRps;
+  EXPECT_EQ(L.ArquivoEnvio, "<Prestador><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345678</InscricaoMunicipal>"
+                            "</Prestador><Protocolo>P42</Protocolo>");
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_EQ(Pedidos()[0].CorpoSoap, "<fiss:WS_ConsultaLoteRps.Execute><fiss:Consultarloterpsenvio>" + L.ArquivoEnvio +
+                                        "</fiss:Consultarloterpsenvio></fiss:WS_ConsultaLoteRps.Execute>");
+  ASSERT_EQ(L.Erros.Count(), 1);
+  EXPECT_EQ(L.Erros[0].Codigo, "A1");
+  EXPECT_EQ(L.NumeroNota, "901");
+  EXPECT_FALSE(L.Sucesso);
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+}
+
+// The NFS-e query attaches every invoice of its list to the invoice of its number.
+TEST_F(Abrasf1Dialetos, FISSLexNFSeQueryAttachesEveryInvoice) {
+  Municipio("FISSLex", "1.00");
+  Provedor().ConfigSchemas().Validar = false;
+  auto comp = [](const std::string& n) {
+    return "<CompNfse><Nfse><InfNfse><Numero>" + n + "</Numero><CodigoVerificacao>CV" + n +
+           "</CodigoVerificacao></InfNfse></Nfse></CompNfse>";
+  };
+  auto consultar = [&](const std::string& conteudo) {
+    server.SetDefaultReply(Resposta(Soap11("<WS_ConsultaNfse.ExecuteResponse xmlns=\"FISS-LEX\">" + conteudo +
+                                           "</WS_ConsultaNfse.ExecuteResponse>")));
+    TInfConsultaNFSe inf;
+    inf.NumeroIniNFSe = "901";
+    nfse.ConsultarNFSeGenerico(inf);
+    return &nfse.WebService().ConsultaNFSe;
+  };
+  const auto* C = consultar("<Consultarnfseresposta><ListaNfse>" + comp("901") + comp("902") +
+                            "</ListaNfse></Consultarnfseresposta>");
+  ASSERT_EQ(C->Erros.Count(), 0) << C->Erros[0].Descricao;
+  EXPECT_TRUE(C->Sucesso);
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");
+  EXPECT_EQ(nfse.WebService().ConsultaNFSe.ArquivoEnvio.find("ConsultarNfseEnvio"), std::string::npos);
+  C = consultar("<Consultarnfseresposta></Consultarnfseresposta>");
+  ASSERT_EQ(C->Erros.Count(), 1);
+  EXPECT_EQ(C->Erros[0].Codigo, "X202");
+  EXPECT_FALSE(C->Sucesso);
+  C = consultar("<Consultarnfseresposta><ListaNfse></ListaNfse></Consultarnfseresposta>");
+  ASSERT_EQ(C->Erros.Count(), 1);
+  EXPECT_EQ(C->Erros[0].Codigo, "X203");
+}
+
 }  // namespace

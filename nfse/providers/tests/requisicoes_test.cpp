@@ -68,7 +68,13 @@ size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
 
 size_t Assinaturas(const std::string& xml) {
   fiscal::TFiscalXmlDocument d;
-  d.LoadFromXml(xml);
+  // A platform may take only what a message's root holds (several elements side by side).
+  if (xml.find('<') == std::string::npos) return 0;
+  try {
+    d.LoadFromXml(xml);
+  } catch (const std::exception&) {
+    d.LoadFromXml("<conteudo>" + xml + "</conteudo>");
+  }
   return Assinaturas(d.Root());
 }
 
