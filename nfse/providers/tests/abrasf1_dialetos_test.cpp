@@ -353,4 +353,82 @@ TEST_F(Abrasf1Dialetos, FISSLexNFSeQueryAttachesEveryInvoice) {
   EXPECT_EQ(C->Erros[0].Codigo, "X203");
 }
 
+// ------------------------------------------------------------------------------ DBSeller and Contass
+
+// 1.00 names the operation's host and the environment in its namespace.
+TEST_F(Abrasf1Dialetos, DBSellerNamespaceNamesTheHostAndTheEnvironment) {
+  for (const std::string plataforma : {"DBSeller", "Contass"})
+    for (bool producao : {true, false}) {
+      server.ClearRequests();
+      Municipio(plataforma, "1.00", "", "", producao);
+      Provedor().ConfigSchemas().Validar = false;
+      Cancelar(Soap11("<ok/>"));
+      ASSERT_EQ(Pedidos().size(), 1u);
+      EXPECT_EQ(Pedidos()[0].DeclaracoesEnvelope, "xmlns:e=\"" + server.BaseUrl() + "/webservice/index/" +
+                                                      (producao ? "producao" : "homologacao") + "\"")
+          << plataforma;
+    }
+}
+
+// The platform's own error element in place of the message list; no other list name is read.
+TEST_F(Abrasf1Dialetos, DBSellerReadsItsOwnErrorElement) {
+  const struct {
+    std::string versao, raiz, conteudo;
+    std::vector<std::string> codigos;
+  } casos[] = {
+      {"1.00", "EnviarLoteRpsResposta",
+       "<ErroWebServiceResposta><CodigoErro>E99</CodigoErro><MensagemErro>Usuário inválido</MensagemErro>"
+       "</ErroWebServiceResposta>",
+       {"E99"}},
+      {"1.00", "EnviarLoteRpsResposta", "<ErroWebServiceResposta><CodigoErro>E98</CodigoErro><MensagemErro/></ErroWebServiceResposta>", {}},
+      {"1.00", "EnviarLoteRpsResposta",
+       "<ListaMensagemRetornoLote><MensagemRetorno><Codigo>E1</Codigo><Mensagem>Lote</Mensagem></MensagemRetorno>"
+       "</ListaMensagemRetornoLote>",
+       {}},
+      {"2.04", "EnviarLoteRpsSincronoResposta",
+       "<ErroWebServiceResposta><CodigoErro>E97</CodigoErro><MensagemErro>Fora do ar</MensagemErro></ErroWebServiceResposta>",
+       {"E97"}},
+  };
+  for (const auto& c : casos) {
+    Municipio("DBSeller", c.versao, "", "HomNameSpace=http://hom.test/\r\n");
+    Provedor().ConfigSchemas().Validar = false;
+    const std::string doc = "<" + c.raiz + " xmlns=\"http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd\">" + c.conteudo +
+                            "</" + c.raiz + ">";
+    server.SetDefaultReply(Resposta(Soap11("<ns1:R xmlns:ns1=\"http://x.test/\"><return>" + fiscal::EscapeXmlMessage(doc) +
+                                           "</return></ns1:R>")));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    std::vector<std::string> codigos;
+    for (const auto& e : nfse.WebService().Emite.Erros)
+      if (e.Codigo.rfind("X", 0) != 0) codigos.push_back(e.Codigo);
+    EXPECT_EQ(codigos, c.codigos) << c.versao << " " << c.conteudo;
+    EXPECT_FALSE(nfse.WebService().Emite.Sucesso);
+  }
+}
+
+// 2.04: the query of services provided carries no page and its inner ConsultarNfseEnvio no prefix.
+TEST_F(Abrasf1Dialetos, DBSeller204QueryOfServicesProvidedHasNoPage) {
+  Municipio("DBSeller", "2.04", "", "HomNameSpace=http://hom.test/\r\n");
+  Provedor().ConfigSchemas().Validar = false;
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  TInfConsultaNFSe inf;
+  inf.tpConsulta = tcServicoPrestado;
+  inf.Pagina = 3;
+  inf.DataInicial = fiscal::EncodeDate(2024, 5, 1);
+  inf.DataFinal = fiscal::EncodeDate(2024, 5, 31);
+  nfse.ConsultarNFSeGenerico(inf);
+  const std::string& msg = nfse.WebService().ConsultaNFSe.ArquivoEnvio;
+  EXPECT_EQ(msg.rfind("<ConsultarNfseServicoPrestadoEnvio xmlns=\"http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd\">"
+                      "<ConsultarNfseEnvio><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>"
+                      "12345678</InscricaoMunicipal></Prestador>",
+                      0),
+            0u)
+      << msg;
+  EXPECT_EQ(msg.find("Pagina"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("</ConsultarNfseEnvio></ConsultarNfseServicoPrestadoEnvio>"), std::string::npos) << msg;
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_EQ(Pedidos()[0].CorpoSoap.rfind("<e:ConsultarNfseServicoPrestado><xml>", 0), 0u);
+}
+
 }  // namespace

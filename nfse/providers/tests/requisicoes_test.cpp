@@ -136,7 +136,10 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     // A SOAP 1.1 request names its action quoted, also an empty one.
     if (p.Envelope && p.TemSoapAction) EXPECT_TRUE(p.AcaoEntreAspas);
     if (p.Envelope) {
-      EXPECT_EQ(p.DeclaracoesEnvelope, e.Declaracoes);
+      // {HOST}: the stand-in's address (a platform whose namespace names the operation's host).
+      std::string declaracoes = e.Declaracoes;
+      fiscal::ReplaceAll(declaracoes, "{HOST}", server.BaseUrl());
+      EXPECT_EQ(p.DeclaracoesEnvelope, declaracoes);
       EXPECT_EQ(p.CabecalhoSoap, Preencher(e.Cabecalho, msg));
       EXPECT_EQ(p.CorpoSoap, Preencher(e.Corpo, msg));
     } else {
