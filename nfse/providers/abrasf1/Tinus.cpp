@@ -28,14 +28,13 @@ TLigacao LigacaoTinus(const std::string& nameSpace) {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the action's base is fixed, in both environments
   L.Limpeza = kLimpezaBase;
-  for (const char* palavra : {"RecepcionarLoteRps", "ConsultarLoteRps", "ConsultarSituacaoLoteRps", "ConsultarNfsePorRps",
-                              "ConsultarNfse", "CancelarNfse"}) {
-    const std::string p = palavra;
-    L.Operacoes.push_back({tmRecepcionar, "tin:" + p, nameSpace + "/WSNFSE." + p + "." + p, {p + "Result"}});
-  }
-  const TMetodo metodos[] = {tmRecepcionar, tmConsultarLote,  tmConsultarSituacao,
-                             tmConsultarNFSePorRps, tmConsultarNFSe, tmCancelarNFSe};
-  for (size_t i = 0; i < L.Operacoes.size(); ++i) L.Operacoes[i].Metodo = metodos[i];
+  const std::pair<TMetodo, std::string> operacoes[] = {
+      {tmRecepcionar, "RecepcionarLoteRps"},       {tmConsultarLote, "ConsultarLoteRps"},
+      {tmConsultarSituacao, "ConsultarSituacaoLoteRps"}, {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
+      {tmConsultarNFSe, "ConsultarNfse"},          {tmCancelarNFSe, "CancelarNfse"},
+  };
+  for (const auto& [metodo, p] : operacoes)
+    L.Operacoes.push_back({metodo, "tin:" + p, nameSpace + "/WSNFSE." + p + "." + p, {p + "Result"}});
   return L;
 }
 
