@@ -5,6 +5,8 @@
 // namespace of the environment (the cancellation declares it on the envelope) and holds the header
 // escaped in "arg0" and the message escaped in "arg1"; the reply stands escaped in "return". The
 // platform's own cancellation message goes without prefixes and without an Id.
+#include <cstdio>
+
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
 

@@ -41,14 +41,17 @@ TLinhaEsperada FISSLex() {
                       "<CancelarNfseEnvio xmlns=\"" + ns +
                           "\"><Pedido><InfPedidoCancelamento id=\"Canc_1122233300018112345678901\">",
                       0);
-  RespostasLoteV1(l, ns, [&](const std::string&) { return std::string(); }, "", "", "");
   l.Resposta.Modelo = resposta("WS_RecepcionarLoteRps", "<Enviarloterpsresposta>{DOC:esc}</Enviarloterpsresposta>");
+  l.Resposta.Assincrona = true;
+  l.Resposta.Sucesso = SucessoLoteV1(ns);
+  l.Resposta.Erros = ErrosLoteV1(ns);
   l.RespostaConsulta = {
       resposta("WS_ConsultaNfsePorRps", "{DOC}"),
       "<Consultarnfserpsresposta><CompNfse><Nfse><InfNfse Id=\"N901\"><Numero>901</Numero><CodigoVerificacao>CV901"
       "</CodigoVerificacao><DataEmissao>2024-05-13T12:31:00</DataEmissao><IdentificacaoRps><Numero>1</Numero><Serie>A1"
       "</Serie><Tipo>1</Tipo></IdentificacaoRps></InfNfse></Nfse></CompNfse></Consultarnfserpsresposta>"};
-  l.RespostaCancelamento.Modelo = resposta("WS_CancelarNfse", "<Cancelarnfseresposta>{DOC:esc}</Cancelarnfseresposta>");
+  l.RespostaCancelamento = {resposta("WS_CancelarNfse", "<Cancelarnfseresposta>{DOC:esc}</Cancelarnfseresposta>"),
+                            CancelamentoRespostaV1(ns)};
   return l;
 }
 
