@@ -21,7 +21,7 @@ struct TOperacaoEsperada {
   std::string ContentType;    // as sent (SOAP 1.2 carries the action in it)
   bool CabecalhoSoapAction = true;
   std::string Acao;           // SOAPAction header, else the content type's action
-  std::string Declaracoes;    // on the envelope element, after its own
+  std::string Declaracoes;    // on the envelope element, after its own ({HOST}: the stand-in's address)
   std::string Cabecalho;      // SOAP Header content ("" for an empty Header); "{*}" stands for any text
   std::string Corpo;
   std::string Mensagem;       // how the message sent begins (its root's start tag, at least)

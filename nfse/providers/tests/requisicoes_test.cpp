@@ -93,7 +93,12 @@ size_t Assinaturas(const std::string& xml) {
   // A platform that sends a bare value (a number) sends no document.
   if (xml.find('<') == std::string::npos) return 0;
   fiscal::TFiscalXmlDocument d;
-  d.LoadFromXml(xml);
+  // A platform may take only what a message's root holds (several elements side by side).
+  try {
+    d.LoadFromXml(xml);
+  } catch (const std::exception&) {
+    d.LoadFromXml("<conteudo>" + xml + "</conteudo>");
+  }
   return Assinaturas(d.Root());
 }
 
@@ -152,7 +157,10 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     // A SOAP 1.1 request names its action quoted, also an empty one.
     if (p.Envelope && p.TemSoapAction) EXPECT_TRUE(p.AcaoEntreAspas);
     if (p.Envelope) {
-      EXPECT_EQ(p.DeclaracoesEnvelope, e.Declaracoes);
+      // {HOST}: the stand-in's address (a platform whose namespace names the operation's host).
+      std::string declaracoes = e.Declaracoes;
+      fiscal::ReplaceAll(declaracoes, "{HOST}", server.BaseUrl());
+      EXPECT_EQ(p.DeclaracoesEnvelope, declaracoes);
       const std::string cabecalho = Preencher(e.Cabecalho, msg);
       if (cabecalho.find("{*}") == std::string::npos)
         EXPECT_EQ(p.CabecalhoSoap, cabecalho);

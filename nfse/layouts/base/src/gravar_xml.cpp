@@ -20,6 +20,7 @@ void TAjusteEscrita::Aplicar(TNFSeWClass& w) const {
   if (NrOcorrItemListaServico) w.NrOcorrItemListaServico = *NrOcorrItemListaServico;
   if (GerarIDRps) w.GerarIDRps = *GerarIDRps;
   if (GerarNSRps) w.GerarNSRps = *GerarNSRps;
+  if (PrefixoPadrao) w.PrefixoPadrao = *PrefixoPadrao;
   if (DecimalChar) w.Opcoes().DecimalChar = *DecimalChar;
   if (SuprimirDecimais) w.Opcoes().SuprimirDecimais = *SuprimirDecimais;
 }

@@ -100,7 +100,7 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
                         const std::string& senha) {
   std::string conteudo;
   const TFormaCorpo forma = op.FormaCorpo(L.Corpo);
-  const std::string& tagDados = op.TagDados.empty() ? L.TagDados : op.TagDados;
+  const std::string& tagDados = op.TagDados ? *op.TagDados : L.TagDados;
   switch (forma) {
     case TFormaCorpo::ParEscapado:
       conteudo = Elemento(L.TagCabecalho, fiscal::EscapeXmlMessage(cabecalho)) +

@@ -58,6 +58,8 @@ struct TAjusteEscrita {
   std::optional<int> NrOcorrItemListaServico;
   std::optional<bool> GerarIDRps;
   std::optional<bool> GerarNSRps;
+  // The prefix every element of the RPS is named with (the root declares the RPS namespace with it).
+  std::optional<std::string> PrefixoPadrao;
   // Options of the XML writer.
   std::optional<char> DecimalChar;
   std::optional<bool> SuprimirDecimais;

@@ -238,7 +238,10 @@ class TProvedorDeclarado : public Base {
     const bool homologacao = this->AmbienteCodigo() == 2;
     const TWebserviceInfo& info = homologacao ? ws.Homologacao : ws.Producao;
     TContextoLigacao c;
-    c.NameSpace = info.NameSpace.empty() ? FPerfil.Ligacao.NameSpace : info.NameSpace;
+    const TLigacao& L = FPerfil.Ligacao;
+    c.NameSpace = !info.NameSpace.empty()                               ? info.NameSpace
+                  : homologacao && !L.NameSpaceHomologacao.empty() ? L.NameSpaceHomologacao
+                                                                   : L.NameSpace;
     c.AcaoConfigurada = info.SoapAction;
     c.Homologacao = homologacao;
     if (!FPerfil.Ligacao.ChaveTagResposta.empty())

@@ -74,8 +74,8 @@ struct TOperacaoWs {
   TListaTextos DeclaracoesEnvelope;
   // Attributes written in the operation element's start tag as they stand (" a=\"v\"").
   std::string Atributos;
-  // The data element of this operation, where the platform names it per operation.
-  std::string TagDados;
+  // The element holding the data in the pair and data forms (unset: the binding's TagDados).
+  std::optional<std::string> TagDados;
   // Method, path, query and content type of the request (REST and plain-HTTP transports).
   TRota Rota;
 
@@ -139,6 +139,8 @@ struct TLigacao {
   // where it is declared.
   std::string PrefixoNameSpace = "nfse";
   std::string NameSpace;
+  // The published value in homologation, where the platform has one of its own (empty: NameSpace).
+  std::string NameSpaceHomologacao;
   TLocalNameSpace LocalNameSpace = TLocalNameSpace::NoEnvelope;
 
   // SOAP action: base + Separador + the operation's Acao (+ SufixoHomologacao in homologation).
