@@ -2,6 +2,7 @@
 
 #include "UDM_deskframe.h"
 
+#include "pk/data/connection.h"
 #include "shared/UFrmBase.h"
 #include "vx/messages.h"
 #include "vx/resources.h"
@@ -41,7 +42,8 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& r) {
 
 }  // namespace
 
-TFrmLogin::TFrmLogin(QWidget* owner, TDM_deskframe* dm) : QDialog(owner), FDM(dm) {
+TFrmLogin::TFrmLogin(QWidget* owner, std::function<TDM_deskframe*()> database)
+    : QDialog(owner), FDatabase(std::move(database)) {
   setObjectName(QStringLiteral("FrmLogin"));
   setWindowTitle(QStringLiteral("Pelruk KQ - Login"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -131,7 +133,28 @@ void TFrmLogin::ShowLoginBox() {
   QTimer::singleShot(10, this, [this] {
     PnLogin->show();
     Edit1->setFocus();
+    // The database is connected while the user types, as soon as the engine has loaded.
+    pk::data::afterEngineWarmUp(this, [this] {
+      if (isVisible()) Database();
+    });
   });
+}
+
+TDM_deskframe* TFrmLogin::Database() {
+  if (FDM || FConnecting || FFatal) return FDM;
+  FConnecting = true;
+  try {
+    FDM = FDatabase();
+  } catch (const std::exception& e) {
+    FConnecting = false;
+    FFatal = true;
+    FAskForCancel = false;
+    shared::MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro Fatal"), shared::TMsgIcon::Error);
+    done(0);
+    return nullptr;
+  }
+  FConnecting = false;
+  return FDM;
 }
 
 bool TFrmLogin::HandleKey(QKeyEvent* k) {
@@ -204,7 +227,9 @@ void TFrmLogin::Logon() {
     ShowError(QStringLiteral("Informe o nome de usuário."));
     return;
   }
-  if (FDM->SystemAccountMatches(name, password)) {
+  TDM_deskframe* dm = Database();
+  if (!dm) return;
+  if (dm->SystemAccountMatches(name, password)) {
     FAskForCancel = false;
     done(5);
     return;
@@ -213,7 +238,7 @@ void TFrmLogin::Logon() {
   int id = 0;
   TPasswordCheck check;
   try {
-    check = FDM->CheckLogin(name, password, id, changePass);
+    check = dm->CheckLogin(name, password, id, changePass);
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
     return;

@@ -16,11 +16,16 @@ class TDM_deskframe;
 class TFrmLogin : public QDialog {
   Q_OBJECT
  public:
-  TFrmLogin(QWidget* owner, TDM_deskframe* dm);
+  // `database` gives the data module, connecting first when it is not yet there; it throws when the
+  // database cannot be used. The window shows before that: it connects once the engine is loaded
+  // (or at the first log-in attempt, if that comes first).
+  TFrmLogin(QWidget* owner, std::function<TDM_deskframe*()> database);
 
   int LoggedUserId() const { return FUserId; }
   // Four failures in one showing: the caller terminates the application.
   bool LimitExceeded() const { return FLimitExceeded; }
+  // The database could not be used (shown as a fatal error): the caller terminates the application.
+  bool Fatal() const { return FFatal; }
   static constexpr int kMaxFailures = 4;
 
   void Logon();
@@ -47,8 +52,14 @@ class TFrmLogin : public QDialog {
   // Shows an error as the application shows a raised one (and keeps the dialog open).
   void ShowError(const QString& text);
   bool HandleKey(QKeyEvent* e);
+  // The data module, connecting first; null after a fatal error (the dialog has ended then) or while
+  // a connection is being made.
+  TDM_deskframe* Database();
 
-  TDM_deskframe* FDM;
+  std::function<TDM_deskframe*()> FDatabase;
+  TDM_deskframe* FDM = nullptr;
+  bool FConnecting = false;
+  bool FFatal = false;
   int FCounter = 0;
   bool FAskForCancel = true;
   bool FNewPassword = false;

@@ -254,9 +254,12 @@ bool TFrmPrincipal::FormCreate() {
     FRegistry->OnSearchCleaned = [this] { SearchCleaned(); };
     FSearchID = -1;
     FSelectedResult = -2;
-    QSqlDatabase db = ConnectDatabase(FRegistry);
-    FDM = new TDM_deskframe(this, FRegistry, db);
-    FDM->PegaVersaoArq();
+    // The log-in window comes first; the engine loads meanwhile and the database is connected then.
+    try {
+      pk::data::warmUpEmbeddedEngine(pk::dataconn::loadConnection(FRegistry->ProgramFolder()).params);
+    } catch (const std::exception&) {
+      // Config.ini cannot be read: the connection meets it again and reports it.
+    }
     if (!Login()) {
       Terminate();
       return false;
@@ -273,14 +276,23 @@ bool TFrmPrincipal::FormCreate() {
 // ---------------------------------------------------------------------------------------------
 // Login and logout
 
+TDM_deskframe* TFrmPrincipal::Database() {
+  if (FDM) return FDM;
+  QSqlDatabase db = ConnectDatabase(FRegistry);
+  auto dm = std::make_unique<TDM_deskframe>(this, FRegistry, db);
+  dm->PegaVersaoArq();
+  FDM = dm.release();
+  return FDM;
+}
+
 bool TFrmPrincipal::Login() {
   int result = 0;
   int userId = 0;
   {
-    TFrmLogin dlg(this, FDM);
+    TFrmLogin dlg(this, [this] { return Database(); });
     result = dlg.exec();
     userId = dlg.LoggedUserId();
-    if (dlg.LimitExceeded()) return false;
+    if (dlg.LimitExceeded() || dlg.Fatal()) return false;
   }
   if (result != 1 && result != 5) return false;
 

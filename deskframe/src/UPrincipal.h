@@ -36,6 +36,9 @@ class TFrmPrincipal : public QMainWindow {
   bool FormCreate();
 
   bool Login();
+  // The data module: connects and checks the database's version the first time (throws when the
+  // database cannot be used).
+  TDM_deskframe* Database();
   void LogoutClick();
   void SairClick();
   // "Ajuda": the help topics and the about box.

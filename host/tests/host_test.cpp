@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -50,7 +51,16 @@ TEST(Host, StartsWithItsModulesAndRunsTheMainModule) {
   options.programFolder = folderWithoutDatabase(dir);
   options.screenHeight = 768;
   options.warn = [&](const QString& w) { warnings << w; };
+  // The log-in window comes first: the database is connected behind it.
+  bool sawLogin = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "FrmLogin" && w->isVisible()) sawLogin = true;
+  });
+  watch.start(2);
   auto reg = StartUp(options);
+  watch.stop();
 
   EXPECT_TRUE(warnings.isEmpty());
   QStringList ordinary;
@@ -74,7 +84,8 @@ TEST(Host, StartsWithItsModulesAndRunsTheMainModule) {
   EXPECT_EQ(reg->BuildVersion(), BuildNumberFor(QDate::currentDate()));
   EXPECT_EQ(reg->ProcByName("CreateBorderComp")->Name, "CreateBorderComp");
 
-  // The main window's creation ran and stopped at the database.
+  // The main window's creation ran, showed the log-in window and stopped at the database.
+  EXPECT_TRUE(sawLogin);
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_EQ(boxes.last().caption, "Erro Fatal");
   EXPECT_EQ(reg->GetMainModule()->deskframe(), nullptr);

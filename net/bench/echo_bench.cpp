@@ -1,6 +1,7 @@
 // 1 KB messages echoed over loopback, one in flight at a time: framed components (posted and
 // handled as events, or as request and answer) against a raw TCP echo of the same bytes.
-// Items per second is messages per second.
+// Items per second is messages per second; cpu_us_per_msg is the processor time of the whole
+// process (every thread) per message, which a loaded machine changes far less than the wall clock.
 #include "vx/socket.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +20,23 @@
 namespace {
 
 constexpr int kMessages = 100000;
+
+double processCpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the process's processor time over the timed loop.
+struct CpuMeter {
+    explicit CpuMeter(benchmark::State& s) : state(s), start(processCpuSeconds()) {}
+    ~CpuMeter() {
+        const double messages = double(state.iterations()) * kMessages;
+        if (messages > 0) state.counters["cpu_us_per_msg"] = (processCpuSeconds() - start) * 1e6 / messages;
+    }
+    benchmark::State& state;
+    double start;
+};
 const std::string kPayload(1024, 'x');
 
 void framedEcho(benchmark::State& state) {
@@ -43,6 +62,7 @@ void framedEcho(benchmark::State& state) {
         cv.notify_one();
     };
     client.Open();
+    CpuMeter cpu(state);
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i) {
             client.PostData(1, kPayload);
@@ -71,6 +91,7 @@ void framedRequestAnswer(benchmark::State& state) {
     client.SetDataPort(server.ListeningPort());
     client.SetKey("bench");
     client.Open();
+    CpuMeter cpu(state);
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i)
             if (client.SendData(1, kPayload).size() != kPayload.size()) state.SkipWithError("short answer");
@@ -111,6 +132,7 @@ void rawEcho(benchmark::State& state) {
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::string back(1024, '\0');
+    CpuMeter cpu(state);
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i) {
             ::send(fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL);

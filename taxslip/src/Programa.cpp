@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Rotinas.h"
+#include "pk/data/connection.h"
+#include "pk/dataconn/connutils.h"
 #include "pk/locale.h"
 #include "pk/process.h"
 #include "vx/switches.h"
@@ -22,20 +24,37 @@ int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
   pk::locale::installPortuguese(app);
   QStringList argumentos;
   for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
-  TFrmPrincipal janela(argumentos, opcoes);
-  try {
-    janela.FormCreate();
-  } catch (const std::exception& e) {
-    const QString msg = QString::fromUtf8(e.what());
+  // The window comes first: the engine loads in the background while it is on screen, and the note
+  // is read into it then.
+  if (!opcoes.criarDM) {
     try {
-      janela.AddErrorLog(msg);
+      const QString pasta =
+          opcoes.pastaPrograma.isEmpty() ? QString::fromStdString(pk::os::programDir()) : opcoes.pastaPrograma;
+      pk::data::warmUpEmbeddedEngine(pk::dataconn::loadConnection(pasta).params);
     } catch (const std::exception&) {
-      // the box below still tells the user
+      // Config.ini cannot be read: the start meets it again and reports it.
     }
-    QMessageBox::critical(nullptr, QStringLiteral("Erro"), msg);
-    return 0;
   }
+  TFrmPrincipal janela(argumentos, opcoes);
   janela.show();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  pk::data::afterEngineWarmUp(&janela, [&janela] {
+    try {
+      janela.FormCreate();
+      QApplication::restoreOverrideCursor();
+    } catch (const std::exception& e) {
+      QApplication::restoreOverrideCursor();
+      janela.hide();
+      const QString msg = QString::fromUtf8(e.what());
+      try {
+        janela.AddErrorLog(msg);
+      } catch (const std::exception&) {
+        // the box below still tells the user
+      }
+      QMessageBox::critical(nullptr, QStringLiteral("Erro"), msg);
+      QCoreApplication::quit();
+    }
+  });
   app.exec();
   return 0;
 }

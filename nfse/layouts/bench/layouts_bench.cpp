@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "fiscal/certificate.h"
 #include "fiscal/testkit/pki.h"
@@ -14,6 +15,13 @@
 #include "nfse/gerenciador_provedor.h"
 
 namespace {
+
+// Processor time of this thread: the ratio on it is what a loaded machine changes least.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 using namespace nfse;
 
@@ -122,9 +130,10 @@ void BM_AssinarEVerificarLoteV2(benchmark::State& state) {
   auto cert = ssl.Certificado();
   EVP_PKEY* pub = X509_get_pubkey(cert->Certificate());
   std::string msg;
-  double lote = 0, rsa = 0;
+  double lote = 0, rsa = 0, loteCpu = 0, rsaCpu = 0;
   using relogio = std::chrono::steady_clock;
   for (auto _ : state) {
+    const double c0 = ThreadCpuSeconds();
     auto t0 = relogio::now();
     std::string lista;
     for (const auto& r : rps) {
@@ -139,20 +148,26 @@ void BM_AssinarEVerificarLoteV2(benchmark::State& state) {
         "EnviarLoteRpsSincronoEnvio", "LoteRps");
     const bool ok = ssl.VerificarAssinatura(assinado, msg);
     auto t1 = relogio::now();
+    const double c1 = ThreadCpuSeconds();
     if (!ok) {
       state.SkipWithError(msg.c_str());
       break;
     }
     state.PauseTiming();
+    const double c2 = ThreadCpuSeconds();
     auto t2 = relogio::now();
     RsaPuro(cert->PrivateKey(), pub, n + 1);
     auto t3 = relogio::now();
+    const double c3 = ThreadCpuSeconds();
     state.ResumeTiming();
     lote += std::chrono::duration<double>(t1 - t0).count();
     rsa += std::chrono::duration<double>(t3 - t2).count();
+    loteCpu += c1 - c0;
+    rsaCpu += c3 - c2;
   }
   EVP_PKEY_free(pub);
   state.counters["vs_bare_rsa"] = rsa > 0 ? lote / rsa : 0;
+  state.counters["vs_bare_rsa_cpu"] = rsaCpu > 0 ? loteCpu / rsaCpu : 0;
 }
 
 }  // namespace

@@ -8,9 +8,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -128,6 +132,72 @@ void prepareEmbeddedEnvironment() {
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("FIREBIRD_LOCK", QFile::encodeName(dir).constData(), 1);
   });
+}
+
+namespace {
+
+// The warm-up thread of the process. It is waited for when the program ends, before the engine's
+// own clean-up runs.
+struct WarmUp {
+  std::mutex mutex;
+  QThread* thread = nullptr;
+  ~WarmUp() {
+    if (!thread) return;
+    thread->wait();
+    delete thread;
+  }
+};
+
+WarmUp& warmUp() {
+  static WarmUp w;
+  return w;
+}
+
+}  // namespace
+
+void warmUpEmbeddedEngine(const ConnectionParams& p) {
+  if (!p.host.isEmpty() || p.database.isEmpty()) return;
+  WarmUp& w = warmUp();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  if (w.thread) return;
+  prepareEmbeddedEnvironment();  // here: it sets the environment, which no other thread may read meanwhile
+  const QByteArray target = QFile::encodeName(p.database);
+  QByteArray dpb;
+  dpb += char(isc_dpb_version1);
+  auto add = [&dpb](char tag, const QByteArray& value) {
+    dpb += tag;
+    dpb += char(std::min<qsizetype>(value.size(), 255));
+    dpb += value.left(255);
+  };
+  add(char(isc_dpb_user_name), p.user.toUtf8());
+  if (!p.password.isEmpty()) add(char(isc_dpb_password), p.password.toUtf8());
+  w.thread = QThread::create([target, dpb] {
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle dbh = 0;
+    if (!isc_attach_database(status, static_cast<short>(target.size()), target.constData(), &dbh,
+                             static_cast<short>(dpb.size()), dpb.constData()))
+      isc_detach_database(status, &dbh);
+  });
+  w.thread->start();
+}
+
+void afterEngineWarmUp(QObject* context, std::function<void()> then) {
+  WarmUp& w = warmUp();
+  QThread* thread = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    thread = w.thread;
+  }
+  // Runs once, whichever comes first: the thread's end, or finding it ended already.
+  auto once = std::make_shared<std::function<void()>>(std::move(then));
+  auto run = [once] {
+    if (!*once) return;
+    const std::function<void()> f = std::move(*once);
+    *once = nullptr;
+    f();
+  };
+  if (thread) QObject::connect(thread, &QThread::finished, context, run, Qt::QueuedConnection);
+  if (!thread || thread->isFinished()) QTimer::singleShot(0, context, run);
 }
 
 QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {

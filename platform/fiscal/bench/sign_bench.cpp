@@ -1,18 +1,26 @@
 // Signing and verifying a batch of N RPS (each RPS signed, then the batch): the cost per signature
 // should not grow with the batch size. BM_BareRsa does only the RSA operations such a batch needs
 // (N + 1 RSA-SHA1 signatures and as many verifications, with the same key): the goal is a signed and
-// verified batch within 1.6 times that, which `openssl speed rsa2048` also gives on a quiet machine.
+// verified batch within 1.4 times that (vs_bare_rsa; vs_bare_rsa_cpu is the same ratio in processor time).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "fiscal/certificate.h"
 #include "fiscal/ssl.h"
 #include "fiscal/testkit/pki.h"
 
 namespace {
+
+// Processor time of this thread: the ratio on it is what a loaded machine changes least.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 const fiscal::testkit::TestPki& Pki() {
   return fiscal::testkit::TestPki::Get(std::string(PK_BENCH_PKI_DIR));
@@ -92,23 +100,30 @@ void BM_SignAndVerifyBatch(benchmark::State& state) {
   EVP_PKEY* pub = X509_get_pubkey(ssl.Certificado()->Certificate());
   const int n = static_cast<int>(state.range(0));
   std::string msg;
-  double lote = 0, rsa = 0;
+  double lote = 0, rsa = 0, loteCpu = 0, rsaCpu = 0;
   using relogio = std::chrono::steady_clock;
   for (auto _ : state) {
+    const double c0 = ThreadCpuSeconds();
     auto t0 = relogio::now();
     std::string xml = SignBatch(ssl, n);
     if (!ssl.VerificarAssinatura(xml, msg)) state.SkipWithError(msg.c_str());
     auto t1 = relogio::now();
+    const double c1 = ThreadCpuSeconds();
     state.PauseTiming();
+    const double c2 = ThreadCpuSeconds();
     auto t2 = relogio::now();
     BareRsa(ssl.Certificado()->PrivateKey(), pub, n);
     auto t3 = relogio::now();
+    const double c3 = ThreadCpuSeconds();
     state.ResumeTiming();
     lote += std::chrono::duration<double>(t1 - t0).count();
     rsa += std::chrono::duration<double>(t3 - t2).count();
+    loteCpu += c1 - c0;
+    rsaCpu += c3 - c2;
   }
   EVP_PKEY_free(pub);
   state.counters["vs_bare_rsa"] = rsa > 0 ? lote / rsa : 0;
+  state.counters["vs_bare_rsa_cpu"] = rsaCpu > 0 ? loteCpu / rsaCpu : 0;
 }
 
 void BM_BareRsa(benchmark::State& state) {

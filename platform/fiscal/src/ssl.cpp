@@ -1,5 +1,6 @@
 #include "fiscal/ssl.h"
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
@@ -17,9 +18,12 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "fiscal/certificate.h"
+#include "fiscal/codec.h"
 #include "fiscal/exception.h"
 #include "fiscal/http.h"
 #include "fiscal/text.h"
@@ -150,9 +154,9 @@ xmlSecKeyPtr keyFromEvp(EVP_PKEY* pkey) {
 std::mutex g_pubMutex;
 std::unordered_map<std::string, EVP_PKEY*> g_pubKeys;
 
-// A new xmlsec key on the certificate's public key; the caller owns it. Null when the text is no
+// The certificate's public key, with a reference the caller frees. Null when the text is no
 // certificate.
-xmlSecKeyPtr publicKeyOf(const std::string& b64cert) {
+EVP_PKEY* publicEvpKeyOf(const std::string& b64cert) {
   std::lock_guard<std::mutex> lk(g_pubMutex);
   auto it = g_pubKeys.find(b64cert);
   if (it == g_pubKeys.end()) {
@@ -174,7 +178,18 @@ xmlSecKeyPtr publicKeyOf(const std::string& b64cert) {
     }
     it = g_pubKeys.emplace(b64cert, pkey).first;
   }
-  return keyFromEvp(it->second);
+  EVP_PKEY_up_ref(it->second);
+  return it->second;
+}
+
+// A new xmlsec key on the certificate's public key; the caller owns it. Null when the text is no
+// certificate.
+xmlSecKeyPtr publicKeyOf(const std::string& b64cert) {
+  EVP_PKEY* pkey = publicEvpKeyOf(b64cert);
+  if (!pkey) return nullptr;
+  xmlSecKeyPtr key = keyFromEvp(pkey);
+  EVP_PKEY_free(pkey);
+  return key;
 }
 
 // Schemas parsed once per file.
@@ -243,6 +258,177 @@ xmlNodePtr copySubtree(xmlDocPtr srcDoc, xmlNodePtr top, xmlDocPtr dst) {
   };
   copyInto(top, root);
   return root;
+}
+
+// ---- Enveloped signatures of the usual shape, without the signature library ----
+// The documents this system signs and most it receives carry one form of signature: inclusive
+// canonical XML 1.0, RSA with SHA-1 or SHA-256, one reference to an element's Id with the
+// enveloped-signature and canonical XML transforms. For that form the digest and the signature are
+// computed here directly: the canonical bytes go straight into the digest, the certificate's own
+// key signs (its precomputed RSA values kept), and no signature context, key copy or node-set is
+// built for each signature. Canonical XML comes from the same libxml2 routine the signature
+// library calls, with the same node set (the element's subtree less the signature), so the bytes
+// are the same. Any other form goes through the signature library as before.
+
+// SHA-1 and SHA-256 fetched once: the legacy names (EVP_sha1) look the algorithm up again on
+// every use.
+const EVP_MD* fetchedDigest(bool sha256) {
+  static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  static EVP_MD* const sha2 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  EVP_MD* md = sha256 ? sha2 : sha1;
+  return md ? md : (sha256 ? EVP_sha256() : EVP_sha1());
+}
+
+// The node set of a reference: `top`'s subtree without `skip`'s (the enveloped signature).
+struct NodeSet {
+  xmlNodePtr top;
+  xmlNodePtr skip;
+};
+
+int visibleInNodeSet(void* data, xmlNodePtr node, xmlNodePtr parent) {
+  const auto* set = static_cast<const NodeSet*>(data);
+  // A namespace node has no parent of its own: it belongs to the element given with it.
+  xmlNodePtr n = node && node->type != XML_NAMESPACE_DECL ? node : parent;
+  for (; n; n = n->parent) {
+    if (n == set->skip) return 0;
+    if (n == set->top) return 1;
+  }
+  return 0;
+}
+
+int writeToDigest(void* ctx, const char* buffer, int len) {
+  return EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx), buffer, static_cast<size_t>(len)) == 1 ? len : -1;
+}
+int writeToString(void* ctx, const char* buffer, int len) {
+  static_cast<std::string*>(ctx)->append(buffer, static_cast<size_t>(len));
+  return len;
+}
+int closeNothing(void*) { return 0; }
+
+// Inclusive canonical XML 1.0 (without comments) of the node set, to `write`.
+bool canonicalize(xmlDocPtr doc, const NodeSet& set, xmlOutputWriteCallback write, void* ctx) {
+  xmlOutputBufferPtr out = xmlOutputBufferCreateIO(write, closeNothing, ctx, nullptr);
+  if (!out) return false;
+  const int rc = xmlC14NExecute(doc, visibleInNodeSet, const_cast<NodeSet*>(&set), XML_C14N_1_0, nullptr, 0, out);
+  const int closed = xmlOutputBufferClose(out);
+  return rc >= 0 && closed >= 0;
+}
+
+// The digest of the node set's canonical form; empty on failure.
+std::string digestOf(xmlDocPtr doc, const NodeSet& set, const EVP_MD* md) {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  unsigned char value[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  const bool ok = ctx && EVP_DigestInit_ex(ctx, md, nullptr) == 1 && canonicalize(doc, set, writeToDigest, ctx) &&
+                  EVP_DigestFinal_ex(ctx, value, &len) == 1;
+  EVP_MD_CTX_free(ctx);
+  return ok ? std::string(reinterpret_cast<const char*>(value), len) : std::string();
+}
+
+std::string canonicalText(xmlDocPtr doc, xmlNodePtr top) {
+  std::string text;
+  if (!canonicalize(doc, NodeSet{top, nullptr}, writeToString, &text)) return {};
+  return text;
+}
+
+void setText(xmlNodePtr node, const std::string& text) { xmlNodeAddContent(node, X(text)); }
+
+std::string attr(xmlNodePtr n, const char* name) {
+  xmlChar* v = xmlGetProp(n, X(name));
+  std::string s = S(v);
+  xmlFree(v);
+  return s;
+}
+
+std::string content(xmlNodePtr n) {
+  xmlChar* v = xmlNodeGetContent(n);
+  std::string s = S(v);
+  xmlFree(v);
+  return s;
+}
+
+// Element children of `n` (text between them must be blank).
+std::vector<xmlNodePtr> elementChildren(xmlNodePtr n, bool& onlyBlanks) {
+  std::vector<xmlNodePtr> out;
+  onlyBlanks = true;
+  for (xmlNodePtr c = n->children; c; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE) out.push_back(c);
+    else if (c->type == XML_TEXT_NODE && !xmlIsBlankNode(c)) onlyBlanks = false;
+    else if (c->type != XML_TEXT_NODE && c->type != XML_COMMENT_NODE) onlyBlanks = false;
+  }
+  return out;
+}
+
+bool isDsig(xmlNodePtr n, const char* local) {
+  return n && n->type == XML_ELEMENT_NODE && S(n->name) == local && n->ns && S(n->ns->href) == kDsigNs;
+}
+
+// The parts of a signature of the usual form; `usual` false for any other form.
+struct UsualSignature {
+  bool usual = false;
+  const EVP_MD* digest = nullptr;     // of the reference
+  const EVP_MD* signature = nullptr;  // of the RSA signature
+  xmlNodePtr signedInfo = nullptr;
+  std::string uri, digestValue, signatureValue;
+};
+
+UsualSignature readUsual(xmlNodePtr sig) {
+  UsualSignature u;
+  bool blanks = true;
+  const auto parts = elementChildren(sig, blanks);
+  if (!blanks || parts.size() < 2 || !isDsig(parts[0], "SignedInfo") || !isDsig(parts[1], "SignatureValue")) return u;
+  for (size_t i = 2; i < parts.size(); ++i)
+    if (!isDsig(parts[i], "KeyInfo") && !isDsig(parts[i], "Object")) return u;
+  const auto si = elementChildren(parts[0], blanks);
+  if (!blanks || si.size() != 3 || !isDsig(si[0], "CanonicalizationMethod") || !isDsig(si[1], "SignatureMethod") ||
+      !isDsig(si[2], "Reference") || si[0]->children || si[1]->children)
+    return u;
+  if (attr(si[0], "Algorithm") != kC14N) return u;
+  const std::string method = attr(si[1], "Algorithm");
+  if (method == "http://www.w3.org/2000/09/xmldsig#rsa-sha1") u.signature = fetchedDigest(false);
+  else if (method == "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256") u.signature = fetchedDigest(true);
+  else return u;
+  xmlNodePtr ref = si[2];
+  for (xmlAttrPtr a = ref->properties; a; a = a->next)
+    if (S(a->name) != "URI" && S(a->name) != "Id") return u;  // a Type or anything else: the library's way
+  u.uri = attr(ref, "URI");
+  if (u.uri.size() < 2 || u.uri[0] != '#') return u;
+  const auto rp = elementChildren(ref, blanks);
+  if (!blanks || rp.size() != 3 || !isDsig(rp[0], "Transforms") || !isDsig(rp[1], "DigestMethod") ||
+      !isDsig(rp[2], "DigestValue") || rp[1]->children)
+    return u;
+  const auto tr = elementChildren(rp[0], blanks);
+  if (!blanks || tr.size() != 2 || !isDsig(tr[0], "Transform") || !isDsig(tr[1], "Transform") || tr[0]->children ||
+      tr[1]->children || attr(tr[0], "Algorithm") != kEnveloped || attr(tr[1], "Algorithm") != kC14N)
+    return u;
+  const std::string dm = attr(rp[1], "Algorithm");
+  if (dm == "http://www.w3.org/2000/09/xmldsig#sha1") u.digest = fetchedDigest(false);
+  else if (dm == "http://www.w3.org/2001/04/xmlenc#sha256") u.digest = fetchedDigest(true);
+  else return u;
+  try {
+    u.digestValue = DecodeBase64(content(rp[2]));
+    u.signatureValue = DecodeBase64(content(parts[1]));
+  } catch (const std::exception&) {
+    return u;  // the library reports it
+  }
+  u.signedInfo = parts[0];
+  u.usual = true;
+  return u;
+}
+
+// Checks a signature of the usual form whose reference resolved to `target`.
+bool verifyUsual(xmlDocPtr doc, xmlNodePtr sig, xmlNodePtr target, const UsualSignature& u, EVP_PKEY* key) {
+  const std::string digest = digestOf(doc, NodeSet{target, sig}, u.digest);
+  if (digest.empty() || digest != u.digestValue) return false;
+  const std::string signedInfo = canonicalText(doc, u.signedInfo);
+  if (signedInfo.empty()) return false;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  const bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, u.signature, nullptr, key) == 1 &&
+                  EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(u.signatureValue.data()),
+                                   u.signatureValue.size(), reinterpret_cast<const unsigned char*>(signedInfo.data()),
+                                   signedInfo.size()) == 1;
+  EVP_MD_CTX_free(ctx);
+  return ok;
 }
 
 }  // namespace
@@ -352,6 +538,16 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
   (void)SelectionNamespaces;  // names are matched by local name, so prefixes need no binding here
 
   const bool sha256 = DigestAssinatura == dgstAssinaturaSHA256;
+  const EVP_MD* md = fetchedDigest(sha256);
+  // The usual form is signed here (see NodeSet); a document without an Id to refer to, or a key
+  // other than RSA, through the signature library.
+  const bool own = !uri.empty() && EVP_PKEY_get_base_id(cert_->PrivateKey()) == EVP_PKEY_RSA;
+  std::string digest;
+  if (own) {
+    // Taken before the signature goes in: the enveloped-signature transform leaves it out anyway.
+    digest = digestOf(g.d, NodeSet{inf, nullptr}, md);
+    if (digest.empty()) throw EFiscalDFeException("Erro ao assinar o documento: falha na canonicalização");
+  }
   xmlNodePtr sig = xmlNewDocNode(g.d, nullptr, X("Signature"), nullptr);
   xmlAddChild(doc, sig);
   xmlNsPtr ns = xmlNewNs(sig, X(kDsigNs), prefix.empty() ? nullptr : X(prefix));
@@ -368,16 +564,36 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
   child(tr, ns, "Transform", kC14N);
   child(ref, ns, "DigestMethod",
         sha256 ? "http://www.w3.org/2001/04/xmlenc#sha256" : "http://www.w3.org/2000/09/xmldsig#sha1");
-  child(ref, ns, "DigestValue");
-  child(sig, ns, "SignatureValue");
+  xmlNodePtr digestValue = child(ref, ns, "DigestValue");
+  xmlNodePtr signatureValue = child(sig, ns, "SignatureValue");
 
-  xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-  if (!ctx) throw EFiscalDFeException("Erro ao criar o contexto de assinatura");
-  ctx->signKey = xmlSecKeyDuplicate(keyCache_->key);
-  t_xmlsecError.clear();
-  int rc = ctx->signKey ? xmlSecDSigCtxSign(ctx, sig) : -1;
-  xmlSecDSigCtxDestroy(ctx);
-  if (rc < 0) throw EFiscalDFeException("Erro ao assinar o documento: " + t_xmlsecError);
+  if (own) {
+    setText(digestValue, EncodeBase64(digest));
+    const std::string signedInfo = canonicalText(g.d, si);
+    EVP_MD_CTX* mc = EVP_MD_CTX_new();
+    size_t len = 0;
+    std::string value;
+    bool ok = mc && !signedInfo.empty() && EVP_DigestSignInit(mc, nullptr, md, nullptr, cert_->PrivateKey()) == 1 &&
+              EVP_DigestSign(mc, nullptr, &len, reinterpret_cast<const unsigned char*>(signedInfo.data()),
+                             signedInfo.size()) == 1;
+    if (ok) {
+      value.resize(len);
+      ok = EVP_DigestSign(mc, reinterpret_cast<unsigned char*>(value.data()), &len,
+                          reinterpret_cast<const unsigned char*>(signedInfo.data()), signedInfo.size()) == 1;
+      value.resize(len);
+    }
+    EVP_MD_CTX_free(mc);
+    if (!ok) throw EFiscalDFeException("Erro ao assinar o documento com a chave do certificado");
+    setText(signatureValue, EncodeBase64(value));
+  } else {
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    if (!ctx) throw EFiscalDFeException("Erro ao criar o contexto de assinatura");
+    ctx->signKey = xmlSecKeyDuplicate(keyCache_->key);
+    t_xmlsecError.clear();
+    int rc = ctx->signKey ? xmlSecDSigCtxSign(ctx, sig) : -1;
+    xmlSecDSigCtxDestroy(ctx);
+    if (rc < 0) throw EFiscalDFeException("Erro ao assinar o documento: " + t_xmlsecError);
+  }
 
   // The certificate goes in after signing: KeyInfo is outside what is signed.
   xmlNodePtr ki = child(sig, ns, "KeyInfo");
@@ -450,6 +666,7 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
 
       DocGuard cg;
       xmlNodePtr csig = sig;
+      xmlNodePtr ctarget = target;
       if (top == root) {
         if (!uri.empty())
           if (xmlAttrPtr a = findAttr(target, idName)) registerId(g.d, a);
@@ -477,13 +694,21 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
         };
         csig = follow(pathOf(sig));
         if (!uri.empty()) {
-          xmlNodePtr ctarget = follow(pathOf(target));
+          ctarget = follow(pathOf(target));
           if (xmlAttrPtr a = findAttr(ctarget, idName)) registerId(cg.d, a);
         }
       }
       xmlChar* c64 = xmlNodeGetContent(cert);
       std::string b64 = S(c64);
       xmlFree(c64);
+      if (const UsualSignature u = readUsual(csig); u.usual && u.uri == uri) {
+        EVP_PKEY* key = publicEvpKeyOf(b64);
+        if (!key) { MsgErro = "Certificado da assinatura inválido"; return false; }
+        const bool ok = verifyUsual(cg.d ? cg.d : g.d, csig, ctarget, u, key);
+        EVP_PKEY_free(key);
+        if (!ok) { MsgErro = "Assinatura inválida (" + uri + ")"; return false; }
+        continue;
+      }
       // The key is given to the context, so KeyInfo (outside what is signed) is not read again.
       xmlSecKeyPtr pub = publicKeyOf(b64);
       if (!pub) { MsgErro = "Certificado da assinatura inválido"; return false; }

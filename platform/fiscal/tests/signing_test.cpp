@@ -108,6 +108,51 @@ TEST(SigningOptions, TextKeptAsGivenAndSignatureBelowTheRoot) {
   std::filesystem::remove_all(dir);
 }
 
+// Documents whose canonical form depends on their surroundings: namespaces and xml:lang declared
+// above the signed element, comments, character references, CDATA, a signature inside the element
+// it signs. The signature library's own verifier must accept what is signed here, and a changed
+// byte anywhere in the signed part or the signature must be refused by ours.
+TEST_P(Signing, CanonicalFormAgreesWithTheSignatureLibrary) {
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  ssl.DigestAssinatura = GetParam();
+  const std::string inf =
+      "<InfRps Id=\"R1\"><Numero>1</Numero><!-- nota --><D>a &amp; b &#13; &lt;c&gt; \"q\"\t</D>"
+      "<X a=\"1&#10;2&#9;&quot;\" b='x' xmlns:w=\"urn:w\"/><![CDATA[ <cd> ]]></InfRps>";
+  struct Case {
+    const char* name;
+    std::string xml, doc, element, change;
+  };
+  const Case cases[] = {
+      {"ancestors.xml",
+       std::string("<Rps xmlns=\"") + fiscaltest::kNs +
+           "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xml:lang=\"pt\">" + inf + "</Rps>",
+       "Rps", "InfRps", "<Numero>1<"},
+      {"inside.xml",
+       "<a:Envio xmlns:a=\"urn:a\" xmlns:b=\"urn:b\"><a:Pedido Id=\"P1\"><b:C>1</b:C></a:Pedido></a:Envio>", "Pedido",
+       "Pedido", "<b:C>1<"},
+  };
+  const std::string dir = testkit::MakeTempDir("sign3");
+  std::string msg, out;
+  for (const Case& c : cases) {
+    const std::string s = ssl.Assinar(c.xml, c.doc, c.element);
+    testkit::WriteFile(dir + "/" + c.name, s);
+    EXPECT_TRUE(testkit::XmlSecVerify(dir + "/" + c.name, Pki().caFile, &out)) << c.name << ": " << out;
+    EXPECT_TRUE(ssl.VerificarAssinatura(s, msg)) << c.name << ": " << msg;
+    std::string changed = s;
+    changed.replace(changed.find(c.change), c.change.size(), std::string(c.change).replace(c.change.size() - 2, 1, "2"));
+    EXPECT_FALSE(ssl.VerificarAssinatura(changed, msg)) << c.name;
+    for (const char* part : {"<DigestValue>", "<SignatureValue>"}) {
+      changed = s;
+      const size_t at = changed.find(part) + std::string(part).size();
+      changed[at] = changed[at] == 'A' ? 'B' : 'A';
+      EXPECT_FALSE(ssl.VerificarAssinatura(changed, msg)) << c.name << " " << part;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, Signing, ::testing::Values(dgstAssinaturaSHA1, dgstAssinaturaSHA256));
 
 TEST(SigningOptions, PrefixedSignatureIdAndMissingElement) {

@@ -5,6 +5,7 @@
 // goes through that server over TCP. The connection always speaks ISO8859_1 to the server and the
 // program sees UTF-8/QString. Every thread opens its own connection (openConnection with a name of
 // its own); a QSqlDatabase is never shared between threads.
+#include <QObject>
 #include <QSqlDatabase>
 #include <QVariant>
 #include <QVariantMap>
@@ -45,6 +46,18 @@ struct ConnectionParams {
 // when not already set and the default one is not writable). Call before the first connection;
 // openConnection and createDatabase call it themselves.
 void prepareEmbeddedEnvironment();
+
+// Loads the embedded engine in the background: one attach to the database and a detach, in a thread
+// of its own. The engine's first attach in a process is slow (it loads itself and looks for its
+// Unicode library through many library names); a program starts this first and shows its first
+// window meanwhile, and its own connection later finds the engine ready. Only for the embedded
+// engine (an empty host; otherwise nothing happens). Errors are left to the program's own
+// connection, which meets them again and reports them. One warm-up a process; later calls do nothing.
+void warmUpEmbeddedEngine(const ConnectionParams& params);
+
+// Runs `then` in `context`'s thread once the warm-up has ended (soon, through the event loop, when
+// it has ended already or none was started). Nothing runs when `context` is gone by then.
+void afterEngineWarmUp(QObject* context, std::function<void()> then);
 
 // Opens a new named connection (replacing one of the same name). Throws DataError on failure;
 // its loginRefused() tells a refused user name or password from other failures.
