@@ -72,7 +72,12 @@ size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
 
 size_t Assinaturas(const std::string& xml) {
   fiscal::TFiscalXmlDocument d;
-  d.LoadFromXml(xml);
+  try {
+    d.LoadFromXml(xml);
+  } catch (const std::exception&) {
+    // Platforms whose requests are a bare sequence of elements: counted inside a root of the test's.
+    d.LoadFromXml("<a>" + xml + "</a>");
+  }
   return Assinaturas(d.Root());
 }
 
