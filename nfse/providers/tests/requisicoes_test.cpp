@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "esperados.h"
+#include "fiscal/datetime.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
@@ -23,7 +24,8 @@ using namespace esperados;
 
 namespace {
 
-// The cancellation every row sends: NFS-e 901 of series A1, with its verification code.
+// The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its key and
+// the date it was issued.
 TInfCancelamento Cancelamento901() {
   TInfCancelamento canc;
   canc.NumeroNFSe = "901";
@@ -32,6 +34,7 @@ TInfCancelamento Cancelamento901() {
   canc.MotCancelamento = "Erro de digitação";
   canc.CodVerificacao = "CV901";
   canc.ChaveNFSe = "43112223330001810001000000901000000901";
+  canc.DataEmissaoNFSe = fiscal::EncodeDateTime(2024, 5, 13, 10, 20, 30);
   return canc;
 }
 

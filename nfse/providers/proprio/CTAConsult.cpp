@@ -1,0 +1,392 @@
+// CTAConsult, version 1.00: the platform's own invoice document "nfse" (one invoice per call), sent
+// in an "nfseLote" batch, and a "cancelamentoNfseLote" batch; both go with a version header as the two
+// escaped text arguments of one SOAP 1.1 procedure "executar" (empty action). Municipality codes travel
+// as TOM codes; the credential is the authorization token of the configuration.
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/municipios.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+
+namespace {
+
+using namespace fiscal;
+
+// The platform's document namespace (batches and header) and service namespace (prefix "wsn").
+constexpr const char* kNsDocumentoCTAConsult = "http://www.ctaconsult.com/nfse";
+constexpr const char* kNsServicoCTAConsult = "http://nfse.ws.ctaconsult.com/";
+
+constexpr int kMaxOcorrencias = 99;
+constexpr const char* kMsgOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo 99";
+
+// The TOM code of an IBGE municipality code given as text (0 when it is not a number).
+std::string Tom(const std::string& codigo) {
+  int numero = 0;
+  const std::string t = pk::trimBlanks(codigo);
+  if (!t.empty() && t.size() <= 9 && OnlyNumber(t) == t) numero = std::stoi(t);
+  return municipios::MunicipioIbgeToTom(numero);
+}
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_CTAConsult : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    TNFSe& n = *NFSe;
+    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
+    TFiscalXmlNode raiz = CriarElemento("nfse");
+    Document().SetRoot(raiz);
+
+    const auto& p = n.Prestador;
+    raiz.AppendChild(GerarPessoa("prestador", p.IdentificacaoPrestador.CpfCnpj, p.IdentificacaoPrestador.InscricaoMunicipal,
+                                 p.RazaoSocial, p.Endereco, p.Contato));
+    raiz.AppendChild(GerarTomador());
+    const auto& i = n.Intermediario;
+    if (!i.Identificacao.CpfCnpj.empty())
+      raiz.AppendChild(GerarPessoa("intermediador", i.Identificacao.CpfCnpj, i.Identificacao.InscricaoMunicipal,
+                                   i.RazaoSocial, i.Endereco, i.Contato));
+    raiz.AppendChild(GerarAtividade());
+    TFiscalXmlNode deducoes = CriarElemento("deducoes");
+    Add(deducoes, tcStr, "tipo", 1, 1, 1, FpAOwner->TipoDeducaoToStr(n.Servico.Valores.TipoDeducao));
+    raiz.AppendChild(deducoes);
+    raiz.AppendChild(GerarDetalhamento());
+    return true;
+  }
+
+ private:
+  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
+           const TFiscalValor& valor) {
+    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor)) pai.AppendChild(no);
+  }
+
+  // "1" (a person, cpf) or "2" (a company, cnpj), decided by the digits of the number: a person's
+  // number stored with its punctuation is still a person's.
+  void GerarDocumento(TFiscalXmlNode& pai, const std::string& cpfCnpj) {
+    const bool pessoa = OnlyNumber(cpfCnpj).size() < 14;
+    Add(pai, tcStr, "tipoPessoa", 1, 1, 1, pessoa ? "1" : "2");
+    if (pessoa)
+      Add(pai, tcStr, "cpf", 11, 11, 1, cpfCnpj);
+    else
+      Add(pai, tcStr, "cnpj", 14, 14, 1, cpfCnpj);
+  }
+
+  TFiscalXmlNode GerarEndereco(const TEndereco& e) {
+    TFiscalXmlNode no = CriarElemento("endereco");
+    Add(no, tcStr, "logradouro", 1, 60, 1, e.Endereco + ", " + e.Numero);
+    Add(no, tcStr, "complemento", 1, 60, 1, e.Complemento);
+    Add(no, tcStr, "bairro", 1, 60, 1, e.Bairro);
+    Add(no, tcStr, "cep", 1, 8, 1, e.CEP);
+    Add(no, tcStr, "codigoMunipio", 1, 5, 1, Tom(e.CodigoMunicipio));
+    Add(no, tcStr, "descricaoMunicipio", 1, 60, 1, e.xMunicipio);
+    Add(no, tcStr, "codigoEstado", 2, 2, 1, e.UF);
+    Add(no, tcStr, "descricaoEstado", 2, 2, 1, e.UF);
+    return no;
+  }
+
+  template <class Endereco, class Contato>
+  TFiscalXmlNode GerarPessoa(const char* nome, const std::string& cpfCnpj, const std::string& inscricao,
+                             const std::string& razao, const Endereco& endereco, const Contato& contato) {
+    TFiscalXmlNode no = CriarElemento(nome);
+    GerarDocumento(no, cpfCnpj);
+    Add(no, tcStr, "inscricaoMunicipal", 1, 16, 1, inscricao);
+    Add(no, tcStr, "razaoSocial", 1, 60, 1, razao);
+    no.AppendChild(GerarEndereco(endereco));
+    Add(no, tcStr, "email", 1, 100, 1, contato.Email);
+    Add(no, tcStr, "telefoneDdd", 1, 2, 1, contato.DDD);
+    Add(no, tcStr, "telefoneNumero", 1, 10, 1, contato.Telefone);
+    return no;
+  }
+
+  TFiscalXmlNode GerarTomador() {
+    const auto& t = NFSe->Tomador;
+    const std::string& doc = t.IdentificacaoTomador.CpfCnpj;
+    TFiscalXmlNode no = CriarElemento("tomador");
+    Add(no, tcStr, "tomadorIdentificado", 1, 1, 1, doc.empty() ? "2" : "1");
+    if (doc.empty()) return no;
+    GerarDocumento(no, doc);
+    Add(no, tcStr, "inscricaoMunicipal", 1, 16, 0, t.IdentificacaoTomador.InscricaoMunicipal);
+    Add(no, tcStr, "razaoSocial", 1, 60, 1, t.RazaoSocial);
+    no.AppendChild(GerarEndereco(t.Endereco));
+    Add(no, tcStr, "email", 1, 100, 0, t.Contato.Email);
+    Add(no, tcStr, "telefoneDdd", 1, 2, 0, t.Contato.DDD);
+    Add(no, tcStr, "telefoneNumero", 1, 10, 0, t.Contato.Telefone);
+    Add(no, tcStr, "apelido", 1, 60, 0, t.NomeFantasia);
+    return no;
+  }
+
+  TFiscalXmlNode GerarAtividade() {
+    const auto& s = NFSe->Servico;
+    TFiscalXmlNode no = CriarElemento("atividadeExecutada");
+    Add(no, tcStr, "codigoServico", 1, 5, 1, OnlyNumber(s.ItemListaServico));
+    Add(no, tcStr, "descricaoServico", 1, 100, 1, s.Discriminacao);
+    Add(no, tcStr, "codigoAtividade", 1, 20, 1, s.CodigoCnae);
+    Add(no, tcStr, "descricaoAtividade", 1, 100, 1, s.Descricao);
+    TFiscalXmlNode local = CriarElemento("localPrestacao");
+    Add(local, tcStr, "codigoEstado", 2, 2, 1, s.UFPrestacao);
+    Add(local, tcStr, "descricaoEstado", 2, 2, 1, s.UFPrestacao);
+    Add(local, tcStr, "codigoMunipio", 1, 5, 1, Tom(s.CodigoMunicipio));
+    Add(local, tcStr, "descricaoMunicipio", 1, 60, 1, s.MunicipioPrestacaoServico);
+    no.AppendChild(local);
+    Add(no, tcStr, "tipoTributacao", 1, 1, 1, FpAOwner->TributacaoToStr(s.Tributacao));
+    Add(no, tcStr, "tipoRecolhimento", 1, 1, 1, NFSe->TipoRecolhimento);
+    Add(no, tcDe4, "aliquota", 1, 7, 1, s.Valores.Aliquota);
+    return no;
+  }
+
+  TFiscalXmlNode GerarDetalhamento() {
+    const auto& s = NFSe->Servico;
+    const auto& v = s.Valores;
+    TFiscalXmlNode no = CriarElemento("detalhamentoNota");
+    Add(no, tcStr, "descricaoNota", 1, 256, 1, s.Discriminacao);
+    TFiscalXmlNode itens = CriarElemento("itensServico");
+    int n = 0;
+    for (const auto& item : s.ItemServico) {
+      TFiscalXmlNode e = CriarElemento("item");
+      e.SetAttribute("nItem", std::to_string(++n));
+      Add(e, tcStr, "tributavel", 1, 5, 1, FpAOwner->SimNaoToStr(item.Tributavel));
+      Add(e, tcStr, "descricao", 1, 60, 1, item.Descricao);
+      // The platform takes whole quantities only: a fractional one is written "0".
+      const double q = item.Quantidade;
+      const long long inteira = static_cast<long long>(q);
+      Add(e, tcStr, "quantidade", 1, 4, 1, static_cast<double>(inteira) == q ? std::to_string(inteira) : "0");
+      Add(e, tcDe2, "valorUnitario", 1, 15, 1, item.ValorUnitario);
+      Add(e, tcDe2, "valorTotal", 1, 15, 1, item.ValorTotal);
+      itens.AppendChild(e);
+    }
+    if (n > kMaxOcorrencias) AdicionarAlerta("#", "item", "", kMsgOcorrencias);
+    no.AppendChild(itens);
+    TFiscalXmlNode totais = CriarElemento("totais");
+    Add(totais, tcDe2, "valotTotalNota", 1, 15, 1, v.ValorLiquidoNfse);
+    Add(totais, tcDe2, "valorTotalServico", 1, 15, 1, v.ValorServicos);
+    Add(totais, tcDe2, "valorTotalDeducao", 1, 15, 1, v.ValorDeducoes);
+    Add(totais, tcDe2, "valorTotalISS", 1, 15, 1, v.ValorIss);
+    Add(totais, tcDe2, "valorReducaoBC", 1, 15, 1, v.ValorDeducoes);
+    no.AppendChild(totais);
+    if (s.Imposto.Count() > 0) {
+      TFiscalXmlNode impostos = CriarElemento("impostosFederais");
+      int k = 0;
+      for (const auto& imp : s.Imposto) {
+        TFiscalXmlNode e = CriarElemento("imposto");
+        e.SetAttribute("nItem", std::to_string(++k));
+        Add(e, tcStr, "codigoImposto", 1, 4, 1, std::to_string(imp.Codigo));
+        Add(e, tcStr, "descricaoImposto", 1, 60, 1, imp.Descricao);
+        Add(e, tcDe4, "aliquota", 1, 8, 1, imp.Aliquota);
+        Add(e, tcDe2, "valorImposto", 1, 15, 1, imp.Valor);
+        impostos.AppendChild(e);
+      }
+      if (k > kMaxOcorrencias) AdicionarAlerta("#", "imposto", "", kMsgOcorrencias);
+      no.AppendChild(impostos);
+    }
+    return no;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+// The platform's documents carry nothing the invoice is read from: an NFS-e (its text holds "NOTA")
+// only completes the invoice's link; an RPS reads nothing.
+class TNFSeR_CTAConsult : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  bool LerXml() override { return LerDocumento(false); }
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("NOTA") != std::string::npos; }
+  bool LerXmlNfse(const TFiscalXmlNode&) override {
+    LerCampoLink();
+    return true;
+  }
+  bool LerXmlRps(const TFiscalXmlNode&) override { return true; }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// The cancellation carries the header under the root name "cabecalhoCancelamentoNfseLote".
+class TWebserviceCTAConsult : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+ protected:
+  std::string Corpo(const TOperacaoWs& op, const std::string& cabecalho, const std::string& AMSG) override {
+    if (op.Metodo != tmCancelarNFSe) return TWebserviceDeclarado::Corpo(op, cabecalho, AMSG);
+    std::string c = cabecalho;
+    ReplaceAll(c, "cabecalhoNfseLote", "cabecalhoCancelamentoNfseLote");
+    return TWebserviceDeclarado::Corpo(op, c, AMSG);
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+void CodigosCTAConsult(TTabelasCodigos& c) {
+  c.Tributacao.Linhas = {{ttIsentaISS, "1"},           {ttImune, "2"},        {ttExigibilidadeSusp, "3"},
+                         {ttTributavel, "4"},          {ttNaoIncidencianoMunic, "5"}, {ttTributavelSN, "6"},
+                         {ttTributavelFixo, "7"},      {ttNaoTributavel, "8"},        {ttMEI, "9"}};
+  c.Tributacao.Descricoes = {{ttIsentaISS, "1 - Isenta de ISS"},
+                             {ttImune, "2 - Imune"},
+                             {ttExigibilidadeSusp, "3 - Exigibilidade Susp.Dec.J/Proc.A"},
+                             {ttTributavel, "4 - Tributável"},
+                             {ttNaoIncidencianoMunic, "5 - Não Incidência no Município"},
+                             {ttTributavelSN, "6 - Tributável S.N."},
+                             {ttTributavelFixo, "7 - Tributável Fixo"},
+                             {ttNaoTributavel, "8 - Não Tributável"},
+                             {ttMEI, "9 - Micro Empreendedor Individual(MEI)"}};
+}
+
+TPerfilProprio PerfilCTAConsult() {
+  TPerfilProprio p;
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meUnitario;
+  p.DetalharServico = true;
+  p.ConsultaNFSe = false;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarUnitario, true}, {&S::CancelarNfse, true}};
+  p.UsarNumLoteConsLote = true;
+  p.NameSpaceDocumento = kNsDocumentoCTAConsult;
+  // The platform's own schemas are not shipped: the messages go unvalidated.
+  p.Validar = false;
+  p.Codigos = &CodigosCTAConsult;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_CTAConsult>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_CTAConsult>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceCTAConsult>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().ConsultaLote = false;
+    auto& m = provedor.ConfigMsgDados();
+    m.XmlRps.InfElemento = m.XmlRps.DocElemento = "nfse";
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.Corpo = TFormaCorpo::ParEscapado;  // header and batch escaped whole ("&" first)
+  L.TagCabecalho = "arg0";
+  L.TagDados = "arg1";
+  L.PrefixoNameSpace = "wsn";
+  L.NameSpace = kNsServicoCTAConsult;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAPAction
+  // The Body's content, entities decoded once ("&amp;" kept readable), the declaration, line breaks
+  // and the usual prefixes removed.
+  L.Limpeza = {"BGXLP", {}};
+  L.Operacoes = {{tmGerar, "wsn:executar", "", {"return", "retornoNfseLote"}},
+                 {tmCancelarNFSe, "wsn:executar", "", {"return", "retornoCancelamentoNfseLote"}}};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(CTAConsult, TFiscalNFSeProviderProprio, PerfilCTAConsult)
+
+namespace nfse {
+namespace {
+
+using mensagens::LerResposta;
+
+class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
+ public:
+  using TFiscalNFSeProviderCTAConsult::TFiscalNFSeProviderCTAConsult;
+
+ protected:
+  static std::string E(const char* tag, const std::string& valor) {
+    return mensagens::Elemento("", tag, XmlEscape(valor));
+  }
+  std::string Ns() const { return " xmlns=\"" + std::string(kNsDocumentoCTAConsult) + "\""; }
+  std::string Municipio() { return Tom(std::to_string(Configuracoes().Geral().CodigoMunicipio())); }
+  std::string Token() { return E("token", Configuracoes().Geral().Emitente.WSChaveAutoriz); }
+
+  // The version header, with the environment at the time of the call ("2" homologation, "1" production).
+  void MontarCabecalho() {
+    FConfigMsgDados.DadosCabecalho = "<cabecalhoNfseLote" + Ns() + "><versao>1.00</versao><ambiente>" +
+                                     std::string(AmbienteCodigo() == 2 ? "2" : "1") + "</ambiente></cabecalhoNfseLote>";
+  }
+
+  // The content of the document's first "nfse" element (found whatever its case or prefix).
+  std::string AjustarTagRps(const std::string& rps) override {
+    const std::string minusculo = pk::lowerAscii(rps);
+    size_t ini = std::string::npos;
+    for (size_t p = minusculo.find("nfse"); p != std::string::npos; p = minusculo.find("nfse", p + 1)) {
+      const size_t lt = minusculo.rfind('<', p);
+      if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
+      const std::string antes = minusculo.substr(lt + 1, p - lt - 1);
+      const char depois = p + 4 < minusculo.size() ? minusculo[p + 4] : '>';
+      if ((antes.empty() || (antes.back() == ':' && antes.find_first_of(" >") == std::string::npos)) &&
+          (depois == '>' || depois == ' ')) {
+        ini = minusculo.find('>', p);
+        break;
+      }
+    }
+    if (ini == std::string::npos) return rps;
+    const size_t fim = minusculo.rfind("nfse>");
+    const size_t fecha = fim == std::string::npos ? std::string::npos : minusculo.rfind("</", fim);
+    if (fecha == std::string::npos || fecha < ini) return rps;
+    return rps.substr(ini + 1, fecha - ini - 1);
+  }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    MontarCabecalho();
+    // One reading of the clock for both the date and the time.
+    const TDateTime agora = Now();
+    R.ArquivoEnvio = "<nfseLote" + Ns() + ">" + E("codigoMunicipio", Municipio()) +
+                     E("dtEmissao", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", agora)) + E("notaIntermediada", "2") +
+                     "<autenticacao>" + Token() + "</autenticacao>" + params.Xml + "</nfseLote>";
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (c.ChaveNFSe.empty()) return AdicionarErro(R, Cod118, Desc118);
+    if (c.DataEmissaoNFSe == 0) return AdicionarErro(R, Cod122, Desc122);
+    MontarCabecalho();
+    R.ArquivoEnvio = "<cancelamentoNfseLote" + Ns() + ">" + E("codigoMunicipio", Municipio()) +
+                     E("dtEmissao", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", c.DataEmissaoNFSe)) + "<autenticacao>" +
+                     Token() + "</autenticacao>" + E("numeroNota", c.NumeroNFSe) + E("chaveSeguranca", c.ChaveNFSe) +
+                     "</cancelamentoNfseLote>";
+  }
+
+  // Every "erro" of the "erros" list is an error with its code and description.
+  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    TFiscalXmlNode lista = raiz.FindAnyNs("erros");
+    if (!lista) lista = raiz;
+    for (const auto& e : lista.FindAllAnyNs("erro"))
+      AdicionarErro(R, TNFSeRClass::Texto(e, "codigo"), TNFSeRClass::Texto(e, "descricao"));
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      R.Protocolo = TNFSeRClass::Texto(raiz, "protocolo");
+      R.Situacao = TNFSeRClass::Texto(raiz, "codigoStatus");
+      R.NumeroNota = TNFSeRClass::Texto(raiz, "numeroNota");
+      R.Link = TNFSeRClass::Texto(raiz, "linkPdfNota");
+      R.CodigoVerificacao = TNFSeRClass::Texto(raiz, "chaveSeguranca");
+      LerListaMensagens(raiz, R);
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      R.Protocolo = TNFSeRClass::Texto(raiz, "protocolo");
+      R.Situacao = TNFSeRClass::Texto(raiz, "codigoStatus");
+      LerListaMensagens(raiz, R);
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(CTAConsult, nfse::TProvedorCTAConsult)

@@ -1,0 +1,382 @@
+// eGoverneISS: the platform's own invoice document "eis:NotaFiscal" (its element names carry their
+// prefixes; the SOAP envelope declares them), sent in a batch "eis:Notas" or alone, a batch query and a
+// cancellation, each as nested XML inside "<tem:request>" of the operation's element (SOAP 1.1). The
+// issuer's access key travels in every request; nothing is signed or validated. The batch code the
+// emission reply announces is kept for the next batch query.
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+
+namespace {
+
+using namespace fiscal;
+
+constexpr const char* kNsServicoEGoverne = "http://tempuri.org/";
+constexpr const char* kNsContratos = "http://schemas.datacontract.org/2004/07/";
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_eGoverneISS : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    TNFSe& n = *NFSe;
+    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
+    const auto& t = n.Tomador;
+    const auto& v = n.Servico.Valores;
+    const auto& cc = n.ConstrucaoCivil;
+    const std::string& chave = ChaveAcesso;
+
+    TFiscalXmlNode raiz = CriarElemento("eis:NotaFiscal");
+    Document().SetRoot(raiz);
+    auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor) {
+      if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", (std::string("eis1:") + tag).c_str(), min, max, oc, valor))
+        raiz.AppendChild(no);
+    };
+    // "BRASIL" or blank: a taker in the country (the comparison is the platform's, case and all).
+    const bool estrangeiro = !pk::trimBlanks(t.Endereco.xPais).empty() && t.Endereco.xPais != "BRASIL";
+    add(tcDe4, "Aliquota", 1, 15, 1, v.Aliquota);
+    add(tcStr, "Atividade", 1, 9, 1, n.Servico.CodigoTributacaoMunicipio);
+    add(tcStr, "CEPPrestacaoServico", 1, 36, 1, t.Endereco.CEP);
+    add(tcStr, "ChaveAutenticacao", 1, 36, 1, chave);
+    add(tcStr, "CidadePrestacaoServico", 1, 36, 1, t.Endereco.xMunicipio);
+    add(tcStr, "CodObra", 1, 15, 0, cc.CodigoObra);
+    if (!n.IdentificacaoRps.Numero.empty()) add(tcDat, "DataRecibo", 1, 10, 0, n.DataEmissaoRps);
+    add(tcStr, "EnderecoPrestacaoServico", 1, 36, 1, t.Endereco.Endereco);
+    add(tcStr, "EqptoRecibo", 1, 5, 0, n.EqptoRecibo);
+    add(tcStr, "EstadoPrestacaoServico", 2, 2, 1, t.Endereco.UF);
+    add(tcStr, "Homologacao", 4, 5, 1, n.Producao == snSim ? "false" : "true");
+    add(tcStr, "InformacoesAdicionais", 1, 2300, 0, n.OutrasInformacoes);
+    add(tcStr, "NotaSubstituida", 1, 10, 0, n.NfseSubstituida);
+    add(tcStr, "NotificarTomadorPorEmail", 4, 5, 1, t.Contato.Email.empty() ? "false" : "true");
+    add(tcStr, "NumeroCDC", 1, 15, 0, cc.Art);
+    add(tcStr, "NumeroCei", 1, 15, 0, cc.nCei);
+    add(tcStr, "NumeroRecibo", 1, 15, 0, n.IdentificacaoRps.Numero);
+    add(tcStr, "SemIncidenciaISS", 4, 5, 1, estrangeiro ? "true" : "false");
+    add(tcStr, "SimplesNacional", 4, 5, 1, n.OptanteSimplesNacional == snSim ? "true" : "false");
+    add(tcStr, "SubstituicaoTributaria", 5, 5, 1, "false");
+    if (!t.IdentificacaoTomador.CpfCnpj.empty()) raiz.AppendChild(GerarTomador());
+    add(tcStr, "TomadorEstrangeiro", 4, 5, 1, estrangeiro ? "true" : "false");
+    add(tcDe2, "Valor", 1, 15, 1, v.ValorServicos);
+    add(tcDe2, "ValorCSLL", 1, 15, 0, v.ValorCsll);
+    add(tcDe2, "ValorCOFINS", 1, 15, 0, v.ValorCofins);
+    add(tcDe2, "ValorDeducao", 1, 15, 1, v.ValorDeducoes);
+    add(tcDe2, "ValorINSS", 1, 15, 0, v.ValorInss);
+    add(tcDe2, "ValorIR", 1, 15, 0, v.ValorIr);
+    add(tcDe2, "ValorOutrosImpostos", 1, 15, 0, v.OutrasRetencoes);
+    add(tcDe2, "ValorPisPasep", 1, 15, 0, v.ValorPis);
+    add(tcDe2, "ValorRepasse", 1, 15, 0, v.ValorRepasse);
+    return true;
+  }
+
+ private:
+  TFiscalXmlNode GerarTomador() {
+    const auto& t = NFSe->Tomador;
+    TFiscalXmlNode no = CriarElemento("eis1:Tomador");
+    auto add = [&](TFiscalXmlNode& pai, const char* tag, int min, int max, int oc, const std::string& valor) {
+      if (TFiscalXmlNode e = AdicionarNo(tcStr, "#1", (std::string("eis2:") + tag).c_str(), min, max, oc, valor))
+        pai.AppendChild(e);
+    };
+    const std::string& doc = t.IdentificacaoTomador.CpfCnpj;
+    add(no, doc.size() > 11 ? "CNPJ" : "CPF", 1, 14, 1, doc);
+    const std::string fone = OnlyNumber(t.Contato.Telefone);
+    if (fone.size() == 11 || fone.size() == 10) add(no, "DDD", 1, 3, 0, fone.substr(0, fone.size() - 8));
+    add(no, "Email", 1, 120, 0, t.Contato.Email);
+    TFiscalXmlNode e = CriarElemento("eis2:Endereco");
+    const auto& d = t.Endereco;
+    add(e, "Bairro", 1, 50, 1, d.Bairro);
+    add(e, "CEP", 1, 8, 1, OnlyNumber(d.CEP));
+    add(e, "Cidade", 1, 50, 1, d.xMunicipio);
+    add(e, "Complemento", 1, 30, 0, d.Complemento);
+    add(e, "Estado", 2, 2, 1, d.UF);
+    add(e, "Logradouro", 1, 50, 1, d.Endereco);
+    add(e, "Numero", 1, 9, 1, d.Numero);
+    add(e, "Pais", 1, 8, 1, d.xPais);
+    add(e, "TipoLogradouro", 1, 10, 0, d.TipoLogradouro);
+    no.AppendChild(e);
+    add(no, "InscricaoMunicipal", 1, 11, 0, t.IdentificacaoTomador.InscricaoMunicipal);
+    add(no, "Nome", 1, 120, 0, t.RazaoSocial);
+    add(no, "Telefone", 1, 8, 0, fone.size() > 8 ? fone.substr(fone.size() - 8) : fone);
+    return no;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_eGoverneISS : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The documents complete the invoice in hand.
+  bool LerXml() override { return LerDocumento(false); }
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("eis:NotaFiscal") != std::string::npos; }
+
+  // The program's own document: only the invoice's link.
+  bool LerXmlNfse(const TFiscalXmlNode&) override {
+    LerCampoLink();
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    n.Producao = Texto(raiz, "Homologacao") == "true" ? snNao : snSim;
+    n.OutrasInformacoes = RestaurarQuebras(Texto(raiz, "InformacoesAdicionais"));
+    auto& s = n.Servico;
+    s.CodigoTributacaoMunicipio = Texto(raiz, "Atividade");
+    auto& v = s.Valores;
+    v.Aliquota = ObterFilho(raiz, "Aliquota", tcDe4).AsFloat();
+    auto d2 = [&](const char* nome) { return ObterFilho(raiz, nome, tcDe2).AsFloat(); };
+    v.ValorServicos = d2("Valor");
+    v.ValorCsll = d2("ValorCSLL");
+    v.ValorCofins = d2("ValorCOFINS");
+    v.ValorDeducoes = d2("ValorDeducao");
+    v.ValorInss = d2("ValorINSS");
+    v.ValorIr = d2("ValorIR");
+    v.OutrasRetencoes = d2("ValorOutrosImpostos");
+    v.ValorPis = d2("ValorPisPasep");
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    auto& pe = n.Prestador.Endereco;
+    pe.Endereco = Texto(raiz, "EnderecoPrestacaoServico");
+    pe.CEP = Texto(raiz, "CEPPrestacaoServico");
+    pe.xMunicipio = Texto(raiz, "CidadePrestacaoServico");
+    pe.UF = Texto(raiz, "EstadoPrestacaoServico");
+    if (TFiscalXmlNode tom = raiz.FindAnyNs("Tomador")) {
+      auto& t = n.Tomador;
+      t.RazaoSocial = Texto(tom, "Nome");
+      t.IdentificacaoTomador.CpfCnpj = Texto(tom, "CNPJ");
+      if (t.IdentificacaoTomador.CpfCnpj.empty()) t.IdentificacaoTomador.CpfCnpj = Texto(tom, "CPF");
+      t.IdentificacaoTomador.InscricaoMunicipal = Texto(tom, "InscricaoMunicipal");
+      t.Contato.Email = Texto(tom, "Email");
+      t.Contato.Telefone = Texto(tom, "DDD") + Texto(tom, "Telefone");
+      if (TFiscalXmlNode e = tom.FindAnyNs("Endereco")) {
+        auto& d = t.Endereco;
+        d.Bairro = Texto(e, "Bairro");
+        d.CEP = Texto(e, "CEP");
+        d.xMunicipio = Texto(e, "Cidade");
+        d.Complemento = Texto(e, "Complemento");
+        d.UF = Texto(e, "Estado");
+        d.Endereco = Texto(e, "Logradouro");
+        d.Numero = Texto(e, "Numero");
+        d.xPais = Texto(e, "Pais");
+        d.TipoLogradouro = Texto(e, "TipoLogradouro");
+      }
+    }
+    if (Texto(raiz, "TomadorEstrangeiro") == "false") n.Tomador.Endereco.xPais = "BRASIL";
+    return true;
+  }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// Each message goes as it stands inside "<tem:request>" of the operation's element.
+class TWebserviceEGoverneISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+ protected:
+  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    return "<" + op.Elemento + "><tem:request>" + AMSG + "</tem:request></" + op.Elemento + ">";
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+TPerfilProprio PerfileGoverneISS() {
+  TPerfilProprio p;
+  p.UseCertificateHTTP = false;
+  p.Identificador = "";
+  p.ModoEnvio = meLoteAssincrono;
+  p.ConsultaNFSe = false;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAcesso};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::EnviarUnitario, true}, {&S::ConsultarLote, true},
+                {&S::CancelarNfse, true}};
+  p.NameSpaceDocumento = "";
+  p.UsarNumLoteConsLote = true;
+  p.Validar = false;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_eGoverneISS>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_eGoverneISS>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceEGoverneISS>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+    provedor.ConfigMsgDados().Prefixo = "eis";
+    auto& m = provedor.ConfigMsgDados();
+    m.XmlRps.InfElemento = m.XmlRps.DocElemento = "eis:NotaFiscal";
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.PrefixoNameSpace = "tem";
+  L.NameSpace = kNsServicoEGoverne;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::NameSpace;  // the namespace followed by the service's path
+  L.SeparadorAcao = "";
+  L.Limpeza = {"BP", {}};  // the Body's content, the usual prefixes removed; read whole
+  const std::string contratos = kNsContratos;
+  const TListaTextos declaracoes = {"xmlns:eis=\"" + contratos + "Eissnfe.Negocio.WebServices.Mensagem\"",
+                                    "xmlns:eis1=\"" + contratos + "Eissnfe.Dominio.DataTransferObject.Prestador\"",
+                                    "xmlns:eis2=\"" + contratos + "Eissnfe.Dominio.DataTransferObject.Contribuinte\""};
+  auto op = [&](TMetodo m, const char* nome) {
+    TOperacaoWs o{m, std::string("tem:") + nome, std::string("INotaFiscalEletronicaServico/") + nome, {}};
+    o.DeclaracoesEnvelope = declaracoes;
+    return o;
+  };
+  L.Operacoes = {op(tmRecepcionar, "EmitirEmLote"), op(tmGerar, "Emitir"), op(tmConsultarLote, "ConsultarLote"),
+                 op(tmCancelarNFSe, "Cancelar")};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(eGoverneISS, TFiscalNFSeProviderProprio, PerfileGoverneISS)
+
+namespace nfse {
+namespace {
+
+using mensagens::LerResposta;
+using TNo = fiscal::TFiscalXmlNode;
+
+class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
+ public:
+  using TFiscalNFSeProvidereGoverneISS::TFiscalNFSeProvidereGoverneISS;
+
+ protected:
+  // The batch code the last emission reply announced, for the next batch query.
+  std::string FPCodigoLote;
+
+  static std::string E(const std::string& tag, const std::string& valor) {
+    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
+  }
+  std::string Chave() { return Configuracoes().Geral().Emitente.WSChaveAcesso; }
+
+  // The content of the first eis:NotaFiscal element, wrapped again in a bare eis:NotaFiscal.
+  std::string AjustarTagRps(const std::string& rps) override {
+    const std::string minusculo = pk::lowerAscii(rps);
+    const size_t abre = minusculo.find("<eis:notafiscal");
+    const size_t ini = abre == std::string::npos ? std::string::npos : minusculo.find('>', abre);
+    const size_t fecha = minusculo.find("</eis:notafiscal>");
+    if (ini == std::string::npos || fecha == std::string::npos || fecha < ini) return rps;
+    return "<eis:NotaFiscal>" + rps.substr(ini + 1, fecha - ini - 1) + "</eis:NotaFiscal>";
+  }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    if (FConfigGeral.ModoEnvio != meLoteAssincrono) {
+      R.ArquivoEnvio = params.Xml;
+      return;
+    }
+    std::string notas = params.Xml;
+    fiscal::ReplaceAll(notas, "eis:NotaFiscal", "eis1:NotaFiscalLoteDTO");
+    R.ArquivoEnvio = "<eis:Notas>" + E("eis1:ChaveAutenticacao", Chave()) +
+                     E("eis1:EmailContato", Configuracoes().Geral().Emitente.DadosEmitente.Email) + "<eis1:Notas>" +
+                     notas + "</eis1:Notas></eis:Notas>";
+  }
+
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    if (FPCodigoLote.empty()) FPCodigoLote = R.NumeroLote;
+    if (FPCodigoLote.empty()) return AdicionarErro(R, Cod111, Desc111);
+    R.ArquivoEnvio = E("eis:ChaveAutenticacao", Chave()) + E("eis:CodigoLote", FPCodigoLote);
+    FPCodigoLote.clear();
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    R.ArquivoEnvio = E("eis:ChaveAutenticacao", Chave()) +
+                     E("eis:Homologacao", AmbienteCodigo() == 2 ? "true" : "false") +
+                     E("eis:NumeroNota", c.NumeroNFSe);
+  }
+
+  // ---- replies ----
+
+  // Each item named `item`: "Erro" false makes its Mensagem an alert; anything else an error.
+  void LerListaMensagens(const TNo& no, TNFSeWebserviceResponse& R, const char* item) {
+    for (const auto& i : no.FindAllAnyNs(item)) {
+      if (TNFSeRClass::Texto(i, "Erro") == "false") {
+        const std::string m = TNFSeRClass::Texto(i, "Mensagem");
+        if (!m.empty()) AdicionarEvento(R, false, "", m);
+        continue;
+      }
+      std::string m = TNFSeRClass::Texto(i, "MensagemErro");
+      if (m.empty()) m = TNFSeRClass::Texto(i, "Mensagem");
+      if (m.empty()) m = "Ocorreu um erro, sem retorno do provedor";
+      AdicionarErro(R, "", m);
+    }
+  }
+
+  static std::string Link(const TNo& no) {
+    std::string l = TNFSeRClass::Texto(no, "Link");
+    fiscal::ReplaceAll(l, "&amp;", "&");
+    return l;
+  }
+
+  template <class Resposta>
+  void Nota(Resposta& R, const TNo& no) {
+    R.NumeroNota = TNFSeRClass::Texto(no, "Numero");
+    R.CodigoVerificacao = TNFSeRClass::Texto(no, "Autenticador");
+    R.Link = Link(no);
+    auto& r = R.Resumos.New();
+    r.NumeroNota = R.NumeroNota;
+    r.CodigoVerificacao = R.CodigoVerificacao;
+    r.Link = R.Link;
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    FPCodigoLote.clear();
+    const char* tag = FConfigGeral.ModoEnvio == meLoteAssincrono ? "EmitirEmLoteResult" : "EmitirResult";
+    LerResposta(R, [&](const TNo& raiz) {
+      LerListaMensagens(raiz, R, tag);
+      R.Sucesso = R.Erros.Count() == 0;
+      if (R.Alertas.Count() > 0) {
+        const std::string& m = R.Alertas[0].Descricao;
+        R.NumeroLote = FPCodigoLote = fiscal::OnlyNumber(m.size() > 20 ? m.substr(m.size() - 20) : m);
+      }
+      if (TNo res = raiz.FindAnyNs(tag))
+        for (const auto& nota : res.FindAllAnyNs("NotaFiscalGerada")) Nota(R, nota);
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    LerResposta(R, [&](const TNo& raiz) {
+      LerListaMensagens(raiz, R, "ConsultarLoteResult");
+      R.Sucesso = R.Erros.Count() == 0;
+      TNo res = raiz.FindAnyNs("ConsultarLoteResult");
+      TNo geradas = res ? res.FindAnyNs("NotasGeradas") : TNo();
+      if (!geradas) return;
+      for (const auto& nota : geradas.FindAllAnyNs("NotaFiscalLoteGeradaDTO")) {
+        const std::string erro = TNFSeRClass::Texto(nota, "MensagemErro");
+        if (!erro.empty()) AdicionarErro(R, "", erro);
+        Nota(R, nota);
+      }
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    LerResposta(R, [&](const TNo& raiz) {
+      LerListaMensagens(raiz, R, "CancelarResult");
+      R.Sucesso = R.Erros.Count() == 0;
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(eGoverneISS, nfse::TProvedoreGoverneISS)
