@@ -2,6 +2,8 @@
 // the invoice, where one expected row per platform cannot show both sides.
 #include <gtest/gtest.h>
 
+#include "esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 using namespace nfse;
@@ -100,6 +102,46 @@ TEST_F(GrupoAbrasf2Test, AReplyTakenWholeIsStillCheckedForAFault) {
   ASSERT_EQ(R.Erros.Count(), 1);
   EXPECT_NE(R.Erros[0].Descricao.find("soap:Server - Falha interna"), std::string::npos) << R.Erros[0].Descricao;
   EXPECT_FALSE(R.Sucesso);
+}
+
+// ISSDigital reads a reply whose accented letters come as the two characters of their UTF-8 bytes
+// with the proper letters, and a reply in plain UTF-8 as it stands.
+TEST_F(GrupoAbrasf2Test, ISSDigitalDecodesLettersSentAsTheirUtf8Bytes) {
+  Municipio("ISSDigital", "2.00", {}, "HomNameSpace=http://issdigital.example/nfse\r\n");
+  const std::pair<const char*, const char*> casos[] = {
+      {"Servi\xC3\x83\xC2\xA7os & Cia", "Serviços & Cia"},  // "ç" sent as its two bytes
+      {"Servi\xC3\xA7os & Cia", "Serviços & Cia"},             // plain UTF-8
+      {"Servicos & Cia", "Servicos & Cia"},
+  };
+  for (const auto& [enviado, lido] : casos) {
+    std::string documento = esperados::SucessoV2("EnviarLoteRpsSincronoResposta", esperados::kNsV2);
+    fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", fiscal::XmlEscape(enviado));
+    server.SetDefaultReply(Resposta(Soap11("<ws:RecepcionarLoteRpsSincronoResponse xmlns:ws=\"urn:x\"><return>" +
+                                           esperados::Escapado(documento) +
+                                           "</return></ws:RecepcionarLoteRpsSincronoResponse>")));
+    Emitir();
+    const auto& E = nfse.WebService().Emite;
+    ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, lido) << enviado;
+  }
+}
+
+// MegaSoft offers the unit emission and the query by RPS only: every other operation is refused as
+// not offered by the platform, and nothing is sent.
+TEST_F(GrupoAbrasf2Test, MegaSoftRefusesWhatItDoesNotOffer) {
+  Municipio("MegaSoft", "2.00");
+  TInfCancelamento c;
+  c.NumeroNFSe = "901";
+  c.CodCancelamento = "1";
+  c.MotCancelamento = "Erro";
+  nfse.CancelarNFSe(c);
+  const auto& X = nfse.WebService().CancelaNFSe;
+  ASSERT_GE(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Codigo, "X001");
+  nfse.ConsultarNFSePorFaixa("1", "9");
+  ASSERT_GE(nfse.WebService().ConsultaNFSe.Erros.Count(), 1);
+  EXPECT_TRUE(Pedidos().empty());
 }
 
 }  // namespace

@@ -195,8 +195,14 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     }
 
     nfse.CancelarNFSe(Cancelamento901());
-    Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
-    EXPECT_EQ(Pedidos().size(), l.Consulta.Url.empty() ? 2u : 3u);
+    if (l.Cancelamento.Url.empty()) {
+      // The platform has no cancellation: it is refused before anything is sent.
+      EXPECT_GE(ws.CancelaNFSe.Erros.Count(), 1);
+      EXPECT_FALSE(ws.CancelaNFSe.Sucesso);
+    } else {
+      Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
+    }
+    EXPECT_EQ(Pedidos().size(), 1u + !l.Consulta.Url.empty() + !l.Cancelamento.Url.empty());
   }
 };
 
@@ -312,7 +318,9 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
 // The query by RPS and the cancellation read their replies through the operations' reply tags.
 TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   const auto& l = GetParam();
-  if (l.RespostaCancelamento.Modelo.empty()) GTEST_SKIP() << "the row gives no replies of its other operations";
+  // (A platform without cancellation gives the query's reply alone.)
+  if (l.RespostaCancelamento.Modelo.empty() && (!l.Cancelamento.Url.empty() || l.RespostaConsulta.Modelo.empty()))
+    GTEST_SKIP() << "the row gives no replies of its other operations";
   auto& ws = nfse.WebService();
   if (!l.Consulta.Url.empty()) {
     const auto& r = l.RespostaConsulta;
@@ -331,6 +339,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
       EXPECT_EQ(C.CodigoVerificacao, "CV901");
     }
   }
+  if (l.Cancelamento.Url.empty()) return;
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
   nfse.CancelarNFSe(Cancelamento901());
