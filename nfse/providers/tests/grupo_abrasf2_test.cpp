@@ -144,4 +144,30 @@ TEST_F(GrupoAbrasf2Test, MegaSoftRefusesWhatItDoesNotOffer) {
   EXPECT_TRUE(Pedidos().empty());
 }
 
+// Sigep: without user or password nothing is sent; the private key may be empty.
+TEST_F(GrupoAbrasf2Test, SigepCredentialsRequiredBeforeSending) {
+  Municipio("Sigep", "2.00", {}, "HomNameSpace=http://sigep.example/ws\r\n");
+  auto& emitente = nfse.Configuracoes().Geral().Emitente;
+  const struct {
+    std::string usuario, senha, codigo;
+  } casos[] = {{"", "s", "X119"}, {"u", "", "X120"}};
+  for (const auto& c : casos) {
+    emitente.WSUser = c.usuario;
+    emitente.WSSenha = c.senha;
+    Emitir();
+    const auto& E = nfse.WebService().Emite;
+    ASSERT_EQ(E.Erros.Count(), 1);
+    EXPECT_EQ(E.Erros[0].Codigo, c.codigo);
+    EXPECT_EQ(E.ArquivoEnvio.find("<credenciais>"), std::string::npos);
+  }
+  EXPECT_TRUE(Pedidos().empty());
+  emitente.WSUser = "u";
+  emitente.WSSenha = "s";
+  emitente.WSChaveAcesso = "";
+  EXPECT_NE(Emitir().find("<credenciais><usuario>u</usuario><senha>s</senha><chavePrivada></chavePrivada>"
+                          "</credenciais><LoteRps"),
+            std::string::npos);
+  EXPECT_EQ(Pedidos().size(), 1u);
+}
+
 }  // namespace

@@ -262,9 +262,19 @@ class TProvedorDeclarado : public Base {
       this->AdicionarErro(R, falta->Codigo, falta->Descricao);
       return;
     }
-    if (FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+    // A message the edits do not fit (another root) is an error: nothing is sent.
+    auto editar = [&]() {
+      try {
+        R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+        return true;
+      } catch (const fiscal::EFiscalDFeException& e) {
+        this->AdicionarErro(R, Cod800, std::string(Desc800) + e.what());
+        return false;
+      }
+    };
+    if (FPerfil.EditarAntesDeValidar && !editar()) return;
     Base::ValidarMensagem(R, metodo);
-    if (!FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+    if (!FPerfil.EditarAntesDeValidar) editar();
   }
 
   // ---- the token (or session) of the issuer and municipality ----
