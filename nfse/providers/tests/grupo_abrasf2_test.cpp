@@ -170,4 +170,30 @@ TEST_F(GrupoAbrasf2Test, SigepCredentialsRequiredBeforeSending) {
   EXPECT_EQ(Pedidos().size(), 1u);
 }
 
+// In production Sistemas4R goes to the production procedures and eReceita to the production namespace
+// and site address (the rows run in homologation).
+TEST_F(GrupoAbrasf2Test, ProductionElementsAndActions) {
+  const struct {
+    const char *plataforma, *versao, *extras, *acao, *declaracoes, *corpo;
+  } casos[] = {
+      {"Sistemas4R", "2.00", "", "Abrasf2action/ARECEPCIONARLOTERPSSINCRONO.Execute", "",
+       "<RecepcionarLoteRpsSincrono.Execute xmlns=\"Abrasf2\"><Entrada>"},
+      {"eReceita", "2.02",
+       "HomNameSpace=https://h.example/soap/NfseWebService\r\nHomSoapAction=https://h.example/\r\n"
+       "ProNameSpace=https://p.example/soap/NfseWebService\r\nProSoapAction=https://p.example/\r\n",
+       "https://p.example/RecepcionarLoteRpsSincrono", "xmlns:nfs=\"https://p.example/soap/NfseWebService\"",
+       "<nfs:RecepcionarLoteRpsSincronoRequest><nfs:nfseCabecMsg>"},
+  };
+  for (const auto& c : casos) {
+    server.ClearRequests();
+    Municipio(c.plataforma, c.versao, {}, c.extras, true);
+    Emitir();
+    const auto pedidos = Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u) << c.plataforma;
+    EXPECT_EQ(pedidos[0].SoapAction, c.acao);
+    EXPECT_EQ(pedidos[0].DeclaracoesEnvelope, c.declaracoes);
+    EXPECT_EQ(pedidos[0].CorpoSoap.rfind(c.corpo, 0), 0u) << pedidos[0].CorpoSoap.substr(0, 200);
+  }
+}
+
 }  // namespace
