@@ -196,4 +196,18 @@ TEST_F(GrupoAbrasf2Test, ProductionElementsAndActions) {
   }
 }
 
+// TcheInfo's header names the configured municipality in production, a fixed code in homologation.
+TEST_F(GrupoAbrasf2Test, TcheInfoHeaderMunicipalityByEnvironment) {
+  for (bool producao : {false, true}) {
+    server.ClearRequests();
+    Municipio("TcheInfo", "2.04", {}, {}, producao);
+    Emitir();
+    const auto pedidos = Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    const std::string codigo = producao ? "3550308" : "9999999";
+    EXPECT_NE(pedidos[0].CorpoSoap.find("&lt;CodigoIBGE&gt;" + codigo + "&lt;/CodigoIBGE&gt;"), std::string::npos)
+        << pedidos[0].CorpoSoap.substr(0, 400);
+  }
+}
+
 }  // namespace
