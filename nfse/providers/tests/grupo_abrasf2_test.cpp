@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "esperados.h"
+#include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
@@ -208,6 +209,47 @@ TEST_F(GrupoAbrasf2Test, TcheInfoHeaderMunicipalityByEnvironment) {
     EXPECT_NE(pedidos[0].CorpoSoap.find("&lt;CodigoIBGE&gt;" + codigo + "&lt;/CodigoIBGE&gt;"), std::string::npos)
         << pedidos[0].CorpoSoap.substr(0, 400);
   }
+}
+
+// SigCorp 2.03 reads its cancellation reply in the pattern the municipality's "FormatoData" chooses
+// (month first when both are given), and a reply without its Cancelamento group is X204.
+TEST_F(GrupoAbrasf2Test, SigCorpCancellationDatePatternAndReply) {
+  auto resposta = [](const std::string& cancelamento) {
+    return Resposta(Soap11("<CancelaNotaResponse xmlns=\"http://tempuri.org/\"><CancelaNotaResult>" +
+                           esperados::Escapado(esperados::RespostaV2("CancelarNfseResposta", esperados::kNsV2,
+                                                                     "<RetCancelamento><NfseCancelamento>" +
+                                                                         cancelamento +
+                                                                         "</NfseCancelamento></RetCancelamento>")) +
+                           "</CancelaNotaResult></CancelaNotaResponse>"));
+  };
+  const struct {
+    const char *params, *data;
+    int dia, mes;
+  } casos[] = {
+      {"", "2023/01/31", 31, 1},
+      {"FormatoData:CancDDMMAAAA", "31/01/2023", 31, 1},
+      {"FormatoData:CancDDMMAAAA,CancMMDDAAAA", "01/31/2023", 31, 1},
+  };
+  TInfCancelamento c;
+  c.NumeroNFSe = "901";
+  c.CodCancelamento = "1";
+  for (const auto& k : casos) {
+    Municipio("SigCorp", "2.03", k.params);
+    Provedor().ConfigSchemas().Validar = false;
+    server.SetDefaultReply(resposta(std::string("<Cancelamento><Confirmacao><DataHoraCancelamento>") + k.data +
+                                    "</DataHoraCancelamento></Confirmacao></Cancelamento>"));
+    nfse.CancelarNFSe(c);
+    const auto& X = nfse.WebService().CancelaNFSe;
+    ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Descricao;
+    EXPECT_TRUE(X.Sucesso);
+    EXPECT_EQ(X.RetCancelamento->DataHora, fiscal::EncodeDate(2023, k.mes, k.dia)) << k.params;
+  }
+  server.SetDefaultReply(resposta("<Confirmacao/>"));
+  nfse.CancelarNFSe(c);
+  const auto& X = nfse.WebService().CancelaNFSe;
+  ASSERT_EQ(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Codigo, "X204");
+  EXPECT_FALSE(X.Sucesso);
 }
 
 }  // namespace

@@ -147,6 +147,10 @@ class TWebserviceDeclarado : public Transporte {
       case TBaseAcao::Nenhuma: acao = op.Acao; break;
       case TBaseAcao::NameSpace: acao = NameSpaceOperacao(op) + FLigacao.SeparadorAcao + op.Acao; break;
       case TBaseAcao::AcaoConfigurada: acao = FContexto.AcaoConfigurada + FLigacao.SeparadorAcao + op.Acao; break;
+      case TBaseAcao::AcaoConfiguradaOuNameSpace:
+        acao = (FContexto.AcaoConfigurada.empty() ? NameSpaceOperacao(op) : FContexto.AcaoConfigurada) +
+               FLigacao.SeparadorAcao + op.Acao;
+        break;
     }
     if (FContexto.Homologacao) acao += FLigacao.SufixoHomologacao;
     return acao;

@@ -37,9 +37,10 @@ enum class TFormaCorpo {
 // SOAP envelope (the namespace-declaration list of Requisitar).
 enum class TLocalNameSpace { Nenhum, NoElemento, NoEnvelope };
 
-// What the SOAP action starts with: nothing (a fixed text or a bare name), the service namespace, or
-// the configured action of the environment (TWebserviceInfo::SoapAction).
-enum class TBaseAcao { Nenhuma, NameSpace, AcaoConfigurada };
+// What the SOAP action starts with: nothing (a fixed text or a bare name), the service namespace, the
+// configured action of the environment (TWebserviceInfo::SoapAction), or that action and, where the
+// environment gives none, the service namespace.
+enum class TBaseAcao { Nenhuma, NameSpace, AcaoConfigurada, AcaoConfiguradaOuNameSpace };
 
 // The SOAP header sent: none; the header text (DadosCabecalho) as it stands; a WS-Security 1.0
 // UsernameToken with the configured user and a plain-text password (both escaped); the same with a
