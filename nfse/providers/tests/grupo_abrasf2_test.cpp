@@ -252,4 +252,40 @@ TEST_F(GrupoAbrasf2Test, SigCorpCancellationDatePatternAndReply) {
   EXPECT_FALSE(X.Sucesso);
 }
 
+// ABase's query by RPS: a cancelled NFS-e (its confirmation under either name) reads as cancelled; a
+// reply without NFS-e is X203 and never a success, with or without the platform's messages.
+TEST_F(GrupoAbrasf2Test, ABaseQueryByRpsReply) {
+  Municipio("ABase", "2.01");
+  Provedor().ConfigSchemas().Validar = false;
+  const std::string ns = "http://nfse.abase.com.br/nfse.xsd";
+  auto consultar = [&](const std::string& conteudo) -> const TNFSeConsultaNFSeporRpsResponse& {
+    server.SetDefaultReply(Resposta(Soap11(
+        "<ConsultaNfseRpsResponse xmlns=\"http://nfse.abase.com.br\"><ConsultaNfseRpsResult>" +
+        esperados::Escapado(esperados::RespostaV2("ConsultarNfseRpsResposta", ns, conteudo)) +
+        "</ConsultaNfseRpsResult></ConsultaNfseRpsResponse>")));
+    nfse.NotasFiscais().Clear();
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    return nfse.WebService().ConsultaNFSeporRps;
+  };
+  const std::string nota = "<Nfse><InfNfse><Numero>901</Numero><CodigoVerificacao>CV901</CodigoVerificacao>"
+                           "<IdentificacaoRps><Numero>1</Numero></IdentificacaoRps></InfNfse></Nfse>";
+  for (const char* confirmacao : {"Confirmacao", "ConfirmacaoCancelamento"}) {
+    const auto& C = consultar("<ListaNfse><CompNfse>" + nota + "<NfseCancelamento><" + confirmacao +
+                              "><DataHora>2024-05-14T10:00:00</DataHora></" + confirmacao +
+                              "></NfseCancelamento></CompNfse></ListaNfse>");
+    EXPECT_EQ(C.Erros.Count(), 0);
+    EXPECT_EQ(C.DescSituacao, "Nota Cancelada") << confirmacao;
+    EXPECT_EQ(C.NumeroNota, "901");
+  }
+  const auto& E = consultar(adaptadortest::ListaMensagens({{"E10", "RPS não encontrado"}}));
+  ASSERT_EQ(E.Erros.Count(), 2);
+  EXPECT_EQ(E.Erros[0].Codigo, "E10");
+  EXPECT_EQ(E.Erros[1].Codigo, "X203");
+  EXPECT_FALSE(E.Sucesso);
+  const auto& V = consultar("");
+  ASSERT_EQ(V.Erros.Count(), 1);
+  EXPECT_EQ(V.Erros[0].Codigo, "X203");
+  EXPECT_FALSE(V.Sucesso);
+}
+
 }  // namespace
