@@ -288,4 +288,38 @@ TEST_F(GrupoAbrasf2Test, ABaseQueryByRpsReply) {
   EXPECT_FALSE(V.Sucesso);
 }
 
+// ModernizacaoPublica reads its own errors (in the list, or directly under the root; an "L000" code is
+// an error too; an ABRASF message beside them is not read), names the RPS after its number, series and
+// type, and refuses a cancellation without a reason before sending.
+TEST_F(GrupoAbrasf2Test, ModernizacaoPublicaErrorsIdsAndReason) {
+  Municipio("ModernizacaoPublica", "2.02", {}, "HomNameSpace=http://modernizacao.example/def\r\n");
+  const std::string erro = "<Erro><ErroID>L000</ErroID><ErroMensagem>Aviso</ErroMensagem></Erro>";
+  const std::string abrasf = adaptadortest::ListaMensagens({{"E1", "Ignorada"}});
+  for (const std::string& conteudo : {"<ListaMensagemRetorno>" + erro + erro + "</ListaMensagemRetorno>" + abrasf,
+                                      erro + erro}) {
+    server.SetDefaultReply(Resposta(Soap11(
+        "<def:RecepcionarLoteRpsSincronoResponse xmlns:def=\"urn:d\"><RecepcionarLoteRpsSincronoReturn>" +
+        esperados::Escapado(esperados::RespostaV2("EnviarLoteRpsSincronoResposta", esperados::kNsV2, conteudo)) +
+        "</RecepcionarLoteRpsSincronoReturn></def:RecepcionarLoteRpsSincronoResponse>")));
+    const std::string msg = Emitir();
+    const auto& E = nfse.WebService().Emite;
+    ASSERT_GE(E.Erros.Count(), 2) << conteudo;
+    EXPECT_EQ(E.Erros[0].Codigo, "L000");
+    EXPECT_EQ(E.Erros[1].Descricao, "Aviso");
+    for (const auto& e : E.Erros) EXPECT_NE(e.Codigo, "E1");
+    EXPECT_EQ(E.Alertas.Count(), 0);
+    EXPECT_FALSE(E.Sucesso);
+    EXPECT_NE(msg.find("<Rps Id=\"rps1A11\">"), std::string::npos);
+  }
+  server.ClearRequests();
+  TInfCancelamento c;
+  c.NumeroNFSe = "901";
+  c.CodCancelamento = "1";
+  nfse.CancelarNFSe(c);
+  const auto& X = nfse.WebService().CancelaNFSe;
+  ASSERT_EQ(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Codigo, "X110");
+  EXPECT_TRUE(Pedidos().empty());
+}
+
 }  // namespace
