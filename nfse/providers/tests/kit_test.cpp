@@ -51,6 +51,9 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       // bytes that are not UTF-8 are read as single-byte text.
       {{"E", {}}, "&lt;a&gt;€ → &amp;lt;&ccedil;", "<a>€ → <ç"},
       {{"E", {}}, "a\xE7\xE3o &amp; b", "ação & b"},
+      // Letters sent as the characters of their UTF-8 bytes get back; plain UTF-8 stays as it is.
+      {{"N", {}}, "a\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o &amp;lt;", "ação <"},
+      {{"N", {}}, "ação &amp; b", "ação & b"},
       // A reply without markup becomes a message list, its text decoded and escaped; the steps after
       // it do not run. An XML reply goes on to them.
       {{"MBD", {}}, " Token inv&aacute;lido & expirado ",
@@ -173,6 +176,21 @@ TEST(EdicaoDaMensagem, EachKindOfEdit) {
   for (const auto& c : casos)
     EXPECT_EQ(AplicarEdicoes({c.edicao}, c.metodo, c.entrada, emitente), c.esperado)
         << static_cast<int>(c.edicao.Tipo) << " " << c.entrada;
+  // The first child of the root, found by parsing: a prefix, further attributes (a ">" in a value), a
+  // declaration or comment before it and an empty root all take it; another root is refused.
+  const std::pair<std::string, std::string> raizes[] = {
+      {"<A xmlns=\"urn:a\"><B/></A>", "<A xmlns=\"urn:a\"><C>u&amp;{PASS}</C><B/></A>"},
+      {"<?xml version=\"1.0\"?><!-- x --><p:A xmlns:p=\"urn:b\" v=\"1>2\"><B/></p:A>",
+       "<?xml version=\"1.0\"?><!-- x --><p:A xmlns:p=\"urn:b\" v=\"1>2\"><C>u&amp;{PASS}</C><B/></p:A>"},
+      {"<A/>", "<A><C>u&amp;{PASS}</C></A>"},
+  };
+  for (const auto& [entrada, esperado] : raizes)
+    EXPECT_EQ(AplicarEdicoes({{{}, TTipoEdicao::InserirNaRaiz, "A", "<C>{USER}</C>"}}, tmGerar, entrada, emitente),
+              esperado);
+  EXPECT_THROW(AplicarEdicoes({{{}, TTipoEdicao::InserirNaRaiz, "A", "<C/>"}}, tmGerar, "<B><A/></B>", emitente),
+               fiscal::EFiscalDFeException);
+  EXPECT_THROW(AplicarEdicoes({{{}, TTipoEdicao::InserirNaRaiz, "A", "<C/>"}}, tmGerar, "<A>", emitente),
+               fiscal::EFiscalDFeException);
   // In order: a later row sees what an earlier one did.
   EXPECT_EQ(AplicarEdicoes({{{}, TTipoEdicao::Substituir, "a", "b"}, {{}, TTipoEdicao::Substituir, "b", "c"}}, tmGerar,
                            "ab", emitente),

@@ -367,7 +367,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
 // The query by RPS and the cancellation read their replies through the operations' reply tags.
 TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   const auto& l = GetParam();
-  if (l.RespostaCancelamento.Modelo.empty() && l.RespostaConsulta.Modelo.empty())
+  // (A platform without cancellation gives the query's reply alone.)
+  if (l.RespostaCancelamento.Modelo.empty() && (!l.Cancelamento.Url.empty() || l.RespostaConsulta.Modelo.empty()))
     GTEST_SKIP() << "the row gives no replies of its other operations";
   auto& ws = nfse.WebService();
   if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty()) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 
@@ -42,6 +43,56 @@ std::string PreencherCredenciais(const std::string& texto, const TEmitenteConfNF
   return r;
 }
 
+namespace {
+
+// `texto` put as the first child of the message's root, which must be named `raiz` (local name).
+void InserirNaRaiz(std::string& m, const std::string& raiz, const std::string& texto) {
+  fiscal::TFiscalXmlDocument d;
+  try {
+    d.LoadFromXml(m);
+  } catch (const std::exception& e) {
+    throw fiscal::EFiscalDFeException("Mensagem ilegível: " + std::string(e.what()));
+  }
+  if (!d.Root() || d.Root().LocalName() != raiz)
+    throw fiscal::EFiscalDFeException("Mensagem com a raiz " + (d.Root() ? d.Root().LocalName() : std::string()) +
+                                      " onde a plataforma espera " + raiz + ".");
+  // The root's start tag: the first element tag after the declaration, comments and instructions.
+  size_t i = 0;
+  while ((i = m.find('<', i)) != std::string::npos) {
+    if (m.compare(i, 4, "<!--") == 0) {
+      i = m.find("-->", i);
+      if (i == std::string::npos) break;
+    } else if (m.compare(i, 2, "<?") == 0 || m.compare(i, 2, "<!") == 0) {
+      i = m.find('>', i);
+      if (i == std::string::npos) break;
+    } else {
+      break;
+    }
+  }
+  if (i == std::string::npos) throw fiscal::EFiscalDFeException("Mensagem sem elemento raiz.");
+  const size_t inicio = i;
+  char aspas = 0;
+  for (++i; i < m.size(); ++i) {
+    if (aspas) {
+      if (m[i] == aspas) aspas = 0;
+    } else if (m[i] == '"' || m[i] == '\'') {
+      aspas = m[i];
+    } else if (m[i] == '>') {
+      break;
+    }
+  }
+  if (i >= m.size()) throw fiscal::EFiscalDFeException("Mensagem sem elemento raiz.");
+  if (m[i - 1] == '/') {  // an empty root gets its end tag
+    const size_t fimNome = m.find_first_of(" \t\r\n/", inicio + 1);
+    const std::string nome = m.substr(inicio + 1, fimNome - inicio - 1);
+    m.replace(i - 1, 2, ">" + texto + "</" + nome + ">");
+  } else {
+    m.insert(i + 1, texto);
+  }
+}
+
+}  // namespace
+
 std::string AplicarEdicoes(const std::vector<TEdicaoMensagem>& edicoes, TMetodo metodo, std::string m,
                            const TEmitenteConfNFSe& emitente) {
   for (const auto& e : edicoes) {
@@ -63,6 +114,7 @@ std::string AplicarEdicoes(const std::vector<TEdicaoMensagem>& edicoes, TMetodo 
         break;
       }
       case TTipoEdicao::RemoverNameSpace: fiscal::ReplaceAll(m, " xmlns=\"" + e.Marca + "\"", ""); break;
+      case TTipoEdicao::InserirNaRaiz: InserirNaRaiz(m, e.Marca, PreencherCredenciais(e.Texto, emitente)); break;
       case TTipoEdicao::Cortar: {
         const size_t ini = m.find(e.Marca);
         const size_t fim = ini == std::string::npos || e.Texto.empty() ? std::string::npos : m.find(e.Texto, ini);

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "pk/ascii.h"
+#include "pk/codepage.h"
 
 namespace nfse {
 
@@ -243,6 +244,9 @@ std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string,
   switch (passo) {
     case 'D': return fiscal::DecodeEntities(t);
     case 'E': return fiscal::DecodeEntitiesUtf8(t);
+    // The single-byte form read as UTF-8 where it is UTF-8 (a reply showing each accented letter as
+    // the two characters of its UTF-8 bytes gets its letters back), else as single-byte text.
+    case 'N': return fiscal::DecodeEntitiesUtf8(pk::codepage::utf8ToCp1252(t));
     case 'G': {
       const std::string guardado = "\x01";
       fiscal::ReplaceAll(t, "&amp;", guardado);

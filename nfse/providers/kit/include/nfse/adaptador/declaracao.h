@@ -149,6 +149,10 @@ class TWebserviceDeclarado : public Transporte {
       case TBaseAcao::Nenhuma: acao = op.Acao; break;
       case TBaseAcao::NameSpace: acao = NameSpaceOperacao(op) + FLigacao.SeparadorAcao + op.Acao; break;
       case TBaseAcao::AcaoConfigurada: acao = FContexto.AcaoConfigurada + FLigacao.SeparadorAcao + op.Acao; break;
+      case TBaseAcao::AcaoConfiguradaOuNameSpace:
+        acao = (FContexto.AcaoConfigurada.empty() ? NameSpaceOperacao(op) : FContexto.AcaoConfigurada) +
+               FLigacao.SeparadorAcao + op.Acao;
+        break;
     }
     if (FContexto.Homologacao) acao += FLigacao.SufixoHomologacao;
     return acao;
@@ -267,10 +271,20 @@ class TProvedorDeclarado : public Base {
       this->AdicionarErro(R, falta->Codigo, falta->Descricao);
       return;
     }
-    if (FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+    // A message the edits do not fit (another root) is an error: nothing is sent.
+    auto editar = [&]() {
+      try {
+        R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+        return true;
+      } catch (const fiscal::EFiscalDFeException& e) {
+        this->AdicionarErro(R, Cod800, std::string(Desc800) + e.what());
+        return false;
+      }
+    };
+    if (FPerfil.EditarAntesDeValidar && !editar()) return;
     if (std::find(FPerfil.SemValidacao.begin(), FPerfil.SemValidacao.end(), metodo) == FPerfil.SemValidacao.end())
       Base::ValidarMensagem(R, metodo);
-    if (!FPerfil.EditarAntesDeValidar) R.ArquivoEnvio = AplicarEdicoes(FPerfil.Edicoes, metodo, R.ArquivoEnvio, emitente);
+    if (!FPerfil.EditarAntesDeValidar) editar();
   }
 
   // ---- the token (or session) of the issuer and municipality ----

@@ -32,6 +32,8 @@ enum class TTipoEdicao {
   RemoverNameSpace,  // every default-namespace declaration ` xmlns="Marca"` removed
   Cortar,            // from the first Marca up to the next Texto (kept) removed; nothing done when either is absent
   SubstituirPrimeiro,  // the first Marca replaced by Texto (nothing done when Marca is absent)
+  InserirNaRaiz,     // Texto put as the first child of the message's root, which must be the element whose
+                     // local name is Marca (found by parsing); another root raises, and nothing is sent
 };
 
 // One edit. Metodos: the operations it applies to (empty: every one). In the texts put into the
@@ -49,7 +51,8 @@ const TCredencialExigida* CredencialFaltante(const std::vector<TCredencialExigid
 // The text with the credential placeholders filled (values XML-escaped), in one pass: a value that
 // holds a placeholder's name is not filled again.
 std::string PreencherCredenciais(const std::string& texto, const TEmitenteConfNFSe& emitente);
-// The message with every edit of `metodo` made, in order.
+// The message with every edit of `metodo` made, in order. Raises fiscal::EFiscalDFeException when the
+// message is not the one an edit expects (InserirNaRaiz).
 std::string AplicarEdicoes(const std::vector<TEdicaoMensagem>& edicoes, TMetodo metodo, std::string mensagem,
                            const TEmitenteConfNFSe& emitente);
 

@@ -38,9 +38,10 @@ enum class TFormaCorpo {
 // SOAP envelope (the namespace-declaration list of Requisitar).
 enum class TLocalNameSpace { Nenhum, NoElemento, NoEnvelope };
 
-// What the SOAP action starts with: nothing (a fixed text or a bare name), the service namespace, or
-// the configured action of the environment (TWebserviceInfo::SoapAction).
-enum class TBaseAcao { Nenhuma, NameSpace, AcaoConfigurada };
+// What the SOAP action starts with: nothing (a fixed text or a bare name), the service namespace, the
+// configured action of the environment (TWebserviceInfo::SoapAction), or that action and, where the
+// environment gives none, the service namespace.
+enum class TBaseAcao { Nenhuma, NameSpace, AcaoConfigurada, AcaoConfiguradaOuNameSpace };
 
 // The SOAP header sent: none; the header text (DadosCabecalho) as it stands; a WS-Security 1.0
 // UsernameToken with the configured user and a plain-text password (both escaped); the same with a
@@ -109,6 +110,8 @@ struct TOperacaoWs {
 //      with the text entity-decoded and escaped; the steps after it are then skipped (the request
 //      core returns a root named "a" whole). An XML reply is left to the next steps.
 //   E  entity decoding as D, kept in UTF-8 (no single-byte round trip: no character is lost)
+//   N  entity decoding as D, the single-byte form read back as UTF-8 where it is valid UTF-8 (a reply
+//      showing each accented letter as the two characters of its UTF-8 bytes), else as single-byte text
 //   F  a platform step: the next function of Funcoes, in order (conditional replacements and the like)
 struct TLimpeza {
   TLimpeza(std::string passos = "B", std::vector<std::pair<std::string, std::string>> trocas = {},
