@@ -22,7 +22,8 @@ using namespace esperados;
 
 namespace {
 
-// The cancellation every row sends: NFS-e 901 of series A1, with its verification code.
+// The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its access key
+// and the RPS and batch it was issued from (platforms that cancel by RPS and batch).
 TInfCancelamento Cancelamento901() {
   TInfCancelamento canc;
   canc.NumeroNFSe = "901";
@@ -31,6 +32,8 @@ TInfCancelamento Cancelamento901() {
   canc.MotCancelamento = "Erro de digitação";
   canc.CodVerificacao = "CV901";
   canc.ChaveNFSe = "43112223330001810001000000901000000901";
+  canc.NumeroRps = 1;
+  canc.NumeroLote = "42";
   return canc;
 }
 
