@@ -371,26 +371,7 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
   }
 
   // "<NOTA>" + the content of the RPS's first NOTA element (any prefix, any case) + "</NOTA>".
-  std::string AjustarTagRps(const std::string& rps) override {
-    const std::string minusculo = pk::lowerAscii(rps);
-    size_t ini = std::string::npos;
-    for (size_t p = minusculo.find("nota"); p != std::string::npos; p = minusculo.find("nota", p + 1)) {
-      const size_t lt = minusculo.rfind('<', p);
-      if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
-      const std::string antes = minusculo.substr(lt + 1, p - lt - 1);
-      const char depois = p + 4 < minusculo.size() ? minusculo[p + 4] : '>';
-      if ((antes.empty() || (antes.back() == ':' && antes.find_first_of(" >") == std::string::npos)) &&
-          (depois == '>' || depois == ' ' || depois == '/')) {
-        ini = minusculo.find('>', p);
-        break;
-      }
-    }
-    if (ini == std::string::npos) return rps;
-    const size_t fim = minusculo.rfind("nota>");
-    const size_t fecha = fim == std::string::npos ? std::string::npos : minusculo.rfind("</", fim);
-    if (fecha == std::string::npos || fecha < ini) return rps;
-    return "<NOTA>" + rps.substr(ini + 1, fecha - ini - 1) + "</NOTA>";
-  }
+  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "NOTA"); }
 
   // The platform links each RPS to its batch by the batch number inside it (LOTE): an invoice that
   // names no batch of its own is sent with the batch's number, not with an empty one.
