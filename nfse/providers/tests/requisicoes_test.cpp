@@ -23,7 +23,7 @@ using namespace esperados;
 namespace {
 
 // The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its access key
-// and the RPS and batch it was issued from (platforms that cancel by RPS and batch).
+// the RPS and batch it was issued from and its value (platforms that cancel by RPS, batch or value).
 TInfCancelamento Cancelamento901() {
   TInfCancelamento canc;
   canc.NumeroNFSe = "901";
@@ -33,7 +33,9 @@ TInfCancelamento Cancelamento901() {
   canc.CodVerificacao = "CV901";
   canc.ChaveNFSe = "43112223330001810001000000901000000901";
   canc.NumeroRps = 1;
+  canc.SerieRps = "A1";
   canc.NumeroLote = "42";
+  canc.ValorNFSe = 1250.50;
   return canc;
 }
 
