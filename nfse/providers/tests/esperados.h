@@ -90,6 +90,9 @@ struct TLinhaEsperada {
   // The replies of the query by RPS (read into NFS-e 901) and of the cancellation (a confirmed
   // cancellation of 901). A row without them is reported as skipped.
   TRespostaOperacao RespostaConsulta, RespostaCancelamento;
+  // The emission goes as one RPS (the unit mode) where the platform's batch wants more RPS than the one
+  // fixture invoice.
+  bool EmissaoUnitaria = false;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }

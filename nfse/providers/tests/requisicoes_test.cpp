@@ -171,7 +171,8 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       for (const auto& d : documentos) EXPECT_EQ(ConferirAssinaturas(d, l.IdAssinatura), "") << d.substr(0, 300);
     }
   }
-  // Emission in the default mode, query by RPS and cancellation, each request compared with the row.
+  // Emission in the default mode (or as one RPS where the row says so), query by RPS and cancellation,
+  // each request compared with the row.
   // With `mover`, the row's URLs are moved onto another path (the query after "?" kept).
   void EmitirConsultarCancelar(const std::string& mover = {}) {
     const auto& l = GetParam();
@@ -186,7 +187,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     };
 
     NovaNota();
-    nfse.Emitir("42", meAutomatico, false);
+    nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
     if (l.Consulta.Url.empty()) {
@@ -221,7 +222,7 @@ TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
   if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
   server.SetDefaultReply(Resposta(Soap11("<ok/>")));
   NovaNota();
-  nfse.Emitir("42", meAutomatico, false);
+  nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
   for (const auto& e : l.Escrita) {
@@ -260,7 +261,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
     server.SetDefaultReply(std::move(r));
     nfse.NotasFiscais().Clear();
     NovaNota();
-    nfse.Emitir("42", meAutomatico, false);
+    nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   };
   auto codigos = [](const TNFSeEventoCollection& c) {
     std::vector<std::string> r;
@@ -361,7 +362,7 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
   fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
   server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
   NovaNota();
-  nfse.Emitir("42", meAutomatico, false);
+  nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
   EXPECT_TRUE(E.Sucesso);
