@@ -490,8 +490,9 @@ TPerfilProprio PerfilAgili() {
                 {&S::ConsultarRps, true},         {&S::ConsultarFaixaNfse, true}, {&S::CancelarNfse, true},
                 {&S::SubstituirNfse, true}};
   p.NameSpaceDocumento = kNameSpaceAgili;
-  // The platform publishes its schema under this name; the program folder does not ship it.
-  p.Xsd = "nfse_v_1.00.xsd";
+  // The platform names its schema "nfse_v_1.00.xsd" but no copy of it is to be had: validated against a
+  // missing file, every message would be refused. The messages go without the schema check.
+  p.Validar = false;
   p.Codigos = &CodigosAgili;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Agili>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Agili>;

@@ -20,7 +20,6 @@ class AgiliTest : public AdaptadorFixture {
   void Iniciar(const std::string& params = {}) {
     Municipio("Agili", "1.00", params);
     ASSERT_TRUE(nfse.Provider());
-    Provedor().ConfigSchemas().Validar = false;  // the platform's schema is not shipped
   }
   void SetUp() override {
     AdaptadorFixture::SetUp();
