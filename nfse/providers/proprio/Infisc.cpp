@@ -804,27 +804,7 @@ class TProvedorInfisc : public Base {
   static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
 
   // The content of the RPS's NFS-e element, in a plain NFS-e pair (its own attributes and prefix dropped).
-  std::string AjustarTagRps(const std::string& rps) override {
-    const std::string minusculo = pk::lowerAscii(rps);
-    size_t ini = std::string::npos;
-    for (size_t p = minusculo.find("nfs-e"); p != std::string::npos; p = minusculo.find("nfs-e", p + 1)) {
-      const size_t lt = minusculo.rfind('<', p);
-      if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
-      const std::string antes = minusculo.substr(lt + 1, p - lt - 1);
-      if (antes.empty() || (antes.back() == ':' && antes.find_first_of(" >") == std::string::npos)) {
-        const char depois = p + 5 < minusculo.size() ? minusculo[p + 5] : '>';
-        if (depois == '>' || depois == ' ' || depois == '/') {
-          ini = minusculo.find('>', p);
-          break;
-        }
-      }
-    }
-    if (ini == std::string::npos) return rps;
-    const size_t fim = minusculo.rfind("nfs-e>");
-    const size_t fecha = fim == std::string::npos ? std::string::npos : minusculo.rfind("</", fim);
-    if (fecha == std::string::npos || fecha < ini) return rps;
-    return "<NFS-e>" + rps.substr(ini + 1, fecha - ini - 1) + "</NFS-e>";
-  }
+  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "NFS-e"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     params.Versao = FConfigWebServices.VersaoAtrib;

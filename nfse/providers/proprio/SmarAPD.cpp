@@ -515,26 +515,7 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
 
   // "<nfd>" + the content of the RPS's first nfd element + "</nfd>": the batch's nfd elements carry no
   // namespace declaration of their own.
-  std::string AjustarTagRps(const std::string& rps) override {
-    const std::string minusculo = pk::lowerAscii(rps);
-    size_t ini = std::string::npos;
-    for (size_t p = minusculo.find("nfd"); p != std::string::npos; p = minusculo.find("nfd", p + 1)) {
-      const size_t lt = minusculo.rfind('<', p);
-      if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
-      const std::string antes = minusculo.substr(lt + 1, p - lt - 1);
-      const char depois = p + 3 < minusculo.size() ? minusculo[p + 3] : '>';
-      if ((antes.empty() || (antes.back() == ':' && antes.find_first_of(" >") == std::string::npos)) &&
-          (depois == '>' || depois == ' ' || depois == '/')) {
-        ini = minusculo.find('>', p);
-        break;
-      }
-    }
-    if (ini == std::string::npos) return rps;
-    const size_t fim = minusculo.rfind("nfd>");
-    const size_t fecha = fim == std::string::npos ? std::string::npos : minusculo.rfind("</", fim);
-    if (fecha == std::string::npos || fecha < ini) return rps;
-    return "<nfd>" + rps.substr(ini + 1, fecha - ini - 1) + "</nfd>";
-  }
+  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "nfd"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<tbnfd>" + params.Xml + "</tbnfd>";

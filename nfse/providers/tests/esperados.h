@@ -98,6 +98,9 @@ struct TLinhaEsperada {
   // The reply the stand-in gives while the requests are compared (empty: an empty SOAP body); a
   // platform whose emission opens a session needs one that opens it.
   std::string RespostaPadrao;
+  // The emission goes as one RPS (the unit mode) where the platform's batch wants more RPS than the one
+  // fixture invoice.
+  bool EmissaoUnitaria = false;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }

@@ -24,8 +24,9 @@ using namespace esperados;
 
 namespace {
 
-// The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its key and
-// the date it was issued.
+// The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its access key,
+// the date it was issued, the RPS and batch it was issued from and its value (platforms that cancel by
+// RPS, batch or value).
 TInfCancelamento Cancelamento901() {
   TInfCancelamento canc;
   canc.NumeroNFSe = "901";
@@ -35,6 +36,10 @@ TInfCancelamento Cancelamento901() {
   canc.CodVerificacao = "CV901";
   canc.ChaveNFSe = "43112223330001810001000000901000000901";
   canc.DataEmissaoNFSe = fiscal::EncodeDateTime(2024, 5, 13, 10, 20, 30);
+  canc.NumeroRps = 1;
+  canc.SerieRps = "A1";
+  canc.NumeroLote = "42";
+  canc.ValorNFSe = 1250.50;
   return canc;
 }
 
@@ -202,7 +207,8 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       for (const auto& d : documentos) EXPECT_EQ(ConferirAssinaturas(d, l.IdAssinatura), "") << d.substr(0, 300);
     }
   }
-  // Emission in the default mode, query by RPS and cancellation, each request compared with the row.
+  // Emission in the default mode (or as one RPS where the row says so), query by RPS and cancellation,
+  // each request compared with the row.
   // With `mover`, the row's URLs are moved onto another path (the query after "?" kept).
   void EmitirConsultarCancelar(const std::string& mover = {}) {
     const auto& l = GetParam();
@@ -217,7 +223,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     };
 
     NovaNota();
-    nfse.Emitir("42", meAutomatico, false);
+    nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
     // An operation the platform does not offer: refused before anything is sent, by the client (X999)
@@ -264,7 +270,7 @@ TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
   if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
   server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
   NovaNota();
-  nfse.Emitir("42", meAutomatico, false);
+  nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
   for (const auto& e : l.Escrita) {
@@ -303,7 +309,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
     server.SetDefaultReply(std::move(r));
     nfse.NotasFiscais().Clear();
     NovaNota();
-    nfse.Emitir("42", meAutomatico, false);
+    nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   };
   auto codigos = [](const TNFSeEventoCollection& c) {
     std::vector<std::string> r;
@@ -407,7 +413,7 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
   fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
   server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
   NovaNota();
-  nfse.Emitir("42", meAutomatico, false);
+  nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
   EXPECT_TRUE(E.Sucesso);

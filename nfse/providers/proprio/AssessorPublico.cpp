@@ -1,0 +1,473 @@
+// AssessorPublico: the platform's own documents, the RPS "NOTA" (amounts with "." and two places) sent
+// in an "NFSE" batch whose header names the sending month; the issued NFS-e come back as "NOTA"
+// documents of the batch query and of the NFS-e query. One SOAP 1.1 call serves every operation: an
+// operation number tells them apart, the user and an MD5 digest of the password (never the password
+// itself) go beside the message, which travels escaped. Nothing is signed or validated.
+#include <cstdio>
+
+#include "fiscal/codec.h"
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+#include "pk/codepage.h"
+
+namespace nfse {
+namespace {
+
+using namespace fiscal;
+
+constexpr int kMaxServicos = 10;
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_AssessorPublico : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    const TNFSe& n = *NFSe;
+    const auto& s = n.Servico;
+    const auto& v = s.Valores;
+    const auto& t = n.Tomador;
+    TFiscalXmlNode raiz = CriarElemento("NOTA");
+    Document().SetRoot(raiz);
+    auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, const TFiscalValor& valor) {
+      if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, 1, valor)) raiz.AppendChild(no);
+    };
+    auto texto = [&](const char* tag, int min, int max, const std::string& valor) { add(tcStr, tag, min, max, valor); };
+    // A retention group: its value, then "S" when there is one.
+    auto retencao = [&](const char* tag, const char* marca, double valor) {
+      add(tcDe2, tag, 1, 15, valor);
+      if (valor > 0) texto(marca, 1, 1, "S");
+    };
+
+    texto("LOTE", 1, 15, n.NumeroLote);
+    texto("SEQUENCIA", 1, 15, n.IdentificacaoRps.Numero);
+    texto("DATAEMISSAO", 1, 10, n.DataEmissao == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissao));
+    add(tcHor, "HORAEMISSAO", 1, 10, n.DataEmissao);
+    const bool dentro = s.CodigoMunicipio == std::to_string(s.MunicipioIncidencia);
+    texto("LOCAL", 1, 1, dentro ? "D" : "F");
+    if (!dentro) {
+      // The platform declares both with one character: every value comes with a length alert.
+      texto("UFFORA", 1, 1, s.UFPrestacao);
+      texto("MUNICIPIOFORA", 1, 1, std::to_string(s.MunicipioIncidencia));
+    }
+    add(tcInt, "SITUACAO", 1, 4, n.Situacao);
+    texto("RETIDO", 1, 1, v.IssRetido == stRetencao ? "S" : "N");
+    texto("ATIVIDADE", 1, 10, s.CodigoCnae);
+    add(tcDe2, "ALIQUOTAAPLICADA", 1, 5, v.Aliquota);
+    add(tcDe2, "DEDUCAO", 1, 15, v.ValorDeducoes);
+    add(tcDe2, "IMPOSTO", 1, 15, v.valorOutrasRetencoes);
+    add(tcDe2, "RETENCAO", 1, 15, v.ValorIssRetido);
+    texto("OBSERVACAO", 1, 1000, s.Discriminacao);
+    texto("CPFCNPJ", 1, 14, t.IdentificacaoTomador.CpfCnpj);
+    texto("RGIE", 1, 14, t.IdentificacaoTomador.InscricaoEstadual);
+    texto("NOMERAZAO", 1, 60, t.RazaoSocial);
+    texto("NOMEFANTASIA", 1, 60, t.NomeFantasia);
+    texto("MUNICIPIO", 1, 7, t.Endereco.CodigoMunicipio);
+    texto("BAIRRO", 1, 60, t.Endereco.Bairro);
+    texto("CEP", 1, 10, t.Endereco.CEP);
+    texto("PREFIXO", 1, 10, t.Endereco.TipoLogradouro);
+    texto("LOGRADOURO", 1, 60, t.Endereco.Endereco);
+    texto("COMPLEMENTO", 1, 60, t.Endereco.Complemento);
+    texto("NUMERO", 1, 10, t.Endereco.Numero);
+    texto("EMAIL", 1, 100, t.Contato.Email);
+    texto("DENTROPAIS", 1, 1, "S");
+    retencao("PIS", "RETPIS", v.ValorPis);
+    retencao("COFINS", "RETCOFINS", v.ValorCofins);
+    retencao("INSS", "RETINSS", v.ValorInss);
+    retencao("IR", "RETIR", v.ValorIr);
+    retencao("CSLL", "RETCSLL", v.ValorCsll);
+
+    TFiscalXmlNode servicos = CriarElemento("SERVICOS");
+    for (const auto& item : s.ItemServico) {
+      TFiscalXmlNode e = CriarElemento("SERVICO");
+      e.AppendChild(AdicionarNo(tcStr, "#1", "DESCRICAO", 1, 60, 1, item.Descricao));
+      e.AppendChild(AdicionarNo(tcDe2, "#1", "VALORUNIT", 1, 15, 1, item.ValorUnitario));
+      e.AppendChild(AdicionarNo(tcDe4, "#1", "QUANTIDADE", 1, 10, 1, item.Quantidade));
+      e.AppendChild(AdicionarNo(tcDe2, "#1", "DESCONTO", 1, 10, 1, item.DescontoIncondicionado));
+      servicos.AppendChild(e);
+    }
+    if (s.ItemServico.Count() > kMaxServicos)
+      AdicionarAlerta("#54", "SERVICO", "", "Número de ocorrências maior que o máximo permitido - Máximo 10");
+    raiz.AppendChild(servicos);
+    return true;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_AssessorPublico : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The documents complete the invoice in hand (a retention flag the document does not name stays).
+  bool LerXml() override { return LerDocumento(false); }
+
+  // Both documents are rooted at NOTA: the RPS this layout writes carries its issue time in
+  // HORAEMISSAO, which the platform's NFS-e (COD, LINK, SITCOD, HORA) never has.
+  bool TemFimInfNfse(const std::string& texto) override {
+    return texto.find("NOTA") != std::string::npos && texto.find("HORAEMISSAO") == std::string::npos;
+  }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    TFiscalXmlNode nota = raiz.FindAnyNs("NOTA");
+    if (!nota) nota = raiz;
+    n.Link = Texto(nota, "LINK");
+    ReplaceAll(n.Link, "&amp;", "&");
+    n.NumeroLote = Texto(nota, "LOTE");
+    n.Numero = n.InfID.ID = Texto(nota, "COD");
+    n.Situacao = ObterFilho(nota, "SITCOD", tcInt).AsInteger();
+    n.IdentificacaoRps.Numero = Texto(nota, "SEQUENCIA");
+    n.CodigoVerificacao = Texto(nota, "RPS");
+    const int mes = ObterFilho(nota, "MESCOMP", tcInt).AsInteger(), ano = ObterFilho(nota, "ANOCOMP", tcInt).AsInteger();
+    n.Competencia = mes >= 1 && mes <= 12 && ano > 0 ? EncodeDate(ano, mes, 1) : 0;
+    n.DataEmissao = DataHora(Texto(nota, "DATA"), Texto(nota, "HORA"));
+    n.OptanteSimplesNacional = Texto(nota, "PRESTSUPERSIMP") == "S" ? snSim : snNao;
+    n.OutrasInformacoes = RestaurarQuebras(Texto(nota, "OBSSERVICO"));
+
+    auto& s = n.Servico;
+    s.ItemListaServico = Texto(nota, "ATIVCOD");
+    s.xItemListaServico = Texto(nota, "ATIVDESC");
+    const std::string municipio = Texto(nota, "TOMMUNICIPIOCOD");
+    s.CodigoMunicipio = municipio;
+    s.MunicipioIncidencia = CodigoInteiro(municipio);
+    n.Tomador.Endereco.CodigoMunicipio = municipio;
+    auto& v = s.Valores;
+    const std::string retido = Texto(nota, "RETIDO");
+    if (retido == "N") v.IssRetido = stNormal;
+    if (retido == "S") v.IssRetido = stRetencao;
+    v.BaseCalculo = Decimal(nota, "BASECALC");
+    v.ValorServicos = Decimal(nota, "VALORTOTALSERVICOS");
+    v.ValorIss = Decimal(nota, "IMPOSTO");
+    v.ValorDeducoes = Decimal(nota, "DEDUCAO");
+    v.valorOutrasRetencoes = v.ValorIssRetido = Decimal(nota, "RETENCAO");
+    v.ValorPis = Decimal(nota, "PIS");
+    v.ValorCofins = Decimal(nota, "COFINS");
+    v.ValorInss = Decimal(nota, "INSS");
+    v.ValorIr = Decimal(nota, "IR");
+    v.ValorCsll = Decimal(nota, "CSLL");
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    // The six other taxes are the document's whole: read into the invoice, not added to what an
+    // earlier reading of the same NFS-e left there.
+    v.OutrasRetencoes = 0;
+    for (const char* tag : {"ICMS", "IOF", "CIDE", "OUTROSTRIBUTOS", "OUTRASRETENCOES", "IPI"})
+      v.OutrasRetencoes += Decimal(nota, tag);
+    v.Aliquota = Decimal(nota, "ALIQUOTA");
+
+    auto& p = n.Prestador;
+    p.RazaoSocial = p.NomeFantasia = Texto(nota, "PRESTNOMERAZAO");
+    p.IdentificacaoPrestador.CpfCnpj = Texto(nota, "PRESTCPFCNPJ");
+    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(nota, "PRESTCODMOBILIARIO");
+    p.Endereco.Endereco = Juntar(Texto(nota, "PRESTPREFIXODESC"), Texto(nota, "PRESTLOGDESC"));
+    p.Endereco.Numero = Texto(nota, "PRESTNUMERO");
+    p.Endereco.Bairro = Texto(nota, "PRESTBAIRRODESC");
+    p.Endereco.CodigoMunicipio = Texto(nota, "PRESTMUNICIPIOCOD");
+    p.Endereco.xMunicipio = Texto(nota, "PRESTMUNICIPIODESC");
+    p.Endereco.UF = Texto(nota, "PRESTMUNICIPIOUF");
+    p.Endereco.CEP = Texto(nota, "PRESTCEP");
+
+    auto& t = n.Tomador;
+    t.RazaoSocial = Texto(nota, "TOMNOMERAZAO");
+    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "TOMCPFCNPJ");
+    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nota, "TOMINSCRICAOMUN");
+    t.Endereco.Endereco = Juntar(Texto(nota, "TOMPREFIXODESC"), Texto(nota, "TOMLOGDESC"));
+    t.Endereco.Numero = Texto(nota, "TOMNUMERO");
+    t.Endereco.Bairro = Texto(nota, "TOMBAIRRODESC");
+    t.Endereco.xMunicipio = Texto(nota, "TOMMUNICIPIODESC");
+    t.Endereco.UF = Texto(nota, "TOMMUNICIPIOUF");
+    t.Endereco.CEP = Texto(nota, "TOMCEP");
+
+    if (TFiscalXmlNode servicos = raiz.FindAnyNs("SERVICOS")) {
+      s.ItemServico.Clear();
+      for (const auto& e : servicos.FindAllAnyNs("SERVICO")) {
+        auto& item = s.ItemServico.New();
+        item.CodServ = Texto(e, "CODIGO");
+        item.Descricao = RestaurarQuebras(Texto(e, "DESCRICAO"));
+        item.Quantidade = Decimal(e, "QUANTIDADE");
+        item.ValorUnitario = Decimal(e, "VALOR");
+        item.DescontoIncondicionado = Decimal(e, "DESCONTO");
+        item.ValorTotal = item.Quantidade * item.ValorUnitario;
+        item.Tributavel = snSim;
+      }
+    }
+    v.ValorLiquidoNfse =
+        v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    TFiscalXmlNode nota = raiz.LocalName() == "NOTA" ? raiz : raiz.FindAnyNs("NOTA");
+    if (!nota) return true;
+    n.NumeroLote = Texto(nota, "LOTE");
+    n.IdentificacaoRps.Numero = Texto(nota, "SEQUENCIA");
+    n.DataEmissao = DataHora(Texto(nota, "DATAEMISSAO"), Texto(nota, "HORAEMISSAO"));
+    n.Situacao = ObterFilho(nota, "SITUACAO", tcInt).AsInteger();
+    auto& s = n.Servico;
+    s.ItemListaServico = Texto(nota, "ATIVIDADE");
+    s.Discriminacao = RestaurarQuebras(Texto(nota, "OBSERVACAO"));
+    LerItensDiscriminacao(s.Discriminacao);
+    auto& v = s.Valores;
+    v.IssRetido = Texto(nota, "RETIDO") == "S" ? stRetencao : stNormal;
+    v.Aliquota = Decimal(nota, "ALIQUOTAAPLICADA");
+    v.ValorDeducoes = Decimal(nota, "DEDUCAO");
+    v.valorOutrasRetencoes = Decimal(nota, "IMPOSTO");
+    v.ValorIssRetido = Decimal(nota, "RETENCAO");
+    v.ValorPis = Decimal(nota, "PIS");
+    v.ValorCofins = Decimal(nota, "COFINS");
+    v.ValorInss = Decimal(nota, "INSS");
+    v.ValorIr = Decimal(nota, "IR");
+    v.ValorCsll = Decimal(nota, "CSLL");
+    auto& t = n.Tomador;
+    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "CPFCNPJ");
+    t.IdentificacaoTomador.InscricaoEstadual = Texto(nota, "RGIE");
+    t.RazaoSocial = Texto(nota, "NOMERAZAO");
+    t.NomeFantasia = Texto(nota, "NOMEFANTASIA");
+    t.Endereco.CodigoMunicipio = Texto(nota, "MUNICIPIO");
+    t.Endereco.Bairro = Texto(nota, "BAIRRO");
+    t.Endereco.CEP = Texto(nota, "CEP");
+    t.Endereco.TipoLogradouro = Texto(nota, "PREFIXO");
+    t.Endereco.Endereco = Texto(nota, "LOGRADOURO");
+    t.Endereco.Complemento = Texto(nota, "COMPLEMENTO");
+    t.Endereco.Numero = Texto(nota, "NUMERO");
+    t.Contato.Email = Texto(nota, "EMAIL");
+    if (TFiscalXmlNode servicos = nota.FindAnyNs("SERVICOS")) {
+      s.ItemServico.Clear();
+      for (const auto& e : servicos.FindAllAnyNs("SERVICO")) {
+        auto& item = s.ItemServico.New();
+        item.Descricao = RestaurarQuebras(Texto(e, "DESCRICAO"));
+        item.ValorUnitario = Decimal(e, "VALORUNIT");
+        item.Quantidade = Decimal(e, "QUANTIDADE");
+        item.ValorTotal = item.Quantidade * item.ValorUnitario;
+        item.DescontoIncondicionado = Decimal(e, "DESCONTO");
+      }
+    }
+    return true;
+  }
+
+ private:
+  static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe4).AsFloat(); }
+  static std::string Juntar(const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + " " + b;
+  }
+  // "dd/mm/yyyy" and "hh:nn:ss" (the time may be missing); zero when the date cannot be read.
+  static TDateTime DataHora(const std::string& data, const std::string& hora) {
+    int d = 0, m = 0, a = 0, h = 0, mi = 0, se = 0;
+    char resto = 0;
+    if (std::sscanf(data.c_str(), "%d/%d/%d%c", &d, &m, &a, &resto) != 3) return 0;
+    if (d < 1 || d > 31 || m < 1 || m > 12 || a < 1) return 0;
+    if (!hora.empty() && (std::sscanf(hora.c_str(), "%d:%d:%d", &h, &mi, &se) < 2 || h < 0 || h > 23 || mi < 0 ||
+                          mi > 59 || se < 0 || se > 59))
+      h = mi = se = 0;
+    try {
+      return EncodeDateTime(a, m, d, h, mi, se);
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// The body of every operation: the platform's call with the operation's number, the credentials and
+// the message escaped whole ("&" first), so the platform reads back exactly the message built.
+class TWebserviceAssessorPublico : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+  // The user and the MD5 digest (lower-case hexadecimal) of the password as configured, in the
+  // single-byte code page; the password itself never travels.
+  std::string DadosUsuario() const {
+    return "<nfse:Usuario>" + XmlEscape(FPOpcoes.WSUser) + "</nfse:Usuario><nfse:Senha>" +
+           CalcHash(pk::codepage::utf8ToCp1252(FPOpcoes.WSSenha), TSSLDgst::dgstMD5, TSSLHashOutput::outHexa) +
+           "</nfse:Senha>";
+  }
+
+ protected:
+  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    const char* operacao = op.Metodo == tmRecepcionar      ? "1"
+                           : op.Metodo == tmCancelarNFSe   ? "2"
+                           : op.Metodo == tmConsultarLote  ? "3"
+                                                           : "4";
+    return std::string("<nfse:Nfse.Execute><nfse:Operacao>") + operacao + "</nfse:Operacao>" + DadosUsuario() +
+           "<nfse:Webxml>" + EscapeXmlMessage(AMSG) + "</nfse:Webxml></nfse:Nfse.Execute>";
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+TPerfilProprio PerfilAssessorPublico() {
+  TPerfilProprio p;
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meLoteAssincrono;
+  p.DetalharServico = true;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarLote, true}, {&S::ConsultarNfse, true},
+                {&S::CancelarNfse, true}};
+  p.UsarNumLoteConsLote = true;
+  p.NameSpaceDocumento = "";
+  p.Validar = false;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_AssessorPublico>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_AssessorPublico>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceAssessorPublico>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.NameSpace.clear();
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // The body's content; the entities decoded once in the single-byte code page ("&amp;" kept, so a
+  // value holding "&" still parses), the declaration, line breaks and the encoded carriage returns
+  // removed, "<br>" made ";". The reply is read whole (the operation's response element).
+  L.Limpeza = {"BGXL", {}};
+  for (TMetodo m : {tmRecepcionar, tmConsultarLote, tmConsultarNFSe, tmCancelarNFSe}) {
+    TOperacaoWs op{m, "", "nfseaction/ANFSE.Execute", {}};
+    op.DeclaracoesEnvelope = {"xmlns:nfse=\"nfse\""};
+    L.Operacoes.push_back(std::move(op));
+  }
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(AssessorPublico, TFiscalNFSeProviderProprio, PerfilAssessorPublico)
+
+namespace nfse {
+namespace {
+
+using mensagens::Elemento;
+using mensagens::LerResposta;
+using TFiscalXmlNode = fiscal::TFiscalXmlNode;
+
+class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
+ public:
+  using TFiscalNFSeProviderAssessorPublico::TFiscalNFSeProviderAssessorPublico;
+
+ protected:
+  // Values from the caller are escaped: they can never be read as markup by the platform.
+  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
+  std::string Inscricao() { return E("INSCRICAO", Configuracoes().Geral().Emitente.InscMun); }
+  static std::string Mensagem(const std::string& identificacao, const std::string& resto = {}) {
+    return "<NFSE><IDENTIFICACAO>" + identificacao + "</IDENTIFICACAO>" + resto + "</NFSE>";
+  }
+
+  // "<NOTA>" + the content of the RPS's first NOTA element (any prefix, any case) + "</NOTA>".
+  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "NOTA"); }
+
+  // The platform links each RPS to its batch by the batch number inside it (LOTE): an invoice that
+  // names no batch of its own is sent with the batch's number, not with an empty one.
+  void MontarEmissao(TNFSeEmiteResponse& R) override {
+    for (auto& nota : FiscalNFSe().NotasFiscais())
+      if (pk::trimBlanks(nota.NFSe().NumeroLote).empty()) nota.NFSe().NumeroLote = R.NumeroLote;
+    TFiscalNFSeProviderAssessorPublico::MontarEmissao(R);
+  }
+
+  // The header names the sending moment's month and year, not the invoices' competence.
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    const fiscal::TDateTime agora = fiscal::Now();
+    R.ArquivoEnvio = Mensagem(E("MESCOMP", fiscal::FormatDateTime("mm", agora)) +
+                                  E("ANOCOMP", fiscal::FormatDateTime("yyyy", agora)) + Inscricao() +
+                                  E("VERSAO", "1.00"),
+                              "<NOTAS>" + params.Xml + "</NOTAS>");
+  }
+
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
+    R.ArquivoEnvio = Mensagem(Inscricao() + E("LOTE", R.NumeroLote));
+  }
+
+  void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
+    const auto& inf = *R.InfConsultaNFSe;
+    if (inf.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
+    if (inf.NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    R.Metodo = tmConsultarNFSe;
+    R.ArquivoEnvio = Mensagem(Inscricao() + E("LOTE", inf.NumeroLote) + E("SEQUENCIA", inf.NumeroIniNFSe));
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroRps == 0) return AdicionarErro(R, Cod102, Desc102);
+    if (c.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
+    if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
+    R.ArquivoEnvio = Mensagem(Inscricao() + E("LOTE", c.NumeroLote) + E("SEQUENCIA", std::to_string(c.NumeroRps)) +
+                              E("OBSERVACAO", c.MotCancelamento));
+  }
+
+  // ---- replies ----
+
+  // Every item of the list (the node's child `lista`, or the node itself) is an error without code.
+  void LerListaMensagens(const TFiscalXmlNode& no, const char* lista, TNFSeWebserviceResponse& R) {
+    if (!no) return;
+    TFiscalXmlNode l = lista ? no.FindAnyNs(lista) : TFiscalXmlNode();
+    if (!l) l = no;
+    for (const auto& item : l.FindAllAnyNs("INCONSISTENCIA")) AdicionarErro(R, "", TNFSeRClass::Texto(item, "ERRO"));
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode mensagem = raiz.FindAnyNs("Mensagem");
+      if (R.ArquivoRetorno.find("<INCONSISTENCIA>") != std::string::npos)
+        LerListaMensagens(mensagem, "NFSE", R);
+      else if (mensagem)
+        R.Protocolo = pk::trimBlanks(mensagem.Content());
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  // The NFS-e of the reply, each into the invoice of the list with its number, else a new invoice.
+  void LerNotas(TNFSeWebserviceResponse& R) {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode mensagem = raiz.FindAnyNs("Mensagem");
+      LerListaMensagens(mensagem, "NFSE", R);
+      R.Sucesso = R.Erros.Count() == 0;
+      TFiscalXmlNode nfse = mensagem ? mensagem.FindAnyNs("NFSE") : TFiscalXmlNode();
+      const auto notas = nfse ? nfse.FindAllAnyNs("NOTA") : std::vector<TFiscalXmlNode>{};
+      if (notas.empty()) return AdicionarErro(R, Cod203, Desc203);
+      auto& lista = FiscalNFSe().NotasFiscais();
+      for (const auto& nota : notas) {
+        const std::string numero = TNFSeRClass::Texto(nota, "COD");
+        TNotaFiscal* achada = numero.empty() ? nullptr : lista.FindByNFSe(numero);
+        achada = AnexarXmlNfse(achada, nota.OuterXml());
+        if (achada) GravarXmlNfse(*achada);
+      }
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override { LerNotas(R); }
+  void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override { LerNotas(R); }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode mensagem = raiz.FindAnyNs("Mensagem");
+      TFiscalXmlNode nfse = mensagem ? mensagem.FindAnyNs("NFSE") : raiz.FindAnyNs("NFSE");
+      if (!nfse) return;  // nothing to read: the success stays as it was
+      LerListaMensagens(nfse, nullptr, R);
+      R.Sucesso = R.Erros.Count() == 0;
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(AssessorPublico, nfse::TProvedorAssessorPublico)

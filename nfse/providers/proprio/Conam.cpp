@@ -1,0 +1,613 @@
+// Conam: the platform's own RPS document "Reg20Item" (amounts with a decimal comma) sent in a batch
+// "Sdt_processarpsin" with its period, tax regime and totals; the platform answers with a protocol,
+// by which the situation and the NFS-e of the batch are queried. Five SOAP 1.1 operations with fixed
+// actions, each message as it stands inside the platform's element (the link query's escaped), the
+// taxpayer's platform login in every message. Nothing is validated; the RPS are signed only when the
+// signing configuration asks for it.
+#include <algorithm>
+#include <cstdio>
+
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/edicao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+namespace {
+
+using namespace fiscal;
+
+// City names as the platform takes them: apostrophes made blanks, a to z in upper case.
+std::string Cidade(std::string nome) {
+  for (char& c : nome) {
+    if (c == '\'') c = ' ';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return nome;
+}
+
+// The federal taxes of an invoice whose rates are above zero, in the platform's order.
+struct TTributo {
+  const char* Sigla;
+  double Aliquota, Valor;
+};
+std::vector<TTributo> Tributos(const TValores& v) {
+  std::vector<TTributo> t;
+  for (const TTributo& x : {TTributo{"PIS", v.AliquotaPis, v.ValorPis}, TTributo{"COFINS", v.AliquotaCofins, v.ValorCofins},
+                            TTributo{"CSLL", v.AliquotaCsll, v.ValorCsll}, TTributo{"INSS", v.AliquotaInss, v.ValorInss},
+                            TTributo{"IR", v.AliquotaIr, v.ValorIr}})
+    if (x.Aliquota > 0 || x.Aliquota != x.Aliquota) t.push_back(x);  // a rate that is no number counts
+  return t;
+}
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_Conam : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().DecimalChar = ',';
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    const TNFSe& n = *NFSe;
+    const auto& v = n.Servico.Valores;
+    const auto& t = n.Tomador;
+    const auto& p = n.Prestador;
+    const std::string quebra = FpAOwner->ConfigGeral().QuebradeLinha;
+    TFiscalXmlNode raiz = CriarElemento("Reg20Item");
+    Document().SetRoot(raiz);
+    auto texto = [&](TFiscalXmlNode& pai, const char* tag, int min, int max, const std::string& valor,
+                     const char* descricao = "") {
+      pai.AppendChild(AdicionarNo(tcStr, "#1", tag, min, max, 1, valor, descricao));
+    };
+    auto decimal = [&](TFiscalXmlNode& pai, const char* tag, int max, double valor) {
+      pai.AppendChild(AdicionarNo(tcDe2, "#1", tag, 1, max, 1, valor));
+    };
+    auto quebras = [&](std::string s) {
+      ReplaceAll(s, ";", quebra);
+      return s;
+    };
+
+    texto(raiz, "TipoNFS", 1, 3, n.IdentificacaoRps.Tipo == trRPS ? "RPS" : "RPC");
+    texto(raiz, "NumRps", 1, 9, n.IdentificacaoRps.Numero, "Numero do RPS");
+    texto(raiz, "SerRps", 1, 3, n.IdentificacaoRps.Serie.empty() ? std::string("001") : n.IdentificacaoRps.Serie,
+          "Serie do RPS");
+    texto(raiz, "DtEmi", 1, 10, n.DataEmissaoRps == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissaoRps));
+    texto(raiz, "RetFonte", 1, 3, v.IssRetido == stNormal ? "NAO" : "SIM");
+    texto(raiz, "CodSrv", 1, 5, n.Servico.ItemListaServico);
+    texto(raiz, "DiscrSrv", 1, 4000, quebras(n.Servico.Discriminacao));
+    decimal(raiz, "VlNFS", 16, v.ValorServicos);
+    decimal(raiz, "VlDed", 16, v.ValorDeducoes);
+    texto(raiz, "DiscrDed", 1, 4000, quebras(v.JustificativaDeducao));
+    decimal(raiz, "VlBasCalc", 16, v.BaseCalculo);
+    decimal(raiz, "AlqIss", 5, v.Aliquota);
+    decimal(raiz, "VlIss", 16, v.ValorIss);
+    decimal(raiz, "VlIssRet", 16, v.ValorIssRetido);
+
+    // The taker's class: a consumer without document, a taker abroad, or an identified one.
+    const std::string doc = pk::trimBlanks(t.IdentificacaoTomador.CpfCnpj);
+    const bool consumidor = doc == "CONSUMIDOR", exterior = doc == "EXTERIOR";
+    std::string fone = OnlyNumber(t.Contato.Telefone);
+    if (fone.size() > 8) fone = fone.substr(fone.size() - 8);
+    texto(raiz, "CpfCnpTom", 1, 14, consumidor || exterior ? doc : OnlyNumber(doc));
+    texto(raiz, "RazSocTom", 1, 60, t.RazaoSocial);
+    texto(raiz, "TipoLogtom", 1, 10, t.Endereco.TipoLogradouro);
+    texto(raiz, "LogTom", 1, 60, t.Endereco.Endereco);
+    texto(raiz, "NumEndTom", 1, 10, t.Endereco.Numero);
+    texto(raiz, "ComplEndTom", 1, 60, t.Endereco.Complemento);
+    texto(raiz, "BairroTom", 1, 60, t.Endereco.Bairro);
+    texto(raiz, "MunTom", 1, 60,
+          consumidor ? Cidade(p.Endereco.xMunicipio) : exterior ? "EXTERIOR" : Cidade(t.Endereco.xMunicipio));
+    texto(raiz, "SiglaUFTom", 2, 2, consumidor ? p.Endereco.UF : exterior ? "EX" : t.Endereco.UF);
+    texto(raiz, "CepTom", 1, 8, consumidor || exterior ? "00000000" : OnlyNumber(t.Endereco.CEP));
+    texto(raiz, "Telefone", 1, 10, consumidor ? std::string() : fone);
+    texto(raiz, "InscricaoMunicipal", 1, 20, consumidor || exterior ? std::string() : t.IdentificacaoTomador.InscricaoMunicipal);
+    if (n.LogradouLocalPrestacaoServico == llpPrestador) {
+      texto(raiz, "TipoLogLocPre", 1, 10, p.Endereco.TipoLogradouro);
+      texto(raiz, "LogLocPre", 1, 60, p.Endereco.Endereco);
+      texto(raiz, "NumEndLocPre", 1, 10, p.Endereco.Numero);
+      texto(raiz, "ComplEndLocPre", 1, 60, p.Endereco.Complemento);
+      texto(raiz, "BairroLocPre", 1, 60, p.Endereco.Bairro);
+      texto(raiz, "MunLocPre", 1, 60, Cidade(p.Endereco.xMunicipio));
+      texto(raiz, "SiglaUFLocpre", 2, 2, p.Endereco.UF);
+      texto(raiz, "CepLocPre", 1, 8, p.Endereco.CEP);
+    }
+    texto(raiz, "Email1", 1, 120, t.Contato.Email);
+    if (n.email.Count() > 0) texto(raiz, "Email2", 1, 120, n.email[0].emailCC);
+    if (n.email.Count() > 1) texto(raiz, "Email3", 1, 120, n.email[1].emailCC);
+
+    const auto tributos = Tributos(v);
+    if (!tributos.empty()) {
+      TFiscalXmlNode reg30 = CriarElemento("Reg30");
+      for (const auto& x : tributos) {
+        TFiscalXmlNode item = CriarElemento("Reg30Item");
+        texto(item, "TributoSigla", 1, 6, x.Sigla);
+        decimal(item, "TributoAliquota", 5, x.Aliquota);
+        decimal(item, "TributoValor", 16, x.Valor);
+        reg30.AppendChild(item);
+      }
+      raiz.AppendChild(reg30);
+    }
+    return true;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_Conam : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  bool LerXml() override { return LerDocumento(); }
+
+  // Both documents are "Reg20Item" elements: the platform's NFS-e carries its number (NumNf), the RPS
+  // this layout writes never does.
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("<NumNf>") != std::string::npos; }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    n.SituacaoNfse = snNormal;
+    TFiscalXmlNode no = Item(raiz);
+    if (!no) no = raiz.FindAnyNs("CompNfse");
+    if (!no) return true;
+
+    n.Numero = Texto(no, "NumNf");
+    n.SeriePrestacao = Texto(no, "SerNf");
+    if (Texto(no, "SitNf") == "2") n.SituacaoNfse = snCancelado;
+    n.MotivoCancelamento = Texto(no, "MotivoCncNf");
+    std::string emissao = Texto(no, "DtEmi");
+    if (emissao.empty()) emissao = Texto(no, "DtEmiNf");
+    if (!emissao.empty()) n.Competencia = n.DataEmissao = Data(emissao);
+    n.DataEmissaoRps = Data(Texto(no, "DtEmiRps"));
+    n.dhRecebimento = DataHora(Texto(no, "DtHrGerNf"));
+    if (n.dhRecebimento == 0) n.dhRecebimento = Now();
+    n.IdentificacaoRps.Numero = Texto(no, "NumRps");
+    n.IdentificacaoRps.Serie = Texto(no, "SerRps");
+    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
+    n.CodigoVerificacao = Texto(no, "CodVernf");
+    n.OptanteSimplesNacional = Texto(no, "TipoTribPre") == "SN" ? snSim : snNao;
+    const std::string adesao = Texto(no, "DtAdeSN");
+    if (!adesao.empty() && adesao != "/  /") n.DataOptanteSimplesNacional = Data(adesao);
+
+    auto& p = n.Prestador;
+    p.RazaoSocial = Texto(no, "RazSocPre");
+    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CpfCnpjPre");
+    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IEPr");
+    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "CodCadBic");
+    p.Endereco.Endereco = Texto(no, "LogPre");
+    p.Endereco.Numero = Texto(no, "NumEndPre");
+    p.Endereco.Bairro = Texto(no, "BairroPre");
+    p.Endereco.Complemento = Texto(no, "ComplEndPre");
+    p.Endereco.xMunicipio = Texto(no, "MunPre");
+    p.Endereco.CEP = Texto(no, "CepPre");
+    p.Endereco.UF = Texto(no, "SiglaUFPre");
+
+    auto& s = n.Servico;
+    s.Discriminacao = RestaurarQuebras(Texto(no, "DiscrSrv"));
+    LerItensDiscriminacao(s.Discriminacao);
+    s.ItemListaServico = Texto(no, "CodSrv");
+    s.xItemListaServico = ObterDescricaoServico(s.ItemListaServico);
+
+    // VlNFS is the services' value; the retained ISS comes off it once, in the net value.
+    auto& v = s.Valores;
+    const double retido = Decimal(no, "VlIssRet");
+    const double valor = Decimal(no, "VlNFS");
+    n.ValoresNfse.ValorLiquidoNfse = retido > 0 ? valor - retido : valor;
+    n.ValoresNfse.BaseCalculo = Decimal(no, "VlBasCalc");
+    n.ValoresNfse.Aliquota = Decimal(no, "AlqIss");
+    n.ValoresNfse.ValorIss = Decimal(no, "VlIss");
+    v.ValorServicos = valor;
+    v.ValorLiquidoNfse = n.ValoresNfse.ValorLiquidoNfse;
+    v.BaseCalculo = n.ValoresNfse.BaseCalculo;
+    v.Aliquota = n.ValoresNfse.Aliquota;
+    v.ValorIssRetido = retido;
+    v.IssRetido = retido > 0 ? stRetencao : stNormal;
+    v.ValorIss = retido > 0 ? 0 : n.ValoresNfse.ValorIss;
+    v.ValorDeducoes = Decimal(no, "VlDed");
+    v.JustificativaDeducao = Texto(no, "DiscrDed");
+
+    auto& t = n.Tomador;
+    t.RazaoSocial = Texto(no, "RazSocTom");
+    t.IdentificacaoTomador.CpfCnpj = Texto(no, "CpfCnpjTom");
+    t.Endereco.Endereco = Texto(no, "LogTom");
+    t.Endereco.Numero = Texto(no, "NumEndTom");
+    t.Endereco.Complemento = Texto(no, "ComplEndTom");
+    t.Endereco.Bairro = Texto(no, "BairroTom");
+    t.Endereco.xMunicipio = Texto(no, "MunTom");
+    t.Endereco.UF = Texto(no, "SiglaUFTom");
+    t.Endereco.CEP = Texto(no, "CepTom");
+    LerTributos(no);
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+    LerCampoLink();
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    TFiscalXmlNode no = Item(raiz);
+    if (!no) return true;
+    n.IdentificacaoRps.Tipo = Texto(no, "TipoNFS") == "RPS" ? trRPS : trNone;
+    n.IdentificacaoRps.Numero = Texto(no, "NumRps");
+    n.IdentificacaoRps.Serie = Texto(no, "SerRps");
+    const std::string emissao = Texto(no, "DtEmi");
+    if (!emissao.empty()) n.Competencia = n.DataEmissaoRps = Data(emissao);
+    auto& s = n.Servico;
+    auto& v = s.Valores;
+    s.ItemListaServico = Texto(no, "CodSrv");
+    s.Discriminacao = RestaurarQuebras(Texto(no, "DiscrSrv"));
+    LerItensDiscriminacao(s.Discriminacao);
+    v.IssRetido = Texto(no, "RetFonte") == "NAO" ? stNormal : stRetencao;
+    v.ValorServicos = Decimal(no, "VlNFS");
+    v.ValorDeducoes = Decimal(no, "VlDed");
+    v.JustificativaDeducao = Texto(no, "DiscrDed");
+    v.BaseCalculo = Decimal(no, "VlBasCalc");
+    v.Aliquota = Decimal(no, "AlqIss");
+    v.ValorIss = Decimal(no, "VlIss");
+    v.ValorIssRetido = Decimal(no, "VlIssRet");
+    auto& t = n.Tomador;
+    t.RazaoSocial = Texto(no, "RazSocTom");
+    t.IdentificacaoTomador.CpfCnpj = Texto(no, "CpfCnpTom");
+    t.IdentificacaoTomador.InscricaoMunicipal = Texto(no, "InscricaoMunicipal");
+    t.Endereco.TipoLogradouro = Texto(no, "TipoLogtom");
+    t.Endereco.Endereco = Texto(no, "LogTom");
+    t.Endereco.Numero = Texto(no, "NumEndTom");
+    t.Endereco.Complemento = Texto(no, "ComplEndTom");
+    t.Endereco.Bairro = Texto(no, "BairroTom");
+    t.Endereco.xMunicipio = Texto(no, "MunTom");
+    t.Endereco.UF = Texto(no, "SiglaUFTom");
+    t.Endereco.CEP = Texto(no, "CepTom");
+    t.Contato.Telefone = Texto(no, "Telefone");
+    t.Contato.Email = Texto(no, "Email1");
+    auto& p = n.Prestador;
+    p.Endereco.Endereco = Texto(no, "LogLocPre");
+    n.LogradouLocalPrestacaoServico = p.Endereco.Endereco != t.Endereco.Endereco ? llpPrestador : llpTomador;
+    p.Endereco.TipoLogradouro = Texto(no, "TipoLogLocPre");
+    p.Endereco.Numero = Texto(no, "NumEndLocPre");
+    p.Endereco.Complemento = Texto(no, "ComplEndLocPre");
+    p.Endereco.Bairro = Texto(no, "BairroLocPre");
+    p.Endereco.xMunicipio = Texto(no, "MunLocPre");
+    p.Endereco.UF = Texto(no, "SiglaUFLocpre");
+    p.Endereco.CEP = Texto(no, "CepLocPre");
+    for (const char* tag : {"Email2", "Email3"})
+      if (const std::string e = Texto(no, tag); !e.empty()) n.email.New().emailCC = e;
+    LerTributos(no);
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+    return true;
+  }
+
+ private:
+  // The Reg20Item under the root, or the root itself.
+  static TFiscalXmlNode Item(const TFiscalXmlNode& raiz) {
+    return raiz.LocalName() == "Reg20Item" ? raiz : raiz.FindAnyNs("Reg20Item");
+  }
+  static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
+  // "dd/mm/yyyy"; zero when the text is no such date.
+  static TDateTime Data(const std::string& texto) { return DataHora(texto.substr(0, std::min<size_t>(texto.size(), 10))); }
+  // "dd/mm/yyyy" with an optional "hh:nn[:ss]"; zero when the text is no such date.
+  static TDateTime DataHora(const std::string& texto) {
+    int d = 0, m = 0, a = 0, h = 0, mi = 0, s = 0;
+    const int lidos = std::sscanf(texto.c_str(), "%d/%d/%d %d:%d:%d", &d, &m, &a, &h, &mi, &s);
+    if (lidos < 3 || d < 1 || d > 31 || m < 1 || m > 12 || a < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+        s > 59)
+      return 0;
+    try {
+      return EncodeDateTime(a, m, d, h, mi, s);
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+
+  void LerTributos(const TFiscalXmlNode& no) {
+    TFiscalXmlNode reg30 = no.FindAnyNs("Reg30");
+    if (!reg30) return;
+    auto& v = NFSe->Servico.Valores;
+    for (const auto& item : reg30.FindAllAnyNs("Reg30Item")) {
+      const std::string sigla = Texto(item, "TributoSigla");
+      const double aliquota = Decimal(item, "TributoAliquota"), valor = Decimal(item, "TributoValor");
+      if (sigla == "IR") v.AliquotaIr = aliquota, v.ValorIr = valor;
+      else if (sigla == "PIS") v.AliquotaPis = aliquota, v.ValorPis = valor;
+      else if (sigla == "COFINS") v.AliquotaCofins = aliquota, v.ValorCofins = valor;
+      else if (sigla == "CSLL") v.AliquotaCsll = aliquota, v.ValorCsll = valor;
+      else if (sigla == "INSS") v.AliquotaInss = aliquota, v.ValorInss = valor;
+      v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+      v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+    }
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+// The platform's batch situations.
+void CodigosConam(TTabelasCodigos& t) {
+  auto& s = t.SituacaoLoteRps;
+  s.Linhas = {{sLoteNaoProcessado, "1"}, {sLoteEmProcessamento, "2"}, {sLoteProcessadoErro, "3"},
+              {sLoteProcessadoAviso, "4"}, {sLoteProcessadoSucesso, "5"}};
+  s.ValorPadrao = sLoteNaoProcessado;
+}
+
+TPerfilProprio PerfilConam() {
+  TPerfilProprio p;
+  p.Identificador = "";
+  p.QuebradeLinha = "\\\\";
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meLoteAssincrono;
+  p.ConsultaNFSe = false;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarSituacao, true}, {&S::ConsultarLote, true},
+                {&S::ConsultarRps, true},         {&S::ConsultarLinkNfse, true}, {&S::CancelarNfse, true}};
+  p.NameSpaceDocumento = "";
+  p.Validar = false;
+  p.Codigos = &CodigosConam;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Conam>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Conam>;
+  // The platform's login goes into every message: none is built without it.
+  p.Exige = {kExigeUsuario, kExigeSenha};
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.Corpo = TFormaCorpo::SimplesNoElemento;  // the message as it stands inside the operation element
+  L.TagDados = "Xml_entrada";                // the link query's message, escaped whole ("&" first)
+  L.NameSpace.clear();
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // The entities decoded once in the single-byte code page ("&amp;" kept, so values holding "&" still
+  // parse; the link query's escaped reply becomes elements), the declaration, blanks beside tags, line
+  // breaks and the usual prefixes removed.
+  L.Limpeza = {"BGXWLP", {}};
+  struct Op {
+    TMetodo metodo;
+    const char* acao;
+    TListaTextos respostas;
+  };
+  const Op ops[] = {{tmRecepcionar, "PROCESSARPS", {"Sdt_processarpsout"}},
+                    {tmConsultarSituacao, "CONSULTAPROTOCOLO", {"Sdt_consultaprotocoloout"}},
+                    {tmConsultarLote, "CONSULTANOTASPROTOCOLO", {"Sdt_consultanotasprotocoloout"}},
+                    {tmConsultarLinkNFSe, "IMPRESSAOLINKNFSE", {"Xml_saida", "SDT_IMPRESSAO_OUT"}},
+                    {tmCancelarNFSe, "CANCELANOTAELETRONICA", {"Sdt_retornocancelanfe"}}};
+  for (const auto& o : ops) {
+    TOperacaoWs op{o.metodo, std::string("nfe:ws_nfe.") + o.acao, std::string("NFeaction/AWS_NFE.") + o.acao,
+                   o.respostas};
+    op.DeclaracoesEnvelope = {"xmlns:nfe=\"NFe\""};
+    L.Operacoes.push_back(std::move(op));
+  }
+  L.Operacao(tmConsultarLinkNFSe)->Corpo = TFormaCorpo::DadosEscapados;
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Conam, TFiscalNFSeProviderProprio, PerfilConam)
+
+namespace nfse {
+namespace {
+
+using mensagens::Elemento;
+using mensagens::LerResposta;
+using TFiscalXmlNode = fiscal::TFiscalXmlNode;
+
+// Amounts as "#.00": two places, no digit before the separator for a whole part of zero (,50).
+std::string Valor(double v, char separador) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+  std::replace(s.begin(), s.end(), '.', separador);
+  return s;
+}
+
+class TProvedorConam : public TFiscalNFSeProviderConam {
+ public:
+  using TFiscalNFSeProviderConam::TFiscalNFSeProviderConam;
+
+  // The descriptions of the platform's batch situations (a code outside the table reads as the first).
+  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override {
+    switch (t) {
+      case sLoteNaoProcessado: return "Aguardando Processamento";
+      case sLoteEmProcessamento: return "Em Processamento";
+      case sLoteProcessadoErro: return "Lote Processado com Erro";
+      case sLoteProcessadoAviso: return "Lote Processado com Aviso";
+      case sLoteProcessadoSucesso: return "Lote Processado com Sucesso";
+      default: return {};
+    }
+  }
+
+ protected:
+  // Values from the caller, the login included, are escaped: they can never be read as markup.
+  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
+  std::string Login(const std::string& dentro = {}) {
+    const auto& e = Configuracoes().Geral().Emitente;
+    return "<Login>" + E("CodigoUsuario", e.WSUser) + E("CodigoContribuinte", e.WSSenha) + dentro + "</Login>";
+  }
+
+  std::string AjustarTagRps(const std::string& rps) override {
+    return mensagens::ReembrulharElemento(rps, "Reg20Item");
+  }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    auto& notas = FiscalNFSe().NotasFiscais();
+    if (notas.Count() == 0) return AdicionarErro(R, Cod002, Desc002);
+    const TNFSe& primeira = notas[0].NFSe();
+    fiscal::TDateTime inicio = primeira.DataEmissao, fim = primeira.DataEmissao;
+    double servicos = 0, iss = 0, deducoes = 0, retido = 0, tributos = 0;
+    size_t reg30 = 0;
+    for (auto& nota : notas) {
+      const TNFSe& n = nota.NFSe();
+      const auto& v = n.Servico.Valores;
+      inicio = std::min(inicio, n.DataEmissao);
+      fim = std::max(fim, n.DataEmissao);
+      reg30 += Tributos(v).size();
+      servicos += v.ValorServicos;
+      iss += v.ValorIss;
+      deducoes += v.ValorDeducoes;
+      retido += v.ValorIssRetido;
+      tributos += v.ValorIr + v.ValorCofins + v.ValorPis + v.ValorInss + v.ValorCsll;
+    }
+    std::string regime;
+    if (primeira.OptanteSimplesNacional == snSim) {
+      regime = E("TipoTrib", "4") + E("DtAdeSN", fiscal::FormatDateTime("dd/mm/yyyy", primeira.DataOptanteSimplesNacional)) +
+               E("AlqIssSN_IP", Valor(primeira.Servico.Valores.AliquotaSN, ','));
+    } else {
+      switch (primeira.Servico.ExigibilidadeISS) {
+        case exiExigivel: regime = E("TipoTrib", "1"); break;
+        case exiNaoIncidencia:
+        case exiIsencao:
+        case exiImunidade: regime = E("TipoTrib", "2"); break;
+        case exiSuspensaDecisaoJudicial:
+        case exiSuspensaProcessoAdministrativo: regime = E("TipoTrib", "3"); break;
+        case exiExportacao: regime = E("TipoTrib", "5"); break;
+        default: break;  // a fixed ISS: no regime element
+      }
+    }
+    std::string reg20 = params.Xml;
+    fiscal::ReplaceAll(reg20, "\r", "");
+    fiscal::ReplaceAll(reg20, "\n", "");
+    R.ArquivoEnvio =
+        "<Sdt_processarpsin>" + Login() + "<SDTRPS>" + E("Ano", fiscal::FormatDateTime("yyyy", inicio)) +
+        E("Mes", fiscal::FormatDateTime("mm", inicio)) + E("CPFCNPJ", Configuracoes().Geral().Emitente.CNPJ) +
+        E("DTIni", fiscal::FormatDateTime("dd/mm/yyyy", inicio)) + E("DTFin", fiscal::FormatDateTime("dd/mm/yyyy", fim)) +
+        regime + E("Versao", "2.00") + "<Reg20>" + reg20 + "</Reg20><Reg90>" +
+        E("QtdRegNormal", std::to_string(notas.Count())) + E("ValorNFS", Valor(servicos, ',')) +
+        E("ValorISS", Valor(iss, ',')) + E("ValorDed", Valor(deducoes, ',')) + E("ValorIssRetTom", Valor(retido, ',')) +
+        E("QtdReg30", std::to_string(reg30)) + E("ValorTributos", Valor(tributos, ',')) + "</Reg90></SDTRPS>" +
+        "</Sdt_processarpsin>";
+  }
+
+  void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
+    R.ArquivoEnvio = "<Sdt_consultaprotocoloin>" + E("Protocolo", R.Protocolo) + Login() + "</Sdt_consultaprotocoloin>";
+  }
+
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
+    R.ArquivoEnvio =
+        "<Sdt_consultanotasprotocoloin>" + E("Protocolo", R.Protocolo) + Login() + "</Sdt_consultanotasprotocoloin>";
+  }
+
+  void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
+    const auto& inf = *R.InfConsultaLinkNFSe;
+    if (inf.Competencia == 0) return AdicionarErro(R, Cod131, Desc131);
+    if (inf.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (inf.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
+    if (inf.NumeroRps == 0) return AdicionarErro(R, Cod102, Desc102);
+    if (inf.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
+    R.ArquivoEnvio = "<SDT_IMPRESSAO_IN>" + Login(E("Versao", "2.00")) + "<Nota>" +
+                     E("Competencia_Mes", std::to_string(fiscal::DecodeDateTime(inf.Competencia).month)) +
+                     E("Competencia_Ano", fiscal::FormatDateTime("yyyy", inf.Competencia)) +
+                     E("RPS_Serie", inf.SerieRps) + E("RPS_Numero", std::to_string(inf.NumeroRps)) +
+                     E("Nota_Serie", inf.SerieNFSe) + E("Nota_Numero", inf.NumeroNFSe) + "</Nota></SDT_IMPRESSAO_IN>";
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (c.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
+    if (c.NumeroRps == 0) return AdicionarErro(R, Cod102, Desc102);
+    if (c.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
+    if (c.ValorNFSe == 0) return AdicionarErro(R, Cod113, Desc113);
+    if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
+    R.ArquivoEnvio = "<Sdt_cancelanfe>" + Login() + "<Nota>" + E("SerieNota", c.SerieNFSe) +
+                     E("NumeroNota", c.NumeroNFSe) + E("SerieRPS", c.SerieRps) +
+                     E("NumeroRps", std::to_string(c.NumeroRps)) + E("ValorNota", Valor(c.ValorNFSe, '.')) +
+                     E("MotivoCancelamento", c.MotCancelamento) + E("PodeCancelarGuia", "S") + "</Nota></Sdt_cancelanfe>";
+  }
+
+  // ---- replies ----
+
+  // The Message items of the root's Messages (or of the root): "OK" and "EXITO" say nothing, "Arquivo
+  // Aceito" is an alert, any other Id an error.
+  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    TFiscalXmlNode lista = raiz.FindAnyNs("Messages");
+    if (!lista) lista = raiz;
+    for (const auto& m : lista.FindAllAnyNs("Message")) {
+      const std::string id = TNFSeRClass::Texto(m, "Id"), descricao = TNFSeRClass::Texto(m, "Description");
+      if (id == "OK" || id == "EXITO") continue;
+      AdicionarEvento(R, id != "Arquivo Aceito", id, descricao);
+    }
+  }
+
+  template <class Resposta, class Passos>
+  void Ler(Resposta& R, Passos passos) {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R);
+      R.Sucesso = R.Erros.Count() == 0;
+      passos(raiz);
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) { R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo"); });
+  }
+
+  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      R.Protocolo = TNFSeRClass::Texto(raiz, "PrtCSerRps");
+      R.Situacao = TNFSeRClass::Texto(raiz, "PrtXSts");
+      bool ok;
+      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+    });
+  }
+
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode notasXml = raiz.FindAnyNs("XML_Notas");
+      if (!notasXml) return;
+      const auto regs = notasXml.FindAllAnyNs("Reg20");
+      if (regs.empty()) return AdicionarErro(R, Cod203, Desc203);
+      auto& notas = FiscalNFSe().NotasFiscais();
+      for (const auto& reg : regs) {
+        TFiscalXmlNode item = reg.FindAnyNs("Reg20Item");
+        const std::string rps = item ? TNFSeRClass::Texto(item, "NumRps") : std::string();
+        if (rps.empty()) continue;
+        TNotaFiscal* nota = AnexarXmlNfse(notas.FindByRps(rps), reg.OuterXml());
+        if (!nota) continue;
+        const TNFSe& n = nota->NFSe();
+        auto& resumo = R.Resumos.New();
+        resumo.NumeroNota = n.Numero;
+        resumo.Data = n.DataEmissao;
+        resumo.Link = n.Link;
+        resumo.CodigoVerificacao = n.CodigoVerificacao;
+        resumo.Situacao = std::to_string(n.Situacao);
+        GravarXmlNfse(*nota);
+      }
+    });
+  }
+
+  void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      R.Sucesso = pk::lowerAscii(TNFSeRClass::Texto(raiz, "Sucesso")) == "true";
+      if (!R.Sucesso) return LerListaMensagens(raiz, R);
+      TFiscalXmlNode lista = raiz.FindAnyNs("Lista_Notas");
+      if (!lista) return;
+      TFiscalXmlNode nota = lista.FindAnyNs("Nota");
+      if (!nota) return AdicionarErro(R, Cod203, Desc203);
+      R.Link = TNFSeRClass::Texto(nota, "LinkImpressao");
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) { R.Protocolo = TNFSeRClass::Texto(raiz, "PrtCSerRps"); });
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Conam, nfse::TProvedorConam)

@@ -1,0 +1,652 @@
+// Equiplano: the platform's own RPS document "rps" (amounts with "." and two places) sent in a signed
+// batch; six SOAP 1.1 operations, each message signed and validated against the platform's schemas,
+// carried escaped in "xml" beside the layout version. The taxpayer is named in every message by its
+// CNPJ, municipal registration and the platform's number of the municipality (Params "CodigoCidade").
+// The NFS-e returned are kept as "compNfse" documents: the NFS-e data followed by the RPS sent.
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/conversao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+namespace {
+
+using namespace fiscal;
+
+// The platform's namespace of its messages and the one of its services.
+constexpr const char* kNameSpaceEquiplano = "http://www.equiplano.com.br/esnfs";
+constexpr const char* kNameSpaceServico = "http://services.enfsws.es";
+
+// Item and sub-item of a service code: its digits as a number N; up to 999 the first digit is the
+// item and the next two the sub-item, from 1000 on the first two and the next two (01.07: 1 and 7,
+// 14.01: 14 and 1, 140101: 14 and 1). A code under 10 is an item without sub-item (0).
+std::pair<int, int> ItemSubItem(const std::string& codigo) {
+  std::string digitos = OnlyNumber(codigo);
+  while (digitos.size() > 1 && digitos.front() == '0') digitos.erase(0, 1);
+  if (digitos.empty() || digitos.size() > 9) return {0, 0};
+  const int n = std::stoi(digitos);
+  if (n < 10) return {n, 0};
+  const std::string t = std::to_string(n);
+  const size_t largura = n <= 999 ? 1 : 2;
+  const std::string sub = t.substr(largura, 2);
+  return {std::stoi(t.substr(0, largura)), sub.empty() ? 0 : std::stoi(sub)};
+}
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_Equiplano : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    TNFSe& n = *NFSe;
+    const auto& rps = n.IdentificacaoRps;
+    const auto& v = n.Servico.Valores;
+    n.InfID.ID = OnlyNumber(rps.Numero) + rps.Serie;
+    TFiscalXmlNode raiz = CriarElemento("rps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
+    Document().SetRoot(raiz);
+    auto add = [&](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
+                   const TFiscalValor& valor, const char* descricao = "") {
+      if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
+    };
+    const std::string numero = OnlyNumber(rps.Numero);
+    add(raiz, tcInt, "nrRps", 1, 15, 1, numero.empty() ? std::string("0") : numero, "Numero do RPS");
+    add(raiz, tcStr, "nrEmissorRps", 1, 1, 1, rps.Serie, "Serie do RPS");
+    add(raiz, tcDatHor, "dtEmissaoRps", 19, 19, 1, n.DataEmissao, "Data e Hora de Emissão");
+    add(raiz, tcStr, "stRps", 1, 1, 1, "1");
+    add(raiz, tcStr, "tpTributacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao));
+    add(raiz, tcStr, "nrCidadeIbgeServico", 0, 7, 0, n.Servico.CodigoMunicipio);
+    add(raiz, tcStr, "isIssRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido));
+    if (!n.Tomador.IdentificacaoTomador.CpfCnpj.empty() && !n.Tomador.RazaoSocial.empty())
+      raiz.AppendChild(GerarTomador());
+    raiz.AppendChild(GerarServicos());
+    add(raiz, tcDe2, "vlTotalRps", 1, 15, 1, v.ValorServicos);
+    add(raiz, tcDe2, "vlLiquidoRps", 1, 15, 1, v.ValorLiquidoNfse);
+    TFiscalXmlNode ret = CriarElemento("retencoes");
+    add(ret, tcDe2, "vlCofins", 1, 15, 1, v.ValorCofins);
+    add(ret, tcDe2, "vlCsll", 1, 15, 1, v.ValorCsll);
+    add(ret, tcDe2, "vlInss", 1, 15, 1, v.ValorInss);
+    add(ret, tcDe2, "vlIrrf", 1, 15, 1, v.ValorIr);
+    add(ret, tcDe2, "vlPis", 1, 15, 1, v.ValorPis);
+    add(ret, tcDe2, "vlIss", 1, 15, 1, v.ValorIssRetido);
+    add(ret, tcDe2, "vlAliquotaCofins", 1, 2, 1, v.AliquotaCofins);
+    add(ret, tcDe2, "vlAliquotaCsll", 1, 2, 1, v.AliquotaCsll);
+    add(ret, tcDe2, "vlAliquotaInss", 1, 2, 1, v.AliquotaInss);
+    add(ret, tcDe2, "vlAliquotaIrrf", 1, 2, 1, v.AliquotaIr);
+    add(ret, tcDe2, "vlAliquotaPis", 1, 2, 1, v.AliquotaPis);
+    raiz.AppendChild(ret);
+    if (v.DescontoIncondicionado > 0) add(raiz, tcDe2, "vlDesconto", 1, 15, 1, v.DescontoIncondicionado);
+    return true;
+  }
+
+ private:
+  TFiscalXmlNode Texto(const char* tag, int min, int max, int oc, const std::string& valor) {
+    return AdicionarNo(tcStr, "#1", tag, min, max, oc, valor);
+  }
+  static void Anexar(TFiscalXmlNode& pai, TFiscalXmlNode no) {
+    if (no) pai.AppendChild(no);
+  }
+
+  TFiscalXmlNode GerarTomador() {
+    const auto& t = NFSe->Tomador;
+    const auto& id = t.IdentificacaoTomador;
+    TFiscalXmlNode no = CriarElemento("tomador");
+    TFiscalXmlNode doc = CriarElemento("documento");
+    const std::string digitos = OnlyNumber(id.CpfCnpj);
+    Anexar(doc, Texto("nrDocumento", 1, 14, 1, digitos));
+    Anexar(doc, Texto("tpDocumento", 1, 1, 1,
+                      !pk::trimBlanks(id.DocEstrangeiro).empty() ? "3" : digitos.size() == 14 ? "2" : "1"));
+    Anexar(doc, Texto("dsDocumentoEstrangeiro", 0, 20, 1, id.DocEstrangeiro));
+    no.AppendChild(doc);
+    Anexar(no, Texto("nmTomador", 1, 80, 1, t.RazaoSocial));
+    Anexar(no, Texto("dsEmail", 1, 80, 0, t.Contato.Email));
+    Anexar(no, Texto("nrInscricaoEstadual", 1, 20, 0, id.InscricaoEstadual));
+    Anexar(no, Texto("nrInscricaoMunicipal", 1, 20, 0, id.InscricaoMunicipal));
+    Anexar(no, Texto("dsEndereco", 1, 40, 1, t.Endereco.Endereco));
+    Anexar(no, Texto("nrEndereco", 0, 10, 1, t.Endereco.Numero));
+    Anexar(no, Texto("dsComplemento", 0, 60, 1, t.Endereco.Complemento));
+    Anexar(no, Texto("nmBairro", 0, 25, 1, t.Endereco.Bairro));
+    Anexar(no, Texto("nrCidadeIbge", 0, 7, 1, t.Endereco.CodigoMunicipio));
+    Anexar(no, Texto("nmUf", 0, 2, 1, t.Endereco.UF));
+    Anexar(no, Texto("nmPais", 0, 40, 1, t.Endereco.xPais));
+    Anexar(no, Texto("nrCep", 0, 15, 1, OnlyNumber(t.Endereco.CEP)));
+    Anexar(no, Texto("nrTelefone", 0, 20, 1, t.Contato.Telefone));
+    return no;
+  }
+
+  struct TLinhaServico {
+    std::string codigo, descricao;
+    double valor, aliquota, base, iss, deducao;
+    std::string justificativa;
+  };
+
+  TFiscalXmlNode Servico(const TLinhaServico& l) {
+    TFiscalXmlNode s = CriarElemento("servico");
+    const auto [item, sub] = ItemSubItem(l.codigo);
+    Anexar(s, AdicionarNo(tcInt, "#1", "nrServicoItem", 1, 2, 1, item));
+    Anexar(s, AdicionarNo(tcInt, "#1", "nrServicoSubItem", 1, 2, 1, sub));
+    Anexar(s, AdicionarNo(tcDe2, "#1", "vlServico", 1, 15, 1, l.valor));
+    Anexar(s, AdicionarNo(tcDe2, "#1", "vlAliquota", 1, 2, 1, l.aliquota));
+    if (l.deducao > 0) {
+      TFiscalXmlNode d = CriarElemento("deducao");
+      Anexar(d, AdicionarNo(tcDe2, "#1", "vlDeducao", 1, 15, 1, l.deducao));
+      Anexar(d, Texto("dsJustificativaDeducao", 1, 255, 1, l.justificativa));
+      s.AppendChild(d);
+    }
+    Anexar(s, AdicionarNo(tcDe2, "#1", "vlBaseCalculo", 1, 15, 1, l.base));
+    Anexar(s, AdicionarNo(tcDe2, "#1", "vlIssServico", 1, 15, 1, l.iss));
+    Anexar(s, Texto("dsDiscriminacaoServico", 1, 1024, 1, l.descricao));
+    return s;
+  }
+
+  // Fewer than two items: one service from the invoice's totals; else one per item. The deduction is
+  // written once: an item carries its own; when no item has one, the invoice's goes with the first
+  // service only (repeated on every service the platform would deduct it once per service).
+  TFiscalXmlNode GerarServicos() {
+    const auto& s = NFSe->Servico;
+    const auto& v = s.Valores;
+    TFiscalXmlNode lista = CriarElemento("listaServicos");
+    if (s.ItemServico.Count() < 2) {
+      lista.AppendChild(Servico({s.ItemListaServico, s.Discriminacao, v.ValorServicos, v.Aliquota, v.BaseCalculo,
+                                 v.ValorIss, v.ValorDeducoes, v.JustificativaDeducao}));
+      return lista;
+    }
+    bool deducaoNosItens = false;
+    for (const auto& item : s.ItemServico) deducaoNosItens = deducaoNosItens || item.ValorDeducoes > 0;
+    bool primeiro = true;
+    for (const auto& item : s.ItemServico) {
+      TLinhaServico l{item.CodServ.empty() ? s.ItemListaServico : item.CodServ,
+                      item.Descricao,
+                      item.ValorUnitario,
+                      item.Aliquota,
+                      item.BaseCalculo,
+                      item.ValorISS,
+                      0,
+                      {}};
+      if (deducaoNosItens) {
+        l.deducao = item.ValorDeducoes;
+        l.justificativa = item.xJustDeducao.empty() ? v.JustificativaDeducao : item.xJustDeducao;
+      } else if (primeiro) {
+        l.deducao = v.ValorDeducoes;
+        l.justificativa = v.JustificativaDeducao;
+      }
+      primeiro = false;
+      lista.AppendChild(Servico(l));
+    }
+    return lista;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_Equiplano : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  bool LerXml() override { return LerDocumento(); }
+
+  // The stored NFS-e ("compNfse", or an "nfse" of a reply) closes an nfse element; the RPS document
+  // never does (its namespace's path "/esnfs" is no sign).
+  bool TemFimInfNfse(const std::string& texto) override { return texto.find("nfse>") != std::string::npos; }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    n.SituacaoNfse = snNormal;
+    TFiscalXmlNode nfse = raiz.LocalName() == "nfse" ? raiz : raiz.FindAnyNs("nfse");
+    if (nfse) {
+      n.Numero = Texto(nfse, "nrNfse");
+      n.CodigoVerificacao = Texto(nfse, "cdAutenticacao");
+      n.DataEmissao = ObterFilho(nfse, "dtEmissaoNfs", tcDatHor).AsDateTime();
+      LerXmlRps(nfse);
+      if (TFiscalXmlNode c = nfse.FindAnyNs("cancelamento")) {
+        n.NfseCancelamento.DataHora = ObterFilho(c, "dtCancelamento", tcDatHor).AsDateTime();
+        n.MotivoCancelamento = Texto(c, "dsCancelamento");
+        n.SituacaoNfse = snCancelado;
+      }
+    }
+    LerCampoLink();
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& no) override {
+    TNFSe& n = *NFSe;
+    auto& v = n.Servico.Valores;
+    n.IdentificacaoRps.Numero = Texto(no, "nrRps");
+    n.IdentificacaoRps.Serie = Texto(no, "nrEmissorRps");
+    n.DataEmissaoRps = ObterFilho(no, "dtEmissaoRps", tcDatHor).AsDateTime();
+    if (n.DataEmissao == 0) n.DataEmissao = n.DataEmissaoRps;
+    bool ok;
+    n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(no, "tpTributacao"));
+    n.Servico.CodigoMunicipio = Texto(no, "nrCidadeIbgeServico");
+    v.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(no, "isIssRetido"));
+    v.ValorServicos = Decimal(no, "vlTotalRps");
+    v.ValorLiquidoNfse = Decimal(no, "vlLiquidoRps");
+    if (TFiscalXmlNode t = no.FindAnyNs("tomador")) LerTomador(t);
+    if (TFiscalXmlNode l = no.FindAnyNs("listaServicos")) LerServicos(l);
+    if (TFiscalXmlNode r = no.FindAnyNs("retencoes")) {
+      v.ValorCofins = Decimal(r, "vlCofins");
+      v.ValorCsll = Decimal(r, "vlCsll");
+      v.ValorInss = Decimal(r, "vlInss");
+      v.ValorIr = Decimal(r, "vlIrrf");
+      v.ValorPis = Decimal(r, "vlPis");
+      v.ValorIssRetido = Decimal(r, "vlIss");
+      v.AliquotaCofins = Decimal(r, "vlAliquotaCofins");
+      v.AliquotaCsll = Decimal(r, "vlAliquotaCsll");
+      v.AliquotaInss = Decimal(r, "vlAliquotaInss");
+      v.AliquotaIr = Decimal(r, "vlAliquotaIrrf");
+      v.AliquotaPis = Decimal(r, "vlAliquotaPis");
+      v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    }
+    v.DescontoIncondicionado = Decimal(no, "vlDesconto");
+    if (v.ValorLiquidoNfse == 0)
+      v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                           v.DescontoIncondicionado - v.DescontoCondicionado;
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+    return true;
+  }
+
+ private:
+  static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
+
+  void LerTomador(const TFiscalXmlNode& t) {
+    auto& tom = NFSe->Tomador;
+    tom.RazaoSocial = Texto(t, "nmTomador");
+    tom.Contato.Email = Texto(t, "dsEmail");
+    tom.Contato.Telefone = Texto(t, "nrTelefone");
+    tom.IdentificacaoTomador.InscricaoEstadual = Texto(t, "nrInscricaoEstadual");
+    tom.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "nrInscricaoMunicipal");
+    auto& e = tom.Endereco;
+    e.Endereco = Texto(t, "dsEndereco");
+    e.Numero = Texto(t, "nrEndereco");
+    e.Complemento = Texto(t, "dsComplemento");
+    e.Bairro = Texto(t, "nmBairro");
+    e.CodigoMunicipio = Texto(t, "nrCidadeIbge");
+    e.UF = Texto(t, "nmUf");
+    e.xPais = Texto(t, "nmPais");
+    e.CEP = Texto(t, "nrCep");
+    std::string uf, nome;
+    ObterMunicipioUF(CodigoInteiro(e.CodigoMunicipio), uf, nome);
+    e.xMunicipio = nome;
+    if (e.UF.empty()) e.UF = uf;
+    if (TFiscalXmlNode d = t.FindAnyNs("documento")) {
+      tom.IdentificacaoTomador.CpfCnpj = Texto(d, "nrDocumento");
+      tom.IdentificacaoTomador.DocEstrangeiro = Texto(d, "dsDocumentoEstrangeiro");
+    }
+  }
+
+  // The items, then the invoice's totals rebuilt from them; the deduction, written once, read once.
+  void LerServicos(const TFiscalXmlNode& lista) {
+    auto& s = NFSe->Servico;
+    auto& v = s.Valores;
+    s.ItemServico.Clear();
+    auto dois = [](int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); };
+    for (const auto& e : lista.FindAllAnyNs("servico")) {
+      auto& item = s.ItemServico.New();
+      item.Quantidade = 1;
+      item.ItemListaServico = dois(ObterFilho(e, "nrServicoItem", tcInt).AsInteger()) + "." +
+                              dois(ObterFilho(e, "nrServicoSubItem", tcInt).AsInteger());
+      item.ValorUnitario = Decimal(e, "vlServico");
+      item.Aliquota = Decimal(e, "vlAliquota");
+      if (TFiscalXmlNode d = e.FindAnyNs("deducao")) {
+        item.ValorDeducoes = Decimal(d, "vlDeducao");
+        item.xJustDeducao = Texto(d, "dsJustificativaDeducao");
+      }
+      item.BaseCalculo = Decimal(e, "vlBaseCalculo");
+      item.ValorISS = Decimal(e, "vlIssServico");
+      item.Descricao = RestaurarQuebras(Texto(e, "dsDiscriminacaoServico"));
+      item.ValorTotal = item.Quantidade * item.ValorUnitario;
+    }
+    v.ValorServicos = v.BaseCalculo = v.ValorIss = v.ValorDeducoes = 0;
+    v.JustificativaDeducao.clear();
+    s.Discriminacao.clear();
+    for (const auto& item : s.ItemServico) {
+      v.ValorServicos += item.ValorUnitario * item.Quantidade;
+      v.BaseCalculo += item.BaseCalculo;
+      v.ValorIss += item.ValorISS;
+      v.ValorDeducoes += item.ValorDeducoes;
+      if (v.JustificativaDeducao.empty()) v.JustificativaDeducao = item.xJustDeducao;
+      s.Discriminacao += item.Descricao;
+    }
+    if (s.ItemServico.Count() > 0) {
+      s.ItemListaServico = s.ItemServico[0].ItemListaServico;
+      v.Aliquota = s.ItemServico[0].Aliquota;
+    }
+    LerItensDiscriminacao(s.Discriminacao);
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+// The platform's batch situations: the description follows the code (3 with warnings, 4 success).
+void CodigosEquiplano(TTabelasCodigos& t) {
+  auto& s = t.SituacaoLoteRps;
+  s.Linhas = {{sLoteNaoProcessado, "1"}, {sLoteProcessadoErro, "2"}, {sLoteProcessadoAviso, "3"},
+              {sLoteProcessadoSucesso, "4"}};
+  s.ValorPadrao = sLoteNaoProcessado;
+}
+
+TPerfilProprio PerfilEquiplano() {
+  TPerfilProprio p;
+  p.ModoEnvio = meLoteAssincrono;
+  p.DetalharServico = true;
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarSituacao, true}, {&S::ConsultarLote, true},
+                {&S::ConsultarRps, true},         {&S::ConsultarNfse, true},     {&S::CancelarNfse, true}};
+  p.Assinar = {&TConfigAssinar::LoteRps,          &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
+               &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe,     &TConfigAssinar::CancelarNFSe};
+  // The messages carry no Id: each signature covers the whole message.
+  p.IncluirURI = false;
+  p.NameSpaceDocumento = kNameSpaceEquiplano;
+  p.UsarNumLoteConsLote = true;
+  p.Xsd = "***";
+  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "esRecepcionarLoteRpsEnvio_v01.xsd"},
+                    {&TConfigSchemas::ConsultarSituacao, "esConsultarSituacaoLoteRpsEnvio_v01.xsd"},
+                    {&TConfigSchemas::ConsultarLote, "esConsultarLoteRpsEnvio_v01.xsd"},
+                    {&TConfigSchemas::ConsultarNFSeRps, "esConsultarNfsePorRpsEnvio_v01.xsd"},
+                    {&TConfigSchemas::ConsultarNFSe, "esConsultarNfseEnvio_v01.xsd"},
+                    {&TConfigSchemas::CancelarNFSe, "esCancelarNfseEnvio_v01.xsd"}};
+  p.Validar = true;
+  p.Codigos = &CodigosEquiplano;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Equiplano>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Equiplano>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    auto& m = provedor.ConfigMsgDados();
+    m.Prefixo = "es";
+    m.DadosCabecalho = "1";
+    auto nomes = [](TDocElement& e, const char* inf, const char* doc) {
+      e.InfElemento = inf;
+      e.DocElemento = doc;
+    };
+    nomes(m.LoteRps, "lote", "enviarLoteRpsEnvio");
+    nomes(m.ConsultarSituacao, "prestador", "esConsultarSituacaoLoteRpsEnvio");
+    nomes(m.ConsultarLote, "prestador", "esConsultarLoteRpsEnvio");
+    nomes(m.ConsultarNFSeRps, "rps", "esConsultarNfsePorRpsEnvio");
+    nomes(m.ConsultarNFSe, "prestador", "esConsultarNfseEnvio");
+    nomes(m.CancelarNFSe, "prestador", "esCancelarNfseEnvio");
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.Corpo = TFormaCorpo::ParEscapado;  // the version and the message, escaped whole ("&" first)
+  L.TagCabecalho = "ser:nrVersaoXml";
+  L.TagDados = "ser:xml";
+  L.PrefixoNameSpace = "ser";
+  L.NameSpace = kNameSpaceServico;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // Line breaks, the entities decoded once in the single-byte code page (the escaped reply inside
+  // "return" becomes elements, "&amp;" kept so values holding "&" still parse), the declaration, the
+  // blanks beside tags and the usual prefixes removed.
+  L.Limpeza = {"BLGXWP", {}};
+  struct Op {
+    TMetodo metodo;
+    const char* elemento;
+    const char* resposta;
+  };
+  const Op ops[] = {{tmRecepcionar, "esRecepcionarLoteRps", "esEnviarLoteRpsResposta"},
+                    {tmConsultarSituacao, "esConsultarSituacaoLoteRps", "esConsultarSituacaoLoteRpsResposta"},
+                    {tmConsultarLote, "esConsultarLoteRps", "esConsultarLoteRpsResposta"},
+                    {tmConsultarNFSePorRps, "esConsultarNfsePorRps", "esConsultarNfsePorRpsResposta"},
+                    {tmConsultarNFSe, "esConsultarNfse", "esConsultarNfseResposta"},
+                    {tmCancelarNFSe, "esCancelarNfse", "esCancelarNfseResposta"}};
+  for (const auto& o : ops)
+    L.Operacoes.push_back({o.metodo, std::string("ser:") + o.elemento, std::string("urn:") + o.elemento,
+                           {"return", o.resposta}});
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Equiplano, TFiscalNFSeProviderProprio, PerfilEquiplano)
+
+namespace nfse {
+namespace {
+
+using mensagens::Elemento;
+using mensagens::LerResposta;
+using TFiscalXmlNode = fiscal::TFiscalXmlNode;
+
+class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
+ public:
+  using TFiscalNFSeProviderEquiplano::TFiscalNFSeProviderEquiplano;
+
+  // The descriptions of the platform's batch situations, by code (see CodigosEquiplano).
+  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override {
+    switch (t) {
+      case sLoteNaoProcessado: return "Lote Não Processado";
+      case sLoteProcessadoErro: return "Lote Processado com Erro";
+      case sLoteProcessadoAviso: return "Lote Processado com Aviso";
+      case sLoteProcessadoSucesso: return "Lote Processado com Sucesso";
+      default: return {};
+    }
+  }
+
+ protected:
+  // Values from the caller are escaped: they can never be read as markup by the platform.
+  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
+  std::string Cnpj() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
+  std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
+  // The platform's number of the municipality.
+  std::string CodigoCidade() { return FConfigGeral.Params.ValorParametro("CodigoCidade"); }
+  std::string Prestador() {
+    return "<prestador>" + E("nrInscricaoMunicipal", InscMun()) + E("cnpj", Cnpj()) +
+           E("idEntidade", CodigoCidade()) + "</prestador>";
+  }
+  // The root with the prefix "es" declared on it; the inner elements carry no namespace.
+  static std::string Raiz(const std::string& nome, const std::string& conteudo) {
+    return "<es:" + nome + " xmlns:es=\"" + kNameSpaceEquiplano + "\">" + conteudo + "</es:" + nome + ">";
+  }
+
+  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "rps"); }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
+    auto& notas = FiscalNFSe().NotasFiscais();
+    const TnfseSimNao simples = notas.Count() > 0 ? notas[0].NFSe().OptanteSimplesNacional : snNao;
+    std::string rps = params.Xml;
+    fiscal::ReplaceAll(rps, "\r", "");
+    fiscal::ReplaceAll(rps, "\n", "");
+    R.ArquivoEnvio = Raiz("enviarLoteRpsEnvio",
+                          "<lote>" + E("nrLote", R.NumeroLote) + E("qtRps", std::to_string(notas.Count())) +
+                              E("nrVersaoXml", "1") + "<prestador>" + E("nrCnpj", Cnpj()) +
+                              E("nrInscricaoMunicipal", InscMun()) +
+                              E("isOptanteSimplesNacional", SimNaoToStr(simples)) + E("idEntidade", CodigoCidade()) +
+                              "</prestador><listaRps>" + rps + "</listaRps></lote>");
+  }
+
+  // By the protocol, else by the batch number.
+  template <class R>
+  bool MontarConsultaDeLote(R& resp, const char* raiz) {
+    if (resp.Protocolo.empty() && resp.NumeroLote.empty()) {
+      AdicionarErro(resp, Cod101, Desc101);
+      AdicionarErro(resp, Cod111, Desc111);
+      return false;
+    }
+    resp.ArquivoEnvio = Raiz(raiz, Prestador() + (resp.Protocolo.empty() ? E("nrLoteRps", resp.NumeroLote)
+                                                                          : E("nrProtocolo", resp.Protocolo)));
+    return true;
+  }
+  void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    MontarConsultaDeLote(R, "esConsultarSituacaoLoteRpsEnvio");
+  }
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    MontarConsultaDeLote(R, "esConsultarLoteRpsEnvio");
+  }
+
+  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
+    R.ArquivoEnvio = Raiz("esConsultarNfsePorRpsEnvio",
+                          "<rps>" + E("nrRps", R.NumeroRps) + E("nrEmissorRps", "1") + "</rps>" + Prestador());
+  }
+
+  void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
+    const auto& inf = *R.InfConsultaNFSe;
+    if (inf.NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    R.Metodo = tmConsultarNFSe;
+    R.ArquivoEnvio = Raiz("esConsultarNfseEnvio", Prestador() + E("nrNfse", inf.NumeroIniNFSe));
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
+    R.ArquivoEnvio = Raiz("esCancelarNfseEnvio",
+                          Prestador() + E("nrNfse", c.NumeroNFSe) + E("dsMotivoCancelamento", c.MotCancelamento));
+  }
+
+  // ---- replies ----
+
+  // The messages of mensagemRetorno: its listaErros (or itself) holding erro items, all errors.
+  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    TFiscalXmlNode m = raiz.FindAnyNs("mensagemRetorno");
+    if (!m) return;
+    TFiscalXmlNode lista = m.FindAnyNs("listaErros");
+    if (!lista) lista = m;
+    for (const auto& e : lista.FindAllAnyNs("erro"))
+      AdicionarErro(R, TNFSeRClass::Texto(e, "cdMensagem"), TNFSeRClass::Texto(e, "dsMensagem"));
+  }
+
+  template <class Resposta, class Passos>
+  void Ler(Resposta& R, Passos passos) {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R);
+      R.Sucesso = R.Erros.Count() == 0;
+      passos(raiz);
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  // The text between the end of the start tag of the first element `nome` (tag names compared
+  // without regard to case, any prefix) and its end tag; empty when absent.
+  static std::string Conteudo(const std::string& xml, const std::string& nome) {
+    const std::string embrulhado = mensagens::ReembrulharElemento(xml, nome);
+    if (embrulhado == xml && pk::lowerAscii(xml).find("<" + pk::lowerAscii(nome)) == std::string::npos) return {};
+    const size_t ini = embrulhado.find('>') + 1, fim = embrulhado.rfind("</");
+    return ini <= fim ? embrulhado.substr(ini, fim - ini) : std::string();
+  }
+
+  // The NFS-e kept for an invoice: the reply's NFS-e data (up to the RPS data it repeats) followed
+  // by the RPS the invoice was sent with.
+  void GuardarNfse(TNotaFiscal& nota, const std::string& resposta) {
+    std::string dados = Conteudo(resposta, "nfse");
+    for (const char* corte : {"<nrEmissorRps", "<nrRps"}) {
+      const size_t p = pk::lowerAscii(dados).find(pk::lowerAscii(corte));
+      if (p != std::string::npos) dados.erase(p);
+    }
+    const std::string rps = Conteudo(nota.XmlRps.empty() ? nota.XmlNfse() : nota.XmlRps, "rps");
+    nota.SetXmlNfse(std::string("<compNfse xmlns=\"") + kNameSpaceEquiplano + "\"><nfse>" + dados + rps +
+                    "</nfse></compNfse>");
+    GravarXmlNfse(nota);
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode p = raiz.FindAnyNs("protocolo");
+      if (!p) return;
+      R.Data = TNFSeRClass::ObterFilho(p, "dtRecebimento", fiscal::tcDatHor).AsDateTime();
+      R.Protocolo = TNFSeRClass::Texto(p, "nrProtocolo");
+    });
+  }
+
+  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      R.NumeroLote = TNFSeRClass::Texto(raiz, "nrLoteRps");
+      R.Situacao = TNFSeRClass::Texto(raiz, "stLote");
+      bool ok;
+      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+    });
+  }
+
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      auto& notas = FiscalNFSe().NotasFiscais();
+      if (TFiscalXmlNode nfse = raiz.FindAnyNs("nfse")) {
+        R.NumeroNota = TNFSeRClass::Texto(nfse, "nrNfse");
+        R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
+        R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
+        if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == R.NumeroRps)
+          GuardarNfse(notas[notas.Count() - 1], R.ArquivoRetorno);
+        return;
+      }
+      TFiscalXmlNode lista = raiz.FindAnyNs("listaNfse");
+      if (!lista) return;
+      const auto itens = lista.FindAllAnyNs("nfse");
+      if (itens.empty()) return AdicionarErro(R, Cod203, Desc203);
+      // Every NFS-e of the list gets its summary and goes to the invoice of its RPS.
+      for (const auto& nfse : itens) {
+        auto& resumo = R.Resumos.New();
+        resumo.NumeroNota = TNFSeRClass::Texto(nfse, "nrNfse");
+        resumo.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
+        resumo.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
+        resumo.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        for (auto& nota : notas)
+          if (nota.NFSe().IdentificacaoRps.Numero == resumo.NumeroRps) {
+            GuardarNfse(nota, nfse.OuterXml());
+            break;
+          }
+      }
+    });
+  }
+
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode nfse = raiz.FindAnyNs("nfse");
+      if (!nfse) return;
+      R.NumeroNota = TNFSeRClass::Texto(nfse, "nrNfse");
+      R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
+      R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
+      R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
+      if (TFiscalXmlNode c = nfse.FindAnyNs("cancelamento")) {
+        R.Cancelamento->DataHora = TNFSeRClass::ObterFilho(c, "dtCancelamento", fiscal::tcDatHor).AsDateTime();
+        R.Cancelamento->Motivo = TNFSeRClass::Texto(c, "dsCancelamento");
+      }
+      auto& notas = FiscalNFSe().NotasFiscais();
+      if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == R.NumeroRps)
+        GuardarNfse(notas[notas.Count() - 1], R.ArquivoRetorno);
+    });
+  }
+
+  // The NFS-e of the reply (under its listaNfse, or beside it), each to the invoice of its RPS or
+  // added to the list.
+  void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode lista = raiz.FindAnyNs("listaNfse");
+      auto itens = lista ? lista.FindAllAnyNs("nfse") : std::vector<TFiscalXmlNode>{};
+      for (const auto& n : raiz.FindAllAnyNs("nfse")) itens.push_back(n);
+      if (itens.empty()) return AdicionarErro(R, Cod203, Desc203);
+      auto& notas = FiscalNFSe().NotasFiscais();
+      for (const auto& nfse : itens) {
+        TFiscalXmlNode interna = nfse.FindAnyNs("nfse");
+        const std::string rps = TNFSeRClass::Texto(interna ? interna : nfse, "nrRps");
+        TNotaFiscal* nota = rps.empty() ? nullptr : notas.FindByRps(rps);
+        nota = AnexarXmlNfse(nota, nfse.OuterXml());
+        if (nota) GravarXmlNfse(*nota);
+      }
+    });
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      R.RetCancelamento->Situacao = TNFSeRClass::Texto(raiz, "sucesso");
+      R.RetCancelamento->DataHora = TNFSeRClass::ObterFilho(raiz, "dtCancelamento", fiscal::tcDatHor).AsDateTime();
+    });
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Equiplano, nfse::TProvedorEquiplano)

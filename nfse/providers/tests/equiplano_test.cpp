@@ -1,0 +1,217 @@
+// Equiplano: the signed batch as the platform's schema takes it (checked by xmlsec1 and the schema),
+// the "rps" document (numbers, taker's document kind, services and deductions written once) read
+// back, the batch queries by protocol or batch number, the situation codes, and which invoice a
+// returned NFS-e is kept with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "nfse/adaptador/testkit.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+
+namespace {
+
+const std::string kNs = "http://www.equiplano.com.br/esnfs";
+
+class EquiplanoTest : public AdaptadorFixture {
+ protected:
+  void SetUp() override {
+    AdaptadorFixture::SetUp();
+    Certificado();
+    Municipio("Equiplano", "1.00", "CodigoCidade:23");
+    ASSERT_TRUE(nfse.Provider());
+    Schemas();
+  }
+  // The platform's schemas where the adapter looks for them.
+  void Schemas() {
+    namespace fs = std::filesystem;
+    const fs::path destino = fs::path(dir) / "schemas" / "Equiplano" / "1.00";
+    fs::create_directories(destino);
+    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe/Equiplano"))
+      fs::copy_file(a.path(), destino / a.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  // An invoice the platform's schema takes: a numeric emitter and the taker's country.
+  TNotaFiscal& NotaValida(const std::string& rps = "1") {
+    auto& nota = NovaNota({.NumeroRps = rps, .SerieRps = "1"});
+    nota.NFSe().Tomador.Endereco.xPais = "Brasil";
+    return nota;
+  }
+  std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota) {
+    nota.GerarXML();
+    auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
+    d->LoadFromXml(nota.XmlRps);
+    return d;
+  }
+  static fiscal::testkit::CannedReply Retorno(const std::string& operacao, const std::string& documento) {
+    return Resposta(Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"http://services.enfsws.es\"><return>" +
+                           fiscal::XmlEscape(documento) + "</return></ns1:" + operacao + "Response>"));
+  }
+};
+
+TEST_F(EquiplanoTest, TheSignedBatchPassesTheSchemaAndXmlsec) {
+  NotaValida("1");
+  NotaValida("2");
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  nfse.Emitir("15", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  for (const auto& e : E.Erros) EXPECT_TRUE(e.Codigo.rfind("X2", 0) == 0 || e.Codigo == "X999") << e.Descricao;
+  ASSERT_EQ(Pedidos().size(), 1u);
+  const std::string& msg = E.ArquivoEnvio;
+  EXPECT_NE(msg.find("<nrLote>15</nrLote><qtRps>2</qtRps>"), std::string::npos) << msg.substr(0, 300);
+  // The two RPS without namespace declarations of their own.
+  EXPECT_NE(msg.find("<listaRps><rps><nrRps>1</nrRps>"), std::string::npos);
+  EXPECT_NE(msg.find("<rps><nrRps>2</nrRps>"), std::string::npos);
+  EXPECT_EQ(ConferirAssinaturas(msg), "");
+
+  // Without a batch number nothing is built.
+  nfse.Emitir("", meAutomatico, false);
+  ASSERT_GE(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Codigo, "X111");
+  EXPECT_EQ(Pedidos().size(), 1u);
+}
+
+TEST_F(EquiplanoTest, TheDocumentNumbersTakerAndServices) {
+  auto& nota = NotaValida("00123");
+  TNFSe& n = nota.NFSe();
+  n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181";
+  n.Tomador.IdentificacaoTomador.DocEstrangeiro = "P123";
+  n.Servico.Valores.ValorDeducoes = 30;
+  n.Servico.Valores.JustificativaDeducao = "Material";
+  n.Servico.Valores.DescontoIncondicionado = 5;
+  for (const char* codigo : {"140101", "01.07", ""}) {
+    auto& item = n.Servico.ItemServico.New();
+    item.CodServ = codigo;
+    item.ValorUnitario = 100;
+    item.Descricao = std::string("Item ") + codigo;
+  }
+  auto d = Documento(nota);
+  const auto raiz = d->Root();
+  EXPECT_EQ(raiz.FindAnyNs("nrRps").Content(), "123");
+  EXPECT_EQ(raiz.FindAnyNs("tomador").FindAnyNs("documento").FindAnyNs("tpDocumento").Content(), "3");
+  EXPECT_EQ(raiz.FindAnyNs("vlDesconto").Content(), "5.00");
+  const auto servicos = raiz.FindAnyNs("listaServicos").FindAllAnyNs("servico");
+  ASSERT_EQ(servicos.size(), 3u);
+  // 140101: 14 and 1; 01.07: 1 and 7; no code of its own: the invoice's 14.01.
+  const std::pair<const char*, const char*> itens[] = {{"14", "1"}, {"1", "7"}, {"14", "1"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(servicos[i].FindAnyNs("nrServicoItem").Content(), itens[i].first) << i;
+    EXPECT_EQ(servicos[i].FindAnyNs("nrServicoSubItem").Content(), itens[i].second) << i;
+  }
+  // The invoice's deduction once, with the first service.
+  EXPECT_TRUE(servicos[0].FindAnyNs("deducao"));
+  EXPECT_FALSE(servicos[1].FindAnyNs("deducao"));
+  EXPECT_FALSE(servicos[2].FindAnyNs("deducao"));
+
+  // Without the taker's name there is no taker group.
+  n.Tomador.RazaoSocial.clear();
+  EXPECT_FALSE(Documento(nota)->Root().FindAnyNs("tomador"));
+}
+
+TEST_F(EquiplanoTest, TheRpsReadsBack) {
+  auto& nota = NotaValida("7");
+  TNFSe& n = nota.NFSe();
+  n.Servico.Valores.ValorPis = 2.5;
+  n.Servico.Valores.ValorDeducoes = 30;
+  for (double valor : {100.0, 50.0}) {
+    auto& item = n.Servico.ItemServico.New();
+    item.ValorUnitario = valor;
+    item.Aliquota = valor == 100 ? 5 : 3;
+    item.Descricao = "Linha 1\r\nLinha 2";
+  }
+  nota.GerarXML();
+  const std::string xml = nota.XmlRps;
+  nfse.NotasFiscais().Clear();
+  ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(xml, false));
+  const TNFSe& r = nfse.NotasFiscais()[0].NFSe();
+  EXPECT_EQ(r.IdentificacaoRps.Numero, "7");
+  EXPECT_EQ(r.IdentificacaoRps.Serie, "1");
+  EXPECT_EQ(r.DataEmissaoRps, fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 15));
+  EXPECT_EQ(r.Tomador.RazaoSocial, "José da Silva & Filhos <Consertos>");
+  EXPECT_EQ(r.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
+  EXPECT_EQ(r.Tomador.Endereco.xMunicipio, "Sao Paulo");  // the municipality table's name
+  ASSERT_EQ(r.Servico.ItemServico.Count(), 2);
+  EXPECT_EQ(r.Servico.ItemServico[0].Descricao, "Linha 1\r\nLinha 2");
+  EXPECT_DOUBLE_EQ(r.Servico.Valores.ValorServicos, 150);
+  EXPECT_DOUBLE_EQ(r.Servico.Valores.Aliquota, 5);
+  EXPECT_EQ(r.Servico.ItemListaServico, "14.01");
+  // The deduction written once is read once.
+  EXPECT_DOUBLE_EQ(r.Servico.Valores.ValorDeducoes, 30);
+  EXPECT_DOUBLE_EQ(r.Servico.Valores.ValorPis, 2.5);
+  EXPECT_DOUBLE_EQ(r.Servico.Valores.DescontoIncondicionado, 0);
+}
+
+TEST_F(EquiplanoTest, BatchQueriesByProtocolOrBatchAndTheSituations) {
+  const auto& S = nfse.WebService().ConsultaSituacao;
+  struct Caso {
+    std::string protocolo, lote, trecho;
+  };
+  const Caso casos[] = {{"987", "15", "<nrProtocolo>987</nrProtocolo>"}, {"", "15", "<nrLoteRps>15</nrLoteRps>"}};
+  server.SetDefaultReply(Retorno("esConsultarSituacaoLoteRps",
+                                 "<esConsultarSituacaoLoteRpsResposta xmlns=\"" + kNs +
+                                     "\"><nrLoteRps>15</nrLoteRps><stLote>2</stLote></esConsultarSituacaoLoteRpsResposta>"));
+  for (const auto& c : casos) {
+    nfse.ConsultarSituacao(c.protocolo, c.lote);
+    EXPECT_NE(S.ArquivoEnvio.find(c.trecho), std::string::npos) << S.ArquivoEnvio;
+    EXPECT_EQ(S.ArquivoEnvio.find(c.protocolo.empty() ? "<nrProtocolo>" : "<nrLoteRps>"), std::string::npos);
+  }
+  EXPECT_EQ(S.Situacao, "2");
+  EXPECT_EQ(S.DescSituacao, "Lote Processado com Erro");
+  // Codes 3 and 4: described by their code.
+  for (const auto& [codigo, descricao] : {std::pair<std::string, std::string>{"3", "Lote Processado com Aviso"},
+                                          {"4", "Lote Processado com Sucesso"}}) {
+    bool ok;
+    EXPECT_EQ(Provedor().SituacaoLoteRpsToDescr(Provedor().StrToSituacaoLoteRps(ok, codigo)), descricao);
+  }
+  const size_t enviados = Pedidos().size();
+  nfse.ConsultarSituacao("", "");
+  ASSERT_EQ(S.Erros.Count(), 2);
+  EXPECT_EQ(S.Erros[0].Codigo, "X101");
+  EXPECT_EQ(S.Erros[1].Codigo, "X111");
+  EXPECT_EQ(Pedidos().size(), enviados);
+}
+
+// A batch reply's NFS-e goes to the last invoice only when its RPS number is written exactly so; the
+// kept document holds the NFS-e data and the RPS sent, and reads back.
+TEST_F(EquiplanoTest, TheReturnedNfseKeptWithItsInvoice) {
+  const std::string resposta = "<esConsultarLoteRpsResposta xmlns=\"" + kNs +
+                               "\"><nfse><nrNfse>901</nrNfse><cdAutenticacao>CV901</cdAutenticacao><dtEmissaoNfs>"
+                               "2024-05-13T12:31:00</dtEmissaoNfs><nrRps>7</nrRps><nrEmissorRps>1</nrEmissorRps></nfse>"
+                               "</esConsultarLoteRpsResposta>";
+  server.SetDefaultReply(Retorno("esConsultarLoteRps", resposta));
+  auto& outra = NotaValida("007");
+  outra.GerarXML();
+  nfse.ConsultarLoteRps("987");
+  EXPECT_EQ(nfse.WebService().ConsultaLoteRps.NumeroNota, "901");
+  EXPECT_EQ(outra.XmlNfse(), "");
+
+  auto& nota = NotaValida("7");
+  nota.GerarXML();
+  nfse.ConsultarLoteRps("987");
+  const std::string guardado = nota.XmlNfse();
+  ASSERT_NE(guardado.find("<compNfse xmlns=\"" + kNs + "\"><nfse><nrNfse>901</nrNfse>"), std::string::npos) << guardado;
+  // The reply's RPS data give way to the RPS sent: one nrRps only.
+  EXPECT_NE(guardado.find("</dtEmissaoNfs><nrRps>7</nrRps><nrEmissorRps>1</nrEmissorRps><dtEmissaoRps>"), std::string::npos);
+  EXPECT_EQ(guardado.find("<nrRps>", guardado.find("<nrRps>") + 1), std::string::npos);
+  nfse.NotasFiscais().Clear();
+  ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(guardado, false));
+  const TNFSe& n = nfse.NotasFiscais()[0].NFSe();
+  EXPECT_EQ(n.Numero, "901");
+  EXPECT_EQ(n.CodigoVerificacao, "CV901");
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "7");
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 1250.50);
+
+  // Cancellation: its reason is required.
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  const size_t enviados = Pedidos().size();
+  nfse.CancelarNFSe(canc);
+  ASSERT_EQ(nfse.WebService().CancelaNFSe.Erros.Count(), 1);
+  EXPECT_EQ(nfse.WebService().CancelaNFSe.Erros[0].Codigo, "X110");
+  EXPECT_EQ(Pedidos().size(), enviados);
+}
+
+}  // namespace
