@@ -149,9 +149,6 @@ bool TNFSeRClass::TemFimInfNfse(const std::string& texto) {
   return pk::lowerAscii(fiscal::RemoveKnownPrefixes(texto)).find("/infnfse>") != std::string::npos;
 }
 
-namespace {
-
-// Every "&" that starts no entity or character reference written "&amp;".
 std::string EscaparEComercialSolto(const std::string& s) {
   std::string out;
   out.reserve(s.size() + 16);
@@ -172,8 +169,6 @@ std::string EscaparEComercialSolto(const std::string& s) {
   }
   return out;
 }
-
-}  // namespace
 
 void TNFSeRClass::CarregarArquivo() {
   // Other programs save DPS and NFS-e files with a UTF-8 byte-order mark: it is no part of the text.

@@ -173,5 +173,8 @@ std::string LerCpfCnpjABRASF(const fiscal::TFiscalXmlNode& cpfCnpj);
 std::string Ajustar14(const std::string& documento);
 // Every "&amp;" as "&" (values some platforms escape twice).
 std::string RestaurarEntidades(std::string texto);
+// Every "&" that starts no entity or character reference written "&amp;" (a reply with a bare "&"
+// in a value still parses; references are kept).
+std::string EscaparEComercialSolto(const std::string& s);
 
 }  // namespace nfse
