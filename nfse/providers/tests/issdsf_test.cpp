@@ -1,0 +1,250 @@
+// ISSDSF and Siat: the signature text and its digest, the RPS document written and read back, the
+// batch header and its schema, the request checks and the reply readers a row cannot show.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../proprio/ISSDSF.h"
+#include "fiscal/codec.h"
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "nfse/adaptador/testkit.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+
+namespace {
+
+void Exemplo(TNFSe& n) {
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "52345";
+  n.IdentificacaoRps.Serie = "A";
+  n.IdentificacaoRps.Numero = "7";
+  n.DataEmissaoRps = fiscal::EncodeDate(2023, 5, 10);
+  n.StatusRps = srNormal;
+  n.Servico.Valores.IssRetido = stNormal;
+  n.Servico.Valores.ValorServicos = 250.50;
+  n.Servico.CodigoCnae = "6201501";
+  n.Tomador.IdentificacaoTomador.CpfCnpj = "523.456.789-01";
+}
+
+TEST(ISSDSFAssinatura, TheTextOfElevenFieldsAndItsDigest) {
+  TNFSe n;
+  Exemplo(n);
+  const std::string texto = issdsf::TextoAssinatura(n, "T");
+  EXPECT_EQ(texto, "00000052345A    00000000000720230510T NN000000000025050000000000000000062015010000052345678901");
+  EXPECT_EQ(texto.size(), 94u);
+  EXPECT_EQ(issdsf::Assinatura(n, "T"), "420b88e93557188870532a5dfea41f40cd10c4a3");
+
+  struct Caso {
+    const char* nome;
+    void (*mudar)(TNFSe&);
+    size_t posicao;
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {"empty series: five blanks", [](TNFSe& x) { x.IdentificacaoRps.Serie.clear(); }, 11, "     "},
+      {"long series: its first 5", [](TNFSe& x) { x.IdentificacaoRps.Serie = "ABCDEFG"; }, 11, "ABCDE"},
+      {"12-character registration: its first 11",
+       [](TNFSe& x) { x.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "123456789012"; }, 0, "12345678901"},
+      {"services rounded to two places", [](TNFSe& x) { x.Servico.Valores.ValorServicos = 2234.567; }, 40,
+       "000000000223457"},
+      {"a negative difference without its sign", [](TNFSe& x) { x.Servico.Valores.ValorDeducoes = 300; }, 40,
+       "000000000004950"},
+      {"taker without document", [](TNFSe& x) { x.Tomador.IdentificacaoTomador.CpfCnpj.clear(); }, 80,
+       "00000000000000"},
+      {"cancelled and withheld", [](TNFSe& x) { x.StatusRps = srCancelado, x.Servico.Valores.IssRetido = stRetencao; },
+       38, "CS"},
+  };
+  for (const auto& c : casos) {
+    TNFSe m;
+    Exemplo(m);
+    c.mudar(m);
+    EXPECT_EQ(issdsf::TextoAssinatura(m, "T").substr(c.posicao, std::string(c.trecho).size()), c.trecho) << c.nome;
+  }
+  EXPECT_EQ(issdsf::ValorTotal(1500), "1500");
+  EXPECT_EQ(issdsf::ValorTotal(1500.5), "1500.50");
+  EXPECT_EQ(issdsf::ValorTotal(0), "0");
+}
+
+class ISSDSFTest : public AdaptadorFixture {
+ protected:
+  void SetUp() override {
+    AdaptadorFixture::SetUp();
+    Certificado();
+    Municipio("ISSDSF", "1.00");
+    ASSERT_TRUE(nfse.Provider());
+    Provedor().ConfigSchemas().Validar = false;
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  }
+  std::string Esquema(const std::string& nome) { return std::string(PK_SOURCE_DIR) + "/Schemas/NFSe/ISSDSF/" + nome; }
+  static fiscal::TFiscalXmlNode No(const fiscal::TFiscalXmlDocument& d, const char* nome) {
+    return d.Root().FindAnyNs(nome);
+  }
+};
+
+TEST_F(ISSDSFTest, TheRpsWritesAndReadsBackEqual) {
+  auto& nota = NovaNota();
+  TNFSe& n = nota.NFSe();
+  n.Prestador.Contato.Telefone = "(11) 98765-4321";
+  n.RpsSubstituido.Numero = "15";
+  n.OutrasInformacoes = "Linha 1\r\nLinha 2";
+  auto& d = n.Servico.Deducao.New();
+  d.DeducaoPor = dpValor;
+  d.TipoDeducao = tdMateriais;
+  d.ValorDeduzir = 100;
+  for (int i = 0; i < 11; ++i) {
+    auto& item = n.Servico.ItemServico.New();
+    item.Descricao = "Peça " + std::to_string(i);
+    item.Quantidade = 1;
+    item.ValorUnitario = item.ValorTotal = 10 + i;
+    item.Tributavel = snSim;
+  }
+  nota.GerarXML();
+  fiscal::TFiscalXmlDocument doc;
+  doc.LoadFromXml(nota.XmlRps);
+  EXPECT_EQ(doc.Root().LocalName(), "RPS");
+  EXPECT_EQ(doc.Root().GetAttribute("Id"), "Rps_1");
+  EXPECT_EQ(No(doc, "DDDPrestador").Content(), "119");
+  EXPECT_EQ(No(doc, "TelefonePrestador").Content(), "87654321");
+  EXPECT_EQ(No(doc, "SerieRPSSubstituido").Content(), "NF");
+  EXPECT_EQ(No(doc, "NumeroNFSeSubstituida").Content(), "15");
+  EXPECT_EQ(No(doc, "Itens").FindAllAnyNs("Item").size(), 11u);
+  EXPECT_NE(nota.Alertas().find("Máximo 10"), std::string::npos) << nota.Alertas();
+
+  TNFSe lida;
+  TtpXML tipo;
+  std::string tratado;
+  ASSERT_TRUE(Provedor().LerXML(nota.XmlRps, lida, tipo, tratado));
+  EXPECT_EQ(tipo, txmlRPS);
+  EXPECT_EQ(lida.IdentificacaoRps.Numero, "1");
+  EXPECT_EQ(lida.IdentificacaoRps.Serie, "A1");
+  EXPECT_EQ(lida.DataEmissaoRps, n.DataEmissaoRps);
+  EXPECT_EQ(lida.StatusRps, srNormal);
+  EXPECT_EQ(lida.RpsSubstituido.Numero, "15");
+  EXPECT_EQ(lida.Prestador.RazaoSocial, n.Prestador.RazaoSocial);
+  EXPECT_EQ(lida.Prestador.Contato.Telefone, "11987654321");
+  EXPECT_EQ(lida.Tomador.RazaoSocial, n.Tomador.RazaoSocial);
+  EXPECT_EQ(lida.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
+  EXPECT_EQ(lida.Tomador.Endereco.CodigoMunicipio, n.Tomador.Endereco.CodigoMunicipio);
+  EXPECT_EQ(lida.Servico.CodigoMunicipio, n.Servico.CodigoMunicipio);
+  EXPECT_EQ(lida.Servico.Valores.IssRetido, stNormal);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 5);
+  EXPECT_EQ(lida.OutrasInformacoes, "Linha 1\r\nLinha 2");
+  ASSERT_EQ(lida.Servico.Deducao.Count(), 1);
+  EXPECT_EQ(lida.Servico.Deducao[0].TipoDeducao, tdMateriais);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorDeducoes, 100);
+  ASSERT_EQ(lida.Servico.ItemServico.Count(), 11);
+  EXPECT_EQ(lida.Servico.ItemServico[3].Descricao, "Peça 3");
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 10 * 11 + 55);
+}
+
+// The batch: the header's dates and totals, the sender's name, and the message the shipped schema takes.
+TEST_F(ISSDSFTest, TheBatchHeaderAndItsSchema) {
+  // The platform's schema takes the series "NF" and at least one item.
+  TNotaFixture primeira;
+  primeira.SerieRps = "NF";
+  TNotaFixture segunda = primeira;
+  segunda.NumeroRps = "2";
+  segunda.ValorServicos = 249.50;
+  for (auto* f : {&primeira, &segunda}) {
+    TNFSe& n = NovaNota(*f).NFSe();
+    n.DataEmissao = fiscal::EncodeDateTime(2023, 5, f == &primeira ? 10 : 3, 9, 0, 0);
+    auto& item = n.Servico.ItemServico.New();
+    item.Descricao = "Conserto";
+    item.Quantidade = 1;
+    item.ValorUnitario = item.ValorTotal = f->ValorServicos;
+  }
+  nfse.Emitir("42", meLoteSincrono, false);
+  const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+  fiscal::TFiscalXmlDocument doc;
+  doc.LoadFromXml(msg);
+  const auto cab = No(doc, "Cabecalho");
+  EXPECT_EQ(cab.FindAnyNs("dtInicio").Content(), "2023-05-03");
+  EXPECT_EQ(cab.FindAnyNs("dtFim").Content(), "2023-05-10");
+  EXPECT_EQ(cab.FindAnyNs("QtdRPS").Content(), "2");
+  EXPECT_EQ(cab.FindAnyNs("ValorTotalServicos").Content(), "1500");
+  EXPECT_EQ(cab.FindAnyNs("ValorTotalDeducoes").Content(), "0");
+  EXPECT_EQ(cab.FindAnyNs("RazaoSocialRemetente").Content(), "Oficina Exemplo Ltda");
+  EXPECT_EQ(No(doc, "Lote").GetAttribute("Id"), "Lote_42");
+  EXPECT_EQ(No(doc, "Lote").FindAllAnyNs("RPS").size(), 2u);
+  std::string erro;
+  EXPECT_TRUE(nfse.SSL().Validar(msg, Esquema("ReqEnvioLoteRPS.xsd"), erro)) << erro;
+}
+
+// Each request stops at its first missing value, and nothing goes out.
+TEST_F(ISSDSFTest, RequestsRefusedBeforeSending) {
+  nfse.ConsultarLoteRps("P42", "");
+  ASSERT_EQ(nfse.WebService().ConsultaLoteRps.Erros.Count(), 1);
+  EXPECT_EQ(nfse.WebService().ConsultaLoteRps.Erros[0].Codigo, "X111");
+  TInfCancelamento c;
+  c.NumeroNFSe = "901";
+  c.MotCancelamento = "Erro";
+  nfse.CancelarNFSe(c);
+  ASSERT_EQ(nfse.WebService().CancelaNFSe.Erros.Count(), 1);
+  EXPECT_EQ(nfse.WebService().CancelaNFSe.Erros[0].Codigo, "X117");
+  EXPECT_TRUE(Pedidos().empty());
+}
+
+// The query by RPS: a note without its RPS key is found by its NFS-e number only, never by another
+// note's RPS; the cancellation's note without NumeroNota by its RPS number.
+TEST_F(ISSDSFTest, RepliesMatchTheirInvoices) {
+  NovaNota();
+  TNotaFixture outra;
+  outra.NumeroRps = "2";
+  NovaNota(outra).NFSe().Numero = "902";
+  const std::string notas =
+      "<RetornoConsultaNFSeRPS><Cabecalho><Sucesso>true</Sucesso></Cabecalho><NotasConsultadas>"
+      "<Nota><ChaveRPS><NumeroRPS>1</NumeroRPS></ChaveRPS><ChaveNFe><NumeroNFe>901</NumeroNFe></ChaveNFe>"
+      "<NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao></Nota>"
+      "<Nota><NumeroNota>902</NumeroNota><CodigoVerificacao>CV902</CodigoVerificacao></Nota>"
+      "</NotasConsultadas></RetornoConsultaNFSeRPS>";
+  server.SetDefaultReply(Resposta(Soap11("<ns1:consultarNFSeRpsResponse xmlns:ns1=\"urn:x\"><consultarNFSeRpsReturn>" +
+                                         fiscal::EscapeXmlMessage(notas) + "</consultarNFSeRpsReturn></ns1:consultarNFSeRpsResponse>")));
+  nfse.ConsultarNFSePorRps("1", "99", "1");
+  const auto& C = nfse.WebService().ConsultaNFSeporRps;
+  EXPECT_EQ(C.Erros.Count(), 0);
+  EXPECT_TRUE(C.Sucesso);
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().CodigoVerificacao, "CV901");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().CodigoVerificacao, "CV902");
+  // The notes name no RPS of their own (the first only in its key): the invoices keep theirs.
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().IdentificacaoRps.Numero, "1");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().IdentificacaoRps.Numero, "2");
+
+  const std::string canc = "<RetornoCancelamentoNFSe><Cabecalho><Sucesso>true</Sucesso></Cabecalho><NotasCanceladas>"
+                           "<Nota><NumeroRPS>2</NumeroRPS><MotCancelamento>Erro</MotCancelamento></Nota>"
+                           "</NotasCanceladas></RetornoCancelamentoNFSe>";
+  server.SetDefaultReply(Resposta(Soap11("<ns1:cancelarResponse xmlns:ns1=\"urn:x\"><cancelarReturn>" +
+                                         fiscal::EscapeXmlMessage(canc) + "</cancelarReturn></ns1:cancelarResponse>")));
+  TInfCancelamento c;
+  c.NumeroNFSe = "902";
+  c.CodVerificacao = "CV902";
+  c.MotCancelamento = "Erro";
+  nfse.CancelarNFSe(c);
+  EXPECT_TRUE(nfse.WebService().CancelaNFSe.Sucesso);
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().MotivoCancelamento, "Erro");
+
+  // A reply holding only an alert is no success.
+  const std::string alerta = "<RetornoCancelamentoNFSe><Alertas><Alerta><Codigo>A1</Codigo><Descricao>Aviso</Descricao>"
+                             "</Alerta></Alertas></RetornoCancelamentoNFSe>";
+  server.SetDefaultReply(Resposta(Soap11("<ns1:cancelarResponse xmlns:ns1=\"urn:x\"><cancelarReturn>" +
+                                         fiscal::EscapeXmlMessage(alerta) + "</cancelarReturn></ns1:cancelarResponse>")));
+  nfse.CancelarNFSe(c);
+  EXPECT_EQ(nfse.WebService().CancelaNFSe.Alertas.Count(), 1);
+  EXPECT_FALSE(nfse.WebService().CancelaNFSe.Sucesso);
+}
+
+// Siat: the operations it lacks end with the client's message, before anything goes out.
+TEST_F(ISSDSFTest, SiatLacksTheQueryByRpsAndTheLastNumber) {
+  Municipio("Siat", "1.00");
+  ASSERT_TRUE(nfse.Provider());
+  Provedor().ConfigSchemas().Validar = false;
+  nfse.ConsultarNFSePorRps("1", "99", "1");
+  const auto& C = nfse.WebService().ConsultaNFSeporRps;
+  ASSERT_EQ(C.Erros.Count(), 1);
+  EXPECT_EQ(C.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+  EXPECT_TRUE(Pedidos().empty());
+}
+
+}  // namespace
