@@ -53,6 +53,7 @@ struct TRespostaEsperada {
   bool Assincrona = false;  // the emission answers with a protocol, not the NFS-e
   bool ReciboNoLote = false;  // ... which stands in the batch number (the platform gives no protocol)
   bool AnexaNota = true;     // a synchronous reply's NFS-e is attached to the invoice of the list
+  bool SoSituacao = false;   // the emission reply carries only its situation (no NFS-e, no protocol)
   std::string CorrecaoE172 = "Corrija E172";  // the correction the error E172 reads into
   // The codes the two messages of the error list read into (platforms whose messages carry no code: "").
   std::vector<std::string> CodigosErro = {"E160", "E172"};

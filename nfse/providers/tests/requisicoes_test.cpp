@@ -323,7 +323,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   EXPECT_TRUE(E.Sucesso);
   if (l.Resposta.Assincrona) {
     EXPECT_EQ(l.Resposta.ReciboNoLote ? E.NumeroLote : E.Protocolo, "P42");
-  } else {
+  } else if (!l.Resposta.SoSituacao) {
     EXPECT_EQ(E.NumeroNota, "901");
     EXPECT_EQ(E.CodigoVerificacao, "CV901");
   }
@@ -419,7 +419,7 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
   EXPECT_TRUE(E.Sucesso);
   if (l.Resposta.Assincrona) {
     EXPECT_EQ(l.Resposta.ReciboNoLote ? E.NumeroLote : E.Protocolo, "P42");
-  } else {
+  } else if (!l.Resposta.SoSituacao) {
     EXPECT_EQ(E.NumeroNota, "901");
     EXPECT_EQ(E.CodigoVerificacao, "CV901");
   }

@@ -256,6 +256,7 @@ void AdaptadorFixture::SetUp() {
   cfg.Geral().RetirarAcentos = false;
   cfg.Geral().Emitente.CNPJ = kCnpj;
   cfg.Geral().Emitente.InscMun = kInscMun;
+  cfg.Geral().CNPJPrefeitura = kCnpjPrefeitura;
   cfg.Geral().Emitente.WSUser = kUsuario;
   cfg.Geral().Emitente.WSSenha = kSenha;
   cfg.Geral().Emitente.WSChaveAcesso = kChaveAcesso;

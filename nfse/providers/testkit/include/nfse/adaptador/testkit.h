@@ -26,6 +26,7 @@ using namespace nfse;
 inline constexpr int kMunicipio = 3550308;  // São Paulo
 inline constexpr const char* kCnpj = "11222333000181";
 inline constexpr const char* kInscMun = "12345678";
+inline constexpr const char* kCnpjPrefeitura = "46.395.000/0001-39";
 // Credentials with characters XML must escape.
 inline constexpr const char* kUsuario = "usu&rio";
 inline constexpr const char* kSenha = "s<nh>&\"1";

@@ -1,0 +1,83 @@
+// The expected rows of WebFisco and of the platforms on its service (Facundo, FGMaiss, PriMax), from
+// the platforms' description.
+#include "../esperados.h"
+#include "nfse/adaptador/testkit.h"
+
+namespace esperados {
+
+namespace {
+
+const std::string kDeclaracoes =
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
+
+// The issuer's credentials at the head of every query and cancellation, each typed xsd:string.
+std::string Credenciais() {
+  return "<usuario xsi:type=\"xsd:string\">{USER}</usuario><pass xsi:type=\"xsd:string\">{PASS}</pass>"
+         "<prf xsi:type=\"xsd:string\">46.395.000/0001-39</prf><usr xsi:type=\"xsd:string\">11222333000181</usr>";
+}
+
+// One RPS per call ("EnvNfe"), the queries and the cancellation as flat messages, each the SOAP body
+// itself; the action is the platform's address and service path, the emission's path that of the
+// homologation test service (the rows run in homologation). Nothing signed.
+TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
+  auto op = [&](const std::string& url, const std::string& acao, const std::string& mensagem) {
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, base + acao, kDeclaracoes, "", "{MSG}", mensagem, 0};
+  };
+  TLinhaEsperada l;
+  l.Plataforma = plataforma;
+  l.Versao = "1.00";
+  l.Classe = plataforma;
+  // Homologation: the zero prefecture CNPJ and the platform's test issuer.
+  l.Emissao = op("/GerarNFSe", "wsnfe_teste_homologacao.php/EnvNfe",
+                 "<EnvNfe><usuario xsi:type=\"xsd:string\">{USER}</usuario><pass xsi:type=\"xsd:string\">{PASS}</pass>"
+                 "<prf xsi:type=\"xsd:string\">00.000.000/0000-00</prf>");
+  l.Consulta = op("/ConsultarNFSeRps", "wsnfeconsultaxml.php/ConsultaNfe",
+                  "<ConsultaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">1</ctr><tipo xsi:type=\"xsd:string\">2</tipo>");
+  // RPS number 0: by the NFS-e number, kind 1.
+  l.Cancelamento = op("/CancelarNFSe", "wsnfecancela.php/CancelaNfe",
+                      "<CancelaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">901</ctr>"
+                      "<tipo xsi:type=\"xsd:string\">1</tipo><obs xsi:type=\"xsd:string\">Erro de digitacao</obs>");
+  // The reply: the "item" element under "return".
+  auto embrulho = [](const std::string& operacao) {
+    return adaptadortest::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"urn:" + operacao +
+                                 "\"><return>{DOC}</return></ns1:" + operacao + "Response>");
+  };
+  l.Resposta.Modelo = embrulho("EnvNfe");
+  l.Resposta.SoSituacao = true;
+  l.Resposta.AnexaNota = false;
+  l.Resposta.Sucesso = "<item><okk>OK</okk></item>";
+  l.Resposta.Erros = "<item><okk>Lote inválido</okk><okk>Alíquota inválida</okk></item>";
+  l.Resposta.CodigosErro = {"", ""};
+  l.Resposta.CorrecaoE172 = "";
+  l.RespostaConsulta = {embrulho("ConsultaNfe"),
+                        "<item><okk>OK</okk><nfenumero>901</nfenumero><nfedata>2024-05-13</nfedata>"
+                        "<nfehora>12:30:00</nfehora><nfeautenticacao>CV901</nfeautenticacao><nfestatus>NAO</nfestatus>"
+                        "<nfenumerorps>1</nfenumerorps><nfevalor>1250.50</nfevalor></item>"};
+  l.RespostaCancelamento = {embrulho("CancelaNfe"),
+                            "<item><okk>https://nfe.example.com.br/nfe.php?n=901&amp;c=CV901</okk></item>"};
+  // The document: the taker's name escaped, the service value and the empty item and invoice fields.
+  l.Escrita = {{"cnpjn", "José da Silva & Filhos <Consertos>"},
+               {"usr", "22.222.222/2222-22"},
+               {"ret", "NAO"},
+               {"val", "1250.50"},
+               {"val4", "0.00"},
+               {"item4", ""},
+               {"f12v", ""},
+               {"sslimite", "NAO"},
+               {"descoutros", ""},
+               {"iteser1", ""}};
+  return l;
+}
+
+}  // namespace
+
+std::vector<TLinhaEsperada> LinhasWebFisco() {
+  return {Linha("WebFisco", "https://www.webfiscotecnologia.com.br/issqn/wservice/"),
+          Linha("Facundo", "https://www.facundo.com.br/issqn/wservice/"),
+          Linha("FGMaiss", "https://www.fgmaiss.com.br:443/issqn/wservice/"),
+          Linha("PriMax", "https://www.primax.com.br/issqn/wservice/")};
+}
+
+}  // namespace esperados
+
+ESPERADOS_LINHAS(LinhasWebFisco)
