@@ -24,15 +24,15 @@ TLinhaEsperada Agili() {
   l.Versao = "1.00";
   l.Classe = "Agili";
   l.EmissaoUnitaria = true;
-  l.Emissao = op("/GerarNFSe", "<GerarNfseEnvio" + ns + "><UnidadeGestora></UnidadeGestora><DeclaracaoPrestacaoServico>"
+  l.Emissao = op("/GerarNFSe", "<GerarNfseEnvio" + ns + "><UnidadeGestora>46.395.000/0001-39</UnidadeGestora><DeclaracaoPrestacaoServico>"
                                    "<IdentificacaoPrestador><ChaveDigital>{CHAVEACESSO}</ChaveDigital>");
   // The RPS type goes as the caller gives it.
   l.Consulta = op("/ConsultarNFSeRps", "<ConsultarNfseRpsEnvio" + ns +
-                                           "><UnidadeGestora></UnidadeGestora><IdentificacaoRps><Numero>1</Numero>"
+                                           "><UnidadeGestora>46.395.000/0001-39</UnidadeGestora><IdentificacaoRps><Numero>1</Numero>"
                                            "<Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps>" +
                                            prestador + "<Versao>1.00</Versao></ConsultarNfseRpsEnvio>");
   l.Cancelamento = op("/CancelarNFSe", "<CancelarNfseEnvio" + ns +
-                                           "><UnidadeGestora></UnidadeGestora><PedidoCancelamento><IdentificacaoNfse>"
+                                           "><UnidadeGestora>46.395.000/0001-39</UnidadeGestora><PedidoCancelamento><IdentificacaoNfse>"
                                            "<Numero>901</Numero>" +
                                            prestador +
                                            "</IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento>"

@@ -33,10 +33,10 @@ TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
                  "<prf xsi:type=\"xsd:string\">00.000.000/0000-00</prf>");
   l.Consulta = op("/ConsultarNFSeRps", "wsnfeconsultaxml.php/ConsultaNfe",
                   "<ConsultaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">1</ctr><tipo xsi:type=\"xsd:string\">2</tipo>");
-  // RPS number 0: by the NFS-e number, kind 1.
+  // The cancellation names RPS 1: by the RPS number, kind 2 (the NFS-e number is not sent).
   l.Cancelamento = op("/CancelarNFSe", "wsnfecancela.php/CancelaNfe",
-                      "<CancelaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">901</ctr>"
-                      "<tipo xsi:type=\"xsd:string\">1</tipo><obs xsi:type=\"xsd:string\">Erro de digitacao</obs>");
+                      "<CancelaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">1</ctr>"
+                      "<tipo xsi:type=\"xsd:string\">2</tipo><obs xsi:type=\"xsd:string\">Erro de digitacao</obs>");
   // The reply: the "item" element under "return".
   auto embrulho = [](const std::string& operacao) {
     return adaptadortest::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"urn:" + operacao +
