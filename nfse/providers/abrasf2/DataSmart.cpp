@@ -1,0 +1,214 @@
+// DataSmart: ABRASF 2.02 over SOAP 1.1 in the RPC-encoded style. The operation element "dat:<Op>" only
+// refers (href "#1") to a second element "nfse:<Op>Envio" id="1" that carries the escaped header and
+// data and, after them, the web-service user, password and the municipality's name on the platform.
+// Login instead of a client certificate; one RPS at a time, the query by RPS, the query by range and
+// the cancellation. Its replies are read by the adapter's own readers: a "gerarNfseResponse" group
+// carries only the platform's messages; otherwise the NFS-e (CompNfse) stand directly under the root.
+#include "fiscal/text.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/layouts_mensagens.h"
+
+namespace nfse {
+
+// The body of the RPC-encoded style: the reference element, then the element it refers to with the
+// escaped pair and the user data; the envelope declares "dat" (the service) and "nfse" (the documents).
+class TWebserviceDataSmart202 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+  std::string Alias;  // the municipality's Params "AliasCidade"
+
+  // The user data after the pair: Username, Password and Prefeitura (the municipality's name on the
+  // platform in production, the platform's demonstration base in homologation). Each value is escaped:
+  // a password with "<" or "&" must not break the request or add elements to it.
+  std::string DadosUsuario() const {
+    const std::string prefeitura = FContexto.Homologacao ? "BANCO_DEMONSTRACAO" : Alias;
+    return "<Username>" + fiscal::XmlEscape(this->FPOpcoes.WSUser) + "</Username><Password>" +
+           fiscal::XmlEscape(this->FPOpcoes.WSSenha) + "</Password><Prefeitura>" + fiscal::XmlEscape(prefeitura) +
+           "</Prefeitura>";
+  }
+
+ protected:
+  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
+    return "<dat:" + op.Acao + "><parameters href=\"#1\"/></dat:" + op.Acao + "><" + op.Elemento +
+           " id=\"1\"><nfseCabecMsg>" + fiscal::EscapeXmlMessage(ACabecalho) + "</nfseCabecMsg><nfseDadosMsg>" +
+           fiscal::EscapeXmlMessage(AMSG) + "</nfseDadosMsg>" + DadosUsuario() + "</" + op.Elemento + ">";
+  }
+  TListaTextos NameSpacesEnvelope(const TOperacaoWs& op) override {
+    return {"xmlns:dat=\"" + fiscal::XmlEscape(NameSpaceOperacao(op)) + "\"",
+            std::string("xmlns:nfse=\"") + kNameSpaceABRASFv2 + "\""};
+  }
+};
+
+namespace {
+
+TPerfilABRASFv2 PerfilDataSmart202() {
+  TPerfilABRASFv2 p;
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meUnitario;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, false},     {&S::EnviarLoteSincrono, false},
+                {&S::ConsultarLote, false},            {&S::ConsultarServicoPrestado, false},
+                {&S::ConsultarServicoTomado, false},   {&S::SubstituirNfse, false}};
+  p.VersaoDados = "2.02";
+  p.VersaoAtrib = "2.02";
+  p.Cabecalho = TFormaCabecalho::Recalculado;
+  p.Xsd = "nfse_v2_02.xsd";  // no schema of its own: the published ABRASF one
+  p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;  // login, not a client certificate
+  };
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+    o.NrOcorrCodTribMun_1 = -1;
+    o.GerarIDDeclaracao = false;
+    a.GerarIDRps = true;
+  };
+
+  TLigacao& L = p.Ligacao;
+  // The platform's service namespace (ending in "/"); the municipality's ProNameSpace / HomNameSpace
+  // names the host that serves it.
+  L.NameSpace = kNameSpaceTempuri;
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;  // the client declares dat and nfse on the envelope
+  L.BaseAcao = TBaseAcao::NameSpace;
+  L.SeparadorAcao = "";
+  L.Operacoes = {
+      {tmGerar, "nfse:GerarNfseEnvio", "GerarNfse", {"return", "outputXML"}},
+      {tmConsultarNFSePorRps, "nfse:ConsultarNfsePorRpsEnvio", "ConsultarNfsePorRps", {"return", "outputXML"}},
+      {tmConsultarNFSePorFaixa, "nfse:ConsultarNfseFaixaEnvio", "ConsultarNfseFaixa",
+       {"return", "outputXML", "gerarNfseResponse", "GerarNfseResposta"}},
+      {tmCancelarNFSe, "nfse:CancelarNfseEnvio", "CancelarNfse", {"return", "outputXML"}},
+  };
+  L.Limpeza = kLimpezaPadrao;
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(DataSmart202, TFiscalNFSeProviderABRASFv2, PerfilDataSmart202)
+
+namespace nfse {
+
+// The platform's four reply readers. Each first looks for the "gerarNfseResponse" group and, when it is
+// there, reads only its messages; otherwise the NFS-e stand directly under the root. Sucesso follows
+// the errors at every exit (a reply without NFS-e or confirmation is an error).
+class TProvedorDataSmart202 : public TFiscalNFSeProviderDataSmart202 {
+ public:
+  using TFiscalNFSeProviderDataSmart202::TFiscalNFSeProviderDataSmart202;
+
+ protected:
+  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
+    auto cliente = NovoCliente<TWebserviceDataSmart202>(metodo);
+    static_cast<TWebserviceDataSmart202&>(*cliente).Alias = FConfigGeral.Params.ValorParametro("AliasCidade");
+    return cliente;
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    Ler(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+      const auto comps = CompNfse(raiz);
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      for (const auto& comp : comps) {
+        const fiscal::TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+        if (inf) {
+          R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+          R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+          R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDat).AsDateTime();
+        }
+        Anexar(comp);
+      }
+    });
+  }
+
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    Ler(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+      const auto comps = CompNfse(raiz);
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      const fiscal::TFiscalXmlNode& comp = comps.front();
+      if (comp.FindAnyNs("NfseCancelamento")) R.DescSituacao = "Nota Cancelada";
+      if (const fiscal::TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse")) {
+        R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+        R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+        R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDat).AsDateTime();
+      }
+      Anexar(comp);
+    });
+  }
+
+  void LerRetornoConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override {
+    Ler(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+      const auto comps = CompNfse(raiz);
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      for (const auto& comp : comps) Anexar(comp);
+    });
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    Ler(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+      const fiscal::TFiscalXmlNode resposta = raiz.FindAnyNs("cancelarNfseResponse");
+      if (!resposta) return AdicionarErro(R, Cod209, Desc209);
+      const fiscal::TFiscalXmlNode canc =
+          resposta.FindAnyNs("CancelarNfseResposta").FindAnyNs("RetCancelamento").FindAnyNs("NfseCancelamento");
+      if (!canc) return AdicionarErro(R, Cod210, Desc210);
+      const fiscal::TFiscalXmlNode conf = canc.FindAnyNs("Confirmacao");
+      if (!conf) return AdicionarErro(R, Cod204, Desc204);
+      auto& rc = *R.RetCancelamento;
+      rc.DataHora = TNFSeRClass::ObterFilho(conf, "DataHora", fiscal::tcDatHor).AsDateTime();
+      const fiscal::TFiscalXmlNode inf = conf.FindAnyNs("Pedido").FindAnyNs("InfPedidoCancelamento");
+      if (!inf) return;
+      rc.Pedido.CodigoCancelamento = TNFSeRClass::Texto(inf, "CodigoCancelamento");
+      const fiscal::TFiscalXmlNode id = inf.FindAnyNs("IdentificacaoNfse");
+      if (!id) return;
+      auto& ident = rc.Pedido.IdentificacaoNfse;
+      ident.Numero = TNFSeRClass::Texto(id, "Numero");
+      ident.InscricaoMunicipal = TNFSeRClass::Texto(id, "InscricaoMunicipal");
+      ident.CodigoMunicipio = TNFSeRClass::Texto(id, "CodigoMunicipio");
+      if (const fiscal::TFiscalXmlNode doc = id.FindAnyNs("CpfCnpj")) {
+        ident.Cnpj = TNFSeRClass::Texto(doc, "Cnpj");
+        if (ident.Cnpj.empty()) ident.Cnpj = TNFSeRClass::Texto(doc, "Cpf");
+      }
+    });
+  }
+
+ private:
+  // The shared frame: an empty reply is X201 and an unreadable one X999 (LerResposta); the platform's
+  // messages when the reply carries them, else the reader's own part; Sucesso after the errors.
+  template <class Resposta, class Proprio>
+  void Ler(Resposta& R, Proprio proprio) {
+    mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+      if (const fiscal::TFiscalXmlNode grupo = raiz.FindAnyNs("gerarNfseResponse")) {
+        if (const fiscal::TFiscalXmlNode resposta = grupo.FindAnyNs("GerarNfseResposta"))
+          LerListaMensagens(resposta, R, "ListaMensagemRetorno", "MensagemRetorno");
+        return;
+      }
+      proprio(raiz);
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  // The CompNfse children of the root, in document order.
+  static std::vector<fiscal::TFiscalXmlNode> CompNfse(const fiscal::TFiscalXmlNode& raiz) {
+    std::vector<fiscal::TFiscalXmlNode> comps;
+    for (const auto& filho : raiz.Childs())
+      if (filho.LocalName() == "CompNfse") comps.push_back(filho);
+    return comps;
+  }
+
+  // The invoice of the list with the NFS-e's RPS number gets the CompNfse (a new invoice when none
+  // has it), and its NFS-e file is written.
+  void Anexar(const fiscal::TFiscalXmlNode& comp) {
+    const fiscal::TFiscalXmlNode id = comp.FindAnyNs("Nfse")
+                                          .FindAnyNs("InfNfse")
+                                          .FindAnyNs("DeclaracaoPrestacaoServico")
+                                          .FindAnyNs("InfDeclaracaoPrestacaoServico")
+                                          .FindAnyNs("Rps")
+                                          .FindAnyNs("IdentificacaoRps");
+    const std::string numRps = id ? TNFSeRClass::Texto(id, "Numero") : std::string();
+    TNotaFiscal* nota = numRps.empty() ? nullptr : FAOwner->NotasFiscais().FindByRps(numRps);
+    nota = AnexarXmlNfse(nota, comp.OuterXml());
+    if (nota) GravarXmlNfse(*nota);
+  }
+};
+
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(DataSmart202, nfse::TProvedorDataSmart202)
