@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "fiscal/text.h"
+#include "fiscal/xml.h"
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/adaptador/declaracao.h"
 
@@ -206,11 +207,42 @@ class TProvedorTecnos201 : public TFiscalNFSeProviderTecnos201 {
     P.NameSpace2.clear();
     TFiscalNFSeProviderTecnos201::ComporMsgCancelamento(R, P);
   }
+  // The platform names the issuer's company in the batch and RPS queries (signed or not): RazaoSocial
+  // right before the first InscricaoMunicipal, or at the very start when there is none.
+  void AssinarMsgConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    InserirRazaoSocial(R.ArquivoEnvio);
+    TFiscalNFSeProviderTecnos201::AssinarMsgConsultaLoteRps(R);
+  }
+  void AssinarMsgConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    InserirRazaoSocial(R.ArquivoEnvio);
+    TFiscalNFSeProviderTecnos201::AssinarMsgConsultaNFSeporRps(R);
+  }
+  // A message with text is an alert when its code is "A0000", an error with any other code.
+  bool CodigoEhAlerta(const std::string& codigo, const std::string& mensagem) override {
+    return !mensagem.empty() && codigo == "A0000";
+  }
+  bool CodigoEhErro(const std::string& codigo, const std::string& mensagem) override {
+    return !mensagem.empty() && codigo != "A0000";
+  }
   // The asynchronous batch and the query of services taken are not offered: refused before anything
   // is built into a request or sent.
   void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
     if (metodo == tmRecepcionar || metodo == tmConsultarNFSeServicoTomado) return AdicionarErro(R, Cod001, Desc001);
     TFiscalNFSeProviderTecnos201::ValidarMensagem(R, metodo);
+  }
+
+ private:
+  // The configured company name without accents, every character outside printable ASCII (line
+  // breaks kept) a blank, escaped for XML.
+  void InserirRazaoSocial(std::string& xml) {
+    std::string nome = fiscal::RemoveAccents(FAOwner->Configuracoes().Geral().Emitente.RazSocial);
+    for (char& c : nome) {
+      const auto u = static_cast<unsigned char>(c);
+      if (!((u >= 0x20 && u < 0x7f) || u == 8 || u == 10 || u == 13)) c = ' ';
+    }
+    const std::string elemento = "<RazaoSocial>" + fiscal::XmlEscape(nome) + "</RazaoSocial>";
+    const size_t onde = xml.find("<InscricaoMunicipal>");
+    xml.insert(onde == std::string::npos ? 0 : onde, elemento);
   }
 };
 
