@@ -102,8 +102,12 @@ class TNFSeR_EloTech203 : public TNFSeR_ABRASFv2 {
  public:
   using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
 
+  // The list stands at the end of Servico, where the writer puts it and the platform's schema has it;
+  // looking only among the declaration's own children would read every RPS back without its items.
   void LerListaServicos(const TFiscalXmlNode& no) override {
-    if (TFiscalXmlNode lista = no.FindAnyNs("ListaItensServico")) LerItensServico(lista);
+    TFiscalXmlNode lista = no.FindAnyNs("ListaItensServico");
+    if (!lista) lista = no.FindAnyNs("Servico").FindAnyNs("ListaItensServico");
+    if (lista) LerItensServico(lista);
   }
 
  private:
