@@ -129,4 +129,19 @@ TEST_F(EloTechTest, CancellationReplyMissingItsParts) {
   }
 }
 
+// The substitution carries the cancellation request's Pedido alone, after the requester, then the RPS.
+TEST_F(EloTechTest, SubstitutionTakesThePedidoOfTheCancellation) {
+  server.SetDefaultReply(Resposta(Soap11("<SubstituirNfseResposta xmlns=\"" + kNs + "\"/>")));
+  NovaNota();
+  nfse.SubstituirNFSe("12", "", "1", "", "", "CV12");
+  const std::string& msg = nfse.WebService().SubstituiNFSe.ArquivoEnvio;
+  EXPECT_EQ(msg.rfind("<SubstituirNfseEnvio xmlns=\"" + kNs + "\"><IdentificacaoRequerente>", 0), 0u) << msg;
+  EXPECT_NE(msg.find("</IdentificacaoRequerente><SubstituicaoNfse><Pedido><InfPedidoCancelamento"), std::string::npos)
+      << msg;
+  EXPECT_NE(msg.find("</Pedido><Rps>"), std::string::npos) << msg;
+  EXPECT_EQ(msg.find("CancelarNfseEnvio"), std::string::npos) << msg;
+  EXPECT_EQ(msg.find("<IdentificacaoRequerente>", msg.find("<IdentificacaoRequerente>") + 1), std::string::npos)
+      << msg;  // once only
+}
+
 }  // namespace
