@@ -154,7 +154,12 @@ TPerfilABRASFv2 PerfilTecnos201() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::NameSpace;
   L.SeparadorAcao = "";
-  L.Limpeza = {"BDXR", {{"EnviarLoteRpsSincronoResposta", "EnviarLoteRpsSincronoComDadosResposta"}}};
+  // The platform puts each invoice of a list one level deeper (CompNfse/tcCompNfse/Nfse): that level is
+  // dropped, so the list reads as every ABRASF list does.
+  L.Limpeza = {"BDXRRR",
+               {{"EnviarLoteRpsSincronoResposta", "EnviarLoteRpsSincronoComDadosResposta"},
+                {"<tcCompNfse>", ""},
+                {"</tcCompNfse>", ""}}};
   const struct {
     TMetodo metodo;
     const char* elemento;

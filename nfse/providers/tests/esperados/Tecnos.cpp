@@ -65,7 +65,10 @@ TLinhaEsperada Tecnos() {
                {"Tomador/Endereco/TipoLogradouro", std::nullopt, false},
                {"Tomador/Endereco/Logradouro", std::nullopt, false}};
   l.Resposta.Modelo = RespostaTecnos("mEnvioLoteRPSSincronoComRetornoLista");
+  // Each invoice of the list under CompNfse/tcCompNfse.
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoComDadosResposta", kNsV2);
+  fiscal::ReplaceAll(l.Resposta.Sucesso, "<CompNfse>", "<CompNfse><tcCompNfse>");
+  fiscal::ReplaceAll(l.Resposta.Sucesso, "</CompNfse>", "</tcCompNfse></CompNfse>");
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoComDadosResposta", kNsV2);
   l.RespostaConsulta = {RespostaTecnos("mConsultaNFSePorRPS"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaTecnos("mCancelamentoNFSe"), CancelamentoRespostaV2(kNsV2)};
