@@ -1,0 +1,444 @@
+// Simple: the platform's flat document "Nota" (no namespace, amounts with "." and two places, one
+// "Itens" element per service item, the observations cut into pieces of 100 characters) serves as the
+// RPS sent and as the NFS-e returned. Five document-style SOAP 1.1 operations, each an element in the
+// platform's service namespace (prefix "tem") holding the message and the issuer's credentials (the
+// municipal registration, user and password) as plain elements; the SOAP action is empty. Replies are
+// lists of "Nota" (or "CancelamentoNota") whose return text says whether the platform took them.
+#include "fiscal/datetime.h"
+#include "fiscal/exception.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/conversao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+namespace {
+
+using namespace fiscal;
+
+constexpr size_t kTamanhoObservacao = 100;
+constexpr int kObservacoes = 10;
+constexpr int kMaxItens = 99;
+
+// Pieces of `texto` of at most `tamanho` characters (UTF-8 characters, never a byte of one cut off).
+std::vector<std::string> Pedacos(const std::string& texto, size_t tamanho) {
+  std::vector<std::string> r;
+  size_t ini = 0, contados = 0;
+  for (size_t i = 0; i <= texto.size(); ++i) {
+    const bool inicioDeCaractere = i == texto.size() || (static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80;
+    if (!inicioDeCaractere) continue;
+    if (contados == tamanho || (i == texto.size() && i > ini)) {
+      r.push_back(texto.substr(ini, i - ini));
+      ini = i;
+      contados = 0;
+    }
+    ++contados;
+  }
+  return r;
+}
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_Simple : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    TNFSe& n = *NFSe;
+    const auto& v = n.Servico.Valores;
+    n.InfID.ID = n.IdentificacaoRps.Numero;
+    TFiscalXmlNode raiz = CriarElemento("Nota");
+    Document().SetRoot(raiz);
+
+    Add(raiz, tcStr, "sRetorno", 1, 2000, 1, "");
+    Add(raiz, tcStr, "sContribuinte", 1, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj));
+    Add(raiz, tcInt, "iRecibo", 1, 8, 1, n.IdentificacaoRps.Numero);
+    Add(raiz, tcDat, "dDataRecibo", 1, 10, 1, n.DataEmissao);
+    Add(raiz, tcInt, "iNota", 1, 8, 1, 0);
+    Add(raiz, tcStr, "sSerie", 1, 2, 1, n.IdentificacaoRps.Serie);
+    Add(raiz, tcDat, "dDataEmissao", 1, 10, 1, n.DataEmissao);
+    Add(raiz, tcStr, "sCodigoVerificador", 1, 2000, 1, "");
+    Add(raiz, tcStr, "sSituacao", 1, 1, 1, n.StatusRps == srCancelado ? "C" : "N");
+    Add(raiz, tcStr, "sSt", 1, 1, 1, "N");
+    Add(raiz, tcStr, "sTributacao", 1, 1, 1, FpAOwner->TipoTributacaoRPSToStr(n.TipoTributacaoRPS));
+    Add(raiz, tcDe2, "nValorTotal", 1, 15, 1, v.ValorServicos);
+    Add(raiz, tcDe2, "nValorIss", 1, 15, 1, v.ValorIss);
+    Add(raiz, tcDe2, "nValorBaseCalculo", 1, 15, 1, v.BaseCalculo);
+    raiz.AppendChild(GerarTomador());
+    const int itens = n.Servico.ItemServico.Count();
+    Add(raiz, tcInt, "iLinhas", 2, 2, 1, itens);
+    Add(raiz, tcDe2, "nIrAliquota", 1, 15, 1, v.AliquotaIr);
+    Add(raiz, tcDe2, "nIrValor", 1, 15, 1, v.ValorIr);
+    Add(raiz, tcDe2, "nPisPasep", 1, 15, 1, v.ValorPis);
+    Add(raiz, tcDe2, "nCofins", 1, 15, 1, v.ValorCofins);
+    Add(raiz, tcDe2, "nInss", 1, 15, 1, v.ValorInss);
+    Add(raiz, tcDe2, "nCsll", 1, 15, 1, v.ValorCsll);
+    TFiscalXmlNode grupo = CriarElemento("tItens");
+    for (int i = 0; i < itens; ++i) grupo.AppendChild(GerarItem(i));
+    raiz.AppendChild(grupo);
+    if (itens > kMaxItens)
+      AdicionarAlerta("#1", "Itens", "",
+                      "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxItens));
+
+    // The observations: pieces of 100 characters, the first always written, at most ten.
+    const auto pedacos = Pedacos(n.OutrasInformacoes, kTamanhoObservacao);
+    for (int k = 0; k < kObservacoes && (k == 0 || k < static_cast<int>(pedacos.size())); ++k)
+      Add(raiz, tcStr, ("sObservacao" + std::to_string(k + 1)).c_str(), 1, 100, 1,
+          k < static_cast<int>(pedacos.size()) ? pedacos[k] : std::string());
+    return true;
+  }
+
+ private:
+  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
+           const TFiscalValor& valor, const char* descricao = "") {
+    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
+  }
+
+  TFiscalXmlNode GerarTomador() {
+    const auto& t = NFSe->Tomador;
+    TFiscalXmlNode g = CriarElemento("tTomador");
+    Add(g, tcStr, "sCPFTomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
+    Add(g, tcStr, "sNomeTomador", 1, 60, 0, t.RazaoSocial);
+    Add(g, tcStr, "sCidadeTomador", 1, 70, 0, t.Endereco.xMunicipio);
+    Add(g, tcStr, "sEnderecoTomador", 1, 80, 0, t.Endereco.Endereco);
+    Add(g, tcStr, "sEmailTomador", 1, 50, 0, t.Contato.Email);
+    Add(g, tcStr, "sUfTomador", 1, 2, 0, t.Endereco.UF);
+    Add(g, tcStr, "sTipoTomador", 1, 1, 1, "");
+    return g;
+  }
+
+  TFiscalXmlNode GerarItem(int i) {
+    const auto& item = NFSe->Servico.ItemServico[i];
+    TFiscalXmlNode e = CriarElemento("Itens");
+    Add(e, tcInt, "iSequencia", 1, 2, 1, i + 1);
+    Add(e, tcStr, "iServico", 1, 6, 1, OnlyNumber(item.ItemListaServico));
+    Add(e, tcStr, "sCNAE", 1, 6, 1, item.CodigoCnae);
+    Add(e, tcDe2, "nValorServico", 1, 15, 1, item.ValorUnitario, "Valor da Parcela");
+    Add(e, tcStr, "sDescricao", 1, 140, 1, item.Descricao);
+    Add(e, tcDe2, "nAliquota", 1, 15, 1, item.Aliquota, "Valor da Parcela");
+    Add(e, tcDe2, "nValorIss", 1, 15, 1, item.ValorISS, "Valor da Parcela");
+    Add(e, tcDe2, "nValorTotal", 1, 15, 1, item.ValorTotal, "Valor da Parcela");
+    return e;
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_Simple : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The document is the platform's invoice when its root is a "Nota" (our RPS is that same document);
+  // any other root is no invoice of this platform and nothing is read. A word in a value ("Nota" in a
+  // description) says nothing of the document's kind.
+  bool LerXml() override {
+    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
+    PrepararTabServicos(true);
+    CarregarArquivo();
+    TFiscalXmlNode raiz = Document().Root();
+    const bool nota = raiz.LocalName() == "Nota";
+    tpXML = nota ? txmlNFSe : txmlRPS;
+    const bool ok = nota ? LerXmlNfse(raiz) : true;
+    Document().Clear();
+    return ok;
+  }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    auto& v = n.Servico.Valores;
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(raiz, "sContribuinte");
+    n.IdentificacaoRps.Numero = Texto(raiz, "iRecibo");
+    n.dhRecebimento = ObterFilho(raiz, "dDataRecibo", tcDatHor).AsDateTime();
+    n.Numero = Texto(raiz, "iNota");
+    n.SeriePrestacao = Texto(raiz, "sSerie");
+    n.DataEmissao = ObterFilho(raiz, "dDataEmissao", tcDatHor).AsDateTime();
+    n.Competencia = n.DataEmissao;
+    n.CodigoVerificacao = Texto(raiz, "sCodigoVerificador");
+    bool ok;
+    n.SituacaoNfse = StrToStatusNFSe(ok, Texto(raiz, "sSituacao"));
+    v.ValorServicos = Decimal(raiz, "nValorTotal");
+    v.ValorIss = Decimal(raiz, "nValorIss");
+    v.BaseCalculo = Decimal(raiz, "nValorBaseCalculo");
+    v.ValorLiquidoNfse = v.ValorServicos;
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+
+    if (TFiscalXmlNode t = raiz.FindAnyNs("tTomador")) {
+      auto& tom = n.Tomador;
+      tom.IdentificacaoTomador.CpfCnpj = Texto(t, "sCPFTomador");
+      tom.RazaoSocial = Texto(t, "sNomeTomador");
+      tom.Endereco.xMunicipio = Texto(t, "sCidadeTomador");
+      tom.Endereco.Endereco = Texto(t, "sEnderecoTomador");
+      tom.Endereco.UF = Texto(t, "sUfTomador");
+      tom.Contato.Email = Texto(t, "sEmailTomador");
+    }
+
+    v.AliquotaIr = Decimal(raiz, "nIrAliquota");
+    v.ValorIr = Decimal(raiz, "nIrValor");
+    v.ValorPis = Decimal(raiz, "nPisPasep");
+    v.ValorCofins = Decimal(raiz, "nCofins");
+    v.ValorInss = Decimal(raiz, "nInss");
+    v.ValorCsll = Decimal(raiz, "nCsll");
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+
+    // The document's items replace the invoice's: reading a reply into an invoice that holds items (or
+    // reading it twice) never doubles them.
+    if (TFiscalXmlNode grupo = raiz.FindAnyNs("tItens")) {
+      n.Servico.ItemServico.Clear();
+      for (const auto& e : grupo.FindAllAnyNs("Itens")) LerItem(e);
+    }
+
+    std::string observacoes;
+    for (int k = 1; k <= kObservacoes; ++k) observacoes += Texto(raiz, "sObservacao" + std::to_string(k));
+    n.OutrasInformacoes = RestaurarQuebras(observacoes);
+    LerCampoLink();
+    return true;
+  }
+
+ private:
+  static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
+
+  void LerItem(const TFiscalXmlNode& e) {
+    TNFSe& n = *NFSe;
+    auto& item = n.Servico.ItemServico.New();
+    item.ItemListaServico = NormatizarItemServico(Texto(e, "iServico"));
+    item.xItemListaServico = ObterDescricaoServico(item.ItemListaServico);
+    item.ValorUnitario = Decimal(e, "nValorServico");
+    item.Descricao = RestaurarQuebras(Texto(e, "sDescricao"));
+    item.Aliquota = Decimal(e, "nAliquota");
+    item.ValorISS = Decimal(e, "nValorIss");
+    item.ValorTotal = Decimal(e, "nValorTotal");
+    // The platform gives no quantity: the total over the unit value; an item without unit value is
+    // one item (nothing is divided by zero).
+    item.Quantidade = item.ValorUnitario != 0 ? Dinheiro(item.ValorTotal / item.ValorUnitario) : 1;
+    n.Servico.CodigoCnae = Texto(e, "sCNAE");
+  }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// Every operation element declares "tem" and holds the message and the credentials block (its order
+// by operation); the credentials are escaped, the message is the markup built.
+class TWebserviceSimple : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+ protected:
+  std::string DadosUsuario() const {
+    std::string inscricao;
+    if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
+    return "<iCMC>" + XmlEscape(inscricao) + "</iCMC><sLogin>" + XmlEscape(FPOpcoes.WSUser) + "</sLogin><sSenha>" +
+           XmlEscape(FPOpcoes.WSSenha) + "</sSenha>";
+  }
+
+  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    const bool mensagemPrimeiro = op.Metodo == tmRecepcionarSincrono || op.Metodo == tmCancelarNFSe;
+    const std::string conteudo = mensagemPrimeiro ? AMSG + DadosUsuario() : DadosUsuario() + AMSG;
+    return "<" + op.Elemento + " xmlns:tem=\"" + XmlEscape(NameSpaceOperacao(op)) + "\">" + conteudo + "</" +
+           op.Elemento + ">";
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+void CodigosSimple(TTabelasCodigos& c) {
+  c.TipoTributacaoRPS.Linhas = {{ttTribnoMun, "N"},   {ttSimplesNacional, "S"}, {ttTribnoMunIsento, "I"},
+                                {ttRetidonoMun, "R"}, {ttTribforaMun, "P"},     {ttExpServicos, "T"}};
+  c.TipoTributacaoRPS.Descricoes.clear();
+  c.TipoTributacaoRPS.ValorPadrao = ttTribnoMun;
+  c.TipoTributacaoRPS.CodigoPadrao = "";
+}
+
+TPerfilProprio PerfilSimple() {
+  TPerfilProprio p;
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meLoteSincrono;
+  p.DetalharServico = true;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteSincrono, true}, {&S::ConsultarRps, true}, {&S::ConsultarNfse, true},
+                {&S::ConsultarFaixaNfse, true}, {&S::CancelarNfse, true}};
+  p.Validar = false;
+  p.Codigos = &CodigosSimple;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Simple>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Simple>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSimple>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.PrefixoNameSpace = "tem";
+  // The placeholder namespace the platform's service framework gives (the municipality's
+  // ProNameSpace / HomNameSpace replaces it).
+  L.NameSpace = kNameSpaceTempuri;
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  L.BaseAcao = TBaseAcao::Nenhuma;  // an empty SOAP action
+  // The Body's content, the blanks beside tags and the line breaks removed, the usual prefixes dropped.
+  L.Limpeza = {"BWLP", {}};
+  L.Operacoes = {{tmRecepcionarSincrono, "tem:LeRPSeGravaNota", "", {"LeRPSeGravaNotaResult"}},
+                 {tmConsultarNFSePorRps, "tem:ConsultaNotaporRPS", "", {"ConsultaNotaporRPSResult"}},
+                 {tmConsultarNFSe, "tem:ConsultaNota", "", {"ConsultaNotaResult"}},
+                 {tmConsultarNFSePorFaixa, "tem:ListarNotas", "", {"ListarNotasResult"}},
+                 {tmCancelarNFSe, "tem:CancelarNota", "", {"CancelarNotaResult"}}};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Simple, TFiscalNFSeProviderProprio, PerfilSimple)
+
+namespace nfse {
+namespace {
+
+using TFiscalXmlNode = fiscal::TFiscalXmlNode;
+
+class TProvedorSimple : public TFiscalNFSeProviderSimple {
+ public:
+  using TFiscalNFSeProviderSimple::TFiscalNFSeProviderSimple;
+
+ protected:
+  // Values from the caller and the configuration are escaped: none can be read as markup.
+  static std::string E(const char* tag, const std::string& valor) {
+    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
+  }
+  std::string Cnpj() const { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
+
+  std::string AjustarTagRps(const std::string& rps) override { return rps; }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    R.ArquivoEnvio = "<tNota>" + params.Xml + "</tNota>";
+  }
+
+  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
+    R.ArquivoEnvio = E("iRPS", R.NumeroRps) + E("sCPFCNPJ", Cnpj()) + "<dDataRecibo></dDataRecibo>";
+  }
+
+  void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
+    const auto& inf = *R.InfConsultaNFSe;
+    if (inf.NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    R.Metodo = tmConsultarNFSe;
+    R.ArquivoEnvio = E("iNota", inf.NumeroIniNFSe) + E("sCPFCNPJ", Cnpj());
+  }
+
+  void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override {
+    const auto& inf = *R.InfConsultaNFSe;
+    if (inf.DataInicial == 0) return AdicionarErro(R, Cod115, Desc115);
+    if (inf.DataFinal == 0) return AdicionarErro(R, Cod116, Desc116);
+    R.Metodo = tmConsultarNFSePorFaixa;
+    R.ArquivoEnvio = E("dDataInicial", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                     E("dDataFinal", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) + E("sCPFCNPJ", Cnpj());
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (c.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
+    if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
+    R.ArquivoEnvio = "<tCancelamentoNota><CancelamentoNota><sRetornoCanc></sRetornoCanc>" +
+                     E("sContribuinteCanc", Cnpj()) + E("iNotaCanc", c.NumeroNFSe) + E("sSerieCanc", c.SerieNFSe) +
+                     E("dDataCancelamento", fiscal::FormatDateTime("yyyy-mm-dd", fiscal::Now())) +
+                     E("sMotivoCanc", c.MotCancelamento) + "</CancelamentoNota></tCancelamentoNota>";
+  }
+
+  // ---- replies ----
+
+  // The reply's "Nota" items (else its "CancelamentoNota" items): each return text other than the
+  // platform's two confirmations is a message without code (an empty one too), an error or, where
+  // the reply's header confirms the operation, an alert.
+  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R, bool erros = true) {
+    auto itens = raiz.FindAllAnyNs("Nota");
+    if (itens.empty()) itens = raiz.FindAllAnyNs("CancelamentoNota");
+    for (const auto& item : itens) {
+      std::string texto = TNFSeRClass::Texto(item, "sRetorno");
+      if (texto.empty()) texto = TNFSeRClass::Texto(item, "sRetornoCanc");
+      if (texto == "Atualizado OK" || texto == "Nota Cancelada") continue;
+      AdicionarEvento(R, erros, "", texto);
+    }
+  }
+
+  // Each returned "Nota" numbered by the platform goes to the invoice of the list with its NFS-e
+  // number, else to the invoice of its RPS, else to a new entry of the list, and is saved; `soNumeradas`
+  // leaves out those the platform has not numbered (the emission's echo of an RPS). The first one's
+  // number and verification code go into the response.
+  void AnexarNotas(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R, bool soNumeradas) {
+    auto& lista = FiscalNFSe().NotasFiscais();
+    bool primeira = true;
+    for (const auto& e : raiz.FindAllAnyNs("Nota")) {
+      const std::string numero = TNFSeRClass::Texto(e, "iNota");
+      const std::string rps = TNFSeRClass::Texto(e, "iRecibo");
+      if (soNumeradas && !mensagens::NumeroPositivo(numero)) continue;
+      TNotaFiscal* nota = mensagens::NumeroPositivo(numero) ? lista.FindByNFSe(numero) : nullptr;
+      if (!nota && mensagens::NumeroPositivo(rps)) nota = lista.FindByRps(rps);
+      if (soNumeradas && !nota) continue;  // an emission's invoice belongs to an RPS sent
+      nota = AnexarXmlNfse(nota, e.OuterXml());
+      if (!nota) continue;
+      GravarXmlNfse(*nota);
+      if (primeira && soNumeradas) {
+        R.NumeroNota = nota->NFSe().Numero;
+        R.CodigoVerificacao = nota->NFSe().CodigoVerificacao;
+        R.NumeroRps = nota->NFSe().IdentificacaoRps.Numero;
+        mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
+        primeira = false;
+      }
+    }
+  }
+
+  // The emission's reply: its messages; the invoices the platform numbered in it reach the invoices
+  // of their RPS.
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R);
+      R.Sucesso = R.Erros.Count() == 0;
+      AnexarNotas(raiz, R, true);
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  // The three queries read alike: the messages, then every returned invoice attached (also with
+  // messages recorded); none returned is X203.
+  void LerNotas(TNFSeWebserviceResponse& R) {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R);
+      R.Sucesso = R.Erros.Count() == 0;
+      if (raiz.FindAllAnyNs("Nota").empty()) return AdicionarErro(R, Cod203, Desc203);
+      AnexarNotas(raiz, R, false);
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override { LerNotas(R); }
+  void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override { LerNotas(R); }
+  void LerRetornoConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override { LerNotas(R); }
+
+  // The header's Sucesso, where the reply has one, decides: "N" is a refusal (its texts errors), any
+  // other value a confirmation (its texts alerts, so a confirmed cancellation is never reported with
+  // errors). Without a header the texts decide.
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode cabecalho = raiz.FindAnyNs("Cabecalho");
+      TFiscalXmlNode sucesso = cabecalho ? cabecalho.FindAnyNs("Sucesso") : TFiscalXmlNode();
+      const bool confirmado = sucesso && pk::trimBlanks(sucesso.Content()) != "N";
+      LerListaMensagens(raiz, R, !confirmado);
+      R.Sucesso = sucesso ? confirmado : R.Erros.Count() == 0;
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Simple, nfse::TProvedorSimple)
