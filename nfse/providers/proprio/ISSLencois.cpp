@@ -331,11 +331,13 @@ TPerfilProprio PerfilISSLencois() {
   using S = TFiscalNFSeServicosDispobilizados;
   p.Servicos = {{&S::EnviarUnitario, true}, {&S::CancelarNfse, true}};
   p.NameSpaceDocumento = kNameSpaceGeracao;
-  // The operations the platform does not offer keep "***" (refused before anything is sent); the two
-  // it offers name the platform's schemas, which are not shipped: see the provider's ValidarMensagem.
+  // The operations the platform does not offer keep "***"; the two it offers name the platform's
+  // schemas, which are not shipped: validated against a missing file, every message would be refused.
+  // The messages go without the schema check (the provider's ValidarMensagem still refuses the others).
   p.Xsd = "***";
   p.XsdOperacoes = {{&TConfigSchemas::CancelarNFSe, kNameSpaceCancelamento},
                     {&TConfigSchemas::GerarNFSe, kNameSpaceGeracao}};
+  p.Validar = false;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_ISSLencois>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_ISSLencois>;
   p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceISSLencois>;
@@ -383,9 +385,8 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
     return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
   }
 
-  // The platform's schema files are not part of the program: validated against a missing file, every
-  // message would be refused. The operations it does not offer ("***") are still refused here before
-  // anything is sent (X001); its two messages go without the schema check.
+  // Without the platform's schema files there is no schema check (see the profile); the operations it
+  // does not offer ("***") are still refused here before anything is sent (X001).
   void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
     if (metodo == tmGerar || metodo == tmCancelarNFSe) return;
     AdicionarErro(R, Cod001, Desc001);
