@@ -228,6 +228,11 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
       n.dhRecebimento = ObterFilho(pas, "DataProcessamento", tcDatHor).AsDateTime();
     }
     n.Servico.Discriminacao = RestaurarQuebras(Texto(raiz, "Descricao"));
+    // Items written into the description replace the invoice's (read twice, they are not doubled).
+    const std::string& d = n.Servico.Discriminacao;
+    if (d.find('[') != std::string::npos && d.find(']') != std::string::npos && d.find('{') != std::string::npos &&
+        d.find('}') != std::string::npos)
+      n.Servico.ItemServico.Clear();
     LerItensDiscriminacao(n.Servico.Discriminacao);
 
     if (TFiscalXmlNode t = raiz.FindAnyNs("Tomador")) {

@@ -384,7 +384,13 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
       TNotaFiscal* nota = mensagens::NumeroPositivo(numero) ? lista.FindByNFSe(numero) : nullptr;
       if (!nota && mensagens::NumeroPositivo(rps)) nota = lista.FindByRps(rps);
       if (soNumeradas && !nota) continue;  // an emission's invoice belongs to an RPS sent
-      nota = AnexarXmlNfse(nota, e.OuterXml());
+      // One invoice that cannot be read is skipped with an alert; the others are still taken.
+      try {
+        nota = AnexarXmlNfse(nota, e.OuterXml());
+      } catch (const std::exception& falha) {
+        AdicionarEvento(R, false, Cod999, std::string(Desc999Retorno) + falha.what());
+        continue;
+      }
       if (!nota) continue;
       GravarXmlNfse(*nota);
       if (primeira && soNumeradas) {

@@ -175,6 +175,15 @@ TEST_F(ISSLencoisTest, BothDocumentsReadBack) {
   EXPECT_EQ(m.NfseCancelamento.Pedido.CodigoCancelamento, "2");
   EXPECT_EQ(m.InformacoesComplementares, "a\r\nb");
 
+  // Service items written into the description: read again, they replace the invoice's.
+  std::string itens = nfse;
+  fiscal::ReplaceAll(itens, "Troca da PASNF;linha 2", "{[Descricao=Troca de tela][ValorUnitario=10.00]}");
+  TNFSe i;
+  ASSERT_TRUE(Provedor().LerXML(itens, i, tipo, tratado));
+  ASSERT_TRUE(Provedor().LerXML(itens, i, tipo, tratado));
+  ASSERT_EQ(i.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(i.Servico.ItemServico[0].Descricao, "Troca de tela");
+
   // A taker of another person type is a natural person; no Cancelamento keeps the cancellation as it was.
   std::string outra = nfse;
   fiscal::ReplaceAll(outra, "<TipoPessoa>1</TipoPessoa>", "<TipoPessoa>2</TipoPessoa>");
