@@ -464,7 +464,7 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
       R.Data = nfse.DataEmissao;
       R.DataCanc = nfse.NfseCancelamento.DataHora;
       R.NumeroRps = nfse.IdentificacaoRps.Numero;
-      n->NFSe().Link = R.Link;
+      if (!R.Link.empty()) n->NFSe().Link = R.Link;  // a reply without its url keeps the invoice's link
       GravarXmlNfse(*n);
     });
   }

@@ -259,6 +259,30 @@ TEST_F(ISSLencoisTest, TheCancellationEscapedAndItsReplyOnTheInvoiceOfItsNumber)
   EXPECT_TRUE(nfse.NotasFiscais().FindByNFSe("900")->NFSe().CodigoVerificacao.empty());
 }
 
+TEST_F(ISSLencoisTest, TheIssuedInvoiceOnTheInvoiceSent) {
+  auto& nota = NovaNota();
+  server.SetDefaultReply(Resultado(
+      "GerarNotaFiscal",
+      "<Retorno><url>https://isslencois.example/n?a=1&amp;b=2</url><Nota xmlns=\"NotaFiscal-Geracao.xsd\">"
+      "<Situacao>1</Situacao><Numero>901</Numero><EmissaoData>2024-05-13</EmissaoData><CodigoValidacao>CV901"
+      "</CodigoValidacao><PAS><Numero>1</Numero><DataGeracao>2024-05-13</DataGeracao></PAS></Nota></Retorno>"));
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;
+  EXPECT_TRUE(E.Sucesso);
+  EXPECT_EQ(E.NumeroNota, "901");
+  EXPECT_EQ(E.CodigoVerificacao, "CV901");
+  EXPECT_EQ(E.NumeroRps, "1");
+  EXPECT_EQ(E.Data, fiscal::EncodeDate(2024, 5, 13));
+  EXPECT_EQ(E.Link, "https://isslencois.example/n?a=1&b=2");
+  EXPECT_TRUE(nota.Confirmada);
+  EXPECT_EQ(nota.NFSe().Numero, "901");
+  EXPECT_EQ(nota.NFSe().Link, E.Link);
+  // The unit emission went to the platform's emission operation.
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_EQ(Pedidos()[0].SoapAction, kNs + "GerarNotaFiscal");
+}
+
 TEST_F(ISSLencoisTest, AnErrorWithoutDescriptionKeepsItsElement) {
   auto& nota = NovaNota();
   server.SetDefaultReply(Resultado(
