@@ -274,6 +274,19 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
     const std::string corpo = TWebserviceDeclarado::Corpo(op, ACabecalho, AMSG);
     return op.Metodo == tmGerar ? "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + corpo : corpo;
   }
+  // The login's reply carries the new token: masked in the saved reply files like the kept one.
+  void GravarRetornoSoap(const std::string& ARetorno) override {
+    if (FPMetodo == tmGerarToken) {
+      const size_t p = ARetorno.find("Bearer ");
+      if (p != std::string::npos) {
+        const size_t ini = ARetorno.find_first_not_of(' ', p + 7);
+        const size_t fim = ini == std::string::npos ? ini : ARetorno.find_first_of(" \t\r\n<\"'", ini);
+        if (ini != std::string::npos)
+          AcrescentarSegredos({ARetorno.substr(ini, fim == std::string::npos ? fim : fim - ini)});
+      }
+    }
+    TWebserviceDeclarado::GravarRetornoSoap(ARetorno);
+  }
 };
 
 // ------------------------------------------------------------------------------ profile

@@ -283,6 +283,19 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
     http.AddHeader("Accept", "*/*");
   }
 
+  // The grant's reply carries the new token: masked in the saved reply files like the kept one.
+  void GravarRetornoSoap(const std::string& ARetorno) override {
+    if (FPMetodo == tmGerarToken && !ARetorno.empty() && ARetorno.front() == '{') {
+      try {
+        const auto json = TFiscalJSONObject::Parse(ARetorno);
+        AcrescentarSegredos({json.AsString("access_token"), json.AsString("refresh_token")});
+      } catch (const std::exception&) {
+        // not a JSON object: no token in it
+      }
+    }
+    TWebserviceDeclarado::GravarRetornoSoap(ARetorno);
+  }
+
  private:
   // Base64 of "client id:client secret" in the single-byte code page.
   std::string Basico() const {
