@@ -36,6 +36,8 @@ struct TOperacaoEsperada {
   // counted back from the last (0: the last).
   size_t Pedidos = 1;
   size_t Posicao = 0;
+  // The HTTP method (REST platforms that read or cancel with a GET).
+  std::string Metodo = "POST";
 };
 
 // The schemas the repository ships for the platform: a folder of Schemas/NFSe and the renames to the

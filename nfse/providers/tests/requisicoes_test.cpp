@@ -5,6 +5,7 @@
 // the repository ships). Then every canned reply form is read by every one of them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,6 +92,14 @@ bool CasaModelo(const std::string& texto, const std::string& modelo) {
   return texto.size() >= pos + fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
 }
 
+// Whether an XML text declares ISO-8859-1 (or windows-1252).
+bool DeclaraUmByte(const std::string& xml) {
+  if (xml.rfind("<?xml", 0) != 0) return false;
+  std::string declaracao = xml.substr(0, xml.find("?>"));
+  for (char& c : declaracao) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return declaracao.find("iso-8859-1") != std::string::npos || declaracao.find("windows-1252") != std::string::npos;
+}
+
 size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
   size_t n = no.LocalName() == "Signature" ? 1 : 0;
   for (const auto& filho : no.Childs()) n += Assinaturas(filho);
@@ -151,7 +160,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     ASSERT_GT(naUrl.size(), e.Posicao) << "nothing sent to " << e.Url;
     const TPedidoGravado p = naUrl[naUrl.size() - 1 - e.Posicao];
     const std::string& msg = R.ArquivoEnvio;
-    EXPECT_EQ(p.Metodo, "POST");
+    EXPECT_EQ(p.Metodo, e.Metodo);
     std::string contentType = e.ContentType;
     if (!e.Fronteira.empty()) {
       EXPECT_TRUE(std::regex_match(p.Fronteira, std::regex(e.Fronteira))) << p.Fronteira;
@@ -190,6 +199,9 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
         }
       } else if (!corpo.empty() && corpo.front() == '{')
         EXPECT_EQ(nlohmann::json::parse(pk::codepage::cp1252ToUtf8(p.Corpo)), nlohmann::json::parse(corpo)) << p.Corpo;
+      else if (DeclaraUmByte(corpo))
+        // A document declared in a single-byte encoding travels in it.
+        EXPECT_EQ(pk::codepage::cp1252ToUtf8(p.Corpo), corpo);
       else
         EXPECT_EQ(p.Corpo, corpo);
     }
@@ -216,8 +228,10 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
     auto op = [&](TOperacaoEsperada e) {
       if (!mover.empty() && !e.Url.empty()) {
-        const size_t q = e.Url.find('?');
-        e.Url = mover + (q == std::string::npos ? "" : e.Url.substr(q));
+        // The operation's own address (the first step of the path) is moved; a path the platform
+        // appends to it (REST routes) and the query stay.
+        const size_t resto = e.Url.find_first_of("/?", 1);
+        e.Url = mover + (resto == std::string::npos ? "" : e.Url.substr(resto));
       }
       return e;
     };

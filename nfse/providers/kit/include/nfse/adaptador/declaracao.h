@@ -194,7 +194,8 @@ class TWebserviceDeclarado : public Transporte {
   const std::string& ValorToken(const TOperacaoWs& op) const { return op.PedeToken ? FContexto.ChaveAcesso : FContexto.Token; }
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
     Transporte::IncluirCabecalhosHttp(http);
-    if (FLigacao.LocalToken == TLocalToken::Authorization && FOperacao)
+    // No token yet (no login ran): no header, rather than an empty or a bare "Bearer " one.
+    if (FLigacao.LocalToken == TLocalToken::Authorization && FOperacao && !ValorToken(*FOperacao).empty())
       http.AddHeader("Authorization", FLigacao.PrefixoToken + ValorToken(*FOperacao));
   }
 

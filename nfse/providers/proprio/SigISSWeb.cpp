@@ -1,0 +1,513 @@
+// SigISSWeb: a REST platform. A login ("rest/login", JSON) gives a bearer token; the emission posts one
+// flat "notafiscal" document ("rest/nfes", declared ISO-8859-1); the cancellation is a GET whose
+// number, series and reason travel in the path. Replies are flat XML with an "erros"/"erro" list; a
+// reply without markup (the login's "Bearer ..." text, a bare message) becomes a message list.
+//
+// The token is kept in the provider's token slot (per issuer, municipality and environment), only
+// after a login that returned one, and travels as the Authorization header as received.
+#include <cctype>
+
+#include "fiscal/json.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+namespace {
+
+using namespace fiscal;
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_SigISSWeb : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    Opcoes().DecimalChar = ',';
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+    FRaiz = CriarElemento("notafiscal");
+    Document().SetRoot(FRaiz);
+
+    const TNFSe& n = *NFSe;
+    const auto& t = n.Tomador;
+    const auto& v = n.Servico.Valores;
+    Texto("cnpj_cpf_prestador", 11, 14, 1, n.Prestador.IdentificacaoPrestador.CpfCnpj);
+    const std::string& doc = t.IdentificacaoTomador.CpfCnpj;
+    const bool exterior = doc.empty();
+    Texto("exterior_dest", 1, 1, 1, exterior ? "1" : "0");
+    if (!exterior) {
+      Texto("cnpj_cpf_destinatario", 11, 14, 1, doc);
+      Texto("pessoa_destinatario", 1, 1, 1, doc.size() < 14 ? "F" : "J");
+      Texto("ie_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoEstadual);
+      Texto("im_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoMunicipal);
+    }
+    Texto("razao_social_destinatario", 1, 60, 1, t.RazaoSocial);
+    Texto("endereco_destinatario", 1, 60, 1, t.Endereco.Endereco);
+    Texto("numero_ende_destinatario", 1, 10, 1, t.Endereco.Numero);
+    Texto("complemento_ende_destinatario", 1, 60, 1, t.Endereco.Complemento);
+    Texto("bairro_destinatario", 1, 60, 1, t.Endereco.Bairro);
+    Texto("cep_destinatario", 1, 8, 1, t.Endereco.CEP);
+    Texto("cidade_destinatario", 1, 60, 1, t.Endereco.xMunicipio);
+    Texto("uf_destinatario", 2, 2, 1, t.Endereco.UF);
+    Texto("pais_destinatario", 1, 60, 1, t.Endereco.xPais);
+    Texto("fone_destinatario", 1, 10, 0, t.Contato.Telefone);
+    Texto("email_destinatario", 1, 100, 1, t.Contato.Email);
+    Valor("valor_nf", v.ValorServicos);
+    Valor("deducao", v.ValorDeducoes);
+    Valor("valor_servico", v.ValorLiquidoNfse);
+    No(tcDatVcto, "data_emissao", 10, 10, 1, n.DataEmissao);
+    Texto("forma_de_pagamento", 1, 2, 1, "");
+    Texto("descricao", 1, 100, 1, n.Servico.Discriminacao);
+    Texto("id_codigo_servico", 1, 5, 1, n.Servico.ItemListaServico);
+    Texto("cancelada", 1, 1, 1, "N");
+    Texto("iss_retido", 1, 1, 1, IssRetido(v.IssRetido));
+    Valor("aliq_iss", v.Aliquota);
+    Valor("valor_iss", v.ValorIss);
+    Valor("bc_pis", v.BaseCalculo);
+    Valor("aliq_pis", v.AliquotaPis);
+    Valor("valor_pis", v.ValorPis);
+    Valor("bc_cofins", v.BaseCalculo);
+    Valor("aliq_cofins", v.AliquotaCofins);
+    Valor("valor_cofins", v.ValorCofins);
+    Valor("bc_csll", v.BaseCalculo);
+    Valor("aliq_csll", v.AliquotaCsll);
+    Valor("valor_csll", v.ValorCsll);
+    Valor("bc_irrf", v.BaseCalculo);
+    Valor("aliq_irrf", v.AliquotaIr);
+    Valor("valor_irrf", v.ValorIr);
+    Valor("bc_inss", v.BaseCalculo);
+    Valor("aliq_inss", v.AliquotaInss);
+    Valor("valor_inss", v.ValorInss);
+    Texto("sistema_gerador", 1, 60, 1, n.verAplic);
+    Texto("serie_rps", 1, 10, 1, n.IdentificacaoRps.Serie);
+    Texto("rps", 1, 10, 1, n.IdentificacaoRps.Numero);
+    return true;
+  }
+
+ private:
+  static const char* IssRetido(TnfseSituacaoTributaria s) {
+    switch (s) {
+      case stRetencao: return "S";
+      case stRetidoForaMunicipio: return "F";
+      case stDevidoForaMunicipioNaoRetido: return "D";
+      default: return "N";
+    }
+  }
+  void No(TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor) {
+    if (TFiscalXmlNode no = AdicionarNo(tipo, "", tag, min, max, oc, valor, "")) FRaiz.AppendChild(no);
+  }
+  void Texto(const char* tag, int min, int max, int oc, const std::string& valor) {
+    No(tcStr, tag, min, max, oc, valor);
+  }
+  void Valor(const char* tag, double valor) { No(tcDe2, tag, 1, 15, 1, valor); }
+
+  TFiscalXmlNode FRaiz;
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_SigISSWeb : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The kind comes from the document's elements (a returned invoice has its number), not from a
+  // word anywhere in the text: an RPS whose description quotes "<numero_nf>" is still an RPS.
+  bool LerXml() override {
+    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
+    PrepararTabServicos(true);
+    CarregarArquivo();
+    TFiscalXmlNode raiz = Document().Root();
+    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
+    if (raiz.FindAnyNs("numero_nf")) {
+      tpXML = txmlNFSe;
+      LerXmlNfse(raiz);
+    } else {
+      tpXML = txmlRPS;
+      LerXmlRps(raiz);
+    }
+    Document().Clear();
+    return true;
+  }
+
+  bool LerXmlNfse(const TFiscalXmlNode& r) override {
+    TNFSe& n = *NFSe;
+    auto& p = n.Prestador;
+    p.IdentificacaoPrestador.CpfCnpj = Texto(r, "cnpj_cpf_prestador");
+    p.IdentificacaoPrestador.Tipo = Texto(r, "pessoa_prestador") == "J" ? tpPJdoMunicipio : tpPF;
+    p.IdentificacaoPrestador.InscricaoEstadual = Texto(r, "ie_prestador");
+    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(r, "im_prestador");
+    p.RazaoSocial = Texto(r, "razao_social_prestador");
+    p.Endereco.Endereco = Texto(r, "endereco_prestador");
+    p.Endereco.Numero = Texto(r, "numero_ende_prestador");
+    p.Endereco.Bairro = Texto(r, "bairro_prestador");
+    p.Endereco.CEP = Texto(r, "cep_prestador");
+    p.Endereco.xMunicipio = Texto(r, "cidade_prestador");
+    p.Endereco.UF = Texto(r, "uf_prestador");
+    p.Contato.Telefone = Texto(r, "fone_prestador");
+    p.Contato.Email = Texto(r, "email_prestador");
+    LerComum(r);
+    n.Numero = Texto(r, "numero_nf");
+    n.SeriePrestacao = Texto(r, "serie");
+
+    auto& v = n.Servico.Valores;
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    n.ValoresNfse.ValorLiquidoNfse = v.ValorServicos;
+    n.CodigoVerificacao = Texto(r, "codigo");
+    LerItensDiscriminacao(n.Servico.Discriminacao);
+    LerCampoLink();
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& r) override {
+    NFSe->Prestador.IdentificacaoPrestador.CpfCnpj = Texto(r, "cnpj_cpf_prestador");
+    LerComum(r);
+    return true;
+  }
+
+ private:
+  // What both forms read: the taker, the date, the service, the values and the RPS.
+  void LerComum(const TFiscalXmlNode& r) {
+    TNFSe& n = *NFSe;
+    auto& t = n.Tomador;
+    t.IdentificacaoTomador.CpfCnpj = Texto(r, "cnpj_cpf_destinatario");
+    t.IdentificacaoTomador.Tipo = Texto(r, "exterior_dest") != "0"              ? tpPJforaPais
+                                  : t.IdentificacaoTomador.CpfCnpj.size() == 14 ? tpPJdoMunicipio
+                                                                                : tpPF;
+    t.IdentificacaoTomador.InscricaoEstadual = Texto(r, "ie_destinatario");
+    t.IdentificacaoTomador.InscricaoMunicipal = Texto(r, "im_destinatario");
+    t.RazaoSocial = Texto(r, "razao_social_destinatario");
+    t.Endereco.Endereco = Texto(r, "endereco_destinatario");
+    t.Endereco.Numero = Texto(r, "numero_ende_destinatario");
+    t.Endereco.Complemento = Texto(r, "complemento_ende_destinatario");
+    t.Endereco.Bairro = Texto(r, "bairro_destinatario");
+    t.Endereco.CEP = Texto(r, "cep_destinatario");
+    t.Endereco.xMunicipio = Texto(r, "cidade_destinatario");
+    t.Endereco.UF = Texto(r, "uf_destinatario");
+    t.Endereco.xPais = Texto(r, "pais_destinatario");
+    t.Contato.Telefone = Texto(r, "fone_destinatario");
+    t.Contato.Email = Texto(r, "email_destinatario");
+
+    n.DataEmissao = ObterFilho(r, "data_emissao", tcDatVcto).AsDateTime();
+    n.Servico.Discriminacao = RestaurarQuebras(Texto(r, "descricao"));
+    n.Servico.ItemListaServico = Texto(r, "id_codigo_servico");
+
+    auto& v = n.Servico.Valores;
+    v.ValorServicos = Decimal(r, "valor_nf");
+    v.ValorDeducoes = Decimal(r, "deducao");
+    v.ValorLiquidoNfse = Decimal(r, "valor_servico");
+    const std::string retido = Texto(r, "iss_retido");
+    v.IssRetido = retido == "S"   ? stRetencao
+                  : retido == "F" ? stRetidoForaMunicipio
+                  : retido == "D" ? stDevidoForaMunicipioNaoRetido
+                                  : stNormal;
+    v.Aliquota = Decimal(r, "aliq_iss");
+    v.ValorIss = Decimal(r, "valor_iss");
+    // The document repeats the base under each tax; the last one present is the base (a missing
+    // one does not wipe what the others said).
+    for (const char* base : {"bc_pis", "bc_cofins", "bc_csll", "bc_irrf", "bc_inss"})
+      if (r.FindAnyNs(base)) v.BaseCalculo = Decimal(r, base);
+    v.AliquotaPis = Decimal(r, "aliq_pis");
+    v.ValorPis = Decimal(r, "valor_pis");
+    v.AliquotaCofins = Decimal(r, "aliq_cofins");
+    v.ValorCofins = Decimal(r, "valor_cofins");
+    v.AliquotaCsll = Decimal(r, "aliq_csll");
+    v.ValorCsll = Decimal(r, "valor_csll");
+    v.AliquotaIr = Decimal(r, "aliq_irrf");
+    v.ValorIr = Decimal(r, "valor_irrf");
+    v.AliquotaInss = Decimal(r, "aliq_inss");
+    v.ValorInss = Decimal(r, "valor_inss");
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+
+    n.verAplic = Texto(r, "sistema_gerador");
+    n.IdentificacaoRps.Serie = Texto(r, "serie_rps");
+    n.IdentificacaoRps.Numero = Texto(r, "rps");
+  }
+  static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// The municipality gives the service's address as the platform publishes it (".../rest/nfes") or as
+// its base ("https://host/"): every operation's path goes after the base.
+std::string EnderecoBase(std::string url) {
+  const size_t q = url.find('?');
+  std::string consulta = q == std::string::npos ? std::string() : url.substr(q);
+  url = url.substr(0, q);
+  for (const std::string publicado : {"rest/nfes/", "rest/nfes"}) {
+    const size_t n = publicado.size();
+    if (url.size() >= n && url.compare(url.size() - n, n, publicado) == 0) {
+      url.erase(url.size() - n);
+      break;
+    }
+  }
+  if (url.empty() || url.back() != '/') url += '/';
+  return url + consulta;
+}
+
+// The login is JSON, which travels in UTF-8; the RPS document is declared ISO-8859-1 and travels in
+// it (the message holds no character outside it, see ComporMsgEmissao). The password, as the JSON text
+// escapes it, is masked in the saved files like the password itself.
+class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRest> {
+ public:
+  TWebserviceSigISSWeb(TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method, std::string mimeType,
+                       TWebserviceOpcoes opcoes, const TLigacao& ligacao, TContextoLigacao contexto)
+      : TWebserviceDeclarado(owner, metodo, EnderecoBase(std::move(url)), std::move(method), std::move(mimeType),
+                             std::move(opcoes), ligacao, std::move(contexto)) {
+    FPCorpo8Bits = metodo != tmGerarToken;
+    const std::string senha = fiscal::json(FPOpcoes.WSSenha).dump();
+    AcrescentarSegredos({senha.substr(1, senha.size() - 2)});
+  }
+
+ protected:
+  // The RPS document goes declared ISO-8859-1 (the platform's encoding), in which it travels.
+  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
+    const std::string corpo = TWebserviceDeclarado::Corpo(op, ACabecalho, AMSG);
+    return op.Metodo == tmGerar ? "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + corpo : corpo;
+  }
+  // The login's reply carries the new token: masked in the saved reply files like the kept one.
+  void GravarRetornoSoap(const std::string& ARetorno) override {
+    if (FPMetodo == tmGerarToken) {
+      const size_t p = ARetorno.find("Bearer ");
+      if (p != std::string::npos) {
+        const size_t ini = ARetorno.find_first_not_of(' ', p + 7);
+        const size_t fim = ini == std::string::npos ? ini : ARetorno.find_first_of(" \t\r\n<\"'", ini);
+        if (ini != std::string::npos)
+          AcrescentarSegredos({ARetorno.substr(ini, fim == std::string::npos ? fim : fim - ini)});
+      }
+    }
+    TWebserviceDeclarado::GravarRetornoSoap(ARetorno);
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+void CodigosSigISSWeb(TTabelasCodigos& c) {
+  c.Tributacao.Linhas = {{ttIsentaISS, "1"},       {ttImune, "2"},         {ttExigibilidadeSusp, "3"},
+                         {ttTributavel, "4"},      {ttNaoIncidencianoMunic, "5"}, {ttTributavelSN, "6"},
+                         {ttTributavelFixo, "7"},  {ttNaoTributavel, "8"}, {ttMEI, "9"}};
+  c.Tributacao.Descricoes = {{ttIsentaISS, "1 - Isenta de ISS"},
+                             {ttImune, "2 - Imune"},
+                             {ttExigibilidadeSusp, "3 - Exigibilidade Susp.Dec.J/Proc.A"},
+                             {ttTributavel, "4 - Tributável"},
+                             {ttNaoIncidencianoMunic, "5 - Não Incidência no Município"},
+                             {ttTributavelSN, "6 - Tributável S.N."},
+                             {ttTributavelFixo, "7 - Tributável Fixo"},
+                             {ttNaoTributavel, "8 - Não Tributável"},
+                             {ttMEI, "9 - Micro Empreendedor Individual(MEI)"}};
+  c.Tributacao.ValorPadrao = ttIsentaISS;
+}
+
+TPerfilProprio PerfilSigISSWeb() {
+  TPerfilProprio p;
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meUnitario;
+  p.ConsultaNFSe = false;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarUnitario, true}, {&S::GerarToken, true}, {&S::CancelarNfse, true}};
+  p.NameSpaceDocumento = "";
+  p.Validar = false;
+  p.Codigos = CodigosSigISSWeb;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_SigISSWeb>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_SigISSWeb>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSigISSWeb>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().ConsultaLote = false;
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Rest;
+  L.Corpo = TFormaCorpo::DadosPuros;
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  L.BaseAcao = TBaseAcao::Nenhuma;
+  // A reply without markup becomes a message list; else the entities decoded once ("&amp;" kept),
+  // the declaration, the blanks beside tags, the line breaks (a "<br>" becomes ";") and the usual
+  // prefixes removed.
+  L.Limpeza = {"BMGXWLP", {}};
+  // The token as the login returned it ("Bearer ..."), in the Authorization header.
+  L.LocalToken = TLocalToken::Authorization;
+  auto op = [](TMetodo m, const char* metodoHttp, const char* caminho, const char* tipo) {
+    TOperacaoWs o{m, "", "", {}};
+    o.Rota.MetodoHttp = metodoHttp;
+    o.Rota.Caminho = caminho;
+    o.Rota.ContentType = tipo;
+    return o;
+  };
+  L.Operacoes = {op(tmGerarToken, "POST", "rest/login", "application/json"),
+                 op(tmGerar, "POST", "rest/nfes", "text/xml"),
+                 // Every value of the path is percent-encoded: a reason can never add a step or a query.
+                 op(tmCancelarNFSe, "GET", "rest/nfes/cancela/{numero}/serie/{serie}/motivo/{motivo}",
+                    "application/json")};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(SigISSWeb, TFiscalNFSeProviderProprio, PerfilSigISSWeb)
+
+namespace nfse {
+namespace {
+
+using fiscal::TFiscalXmlNode;
+
+// Characters outside ISO-8859-1 (and its C1 controls) as character references, so that the bytes
+// sent hold what the declaration says.
+std::string ReferenciasForaDoLatin1(const std::string& texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (size_t i = 0; i < texto.size();) {
+    const unsigned char c = static_cast<unsigned char>(texto[i]);
+    if (c < 0x80) {
+      r += texto[i++];
+      continue;
+    }
+    const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (i + n > texto.size()) {
+      r += texto.substr(i);
+      break;
+    }
+    char32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
+    if (cp >= 0xA0 && cp <= 0xFF)
+      r += texto.substr(i, n);
+    else
+      r += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
+    i += n;
+  }
+  return r;
+}
+
+// The first element of a name (letter case aside, any prefix) under `no`, depth first.
+TFiscalXmlNode PrimeiroSemCaixa(const TFiscalXmlNode& no, const std::string& nome) {
+  if (!no) return {};
+  if (pk::lowerAscii(no.LocalName()) == nome) return no;
+  for (const auto& filho : no.Childs())
+    if (TFiscalXmlNode achado = PrimeiroSemCaixa(filho, nome)) return achado;
+  return {};
+}
+
+class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
+ public:
+  using TFiscalNFSeProviderSigISSWeb::TFiscalNFSeProviderSigISSWeb;
+
+  TValoresRota ValoresRota(TMetodo metodo) const override {
+    if (metodo != tmCancelarNFSe) return {};
+    const auto& c = *CancelaNFSeResponse().InfCancelamento;
+    return {{"numero", c.NumeroNFSe}, {"serie", c.SerieNFSe}, {"motivo", c.MotCancelamento}};
+  }
+
+ protected:
+  // The RPS document goes whole (its own root is the message).
+  std::string AjustarTagRps(const std::string& rps) override { return rps; }
+
+  // The message holds no character outside ISO-8859-1; the client declares it when sending.
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    R.ArquivoEnvio = ReferenciasForaDoLatin1(params.Xml);
+  }
+
+  // ---- token ----
+
+  void MontarToken(TNFSeGerarTokenResponse& R) override {
+    R.Token.clear();
+    const auto& e = Configuracoes().Geral().Emitente;
+    if (e.WSUser.empty()) return AdicionarErro(R, Cod119, Desc119);
+    if (e.WSSenha.empty()) return AdicionarErro(R, Cod120, Desc120);
+    fiscal::json login = fiscal::json::object();
+    login["login"] = fiscal::OnlyNumber(e.WSUser);
+    login["senha"] = e.WSSenha;
+    R.ArquivoEnvio = login.dump(-1, ' ', false, fiscal::json::error_handler_t::replace);
+  }
+
+  // The login answers the token as text ("Bearer ...", made a message by the clean-up) or its
+  // errors. The token is kept only when one came: a refused login leaves the kept one as it was.
+  void LerRetornoToken(TNFSeGerarTokenResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      TFiscalXmlNode d = PrimeiroSemCaixa(raiz, "descricao");
+      if (!d) d = PrimeiroSemCaixa(raiz, "mensagem");
+      const std::string texto = d ? pk::trimBlanks(d.Content()) : std::string();
+      if (texto.find("Bearer") != std::string::npos) {
+        R.Token = texto;
+        GuardarToken(R, R.Token);
+        return;
+      }
+      LerListaMensagens(raiz, R);
+      if (R.Erros.Count() == 0) AdicionarErro(R, Cod213, Desc213);
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  // ---- cancellation ----
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (c.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
+    if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
+    R.ArquivoEnvio.clear();
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      R.Protocolo = TNFSeRClass::Texto(raiz, "protocolo");
+      R.Situacao = TNFSeRClass::Texto(raiz, "codigoStatus");
+    });
+  }
+
+  // ---- emission ----
+
+  // The invoice comes back as the reply's root: its number, verification code and RPS. A reply
+  // without errors and without the invoice's number issued nothing.
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      R.CodigoVerificacao = TNFSeRClass::Texto(raiz, "codigo");
+      R.NumeroNota = TNFSeRClass::Texto(raiz, "numero_nf");
+      R.NumeroRps = TNFSeRClass::Texto(raiz, "rps");
+      if (R.Erros.Count() > 0) return;
+      if (R.NumeroNota.empty()) return AdicionarErro(R, Cod203, Desc203);
+      auto& notas = FiscalNFSe().NotasFiscais();
+      TNotaFiscal* nota = R.NumeroRps.empty() ? nullptr : notas.FindByRps(R.NumeroRps);
+      nota = AnexarXmlNfse(nota, raiz.OuterXml());
+      if (nota) GravarXmlNfse(*nota);
+    });
+  }
+
+  // ---- replies ----
+
+  // The "erro" items of "erros" (else of the root); a reply the clean-up made a message list has
+  // its MensagemRetorno items. No alerts on this platform.
+  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    TFiscalXmlNode grupo = raiz.FindAnyNs("erros");
+    if (!grupo) grupo = raiz.FindAnyNs("ListaMensagemRetorno");
+    if (!grupo) grupo = raiz;
+    for (const auto& erro : grupo.FindAllAnyNs("erro"))
+      AdicionarEvento(R, true, TNFSeRClass::Texto(erro, "codigo"), TNFSeRClass::Texto(erro, "descricao"));
+    for (const auto& m : grupo.FindAllAnyNs("MensagemRetorno"))
+      AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Codigo"), TNFSeRClass::Texto(m, "Mensagem"));
+  }
+
+  template <class Passos>
+  void Ler(TNFSeWebserviceResponse& R, Passos passos) {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R);
+      passos(raiz);
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(SigISSWeb, nfse::TProvedorSigISSWeb)
