@@ -280,12 +280,10 @@ TPerfilProprio PerfilGeisWeb() {
   p.NameSpaceDocumento = kNameSpaceLote;
   p.UsarNumLoteConsLote = true;
   p.Xsd = "***";
-  // The batch's schema imports the signature schema from the platform's host, which is never read:
-  // it does not compile here, and the batch goes without that check (the other messages are checked).
-  p.XsdOperacoes = {{&TConfigSchemas::ConsultarLote, "consulta_lote_rps.xsd"},
+  p.XsdOperacoes = {{&TConfigSchemas::RecepcionarSincrono, "envio_lote_rps.xsd"},
+                    {&TConfigSchemas::ConsultarLote, "consulta_lote_rps.xsd"},
                     {&TConfigSchemas::ConsultarNFSe, "consulta_nfse.xsd"},
                     {&TConfigSchemas::CancelarNFSe, "cancela_nfse.xsd"}};
-  p.SemValidacao = {tmRecepcionarSincrono};
   p.Codigos = &CodigosGeisWeb;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_GeisWeb>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_GeisWeb>;
