@@ -362,9 +362,14 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
                      "</Consulta></ConsultaLoteRps>";
   }
 
+  // One message serves the three kinds: a number, a range or a period.
+  void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override { MontarConsultaNFSePorNumero(R); }
+
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
     auto& inf = *R.InfConsultaNFSe;
-    if (inf.NumeroIniNFSe.empty()) return P::AdicionarErro(R, Cod108, Desc108);
+    // A period needs no number: only a query with neither is refused.
+    const bool periodo = inf.DataInicial > 0 && inf.DataFinal > 0;
+    if (inf.NumeroIniNFSe.empty() && !periodo) return P::AdicionarErro(R, Cod108, Desc108);
     R.Metodo = tmConsultarNFSe;
     const std::string ini = OnlyNumber(inf.NumeroIniNFSe);
     std::string fin = OnlyNumber(inf.NumeroFinNFSe);
