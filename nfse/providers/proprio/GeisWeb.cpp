@@ -25,7 +25,7 @@ using namespace fiscal;
 // The namespace of the batch schema, which every RPS and the batch are written in.
 constexpr char kNameSpaceLote[] = "http://www.geisweb.com.br/xsd/envio_lote_rps.xsd";
 // The platform's address: the "geis" namespace and the SOAP actions are "urn:" + it + "/" + the service path.
-constexpr char kEnderecoPlataforma[] = "https://www.geisweb.net.br";
+constexpr char kEnderecoPlataforma[] = "https://www.geisweb.com.br";
 constexpr char kCodificacaoSoap11[] = "http://schemas.xmlsoap.org/soap/encoding/";
 
 // The service path of the environment: the town's alias in production, the model town in homologation.

@@ -116,8 +116,8 @@ TEST_F(GeisWebTest, TheTownsServicePathAndABatchOfTwoSignedRps) {
   const auto& E = nfse.WebService().Emite;
   const auto p = Pedidos().back();
   const std::string caminho = "producao/tiete/webservice/GeisWebServiceImpl.php";
-  EXPECT_EQ(p.SoapAction, "urn:https://www.geisweb.net.br/" + caminho + "#EnviaLoteRps");
-  EXPECT_NE(p.DeclaracoesEnvelope.find("xmlns:geis=\"urn:https://www.geisweb.net.br/" + caminho + "\""), std::string::npos);
+  EXPECT_EQ(p.SoapAction, "urn:https://www.geisweb.com.br/" + caminho + "#EnviaLoteRps");
+  EXPECT_NE(p.DeclaracoesEnvelope.find("xmlns:geis=\"urn:https://www.geisweb.com.br/" + caminho + "\""), std::string::npos);
   // Two RPS, each in the batch namespace with its own signature, and the platform's message read.
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(E.ArquivoEnvio);
@@ -140,7 +140,7 @@ TEST_F(GeisWebTest, TheTownsServicePathAndABatchOfTwoSignedRps) {
   Servir(false);
   nfse.ConsultarLoteRps("P1", "42");
   EXPECT_EQ(Pedidos().back().SoapAction,
-            "urn:https://www.geisweb.net.br/homologacao/modelo/webservice/GeisWebServiceImpl.php#ConsultaLoteRps");
+            "urn:https://www.geisweb.com.br/homologacao/modelo/webservice/GeisWebServiceImpl.php#ConsultaLoteRps");
 }
 
 TEST_F(GeisWebTest, TheNFSeQuerySelections) {
@@ -172,7 +172,7 @@ TEST_F(GeisWebTest, TheNFSeQuerySelections) {
             std::string::npos)
       << C.ArquivoEnvio;
   EXPECT_EQ(Pedidos().back().SoapAction,
-            "urn:https://www.geisweb.net.br/homologacao/modelo/webservice/GeisWebServiceImpl.php#ConsultaNfse");
+            "urn:https://www.geisweb.com.br/homologacao/modelo/webservice/GeisWebServiceImpl.php#ConsultaNfse");
 
   // Neither a number nor a period: refused, nothing sent.
   const size_t enviados = Pedidos().size();

@@ -8,7 +8,7 @@ namespace {
 
 const std::string kNsLote = "http://www.geisweb.com.br/xsd/envio_lote_rps.xsd";
 // The rows run in homologation: the model town's service path, whatever the alias.
-const std::string kNsGeis = "urn:https://www.geisweb.net.br/homologacao/modelo/webservice/GeisWebServiceImpl.php";
+const std::string kNsGeis = "urn:https://www.geisweb.com.br/homologacao/modelo/webservice/GeisWebServiceImpl.php";
 const std::string kCnpj = "11222333000181";
 
 // Each RPS was signed alone (the whole RPS, no Id) and keeps the batch-schema namespace in the batch:
