@@ -57,7 +57,8 @@ struct TRespostaEsperada {
   bool AnexaNota = true;     // a synchronous reply's NFS-e is attached to the invoice of the list
   bool SoSituacao = false;   // the emission reply carries only its situation (no NFS-e, no protocol)
   std::string CorrecaoE172 = "Corrija E172";  // the correction the error E172 reads into
-  // The codes the two messages of the error list read into (platforms whose messages carry no code: "").
+  // The codes the messages of the error list read into (platforms whose messages carry no code: "");
+  // a platform whose error reply holds one message gives one code (its text is the second's).
   std::vector<std::string> CodigosErro = {"E160", "E172"};
   std::string Sucesso, Erros;
 };

@@ -107,8 +107,9 @@ size_t Assinaturas(const fiscal::TFiscalXmlNode& no) {
 }
 
 size_t Assinaturas(const std::string& xml) {
-  // A platform that sends a bare value (a number) sends no document.
-  if (xml.find('<') == std::string::npos) return 0;
+  // A platform that sends a bare value (a number) or JSON sends no XML document.
+  const size_t inicio = xml.find_first_not_of(" \t\r\n");
+  if (inicio == std::string::npos || xml[inicio] != '<') return 0;
   fiscal::TFiscalXmlDocument d;
   // A platform may take only what a message's root holds (several elements side by side).
   try {
@@ -351,12 +352,12 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   // (A synchronous batch also misses its list of NFS-e: X202, or X203 for no NFS-e, may follow them.)
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
   auto erros = codigos(E.Erros);
-  ASSERT_GE(erros.size(), 2u);
-  EXPECT_EQ(erros[0], l.Resposta.CodigosErro[0]);
-  EXPECT_EQ(erros[1], l.Resposta.CodigosErro[1]);
-  EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
-  EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
-  for (size_t i = 2; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
+  const size_t mensagens = l.Resposta.CodigosErro.size();
+  ASSERT_GE(erros.size(), mensagens);
+  for (size_t i = 0; i < mensagens; ++i) EXPECT_EQ(erros[i], l.Resposta.CodigosErro[i]);
+  EXPECT_EQ(E.Erros[mensagens - 1].Descricao, "Alíquota inválida");
+  EXPECT_EQ(E.Erros[mensagens - 1].Correcao, l.Resposta.CorrecaoE172);
+  for (size_t i = mensagens; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
   EXPECT_FALSE(E.Sucesso);
 
   struct Falha {

@@ -17,6 +17,10 @@ enum class XmlEscape { Text, Attribute, Message };
 void AppendXmlEscaped(std::string& out, std::string_view s, XmlEscape kind);
 // Makes libxml2 and xmlsec ready once per process.
 void InitXml();
+// The folder of the schema this thread is compiling (empty: none). Some published schemas import a
+// schema they ship beside them by an http(s) address: while a schema is compiled, such an address
+// whose file name is a file of that folder is read from the folder (nothing is ever fetched).
+void SetSchemaFolder(const std::string& folder);
 
 }  // namespace fiscal::detail
 

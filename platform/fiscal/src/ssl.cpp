@@ -14,6 +14,7 @@
 #include <xmlsec/errors.h>
 #include <xmlsec/openssl/evp.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -747,6 +748,13 @@ bool TDFeSSL::Validar(std::string_view ConteudoXML, const std::string& ArqSchema
       schema = it->second;
     } else {
       std::vector<std::string> errs;
+      // Imports of files shipped beside the schema under a remote address are read from its folder.
+      struct PastaDoSchema {
+        explicit PastaDoSchema(const std::string& arquivo) {
+          detail::SetSchemaFolder(std::filesystem::path(arquivo).parent_path().string());
+        }
+        ~PastaDoSchema() { detail::SetSchemaFolder({}); }
+      } pasta(ArqSchema);
       xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(ArqSchema.c_str());
       xmlSchemaSetParserStructuredErrors(pc, reinterpret_cast<xmlStructuredErrorFunc>(collectErrors), &errs);
       schema = xmlSchemaParse(pc);

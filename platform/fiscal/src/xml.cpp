@@ -5,7 +5,9 @@
 #include <pk/codepage.h>
 #include <pk/ini.h>
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -129,11 +131,32 @@ Pending* pendingOf(xmlDocPtr d) { return static_cast<Pending*>(d->_private); }
 namespace {
 // Schemas and documents may name outside resources; only local files are ever read.
 xmlExternalEntityLoader g_defaultLoader = nullptr;
+thread_local std::string t_schemaFolder;
+
+// The file of the schema folder named like the last step of a remote address, when there is one.
+std::string localSchemaFile(const std::string& url) {
+  if (t_schemaFolder.empty()) return {};
+  const size_t colon = url.find("://");
+  const std::string scheme = url.substr(0, colon);
+  if (scheme != "http" && scheme != "https") return {};
+  std::string name = url.substr(url.find_last_of('/') + 1);
+  if (name.empty() || name == "." || name == "..") return {};
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return {};
+  const std::filesystem::path file = std::filesystem::path(t_schemaFolder) / name;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string();
+}
+
 xmlParserInputPtr localOnlyLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
   if (url) {
     std::string u(url);
     size_t colon = u.find("://");
-    if (colon != std::string::npos && u.compare(0, colon, "file") != 0) return nullptr;
+    if (colon != std::string::npos && u.compare(0, colon, "file") != 0) {
+      const std::string local = localSchemaFile(u);
+      if (local.empty() || !g_defaultLoader) return nullptr;
+      return g_defaultLoader(local.c_str(), id, ctxt);
+    }
   }
   return g_defaultLoader ? g_defaultLoader(url, id, ctxt) : nullptr;
 }
@@ -150,6 +173,7 @@ void refuseDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 }  // namespace
 
 namespace detail {
+void SetSchemaFolder(const std::string& folder) { t_schemaFolder = folder; }
 void InitXml() {
   static std::once_flag once;
   std::call_once(once, [] {

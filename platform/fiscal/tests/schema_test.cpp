@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "fiscal/ssl.h"
 
 using namespace fiscal;
@@ -37,6 +41,32 @@ TEST(SchemaValidation, MissingSchemaIsAFailureNotASuccess) {
   std::string msg;
   EXPECT_FALSE(ssl.Validar("<a/>", std::string(PK_TEST_DATA) + "/tests/data/nao-existe.xsd", msg));
   EXPECT_NE(msg.find("Não foi possível carregar o schema"), std::string::npos) << msg;
+}
+
+// A schema that imports one it ships beside it under a remote address compiles from its own folder;
+// nothing is fetched, and an imported file the folder lacks still fails.
+TEST(SchemaValidation, ARemoteImportOfAFileBesideTheSchemaIsReadFromItsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path pasta = fs::temp_directory_path() / ("pk_schema_" + std::to_string(::getpid()));
+  fs::create_directories(pasta);
+  auto escrever = [&](const std::string& nome, const std::string& texto) { std::ofstream(pasta / nome) << texto; };
+  auto principal = [](const std::string& local) {
+    return "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:a\" xmlns:b=\"urn:b\" "
+           "elementFormDefault=\"qualified\"><xs:import namespace=\"urn:b\" schemaLocation=\"" + local + "\"/>"
+           "<xs:element name=\"A\"><xs:complexType><xs:sequence><xs:element ref=\"b:B\"/></xs:sequence>"
+           "</xs:complexType></xs:element></xs:schema>";
+  };
+  escrever("b.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:b\">"
+                    "<xs:element name=\"B\" type=\"xs:int\"/></xs:schema>");
+  escrever("a.xsd", principal("http://plataforma.invalid/xsd/b.xsd"));
+  escrever("c.xsd", principal("https://plataforma.invalid/xsd/nao-existe.xsd"));
+  TDFeSSL ssl;
+  std::string msg;
+  EXPECT_TRUE(ssl.Validar("<A xmlns=\"urn:a\"><B xmlns=\"urn:b\">7</B></A>", (pasta / "a.xsd").string(), msg)) << msg;
+  EXPECT_FALSE(ssl.Validar("<A xmlns=\"urn:a\"><B xmlns=\"urn:b\">x</B></A>", (pasta / "a.xsd").string(), msg));
+  EXPECT_FALSE(ssl.Validar("<A xmlns=\"urn:a\"/>", (pasta / "c.xsd").string(), msg));
+  EXPECT_NE(msg.find("Não foi possível carregar o schema"), std::string::npos) << msg;
+  fs::remove_all(pasta);
 }
 
 }  // namespace

@@ -1,0 +1,507 @@
+// GeisWeb: signed RPS of the platform's own layout (root "Rps" in the batch-schema namespace) sent in
+// synchronous batches; the batch query, the NFS-e query (one number, a range or a period) and the
+// cancellation are flat messages. Every request is RPC-style SOAP 1.1: the message escaped inside one
+// string parameter of a "geis:" operation whose namespace and action name the town's service path;
+// every reply comes back escaped the same way.
+#include <string>
+
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/conversao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+namespace {
+
+using fiscal::TFiscalXmlNode;
+using namespace fiscal;
+
+// The namespace of the batch schema, which every RPS and the batch are written in.
+constexpr char kNameSpaceLote[] = "http://www.geisweb.com.br/xsd/envio_lote_rps.xsd";
+// The platform's address: the "geis" namespace and the SOAP actions are "urn:" + it + "/" + the service path.
+constexpr char kEnderecoPlataforma[] = "https://www.geisweb.com.br";
+constexpr char kCodificacaoSoap11[] = "http://schemas.xmlsoap.org/soap/encoding/";
+
+// The service path of the environment: the town's alias in production, the model town in homologation.
+std::string CaminhoServico(bool producao, const std::string& alias) {
+  return (producao ? "producao/" + alias : std::string("homologacao/modelo")) + "/webservice/GeisWebServiceImpl.php";
+}
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_GeisWeb : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    Configurar();
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    const TNFSe& n = *NFSe;
+    const auto& s = n.Servico;
+    const auto& v = s.Valores;
+    TFiscalXmlNode raiz = CriarElemento("Rps");
+    const std::string& ns = FpAOwner->ConfigMsgDados().LoteRps.xmlns;
+    if (!ns.empty()) raiz.SetNamespace(ns);
+    Document().SetRoot(raiz);
+
+    TFiscalXmlNode id = Grupo(raiz, "IdentificacaoRps");
+    Campo(id, tcInt, "NumeroRps", 8, n.IdentificacaoRps.Numero);
+    Campo(raiz, tcStr, "DataEmissao", 10, FormatDateTime("dd/mm/yyyy", n.DataEmissao));
+
+    TFiscalXmlNode servico = Grupo(raiz, "Servico");
+    TFiscalXmlNode valores = Grupo(servico, "Valores");
+    Campo(valores, tcDe2, "ValorServicos", 13, v.ValorServicos);
+    Campo(valores, tcDe2, "BaseCalculo", 13, v.BaseCalculo);
+    Campo(valores, tcDe2, "Aliquota", 13, v.Aliquota);
+    Campo(servico, tcStr, "CodigoServico", 4, OnlyNumber(s.ItemListaServico));
+    Campo(servico, tcStr, "TipoLancamento", 1, TipoLancamentoToStr(s.TipoLancamento));
+    Campo(servico, tcStr, "Discriminacao", 1500, s.Discriminacao);
+    Campo(servico, tcStr, "MunicipioPrestacaoServico", 100, s.MunicipioPrestacaoServico);
+
+    TFiscalXmlNode prestador = Grupo(Grupo(raiz, "PrestadorServico"), "IdentificacaoPrestador");
+    Campo(prestador, tcStr, "CnpjCpf", 14, n.Prestador.IdentificacaoPrestador.CpfCnpj);
+    Campo(prestador, tcStr, "InscricaoMunicipal", 16, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
+    Campo(prestador, tcStr, "Regime", 1, FpAOwner->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao));
+
+    const auto& t = n.Tomador;
+    TFiscalXmlNode tomador = Grupo(raiz, "TomadorServico");
+    Campo(Grupo(tomador, "IdentificacaoTomador"), tcStr, "CnpjCpf", 14, t.IdentificacaoTomador.CpfCnpj);
+    Campo(tomador, tcStr, "RazaoSocial", 100, t.RazaoSocial);
+    TFiscalXmlNode endereco = Grupo(tomador, "Endereco");
+    Campo(endereco, tcStr, "Rua", 60, t.Endereco.Endereco);
+    Campo(endereco, tcStr, "Numero", 10, t.Endereco.Numero);
+    Campo(endereco, tcStr, "Bairro", 50, t.Endereco.Bairro);
+    Campo(endereco, tcStr, "Cidade", 40, t.Endereco.CodigoMunicipio);
+    Campo(endereco, tcStr, "Estado", 2, t.Endereco.UF);
+    Campo(endereco, tcStr, "Cep", 11, t.Endereco.CEP);
+
+    TFiscalXmlNode orgao = Grupo(raiz, "OrgaoGerador");
+    Campo(orgao, tcStr, "CodigoMunicipio", 10, s.CodigoMunicipio);
+    Campo(orgao, tcStr, "Uf", 2, s.UFPrestacao);
+
+    TFiscalXmlNode impostos = Grupo(raiz, "OutrosImpostos");
+    Campo(impostos, tcDe2, "Pis", 13, v.ValorPis);
+    Campo(impostos, tcDe2, "Cofins", 13, v.ValorCofins);
+    Campo(impostos, tcDe2, "Csll", 13, v.ValorCsll);
+    Campo(impostos, tcDe2, "Irrf", 13, v.ValorIr);
+    Campo(impostos, tcDe2, "Inss", 13, v.ValorInss);
+    return true;
+  }
+
+ private:
+  TFiscalXmlNode Grupo(TFiscalXmlNode pai, const char* nome) {
+    TFiscalXmlNode no = CriarElemento(nome);
+    pai.AppendChild(no);
+    return no;
+  }
+  void Campo(TFiscalXmlNode pai, TFiscalTipoCampo tipo, const char* tag, int max, const TFiscalValor& valor) {
+    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, 1, max, 1, valor)) pai.AppendChild(no);
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+class TNFSeR_GeisWeb : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The kind of document is its root's local name: "Nfse" is an issued NFS-e, and so is an "Rps" of a
+  // batch query reply (it carries the NFS-e's identification); any other "Rps" is our RPS.
+  bool LerXml() override {
+    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
+    PrepararTabServicos(true);
+    CarregarArquivo();
+    TFiscalXmlNode raiz = Document().Root();
+    tpXML = raiz.LocalName() == "Nfse" || raiz.FindAnyNs("IdentificacaoNfse") ? txmlNFSe : txmlRPS;
+    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+    Document().Clear();
+    return ok;
+  }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    if (TFiscalXmlNode id = raiz.FindAnyNs("IdentificacaoNfse")) {
+      n.Numero = Texto(id, "Numero");
+      if (n.Numero.empty()) n.Numero = Texto(id, "NumeroNfse");
+      n.CodigoVerificacao = Texto(id, "CodigoVerificacao");
+      n.IdentificacaoRps.Numero = Texto(id, "NumeroRps");
+    }
+    LerIdentificacaoRpsGeis(raiz);
+    n.DataEmissao = Data(raiz, "DataEmissao");
+    n.dhRecebimento = Data(raiz, "DataLancamento");
+    n.Competencia = Data(raiz, "Competencia");
+    bool ok;
+    n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(raiz, "Regime"));
+    LerGrupos(raiz);
+    n.Link = RestaurarEntidades(Texto(raiz, "LinkConsulta"));
+    return true;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& raiz) override {
+    NFSe->DataEmissao = Data(raiz, "DataEmissao");
+    LerIdentificacaoRpsGeis(raiz);
+    LerGrupos(raiz);
+    return true;
+  }
+
+ private:
+  static TDateTime Data(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDatVcto).AsDateTime(); }
+  static double Valor(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
+
+  void LerIdentificacaoRpsGeis(const TFiscalXmlNode& raiz) {
+    if (TFiscalXmlNode id = raiz.FindAnyNs("IdentificacaoRps")) NFSe->IdentificacaoRps.Numero = Texto(id, "NumeroRps");
+  }
+
+  void LerGrupos(const TFiscalXmlNode& raiz) {
+    TNFSe& n = *NFSe;
+    auto& v = n.Servico.Valores;
+    if (TFiscalXmlNode servico = raiz.FindAnyNs("Servico")) {
+      if (TFiscalXmlNode valores = servico.FindAnyNs("Valores")) {
+        v.ValorServicos = Valor(valores, "ValorServicos");
+        v.BaseCalculo = Valor(valores, "BaseCalculo");
+        v.Aliquota = Valor(valores, "Aliquota");
+        v.ValorIss = Valor(valores, "IssDevido");
+        v.ValorIssRetido = Valor(valores, "IssRetido");
+      }
+      auto& s = n.Servico;
+      s.ItemListaServico = Texto(servico, "CodigoServico");
+      s.xItemListaServico = ObterDescricaoServico(s.ItemListaServico);
+      s.Discriminacao = RestaurarQuebras(Texto(servico, "Discriminacao"));
+      LerItensDiscriminacao(s.Discriminacao);
+      s.CodigoMunicipio = Texto(servico, "MunicipioPrestacaoServico");
+      s.MunicipioPrestacaoServico = s.CodigoMunicipio;
+      s.CodigoTributacaoMunicipio = s.ItemListaServico;
+      s.xCodigoTributacaoMunicipio = s.xItemListaServico;
+      bool ok;
+      s.TipoLancamento = StrToTipoLancamento(ok, Texto(servico, "TipoLancamento"));
+      n.SituacaoNfse = s.TipoLancamento == tlCancelado ? snCancelado : snNormal;
+    }
+    if (TFiscalXmlNode prestador = raiz.FindAnyNs("PrestadorServico")) {
+      auto& p = n.Prestador;
+      if (TFiscalXmlNode id = prestador.FindAnyNs("IdentificacaoPrestador")) {
+        p.IdentificacaoPrestador.CpfCnpj = Texto(id, "CnpjCpf");
+        p.IdentificacaoPrestador.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
+      }
+      p.RazaoSocial = Texto(prestador, "RazaoSocial");
+      if (TFiscalXmlNode e = prestador.FindAnyNs("Endereco")) {
+        p.Endereco.Endereco = Texto(e, "Rua");
+        p.Endereco.Numero = Texto(e, "Numero");
+        p.Endereco.Bairro = Texto(e, "Bairro");
+        p.Endereco.xMunicipio = Texto(e, "Cidade");
+        p.Endereco.UF = Texto(e, "Estado");
+        p.Endereco.CEP = Texto(e, "Cep");
+      }
+      LerContato(prestador, p.Contato);
+    }
+    if (TFiscalXmlNode tomador = raiz.FindAnyNs("TomadorServico")) {
+      auto& t = n.Tomador;
+      if (TFiscalXmlNode id = tomador.FindAnyNs("IdentificacaoTomador")) t.IdentificacaoTomador.CpfCnpj = Texto(id, "CnpjCpf");
+      t.RazaoSocial = Texto(tomador, "RazaoSocial");
+      if (TFiscalXmlNode e = tomador.FindAnyNs("Endereco")) {
+        t.Endereco.Endereco = Texto(e, "Rua");
+        t.Endereco.Numero = Texto(e, "Numero");
+        t.Endereco.Bairro = Texto(e, "Bairro");
+        t.Endereco.UF = Texto(e, "Estado");
+        t.Endereco.CEP = Texto(e, "Cep");
+        // The writer puts the taker's municipality code here: its digits come back as the code, and
+        // the name from the municipality table.
+        t.Endereco.CodigoMunicipio = OnlyNumber(Texto(e, "Cidade"));
+        CompletarMunicipio(t.Endereco);
+      }
+    }
+    if (TFiscalXmlNode orgao = raiz.FindAnyNs("OrgaoGerador")) {
+      n.OrgaoGerador.CodigoMunicipio = Texto(orgao, "CodigoMunicipio");
+      n.OrgaoGerador.Uf = Texto(orgao, "Uf");
+    }
+    if (TFiscalXmlNode impostos = raiz.FindAnyNs("OutrosImpostos")) {
+      v.ValorPis = Valor(impostos, "Pis");
+      v.ValorCofins = Valor(impostos, "Cofins");
+      v.ValorCsll = Valor(impostos, "Csll");
+      v.ValorIr = Valor(impostos, "Irrf");
+      v.ValorInss = Valor(impostos, "Inss");
+      v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorCsll + v.ValorIr + v.ValorInss;
+    }
+    // The totals once every value is read (the INSS of this document included).
+    v.ValorLiquidoNfse = Dinheiro(v.ValorServicos - v.ValorInss - v.ValorIssRetido);
+    v.ValorTotalNotaFiscal = Dinheiro(v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado);
+  }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// RPC style: the escaped message in a string parameter named after the operation, inside the "geis:"
+// operation element; the envelope declares xsi, xsd and then the service's "geis" namespace.
+class TWebserviceGeisWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
+ public:
+  using TWebserviceDeclarado::TWebserviceDeclarado;
+
+ protected:
+  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    return "<geis:" + op.Acao + " soapenv:encodingStyle=\"" + kCodificacaoSoap11 + "\"><" + op.Acao +
+           " xsi:type=\"xsd:string\">" + EscapeXmlMessage(AMSG) + "</" + op.Acao + "></geis:" + op.Acao + ">";
+  }
+  TListaTextos NameSpacesEnvelope(const TOperacaoWs&) override {
+    return {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
+            "xmlns:geis=\"" + XmlEscape(FContexto.NameSpace) + "\""};
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+void CodigosGeisWeb(TTabelasCodigos& c) {
+  auto& r = c.RegimeEspecialTributacao;
+  r.Linhas = {{retSimplesNacional, "1"}, {retMicroempresarioIndividual, "2"}, {retImune, "4"}, {retOutros, "6"}};
+  r.Descricoes = {{retSimplesNacional, "1 - Simples Nacional"},
+                  {retMicroempresarioIndividual, "2 - Microempresário Individual (MEI)"},
+                  {retImune, "4 - Imune"},
+                  {retOutros, "6 - Outros/Sem Vinculo"}};
+  r.ValorPadrao = retSimplesNacional;
+  r.CodigoPadrao = "";
+}
+
+TPerfilProprio PerfilGeisWeb() {
+  TPerfilProprio p;
+  p.Identificador = "";
+  p.ModoEnvio = meLoteSincrono;
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarLote, true}, {&S::ConsultarNfse, true},
+                {&S::CancelarNfse, true}};
+  p.Assinar = {&TConfigAssinar::Rps};
+  p.NameSpaceDocumento = kNameSpaceLote;
+  p.UsarNumLoteConsLote = true;
+  p.Xsd = "***";
+  p.XsdOperacoes = {{&TConfigSchemas::RecepcionarSincrono, "envio_lote_rps.xsd"},
+                    {&TConfigSchemas::ConsultarLote, "consulta_lote_rps.xsd"},
+                    {&TConfigSchemas::ConsultarNFSe, "consulta_nfse.xsd"},
+                    {&TConfigSchemas::CancelarNFSe, "cancela_nfse.xsd"}};
+  p.Codigos = &CodigosGeisWeb;
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_GeisWeb>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_GeisWeb>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceGeisWeb>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    auto& m = provedor.ConfigMsgDados();
+    m.XmlRps.DocElemento = "Rps";
+    m.XmlRps.InfElemento = "Rps";
+    // The "geis" namespace (and the actions) of each environment, unless the parameter text gives one.
+    auto& ws = provedor.ConfigWebServices();
+    const std::string alias = provedor.ConfigGeral().Params.ValorParametro("AliasCidade");
+    const std::string base = std::string("urn:") + kEnderecoPlataforma + "/";
+    if (ws.Producao.NameSpace.empty()) ws.Producao.NameSpace = base + CaminhoServico(true, alias);
+    if (ws.Homologacao.NameSpace.empty()) ws.Homologacao.NameSpace = base + CaminhoServico(false, alias);
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  L.PrefixoNameSpace = "geis";
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::NameSpace;
+  L.SeparadorAcao = "#";
+  // The reply document stands escaped in the operation's string: decoded once (its "&amp;" kept),
+  // then the blanks and line breaks between its elements dropped ("<br>" read as the line-break text).
+  L.Limpeza = {"BGXWL", {}};
+  const struct {
+    TMetodo metodo;
+    const char* acao;
+  } ops[] = {{tmRecepcionarSincrono, "EnviaLoteRps"},
+             {tmConsultarLote, "ConsultaLoteRps"},
+             {tmConsultarNFSe, "ConsultaNfse"},
+             {tmCancelarNFSe, "CancelaNfse"}};
+  for (const auto& o : ops) {
+    const std::string resposta = std::string(o.acao) + "Resposta";
+    L.Operacoes.push_back({o.metodo, std::string("geis:") + o.acao, o.acao, {resposta, resposta}});
+  }
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(GeisWeb, TFiscalNFSeProviderProprio, PerfilGeisWeb)
+
+namespace nfse {
+namespace {
+
+using mensagens::Elemento;
+using mensagens::LerResposta;
+
+class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
+ public:
+  using TFiscalNFSeProviderGeisWeb::TFiscalNFSeProviderGeisWeb;
+
+ protected:
+  using P = TFiscalNFSeProvider;
+
+  std::string Cnpj() const { return OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
+
+  // The signed RPS again as an "Rps" in the batch-schema namespace.
+  std::string AjustarTagRps(const std::string& rps) override {
+    const std::string plano = mensagens::ReembrulharElemento(rps, "Rps");
+    if (plano.rfind("<Rps>", 0) != 0) return rps;
+    return "<Rps xmlns=\"" + XmlEscape(FConfigMsgDados.LoteRps.xmlns) + "\">" + plano.substr(5);
+  }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    R.ArquivoEnvio = "<EnviaLoteRps" + params.NameSpace + ">" + Elemento("", "CnpjCpf", Cnpj()) +
+                     Elemento("", "NumeroLote", XmlEscape(R.NumeroLote)) + params.Xml + "</EnviaLoteRps>";
+  }
+
+  void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    if (R.NumeroLote.empty()) return P::AdicionarErro(R, Cod111, Desc111);
+    R.ArquivoEnvio = "<ConsultaLoteRps>" + Elemento("", "CnpjCpf", Cnpj()) + "<Consulta>" +
+                     Elemento("", "CnpjCpfPrestador", Cnpj()) + Elemento("", "NumeroLote", XmlEscape(R.NumeroLote)) +
+                     "</Consulta></ConsultaLoteRps>";
+  }
+
+  // One message serves the three kinds: a number, a range or a period.
+  void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override { MontarConsultaNFSePorNumero(R); }
+
+  void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
+    auto& inf = *R.InfConsultaNFSe;
+    // A period needs no number: only a query with neither is refused.
+    const bool periodo = inf.DataInicial > 0 && inf.DataFinal > 0;
+    if (inf.NumeroIniNFSe.empty() && !periodo) return P::AdicionarErro(R, Cod108, Desc108);
+    R.Metodo = tmConsultarNFSe;
+    const std::string ini = OnlyNumber(inf.NumeroIniNFSe);
+    std::string fin = OnlyNumber(inf.NumeroFinNFSe);
+    if (ini == fin) {
+      inf.NumeroFinNFSe.clear();
+      fin.clear();
+    }
+    const bool semDatas = inf.DataInicial == 0 && inf.DataFinal == 0;
+    auto vazio = [](const char* nome) { return std::string("<") + nome + "></" + nome + ">"; };
+    std::string selecao;
+    if (!ini.empty() && fin.empty() && semDatas)
+      selecao = Elemento("", "NumeroNfse", ini) + vazio("DtInicial") + vazio("DtFinal") + vazio("NumeroInicial") +
+                vazio("NumeroFinal");
+    else if (!ini.empty() && !fin.empty() && semDatas)
+      selecao = vazio("NumeroNfse") + vazio("DtInicial") + vazio("DtFinal") + Elemento("", "NumeroInicial", ini) +
+                Elemento("", "NumeroFinal", fin);
+    else if (ini.empty() && fin.empty() && inf.DataInicial > 0 && inf.DataFinal > 0)
+      selecao = vazio("NumeroNfse") + Elemento("", "DtInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                Elemento("", "DtFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal)) + vazio("NumeroInicial") +
+                vazio("NumeroFinal");
+    R.ArquivoEnvio = "<ConsultaNfse>" + Elemento("", "CnpjCpf", Cnpj()) + "<Consulta>" +
+                     Elemento("", "CnpjCpfPrestador", Cnpj()) + selecao +
+                     Elemento("", "Pagina", std::to_string(inf.Pagina)) + "</Consulta></ConsultaNfse>";
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const std::string& numero = R.InfCancelamento->NumeroNFSe;
+    if (numero.empty()) return P::AdicionarErro(R, Cod108, Desc108);
+    R.ArquivoEnvio = "<CancelaNfse>" + Elemento("", "CnpjCpf", Cnpj()) + "<Cancela>" +
+                     Elemento("", "CnpjCpfPrestador", Cnpj()) + Elemento("", "NumeroNfse", XmlEscape(numero)) +
+                     "</Cancela></CancelaNfse>";
+  }
+
+  // ---- replies ----
+
+  // Every "Msg" of the reply's root: code "Erro", text "Status".
+  static void LerMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    for (const auto& m : raiz.Childs())
+      if (m.LocalName() == "Msg") P::AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Erro"), TNFSeRClass::Texto(m, "Status"));
+  }
+  static std::vector<TFiscalXmlNode> Filhos(const TFiscalXmlNode& raiz, const char* nome) {
+    std::vector<TFiscalXmlNode> r;
+    for (const auto& f : raiz.Childs())
+      if (f.LocalName() == nome) r.push_back(f);
+    return r;
+  }
+
+  // The element of an NFS-e to the invoice of its RPS (a new invoice when none has it), saved.
+  TNotaFiscal* Anexar(const std::string& numeroRps, const TFiscalXmlNode& no) {
+    auto& notas = FiscalNFSe().NotasFiscais();
+    TNotaFiscal* nota = numeroRps.empty() ? nullptr : notas.FindByRps(numeroRps);
+    nota = AnexarXmlNfse(nota, no.OuterXml());
+    if (nota) GravarXmlNfse(*nota);
+    return nota;
+  }
+
+  template <class Passos>
+  void Ler(TNFSeWebserviceResponse& R, Passos passos) {
+    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerMensagens(raiz, R);
+      R.Sucesso = R.Erros.Count() == 0;
+      passos(raiz);
+    });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
+  }
+
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      const auto nfses = Filhos(raiz, "Nfse");
+      if (nfses.empty()) return P::AdicionarErro(R, Cod203, Desc203);
+      for (const auto& no : nfses) {
+        R.Data = ObterData(no, "DataLancamento");
+        R.Link = RestaurarEntidades(TNFSeRClass::Texto(no, "LinkConsulta"));
+        TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");
+        if (!id) continue;
+        const std::string rps = TNFSeRClass::Texto(id, "NumeroRps");
+        R.NumeroNota = TNFSeRClass::Texto(id, "NumeroNfse");
+        R.CodigoVerificacao = TNFSeRClass::Texto(id, "CodigoVerificacao");
+        if (TNotaFiscal* nota = Anexar(rps, no)) {
+          nota->NFSe().Numero = R.NumeroNota;
+          nota->NFSe().CodigoVerificacao = R.CodigoVerificacao;
+        }
+      }
+    });
+  }
+
+  static TDateTime ObterData(const TFiscalXmlNode& no, const char* nome) {
+    return TNFSeRClass::ObterFilho(no, nome, tcDatVcto).AsDateTime();
+  }
+
+  void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      const auto lista = Filhos(raiz, "Rps");
+      if (lista.empty()) return P::AdicionarErro(R, Cod208, Desc208);
+      for (const auto& no : lista) {
+        TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");
+        std::string rps = id ? TNFSeRClass::Texto(id, "NumeroRps") : std::string();
+        if (rps.empty())
+          if (TFiscalXmlNode idRps = no.FindAnyNs("IdentificacaoRps")) rps = TNFSeRClass::Texto(idRps, "NumeroRps");
+        Anexar(rps, no);
+      }
+    });
+  }
+
+  void LerNotas(TNFSeWebserviceResponse& R) {
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      const auto nfses = Filhos(raiz, "Nfse");
+      if (nfses.empty()) return P::AdicionarErro(R, Cod203, Desc203);
+      for (const auto& no : nfses) {
+        TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");
+        Anexar(id ? TNFSeRClass::Texto(id, "NumeroRps") : std::string(), no);
+      }
+    });
+  }
+
+  void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override { LerNotas(R); }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    if (!R.ArquivoRetorno.empty()) {
+      try {
+        TFiscalXmlDocument doc;
+        doc.LoadFromXml(R.ArquivoRetorno);
+        R.NumeroLote = TNFSeRClass::Texto(doc.Root(), "NumeroLote");
+      } catch (const std::exception&) {
+        // read below, where the failure is reported
+      }
+    }
+    LerNotas(R);
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(GeisWeb, nfse::TProvedorGeisWeb)
