@@ -208,11 +208,13 @@ std::string Zeros(const std::string& valor, size_t largura) {
 
 std::string Brancos(size_t largura) { return std::string(largura, ' '); }
 
-// Money field: whole cents (rounded half away from zero), as a zero field of 15.
-std::string Dinheiro(double valor) {
-  const long long centavos = std::llround(valor * 100.0);
-  return Zeros(std::to_string(centavos), 15);
-}
+// Whole cents of an amount, rounded half away from zero (the amount first taken to six decimals, so
+// 10.005 held as 10.00499... still rounds up).
+long long Centavos(double valor) { return std::llround(std::round(valor * 1e6) / 1e4); }
+
+// Money field: whole cents as a zero field of 15 (never a fraction of a cent).
+std::string Dinheiro(long long centavos) { return Zeros(std::to_string(centavos), 15); }
+std::string Dinheiro(double valor) { return Dinheiro(Centavos(valor)); }
 
 // "YYYYMMDD", blanks for no date.
 std::string Data(TDateTime dt) { return dt == 0 ? Brancos(8) : FormatDateTime("yyyymmdd", dt); }
@@ -324,7 +326,10 @@ class TNFSeW_ISSBarueri : public TNFSeWClass {
     return true;
   }
 
-  static double TotalRetencoes(const TValores& v) { return v.ValorIr + v.ValorPis + v.ValorCofins + v.ValorCsll; }
+  // The four retentions summed in whole cents, as each is written, so the total matches its records.
+  static long long TotalRetencoes(const TValores& v) {
+    return Centavos(v.ValorIr) + Centavos(v.ValorPis) + Centavos(v.ValorCofins) + Centavos(v.ValorCsll);
+  }
 
  private:
   // Each line kept as text; built in single-byte characters, so its length is its width.
