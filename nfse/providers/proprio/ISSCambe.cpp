@@ -63,13 +63,14 @@ class TNFSeW_ISSCambe : public TNFSeWClass {
 
     if (!n.IdentificacaoRps.Numero.empty()) {
       TFiscalXmlNode rps = CriarElemento("RPS");
-      campo(rps, tcInt, "RPSNumero", 1, 10, 1, n.IdentificacaoRps.Numero);
+      campo(rps, tcInt, "RPSNumero", 1, 10, 1, OnlyNumber(n.IdentificacaoRps.Numero));
       campo(rps, tcDat, "RPSDataEmissao", 1, 10, 1, n.DataEmissao);
       raiz.AppendChild(rps);
     }
 
     TFiscalXmlNode prestador = CriarElemento("dadosPrestador");
-    campo(prestador, tcInt, "prestadorCMC", 1, 9, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
+    // Registrations go as their digits (a formatted one is no integer).
+    campo(prestador, tcInt, "prestadorCMC", 1, 9, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal));
     raiz.AppendChild(prestador);
 
     const auto& t = n.Tomador;
@@ -77,7 +78,7 @@ class TNFSeW_ISSCambe : public TNFSeWClass {
     campo(tomador, tcStr, "tipoTomador", 1, 1, 1, FpAOwner->TipoPessoaToStr(t.IdentificacaoTomador.Tipo));
     campo(tomador, tcStr, "tomadorCPFCNPJ", 1, 14, 0, t.IdentificacaoTomador.CpfCnpj);
     campo(tomador, tcStr, "tomadorInscricaoEstadual", 1, 15, 0, t.IdentificacaoTomador.InscricaoEstadual);
-    campo(tomador, tcInt, "tomadorCMC", 1, 9, 0, t.IdentificacaoTomador.InscricaoMunicipal);
+    campo(tomador, tcInt, "tomadorCMC", 1, 9, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal));
     campo(tomador, tcStr, "tomadorRazaoSocial", 1, 60, 0, t.RazaoSocial);
     campo(tomador, tcStr, "tomadorLogradouro", 1, 40, 0, t.Endereco.Endereco);
     campo(tomador, tcStr, "tomadorNumero", 1, 6, 0, t.Endereco.Numero);
