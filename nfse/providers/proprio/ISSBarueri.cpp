@@ -33,9 +33,9 @@ constexpr const char* kNameSpaceBarueri = "http://www.barueri.sp.gov.br/nfe";
 constexpr const char* kDownloadBarueri = "https://www.barueri.sp.gov.br/nfe/xmlNFe.ashx";
 constexpr const char* kLayout = "PMB002";
 
-// Widths of the records of the remessa file, and the position from which a rejected line of the
-// return file carries its codes.
-constexpr size_t kLarguraCabecalho = 25, kLarguraRps = 1970, kLarguraRetencao = 18, kLarguraRodape = 38;
+// The width of the remessa's RPS record, and the position from which a rejected line of the return
+// file carries its codes.
+constexpr size_t kLarguraRps = 1970;
 constexpr size_t kInicioCodigos = 1971;
 
 // ------------------------------------------------------------------------------ return codes
