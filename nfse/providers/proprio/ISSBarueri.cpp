@@ -976,6 +976,20 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
     return W->Requisitar("", "");
   }
 
+  // The return file is saved as the text it is (".txt", no XML declaration), the downloaded XML as
+  // the configured format says.
+  void GravarNota(TNotaFiscal& nota, const std::string& texto) {
+    const TFormatoArq formato = FConfigGeral.FormatoArqNota;
+    if (texto.empty() || texto.front() != '<') FConfigGeral.FormatoArqNota = tfaTxt;
+    try {
+      GravarXmlNfse(nota);
+    } catch (...) {
+      FConfigGeral.FormatoArqNota = formato;
+      throw;
+    }
+    FConfigGeral.FormatoArqNota = formato;
+  }
+
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerMensagens(R, raiz);
@@ -1046,7 +1060,7 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
         const std::string rps = IdentificacaoRemessa(remessa.front());
         TNotaFiscal* anexada = AnexarXmlNfse(FiscalNFSe().NotasFiscais().FindByRps(rps), texto);
         if (anexada)
-          GravarXmlNfse(*anexada);
+          GravarNota(*anexada, texto);
         else
           AdicionarEvento(R, false, "", "Nota do arquivo de retorno não lida: RPS " + rps);
         primeira = false;

@@ -315,6 +315,19 @@ TEST_F(ISSBarueriTest, TheReturnFileReadsIntoTheInvoiceOfItsRps) {
   NovaNota();
   ConsultarArquivo(arquivo);
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().DataEmissao, fiscal::EncodeDate(2024, 5, 13));
+  // Saved as the text it is, and loaded back from that file.
+  nfse.Configuracoes().Arquivos().Salvar = true;
+  nfse.NotasFiscais().Clear();
+  NovaNota();
+  ConsultarArquivo(arquivo);
+  const std::string salvo = nfse.NotasFiscais()[0].NomeArq;
+  EXPECT_EQ(salvo.substr(salvo.size() - 4), ".txt");
+  EXPECT_EQ(pk::codepage::utf8ToCp1252(fiscal::testkit::ReadFile(salvo)).rfind("11234567PMB002", 0), 0u);
+  nfse.NotasFiscais().Clear();
+  ASSERT_TRUE(nfse.NotasFiscais().LoadFromFile(salvo));
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().CodigoVerificacao, "CV901");
+  nfse.Configuracoes().Arquivos().Salvar = false;
+
   arquivo.replace(hora, 6, "25xx00");
   ConsultarArquivo(arquivo);
   ASSERT_EQ(C.Erros.Count(), 1);
