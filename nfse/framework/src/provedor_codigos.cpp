@@ -117,6 +117,7 @@ TSituacaoLoteRps TFiscalNFSeProvider::StrToSituacaoLoteRps(bool& ok, const std::
   return Codigos.SituacaoLoteRps.StrTo(ok, s);
 }
 std::string TFiscalNFSeProvider::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
+  if (const std::string* d = Codigos.SituacaoLoteRps.Descricao(t)) return *d;
   switch (t) {
     case sLoteNaoRecibo: return "Lote Não Recebido";
     case sLoteNaoProcessado: return "Lote Não Processado";

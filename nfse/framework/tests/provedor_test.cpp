@@ -396,4 +396,8 @@ TEST_F(ProvedorTest, CodeTablesAreDataOfTheAdapter) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(p.StrToSimNao(ok, "x"), snSim);
   EXPECT_FALSE(ok);
+  // The description column is the text the platform shows; without a row, the provider's own.
+  p.Codigos.SituacaoLoteRps.Descricoes = {{sLoteImportado, "Arquivo Importado"}};
+  EXPECT_EQ(p.SituacaoLoteRpsToDescr(sLoteImportado), "Arquivo Importado");
+  EXPECT_EQ(p.SituacaoLoteRpsToDescr(sLoteProcessadoErro), "Lote Processado com Erro");
 }
