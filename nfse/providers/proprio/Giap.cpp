@@ -228,6 +228,9 @@ class TNFSeR_Giap : public TNFSeRClass {
       s.Discriminacao = RestaurarQuebras(Texto(item, "descricao"));
       if (item.FindAnyNs("aliquota")) v.Aliquota = Valor(item, "aliquota", tcDe3);
       v.ValorServicos = Valor(item, "valor");
+      // Items written into the description replace the invoice's (read twice, they were doubled).
+      if (s.Discriminacao.find('[') != std::string::npos && s.Discriminacao.find('{') != std::string::npos)
+        s.ItemServico.Clear();
       LerItensDiscriminacao(s.Discriminacao);
     }
     v.ValorIss = Dinheiro(v.ValorServicos * v.Aliquota / 100);
@@ -308,7 +311,7 @@ TPerfilProprio PerfilGiapDe() {
 
 }  // namespace
 
-// The Intertec platform takes the same documents and service.
+// The Intertec platform takes the same documents and service (its client is Giap's too).
 using TNFSeW_Intertec = TNFSeW_Giap;
 using TNFSeR_Intertec = TNFSeR_Giap;
 
@@ -462,9 +465,6 @@ class TProvedorGiap : public Declarado {
     R.Sucesso = R.Erros.Count() == 0;
   }
 };
-
-// Intertec's client is Giap's.
-using TWebserviceIntertec = TWebserviceGiap<TFiscalNFSeWebserviceNoSoap>;
 
 }  // namespace
 }  // namespace nfse

@@ -163,6 +163,13 @@ TEST_P(GiapTest, TheKindIsTheRootsNameAndMissingGroupsLeaveTheInvoice) {
                     n, tipo, tratado);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 3.5);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 3.5);
+  // Items written into the description, read twice into the same invoice: once.
+  const std::string comItens =
+      "<notaFiscal><detalheServico><item><descricao>[{\"Descricao\":\"Tela\",\"ValorUnitario\":10,"
+      "\"Quantidade\":1,\"ValorTotal\":10}]</descricao></item></detalheServico></notaFiscal>";
+  for (int vez = 0; vez < 2; ++vez) Provedor().LerXML(comItens, n, tipo, tratado);
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(n.Servico.ItemServico[0].Descricao, "Tela");
 }
 
 TEST_P(GiapTest, EachInvoiceOfTheBatchGetsItsOwnDocument) {
