@@ -225,6 +225,7 @@ std::string CanhotoToStr(TnfseCanhoto v) { return toStr(kCanhoto, v); }
 std::string RegRecToStr(TRegRec v) { return toStr(kRegRec, v); }
 TRegRec StrToRegRec(bool& ok, std::string_view s) { return strTo(kRegRec, ok, s); }
 std::string FrmRecToStr(TFrmRec v) { return toStr(kFrmRec, v); }
+TFrmRec StrToFrmRec(bool& ok, std::string_view s) { return strTo(kFrmRec, ok, s); }
 std::string OperacaoToStr(TOperacao v) { return toStr(kOperacao, v); }
 TOperacao StrToOperacao(bool& ok, std::string_view s) { return strTo(kOperacao, ok, s); }
 std::string UnidadeToStr(TUnidade v) { return toStr(kUnidade, v); }

@@ -65,6 +65,8 @@ TEST(Conversao, TextToValue) {
       {"Versao padded", TextoToVersaoNFSe(ok, " 2.02"), ok, ve100, false},
       {"RegRec empty", StrToRegRec(ok, ""), ok, regNenhum, true},
       {"RegRec 12", StrToRegRec(ok, "12"), ok, regMEI, true},
+      {"FrmRec 01", StrToFrmRec(ok, "01"), ok, frmRetidoNaFonte, true},
+      {"FrmRec 9", StrToFrmRec(ok, "9"), ok, frmNenhum, false},
       {"Imunidade empty", StrTotpImunidade(ok, ""), ok, timNenhum, true},
       {"Imunidade 0", StrTotpImunidade(ok, "0"), ok, timImunidade, true},
       {"Susp empty", StrTotpSusp(ok, ""), ok, tsNenhum, true},

@@ -105,6 +105,8 @@ struct TLinhaEsperada {
   // The emission goes as one RPS (the unit mode) where the platform's batch wants more RPS than the one
   // fixture invoice.
   bool EmissaoUnitaria = false;
+  // The verification code the query by RPS is given (platforms that find the invoice by it).
+  std::string CodigoVerificacaoConsulta;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }

@@ -260,9 +260,9 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       EXPECT_FALSE(R.Sucesso);
     };
     if (l.Consulta.Url.empty()) {
-      recusada(ws.ConsultaNFSeporRps, [&] { nfse.ConsultarNFSePorRps("1", "A1", "1"); });
+      recusada(ws.ConsultaNFSeporRps, [&] { nfse.ConsultarNFSePorRps("1", "A1", "1", l.CodigoVerificacaoConsulta); });
     } else {
-      nfse.ConsultarNFSePorRps("1", "A1", "1");
+      nfse.ConsultarNFSePorRps("1", "A1", "1", l.CodigoVerificacaoConsulta);
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
     }
 
@@ -396,7 +396,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
     const auto& r = l.RespostaConsulta;
     server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
     NovaNota();
-    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    nfse.ConsultarNFSePorRps("1", "A1", "1", l.CodigoVerificacaoConsulta);
     const auto& C = ws.ConsultaNFSeporRps;
     ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
     EXPECT_TRUE(C.Sucesso);

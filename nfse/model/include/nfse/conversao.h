@@ -27,6 +27,7 @@ int CodigoUF(const std::string& uf);
 std::string RegRecToStr(TRegRec v);
 TRegRec StrToRegRec(bool& ok, std::string_view s);
 std::string FrmRecToStr(TFrmRec v);
+TFrmRec StrToFrmRec(bool& ok, std::string_view s);
 std::string OperacaoToStr(TOperacao v);
 TOperacao StrToOperacao(bool& ok, std::string_view s);
 std::string UnidadeToStr(TUnidade v);

@@ -1,0 +1,473 @@
+// Giap (and Intertec, the same service under another name): a batch of "notaFiscal" documents (plain
+// lower-camel-case elements, no namespace, nothing signed) inside "<nfe>", posted as plain XML over HTTP
+// with an "Authorization" header made of the issuer's municipal registration and authorization key.
+// Three operations: the batch, the query by verification code and the cancellation; the replies are
+// the bodies themselves.
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+
+namespace {
+
+using namespace fiscal;
+
+// "0" for an ordinary invoice, "1" when the taker withholds the ISS; any other situation has no code.
+void CodigosGiap(TTabelasCodigos& c) {
+  c.SituacaoTributaria.Linhas = {{stNormal, "0"}, {stRetencao, "1"}};
+  c.SituacaoTributaria.Descricoes = {{stNormal, "0 - Não"}, {stRetencao, "1 - Sim"}};
+  c.SituacaoTributaria.ValorPadrao = stNormal;
+}
+
+// Every ";" of a text as the platform's line-break text.
+std::string ComQuebras(std::string texto, const std::string& quebra) {
+  ReplaceAll(texto, ";", quebra);
+  return texto;
+}
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_Giap : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    const std::string& quebra = FpAOwner->ConfigGeral().QuebradeLinha;
+    Opcoes().DecimalChar = '.';
+    Opcoes().QuebraLinha = quebra;
+    ListaDeAlertas().clear();
+    Document().Clear();
+
+    TNFSe& n = *NFSe;
+    TFiscalXmlNode raiz = CriarElemento("notaFiscal");
+    Document().SetRoot(raiz);
+    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
+
+    TFiscalXmlNode prestador = CriarElemento("dadosPrestador");
+    Add(prestador, tcDatVcto, "dataEmissao", 1, 21, 1, n.DataEmissaoRps);
+    Add(prestador, tcStr, "im", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
+    Add(prestador, tcInt, "numeroRps", 1, 11, 1, n.IdentificacaoRps.Numero);
+    Add(prestador, tcStr, "numeroNota", 1, 11, 0, n.Numero);
+    Add(prestador, tcStr, "codigoVerificacao", 1, 11, 0, n.CodigoVerificacao);
+    Add(prestador, tcStr, "link", 1, 11, 0, n.Link);
+    raiz.AppendChild(prestador);
+
+    const auto& ep = n.Prestador.Endereco;
+    TFiscalXmlNode servico = CriarElemento("dadosServico");
+    Add(servico, tcStr, "bairro", 1, 25, 1, ep.Bairro);
+    Add(servico, tcStr, "cep", 1, 9, 1, ep.CEP);
+    Add(servico, tcStr, "cidade", 1, 30, 1, ep.xMunicipio);
+    Add(servico, tcStr, "complemento", 1, 30, 0, ep.Complemento);
+    Add(servico, tcStr, "logradouro", 1, 50, 1, ep.Endereco);
+    Add(servico, tcStr, "numero", 1, 10, 1, ep.Numero);
+    Add(servico, tcStr, "pais", 1, 9, 1, ep.xPais);
+    Add(servico, tcStr, "uf", 1, 2, 1, ep.UF);
+    raiz.AppendChild(servico);
+
+    const auto& t = n.Tomador;
+    const std::string documento = OnlyNumber(t.IdentificacaoTomador.CpfCnpj);
+    TFiscalXmlNode tomador = CriarElemento("dadosTomador");
+    Add(tomador, tcStr, "bairro", 1, 25, 1, t.Endereco.Bairro);
+    Add(tomador, tcStr, "cep", 1, 9, 1, t.Endereco.CEP);
+    Add(tomador, tcStr, "cidade", 1, 50, 1, t.Endereco.xMunicipio);
+    Add(tomador, tcStr, "complemento", 1, 30, 0, t.Endereco.Complemento);
+    Add(tomador, tcStr, "documento", 1, 14, 1, documento);
+    Add(tomador, tcStr, "email", 1, 14, 1, t.Contato.Email);
+    Add(tomador, tcStr, "ie", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual));
+    Add(tomador, tcStr, "logradouro", 1, 50, 1, t.Endereco.Endereco);
+    Add(tomador, tcStr, "nomeTomador", 1, 120, 1, t.RazaoSocial);
+    Add(tomador, tcStr, "numero", 1, 10, 1, t.Endereco.Numero);
+    Add(tomador, tcStr, "pais", 1, 9, 1, t.Endereco.xPais);
+    Add(tomador, tcStr, "tipoDoc", 1, 1, 1, documento.size() == 11 ? "F" : "J");
+    Add(tomador, tcStr, "uf", 1, 2, 1, t.Endereco.UF);
+    raiz.AppendChild(tomador);
+
+    const auto& s = n.Servico;
+    const auto& v = s.Valores;
+    TFiscalXmlNode detalhe = CriarElemento("detalheServico");
+    Add(detalhe, tcDe2, "cofins", 1, 15, 1, v.ValorCofins);
+    Add(detalhe, tcDe2, "csll", 1, 15, 1, v.ValorCsll);
+    Add(detalhe, tcDe2, "deducaoMaterial", 1, 15, 1, v.ValorDeducoes);
+    Add(detalhe, tcDe2, "descontoIncondicional", 1, 15, 1, v.DescontoIncondicionado);
+    Add(detalhe, tcDe2, "inss", 1, 15, 1, v.ValorInss);
+    Add(detalhe, tcDe2, "ir", 1, 15, 1, v.ValorIr);
+    Add(detalhe, tcStr, "issRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido));
+    TFiscalXmlNode item = CriarElemento("item");
+    Add(item, tcDe2, "aliquota", 1, 15, 1, v.Aliquota);
+    Add(item, tcInt, "cnae", 1, 8, 0, OnlyNumber(s.CodigoCnae));
+    Add(item, tcInt, "codigo", 1, 4, 1, OnlyNumber(s.ItemListaServico));
+    Add(item, tcStr, "descricao", 1, 4000, 1, ComQuebras(s.Discriminacao, quebra));
+    Add(item, tcDe2, "valor", 1, 15, 1, v.ValorServicos);
+    detalhe.AppendChild(item);
+    Add(detalhe, tcStr, "obs", 1, 4000, 1, ComQuebras(n.OutrasInformacoes, quebra));
+    Add(detalhe, tcDe2, "pisPasep", 1, 15, 1, v.ValorPis);
+    raiz.AppendChild(detalhe);
+    return true;
+  }
+
+ private:
+  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
+           const TFiscalValor& valor) {
+    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor)) pai.AppendChild(no);
+  }
+};
+
+// ------------------------------------------------------------------------------ reader
+
+// The RPS and the returned invoice are the same "notaFiscal" document (the latter with its number,
+// verification code and link); it only completes the invoice in hand, which keeps what the document
+// does not carry (the provider's CNPJ and name, the taker's municipality and phone): the invoice of the
+// list is read back from its own document after the emission.
+class TNFSeR_Giap : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The kind is the root's local name: "notaFiscal" is the platform's invoice document.
+  bool LerXml() override {
+    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
+    PrepararTabServicos(true);
+    CarregarArquivo();
+    TFiscalXmlNode raiz = Document().Root();
+    tpXML = raiz.LocalName() == "notaFiscal" ? txmlNFSe : txmlRPS;
+    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+    Document().Clear();
+    return ok;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& raiz) override { return LerXmlNfse(raiz); }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TNFSe& n = *NFSe;
+    n.SituacaoNfse = snNormal;
+    if (!raiz) return true;
+    if (TFiscalXmlNode no = raiz.FindAnyNs("dadosPrestador")) LerPrestador(no);
+    n.InfID.ID = OnlyNumber(n.Numero);
+    if (TFiscalXmlNode no = raiz.FindAnyNs("dadosServico")) LerEnderecoPrestador(no);
+    if (TFiscalXmlNode no = raiz.FindAnyNs("dadosTomador")) LerTomador(no);
+    if (TFiscalXmlNode no = raiz.FindAnyNs("detalheServico")) LerDetalhe(no);
+    return true;
+  }
+
+ private:
+  static double Valor(const TFiscalXmlNode& no, const char* nome, TFiscalTipoCampo tipo = tcDe2) {
+    return ObterFilho(no, nome, tipo).AsFloat();
+  }
+
+  void LerPrestador(const TFiscalXmlNode& no) {
+    TNFSe& n = *NFSe;
+    n.DataEmissao = ObterFilho(no, "dataEmissao", tcDatVcto).AsDateTime();
+    n.Competencia = n.DataEmissao;
+    n.Numero = Texto(no, "numeroNota");
+    n.IdentificacaoRps.Numero = Texto(no, "numeroRps");
+    n.IdentificacaoRps.Serie.clear();
+    n.IdentificacaoRps.Tipo = trRPS;
+    n.CodigoVerificacao = Texto(no, "codigoVerificacao");
+    n.Link = RestaurarEntidades(Texto(no, "link"));
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "im");
+  }
+
+  void LerEnderecoPrestador(const TFiscalXmlNode& no) {
+    auto& e = NFSe->Prestador.Endereco;
+    e.Endereco = Texto(no, "logradouro");
+    e.Numero = Texto(no, "numero");
+    e.Bairro = Texto(no, "bairro");
+    e.Complemento = Texto(no, "complemento");
+    e.xMunicipio = Texto(no, "cidade");
+    e.UF = Texto(no, "uf");
+    e.CEP = Texto(no, "cep");
+    e.xPais = Texto(no, "pais");
+  }
+
+  void LerTomador(const TFiscalXmlNode& no) {
+    auto& t = NFSe->Tomador;
+    t.RazaoSocial = Texto(no, "nomeTomador");
+    t.IdentificacaoTomador.CpfCnpj = Texto(no, "documento");
+    t.IdentificacaoTomador.InscricaoEstadual = Texto(no, "ie");
+    t.Endereco.Endereco = Texto(no, "logradouro");
+    t.Endereco.Numero = Texto(no, "numero");
+    t.Endereco.Complemento = Texto(no, "complemento");
+    t.Endereco.Bairro = Texto(no, "bairro");
+    t.Endereco.xMunicipio = Texto(no, "cidade");
+    t.Endereco.UF = Texto(no, "uf");
+    t.Endereco.CEP = Texto(no, "cep");
+    t.Endereco.xPais = Texto(no, "pais");
+    t.Contato.Email = Texto(no, "email");
+  }
+
+  void LerDetalhe(const TFiscalXmlNode& no) {
+    TNFSe& n = *NFSe;
+    auto& s = n.Servico;
+    auto& v = s.Valores;
+    if (no.FindAnyNs("Aliquota")) v.Aliquota = Valor(no, "Aliquota", tcDe3);
+    v.ValorPis = Valor(no, "pisPasep");
+    v.ValorCofins = Valor(no, "cofins");
+    v.ValorInss = Valor(no, "inss");
+    v.ValorIr = Valor(no, "ir");
+    v.ValorCsll = Valor(no, "csll");
+    v.ValorDeducoes = Valor(no, "deducaoMaterial");
+    v.DescontoIncondicionado = Valor(no, "descontoIncondicional");
+    bool ok = false;
+    v.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(no, "issRetido"));
+    v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    n.OutrasInformacoes = RestaurarQuebras(Texto(no, "obs"));
+    if (TFiscalXmlNode item = no.FindAnyNs("item")) {
+      s.CodigoCnae = Texto(item, "cnae");
+      // The document carries the item's digits only (1401 for 14.01): read back in the model's form.
+      const std::string codigo = Texto(item, "codigo");
+      s.ItemListaServico = OnlyNumber(codigo).empty() ? codigo : NormatizarItemServico(codigo);
+      s.Discriminacao = RestaurarQuebras(Texto(item, "descricao"));
+      if (item.FindAnyNs("aliquota")) v.Aliquota = Valor(item, "aliquota", tcDe3);
+      v.ValorServicos = Valor(item, "valor");
+      // Items written into the description replace the invoice's (read twice, they were doubled).
+      if (s.Discriminacao.find('[') != std::string::npos && s.Discriminacao.find('{') != std::string::npos)
+        s.ItemServico.Clear();
+      LerItensDiscriminacao(s.Discriminacao);
+    }
+    v.ValorIss = Dinheiro(v.ValorServicos * v.Aliquota / 100);
+    v.ValorLiquidoNfse =
+        Dinheiro(v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido));
+    v.BaseCalculo = v.ValorLiquidoNfse;
+    v.ValorTotalNotaFiscal = Dinheiro(v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado);
+  }
+};
+
+// ------------------------------------------------------------------------------ web service
+
+// The platform authenticates each request by two headers of its own (the base's authorization header
+// is not sent), and a reply that is no XML (a bare message) is made its message list.
+template <class Transporte>
+class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
+ public:
+  using TWebserviceDeclarado<Transporte>::TWebserviceDeclarado;
+
+ protected:
+  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
+    std::string inscricao;
+    if (auto* componente = dynamic_cast<TFiscalNFSe*>(this->FPDFeOwner))
+      inscricao = componente->Configuracoes().Geral().Emitente.InscMun;
+    const std::string& chave = this->FPOpcoes.WSChaveAutoriz;
+    http.AddHeader("Authorization", inscricao + "-" + chave);
+    http.AddHeader("postman-token", chave);
+  }
+
+  std::string TratarXmlRetornado(const std::string& aXML) override {
+    const std::string texto = pk::trimBlanks(aXML);
+    if (texto.empty() || !RespostaNaoXml(texto)) return TWebserviceDeclarado<Transporte>::TratarXmlRetornado(aXML);
+    return "<nfeReposta><notaFiscal><messages><code></code><message>" + XmlEscape(PassoLimpeza('E', texto, nullptr)) +
+           "</message><Correcao></Correcao></messages></notaFiscal></nfeReposta>";
+  }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+template <class W, class R>
+TPerfilProprio PerfilGiapDe() {
+  TPerfilProprio p;
+  p.Identificador = "";
+  p.QuebradeLinha = "\\\\";
+  p.UseCertificateHTTP = false;
+  p.UseAuthorizationHeader = true;
+  p.ModoEnvio = meLoteAssincrono;
+  p.ConsultaNFSe = false;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarRps, true}, {&S::CancelarNfse, true}};
+  p.NameSpaceDocumento = "";
+  p.Validar = false;  // the platform publishes no schema
+  p.Codigos = &CodigosGiap;
+  p.Escritor = &TPerfilProprio::CriarEscritor<W>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<R>;
+  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceGiap<TFiscalNFSeWebserviceNoSoap>>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().ConsultaLote = false;
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+    auto& m = provedor.ConfigMsgDados();
+    m.XmlRps.InfElemento = m.LoteRps.InfElemento = "notaFiscal";
+    m.XmlRps.DocElemento = m.LoteRps.DocElemento = "nfe";
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::NoSoap;
+  L.MimeType = "application/xml";
+  L.Corpo = TFormaCorpo::DadosPuros;
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  L.BaseAcao = TBaseAcao::Nenhuma;  // the plain transport's SOAPAction header goes empty
+  // UTF-8, entities decoded once ("&amp;" kept readable), the declaration, blanks beside the tags and
+  // line breaks removed, trimmed.
+  L.Limpeza = {"B8GXWLT", {}};
+  L.Operacoes = {{tmRecepcionar, "", "", {}}, {tmConsultarNFSePorRps, "", "", {}}, {tmCancelarNFSe, "", "", {}}};
+  return p;
+}
+
+}  // namespace
+
+// The Intertec platform takes the same documents and service (its client is Giap's too).
+using TNFSeW_Intertec = TNFSeW_Giap;
+using TNFSeR_Intertec = TNFSeR_Giap;
+
+namespace {
+TPerfilProprio PerfilGiap() { return PerfilGiapDe<TNFSeW_Giap, TNFSeR_Giap>(); }
+TPerfilProprio PerfilIntertec() { return PerfilGiapDe<TNFSeW_Intertec, TNFSeR_Intertec>(); }
+}  // namespace
+
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Giap, TFiscalNFSeProviderProprio, PerfilGiap)
+NFSE_DECLARAR_ADAPTADOR(Intertec, TFiscalNFSeProviderProprio, PerfilIntertec)
+
+namespace nfse {
+namespace {
+
+using TFiscalXmlNode = fiscal::TFiscalXmlNode;
+
+// The messages and replies of both platforms.
+template <class Declarado>
+class TProvedorGiap : public Declarado {
+ public:
+  using Declarado::Declarado;
+
+ protected:
+  using P = TFiscalNFSeProvider;
+
+  static std::string E(const char* tag, const std::string& valor) {
+    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
+  }
+
+  std::string AjustarTagRps(const std::string& rps) override { return rps; }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    R.ArquivoEnvio = "<nfe>" + params.Xml + "</nfe>";
+  }
+
+  // By the verification code alone (the RPS is not sent).
+  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    if (R.CodigoVerificacao.empty()) return P::AdicionarErro(R, Cod117, Desc117);
+    const auto& emitente = this->Configuracoes().Geral().Emitente;
+    R.ArquivoEnvio = "<consulta>" + E("inscricaoMunicipal", fiscal::OnlyNumber(emitente.InscMun)) +
+                     E("codigoVerificacao", R.CodigoVerificacao) + "</consulta>";
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.CodCancelamento.empty()) return P::AdicionarErro(R, Cod109, Desc109);
+    if (c.NumeroNFSe.empty()) return P::AdicionarErro(R, Cod108, Desc108);
+    R.ArquivoEnvio = "<nfe><cancelaNota>" + E("codigoMotivo", c.CodCancelamento) + E("numeroNota", c.NumeroNFSe) +
+                     "</cancelaNota></nfe>";
+  }
+
+  // ---- replies ----
+
+  // The code and text of a message: its attributes, else its child elements (the form a bare-text
+  // reply is given).
+  static std::string Parte(const TFiscalXmlNode& m, const char* nome) {
+    const std::string atributo = pk::trimBlanks(m.GetAttribute(nome));
+    return atributo.empty() ? TNFSeRClass::Texto(m, nome) : atributo;
+  }
+  // The messages of one invoice of the reply, unless its status is 200; false when it added any.
+  static bool LerMensagens(const TFiscalXmlNode& nota, TNFSeWebserviceResponse& R) {
+    if (TNFSeRClass::ObterFilho(nota, "statusEmissao", fiscal::tcInt).AsInteger() == 200) return true;
+    bool limpa = true;
+    for (const auto& m : nota.FindAllAnyNs("messages")) {
+      R.Erros.Add(Parte(m, "code"), Parte(m, "message"));
+      limpa = false;
+    }
+    return limpa;
+  }
+  // Every invoice of the reply, not the first one only.
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    for (const auto& nota : raiz.FindAllAnyNs("notaFiscal")) LerMensagens(nota, R);
+  }
+
+  // Each accepted invoice of the reply goes to the invoice of the list with its RPS number: the number,
+  // verification code and link set, its own document written again and kept as its NFS-e. An invoice
+  // of the reply that the list does not hold is skipped with an alert.
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      const auto notas = raiz.FindAllAnyNs("notaFiscal");
+      if (notas.empty()) return P::AdicionarErro(R, Cod203, Desc203);
+      for (const auto& no : notas) {
+        if (!LerMensagens(no, R)) continue;
+        const std::string numero = TNFSeRClass::Texto(no, "numeroNota");
+        const std::string codigo = TNFSeRClass::Texto(no, "codigoVerificacao");
+        const std::string link = RestaurarEntidades(TNFSeRClass::Texto(no, "link"));
+        const std::string rps = TNFSeRClass::Texto(no, "numeroRps");
+        R.NumeroNota = numero;
+        R.CodigoVerificacao = codigo;
+        R.Situacao = TNFSeRClass::Texto(no, "statusEmissao");
+        R.Link = link;
+        R.NumeroRps = rps;
+        auto& resumo = R.Resumos.New();
+        resumo.NumeroNota = numero;
+        resumo.CodigoVerificacao = codigo;
+        resumo.NumeroRps = rps;
+        resumo.Link = link;
+        resumo.Situacao = R.Situacao;
+        TNotaFiscal* nota = rps.empty() ? nullptr : this->FiscalNFSe().NotasFiscais().FindByRps(rps);
+        if (!nota) {
+          R.Alertas.Add("", "A NFS-e " + numero + " do RPS " + rps + " não corresponde a nenhuma nota da lista.");
+          continue;
+        }
+        TNFSe& n = nota->NFSe();
+        n.Numero = numero;
+        n.CodigoVerificacao = codigo;
+        n.Link = link;
+        // The RPS as sent stays the invoice's RPS; the document with the number is its NFS-e.
+        const std::string rpsEnviado = nota->XmlRps;
+        const std::string documento = nota->GerarXML();
+        nota->XmlRps = rpsEnviado;
+        nota->SetXmlNfse(documento);
+        this->GravarXmlNfse(*nota);
+      }
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    bool encontrada = false;
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R);
+      R.CodigoVerificacao = TNFSeRClass::Texto(raiz, "codigoVerificacao");
+      const std::string existe = TNFSeRClass::Texto(raiz, "notaExiste");
+      if (existe == "Sim") {
+        R.DescSituacao = "Nota Autorizada";
+        encontrada = true;
+      } else if (existe == "Cancelada") {
+        R.DescSituacao = "Nota Cancelada";
+        R.Cancelamento->DataHora = TNFSeRClass::ObterFilho(raiz, "dataCancelamento", fiscal::tcDatVcto).AsDateTime();
+        R.Cancelamento->Motivo = "Nota Cancelada";
+        encontrada = true;
+      } else {
+        R.DescSituacao = "Nota não Encontrada";
+      }
+      R.NumeroNota = TNFSeRClass::Texto(raiz, "numeroNota");
+      R.Link = RestaurarEntidades(TNFSeRClass::Texto(raiz, "wsLink"));
+    });
+    // An invoice the platform does not know is no success.
+    R.Sucesso = R.Erros.Count() == 0 && encontrada;
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R);
+      R.NumeroLote = TNFSeRClass::Texto(raiz, "NumeroLote");
+      if (raiz.FindAllAnyNs("notaFiscal").empty()) P::AdicionarErro(R, Cod203, Desc203);
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Giap, nfse::TProvedorGiap<nfse::TFiscalNFSeProviderGiap>)
+NFSE_REGISTRAR_PROVEDOR(Intertec, nfse::TProvedorGiap<nfse::TFiscalNFSeProviderIntertec>)

@@ -1,0 +1,449 @@
+// Governa: the platform's flat "tcRps" documents (short "ts" fields, amounts with a decimal comma, a list
+// of service lines) in a "tcLoteRps" batch headed by the issuer's registration, the file version and
+// the access key; each message goes escaped as the one argument of a SOAP 1.1 operation of a .NET
+// service. Issued invoices come back as a flat "Nfse" document. Versions 1.00 and 1.01 differ only in
+// the RPS's issue-date and competence fields.
+#include "fiscal/datetime.h"
+#include "fiscal/text.h"
+#include "fiscal/xml.h"
+#include "nfse/adaptador/declaracao.h"
+#include "nfse/conversao.h"
+#include "nfse/escritor_leitor.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/notas_fiscais.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+
+namespace {
+
+using namespace fiscal;
+
+constexpr int kMaxItens = 20;
+
+// ------------------------------------------------------------------------------ writer
+
+class TNFSeW_Governa : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+  bool GerarXml() override {
+    ConfigurarEscrita();
+    ListaDeAlertas().clear();
+    Opcoes().DecimalChar = ',';
+    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    Document().Clear();
+
+    const TNFSe& n = *NFSe;
+    const auto& t = n.Tomador;
+    const auto& s = n.Servico;
+    const auto& v = s.Valores;
+    TFiscalXmlNode raiz = CriarElemento("tcRps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
+    Document().SetRoot(raiz);
+    FInf = CriarElemento("tcInfRps");
+    Texto("tsNumRps", 1, 10, n.IdentificacaoRps.Numero, "Numero do RPS");
+    Texto("tsCodVer", 1, 10, n.CodigoVerificacao);
+    Texto("tsVrsImp", 1, 1, FpAOwner->ConfigGeral().Params.ValorParametro("VersaoImpressao"));
+    Texto("tsNumDocTmd", 11, 14, t.IdentificacaoTomador.CpfCnpj);
+    Texto("tsInsEstTmd", 1, 20, t.IdentificacaoTomador.InscricaoEstadual);
+    Texto("tsTlfTmd", 1, 11, t.Contato.Telefone);
+    Texto("tsInsMunTmd", 1, 20, t.IdentificacaoTomador.InscricaoMunicipal);
+    Texto("tsNomTmd", 5, 100, t.RazaoSocial);
+    Texto("tsDesEndTmd", 5, 100, t.Endereco.Endereco);
+    Texto("tsNomBaiTmd", 1, 60, t.Endereco.Bairro);
+    Texto("tsNomCidTmd", 1, 60, t.Endereco.xMunicipio);
+    Texto("tsCodEstTmd", 2, 2, t.Endereco.UF);
+    Texto("tsCEPTmd", 8, 8, t.Endereco.CEP);
+    Texto("tsEmlTmd", 1, 50, t.Contato.Email);
+    Texto("tsCodAti", 4, 10, s.CodigoTributacaoMunicipio);
+    Valor("tsPerAlq", 15, v.Aliquota);
+
+    const std::string regime = RegRecToStr(n.RegRec);
+    if (!regime.empty()) {
+      Texto("tsRegRec", 1, 2, regime);
+      Texto("tsFrmRec", 1, 2, FrmRecToStr(n.FrmRec));
+      const std::string emissao = FormatDateTime("yyyymmdd", n.DataEmissao);
+      if (VersaoNFSe == ve101) {
+        Texto("tsMesCmp", 1, 4, FormatDateTime("mm", n.Competencia));
+        Texto("tsAnoCmp", 1, 4, FormatDateTime("yyyy", n.Competencia));
+        Texto("tsDatEmsRps", 8, 8, emissao);
+      } else if (VersaoNFSe == ve100) {
+        Texto("tsDatEmsRps", 8, 8, emissao);
+        Texto("tsAnoCpt", 1, 4, FormatDateTime("yyyy", n.Competencia));
+        Texto("tsMesCpt", 1, 4, FormatDateTime("mm", n.Competencia));
+      }
+    } else {
+      Texto("tsFrmTrb", 1, 2, "11");
+      Texto("tsTipRec", 1, 1, n.TipoRecolhimento);
+    }
+
+    Valor("tsVlrRep", 16, v.ValorRepasse);
+    Valor("tsVlrDed", 16, v.ValorDeducoes);
+    Valor("tsVlrDsc", 16, v.DescontoCondicionado);
+    Valor("tsVlrPIS", 16, v.ValorPis);
+    Valor("tsVlrCOFINS", 16, v.ValorCofins);
+    Valor("tsVlrINSS", 16, v.ValorInss);
+    Valor("tsVlrIR", 16, v.ValorIr);
+    Valor("tsVlrCSLL", 16, v.ValorCsll);
+    Valor("tsVlrOtrRtn", 16, v.valorOutrasRetencoes);
+    if (!regime.empty()) {
+      Texto("tsEstServ", 2, 2, s.UFPrestacao.empty() ? t.Endereco.UF : s.UFPrestacao);
+      Texto("tsMunSvc", 1, 7, s.CodigoMunicipio.empty() ? t.Endereco.CodigoMunicipio : s.CodigoMunicipio);
+      Texto("tsDesOtrRtn", 1, 1000, v.DescricaoOutrasRetencoes);
+    }
+    Texto("tsObs", 1, 1000, n.OutrasInformacoes);
+
+    TFiscalXmlNode itens = CriarElemento("tcItensRps");
+    int i = 0;
+    for (const auto& item : s.ItemServico) {
+      TFiscalXmlNode e = CriarElemento("tcItemRps");
+      Add(e, tcInt, "tsSeqItem", 1, 2, ++i);
+      Add(e, tcStr, "tsDesSvc", 1, 100, item.Descricao);
+      Add(e, tcDe2, "tsVlrUnt", 1, 16, item.ValorUnitario);
+      itens.AppendChild(e);
+    }
+    if (i > kMaxItens)
+      AdicionarAlerta("#54", "tcItemRps", "",
+                      "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxItens));
+    FInf.AppendChild(itens);
+    raiz.AppendChild(FInf);
+    return true;
+  }
+
+ private:
+  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, const TFiscalValor& valor,
+           const char* descricao = "") {
+    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, 1, valor, descricao)) pai.AppendChild(no);
+  }
+  void Texto(const char* tag, int min, int max, const std::string& valor, const char* descricao = "") {
+    Add(FInf, tcStr, tag, min, max, valor, descricao);
+  }
+  void Valor(const char* tag, int max, double valor) { Add(FInf, tcDe2, tag, 1, max, valor); }
+
+  TFiscalXmlNode FInf;
+};
+
+// ------------------------------------------------------------------------------ reader
+
+// An RPS completes the invoice in hand; the service lines of a document replace the invoice's.
+class TNFSeR_Governa : public TNFSeRClass {
+ public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // The kind is the root's local name: "tcRps" is our RPS, anything else holds the issued "Nfse".
+  bool LerXml() override {
+    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
+    PrepararTabServicos(true);
+    CarregarArquivo();
+    TFiscalXmlNode raiz = Document().Root();
+    tpXML = raiz.LocalName() == "tcRps" ? txmlRPS : txmlNFSe;
+    const bool ok = tpXML == txmlRPS ? LerXmlRps(raiz) : LerXmlNfse(raiz);
+    Document().Clear();
+    return ok;
+  }
+
+  bool LerXmlRps(const TFiscalXmlNode& raiz) override {
+    TFiscalXmlNode rps = raiz.FindAnyNs("tcRps");
+    TFiscalXmlNode inf = rps ? rps.FindAnyNs("tcInfRps") : raiz.FindAnyNs("tcInfRps");
+    if (!inf) return true;
+    TNFSe& n = *NFSe;
+    auto& t = n.Tomador;
+    auto& s = n.Servico;
+    auto& v = s.Valores;
+    n.IdentificacaoRps.Numero = Texto(inf, "tsNumRps");
+    n.CodigoVerificacao = Texto(inf, "tsCodVer");
+    t.IdentificacaoTomador.CpfCnpj = Texto(inf, "tsNumDocTmd");
+    t.IdentificacaoTomador.InscricaoEstadual = Texto(inf, "tsInsEstTmd");
+    t.IdentificacaoTomador.InscricaoMunicipal = Texto(inf, "tsInsMunTmd");
+    t.RazaoSocial = Texto(inf, "tsNomTmd");
+    t.Endereco.Endereco = Texto(inf, "tsDesEndTmd");
+    t.Endereco.Bairro = Texto(inf, "tsNomBaiTmd");
+    t.Endereco.xMunicipio = Texto(inf, "tsNomCidTmd");
+    t.Endereco.UF = Texto(inf, "tsCodEstTmd");
+    t.Endereco.CEP = Texto(inf, "tsCEPTmd");
+    t.Contato.Email = Texto(inf, "tsEmlTmd");
+    s.CodigoTributacaoMunicipio = Texto(inf, "tsCodAti");
+    v.Aliquota = Valor(inf, "tsPerAlq");
+    v.ValorRepasse = Valor(inf, "tsVlrRep");
+    v.ValorDeducoes = Valor(inf, "tsVlrDed");
+    v.DescontoCondicionado = Valor(inf, "tsVlrDsc");
+    v.ValorPis = Valor(inf, "tsVlrPIS");
+    v.ValorCofins = Valor(inf, "tsVlrCOFINS");
+    v.ValorInss = Valor(inf, "tsVlrINSS");
+    v.ValorIr = Valor(inf, "tsVlrIR");
+    v.ValorCsll = Valor(inf, "tsVlrCSLL");
+    v.valorOutrasRetencoes = Valor(inf, "tsVlrOtrRtn");
+    v.DescricaoOutrasRetencoes = Texto(inf, "tsDesOtrRtn");
+    s.UFPrestacao = Texto(inf, "tsEstServ");
+    s.CodigoMunicipio = Texto(inf, "tsMunSvc");
+    bool ok = false;
+    n.RegRec = StrToRegRec(ok, Texto(inf, "tsRegRec"));
+    if (!ok) n.RegRec = regNenhum;
+    n.FrmRec = StrToFrmRec(ok, Texto(inf, "tsFrmRec"));
+    if (!ok) n.FrmRec = frmNenhum;
+    n.DataEmissao = ObterFilho(inf, "tsDatEmsRps", tcDat).AsDateTime();
+    n.TipoRecolhimento = Texto(inf, "tsTipRec");
+    n.OutrasInformacoes = RestaurarQuebras(Texto(inf, "tsObs"));
+
+    if (TFiscalXmlNode itens = inf.FindAnyNs("tcItensRps")) {
+      s.ItemServico.Clear();
+      double soma = 0;
+      for (const auto& e : itens.FindAllAnyNs("tcItemRps")) {
+        auto& item = s.ItemServico.New();
+        item.Descricao = RestaurarQuebras(Texto(e, "tsDesSvc"));
+        item.ValorUnitario = Valor(e, "tsVlrUnt");
+        item.Quantidade = 1;
+        item.ValorTotal = item.Quantidade * item.ValorUnitario;
+        soma += item.ValorTotal;
+      }
+      v.ValorServicos = v.ValorLiquidoNfse = v.BaseCalculo = Dinheiro(soma);
+      v.ValorIss = Dinheiro(v.Aliquota / 100 * v.BaseCalculo);
+    }
+    return true;
+  }
+
+  bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
+    TFiscalXmlNode no = raiz.LocalName() == "Nfse" ? raiz : raiz.FindAnyNs("Nfse");
+    if (!no) return true;
+    TNFSe& n = *NFSe;
+    n.Numero = Texto(no, "NumNot");
+    n.CodigoVerificacao = Texto(no, "CodVer");
+    n.DataEmissao = ObterFilho(no, "DtemiNfse", tcDat).AsDateTime();
+    n.Competencia = n.DataEmissao;
+    n.TipoRecolhimento = Texto(no, "TipRec");
+    n.OutrasInformacoes = RestaurarQuebras(Texto(no, "Obs"));
+    n.IdentificacaoRps.Numero = Texto(no, "NumRps");
+    auto& p = n.Prestador;
+    p.RazaoSocial = Texto(no, "RzSocialPr");
+    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CNPJPr");
+    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IEPr");
+    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "CodCadBic");
+    p.Endereco.Endereco = Texto(no, "EndLogradouroPr");
+    p.Endereco.Numero = Texto(no, "EndNumeroPr");
+    p.Endereco.Bairro = Texto(no, "EndBairroPr");
+    p.Endereco.Complemento = Texto(no, "EndComplPr");
+    p.Endereco.xMunicipio = Texto(no, "EndCidadePr");
+    p.Endereco.CEP = Texto(no, "EndCEPPr");
+    p.Endereco.UF = Texto(no, "EndUFPr");
+    auto& t = n.Tomador;
+    t.RazaoSocial = Texto(no, "NomTmd");
+    t.IdentificacaoTomador.CpfCnpj = Texto(no, "NumDocTmd");
+    t.IdentificacaoTomador.InscricaoEstadual = Texto(no, "InscricaoEstadual");
+    t.Endereco.Endereco = Texto(no, "DesEndTmd");
+    t.Endereco.Bairro = Texto(no, "NomBaiTmd");
+    t.Endereco.xMunicipio = Texto(no, "NomCidTmd");
+    t.Endereco.CEP = Texto(no, "CEPTmd");
+    t.Endereco.UF = Texto(no, "CodEstTmd");
+    auto& s = n.Servico;
+    s.CodigoCnae = Texto(no, "CodAti");
+    s.Discriminacao = RestaurarQuebras(Texto(no, "DesSvc"));
+    s.ItemServico.Clear();
+    LerItensDiscriminacao(s.Discriminacao);
+    s.Descricao = RestaurarQuebras(Texto(no, "DescricaoServ"));
+    auto& v = s.Valores;
+    v.ValorServicos = Valor(no, "VlrUnt");
+    v.ValorPis = Valor(no, "VlrPIS");
+    v.ValorCofins = Valor(no, "VlrCofins");
+    v.ValorInss = Valor(no, "VlrINSS");
+    v.ValorIr = Valor(no, "VlrIR");
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+    v.ValorLiquidoNfse = 0;
+    const auto linhas = no.FindAllAnyNs("ItemNfse");
+    if (!linhas.empty()) s.ItemServico.Clear();
+    for (const auto& e : linhas) {
+      auto& item = s.ItemServico.New();
+      item.Descricao = RestaurarQuebras(Texto(e, "DesSvc"));
+      item.Quantidade = Valor(e, "QdeSvc");
+      item.ValorUnitario = Valor(e, "VlrUnt");
+      item.ValorTotal = Dinheiro(item.Quantidade * item.ValorUnitario);
+      v.ValorLiquidoNfse = Dinheiro(v.ValorLiquidoNfse + item.ValorTotal);
+    }
+    LerCampoLink();
+    return true;
+  }
+
+ private:
+  static double Valor(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
+};
+
+// ------------------------------------------------------------------------------ profile
+
+TPerfilProprio PerfilGoverna() {
+  TPerfilProprio p;
+  p.Identificador = "";
+  p.UseCertificateHTTP = false;
+  p.ModoEnvio = meLoteAssincrono;
+  p.ConsultaNFSe = false;
+  p.DetalharServico = true;
+  p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAcesso};
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarRps, true}, {&S::CancelarNfse, true}};
+  p.NameSpaceDocumento = kNameSpaceTempuri;
+  p.Validar = false;  // the platform publishes no schema
+  p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Governa>;
+  p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Governa>;
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().ConsultaLote = false;
+    provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
+  };
+
+  TLigacao& L = p.Ligacao;
+  L.Transporte = TTransporte::Soap11;
+  // The message escaped whole ("&" first) in the operation's one argument.
+  L.Corpo = TFormaCorpo::DadosEscapados;
+  L.TagDados = "tem:pArquivoXML";
+  L.PrefixoNameSpace = "tem";
+  L.NameSpace = kNameSpaceTempuri;
+  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  L.BaseAcao = TBaseAcao::NameSpace;  // the namespace followed by the operation's name
+  L.SeparadorAcao = "";
+  // The Body's content with the escaped result decoded once ("&amp;" kept readable), no declaration.
+  L.Limpeza = {"BGX", {}};
+  auto op = [](TMetodo metodo, const std::string& nome, const char* resultado) {
+    return TOperacaoWs(metodo, "tem:" + nome, nome, {nome + "Result", resultado});
+  };
+  L.Operacoes = {op(tmRecepcionar, "RecepcionarLoteRps", "tcRetornoLoteRps"),
+                 op(tmConsultarNFSePorRps, "RecepcionarConsultaRPS", "tcRetornoConsultaRPS"),
+                 op(tmCancelarNFSe, "RecepcionarLoteNotasCanceladas", "tcRetornoLoteCancelamento")};
+  return p;
+}
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_DECLARAR_ADAPTADOR(Governa, TFiscalNFSeProviderProprio, PerfilGoverna)
+
+namespace nfse {
+namespace {
+
+using TFiscalXmlNode = fiscal::TFiscalXmlNode;
+
+class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
+ public:
+  using TFiscalNFSeProviderGoverna::TFiscalNFSeProviderGoverna;
+
+  void AjustarPadroes() override {
+    TFiscalNFSeProviderGoverna::AjustarPadroes();
+    FpVersaoArquivo = FConfigGeral.Params.ValorParametro("VersaoArquivo");
+  }
+
+ protected:
+  static std::string E(const char* tag, const std::string& valor) {
+    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
+  }
+  // What every message begins with: the issuer's registration (its digits), the file version and the
+  // access key.
+  std::string Cabecalho() {
+    const auto& emitente = Configuracoes().Geral().Emitente;
+    return E("tsCodCadBic", fiscal::OnlyNumber(emitente.InscMun)) + E("tsVrsArq", FpVersaoArquivo) +
+           E("tsChvAcs", emitente.WSChaveAcesso);
+  }
+
+  // The RPS as a plain "tcRps" element, its namespace declaration dropped.
+  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "tcRps"); }
+
+  void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
+    R.ArquivoEnvio = "<tcLoteRps>" + Cabecalho() + params.Xml + "</tcLoteRps>";
+  }
+
+  void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
+    if (R.CodigoVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
+    R.ArquivoEnvio = "<tcConsultaRPS>" + Cabecalho() + "<tcInfConsultaRPS>" + E("tsNumRPS", R.NumeroRps) +
+                     E("tsCodVer", R.CodigoVerificacao) + "</tcInfConsultaRPS></tcConsultaRPS>";
+  }
+
+  void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    const auto& c = *R.InfCancelamento;
+    if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
+    if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
+    if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
+    R.ArquivoEnvio = "<tcLoteCancelamento>" + Cabecalho() + "<tcNotCan><tcInfNotCan>" + E("tsNumNot", c.NumeroNFSe) +
+                     E("tsCodVer", c.CodVerificacao) + E("tsDesMotCan", c.MotCancelamento) +
+                     "</tcInfNotCan></tcNotCan></tcLoteCancelamento>";
+  }
+
+  // ---- replies ----
+
+  // A flag other than "V" is a refusal: an error with the flag as its code and the platform's text (the
+  // element itself when it gives none).
+  static void ErroDaBandeira(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no, const char* bandeira) {
+    const std::string flag = TNFSeRClass::Texto(no, bandeira);
+    if (flag == "V") return;
+    std::string descricao = TNFSeRClass::Texto(no, "tsDesOco");
+    if (descricao.empty()) descricao = no.OuterXml();
+    R.Erros.Add(flag, descricao);
+  }
+  // The validation messages of a reply.
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R, const char* item) {
+    for (const auto& m : raiz.FindAllAnyNs(item)) ErroDaBandeira(R, m, "tsFlgEtt");
+  }
+  // Every item of a reply's result list; X203 when a reply without messages holds none.
+  static std::vector<TFiscalXmlNode> Itens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R, const char* lista,
+                                           const char* item) {
+    TFiscalXmlNode no = raiz.FindAnyNs(lista);
+    std::vector<TFiscalXmlNode> itens = no ? no.FindAllAnyNs(item) : std::vector<TFiscalXmlNode>{};
+    if (itens.empty() && R.Erros.Count() == 0) AdicionarErro(R, Cod203, Desc203);
+    return itens;
+  }
+  static void Resumo(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
+    auto& r = R.Resumos.New();
+    r.NumeroRps = TNFSeRClass::Texto(no, "tsNumRps");
+    r.NumeroNota = TNFSeRClass::Texto(no, "tsNumNot");
+    r.CodigoVerificacao = TNFSeRClass::Texto(no, "tsCodVer");
+    r.Situacao = TNFSeRClass::Texto(no, "tsFlgRet");
+    r.DescSituacao = TNFSeRClass::Texto(no, "tsDesOco");
+    R.NumeroNota = r.NumeroNota;
+    R.Situacao = r.Situacao;
+    R.DescSituacao = r.DescSituacao;
+    mensagens::CodigoVerificacaoProprio(R, r.CodigoVerificacao);
+    if (auto* c = dynamic_cast<TNFSeCancelaNFSeResponse*>(&R)) c->CodigoVerificacao = r.CodigoVerificacao;
+  }
+
+  // Each RPS of the batch: a summary (the response keeps the last one's), an error when refused.
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R, "tcValidaLoteRps");
+      for (const auto& no : Itens(raiz, R, "tcRetRps", "tcInfRetRps")) {
+        ErroDaBandeira(R, no, "tsFlgRet");
+        Resumo(R, no);
+        R.NumeroRps = TNFSeRClass::Texto(no, "tsNumRps");
+      }
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R, "tcValidaConsultaRPS");
+      const auto itens = Itens(raiz, R, "tcRetConsultaRPS", "tcInfRetConsultaRPS");
+      if (itens.empty()) return;
+      ErroDaBandeira(R, itens.front(), "tsFlgRet");
+      Resumo(R, itens.front());
+      R.NumeroRps = TNFSeRClass::Texto(itens.front(), "tsNumRps");
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      LerListaMensagens(raiz, R, "tcValidaLoteCancelamento");
+      for (const auto& no : Itens(raiz, R, "tcRetNotCan", "tcInfRetNotCan")) {
+        ErroDaBandeira(R, no, "tsFlgRet");
+        Resumo(R, no);
+      }
+    });
+    R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  // The file version sent in every message (the municipality's Params key "VersaoArquivo").
+  std::string FpVersaoArquivo;
+};
+
+}  // namespace
+}  // namespace nfse
+
+NFSE_REGISTRAR_PROVEDOR(Governa, nfse::TProvedorGoverna)
