@@ -36,6 +36,8 @@ struct TOperacaoEsperada {
   // counted back from the last (0: the last).
   size_t Pedidos = 1;
   size_t Posicao = 0;
+  // The HTTP method (a platform that fetches a page with a plain GET sends no body).
+  std::string MetodoHttp = "POST";
 };
 
 // The schemas the repository ships for the platform: a folder of Schemas/NFSe and the renames to the
@@ -58,6 +60,8 @@ struct TRespostaEsperada {
   // The codes the two messages of the error list read into (platforms whose messages carry no code: "").
   std::vector<std::string> CodigosErro = {"E160", "E172"};
   std::string Sucesso, Erros;
+  // The description the second message reads into (a platform that describes its own codes).
+  std::string DescricaoE172 = "Alíquota inválida";
 };
 
 // What the writer put into the emission's message for the fixture invoice: the element at a path of
@@ -102,6 +106,10 @@ struct TLinhaEsperada {
   // The emission goes as one RPS (the unit mode) where the platform's batch wants more RPS than the one
   // fixture invoice.
   bool EmissaoUnitaria = false;
+  // Where the issuer numbers its invoices (the NFS-e number given before the emission), queries by
+  // the verification code or cancels naming the service: the fixture invoice's NFS-e number, the
+  // verification code the query by RPS names and the service code of the cancellation.
+  std::string NumeroNFSe, CodigoVerificacaoConsulta, CodServCancelamento;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }

@@ -27,8 +27,9 @@ namespace {
 // The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its access key,
 // the date it was issued, the RPS and batch it was issued from and its value (platforms that cancel by
 // RPS, batch or value).
-TInfCancelamento Cancelamento901() {
+TInfCancelamento Cancelamento901(const std::string& codServ = {}) {
   TInfCancelamento canc;
+  canc.CodServ = codServ;
   canc.NumeroNFSe = "901";
   canc.SerieNFSe = "A1";
   canc.CodCancelamento = "1";
@@ -125,6 +126,15 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
   }
 
+  // The fixture invoice, numbered where the platform wants the NFS-e number before the emission.
+  TNotaFiscal& NotaDaLinha() {
+    TNotaFixture f;
+    f.NumeroNFSe = GetParam().NumeroNFSe;
+    return NovaNota(f);
+  }
+  void ConsultarPorRps() { nfse.ConsultarNFSePorRps("1", "A1", "1", GetParam().CodigoVerificacaoConsulta); }
+  void Cancelar() { nfse.CancelarNFSe(Cancelamento901(GetParam().CodServCancelamento)); }
+
   // The shipped schemas of the platform, where the adapter looks for them (folder of the platform and
   // version), under the names the adapter uses.
   void PrepararSchemas(const TLinhaEsperada& l) {
@@ -151,7 +161,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     ASSERT_GT(naUrl.size(), e.Posicao) << "nothing sent to " << e.Url;
     const TPedidoGravado p = naUrl[naUrl.size() - 1 - e.Posicao];
     const std::string& msg = R.ArquivoEnvio;
-    EXPECT_EQ(p.Metodo, "POST");
+    EXPECT_EQ(p.Metodo, e.MetodoHttp);
     std::string contentType = e.ContentType;
     if (!e.Fronteira.empty()) {
       EXPECT_TRUE(std::regex_match(p.Fronteira, std::regex(e.Fronteira))) << p.Fronteira;
@@ -222,7 +232,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       return e;
     };
 
-    NovaNota();
+    NotaDaLinha();
     nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
@@ -245,16 +255,16 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       EXPECT_FALSE(R.Sucesso);
     };
     if (l.Consulta.Url.empty()) {
-      recusada(ws.ConsultaNFSeporRps, [&] { nfse.ConsultarNFSePorRps("1", "A1", "1"); });
+      recusada(ws.ConsultaNFSeporRps, [&] { ConsultarPorRps(); });
     } else {
-      nfse.ConsultarNFSePorRps("1", "A1", "1");
+      ConsultarPorRps();
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
     }
 
     if (l.Cancelamento.Url.empty()) {
-      recusada(ws.CancelaNFSe, [&] { nfse.CancelarNFSe(Cancelamento901()); });
+      recusada(ws.CancelaNFSe, [&] { Cancelar(); });
     } else {
-      nfse.CancelarNFSe(Cancelamento901());
+      Cancelar();
       Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
     }
     EXPECT_EQ(Pedidos().size(), l.Emissao.Pedidos + !l.Consulta.Url.empty() + !l.Cancelamento.Url.empty());
@@ -269,7 +279,7 @@ TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
   const auto& l = GetParam();
   if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
   server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
-  NovaNota();
+  NotaDaLinha();
   nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
@@ -308,7 +318,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   auto emitir = [&](fiscal::testkit::CannedReply r) {
     server.SetDefaultReply(std::move(r));
     nfse.NotasFiscais().Clear();
-    NovaNota();
+    NotaDaLinha();
     nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   };
   auto codigos = [](const TNFSeEventoCollection& c) {
@@ -340,7 +350,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   ASSERT_GE(erros.size(), 2u);
   EXPECT_EQ(erros[0], l.Resposta.CodigosErro[0]);
   EXPECT_EQ(erros[1], l.Resposta.CodigosErro[1]);
-  EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
+  EXPECT_EQ(E.Erros[1].Descricao, l.Resposta.DescricaoE172);
   EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
   for (size_t i = 2; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
   EXPECT_FALSE(E.Sucesso);
@@ -380,8 +390,8 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty()) {
     const auto& r = l.RespostaConsulta;
     server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
-    NovaNota();
-    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    NotaDaLinha();
+    ConsultarPorRps();
     const auto& C = ws.ConsultaNFSeporRps;
     ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
     EXPECT_TRUE(C.Sucesso);
@@ -397,7 +407,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   if (l.Cancelamento.Url.empty()) return;  // the platform does not cancel
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
-  nfse.CancelarNFSe(Cancelamento901());
+  Cancelar();
   const auto& X = ws.CancelaNFSe;
   ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
   EXPECT_TRUE(X.Sucesso);
@@ -412,7 +422,7 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
   fiscal::ReplaceAll(documento, "><", ">\r\n  <");
   fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
   server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
-  NovaNota();
+  NotaDaLinha();
   nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
