@@ -381,7 +381,7 @@ using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 
 // "Campo <member> não encontrado no arquivo JSON" for S001 to S037 (S024 and S036 have none).
 std::string DescricaoMembro(int n) {
-  if (n < 1 || n > 37 || n == 24 || n == 36) return {};
+  if (n == 24 || n == 36) return {};
   std::string membro = kMembros[n - 1];
   if (membro == "observacao") membro = "observação";
   if (membro == "descricao") membro = "descrição";
@@ -405,7 +405,8 @@ std::string ObterDescricaoErro(const std::string& texto) {
     return "Erro interno. Entrar em contato com o suporte da Prescon Informaática. (canal de suporte indicado no "
            "portal da Prescon)";
   if (codigo == "S000") return "Erro na estrutura do JSON";
-  if (codigo.size() == 4 && codigo[0] == 'S' && fiscal::OnlyNumber(codigo.substr(1)) == codigo.substr(1))
+  if (codigo.size() == 4 && codigo[0] == 'S' && fiscal::OnlyNumber(codigo.substr(1)) == codigo.substr(1) &&
+      std::atoi(codigo.c_str() + 1) >= 1 && std::atoi(codigo.c_str() + 1) <= 37)
     return DescricaoMembro(std::atoi(codigo.c_str() + 1));
   if (codigo == "DT")
     return "Erro na sequência das Data onde " + n + " é o número da NF." +

@@ -320,6 +320,15 @@ TEST_F(PresconTest, EmissionRepliesAndTheirCodes) {
                      "geração do  arquivo JSON se a numeração das notas fiscais estão de forma sequencial."},
       {"L001", "Usuário ou senha inválidos. Verificar com o responsável do uso do sistema se os dados de usuário e "
                "senha estão corretos"},
+      {"S000", "Erro na estrutura do JSON"},
+      {"S045", "Consta numeração no arquivo enviado que já foi gravada no banco de dados. Verificar o arquivo "
+               "enviado, se as numerações contidas no JSON enviado encontram-se gravadas no sistema"},
+      {"S9999", "Erro no formato do arquivo enviado. Verificar se o JSON enviado está de acordo, com os campos "
+                "definidos na documentação."},
+      {"ATV", "Consta no arquivo enviado notas onde o código de atividade mencionada não pertence a empresa. "
+              "Verificar as atividades que podem ser utilizadas no envio, no menu->Relatórios->Minhas Atividades, do "
+              "sistema Web."},
+      {"S038", ""},
       {"XYZ", ""},
   };
   for (const auto& c : casos) {
