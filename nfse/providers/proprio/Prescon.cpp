@@ -402,7 +402,7 @@ std::string ObterDescricaoErro(const std::string& texto) {
     return "Usuário ou senha inválidos. Verificar com o responsável do uso do sistema se os dados de usuário e "
            "senha estão corretos";
   if (codigo == "L002")
-    return "Erro interno. Entrar em contato com o suporte da Prescon Informaática. (canal de suporte indicado no "
+    return "Erro interno. Entrar em contato com o suporte da Prescon Informaática.(canal de suporte indicado no "
            "portal da Prescon)";
   if (codigo == "S000") return "Erro na estrutura do JSON";
   if (codigo.size() == 4 && codigo[0] == 'S' && fiscal::OnlyNumber(codigo.substr(1)) == codigo.substr(1) &&
