@@ -61,6 +61,8 @@ struct TRespostaEsperada {
   // a platform whose error reply holds one message gives one code (its text is the second's).
   std::vector<std::string> CodigosErro = {"E160", "E172"};
   std::string Sucesso, Erros;
+  // The description the second message reads into (a platform that describes its own codes).
+  std::string DescricaoE172 = "Alíquota inválida";
 };
 
 // What the writer put into the emission's message for the fixture invoice: the element at a path of
@@ -105,8 +107,10 @@ struct TLinhaEsperada {
   // The emission goes as one RPS (the unit mode) where the platform's batch wants more RPS than the one
   // fixture invoice.
   bool EmissaoUnitaria = false;
-  // The verification code the query by RPS is given (platforms that find the invoice by it).
-  std::string CodigoVerificacaoConsulta;
+  // Where the issuer numbers its invoices (the NFS-e number given before the emission), queries by
+  // the verification code or cancels naming the service: the fixture invoice's NFS-e number, the
+  // verification code the query by RPS names and the service code of the cancellation.
+  std::string NumeroNFSe, CodigoVerificacaoConsulta, CodServCancelamento;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }

@@ -28,8 +28,9 @@ namespace {
 // The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its access key,
 // the date it was issued, the RPS and batch it was issued from and its value (platforms that cancel by
 // RPS, batch or value).
-TInfCancelamento Cancelamento901() {
+TInfCancelamento Cancelamento901(const std::string& codServ = {}) {
   TInfCancelamento canc;
+  canc.CodServ = codServ;
   canc.NumeroNFSe = "901";
   canc.SerieNFSe = "A1";
   canc.CodCancelamento = "1";
@@ -135,6 +136,15 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
     if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
   }
 
+  // The fixture invoice, numbered where the platform wants the NFS-e number before the emission.
+  TNotaFiscal& NotaDaLinha() {
+    TNotaFixture f;
+    f.NumeroNFSe = GetParam().NumeroNFSe;
+    return NovaNota(f);
+  }
+  void ConsultarPorRps() { nfse.ConsultarNFSePorRps("1", "A1", "1", GetParam().CodigoVerificacaoConsulta); }
+  void Cancelar() { nfse.CancelarNFSe(Cancelamento901(GetParam().CodServCancelamento)); }
+
   // The shipped schemas of the platform, where the adapter looks for them (folder of the platform and
   // version), under the names the adapter uses.
   void PrepararSchemas(const TLinhaEsperada& l) {
@@ -237,7 +247,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       return e;
     };
 
-    NovaNota();
+    NotaDaLinha();
     nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
@@ -260,16 +270,16 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
       EXPECT_FALSE(R.Sucesso);
     };
     if (l.Consulta.Url.empty()) {
-      recusada(ws.ConsultaNFSeporRps, [&] { nfse.ConsultarNFSePorRps("1", "A1", "1", l.CodigoVerificacaoConsulta); });
+      recusada(ws.ConsultaNFSeporRps, [&] { ConsultarPorRps(); });
     } else {
-      nfse.ConsultarNFSePorRps("1", "A1", "1", l.CodigoVerificacaoConsulta);
+      ConsultarPorRps();
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");
     }
 
     if (l.Cancelamento.Url.empty()) {
-      recusada(ws.CancelaNFSe, [&] { nfse.CancelarNFSe(Cancelamento901()); });
+      recusada(ws.CancelaNFSe, [&] { Cancelar(); });
     } else {
-      nfse.CancelarNFSe(Cancelamento901());
+      Cancelar();
       Conferir(op(l.Cancelamento), ws.CancelaNFSe, "cancellation");
     }
     EXPECT_EQ(Pedidos().size(), l.Emissao.Pedidos + !l.Consulta.Url.empty() + !l.Cancelamento.Url.empty());
@@ -284,7 +294,7 @@ TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
   const auto& l = GetParam();
   if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
   server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
-  NovaNota();
+  NotaDaLinha();
   nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
@@ -323,7 +333,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   auto emitir = [&](fiscal::testkit::CannedReply r) {
     server.SetDefaultReply(std::move(r));
     nfse.NotasFiscais().Clear();
-    NovaNota();
+    NotaDaLinha();
     nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   };
   auto codigos = [](const TNFSeEventoCollection& c) {
@@ -355,7 +365,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   const size_t mensagens = l.Resposta.CodigosErro.size();
   ASSERT_GE(erros.size(), mensagens);
   for (size_t i = 0; i < mensagens; ++i) EXPECT_EQ(erros[i], l.Resposta.CodigosErro[i]);
-  EXPECT_EQ(E.Erros[mensagens - 1].Descricao, "Alíquota inválida");
+  EXPECT_EQ(E.Erros[mensagens - 1].Descricao, l.Resposta.DescricaoE172);
   EXPECT_EQ(E.Erros[mensagens - 1].Correcao, l.Resposta.CorrecaoE172);
   for (size_t i = mensagens; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
   EXPECT_FALSE(E.Sucesso);
@@ -395,8 +405,8 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty()) {
     const auto& r = l.RespostaConsulta;
     server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
-    NovaNota();
-    nfse.ConsultarNFSePorRps("1", "A1", "1", l.CodigoVerificacaoConsulta);
+    NotaDaLinha();
+    ConsultarPorRps();
     const auto& C = ws.ConsultaNFSeporRps;
     ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
     EXPECT_TRUE(C.Sucesso);
@@ -412,7 +422,7 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
   if (l.Cancelamento.Url.empty()) return;  // the platform does not cancel
   const auto& r = l.RespostaCancelamento;
   server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
-  nfse.CancelarNFSe(Cancelamento901());
+  Cancelar();
   const auto& X = ws.CancelaNFSe;
   ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
   EXPECT_TRUE(X.Sucesso);
@@ -427,7 +437,7 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
   fiscal::ReplaceAll(documento, "><", ">\r\n  <");
   fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
   server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
-  NovaNota();
+  NotaDaLinha();
   nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;

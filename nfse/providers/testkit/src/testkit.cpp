@@ -16,6 +16,7 @@ void TNotaFixture::Preencher(TNFSe& n) const {
   n.IdentificacaoRps.Numero = NumeroRps;
   n.IdentificacaoRps.Serie = SerieRps;
   n.IdentificacaoRps.Tipo = TipoRps;
+  n.Numero = NumeroNFSe;
   n.DataEmissao = fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 15);
   n.DataEmissaoRps = n.DataEmissao;
   n.Competencia = fiscal::EncodeDate(2024, 5, 13);

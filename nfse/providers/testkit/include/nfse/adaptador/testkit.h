@@ -50,6 +50,9 @@ struct TNotaFixture {
   std::string CpfCnpjTomador = "12345678909";
   std::string MunicipioTomador = "3550308";  // "9999999": abroad
   int CodigoPaisTomador = 1058;
+  // The NFS-e number the invoice carries before it is sent (platforms where the issuer numbers its
+  // invoices with the number the platform gave); empty: none.
+  std::string NumeroNFSe;
 
   void Preencher(TNFSe& n) const;
 };
