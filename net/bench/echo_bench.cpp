@@ -57,9 +57,11 @@ void framedEcho(benchmark::State& state) {
     std::condition_variable cv;
     long received = 0;
     client.OnReceiveData = [&](std::int32_t, std::string&, std::string&, bool) {
-        std::lock_guard l(m);
-        ++received;
-        cv.notify_one();
+        {
+            std::lock_guard l(m);
+            ++received;
+        }
+        cv.notify_one();  // outside the lock: the waiter does not wake only to block on it
     };
     client.Open();
     CpuMeter cpu(state);

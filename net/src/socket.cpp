@@ -27,7 +27,10 @@ bool sameKey(const std::string& a, const std::string& b) {
 }
 std::int64_t timeOutSecondsToMs(unsigned seconds) { return seconds < 10 ? 0 : std::int64_t(seconds) * 1000; }
 constexpr int kPollMs = 20;
-constexpr int kAnswerSpinUs = 50;
+// The frame reused for every message keeps its buffer, but not one grown by a rare large message.
+void releaseIfLarge(Frame& frame) {
+    if (frame.data.capacity() > 65536) std::string().swap(frame.data);
+}
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -182,11 +185,25 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
         // only notice a closed connection or the time limit. A loopback or LAN answer usually
         // comes within tens of microseconds: watch for it briefly first, which spares the
         // sleep and wake-up of this thread on every request.
-        const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(kAnswerSpinUs);
-        while (!answerReady_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
-            cpuRelax();
+        // On a busy machine the answer rarely comes in time and the spin only takes processor
+        // time from the threads that produce it: the spin's length follows the recent answers.
+        const auto sent = std::chrono::steady_clock::now();
+        const int budget = spinUs_.load(std::memory_order_relaxed);
+        bool caught = false;
+        if (budget > 0) {
+            const auto spinEnd = sent + std::chrono::microseconds(budget);
+            while (!(caught = answerReady_.load(std::memory_order_acquire)) && std::chrono::steady_clock::now() < spinEnd)
+                cpuRelax();
+        }
         std::unique_lock lock(answerMutex_);
         while (receivedAnswer_ == -1 && !over()) answerCv_.wait_for(lock, std::chrono::milliseconds(20));
+        if (!caught) {
+            // A missed spin halves the next one; with no spin left, an answer that came (wake-up
+            // included) within the full spin says spinning pays again.
+            const auto took = std::chrono::steady_clock::now() - sent;
+            const bool wouldCatch = budget == 0 && took <= std::chrono::microseconds(kAnswerSpinUs);
+            spinUs_.store(wouldCatch ? kAnswerSpinUs : budget / 2, std::memory_order_relaxed);
+        }
     }
     std::lock_guard lock(answerMutex_);
     if (receivedAnswer_ == -1) {
@@ -198,7 +215,7 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
     }
     if (receivedAnswer_ != expectedAnswer_)
         throw Error("The remote host returned an unexpected answer. (" + GetConnectedAddress() + ")");
-    return answer_;
+    return std::move(answer_);  // cleared by the next request anyway
 }
 
 bool FramedEndpoint::readSome(FrameReader& reader, int waitMs) {
@@ -252,12 +269,12 @@ void TVXCustomSocket::run() {
     workerId_ = std::this_thread::get_id();
     FrameReader reader(server_.maxFrameLength_);
     auto self = shared_from_this();
+    Frame frame;  // kept across messages so its data buffer is reused
     while (!stop_.load()) {
         auto s = socket();
         if (!s || !s->connected()) break;
         try {
             if (!readSome(reader, kPollMs)) break;
-            Frame frame;
             for (;;) {
                 const auto status = reader.next(frame);
                 if (status == FrameReader::Status::NeedMore) break;
@@ -266,6 +283,7 @@ void TVXCustomSocket::run() {
                     throw Error(frameErrorText(status));
                 }
                 dispatch(frame);
+                releaseIfLarge(frame);
             }
             const auto now = nowMs();
             if (server_.sendPing_.load() && now - lastPing_ > server_.pingIntervalMs_.load()) {
@@ -327,7 +345,7 @@ void TVXCustomSocket::dispatch(Frame& frame) {
             throw Error("A client is trying to send data with no handshake. (" + GetConnectedAddress() + ")");
         }
         std::string answer;
-        exec_->invoke([&] {
+        auto event = [&] {
             inDispatch_ = true;
             try {
                 if (server_.OnReceiveData) server_.OnReceiveData(*this, frame.command, frame.data, answer, frame.needAnswer);
@@ -336,7 +354,8 @@ void TVXCustomSocket::dispatch(Frame& frame) {
                 throw;
             }
             inDispatch_ = false;
-        });
+        };
+        exec_->invoke(std::ref(event));  // a reference: no allocation per message
         if (frame.needAnswer) sendAnswer(frame.command, answer);
     }
 }
@@ -554,6 +573,7 @@ void TVXClientSocket::open() {
 void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
     workerId_ = std::this_thread::get_id();
     FrameReader reader(maxFrameLength_);
+    Frame frame;  // kept across messages so its data buffer is reused
     while (!stop_.load() && s->connected()) {
         if (deadlinePassed()) {
             s->shutdown();
@@ -570,7 +590,6 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
         }
         if (!readSome(reader, kPollMs)) break;
         bool broken = false;
-        Frame frame;
         for (;;) {
             const auto status = reader.next(frame);
             if (status == FrameReader::Status::NeedMore) break;
@@ -586,6 +605,7 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
                 // An error in the application's handler does not stop the stream.
                 logError(e.what());
             }
+            releaseIfLarge(frame);
             if (!s->connected()) {
                 broken = true;
                 break;
@@ -622,7 +642,7 @@ void TVXClientSocket::dispatch(Frame& frame) {
         storeAnswer(frame.data);
     } else if (frame.command >= 0) {
         std::string answer;
-        exec_->invoke([&] {
+        auto event = [&] {
             inDispatch_ = true;
             try {
                 if (OnReceiveData) OnReceiveData(frame.command, frame.data, answer, frame.needAnswer);
@@ -631,7 +651,8 @@ void TVXClientSocket::dispatch(Frame& frame) {
                 throw;
             }
             inDispatch_ = false;
-        });
+        };
+        exec_->invoke(std::ref(event));  // a reference: no allocation per message
         if (frame.needAnswer) sendAnswer(frame.command, answer);
     }
 }

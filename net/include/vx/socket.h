@@ -82,6 +82,10 @@ private:
     std::mutex answerMutex_;
     std::condition_variable answerCv_;
     std::atomic<bool> answerReady_{false};  // set with the answer, read by a spinning waiter
+    // How long a waiter watches for the answer before sleeping: at most kAnswerSpinUs, less while
+    // answers keep coming later than that.
+    static constexpr int kAnswerSpinUs = 50;
+    std::atomic<int> spinUs_{kAnswerSpinUs};
     std::int32_t expectedAnswer_ = -1;
     std::int32_t receivedAnswer_ = -1;
     std::string answer_;
