@@ -99,8 +99,9 @@ void FramedEndpoint::renewDeadline() {
     deadline_ = now + timeOutMs();
 }
 
-bool FramedEndpoint::deadlinePassed() {
-    const auto now = nowMs();
+bool FramedEndpoint::deadlinePassed() { return deadlinePassed(nowMs()); }
+
+bool FramedEndpoint::deadlinePassed(std::int64_t now) {
     lastCheck_ = now;
     if (timeOutMs() == 0 || now < deadline_.load()) return false;
     timedOut_ = true;
@@ -218,7 +219,8 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
     return std::move(answer_);  // cleared by the next request anyway
 }
 
-bool FramedEndpoint::readSome(FrameReader& reader, int waitMs) {
+bool FramedEndpoint::readSome(FrameReader& reader, int waitMs, bool& gotData) {
+    gotData = false;
     auto s = socket();
     if (!s) return false;
     bool wouldBlock = false;
@@ -226,6 +228,7 @@ bool FramedEndpoint::readSome(FrameReader& reader, int waitMs) {
     if (n < 0) return false;
     if (n > 0) {
         renewDeadline();
+        gotData = true;
         reader.append(readBuffer_.data(), static_cast<std::size_t>(n));
     }
     return true;
@@ -270,11 +273,12 @@ void TVXCustomSocket::run() {
     FrameReader reader(server_.maxFrameLength_);
     auto self = shared_from_this();
     Frame frame;  // kept across messages so its data buffer is reused
+    bool gotData = false;
     while (!stop_.load()) {
         auto s = socket();
         if (!s || !s->connected()) break;
         try {
-            if (!readSome(reader, kPollMs)) break;
+            if (!readSome(reader, kPollMs, gotData)) break;
             for (;;) {
                 const auto status = reader.next(frame);
                 if (status == FrameReader::Status::NeedMore) break;
@@ -285,12 +289,15 @@ void TVXCustomSocket::run() {
                 dispatch(frame);
                 releaseIfLarge(frame);
             }
+            // Data that just came renewed the deadline: the clock is read only when it matters.
+            const bool ping = server_.sendPing_.load();
+            if (!ping && gotData) continue;
             const auto now = nowMs();
-            if (server_.sendPing_.load() && now - lastPing_ > server_.pingIntervalMs_.load()) {
+            if (ping && now - lastPing_ > server_.pingIntervalMs_.load()) {
                 sendFrame(kCmdPing, {}, false);
                 lastPing_ = now;
             }
-            if (deadlinePassed()) {
+            if (!gotData && deadlinePassed(now)) {
                 int code = kErrorTimeout;
                 const std::string text = "Connection timeout. (" + GetConnectedAddress() + ")";
                 if (server_.OnClientError) server_.OnClientError(this, code, text);
@@ -574,8 +581,9 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
     workerId_ = std::this_thread::get_id();
     FrameReader reader(maxFrameLength_);
     Frame frame;  // kept across messages so its data buffer is reused
+    bool gotData = false;  // the last read brought data, so the deadline was just renewed
     while (!stop_.load() && s->connected()) {
-        if (deadlinePassed()) {
+        if (!gotData && deadlinePassed()) {
             s->shutdown();
             int code = kErrorTimeout;
             if (OnDataError) {
@@ -588,7 +596,7 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
             if (code != 0) logError("Connection timeout 10099.");
             break;
         }
-        if (!readSome(reader, kPollMs)) break;
+        if (!readSome(reader, kPollMs, gotData)) break;
         bool broken = false;
         for (;;) {
             const auto status = reader.next(frame);

@@ -64,8 +64,10 @@ protected:
     void wakeAnswerWaiter();
     void renewDeadline();
     bool deadlinePassed();
+    bool deadlinePassed(std::int64_t now);
     // Reads once (waiting at most waitMs) into the reader; returns false when the connection ended.
-    bool readSome(FrameReader& reader, int waitMs);
+    // gotData tells whether bytes came (the deadline was then renewed).
+    bool readSome(FrameReader& reader, int waitMs, bool& gotData);
     std::string frameErrorText(FrameReader::Status status) const;
     void joinThread(std::thread& thread, std::atomic<bool>& finished);
 
