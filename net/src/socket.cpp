@@ -193,7 +193,8 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
         bool caught = false;
         if (budget > 0) {
             const auto spinEnd = sent + std::chrono::microseconds(budget);
-            while (!(caught = answerReady_.load(std::memory_order_acquire)) && std::chrono::steady_clock::now() < spinEnd)
+            while (!(caught = answerReady_.load(std::memory_order_acquire)) &&
+                   std::chrono::steady_clock::now() < spinEnd)
                 cpuRelax();
         }
         std::unique_lock lock(answerMutex_);
