@@ -57,9 +57,11 @@ void framedEcho(benchmark::State& state) {
     std::condition_variable cv;
     long received = 0;
     client.OnReceiveData = [&](std::int32_t, std::string&, std::string&, bool) {
-        std::lock_guard l(m);
-        ++received;
-        cv.notify_one();
+        {
+            std::lock_guard l(m);
+            ++received;
+        }
+        cv.notify_one();  // outside the lock: the waiter does not wake only to block on it
     };
     client.Open();
     CpuMeter cpu(state);
@@ -70,6 +72,51 @@ void framedEcho(benchmark::State& state) {
             cv.wait(l, [&] { return received > 0; });
             --received;
         }
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * 1024);
+}
+
+// The framed echo driven by the events themselves: the client's handler posts the next message,
+// so each message passes between two threads as in the raw echo (the framed echo above adds the
+// hand-over from the client's receive thread to the waiting thread).
+void framedEventEcho(benchmark::State& state) {
+    vx::TVXServerSocket server;
+    server.SetBindAddress("127.0.0.1");
+    server.SetDataPort(0);
+    server.SetKey("bench");
+    server.SetSendPing(false);
+    server.OnReceiveData = [](vx::TVXCustomSocket& c, std::int32_t cmd, std::string& data, std::string&, bool) {
+        c.PostData(cmd, data);
+    };
+    server.Open();
+    vx::TVXClientSocket client;
+    client.SetDataAddress("127.0.0.1");
+    client.SetDataPort(server.ListeningPort());
+    client.SetKey("bench");
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<int> left{0};
+    bool done = false;
+    client.OnReceiveData = [&](std::int32_t cmd, std::string& data, std::string&, bool) {
+        if (--left > 0) {
+            client.PostData(cmd, data);
+            return;
+        }
+        {
+            std::lock_guard l(m);
+            done = true;
+        }
+        cv.notify_one();
+    };
+    client.Open();
+    CpuMeter cpu(state);
+    for (auto _ : state) {
+        left = kMessages;
+        done = false;
+        client.PostData(1, kPayload);
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return done; });
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.SetBytesProcessed(state.iterations() * kMessages * 1024);
@@ -149,6 +196,7 @@ void rawEcho(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(framedEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(framedEventEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(framedRequestAnswer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(rawEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -27,7 +27,10 @@ bool sameKey(const std::string& a, const std::string& b) {
 }
 std::int64_t timeOutSecondsToMs(unsigned seconds) { return seconds < 10 ? 0 : std::int64_t(seconds) * 1000; }
 constexpr int kPollMs = 20;
-constexpr int kAnswerSpinUs = 50;
+// The frame reused for every message keeps its buffer, but not one grown by a rare large message.
+void releaseIfLarge(Frame& frame) {
+    if (frame.data.capacity() > 65536) std::string().swap(frame.data);
+}
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -96,8 +99,9 @@ void FramedEndpoint::renewDeadline() {
     deadline_ = now + timeOutMs();
 }
 
-bool FramedEndpoint::deadlinePassed() {
-    const auto now = nowMs();
+bool FramedEndpoint::deadlinePassed() { return deadlinePassed(nowMs()); }
+
+bool FramedEndpoint::deadlinePassed(std::int64_t now) {
     lastCheck_ = now;
     if (timeOutMs() == 0 || now < deadline_.load()) return false;
     timedOut_ = true;
@@ -182,11 +186,26 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
         // only notice a closed connection or the time limit. A loopback or LAN answer usually
         // comes within tens of microseconds: watch for it briefly first, which spares the
         // sleep and wake-up of this thread on every request.
-        const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(kAnswerSpinUs);
-        while (!answerReady_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
-            cpuRelax();
+        // On a busy machine the answer rarely comes in time and the spin only takes processor
+        // time from the threads that produce it: the spin's length follows the recent answers.
+        const auto sent = std::chrono::steady_clock::now();
+        const int budget = spinUs_.load(std::memory_order_relaxed);
+        bool caught = false;
+        if (budget > 0) {
+            const auto spinEnd = sent + std::chrono::microseconds(budget);
+            while (!(caught = answerReady_.load(std::memory_order_acquire)) &&
+                   std::chrono::steady_clock::now() < spinEnd)
+                cpuRelax();
+        }
         std::unique_lock lock(answerMutex_);
         while (receivedAnswer_ == -1 && !over()) answerCv_.wait_for(lock, std::chrono::milliseconds(20));
+        if (!caught) {
+            // A missed spin halves the next one; with no spin left, an answer that came (wake-up
+            // included) within the full spin says spinning pays again.
+            const auto took = std::chrono::steady_clock::now() - sent;
+            const bool wouldCatch = budget == 0 && took <= std::chrono::microseconds(kAnswerSpinUs);
+            spinUs_.store(wouldCatch ? kAnswerSpinUs : budget / 2, std::memory_order_relaxed);
+        }
     }
     std::lock_guard lock(answerMutex_);
     if (receivedAnswer_ == -1) {
@@ -198,10 +217,11 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
     }
     if (receivedAnswer_ != expectedAnswer_)
         throw Error("The remote host returned an unexpected answer. (" + GetConnectedAddress() + ")");
-    return answer_;
+    return std::move(answer_);  // cleared by the next request anyway
 }
 
-bool FramedEndpoint::readSome(FrameReader& reader, int waitMs) {
+bool FramedEndpoint::readSome(FrameReader& reader, int waitMs, bool& gotData) {
+    gotData = false;
     auto s = socket();
     if (!s) return false;
     bool wouldBlock = false;
@@ -209,6 +229,7 @@ bool FramedEndpoint::readSome(FrameReader& reader, int waitMs) {
     if (n < 0) return false;
     if (n > 0) {
         renewDeadline();
+        gotData = true;
         reader.append(readBuffer_.data(), static_cast<std::size_t>(n));
     }
     return true;
@@ -252,12 +273,13 @@ void TVXCustomSocket::run() {
     workerId_ = std::this_thread::get_id();
     FrameReader reader(server_.maxFrameLength_);
     auto self = shared_from_this();
+    Frame frame;  // kept across messages so its data buffer is reused
+    bool gotData = false;
     while (!stop_.load()) {
         auto s = socket();
         if (!s || !s->connected()) break;
         try {
-            if (!readSome(reader, kPollMs)) break;
-            Frame frame;
+            if (!readSome(reader, kPollMs, gotData)) break;
             for (;;) {
                 const auto status = reader.next(frame);
                 if (status == FrameReader::Status::NeedMore) break;
@@ -266,13 +288,17 @@ void TVXCustomSocket::run() {
                     throw Error(frameErrorText(status));
                 }
                 dispatch(frame);
+                releaseIfLarge(frame);
             }
+            // Data that just came renewed the deadline: the clock is read only when it matters.
+            const bool ping = server_.sendPing_.load();
+            if (!ping && gotData) continue;
             const auto now = nowMs();
-            if (server_.sendPing_.load() && now - lastPing_ > server_.pingIntervalMs_.load()) {
+            if (ping && now - lastPing_ > server_.pingIntervalMs_.load()) {
                 sendFrame(kCmdPing, {}, false);
                 lastPing_ = now;
             }
-            if (deadlinePassed()) {
+            if (!gotData && deadlinePassed(now)) {
                 int code = kErrorTimeout;
                 const std::string text = "Connection timeout. (" + GetConnectedAddress() + ")";
                 if (server_.OnClientError) server_.OnClientError(this, code, text);
@@ -327,7 +353,7 @@ void TVXCustomSocket::dispatch(Frame& frame) {
             throw Error("A client is trying to send data with no handshake. (" + GetConnectedAddress() + ")");
         }
         std::string answer;
-        exec_->invoke([&] {
+        auto event = [&] {
             inDispatch_ = true;
             try {
                 if (server_.OnReceiveData) server_.OnReceiveData(*this, frame.command, frame.data, answer, frame.needAnswer);
@@ -336,7 +362,8 @@ void TVXCustomSocket::dispatch(Frame& frame) {
                 throw;
             }
             inDispatch_ = false;
-        });
+        };
+        exec_->invoke(std::ref(event));  // a reference: no allocation per message
         if (frame.needAnswer) sendAnswer(frame.command, answer);
     }
 }
@@ -554,8 +581,10 @@ void TVXClientSocket::open() {
 void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
     workerId_ = std::this_thread::get_id();
     FrameReader reader(maxFrameLength_);
+    Frame frame;  // kept across messages so its data buffer is reused
+    bool gotData = false;  // the last read brought data, so the deadline was just renewed
     while (!stop_.load() && s->connected()) {
-        if (deadlinePassed()) {
+        if (!gotData && deadlinePassed()) {
             s->shutdown();
             int code = kErrorTimeout;
             if (OnDataError) {
@@ -568,9 +597,8 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
             if (code != 0) logError("Connection timeout 10099.");
             break;
         }
-        if (!readSome(reader, kPollMs)) break;
+        if (!readSome(reader, kPollMs, gotData)) break;
         bool broken = false;
-        Frame frame;
         for (;;) {
             const auto status = reader.next(frame);
             if (status == FrameReader::Status::NeedMore) break;
@@ -586,6 +614,7 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
                 // An error in the application's handler does not stop the stream.
                 logError(e.what());
             }
+            releaseIfLarge(frame);
             if (!s->connected()) {
                 broken = true;
                 break;
@@ -622,7 +651,7 @@ void TVXClientSocket::dispatch(Frame& frame) {
         storeAnswer(frame.data);
     } else if (frame.command >= 0) {
         std::string answer;
-        exec_->invoke([&] {
+        auto event = [&] {
             inDispatch_ = true;
             try {
                 if (OnReceiveData) OnReceiveData(frame.command, frame.data, answer, frame.needAnswer);
@@ -631,7 +660,8 @@ void TVXClientSocket::dispatch(Frame& frame) {
                 throw;
             }
             inDispatch_ = false;
-        });
+        };
+        exec_->invoke(std::ref(event));  // a reference: no allocation per message
         if (frame.needAnswer) sendAnswer(frame.command, answer);
     }
 }

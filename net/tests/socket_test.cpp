@@ -401,3 +401,36 @@ TEST_F(SocketTest, UnexpectedAnswerAndPostTextBytes) {
     EXPECT_EQ(textFrameBytes, 19u);
     EXPECT_EQ(textData, "abc");
 }
+
+TEST(SocketRequestTest, AnswersStayMatchedWhetherTheyComeFastOrSlow) {
+    // Events on the component threads: the requests below wait on a plain thread, which watches
+    // for a quick answer briefly before sleeping; slow answers shorten that watch, quick ones
+    // restore it. Every request must get its own answer either way, large ones included.
+    std::atomic<int> delayUs{2000};
+    TVXServerSocket server;
+    server.SetBindAddress("127.0.0.1");
+    server.SetDataPort(0);
+    server.SetKey("k");
+    server.SetSendPing(false);
+    server.OnReceiveData = [&](TVXCustomSocket&, std::int32_t cmd, std::string& data, std::string& answer, bool) {
+        if (const int us = delayUs.load()) std::this_thread::sleep_for(std::chrono::microseconds(us));
+        answer = std::to_string(cmd) + ":" + data;
+    };
+    server.Open();
+    TVXClientSocket c;
+    c.SetDataAddress("127.0.0.1");
+    c.SetDataPort(server.ListeningPort());
+    c.SetKey("k");
+    c.Open();
+    auto ask = [&](int i, const std::string& text) {
+        ASSERT_EQ(c.SendData(i, text + std::to_string(i)), std::to_string(i) + ":" + text + std::to_string(i));
+    };
+    for (int i = 0; i < 12; ++i) ask(i, "slow");
+    delayUs = 0;
+    for (int i = 0; i < 300; ++i) ask(i, "q");
+    const std::string big(200000, 'b');
+    EXPECT_EQ(c.SendData(7, big), "7:" + big);
+    EXPECT_EQ(c.SendData(8, "small"), "8:small");
+    delayUs = 3000;
+    EXPECT_EQ(c.SendData(9, "late"), "9:late");
+}

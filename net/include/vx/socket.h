@@ -64,8 +64,10 @@ protected:
     void wakeAnswerWaiter();
     void renewDeadline();
     bool deadlinePassed();
+    bool deadlinePassed(std::int64_t now);
     // Reads once (waiting at most waitMs) into the reader; returns false when the connection ended.
-    bool readSome(FrameReader& reader, int waitMs);
+    // gotData tells whether bytes came (the deadline was then renewed).
+    bool readSome(FrameReader& reader, int waitMs, bool& gotData);
     std::string frameErrorText(FrameReader::Status status) const;
     void joinThread(std::thread& thread, std::atomic<bool>& finished);
 
@@ -82,6 +84,10 @@ private:
     std::mutex answerMutex_;
     std::condition_variable answerCv_;
     std::atomic<bool> answerReady_{false};  // set with the answer, read by a spinning waiter
+    // How long a waiter watches for the answer before sleeping: at most kAnswerSpinUs, less while
+    // answers keep coming later than that.
+    static constexpr int kAnswerSpinUs = 50;
+    std::atomic<int> spinUs_{kAnswerSpinUs};
     std::int32_t expectedAnswer_ = -1;
     std::int32_t receivedAnswer_ = -1;
     std::string answer_;
