@@ -57,6 +57,9 @@ struct TRespostaEsperada {
   std::string CorrecaoE172 = "Corrija E172";  // the correction the error E172 reads into
   // The codes the two messages of the error list read into (platforms whose messages carry no code: "").
   std::vector<std::string> CodigosErro = {"E160", "E172"};
+  // How many messages the error list reads into: a platform whose error reply carries one message
+  // (its text "Alíquota inválida", code CodigosErro[1]) says 1.
+  size_t MensagensErro = 2;
   std::string Sucesso, Erros;
 };
 

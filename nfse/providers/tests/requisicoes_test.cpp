@@ -209,14 +209,16 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
   }
   // Emission in the default mode (or as one RPS where the row says so), query by RPS and cancellation,
   // each request compared with the row.
-  // With `mover`, the row's URLs are moved onto another path (the query after "?" kept).
+  // With `mover`, the row's URLs are moved onto another path (a route's further path and the query kept).
   void EmitirConsultarCancelar(const std::string& mover = {}) {
     const auto& l = GetParam();
     auto& ws = nfse.WebService();
     server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
     auto op = [&](TOperacaoEsperada e) {
+      // The operation's own address (the first step of the path) moved; a route's further path and
+      // the query kept.
       if (!mover.empty() && !e.Url.empty()) {
-        const size_t q = e.Url.find('?');
+        const size_t q = e.Url.find_first_of("/?", 1);
         e.Url = mover + (q == std::string::npos ? "" : e.Url.substr(q));
       }
       return e;
@@ -337,12 +339,14 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   // (A synchronous batch also misses its list of NFS-e: X202, or X203 for no NFS-e, may follow them.)
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
   auto erros = codigos(E.Erros);
-  ASSERT_GE(erros.size(), 2u);
-  EXPECT_EQ(erros[0], l.Resposta.CodigosErro[0]);
-  EXPECT_EQ(erros[1], l.Resposta.CodigosErro[1]);
-  EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
-  EXPECT_EQ(E.Erros[1].Correcao, l.Resposta.CorrecaoE172);
-  for (size_t i = 2; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
+  const size_t n = l.Resposta.MensagensErro;
+  ASSERT_GE(erros.size(), n);
+  ASSERT_GE(n, 1u);
+  if (n > 1) EXPECT_EQ(erros[0], l.Resposta.CodigosErro[0]);
+  EXPECT_EQ(erros[n - 1], l.Resposta.CodigosErro[1]);
+  EXPECT_EQ(E.Erros[n - 1].Descricao, "Alíquota inválida");
+  EXPECT_EQ(E.Erros[n - 1].Correcao, l.Resposta.CorrecaoE172);
+  for (size_t i = n; i < erros.size(); ++i) EXPECT_TRUE(erros[i] == "X202" || erros[i] == "X203") << erros[i];
   EXPECT_FALSE(E.Sucesso);
 
   struct Falha {
