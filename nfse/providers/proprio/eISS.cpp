@@ -26,10 +26,11 @@ using namespace fiscal;
 constexpr const char* kCaminhoToken = "/Api/Integracao/Token";
 constexpr const char* kCaminhoLote = "/Api/Importacao/NotaFiscal/Prestador";
 
-// The whole number a text holds (0 when it is not one).
+// The whole number a text holds, a sign allowed (0 when it is not one).
 long long Inteiro(const std::string& s) {
   const std::string t = pk::trimBlanks(s);
-  if (t.empty() || t.size() > 18 || OnlyNumber(t) != t) return 0;
+  const std::string digitos = !t.empty() && t[0] == '-' ? t.substr(1) : t;
+  if (digitos.empty() || digitos.size() > 18 || OnlyNumber(digitos) != digitos) return 0;
   return std::stoll(t);
 }
 
@@ -311,6 +312,25 @@ class TWebserviceeISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceRest> {
     http.AddHeader("Authorization", "Bearer " + FContexto.Token);
     http.AddHeader("Connection", "keep-alive");
     http.AddHeader("Accept", "*/*");
+  }
+
+  // The token reply is the token itself (bare or as a JSON string): masked in the saved reply files
+  // like the token the other requests carry.
+  void GravarRetornoSoap(const std::string& ARetorno) override {
+    MascararToken(ARetorno);
+    TWebserviceDeclarado::GravarRetornoSoap(ARetorno);
+  }
+  void GravarRetorno(const std::string& ARetorno) override {
+    MascararToken(ARetorno);
+    TWebserviceDeclarado::GravarRetorno(ARetorno);
+  }
+
+ private:
+  void MascararToken(const std::string& resposta) {
+    if (Metodo() != tmGerarToken) return;
+    std::string t = pk::trimBlanks(resposta);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    if (!t.empty() && t.front() != '{') AcrescentarSegredos({t});
   }
 };
 
