@@ -423,6 +423,9 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
       LerMensagens(raiz, R);
       if (!lista) {
         LerNota(raiz, R);
+        // Without a message, a reply that names no NFS-e and no situation confirms nothing.
+        if (R.Erros.Count() == 0 && R.NumeroNota.empty() && R.Situacao.empty() && R.DescSituacao.empty())
+          AdicionarErro(R, Cod209, Desc209);
         return;
       }
       const auto itens = raiz.FindAllAnyNs("nfse");

@@ -228,6 +228,20 @@ TEST_F(CTATest, ACancellationReplyGoesToTheInvoiceItNames) {
   nfse.CancelarNFSe(Cancelamento("901", "Erro"));
   ASSERT_EQ(R.Erros.Count(), 1);
   EXPECT_EQ(R.Erros[0].Codigo, "X203");
+
+  // Not a list: the NFS-e's fields stand in the reply itself, and touch no invoice.
+  server.SetDefaultReply(Resposta("<GerarNfseResposta><numero_nfse>901</numero_nfse><situacao_codigo_nfse>2"
+                                  "</situacao_codigo_nfse></GerarNfseResposta>"));
+  nfse.CancelarNFSe(Cancelamento("901", "Erro"));
+  ASSERT_EQ(R.Erros.Count(), 0);
+  EXPECT_TRUE(R.Sucesso);
+  EXPECT_EQ(R.NumeroNota, "901");
+  EXPECT_EQ(R.Situacao, "2");
+  server.SetDefaultReply(Resposta("<GerarNfseResposta><Outro/></GerarNfseResposta>"));
+  nfse.CancelarNFSe(Cancelamento("901", "Erro"));
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "X209");
+  EXPECT_FALSE(R.Sucesso);
 }
 
 }  // namespace

@@ -185,6 +185,17 @@ TEST_F(EISSTest, TheEmissionReplies) {
   }
 }
 
+// The platform takes batches only: a unit emission is refused before anything is sent.
+TEST_F(EISSTest, AUnitEmissionIsNotOffered) {
+  NovaNota();
+  nfse.Emitir("42", meUnitario, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(EISSTest, ThePlatformsNfseDocumentIsRead) {
   const std::string nfse1 =
       "{\"DadosNfse\":{\"MunicipioPrestacao\":\"3550308\",\"NumeroNfse\":\"901\",\"CodigoValidacao\":\"CV901\","
