@@ -48,8 +48,6 @@ class TNFSeW_eISS : public TNFSeWClass {
  public:
   using TNFSeWClass::TNFSeWClass;
 
-  void ConfigurarEscrita() override { TNFSeWClass::ConfigurarEscrita(); }
-
   bool GerarXml() override {
     ConfigurarEscrita();
     ListaDeAlertas().clear();
@@ -141,7 +139,6 @@ class TNFSeR_eISS : public TNFSeRClass {
 
   bool LerXml() override {
     if (pk::trimBlanks(Arquivo).empty()) throw EFiscalDFeException("Arquivo Json não carregado.");
-    ConfigurarLeitura();
     Arquivo = RemoveAccents(Arquivo);
     if (Arquivo.find("DadosNfse") != std::string::npos) {
       tpXML = txmlNFSe;
