@@ -193,19 +193,138 @@ class TNFSeW_CTA200 : public TNFSeWClass {
 
 // ------------------------------------------------------------------------------ reader
 
-// The platform's documents carry nothing the invoice is read from: an NFS-e (its text holds "NOTA")
-// only completes the invoice's link; an RPS reads nothing.
+// Our own RPS document (root "Rps") reads back into the invoice it was written from, so that a saved
+// RPS file loads with its data. The platform's documents carry nothing the invoice is read from: an
+// NFS-e (its text holds "NOTA") only completes the invoice's link; any other document reads nothing.
+// The kind of document comes from the root's name first: an RPS whose texts say "NOTA" is still an RPS.
 class TNFSeR_CTA200 : public TNFSeRClass {
  public:
   using TNFSeRClass::TNFSeRClass;
 
-  bool LerXml() override { return LerDocumento(false); }
+  bool LerXml() override {
+    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
+    PrepararTabServicos(true);
+    CarregarArquivo();
+    const TFiscalXmlNode raiz = Document().Root();
+    bool ok = true;
+    if (raiz.LocalName() == "Rps") {
+      tpXML = txmlRPS;
+      NFSe->Clear();
+      LerDocumentoRps(raiz);
+    } else {
+      tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
+      ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+    }
+    Document().Clear();
+    return ok;
+  }
   bool TemFimInfNfse(const std::string& texto) override { return texto.find("NOTA") != std::string::npos; }
   bool LerXmlNfse(const TFiscalXmlNode&) override {
     LerCampoLink();
     return true;
   }
   bool LerXmlRps(const TFiscalXmlNode&) override { return true; }
+
+ private:
+  static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
+
+  // The document the writer above writes. What it does not carry stays empty: the series and kind of
+  // the RPS, the emission date (only the competence goes), the provider (sent in the batch), the
+  // description, the taker's municipality name. Taxation codes shared by several values read as the
+  // last of them; the services' value reads as the items' total, which is what the document holds.
+  void LerDocumentoRps(const TFiscalXmlNode& raiz) {
+    TNFSe& n = *NFSe;
+    bool ok = false;
+    const TFiscalXmlNode ident = raiz.FindAnyNs("IdentificacaoRps");
+    n.IdentificacaoRps.Numero = Texto(ident, "Numero");
+    n.Competencia = ObterFilho(ident, "Competencia", tcDatHor).AsDateTime();
+    n.TipoTributacaoRPS = FpAOwner->StrToTipoTributacaoRPS(ok, Texto(ident, "TipodeTributacao"));
+
+    // The five groups up to the last one holding anything: the empty groups after it only fill the layout.
+    auto& itens = n.Servico.ItemServico;
+    int ultimo = 0;
+    for (int i = 1; i <= kMaxItens; ++i) {
+      const TFiscalXmlNode g = raiz.FindAnyNs("Servico" + std::to_string(i));
+      if (g && (ObterFilho(g, "QuantidadeDoItem", tcDe4).AsFloat() != 0 || !Texto(g, "DescritivoDoItem").empty() ||
+                Decimal(g, "ValorUnitarioDoItem") != 0 || Decimal(g, "ValorTotalDoItem") != 0))
+        ultimo = i;
+    }
+    for (int i = 1; i <= ultimo; ++i) {
+      const TFiscalXmlNode g = raiz.FindAnyNs("Servico" + std::to_string(i));
+      auto& item = itens.New();
+      item.Quantidade = ObterFilho(g, "QuantidadeDoItem", tcDe4).AsFloat();
+      item.Descricao = RestaurarQuebras(Texto(g, "DescritivoDoItem"));
+      item.ValorUnitario = Decimal(g, "ValorUnitarioDoItem");
+      item.ValorTotal = Decimal(g, "ValorTotalDoItem");
+    }
+
+    auto& v = n.Servico.Valores;
+    if (const TFiscalXmlNode valores = raiz.FindAnyNs("Valores")) {
+      v.ValorServicos = Decimal(valores, "ValorTotalDosServicos");
+      v.ValorDeducoes = Decimal(valores, "ValorDeducoes");
+      v.DescontoIncondicionado = Decimal(valores, "DescontoIncondicionado");
+      v.DescontoCondicionado = Decimal(valores, "DescontoCondicionado");
+      v.BaseCalculo = Decimal(valores, "BaseDeCalculoDoISS");
+      v.Aliquota = Decimal(valores, "Aliquota");
+      v.ValorIss = Decimal(valores, "ValorIss");
+    }
+    if (const TFiscalXmlNode info = raiz.FindAnyNs("Informacoes")) {
+      v.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(info, "IssRetido"));
+      n.Servico.ResponsavelRetencao = FpAOwner->StrToResponsavelRetencao(ok, Texto(info, "ResponsavelRetencao"));
+      n.Servico.ItemListaServico = Texto(info, "ItemListaServico");
+      n.Servico.CodigoCnae = Texto(info, "ClassificacaoCNAE");
+      n.Servico.CodigoTributacaoMunicipio = Texto(info, "CodigoTributacaoMunicipio");
+    }
+    if (const TFiscalXmlNode r = raiz.FindAnyNs("ValoresRetencoes")) {
+      v.AliquotaPis = Decimal(r, "AliquotaPIS");
+      v.ValorPis = Decimal(r, "ValorPIS");
+      v.AliquotaCofins = Decimal(r, "AliquotaCOFINS");
+      v.ValorCofins = Decimal(r, "ValorCOFINS");
+      v.AliquotaCsll = Decimal(r, "AliquotaCSLL");
+      v.ValorCsll = Decimal(r, "ValorCSLL");
+      v.AliquotaInss = Decimal(r, "AliquotaINSS");
+      v.ValorInss = Decimal(r, "ValorINSS");
+      v.AliquotaIr = Decimal(r, "AliquotaIR");
+      v.ValorIr = Decimal(r, "ValorIR");
+      v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    }
+    n.OutrasInformacoes = RestaurarQuebras(Texto(raiz, "Observacoes"));
+
+    auto& t = n.Tomador;
+    if (const TFiscalXmlNode tomador = raiz.FindAnyNs("Tomador")) {
+      t.IdentificacaoTomador.CpfCnpj = Texto(tomador, "CpfCnpj");
+      t.IdentificacaoTomador.InscricaoMunicipal = Texto(tomador, "InscricaoMunicipal");
+      t.IdentificacaoTomador.InscricaoEstadual = Texto(tomador, "InscricaoEstadual");
+      t.RazaoSocial = Texto(tomador, "RazaoSocial");
+    }
+    if (const TFiscalXmlNode e = raiz.FindAnyNs("Endereco")) {
+      t.Endereco.TipoLogradouro = Texto(e, "TipoLogradouro");
+      t.Endereco.Endereco = Texto(e, "Logradouro");
+      t.Endereco.Numero = Texto(e, "Numero");
+      t.Endereco.Complemento = Texto(e, "Complemento");
+      t.Endereco.Bairro = Texto(e, "Bairro");
+      t.Endereco.CodigoMunicipio = Texto(e, "CodigoMunicipio");
+      t.Endereco.UF = Texto(e, "Uf");
+      t.Endereco.CodigoPais = static_cast<int>(ObterFilho(e, "CodigoPais", tcInt).AsInteger());
+      t.Endereco.CEP = Texto(e, "Cep");
+      CompletarMunicipio(t.Endereco);
+      t.Contato.Telefone = Texto(e, "TelefoneContatoTomador");
+      t.Contato.Email = Texto(e, "EmailTomador");
+    }
+    // "2" a person, "1" a company (abroad by its country, else in or out of the platform's
+    // municipality by its address), nothing an unidentified person.
+    const std::string tipo = Texto(raiz.FindAnyNs("Tomador"), "Tipo");
+    auto& id = t.IdentificacaoTomador;
+    if (tipo == "2")
+      id.Tipo = tpPF;
+    else if (tipo == "1")
+      id.Tipo = t.Endereco.CodigoPais != 0 && t.Endereco.CodigoPais != 1058 ? tpPJforaPais
+                : t.Endereco.CodigoMunicipio == FpAOwner->ConfigGeral().CodIBGE ? tpPJdoMunicipio
+                                                                                 : tpPJforaMunicipio;
+    else
+      id.Tipo = tpPFNaoIdentificada;
+  }
 };
 
 // ------------------------------------------------------------------------------ web service

@@ -1,6 +1,6 @@
 // CTA: the five service groups (an invoice with more items is refused, fractional quantities are
 // written), the security key of each request, the environment, the taxation codes, the plain-text
-// reply and the cancellation with its reply.
+// reply, the cancellation with its reply, and the RPS document read back into an equal invoice.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -242,6 +242,114 @@ TEST_F(CTATest, ACancellationReplyGoesToTheInvoiceItNames) {
   ASSERT_EQ(R.Erros.Count(), 1);
   EXPECT_EQ(R.Erros[0].Codigo, "X209");
   EXPECT_FALSE(R.Sucesso);
+}
+
+// The RPS document written and read back into a fresh invoice. The document does not carry the
+// RPS's series and kind, the emission date (only the competence), the provider, the description
+// (Discriminacao), the taker's trade name and the invoice's totals beyond the items' sum; the
+// taxation codes shared by several values read as the last of them. An observation saying "NOTA"
+// still reads as an RPS: the root decides.
+TEST_F(CTATest, TheRpsDocumentReadsBackIntoAnEqualInvoice) {
+  auto& nota = NovaNota({.NumeroRps = "77", .IssRetido = stRetencao, .ValorServicos = 45});
+  Itens(nota, {2, 2.5});
+  TNFSe& n = nota.NFSe();
+  n.Servico.ItemServico[1].Descricao = "Tela & <bateria>";
+  n.TipoTributacaoRPS = ttTribforaMun;
+  n.OutrasInformacoes = "NOTA de teste & garantia\r\nSegunda linha";
+  auto& v = n.Servico.Valores;
+  v.ValorDeducoes = 1.5;
+  v.DescontoIncondicionado = 2;
+  v.DescontoCondicionado = 0.75;
+  v.AliquotaPis = 0.65;
+  v.ValorPis = 0.29;
+  v.AliquotaCofins = 3;
+  v.ValorCofins = 1.35;
+  v.AliquotaCsll = 1;
+  v.ValorCsll = 0.45;
+  v.AliquotaInss = 11;
+  v.ValorInss = 4.95;
+  v.AliquotaIr = 1.5;
+  v.ValorIr = 0.68;
+  auto& t = n.Tomador;
+  t.IdentificacaoTomador.Tipo = tpPJdoMunicipio;
+  t.IdentificacaoTomador.CpfCnpj = "11222333000181";
+  t.IdentificacaoTomador.InscricaoMunicipal = "998877";
+  t.IdentificacaoTomador.InscricaoEstadual = "110042490114";
+  t.Endereco.TipoLogradouro = "Rua";
+  t.Endereco.Complemento = "Sala 2";
+  nota.GerarXML();
+  const std::string xml = nota.XmlRps;
+
+  nfse.NotasFiscais().Clear();
+  ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(xml, false));
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  const auto& lida = nfse.NotasFiscais()[0];
+  EXPECT_TRUE(lida.XmlNfse().empty());
+  EXPECT_FALSE(lida.XmlRps.empty());
+  const TNFSe& r = lida.NFSe();
+  EXPECT_EQ(r.IdentificacaoRps.Numero, "77");
+  EXPECT_EQ(r.Competencia, n.Competencia);
+  EXPECT_EQ(r.TipoTributacaoRPS, ttTribforaMun);
+  ASSERT_EQ(r.Servico.ItemServico.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto &a = n.Servico.ItemServico[i], &b = r.Servico.ItemServico[i];
+    EXPECT_DOUBLE_EQ(b.Quantidade, a.Quantidade) << i;
+    EXPECT_EQ(b.Descricao, a.Descricao) << i;
+    EXPECT_DOUBLE_EQ(b.ValorUnitario, a.ValorUnitario) << i;
+    EXPECT_DOUBLE_EQ(b.ValorTotal, a.Quantidade * a.ValorUnitario) << i;
+  }
+  const auto& w = r.Servico.Valores;
+  for (auto campo : {&TValores::ValorServicos, &TValores::ValorDeducoes, &TValores::DescontoIncondicionado,
+                     &TValores::DescontoCondicionado, &TValores::BaseCalculo, &TValores::Aliquota, &TValores::ValorIss,
+                     &TValores::AliquotaPis, &TValores::ValorPis, &TValores::AliquotaCofins, &TValores::ValorCofins,
+                     &TValores::AliquotaCsll, &TValores::ValorCsll, &TValores::AliquotaInss, &TValores::ValorInss,
+                     &TValores::AliquotaIr, &TValores::ValorIr})
+    EXPECT_DOUBLE_EQ(w.*campo, v.*campo);
+  EXPECT_EQ(w.IssRetido, stRetencao);
+  EXPECT_EQ(r.Servico.ResponsavelRetencao, rtTomador);
+  EXPECT_EQ(r.Servico.ItemListaServico, n.Servico.ItemListaServico);
+  EXPECT_EQ(r.Servico.CodigoCnae, n.Servico.CodigoCnae);
+  EXPECT_EQ(r.Servico.CodigoTributacaoMunicipio, n.Servico.CodigoTributacaoMunicipio);
+  EXPECT_EQ(r.OutrasInformacoes, n.OutrasInformacoes);
+  const auto& u = r.Tomador;
+  EXPECT_EQ(u.IdentificacaoTomador.Tipo, tpPJdoMunicipio);
+  EXPECT_EQ(u.IdentificacaoTomador.CpfCnpj, t.IdentificacaoTomador.CpfCnpj);
+  EXPECT_EQ(u.IdentificacaoTomador.InscricaoMunicipal, t.IdentificacaoTomador.InscricaoMunicipal);
+  EXPECT_EQ(u.IdentificacaoTomador.InscricaoEstadual, t.IdentificacaoTomador.InscricaoEstadual);
+  EXPECT_EQ(u.RazaoSocial, t.RazaoSocial);
+  for (auto campo : {&TEndereco::TipoLogradouro, &TEndereco::Endereco, &TEndereco::Numero, &TEndereco::Complemento,
+                     &TEndereco::Bairro, &TEndereco::CodigoMunicipio, &TEndereco::UF, &TEndereco::CEP})
+    EXPECT_EQ(u.Endereco.*campo, t.Endereco.*campo);
+  EXPECT_EQ(u.Endereco.CodigoPais, t.Endereco.CodigoPais);
+  EXPECT_EQ(u.Contato.Telefone, t.Contato.Telefone);
+  EXPECT_EQ(u.Contato.Email, t.Contato.Email);
+
+  // The taker's kind: a company's from its country and municipality; the empty groups after the
+  // last item add none; an item left empty between two others stays.
+  const struct {
+    TTipoPessoa tipo;
+    std::string municipio;
+    int pais;
+  } casos[] = {{tpPF, "3550308", 1058},
+               {tpPFNaoIdentificada, "3550308", 1058},
+               {tpPJforaMunicipio, "3304557", 1058},
+               {tpPJforaPais, "9999999", 249}};
+  for (const auto& c : casos) {
+    nfse.NotasFiscais().Clear();
+    auto& outra = NovaNota({.MunicipioTomador = c.municipio, .CodigoPaisTomador = c.pais});
+    outra.NFSe().Tomador.IdentificacaoTomador.Tipo = c.tipo;
+    outra.NFSe().Servico.ItemServico.New();
+    Itens(outra, {1});
+    outra.GerarXML();
+    const std::string doc = outra.XmlRps;
+    nfse.NotasFiscais().Clear();
+    ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(doc, false));
+    const TNFSe& l = nfse.NotasFiscais()[0].NFSe();
+    EXPECT_EQ(l.Tomador.IdentificacaoTomador.Tipo, c.tipo) << c.tipo;
+    ASSERT_EQ(l.Servico.ItemServico.Count(), 2) << c.tipo;
+    EXPECT_DOUBLE_EQ(l.Servico.ItemServico[0].Quantidade, 0);
+    EXPECT_EQ(l.Servico.ItemServico[1].Descricao, "Peça");
+  }
 }
 
 }  // namespace
