@@ -132,7 +132,8 @@ class TNFSeW_eISS : public TNFSeWClass {
 
 // ------------------------------------------------------------------------------ reader
 
-// The platform's NFS-e ("DadosNfse") and RPS ("DadosNota") documents.
+// The platform's NFS-e ("DadosNfse") and RPS ("DadosNota") documents, and our own "NotaFiscal"
+// document (a saved RPS file loads back with its data). Ours is known by its single outer member.
 class TNFSeR_eISS : public TNFSeRClass {
  public:
   using TNFSeRClass::TNFSeRClass;
@@ -140,6 +141,15 @@ class TNFSeR_eISS : public TNFSeRClass {
   bool LerXml() override {
     if (pk::trimBlanks(Arquivo).empty()) throw EFiscalDFeException("Arquivo Json não carregado.");
     Arquivo = RemoveAccents(Arquivo);
+    {
+      const TFiscalJSONObject documento = TFiscalJSONObject::Parse(Arquivo);
+      if (!documento.Exists("DadosNfse") && !documento.Exists("DadosNota") && documento.Exists("NotaFiscal")) {
+        tpXML = txmlRPS;
+        NFSe->Clear();
+        LerNotaFiscal(documento.AsJSONObject("NotaFiscal"));
+        return true;
+      }
+    }
     if (Arquivo.find("DadosNfse") != std::string::npos) {
       tpXML = txmlNFSe;
       return LerJsonNfse(Arquivo);
@@ -261,6 +271,76 @@ class TNFSeR_eISS : public TNFSeRClass {
       item.ValorTotal = item.ValorUnitario * item.Quantidade;
     }
     return true;
+  }
+
+  // The document the writer above writes. It does not carry the RPS's series, kind and dates other
+  // than the emission day, the provider but for its municipality, the taker's municipality code (only
+  // whether it differs from the provider's), the items' totals (worked out again) nor the values
+  // beyond those listed; texts come back without accents, as they were sent.
+  void LerNotaFiscal(const TFiscalJSONObject& d) {
+    TNFSe& n = *NFSe;
+    bool ok = false;
+    n.DataEmissao = d.AsDateTimeBr("Vencimento");
+    n.Servico.ItemListaServico = d.AsString("CodigoServico");
+    const long long municipio = d.AsInteger("CodigoIbgeMunicipioPrestacao");
+    n.Prestador.Endereco.CodigoMunicipio = municipio != 0 ? std::to_string(municipio) : std::string();
+    const bool fora = d.AsBoolean("ForaDoMunicipio");
+    auto& v = n.Servico.Valores;
+    v.ValorServicos = d.AsFloat("Valor");
+    v.ValorDeducoes = d.AsFloat("ValorDeducao");
+    v.DescontoCondicionado = d.AsFloat("ValorDescontoCondicional");
+    v.DescontoIncondicionado = d.AsFloat("ValorDescontoIncondicional");
+    v.ValorPis = d.AsFloat("ValorPis");
+    v.ValorCofins = d.AsFloat("ValorCofins");
+    v.ValorIr = d.AsFloat("ValorIrrf");
+    v.ValorInss = d.AsFloat("ValorInss");
+    v.ValorCsll = d.AsFloat("ValorCsll");
+    v.OutrasRetencoes = d.AsFloat("ValorOutrasRetencoes");
+    v.Aliquota = d.AsFloat("Aliquota");
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+    n.Servico.Tributacao = FpAOwner->StrToTributacao(ok, d.AsString("Tributacao"));
+    n.OutrasInformacoes = d.AsString("Observacoes");
+    n.Servico.CodigoPais = static_cast<int>(d.AsInteger("PaisPrestacao"));
+    n.ConstrucaoCivil.Art = d.AsString("CodigoArt");
+    n.ConstrucaoCivil.nCei = d.AsString("MatriculaCei");
+    n.IdentificacaoRps.Numero = d.AsString("Correlacao");
+
+    auto& t = n.Tomador;
+    const TFiscalJSONObject tomador = d.AsJSONObject("Tomador");
+    auto& id = t.IdentificacaoTomador;
+    id.InscricaoMunicipal = tomador.AsString("Ccm");
+    const TFiscalJSONObject documento = tomador.AsJSONObject("Documento");
+    id.CpfCnpj = documento.AsString("Valor");
+    t.RazaoSocial = tomador.AsString("Nome");
+    id.InscricaoEstadual = tomador.AsString("RgIe");
+    t.Contato.Telefone = tomador.AsString("Telefone");
+    t.Contato.Email = tomador.AsString("Email");
+    const TFiscalJSONObject e = tomador.AsJSONObject("Endereco");
+    t.Endereco.Endereco = e.AsString("Logradouro");
+    t.Endereco.Numero = e.AsString("Numero");
+    t.Endereco.Complemento = e.AsString("Complemento");
+    t.Endereco.Bairro = e.AsString("Bairro");
+    const long long cep = e.AsInteger("Cep");  // a number: the leading zeros come back
+    t.Endereco.CEP = cep > 0 ? Completar(std::to_string(cep), 8) : std::string();
+    t.Endereco.xMunicipio = e.AsString("Cidade");
+    t.Endereco.UF = e.AsString("Estado");
+    t.Endereco.xPais = e.AsString("Pais");
+    if (t.Endereco.xPais.empty()) t.Endereco.xPais = d.AsString("TomadorPais");
+    // In the provider's municipality the taker's code is the provider's.
+    if (!fora) t.Endereco.CodigoMunicipio = n.Prestador.Endereco.CodigoMunicipio;
+    // "1" a person, "3" a company abroad, "2" any other: a company, in or out of the municipality.
+    const std::string tipo = documento.AsString("Tipo");
+    id.Tipo = tipo == "1" ? tpPF : tipo == "3" ? tpPJforaPais : fora ? tpPJforaMunicipio : tpPJdoMunicipio;
+
+    const TFiscalJSONArray itens = d.AsJSONArray("Itens");
+    for (int i = 0; i < itens.Count(); ++i) {
+      const TFiscalJSONObject o = itens.ItemAsJSONObject(i);
+      auto& item = n.Servico.ItemServico.New();
+      item.Quantidade = o.AsFloat("Quantidade");
+      item.ValorUnitario = o.AsFloat("ValorUnitario");
+      item.Descricao = o.AsString("Descricao");
+      item.ValorTotal = Dinheiro(item.ValorUnitario * item.Quantidade);
+    }
   }
 
   // An address object "Endereco" of the element: a municipality code shorter than 7 characters is

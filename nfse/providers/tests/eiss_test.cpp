@@ -1,11 +1,12 @@
 // eISS: the token request and the bearer token of the emission against the stand-in, the Base64
 // batch of JSON documents, the replies (a JSON object's message, the repaired stray quote, a reply
-// that is not JSON) and the reader of the platform's NFS-e documents.
+// that is not JSON), the reader of the platform's NFS-e documents and our own document read back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "fiscal/codec.h"
+#include "fiscal/datetime.h"
 #include "fiscal/json.h"
 #include "nfse/adaptador/testkit.h"
 #include "nfse/notas_fiscais.h"
@@ -241,6 +242,109 @@ TEST_F(EISSTest, ThePlatformsNfseDocumentIsRead) {
   EXPECT_EQ(p.Tomador.IdentificacaoTomador.Tipo, tpPF);
   EXPECT_EQ(p.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
   EXPECT_EQ(p.Tomador.Endereco.CodigoMunicipio, "3500123");
+}
+
+// Our "NotaFiscal" document written and read back into a fresh invoice. The document does not carry
+// the RPS's series and kind, the emission time (only the day), the competence, the provider but for
+// its municipality, the taker's municipality code when it differs from the provider's, the
+// description (Discriminacao), the ISS value, base and retention flag, the codes of the service but
+// the list item, nor the items' totals (worked out again); an unidentified person is sent as a
+// company. Texts come back without accents, as they were sent.
+TEST_F(EISSTest, OurDocumentReadsBackIntoAnEqualInvoice) {
+  auto& nota = NovaNota({.NumeroRps = "77"});
+  TNFSe& n = nota.NFSe();
+  n.Prestador.Endereco.CodigoMunicipio = "3550308";
+  n.OutrasInformacoes = "Entrega \"rapida\" {1}\r\nDadosNfse na linha 2";
+  n.Servico.Tributacao = ttTributavel;
+  n.Servico.CodigoPais = 1058;
+  n.ConstrucaoCivil.Art = "ART-1";
+  n.ConstrucaoCivil.nCei = "CEI-2";
+  auto& v = n.Servico.Valores;
+  v.ValorDeducoes = 1.5;
+  v.DescontoCondicionado = 0.75;
+  v.DescontoIncondicionado = 2;
+  v.ValorPis = 0.29;
+  v.ValorCofins = 1.35;
+  v.ValorIr = 0.68;
+  v.ValorInss = 4.95;
+  v.ValorCsll = 0.45;
+  v.OutrasRetencoes = 0.1;
+  auto& t = n.Tomador;
+  t.IdentificacaoTomador.Tipo = tpPJdoMunicipio;
+  t.IdentificacaoTomador.CpfCnpj = "11.222.333/0001-81";
+  t.IdentificacaoTomador.InscricaoMunicipal = "998877";
+  t.IdentificacaoTomador.InscricaoEstadual = "110042490114";
+  t.Endereco.Complemento = "Sala 2";
+  t.Endereco.xMunicipio = "Sao Paulo";
+  t.Endereco.xPais = "Brasil";
+  for (double q : {2.0, 2.5}) {
+    auto& i = n.Servico.ItemServico.New();
+    i.Quantidade = q;
+    i.ValorUnitario = 12.345;
+    i.Descricao = "Peça";
+  }
+  nota.GerarXML();
+  const std::string documento = nota.XmlRps;
+
+  nfse.NotasFiscais().Clear();
+  ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(documento, false)) << documento;
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  EXPECT_TRUE(nfse.NotasFiscais()[0].XmlNfse().empty());
+  const TNFSe& r = nfse.NotasFiscais()[0].NFSe();
+  EXPECT_EQ(r.IdentificacaoRps.Numero, "77");
+  EXPECT_EQ(r.DataEmissao, fiscal::EncodeDate(2024, 5, 13));
+  EXPECT_EQ(r.Servico.ItemListaServico, n.Servico.ItemListaServico);
+  EXPECT_EQ(r.Prestador.Endereco.CodigoMunicipio, "3550308");
+  EXPECT_EQ(r.Servico.Tributacao, ttTributavel);
+  EXPECT_EQ(r.Servico.CodigoPais, 1058);
+  EXPECT_EQ(r.ConstrucaoCivil.Art, "ART-1");
+  EXPECT_EQ(r.ConstrucaoCivil.nCei, "CEI-2");
+  EXPECT_EQ(r.OutrasInformacoes, n.OutrasInformacoes);
+  const auto& w = r.Servico.Valores;
+  for (auto campo : {&TValores::ValorServicos, &TValores::ValorDeducoes, &TValores::DescontoCondicionado,
+                     &TValores::DescontoIncondicionado, &TValores::ValorPis, &TValores::ValorCofins, &TValores::ValorIr,
+                     &TValores::ValorInss, &TValores::ValorCsll, &TValores::OutrasRetencoes, &TValores::Aliquota})
+    EXPECT_DOUBLE_EQ(w.*campo, v.*campo);
+  const auto& u = r.Tomador;
+  EXPECT_EQ(u.IdentificacaoTomador.Tipo, tpPJdoMunicipio);
+  EXPECT_EQ(u.IdentificacaoTomador.CpfCnpj, t.IdentificacaoTomador.CpfCnpj);
+  EXPECT_EQ(u.IdentificacaoTomador.InscricaoMunicipal, t.IdentificacaoTomador.InscricaoMunicipal);
+  EXPECT_EQ(u.IdentificacaoTomador.InscricaoEstadual, t.IdentificacaoTomador.InscricaoEstadual);
+  EXPECT_EQ(u.RazaoSocial, "Jose da Silva & Filhos <Consertos>");
+  for (auto campo : {&TEndereco::Endereco, &TEndereco::Numero, &TEndereco::Complemento, &TEndereco::Bairro,
+                     &TEndereco::CodigoMunicipio, &TEndereco::UF, &TEndereco::CEP, &TEndereco::xMunicipio,
+                     &TEndereco::xPais})
+    EXPECT_EQ(u.Endereco.*campo, t.Endereco.*campo);
+  EXPECT_EQ(u.Endereco.CEP, "01001000");  // sent as a number: its leading zero comes back
+  EXPECT_EQ(u.Contato.Telefone, t.Contato.Telefone);
+  EXPECT_EQ(u.Contato.Email, t.Contato.Email);
+  ASSERT_EQ(r.Servico.ItemServico.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_DOUBLE_EQ(r.Servico.ItemServico[i].Quantidade, n.Servico.ItemServico[i].Quantidade);
+    EXPECT_DOUBLE_EQ(r.Servico.ItemServico[i].ValorUnitario, 12.345);
+    EXPECT_EQ(r.Servico.ItemServico[i].Descricao, "Peca");
+  }
+  EXPECT_DOUBLE_EQ(r.Servico.ItemServico[1].ValorTotal, 30.8625);
+
+  // The taker's kind by the document's type and ForaDoMunicipio; no items, an empty list.
+  const struct {
+    TTipoPessoa tipo;
+    std::string municipio;
+  } casos[] = {{tpPF, "3550308"}, {tpPJforaPais, "9999999"}, {tpPJforaMunicipio, "3304557"}};
+  for (const auto& c : casos) {
+    nfse.NotasFiscais().Clear();
+    auto& outra = NovaNota({.MunicipioTomador = c.municipio});
+    outra.NFSe().Prestador.Endereco.CodigoMunicipio = "3550308";
+    outra.NFSe().Tomador.IdentificacaoTomador.Tipo = c.tipo;
+    outra.GerarXML();
+    const std::string doc = outra.XmlRps;
+    nfse.NotasFiscais().Clear();
+    ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(doc, false)) << doc;
+    const TNFSe& l = nfse.NotasFiscais()[0].NFSe();
+    EXPECT_EQ(l.Tomador.IdentificacaoTomador.Tipo, c.tipo) << c.tipo;
+    EXPECT_EQ(l.Tomador.Endereco.CodigoMunicipio, c.municipio == "3550308" ? c.municipio : "") << c.tipo;
+    EXPECT_EQ(l.Servico.ItemServico.Count(), 0);
+  }
 }
 
 }  // namespace
