@@ -232,7 +232,7 @@ class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterfac
   }
   // Emission in the default mode (or as one RPS where the row says so), query by RPS and cancellation,
   // each request compared with the row.
-  // With `mover`, the row's URLs are moved onto another path (the query after "?" kept).
+  // With `mover`, the row's URLs are moved onto another path (a route's further path and the query kept).
   void EmitirConsultarCancelar(const std::string& mover = {}) {
     const auto& l = GetParam();
     auto& ws = nfse.WebService();
