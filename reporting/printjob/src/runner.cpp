@@ -126,6 +126,7 @@ void Runner::generate() {
     registerScriptFunctions(r);
     job.setReportVariables(r);
     job.bindSources(r);
+    job.streamSources(&r);
     r.prepare();
   };
   const QString preview = dir_ + QStringLiteral("/ReportPreview");
@@ -150,6 +151,7 @@ void Runner::generate() {
       QDir().mkpath(preview);
       QString name = safeFileName(job.title());
       QString path = preview + u'/' + (name.isEmpty() ? timeStamp() : name + u'-' + timeStamp()) + QStringLiteral(".xlsx");
+      job.streamSources();
       pk::report::exportXlsx(*job.mainSource(), job.title(), path);
       ui_.openDocument(path);
       return;
@@ -160,6 +162,7 @@ void Runner::generate() {
         path = ui_.askSaveFile(QStringLiteral("Arquivo CSV (*.csv);;Arquivo de Texto (*.txt)"), QStringLiteral("csv"));
         if (path.isEmpty()) return;  // cancelled: no file, no message
       }
+      job.streamSources();
       pk::report::exportDelimited(*job.mainSource(), u';', path, s_.header);
       if (s_.header) ui_.info(QStringLiteral("Arquivo gerado com sucesso."));
       return;

@@ -82,6 +82,10 @@ class Report {
   using BeforePrint = std::function<void(ObjectPrint&)>;
   void setBeforePrint(BeforePrint handler);
   void setPageMargins(const PageMargins& margins);
+  // Whether one preparation reads the named data source from its first row once and never goes
+  // back: exactly one MasterData band of the template walks it and no DetailData band does. Such a
+  // source may let its rows go as they are passed (other bands only read its current row).
+  bool walksOnce(const QString& sourceName) const;
   // Whether the template has an object / a page (`name` attribute of Page) of that name (case ignored).
   bool hasObject(const QString& name) const;
   bool hasPage(const QString& name) const;
