@@ -205,7 +205,7 @@ struct Report::Impl : Evaluator {
   // layout state
   std::vector<OutPage> out;
   // Finished pages past this many packed bytes in memory go to a temporary file.
-  static constexpr qint64 kPagesInMemory = 32 << 20;
+  qint64 pagesInMemory = qint64(32) << 20;
   qint64 packedInMemory = 0;
   std::unique_ptr<QTemporaryFile> spill;
   qint64 spillEnd = 0;
@@ -704,7 +704,7 @@ struct Report::Impl : Evaluator {
     std::vector<Item>().swap(page.items);
     page.sealed = true;
     page.size = b.size();
-    if (packedInMemory + b.size() <= kPagesInMemory) {
+    if (packedInMemory + b.size() <= pagesInMemory) {
       packedInMemory += b.size();
       page.packed = std::move(b);
       return;
@@ -1058,6 +1058,7 @@ void Report::prepare(bool append) {
 }
 
 int Report::pageCount() const { return int(d->out.size()); }
+void Report::setPagesInMemory(qint64 bytes) { d->pagesInMemory = std::max<qint64>(0, bytes); }
 
 void Report::exportPdf(const QString& path, const PdfInfo& info) {
   if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));

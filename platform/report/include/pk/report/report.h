@@ -94,6 +94,9 @@ class Report {
   // the previous preparation (several documents in one output). Throws ReportError.
   void prepare(bool append = false);
   int pageCount() const;
+  // Prepared pages are packed; past this many bytes of them (32 MiB by default) the further pages
+  // wait in a temporary file until they are drawn. Takes effect at the next preparation.
+  void setPagesInMemory(qint64 bytes);
 
   void exportPdf(const QString& path, const PdfInfo& info = {});
   // The same PDF written to an open device (a buffer, a socket, ...).
