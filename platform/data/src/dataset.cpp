@@ -598,7 +598,7 @@ void DataSet::remove() {
     deleted_.push_back(std::move(r));
   }
   notify(DataSetNotice::RowRemoved, cur_, cur_);
-  cur_ = std::min(cur_, std::max(0, fetchedCount() - 1));
+  cur_ = std::max(dropped_, std::min(cur_, fetchedCount() - 1));
   notify(DataSetNotice::CurrentChanged);
 }
 
