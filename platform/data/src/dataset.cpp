@@ -163,6 +163,7 @@ void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
   notify(DataSetNotice::AboutToReset);
   rows_.clear();
+  dropped_ = 0;
   deleted_.clear();
   releaseCursor();
   state_ = State::Inactive;
@@ -222,6 +223,7 @@ void DataSet::open() {
   } catch (...) {
     releaseCursor();
     rows_.clear();
+    dropped_ = 0;
     state_ = State::Inactive;
     notify(DataSetNotice::Reset);
     notify(DataSetNotice::CurrentChanged);
@@ -269,6 +271,12 @@ int DataSet::fetchMore(int count) const {
     releaseCursor();
   }
   const int got = static_cast<int>(tmp.size());
+  if (forwardOnly_ && !inMemory_ && cur_ > dropped_) {
+    // Forward-only: the rows before the current one are not needed again.
+    const int drop = std::min(cur_, fetchedCount()) - dropped_;
+    rows_.erase(rows_.begin(), rows_.begin() + drop);
+    dropped_ += drop;
+  }
   if (got > 0) {
     const int first = fetchedCount();
     notify(DataSetNotice::RowsInserting, first, first + got - 1);
@@ -285,7 +293,11 @@ void DataSet::fetchAll() const {
 
 bool DataSet::ensureRow(int row) const {
   while (row >= fetchedCount() && cursor_) fetchMore(std::max(packet_, row - fetchedCount() + 1));
-  return row >= 0 && row < fetchedCount();
+  return row >= 0 && row < fetchedCount();  // rows let go by forward-only reading count as there
+}
+
+void DataSet::checkWritable() const {
+  if (forwardOnly_ && !inMemory_) throw DataError("a forward-only data set is read-only");
 }
 
 QStringList DataSet::tableColumns() const {
@@ -319,6 +331,7 @@ void DataSet::detectKeys() {
 void DataSet::close() {
   notify(DataSetNotice::AboutToReset);
   rows_.clear();
+  dropped_ = 0;
   deleted_.clear();
   releaseCursor();
   state_ = State::Inactive;
@@ -331,6 +344,7 @@ void DataSet::close() {
 void DataSet::createTable(const std::vector<Field>& fields) {
   notify(DataSetNotice::AboutToReset);
   rows_.clear();
+  dropped_ = 0;
   deleted_.clear();
   releaseCursor();
   inMemory_ = true;
@@ -364,6 +378,7 @@ bool DataSet::isEmpty() const { return !ensureRow(0); }
 void DataSet::move(int row) {
   if (state_ == State::Edit || state_ == State::Insert) post();
   row = std::max(0, row);
+  if (row < dropped_) throw DataError("row " + std::to_string(row) + " was already passed by forward-only reading");
   ensureRow(row);
   const int to = std::min(row, fetchedCount());
   if (to == cur_) return;
@@ -381,7 +396,7 @@ QVariant DataSet::value(int i) const {
   if (i < 0 || i >= fieldCount()) throw DataError("field index out of range: " + std::to_string(i));
   if (state_ == State::Edit || state_ == State::Insert) return editBuffer_.values[i];
   if (eof()) return {};
-  return rows_[static_cast<std::size_t>(cur_)].values[i];
+  return held(cur_).values[i];
 }
 
 QVariant DataSet::value(const QString& name) const {
@@ -392,8 +407,10 @@ QVariant DataSet::value(const QString& name) const {
 
 QVariant DataSet::valueAt(int row, int field) const {
   if (field < 0 || field >= fieldCount()) throw DataError("field index out of range: " + std::to_string(field));
+  if (row >= 0 && row < dropped_)
+    throw DataError("row " + std::to_string(row) + " was already passed by forward-only reading");
   if (!ensureRow(row)) return {};
-  return rows_[static_cast<std::size_t>(row)].values[field];
+  return held(row).values[field];
 }
 
 void DataSet::setValue(int i, const QVariant& v) {
@@ -515,6 +532,7 @@ void DataSet::setText(const QString& name, const QString& text) {
 void DataSet::append() {
   if (state_ == State::Edit || state_ == State::Insert) post();
   if (state_ != State::Browse) throw DataError("data set not open");
+  checkWritable();
   fetchAll();  // the new row goes after the last one
   editBuffer_ = Row();
   for (std::size_t i = 0; i < fields_.size(); ++i) editBuffer_.values << QVariant();
@@ -527,7 +545,8 @@ void DataSet::append() {
 void DataSet::edit() {
   if (state_ == State::Edit) return;
   if (state_ != State::Browse || eof()) throw DataError("no row to edit");
-  editBuffer_ = rows_[static_cast<std::size_t>(cur_)];
+  checkWritable();
+  editBuffer_ = held(cur_);
   state_ = State::Edit;
   notify(DataSetNotice::CurrentChanged);
 }
@@ -550,7 +569,7 @@ void DataSet::post() {
     notify(DataSetNotice::RowsInserted, at, at);
     cur_ = at;
   } else {
-    Row& r = rows_[static_cast<std::size_t>(cur_)];
+    Row& r = held(cur_);
     if (r.state == RowState::Unchanged && !inMemory_) editBuffer_.state = RowState::Modified;
     r = editBuffer_;
     state_ = State::Browse;
@@ -570,15 +589,16 @@ void DataSet::cancel() {
 
 void DataSet::remove() {
   if (state_ != State::Browse || eof()) throw DataError("no row to delete");
+  checkWritable();
   notify(DataSetNotice::RowRemoving, cur_, cur_);
-  Row r = std::move(rows_[static_cast<std::size_t>(cur_)]);
-  rows_.erase(rows_.begin() + cur_);
+  Row r = std::move(held(cur_));
+  rows_.erase(rows_.begin() + (cur_ - dropped_));
   if (!inMemory_ && r.state != RowState::Inserted) {
     r.state = RowState::Deleted;
     deleted_.push_back(std::move(r));
   }
   notify(DataSetNotice::RowRemoved, cur_, cur_);
-  cur_ = std::min(cur_, std::max(0, fetchedCount() - 1));
+  cur_ = std::max(dropped_, std::min(cur_, fetchedCount() - 1));
   notify(DataSetNotice::CurrentChanged);
 }
 
@@ -730,7 +750,7 @@ void DataSet::cancelUpdates() {
   }
   rows_ = std::move(kept);
   deleted_.clear();
-  cur_ = 0;
+  cur_ = dropped_;
   state_ = State::Browse;
   notify(DataSetNotice::Reset);
   notify(DataSetNotice::CurrentChanged);

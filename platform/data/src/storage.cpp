@@ -125,6 +125,7 @@ class Reader {
 
 QByteArray DataSet::saveToBytes() const {
   if (state_ == State::Inactive) throw DataError("data set not open");
+  if (dropped_ > 0) throw DataError("a forward-only data set that let rows go cannot be saved");
   fetchAll();
   Writer w;
   w.out.append(kMagic, 4);

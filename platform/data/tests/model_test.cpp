@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 using pk::data::DataSet;
 using pk::data::DataSetModel;
@@ -44,6 +45,66 @@ TEST_F(FetchTest, RowsAreReadAsTheyAreAskedFor) {
   EXPECT_EQ(ds.recNo(), 1000);
   ds.applyUpdates();
   EXPECT_EQ(ds.recordCount(), 1001);
+}
+
+// Forward-only reading: one walk gives every row as keeping them does, while the data set holds
+// no more than a packet and the current row; going back, editing and saving are refused.
+TEST_F(FetchTest, ForwardOnlyReadingLetsPassedRowsGo) {
+  DataSet ds(database(), "LISTA");
+  ds.setSql("SELECT * FROM LISTA ORDER BY ID");
+  ds.setPacketSize(30);
+  ds.setForwardOnly(true);
+  ds.open();
+  int seen = 0, held = 0;
+  qlonglong sum = 0;
+  QString last;
+  for (ds.first(); !ds.eof(); ds.next()) {
+    ++seen;
+    EXPECT_EQ(ds.value("ID").toInt(), seen);
+    EXPECT_EQ(ds.recNo(), seen - 1);  // row numbers stay those of the whole result
+    sum += ds.value(0).toInt();
+    last = ds.value("NM").toString();
+    held = std::max(held, ds.fetchedCount() - ds.droppedCount());
+  }
+  EXPECT_EQ(seen, 1000);
+  EXPECT_EQ(sum, 500500);
+  EXPECT_EQ(last, "Linha 1000");
+  EXPECT_EQ(ds.fetchedCount(), 1000);
+  EXPECT_LE(held, 31);
+  EXPECT_GE(ds.droppedCount(), 960);
+  EXPECT_TRUE(ds.value(0).isNull());  // past the end, as always
+
+  EXPECT_THROW(ds.first(), pk::data::DataError);
+  EXPECT_THROW(ds.valueAt(5, 0), pk::data::DataError);
+  EXPECT_THROW(ds.saveToBytes(), pk::data::DataError);
+
+  // Read-only, even before a row was let go; the same statement opened again starts over.
+  ds.open();
+  EXPECT_EQ(ds.droppedCount(), 0);
+  EXPECT_EQ(ds.value("ID").toInt(), 1);
+  EXPECT_THROW(ds.edit(), pk::data::DataError);
+  EXPECT_THROW(ds.append(), pk::data::DataError);
+  EXPECT_THROW(ds.remove(), pk::data::DataError);
+  ds.setRecNo(100);
+  EXPECT_EQ(ds.value("ID").toInt(), 101);
+  EXPECT_EQ(ds.valueAt(100, 0).toInt(), 101);
+  EXPECT_EQ(ds.valueAt(150, 0).toInt(), 151);  // ahead of the current row: read and held
+  EXPECT_EQ(ds.value("ID").toInt(), 101);
+
+  // Switched off, the rows still held can be edited and the rest is kept again.
+  ds.setForwardOnly(false);
+  const int dropped = ds.droppedCount();
+  ds.edit();
+  ds.setValue("NM", "Mudada");
+  ds.post();
+  EXPECT_EQ(ds.valueAt(100, 1).toString(), "Mudada");
+  ds.last();
+  EXPECT_EQ(ds.value("ID").toInt(), 1000);
+  EXPECT_EQ(ds.droppedCount(), dropped);
+  ds.applyUpdates();
+  QSqlQuery q(database());
+  ASSERT_TRUE(q.exec("SELECT NM FROM LISTA WHERE ID = 101") && q.next());
+  EXPECT_EQ(q.value(0).toString(), "Mudada");
 }
 
 TEST_F(FetchTest, ModelFetchesInBatchesAndFollowsChanges) {

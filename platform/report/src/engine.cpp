@@ -1,8 +1,10 @@
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include <QColor>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <qrencode.h>
 
@@ -128,10 +131,35 @@ struct Item {
   int qrWidth = 0;
 };
 
+// A prepared page. The page being laid out holds its items; a finished page is packed into bytes
+// (packItems) kept in memory or, past a budget, in a temporary file, so a report of many pages
+// holds little more than the page it lays out.
 struct OutPage {
   double w = 210, h = 297;
-  std::vector<Item> items;
+  std::vector<Item> items;  // while the page is laid out
+  bool sealed = false;
+  QByteArray packed;        // the packed items, when held in memory
+  qint64 offset = -1;       // where they stand in the spill file; -1: in memory
+  qint64 size = 0;
 };
+
+// Packed form of a page's items (native byte order; read only by the process that wrote it):
+// per item u8 kind, the object's address, the rectangle (four doubles), then for a text u32
+// length and the UTF-16 units, for an image u32 index into the report's images, for a QR code i32
+// width, u32 length and the module bytes.
+template <typename T>
+void pack(QByteArray& b, const T& v) {
+  b.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+T unpack(const char*& p, const char* end) {
+  T v;
+  if (end - p < qsizetype(sizeof v)) throw ReportError(QStringLiteral("Página preparada do relatório danificada."));
+  std::memcpy(&v, p, sizeof v);
+  p += sizeof v;
+  return v;
+}
 
 struct Acc {
   double sum = 0;
@@ -176,6 +204,14 @@ struct Report::Impl : Evaluator {
 
   // layout state
   std::vector<OutPage> out;
+  // Finished pages past this many packed bytes in memory go to a temporary file.
+  qint64 pagesInMemory = qint64(32) << 20;
+  qint64 packedInMemory = 0;
+  std::unique_ptr<QTemporaryFile> spill;
+  qint64 spillEnd = 0;
+  std::vector<QImage> images;            // images of the prepared pages, each once
+  std::map<qint64, quint32> imageIndex;  // QImage::cacheKey -> position in images
+  std::map<QString, QImage> pictureFiles;  // picture files read during a preparation
   int pageNo = 0;
   double curY = 0, bottom = 0;
   PageTpl* curTpl = nullptr;
@@ -556,7 +592,11 @@ struct Report::Impl : Evaluator {
             QString file = memoText(o);
             if (file.isEmpty()) continue;
             if (QFileInfo(file).isRelative() && !baseDir.isEmpty()) file = baseDir + u'/' + file;
-            if (!it.image.load(file)) continue;  // a missing logo leaves the space empty
+            // Read once per preparation: a logo on every page is then one image.
+            auto cached = pictureFiles.find(file);
+            if (cached == pictureFiles.end()) cached = pictureFiles.emplace(file, QImage(file)).first;
+            it.image = cached->second;
+            if (it.image.isNull()) continue;  // a missing logo leaves the space empty
           }
           if (it.image.isNull()) continue;
           break;
@@ -587,7 +627,124 @@ struct Report::Impl : Evaluator {
     }
   }
 
+  // ---------- prepared pages ----------
+  QByteArray packItems(const std::vector<Item>& items) {
+    QByteArray b;
+    for (const Item& it : items) {
+      pack(b, quint8(it.kind));
+      pack(b, quintptr(it.obj));
+      pack(b, it.r.x());
+      pack(b, it.r.y());
+      pack(b, it.r.width());
+      pack(b, it.r.height());
+      switch (it.kind) {
+        case Item::Text:
+          pack(b, quint32(it.text.size()));
+          b.append(reinterpret_cast<const char*>(it.text.utf16()), it.text.size() * qsizetype(sizeof(char16_t)));
+          break;
+        case Item::Image: {
+          auto [at, added] = imageIndex.emplace(it.image.cacheKey(), quint32(images.size()));
+          if (added) images.push_back(it.image);
+          pack(b, at->second);
+          break;
+        }
+        case Item::QR:
+          pack(b, qint32(it.qrWidth));
+          pack(b, quint32(it.qr.size()));
+          b.append(it.qr);
+          break;
+        case Item::Line:
+        case Item::Rect: break;
+      }
+    }
+    return b;
+  }
+
+  std::vector<Item> unpackItems(const QByteArray& b) const {
+    std::vector<Item> items;
+    const char* p = b.constData();
+    const char* end = p + b.size();
+    while (p < end) {
+      Item it;
+      it.kind = Item::Kind(unpack<quint8>(p, end));
+      it.obj = reinterpret_cast<const Obj*>(unpack<quintptr>(p, end));
+      const double x = unpack<double>(p, end), y = unpack<double>(p, end);
+      const double w = unpack<double>(p, end), h = unpack<double>(p, end);
+      it.r = QRectF(x, y, w, h);
+      switch (it.kind) {
+        case Item::Text: {
+          const quint32 n = unpack<quint32>(p, end);
+          if (end - p < qsizetype(n) * 2) throw ReportError(QStringLiteral("Página preparada do relatório danificada."));
+          it.text.resize(n);
+          std::memcpy(it.text.data(), p, size_t(n) * 2);
+          p += qsizetype(n) * 2;
+          break;
+        }
+        case Item::Image: it.image = images.at(unpack<quint32>(p, end)); break;
+        case Item::QR: {
+          it.qrWidth = unpack<qint32>(p, end);
+          const quint32 n = unpack<quint32>(p, end);
+          if (end - p < qsizetype(n)) throw ReportError(QStringLiteral("Página preparada do relatório danificada."));
+          it.qr = QByteArray(p, n);
+          p += n;
+          break;
+        }
+        case Item::Line:
+        case Item::Rect: break;
+      }
+      items.push_back(std::move(it));
+    }
+    return items;
+  }
+
+  // A finished page gives its items up for their packed form.
+  void seal(OutPage& page) {
+    if (page.sealed) return;
+    QByteArray b = packItems(page.items);
+    std::vector<Item>().swap(page.items);
+    page.sealed = true;
+    page.size = b.size();
+    if (packedInMemory + b.size() <= pagesInMemory) {
+      packedInMemory += b.size();
+      page.packed = std::move(b);
+      return;
+    }
+    if (!spill) {
+      spill = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/pk-report-pages-XXXXXX"));
+      spillEnd = 0;
+      if (!spill->open())
+        throw ReportError(QStringLiteral("Não foi possível criar o arquivo temporário das páginas do relatório: %1")
+                              .arg(spill->errorString()));
+    }
+    page.offset = spillEnd;
+    if (!spill->seek(page.offset) || spill->write(b) != b.size())
+      throw ReportError(QStringLiteral("Não foi possível gravar as páginas do relatório no arquivo temporário: %1")
+                            .arg(spill->errorString()));
+    spillEnd += b.size();
+  }
+
+  std::vector<Item> pageItems(int index) const {
+    const OutPage& page = out[size_t(index)];
+    if (!page.sealed) return page.items;
+    if (page.offset < 0) return unpackItems(page.packed);
+    if (!spill->flush() || !spill->seek(page.offset))
+      throw ReportError(QStringLiteral("Não foi possível ler as páginas do relatório do arquivo temporário."));
+    QByteArray b = spill->read(page.size);
+    if (b.size() != page.size)
+      throw ReportError(QStringLiteral("Não foi possível ler as páginas do relatório do arquivo temporário."));
+    return unpackItems(b);
+  }
+
+  void clearPages() {
+    out.clear();
+    packedInMemory = 0;
+    spill.reset();
+    images.clear();
+    imageIndex.clear();
+  }
+
   void startPage(bool withHeader = true) {
+    if (!out.empty()) seal(out.back());
     out.push_back({curTpl->w, curTpl->h, {}});
     ++pageNo;
     curY = curTpl->mt;
@@ -707,9 +864,10 @@ struct Report::Impl : Evaluator {
   void layout(bool append) {
     if (!isLoaded) throw ReportError(QStringLiteral("Nenhum modelo de relatório foi carregado."));
     if (!append) {
-      out.clear();
+      clearPages();
       pageNo = 0;
     }
+    pictureFiles.clear();
     accs.clear();
     frozen.clear();
     now = QDateTime::currentDateTime();
@@ -729,6 +887,8 @@ struct Report::Impl : Evaluator {
       if (tpl->summary) printBand(*tpl->summary);
       endPage();
     }
+    if (!out.empty()) seal(out.back());
+    pictureFiles.clear();
   }
 
   // ---------- rendering ----------
@@ -804,7 +964,7 @@ struct Report::Impl : Evaluator {
         if (setSizes) dev.setPageSize(QPageSize(QSizeF(out[i].w, out[i].h), QPageSize::Millimeter));
         dev.newPage();
       }
-      for (const Item& it : out[i].items) drawItem(p, it, dpi, total);
+      for (const Item& it : pageItems(i)) drawItem(p, it, dpi, total);
     }
   }
 };
@@ -861,6 +1021,17 @@ bool Report::hasObject(const QString& name) const {
   return false;
 }
 
+bool Report::walksOnce(const QString& sourceName) const {
+  int masters = 0;
+  for (const auto& page : d->pages)
+    for (const auto& band : page->bands) {
+      if (band->dataset.compare(sourceName, Qt::CaseInsensitive) != 0) continue;
+      if (band->kind == Band::DetailData) return false;
+      if (band->kind == Band::MasterData) ++masters;
+    }
+  return masters == 1;
+}
+
 bool Report::hasPage(const QString& name) const {
   for (const auto& page : d->pages)
     if (page->name.compare(name, Qt::CaseInsensitive) == 0) return true;
@@ -887,6 +1058,7 @@ void Report::prepare(bool append) {
 }
 
 int Report::pageCount() const { return int(d->out.size()); }
+void Report::setPagesInMemory(qint64 bytes) { d->pagesInMemory = std::max<qint64>(0, bytes); }
 
 void Report::exportPdf(const QString& path, const PdfInfo& info) {
   if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));
@@ -947,7 +1119,7 @@ QImage Report::renderPage(int page, int dpi) const {
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  for (const Item& it : op.items) Impl::drawItem(p, it, dpi, int(d->out.size()));
+  for (const Item& it : d->pageItems(page)) Impl::drawItem(p, it, dpi, int(d->out.size()));
   return img;
 }
 

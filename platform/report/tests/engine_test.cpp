@@ -345,3 +345,53 @@ TEST(ReportEngine, BeforePrintAppendedPreparationsStreamsAndMargins) {
   EXPECT_NE(QColor(page.pixel(px(112), px(12))), QColor(Qt::red));
   EXPECT_EQ(QColor(page.pixel(px(142), px(32))), QColor(Qt::red));
 }
+
+// Prepared pages kept packed in memory, partly or wholly in the temporary file draw the same pages:
+// texts with accents, a logo on every page, a QR code and a line per row, page numbers.
+TEST(ReportEngine, PagesWaitingInATemporaryFileDrawAsInMemory) {
+  QTemporaryDir dir;
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::darkGreen);
+  logo.save(dir.filePath("logo.png"));
+  const QString tpl = R"(<Report><Page margin="10" fontSize="9">
+      <PageHeader height="22">
+        <Picture x="0" y="0" width="40" height="20" file="logo.png"/>
+        <Memo x="50" y="5" width="100" height="6" bold="1">Relação de serviços</Memo>
+      </PageHeader>
+      <MasterData dataset="Vendas" height="12">
+        <QRCode x="0" y="0" width="11" height="11">[Vendas."PRODUTO"]</QRCode>
+        <Memo x="14" y="0" width="90" height="5">[Vendas."CLIENTE"] — [Vendas."PRODUTO"]</Memo>
+        <Memo x="110" y="0" width="70" height="5" align="right" format="#,##0.00">[Vendas."VALOR"]</Memo>
+        <Line x="14" y="11" width="166" height="0"/>
+      </MasterData>
+      <PageFooter height="6"><Memo width="190" height="6" align="center">Página [Page] de [TotalPages]</Memo></PageFooter>
+    </Page></Report>)";
+  MemoryTable t = salesTable(30);
+  QString reference;
+  std::vector<QImage> referencePages;
+  for (qint64 budget : {qint64(32) << 20, qint64(0), qint64(6000)}) {
+    SCOPED_TRACE(budget);
+    Report r;
+    r.loadFromString(tpl, dir.path());
+    r.addDataSource("Vendas", &t);
+    r.setPagesInMemory(budget);
+    r.prepare();
+    ASSERT_GE(r.pageCount(), 4);
+    QString pdf = dir.filePath(QStringLiteral("p%1.pdf").arg(budget));
+    r.exportPdf(pdf);
+    QString text = pdfText(pdf);
+    std::vector<QImage> pages;
+    for (int i = 0; i < r.pageCount(); ++i) pages.push_back(r.renderPage(i, 60));
+    if (reference.isEmpty()) {
+      reference = text;
+      referencePages = pages;
+      EXPECT_TRUE(text.contains("Gama SA — Item 30")) << text.toStdString();
+      EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %1").arg(r.pageCount())));
+      EXPECT_EQ(text.count("Relação de serviços"), r.pageCount());
+      continue;
+    }
+    EXPECT_EQ(text, reference);
+    ASSERT_EQ(pages.size(), referencePages.size());
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_TRUE(pages[i] == referencePages[i]) << "page " << i + 1;
+  }
+}

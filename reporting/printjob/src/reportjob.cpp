@@ -239,6 +239,14 @@ void ReportJob::bindSources(pk::report::Report& report) {
     if (s.source()) report.addDataSource(s.name, s.source());
 }
 
+void ReportJob::streamSources(const pk::report::Report* report) {
+  for (size_t k = 0; k < slots_.size(); ++k) {
+    const Slot& slot = slots_[k];
+    if (!slot.query) continue;
+    slot.query->setStreamed(k > 0 || !report || report->walksOnce(slot.name));
+  }
+}
+
 void ReportJob::setReportVariables(pk::report::Report& report) {
   report.clearVariables();
   QSqlQuery q(db_);

@@ -33,6 +33,11 @@ class ReportJob {
   void setReportVariables(pk::report::Report& report);
   // Adds every created data set to the report under its name.
   void bindSources(pk::report::Report& report);
+  // Lets the SQL data sets that one run reads from the first row to the end drop their rows as
+  // they are passed: with a report, the main data set when the template walks it once (else it
+  // keeps its rows) and every detail (it runs again for each master row anyway); without one (an
+  // export walks the main data set once), the main data set.
+  void streamSources(const pk::report::Report* report = nullptr);
 
   int datasetCount() const;
   // The created data sets with their names, in definition order (the main one first).

@@ -1,6 +1,9 @@
 #include "runner.h"
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -54,6 +57,18 @@ QString plainPdfPath(const QString& outputName, const QString& preview) {
   return preview + u'/' + (base.isEmpty() ? timeStamp() : base) + QStringLiteral(".pdf");
 }
 
+// The PDF writer takes a buffer for each page's content and frees it when the page is done. With the
+// rows streamed and the prepared pages packed, nothing lives above that buffer in the heap, so the
+// C library would give the memory back to the system after every page and fault it in again for
+// the next (a third of the run's time at a million rows). A run is one short process: large
+// blocks stay in the heap and its top is given back only past 64 MiB free.
+void keepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 void registerScriptFunctions(Report& r) {
   r.registerFunction(QStringLiteral("FileExists"),
                      [](const QVariantList& a) { return QVariant(QFileInfo::exists(a.value(0).toString())); });
@@ -87,6 +102,7 @@ Runner::Runner(RunSettings settings, QString programDir, Ui& ui)
 
 int Runner::run() {
   // Bravilo, an outside helper of other installations, is not part of this system: not started.
+  keepFreedMemoryForReuse();
   try {
     generate();
   } catch (const std::exception& e) {
@@ -126,6 +142,7 @@ void Runner::generate() {
     registerScriptFunctions(r);
     job.setReportVariables(r);
     job.bindSources(r);
+    job.streamSources(&r);
     r.prepare();
   };
   const QString preview = dir_ + QStringLiteral("/ReportPreview");
@@ -150,6 +167,7 @@ void Runner::generate() {
       QDir().mkpath(preview);
       QString name = safeFileName(job.title());
       QString path = preview + u'/' + (name.isEmpty() ? timeStamp() : name + u'-' + timeStamp()) + QStringLiteral(".xlsx");
+      job.streamSources();
       pk::report::exportXlsx(*job.mainSource(), job.title(), path);
       ui_.openDocument(path);
       return;
@@ -160,6 +178,7 @@ void Runner::generate() {
         path = ui_.askSaveFile(QStringLiteral("Arquivo CSV (*.csv);;Arquivo de Texto (*.txt)"), QStringLiteral("csv"));
         if (path.isEmpty()) return;  // cancelled: no file, no message
       }
+      job.streamSources();
       pk::report::exportDelimited(*job.mainSource(), u';', path, s_.header);
       if (s_.header) ui_.info(QStringLiteral("Arquivo gerado com sucesso."));
       return;

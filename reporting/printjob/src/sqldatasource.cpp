@@ -74,22 +74,45 @@ void SqlDataSource::open() {
     if (fmt != formats_.end() && pk::report::isNumeric(info.kind)) info.displayFormat = fmt->second;
     fields_.push_back(info);
   }
-  pos_ = 0;
 }
 
+// Rows are read as the report reaches them.
 bool SqlDataSource::eof() const {
-  // Rows are read as the report reaches them.
   try {
-    while (pos_ >= ds_.fetchedCount() && ds_.canFetchMore()) ds_.fetchMore(ds_.packetSize());
+    return ds_.eof();
   } catch (const pk::data::DataError& e) {
     throw ReportError(QString::fromUtf8(e.what()));
   }
-  return pos_ >= ds_.fetchedCount();
+}
+
+void SqlDataSource::next() {
+  try {
+    ds_.next();
+  } catch (const pk::data::DataError& e) {
+    throw ReportError(QString::fromUtf8(e.what()));
+  }
+}
+
+QVariant SqlDataSource::value(int index) const {
+  try {
+    return ds_.value(index);
+  } catch (const pk::data::DataError& e) {
+    throw ReportError(QString::fromUtf8(e.what()));
+  }
 }
 
 void SqlDataSource::first() {
+  if (!master_ && ds_.isOpen() && ds_.droppedCount() > 0) {
+    // Walked again after its rows were let go: the statement runs again and keeps its rows.
+    ds_.setForwardOnly(false);
+    open();
+  }
   if (master_ || !ds_.isOpen()) open();
-  pos_ = 0;
+  try {
+    ds_.first();
+  } catch (const pk::data::DataError& e) {
+    throw ReportError(QString::fromUtf8(e.what()));
+  }
 }
 
 void loadDataPacket(const QString& path, pk::report::MemoryTable& table) {

@@ -3,6 +3,9 @@
 // layer (fixed CHAR values without their padding, column names as the engine spells them; rows
 // read as the report asks for them; a detail query re-reads for the master's current row), and
 // the XML data packet loader.
+//
+// A source that is walked once from its first row to its end (streamed) lets its rows go as they
+// are passed, so a report over a million rows holds one packet of them at a time.
 #include <map>
 
 #include <QSqlDatabase>
@@ -31,12 +34,21 @@ class SqlDataSource : public pk::report::DataSource {
   void open();
   bool isOpen() const { return ds_.isOpen(); }
 
+  // Lets the rows go once passed (for a reader that walks the rows once). Should the rows be asked
+  // for from the first one again after some were let go, the statement is run again, keeping its
+  // rows this time.
+  void setStreamed(bool on) { ds_.setForwardOnly(on); }
+  bool isStreamed() const { return ds_.isForwardOnly(); }
+  // Rows read so far and rows of them let go (what a streamed source does not hold).
+  int fetchedCount() const { return ds_.fetchedCount(); }
+  int droppedCount() const { return ds_.droppedCount(); }
+
   int fieldCount() const override { return fields_.size(); }
   pk::report::FieldInfo field(int index) const override { return fields_.at(index); }
   void first() override;
-  void next() override { ++pos_; }
+  void next() override;
   bool eof() const override;
-  QVariant value(int index) const override { return ds_.valueAt(pos_, index); }
+  QVariant value(int index) const override;
 
  private:
   pk::data::DataSet ds_;
@@ -44,7 +56,6 @@ class SqlDataSource : public pk::report::DataSource {
   std::map<QString, QString> formats_, masks_;
   pk::report::DataSource* master_ = nullptr;
   QVector<pk::report::FieldInfo> fields_;
-  int pos_ = 0;
 };
 
 // Names of the :parameters of a statement (quotes and comments passed over), each once, case kept.

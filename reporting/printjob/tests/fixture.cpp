@@ -83,7 +83,7 @@ ProgramFolder::ProgramFolder(int salesRows) {
   write("init.sql", script.toUtf8());
   QProcess p;
   p.start("isql-fb", {"-q", "-i", dir_.path() + "/init.sql"});
-  p.waitForFinished(120000);
+  p.waitForFinished(salesRows > 100000 ? 900000 : 120000);
   error_ = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
   ok_ = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFile::exists(db) && error_.trimmed().isEmpty();
   write("Config.ini", QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=test.fdb\r\nUser=SYSDBA\r\nPassword=\r\nPass=masterkey\r\n")

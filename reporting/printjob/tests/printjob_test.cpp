@@ -5,11 +5,14 @@
 #include <QPrinter>
 #include <QProcess>
 
+#include "dbconfig.h"
 #include "fixture.h"
 #include "pdftext.h"
+#include "pk/data/connection.h"
 #include "pk/ini.h"
 #include "pk/qttest.h"
 #include "pk/report/report.h"
+#include "reportjob.h"
 #include "runner.h"
 
 using namespace printjob;
@@ -310,4 +313,109 @@ TEST_F(PrintjobRun, DesignerOpensOnTheTemplateWithTheRunsData) {
   EXPECT_EQ(ui.errors.last(), "Objeto desconhecido \"Chart\" na banda \"MasterData\" (linha 1 do modelo).");
   EXPECT_TRUE(ui.designed.isEmpty());
   EXPECT_EQ(folder.read("Reports/vendas.fr3"), damaged);
+}
+
+namespace {
+
+// A run's report laid out by hand from the definition, with the main query streamed or keeping its
+// rows; `walk` sees the main query after the layout.
+QString preparedText(const ProgramFolder& folder, const QString& pdf, bool stream,
+                     const std::function<void(SqlDataSource&)>& before = {},
+                     const std::function<void(SqlDataSource&)>& walk = {}) {
+  const DbSettings cfg = readDbSettings(folder.path());
+  pk::data::ConnectionParams params;
+  params.database = cfg.databaseName;
+  params.user = cfg.user;
+  params.password = cfg.password;
+  const QString name = QStringLiteral("printjob-test-%1").arg(stream);
+  QString text;
+  {
+    QSqlDatabase db = pk::data::openConnection(params, name);
+    ReportJob job(db, parseCommandLine({folder.reports() + "/vendas.zqd", "0", "x"}));
+    job.createDatasets();
+    job.loadFilters();
+    job.openDatasets();
+    pk::report::Report r;
+    r.loadFromFile(job.templatePath());
+    job.setReportVariables(r);
+    job.bindSources(r);
+    if (stream) job.streamSources(&r);
+    auto* main = dynamic_cast<SqlDataSource*>(job.mainSource());
+    if (before) before(*main);
+    r.prepare();
+    if (walk) walk(*main);
+    r.exportPdf(pdf);
+    text = pdfText(pdf);
+  }
+  pk::data::closeConnection(name);
+  return text;
+}
+
+const char* kManySalesSql = "SELECT V.CD_VND, V.NM_CLI, V.DT_VND, V.NR_VLR FROM VENDAS V ORDER BY V.NM_CLI, V.CD_VND";
+
+}  // namespace
+
+// The main query of a template that walks it once lets its rows go as the report passes them; the
+// PDF is the one its kept rows give, in the run's own output as well.
+TEST(PrintjobStreaming, AStreamedMainQueryGivesTheSamePdf) {
+  ProgramFolder folder(900);
+  ASSERT_TRUE(folder.ok()) << folder.error().toStdString();
+  folder.writeDefinition("vendas", kManySalesSql);
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const QString kept = preparedText(folder, folder.path() + "/kept.pdf", false, {}, [](SqlDataSource& s) {
+    EXPECT_FALSE(s.isStreamed());
+    EXPECT_EQ(s.droppedCount(), 0);
+    EXPECT_EQ(s.fetchedCount(), 906);
+  });
+  EXPECT_TRUE(kept.contains("Total geral: 407.532,74 (906 vendas)")) << kept.right(300).toStdString();
+  EXPECT_TRUE(kept.contains("Total do cliente: 45.000,00"));
+  const QString streamed = preparedText(folder, folder.path() + "/streamed.pdf", true, {}, [](SqlDataSource& s) {
+    EXPECT_TRUE(s.isStreamed());
+    EXPECT_EQ(s.fetchedCount(), 906);
+    EXPECT_GE(s.droppedCount(), 850);  // at most a packet and the current row held
+  });
+  EXPECT_EQ(streamed, kept);
+
+  RecordingUi ui;
+  Runner run(parseCommandLine({folder.reports() + "/vendas.zqd", "0", "Rel"}), folder.path(), ui);
+  ASSERT_EQ(run.run(), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(pdfText(run.pdfPath()), kept);
+}
+
+// A template that walks the main query twice (two lists of it) keeps its rows; a source streamed
+// against that runs its statement again for the second walk, and the lists are whole either way.
+TEST(PrintjobStreaming, ATemplateThatWalksTheQueryTwiceKeepsItsRows) {
+  ProgramFolder folder(300);
+  ASSERT_TRUE(folder.ok()) << folder.error().toStdString();
+  folder.writeDefinition("vendas", kManySalesSql);
+  folder.write("Reports/vendas.fr3", R"(<Report><Page fontSize="8">
+      <MasterData dataset="Vendas" height="4"><Memo width="120" height="4">Venda [Vendas."CD_VND"] de [Vendas."NM_CLI"]</Memo></MasterData>
+      <GroupHeader height="5" condition='Vendas."NM_CLI"'><Memo width="120" height="5">Resumo de [Vendas."NM_CLI"]</Memo></GroupHeader>
+      <MasterData dataset="Vendas" height="4"><Memo width="120" height="4">Conferida [Vendas."CD_VND"]</Memo></MasterData>
+      <GroupFooter height="5"><Memo width="120" height="5">Soma [SUM(Vendas."NR_VLR")]</Memo></GroupFooter>
+      <ReportSummary height="5"><Memo width="120" height="5">Linhas [COUNT()]</Memo></ReportSummary>
+    </Page></Report>)");
+  auto whole = [](const QString& text) {
+    for (int v : {1, 6, 100, 250, 399}) {
+      EXPECT_TRUE(text.contains(QStringLiteral("Venda %1 de").arg(v))) << v;
+      EXPECT_TRUE(text.contains(QStringLiteral("Conferida %1\n").arg(v))) << v;
+    }
+    EXPECT_TRUE(text.contains("Resumo de Grupo 2"));
+    EXPECT_EQ(text.count("Conferida "), 306);
+    EXPECT_EQ(text.count("Venda "), 306);
+  };
+  const QString kept = preparedText(folder, folder.path() + "/kept.pdf", true, {}, [](SqlDataSource& s) {
+    EXPECT_FALSE(s.isStreamed());
+    EXPECT_EQ(s.droppedCount(), 0);
+  });
+  whole(kept);
+  const QString rerun = preparedText(
+      folder, folder.path() + "/rerun.pdf", false, [](SqlDataSource& s) { s.setStreamed(true); },
+      [](SqlDataSource& s) { EXPECT_FALSE(s.isStreamed()); });
+  EXPECT_EQ(rerun, kept);
+
+  RecordingUi ui;
+  Runner run(parseCommandLine({folder.reports() + "/vendas.zqd", "0", "Rel"}), folder.path(), ui);
+  ASSERT_EQ(run.run(), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(pdfText(run.pdfPath()), kept);
 }

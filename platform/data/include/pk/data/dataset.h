@@ -27,6 +27,15 @@
 // result reads the rest first: append() (a new row goes after the last one), applyUpdates(),
 // saving and locate-like loops that use eof(). close() releases the statement.
 //
+// Forward-only reading. setForwardOnly(true) makes a query's data set keep only the rows from the
+// current one on: whenever it reads further, the rows before the current row are let go, so a
+// reader that walks the result once from the first row to the end (a report, an export) holds one
+// packet at a time however long the result is. Row numbers stay those of the whole result
+// (fetchedCount() counts every row read, droppedCount() the ones let go). Going back to a row let
+// go (first, prior, setRecNo, valueAt) throws DataError; such a data set is read-only (edit,
+// append and remove throw) and cannot be saved once rows were let go. Off by default; the mode
+// may be switched at any time and takes effect at the next read; it does nothing to in-memory tables.
+//
 // Views. DataSetModel (model.h) shows a data set in a Qt item view with canFetchMore/fetchMore.
 // Any other observer may subscribe() to the data set's notices (rows about to be / inserted,
 // removed, changed, reset, current row moved).
@@ -185,6 +194,11 @@ class DataSet {
   void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }
   int packetSize() const { return packet_; }
 
+  // Forward-only reading (see above).
+  void setForwardOnly(bool on) { forwardOnly_ = on; }
+  bool isForwardOnly() const { return forwardOnly_; }
+  int droppedCount() const { return dropped_; }
+
   // Runs the query with its named parameters and reads the first packet; throws DataError. A field
   // of the same name as one the data set had keeps what the program set on it (label, formats,
   // flags other than InKey, prefix, origin, money, events); type and size come from the query.
@@ -205,7 +219,7 @@ class DataSet {
   int fieldIndex(const QString& name) const;
 
   // Fetching
-  int fetchedCount() const { return static_cast<int>(rows_.size()); }
+  int fetchedCount() const { return dropped_ + static_cast<int>(rows_.size()); }
   bool canFetchMore() const { return cursor_ != nullptr; }
   int fetchMore(int rows) const;  // reads up to `rows` more; returns how many were read
   void fetchAll() const;
@@ -282,6 +296,9 @@ class DataSet {
   };
   void move(int row);
   Row readRow() const;
+  // The stored row of a row number (the rows let go by forward-only reading come before rows_).
+  Row& held(int row) const { return rows_[static_cast<std::size_t>(row - dropped_)]; }
+  void checkWritable() const;
   bool ensureRow(int row) const;
   void detectKeys();
   // The stored columns of the update table (empty when they cannot be read: every field is written).
@@ -304,6 +321,8 @@ class DataSet {
   Row editBuffer_;
   int cur_ = 0;
   int packet_ = 50;
+  bool forwardOnly_ = false;
+  mutable int dropped_ = 0;
   State state_ = State::Inactive;
   bool inMemory_ = false;
   std::vector<std::pair<int, std::function<void(const DataSetNotice&)>>> listeners_;

@@ -82,6 +82,10 @@ class Report {
   using BeforePrint = std::function<void(ObjectPrint&)>;
   void setBeforePrint(BeforePrint handler);
   void setPageMargins(const PageMargins& margins);
+  // Whether one preparation reads the named data source from its first row once and never goes
+  // back: exactly one MasterData band of the template walks it and no DetailData band does. Such a
+  // source may let its rows go as they are passed (other bands only read its current row).
+  bool walksOnce(const QString& sourceName) const;
   // Whether the template has an object / a page (`name` attribute of Page) of that name (case ignored).
   bool hasObject(const QString& name) const;
   bool hasPage(const QString& name) const;
@@ -90,6 +94,9 @@ class Report {
   // the previous preparation (several documents in one output). Throws ReportError.
   void prepare(bool append = false);
   int pageCount() const;
+  // Prepared pages are packed; past this many bytes of them (32 MiB by default) the further pages
+  // wait in a temporary file until they are drawn. Takes effect at the next preparation.
+  void setPagesInMemory(qint64 bytes);
 
   void exportPdf(const QString& path, const PdfInfo& info = {});
   // The same PDF written to an open device (a buffer, a socket, ...).
