@@ -65,10 +65,6 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);
     ler(R);
-    // A reply that carried neither what the operation expects nor a message of the platform (another
-    // document, a text of no form the reader knows) is a failure the user must see, not a silent one.
-    if (!R.Sucesso && R.Erros.Count() == 0 && R.Alertas.Count() == 0 && R.Situacao.empty())
-      AdicionarErro(R, Cod999, std::string(Desc999Retorno) + DescRetornoSemResultado);
   }
   SetStatus(stNFSeIdle);
 }

@@ -128,8 +128,6 @@ inline constexpr const char* Cod999 = "X999";
 inline constexpr const char* Desc999 = "Erro de Conexão: ";
 // X999 of a reply that arrived but could not be read (the connection itself worked).
 inline constexpr const char* Desc999Retorno = "Erro ao ler o retorno do WebService: ";
-// ... the reply read, but it held neither the operation's result nor a message of the platform.
-inline constexpr const char* DescRetornoSemResultado = "o retorno não trouxe o resultado esperado nem uma mensagem de erro.";
 inline constexpr const char* Cod003 = "X003";
 inline constexpr const char* Cod005 = "X005";
 // "Conjunto de RPS transmitidos (máximo de N RPS) excedido. Quantidade atual: M" ("DPS" for the
