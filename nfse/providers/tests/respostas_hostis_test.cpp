@@ -2,7 +2,7 @@
 // gets replies that no platform should send (an empty body, an HTML page with status 500, a cut
 // document, a document of another root, invalid UTF-8, a DTD with an entity bomb or an external entity,
 // JSON garbage for the JSON platforms), and the emission also a very deep and a very long document.
-// Whatever comes, the operation ends, reports failure with an error (never a success, never an empty
+// Whatever comes, the operation ends and reports failure (never a success, never an empty
 // one), resolves no external entity and keeps its memory bounded.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
