@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "esperados.h"
+#include "linha_fixture.h"
 #include "fiscal/datetime.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
@@ -24,26 +25,6 @@ using namespace adaptadortest;
 using namespace esperados;
 
 namespace {
-
-// The cancellation every row sends: NFS-e 901 of series A1, with its verification code, its access key,
-// the date it was issued, the RPS and batch it was issued from and its value (platforms that cancel by
-// RPS, batch or value).
-TInfCancelamento Cancelamento901(const std::string& codServ = {}) {
-  TInfCancelamento canc;
-  canc.CodServ = codServ;
-  canc.NumeroNFSe = "901";
-  canc.SerieNFSe = "A1";
-  canc.CodCancelamento = "1";
-  canc.MotCancelamento = "Erro de digitação";
-  canc.CodVerificacao = "CV901";
-  canc.ChaveNFSe = "43112223330001810001000000901000000901";
-  canc.DataEmissaoNFSe = fiscal::EncodeDateTime(2024, 5, 13, 10, 20, 30);
-  canc.NumeroRps = 1;
-  canc.SerieRps = "A1";
-  canc.NumeroLote = "42";
-  canc.ValorNFSe = 1250.50;
-  return canc;
-}
 
 // The expected text with the placeholders filled: the message sent ({MSG}, escaped {MSG:esc}, in CDATA
 // {MSG:cdata}, as a JSON string {MSG:json}) and the credentials ({USER}, {PASS} XML-escaped,
@@ -121,42 +102,8 @@ size_t Assinaturas(const std::string& xml) {
   return Assinaturas(d.Root());
 }
 
-class Requisicoes : public AdaptadorFixture, public ::testing::WithParamInterface<TLinhaEsperada> {
+class Requisicoes : public LinhaFixture {
  protected:
-  void SetUp() override {
-    AdaptadorFixture::SetUp();
-    const auto& l = GetParam();
-    Certificado();
-    PrepararSchemas(l);
-    Municipio(l.Plataforma, l.Versao, l.Params, l.Extras);
-    ASSERT_TRUE(nfse.Provider()) << l.Plataforma << " " << l.Versao << " has no provider";
-    EXPECT_EQ(TFiscalNFSeProviderManager::NomeClasse(nfse.Configuracoes().Geral().Provedor,
-                                                     nfse.Configuracoes().Geral().Versao),
-              l.Classe);
-    if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
-  }
-
-  // The fixture invoice, numbered where the platform wants the NFS-e number before the emission.
-  TNotaFiscal& NotaDaLinha() {
-    TNotaFixture f;
-    f.NumeroNFSe = GetParam().NumeroNFSe;
-    return NovaNota(f);
-  }
-  void ConsultarPorRps() { nfse.ConsultarNFSePorRps("1", "A1", "1", GetParam().CodigoVerificacaoConsulta); }
-  void Cancelar() { nfse.CancelarNFSe(Cancelamento901(GetParam().CodServCancelamento)); }
-
-  // The shipped schemas of the platform, where the adapter looks for them (folder of the platform and
-  // version), under the names the adapter uses.
-  void PrepararSchemas(const TLinhaEsperada& l) {
-    if (l.Schemas.Pasta.empty()) return;
-    namespace fs = std::filesystem;
-    const fs::path destino = fs::path(dir) / "schemas" / l.Plataforma / l.Versao;
-    fs::create_directories(destino);
-    for (const auto& arquivo : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe" / l.Schemas.Pasta))
-      if (arquivo.is_regular_file()) fs::copy_file(arquivo.path(), destino / arquivo.path().filename());
-    for (const auto& [de, para] : l.Schemas.Nomes) fs::copy_file(destino / de, destino / para);
-  }
-
   // The last request on `url` compared with the expected operation; `R` holds the message sent.
   void Conferir(const TOperacaoEsperada& e, const TNFSeWebserviceResponse& R, const std::string& nome) {
     SCOPED_TRACE(nome);
@@ -452,12 +399,6 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
     ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
     EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, "Oficina Exemplo & Cia ã");
   }
-}
-
-std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
-  std::string n = info.param.Plataforma + "_" + info.param.Versao;
-  fiscal::ReplaceAll(n, ".", "");
-  return n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasEsperadas()), NomeDaLinha);

@@ -19,8 +19,20 @@ void initCurl() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The reply's body, up to a maximum: a peer that sends without end stops the transfer (curl then fails
+// with a write error) instead of filling the memory.
+struct BodySink {
+  std::string* body;
+  size_t max;
+  bool exceeded = false;
+};
 size_t onBody(char* p, size_t size, size_t n, void* ud) {
-  static_cast<std::string*>(ud)->append(p, size * n);
+  auto* sink = static_cast<BodySink*>(ud);
+  if (sink->max > 0 && sink->body->size() + size * n > sink->max) {
+    sink->exceeded = true;
+    return 0;
+  }
+  sink->body->append(p, size * n);
   return size * n;
 }
 
@@ -159,7 +171,8 @@ void TFiscalHttpClient::Execute() {
   hl = curl_slist_append(hl, "Expect:");  // no 100-continue round trip
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, hl);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &ResponseBody);
+  BodySink sink{&ResponseBody, MaxResponseBytes};
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &ResponseHeaders);
 
@@ -171,6 +184,8 @@ void TFiscalHttpClient::Execute() {
   InternalErrorCode = static_cast<int>(rc);
   if (rc != CURLE_OK) {
     LastErrorDesc = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    if (sink.exceeded)
+      LastErrorDesc = "resposta maior que o limite de " + std::to_string(MaxResponseBytes) + " bytes";
     throw EFiscalDFeException("Falha na comunicação com " + URL + ": " + LastErrorDesc);
   }
 }

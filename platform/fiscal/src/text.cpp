@@ -131,13 +131,23 @@ std::string RemoveBlanksBesideTags(std::string_view in) {
   ReplaceAll(s, "\r\n", "");
   ReplaceAll(s, "\r", "");
   ReplaceAll(s, "\n", "");
-  for (;;) {
-    std::string before = s;
-    ReplaceAll(s, " <", "<");
-    ReplaceAll(s, "> ", ">");
-    if (s == before) break;
+  // Every run of blanks right before a "<" or right after a ">" goes, in one pass (removing one blank
+  // per pass until nothing changed took time of the square of a long run's length).
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] != ' ') {
+      out += s[i++];
+      continue;
+    }
+    size_t fim = i;
+    while (fim < s.size() && s[fim] == ' ') ++fim;
+    const bool antesDeTag = fim < s.size() && s[fim] == '<';
+    const bool depoisDeTag = !out.empty() && out.back() == '>';
+    if (!antesDeTag && !depoisDeTag) out.append(s, i, fim - i);
+    i = fim;
   }
-  return s;
+  return out;
 }
 
 std::string EscapeAngleBrackets(std::string_view in) {

@@ -226,4 +226,25 @@ TEST(HttpClient, ProxyAndTimeOut) {
   EXPECT_EQ(quick.InternalErrorCode, 28);  // operation timed out
 }
 
+// A reply longer than the maximum ends the exchange with a failure instead of filling the memory; one
+// within it comes whole.
+TEST(HttpClient, AReplyOverTheMaximumIsAFailure) {
+  StandIn server(StandIn::Options{});
+  server.SetDefaultReply(CannedReply{200, "text/xml", std::string(300000, 'x'), {}});
+  TFiscalHttpClient http;
+  http.URL = server.BaseUrl() + "/";
+  http.Body = "x";
+  http.MaxResponseBytes = 100000;
+  try {
+    http.Execute();
+    ADD_FAILURE() << "a reply of 300,000 bytes was taken";
+  } catch (const EFiscalDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("resposta maior que o limite de 100000 bytes"), std::string::npos) << e.what();
+  }
+  EXPECT_LE(http.ResponseBody.size(), 100000u);
+  http.MaxResponseBytes = 300000;
+  http.Execute();
+  EXPECT_EQ(http.ResponseBody.size(), 300000u);
+}
+
 }  // namespace

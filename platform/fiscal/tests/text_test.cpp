@@ -23,6 +23,9 @@ TEST(Text, Routines) {
       {"declaration", RemoveXmlDeclaration("<?xml version=\"1.0\"?><a/>"), "<a/>"},
       {"blanks beside tags", RemoveBlanksBesideTags("<a>  \r\n  <b> x </b>\n</a>"), "<a><b>x</b></a>"},
       {"blank text kept", RemoveBlanksBesideTags("  "), "  "},
+      // A hostile reply's long run of blanks goes in one pass, not one blank per pass.
+      {"long run of blanks", RemoveBlanksBesideTags("<a>" + std::string(300000, ' ') + "x" + std::string(300000, ' ') + "</a>"), "<a>x</a>"},
+      {"blanks inside a text kept", RemoveBlanksBesideTags("<a>x  y</a>  z"), "<a>x  y</a>z"},
       {"angle brackets", EscapeAngleBrackets("<a & b>"), "&lt;a & b&gt;"},
       {"whole message", EscapeXmlMessage("<a x=\"1\">&'</a>"), "&lt;a x=&quot;1&quot;&gt;&amp;&#39;&lt;/a&gt;"},
       {"cdata split", WrapInCdata("a]]>b"), "<![CDATA[a]]]]><![CDATA[>b]]>"},

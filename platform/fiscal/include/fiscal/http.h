@@ -35,6 +35,9 @@ class TFiscalHttpClient {
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string Body;             // sent for any method but GET when not empty, byte for byte
   int TimeOutMs = 5000;         // whole exchange; 0 = no limit
+  // A reply body longer than this ends the exchange with a failure (0 = no limit); no platform's
+  // reply comes near it, and a peer sending without end must not fill the memory.
+  size_t MaxResponseBytes = 64u << 20;
   TFiscalProxy Proxy;
   std::string CAFile;
   // Present this certificate (with its key and chain) when the server asks for one.
