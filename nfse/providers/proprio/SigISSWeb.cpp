@@ -458,10 +458,13 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
     R.ArquivoEnvio.clear();
   }
 
+  // The verdict is the protocol and the status code; a reply without errors and without either is
+  // not a cancellation.
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       R.Protocolo = TNFSeRClass::Texto(raiz, "protocolo");
       R.Situacao = TNFSeRClass::Texto(raiz, "codigoStatus");
+      if (R.Erros.Count() == 0 && R.Protocolo.empty() && R.Situacao.empty()) AdicionarErro(R, Cod209, Desc209);
     });
   }
 

@@ -404,11 +404,12 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
   }
 
   // The emission's reply: its messages; the invoices the platform numbered in it reach the invoices
-  // of their RPS.
+  // of their RPS. A reply without any "Nota" is no answer to the emission: X203.
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerListaMensagens(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
+      if (raiz.FindAllAnyNs("Nota").empty()) return AdicionarErro(R, Cod203, Desc203);
       AnexarNotas(raiz, R, true);
     });
     if (R.Erros.Count() > 0) R.Sucesso = false;
@@ -431,7 +432,8 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
 
   // The header's Sucesso, where the reply has one, decides: "N" is a refusal (its texts errors), any
   // other value a confirmation (its texts alerts, so a confirmed cancellation is never reported with
-  // errors). Without a header the texts decide.
+  // errors). Without a header the texts decide; a reply with neither header nor return text is no
+  // answer to the cancellation: X209.
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode cabecalho = raiz.FindAnyNs("Cabecalho");
@@ -439,6 +441,8 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
       const bool confirmado = sucesso && pk::trimBlanks(sucesso.Content()) != "N";
       LerListaMensagens(raiz, R, !confirmado);
       R.Sucesso = sucesso ? confirmado : R.Erros.Count() == 0;
+      if (!sucesso && raiz.FindAllAnyNs("CancelamentoNota").empty() && raiz.FindAllAnyNs("Nota").empty())
+        AdicionarErro(R, Cod209, Desc209);
     });
     if (R.Erros.Count() > 0) R.Sucesso = false;
   }

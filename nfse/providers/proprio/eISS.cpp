@@ -504,8 +504,12 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
         if (!mensagem.empty()) AdicionarEvento(R, true, Cod999, mensagem, "");
         return TForma::Objeto;
       }
-      // The batch's reply: any JSON is accepted (nothing is read from it but "message").
-      if (!texto && !r.empty() && json::accept(r)) return TForma::Objeto;
+      // The batch's reply is an object (nothing is read from it but "message"): an array, a bare
+      // string or number is no verdict on the batch.
+      if (!texto && !r.empty() && json::accept(r)) {
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "a resposta não é um objeto JSON: " + r.substr(0, 200));
+        return TForma::Ilegivel;
+      }
       if (texto && !r.empty() && r.front() == '"') {
         const json j = json::parse(r);
         if (j.is_string()) {

@@ -165,7 +165,7 @@ TEST_F(EISSTest, TheEmissionReplies) {
     std::string descricao;
   } casos[] = {
       {"{\"Sucesso\":true}", true, ""},
-      {"[1,2]", true, ""},
+      {"[1,2]", false, "Erro ao ler o retorno do WebService: a resposta não é um objeto JSON: [1,2]"},
       // The platform's stray quote before the last brace is mended before reading.
       {"{\"message\":\"Lote recusado\",\"d\":{\"x\":\"y\"}\"}", false, "Lote recusado"},
       {"OK", false, "Erro ao ler o retorno do WebService: a resposta não é um JSON: OK"},
