@@ -202,11 +202,7 @@ class TNFSeR_CTA200 : public TNFSeRClass {
   using TNFSeRClass::TNFSeRClass;
 
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    const TFiscalXmlNode raiz = Document().Root();
+    const TFiscalXmlNode raiz = AbrirDocumento();
     bool ok = true;
     if (raiz.LocalName() == "Rps") {
       tpXML = txmlRPS;

@@ -117,15 +117,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
   // The kind of document is its root's local name: "Nfse" is an issued NFS-e, and so is an "Rps" of a
   // batch query reply (it carries the NFS-e's identification); any other "Rps" is our RPS.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
-    tpXML = raiz.LocalName() == "Nfse" || raiz.FindAnyNs("IdentificacaoNfse") ? txmlNFSe : txmlRPS;
-    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-    Document().Clear();
-    return ok;
+    return LerPelaRaiz(
+        [](const TFiscalXmlNode& raiz) { return raiz.LocalName() == "Nfse" || raiz.FindAnyNs("IdentificacaoNfse"); });
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& raiz) override {

@@ -132,15 +132,7 @@ class TNFSeR_Giap : public TNFSeRClass {
 
   // The kind is the root's local name: "notaFiscal" is the platform's invoice document.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
-    tpXML = raiz.LocalName() == "notaFiscal" ? txmlNFSe : txmlRPS;
-    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-    Document().Clear();
-    return ok;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return raiz.LocalName() == "notaFiscal"; });
   }
 
   bool LerXmlRps(const TFiscalXmlNode& raiz) override { return LerXmlNfse(raiz); }

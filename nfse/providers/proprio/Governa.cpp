@@ -133,15 +133,7 @@ class TNFSeR_Governa : public TNFSeRClass {
 
   // The kind is the root's local name: "tcRps" is our RPS, anything else holds the issued "Nfse".
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
-    tpXML = raiz.LocalName() == "tcRps" ? txmlRPS : txmlNFSe;
-    const bool ok = tpXML == txmlRPS ? LerXmlRps(raiz) : LerXmlNfse(raiz);
-    Document().Clear();
-    return ok;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return raiz.LocalName() != "tcRps"; });
   }
 
   bool LerXmlRps(const TFiscalXmlNode& raiz) override {

@@ -128,16 +128,8 @@ class TNFSeR_ISSCambe : public TNFSeRClass {
   // The kind of document is its root's local name: "declaracaoPrestacaoServico" is our RPS, anything
   // else the platform's reply holding the NFS-e.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    const TFiscalXmlNode raiz = Document().Root();
-    tpXML = raiz.LocalName() == "declaracaoPrestacaoServico" ? txmlRPS : txmlNFSe;
-    NFSe->Clear();
-    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-    Document().Clear();
-    return ok;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return raiz.LocalName() != "declaracaoPrestacaoServico"; },
+                       true);
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& raiz) override {

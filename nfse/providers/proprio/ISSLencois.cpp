@@ -119,11 +119,7 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
   // children (a word in a value says nothing of the document's kind). The invoice in hand is completed,
   // not cleared: groups the document lacks leave their fields as they were.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
+    TFiscalXmlNode raiz = AbrirDocumento();
     if (raiz.LocalName() != "Nota")
       if (TFiscalXmlNode nota = raiz.FindDescendantAnyNs("Nota")) raiz = nota;
     if (raiz.FindAnyNs("PASNF")) {

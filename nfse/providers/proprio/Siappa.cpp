@@ -111,11 +111,7 @@ class TNFSeR_Siappa : public TNFSeRClass {
   // result element (its NFS-e inside, when it carries one, and its own number, code, date and link).
   // Anything else is no invoice: false.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    const TFiscalXmlNode raiz = Document().Root();
+    const TFiscalXmlNode raiz = AbrirDocumento();
     const std::string nome = raiz.LocalName();
     bool ok = false;
     if (nome == kRaizRps) {

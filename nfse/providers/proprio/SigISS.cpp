@@ -238,11 +238,7 @@ class TNFSeR_SigISS : public TNFSeRClass {
   // The kind of document comes from its elements (root and first level), not from a word anywhere in
   // the text: a mirror or an RPS whose values say "Nota" is still read as what it is.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
+    TFiscalXmlNode raiz = AbrirDocumento();
     const std::string nome = raiz.LocalName();
     if (nome == "EspelhoNfse" || raiz.FindAnyNs("Nfse") || raiz.FindAnyNs("EspelhoNfse")) {
       tpXML = txmlEspelho;

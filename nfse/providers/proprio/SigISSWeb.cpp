@@ -122,11 +122,7 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
   // The kind comes from the document's elements (a returned invoice has its number), not from a
   // word anywhere in the text: an RPS whose description quotes "<numero_nf>" is still an RPS.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
+    TFiscalXmlNode raiz = AbrirDocumento();
     if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
     if (raiz.FindAnyNs("numero_nf")) {
       tpXML = txmlNFSe;

@@ -142,11 +142,7 @@ class TNFSeR_Simple : public TNFSeRClass {
   // any other root is no invoice of this platform and nothing is read. A word in a value ("Nota" in a
   // description) says nothing of the document's kind.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
+    TFiscalXmlNode raiz = AbrirDocumento();
     const bool nota = raiz.LocalName() == "Nota";
     tpXML = nota ? txmlNFSe : txmlRPS;
     const bool ok = nota ? LerXmlNfse(raiz) : true;

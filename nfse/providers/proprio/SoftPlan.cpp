@@ -135,11 +135,7 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
   // The kind comes from the root's name: a returned invoice is "xmlNfpse"; any other document (our
   // RPS roots) is an RPS, whatever words its values hold.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
+    TFiscalXmlNode raiz = AbrirDocumento();
     if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
     if (raiz.LocalName() == kNfse) {
       tpXML = txmlNFSe;

@@ -173,15 +173,7 @@ class TNFSeR_WebFisco : public TNFSeRClass {
   // The kind of document is its root's local name: "EnvNfe" is our RPS, anything else the platform's
   // NFS-e element. The invoice in hand keeps what the document does not carry.
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
-    tpXML = raiz.LocalName() == "EnvNfe" ? txmlRPS : txmlNFSe;
-    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-    Document().Clear();
-    return ok;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return raiz.LocalName() != "EnvNfe"; });
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& raiz) override {

@@ -443,13 +443,26 @@ void TNFSeRClass::LerRpsSubstituido(const fiscal::TFiscalXmlNode& no) {
 
 // ---------------------------------------------------------------- what the ABRASF layouts read alike
 
-bool TNFSeRClass::LerDocumento(bool limparNota) {
+TFiscalXmlNode TNFSeRClass::AbrirDocumento() {
   FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
   if (Arquivo.empty()) throw fiscal::EFiscalDFeException("Arquivo xml não carregado.");
   PrepararTabServicos(true);
   CarregarArquivo();
+  return Document().Root();
+}
+
+bool TNFSeRClass::LerDocumento(bool limparNota) {
+  const TFiscalXmlNode raiz = AbrirDocumento();
   tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
-  TFiscalXmlNode raiz = Document().Root();
+  if (limparNota) NFSe->Clear();
+  const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  Document().Clear();
+  return ok;
+}
+
+bool TNFSeRClass::LerPelaRaiz(const std::function<bool(const TFiscalXmlNode&)>& ehNfse, bool limparNota) {
+  const TFiscalXmlNode raiz = AbrirDocumento();
+  tpXML = ehNfse(raiz) ? txmlNFSe : txmlRPS;
   if (limparNota) NFSe->Clear();
   const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
   Document().Clear();

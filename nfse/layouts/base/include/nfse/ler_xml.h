@@ -7,6 +7,7 @@
 // tpXML and the treated Arquivo. Readers find elements among the direct children of the element in
 // hand by local name, in any namespace (fiscal::TFiscalXmlNode::FindAnyNs), and read values with
 // ObterConteudo; a missing element is never an error.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,12 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // off: layouts whose document completes the invoice in hand), then LerXmlNfse or LerXmlRps on the
   // root. Raises "Arquivo xml não carregado." for no text.
   bool LerDocumento(bool limparNota = true);
+  // The beginning of every LerXml: the provider's line-break text, Arquivo checked ("Arquivo xml não
+  // carregado."), the service table and the document loaded. Returns the document's root.
+  fiscal::TFiscalXmlNode AbrirDocumento();
+  // LerXml of the layouts whose root tells the document's kind: `ehNfse(raiz)` decides, the invoice
+  // is cleared first with `limparNota`, then LerXmlNfse or LerXmlRps reads the root.
+  bool LerPelaRaiz(const std::function<bool(const fiscal::TFiscalXmlNode&)>& ehNfse, bool limparNota = false);
 
   // Values rounded to four decimals, as the totals worked out from the others.
   static double Dinheiro(double v);
