@@ -662,7 +662,11 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", fiscal::tcDatHor).AsDateTime();
       R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
-      if (R.ModoEnvio != meUnitario) return;
+      // A batch is received only with its protocol: a reply without one holds no verdict.
+      if (R.ModoEnvio != meUnitario) {
+        if (R.Protocolo.empty()) R.Sucesso = false;
+        return;
+      }
       TFiscalXmlNode nfse = raiz.FindAnyNs("Nfse");
       // A reply of the platform's messages holds no NFS-e: its messages say why.
       if (!nfse) return R.Erros.Count() > 0 ? void() : AdicionarErro(R, Cod203, Desc203);
@@ -703,6 +707,10 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       R.Data = TNFSeRClass::ObterFilho(raiz, "DataHora", fiscal::tcDatHor).AsDateTime();
       R.Protocolo = TNFSeRClass::Texto(raiz, "ProtocoloRequerimentoCancelamento");
+      // The cancellation is confirmed by its date or its protocol; a reply with neither (nor the
+      // platform's messages) is not the platform's verdict.
+      if (R.Erros.Count() == 0 && R.Protocolo.empty() && !raiz.FindAnyNs("DataHora"))
+        AdicionarErro(R, Cod209, Desc209);
     });
   }
 

@@ -427,8 +427,12 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
       TFiscalXmlNode mensagem = raiz.FindAnyNs("Mensagem");
       if (R.ArquivoRetorno.find("<INCONSISTENCIA>") != std::string::npos)
         LerListaMensagens(mensagem, "NFSE", R);
-      else if (mensagem)
+      else if (mensagem && mensagem.Childs().empty())
         R.Protocolo = pk::trimBlanks(mensagem.Content());
+      // The batch received is answered with its protocol as the message's text: a reply without it
+      // (no message, a document in its place, an empty text) is not the platform's verdict.
+      if (R.Erros.Count() == 0 && R.Protocolo.empty())
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "retorno sem o protocolo do lote.");
     });
     R.Sucesso = R.Erros.Count() == 0;
   }
@@ -459,7 +463,12 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode mensagem = raiz.FindAnyNs("Mensagem");
       TFiscalXmlNode nfse = mensagem ? mensagem.FindAnyNs("NFSE") : raiz.FindAnyNs("NFSE");
-      if (!nfse) return;  // nothing to read: the success stays as it was
+      // Without NFSE there is nothing to read and no verdict: not an error of the platform's, but no
+      // cancellation confirmed either.
+      if (!nfse) {
+        R.Sucesso = false;
+        return;
+      }
       LerListaMensagens(nfse, nullptr, R);
       R.Sucesso = R.Erros.Count() == 0;
     });

@@ -364,6 +364,13 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
       AdicionarErro(R, TNFSeRClass::Texto(e, "codigo"), TNFSeRClass::Texto(e, "descricao"));
   }
 
+  // The platform's verdict is its protocol or its status code: a reply with neither and no error
+  // listed is not the platform's reply (an error, not an empty success).
+  static void ConferirVeredito(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    if (R.Erros.Count() > 0 || raiz.FindAnyNs("protocolo") || raiz.FindAnyNs("codigoStatus")) return;
+    AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "retorno sem protocolo nem codigoStatus.");
+  }
+
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       R.Protocolo = TNFSeRClass::Texto(raiz, "protocolo");
@@ -372,6 +379,7 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
       R.Link = TNFSeRClass::Texto(raiz, "linkPdfNota");
       R.CodigoVerificacao = TNFSeRClass::Texto(raiz, "chaveSeguranca");
       LerListaMensagens(raiz, R);
+      ConferirVeredito(raiz, R);
     });
     R.Sucesso = R.Erros.Count() == 0;
   }
@@ -381,6 +389,7 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
       R.Protocolo = TNFSeRClass::Texto(raiz, "protocolo");
       R.Situacao = TNFSeRClass::Texto(raiz, "codigoStatus");
       LerListaMensagens(raiz, R);
+      ConferirVeredito(raiz, R);
     });
     R.Sucesso = R.Erros.Count() == 0;
   }

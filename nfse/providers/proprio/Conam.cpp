@@ -552,7 +552,17 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    Ler(R, [&](const TFiscalXmlNode& raiz) { R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo"); });
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
+      ExigirProtocolo(R, "Protocolo");
+    });
+  }
+
+  // The platform answers a batch received or a cancellation done with its protocol: a reply without
+  // one and without an error listed is not the platform's verdict.
+  static void ExigirProtocolo(TNFSeWebserviceResponse& R, const char* tag) {
+    if (R.Erros.Count() > 0 || !pk::trimBlanks(R.Protocolo).empty()) return;
+    AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "retorno sem " + tag + ".");
   }
 
   void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
@@ -603,7 +613,10 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
   }
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
-    Ler(R, [&](const TFiscalXmlNode& raiz) { R.Protocolo = TNFSeRClass::Texto(raiz, "PrtCSerRps"); });
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      R.Protocolo = TNFSeRClass::Texto(raiz, "PrtCSerRps");
+      ExigirProtocolo(R, "PrtCSerRps");
+    });
   }
 };
 

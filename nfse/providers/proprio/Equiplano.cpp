@@ -554,9 +554,13 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode p = raiz.FindAnyNs("protocolo");
-      if (!p) return;
-      R.Data = TNFSeRClass::ObterFilho(p, "dtRecebimento", fiscal::tcDatHor).AsDateTime();
-      R.Protocolo = TNFSeRClass::Texto(p, "nrProtocolo");
+      if (p) {
+        R.Data = TNFSeRClass::ObterFilho(p, "dtRecebimento", fiscal::tcDatHor).AsDateTime();
+        R.Protocolo = TNFSeRClass::Texto(p, "nrProtocolo");
+      }
+      // A batch is received only with its protocol; a reply with neither nor an error is no verdict.
+      if (R.Protocolo.empty() && R.Erros.Count() == 0)
+        AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "retorno sem o protocolo do lote.");
     });
   }
 
@@ -604,7 +608,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode nfse = raiz.FindAnyNs("nfse");
-      if (!nfse) return;
+      if (!nfse) return R.Erros.Count() > 0 ? void() : AdicionarErro(R, Cod203, Desc203);
       R.NumeroNota = TNFSeRClass::Texto(nfse, "nrNfse");
       R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
       R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
@@ -642,6 +646,11 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       R.RetCancelamento->Situacao = TNFSeRClass::Texto(raiz, "sucesso");
       R.RetCancelamento->DataHora = TNFSeRClass::ObterFilho(raiz, "dtCancelamento", fiscal::tcDatHor).AsDateTime();
+      // The verdict is "sucesso": true is a cancellation done, anything else is not; a reply without it
+      // (and without errors) is not the platform's.
+      if (R.Erros.Count() > 0) return;
+      if (!raiz.FindAnyNs("sucesso")) return AdicionarErro(R, Cod209, Desc209);
+      if (pk::lowerAscii(pk::trimBlanks(R.RetCancelamento->Situacao)) != "true") R.Sucesso = false;
     });
   }
 };

@@ -303,9 +303,12 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
 
   // ---- replies ----
 
-  // Each item named `item`: "Erro" false makes its Mensagem an alert; anything else an error.
+  // Each item named `item`: "Erro" false makes its Mensagem an alert; anything else an error. A reply
+  // without any such item holds no verdict of the platform: an error too.
   void LerListaMensagens(const TNo& no, TNFSeWebserviceResponse& R, const char* item) {
-    for (const auto& i : no.FindAllAnyNs(item)) {
+    const auto itens = no.FindAllAnyNs(item);
+    if (itens.empty()) AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "retorno sem " + item + ".");
+    for (const auto& i : itens) {
       if (TNFSeRClass::Texto(i, "Erro") == "false") {
         const std::string m = TNFSeRClass::Texto(i, "Mensagem");
         if (!m.empty()) AdicionarEvento(R, false, "", m);
