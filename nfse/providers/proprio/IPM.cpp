@@ -608,10 +608,15 @@ NFSE_DECLARAR_ADAPTADOR(IPM101, TFiscalNFSeProviderProprio, PerfilIPM101)
 namespace nfse {
 namespace {
 
-// The reply read by `passos`; an empty reply (X201) or one that could not be read (X999) is no success.
+// The reply read by `passos`; an empty reply (X201), one that could not be read (X999) or a document
+// other than the platform's ("retorno", or an "nfse" itself) is no success.
 template <class Passos>
 void LerResposta(TNFSeWebserviceResponse& R, Passos passos) {
-  mensagens::LerResposta(R, passos);
+  mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+    if (raiz.LocalName() != "retorno" && raiz.LocalName() != "nfse")
+      return TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "retorno não encontrado");
+    passos(raiz);
+  });
   if (R.Erros.Count() > 0) R.Sucesso = false;
 }
 

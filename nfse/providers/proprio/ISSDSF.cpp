@@ -789,12 +789,17 @@ class TProvedorISSDSF : public Declarado {
     for (const auto& e : R.Erros)
       if (e.Codigo == Cod201 || e.Codigo == Cod999) R.Sucesso = false;
   }
+  // A reply without the operation's document (another root, a text) is a failure, never read as success.
+  void SemRetorno(TNFSeWebserviceResponse& R, const char* nome) {
+    AdicionarErro(R, Cod999, std::string(Desc999Retorno) + nome + " não encontrado");
+    R.Sucesso = false;
+  }
   void Concluir(TNFSeWebserviceResponse& R) { R.Sucesso = R.Erros.Count() == 0 && R.Alertas.Count() == 0; }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode no = No(raiz, "RetornoEnvioLoteRPS");
-      if (!no) no = raiz;
+      if (!no) return SemRetorno(R, "RetornoEnvioLoteRPS");
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) {
         R.Protocolo = TNFSeRClass::Texto(cab, "NumeroLote");
@@ -879,10 +884,7 @@ class TProvedorISSDSF : public Declarado {
   void LerNotas(Resposta& R, const char* nomeNo, bool porRps) {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode no = No(raiz, nomeNo);
-      if (!no) {
-        R.Sucesso = false;
-        return;
-      }
+      if (!no) return SemRetorno(R, nomeNo);
       LerMensagens(no, R);
       Concluir(R);
       TFiscalXmlNode grupo = no.FindAnyNs("NotasConsultadas");
@@ -901,10 +903,7 @@ class TProvedorISSDSF : public Declarado {
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode no = No(raiz, "RetornoCancelamentoNFSe");
-      if (!no) {
-        R.Sucesso = false;
-        return;
-      }
+      if (!no) return SemRetorno(R, "RetornoCancelamentoNFSe");
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
       Concluir(R);
@@ -915,10 +914,7 @@ class TProvedorISSDSF : public Declarado {
   void LerRetornoConsultaSeqRps(TNFSeConsultarSeqRpsResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode no = No(raiz, "RetornoConsultaSeqRps");
-      if (!no) {
-        R.Sucesso = false;
-        return;
-      }
+      if (!no) return SemRetorno(R, "RetornoConsultaSeqRps");
       LerMensagens(no, R);
       TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
       if (cab) LerMensagens(cab, R);

@@ -684,9 +684,16 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
     return inf ? TNFSeRClass::Texto(inf, "NumeroLote") : std::string();
   }
 
+  // A reply without its header's verdict (another document, a text) is a failure, never an empty success.
+  void ExigirVeredito(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    if (SucessoCabecalho(raiz).empty())
+      AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "Cabecalho/Sucesso não encontrado");
+  }
+
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerMensagens(raiz, R);
+      ExigirVeredito(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
       R.Situacao = SucessoCabecalho(raiz);
       R.NumeroLote = LoteCabecalho(raiz);
@@ -706,6 +713,7 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
   void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerMensagens(raiz, R);
+      ExigirVeredito(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
       R.Situacao = SucessoCabecalho(raiz);
       bool ok;
@@ -745,6 +753,7 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerMensagens(raiz, R);
+      ExigirVeredito(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
       R.Situacao = SucessoCabecalho(raiz);
     });

@@ -876,8 +876,16 @@ class TProvedorInfisc : public Base {
     return entradas;
   }
 
+  // A reply that is not the operation's document (another root, a text) is a failure, never an empty success.
+  static bool DocumentoEsperado(const TFiscalXmlNode& raiz, const char* nome, TNFSeWebserviceResponse& R) {
+    if (raiz.LocalName() == nome) return true;
+    AdicionarErro(R, Cod999, std::string(Desc999Retorno) + nome + " não encontrado");
+    return false;
+  }
+
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      if (!DocumentoEsperado(raiz, "confirmaLote", R)) return;
       LerLote(raiz, R);
       LerListaMensagens(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
@@ -929,6 +937,7 @@ class TProvedorInfisc : public Base {
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      if (!DocumentoEsperado(raiz, "resCancelaNFSe", R)) return;
       LerListaMensagens(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
       R.DataCanc = TNFSeRClass::ObterFilho(raiz, "dhRecbto", fiscal::tcDatHor).AsDateTime();
