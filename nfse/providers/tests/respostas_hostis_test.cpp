@@ -191,7 +191,7 @@ class RespostasHostis : public LinhaFixture {
 const std::set<std::string> kPendentes = {"Agili 1.00",  "AssessorPublico 1.00", "CTAConsult 1.00", "Conam 1.00",
                                           "EL 1.00",     "Equiplano 1.00",       "IPM 1.00",        "IPM 1.01",
                                           "ISSDSF 1.00", "ISSSaoPaulo 1.00",     "Infisc 1.00",     "Infisc 1.01",
-                                          "Siat 1.00",            "eGoverneISS 1.00", "iiBrasil 2.04"};
+                                          "Siat 1.00",            "eGoverneISS 1.00"};
 
 TEST_P(RespostasHostis, EveryOperationFailsCleanly) {
   const std::string linha = GetParam().Plataforma + " " + GetParam().Versao;
