@@ -189,7 +189,7 @@ class RespostasHostis : public LinhaFixture {
 // layouts' readers take a document of another root or unreadable text as a success with nothing in
 // it, and SilTecnologia 2.03 crashes on one of these replies.
 const std::set<std::string> kPendentes = {"Agili 1.00",  "AssessorPublico 1.00", "CTAConsult 1.00", "Conam 1.00",
-                                          "EL 1.00",     "Equiplano 1.00",       "IPM 1.00",        "IPM 1.01",
+                                          "Equiplano 1.00",       "IPM 1.00",        "IPM 1.01",
                                           "ISSDSF 1.00", "ISSSaoPaulo 1.00",     "Infisc 1.00",     "Infisc 1.01",
                                           "Siat 1.00",            "eGoverneISS 1.00"};
 
