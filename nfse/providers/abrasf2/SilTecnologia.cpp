@@ -2,7 +2,8 @@
 // element inside a lower-camel-case operation element ("ns2:" in 1.00, "nfse:" in 2.03, both bound on
 // the envelope to the ABRASF service namespace), with an empty SOAP action and no header; the reply
 // stands escaped inside "return".
-#include <regex>
+#include <cctype>
+#include <string>
 
 #include "nfse/adaptador/declaracao.h"
 
@@ -120,11 +121,36 @@ class TProvedorSilTecnologia203 : public TFiscalNFSeProviderSilTecnologia203 {
 
  private:
   // The text inside the first "return" element (any letter case); a prefixed one when no plain one.
+  // Searched by hand: a regular expression over a long reply recursed once per character and overflowed
+  // the stack.
   static std::string TextoReturn(const std::string& xml) {
-    static const std::regex simples("<return>([\\s\\S]*?)</return>", std::regex::icase);
-    static const std::regex prefixado("<[A-Za-z0-9_.-]+:return>([\\s\\S]*?)</[A-Za-z0-9_.-]+:return>", std::regex::icase);
-    std::smatch m;
-    if (std::regex_search(xml, m, simples) || std::regex_search(xml, m, prefixado)) return m[1].str();
+    std::string baixo(xml);
+    for (char& c : baixo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto npos = std::string::npos;
+    const std::size_t a = baixo.find("<return>");
+    if (a != npos) {
+      const std::size_t f = baixo.find("</return>", a + 8);
+      if (f != npos) return xml.substr(a + 8, f - a - 8);
+    }
+    // The start of the prefix that ends just before position p (p itself when none).
+    const auto inicioPrefixo = [&baixo](std::size_t p) {
+      while (p > 0) {
+        const unsigned char c = static_cast<unsigned char>(baixo[p - 1]);
+        if (!std::isalnum(c) && c != '_' && c != '.' && c != '-') break;
+        --p;
+      }
+      return p;
+    };
+    for (std::size_t p = baixo.find(":return>"); p != npos; p = baixo.find(":return>", p + 1)) {
+      const std::size_t i = inicioPrefixo(p);
+      if (i == p || i == 0 || baixo[i - 1] != '<') continue;
+      const std::size_t ini = p + 8;
+      for (std::size_t q = baixo.find(":return>", ini); q != npos; q = baixo.find(":return>", q + 1)) {
+        const std::size_t j = inicioPrefixo(q);
+        if (j != q && j >= ini + 2 && baixo[j - 1] == '/' && baixo[j - 2] == '<') return xml.substr(ini, j - 2 - ini);
+      }
+      return {};
+    }
     return {};
   }
 };

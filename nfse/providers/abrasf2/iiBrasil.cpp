@@ -150,19 +150,25 @@ class TProvedoriiBrasil204 : public TFiscalNFSeProvideriiBrasil204 {
   // is read as ABRASF.
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     if (R.ModoEnvio != meUnitario) return TFiscalNFSeProvideriiBrasil204::LerRetornoEmissao(R);
-    LerInformacoesNfse(R);
+    LerInformacoesNfse(R, "GerarNfseResposta");
   }
-  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override { LerInformacoesNfse(R); }
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
+    LerInformacoesNfse(R, "ConsultarNfseRpsResposta");
+  }
 
  private:
   // The number, series, verification code and link (Base64 in the reply) of the NFS-e; no invoice of
-  // the list is touched. Sucesso follows the messages.
-  void LerInformacoesNfse(TNFSeWebserviceResponse& R) {
+  // the list is touched. Sucesso follows the messages; a reply that is not the operation's response
+  // document (`resposta`) nor holds one is a failure besides, and so is one that could not be read.
+  void LerInformacoesNfse(TNFSeWebserviceResponse& R, const char* resposta) {
     mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
       LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
       R.Sucesso = R.Erros.Count() == 0;
       fiscal::TFiscalXmlNode inf = raiz.FindAnyNs("InformacoesNfse");
-      if (!inf) return AdicionarErro(R, Cod202, Desc202);
+      if (!inf) {
+        if (raiz.LocalName() != resposta && !raiz.FindAnyNs(resposta)) R.Sucesso = false;
+        return AdicionarErro(R, Cod202, Desc202);
+      }
       R.NumeroNota = TNFSeRClass::Texto(inf, "NumeroNfse");
       R.SerieNota = TNFSeRClass::Texto(inf, "SerieNfse");
       const std::string codigo = TNFSeRClass::Texto(inf, "CodigoVerificacao");
@@ -170,6 +176,8 @@ class TProvedoriiBrasil204 : public TFiscalNFSeProvideriiBrasil204 {
       mensagens::CodigoVerificacaoProprio(R, codigo);
       R.Link = fiscal::DecodeBase64(TNFSeRClass::Texto(inf, "LinkNfse"));
     });
+    for (const auto& e : R.Erros)
+      if (e.Codigo == Cod201 || e.Codigo == Cod999) R.Sucesso = false;
   }
 };
 

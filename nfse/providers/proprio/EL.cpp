@@ -729,20 +729,22 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
     });
   }
 
+  // Reads the fields of `r` into R; a reply without that element, or whose element holds none of the
+  // note's fields (number, id, situation), answers nothing: a failure with the kit's error `codigo`.
+  void LerNotaOuFalhar(const TFiscalXmlNode& r, TNFSeWebserviceResponse& R, const char* codigo, const char* descricao) {
+    if (r) LerNota(r, R);
+    if (R.Sucesso && (!r || (R.NumeroNota.empty() && R.idNota.empty() && R.Situacao.empty())))
+      AdicionarErro(R, codigo, descricao);
+  }
+
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
-    Ler(R, [&](const TFiscalXmlNode& raiz) {
-      if (TFiscalXmlNode r = Retorno(raiz, "nfeRpsNotaFiscal")) LerNota(r, R);
-    });
+    Ler(R, [&](const TFiscalXmlNode& raiz) { LerNotaOuFalhar(Retorno(raiz, "nfeRpsNotaFiscal"), R, Cod203, Desc203); });
   }
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
-    Ler(R, [&](const TFiscalXmlNode& raiz) {
-      if (TFiscalXmlNode r = Retorno(raiz, "nfeRpsNotaFiscal")) LerNota(r, R);
-    });
+    Ler(R, [&](const TFiscalXmlNode& raiz) { LerNotaOuFalhar(Retorno(raiz, "nfeRpsNotaFiscal"), R, Cod209, Desc209); });
   }
   void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
-    Ler(R, [&](const TFiscalXmlNode& raiz) {
-      if (TFiscalXmlNode r = raiz.FindAnyNs("return")) LerNota(r, R);
-    });
+    Ler(R, [&](const TFiscalXmlNode& raiz) { LerNotaOuFalhar(raiz.FindAnyNs("return"), R, Cod203, Desc203); });
   }
 };
 

@@ -251,7 +251,11 @@ class TProvedorRLZ : public TFiscalNFSeProviderRLZ {
       R.Link = TNFSeRClass::Texto(nota, "url");
       ReplaceAll(R.Link, "&amp;", "&");
       R.Situacao = TNFSeRClass::Texto(nota, "situacao");
-      if (R.NumeroNota.empty()) return AdicionarErro(R, Cod203, Desc203);
+      if (R.NumeroNota.empty()) {
+        // No invoice number: nothing was emitted, whatever the reply held.
+        R.Sucesso = false;
+        return AdicionarErro(R, Cod203, Desc203);
+      }
       // The invoice of that number, else the one invoice sent (the unit emission): the reply is never
       // loaded as a second invoice beside the one it answers.
       auto& notas = FiscalNFSe().NotasFiscais();
@@ -260,6 +264,8 @@ class TProvedorRLZ : public TFiscalNFSeProviderRLZ {
       alvo = AnexarXmlNfse(alvo, nota.OuterXml());
       if (alvo) GravarXmlNfse(*alvo);
     });
+    // An empty or unreadable reply is a failure (its error is listed).
+    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   // The listing of the issuer's notes of DataInicial's month (the query by number names no number).
@@ -292,6 +298,7 @@ class TProvedorRLZ : public TFiscalNFSeProviderRLZ {
       }
       if (!alguma && R.Sucesso) AdicionarErro(R, Cod203, Desc203);
     });
+    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
  private:

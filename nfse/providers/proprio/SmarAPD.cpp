@@ -581,7 +581,12 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
       TFiscalXmlNode recibo;
       for (const auto& ret : raiz.FindAllAnyNs("return"))
         if (TFiscalXmlNode nfd = ret.FindAnyNs("nfd"); nfd && (recibo = nfd.FindAnyNs("recibo"))) break;
-      if (!recibo) return;
+      if (!recibo) {
+        // No receipt: the batch was not taken, whatever messages came.
+        if (R.Erros.Count() == 0) AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "a resposta não traz o recibo (recibo).");
+        R.Sucesso = false;
+        return;
+      }
       R.Protocolo = TNFSeRClass::Texto(recibo, "codrecibo");
       R.Data = TNFSeRClass::ObterFilho(recibo, "datahora", fiscal::tcDatVcto).AsDateTime();
       R.Sucesso = TNFSeRClass::Texto(recibo, "Sucesso") != "N";
@@ -628,7 +633,10 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
   }
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
-    Ler(R, [](const TFiscalXmlNode&) {});
+    // The platform answers in a return element; a reply without one confirms nothing.
+    Ler(R, [&](const TFiscalXmlNode& raiz) {
+      if (raiz.LocalName() != "return" && !raiz.FindAnyNs("return")) AdicionarErro(R, Cod209, Desc209);
+    });
     if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 };
