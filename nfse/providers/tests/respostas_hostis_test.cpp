@@ -185,12 +185,9 @@ class RespostasHostis : public LinhaFixture {
   }
 };
 
-// Rows whose readers still fail here, each a finding under repair (see the branch's note): the own
-// layouts' readers take a document of another root or unreadable text as a success with nothing in
-// it, and SilTecnologia 2.03 crashes on one of these replies.
-const std::set<std::string> kPendentes = {"AssessorPublico 1.00", "EL 1.00", "IPM 1.00", "IPM 1.01", "ISSDSF 1.00",
-                                          "ISSSaoPaulo 1.00", "Infisc 1.00", "Infisc 1.01", "RLZ 1.00", "Siat 1.00",
-                                          "SilTecnologia 2.03", "SmarAPD 1.00", "iiBrasil 2.04"};
+// Rows that cannot meet every case: AssessorPublico's batch reply is a bare protocol text (" P42 "),
+// and the half of it (" P") cannot be told from a protocol of its own.
+const std::set<std::string> kPendentes = {"AssessorPublico 1.00"};
 
 TEST_P(RespostasHostis, EveryOperationFailsCleanly) {
   const std::string linha = GetParam().Plataforma + " " + GetParam().Versao;
