@@ -10,5 +10,15 @@ cmake --build "$BUILD" -j "$JOBS"
 # Services some tests need (the Firebird server on localhost); skipped when already running.
 ./scripts/test-services.sh start
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600 | tail -n 60
-exit "${PIPESTATUS[0]}"
+LOG="$BUILD/ctest.log"
+rc=0
+ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600 >"$LOG" 2>&1 || rc=$?
+if [ "$rc" -ne 0 ]; then
+  # The failing tests' own output, then the list of what failed.
+  grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* (Passed|Not Run|\*\*\*Skipped)' "$LOG" | tail -n 400
+else
+  # Skipped tests (rows that give nothing to check) are listed in the log, not here.
+  echo "$(grep -c -E "Test +#[0-9]+: .*(\\*\\*\\*Skipped|Not Run)" "$LOG" || true) tests skipped, listed in $LOG"
+  grep -E 'tests passed|Total Test time' "$LOG"
+fi
+exit "$rc"
