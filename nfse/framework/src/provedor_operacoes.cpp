@@ -27,6 +27,10 @@ void LimparListas(TNFSeWebserviceResponse& R) {
   R.Resumos.Clear();
 }
 
+// What follows "Erro ao ler o retorno do WebService: " when a reply was read but neither confirmed the
+// operation nor gave a message of the platform (nothing the reader found, or a bare refusal).
+constexpr const char* kSemMotivo = "o retorno não confirma a operação nem informa o motivo.";
+
 TMetodo MetodoEmissao(TmodoEnvio modo) {
   switch (modo) {
     case meLoteAssincrono: return tmRecepcionar;
@@ -65,6 +69,8 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);
     ler(R);
+    // A failure always says why (the readers that know what was missing have said so already).
+    if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod999, std::string(Desc999Retorno) + kSemMotivo);
   }
   SetStatus(stNFSeIdle);
 }

@@ -20,6 +20,17 @@ struct Rotinas : TFiscalNFSeProviderTeste {
 
 using ProvedorTest = ComponenteFixture;
 
+// An adapter whose situation reader takes the platform's verdict as it stands: "1" received, "E" a
+// refusal with the platform's message, any other text (or none) a failure the reader says nothing of.
+struct Veredito : TFiscalNFSeProviderTeste {
+  using TFiscalNFSeProviderTeste::TFiscalNFSeProviderTeste;
+  void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
+    TFiscalNFSeProviderTeste::LerRetornoConsultaSituacao(R);
+    if (R.Situacao == "E") AdicionarErro(R, "E7", "Lote recusado");
+    R.Sucesso = R.Situacao == "1";
+  }
+};
+
 }  // namespace
 
 TEST_F(ProvedorTest, DefaultsAndEndpointsOfANewAdapter) {
@@ -67,6 +78,34 @@ TEST_F(ProvedorTest, MissingUrlIsAConnectionError) {
     EXPECT_EQ(status, (std::vector{stNFSeRecepcao, stNFSeEnvioWebService, stNFSeIdle}));
   }
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// A failed operation always says why: where the reader gave no message the template adds one; a
+// success or a failure with the platform's own message stays as the reader left it.
+TEST_F(ProvedorTest, AFailureAlwaysSaysWhy) {
+  TFiscalNFSeProviderManager::RegistrarClasse("Agili", &CriarProvedor<Veredito>);
+  Municipio(kMunicipio);
+  const auto& R = nfse.WebService().ConsultaSituacao;
+  const struct {
+    std::string resposta;
+    bool sucesso;
+    std::vector<std::string> codigos;
+  } casos[] = {
+      {"<Situacao>1</Situacao>", true, {}},
+      {"<Situacao>E</Situacao>", false, {"E7"}},
+      {"<Situacao>3</Situacao>", false, {"X999"}},
+      {"<Desconhecido/>", false, {"X999"}},
+  };
+  for (const auto& c : casos) {
+    server.SetDefaultReply(Resposta(Soap("ConsultarSituacao", c.resposta)));
+    nfse.ConsultarSituacao("P1");
+    std::vector<std::string> codigos;
+    for (const auto& e : R.Erros) codigos.push_back(e.Codigo);
+    EXPECT_EQ(codigos, c.codigos) << c.resposta;
+    EXPECT_EQ(R.Sucesso, c.sucesso) << c.resposta;
+  }
+  EXPECT_EQ(R.Erros[0].Descricao, "Erro ao ler o retorno do WebService: o retorno não confirma a operação nem informa o motivo.");
+  EXPECT_EQ(nfse.Status(), stNFSeIdle);
 }
 
 TEST_F(ProvedorTest, OwnLayoutEmissionLimits) {

@@ -257,10 +257,13 @@ TEST_F(ABRASFv1Test, EmissionAgainstThePlatformValidatedAndRead) {
   EXPECT_EQ(R.Erros[1].Descricao, "CNPJ inválido");
   EXPECT_FALSE(R.Sucesso);
 
-  // No error but no protocol either is no success.
+  // No error but no protocol either is no success, and the failure says why.
   server.SetDefaultReply(Resposta("<EnviarLoteRpsResposta xmlns=\"" + kNs + "\"/>"));
   nfse.Emitir("4", meLoteAssincrono, false);
-  EXPECT_EQ(R.Erros.Count(), 0);
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "X999");
+  EXPECT_EQ(R.Erros[0].Descricao, "Erro ao ler o retorno do WebService: o retorno não confirma a operação nem informa "
+                                  "o motivo.");
   EXPECT_FALSE(R.Sucesso);
 
   // A reply that arrived but does not parse is a reading error: the connection worked.

@@ -484,7 +484,7 @@ class TProvedorWebFisco : public Declarado {
   void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override { LerNFSe(R, R.NumeroRps); }
 
   // "okk" holds the cancelled NFS-e's address on success, the platform's message otherwise (kept in
-  // MsgCanc, not an error).
+  // MsgCanc, and the refusal's reason in Erros, without code).
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       auto& ret = *R.RetCancelamento;
@@ -492,7 +492,9 @@ class TProvedorWebFisco : public Declarado {
       ret.Link = RestaurarEntidades(ret.MsgCanc);
       R.Sucesso = webfisco::LinkDeCancelamento(ret.Link);
       ret.Sucesso = R.Sucesso ? "SIM" : "NÃO";
-      if (!R.Sucesso) ret.Link.clear();
+      if (R.Sucesso) return;
+      ret.Link.clear();
+      if (!ret.MsgCanc.empty()) R.Erros.Add("", ret.MsgCanc);
     });
     if (R.Erros.Count() > 0) R.Sucesso = false;
   }

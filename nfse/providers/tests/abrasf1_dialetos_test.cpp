@@ -84,7 +84,8 @@ TEST_F(Abrasf1Dialetos, ISSIntelReadsLowerCaseMessages) {
        "</MensagemRetorno><MensagemRetorno><codigo>E11</codigo><mensagem>Data inválida</mensagem></MensagemRetorno>",
        {"E10", "E11"}},
       {"<MensagemRetorno><Codigo>E12</Codigo><Mensagem>Lote inválido</Mensagem></MensagemRetorno>", {"E12"}},
-      {"<MensagemRetorno><codigo>E13</codigo><mensagem></mensagem></MensagemRetorno>", {}},
+      // An item without a message is skipped: the reply holds neither a protocol nor a reason.
+      {"<MensagemRetorno><codigo>E13</codigo><mensagem></mensagem></MensagemRetorno>", {"X999"}},
   };
   for (const auto& c : casos) {
     server.SetDefaultReply(Resposta(resposta(c.itens)));
@@ -96,7 +97,6 @@ TEST_F(Abrasf1Dialetos, ISSIntelReadsLowerCaseMessages) {
     EXPECT_EQ(codigos, c.codigos) << c.itens;
     EXPECT_FALSE(E.Sucesso);
   }
-  EXPECT_EQ(E.Erros.Count(), 0);
   server.SetDefaultReply(Resposta(resposta(casos[0].itens)));
   nfse.Emitir("42", meAutomatico, false);
   ASSERT_EQ(E.Erros.Count(), 2);
@@ -276,7 +276,10 @@ TEST_F(Abrasf1Dialetos, ISSFortalezaCancellationAndItsVerdict) {
   };
   for (const auto& c : casos) {
     Cancelar(resposta(c.conteudo, c.doisNiveis), "");  // no code needed
-    EXPECT_EQ(X.Erros.Count(), 0) << c.conteudo << (X.Erros.Count() ? " " + X.Erros[0].Codigo + " " + X.Erros[0].Descricao : "");
+    // A refusal without a message still says why (the template's reading error).
+    std::string codigos;
+    for (const auto& e : X.Erros) codigos += e.Codigo + " ";
+    EXPECT_EQ(codigos, c.sucesso ? "" : "X999 ") << c.conteudo;
     EXPECT_EQ(X.Sucesso, c.sucesso) << c.conteudo;
     EXPECT_EQ(X.RetCancelamento->Sucesso, c.verdito) << c.conteudo;
   }

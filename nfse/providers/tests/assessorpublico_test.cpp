@@ -161,7 +161,7 @@ TEST_F(AssessorPublicoTest, RequestChecksAndReplies) {
   }
   EXPECT_TRUE(Pedidos().empty());
 
-  // A cancellation reply without NFSE reads nothing: no error.
+  // A cancellation reply without NFSE reads nothing: no success, and the template's reading error.
   server.SetDefaultReply(Retorno("ok"));
   TInfCancelamento canc;
   canc.NumeroRps = 15;
@@ -169,7 +169,9 @@ TEST_F(AssessorPublicoTest, RequestChecksAndReplies) {
   canc.MotCancelamento = "Valor <errado> & repetido";
   nfse.CancelarNFSe(canc);
   const auto& X = nfse.WebService().CancelaNFSe;
-  EXPECT_EQ(X.Erros.Count(), 0);
+  EXPECT_FALSE(X.Sucesso);
+  ASSERT_EQ(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Codigo, "X999");
   EXPECT_NE(X.ArquivoEnvio.find("<SEQUENCIA>15</SEQUENCIA><OBSERVACAO>Valor &lt;errado&gt; &amp; repetido"),
             std::string::npos)
       << X.ArquivoEnvio;

@@ -169,10 +169,8 @@ class RespostasHostis : public LinhaFixture {
           continue;
         }
         EXPECT_FALSE(R->Sucesso);
-        // A reply of another document or unreadable text still ends as a failure without an error on
-        // most readers; an error added there generically would also fire where a platform's bare verdict
-        // ("false", "N") is meant to stand without one: a finding kept open (see the branch's note).
-        if (R->Erros.Count() == 0) RecordProperty("falha_sem_erro", op.nome + ": " + h.nome);
+        // A failure always says why.
+        EXPECT_GT(R->Erros.Count(), 0) << "a failure without an error";
         const std::string resultado = Resultado(*R);
         EXPECT_EQ(resultado.find(passwd), std::string::npos) << "the external entity was resolved";
       }

@@ -218,9 +218,10 @@ TEST_F(SiappaTest, EmissionReplies) {
   EXPECT_EQ(E.Erros[0].Descricao, "Token inválido");
   EXPECT_EQ(E.Erros[0].Correcao, "");
   EXPECT_FALSE(E.Sucesso);
-  // No status but a token: no error; no result at all: no success.
+  // No status but a token: no message of the platform, and no success: the template says why.
   emitir("<Sdt_ws_001_out_gera_nfse_token><ws_001_out_token>abc</ws_001_out_token></Sdt_ws_001_out_gera_nfse_token>");
-  EXPECT_EQ(E.Erros.Count(), 0);
+  EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X999"});
+  EXPECT_FALSE(E.Sucesso);
   emitir("");
   EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X203"});
   EXPECT_FALSE(E.Sucesso);

@@ -205,8 +205,8 @@ TEST_F(SmarAPDTest, ReplyFormsAndTheCancellation) {
     std::vector<std::string> codigos;
   };
   const Caso casos[] = {
-      // "N" in the receipt: no success even without messages.
-      {"<return><nfd><recibo><codrecibo>P1</codrecibo><Sucesso>N</Sucesso></recibo></nfd></return>", false, {}},
+      // "N" in the receipt: no success even without messages (the template's reading error says why).
+      {"<return><nfd><recibo><codrecibo>P1</codrecibo><Sucesso>N</Sucesso></recibo></nfd></return>", false, {"X999"}},
       // Any other text there: success, also when a message came.
       {"<return><Codigo>A1</Codigo><Descricao>Aviso</Descricao></return><return><nfd><recibo><codrecibo>P1</codrecibo>"
        "<Sucesso>S</Sucesso></recibo></nfd></return>", true, {"A1"}},

@@ -163,11 +163,13 @@ TEST_F(WebFiscoTest, CancellationByRpsAndItsReplies) {
   EXPECT_TRUE(R.Sucesso);
   EXPECT_EQ(R.RetCancelamento->Sucesso, "SIM");
   EXPECT_EQ(R.RetCancelamento->Link, "http://x.example/c?n=901&k=1");
-  // Refused: the platform's text stays as the message, no link, no error.
+  // Refused: the platform's text stays as the message and is the refusal's reason; no link.
   server.SetDefaultReply(Item("<okk>Nota já cancelada</okk>"));
   nfse.CancelarNFSe(canc);
   EXPECT_FALSE(R.Sucesso);
-  EXPECT_EQ(R.Erros.Count(), 0);
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "");
+  EXPECT_EQ(R.Erros[0].Descricao, "Nota já cancelada");
   EXPECT_EQ(R.RetCancelamento->Sucesso, "NÃO");
   EXPECT_EQ(R.RetCancelamento->MsgCanc, "Nota já cancelada");
   EXPECT_EQ(R.RetCancelamento->Link, "");
