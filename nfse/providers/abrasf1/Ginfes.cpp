@@ -7,13 +7,44 @@
 // platform's own cancellation message goes without prefixes and without an Id.
 #include <cstdio>
 
+#include "Ginfes.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
 
 namespace nfse {
-namespace {
 
-constexpr const char* kSchemasGinfes = "http://www.ginfes.com.br";
+namespace ginfes {
+
+std::vector<bool TConfigAssinar::*> AssinarV3() {
+  return {&TConfigAssinar::LoteRps,          &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
+          &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe,     &TConfigAssinar::CancelarNFSe};
+}
+
+std::vector<std::pair<std::string TConfigSchemas::*, std::string>> SchemasV3() {
+  return {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio_v03.xsd"},
+          {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v03.xsd"},
+          {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio_v03.xsd"},
+          {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
+          {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"}};
+}
+
+void MensagensV3(TConfigMsgDados& m) {
+  const std::string base = kSchemas;
+  m.Prefixo = "ns3";
+  m.PrefixoTS = "ns4";
+  m.DadosCabecalho = "<ns2:cabecalho versao=\"3\" xmlns:ns2=\"" + base +
+                     "/cabecalho_v03.xsd\"><versaoDados>3</versaoDados></ns2:cabecalho>";
+  m.XmlRps.xmlns = base + "/tipos_v03.xsd";
+  m.LoteRps.xmlns = base + "/servico_enviar_lote_rps_envio_v03.xsd";
+  m.ConsultarSituacao.xmlns = base + "/servico_consultar_situacao_lote_rps_envio_v03.xsd";
+  m.ConsultarLote.xmlns = base + "/servico_consultar_lote_rps_envio_v03.xsd";
+  m.ConsultarNFSeRps.xmlns = base + "/servico_consultar_nfse_rps_envio_v03.xsd";
+  m.ConsultarNFSe.xmlns = base + "/servico_consultar_nfse_envio_v03.xsd";
+}
+
+}  // namespace ginfes
+
+namespace {
 
 // The query by RPS answers with the plain query's element: read as the query by RPS's.
 std::string RespostaConsultaPorRpsGinfes(const std::string& texto) {
@@ -26,15 +57,10 @@ std::string RespostaConsultaPorRpsGinfes(const std::string& texto) {
 TPerfilABRASFv1 PerfilGinfes() {
   TPerfilABRASFv1 p;
   p.QuebradeLinha = "\\n";
-  p.Assinar = {&TConfigAssinar::LoteRps,          &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
-               &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe,     &TConfigAssinar::CancelarNFSe};
+  p.Assinar = ginfes::AssinarV3();
   p.Xsd = "***";
-  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"},
-                    {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"}};
+  p.XsdOperacoes = ginfes::SchemasV3();
+  p.XsdOperacoes.push_back({&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"});
   p.Validar = false;
   // The rate as a fraction, written when filled; the ISS and the federal withholdings always written;
   // the RPS elements with the prefix ns4.
@@ -51,18 +77,8 @@ TPerfilABRASFv1 PerfilGinfes() {
   };
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {
     auto& m = provedor.ConfigMsgDados();
-    const std::string base = kSchemasGinfes;
-    m.Prefixo = "ns3";
-    m.PrefixoTS = "ns4";
-    m.DadosCabecalho = "<ns2:cabecalho versao=\"3\" xmlns:ns2=\"" + base +
-                       "/cabecalho_v03.xsd\"><versaoDados>3</versaoDados></ns2:cabecalho>";
-    m.XmlRps.xmlns = base + "/tipos_v03.xsd";
-    m.LoteRps.xmlns = base + "/servico_enviar_lote_rps_envio_v03.xsd";
-    m.ConsultarSituacao.xmlns = base + "/servico_consultar_situacao_lote_rps_envio_v03.xsd";
-    m.ConsultarLote.xmlns = base + "/servico_consultar_lote_rps_envio_v03.xsd";
-    m.ConsultarNFSeRps.xmlns = base + "/servico_consultar_nfse_rps_envio_v03.xsd";
-    m.ConsultarNFSe.xmlns = base + "/servico_consultar_nfse_envio_v03.xsd";
-    m.CancelarNFSe.xmlns = base + "/servico_cancelar_nfse_envio_v03.xsd";
+    ginfes::MensagensV3(m);
+    m.CancelarNFSe.xmlns = std::string(ginfes::kSchemas) + "/servico_cancelar_nfse_envio_v03.xsd";
   };
 
   TLigacao& L = p.Ligacao;
@@ -125,7 +141,7 @@ class TProvedorGinfes : public TFiscalNFSeProviderGinfes {
   void ComporMsgCancelamento(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) override {
     const auto& inf = *R.InfCancelamento;
     const auto& emit = FAOwner->Configuracoes().Geral().Emitente;
-    const std::string base = kSchemasGinfes;
+    const std::string base = ginfes::kSchemas;
     int codigo = 1;
     const std::string digitos = pk::trimBlanks(inf.CodCancelamento);
     if (!digitos.empty() && digitos.size() <= 9 && digitos.find_first_not_of("0123456789") == std::string::npos)

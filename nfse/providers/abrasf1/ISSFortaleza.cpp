@@ -4,6 +4,7 @@
 // declares the service namespace of the environment (ProNameSpace / HomNameSpace of the parameter
 // text) and holds the header escaped in "Cabecalho" (not for the cancellation) and the message
 // escaped in an element named as its root. Every request is validated against the platform's schemas.
+#include "Ginfes.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
 #include "nfse/layouts_mensagens.h"
@@ -11,21 +12,14 @@
 namespace nfse {
 namespace {
 
-constexpr const char* kSchemasISSFortaleza = "http://www.ginfes.com.br";
-
 TPerfilABRASFv1 PerfilISSFortaleza() {
   TPerfilABRASFv1 p;
   p.QuebradeLinha = ";";
-  p.Assinar = {&TConfigAssinar::LoteRps,          &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
-               &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe,     &TConfigAssinar::CancelarNFSe};
+  p.Assinar = ginfes::AssinarV3();
   // Every operation the platform has no schema for is not offered (X001 from the validation).
   p.Xsd = "***";
-  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
-                    {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"},
-                    {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio_v02.xsd"}};
+  p.XsdOperacoes = ginfes::SchemasV3();
+  p.XsdOperacoes.push_back({&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio_v02.xsd"});
   // The rate as a fraction, the rate, the ISS and the federal withholdings always written; the RPS
   // elements with the prefix ns4.
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
@@ -36,18 +30,8 @@ TPerfilABRASFv1 PerfilISSFortaleza() {
   };
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {
     auto& m = provedor.ConfigMsgDados();
-    const std::string base = kSchemasISSFortaleza;
-    m.Prefixo = "ns3";
-    m.PrefixoTS = "ns4";
-    m.DadosCabecalho = "<ns2:cabecalho versao=\"3\" xmlns:ns2=\"" + base +
-                       "/cabecalho_v03.xsd\"><versaoDados>3</versaoDados></ns2:cabecalho>";
-    m.XmlRps.xmlns = base + "/tipos_v03.xsd";
-    m.LoteRps.xmlns = base + "/servico_enviar_lote_rps_envio_v03.xsd";
-    m.ConsultarSituacao.xmlns = base + "/servico_consultar_situacao_lote_rps_envio_v03.xsd";
-    m.ConsultarLote.xmlns = base + "/servico_consultar_lote_rps_envio_v03.xsd";
-    m.ConsultarNFSeRps.xmlns = base + "/servico_consultar_nfse_rps_envio_v03.xsd";
-    m.ConsultarNFSe.xmlns = base + "/servico_consultar_nfse_envio_v03.xsd";
-    m.CancelarNFSe = {base + "/servico_cancelar_nfse_envio", "Prestador", "CancelarNfseEnvio"};
+    ginfes::MensagensV3(m);
+    m.CancelarNFSe = {std::string(ginfes::kSchemas) + "/servico_cancelar_nfse_envio", "Prestador", "CancelarNfseEnvio"};
   };
 
   TLigacao& L = p.Ligacao;

@@ -2,7 +2,7 @@
 // NFS-e. Each request element declares the service namespace as its default and holds the message
 // escaped in inputXML; the header text is not sent. The unit emission's message is in the platform's
 // RPS namespace, with the ABRASF one under "ns2".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/abrasf1.h"
 
 namespace nfse {
 namespace {
@@ -30,27 +30,7 @@ TPerfilABRASFv1 PerfilISSRecife() {
     o.NrOcorrAliquota = 0;
   };
 
-  TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::DadosEscapados;
-  L.TagDados = "inputXML";
-  L.PrefixoNameSpace = "";
-  L.NameSpace = kNameSpaceServicoISSRecife;
-  L.LocalNameSpace = TLocalNameSpace::NoElemento;
-  L.SeparadorAcao = "";  // the namespace ends with "/"
-  // The Body's content, the escaped reply in outputXML decoded once (an "&amp;" of the document stays
-  // one level escaped, so a taker named "A & B" does not break the reply); a declaration the decoded
-  // document brings dropped, as it would stand inside the reply.
-  L.Limpeza = {"BGX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmGerar, "GerarNfseRequest", "GerarNfse", {"outputXML", "GerarNfseResposta"}},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  p.Ligacao = LigacaoInputXML(kNameSpaceServicoISSRecife);
   return p;
 }
 
@@ -59,25 +39,5 @@ TPerfilABRASFv1 PerfilISSRecife() {
 
 NFSE_DECLARAR_ADAPTADOR(ISSRecife, TFiscalNFSeProviderABRASFv1, PerfilISSRecife)
 
-namespace nfse {
-
-// The unit emission: its message (the RPS straight in GerarNfseEnvio) and its reply (the NFS-e) are
-// the platform's own.
-class TProvedorISSRecife : public TFiscalNFSeProviderISSRecife {
- public:
-  using TFiscalNFSeProviderISSRecife::TFiscalNFSeProviderISSRecife;
-
- protected:
-  void MontarEmissao(TNFSeEmiteResponse& R) override {
-    if (R.ModoEnvio == meUnitario) return MontarEmissaoUnitaria(R);
-    TFiscalNFSeProviderISSRecife::MontarEmissao(R);
-  }
-  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    if (R.ModoEnvio == meUnitario) return LerRetornoEmissaoUnitaria(R);
-    TFiscalNFSeProviderISSRecife::LerRetornoEmissao(R);
-  }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(ISSRecife, nfse::TProvedorISSRecife)
+// The unit emission: its message (the RPS straight in GerarNfseEnvio) and its reply (the NFS-e).
+NFSE_REGISTRAR_PROVEDOR(ISSRecife, nfse::TProvedorEmissaoUnitaria<nfse::TFiscalNFSeProviderISSRecife>)

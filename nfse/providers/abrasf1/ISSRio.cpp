@@ -2,7 +2,7 @@
 // holds the NFS-e. Each request element declares the service namespace as its default and holds the
 // message escaped in inputXML; the header text is not sent. The unit emission's GerarNfseEnvio is in
 // the platform's own schema namespace while each InfRps stays in the ABRASF one.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/abrasf1.h"
 
 namespace nfse {
 namespace {
@@ -32,27 +32,7 @@ TPerfilABRASFv1 PerfilISSRio() {
     a.DivAliq100 = true;
   };
 
-  TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::DadosEscapados;
-  L.TagDados = "inputXML";
-  L.PrefixoNameSpace = "";
-  L.NameSpace = kNameSpaceServicoISSRio;
-  L.LocalNameSpace = TLocalNameSpace::NoElemento;
-  L.SeparadorAcao = "";  // the namespace ends with "/"
-  // The Body's content, the escaped reply in outputXML decoded once (an "&amp;" of the document stays
-  // one level escaped, so a taker named "A & B" does not break the reply); a declaration the decoded
-  // document brings dropped, as it would stand inside the reply.
-  L.Limpeza = {"BGX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmGerar, "GerarNfseRequest", "GerarNfse", {"outputXML", "GerarNfseResposta"}},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  p.Ligacao = LigacaoInputXML(kNameSpaceServicoISSRio);
   return p;
 }
 
@@ -61,25 +41,5 @@ TPerfilABRASFv1 PerfilISSRio() {
 
 NFSE_DECLARAR_ADAPTADOR(ISSRio, TFiscalNFSeProviderABRASFv1, PerfilISSRio)
 
-namespace nfse {
-
-// The unit emission: its message (the RPS straight in GerarNfseEnvio) and its reply (the NFS-e) are
-// the platform's own.
-class TProvedorISSRio : public TFiscalNFSeProviderISSRio {
- public:
-  using TFiscalNFSeProviderISSRio::TFiscalNFSeProviderISSRio;
-
- protected:
-  void MontarEmissao(TNFSeEmiteResponse& R) override {
-    if (R.ModoEnvio == meUnitario) return MontarEmissaoUnitaria(R);
-    TFiscalNFSeProviderISSRio::MontarEmissao(R);
-  }
-  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    if (R.ModoEnvio == meUnitario) return LerRetornoEmissaoUnitaria(R);
-    TFiscalNFSeProviderISSRio::LerRetornoEmissao(R);
-  }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(ISSRio, nfse::TProvedorISSRio)
+// The unit emission: its message (the RPS straight in GerarNfseEnvio) and its reply (the NFS-e).
+NFSE_REGISTRAR_PROVEDOR(ISSRio, nfse::TProvedorEmissaoUnitaria<nfse::TFiscalNFSeProviderISSRio>)

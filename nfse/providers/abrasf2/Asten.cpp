@@ -29,25 +29,9 @@ TPerfilABRASFv2 PerfilAsten202() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.Limpeza = kLimpezaPadrao;
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* raiz;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.nome + "/parameters",
-                           std::string(kNameSpaceServicoABRASF) + "/" + o.nome, {"return", "outputXML", o.raiz}});
+  for (const auto& o : OperacoesABRASF())
+    L.Operacoes.push_back({o.Metodo, std::string("nfse:") + o.Nome + "/parameters",
+                           std::string(kNameSpaceServicoABRASF) + "/" + o.Nome, {"return", "outputXML", o.Raiz}});
   return p;
 }
 

@@ -79,19 +79,8 @@ TPerfilABRASFv2 PerfilDBSeller204() {
   // The reply document stands in "return": each operation's result element is followed in it too
   // (with "return" alone a reply document inside it would be read as "return", and its invoices and
   // messages never found; a reply whose "return" holds the result's content is read as before).
-  L.Operacoes = {
-      {tmRecepcionar, "e:RecepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "e:RecepcionarLoteRpsSincrono", "", {"return", "EnviarLoteRpsSincronoResposta"}},
-      {tmGerar, "e:GerarNfse", "", {"return", "GerarNfseResposta"}},
-      {tmConsultarLote, "e:ConsultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorFaixa, "e:ConsultarNfsePorFaixa", "", {"return", "ConsultarNfseFaixaResposta"}},
-      {tmConsultarNFSePorRps, "e:ConsultarNfsePorRps", "", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSeServicoPrestado, "e:ConsultarNfseServicoPrestado", "",
-       {"return", "ConsultarNfseServicoPrestadoResposta"}},
-      {tmConsultarNFSeServicoTomado, "e:ConsultarNfseServicoTomado", "", {"return", "ConsultarNfseServicoTomadoResposta"}},
-      {tmCancelarNFSe, "e:CancelarNfse", "", {"return", "CancelarNfseResposta"}},
-      {tmSubstituirNFSe, "e:SubstituirNfse", "", {"return", "SubstituirNfseResposta"}},
-  };
+  for (const auto& o : OperacoesABRASF())
+    L.Operacoes.push_back({o.Metodo, std::string("e:") + o.Nome, "", {"return", o.Raiz}});
   return p;
 }
 

@@ -77,23 +77,8 @@ TPerfilABRASFv2 PerfilDSF200() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty action
   // Entities decoded, then every "&" escaped again.
   L.Limpeza = {"BDR8", {{"&", "&amp;"}}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.nome, "", {o.resposta}});
+  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
+    L.Operacoes.push_back({o.Metodo, std::string("nfse:") + o.Nome, "", {o.Raiz}});
   return p;
 }
 

@@ -31,26 +31,10 @@ TPerfilABRASFv2 PerfilEL204() {
   L.NameSpace = kNameSpaceServicoABRASF;
   // Entities decoded (escaped replies in outputXML become XML) and the declaration removed.
   L.Limpeza = {"BDX", {}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) {
-    const std::string nome = o.nome;
-    L.Operacoes.push_back({o.metodo, "nfse:" + nome + "/nfse:" + nome + "Request", nome,
-                           {nome + "Response", "outputXML", o.resposta}});
+  for (const auto& o : OperacoesABRASF()) {
+    const std::string nome = o.Nome;
+    L.Operacoes.push_back({o.Metodo, "nfse:" + nome + "/nfse:" + nome + "Request", nome,
+                           {nome + "Response", "outputXML", o.Raiz}});
   }
   return p;
 }

@@ -89,24 +89,8 @@ TPerfilABRASFv2 PerfilEtherium204() {
   L.NameSpace = "";  // the environment's configured one
   L.SeparadorAcao = "#";
   L.Limpeza = {"BDXL", {}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("ws:") + o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
+    L.Operacoes.push_back({o.Metodo, std::string("ws:") + o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
   return p;
 }
 

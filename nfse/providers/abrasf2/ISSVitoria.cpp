@@ -30,24 +30,9 @@ TPerfilABRASFv2 PerfilISSVitoria200() {
   L.NameSpace = kNameSpaceABRASFv2;              // ... the ABRASF document namespace ...
   L.LocalNameSpace = TLocalNameSpace::NoElemento;  // ... declared by the operation element
   L.Limpeza = {"BLDXW", {}};
-  // operation element (also the action's path), reply root
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* raiz;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) L.Operacoes.push_back({o.metodo, o.nome, o.nome, {std::string(o.nome) + "Result", o.raiz}});
+  // each operation element named as the operation, as its action's path too
+  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
+    L.Operacoes.push_back({o.Metodo, o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
   return p;
 }
 

@@ -42,23 +42,8 @@ TPerfilABRASFv2 PerfilModernizacaoPublica202() {
   L.PrefixoNameSpace = "def";
   L.NameSpace = "";  // the environment's configured namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
-  const struct {
-    TMetodo metodo;
-    const char *elemento, *resposta;
-  } tabela[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& t : tabela)
-    L.Operacoes.push_back({t.metodo, std::string("def:") + t.elemento, "", {std::string(t.elemento) + "Return", t.resposta}});
+  for (const auto& t : OperacoesABRASF())
+    L.Operacoes.push_back({t.Metodo, std::string("def:") + t.Nome, "", {std::string(t.Nome) + "Return", t.Raiz}});
   // The standard steps, the entities decoded through UTF-8 where the reply's letters come as its bytes.
   L.Limpeza = {"BNXWL", {}};
   return p;

@@ -119,23 +119,8 @@ TPerfilABRASFv2 PerfilSigCorp204() {
   L.NameSpace = "";                                  // the environment's configured namespace ...
   L.BaseAcao = TBaseAcao::AcaoConfiguradaOuNameSpace;  // ... and its action (else that namespace)
   L.SeparadorAcao = "#";
-  const struct {
-    TMetodo metodo;
-    const char *acao, *resposta;
-  } tabela[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& t : tabela)
-    L.Operacoes.push_back({t.metodo, std::string("ws:") + t.acao, t.acao, {std::string(t.acao) + "Result", t.resposta}});
+  for (const auto& t : OperacoesABRASF("ConsultarNfseFaixa"))
+    L.Operacoes.push_back({t.Metodo, std::string("ws:") + t.Nome, t.Nome, {std::string(t.Nome) + "Result", t.Raiz}});
   L.Limpeza = {"BDXL", {}};
   return p;
 }

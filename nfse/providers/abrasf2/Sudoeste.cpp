@@ -31,24 +31,8 @@ TPerfilABRASFv2 PerfilSudoeste202() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty action
   L.SeparadorAcao = "";
   L.Limpeza = {"BRTDXWP", {{"@@RETORNO", ""}}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* raiz;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("def:") + o.nome, "", {std::string(o.nome) + "Return", o.raiz}});
+  for (const auto& o : OperacoesABRASF())
+    L.Operacoes.push_back({o.Metodo, std::string("def:") + o.Nome, "", {std::string(o.Nome) + "Return", o.Raiz}});
   return p;
 }
 

@@ -106,24 +106,8 @@ TLigacao LigacaofintelISS() {
   L.NameSpace = "";  // the environment's configured one (the platform's address and "/WebService")
   // Entities decoded, the declaration removed, elements flagged as nil made plain empty elements.
   L.Limpeza = {"BDXR", {{" xsi:nil=\"true\"", ""}}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("web:") + o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
+    L.Operacoes.push_back({o.Metodo, std::string("web:") + o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
   return L;
 }
 

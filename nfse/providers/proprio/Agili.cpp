@@ -53,9 +53,7 @@ class TNFSeW_Agili : public TNFSeWClass {
 
   bool GerarXml() override {
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     TNFSe& n = *NFSe;
     n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
     TFiscalXmlNode raiz = CriarElemento("Rps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);

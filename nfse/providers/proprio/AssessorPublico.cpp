@@ -32,9 +32,7 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
 
   bool GerarXml() override {
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     const TNFSe& n = *NFSe;
     const auto& s = n.Servico;

@@ -54,9 +54,7 @@ class TNFSeW_Bauhaus : public TNFSeWClass {
 
   bool GerarXml() override {
     Configurar();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     LinhasTxt().clear();
 
     const TNFSe& n = *NFSe;

@@ -60,9 +60,7 @@ class TNFSeW_CTA200 : public TNFSeWClass {
   // reports failure so that a document missing items is never taken for the invoice.
   bool GerarXml() override {
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;

@@ -55,9 +55,7 @@ class TNFSeW_Conam : public TNFSeWClass {
   bool GerarXml() override {
     ConfigurarEscrita();
     Opcoes().DecimalChar = ',';
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     const TNFSe& n = *NFSe;
     const auto& v = n.Servico.Valores;

@@ -86,9 +86,7 @@ class TNFSeW_EL : public TNFSeWClass {
   bool GerarXml() override {
     Configurar();
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     TNFSe& n = *NFSe;
     TFiscalXmlNode rps = CriarElemento("Rps");
     Document().SetRoot(rps);

@@ -46,9 +46,7 @@ class TNFSeW_Equiplano : public TNFSeWClass {
 
   bool GerarXml() override {
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     const auto& rps = n.IdentificacaoRps;

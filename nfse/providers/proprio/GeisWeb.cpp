@@ -41,9 +41,7 @@ class TNFSeW_GeisWeb : public TNFSeWClass {
 
   bool GerarXml() override {
     Configurar();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     const TNFSe& n = *NFSe;
     const auto& s = n.Servico;

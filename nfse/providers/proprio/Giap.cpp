@@ -42,9 +42,7 @@ class TNFSeW_Giap : public TNFSeWClass {
     ConfigurarEscrita();
     const std::string& quebra = FpAOwner->ConfigGeral().QuebradeLinha;
     Opcoes().DecimalChar = '.';
-    Opcoes().QuebraLinha = quebra;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     TFiscalXmlNode raiz = CriarElemento("notaFiscal");

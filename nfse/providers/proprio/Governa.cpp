@@ -30,10 +30,8 @@ class TNFSeW_Governa : public TNFSeWClass {
 
   bool GerarXml() override {
     ConfigurarEscrita();
-    ListaDeAlertas().clear();
     Opcoes().DecimalChar = ',';
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    Document().Clear();
+    IniciarDocumento();
 
     const TNFSe& n = *NFSe;
     const auto& t = n.Tomador;

@@ -296,9 +296,7 @@ class TNFSeW_ISSBarueri : public TNFSeWClass {
 
   bool GerarXml() override {
     Configurar();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     LinhasTxt().clear();
 
     TNFSe& n = *NFSe;

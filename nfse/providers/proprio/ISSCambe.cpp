@@ -51,9 +51,7 @@ class TNFSeW_ISSCambe : public TNFSeWClass {
     Opcoes().RetirarEspacos = false;
     // Line breaks of the texts go as the provider's line-break text, which the reader turns back:
     // the message travels without line breaks.
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     const TNFSe& n = *NFSe;
     TFiscalXmlNode raiz = CriarElemento("declaracaoPrestacaoServico");

@@ -113,9 +113,7 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
     ConfigurarEscrita();
     Opcoes().SuprimirDecimais = true;
     Opcoes().DecimalChar = '.';
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     const auto& rps = n.IdentificacaoRps;

@@ -109,9 +109,7 @@ class TNFSeW_ISSSaoPaulo : public TNFSeWClass {
     Configurar();
     Opcoes().SuprimirDecimais = true;
     Opcoes().DecimalChar = '.';
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     n.InfID.ID = n.IdentificacaoRps.Numero;

@@ -71,9 +71,7 @@ class TNFSeW_Infisc : public TNFSeWClass {
 
   bool GerarXml() override {
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     n.InfID.ID = n.Numero;

@@ -54,9 +54,7 @@ class TNFSeW_Prescon : public TNFSeWClass {
   // The JSON text is the writer's text buffer (one line); its XML document stays empty.
   bool GerarXml() override {
     Configurar();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     LinhasTxt().clear();
 
     const TNFSe& n = *NFSe;

@@ -34,9 +34,7 @@ class TNFSeW_RLZ : public TNFSeWClass {
 
   bool GerarXml() override {
     Configurar();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;  // "|" for a line break in a text
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();  // "|" for a line break in a text
 
     const TNFSe& n = *NFSe;
     TFiscalXmlNode raiz = CriarElemento("nota");

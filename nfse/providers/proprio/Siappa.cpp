@@ -47,9 +47,7 @@ class TNFSeW_Siappa : public TNFSeWClass {
 
   bool GerarXml() override {
     Configurar();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     const TNFSe& n = *NFSe;
     NFSe->InfID.ID = n.IdentificacaoRps.Numero;
     FRaiz = CriarElemento(kRaizRps);

@@ -85,10 +85,8 @@ class TNFSeW_SigISS : public TNFSeWClass {
 
   bool GerarXml() override {
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
     Opcoes().DecimalChar = ',';
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     TFiscalXmlNode raiz = CriarElemento("GerarNota", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
     Document().SetRoot(raiz);
     NFSe->InfID.ID = IdRps(NFSe->IdentificacaoRps);

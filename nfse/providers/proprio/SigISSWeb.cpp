@@ -31,9 +31,7 @@ class TNFSeW_SigISSWeb : public TNFSeWClass {
   bool GerarXml() override {
     ConfigurarEscrita();
     Opcoes().DecimalChar = ',';
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
     FRaiz = CriarElemento("notafiscal");
     Document().SetRoot(FRaiz);
 

@@ -95,9 +95,7 @@ class TNFSeW_SmarAPD : public TNFSeWClass {
   bool GerarXml() override {
     ConfigurarEscrita();
     Opcoes().DecimalChar = ',';
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     const auto& rps = n.IdentificacaoRps;

@@ -30,9 +30,7 @@ class TNFSeW_eGoverneISS : public TNFSeWClass {
 
   bool GerarXml() override {
     ConfigurarEscrita();
-    Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    ListaDeAlertas().clear();
-    Document().Clear();
+    IniciarDocumento();
 
     TNFSe& n = *NFSe;
     n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;

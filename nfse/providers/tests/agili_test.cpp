@@ -25,12 +25,6 @@ class AgiliTest : public AdaptadorFixture {
     AdaptadorFixture::SetUp();
     Iniciar();
   }
-  std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota) {
-    nota.GerarXML();
-    auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
-    d->LoadFromXml(nota.XmlRps);
-    return d;
-  }
   static fiscal::TFiscalXmlNode Inf(const fiscal::TFiscalXmlDocument& d) {
     return d.Root().FindAnyNs("InfDeclaracaoPrestacaoServico");
   }

@@ -21,10 +21,6 @@ class AssessorPublicoTest : public AdaptadorFixture {
     Municipio("AssessorPublico", "1.00");
     ASSERT_TRUE(nfse.Provider());
   }
-  static std::string Texto(const fiscal::TFiscalXmlDocument& d, const char* nome) {
-    const auto no = d.Root().FindAnyNs(nome);
-    return no ? no.Content() : "(absent)";
-  }
   static fiscal::testkit::CannedReply Retorno(const std::string& mensagem) {
     return Resposta(Soap11("<Nfse.ExecuteResponse xmlns=\"nfse\"><Mensagem>" + mensagem +
                            "</Mensagem></Nfse.ExecuteResponse>"));

@@ -59,10 +59,7 @@ TEST_F(BauhausTest, TheRpsDocumentAndItsReadingBack) {
   EXPECT_EQ(d["Servicos"][0]["Quantidade"], 2.5);
 
   TNFSe lida;
-  TtpXML tipo;
-  std::string tratado;
-  ASSERT_TRUE(Provedor().LerXML(nota.XmlRps, lida, tipo, tratado));
-  EXPECT_EQ(tipo, txmlRPS);
+  ASSERT_TRUE(LerRps(nota.XmlRps, lida));
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "15");
   EXPECT_EQ(lida.IdentificacaoRps.Serie, "2");
   EXPECT_EQ(lida.DataEmissaoRps, fiscal::EncodeDate(2024, 5, 13));

@@ -21,16 +21,6 @@ class ConamTest : public AdaptadorFixture {
     Municipio("Conam", "1.00");
     ASSERT_TRUE(nfse.Provider());
   }
-  std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota) {
-    nota.GerarXML();
-    auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
-    d->LoadFromXml(nota.XmlRps);
-    return d;
-  }
-  static std::string Texto(const fiscal::TFiscalXmlDocument& d, const char* nome) {
-    const auto no = d.Root().FindAnyNs(nome);
-    return no ? no.Content() : "(absent)";
-  }
   static fiscal::testkit::CannedReply Retorno(const std::string& operacao, const std::string& documento) {
     return Resposta(Soap11("<ws_nfe." + operacao + "Response xmlns=\"NFe\">" + documento + "</ws_nfe." + operacao +
                            "Response>"));

@@ -105,10 +105,7 @@ TEST_F(ELTest, TheRpsDocumentWritesAndReadsBackAnEqualInvoice) {
   EXPECT_EQ(d.Root().FindDescendantAnyNs("RegimeEspecialTributacao").Content(), "0");
 
   TNFSe lida;
-  TtpXML tipo;
-  std::string tratado;
-  ASSERT_TRUE(Provedor().LerXML(xml, lida, tipo, tratado));
-  EXPECT_EQ(tipo, txmlRPS);
+  ASSERT_TRUE(LerRps(xml, lida));
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "1");
   EXPECT_EQ(lida.IdentificacaoRps.Serie, "A1");
   EXPECT_EQ(lida.IdentificacaoRps.Tipo, n.IdentificacaoRps.Tipo);

@@ -40,12 +40,6 @@ class EquiplanoTest : public AdaptadorFixture {
     nota.NFSe().Tomador.Endereco.xPais = "Brasil";
     return nota;
   }
-  std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota) {
-    nota.GerarXML();
-    auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
-    d->LoadFromXml(nota.XmlRps);
-    return d;
-  }
   static fiscal::testkit::CannedReply Retorno(const std::string& operacao, const std::string& documento) {
     return Resposta(Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"http://services.enfsws.es\"><return>" +
                            fiscal::XmlEscape(documento) + "</return></ns1:" + operacao + "Response>"));

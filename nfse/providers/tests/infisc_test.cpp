@@ -26,12 +26,6 @@ class InfiscTest : public AdaptadorFixture {
     Provedor().ConfigSchemas().Validar = false;
   }
   // The RPS document the writer makes for the invoice.
-  std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota) {
-    nota.GerarXML();
-    auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
-    d->LoadFromXml(nota.XmlRps);
-    return d;
-  }
   static fiscal::testkit::CannedReply Embrulhado(const std::string& operacao, const std::string& doc) {
     return Resposta(Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNs + "\"><return>" +
                            fiscal::EscapeXmlMessage(doc) + "</return></ns2:" + operacao + "Response>"));

@@ -112,10 +112,7 @@ TEST_F(ISSDSFTest, TheRpsWritesAndReadsBackEqual) {
   EXPECT_NE(nota.Alertas().find("Máximo 10"), std::string::npos) << nota.Alertas();
 
   TNFSe lida;
-  TtpXML tipo;
-  std::string tratado;
-  ASSERT_TRUE(Provedor().LerXML(nota.XmlRps, lida, tipo, tratado));
-  EXPECT_EQ(tipo, txmlRPS);
+  ASSERT_TRUE(LerRps(nota.XmlRps, lida));
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "1");
   EXPECT_EQ(lida.IdentificacaoRps.Serie, "A1");
   EXPECT_EQ(lida.DataEmissaoRps, n.DataEmissaoRps);

@@ -45,11 +45,6 @@ class PresconTest : public AdaptadorFixture {
     f.NumeroNFSe = numero;
     return NovaNota(f);
   }
-  std::vector<std::string> Codigos(const TNFSeEventoCollection& c) {
-    std::vector<std::string> r;
-    for (const auto& e : c) r.push_back(e.Codigo);
-    return r;
-  }
 };
 
 TEST_F(PresconTest, TheInvoiceJsonHasEveryMemberInOrder) {

@@ -283,11 +283,6 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
     NotaDaLinha();
     nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   };
-  auto codigos = [](const TNFSeEventoCollection& c) {
-    std::vector<std::string> r;
-    for (const auto& e : c) r.push_back(e.Codigo);
-    return r;
-  };
 
   // Success: the NFS-e (or, for an asynchronous batch, the protocol).
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Sucesso), 200, l.Resposta.ContentType));
@@ -308,7 +303,7 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
   // The platform's error list: every message, none a success.
   // (A synchronous batch also misses its list of NFS-e: X202, or X203 for no NFS-e, may follow them.)
   emitir(Resposta(Embrulhar(l.Resposta.Modelo, l.Resposta.Erros), 200, l.Resposta.ContentType));
-  auto erros = codigos(E.Erros);
+  auto erros = Codigos(E.Erros);
   const size_t mensagens = l.Resposta.CodigosErro.size();
   ASSERT_GE(erros.size(), mensagens);
   for (size_t i = 0; i < mensagens; ++i) EXPECT_EQ(erros[i], l.Resposta.CodigosErro[i]);

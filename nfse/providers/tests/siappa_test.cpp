@@ -34,11 +34,6 @@ class SiappaTest : public AdaptadorFixture {
     fiscal::TFiscalXmlNode no = d.Root().FindAnyNs(nome);
     return no ? no.Content() : "<absent>";
   }
-  static std::vector<std::string> Codigos(const TNFSeEventoCollection& c) {
-    std::vector<std::string> r;
-    for (const auto& e : c) r.push_back(e.Codigo);
-    return r;
-  }
   // A query by number with everything it needs.
   TInfConsultaNFSe Consulta() {
     TInfConsultaNFSe c;

@@ -26,16 +26,6 @@ class SmarAPDTest : public AdaptadorFixture {
     Municipio("SmarAPD", "1.00");
     ASSERT_TRUE(nfse.Provider());
   }
-  std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota) {
-    nota.GerarXML();
-    auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
-    d->LoadFromXml(nota.XmlRps);
-    return d;
-  }
-  static std::string Texto(const fiscal::TFiscalXmlDocument& d, const char* nome) {
-    const auto no = d.Root().FindAnyNs(nome);
-    return no ? no.Content() : "(absent)";
-  }
   static fiscal::testkit::CannedReply Retorno(const std::string& operacao, const std::string& conteudo) {
     return Resposta(Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"" + kNs + "\">" + conteudo + "</ns1:" + operacao +
                            "Response>"));

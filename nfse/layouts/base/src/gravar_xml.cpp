@@ -94,11 +94,15 @@ TFiscalXmlNode TNFSeWClass::GerarElementoCpfCnpj(const std::string& valor) {
 
 // ---------------------------------------------------------------- groups of the ABRASF layouts
 
+void TNFSeWClass::IniciarDocumento() {
+  Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
+  ListaDeAlertas().clear();
+  Document().Clear();
+}
+
 TFiscalXmlNode TNFSeWClass::IniciarRps(bool comNameSpace) {
   Configurar();
-  ListaDeAlertas().clear();
-  Opcoes().QuebraLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-  Document().Clear();
+  IniciarDocumento();
   TFiscalXmlNode raiz = CriarElemento("Rps");
   const std::string& ns = FpAOwner->ConfigMsgDados().XmlRps.xmlns;
   if (comNameSpace && !ns.empty()) {

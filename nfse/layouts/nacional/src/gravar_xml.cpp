@@ -45,9 +45,7 @@ TNode TNFSeW_PadraoNacional::Grupo(const char* nome) { return CriarElemento(nome
 
 bool TNFSeW_PadraoNacional::GerarXml() {
   Configurar();
-  Opcoes().QuebraLinha = Owner().ConfigGeral().QuebradeLinha;
-  ListaDeAlertas().clear();
-  Document().Clear();
+  IniciarDocumento();
 
   FpVersao = VersaoNFSeToTexto(VersaoNFSe);
   auto& n = *NFSe;

@@ -27,28 +27,26 @@ TOperacaoWs* TLigacao::Operacao(TMetodo metodo) {
   return nullptr;
 }
 
-TLigacao LigacaoABRASF() {
-  TLigacao L;
-  L.NameSpace = kNameSpaceServicoABRASF;
-  // operation, action name, reply root
-  const struct {
-    TMetodo metodo;
-    const char* acao;
-    const char* raiz;
-  } tabela[] = {
+std::vector<TOperacaoABRASF> OperacoesABRASF(const char* nomeFaixa) {
+  return {
       {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
       {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
       {tmGerar, "GerarNfse", "GerarNfseResposta"},
       {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorFaixa, nomeFaixa, "ConsultarNfseFaixaResposta"},
       {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
       {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
       {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
       {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
       {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
   };
-  for (const auto& l : tabela)
-    L.Operacoes.push_back({l.metodo, std::string("nfse:") + l.acao + "Request", l.acao, {"outputXML", l.raiz}});
+}
+
+TLigacao LigacaoABRASF() {
+  TLigacao L;
+  L.NameSpace = kNameSpaceServicoABRASF;
+  for (const auto& o : OperacoesABRASF())
+    L.Operacoes.push_back({o.Metodo, std::string("nfse:") + o.Nome + "Request", o.Nome, {"outputXML", o.Raiz}});
   return L;
 }
 

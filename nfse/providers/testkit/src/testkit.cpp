@@ -167,6 +167,32 @@ std::string MensagemEmbutida(const std::string& corpo, const std::string& tag) {
   return no.Content();
 }
 
+std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota) {
+  nota.GerarXML();
+  auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
+  d->LoadFromXml(nota.XmlRps);
+  return d;
+}
+
+std::string Texto(const fiscal::TFiscalXmlDocument& d, const char* nome) {
+  const auto no = d.Root().FindAnyNs(nome);
+  return no ? no.Content() : "(absent)";
+}
+
+std::vector<std::string> Codigos(const TNFSeEventoCollection& eventos) {
+  std::vector<std::string> r;
+  for (const auto& e : eventos) r.push_back(e.Codigo);
+  return r;
+}
+
+::testing::AssertionResult AdaptadorFixture::LerRps(const std::string& xml, TNFSe& lida) {
+  TtpXML tipo;
+  std::string tratado;
+  if (!Provedor().LerXML(xml, lida, tipo, tratado)) return ::testing::AssertionFailure() << "LerXML failed";
+  if (tipo != txmlRPS) return ::testing::AssertionFailure() << "read as type " << static_cast<int>(tipo) << ", not an RPS";
+  return ::testing::AssertionSuccess();
+}
+
 // ------------------------------------------------------------------------------ canned replies
 
 fiscal::testkit::CannedReply Resposta(std::string corpo, int status, std::string contentType) {

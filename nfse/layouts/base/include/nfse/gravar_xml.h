@@ -146,6 +146,8 @@ class TNFSeWClass : public fiscal::TFiscalXmlWriter {
   // "<class name without namespace>" for messages.
   std::string NomeClasse() const;
 
+  // Starts a new document: the provider's line-break text for the texts, no alerts, an empty document.
+  void IniciarDocumento();
   // Starts the document of an RPS: configured, alerts cleared, the root `Rps` in the RPS namespace
   // (only the declaration when element names carry a default prefix; none without `comNameSpace`).
   fiscal::TFiscalXmlNode IniciarRps(bool comNameSpace);

@@ -182,6 +182,17 @@ struct TLigacao {
 inline constexpr const char* kNameSpaceServicoABRASF = "http://nfse.abrasf.org.br";
 inline constexpr const char* kNameSpaceTempuri = "http://tempuri.org/";
 
+// An operation of the ABRASF version 2 web service: its method, its name and the root of its reply.
+struct TOperacaoABRASF {
+  TMetodo Metodo;
+  const char* Nome;
+  const char* Raiz;
+};
+// The ten operations of the ABRASF version 2 web service, the range query named `nomeFaixa` (ABRASF
+// publishes "ConsultarNfsePorFaixa"; several platforms name it "ConsultarNfseFaixa"). Platforms whose
+// service follows the published one build their rows from it, each in its own form.
+std::vector<TOperacaoABRASF> OperacoesABRASF(const char* nomeFaixa = "ConsultarNfsePorFaixa");
+
 // The standard ABRASF binding: escaped pair nfseCabecMsg / nfseDadosMsg inside the "nfse:" operation
 // element <Action>Request, the prefix nfse declared on the envelope for the ABRASF service namespace,
 // action = namespace + "/" + action name, response tags "outputXML" and the reply root. Platforms that

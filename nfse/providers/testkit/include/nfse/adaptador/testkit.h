@@ -10,6 +10,7 @@
 //   error page, an empty body, and a reply document embedded as the platform embeds it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,13 @@ std::string ListaMensagens(const std::vector<std::pair<std::string, std::string>
 // back as the message), or the first child element when `tag` holds elements.
 std::string MensagemEmbutida(const std::string& corpo, const std::string& tag);
 
+// The RPS document of an invoice: generated, then parsed.
+std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(TNotaFiscal& nota);
+// The content of the document's first element `nome` (any namespace); "(absent)" when there is none.
+std::string Texto(const fiscal::TFiscalXmlDocument& d, const char* nome);
+// The codes of a response's events (errors or alerts), in order.
+std::vector<std::string> Codigos(const TNFSeEventoCollection& eventos);
+
 class AdaptadorFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
@@ -119,6 +127,9 @@ class AdaptadorFixture : public ::testing::Test {
   void Certificado();
   TNotaFiscal& NovaNota(const TNotaFixture& f = {});
   IFiscalNFSeProvider& Provedor() { return *nfse.Provider(); }
+  // An RPS document read back by the provider's reader into `lida`: a failure unless it is read and
+  // taken for an RPS.
+  ::testing::AssertionResult LerRps(const std::string& xml, TNFSe& lida);
   std::vector<TPedidoGravado> Pedidos() const;
   // Verifies every signature of a message with xmlsec1 (empty when all check out).
   std::string ConferirAssinaturas(const std::string& xml, const std::string& idAttr = "Id");
