@@ -25,10 +25,24 @@ void SetSchemaFolder(const std::string& folder);
 }  // namespace fiscal::detail
 
 using xmlDocPtr = struct _xmlDoc*;
+using xmlNodePtr = struct _xmlNode*;
+using EVP_MD_CTX = struct evp_md_ctx_st;
 namespace fiscal::detail {
 // Every parse of a whole document in this layer: no network, no DTD (refused), a root element.
 // Throws EFiscalDFeException("XML inválido...") naming the line and the parser's reason.
 xmlDocPtr ParseDoc(std::string_view xml);
 // Our serialiser over a raw libxml2 document (see TFiscalXmlDocument::Xml).
 std::string SerializeDoc(xmlDocPtr doc, bool withDeclaration);
+}  // namespace fiscal::detail
+
+namespace fiscal::detail {
+// Inclusive canonical XML 1.0 without comments of `top`'s subtree less `skip`'s (may be null), the
+// same bytes libxml2's canonicaliser gives for that node set; appended to `text` or fed to `digest`
+// (one of them). False when the subtree holds something it leaves to libxml2 (a processing
+// instruction, an entity reference, a namespace name with a quote) or the digest fails.
+// Only for documents PlainForCanonicalXml accepts.
+bool CanonicalSubtree(xmlNodePtr top, xmlNodePtr skip, std::string* text, EVP_MD_CTX* digest);
+// False when libxml2's canonicaliser would refuse the document as a whole (a relative namespace
+// name on any element) or it holds entity references or XInclude marks.
+bool PlainForCanonicalXml(xmlDocPtr doc);
 }  // namespace fiscal::detail

@@ -14,6 +14,7 @@
 #include <xmlsec/errors.h>
 #include <xmlsec/openssl/evp.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -151,14 +152,23 @@ xmlSecKeyPtr keyFromEvp(EVP_PKEY* pkey) {
 
 // Public keys of the certificates met while verifying, each decoded once (keyed by the Base64
 // text). The key itself is kept, not an xmlsec key holding the certificate: duplicating that would
-// decode the certificate again on every signature checked.
+// decode the certificate again on every signature checked. With it, for each digest, a verifying
+// context set up once and copied for each signature.
+struct PublicKey {
+  EVP_PKEY* key = nullptr;
+  EVP_MD_CTX* verifiers[2] = {nullptr, nullptr};  // SHA-1, SHA-256; made on first use
+  void Free() {
+    EVP_PKEY_free(key);
+    for (EVP_MD_CTX* c : verifiers) EVP_MD_CTX_free(c);
+  }
+};
 std::mutex g_pubMutex;
-std::unordered_map<std::string, EVP_PKEY*> g_pubKeys;
+std::unordered_map<std::string, PublicKey> g_pubKeys;
 
-// The certificate's public key, with a reference the caller frees. Null when the text is no
-// certificate.
-EVP_PKEY* publicEvpKeyOf(const std::string& b64cert) {
-  std::lock_guard<std::mutex> lk(g_pubMutex);
+const EVP_MD* fetchedDigest(bool sha256);
+
+// The cached entry of a certificate (g_pubMutex held). Null when the text is no certificate.
+PublicKey* publicKeyEntry(const std::string& b64cert) {
   auto it = g_pubKeys.find(b64cert);
   if (it == g_pubKeys.end()) {
     std::string der;
@@ -174,13 +184,48 @@ EVP_PKEY* publicEvpKeyOf(const std::string& b64cert) {
     X509_free(x);
     if (!pkey) return nullptr;
     if (g_pubKeys.size() >= 64) {  // a handful of certificates in practice; never grow without bound
-      for (auto& [k, v] : g_pubKeys) EVP_PKEY_free(v);
+      for (auto& [k, v] : g_pubKeys) v.Free();
       g_pubKeys.clear();
     }
-    it = g_pubKeys.emplace(b64cert, pkey).first;
+    it = g_pubKeys.emplace(b64cert, PublicKey{pkey, {nullptr, nullptr}}).first;
   }
-  EVP_PKEY_up_ref(it->second);
-  return it->second;
+  return &it->second;
+}
+
+// The certificate's public key, with a reference the caller frees. Null when the text is no
+// certificate.
+EVP_PKEY* publicEvpKeyOf(const std::string& b64cert) {
+  std::lock_guard<std::mutex> lk(g_pubMutex);
+  PublicKey* e = publicKeyEntry(b64cert);
+  if (!e) return nullptr;
+  EVP_PKEY_up_ref(e->key);
+  return e->key;
+}
+
+// A fresh context verifying RSA signatures with the certificate's key and the digest (the caller
+// frees it). Null when the text is no certificate (or the key does not take the digest), with
+// `badCertificate` set in the first case.
+EVP_MD_CTX* verifierOf(const std::string& b64cert, bool sha256, bool& badCertificate) {
+  std::lock_guard<std::mutex> lk(g_pubMutex);
+  PublicKey* e = publicKeyEntry(b64cert);
+  badCertificate = !e;
+  if (!e) return nullptr;
+  EVP_MD_CTX*& t = e->verifiers[sha256 ? 1 : 0];
+  if (!t) {
+    t = EVP_MD_CTX_new();
+    if (!t || EVP_DigestVerifyInit(t, nullptr, fetchedDigest(sha256), nullptr, e->key) != 1) {
+      EVP_MD_CTX_free(t);
+      t = nullptr;
+      return nullptr;
+    }
+  }
+  EVP_MD_CTX* c = EVP_MD_CTX_new();
+  if (!c || EVP_MD_CTX_copy_ex(c, t) != 1) {
+    EVP_MD_CTX_free(c);
+    return nullptr;
+  }
+  EVP_MD_CTX_set_flags(c, EVP_MD_CTX_FLAG_FINALISE);
+  return c;
 }
 
 // A new xmlsec key on the certificate's public key; the caller owns it. Null when the text is no
@@ -267,9 +312,10 @@ xmlNodePtr copySubtree(xmlDocPtr srcDoc, xmlNodePtr top, xmlDocPtr dst) {
 // enveloped-signature and canonical XML transforms. For that form the digest and the signature are
 // computed here directly: the canonical bytes go straight into the digest, the certificate's own
 // key signs (its precomputed RSA values kept), and no signature context, key copy or node-set is
-// built for each signature. Canonical XML comes from the same libxml2 routine the signature
-// library calls, with the same node set (the element's subtree less the signature), so the bytes
-// are the same. Any other form goes through the signature library as before.
+// built for each signature. Canonical XML of the node set (the element's subtree less the
+// signature) is written by our own canonicaliser from that subtree alone (detail::CanonicalSubtree),
+// or, for what it leaves, by the same libxml2 routine the signature library calls: the bytes are
+// the same either way. Any other form goes through the signature library as before.
 
 // SHA-1 and SHA-256 fetched once: the legacy names (EVP_sha1) look the algorithm up again on
 // every use.
@@ -315,19 +361,25 @@ bool canonicalize(xmlDocPtr doc, const NodeSet& set, xmlOutputWriteCallback writ
   return rc >= 0 && closed >= 0;
 }
 
-// The digest of the node set's canonical form; empty on failure.
-std::string digestOf(xmlDocPtr doc, const NodeSet& set, const EVP_MD* md) {
+// The digest of the node set's canonical form; empty on failure. In a `plain` document (see
+// detail::PlainForCanonicalXml) the subtree is written by our own canonicaliser, which gives the
+// same bytes without walking the rest of the document; anything it leaves goes to libxml2.
+std::string digestOf(xmlDocPtr doc, const NodeSet& set, const EVP_MD* md, bool plain) {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   unsigned char value[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  const bool ok = ctx && EVP_DigestInit_ex(ctx, md, nullptr) == 1 && canonicalize(doc, set, writeToDigest, ctx) &&
-                  EVP_DigestFinal_ex(ctx, value, &len) == 1;
+  bool ok = ctx && EVP_DigestInit_ex(ctx, md, nullptr) == 1;
+  if (ok && !(plain && detail::CanonicalSubtree(set.top, set.skip, nullptr, ctx)))
+    ok = EVP_DigestInit_ex(ctx, md, nullptr) == 1 && canonicalize(doc, set, writeToDigest, ctx);
+  ok = ok && EVP_DigestFinal_ex(ctx, value, &len) == 1;
   EVP_MD_CTX_free(ctx);
   return ok ? std::string(reinterpret_cast<const char*>(value), len) : std::string();
 }
 
-std::string canonicalText(xmlDocPtr doc, xmlNodePtr top) {
+std::string canonicalText(xmlDocPtr doc, xmlNodePtr top, bool plain) {
   std::string text;
+  if (plain && detail::CanonicalSubtree(top, nullptr, &text, nullptr)) return text;
+  text.clear();
   if (!canonicalize(doc, NodeSet{top, nullptr}, writeToString, &text)) return {};
   return text;
 }
@@ -369,6 +421,7 @@ struct UsualSignature {
   bool usual = false;
   const EVP_MD* digest = nullptr;     // of the reference
   const EVP_MD* signature = nullptr;  // of the RSA signature
+  bool signatureSha256 = false;
   xmlNodePtr signedInfo = nullptr;
   std::string uri, digestValue, signatureValue;
 };
@@ -387,7 +440,10 @@ UsualSignature readUsual(xmlNodePtr sig) {
   if (attr(si[0], "Algorithm") != kC14N) return u;
   const std::string method = attr(si[1], "Algorithm");
   if (method == "http://www.w3.org/2000/09/xmldsig#rsa-sha1") u.signature = fetchedDigest(false);
-  else if (method == "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256") u.signature = fetchedDigest(true);
+  else if (method == "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256") {
+    u.signature = fetchedDigest(true);
+    u.signatureSha256 = true;
+  }
   else return u;
   xmlNodePtr ref = si[2];
   for (xmlAttrPtr a = ref->properties; a; a = a->next)
@@ -417,28 +473,70 @@ UsualSignature readUsual(xmlNodePtr sig) {
   return u;
 }
 
-// Checks a signature of the usual form whose reference resolved to `target`.
-bool verifyUsual(xmlDocPtr doc, xmlNodePtr sig, xmlNodePtr target, const UsualSignature& u, EVP_PKEY* key) {
-  const std::string digest = digestOf(doc, NodeSet{target, sig}, u.digest);
+// Checks a signature of the usual form whose reference resolved to `target`. `verifier` comes from
+// verifierOf for the signature's digest (null: refused); it is freed here.
+bool verifyUsual(xmlDocPtr doc, xmlNodePtr sig, xmlNodePtr target, const UsualSignature& u, EVP_MD_CTX* verifier,
+                 bool plain) {
+  struct Free {
+    EVP_MD_CTX* c;
+    ~Free() { EVP_MD_CTX_free(c); }
+  } guard{verifier};
+  if (!verifier || !u.usual) return false;
+  const std::string digest = digestOf(doc, NodeSet{target, sig}, u.digest, plain);
   if (digest.empty() || digest != u.digestValue) return false;
-  const std::string signedInfo = canonicalText(doc, u.signedInfo);
+  const std::string signedInfo = canonicalText(doc, u.signedInfo, plain);
   if (signedInfo.empty()) return false;
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, u.signature, nullptr, key) == 1 &&
-                  EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(u.signatureValue.data()),
-                                   u.signatureValue.size(), reinterpret_cast<const unsigned char*>(signedInfo.data()),
-                                   signedInfo.size()) == 1;
-  EVP_MD_CTX_free(ctx);
-  return ok;
+  return EVP_DigestVerifyUpdate(verifier, signedInfo.data(), signedInfo.size()) == 1 &&
+         EVP_DigestVerifyFinal(verifier, reinterpret_cast<const unsigned char*>(u.signatureValue.data()),
+                               u.signatureValue.size()) == 1;
 }
 
 }  // namespace
 
+// What signing with one certificate needs, made once per certificate: the xmlsec key (for the
+// forms the signature library handles), the certificate as KeyInfo carries it, and for each digest a
+// signing context already set up with the private key, copied for each signature (setting one up
+// costs about as much again as copying it ten times).
 struct TDFeSSL::KeyCache {
   const TFiscalCertificate* cert = nullptr;
   xmlSecKeyPtr key = nullptr;
   std::string certBase64;  // the certificate as KeyInfo carries it
-  ~KeyCache() { if (key) xmlSecKeyDestroy(key); }
+  EVP_MD_CTX* signers[2] = {nullptr, nullptr};  // SHA-1, SHA-256; made on first use
+  size_t signatureSize = 0;
+
+  void Clear() {
+    if (key) xmlSecKeyDestroy(key);
+    key = nullptr;
+    cert = nullptr;
+    certBase64.clear();
+    for (EVP_MD_CTX*& c : signers) {
+      EVP_MD_CTX_free(c);
+      c = nullptr;
+    }
+    signatureSize = 0;
+  }
+  ~KeyCache() { Clear(); }
+
+  // A fresh signing context for the digest (the caller frees it); null on failure.
+  EVP_MD_CTX* Signer(EVP_PKEY* pkey, bool sha256) {
+    EVP_MD_CTX*& t = signers[sha256 ? 1 : 0];
+    if (!t) {
+      t = EVP_MD_CTX_new();
+      if (!t || EVP_DigestSignInit(t, nullptr, fetchedDigest(sha256), nullptr, pkey) != 1) {
+        EVP_MD_CTX_free(t);
+        t = nullptr;
+        return nullptr;
+      }
+    }
+    EVP_MD_CTX* c = EVP_MD_CTX_new();
+    if (!c || EVP_MD_CTX_copy_ex(c, t) != 1) {
+      EVP_MD_CTX_free(c);
+      return nullptr;
+    }
+    // Signed once and thrown away: no copy of the context is kept for more data after the end.
+    EVP_MD_CTX_set_flags(c, EVP_MD_CTX_FLAG_FINALISE);
+    return c;
+  }
 };
 
 TDFeSSL::TDFeSSL() : keyCache_(std::make_unique<KeyCache>()) {}
@@ -455,9 +553,7 @@ void TDFeSSL::SetCertificado(std::shared_ptr<TFiscalCertificate> c) { Descarrega
 
 void TDFeSSL::DescarregarCertificado() {
   cert_.reset();
-  if (keyCache_->key) xmlSecKeyDestroy(keyCache_->key);
-  keyCache_->key = nullptr;
-  keyCache_->cert = nullptr;
+  keyCache_->Clear();
 }
 
 void TDFeSSL::VerificarBackends(bool precisaAssinatura) {
@@ -507,11 +603,12 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
   initXmlSec();
   ValidarCertificado();
   if (keyCache_->cert != cert_.get() || !keyCache_->key) {
-    if (keyCache_->key) xmlSecKeyDestroy(keyCache_->key);
+    keyCache_->Clear();
     keyCache_->key = keyFromEvp(cert_->PrivateKey());
+    if (!keyCache_->key) throw EFiscalDFeException("Erro ao preparar a chave privada do certificado");
     keyCache_->cert = cert_.get();
     keyCache_->certBase64 = cert_->Base64DER();
-    if (!keyCache_->key) throw EFiscalDFeException("Erro ao preparar a chave privada do certificado");
+    keyCache_->signatureSize = static_cast<size_t>(std::max(EVP_PKEY_get_size(cert_->PrivateKey()), 0));
   }
 
   DocGuard g;
@@ -544,9 +641,10 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
   // other than RSA, through the signature library.
   const bool own = !uri.empty() && EVP_PKEY_get_base_id(cert_->PrivateKey()) == EVP_PKEY_RSA;
   std::string digest;
+  const bool plain = own && detail::PlainForCanonicalXml(g.d);
   if (own) {
     // Taken before the signature goes in: the enveloped-signature transform leaves it out anyway.
-    digest = digestOf(g.d, NodeSet{inf, nullptr}, md);
+    digest = digestOf(g.d, NodeSet{inf, nullptr}, md, plain);
     if (digest.empty()) throw EFiscalDFeException("Erro ao assinar o documento: falha na canonicalização");
   }
   xmlNodePtr sig = xmlNewDocNode(g.d, nullptr, X("Signature"), nullptr);
@@ -570,21 +668,15 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
 
   if (own) {
     setText(digestValue, EncodeBase64(digest));
-    const std::string signedInfo = canonicalText(g.d, si);
-    EVP_MD_CTX* mc = EVP_MD_CTX_new();
-    size_t len = 0;
-    std::string value;
-    bool ok = mc && !signedInfo.empty() && EVP_DigestSignInit(mc, nullptr, md, nullptr, cert_->PrivateKey()) == 1 &&
-              EVP_DigestSign(mc, nullptr, &len, reinterpret_cast<const unsigned char*>(signedInfo.data()),
-                             signedInfo.size()) == 1;
-    if (ok) {
-      value.resize(len);
-      ok = EVP_DigestSign(mc, reinterpret_cast<unsigned char*>(value.data()), &len,
-                          reinterpret_cast<const unsigned char*>(signedInfo.data()), signedInfo.size()) == 1;
-      value.resize(len);
-    }
+    const std::string signedInfo = canonicalText(g.d, si, plain);
+    EVP_MD_CTX* mc = signedInfo.empty() ? nullptr : keyCache_->Signer(cert_->PrivateKey(), sha256);
+    std::string value(keyCache_->signatureSize, '\0');
+    size_t len = value.size();
+    const bool ok = mc && len > 0 && EVP_DigestSignUpdate(mc, signedInfo.data(), signedInfo.size()) == 1 &&
+                    EVP_DigestSignFinal(mc, reinterpret_cast<unsigned char*>(value.data()), &len) == 1;
     EVP_MD_CTX_free(mc);
     if (!ok) throw EFiscalDFeException("Erro ao assinar o documento com a chave do certificado");
+    value.resize(len);
     setText(signatureValue, EncodeBase64(value));
   } else {
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
@@ -642,6 +734,7 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
       c = c->next;
     }
     if (sigs.empty()) { MsgErro = "Nenhuma assinatura encontrada"; return false; }
+    const bool plain = detail::PlainForCanonicalXml(g.d);
     for (xmlNodePtr sig : sigs) {
       xmlNodePtr ref = findElement(sig, "Reference");
       xmlNodePtr cert = findElement(sig, "X509Certificate");
@@ -655,10 +748,27 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
         if (uri[0] != '#' || it == ids.end()) { MsgErro = "Referência não encontrada: " + uri; return false; }
         target = it->second;
       }
-      // The smallest subtree holding both the signed element and the signature. Canonicalisation
-      // walks the whole document it works in, so a signature inside one RPS is checked on a copy of
-      // that subtree (its cost does not grow with the batch); one that covers the document (the
-      // batch's) is checked where it stands, without copying the document.
+      xmlChar* c64 = xmlNodeGetContent(cert);
+      std::string b64 = S(c64);
+      xmlFree(c64);
+      const UsualSignature usual = readUsual(sig);
+      const bool ownCheck = usual.usual && usual.uri == uri;
+      // In a plain document our canonicaliser writes just the subtrees concerned, so the usual form
+      // is checked where it stands.
+      bool badCertificate = false;
+      if (ownCheck && plain) {
+        EVP_MD_CTX* verifier = verifierOf(b64, usual.signatureSha256, badCertificate);
+        if (badCertificate) { MsgErro = "Certificado da assinatura inválido"; return false; }
+        if (!verifyUsual(g.d, sig, target, usual, verifier, true)) {
+          MsgErro = "Assinatura inválida (" + uri + ")";
+          return false;
+        }
+        continue;
+      }
+      // The smallest subtree holding both the signed element and the signature. libxml2's
+      // canonicaliser walks the whole document it works in, so a signature inside one RPS is
+      // checked on a copy of that subtree (its cost does not grow with the batch); one that covers
+      // the document (the batch's) is checked where it stands, without copying the document.
       std::set<xmlNodePtr> up;
       for (xmlNodePtr p = target; p; p = p->parent) up.insert(p);
       xmlNodePtr top = sig;
@@ -699,15 +809,11 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
           if (xmlAttrPtr a = findAttr(ctarget, idName)) registerId(cg.d, a);
         }
       }
-      xmlChar* c64 = xmlNodeGetContent(cert);
-      std::string b64 = S(c64);
-      xmlFree(c64);
-      if (const UsualSignature u = readUsual(csig); u.usual && u.uri == uri) {
-        EVP_PKEY* key = publicEvpKeyOf(b64);
-        if (!key) { MsgErro = "Certificado da assinatura inválido"; return false; }
-        const bool ok = verifyUsual(cg.d ? cg.d : g.d, csig, ctarget, u, key);
-        EVP_PKEY_free(key);
-        if (!ok) { MsgErro = "Assinatura inválida (" + uri + ")"; return false; }
+      if (ownCheck) {
+        const UsualSignature u = readUsual(csig);
+        EVP_MD_CTX* verifier = verifierOf(b64, u.signatureSha256, badCertificate);
+        if (badCertificate) { MsgErro = "Certificado da assinatura inválido"; return false; }
+        if (!verifyUsual(cg.d ? cg.d : g.d, csig, ctarget, u, verifier, false)) { MsgErro = "Assinatura inválida (" + uri + ")"; return false; }
         continue;
       }
       // The key is given to the context, so KeyInfo (outside what is signed) is not read again.

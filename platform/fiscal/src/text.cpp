@@ -161,19 +161,37 @@ std::string EscapeAngleBrackets(std::string_view in) {
 namespace detail {
 void AppendXmlEscaped(std::string& out, std::string_view in, XmlEscape kind) {
   out.reserve(out.size() + in.size() + in.size() / 8);
-  for (char c : in) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += kind == XmlEscape::Attribute ? "'" : "&#39;"; break;
-      case '\r': out += kind == XmlEscape::Message ? "\r" : "&#13;"; break;
-      case '\n': out += kind == XmlEscape::Attribute ? "&#10;" : "\n"; break;
-      case '\t': out += kind == XmlEscape::Attribute ? "&#9;" : "\t"; break;
-      default: out += c;
+  size_t run = 0;  // start of the characters not yet written (written in runs, not one by one)
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char* rep;
+    switch (in[i]) {
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      case '"': rep = "&quot;"; break;
+      case '\'':
+        if (kind == XmlEscape::Attribute) continue;
+        rep = "&#39;";
+        break;
+      case '\r':
+        if (kind == XmlEscape::Message) continue;
+        rep = "&#13;";
+        break;
+      case '\n':
+        if (kind != XmlEscape::Attribute) continue;
+        rep = "&#10;";
+        break;
+      case '\t':
+        if (kind != XmlEscape::Attribute) continue;
+        rep = "&#9;";
+        break;
+      default: continue;
     }
+    out.append(in.data() + run, i - run);
+    out += rep;
+    run = i + 1;
   }
+  out.append(in.data() + run, in.size() - run);
 }
 }  // namespace detail
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include "fiscal/certificate.h"
@@ -29,6 +31,30 @@ std::string SignedBatch(TDFeSSL& ssl, int count) {
                       std::to_string(count) + "</QuantidadeRps><ListaRps>" + lista +
                       "</ListaRps></LoteRps></EnviarLoteRpsEnvio>";
   return ssl.Assinar(batch, "EnviarLoteRpsEnvio", "LoteRps");
+}
+
+// A self-signed certificate on a key of its own (the test PKI's client certificates share one key).
+std::string PfxWithItsOwnKey(const std::string& senha) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* x = X509_new();
+  ASN1_INTEGER_set(X509_get_serialNumber(x), 7);
+  X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(x), 3600L * 24 * 365);
+  X509_set_pubkey(x, key);
+  X509_NAME* nome = X509_get_subject_name(x);
+  X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("OUTRA EMPRESA LTDA:11222333000181"), -1, -1, 0);
+  X509_set_issuer_name(x, nome);
+  X509_sign(x, key, EVP_sha256());
+  PKCS12* p12 = PKCS12_create(senha.c_str(), "outra", key, x, nullptr, 0, 0, 0, 0, 0);
+  unsigned char* der = nullptr;
+  const int n = i2d_PKCS12(p12, &der);
+  std::string bytes(reinterpret_cast<const char*>(der), n > 0 ? n : 0);
+  OPENSSL_free(der);
+  PKCS12_free(p12);
+  X509_free(x);
+  EVP_PKEY_free(key);
+  return bytes;
 }
 
 class Signing : public ::testing::TestWithParam<TSSLDigestAssinatura> {};
@@ -106,6 +132,40 @@ TEST(SigningOptions, TextKeptAsGivenAndSignatureBelowTheRoot) {
     EXPECT_TRUE(testkit::XmlSecVerify(dir + "/" + nome, Pki().caFile, &out)) << nome << ": " << out;
   }
   std::filesystem::remove_all(dir);
+}
+
+// One component signing with one certificate, then another, then the first again (each digest):
+// every signature is made with its own key and carries its own certificate, and the first
+// certificate's signatures come out again byte for byte. A value moved under the other
+// certificate is refused.
+TEST(SigningOptions, EachCertificateSignsWithItsOwnKey) {
+  TDFeSSL ssl;
+  ssl.SetSenha(Pki().password);
+  const std::string outro = PfxWithItsOwnKey(Pki().password);
+  const std::string rps = fiscaltest::RpsXml(1);
+  std::string msg;
+  for (TSSLDigestAssinatura metodo : {dgstAssinaturaSHA1, dgstAssinaturaSHA256}) {
+    ssl.DigestAssinatura = metodo;
+    std::string assinados[3], certificados[3];
+    const std::string* pfx[3] = {&Pki().clientPfx, &outro, &Pki().clientPfx};
+    for (int i = 0; i < 3; ++i) {
+      ssl.SetDadosPFX(*pfx[i]);
+      assinados[i] = ssl.Assinar(rps, "Rps", "InfRps");
+      certificados[i] = ssl.Certificado()->Base64DER();
+      EXPECT_NE(assinados[i].find(certificados[i]), std::string::npos) << i;
+      EXPECT_TRUE(ssl.VerificarAssinatura(assinados[i], msg)) << i << ": " << msg;
+    }
+    EXPECT_NE(certificados[0], certificados[1]);
+    EXPECT_EQ(assinados[0], assinados[2]);
+    auto valor = [](const std::string& s) {
+      const size_t i = s.find("<SignatureValue>") + 16;
+      return s.substr(i, s.find("</SignatureValue>") - i);
+    };
+    EXPECT_NE(valor(assinados[0]), valor(assinados[1]));
+    std::string trocado = assinados[1];
+    trocado.replace(trocado.find(valor(assinados[1])), valor(assinados[1]).size(), valor(assinados[0]));
+    EXPECT_FALSE(ssl.VerificarAssinatura(trocado, msg));
+  }
 }
 
 // Documents whose canonical form depends on their surroundings: namespaces and xml:lang declared

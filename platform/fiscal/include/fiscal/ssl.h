@@ -88,8 +88,9 @@ class TDFeSSL {
                       std::string_view IdSignature = {}, std::string_view IdAttr = "Id");
 
   // Checks every Signature in the document with the certificate carried in it (or the loaded one):
-  // reference digests and signature values. Each signature is checked on a copy of its signed
-  // subtree, so the cost does not grow with the document. Returns false with the reason in MsgErro.
+  // reference digests and signature values. The canonical form of each signed part is written from
+  // that part alone (forms left to the signature library are checked on a copy of their subtree),
+  // so the cost does not grow with the document. Returns false with the reason in MsgErro.
   bool VerificarAssinatura(std::string_view ConteudoXML, std::string& MsgErro, std::string_view IdAttr = "Id");
 
   // Validates against the schema file ArqSchema (cached after the first parse). Returns false with
