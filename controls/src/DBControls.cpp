@@ -163,6 +163,10 @@ void TDBEdit::Refresh() {
   FFullMask = i >= 0 ? FDataSet->Field(i).EditMask() : QString();
   const QString shown = i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString();
   ApplyMask(EditMaskKeepsLiterals(FFullMask) ? FFullMask : FitEditMask(FFullMask, int(shown.size())));
+  // A text field takes no more characters than its column holds (a formatted value shown may be
+  // longer than what is stored).
+  const int size = i >= 0 && FDataSet->Field(i).Kind() == TFieldKind::String ? FDataSet->Field(i).Size() : 0;
+  if (inputMask().isEmpty()) setMaxLength(size > 0 ? qMax(size, int(shown.size())) : 32767);
   setText(shown);
   FDirty = false;
   FLoading = false;

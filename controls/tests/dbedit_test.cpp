@@ -73,3 +73,23 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     EXPECT_EQ(raw.value("VALOR"), c.stored);
   }
 }
+
+// A text longer than its column is stopped at the column's size while it is typed, instead of
+// failing at the database when the record is saved.
+TEST(DBEdit, TypingStopsAtTheColumnSize) {
+  pk::data::DataSet raw;
+  pk::data::Field f;
+  f.name = "NM_CPL";
+  f.type = QMetaType::QString;
+  f.size = 10;
+  raw.createTable({f});
+  raw.append();
+  vx::TPkDataSet ds(&raw);
+  vx::TDBEdit edit;
+  edit.SetDataSource(&ds, "NM_CPL");
+  edit.show();
+  QTest::keyClicks(&edit, "apartamento 101 bloco c");
+  EXPECT_EQ(edit.text(), "apartament");
+  edit.UpdateRecord();
+  EXPECT_EQ(raw.value("NM_CPL").toString(), "apartament");
+}
