@@ -2,6 +2,7 @@
 
 #include "vx/EditMask.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFocusEvent>
@@ -102,6 +103,8 @@ void TDBEdit::ReportRefused(const QString& message) {
   QTimer::singleShot(0, this, [this, message] {
     if (isVisible() && FDirty) {
       QMessageBox::warning(window(), QStringLiteral("Aviso"), message);
+      // Back to this window when the desktop did not give the activation back after the box.
+      if (QApplication::activeWindow() != window()) window()->activateWindow();
       setFocus(Qt::OtherFocusReason);
       selectAll();
     }

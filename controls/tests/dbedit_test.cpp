@@ -55,15 +55,13 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, c.message);
     EXPECT_EQ(boxes.last().caption, "Aviso");
-    EXPECT_EQ(window.focusWidget(), edit);
+    EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->displayText(), c.shown);
     EXPECT_TRUE(raw.value("VALOR").isNull());
     // Asked to write it again (a window's Confirmar), the refusal is raised again.
     EXPECT_EQ(pk::qttest::errorOf([&] { edit->UpdateRecord(); }), c.message);
     // Put right, it goes through without a word.
     boxes.clear();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     edit->selectAll();
     QTest::keyClicks(edit, c.good);
     QTest::keyClick(edit, Qt::Key_Tab);
