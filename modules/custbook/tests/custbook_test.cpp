@@ -495,8 +495,9 @@ TEST_F(CustbookTest, AWrongCpfPutRightIsAccepted) {
   confirm(cad);
   QCoreApplication::processEvents();
   EXPECT_EQ(shown(), QStringList({"Aviso: Número de CPF inválido! Entre com um CPF válido antes de prosseguir."}));
-  // The window has the activation back after the box, with the focus in the refused edit.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return cad->DBEdit2->hasFocus(); }, 2000));
+  // Nothing activated the window again after the box (as under a desktop that does not give the
+  // activation back): the edit is still the window's focused control and takes what is typed.
+  EXPECT_EQ(cad->focusWidget(), cad->DBEdit2);
   QTest::keyClick(cad->DBEdit2, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(cad->DBEdit2, "52998224725");
   clearBoxes();

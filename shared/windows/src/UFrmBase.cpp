@@ -43,17 +43,7 @@ bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TM
     box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
     box.setDefaultButton(QMessageBox::No);
   }
-  const int answer = box.exec();
-  HandActivationBack(parent);
-  return answer == (yesNo ? QMessageBox::Yes : QMessageBox::Ok) || !yesNo;
-}
-
-void HandActivationBack(QWidget* parent) {
-  // The window a box was shown for takes the activation back (not every desktop hands it back): the control the program focuses next then really has the focus, and
-  // what the user types and leaves reaches its field.
-  if (!parent || vx::ApplicationTerminating()) return;
-  QWidget* window = parent->window();
-  if (window && window->isVisible() && QApplication::activeWindow() != window) window->activateWindow();
+  return box.exec() == (yesNo ? QMessageBox::Yes : QMessageBox::Ok) || !yesNo;
 }
 
 namespace {

@@ -38,8 +38,6 @@ namespace shared {
 enum class TMsgIcon { Information, Warning, Error, Question };
 // Shows a box; `yesNo` asks Yes/No and answers true for Yes (an OK box answers true).
 bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo = false);
-// After a modal box: the parent's window is made the active one again.
-void HandActivationBack(QWidget* parent);
 inline bool Confirm(QWidget* parent, const QString& text) {
   return MessageBox(parent, text, QStringLiteral("Confirmação"), TMsgIcon::Question, true);
 }
