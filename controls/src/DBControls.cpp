@@ -2,13 +2,16 @@
 
 #include "vx/EditMask.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace vx {
 
@@ -29,7 +32,7 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
   switch (field.Kind()) {
     case TFieldKind::Integer: {
       const qlonglong v = QString(t).remove(QLatin1Char('.')).toLongLong(&ok);
-      if (!ok) throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(t));
+      if (!ok) throw DataSetError(QStringLiteral("'%1' não é um número inteiro válido.").arg(t));
       return v;
     }
     case TFieldKind::Float: {
@@ -37,12 +40,12 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
       // "1.234,56" and "1234.56" both read as numbers.
       if (n.contains(QLatin1Char(','))) n = n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
       const double v = n.toDouble(&ok);
-      if (!ok) throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+      if (!ok) throw DataSetError(QStringLiteral("'%1' não é um valor numérico válido.").arg(t));
       return v;
     }
     case TFieldKind::Date: {
       const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-      if (!d.isValid()) throw DataSetError(QStringLiteral("'%1' is not a valid date").arg(t));
+      if (!d.isValid()) throw DataSetError(QStringLiteral("'%1' não é uma data válida.").arg(t));
       return d;
     }
     case TFieldKind::DateTime: {
@@ -51,7 +54,7 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
         const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
         if (dt.isValid()) return dt;
       }
-      throw DataSetError(QStringLiteral("'%1' is not a valid date").arg(t));
+      throw DataSetError(QStringLiteral("'%1' não é uma data e hora válida.").arg(t));
     }
     default:
       return text;
@@ -81,7 +84,32 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
       setCursorPosition(int(displayText().size()));
     }
   });
-  connect(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
+  connect(this, &QLineEdit::editingFinished, this, [this] { CommitOnLeave(); });
+}
+
+void TDBEdit::CommitOnLeave() {
+  try {
+    UpdateRecord();
+  } catch (const DataSetError& e) {
+    ReportRefused(e.message());
+  }
+}
+
+void TDBEdit::ReportRefused(const QString& message) {
+  // Shown once the focus change is over; the typed text stays and the edit takes the focus
+  // back, so a value that does not fit its field is neither lost nor saved as empty.
+  if (FReporting) return;
+  FReporting = true;
+  QTimer::singleShot(0, this, [this, message] {
+    if (isVisible() && FDirty) {
+      QMessageBox::warning(window(), QStringLiteral("Aviso"), message);
+      // Back to this window when the desktop did not give the activation back after the box.
+      if (QApplication::activeWindow() != window()) window()->activateWindow();
+      setFocus(Qt::OtherFocusReason);
+      selectAll();
+    }
+    FReporting = false;
+  });
 }
 
 void TDBEdit::ApplyMask(const QString& editMask) {
@@ -138,6 +166,10 @@ void TDBEdit::Refresh() {
   FFullMask = i >= 0 ? FDataSet->Field(i).EditMask() : QString();
   const QString shown = i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString();
   ApplyMask(EditMaskKeepsLiterals(FFullMask) ? FFullMask : FitEditMask(FFullMask, int(shown.size())));
+  // A text field takes no more characters than its column holds (a formatted value shown may be
+  // longer than what is stored).
+  const int size = i >= 0 && FDataSet->Field(i).Kind() == TFieldKind::String ? FDataSet->Field(i).Size() : 0;
+  if (inputMask().isEmpty()) setMaxLength(size > 0 ? qMax(size, int(shown.size())) : 32767);
   setText(shown);
   FDirty = false;
   FLoading = false;
@@ -147,19 +179,16 @@ void TDBEdit::UpdateRecord() {
   if (!FDirty || FLoading || FReadOnly) return;
   const int i = FieldIndex();
   if (i < 0) return;
-  FDirty = false;
   const QString typed = inputMask().isEmpty() ? text() : MaskedTextToValue(FMask, displayText());
+  // A text the field refuses stays pending, so the next commit reports it again.
   FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
+  FDirty = false;
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
-  QLineEdit::focusOutEvent(e);
-  try {
-    UpdateRecord();
-  } catch (const DataSetError&) {
-    // The value stays typed; the record window's checks report it.
-  }
-  Refresh();
+  QLineEdit::focusOutEvent(e);  // editingFinished commits an acceptable text
+  CommitOnLeave();              // and a partly filled mask (a date half typed) commits here
+  if (!FDirty) Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------

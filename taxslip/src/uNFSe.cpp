@@ -141,9 +141,11 @@ void TNFSe::ValidarCertificado() {
   if (c.Vazio()) throw std::runtime_error("Nenhum certificado digital válido foi encontrado.");
   const QDateTime fim = c.Valor("DH_FIN").toDateTime();
   const QDateTime agora = QDateTime::currentDateTime();
-  if (!fim.isValid() || fim < agora) throw std::runtime_error("O certificado digital selecionado está expirado.");
   const bool temArquivo = !c.Valor("BB_ARQ_CRT_PFX").toByteArray().isEmpty();
+  // No certificate chosen at all (a new installation): say so, instead of calling the missing
+  // certificate expired because it has no validity date.
   if (c.Aparado("NR_SER").isEmpty() && !temArquivo) throw std::runtime_error("Certificado Digital não selecionado.");
+  if (!fim.isValid() || fim < agora) throw std::runtime_error("O certificado digital selecionado está expirado.");
   if (temArquivo && c.Aparado("NM_SNH_ARQ_CRT_PFX").isEmpty())
     throw std::runtime_error("Senha do Certificado Digital Importado não informada.");
   if (fim < agora.addDays(10)) {

@@ -265,3 +265,20 @@ TEST_F(JanelaTest, TransmitErrorLogHoldsNoCredential) {
 }
 
 }  // namespace taxslip::test
+
+namespace taxslip::test {
+
+// A company whose certificate was never chosen (the installation's empty row): "Emitir" says that
+// no certificate is chosen, not that one expired, and nothing is sent.
+TEST_F(JanelaTest, NoCertificateChosenIsNamedAsSuch) {
+  switches({{"TF_USA_CRT", "S"}}, QStringLiteral("proAgili"));
+  exec("UPDATE CERTIFICADO_DIGITAL SET NR_SER = NULL, BB_ARQ_CRT_PFX = NULL, DH_INI = NULL, DH_FIN = NULL "
+       "WHERE CD_EMP = 1");
+  auto w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("Certificado Digital não selecionado."))) << mensagens.join('\n').toStdString();
+  EXPECT_FALSE(mensagens.contains(QStringLiteral("O certificado digital selecionado está expirado.")));
+  EXPECT_TRUE(pedidos("gerar").empty());
+}
+
+}  // namespace taxslip::test

@@ -64,10 +64,15 @@ class TDBEdit : public QLineEdit, public TFieldLink {
 
  private:
   void ApplyMask(const QString& editMask);
+  // Leaving the edit writes its text; a text the field refuses is reported (a warning, the focus
+  // back in the edit, the text kept).
+  void CommitOnLeave();
+  void ReportRefused(const QString& message);
   QString FFullMask, FMask;
   bool FUpper = false;
   bool FLoading = false;
   bool FDirty = false;
+  bool FReporting = false;
 };
 
 class TDBComboBox : public QComboBox, public TFieldLink {

@@ -472,3 +472,37 @@ TEST_F(CustbookTest, ColumnLayoutChosenInTheDialogSurvivesARestart) {
   EXPECT_FALSE(grid->Column(4).Visible);
   EXPECT_TRUE(grid->Column(3).Visible);
 }
+
+// The user's way: a wrong CPF typed, "Confirmar" refuses it and puts the focus back on the CPF/CNPJ
+// edit; the number typed over it is the one checked and saved.
+TEST_F(CustbookTest, AWrongCpfPutRightIsAccepted) {
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list);
+  list->show();
+  list->BtnNovoClick();
+  TFrmCad_Clientes* cad = record(list);
+  ASSERT_TRUE(cad);
+  cad->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(cad));
+  cad->DBEdit1->setFocus();
+  QTest::keyClicks(cad->DBEdit1, "maria teste");
+  cad->DBEdit2->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClicks(cad->DBEdit2, "12345678900");
+  cad->DBEdtEmail->setFocus();
+  QCoreApplication::processEvents();
+  clearBoxes();
+  confirm(cad);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), QStringList({"Aviso: Número de CPF inválido! Entre com um CPF válido antes de prosseguir."}));
+  // Nothing activated the window again after the box (as under a desktop that does not give the
+  // activation back): the edit is still the window's focused control and takes what is typed.
+  EXPECT_EQ(cad->focusWidget(), cad->DBEdit2);
+  QTest::keyClick(cad->DBEdit2, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(cad->DBEdit2, "52998224725");
+  clearBoxes();
+  confirm(cad);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), QStringList({"Confirmação: Confirma os dados?"}));
+  EXPECT_EQ(db("SELECT NR_CPF FROM CLIENTES WHERE NM_CLI = 'MARIA TESTE'"), "52998224725");
+}

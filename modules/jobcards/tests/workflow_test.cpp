@@ -7,6 +7,8 @@
 #include "receipts/UEnt_Recebimentos.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include "vx/DBControls.h"
 
 using namespace jobcards;
 
@@ -429,4 +431,53 @@ TEST_F(JobcardsTest, MovedPaymentsAreProtected) {
             QStringLiteral("Não é possivel reprogramar os valores de recebimento. Já existe movimentação com os "
                            "numerários lançados para essa ordem de serviço."));
   EXPECT_EQ(order(2, "TP_SIT"), QStringLiteral("C"));
+}
+
+// "Não" to "Confirma os dados?" leaves the new order open as the user left it: a changed entry
+// time stays what was typed, also after a refused confirmation before it.
+TEST_F(JobcardsTest, ANewOrderKeepsWhatWasTypedWhenTheSaveIsNotConfirmed) {
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_NE(w, nullptr);
+  w->BtnNovoClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  c->DM()->FDQVenda->SetValueOf(QStringLiteral("CD_CLI"), 1);
+  set(c, "TX_DEF_DCL", QStringLiteral("NAO LIGA"));
+  set(c, "DS_EQP", QStringLiteral("NOTEBOOK"));
+  const QDateTime nine(QDate::currentDate(), QTime(9, 0));
+  const QDateTime eight(QDate::currentDate(), QTime(8, 0));
+  set(c, "DH_REC", nine);
+  EXPECT_EQ(confirm(c), QStringLiteral("Informe a marca do equipamento."));
+  set(c, "NM_MRC", QStringLiteral("DELL"));
+  set(c, "NM_MOD", QStringLiteral("INSPIRON"));
+  boxes.setAnswer(QMessageBox::No);
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  EXPECT_EQ(c->DM()->FDQOrdem->ValueOf("DH_REC").toDateTime(), nine);
+  // Typed as the user types it, after a date that does not exist.
+  vx::TDBEdit* entrada = nullptr;
+  for (vx::TDBEdit* e : c->findChildren<vx::TDBEdit*>())
+    if (e->DataField() == QLatin1String("DH_REC")) entrada = e;
+  ASSERT_NE(entrada, nullptr);
+  c->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+  entrada->setFocus();
+  entrada->selectAll();
+  QTest::keyClicks(entrada, "31/02/2026 10:00");
+  boxes.clear();
+  QTest::keyClick(entrada, Qt::Key_Tab);
+  pump();
+  EXPECT_EQ(lastBox(), QStringLiteral("'31/02/2026 10:00' não é uma data e hora válida."));
+  c->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+  entrada->setFocus();
+  entrada->selectAll();
+  QTest::keyClicks(entrada, eight.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+  QTest::keyClick(entrada, Qt::Key_Tab);
+  pump();
+  EXPECT_EQ(c->DM()->FDQOrdem->ValueOf("DH_REC").toDateTime(), eight);
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  EXPECT_EQ(c->DM()->FDQOrdem->ValueOf("DH_REC").toDateTime(), eight);
+  boxes.setAnswer(QMessageBox::Yes);
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  EXPECT_EQ(value("SELECT DH_REC FROM ORDENS_SERVICO WHERE CD_VND = 3").toDateTime(), eight);
 }

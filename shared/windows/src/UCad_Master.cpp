@@ -349,7 +349,7 @@ void TFrmCad_Master::Confirmar() {
   }
   if (FOperation == 1 || FOperation == 2) {
     // Pending text of the focused control reaches its field.
-    if (QWidget* focus = QApplication::focusWidget())
+    if (QWidget* focus = FocusedControl())
       if (auto* link = dynamic_cast<vx::TFieldLink*>(focus)) {
         try {
           link->UpdateRecord();

@@ -226,9 +226,18 @@ bool TFrmBase::ArrowMovesFocus(int key) {
   return true;
 }
 
+QWidget* TFrmBase::FocusedControl() const {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == this || isAncestorOf(focus))) return focus;
+  // The window is not the active one (a message box just closed and nothing activated it again):
+  // its own focused control is still the one the user typed into.
+  focus = focusWidget();
+  return focus && isAncestorOf(focus) ? focus : nullptr;
+}
+
 void TFrmBase::CommitFocusedEditor() {
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  if (!focus || !(focus == this || isAncestorOf(focus))) return;
+  QPointer<QWidget> focus = FocusedControl();
+  if (!focus) return;
   // A data control (or the data combo whose inner line edit has the focus) writes its text.
   for (QWidget* w = focus; w && w != this; w = w->parentWidget())
     if (auto* link = dynamic_cast<vx::TFieldLink*>(w)) {

@@ -153,6 +153,8 @@ class TFrmBase : public QDialog {
   // had left the control: a data control writes its text (a text that does not fit its field
   // raises), and an open grid cell editor commits. The focus stays where it was.
   void CommitFocusedEditor();
+  // The control of this window that has the focus, or had it last while another window is active.
+  QWidget* FocusedControl() const;
   // Runs the steps of a window's second construction phase; an error is reported and the window
   // released (false).
   bool CreateOrRelease(const std::function<void()>& steps);
