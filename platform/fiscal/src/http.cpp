@@ -49,7 +49,7 @@ size_t onHeader(char* p, size_t size, size_t n, void* ud) {
   return size * n;
 }
 
-// The trusted roots, read once per CA file and folder and read again when the file changes. curl
+// The trusted roots, read once per CA file and folder and read again when either changes. curl
 // reads and decodes the whole bundle for every new connection when a context callback is set (its
 // own cache is then off), which cost more than the rest of the handshake's set-up.
 struct RootsKey {
@@ -58,6 +58,7 @@ struct RootsKey {
   ino_t ino = 0;
   off_t size = -1;
   long long mtimeNs = -1;
+  long long dirMtimeNs = -1;  // a certificate added to or taken from the folder
   bool operator==(const RootsKey&) const = default;
 };
 
@@ -70,6 +71,8 @@ RootsKey rootsKeyOf(const std::string& file, const std::string& dir) {
     k.size = st.st_size;
     k.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   }
+  if (!dir.empty() && ::stat(dir.c_str(), &st) == 0)
+    k.dirMtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return k;
 }
 
