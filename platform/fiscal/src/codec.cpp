@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "fiscal/exception.h"
@@ -85,20 +86,49 @@ std::string FromHex(std::string_view hex) {
 
 namespace {
 
+// One compressor per thread and per stream form, reset before each use. Setting one up takes about
+// 270 KB of buffers; made and freed on every call, that memory went back to the system and was
+// faulted in again each time, which cost more than compressing a document of a few kilobytes.
+// A reset stream compresses exactly as a new one does (same settings, same bytes out).
+class Compressor {
+ public:
+  explicit Compressor(int windowBits) {
+    ok_ = deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~Compressor() {
+    if (ok_) deflateEnd(&zs_);
+  }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+  // The stream, ready for a new input; null when it could not be set up.
+  z_stream* ready() { return ok_ && deflateReset(&zs_) == Z_OK ? &zs_ : nullptr; }
+
+ private:
+  z_stream zs_{};
+  bool ok_ = false;
+};
+
 std::string deflateWith(std::string_view in, int windowBits) {
-  z_stream zs{};
-  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  thread_local std::unique_ptr<Compressor> raw, zlib;
+  std::unique_ptr<Compressor>& slot = windowBits < 0 ? raw : zlib;
+  if (!slot) slot = std::make_unique<Compressor>(windowBits);
+  z_stream* zs = slot->ready();
+  if (!zs) {
+    slot.reset();  // tried afresh on the next call
     throw EFiscalDFeException("Falha ao iniciar a compressão");
+  }
   std::string out;
-  out.resize(deflateBound(&zs, static_cast<uLong>(in.size())) + 32);
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  zs.avail_in = static_cast<uInt>(in.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  deflateEnd(&zs);
+  out.resize(deflateBound(zs, static_cast<uLong>(in.size())) + 32);
+  zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  zs->avail_in = static_cast<uInt>(in.size());
+  zs->next_out = reinterpret_cast<Bytef*>(out.data());
+  zs->avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(zs, Z_FINISH);
+  // Nothing of the caller's is left pointed at once done.
+  zs->next_in = zs->next_out = nullptr;
+  zs->avail_in = zs->avail_out = 0;
   if (rc != Z_STREAM_END) throw EFiscalDFeException("Falha na compressão");
-  out.resize(zs.total_out);
+  out.resize(zs->total_out);
   return out;
 }
 

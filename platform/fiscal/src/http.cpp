@@ -5,7 +5,10 @@
 #include <openssl/x509.h>
 #include <pk/ini.h>
 
+#include <sys/stat.h>
+
 #include <mutex>
+#include <vector>
 
 #include "fiscal/certificate.h"
 #include "fiscal/exception.h"
@@ -46,11 +49,81 @@ size_t onHeader(char* p, size_t size, size_t n, void* ud) {
   return size * n;
 }
 
-// Puts the client certificate, its key and chain straight into the TLS context: no re-reading of
-// the PKCS#12 file and no PEM copy of the key anywhere.
+// The trusted roots, read once per CA file and folder and read again when either changes. curl
+// reads and decodes the whole bundle for every new connection when a context callback is set (its
+// own cache is then off), which cost more than the rest of the handshake's set-up.
+struct RootsKey {
+  std::string file, dir;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  long long mtimeNs = -1;
+  long long dirMtimeNs = -1;  // a certificate added to or taken from the folder
+  bool operator==(const RootsKey&) const = default;
+};
+
+RootsKey rootsKeyOf(const std::string& file, const std::string& dir) {
+  RootsKey k{file, dir};
+  struct stat st {};
+  if (!file.empty() && ::stat(file.c_str(), &st) == 0) {
+    k.dev = st.st_dev;
+    k.ino = st.st_ino;
+    k.size = st.st_size;
+    k.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  }
+  if (!dir.empty() && ::stat(dir.c_str(), &st) == 0)
+    k.dirMtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return k;
+}
+
+struct StoreRef {
+  X509_STORE* p = nullptr;
+  StoreRef() = default;
+  explicit StoreRef(X509_STORE* s) : p(s) {}
+  StoreRef(const StoreRef& o) : p(o.p) { if (p) X509_STORE_up_ref(p); }
+  StoreRef& operator=(StoreRef o) { std::swap(p, o.p); return *this; }
+  ~StoreRef() { if (p) X509_STORE_free(p); }
+};
+
+std::mutex g_rootsMutex;
+std::vector<std::pair<RootsKey, StoreRef>> g_roots;
+
+// The store for these roots (null when the file cannot be read as certificates). Shared by every
+// connection made with them; OpenSSL stores are safe to share between contexts and threads.
+StoreRef trustedRoots(const std::string& file, const std::string& dir) {
+  const RootsKey key = rootsKeyOf(file, dir);
+  std::lock_guard<std::mutex> lk(g_rootsMutex);
+  for (auto& [k, store] : g_roots)
+    if (k == key) return store;
+  StoreRef store(X509_STORE_new());
+  if (!store.p) return {};
+  if (!file.empty() && X509_STORE_load_file(store.p, file.c_str()) != 1) return {};
+  if (!dir.empty() && X509_STORE_load_path(store.p, dir.c_str()) != 1) return {};
+  // As curl sets them up for a verified peer: the trusted store first when building the chain, and
+  // an intermediate certificate in it is a trust anchor. (curl sets the same flags on the store it
+  // finds in each new context; set here first, that leaves them as they are.)
+  X509_STORE_set_flags(store.p, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+  // Same file and folder, older contents: that store goes (connections still using it keep it).
+  std::erase_if(g_roots, [&](const auto& e) { return e.first.file == file && e.first.dir == dir; });
+  if (g_roots.size() >= 16) g_roots.clear();  // a handful of bundles in practice; never grows without bound
+  g_roots.emplace_back(key, store);
+  return store;
+}
+
+// What a new connection's TLS context is given.
+struct TlsSetup {
+  const TFiscalCertificate* certificate = nullptr;  // presented when the server asks (may be null)
+  X509_STORE* roots = nullptr;                      // trusted roots (null: as curl loaded them)
+};
+
+// Puts the trusted roots and the client certificate, its key and chain straight into the TLS
+// context: no re-reading of the CA bundle or of the PKCS#12 file and no PEM copy of the key anywhere.
 CURLcode onSslCtx(CURL*, void* sslctx, void* ud) {
-  auto* cert = static_cast<const TFiscalCertificate*>(ud);
+  auto* setup = static_cast<const TlsSetup*>(ud);
   auto* ctx = static_cast<SSL_CTX*>(sslctx);
+  if (setup->roots) SSL_CTX_set1_cert_store(ctx, setup->roots);
+  const TFiscalCertificate* cert = setup->certificate;
+  if (!cert) return CURLE_OK;
   if (SSL_CTX_use_certificate(ctx, cert->Certificate()) != 1) return CURLE_SSL_CERTPROBLEM;
   if (SSL_CTX_use_PrivateKey(ctx, cert->PrivateKey()) != 1) return CURLE_SSL_CERTPROBLEM;
   for (X509* c : cert->Chain()) {
@@ -58,6 +131,12 @@ CURLcode onSslCtx(CURL*, void* sslctx, void* ud) {
     if (SSL_CTX_add_extra_chain_cert(ctx, c) != 1) { X509_free(c); return CURLE_SSL_CERTPROBLEM; }
   }
   return CURLE_OK;
+}
+
+// curl's own bundle and folder (used when no CA file is given).
+const curl_version_info_data* curlInfo() {
+  static const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  return info;
 }
 
 }  // namespace
@@ -68,6 +147,8 @@ struct TFiscalHttpClient::Impl {
   // same (certificate, trusted roots); otherwise the handle and its connections are dropped.
   std::shared_ptr<const TFiscalCertificate> certificate;
   std::string caFile;
+  StoreRef roots;
+  TlsSetup tls;
   ~Impl() { if (curl) curl_easy_cleanup(curl); }
 };
 
@@ -107,12 +188,27 @@ void TFiscalHttpClient::Execute() {
     throw EFiscalDFeException(LastErrorDesc);
   }
   const auto certificate = UseCertificate ? ClientCertificate : nullptr;
-  if (impl_->curl && (certificate != impl_->certificate || CAFile != impl_->caFile)) {
+  // The roots as curl would take them: the CA file (or curl's bundle) and curl's folder.
+  const auto* info = curlInfo();
+  const std::string rootsFile = !CAFile.empty() ? CAFile : (info->cainfo ? info->cainfo : "");
+  const std::string rootsDir = info->capath ? info->capath : "";
+  StoreRef roots;
+  const bool https = pk::lowerAscii(URL.substr(0, 8)) == "https://";
+  if (https && (!rootsFile.empty() || !rootsDir.empty())) {
+    roots = trustedRoots(rootsFile, rootsDir);
+    if (!roots.p) {
+      InternalErrorCode = CURLE_SSL_CACERT_BADFILE;
+      LastErrorDesc = "error setting certificate file: " + rootsFile;
+      throw EFiscalDFeException("Falha na comunicação com " + URL + ": " + LastErrorDesc);
+    }
+  }
+  if (impl_->curl && (certificate != impl_->certificate || CAFile != impl_->caFile || roots.p != impl_->roots.p)) {
     curl_easy_cleanup(impl_->curl);
     impl_->curl = nullptr;
   }
   impl_->certificate = certificate;
   impl_->caFile = CAFile;
+  impl_->roots = roots;
   // The handle keeps its connections (and their TLS context) for the next request to the same server.
   if (!impl_->curl) impl_->curl = curl_easy_init();
   else curl_easy_reset(impl_->curl);
@@ -128,10 +224,19 @@ void TFiscalHttpClient::Execute() {
   curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, CAFile.c_str());
-  if (certificate) {
+  impl_->tls = TlsSetup{certificate.get(), roots.p};
+  if (roots.p) {
+    // The roots go into the context from the kept store: curl reads no bundle of its own.
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  } else if (!CAFile.empty()) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, CAFile.c_str());
+  }
+  if (roots.p || certificate) {
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslCtx);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<TFiscalCertificate*>(certificate.get()));
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &impl_->tls);
+  }
+  if (certificate) {
     // The certificate may change between requests: never resume a session made with another one.
     curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
+#include <zlib.h>
 
 #include "fiscal/codec.h"
 #include "fiscal/exception.h"
@@ -47,6 +50,41 @@ TEST(Codec, GzipHeaderAndEveryCompressedFormReadsBack) {
   zip += name + raw;
   EXPECT_EQ(UnZip(zip), text);
   EXPECT_THROW(UnZip("isto não é deflate"), EFiscalDFeException);
+}
+
+// What a stream made for the one input gives (the settings the codec documents).
+std::string FreshDeflate(const std::string& in, int windowBits) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&zs, static_cast<uLong>(in.size())), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  zs.avail_in = static_cast<uInt>(in.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+// The compressor is kept between calls: whatever came before (a large text, an empty one, the
+// other form), each call gives the bytes of a new stream, in any thread.
+TEST(Codec, EveryCompressionGivesTheBytesOfANewStream) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "<item n=\"" + std::to_string(i * 7919 % 10007) + "\">texto</item>";
+  const std::string small = "<DPS versao=\"1.00\"><infDPS Id=\"DPS1\">ação</infDPS></DPS>";
+  auto check = [&] {
+    for (const std::string& text : std::vector<std::string>{big, small, "", small, big}) {
+      EXPECT_EQ(ZlibCompress(text), FreshDeflate(text, MAX_WBITS));
+      EXPECT_EQ(DeflateRaw(text), FreshDeflate(text, -MAX_WBITS));
+      const std::string gz = GZipCompress(text);
+      EXPECT_EQ(gz.substr(10, gz.size() - 18), FreshDeflate(text, -MAX_WBITS));
+      EXPECT_EQ(UnZip(gz), text);
+    }
+  };
+  check();
+  std::thread other(check);
+  other.join();
 }
 
 // A reply of a few hundred kilobytes can inflate to gigabytes: every form stops at the limit.

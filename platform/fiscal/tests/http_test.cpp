@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "fiscal/certificate.h"
@@ -139,6 +140,70 @@ TEST(HttpClient, KeepsItsConnectionOnlyForTheSameCertificateAndRoots) {
   http.CAFile = Pki().otherServerCertFile;
   EXPECT_THROW(http.Execute(), EFiscalDFeException);
   EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+// The trusted roots are read once per CA file, and again when the file is replaced: a connection
+// is then never made, nor kept, with the roots the file held before.
+TEST(HttpClient, TrustedRootsFollowTheirFile) {
+  StandIn::Options o = Https(true);
+  o.requestsPerConnection = 10;
+  StandIn server(o);
+  const std::string dir = fiscal::testkit::MakeTempDir("http-roots");
+  const std::string roots = dir + "/roots.pem";
+  auto replace = [&](const std::string& from) {  // as a deployment replaces a file: a new one renamed over it
+    fiscal::testkit::WriteFile(roots + ".new", fiscal::testkit::ReadFile(from));
+    std::filesystem::rename(roots + ".new", roots);
+  };
+  replace(Pki().caFile);
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(Pki().clientPfx);
+  ssl.SetSenha(Pki().password);
+  ssl.CAFile = roots;
+  ssl.PrepararHttp();
+  TFiscalHttpClient& http = ssl.HttpClient();
+  http.URL = server.BaseUrl() + "/ws";
+  http.Body = "x";
+  http.Execute();
+  http.Execute();
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[1].clientPort, server.Requests()[0].clientPort);
+
+  // Roots that do not hold the server's CA: refused, the kept connection included.
+  replace(Pki().otherCaFile);
+  EXPECT_THROW(http.Execute(), EFiscalDFeException);
+  TFiscalHttpClient another;  // another client with the same file sees the same roots
+  another.URL = http.URL;
+  another.CAFile = roots;
+  another.ClientCertificate = ssl.Certificado();
+  EXPECT_THROW(another.Execute(), EFiscalDFeException);
+  EXPECT_EQ(server.Requests().size(), 2u);
+
+  // The server's CA back: trusted again, on a new connection.
+  replace(Pki().caFile);
+  http.Execute();
+  another.Execute();
+  const auto reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 4u);
+  EXPECT_NE(reqs[2].clientPort, reqs[0].clientPort);
+
+  // A file that holds no certificate is an error that names it, not an unverified connection.
+  replace(Pki().serverKeyFile);
+  try {
+    http.Execute();
+    FAIL() << "roots without a certificate were accepted";
+  } catch (const EFiscalDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find(roots), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(roots);
+  EXPECT_THROW(http.Execute(), EFiscalDFeException);
+  EXPECT_EQ(server.Requests().size(), 4u);
+  // Plain HTTP reads no roots at all.
+  StandIn plain(StandIn::Options{});
+  TFiscalHttpClient http2;
+  http2.URL = plain.BaseUrl() + "/ws";
+  http2.CAFile = roots;
+  EXPECT_NO_THROW(http2.Execute());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HttpClient, RefusedWithoutCertificateAndByUntrustedServer) {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -26,6 +28,14 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 double cpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Processor time of the whole process, in ms: less the client thread's, what the stand-in's threads
+// spent serving the request (its share of the wall figure).
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -58,11 +68,13 @@ std::string Resposta(const std::string& dps) {
 
 }  // namespace
 
-int main() {
-  constexpr int kEmissoes = 100;
+int main(int argc, char** argv) {
+  // "--perfil": only emissions on a kept connection, many of them, for a profiler to look at.
+  const bool perfil = argc > 1 && std::string(argv[1]) == "--perfil";
+  const int kEmissoes = perfil ? 2000 : 100;
   // A service that closes every connection after its reply (each emission pays a TLS handshake)
   // beside one that keeps them, as the real service does.
-  for (const int porConexao : {1, 1000, 1, 1000}) {
+  for (const int porConexao : perfil ? std::vector<int>{1000} : std::vector<int>{1, 1000, 1, 1000}) {
     Bancada b;
     b.pedidosPorConexao = porConexao;
     b.SetUp();
@@ -76,19 +88,26 @@ int main() {
     }
     b.Servidor().SetReply("/SefinNacional/nfse", nacionaltest::Json(Resposta(dps), 201));
 
-    std::vector<double> emissao, assinatura, postNovo, emissaoCpu, assinaturaCpu, postNovoCpu;
+    std::vector<double> emissao, assinatura, postNovo, emissaoCpu, assinaturaCpu, postNovoCpu, servidorCpu;
     for (int i = 0; i < kEmissoes; ++i) {
       nfse.NotasFiscais().Clear();
       nacionaltest::PreencherNotaCompleta(nfse.NotasFiscais().New().NFSe());
       const auto t0 = Clock::now();
-      const double c0 = cpuMs();
+      const double c0 = cpuMs(), p0 = processCpuMs();
       nfse.Emitir("1", nfse::meUnitario, false);
       emissaoCpu.push_back(cpuMs() - c0);
+      servidorCpu.push_back(processCpuMs() - p0 - emissaoCpu.back());
       emissao.push_back(ms(Clock::now() - t0));
       if (!nfse.WebService().Emite.Sucesso) {
         for (const auto& e : nfse.WebService().Emite.Erros) std::fprintf(stderr, "%s %s\n", e.Codigo.c_str(), e.Descricao.c_str());
         return 1;
       }
+    }
+    if (perfil) {
+      std::printf("emission %6.2f ms (cpu %5.2f; stand-in cpu %5.2f) [median of %d]\n", median(emissao),
+                  median(emissaoCpu), median(servidorCpu), kEmissoes);
+      b.TearDown();
+      return 0;
     }
     std::set<int> portas;
     for (const auto& r : b.Servidor().Requests()) portas.insert(r.clientPort);
@@ -113,11 +132,14 @@ int main() {
       postNovoCpu.push_back(cpuMs() - c0);
       postNovo.push_back(ms(Clock::now() - t0));
     }
-    std::printf("%-28s emission %6.2f ms (cpu %5.2f)   anchors: signing alone %5.2f ms (cpu %5.2f), bare HTTPS POST "
-                "on a new connection %6.2f ms (cpu %5.2f)   [%d connections for %zu requests; medians of %d]\n",
+    double carga[1] = {0};
+    getloadavg(carga, 1);
+    std::printf("%-28s emission %6.2f ms (cpu %5.2f; stand-in cpu %5.2f)   anchors: signing alone %5.2f ms (cpu "
+                "%5.2f), bare HTTPS POST on a new connection %6.2f ms (cpu %5.2f)   [%d connections for %zu "
+                "requests; medians of %d; load average %.1f]\n",
                 porConexao == 1 ? "connection closed by server:" : "connection kept by server:", median(emissao),
-                median(emissaoCpu), median(assinatura), median(assinaturaCpu), median(postNovo), median(postNovoCpu),
-                int(conexoes), pedidos, kEmissoes);
+                median(emissaoCpu), median(servidorCpu), median(assinatura), median(assinaturaCpu), median(postNovo),
+                median(postNovoCpu), int(conexoes), pedidos, kEmissoes, carga[0]);
     b.TearDown();
   }
   return 0;
