@@ -318,7 +318,8 @@ CREATE TABLE ORDENS_SERVICO (
   PRIMARY KEY (CD_EMP, CD_VND)
 );
 -- Order lists and the global search read the newest number first: walking this index they
--- get their first rows without sorting every order.
+-- get their first rows without sorting every order. (Step 10000002 of changes.sql adds it to older
+-- databases.)
 CREATE DESCENDING INDEX IX_ORDENS_SERVICO_NUMERO ON ORDENS_SERVICO (CD_VND);
 
 -- Receivables, invoices and tenders -----------------------------------------------------------

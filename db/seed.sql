@@ -76,8 +76,8 @@ INSERT INTO BANCOS VALUES (104, 'CAIXA ECONÔMICA FEDERAL');
 INSERT INTO BANCOS VALUES (237, 'BRADESCO');
 INSERT INTO BANCOS VALUES (341, 'ITAÚ UNIBANCO');
 
--- Database version: the main window compares it with dbchg.vrs beside the programs.
-INSERT INTO SYS_PARAMS (CD_VRS) VALUES (10000001);
+-- Database version: the last step of changes.sql (dbchg.vrs beside the programs holds the same).
+INSERT INTO SYS_PARAMS (CD_VRS) VALUES (10000002);
 
 -- Demo company -------------------------------------------------------------------------------
 INSERT INTO EMITENTE (CD_EMP, NM_RAZ, NM_FNT, NM_RES, NM_RUA, NR_IMO, NM_CPL, NM_BAI, CD_CID, NM_EST, NR_CEP,

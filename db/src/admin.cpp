@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -132,6 +133,74 @@ void buildDatabase(const pk::data::ConnectionParams& params, bool seed) {
     db.close();
   }
   pk::data::closeConnection(name);
+}
+
+QList<SchemaStep> schemaSteps() {
+  static const QList<SchemaStep> steps = [] {
+    QList<SchemaStep> out;
+    const QString text = readResource(QStringLiteral("changes.sql"));
+    static const QRegularExpression head(QStringLiteral("^-- step (\\d+):[ \\t]*(.*)$"),
+                                         QRegularExpression::MultilineOption);
+    auto it = head.globalMatch(text);
+    QRegularExpressionMatch prev;
+    auto close = [&](qsizetype end) {
+      if (!prev.hasMatch()) return;
+      SchemaStep s;
+      s.version = prev.captured(1).toInt();
+      s.description = prev.captured(2).trimmed();
+      s.script = text.mid(prev.capturedEnd(0), end - prev.capturedEnd(0)).trimmed();
+      if (!out.isEmpty() && s.version <= out.last().version)
+        throw DataError("changes.sql: step " + std::to_string(s.version) + " is out of order");
+      out << s;
+    };
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      close(m.capturedStart(0));
+      prev = m;
+    }
+    close(text.size());
+    if (out.isEmpty()) throw DataError("changes.sql has no steps");
+    return out;
+  }();
+  return steps;
+}
+
+int latestSchemaVersion() { return schemaSteps().last().version; }
+
+QList<int> upgradeDatabase(QSqlDatabase& db) {
+  int current = 0;
+  {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT CD_VRS FROM SYS_PARAMS"))) throw DataError(q.lastError().text().toStdString());
+    if (!q.next() || q.value(0).isNull())
+      throw DataError("O banco de dados não informa a sua versão (SYS_PARAMS.CD_VRS); nada foi alterado.");
+    current = q.value(0).toInt();
+    if (q.next()) throw DataError("O banco de dados tem mais de uma versão em SYS_PARAMS; nada foi alterado.");
+  }
+  const int latest = latestSchemaVersion();
+  if (current > latest)
+    throw DataError("O banco de dados (versão " + std::to_string(current) + ") é mais novo que este programa (versão " +
+                    std::to_string(latest) + "); nada foi alterado.");
+  QList<int> applied;
+  for (const SchemaStep& step : schemaSteps()) {
+    if (step.version <= current) continue;
+    if (!db.transaction()) throw DataError(db.lastError().text().toStdString());
+    try {
+      for (const QString& stmt : splitScript(step.script)) {
+        QSqlQuery q(db);
+        if (!q.exec(stmt))
+          throw DataError("versão " + std::to_string(step.version) + ": " + q.lastError().text().toStdString() +
+                          "\nin: " + stmt.left(200).toStdString());
+      }
+      pk::data::exec(db, QStringLiteral("UPDATE SYS_PARAMS SET CD_VRS = ?"), {step.version});
+      if (!db.commit()) throw DataError(db.lastError().text().toStdString());
+    } catch (...) {
+      db.rollback();
+      throw;
+    }
+    applied << step.version;
+  }
+  return applied;
 }
 
 DemoUser demoUser() { return {QStringLiteral("DEMO"), QStringLiteral("PELRUK1")}; }

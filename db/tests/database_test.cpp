@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using pk::db::TestDatabase;
 
@@ -52,6 +55,106 @@ TEST_F(SeededDatabase, FixedDataAndDemoUser) {
   const QString hash = scalar(db, "SELECT NM_SNH FROM USUARIOS").toString();
   EXPECT_TRUE(hash.startsWith(QStringLiteral("pbkdf2$100000$")));
   EXPECT_GT(pk::data::generatorId(db, "GEN_VENDAS", 1), 2);  // past the demo orders
+}
+
+// The descending index of the order number as the engine describes it: (index type, its table and
+// column), or empty when the database lacks it.
+QString orderNumberIndex(QSqlDatabase& db) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(q.exec("SELECT I.RDB$INDEX_TYPE, TRIM(I.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) "
+                     "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                     "WHERE I.RDB$INDEX_NAME = 'IX_ORDENS_SERVICO_NUMERO'"));
+  QStringList rows;
+  while (q.next()) rows << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString());
+  return rows.join(u';');
+}
+
+// What a customer's database of the first version looks like: built before the order number's index.
+void makeFirstVersion(QSqlDatabase& db) {
+  pk::data::exec(db, "DROP INDEX IX_ORDENS_SERVICO_NUMERO");
+  pk::data::exec(db, "UPDATE SYS_PARAMS SET CD_VRS = 10000001");
+}
+
+TEST_F(SeededDatabase, UpgradeTakesAnOlderDatabaseForwardOnce) {
+  QSqlDatabase& db = database();
+  const QList<pk::db::SchemaStep> steps = pk::db::schemaSteps();
+  ASSERT_GE(steps.size(), 2);
+  EXPECT_EQ(steps.first().version, 10000001);
+  EXPECT_EQ(steps[1].version, 10000002);
+  // A new database is built at the newest version and has nothing to do.
+  EXPECT_EQ(scalar(db, "SELECT CD_VRS FROM SYS_PARAMS").toInt(), pk::db::latestSchemaVersion());
+  EXPECT_EQ(orderNumberIndex(db), "1 ORDENS_SERVICO CD_VND");  // 1: descending
+  EXPECT_EQ(pk::db::upgradeDatabase(db), QList<int>{});
+
+  // A database of the first version gets the index, with its data as it was.
+  makeFirstVersion(db);
+  ASSERT_EQ(orderNumberIndex(db), "");
+  const int orders = scalar(db, "SELECT COUNT(*) FROM ORDENS_SERVICO").toInt();
+  QList<int> expected;
+  for (const auto& s : steps)
+    if (s.version > 10000001) expected << s.version;
+  EXPECT_EQ(pk::db::upgradeDatabase(db), expected);
+  EXPECT_EQ(orderNumberIndex(db), "1 ORDENS_SERVICO CD_VND");
+  EXPECT_EQ(scalar(db, "SELECT CD_VRS FROM SYS_PARAMS").toInt(), pk::db::latestSchemaVersion());
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM ORDENS_SERVICO").toInt(), orders);
+  EXPECT_EQ(pk::db::upgradeDatabase(db), QList<int>{});
+
+  // A database that holds the index already but still says the first version upgrades cleanly.
+  pk::data::exec(db, "UPDATE SYS_PARAMS SET CD_VRS = 10000001");
+  EXPECT_EQ(pk::db::upgradeDatabase(db), expected);
+  EXPECT_EQ(orderNumberIndex(db), "1 ORDENS_SERVICO CD_VND");
+
+  // A database newer than the program, or without a version, is refused and left as it is.
+  const int newer = pk::db::latestSchemaVersion() + 1;
+  pk::data::exec(db, "UPDATE SYS_PARAMS SET CD_VRS = ?", {newer});
+  EXPECT_THROW(pk::db::upgradeDatabase(db), pk::data::DataError);
+  EXPECT_EQ(scalar(db, "SELECT CD_VRS FROM SYS_PARAMS").toInt(), newer);
+  pk::data::exec(db, "DELETE FROM SYS_PARAMS");
+  try {
+    pk::db::upgradeDatabase(db);
+    ADD_FAILURE() << "a database without a version was upgraded";
+  } catch (const pk::data::DataError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("SYS_PARAMS.CD_VRS")) << e.what();
+  }
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM SYS_PARAMS").toInt(), 0);
+}
+
+// The run command's tool brings an existing demo database of an older version up to date.
+TEST(DatabaseTool, DemoUpgradesAnExistingDatabase) {
+  pk::db::ensureApplication();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  pk::data::ConnectionParams p;
+  p.database = dir.filePath(QStringLiteral("DATABASE.FDB"));
+  ASSERT_TRUE(QFile::copy(pk::db::templateDatabase(true), p.database));
+  QFile::setPermissions(p.database, QFile::ReadOwner | QFile::WriteOwner);
+  auto withDatabase = [&](const std::function<void(QSqlDatabase&)>& fn) {
+    {
+      QSqlDatabase db = pk::data::openConnection(p, "tool-test");
+      fn(db);
+      db.close();
+    }
+    pk::data::closeConnection("tool-test");
+  };
+  withDatabase(makeFirstVersion);
+  auto tool = [&] {
+    QProcess pr;
+    pr.setProcessChannelMode(QProcess::MergedChannels);
+    pr.start(QStringLiteral(PK_DIST_DIR "/pkdbtool"), {QStringLiteral("demo"), dir.path()});
+    EXPECT_TRUE(pr.waitForFinished(120000));
+    EXPECT_EQ(pr.exitCode(), 0);
+    return QString::fromUtf8(pr.readAll());
+  };
+  const QString latest = QString::number(pk::db::latestSchemaVersion());
+  const QString first = tool();
+  EXPECT_TRUE(first.contains(QStringLiteral("Banco de dados atualizado para a versão ") + latest)) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("Versão 10000002: índice decrescente do número da ordem de serviço"))) << first.toStdString();
+  withDatabase([&](QSqlDatabase& db) {
+    EXPECT_EQ(orderNumberIndex(db), "1 ORDENS_SERVICO CD_VND");
+    EXPECT_EQ(scalar(db, "SELECT CD_VRS FROM SYS_PARAMS").toString(), latest);
+  });
+  const QString again = tool();
+  EXPECT_TRUE(again.contains(QStringLiteral("Banco de dados já está na versão ") + latest)) << again.toStdString();
 }
 
 class Database : public TestDatabase {};

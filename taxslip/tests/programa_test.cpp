@@ -25,6 +25,9 @@ class ProgramaTest : public ::testing::Test {
     // The copy finds the program's libraries where the build put them.
     qputenv("LD_LIBRARY_PATH", QByteArray(PK_DIST_DIR) + ":" + QByteArray(PK_DIST_DIR) + "/Packages");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The one-copy lock lives in a runtime folder of this test alone (the copies inherit it): the
+    // other tests, here or in another build on the machine, run the program side by side.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(pasta.path()));
   }
   QString log() const {
     QFile f(pasta.filePath(QStringLiteral("erros.log")));

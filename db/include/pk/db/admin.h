@@ -26,6 +26,22 @@ QString citiesScript();      // the municipalities
 // Creates the database file and runs the schema, and with `seed` the seed scripts.
 void buildDatabase(const pk::data::ConnectionParams& params, bool seed);
 
+// The numbered schema changes of changes.sql, in order: each takes a database to `version`.
+struct SchemaStep {
+  int version = 0;
+  QString description;
+  QString script;  // empty for the first version
+};
+QList<SchemaStep> schemaSteps();
+// The newest database version (the last step's number; seed.sql and dbchg.vrs hold the same).
+int latestSchemaVersion();
+// Takes an existing database forward to the newest version: runs every step above its
+// SYS_PARAMS.CD_VRS in order, each in one transaction together with its new number, so a step
+// that fails leaves the database at the version before it. Returns the versions applied (none when
+// it is up to date). Throws pk::data::DataError, touching nothing, when the database has no
+// version or a newer one than this program knows.
+QList<int> upgradeDatabase(QSqlDatabase& db);
+
 struct DemoUser {
   QString name;
   QString password;
