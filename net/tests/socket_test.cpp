@@ -493,3 +493,42 @@ TEST(SocketRequestTest, ConcurrentCallersEachGetTheirOwnAnswer) {
     EXPECT_EQ(events.load(), 4 * kPerCaller);
     EXPECT_TRUE(c.Active());
 }
+
+TEST(SocketRequestTest, CallersWaitingTheirTurnComeBackWhenThePeerClosesMidAnswer) {
+    // The peer sends half of the first answer and closes: the request holding the turn and the
+    // ones waiting for it all come back at once (no answer), none waits for the time-out.
+    vxtest::RawListener fake;
+    std::thread srv([&] {
+        RawPeer p(fake.accept());
+        p.frame();
+        p.send(encodeFrame(kCmdHandshake, "k", false));
+        auto request = p.frame();
+        std::this_thread::sleep_for(200ms);  // the other callers are waiting for their turn by now
+        if (request) p.send(encodeFrame(kCmdAnswer, std::string(4, '\0') + "half of it", false).substr(0, 12));
+        ::shutdown(p.fd, SHUT_RDWR);
+    });
+    TVXClientSocket c;
+    c.SetDataAddress("127.0.0.1");
+    c.SetDataPort(fake.port);
+    c.SetKey("k");
+    c.Open();
+    c.testSetTimeOut(10s);
+    std::atomic<int> answered{0}, came{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i)
+        callers.emplace_back([&, i] {
+            try {
+                if (!c.SendData(i, "q").empty()) ++answered;
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), "Can't send data with closed connection.");
+            }
+            ++came;
+        });
+    for (auto& t : callers) t.join();
+    srv.join();
+    EXPECT_EQ(came.load(), 3);
+    EXPECT_EQ(answered.load(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_FALSE(c.Connected());
+}
