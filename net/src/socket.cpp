@@ -159,8 +159,6 @@ void FramedEndpoint::PostText(std::int32_t command, std::string_view text) {
 std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data) {
     if (command < 0) throw Error("You are using a reserved command code. (" + std::to_string(command) + ")");
     if (!canSend()) return {};
-    auto s = socket();
-    if (!s) return {};
     // Take the answer slot: another thread's request finishes first, or its answer would be taken
     // for this one. The owner keeps handling events while it waits for its turn.
     const auto me = std::this_thread::get_id();
@@ -184,6 +182,8 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
             }
         }
     } release{turn, requestHolder_};
+    auto s = socket();  // taken once it is this request's turn: the link may have changed meanwhile
+    if (!s) return {};
     {
         std::lock_guard lock(answerMutex_);
         expectedAnswer_ = command;
