@@ -1,7 +1,8 @@
 // 1 KB messages echoed over loopback, one in flight at a time: framed components (posted and
 // handled as events, or as request and answer) against a raw TCP echo of the same bytes.
 // Items per second is messages per second; cpu_us_per_msg is the processor time of the whole
-// process (every thread) per message, which a loaded machine changes far less than the wall clock.
+// process (every thread) per message, which a loaded machine changes far less than the wall clock;
+// sleeps_per_msg counts the thread hand-overs per message.
 #include "vx/socket.h"
 
 #include <benchmark/benchmark.h>
@@ -21,21 +22,31 @@ namespace {
 
 constexpr int kMessages = 100000;
 
-double processCpuSeconds() {
+struct ProcessTimes {
+    double cpuSeconds;  // user and system time of every thread
+    long sleeps;        // voluntary context switches: a thread blocked and was woken again
+};
+ProcessTimes processTimes() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+            u.ru_nvcsw};
 }
 
-// Counts the process's processor time over the timed loop.
+// Counts the process's processor time and the times its threads went to sleep over the timed
+// loop. sleeps_per_msg tells how many thread hand-overs each message takes; on a busy machine
+// every one of them waits for a processor, which is where the wall-clock rates part.
 struct CpuMeter {
-    explicit CpuMeter(benchmark::State& s) : state(s), start(processCpuSeconds()) {}
+    explicit CpuMeter(benchmark::State& s) : state(s), start(processTimes()) {}
     ~CpuMeter() {
         const double messages = double(state.iterations()) * kMessages;
-        if (messages > 0) state.counters["cpu_us_per_msg"] = (processCpuSeconds() - start) * 1e6 / messages;
+        if (messages <= 0) return;
+        const ProcessTimes end = processTimes();
+        state.counters["cpu_us_per_msg"] = (end.cpuSeconds - start.cpuSeconds) * 1e6 / messages;
+        state.counters["sleeps_per_msg"] = double(end.sleeps - start.sleeps) / messages;
     }
     benchmark::State& state;
-    double start;
+    ProcessTimes start;
 };
 const std::string kPayload(1024, 'x');
 
@@ -157,38 +168,85 @@ bool readAll(int fd, char* p, std::size_t n) {
     return true;
 }
 
-void rawEcho(benchmark::State& state) {
-    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(lfd, 1);
-    socklen_t len = sizeof sa;
-    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
-    std::thread echo([lfd] {
-        const int c = ::accept(lfd, nullptr, nullptr);
+// A raw TCP echo on loopback: the thread that accepted the connection echoes every 1 KB block.
+struct RawEchoPair {
+    int lfd = -1, fd = -1;
+    std::thread echo;
+    RawEchoPair() {
+        lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        ::listen(lfd, 1);
+        socklen_t len = sizeof sa;
+        ::getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+        echo = std::thread([l = lfd] {
+            const int c = ::accept(l, nullptr, nullptr);
+            int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            char buf[1024];
+            while (readAll(c, buf, sizeof buf)) ::send(c, buf, sizeof buf, MSG_NOSIGNAL);
+            ::close(c);
+        });
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
         int one = 1;
-        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        char buf[1024];
-        while (readAll(c, buf, sizeof buf)) ::send(c, buf, sizeof buf, MSG_NOSIGNAL);
-        ::close(c);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~RawEchoPair() {
+        ::shutdown(fd, SHUT_RDWR);
+        echo.join();
+        ::close(fd);
+        ::close(lfd);
+    }
+};
+
+// The raw echo with the framed echo's shape: a receive thread reads each reply and wakes the
+// sending thread, which waits for it. Three threads per message, as in framedEcho; the plain
+// rawEcho below needs two. framedEcho against this one shows what the components add.
+void rawHandOverEcho(benchmark::State& state) {
+    RawEchoPair pair;
+    std::mutex m;
+    std::condition_variable cv;
+    long received = 0;
+    std::thread reader([&] {
+        std::string back(1024, '\0');
+        while (readAll(pair.fd, back.data(), back.size())) {
+            {
+                std::lock_guard l(m);
+                ++received;
+            }
+            cv.notify_one();
+        }
     });
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    {
+        CpuMeter cpu(state);
+        for (auto _ : state) {
+            for (int i = 0; i < kMessages; ++i) {
+                ::send(pair.fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL);
+                std::unique_lock l(m);
+                cv.wait(l, [&] { return received > 0; });
+                --received;
+            }
+        }
+    }
+    ::shutdown(pair.fd, SHUT_RDWR);
+    reader.join();
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * 1024);
+}
+
+void rawEcho(benchmark::State& state) {
+    RawEchoPair pair;
     std::string back(1024, '\0');
     CpuMeter cpu(state);
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i) {
-            ::send(fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL);
-            readAll(fd, back.data(), back.size());
+            ::send(pair.fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL);
+            readAll(pair.fd, back.data(), back.size());
         }
     }
-    ::close(fd);
-    echo.join();
-    ::close(lfd);
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.SetBytesProcessed(state.iterations() * kMessages * 1024);
 }
@@ -198,5 +256,6 @@ void rawEcho(benchmark::State& state) {
 BENCHMARK(framedEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(framedEventEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(framedRequestAnswer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(rawHandOverEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(rawEcho)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

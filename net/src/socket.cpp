@@ -159,7 +159,30 @@ void FramedEndpoint::PostText(std::int32_t command, std::string_view text) {
 std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data) {
     if (command < 0) throw Error("You are using a reserved command code. (" + std::to_string(command) + ")");
     if (!canSend()) return {};
-    auto s = socket();
+    // Take the answer slot: another thread's request finishes first, or its answer would be taken
+    // for this one. The owner keeps handling events while it waits for its turn.
+    const auto me = std::this_thread::get_id();
+    std::unique_lock turn(requestMutex_, std::defer_lock);
+    if (requestHolder_.load() != me) {
+        if (exec_->isOwnerThread()) {
+            while (!waitProcessing(*exec_, [&] { return turn.try_lock(); }, std::chrono::milliseconds(1000))) {
+            }
+        } else {
+            turn.lock();
+        }
+        requestHolder_ = me;
+    }
+    struct Release {
+        std::unique_lock<std::mutex>& turn;
+        std::atomic<std::thread::id>& holder;
+        ~Release() {
+            if (turn.owns_lock()) {
+                holder = std::thread::id{};
+                turn.unlock();
+            }
+        }
+    } release{turn, requestHolder_};
+    auto s = socket();  // taken once it is this request's turn: the link may have changed meanwhile
     if (!s) return {};
     {
         std::lock_guard lock(answerMutex_);

@@ -434,3 +434,101 @@ TEST(SocketRequestTest, AnswersStayMatchedWhetherTheyComeFastOrSlow) {
     delayUs = 3000;
     EXPECT_EQ(c.SendData(9, "late"), "9:late");
 }
+
+TEST(SocketRequestTest, ConcurrentCallersEachGetTheirOwnAnswer) {
+    // Requests from three plain threads and from the owner thread at once. The server also posts
+    // an event before every answer, which the client's receive thread hands to the owner: an
+    // owner waiting for its turn must keep handling events, or the request holding the turn
+    // would wait for an answer that nobody reads.
+    TVXServerSocket server;
+    server.SetBindAddress("127.0.0.1");
+    server.SetDataPort(0);
+    server.SetKey("k");
+    server.SetSendPing(false);
+    server.OnReceiveData = [](TVXCustomSocket& c, std::int32_t cmd, std::string& data, std::string& answer, bool) {
+        c.PostData(100, data);
+        if (cmd % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+        answer = std::to_string(cmd) + ":" + data;
+    };
+    server.Open();
+    auto exec = std::make_shared<QueueExecutor>();
+    TVXClientSocket c(exec);
+    c.SetDataAddress("127.0.0.1");
+    c.SetDataPort(server.ListeningPort());
+    c.SetKey("k");
+    std::atomic<int> events{0};
+    c.OnReceiveData = [&](std::int32_t cmd, std::string&, std::string&, bool) {
+        EXPECT_TRUE(exec->isOwnerThread());
+        if (cmd == 100) ++events;
+    };
+    c.Open();
+    c.testSetTimeOut(5000ms);
+    constexpr int kPerCaller = 150;
+    std::atomic<int> wrong{0}, failed{0};
+    auto caller = [&](int who) {
+        for (int i = 0; i < kPerCaller; ++i) {
+            const int cmd = who * 1000 + i;
+            const std::string text = "c" + std::to_string(who) + "-" + std::to_string(i);
+            try {
+                if (c.SendData(cmd, text) != std::to_string(cmd) + ":" + text) ++wrong;
+            } catch (const Error&) {
+                ++failed;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int who = 1; who <= 3; ++who) threads.emplace_back(caller, who);
+    caller(4);  // the owner
+    // The other callers may still need the owner to hand them their events.
+    std::atomic<int> done{0};
+    std::thread joiner([&] {
+        for (auto& t : threads) t.join();
+        done = 1;
+    });
+    exec->runUntil([&] { return done.load() == 1; }, 20s);
+    joiner.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
+    exec->runUntil([&] { return events.load() == 4 * kPerCaller; }, 3s);
+    EXPECT_EQ(events.load(), 4 * kPerCaller);
+    EXPECT_TRUE(c.Active());
+}
+
+TEST(SocketRequestTest, CallersWaitingTheirTurnComeBackWhenThePeerClosesMidAnswer) {
+    // The peer sends half of the first answer and closes: the request holding the turn and the
+    // ones waiting for it all come back at once (no answer), none waits for the time-out.
+    vxtest::RawListener fake;
+    std::thread srv([&] {
+        RawPeer p(fake.accept());
+        p.frame();
+        p.send(encodeFrame(kCmdHandshake, "k", false));
+        auto request = p.frame();
+        std::this_thread::sleep_for(200ms);  // the other callers are waiting for their turn by now
+        if (request) p.send(encodeFrame(kCmdAnswer, std::string(4, '\0') + "half of it", false).substr(0, 12));
+        ::shutdown(p.fd, SHUT_RDWR);
+    });
+    TVXClientSocket c;
+    c.SetDataAddress("127.0.0.1");
+    c.SetDataPort(fake.port);
+    c.SetKey("k");
+    c.Open();
+    c.testSetTimeOut(10s);
+    std::atomic<int> answered{0}, came{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i)
+        callers.emplace_back([&, i] {
+            try {
+                if (!c.SendData(i, "q").empty()) ++answered;
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), "Can't send data with closed connection.");
+            }
+            ++came;
+        });
+    for (auto& t : callers) t.join();
+    srv.join();
+    EXPECT_EQ(came.load(), 3);
+    EXPECT_EQ(answered.load(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_FALSE(c.Connected());
+}

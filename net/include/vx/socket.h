@@ -32,6 +32,7 @@ public:
     // The UTF-8 text goes out in the ANSI code page (Windows-1252).
     void PostText(std::int32_t command, std::string_view text);
     // Sends one frame and waits for its answer (processing the owner's events meanwhile).
+    // Requests from several threads take turns: each caller gets the answer to its own request.
     std::string SendData(std::int32_t command, std::string_view data);
 
     bool Connected() const;
@@ -81,6 +82,11 @@ private:
     std::shared_ptr<detail::Socket> socket_;
     std::atomic<std::int64_t> lastCheck_{0};
     std::atomic<std::int64_t> deadline_{0};
+    // One request waits for its answer at a time (there is one answer slot); held for the whole
+    // request by requestHolder_, so a request made from an event handler while its own thread
+    // waits goes through as before instead of locking itself out.
+    std::mutex requestMutex_;
+    std::atomic<std::thread::id> requestHolder_{};
     std::mutex answerMutex_;
     std::condition_variable answerCv_;
     std::atomic<bool> answerReady_{false};  // set with the answer, read by a spinning waiter
