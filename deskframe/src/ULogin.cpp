@@ -154,6 +154,8 @@ TDM_deskframe* TFrmLogin::Database() {
     return nullptr;
   }
   FConnecting = false;
+  // The version is read with the connection, which now comes after the window is shown.
+  FLbVersao->setText(QStringLiteral("Vesão ") + TDM_deskframe::GetVersionStr());
   return FDM;
 }
 

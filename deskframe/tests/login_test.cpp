@@ -7,7 +7,9 @@
 #include "../src/SearchBudget.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <signal.h>
 #include <QMenuBar>
@@ -31,11 +33,15 @@ TEST_F(Login, FourFailuresCloseTheSystem) {
   Driver driver;
   driver.add("FrmLogin", [](QDialog* d) { pk::qttest::saveShot(d, "deskframe-login.png"); });
   driver.login("QUILT", "QUALQUER");
+  QString versao;
+  driver.add("FrmLogin", [&versao](QDialog* d) { versao = d->findChild<QLabel*>("LbVersao")->text(); });
   driver.login("ALT", "ERRADA");  // a forced change lets no wrong password in
   driver.login("DEMO", "");       // nor an empty one
   driver.login("DEMO", "X");
   startHost();
   EXPECT_TRUE(driver.done());
+  // Once connected, the window names the version read from the program's version file.
+  EXPECT_TRUE(QRegularExpression("^Vesão \\d+(\\.\\d+){5}$").match(versao).hasMatch()) << versao.toStdString();
   EXPECT_EQ(boxes.texts(), QStringList({kInvalid, kInvalid, kInvalid, kLimit}));
   EXPECT_EQ(boxes.last().caption, "Erro no Login");
   EXPECT_EQ(boxes.last().icon, QMessageBox::Critical);
