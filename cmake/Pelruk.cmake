@@ -38,8 +38,9 @@ function(pk_add_test)
   if(T_QT OR T_WIDGETS)
     pk_qt_target(${T_NAME})
   endif()
+  set(env "QT_QPA_PLATFORM=offscreen" "PK_DIST_DIR=${PK_DIST_DIR}" ${PK_SANITIZER_ENV})
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
 # pk_add_bench(NAME name SOURCES ... [LIBS ...]) — a Google Benchmark program in build/bench (not run by CTest).
