@@ -38,6 +38,10 @@ function(pk_add_test)
   if(T_QT OR T_WIDGETS)
     pk_qt_target(${T_NAME})
   endif()
+  if(PK_SANITIZE)
+    # Sanitizer settings for the test and for reading its list (before the discovery's own include).
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PK_SANITIZER_ENV_FILE})
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}" TIMEOUT 300)
 endfunction()

@@ -280,6 +280,8 @@ TEST_F(CTATest, TheRpsDocumentReadsBackIntoAnEqualInvoice) {
   nota.GerarXML();
   const std::string xml = nota.XmlRps;
 
+  // Taken out of the list, not destroyed: n is compared with what is read back below.
+  const auto enviada = nfse.NotasFiscais().Extract(0);
   nfse.NotasFiscais().Clear();
   ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(xml, false));
   ASSERT_EQ(nfse.NotasFiscais().Count(), 1);

@@ -286,6 +286,8 @@ TEST_F(EISSTest, OurDocumentReadsBackIntoAnEqualInvoice) {
   nota.GerarXML();
   const std::string documento = nota.XmlRps;
 
+  // Taken out of the list, not destroyed: n, v and t are compared with what is read back below.
+  const auto enviada = nfse.NotasFiscais().Extract(0);
   nfse.NotasFiscais().Clear();
   ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(documento, false)) << documento;
   ASSERT_EQ(nfse.NotasFiscais().Count(), 1);

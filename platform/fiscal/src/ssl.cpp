@@ -153,7 +153,9 @@ xmlSecKeyPtr keyFromEvp(EVP_PKEY* pkey) {
 // Public keys of the certificates met while verifying, each decoded once (keyed by the Base64
 // text). The key itself is kept, not an xmlsec key holding the certificate: duplicating that would
 // decode the certificate again on every signature checked. With it, for each digest, a verifying
-// context set up once and copied for each signature.
+// context set up once and copied for each signature. The map lives as long as the process and is
+// never destroyed: its keys stay reachable to the end (freeing them from a static destructor could
+// run after OpenSSL's own clean-up at exit).
 struct PublicKey {
   EVP_PKEY* key = nullptr;
   EVP_MD_CTX* verifiers[2] = {nullptr, nullptr};  // SHA-1, SHA-256; made on first use
@@ -163,7 +165,7 @@ struct PublicKey {
   }
 };
 std::mutex g_pubMutex;
-std::unordered_map<std::string, PublicKey> g_pubKeys;
+std::unordered_map<std::string, PublicKey>& g_pubKeys = *new std::unordered_map<std::string, PublicKey>;
 
 const EVP_MD* fetchedDigest(bool sha256);
 
@@ -238,9 +240,9 @@ xmlSecKeyPtr publicKeyOf(const std::string& b64cert) {
   return key;
 }
 
-// Schemas parsed once per file.
+// Schemas parsed once per file, kept (like the keys above) in a map that is never destroyed.
 std::mutex g_schemaMutex;
-std::map<std::string, xmlSchemaPtr> g_schemas;
+std::map<std::string, xmlSchemaPtr>& g_schemas = *new std::map<std::string, xmlSchemaPtr>;
 
 void collectErrors(void* ctx, const xmlError* e) {
   auto* out = static_cast<std::vector<std::string>*>(ctx);
