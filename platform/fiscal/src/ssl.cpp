@@ -169,6 +169,31 @@ std::unordered_map<std::string, PublicKey>& g_pubKeys = *new std::unordered_map<
 
 const EVP_MD* fetchedDigest(bool sha256);
 
+// A signing or verifying context for one signature, copied from the template set up on first use
+// for the key and digest (setting it up costs a quarter of an RSA verification); the caller frees
+// it. Null on failure.
+EVP_MD_CTX* contextFromTemplate(EVP_MD_CTX*& t, bool sign, EVP_PKEY* key, bool sha256) {
+  if (!t) {
+    t = EVP_MD_CTX_new();
+    const int ok = !t ? 0
+                      : sign ? EVP_DigestSignInit(t, nullptr, fetchedDigest(sha256), nullptr, key)
+                             : EVP_DigestVerifyInit(t, nullptr, fetchedDigest(sha256), nullptr, key);
+    if (ok != 1) {
+      EVP_MD_CTX_free(t);
+      t = nullptr;
+      return nullptr;
+    }
+  }
+  EVP_MD_CTX* c = EVP_MD_CTX_new();
+  if (!c || EVP_MD_CTX_copy_ex(c, t) != 1) {
+    EVP_MD_CTX_free(c);
+    return nullptr;
+  }
+  // Used for one signature and thrown away: the final step need not keep the context for more data.
+  EVP_MD_CTX_set_flags(c, EVP_MD_CTX_FLAG_FINALISE);
+  return c;
+}
+
 // The cached entry of a certificate (g_pubMutex held). Null when the text is no certificate.
 PublicKey* publicKeyEntry(const std::string& b64cert) {
   auto it = g_pubKeys.find(b64cert);
@@ -212,22 +237,7 @@ EVP_MD_CTX* verifierOf(const std::string& b64cert, bool sha256, bool& badCertifi
   PublicKey* e = publicKeyEntry(b64cert);
   badCertificate = !e;
   if (!e) return nullptr;
-  EVP_MD_CTX*& t = e->verifiers[sha256 ? 1 : 0];
-  if (!t) {
-    t = EVP_MD_CTX_new();
-    if (!t || EVP_DigestVerifyInit(t, nullptr, fetchedDigest(sha256), nullptr, e->key) != 1) {
-      EVP_MD_CTX_free(t);
-      t = nullptr;
-      return nullptr;
-    }
-  }
-  EVP_MD_CTX* c = EVP_MD_CTX_new();
-  if (!c || EVP_MD_CTX_copy_ex(c, t) != 1) {
-    EVP_MD_CTX_free(c);
-    return nullptr;
-  }
-  EVP_MD_CTX_set_flags(c, EVP_MD_CTX_FLAG_FINALISE);
-  return c;
+  return contextFromTemplate(e->verifiers[sha256 ? 1 : 0], false, e->key, sha256);
 }
 
 // A new xmlsec key on the certificate's public key; the caller owns it. Null when the text is no
@@ -521,23 +531,7 @@ struct TDFeSSL::KeyCache {
 
   // A fresh signing context for the digest (the caller frees it); null on failure.
   EVP_MD_CTX* Signer(EVP_PKEY* pkey, bool sha256) {
-    EVP_MD_CTX*& t = signers[sha256 ? 1 : 0];
-    if (!t) {
-      t = EVP_MD_CTX_new();
-      if (!t || EVP_DigestSignInit(t, nullptr, fetchedDigest(sha256), nullptr, pkey) != 1) {
-        EVP_MD_CTX_free(t);
-        t = nullptr;
-        return nullptr;
-      }
-    }
-    EVP_MD_CTX* c = EVP_MD_CTX_new();
-    if (!c || EVP_MD_CTX_copy_ex(c, t) != 1) {
-      EVP_MD_CTX_free(c);
-      return nullptr;
-    }
-    // Signed once and thrown away: no copy of the context is kept for more data after the end.
-    EVP_MD_CTX_set_flags(c, EVP_MD_CTX_FLAG_FINALISE);
-    return c;
+    return contextFromTemplate(signers[sha256 ? 1 : 0], true, pkey, sha256);
   }
 };
 
