@@ -31,13 +31,6 @@ constexpr int kPollMs = 20;
 void releaseIfLarge(Frame& frame) {
     if (frame.data.capacity() > 65536) std::string().swap(frame.data);
 }
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 }  // namespace
 
 // ---------------------------------------------------------------- FramedEndpoint
@@ -208,27 +201,13 @@ std::string FramedEndpoint::SendData(std::int32_t command, std::string_view data
         // Any other thread sleeps until the receive thread stores the answer; the short slices
         // only notice a closed connection or the time limit. A loopback or LAN answer usually
         // comes within tens of microseconds: watch for it briefly first, which spares the
-        // sleep and wake-up of this thread on every request.
-        // On a busy machine the answer rarely comes in time and the spin only takes processor
-        // time from the threads that produce it: the spin's length follows the recent answers.
-        const auto sent = std::chrono::steady_clock::now();
-        const int budget = spinUs_.load(std::memory_order_relaxed);
-        bool caught = false;
-        if (budget > 0) {
-            const auto spinEnd = sent + std::chrono::microseconds(budget);
-            while (!(caught = answerReady_.load(std::memory_order_acquire)) &&
-                   std::chrono::steady_clock::now() < spinEnd)
-                cpuRelax();
-        }
+        // sleep and wake-up of this thread on every request. Requests take turns, so one
+        // waiter at a time uses the spin.
+        const auto sent = detail::AdaptiveSpin::Clock::now();
+        const bool caught = answerSpin_.spin(sent, [&] { return answerReady_.load(std::memory_order_acquire); });
         std::unique_lock lock(answerMutex_);
         while (receivedAnswer_ == -1 && !over()) answerCv_.wait_for(lock, std::chrono::milliseconds(20));
-        if (!caught) {
-            // A missed spin halves the next one; with no spin left, an answer that came (wake-up
-            // included) within the full spin says spinning pays again.
-            const auto took = std::chrono::steady_clock::now() - sent;
-            const bool wouldCatch = budget == 0 && took <= std::chrono::microseconds(kAnswerSpinUs);
-            spinUs_.store(wouldCatch ? kAnswerSpinUs : budget / 2, std::memory_order_relaxed);
-        }
+        if (!caught) answerSpin_.missed(detail::AdaptiveSpin::Clock::now() - sent);
     }
     std::lock_guard lock(answerMutex_);
     if (receivedAnswer_ == -1) {
@@ -247,8 +226,20 @@ bool FramedEndpoint::readSome(FrameReader& reader, int waitMs, bool& gotData) {
     gotData = false;
     auto s = socket();
     if (!s) return false;
-    bool wouldBlock = false;
-    const long n = s->receive(readBuffer_.data(), readBuffer_.size(), waitMs, wouldBlock);
+    // Right after data, more usually follows at once on a busy exchange (the answer to what the
+    // handler just sent, the rest of a frame): look for it briefly before sleeping in the
+    // blocking read. After a quiet read the link is idle and the blocking read comes at once.
+    long n = 0;
+    bool caught = false;
+    const auto start = detail::AdaptiveSpin::Clock::now();
+    if (spinNextRead_)
+        caught = readSpin_.spin(start, [&] { return (n = s->tryReceive(readBuffer_.data(), readBuffer_.size())) != 0; });
+    if (!caught) {
+        bool wouldBlock = false;
+        n = s->receive(readBuffer_.data(), readBuffer_.size(), waitMs, wouldBlock);
+        if (spinNextRead_) readSpin_.missed(detail::AdaptiveSpin::Clock::now() - start);
+    }
+    spinNextRead_ = n > 0;
     if (n < 0) return false;
     if (n > 0) {
         renewDeadline();

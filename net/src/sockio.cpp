@@ -132,6 +132,22 @@ long Socket::receive(char* buffer, std::size_t size, int timeoutMs, bool& wouldB
     }
 }
 
+long Socket::tryReceive(char* buffer, std::size_t size) {
+    if (closed_.load()) return -1;
+    // Asked first without reading: a read takes the socket's lock, and a thread sending on this
+    // socket meanwhile would have to sleep until it is free.
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
+        if (n > 0) return n;
+        if (n == 0) return -1;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return -1;
+    }
+}
+
 void Socket::setNoDelay() {
     int one = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -36,6 +36,9 @@ public:
     // Waits up to timeoutMs for bytes; returns the count read, 0 on time-out (wouldBlock set),
     // -1 when the peer closed or the connection failed.
     long receive(char* buffer, std::size_t size, int timeoutMs, bool& wouldBlock);
+    // Reads what has already come, without waiting: the count, 0 when nothing has, -1 when the
+    // peer closed, the connection failed or it was shut down here.
+    long tryReceive(char* buffer, std::size_t size);
     void setNoDelay();
 
     std::string remoteAddress() const { return remoteAddress_; }

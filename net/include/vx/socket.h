@@ -20,7 +20,46 @@ namespace vx {
 
 namespace detail {
 class Socket;
-}
+
+// A brief wait for something that, on a loopback or LAN exchange, usually comes within tens of
+// microseconds, before going to sleep for it: catching it spares a sleep and a wake-up. On a busy
+// machine, or on an idle or slow link, it rarely comes in time and the spin only costs processor
+// time; so the spin's length follows the recent results: a catch
+// keeps it, a miss halves it, and once it is gone, something that still came within the full spin
+// (the wake-up included) says spinning pays again.
+// Between tries the thread gives up its processor to any thread waiting for one there (often the
+// very thread it just woke, which must run to produce what it waits for); on a quiet processor
+// that returns at once.
+// Used by one thread at a time (the atomic only keeps a handover between threads well defined).
+class AdaptiveSpin {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit AdaptiveSpin(int fullUs) : fullUs_(fullUs), budgetUs_(fullUs) {}
+
+    // Calls ready() until it says yes or the budget, counted from start, is spent.
+    template <class Ready>
+    bool spin(Clock::time_point start, Ready&& ready) {
+        const int budget = budgetUs_.load(std::memory_order_relaxed);
+        if (budget <= 0) return false;
+        const auto end = start + std::chrono::microseconds(budget);
+        for (;;) {
+            if (ready()) return true;
+            if (Clock::now() >= end) return false;
+            std::this_thread::yield();
+        }
+    }
+    // After a spin that missed: what was waited for came (or the wait ended) at `took` from start.
+    void missed(Clock::duration took) {
+        const int budget = budgetUs_.load(std::memory_order_relaxed);
+        const bool wouldCatch = budget == 0 && took <= std::chrono::microseconds(fullUs_);
+        budgetUs_.store(wouldCatch ? fullUs_ : budget / 2, std::memory_order_relaxed);
+    }
+
+private:
+    const int fullUs_;
+    std::atomic<int> budgetUs_;
+};
+}  // namespace detail
 
 // What both ends of a framed connection offer: posting, request and answer, addresses.
 class FramedEndpoint {
@@ -90,10 +129,12 @@ private:
     std::mutex answerMutex_;
     std::condition_variable answerCv_;
     std::atomic<bool> answerReady_{false};  // set with the answer, read by a spinning waiter
-    // How long a waiter watches for the answer before sleeping: at most kAnswerSpinUs, less while
-    // answers keep coming later than that.
-    static constexpr int kAnswerSpinUs = 50;
-    std::atomic<int> spinUs_{kAnswerSpinUs};
+    // How long a waiter watches for the answer, and the receive thread for the next bytes, before
+    // sleeping (at most kSpinUs).
+    static constexpr int kSpinUs = 50;
+    detail::AdaptiveSpin answerSpin_{kSpinUs};
+    detail::AdaptiveSpin readSpin_{kSpinUs};  // only the receive thread uses it
+    bool spinNextRead_ = false;               // the last read brought data; receive thread only
     std::int32_t expectedAnswer_ = -1;
     std::int32_t receivedAnswer_ = -1;
     std::string answer_;
