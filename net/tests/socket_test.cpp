@@ -105,6 +105,30 @@ TEST(SocketSettingsTest, TimeOutBelowTenSwitchesOff) {
     EXPECT_THROW(c.PostData(1, "x"), Error);  // closed
 }
 
+TEST(AdaptiveSpinTest, CatchesKeepTheSpinMissesHalveItAndAQuickArrivalBringsItBack) {
+    using Clock = detail::AdaptiveSpin::Clock;
+    detail::AdaptiveSpin spin(50);
+    int calls = 0;
+    auto ready = [&] { return ++calls > 0; };
+    EXPECT_TRUE(spin.spin(Clock::now(), ready));
+    EXPECT_TRUE(spin.spin(Clock::now(), ready));  // a catch keeps the budget
+
+    // an idle link: each miss halves the spin, and after a few it is gone (ready() is not even asked)
+    int misses = 0;
+    for (; misses < 10; ++misses) {
+        calls = 0;
+        if (!spin.spin(Clock::now(), [&] { return ++calls, false; }) && calls == 0) break;
+        spin.missed(20ms);  // what came did so only after the blocking read's time-out
+    }
+    EXPECT_EQ(misses, 6);  // 50, 25, 12, 6, 3 and 1 microseconds, then none
+    spin.missed(1ms);  // data, but well after the full spin: still no spin
+    EXPECT_FALSE(spin.spin(Clock::now(), ready));
+    EXPECT_EQ(calls, 0);
+
+    spin.missed(10us);  // data within the full spin: spinning pays again
+    EXPECT_TRUE(spin.spin(Clock::now(), ready));
+}
+
 TEST_F(SocketTest, RightKeyConnectsAndAnswersOnOwnerThread) {
     int connects = 0;
     server.OnClientConnect = [&](TVXCustomSocket&) { ++connects; };
@@ -239,6 +263,50 @@ TEST_F(SocketTest, SplitAndMergedFramesAreDispatchedInOrder) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->command, kCmdAnswer);
     EXPECT_EQ(answer->data, std::string("\x09\0\0\0OK", 6));
+}
+
+TEST_F(SocketTest, FramesSplitAcrossReadsArriveWholeAndTheEndIsSeenAtOnce) {
+    // The stream goes out in pieces that end inside a frame (its header or its body). Handling a
+    // frame sends the next piece, so the receive thread finds every piece, and at last the
+    // peer's close, while it still watches for more after the previous one.
+    constexpr int kFrames = 200;
+    auto body = [](int i) { return std::to_string(i) + std::string(static_cast<std::size_t>(i % 40), 'x'); };
+    std::string stream;
+    std::vector<std::size_t> cuts;
+    for (int i = 0; i < kFrames; ++i) {
+        const std::string f = encodeFrame(1, body(i), false);
+        if (i > 0) cuts.push_back(stream.size() + 1 + static_cast<std::size_t>(i) % (f.size() - 1));
+        stream += f;
+    }
+    cuts.push_back(stream.size());
+    std::vector<std::string> pieces;
+    for (std::size_t k = 0, from = 0; k < cuts.size(); from = cuts[k++]) pieces.push_back(stream.substr(from, cuts[k] - from));
+
+    std::unique_ptr<RawPeer> peer;
+    std::size_t next = 1;
+    auto record = server.OnReceiveData;
+    server.OnReceiveData = [&](TVXCustomSocket& c, std::int32_t cmd, std::string& data, std::string& answer, bool need) {
+        record(c, cmd, data, answer, need);
+        if (next < pieces.size())
+            peer->send(pieces[next++]);
+        else
+            ::shutdown(peer->fd, SHUT_WR);
+    };
+    peer = handshakedRaw();
+    peer->send(pieces[0]);
+    ASSERT_TRUE(runUntil([&] { return server.GetActiveConnections() == 0; }));
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) ASSERT_EQ(frames[static_cast<std::size_t>(i)].data, body(i));
+    EXPECT_TRUE(errors.empty());
+
+    // closed here right after a frame was handled: the peer sees the end at once
+    server.OnReceiveData = record;
+    auto other = handshakedRaw();
+    other->send(encodeFrame(2, "last", false));
+    ASSERT_TRUE(runUntil([&] { return frames.size() == kFrames + 1; }));
+    server.GetConnections(0)->Close();
+    EXPECT_TRUE(other->closedWithin(1000));
+    EXPECT_TRUE(runUntil([&] { return server.GetActiveConnections() == 0; }, 1000ms));
 }
 
 TEST_F(SocketTest, ProtocolViolationsCloseTheConnection) {
