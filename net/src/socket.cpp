@@ -229,15 +229,16 @@ bool FramedEndpoint::readSome(FrameReader& reader, int waitMs, bool& gotData) {
     // Right after data, more usually follows at once on a busy exchange (the answer to what the
     // handler just sent, the rest of a frame): look for it briefly before sleeping in the
     // blocking read. After a quiet read the link is idle and the blocking read comes at once.
+    using Clock = detail::AdaptiveSpin::Clock;
     long n = 0;
     bool caught = false;
-    const auto start = detail::AdaptiveSpin::Clock::now();
+    const auto start = spinNextRead_ ? Clock::now() : Clock::time_point{};
     if (spinNextRead_)
         caught = readSpin_.spin(start, [&] { return (n = s->tryReceive(readBuffer_.data(), readBuffer_.size())) != 0; });
     if (!caught) {
         bool wouldBlock = false;
         n = s->receive(readBuffer_.data(), readBuffer_.size(), waitMs, wouldBlock);
-        if (spinNextRead_) readSpin_.missed(detail::AdaptiveSpin::Clock::now() - start);
+        if (spinNextRead_) readSpin_.missed(Clock::now() - start);
     }
     spinNextRead_ = n > 0;
     if (n < 0) return false;

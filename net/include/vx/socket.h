@@ -24,12 +24,12 @@ class Socket;
 // A brief wait for something that, on a loopback or LAN exchange, usually comes within tens of
 // microseconds, before going to sleep for it: catching it spares a sleep and a wake-up. On a busy
 // machine, or on an idle or slow link, it rarely comes in time and the spin only costs processor
-// time; so the spin's length follows the recent results: a catch
-// keeps it, a miss halves it, and once it is gone, something that still came within the full spin
-// (the wake-up included) says spinning pays again.
+// time; so its length follows the recent results: a catch keeps it, a miss halves it, and once it
+// is gone, something that still came within the full spin (the wake-up included) says spinning
+// pays again.
 // Between tries the thread gives up its processor to any thread waiting for one there (often the
 // very thread it just woke, which must run to produce what it waits for); on a quiet processor
-// that returns at once.
+// that returns at once. A plain pause there kept that thread waiting and made the spin miss.
 // Used by one thread at a time (the atomic only keeps a handover between threads well defined).
 class AdaptiveSpin {
 public:
