@@ -109,6 +109,34 @@ TEST_F(JobcardsTest, ActionButtonsFollowTheRow) {
             QStringLiteral("Você não pode fazer a não aprovação dessa ordem de serviço."));
 }
 
+// The action buttons stand right after "Novo", "Alterar" and "Cancelar", however often the row
+// changes and buttons come and go.
+TEST_F(JobcardsTest, ActionButtonsStandAfterTheFirstThree) {
+  insertOrder(130, "A", "N", "S", 10);
+  insertOrder(131, "C", "S", "S", 10);
+  insertOrder(132, "G", "N", "S", 10);
+  TFrmViz_OrdensServico* w = openList();
+  auto shown = [&] {
+    pump();
+    QList<QToolButton*> bs;
+    for (QToolButton* b : w->TBButtons->findChildren<QToolButton*>())
+      if (!b->isHidden() && !b->text().isEmpty()) bs << b;
+    std::sort(bs.begin(), bs.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+    QStringList out;
+    for (QToolButton* b : bs) out << b->text();
+    return out;
+  };
+  const QStringList delivered = {"Novo", "Alterar", "Cancelar", "Estornar", "NFS-e", "Imprimir"};
+  for (int sale : {130, 131, 132, 131, 130, 131}) {
+    locate(w, sale);
+    const QStringList got = shown();
+    if (sale == 131) EXPECT_EQ(got.mid(0, 6), delivered);
+    if (sale == 130) EXPECT_EQ(got.mid(0, 5), QStringList({"Novo", "Alterar", "Cancelar", "Diagnóstico", "Imprimir"}));
+    if (sale == 132)
+      EXPECT_EQ(got.mid(0, 6), QStringList({"Novo", "Alterar", "Cancelar", "Aprovar", "Não Aprovar", "Imprimir"}));
+  }
+}
+
 TEST_F(JobcardsTest, OrdersWithAnInvoice) {
   insertOrder(130, "C", "S", "S", 10);
   insertOrder(131, "C", "S", "S", 10);
