@@ -196,6 +196,8 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
                    "INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, "
                    "NR_VLR_TOT) VALUES (1, 140, ?, ?, 1, 'UN', 1, 10, 10)",
                    {k, k % 2 ? 3 : 6});
+  // A discount given at the receipt: the print-out shows it and the total the client pays.
+  pk::data::exec(database(), "UPDATE VENDAS SET NR_VLR_DSC = -47 WHERE CD_EMP = 1 AND CD_VND = 1");
   // The runner works on the database file itself: this test lets go of it first.
   const pk::data::ConnectionParams p = params();
   registry.reset();
@@ -221,8 +223,12 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
   EXPECT_EQ(pk::IniFile(ini.fileName().toStdString()).readInteger("IMPRESSAO", "Modelo", 0), 1);
   const QString half = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/os-000001.pdf"));
   for (const char* text : {"000001", "ANA PAULA SOUZA", "TELA LCD 6.5 POL", "MÃO DE OBRA - TROCA DE TELA",
-                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "470,00"})
+                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "Tipo: SERVIÇO"})
     EXPECT_TRUE(half.contains(QString::fromUtf8(text))) << text << "\n" << half.toStdString();
+  // Each total on a line of its own, none cut: products, services, the discount and what is paid.
+  const QString totals = half.simplified();
+  for (const char* text : {"Produtos: 350,00", "Serviços: 120,00", "Desconto/Acréscimo: -47,00", "Total: 423,00"})
+    EXPECT_TRUE(totals.contains(QString::fromUtf8(text))) << text << "\n" << half.toStdString();
 
   EXPECT_EQ(TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 140, 8, QStringLiteral("os-000140")),
             QStringLiteral("Ordem_Servico"));
