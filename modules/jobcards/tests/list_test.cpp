@@ -223,7 +223,7 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
   EXPECT_EQ(pk::IniFile(ini.fileName().toStdString()).readInteger("IMPRESSAO", "Modelo", 0), 1);
   const QString half = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/os-000001.pdf"));
   for (const char* text : {"000001", "ANA PAULA SOUZA", "TELA LCD 6.5 POL", "MÃO DE OBRA - TROCA DE TELA",
-                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "Tipo: SERVIÇO"})
+                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "Tipo: SERVIÇO", "Pagamento: À VISTA"})
     EXPECT_TRUE(half.contains(QString::fromUtf8(text))) << text << "\n" << half.toStdString();
   // Each total on a line of its own, none cut: products, services, the discount and what is paid.
   const QString totals = half.simplified();
