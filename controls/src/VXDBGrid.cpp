@@ -137,6 +137,9 @@ class TGridDelegate : public QStyledItemDelegate {
 
     QRect textRect = rect.adjusted(1, 0, 0, 0);
     if (checkCell && rect.height() > 14) textRect.setLeft(textRect.left() + rect.height() + 2);
+    // The current row's ellipsis button covers the cell's right end: the value goes left of it.
+    if (QWidget* button = FGrid->EditButtonWidget(); button && current && button->geometry().intersects(rect))
+      textRect.setRight(qMax(textRect.left(), button->geometry().left() - 1));
 
     QColor brush = FGrid->Color();
     QColor fontColor = option.palette.color(QPalette::Text);
