@@ -8,6 +8,7 @@
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
 
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -198,4 +199,25 @@ TEST_F(GridTest, EllipsisButtonLeavesTheValueVisible) {
     for (int y = cell.top() + 3; y < cell.bottom() - 2; ++y)
       if (img.pixelColor(x, y) != background) ++ink;
   EXPECT_GT(ink, 0) << "the current row's code is hidden under the ellipsis button";
+}
+
+// A decimal column takes every decimal its display format shows: a quantity typed as 1,255 in a
+// "0.000" column is stored as 1.255, not cut to 1.25.
+TEST_F(GridTest, DecimalEditorTakesTheFormatsDecimals) {
+  Fill(2);
+  auto ds = MakeSet();
+  ds->FieldRef(ds->FindField("VL")).SetDisplayFormat(",0.000");
+  TVXDBGrid g;
+  g.SetOptions(g.Options() | dgEditing);
+  Show(g, ds.get());
+  const QModelIndex idx = g.model()->index(0, 2);
+  g.setCurrentIndex(idx);
+  g.edit(idx);
+  QCoreApplication::processEvents();
+  auto* box = g.viewport()->findChild<QDoubleSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  box->setValue(1.255);  // what the user typed
+  QTest::keyClick(box, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(ds->Value(ds->FindField("VL")).toDouble(), 1.255);
 }
