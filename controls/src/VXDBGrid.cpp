@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -137,6 +138,9 @@ class TGridDelegate : public QStyledItemDelegate {
 
     QRect textRect = rect.adjusted(1, 0, 0, 0);
     if (checkCell && rect.height() > 14) textRect.setLeft(textRect.left() + rect.height() + 2);
+    // The current row's ellipsis button covers the cell's right end: the value goes left of it.
+    if (QWidget* button = FGrid->EditButtonWidget(); button && current && button->geometry().intersects(rect))
+      textRect.setRight(qMax(textRect.left(), button->geometry().left() - 1));
 
     QColor brush = FGrid->Color();
     QColor fontColor = option.palette.color(QPalette::Text);
@@ -199,6 +203,31 @@ class TGridDelegate : public QStyledItemDelegate {
       FGrid->OnDrawColumnCell(FGrid, p, rect, row, col);
       p->restore();
     }
+  }
+
+  // A decimal field is typed with as many decimals as its display format shows ("0.000" for a
+  // quantity), four when it has none: the plain spin box took two and cut the third one typed.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+    TDataSetIntf* ds = FGrid->DataSet();
+    const TColumn& col = FGrid->Column(idx.column());
+    if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float)
+      return QStyledItemDelegate::createEditor(parent, option, idx);
+    auto* box = new QDoubleSpinBox(parent);
+    box->setFrame(false);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setRange(-1e15, 1e15);
+    box->setDecimals(FormatDecimals(ds->Field(col.Field).DisplayFormat()));
+    return box;
+  }
+
+  static int FormatDecimals(const QString& format) {
+    const QString number = format.section(u';', 0, 0);
+    const int point = number.indexOf(u'.');
+    if (point < 0) return 4;
+    int n = 0;
+    for (int i = point + 1; i < number.size() && (number[i] == u'0' || number[i] == u'#'); ++i) ++n;
+    return n;
   }
 
  private:

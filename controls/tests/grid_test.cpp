@@ -8,6 +8,7 @@
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
 
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -169,4 +170,54 @@ TEST_F(GridTest, HeightsFitColumnAndFetchOnDemand) {
   const int used = g.columnWidth(0) + g.columnWidth(1) + g.columnWidth(2) + g.verticalHeader()->width() +
                    g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * g.frameWidth();
   EXPECT_EQ(used, g.width());
+}
+
+// The ellipsis button of the current row stands at the cell's right end: a right-aligned value
+// (the product code of an order item) is drawn left of it, not hidden under it.
+TEST_F(GridTest, EllipsisButtonLeavesTheValueVisible) {
+  Fill(3);
+  auto ds = MakeSet();
+  TVXDBGrid g;
+  g.SetOptions(g.Options() | dgEditing);
+  g.resize(420, 220);
+  g.SetDataSet(ds.get());
+  g.AddColumn("ID", "Código", 60).EditButton = true;
+  g.AddColumn("NM", "Nome", 200);
+  g.show();
+  QCoreApplication::processEvents();
+  ds->SetRecNo(2);
+  QCoreApplication::processEvents();
+  QWidget* button = g.EditButtonWidget();
+  ASSERT_NE(button, nullptr);
+  const QRect cell = g.CellRect(0, 1);
+  ASSERT_TRUE(button->geometry().intersects(cell));
+  // Text pixels between the cell's left edge and the button.
+  const QImage img = g.viewport()->grab().toImage();
+  const QColor background = img.pixelColor(cell.left() + 3, cell.top() + 2);
+  int ink = 0;
+  for (int x = cell.left() + 2; x < button->geometry().left() - 1; ++x)
+    for (int y = cell.top() + 3; y < cell.bottom() - 2; ++y)
+      if (img.pixelColor(x, y) != background) ++ink;
+  EXPECT_GT(ink, 0) << "the current row's code is hidden under the ellipsis button";
+}
+
+// A decimal column takes every decimal its display format shows: a quantity typed as 1,255 in a
+// "0.000" column is stored as 1.255, not cut to 1.25.
+TEST_F(GridTest, DecimalEditorTakesTheFormatsDecimals) {
+  Fill(2);
+  auto ds = MakeSet();
+  ds->FieldRef(ds->FindField("VL")).SetDisplayFormat(",0.000");
+  TVXDBGrid g;
+  g.SetOptions(g.Options() | dgEditing);
+  Show(g, ds.get());
+  const QModelIndex idx = g.model()->index(0, 2);
+  g.setCurrentIndex(idx);
+  g.edit(idx);
+  QCoreApplication::processEvents();
+  auto* box = g.viewport()->findChild<QDoubleSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  box->setValue(1.255);  // what the user typed
+  QTest::keyClick(box, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(ds->Value(ds->FindField("VL")).toDouble(), 1.255);
 }

@@ -109,6 +109,34 @@ TEST_F(JobcardsTest, ActionButtonsFollowTheRow) {
             QStringLiteral("Você não pode fazer a não aprovação dessa ordem de serviço."));
 }
 
+// The action buttons stand right after "Novo", "Alterar" and "Cancelar", however often the row
+// changes and buttons come and go.
+TEST_F(JobcardsTest, ActionButtonsStandAfterTheFirstThree) {
+  insertOrder(130, "A", "N", "S", 10);
+  insertOrder(131, "C", "S", "S", 10);
+  insertOrder(132, "G", "N", "S", 10);
+  TFrmViz_OrdensServico* w = openList();
+  auto shown = [&] {
+    pump();
+    QList<QToolButton*> bs;
+    for (QToolButton* b : w->TBButtons->findChildren<QToolButton*>())
+      if (!b->isHidden() && !b->text().isEmpty()) bs << b;
+    std::sort(bs.begin(), bs.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+    QStringList out;
+    for (QToolButton* b : bs) out << b->text();
+    return out;
+  };
+  const QStringList delivered = {"Novo", "Alterar", "Cancelar", "Estornar", "NFS-e", "Imprimir"};
+  for (int sale : {130, 131, 132, 131, 130, 131}) {
+    locate(w, sale);
+    const QStringList got = shown();
+    if (sale == 131) EXPECT_EQ(got.mid(0, 6), delivered);
+    if (sale == 130) EXPECT_EQ(got.mid(0, 5), QStringList({"Novo", "Alterar", "Cancelar", "Diagnóstico", "Imprimir"}));
+    if (sale == 132)
+      EXPECT_EQ(got.mid(0, 6), QStringList({"Novo", "Alterar", "Cancelar", "Aprovar", "Não Aprovar", "Imprimir"}));
+  }
+}
+
 TEST_F(JobcardsTest, OrdersWithAnInvoice) {
   insertOrder(130, "C", "S", "S", 10);
   insertOrder(131, "C", "S", "S", 10);
@@ -168,6 +196,8 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
                    "INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, "
                    "NR_VLR_TOT) VALUES (1, 140, ?, ?, 1, 'UN', 1, 10, 10)",
                    {k, k % 2 ? 3 : 6});
+  // A discount given at the receipt: the print-out shows it and the total the client pays.
+  pk::data::exec(database(), "UPDATE VENDAS SET NR_VLR_DSC = -47 WHERE CD_EMP = 1 AND CD_VND = 1");
   // The runner works on the database file itself: this test lets go of it first.
   const pk::data::ConnectionParams p = params();
   registry.reset();
@@ -193,8 +223,12 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
   EXPECT_EQ(pk::IniFile(ini.fileName().toStdString()).readInteger("IMPRESSAO", "Modelo", 0), 1);
   const QString half = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/os-000001.pdf"));
   for (const char* text : {"000001", "ANA PAULA SOUZA", "TELA LCD 6.5 POL", "MÃO DE OBRA - TROCA DE TELA",
-                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "470,00"})
+                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "Tipo: SERVIÇO", "Pagamento: À VISTA"})
     EXPECT_TRUE(half.contains(QString::fromUtf8(text))) << text << "\n" << half.toStdString();
+  // Each total on a line of its own, none cut: products, services, the discount and what is paid.
+  const QString totals = half.simplified();
+  for (const char* text : {"Produtos: 350,00", "Serviços: 120,00", "Desconto/Acréscimo: -47,00", "Total: 423,00"})
+    EXPECT_TRUE(totals.contains(QString::fromUtf8(text))) << text << "\n" << half.toStdString();
 
   EXPECT_EQ(TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 140, 8, QStringLiteral("os-000140")),
             QStringLiteral("Ordem_Servico"));

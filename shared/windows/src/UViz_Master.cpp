@@ -201,7 +201,15 @@ QToolButton* TFrmViz_Master::CreateButton(const QString& name, const QString& ca
 }
 
 void TFrmViz_Master::DestroyButton(const QString& name) {
-  if (auto* b = TBButtons->findChild<QToolButton*>(name)) delete b;
+  if (auto* b = TBButtons->findChild<QToolButton*>(name)) {
+    // The bar's action goes with its button (and takes the button with it): a left-over action
+    // would still count as a place and push the next buttons created out of their place.
+    QAction* holder = nullptr;
+    for (QAction* a : TBButtons->actions())
+      if (TBButtons->widgetForAction(a) == b) holder = a;
+    if (holder) delete holder;
+    else delete b;
+  }
   FixToolBarSize();
   update();
 }
