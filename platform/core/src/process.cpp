@@ -27,8 +27,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::mutex g_mutex;
-std::set<int> g_children;  // started by us and not reaped yet
+// The threads that collect detached programs (startDetached) can outlive main(): a program still runs
+// when this one exits. What they use is therefore never destroyed, so one that ends during the exit
+// finds it intact.
+std::mutex& g_mutex = *new std::mutex;
+std::set<int>& g_children = *new std::set<int>;  // started by us and not reaped yet
 std::string g_opener = "xdg-open";
 
 std::string readLink(const std::string& path) {

@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -28,6 +30,13 @@ bool waitForFile(const fs::path& p) {
   for (int i = 0; i < 400 && !fs::exists(p); ++i) std::this_thread::sleep_for(5ms);
   std::this_thread::sleep_for(20ms);
   return fs::exists(p);
+}
+
+// Set by a death test's child: keeps the child's exit going for a while after its static objects are
+// gone (functions of this kind run after every static destructor), as a program does while it shuts down.
+std::atomic<bool> g_lingerAtExit{false};
+__attribute__((destructor)) void lingerAtExit() {
+  if (g_lingerAtExit) std::this_thread::sleep_for(1500ms);
 }
 
 }  // namespace
@@ -75,6 +84,19 @@ TEST(Process, DetachedProgramIsCollectedWhenItEnds) {
   EXPECT_TRUE(pk::os::endProcess(slow));
   for (int i = 0; i < 400 && state(slow) != '-'; ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(state(slow), '-');
+}
+
+// The user may close the program while a program it started detached still runs (the grid printer): the
+// watcher that collects that program when it ends must find its bookkeeping intact even during the exit.
+TEST(ProcessDeathTest, DetachedProgramEndingDuringExitIsCollectedSafely) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        g_lingerAtExit = true;
+        pk::os::startDetached("sleep", {"0.2"});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Process, FindsAndEndsByNameOnlyWhatWeStarted) {

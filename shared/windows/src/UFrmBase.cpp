@@ -113,7 +113,7 @@ QWidget* TFrmBase::MainWindow() const {
   return nullptr;
 }
 
-QWidget* TFrmBase::Frame() const { return FSub ? static_cast<QWidget*>(FSub.data()) : const_cast<TFrmBase*>(this); }
+QWidget* TFrmBase::Frame() const { return FSub ? FSub.data() : const_cast<TFrmBase*>(this); }
 
 QRect TFrmBase::Bounds() const { return QRect(Frame()->pos(), Frame()->size()); }
 
@@ -132,9 +132,10 @@ void TFrmBase::SetBounds(const QRect& r) {
 void TFrmBase::AttachFrame() {
   QMdiArea* area = MdiArea();
   if (!area || FSub || !FMdiChild) return;
-  FSub = area->addSubWindow(this);
-  FSub->setAttribute(Qt::WA_DeleteOnClose, false);
-  FSub->installEventFilter(this);
+  QMdiSubWindow* sub = area->addSubWindow(this);
+  FSub = sub;
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub->installEventFilter(this);
   connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     if (w && w == FSub) FormActivate();
     else if (FActive) FormDeactivate();
@@ -549,7 +550,7 @@ void TFrmBase::Ativa() {
   if (f->windowState() & Qt::WindowMinimized) f->setWindowState(Qt::WindowNoState);
   f->show();
   f->raise();
-  if (FSub && MdiArea()) MdiArea()->setActiveSubWindow(FSub);
+  if (FSub && MdiArea()) MdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(FSub.data()));
   else activateWindow();
 }
 

@@ -193,7 +193,9 @@ class TFrmBase : public QDialog {
   bool FActive = false;
   QEvent* FLastKey = nullptr;
   QPointer<QWidget> FLastKeyReceiver;
-  QPointer<QMdiSubWindow> FSub;
+  // The MDI frame (a QMdiSubWindow). Held as a widget: the application-wide event filter compares with it
+  // while the frame is being destroyed, when it is no longer a QMdiSubWindow.
+  QPointer<QWidget> FSub;
 };
 
 // Makes a window and runs its second construction phase; nullptr when it released itself.
