@@ -10,6 +10,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/adaptador/codigos.h"
 #include "nfse/adaptador/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -285,22 +286,6 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
 
 // ------------------------------------------------------------------------------ profile
 
-void CodigosSigISSWeb(TTabelasCodigos& c) {
-  c.Tributacao.Linhas = {{ttIsentaISS, "1"},       {ttImune, "2"},         {ttExigibilidadeSusp, "3"},
-                         {ttTributavel, "4"},      {ttNaoIncidencianoMunic, "5"}, {ttTributavelSN, "6"},
-                         {ttTributavelFixo, "7"},  {ttNaoTributavel, "8"}, {ttMEI, "9"}};
-  c.Tributacao.Descricoes = {{ttIsentaISS, "1 - Isenta de ISS"},
-                             {ttImune, "2 - Imune"},
-                             {ttExigibilidadeSusp, "3 - Exigibilidade Susp.Dec.J/Proc.A"},
-                             {ttTributavel, "4 - Tributável"},
-                             {ttNaoIncidencianoMunic, "5 - Não Incidência no Município"},
-                             {ttTributavelSN, "6 - Tributável S.N."},
-                             {ttTributavelFixo, "7 - Tributável Fixo"},
-                             {ttNaoTributavel, "8 - Não Tributável"},
-                             {ttMEI, "9 - Micro Empreendedor Individual(MEI)"}};
-  c.Tributacao.ValorPadrao = ttIsentaISS;
-}
-
 TPerfilProprio PerfilSigISSWeb() {
   TPerfilProprio p;
   p.UseCertificateHTTP = false;
@@ -311,7 +296,7 @@ TPerfilProprio PerfilSigISSWeb() {
   p.Servicos = {{&S::EnviarUnitario, true}, {&S::GerarToken, true}, {&S::CancelarNfse, true}};
   p.NameSpaceDocumento = "";
   p.Validar = false;
-  p.Codigos = CodigosSigISSWeb;
+  p.Codigos = [](TTabelasCodigos& c) { TributacaoNumerada(c.Tributacao); };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_SigISSWeb>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_SigISSWeb>;
   p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSigISSWeb>;
