@@ -121,17 +121,7 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
   // The kind comes from the document's elements (a returned invoice has its number), not from a
   // word anywhere in the text: an RPS whose description quotes "<numero_nf>" is still an RPS.
   bool LerXml() override {
-    TFiscalXmlNode raiz = AbrirDocumento();
-    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
-    if (raiz.FindAnyNs("numero_nf")) {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
-    } else {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    }
-    Document().Clear();
-    return true;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return static_cast<bool>(raiz.FindAnyNs("numero_nf")); });
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& r) override {

@@ -135,17 +135,7 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
   // The kind comes from the root's name: a returned invoice is "xmlNfpse"; any other document (our
   // RPS roots) is an RPS, whatever words its values hold.
   bool LerXml() override {
-    TFiscalXmlNode raiz = AbrirDocumento();
-    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
-    if (raiz.LocalName() == kNfse) {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
-    } else {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    }
-    Document().Clear();
-    return true;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return raiz.LocalName() == kNfse; });
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& r) override {
