@@ -306,18 +306,11 @@ TPerfilProprio PerfilSigISSWeb() {
   L.Limpeza = {"BMGXWLP", {}};
   // The token as the login returned it ("Bearer ..."), in the Authorization header.
   L.LocalToken = TLocalToken::Authorization;
-  auto op = [](TMetodo m, const char* metodoHttp, const char* caminho, const char* tipo) {
-    TOperacaoWs o{m, "", "", {}};
-    o.Rota.MetodoHttp = metodoHttp;
-    o.Rota.Caminho = caminho;
-    o.Rota.ContentType = tipo;
-    return o;
-  };
-  L.Operacoes = {op(tmGerarToken, "POST", "rest/login", "application/json"),
-                 op(tmGerar, "POST", "rest/nfes", "text/xml"),
+  L.Operacoes = {OperacaoRota(tmGerarToken, "POST", "rest/login", "application/json"),
+                 OperacaoRota(tmGerar, "POST", "rest/nfes", "text/xml"),
                  // Every value of the path is percent-encoded: a reason can never add a step or a query.
-                 op(tmCancelarNFSe, "GET", "rest/nfes/cancela/{numero}/serie/{serie}/motivo/{motivo}",
-                    "application/json")};
+                 OperacaoRota(tmCancelarNFSe, "GET", "rest/nfes/cancela/{numero}/serie/{serie}/motivo/{motivo}",
+                              "application/json")};
   return p;
 }
 

@@ -322,20 +322,13 @@ TPerfilProprio PerfilSoftPlan() {
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.LocalToken = TLocalToken::Authorization;
   L.PrefixoToken = "Bearer ";
-  auto op = [](TMetodo m, const char* metodoHttp, const char* caminho, const char* tipo) {
-    TOperacaoWs o{m, "", "", {}};
-    o.Rota.MetodoHttp = metodoHttp;
-    o.Rota.Caminho = caminho;
-    o.Rota.ContentType = tipo;
-    return o;
-  };
   L.Operacoes = {
-      op(tmGerarToken, "POST", "/autenticacao/oauth/token", "application/x-www-form-urlencoded"),
-      op(tmGerar, "POST", "/processamento/notas/processa", "application/xml"),
-      op(tmSubstituirNFSe, "POST", "/processamento/notas/processa-substituta", "application/xml"),
-      op(tmCancelarNFSe, "POST", "/cancelamento/notas/cancela", "application/xml"),
-      op(tmConsultarNFSe, "GET", "/consultas/notas/numero/{numero}", ""),
-      op(tmConsultarDFe, "GET", "/consultas/notas/xml/{nsu}/{inscricao}", "application/xml"),
+      OperacaoRota(tmGerarToken, "POST", "/autenticacao/oauth/token", "application/x-www-form-urlencoded"),
+      OperacaoRota(tmGerar, "POST", "/processamento/notas/processa", "application/xml"),
+      OperacaoRota(tmSubstituirNFSe, "POST", "/processamento/notas/processa-substituta", "application/xml"),
+      OperacaoRota(tmCancelarNFSe, "POST", "/cancelamento/notas/cancela", "application/xml"),
+      OperacaoRota(tmConsultarNFSe, "GET", "/consultas/notas/numero/{numero}"),
+      OperacaoRota(tmConsultarDFe, "GET", "/consultas/notas/xml/{nsu}/{inscricao}", "application/xml"),
   };
   return p;
 }
