@@ -80,22 +80,6 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
  protected:
   using TNo = fiscal::TFiscalXmlNode;
 
-  // The invoices of a list: its CompNfse (else ComplNfse) items, each one invoice or a holder of
-  // tcCompNfse invoices.
-  static std::vector<TNo> NotasDaLista(const TNo& lista) {
-    auto comps = lista.FindAllAnyNs("CompNfse");
-    if (comps.empty()) comps = lista.FindAllAnyNs("ComplNfse");
-    std::vector<TNo> notas;
-    for (const auto& c : comps) {
-      auto internas = c.FindAllAnyNs("tcCompNfse");
-      if (internas.empty())
-        notas.push_back(c);
-      else
-        notas.insert(notas.end(), internas.begin(), internas.end());
-    }
-    return notas;
-  }
-
   // The batch's invoices in the reply's "Consultarloterpsresposta", read whatever messages came with them.
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const TNo& raiz) {

@@ -203,11 +203,7 @@ void TFiscalNFSeProviderABRASFv1::ComporMsgConsultaLoteRps(TNFSeConsultaLoteRpsR
                    Elemento(p, "Protocolo", XmlEscape(R.Protocolo)) + "</" + p + P.TagEnvio + ">";
 }
 
-namespace {
-
-// The invoices of a list element: its CompNfse (else ComplNfse) children, each either one invoice or
-// a holder of tcCompNfse invoices.
-std::vector<TFiscalXmlNode> NotasDaLista(const TFiscalXmlNode& lista) {
+std::vector<TFiscalXmlNode> TFiscalNFSeProviderABRASFv1::NotasDaLista(const TFiscalXmlNode& lista) {
   auto comps = lista.FindAllAnyNs("CompNfse");
   if (comps.empty()) comps = lista.FindAllAnyNs("ComplNfse");
   std::vector<TFiscalXmlNode> notas;
@@ -220,8 +216,6 @@ std::vector<TFiscalXmlNode> NotasDaLista(const TFiscalXmlNode& lista) {
   }
   return notas;
 }
-
-}  // namespace
 
 void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
