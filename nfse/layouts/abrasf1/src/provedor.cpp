@@ -245,20 +245,25 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
     TFiscalXmlNode comp = raiz.FindAnyNs("CompNfse");
     if (!comp) comp = raiz.FindAnyNs("ComplNfse");
     if (!comp) return AdicionarErro(R, Cod203, Desc203);
-    TFiscalXmlNode interna = comp.FindAnyNs("tcCompNfse");
-    TFiscalXmlNode base = interna ? interna : comp;
-    LerConfirmacaoCancelamento(base, R);
-    TFiscalXmlNode inf = base.FindAnyNs("Nfse").FindAnyNs("InfNfse");
-    if (!inf) return;
-    R.idNota = inf.GetAttribute("Id");
-    R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-    R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-    mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
-    R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
-    TNotaFiscal* nota = AnexarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(R.NumeroNota), comp.OuterXml());
-    if (nota) GravarXmlNfse(*nota);
+    LerNotaPorRps(comp, R);
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
+}
+
+bool TFiscalNFSeProviderABRASFv1::LerNotaPorRps(const TFiscalXmlNode& comp, TNFSeConsultaNFSeporRpsResponse& R) {
+  TFiscalXmlNode interna = comp.FindAnyNs("tcCompNfse");
+  TFiscalXmlNode base = interna ? interna : comp;
+  LerConfirmacaoCancelamento(base, R);
+  TFiscalXmlNode inf = base.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+  if (!inf) return false;
+  R.idNota = inf.GetAttribute("Id");
+  R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+  R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+  mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
+  R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
+  TNotaFiscal* nota = AnexarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(R.NumeroNota), comp.OuterXml());
+  if (nota) GravarXmlNfse(*nota);
+  return true;
 }
 
 // ------------------------------------------------------------------------------ NFS-e query

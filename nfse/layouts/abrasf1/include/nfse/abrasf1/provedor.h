@@ -57,6 +57,10 @@ class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProviderABRASF {
   // The invoices of a list element: its CompNfse (else ComplNfse) children, each either one invoice or
   // a holder of tcCompNfse invoices.
   static std::vector<fiscal::TFiscalXmlNode> NotasDaLista(const fiscal::TFiscalXmlNode& lista);
+  // The NFS-e a query by RPS returned (`comp`, its CompNfse or ComplNfse, or a tcCompNfse inside it):
+  // its cancellation, Id, number, verification code and date into R, the document attached to the
+  // list's invoice of that number (else loaded as a new one) and saved. False without InfNfse.
+  bool LerNotaPorRps(const fiscal::TFiscalXmlNode& comp, TNFSeConsultaNFSeporRpsResponse& R);
 
   // The unit emission (GerarNfse) some platforms offer beside the batch, for their MontarEmissao in
   // mode meUnitario: the count checks (X002; X003 above NumMaxRpsGerar; no minimum), the RPS of the
