@@ -13,22 +13,6 @@ namespace {
   throw ErroDados(arquivo + (linha ? " line " + std::to_string(linha) : std::string()) + ": " + oque);
 }
 
-std::vector<std::string> linhas(const std::string& texto) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : texto) {
-    if (c == '\n') {
-      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
 std::vector<std::string> campos(const std::string& linha) {
   std::vector<std::string> out;
   size_t ini = 0;
@@ -125,7 +109,7 @@ struct Secao {
 };
 
 std::vector<Municipio> lerMunicipios(const std::string& texto) {
-  const std::vector<std::string> csv = linhas(texto);
+  const std::vector<std::string> csv = Linhas(texto);
   if (csv.empty() || csv[0] != "ibge,tom,uf,nome") falha("municipios.csv", 1, "unexpected header");
   std::vector<Municipio> out;
   for (size_t i = 1; i < csv.size(); ++i) {
@@ -144,7 +128,7 @@ std::vector<Municipio> lerMunicipios(const std::string& texto) {
 // plataformas.ini: the comment header, then platform sections written by hand.
 void lerSecoesPlataforma(const std::string& texto, const TabelaPlataformas& tabela,
                          std::vector<std::string>& cabecalho, std::vector<Secao>& secoes) {
-  const std::vector<std::string> ls = linhas(texto);
+  const std::vector<std::string> ls = Linhas(texto);
   for (size_t i = 0; i < ls.size(); ++i) {
     const std::string l = trim(ls[i]);
     if (!l.empty() && l[0] == '[') {
@@ -175,7 +159,7 @@ std::map<std::string, Linha> lerPlataformas(const std::string& texto, const std:
   std::map<std::string, const Municipio*> porCodigo;
   for (const auto& m : municipios) porCodigo[m.ibge] = &m;
 
-  const std::vector<std::string> csv = linhas(texto);
+  const std::vector<std::string> csv = Linhas(texto);
   if (csv.empty() || csv[0] != "ibge,uf,municipio,platform,version,prod_url,homolog_url,national_since,source")
     falha(kArq, 1, "unexpected header");
   std::map<std::string, Linha> out;
@@ -220,6 +204,22 @@ bool menorSemCaixa(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::vector<std::string> Linhas(const std::string& texto) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : texto) {
+    if (c == '\n') {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
 std::string LerArquivo(const std::string& caminho) {
   std::ifstream in(caminho, std::ios::binary);
   if (!in) throw ErroDados("cannot read " + caminho);
@@ -229,7 +229,7 @@ std::string LerArquivo(const std::string& caminho) {
 }
 
 TabelaPlataformas LerTabelaGerenciador(const std::string& fonte, const std::string& nome) {
-  const std::vector<std::string> ls = linhas(fonte);
+  const std::vector<std::string> ls = Linhas(fonte);
   size_t i = 0;
   while (i < ls.size() && ls[i].find("std::vector<TLinha> tabela = {") == std::string::npos) ++i;
   if (i == ls.size()) falha(nome, 0, "provider table not found");

@@ -40,5 +40,7 @@ struct Entradas {
 std::vector<std::string> GerarParametros(const Entradas& e);
 
 std::string LerArquivo(const std::string& caminho);  // throws ErroDados when unreadable
+// The text's lines without their ends ("\n" or "\r\n"); a last line without an end is kept.
+std::vector<std::string> Linhas(const std::string& texto);
 
 }  // namespace nfse::gerador

@@ -80,22 +80,6 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
  protected:
   using TNo = fiscal::TFiscalXmlNode;
 
-  // The invoices of a list: its CompNfse (else ComplNfse) items, each one invoice or a holder of
-  // tcCompNfse invoices.
-  static std::vector<TNo> NotasDaLista(const TNo& lista) {
-    auto comps = lista.FindAllAnyNs("CompNfse");
-    if (comps.empty()) comps = lista.FindAllAnyNs("ComplNfse");
-    std::vector<TNo> notas;
-    for (const auto& c : comps) {
-      auto internas = c.FindAllAnyNs("tcCompNfse");
-      if (internas.empty())
-        notas.push_back(c);
-      else
-        notas.insert(notas.end(), internas.begin(), internas.end());
-    }
-    return notas;
-  }
-
   // The batch's invoices in the reply's "Consultarloterpsresposta", read whatever messages came with them.
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const TNo& raiz) {
@@ -124,19 +108,7 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
       TNo comp = raiz.FindAnyNs("Consultarnfserpsresposta").FindAnyNs("CompNfse");
       if (!comp) comp = raiz.FindAnyNs("ComplNfse");
-      if (!comp) return AdicionarErro(R, Cod203, Desc203);
-      const TNo interna = comp.FindAnyNs("tcCompNfse");
-      const TNo base = interna ? interna : comp;
-      LerConfirmacaoCancelamento(base, R);
-      const TNo inf = base.FindAnyNs("Nfse").FindAnyNs("InfNfse");
-      if (!inf) return AdicionarErro(R, Cod203, Desc203);
-      R.idNota = inf.GetAttribute("Id");
-      R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-      R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-      mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
-      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
-      TNotaFiscal* nota = AnexarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(R.NumeroNota), comp.OuterXml());
-      if (nota) GravarXmlNfse(*nota);
+      if (!comp || !LerNotaPorRps(comp, R)) return AdicionarErro(R, Cod203, Desc203);
     });
     R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
   }

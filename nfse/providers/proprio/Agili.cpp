@@ -522,7 +522,6 @@ namespace nfse {
 namespace {
 
 using mensagens::Elemento;
-using mensagens::LerResposta;
 using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 
 class TProvedorAgili : public TFiscalNFSeProviderAgili {
@@ -627,12 +626,7 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
 
   template <class Resposta, class Passos>
   void Ler(Resposta& R, Passos passos) {
-    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
   }
 
   // One NFS-e to the invoice of its RPS (or a new one); false when its RPS path is broken.

@@ -363,14 +363,11 @@ TPerfilProprio PerfilBauhaus() {
   L.BaseAcao = TBaseAcao::Nenhuma;
   // An XML declaration some replies start with goes, and the platform's doubled brace is repaired.
   L.Limpeza = {"BXR", {{"\"}\"}", "\"}}"}}};
-  auto op = [](TMetodo metodo, const char* verbo, const char* consulta) {
-    TOperacaoWs o(metodo, "", "", {});
-    o.Rota.MetodoHttp = verbo;
-    o.Rota.Consulta = consulta;
-    return o;
-  };
-  L.Operacoes = {op(tmGerar, "POST", ""), op(tmConsultarNFSePorRps, "GET", "NumeroRps={NumeroRps}"),
-                 op(tmConsultarNFSe, "GET", "NumeroNfse={NumeroNfse}"), op(tmCancelarNFSe, "POST", "")};
+  // One address: the queries differ by their query parameter only.
+  L.Operacoes = {OperacaoRota(tmGerar, "POST", ""),
+                 OperacaoRota(tmConsultarNFSePorRps, "GET", "", "", "NumeroRps={NumeroRps}"),
+                 OperacaoRota(tmConsultarNFSe, "GET", "", "", "NumeroNfse={NumeroNfse}"),
+                 OperacaoRota(tmCancelarNFSe, "POST", "")};
   return p;
 }
 

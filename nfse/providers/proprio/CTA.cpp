@@ -4,7 +4,6 @@
 // the access key and the request's date and time. No certificate, no signature, no schema.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
@@ -37,17 +36,6 @@ std::string FormatarQuantidade(double q) {
   std::string s = buf;
   while (!s.empty() && s.back() == '0') s.pop_back();
   return s;
-}
-
-// "dd/mm/yyyy" and "hh:mm:ss" as one date-time; no date gives 0.
-TDateTime DataHora(const std::string& data, const std::string& hora) {
-  TDateTime d = StringToDateTimeFmt(pk::trimBlanks(data), "DD/MM/YYYY");
-  if (d == 0) return 0;
-  const std::string h = pk::trimBlanks(hora);
-  if (h.size() >= 8)
-    d += (std::atoi(h.substr(0, 2).c_str()) * 3600 + std::atoi(h.substr(3, 2).c_str()) * 60 +
-          std::atoi(h.substr(6, 2).c_str())) / 86400.0;
-  return d;
 }
 
 // ------------------------------------------------------------------------------ writer
@@ -511,7 +499,7 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
   static void LerNota(const TFiscalXmlNode& nf, TNFSeWebserviceResponse& R) {
     R.NumeroNota = Texto(nf, "numero_nfse");
     R.SerieNota = Texto(nf, "serie_nfse");
-    R.Data = DataHora(Texto(nf, "data_nfse"), Texto(nf, "hora_nfse"));
+    R.Data = TNFSeRClass::DataComHora(Texto(nf, "data_nfse"), Texto(nf, "hora_nfse"));
     std::string link = Texto(nf, "link_nfse");
     ReplaceAll(link, "&amp;", "&");
     R.Link = link;

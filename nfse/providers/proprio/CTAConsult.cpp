@@ -5,6 +5,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/adaptador/codigos.h"
 #include "nfse/adaptador/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -228,21 +229,6 @@ class TWebserviceCTAConsult : public TWebserviceDeclarado<TFiscalNFSeWebserviceS
 
 // ------------------------------------------------------------------------------ profile
 
-void CodigosCTAConsult(TTabelasCodigos& c) {
-  c.Tributacao.Linhas = {{ttIsentaISS, "1"},           {ttImune, "2"},        {ttExigibilidadeSusp, "3"},
-                         {ttTributavel, "4"},          {ttNaoIncidencianoMunic, "5"}, {ttTributavelSN, "6"},
-                         {ttTributavelFixo, "7"},      {ttNaoTributavel, "8"},        {ttMEI, "9"}};
-  c.Tributacao.Descricoes = {{ttIsentaISS, "1 - Isenta de ISS"},
-                             {ttImune, "2 - Imune"},
-                             {ttExigibilidadeSusp, "3 - Exigibilidade Susp.Dec.J/Proc.A"},
-                             {ttTributavel, "4 - Tributável"},
-                             {ttNaoIncidencianoMunic, "5 - Não Incidência no Município"},
-                             {ttTributavelSN, "6 - Tributável S.N."},
-                             {ttTributavelFixo, "7 - Tributável Fixo"},
-                             {ttNaoTributavel, "8 - Não Tributável"},
-                             {ttMEI, "9 - Micro Empreendedor Individual(MEI)"}};
-}
-
 TPerfilProprio PerfilCTAConsult() {
   TPerfilProprio p;
   p.UseCertificateHTTP = false;
@@ -256,7 +242,7 @@ TPerfilProprio PerfilCTAConsult() {
   p.NameSpaceDocumento = kNsDocumentoCTAConsult;
   // The platform's own schemas are not shipped: the messages go unvalidated.
   p.Validar = false;
-  p.Codigos = &CodigosCTAConsult;
+  p.Codigos = [](TTabelasCodigos& c) { TributacaoNumerada(c.Tributacao); };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_CTAConsult>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_CTAConsult>;
   p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceCTAConsult>;

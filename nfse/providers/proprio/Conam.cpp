@@ -541,12 +541,7 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
 
   template <class Resposta, class Passos>
   void Ler(Resposta& R, Passos passos) {
-    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {

@@ -644,12 +644,7 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
 
   template <class Resp, class Passos>
   void Ler(Resp& R, Passos passos) {
-    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerMensagensEL(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerMensagensEL(raiz, R); }, passos);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {

@@ -413,7 +413,6 @@ namespace nfse {
 namespace {
 
 using mensagens::Elemento;
-using mensagens::LerResposta;
 using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 
 class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
@@ -518,12 +517,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
 
   template <class Resposta, class Passos>
   void Ler(Resposta& R, Passos passos) {
-    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
   }
 
   // The text between the end of the start tag of the first element `nome` (tag names compared

@@ -323,7 +323,6 @@ namespace nfse {
 namespace {
 
 using mensagens::Elemento;
-using mensagens::LerResposta;
 
 class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
  public:
@@ -419,12 +418,7 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
 
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, Passos passos) {
-    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerMensagens(raiz, R); }, passos);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {

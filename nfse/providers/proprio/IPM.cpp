@@ -6,7 +6,6 @@
 // after "<codigo_html>") or a JSON object. Version 2.04 is ABRASF version 2 (abrasf2/IPM.cpp).
 #include "IPM.h"
 
-#include <cstdlib>
 
 #include "fiscal/codec.h"
 #include "fiscal/http.h"
@@ -85,17 +84,6 @@ std::string IbgeDeTom(const std::string& tom) {
 
 std::string PreencherZeros(const std::string& s, size_t largura) {
   return s.size() >= largura ? s : std::string(largura - s.size(), '0') + s;
-}
-
-// "dd/mm/yyyy" and "hh:mm:ss" as one date-time; no date gives 0.
-TDateTime DataHora(const std::string& data, const std::string& hora) {
-  TDateTime d = StringToDateTimeFmt(pk::trimBlanks(data), "DD/MM/YYYY");
-  if (d == 0) return 0;
-  const std::string h = pk::trimBlanks(hora);
-  if (h.size() >= 8)
-    d += (std::atoi(h.substr(0, 2).c_str()) * 3600 + std::atoi(h.substr(3, 2).c_str()) * 60 +
-          std::atoi(h.substr(6, 2).c_str())) / 86400.0;
-  return d;
 }
 
 constexpr int kMaxOcorrencias = 10;
@@ -348,7 +336,7 @@ class TNFSeR_IPM : public TNFSeRClass {
   void LerRps(const TFiscalXmlNode& no) {
     if (!no) return;
     TNFSe& n = *NFSe;
-    n.DataEmissao = DataHora(Texto(no, "data_emissao_recibo_provisorio"), Texto(no, "hora_emissao_recibo_provisorio"));
+    n.DataEmissao = DataComHora(Texto(no, "data_emissao_recibo_provisorio"), Texto(no, "hora_emissao_recibo_provisorio"));
     n.DataEmissaoRps = n.DataEmissao;
     n.IdentificacaoRps.Numero = Texto(no, "nro_recibo_provisorio");
     n.IdentificacaoRps.Serie = Texto(no, "serie_recibo_provisorio");
@@ -410,7 +398,7 @@ class TNFSeR_IPM : public TNFSeRClass {
     if (n.Numero.empty()) {
       n.Numero = Texto(no, "numero_nfse");
       n.SeriePrestacao = Texto(no, "serie_nfse");
-      n.DataEmissao = DataHora(Texto(no, "data_nfse"), Texto(no, "hora_nfse"));
+      n.DataEmissao = DataComHora(Texto(no, "data_nfse"), Texto(no, "hora_nfse"));
     }
     if (Texto(no, "situacao") == "C") {
       n.SituacaoNfse = snCancelado;
@@ -755,7 +743,7 @@ class TProvedorIPM : public Base {
     };
     R.NumeroNota = texto("numero_nfse", "numero_nfe");
     R.SerieNota = texto("serie_nfse", "serie_nfe");
-    R.Data = DataHora(T::Texto(no, "data_nfse"), T::Texto(no, "hora_nfse"));
+    R.Data = T::DataComHora(T::Texto(no, "data_nfse"), T::Texto(no, "hora_nfse"));
     if (R.Data == 0 && alternativos) R.Data = IsoToDateTime(T::Texto(no, "data_hora_conversao"));
     if (R.Data == 0 && alternativos) R.Data = StringToDateTimeFmt(T::Texto(no, "data_hora_conversao"), "DD/MM/YYYY");
     R.Link = T::Texto(no, "link_nfse");

@@ -430,18 +430,17 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
   // (X201 without one) and its Nota (X203 without one). Sucesso stays false whenever an error is recorded.
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, bool soComSucesso, Passos passos) {
-    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      if (soComSucesso && !R.Sucesso) return;
-      TFiscalXmlNode retorno = raiz.FindAnyNs("Retorno");
-      if (!retorno) return AdicionarErro(R, Cod201, Desc201);
-      R.Link = TNFSeRClass::Texto(retorno, "url");
-      TFiscalXmlNode nota = retorno.FindAnyNs("Nota");
-      if (!nota) return AdicionarErro(R, Cod203, Desc203);
-      passos(nota);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    mensagens::LerRespostaComMensagens(
+        R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); },
+        [&](const TFiscalXmlNode& raiz) {
+          if (soComSucesso && !R.Sucesso) return;
+          TFiscalXmlNode retorno = raiz.FindAnyNs("Retorno");
+          if (!retorno) return AdicionarErro(R, Cod201, Desc201);
+          R.Link = TNFSeRClass::Texto(retorno, "url");
+          TFiscalXmlNode nota = retorno.FindAnyNs("Nota");
+          if (!nota) return AdicionarErro(R, Cod203, Desc203);
+          passos(nota);
+        });
   }
 
   // The issued invoice goes to the invoice sent: a unit emission sends the list's only invoice.

@@ -358,12 +358,9 @@ TPerfilProprio PerfilPrescon() {
     o.DeclaracoesEnvelope = {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""};
     return o;
   };
-  TOperacaoWs consulta(tmConsultarNFSePorRps, "", "", {});
-  // The invoice page by its verification code, a plain GET.
-  consulta.Rota.MetodoHttp = "GET";
-  consulta.Rota.Consulta = "codigo={codigo}&nome=xml";
   L.Operacoes = {rpc(tmRecepcionar), rpc(tmConsultarNFSePorFaixa), rpc(tmCancelarNFSe), rpc(tmGerarToken),
-                 consulta};
+                 // The invoice page by its verification code, a plain GET.
+                 OperacaoRota(tmConsultarNFSePorRps, "GET", "", "", "codigo={codigo}&nome=xml")};
   return p;
 }
 

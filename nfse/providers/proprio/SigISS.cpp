@@ -628,12 +628,7 @@ class TProvedorSigISS : public Base {
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, Passos passos) {
     if (!R.ArquivoRetorno.empty()) R.ArquivoRetorno = PrepararRetorno(R.ArquivoRetorno);
-    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
   }
 
   static std::string Link(const TFiscalXmlNode& no) {

@@ -10,6 +10,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/adaptador/codigos.h"
 #include "nfse/adaptador/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -120,17 +121,7 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
   // The kind comes from the document's elements (a returned invoice has its number), not from a
   // word anywhere in the text: an RPS whose description quotes "<numero_nf>" is still an RPS.
   bool LerXml() override {
-    TFiscalXmlNode raiz = AbrirDocumento();
-    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
-    if (raiz.FindAnyNs("numero_nf")) {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
-    } else {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    }
-    Document().Clear();
-    return true;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return static_cast<bool>(raiz.FindAnyNs("numero_nf")); });
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& r) override {
@@ -285,22 +276,6 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
 
 // ------------------------------------------------------------------------------ profile
 
-void CodigosSigISSWeb(TTabelasCodigos& c) {
-  c.Tributacao.Linhas = {{ttIsentaISS, "1"},       {ttImune, "2"},         {ttExigibilidadeSusp, "3"},
-                         {ttTributavel, "4"},      {ttNaoIncidencianoMunic, "5"}, {ttTributavelSN, "6"},
-                         {ttTributavelFixo, "7"},  {ttNaoTributavel, "8"}, {ttMEI, "9"}};
-  c.Tributacao.Descricoes = {{ttIsentaISS, "1 - Isenta de ISS"},
-                             {ttImune, "2 - Imune"},
-                             {ttExigibilidadeSusp, "3 - Exigibilidade Susp.Dec.J/Proc.A"},
-                             {ttTributavel, "4 - Tributável"},
-                             {ttNaoIncidencianoMunic, "5 - Não Incidência no Município"},
-                             {ttTributavelSN, "6 - Tributável S.N."},
-                             {ttTributavelFixo, "7 - Tributável Fixo"},
-                             {ttNaoTributavel, "8 - Não Tributável"},
-                             {ttMEI, "9 - Micro Empreendedor Individual(MEI)"}};
-  c.Tributacao.ValorPadrao = ttIsentaISS;
-}
-
 TPerfilProprio PerfilSigISSWeb() {
   TPerfilProprio p;
   p.UseCertificateHTTP = false;
@@ -311,7 +286,7 @@ TPerfilProprio PerfilSigISSWeb() {
   p.Servicos = {{&S::EnviarUnitario, true}, {&S::GerarToken, true}, {&S::CancelarNfse, true}};
   p.NameSpaceDocumento = "";
   p.Validar = false;
-  p.Codigos = CodigosSigISSWeb;
+  p.Codigos = [](TTabelasCodigos& c) { TributacaoNumerada(c.Tributacao); };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_SigISSWeb>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_SigISSWeb>;
   p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSigISSWeb>;
@@ -331,18 +306,11 @@ TPerfilProprio PerfilSigISSWeb() {
   L.Limpeza = {"BMGXWLP", {}};
   // The token as the login returned it ("Bearer ..."), in the Authorization header.
   L.LocalToken = TLocalToken::Authorization;
-  auto op = [](TMetodo m, const char* metodoHttp, const char* caminho, const char* tipo) {
-    TOperacaoWs o{m, "", "", {}};
-    o.Rota.MetodoHttp = metodoHttp;
-    o.Rota.Caminho = caminho;
-    o.Rota.ContentType = tipo;
-    return o;
-  };
-  L.Operacoes = {op(tmGerarToken, "POST", "rest/login", "application/json"),
-                 op(tmGerar, "POST", "rest/nfes", "text/xml"),
+  L.Operacoes = {OperacaoRota(tmGerarToken, "POST", "rest/login", "application/json"),
+                 OperacaoRota(tmGerar, "POST", "rest/nfes", "text/xml"),
                  // Every value of the path is percent-encoded: a reason can never add a step or a query.
-                 op(tmCancelarNFSe, "GET", "rest/nfes/cancela/{numero}/serie/{serie}/motivo/{motivo}",
-                    "application/json")};
+                 OperacaoRota(tmCancelarNFSe, "GET", "rest/nfes/cancela/{numero}/serie/{serie}/motivo/{motivo}",
+                              "application/json")};
   return p;
 }
 

@@ -397,32 +397,21 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
     }
   }
 
-  // The emission's reply: its messages; the invoices the platform numbered in it reach the invoices
-  // of their RPS. A reply without any "Nota" is no answer to the emission: X203.
-  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      if (raiz.FindAllAnyNs("Nota").empty()) return AdicionarErro(R, Cod203, Desc203);
-      AnexarNotas(raiz, R, true);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+  // The emission and the three queries read alike: the messages, then every returned invoice
+  // attached (also with messages recorded); none returned is X203, no answer to the operation. The
+  // emission takes only the numbered invoices, each to the invoice of its RPS.
+  void LerNotas(TNFSeWebserviceResponse& R, bool emissao) {
+    mensagens::LerRespostaComMensagens(
+        R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); },
+        [&](const TFiscalXmlNode& raiz) {
+          if (raiz.FindAllAnyNs("Nota").empty()) return AdicionarErro(R, Cod203, Desc203);
+          AnexarNotas(raiz, R, emissao);
+        });
   }
-
-  // The three queries read alike: the messages, then every returned invoice attached (also with
-  // messages recorded); none returned is X203.
-  void LerNotas(TNFSeWebserviceResponse& R) {
-    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      if (raiz.FindAllAnyNs("Nota").empty()) return AdicionarErro(R, Cod203, Desc203);
-      AnexarNotas(raiz, R, false);
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
-  }
-  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override { LerNotas(R); }
-  void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override { LerNotas(R); }
-  void LerRetornoConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override { LerNotas(R); }
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override { LerNotas(R, true); }
+  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override { LerNotas(R, false); }
+  void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override { LerNotas(R, false); }
+  void LerRetornoConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override { LerNotas(R, false); }
 
   // The header's Sucesso, where the reply has one, decides: "N" is a refusal (its texts errors), any
   // other value a confirmation (its texts alerts, so a confirmed cancellation is never reported with

@@ -135,17 +135,7 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
   // The kind comes from the root's name: a returned invoice is "xmlNfpse"; any other document (our
   // RPS roots) is an RPS, whatever words its values hold.
   bool LerXml() override {
-    TFiscalXmlNode raiz = AbrirDocumento();
-    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
-    if (raiz.LocalName() == kNfse) {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
-    } else {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    }
-    Document().Clear();
-    return true;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return raiz.LocalName() == kNfse; });
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& r) override {
@@ -332,20 +322,13 @@ TPerfilProprio PerfilSoftPlan() {
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.LocalToken = TLocalToken::Authorization;
   L.PrefixoToken = "Bearer ";
-  auto op = [](TMetodo m, const char* metodoHttp, const char* caminho, const char* tipo) {
-    TOperacaoWs o{m, "", "", {}};
-    o.Rota.MetodoHttp = metodoHttp;
-    o.Rota.Caminho = caminho;
-    o.Rota.ContentType = tipo;
-    return o;
-  };
   L.Operacoes = {
-      op(tmGerarToken, "POST", "/autenticacao/oauth/token", "application/x-www-form-urlencoded"),
-      op(tmGerar, "POST", "/processamento/notas/processa", "application/xml"),
-      op(tmSubstituirNFSe, "POST", "/processamento/notas/processa-substituta", "application/xml"),
-      op(tmCancelarNFSe, "POST", "/cancelamento/notas/cancela", "application/xml"),
-      op(tmConsultarNFSe, "GET", "/consultas/notas/numero/{numero}", ""),
-      op(tmConsultarDFe, "GET", "/consultas/notas/xml/{nsu}/{inscricao}", "application/xml"),
+      OperacaoRota(tmGerarToken, "POST", "/autenticacao/oauth/token", "application/x-www-form-urlencoded"),
+      OperacaoRota(tmGerar, "POST", "/processamento/notas/processa", "application/xml"),
+      OperacaoRota(tmSubstituirNFSe, "POST", "/processamento/notas/processa-substituta", "application/xml"),
+      OperacaoRota(tmCancelarNFSe, "POST", "/cancelamento/notas/cancela", "application/xml"),
+      OperacaoRota(tmConsultarNFSe, "GET", "/consultas/notas/numero/{numero}"),
+      OperacaoRota(tmConsultarDFe, "GET", "/consultas/notas/xml/{nsu}/{inscricao}", "application/xml"),
   };
   return p;
 }

@@ -246,7 +246,6 @@ NFSE_DECLARAR_ADAPTADOR(eGoverneISS, TFiscalNFSeProviderProprio, PerfileGoverneI
 namespace nfse {
 namespace {
 
-using mensagens::LerResposta;
 using TNo = fiscal::TFiscalXmlNode;
 
 class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
@@ -336,12 +335,16 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
     r.Link = R.Link;
   }
 
+  // The reply's messages are those of its result element `tag`; then the operation's `passos`.
+  template <class Passos>
+  void Ler(TNFSeWebserviceResponse& R, const char* tag, Passos passos) {
+    mensagens::LerRespostaComMensagens(R, [&](const TNo& raiz) { LerListaMensagens(raiz, R, tag); }, passos);
+  }
+
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     FPCodigoLote.clear();
     const char* tag = FConfigGeral.ModoEnvio == meLoteAssincrono ? "EmitirEmLoteResult" : "EmitirResult";
-    LerResposta(R, [&](const TNo& raiz) {
-      LerListaMensagens(raiz, R, tag);
-      R.Sucesso = R.Erros.Count() == 0;
+    Ler(R, tag, [&](const TNo& raiz) {
       if (R.Alertas.Count() > 0) {
         const std::string& m = R.Alertas[0].Descricao;
         R.NumeroLote = FPCodigoLote = fiscal::OnlyNumber(m.size() > 20 ? m.substr(m.size() - 20) : m);
@@ -349,13 +352,10 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
       if (TNo res = raiz.FindAnyNs(tag))
         for (const auto& nota : res.FindAllAnyNs("NotaFiscalGerada")) Nota(R, nota);
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
-    LerResposta(R, [&](const TNo& raiz) {
-      LerListaMensagens(raiz, R, "ConsultarLoteResult");
-      R.Sucesso = R.Erros.Count() == 0;
+    Ler(R, "ConsultarLoteResult", [&](const TNo& raiz) {
       TNo res = raiz.FindAnyNs("ConsultarLoteResult");
       TNo geradas = res ? res.FindAnyNs("NotasGeradas") : TNo();
       if (!geradas) return;
@@ -365,15 +365,10 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
         Nota(R, nota);
       }
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
-    LerResposta(R, [&](const TNo& raiz) {
-      LerListaMensagens(raiz, R, "CancelarResult");
-      R.Sucesso = R.Erros.Count() == 0;
-    });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
+    Ler(R, "CancelarResult", [](const TNo&) {});
   }
 };
 

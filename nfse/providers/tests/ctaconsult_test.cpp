@@ -141,4 +141,27 @@ TEST_F(CTAConsultTest, TheCancellationNeedsNumberKeyAndDate) {
             std::string::npos);
 }
 
+TEST_F(CTAConsultTest, TaxSituationCodes) {
+  auto& p = Provedor();
+  struct Caso {
+    TTributacao valor;
+    std::string codigo, descricao;
+  } casos[] = {
+      {ttIsentaISS, "1", "1 - Isenta de ISS"},
+      {ttExigibilidadeSusp, "3", "3 - Exigibilidade Susp.Dec.J/Proc.A"},
+      {ttNaoIncidencianoMunic, "5", "5 - Não Incidência no Município"},
+      {ttMEI, "9", "9 - Micro Empreendedor Individual(MEI)"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(p.TributacaoToStr(c.valor), c.codigo);
+    EXPECT_EQ(p.TributacaoDescricao(c.valor), c.descricao);
+    bool ok = false;
+    EXPECT_EQ(p.StrToTributacao(ok, c.codigo), c.valor);
+    EXPECT_TRUE(ok) << c.codigo;
+  }
+  bool ok = true;
+  EXPECT_EQ(p.StrToTributacao(ok, "X"), ttIsentaISS);  // a code of no row
+  EXPECT_FALSE(ok);
+}
+
 }  // namespace

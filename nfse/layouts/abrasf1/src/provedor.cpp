@@ -203,11 +203,7 @@ void TFiscalNFSeProviderABRASFv1::ComporMsgConsultaLoteRps(TNFSeConsultaLoteRpsR
                    Elemento(p, "Protocolo", XmlEscape(R.Protocolo)) + "</" + p + P.TagEnvio + ">";
 }
 
-namespace {
-
-// The invoices of a list element: its CompNfse (else ComplNfse) children, each either one invoice or
-// a holder of tcCompNfse invoices.
-std::vector<TFiscalXmlNode> NotasDaLista(const TFiscalXmlNode& lista) {
+std::vector<TFiscalXmlNode> TFiscalNFSeProviderABRASFv1::NotasDaLista(const TFiscalXmlNode& lista) {
   auto comps = lista.FindAllAnyNs("CompNfse");
   if (comps.empty()) comps = lista.FindAllAnyNs("ComplNfse");
   std::vector<TFiscalXmlNode> notas;
@@ -220,8 +216,6 @@ std::vector<TFiscalXmlNode> NotasDaLista(const TFiscalXmlNode& lista) {
   }
   return notas;
 }
-
-}  // namespace
 
 void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
@@ -251,20 +245,25 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
     TFiscalXmlNode comp = raiz.FindAnyNs("CompNfse");
     if (!comp) comp = raiz.FindAnyNs("ComplNfse");
     if (!comp) return AdicionarErro(R, Cod203, Desc203);
-    TFiscalXmlNode interna = comp.FindAnyNs("tcCompNfse");
-    TFiscalXmlNode base = interna ? interna : comp;
-    LerConfirmacaoCancelamento(base, R);
-    TFiscalXmlNode inf = base.FindAnyNs("Nfse").FindAnyNs("InfNfse");
-    if (!inf) return;
-    R.idNota = inf.GetAttribute("Id");
-    R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-    R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-    mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
-    R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
-    TNotaFiscal* nota = AnexarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(R.NumeroNota), comp.OuterXml());
-    if (nota) GravarXmlNfse(*nota);
+    LerNotaPorRps(comp, R);
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
+}
+
+bool TFiscalNFSeProviderABRASFv1::LerNotaPorRps(const TFiscalXmlNode& comp, TNFSeConsultaNFSeporRpsResponse& R) {
+  TFiscalXmlNode interna = comp.FindAnyNs("tcCompNfse");
+  TFiscalXmlNode base = interna ? interna : comp;
+  LerConfirmacaoCancelamento(base, R);
+  TFiscalXmlNode inf = base.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+  if (!inf) return false;
+  R.idNota = inf.GetAttribute("Id");
+  R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+  R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+  mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
+  R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
+  TNotaFiscal* nota = AnexarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(R.NumeroNota), comp.OuterXml());
+  if (nota) GravarXmlNfse(*nota);
+  return true;
 }
 
 // ------------------------------------------------------------------------------ NFS-e query

@@ -474,6 +474,16 @@ bool TNFSeRClass::LerXmlRps(const TFiscalXmlNode&) { return false; }
 
 double TNFSeRClass::Dinheiro(double v) { return std::round(v * 10000.0) / 10000.0; }
 
+fiscal::TDateTime TNFSeRClass::DataComHora(const std::string& data, const std::string& hora) {
+  fiscal::TDateTime d = fiscal::StringToDateTimeFmt(pk::trimBlanks(data), "DD/MM/YYYY");
+  if (d == 0) return 0;
+  const std::string h = pk::trimBlanks(hora);
+  if (h.size() >= 8)
+    d += (std::atoi(h.substr(0, 2).c_str()) * 3600 + std::atoi(h.substr(3, 2).c_str()) * 60 +
+          std::atoi(h.substr(6, 2).c_str())) / 86400.0;
+  return d;
+}
+
 int TNFSeRClass::CodigoInteiro(const std::string& s) {
   const std::string d = fiscal::OnlyNumber(s);
   if (d.empty() || d.size() > 9 || d != pk::trimBlanks(s)) return 0;

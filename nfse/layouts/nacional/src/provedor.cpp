@@ -12,6 +12,7 @@
 #include "nfse/respostas.h"
 #include "pk/ascii.h"
 #include "pk/codepage.h"
+#include "leitura.h"
 
 NFSE_REGISTRAR_PROVEDOR(PadraoNacional, nfse::TFiscalNFSeProviderPadraoNacional)
 
@@ -251,20 +252,8 @@ bool TFiscalNFSeProviderPadraoNacional::IniciarLeituraJson(TNFSeWebserviceRespon
 
 namespace {
 
-// Runs a reply reader; any failure is the caller's X999 and leaves what was already read.
-template <class F>
-void LerComFalhas(TNFSeWebserviceResponse& R, F ler) {
-  try {
-    ler();
-  } catch (const std::exception& E) {
-    R.Sucesso = false;
-    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
-  }
-}
-
-std::string Conteudo(const TFiscalXmlNode& pai, const char* nome) {
-  return pai ? pk::trimBlanks(pai.FindAnyNs(nome).Content()) : std::string();
-}
+using nacional::Conteudo;
+using nacional::LerComFalhas;
 
 TFiscalXmlNode Exigir(const TFiscalXmlNode& pai, const char* nome) {
   TFiscalXmlNode no = pai ? pai.FindAnyNs(nome) : TFiscalXmlNode();

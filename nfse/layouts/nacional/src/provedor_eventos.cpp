@@ -12,6 +12,7 @@
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
 #include "pk/ascii.h"
+#include "leitura.h"
 
 namespace nfse {
 
@@ -39,22 +40,11 @@ std::string DigitosEvento(TtpEvento t) { return fiscal::OnlyNumber(tpEventoToStr
 constexpr const char* kDescEventoSemTipo =
     "Informe o tipo do evento: o serviço nacional consulta um evento pelo seu tipo e número de sequência.";
 
-std::string Conteudo(const TFiscalXmlNode& pai, const char* nome) {
-  return pai ? pk::trimBlanks(pai.FindAnyNs(nome).Content()) : std::string();
-}
+using nacional::Conteudo;
+using nacional::LerComFalhas;
 
 TFiscalXmlNode Filho(const TFiscalXmlNode& pai, const char* nome) {
   return pai ? pai.FindAnyNs(nome) : TFiscalXmlNode();
-}
-
-template <class F>
-void LerComFalhas(TNFSeWebserviceResponse& R, F ler) {
-  try {
-    ler();
-  } catch (const std::exception& E) {
-    R.Sucesso = false;
-    TFiscalNFSeProvider::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
-  }
 }
 
 // A date of a parameter reply as the user reads it: "dd/mm/yyyy", with the time when there is one.

@@ -34,6 +34,19 @@ void LerResposta(TNFSeWebserviceResponse& R, Passos passos) {
   }
 }
 
+// The frame of a reply whose root carries the platform's message list: LerResposta; `mensagens`
+// reads the list into R; Sucesso while no error is listed; then the operation's own `passos`; an error
+// added anywhere (by the list, the steps, the loading) leaves Sucesso false.
+template <class Mensagens, class Passos>
+void LerRespostaComMensagens(TNFSeWebserviceResponse& R, Mensagens mensagens, Passos passos) {
+  LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
+    mensagens(raiz);
+    R.Sucesso = R.Erros.Count() == 0;
+    passos(raiz);
+  });
+  if (R.Erros.Count() > 0) R.Sucesso = false;
+}
+
 // The verification code also into the field of its own that some responses have (emission, batch
 // query, query by RPS, substitution).
 inline void CodigoVerificacaoProprio(TNFSeWebserviceResponse& R, const std::string& codigo) {

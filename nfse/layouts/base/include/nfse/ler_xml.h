@@ -75,6 +75,9 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   static std::string NormatizarItemServico(const std::string& codigo);
   // A municipality code of digits only (blanks around allowed), else 0.
   static int CodigoInteiro(const std::string& s);
+  // A date "dd/mm/yyyy" and its time "hh:mm:ss" given apart, as one date-time: a date that cannot be
+  // read gives 0; a time shorter than "hh:mm:ss" is left out.
+  static fiscal::TDateTime DataComHora(const std::string& data, const std::string& hora);
   // A rate below 1 is a fraction: multiplied by 100.
   static double NormatizarAliquota(double aliquota);
   void ObterMunicipioUF(int codigoIbge, std::string& uf, std::string& nome) const;

@@ -10,6 +10,8 @@
 // (ConfigSchemas, AtribuirXsd), limits and switches (ConfigGeral), code tables (Codigos), the
 // writer's occurrences and formats (OcorrenciasEscrita, AjusteEscrita) and the date formats of the
 // replies (FpFormatoData...). The layout's writer and reader are made here unless it makes its own.
+#include <vector>
+
 #include "nfse/abrasf/provedor.h"
 #include "nfse/abrasf1/gravar_xml.h"
 #include "nfse/abrasf1/ler_xml.h"
@@ -52,6 +54,13 @@ class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProviderABRASF {
     return RegistrarNotaRetornada(nfse, comp, R);
   }
   void LerConfirmacaoCancelamento(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R);
+  // The invoices of a list element: its CompNfse (else ComplNfse) children, each either one invoice or
+  // a holder of tcCompNfse invoices.
+  static std::vector<fiscal::TFiscalXmlNode> NotasDaLista(const fiscal::TFiscalXmlNode& lista);
+  // The NFS-e a query by RPS returned (`comp`, its CompNfse or ComplNfse, or a tcCompNfse inside it):
+  // its cancellation, Id, number, verification code and date into R, the document attached to the
+  // list's invoice of that number (else loaded as a new one) and saved. False without InfNfse.
+  bool LerNotaPorRps(const fiscal::TFiscalXmlNode& comp, TNFSeConsultaNFSeporRpsResponse& R);
 
   // The unit emission (GerarNfse) some platforms offer beside the batch, for their MontarEmissao in
   // mode meUnitario: the count checks (X002; X003 above NumMaxRpsGerar; no minimum), the RPS of the

@@ -88,6 +88,18 @@ struct TOperacaoWs {
   TLocalNameSpace LocalDoNameSpace(TLocalNameSpace daLigacao) const { return LocalNameSpace.value_or(daLigacao); }
 };
 
+// An operation of the REST and plain-HTTP transports: no element, action or response tags, only its
+// route (HTTP method, path template, content type and query; empty: the transport's).
+inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::string caminho,
+                                std::string contentType = {}, std::string consulta = {}) {
+  TOperacaoWs o(metodo);
+  o.Rota.MetodoHttp = std::move(metodoHttp);
+  o.Rota.Caminho = std::move(caminho);
+  o.Rota.ContentType = std::move(contentType);
+  o.Rota.Consulta = std::move(consulta);
+  return o;
+}
+
 // The reply clean-up: a sequence of lettered steps, applied in order to the whole text (every step is
 // written once, in limpeza.cpp):
 //   B  base: the SOAP Body's content (the text as it stands on the plain transports)
