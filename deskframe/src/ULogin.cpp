@@ -4,6 +4,7 @@
 
 #include "pk/data/connection.h"
 #include "shared/UFrmBase.h"
+#include "vx/ModuleInterface.h"
 #include "vx/messages.h"
 #include "vx/resources.h"
 
@@ -133,11 +134,20 @@ void TFrmLogin::ShowLoginBox() {
   QTimer::singleShot(10, this, [this] {
     PnLogin->show();
     Edit1->setFocus();
+    // The other modules load meanwhile, one per turn of the event loop, so typing goes on.
+    QTimer::singleShot(0, this, [this] { LoadModulesMeanwhile(); });
     // The database is connected while the user types, as soon as the engine has loaded.
     pk::data::afterEngineWarmUp(this, [this] {
       if (isVisible()) Database();
     });
   });
+}
+
+void TFrmLogin::LoadModulesMeanwhile() {
+  vx::TModuleInterface* registry = vx::TModuleInterface::Instance();
+  if (!registry || !isVisible() || vx::ApplicationTerminating()) return;
+  // A failure is kept by the registry and shown once the log-in is done.
+  if (registry->LoadNextDeferred()) QTimer::singleShot(0, this, [this] { LoadModulesMeanwhile(); });
 }
 
 TDM_deskframe* TFrmLogin::Database() {

@@ -47,6 +47,7 @@ class TFrmLogin : public QDialog {
 
  private:
   void ShowLoginBox();
+  void LoadModulesMeanwhile();
   void Fail();
   void EnterNewPasswordState();
   // Shows an error as the application shows a raised one (and keeps the dialog open).

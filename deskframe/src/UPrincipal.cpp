@@ -295,6 +295,9 @@ bool TFrmPrincipal::Login() {
     if (dlg.LimitExceeded() || dlg.Fatal()) return false;
   }
   if (result != 1 && result != 5) return false;
+  // The other modules load while the log-in window waits for the user; what is left loads now,
+  // before the menus are built from them.
+  FRegistry->LoadDeferred();
 
   FRegistry->SetStarted(true);
   FRegistry->SetUser(std::make_unique<vx::TUser>(FRegistry));

@@ -102,15 +102,25 @@ std::unique_ptr<vx::TModuleInterface> StartUp(const StartOptions& options) {
   reg->RegisterProc(QStringLiteral("CreateBorderComp"),
                     [args](vx::TModule* m, QObject* sender) { CreateBorderComp(m, sender, args); });
 
+  // The main module (the first) is loaded now; the others once its log-in window is on screen, while
+  // the user types (a missing library is still reported here, before any window opens).
+  bool mainModule = true;
   for (const Registration& r : Registrations()) {
     const QString name = QString::fromLatin1(r.name);
+    if (mainModule) {
+      reg->RegisterModule(name);
+      mainModule = false;
+      continue;
+    }
     switch (r.kind) {
-      case Registration::Ordinary: reg->RegisterModule(name); break;
-      case Registration::Research: reg->RegisterResearchModule(name); break;
-      case Registration::Extended: reg->RegisterExtendedModule(name); break;
+      case Registration::Ordinary: reg->RegisterModuleLater(name); break;
+      case Registration::Research: reg->RegisterResearchModuleLater(name); break;
+      case Registration::Extended: reg->RegisterExtendedModuleLater(name); break;
     }
   }
   reg->ExecuteMainModule();
+  // A main module that did not ask for them (no log-in window) still gets every module.
+  if (!vx::ApplicationTerminating()) reg->LoadDeferred();
   return reg;
 }
 

@@ -51,12 +51,18 @@ TEST(Host, StartsWithItsModulesAndRunsTheMainModule) {
   options.programFolder = folderWithoutDatabase(dir);
   options.screenHeight = 768;
   options.warn = [&](const QString& w) { warnings << w; };
-  // The log-in window comes first: the database is connected behind it.
+  // The log-in window comes first: the database is connected and the other modules are loaded
+  // behind it.
   bool sawLogin = false;
+  int modulesAtLogin = -1;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "FrmLogin" && w->isVisible()) sawLogin = true;
+      if (w->objectName() == "FrmLogin" && w->isVisible() && !sawLogin) {
+        sawLogin = true;
+        if (auto* registry = vx::TModuleInterface::Instance())
+          modulesAtLogin = registry->CountModules() + registry->CountResearchModules() + registry->CountExtendedModules();
+      }
   });
   watch.start(2);
   auto reg = StartUp(options);
@@ -86,6 +92,7 @@ TEST(Host, StartsWithItsModulesAndRunsTheMainModule) {
 
   // The main window's creation ran, showed the log-in window and stopped at the database.
   EXPECT_TRUE(sawLogin);
+  EXPECT_EQ(modulesAtLogin, 1) << "only the main module is loaded before the log-in window shows";
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_EQ(boxes.last().caption, "Erro Fatal");
   EXPECT_EQ(reg->GetMainModule()->deskframe(), nullptr);

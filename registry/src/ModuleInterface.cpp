@@ -451,6 +451,51 @@ void TModuleInterface::RegisterExternalModule(const QString& shortDescription,
   AddModule(instance.release());
 }
 
+void TModuleInterface::Defer(const QString& moduleName,
+                             void (TModuleInterface::*registration)(const QString&)) {
+  // The same messages as the registrations give when they run at once.
+  const QString path = PackagesFolder() + u'/' + moduleName + LibraryExtension();
+  if (!QFileInfo(path).isFile()) {
+    if (registration == &TModuleInterface::RegisterModule)
+      throw Exception(QStringLiteral("Module \"%1\" not found.").arg(moduleName));
+    throw Exception(QStringLiteral("Can't load package \"%1%2\".").arg(moduleName, LibraryExtension()));
+  }
+  FDeferred.emplace_back(moduleName, registration);
+}
+
+void TModuleInterface::RegisterModuleLater(const QString& moduleName) {
+  Defer(moduleName, &TModuleInterface::RegisterModule);
+}
+void TModuleInterface::RegisterExtendedModuleLater(const QString& moduleName) {
+  Defer(moduleName, &TModuleInterface::RegisterExtendedModule);
+}
+void TModuleInterface::RegisterResearchModuleLater(const QString& researchModuleName) {
+  Defer(researchModuleName, &TModuleInterface::RegisterResearchModule);
+}
+
+bool TModuleInterface::LoadNextDeferred() {
+  if (FDeferred.empty() || !FDeferredError.isEmpty()) return false;
+  const auto [name, registration] = FDeferred.front();
+  FDeferred.erase(FDeferred.begin());
+  try {
+    (this->*registration)(name);
+  } catch (const std::exception& e) {
+    FDeferredError = QString::fromUtf8(e.what());
+    return false;
+  }
+  return !FDeferred.empty();
+}
+
+void TModuleInterface::LoadDeferred() {
+  while (LoadNextDeferred()) {
+  }
+  if (!FDeferredError.isEmpty()) {
+    const QString error = FDeferredError;
+    FDeferred.clear();
+    throw Exception(error);
+  }
+}
+
 void TModuleInterface::ExecuteMainModule() {
   if (FModules.empty()) throw Exception(QStringLiteral("No module loaded."));
   FModules[0]->Execute(QString(), QString());

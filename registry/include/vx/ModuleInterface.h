@@ -328,6 +328,19 @@ class TModuleInterface : public QObject {
                               const QString& iconRef);
   void ExecuteMainModule();
 
+  // Registrations that may wait until the first window is on screen (the log-in window shows
+  // before the other modules are loaded). A missing library is still reported here, at once; the
+  // registration itself runs, in the order given, from LoadNextDeferred or LoadDeferred.
+  void RegisterModuleLater(const QString& moduleName);
+  void RegisterExtendedModuleLater(const QString& moduleName);
+  void RegisterResearchModuleLater(const QString& researchModuleName);
+  // Runs the next waiting registration; false when none is left or one has failed (the failure is
+  // kept for LoadDeferred). Never raises: meant for the event loop.
+  bool LoadNextDeferred();
+  // Runs every waiting registration; raises the first failure, also one met by LoadNextDeferred.
+  void LoadDeferred();
+  bool HasDeferred() const { return !FDeferred.empty() || !FDeferredError.isEmpty(); }
+
   // Look-ups by name: case-insensitive, the last match wins, nullptr when none.
   TModuleInstance* ModuleByName(const QString& name) const;
   TExtendedModule* ExtendedModuleByName(const QString& name) const;
@@ -460,6 +473,9 @@ class TModuleInterface : public QObject {
   std::vector<std::unique_ptr<TResearchModule>> FResearchModules;
   std::vector<std::unique_ptr<TProc>> FProcs;
   std::vector<std::unique_ptr<TParam>> FParams;
+  void Defer(const QString& moduleName, void (TModuleInterface::*registration)(const QString&));
+  std::vector<std::pair<QString, void (TModuleInterface::*)(const QString&)>> FDeferred;
+  QString FDeferredError;
   QString FProgramFolder;
   QString FSystemName;
   QString FSubSystemName;
