@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace partfetch {
@@ -54,7 +55,7 @@ QString serviceMessage(const std::string& body) {
   return {};
 }
 
-// Why the connection failed, in the user's words (libcurl's own text follows for support).
+// Why the connection failed, in the user's words.
 QString transportFailure(int curlCode) {
   switch (curlCode) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -144,10 +145,11 @@ int Run(const QStringList& args, const QString& folder, const std::function<QStr
   try {
     http.Execute();
   } catch (const fiscal::EFiscalDFeException&) {
+    // The transport library's own (English) text goes to the error output for support only.
+    std::fprintf(stderr, "partfetch: %s\n", http.LastErrorDesc.c_str());
     say(QStringLiteral("Não foi possível consultar o CNPJ %1: o serviço de consulta (%2) não pôde ser alcançado "
-                       "(%3: %4). Verifique a conexão com a internet e tente novamente.")
-            .arg(formatted(cnpj), base, transportFailure(http.InternalErrorCode),
-                 QString::fromStdString(http.LastErrorDesc)) +
+                       "(%3). Verifique a conexão com a internet e tente novamente.")
+            .arg(formatted(cnpj), base, transportFailure(http.InternalErrorCode)) +
         kManual);
     return kNotFound;
   }

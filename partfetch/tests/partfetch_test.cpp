@@ -119,9 +119,9 @@ TEST(Partfetch, NoDataLeavesTheAnswerStaleAndSaysWhy) {
        "respondeu com erro (HTTP 502: Serviço indisponível)"},
       {"too many requests", Json(429, "{}"), {}, "excesso de pedidos"},
       {"service down", std::nullopt, "https://127.0.0.1:" + std::to_string(downPort) + "/cnpj",
-       "não pôde ser alcançado (conexão recusada"},
+       "não pôde ser alcançado (conexão recusada). Verifique"},
       {"untrusted certificate", std::nullopt, untrusted->BaseUrl() + "/cnpj",
-       "não pôde ser alcançado (falha na conexão segura"},
+       "não pôde ser alcançado (falha na conexão segura). Verifique"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
