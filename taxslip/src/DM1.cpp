@@ -362,6 +362,35 @@ bool TDM1::NotaAberta() const {
 
 bool TDM1::NotaEditando() const { return Editando(*nota_); }
 
+TRegistro TDM1::Certificado(int codEmpresa) {
+  certificado_->close();
+  certificado_->setParam("CD_EMP", codEmpresa);
+  certificado_->open();
+  TRegistro r = RegistroAtual(*certificado_);
+  certificado_->close();
+  return r;
+}
+
+void TDM1::GravarCertificado(int codEmpresa, const TCertificadoImportado& c) {
+  pk::data::runInTransaction(db_, [&] {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral(
+        "UPDATE OR INSERT INTO CERTIFICADO_DIGITAL (CD_EMP, NM_CRT, NR_CPF, NM_TLR, NR_SER, DH_INI, DH_FIN, "
+        "BB_ARQ_CRT_PFX, NM_SNH_ARQ_CRT_PFX) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) MATCHING (CD_EMP)"));
+    q.addBindValue(codEmpresa);
+    q.addBindValue(c.Arquivo.left(255));
+    q.addBindValue(c.Documento.left(20));
+    q.addBindValue(c.Titular.left(255));
+    q.addBindValue(c.NumeroSerie.left(255));
+    q.addBindValue(c.Inicio);
+    q.addBindValue(c.Fim);
+    q.addBindValue(c.Pfx);
+    // The row keeps the password as the worker reads it (other programs of the installation read it too).
+    q.addBindValue(c.Senha.left(100));
+    if (!q.exec()) throw DataError(q.lastError().text().toStdString());
+  });
+}
+
 TDadosNota TDM1::LerDados(int codEmpresa) {
   TDadosNota d;
   d.CodEmpresa = codEmpresa;
@@ -369,11 +398,7 @@ TDadosNota TDM1::LerDados(int codEmpresa) {
   d.Param = RegistroAtual(*param_);
   d.Provedor = RegistroAtual(*provedores_);
   d.Emitente = RegistroAtual(*emitente_);
-  certificado_->close();
-  certificado_->setParam("CD_EMP", codEmpresa);
-  certificado_->open();
-  d.Certificado = RegistroAtual(*certificado_);
-  certificado_->close();
+  d.Certificado = Certificado(codEmpresa);
   d.Itens = Registros(*itens_);
   std::sort(d.Itens.begin(), d.Itens.end(),
             [](const TRegistro& a, const TRegistro& b) { return a.Inteiro("CD_IDX") < b.Inteiro("CD_IDX"); });

@@ -47,6 +47,13 @@ struct TDadosNota {
   std::vector<TRegistro> Itens, Deducoes, CondPag;
 };
 
+// A certificate file chosen by the user, as its row stores it.
+struct TCertificadoImportado {
+  QString Arquivo, Titular, Documento, NumeroSerie, Senha;
+  QDateTime Inicio, Fim;
+  QByteArray Pfx;
+};
+
 TRegistro RegistroAtual(const pk::data::DataSet& ds);
 // Every row of the data set (all of them fetched), empty when it is closed.
 std::vector<TRegistro> Registros(pk::data::DataSet& ds);
@@ -118,6 +125,10 @@ class TDM1 : public QObject {
   bool NotaEditando() const;
   // Copies what an operation needs (note, details, parameters, provider, issuer, certificate).
   TDadosNota LerDados(int codEmpresa);
+  // The company's certificate row (empty when it has none), and the import of a certificate file
+  // into it (the row is created when missing; its security-library choices are kept).
+  TRegistro Certificado(int codEmpresa);
+  void GravarCertificado(int codEmpresa, const TCertificadoImportado& c);
 
   // Money of a column (null reads as 0) and assignment through the value rules.
   static pk::Money Dinheiro(const pk::data::DataSet& ds, const QString& campo);

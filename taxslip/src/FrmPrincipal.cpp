@@ -1,5 +1,7 @@
 #include "FrmPrincipal.h"
 
+#include "FrmCertificado.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -158,6 +160,7 @@ void TFrmPrincipal::Montar() {
   topo->addWidget(titulo);
   topo->addStretch();
   const std::pair<const char*, std::function<void()>> botoes[] = {
+      {"Certificado", [this] { BtnCertificadoClick(); }},
       {"Substituir", [this] { BtnSubstituirClick(); }}, {"Cancelar", [this] { BtnCancelarClick(); }},
       {"Imprimir", [this] { BtnImprimirClick(); }},     {"Emitir", [this] { BtnEmitirClick(); }},
       {"Gravar", [this] { BtnGravarClick(); }},         {"Fechar", [this] { BtnFecharClick(); }}};
@@ -643,10 +646,17 @@ void TFrmPrincipal::SetReadOnly() {
   for (QToolButton* b : FPequenos) b->setEnabled(false);
   for (QPushButton* b : FBotoes) b->setEnabled(false);
   FBotoes["Fechar"]->setEnabled(true);
+  // The certificate belongs to the company, not to the note: a cancellation may need it.
+  FBotoes["Certificado"]->setEnabled(true);
   FPequenos["BtnAbrirLinkImpressao"]->setEnabled(true);
 }
 
 // ------------------------------------------------------------------------------------------------ commands
+
+void TFrmPrincipal::BtnCertificadoClick() {
+  TFrmCertificado dlg(*FDM, CodEmpresa, this);
+  dlg.exec();
+}
 
 void TFrmPrincipal::Executar(const std::function<void()>& comando) {
   try {

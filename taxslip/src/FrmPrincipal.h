@@ -69,6 +69,8 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   void BtnSubstituirClick();
   void BtnImprimirClick();
   void BtnFecharClick();
+  // Opens the import of the company's digital certificate (the worker's certificate messages point here).
+  void BtnCertificadoClick();
   void BtnClienteClick();
   void SpeedButton2Click();       // the note to substitute
   void BtnGerarChaveCanClick();   // key of the note to cancel

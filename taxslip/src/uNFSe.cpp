@@ -1,5 +1,7 @@
 #include "uNFSe.h"
 
+#include "FrmCertificado.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -136,18 +138,25 @@ void TNFSe::run() {
   NFSeComp.reset();
 }
 
+namespace {
+// A certificate message followed by where the user chooses the certificate.
+std::string ComOnde(const char* mensagem) {
+  return std::string(mensagem) + " " + OndeEscolherCertificado().toStdString();
+}
+}  // namespace
+
 void TNFSe::ValidarCertificado() {
   const TRegistro& c = FDados.Certificado;
-  if (c.Vazio()) throw std::runtime_error("Nenhum certificado digital válido foi encontrado.");
+  if (c.Vazio()) throw std::runtime_error(ComOnde("Nenhum certificado digital válido foi encontrado."));
   const QDateTime fim = c.Valor("DH_FIN").toDateTime();
   const QDateTime agora = QDateTime::currentDateTime();
   const bool temArquivo = !c.Valor("BB_ARQ_CRT_PFX").toByteArray().isEmpty();
   // No certificate chosen at all (a new installation): say so, instead of calling the missing
   // certificate expired because it has no validity date.
-  if (c.Aparado("NR_SER").isEmpty() && !temArquivo) throw std::runtime_error("Certificado Digital não selecionado.");
-  if (!fim.isValid() || fim < agora) throw std::runtime_error("O certificado digital selecionado está expirado.");
+  if (c.Aparado("NR_SER").isEmpty() && !temArquivo) throw std::runtime_error(ComOnde("Certificado Digital não selecionado."));
+  if (!fim.isValid() || fim < agora) throw std::runtime_error(ComOnde("O certificado digital selecionado está expirado."));
   if (temArquivo && c.Aparado("NM_SNH_ARQ_CRT_PFX").isEmpty())
-    throw std::runtime_error("Senha do Certificado Digital Importado não informada.");
+    throw std::runtime_error(ComOnde("Senha do Certificado Digital Importado não informada."));
   if (fim < agora.addDays(10)) {
     const long long dias = static_cast<long long>(std::trunc(agora.msecsTo(fim) / 86400000.0));
     AddCritica(QStringLiteral("Certificado Digital"), QStringLiteral("Validade"),

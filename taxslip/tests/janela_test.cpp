@@ -15,9 +15,11 @@
 #include <QToolButton>
 
 #include "Campos.h"
+#include "FrmCertificado.h"
 #include "FrmItens.h"
 #include "adaptador.h"
 #include "fixture.h"
+#include "fiscal/testkit/pki.h"
 #include "nfse/gerenciador_provedor.h"
 #include "nfse/nacional/provedor.h"
 #include "pk/qttest.h"
@@ -276,9 +278,57 @@ TEST_F(JanelaTest, NoCertificateChosenIsNamedAsSuch) {
        "WHERE CD_EMP = 1");
   auto w = abrir("O", 2);
   rodar(*w, [&] { w->BtnEmitirClick(); });
-  EXPECT_TRUE(mensagens.contains(QStringLiteral("Certificado Digital não selecionado."))) << mensagens.join('\n').toStdString();
-  EXPECT_FALSE(mensagens.contains(QStringLiteral("O certificado digital selecionado está expirado.")));
+  // The message window breaks long messages into lines.
+  EXPECT_TRUE(mensagens.join(' ').simplified().contains(QStringLiteral("Certificado Digital não selecionado. ") +
+                                                        OndeEscolherCertificado()))
+      << mensagens.join('\n').toStdString();
+  EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("O certificado digital selecionado está expirado.")));
   EXPECT_TRUE(pedidos("gerar").empty());
+}
+
+}  // namespace taxslip::test
+
+namespace taxslip::test {
+
+// The certificate messages say where the certificate is chosen, and there it can be: the "Certificado"
+// button imports a certificate file (a wrong password stores nothing), after which "Emitir" goes past
+// the certificate checks. The button stays usable on an issued, read-only note.
+TEST_F(JanelaTest, TheCertificateIsImportedWhereTheMessageSays) {
+  switches({{"TF_USA_CRT", "S"}}, QStringLiteral("proAgili"));
+  exec("UPDATE CERTIFICADO_DIGITAL SET NR_SER = NULL, BB_ARQ_CRT_PFX = NULL, DH_INI = NULL, DH_FIN = NULL "
+       "WHERE CD_EMP = 1");
+  auto w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  const QString semCertificado = QStringLiteral("Certificado Digital não selecionado. ") + OndeEscolherCertificado();
+  EXPECT_TRUE(mensagens.join(' ').simplified().contains(semCertificado)) << mensagens.join('\n').toStdString();
+  ASSERT_NE(w->Botao(QStringLiteral("Certificado")), nullptr);
+  EXPECT_TRUE(w->Botao(QStringLiteral("Certificado"))->isEnabled());
+
+  const auto& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
+  TFrmCertificado dlg(*w->DM(), 1, w.get());
+  QString erro;
+  EXPECT_FALSE(dlg.Importar(QString::fromStdString(pki.clientPfxFile), QStringLiteral("errada"), erro));
+  EXPECT_EQ(erro, "Não foi possível abrir o certificado digital: verifique o arquivo e a senha.");
+  EXPECT_FALSE(dlg.Importar(QString::fromStdString(pki.expiredPfxFile), QString::fromStdString(pki.password), erro));
+  EXPECT_EQ(erro, "O certificado digital selecionado está expirado.");
+  EXPECT_TRUE(valor("SELECT BB_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL WHERE CD_EMP = 1").toByteArray().isEmpty());
+
+  ASSERT_TRUE(dlg.Importar(QString::fromStdString(pki.clientPfxFile), QString::fromStdString(pki.password), erro))
+      << erro.toStdString();
+  EXPECT_EQ(valor("SELECT BB_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL WHERE CD_EMP = 1").toByteArray(),
+            QByteArray::fromStdString(pki.clientPfx));
+  EXPECT_TRUE(valor("SELECT DH_FIN FROM CERTIFICADO_DIGITAL WHERE CD_EMP = 1").toDateTime() > QDateTime::currentDateTime());
+  // The security choices of the row are kept.
+  EXPECT_EQ(valor("SELECT TP_SSL FROM CERTIFICADO_DIGITAL WHERE CD_EMP = 1").toString().trimmed(), "5");
+
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_FALSE(mensagens.join(' ').simplified().contains(QStringLiteral("Certificado Digital não selecionado.")))
+      << mensagens.join('\n').toStdString();
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("Lendo certificado digital do banco de dados...")))
+      << mensagens.join('\n').toStdString();
+
+  w->SetReadOnly();
+  EXPECT_TRUE(w->Botao(QStringLiteral("Certificado"))->isEnabled());
 }
 
 }  // namespace taxslip::test
