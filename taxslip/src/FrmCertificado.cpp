@@ -39,6 +39,7 @@ TFrmCertificado::TFrmCertificado(TDM1& dm, int codEmpresa, QWidget* parent)
   EdtArquivo->setMinimumWidth(320);
   auto* procurar = new QPushButton(QStringLiteral("..."), this);
   procurar->setToolTip(QStringLiteral("Procurar o arquivo do certificado"));
+  procurar->setFixedWidth(32);
   connect(procurar, &QPushButton::clicked, this, [this] {
     const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Arquivo do certificado digital"), EdtArquivo->text(),
                                                    QStringLiteral("Certificado digital (*.pfx *.p12);;Todos os arquivos (*)"));

@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
@@ -157,6 +159,8 @@ void TFrmPrincipal::Montar() {
   ft.setPointSize(14);
   ft.setBold(true);
   titulo->setFont(ft);
+  // The title is never cut: the commands beside it make the window wider instead.
+  titulo->setMinimumWidth(titulo->sizeHint().width());
   topo->addWidget(titulo);
   topo->addStretch();
   const std::pair<const char*, std::function<void()>> botoes[] = {
@@ -167,6 +171,8 @@ void TFrmPrincipal::Montar() {
   for (const auto& [nome, acao] : botoes) {
     auto* b = new QPushButton(QString::fromUtf8(nome), this);
     b->setMinimumHeight(32);
+    // As wide as the caption needs, so that seven commands and the title fit the fixed window.
+    b->setFixedWidth(std::max(b->fontMetrics().horizontalAdvance(b->text()) + 24, 64));
     FBotoes.insert(QString::fromUtf8(nome), b);
     connect(b, &QPushButton::clicked, this, [this, acao] { Executar(acao); });
     topo->addWidget(b);
