@@ -469,7 +469,6 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
       },
       30000))
       << boxes.texts().join(" | ").toStdString();
-  QTest::qWait(300);  // the runner may still be finishing its file
   const QString reportText = pk::report::testing::pdfText(report);
   for (const QString& t : {QStringLiteral("Ordens de Serviço por Situação"), QStringLiteral("CONCLUÍDO"),
                            QStringLiteral("OFICINA CENTRAL LTDA"), QStringLiteral("SMARTPHONE PRETO"),
