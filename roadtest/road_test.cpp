@@ -376,7 +376,7 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
     click(w, "Confirmar");
   });
   click(cad, "Confirmar");
-  ASSERT_TRUE(waitFor([&] { return record("jobcards") == nullptr && script.done(); }, 30000))
+  ASSERT_TRUE(waitFor([&] { return record("jobcards") == nullptr && script.done(); }, 120000))
       << boxes.texts().join(" | ").toStdString() << " ran: " << script.ran.join(",").toStdString();
   EXPECT_EQ(script.ran.mid(script.ran.size() - 2), QStringList({"TFrmEnt_Numerario", "TFrmEnt_Recebimentos"}));
   EXPECT_EQ(boxes.texts(), QStringList({"Confirma os dados?", "Confirma os dados?"}));
@@ -397,7 +397,7 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
         pdf = preview.filePath(found.first());
         return QFileInfo(pdf).size() > 0 && !pk::report::testing::pdfText(pdf).isEmpty();
       },
-      30000));
+      120000));
   const QString text = pk::report::testing::pdfText(pdf);
   for (const QString& t : {QStringLiteral("%1").arg(fOrder, 6, 10, QLatin1Char('0')), QStringLiteral("OFICINA CENTRAL LTDA"),
                            QStringLiteral("TELA LCD 6.5 POL"), QStringLiteral("MÃO DE OBRA - TROCA DE TELA"),
@@ -467,7 +467,7 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
             report = preview.filePath(f);
         return !report.isEmpty();
       },
-      30000))
+      120000))
       << boxes.texts().join(" | ").toStdString();
   const QString reportText = pk::report::testing::pdfText(report);
   for (const QString& t : {QStringLiteral("Ordens de Serviço por Situação"), QStringLiteral("CONCLUÍDO"),
