@@ -10,15 +10,15 @@
 #ifdef PK_LEAK_PROBE
 namespace {
 
-struct Run {
+struct ProbeRun {
   int code = -1;
   QString errors;
 };
 
-Run probe(const QStringList& args) {
+ProbeRun probe(const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral(PK_LEAK_PROBE), args);
-  Run r;
+  ProbeRun r;
   if (!p.waitForFinished(240000)) return r;
   r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.errors = QString::fromLocal8Bit(p.readAllStandardError());
@@ -34,10 +34,10 @@ TEST(LeakSuppression, HidesTheClientLibrarysConvertersButNotOurLeaks) {
 #else
   QTemporaryDir clean, leaking;
   ASSERT_TRUE(clean.isValid() && leaking.isValid());
-  const Run quiet = probe({clean.path()});
+  const ProbeRun quiet = probe({clean.path()});
   EXPECT_EQ(quiet.code, 0) << quiet.errors.toStdString();
   EXPECT_FALSE(quiet.errors.contains(QLatin1String("LeakSanitizer"))) << quiet.errors.toStdString();
-  const Run lost = probe({leaking.path(), QStringLiteral("leak")});
+  const ProbeRun lost = probe({leaking.path(), QStringLiteral("leak")});
   EXPECT_NE(lost.code, 0);
   EXPECT_TRUE(lost.errors.contains(QLatin1String("LeakSanitizer: detected memory leaks"))) << lost.errors.toStdString();
   EXPECT_TRUE(lost.errors.contains(QLatin1String("onAnswer"))) << lost.errors.toStdString();
