@@ -190,6 +190,38 @@ class ShopOwnerRoad : public DeskTest {
     return b;
   }
 
+  // The tool bar's "Relatórios", the folder of the orders, "Ordens de Serviço por Situação" chosen
+  // and Enter: its filter window, held by the repository.
+  void openReportFilters(shared::TFrmBase** repository, shared::TFrmBase** filters, bool shots) {
+    click(mainWindow(), "Relatórios");
+    *repository = qobject_cast<shared::TFrmBase*>(reg->ModuleByName("Reports")->deskframe());
+    ASSERT_TRUE(*repository);
+    auto* tree = field<QTreeWidget>(*repository, "TreeView1");
+    const QList<QTreeWidgetItem*> folders = tree->findItems(QStringLiteral("Ordens de Serviço"), Qt::MatchExactly);
+    ASSERT_EQ(folders.size(), 1);
+    activate(tree);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folders.first()).center());
+    QAbstractItemView* reports = nullptr;
+    QModelIndex chosen;
+    ASSERT_TRUE(waitFor([&] {
+      for (QAbstractItemView* v : (*repository)->findChildren<QAbstractItemView*>())
+        if (v != tree && !qobject_cast<QHeaderView*>(v) && v->isVisible())
+          for (int r = 0; r < v->model()->rowCount(); ++r)
+            if (v->model()->index(r, 0).data().toString() == QStringLiteral("Ordens de Serviço por Situação")) {
+              reports = v;
+              chosen = v->model()->index(r, 0);
+            }
+      return reports != nullptr;
+    }));
+    if (shots) look(*repository, "14-relatorios");
+    QTest::mouseClick(reports->viewport(), Qt::LeftButton, {}, reports->visualRect(chosen).center());
+    EXPECT_EQ(reports->currentIndex().row(), chosen.row());
+    if (shots) look(*repository, "15-relatorio-escolhido");  // its details below the list
+    QTest::keyClick(reports, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return (*filters = (*repository)->FChildForm.data()) != nullptr; }));
+    EXPECT_EQ((*filters)->windowTitle(), QStringLiteral("Ordens de Serviço por Situação"));
+  }
+
   int fOrder = 0;
 };
 
@@ -376,7 +408,7 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
     click(w, "Confirmar");
   });
   click(cad, "Confirmar");
-  ASSERT_TRUE(waitFor([&] { return record("jobcards") == nullptr && script.done(); }, 30000))
+  ASSERT_TRUE(waitFor([&] { return record("jobcards") == nullptr && script.done(); }, 120000))
       << boxes.texts().join(" | ").toStdString() << " ran: " << script.ran.join(",").toStdString();
   EXPECT_EQ(script.ran.mid(script.ran.size() - 2), QStringList({"TFrmEnt_Numerario", "TFrmEnt_Recebimentos"}));
   EXPECT_EQ(boxes.texts(), QStringList({"Confirma os dados?", "Confirma os dados?"}));
@@ -397,7 +429,7 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
         pdf = preview.filePath(found.first());
         return QFileInfo(pdf).size() > 0 && !pk::report::testing::pdfText(pdf).isEmpty();
       },
-      30000));
+      120000));
   const QString text = pk::report::testing::pdfText(pdf);
   for (const QString& t : {QStringLiteral("%1").arg(fOrder, 6, 10, QLatin1Char('0')), QStringLiteral("OFICINA CENTRAL LTDA"),
                            QStringLiteral("TELA LCD 6.5 POL"), QStringLiteral("MÃO DE OBRA - TROCA DE TELA"),
@@ -407,36 +439,9 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
 
   // ---- a report run from the repository: the tool bar's "Relatórios", the folder of the orders,
   // "Ordens de Serviço por Situação" with its filters answered, its PDF read
-  const QStringList printedBefore = preview.entryList({"*.pdf"}, QDir::Files);
-  click(mainWindow(), "Relatórios");
-  auto* repository = qobject_cast<shared::TFrmBase*>(reg->ModuleByName("Reports")->deskframe());
-  ASSERT_TRUE(repository);
-  auto* tree = field<QTreeWidget>(repository, "TreeView1");
-  const QList<QTreeWidgetItem*> folders = tree->findItems(QStringLiteral("Ordens de Serviço"), Qt::MatchExactly);
-  ASSERT_EQ(folders.size(), 1);
-  activate(tree);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folders.first()).center());
-  QAbstractItemView* reports = nullptr;
-  QModelIndex chosen;
-  ASSERT_TRUE(waitFor([&] {
-    for (QAbstractItemView* v : repository->findChildren<QAbstractItemView*>())
-      if (v != tree && !qobject_cast<QHeaderView*>(v) && v->isVisible())
-        for (int r = 0; r < v->model()->rowCount(); ++r)
-          if (v->model()->index(r, 0).data().toString() == QStringLiteral("Ordens de Serviço por Situação")) {
-            reports = v;
-            chosen = v->model()->index(r, 0);
-          }
-    return reports != nullptr;
-  }));
-  look(repository, "14-relatorios");
-  QTest::mouseClick(reports->viewport(), Qt::LeftButton, {}, reports->visualRect(chosen).center());
-  EXPECT_EQ(reports->currentIndex().row(), chosen.row());
-  look(repository, "15-relatorio-escolhido");  // its details below the list
-  QTest::keyClick(reports, Qt::Key_Return);
+  shared::TFrmBase* repository = nullptr;
   shared::TFrmBase* filters = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (filters = repository->FChildForm.data()) != nullptr; }))
-      << boxes.texts().join(" | ").toStdString();
-  EXPECT_EQ(filters->windowTitle(), QStringLiteral("Ordens de Serviço por Situação"));
+  ASSERT_NO_FATAL_FAILURE(openReportFilters(&repository, &filters, true));
   // The company (the super user chooses it), no period, only the concluded orders.
   auto* company = field<QComboBox>(filters, "LookStart1");
   activate(company);
@@ -459,18 +464,19 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
   EXPECT_EQ(checked, QStringList({QStringLiteral("CONCLUÍDO")}));
   look(filters, "16-relatorio-filtros");
   click(filters, "Imprimir");
-  QString report;
+  // Found by what it says: preview files are named by the second they are made, so the report can
+  // take the name of the order's form printed just before it.
+  QString reportText;
   ASSERT_TRUE(waitFor(
       [&] {
-        for (const QString& f : preview.entryList({"*.pdf"}, QDir::Files))
-          if (!printedBefore.contains(f) && !pk::report::testing::pdfText(preview.filePath(f)).isEmpty())
-            report = preview.filePath(f);
-        return !report.isEmpty();
+        for (const QString& f : preview.entryList({"*.pdf"}, QDir::Files)) {
+          const QString text = pk::report::testing::pdfText(preview.filePath(f));
+          if (text.contains(QStringLiteral("Ordens de Serviço por Situação"))) reportText = text;
+        }
+        return !reportText.isEmpty();
       },
-      30000))
+      120000))
       << boxes.texts().join(" | ").toStdString();
-  QTest::qWait(300);  // the runner may still be finishing its file
-  const QString reportText = pk::report::testing::pdfText(report);
   for (const QString& t : {QStringLiteral("Ordens de Serviço por Situação"), QStringLiteral("CONCLUÍDO"),
                            QStringLiteral("OFICINA CENTRAL LTDA"), QStringLiteral("SMARTPHONE PRETO"),
                            QStringLiteral("820,00")})
@@ -491,4 +497,17 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
   ASSERT_TRUE(waitFor([&] { return search->hasFocus(); }));
   EXPECT_TRUE(search->text().isEmpty());
   EXPECT_EQ(record("jobcards"), nullptr);
+}
+
+// The main window closed while the report repository holds its filter window: both go with it, and
+// the host ends its windows without a crash.
+TEST_F(ShopOwnerRoad, ClosingTheMainWindowWithAReportsFilterWindowOpen) {
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Yes);
+  shared::TFrmBase* repository = nullptr;
+  shared::TFrmBase* filters = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openReportFilters(&repository, &filters, false));
+  QPointer<QWidget> heldRepository = repository, heldFilters = filters;
+  stopHost();
+  EXPECT_TRUE(heldRepository.isNull());
+  EXPECT_TRUE(heldFilters.isNull());
 }

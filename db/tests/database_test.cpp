@@ -221,6 +221,25 @@ TEST_F(Database, OrderChangeReachesSubscriber) {
   EXPECT_FALSE(scalar(db, "SELECT DH_ULT_MOV FROM ORDENS_SERVICO").isNull());
 }
 
+// The alerter returns once the engine has confirmed its subscription: an event committed right
+// after it is made is never lost, however slow the engine's answer (a loaded machine).
+TEST_F(Database, EventCommittedRightAfterSubscribingIsDelivered) {
+  QSqlDatabase& db = database();
+  QSqlDatabase other = openSecond("event-writer");
+  pk::data::exec(other, "INSERT INTO ORDENS_SERVICO (CD_EMP, CD_VND, TP_SIT) VALUES (1, 1, 'A')");
+  QStringList missed;
+  for (int round = 0; round < 25; ++round) {
+    pk::data::EventAlerter alerter(db, {QStringLiteral("EVENT_ORDEM_CHANGED")});
+    int alerts = 0;
+    QObject::connect(&alerter, &pk::data::EventAlerter::alert, [&] { ++alerts; });
+    pk::data::exec(other, "UPDATE ORDENS_SERVICO SET TP_SIT = ?", {round % 2 ? QStringLiteral("A") : QStringLiteral("G")});
+    QDeadlineTimer deadline(10000);
+    while (alerts == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (alerts != 1) missed << QStringLiteral("round %1: %2 alerts").arg(round).arg(alerts);
+  }
+  EXPECT_TRUE(missed.isEmpty()) << missed.join("; ").toStdString();
+}
+
 TEST(ServerDatabase, CreateAndUseThroughServer) {
   pk::db::ensureApplication();
   if (!pk::db::serverReachable()) GTEST_SKIP() << "Firebird server not reachable on 127.0.0.1:3050 "

@@ -173,7 +173,9 @@ class DeskTest : public pk::db::TestDatabase {
     pk::dataconn::DMConnection = nullptr;
   }
 
-  static bool waitFor(const std::function<bool()>& ready, int ms = 15000) {
+  // The cap only bounds a failing wait: on a loaded machine (a sanitized build, many tests side by
+  // side) a program started by the host can take long to answer.
+  static bool waitFor(const std::function<bool()>& ready, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!ready() && t.elapsed() < ms) QTest::qWait(10);

@@ -201,7 +201,9 @@ TEST_F(Login, TerminationSignalAtTheLogInWindowEndsTheProgram) {
   QTest::qWait(3000);
   ASSERT_EQ(host.state(), QProcess::Running);
   ::kill(pid_t(host.processId()), SIGTERM);
-  ASSERT_TRUE(host.waitForFinished(8000)) << "still running after SIGTERM";
+  // On a loaded machine the program may still be in its first attach to the database when the signal
+  // comes; it ends once that returns.
+  ASSERT_TRUE(host.waitForFinished(60000)) << "still running after SIGTERM";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);
 }

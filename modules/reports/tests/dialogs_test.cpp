@@ -111,9 +111,10 @@ TEST_F(Dialogs, EveryFilterKindReachesTheLauncher) {
         "Lookup Visualização=NM_CLI\r\nLookup Chave=CD_CLI\r\n");
   auto* d = Open<TFrmRelatorio>("tipos");
   ASSERT_TRUE(d) << boxes.lastText().toStdString();
-  QApplication::setActiveWindow(d);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(QApplication::focusWidget(), d->FirstField(0));  // the first input once the dialog shows
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  // the first input once the dialog shows
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d->FirstField(0); }));
   auto edit = [d](int i, bool end = false) { return qobject_cast<QLineEdit*>(end ? d->LastField(i) : d->FirstField(i)); };
   EXPECT_EQ(edit(0)->objectName(), "IntStart1");
   EXPECT_EQ(edit(0, true)->objectName(), "IntEnd1");
@@ -197,7 +198,6 @@ TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {
     return !pdf.isEmpty();
   }));
   waitFor([&] { return pk::IniFile((prog + "/Reports/ordens_situacao.rfv").toStdString()).readString("FILTER003", "Used") == "0"; }, 10000);
-  QThread::msleep(300);
   const QString text = pk::report::testing::pdfText(pdf);
   EXPECT_TRUE(text.contains("Ordens de Serviço por Situação")) << text.toStdString();
   EXPECT_TRUE(text.contains("CONCLUÍDO"));

@@ -76,8 +76,13 @@ TEST_F(Repository, TreeListSearchAndNavigation) {
   EXPECT_EQ(w->NodePath(w->TreeView1->currentItem()), "vendas");
 
   // The search box: descriptions without regard to case; Esc in the box resets it.
-  QApplication::setActiveWindow(w);
+  // Keys go to the focus of the active window: the test asks for its window to be the active one
+  // and waits for it (forcing the application's idea of it would leave the window system's
+  // activation pending, which moves the focus later).
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   w->EdtPesquisa->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->EdtPesquisa; }));
   QTest::keyClicks(w->EdtPesquisa, "receb");
   EXPECT_EQ(w->TreeView1->currentItem(), w->TreeView1->topLevelItem(1));
   EXPECT_EQ(Listed(w), QStringList({"Recebimentos por Forma de Pagamento", "Recebimentos por Mês",
@@ -178,7 +183,6 @@ TEST_F(Repository, OpeningReportsAndCharts) {
   EXPECT_EQ(w->CountFilters("nao_existe"), 0);
   w->CriaRelatorio("sem_filtros", false);
   ASSERT_TRUE(waitFor([&] { return QFile::exists(prog + "/args.txt"); }, 10000));
-  QThread::msleep(100);
   QFile args(prog + "/args.txt");
   ASSERT_TRUE(args.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(args.readAll()), "[" + prog + "/Reports/sem_filtros.zqd]\n[1]\n[ ]\n");

@@ -26,10 +26,15 @@ std::string slurp(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-bool waitForFile(const fs::path& p) {
-  for (int i = 0; i < 400 && !fs::exists(p); ++i) std::this_thread::sleep_for(5ms);
-  std::this_thread::sleep_for(20ms);
-  return fs::exists(p);
+// Polls of 5 ms while waiting for another process: up to 30 seconds on a busy machine.
+constexpr int kPolls = 6000;
+
+// What a program run apart from us writes to `p`, once it reads `expected` (the file exists before
+// its text does) or after 30 seconds, however busy the machine is.
+std::string waitForText(const fs::path& p, const std::string& expected) {
+  std::string text;
+  for (int i = 0; i < 3000 && (text = slurp(p)) != expected; ++i) std::this_thread::sleep_for(10ms);
+  return text;
 }
 
 // Set by a death test's child: keeps the child's exit going for a while after its static objects are
@@ -72,7 +77,7 @@ TEST(Process, DetachedProgramIsCollectedWhenItEnds) {
   };
   const int quick = pk::os::startDetached("/bin/true");
   char s = 'R';
-  for (int i = 0; i < 400 && s != '-'; ++i) {
+  for (int i = 0; i < kPolls && s != '-'; ++i) {
     std::this_thread::sleep_for(5ms);
     s = state(quick);
   }
@@ -82,7 +87,7 @@ TEST(Process, DetachedProgramIsCollectedWhenItEnds) {
   const int slow = pk::os::startDetached("sleep", {"30"});
   EXPECT_TRUE(pk::os::startedByUs(slow));
   EXPECT_TRUE(pk::os::endProcess(slow));
-  for (int i = 0; i < 400 && state(slow) != '-'; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < kPolls && state(slow) != '-'; ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(state(slow), '-');
 }
 
@@ -120,7 +125,7 @@ TEST(Process, FindsAndEndsByNameOnlyWhatWeStarted) {
                                            pidFile.string()}),
             0);
   int stranger = std::stoi(slurp(pidFile));
-  for (int i = 0; i < 400 && pk::os::findProcessByPath(sleeper.string()) != stranger; ++i)
+  for (int i = 0; i < kPolls && pk::os::findProcessByPath(sleeper.string()) != stranger; ++i)
     std::this_thread::sleep_for(5ms);  // until the shell's child has exec'd
   EXPECT_EQ(pk::os::findProcess("PkSleeper"), std::nullopt);
   EXPECT_EQ(pk::os::findProcessByPath(sleeper.string()), stranger);
@@ -163,15 +168,13 @@ TEST(Process, OpenDocumentOnlyForWebLinksAndExistingFiles) {
   EXPECT_FALSE(pk::os::openDocument(dir.string()));  // a folder is not a document
 
   ASSERT_TRUE(pk::os::openDocument("HTTPS://example.com/nota?id=1&x=2"));
-  ASSERT_TRUE(waitForFile(out));
-  EXPECT_EQ(slurp(out), "HTTPS://example.com/nota?id=1&x=2");
+  EXPECT_EQ(waitForText(out, "HTTPS://example.com/nota?id=1&x=2"), "HTTPS://example.com/nota?id=1&x=2");
   fs::remove(out);
 
   fs::path doc = dir / "report.pdf";
   std::ofstream(doc) << "%PDF";
   ASSERT_TRUE(pk::os::openDocument(doc.string()));
-  ASSERT_TRUE(waitForFile(out));
-  EXPECT_EQ(slurp(out), doc.string());
+  EXPECT_EQ(waitForText(out, doc.string()), doc.string());
   pk::os::setDocumentOpener("xdg-open");
   fs::remove_all(dir);
 }

@@ -1,5 +1,7 @@
 #include "pk/data/connection.h"
 
+#include "fbstatus.h"
+
 #include <ibase.h>
 
 #include <QDir>
@@ -31,17 +33,6 @@ QString quoteLiteral(const QString& s) {
   QString out = s;
   out.replace(QLatin1Char('\''), QLatin1String("''"));
   return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
-std::string statusText(const ISC_STATUS* status) {
-  std::string text;
-  char buf[512];
-  const ISC_STATUS* p = status;
-  while (fb_interpret(buf, sizeof buf, &p)) {
-    if (!text.empty()) text += "; ";
-    text += buf;
-  }
-  return text;
 }
 
 // The installed engine's root folder (the one holding firebird.conf), or empty.

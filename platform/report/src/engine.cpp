@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
@@ -1062,10 +1063,14 @@ void Report::setPagesInMemory(qint64 bytes) { d->pagesInMemory = std::max<qint64
 
 void Report::exportPdf(const QString& path, const PdfInfo& info) {
   if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));
-  QFile file(path);
+  // Written aside and renamed when whole: a viewer or a program waiting for the file never opens
+  // half of it, and a failed run leaves no broken file behind.
+  QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
   d->writePdf(file, info, path);
+  if (!file.commit())
+    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
 }
 
 void Report::exportPdf(QIODevice* device, const PdfInfo& info) {

@@ -31,7 +31,6 @@ class Launcher : public ::testing::Test {
   QStringList argsSeen(int waitMs = 5000) {
     QString path = dir.path() + "/args.txt";
     for (int i = 0; i < waitMs / 20 && !QFile::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     QStringList out = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);

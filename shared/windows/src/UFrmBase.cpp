@@ -74,20 +74,25 @@ TFrmBase::TFrmBase(QWidget* owner, vx::TModuleInstance* module, const vx::TModul
 }
 
 TFrmBase::~TFrmBase() {
+  FDestroying = true;
   qApp->removeEventFilter(this);
   // The chained child window goes first.
   if (FChildForm) delete FChildForm.data();
   if (Module) Module->FormDestroy(this);
   if (TFrmBase* owner = Fdeskframe) {
     owner->FChildForm = nullptr;
-    // An owner that was hidden (not disabled) comes back where this window is.
-    if (!owner->FMaximized && owner->isEnabled()) {
-      const QRect b = owner->Bounds();
-      owner->SetBounds(QRect(Bounds().topLeft(), b.size()));
+    // An owner that is being destroyed itself (the main window closed with both open) is left alone:
+    // raising half of a window crashed the program on its way out.
+    if (!owner->FDestroying) {
+      // An owner that was hidden (not disabled) comes back where this window is.
+      if (!owner->FMaximized && owner->isEnabled()) {
+        const QRect b = owner->Bounds();
+        owner->SetBounds(QRect(Bounds().topLeft(), b.size()));
+      }
+      owner->Frame()->show();
+      owner->setEnabled(true);
+      owner->Ativa();
     }
-    owner->Frame()->show();
-    owner->setEnabled(true);
-    owner->Ativa();
   }
   if (FSub) FSub->deleteLater();
 }

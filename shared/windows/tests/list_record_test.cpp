@@ -394,7 +394,7 @@ TEST_F(ListTest, GridLayoutSearchAndSearchResult) {
   QTest::keyClicks(again->EdtPesquisa, "br");
   EXPECT_TRUE(again->LookingForRecords);
   EXPECT_EQ(again->QueriesRun, before);
-  QTest::qWait(350);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again->QueriesRun > before; }, 10000));
   EXPECT_EQ(again->QueriesRun, before + 1);
   EXPECT_EQ(again->ds.RecordCount(), 1);
   EXPECT_EQ(again->ds.ValueOf("NM_CLI").toString(), "BRUNO LIMA");

@@ -191,6 +191,9 @@ class TFrmBase : public QDialog {
   int FBatch = 0;
   bool FClosing = false;
   bool FActive = false;
+  // Set while the window is being destroyed: its chained child window, destroyed with it, must not
+  // bring it back (show, enable, activate) from its own destructor.
+  bool FDestroying = false;
   QEvent* FLastKey = nullptr;
   QPointer<QWidget> FLastKeyReceiver;
   // The MDI frame (a QMdiSubWindow). Held as a widget: the application-wide event filter compares with it
