@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -45,12 +44,6 @@ std::string TextoNaBancada(const std::string& base) {
   return saida;
 }
 
-// One line of the list: "<ibge> <platform> <version> <code>", then " # " and the reason for people
-// (not compared: texts of outside libraries may word it otherwise).
-struct Parada {
-  std::string Chave, Motivo;
-};
-
 std::string Versao(const TIniParams& ini, const std::string& secao) {
   const std::string v = ini.ReadString(secao, "Versao");
   return v.empty() ? "1.00" : v;
@@ -63,10 +56,16 @@ std::string Motivo(std::string texto, const std::string& pastaTeste) {
   fiscal::ReplaceAll(texto, std::string(PK_DIST_DIR), "<programa>");
   fiscal::ReplaceAll(texto, pastaTeste, "<teste>");
   texto = std::regex_replace(texto, std::regex(R"(\{[^{}]*\})"), "");  // namespaces of element names
-  if (texto.size() > 200) texto = texto.substr(0, 197) + "...";
+  if (texto.size() > 200) {
+    size_t corte = 197;
+    while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) --corte;  // whole UTF-8 characters
+    texto = texto.substr(0, corte) + "...";
+  }
   return texto;
 }
 
+// The list: "<ibge> <platform> <version> <code>" -> the reason after " # ", for people (not compared:
+// texts of outside libraries may word it otherwise).
 std::map<std::string, std::string> LerLista() {
   std::map<std::string, std::string> r;
   std::ifstream in(kLista);
