@@ -124,9 +124,10 @@ TEST(Configuracao, BuiltInTextServesTheMunicipalitiesOfTheData) {
       // IPM 2.04 (PR): both its own.
       {4101804, proIPM, ve204, "https://araucaria.atende.net/?pg=services&service=WNENotaFiscalEletronicaNfe&cidade=padrao",
        "https://araucaria.atende.net/?pg=services&service=WNENotaFiscalEletronicaNfe&cidade=padrao"},
-      // IPM without version (PR): the platform's central production address; no homologation known.
+      // IPM without version (PR): the platform's central production address, which also takes the tests
+      // (the adapter marks a homologation message as a test).
       {4104204, proIPM, ve100, "http://sync.nfs-e.net/datacenter/include/nfw/importa_nfw/nfw_import_upload.php?eletron=1",
-       ""},
+       "http://sync.nfs-e.net/datacenter/include/nfw/importa_nfw/nfw_import_upload.php?eletron=1"},
       // Fiorilli (RO): no production address published (the deployment supplies it).
       {1100098, proFiorilli, ve200, "", "http://fi1.fiorilli.com.br:5663/IssWeb-ejb/IssWebWS/IssWebWS"},
       // The city's own platform (SP), kept as published.

@@ -14,12 +14,15 @@ namespace {
 
 const char* const kCabecalho = "ibge,uf,municipio,platform,version,prod_url,homolog_url,national_since,source\n";
 
+const char* const kCabecalhoExtras = "ibge,platform,field,value,source\n";
+
 g::Entradas entradas(const std::string& linhas,
-                     const std::string& plataformas = "; cabecalho\n[PadraoNacional]\nProRecepcionar=https://nac/base\n") {
+                     const std::string& plataformas = "; cabecalho\n[PadraoNacional]\nProRecepcionar=https://nac/base\n",
+                     const std::string& extras = {}) {
   static const std::string municipios = g::LerArquivo(PK_SOURCE_DIR "/data/municipios.csv");
   static const g::TabelaPlataformas tabela = g::LerTabelaGerenciador(
       g::LerArquivo(PK_SOURCE_DIR "/nfse/framework/src/gerenciador_provedor.cpp"), "gerenciador_provedor.cpp");
-  return {municipios, kCabecalho + linhas, plataformas, tabela};
+  return {municipios, kCabecalho + linhas, plataformas, tabela, extras.empty() ? "" : kCabecalhoExtras + extras};
 }
 
 std::string erro(const g::Entradas& e) {
@@ -31,8 +34,9 @@ std::string erro(const g::Entradas& e) {
   return "";
 }
 
-TIniParams gerar(const std::string& linhas) {
-  std::vector<std::string> l = g::GerarParametros(entradas(linhas));
+TIniParams gerar(const std::string& linhas, const std::string& extras = {},
+                 const std::string& plataformas = "; cabecalho\n[PadraoNacional]\nProRecepcionar=https://nac/base\n") {
+  std::vector<std::string> l = g::GerarParametros(entradas(linhas, plataformas, extras));
   TIniParams ini;
   ini.Carregar(std::accumulate(l.begin(), l.end(), std::string(),
                                [](std::string a, const std::string& b) { return a + b + "\r\n"; }));
@@ -160,4 +164,92 @@ TEST(GeradorParametros, ProviderTableIsReadStrictly) {
   EXPECT_EQ(131u, real.size());
   EXPECT_EQ((std::set<std::string>{"1.00", "1.01", "2.04"}), real.at("IPM").Versoes);
   EXPECT_TRUE(real.at("PadraoNacional").QualquerVersao);
+}
+
+// The extra facts complete what the platforms file lacks, for the platform that file names.
+TEST(GeradorParametros, ExtraFactsCompleteTheMunicipalities) {
+  TIniParams ini = gerar(
+      "1100015,RO,Alta Floresta D'Oeste,Equiplano,1.00,https://eq/prod,https://eq/hom,,x\n"
+      "1100023,RO,Ariquemes,SigISS,,https://ari/ws.php,https://testeari/ws.php,,x\n"
+      "1100031,RO,Cabixi,IPM,,https://ipm/cabixi,,,x\n"
+      "1100049,RO,Cacoal,ISSDSF,1.00,http://dsf/LoteRps.jws,,,x\n"
+      "1100056,RO,Cerejeiras,RLZ,2.03,,,,x\n"
+      "1100064,RO,Colorado do Oeste,ISSNet,2.04,https://issnet/prod204,,,x\n"
+      "1100072,RO,Corumbiara,ISSNet,1.00,https://issnet/prod100,,,x\n"
+      "1100080,RO,Costa Marques,ISSNet,2.04,https://issnet/prod204,https://propria/hom,,x\n"
+      "1100098,RO,Espigão D'Oeste,IPM,,https://ipm/espigao,https://ipm/hom-propria,,x\n",
+      "1100015,Equiplano,params,CodigoCidade:350,s\n"
+      ",Equiplano,namespace,http://services.enfsws.es,s\n"
+      "1100015,Equiplano,prod_url,https://outro/prod,s\n"  // the platforms file's address stays
+      "1100023,SigISS,namespace,urn:sigiss_ws,s\n"
+      "1100023,SigISS,soap_action,GerarNfse=https://ari/ws.php#GerarNota,s\n"
+      "1100023,SigISS,soap_action,CancelarNfse=https://ari/ws.php#CancelarNfse,s\n"
+      "1100023,SigISS,soap_action,homolog:GerarNfse=https://testeari/ws.php#GerarNota,s\n"
+      "1100023,SigISS,note,\"SOAP 1.2 envelope with xmlns:urn=\"\"urn:sigiss_ws\"\"\",s\n"
+      "1100031,IPM,note,homologation: same address as prod_url with <nfse_teste>1</nfse_teste> in the message,s\n"
+      "1100098,IPM,note,homologation: same address as prod_url with <nfse_teste>1</nfse_teste> in the message,s\n"
+      "1100049,ISSDSF,note,no homologation address in this source: tests call testeEnviar on the production LoteRps address,s\n"
+      // Another platform than the platforms file names: not taken.
+      "1100056,SigISS,prod_url,https://sigiss/cerejeiras,s\n"
+      "1100056,SigISS,homolog_url,https://sigiss/teste-cerejeiras,s\n"
+      ",ISSNet,homolog_url,https://issnet/hom204,s\n"
+      ",ISSNet,note,version 2.04: shared homologation address,s\n");
+
+  EXPECT_EQ("CodigoCidade:350", ini.ReadString("1100015", "Params"));
+  EXPECT_EQ("https://eq/prod", ini.ReadString("1100015", "ProRecepcionar"));
+  EXPECT_EQ("http://services.enfsws.es", ini.ReadString("Equiplano", "ProNameSpace"));
+  EXPECT_EQ("http://services.enfsws.es", ini.ReadString("Equiplano", "HomNameSpace"));
+
+  // The SOAP action's base per environment; the adapter adds "#" and the operation.
+  EXPECT_EQ("urn:sigiss_ws", ini.ReadString("1100023", "ProNameSpace"));
+  EXPECT_EQ("urn:sigiss_ws", ini.ReadString("1100023", "HomNameSpace"));
+  EXPECT_EQ("https://ari/ws.php", ini.ReadString("1100023", "ProSoapAction"));
+  EXPECT_EQ("https://testeari/ws.php", ini.ReadString("1100023", "HomSoapAction"));
+
+  // Tests on the production address: with the adapter's test marking, or only through the test
+  // operation; an own homologation address stays.
+  EXPECT_EQ("https://ipm/cabixi", ini.ReadString("1100031", "HomRecepcionar"));
+  EXPECT_EQ("https://ipm/hom-propria", ini.ReadString("1100098", "HomRecepcionar"));
+  EXPECT_FALSE(ini.ValueExists("1100049", "HomRecepcionar"));
+  EXPECT_EQ("http://dsf/LoteRps.jws", ini.ReadString("1100049", "HomTesteEnvio"));
+
+  EXPECT_EQ("RLZ", ini.ReadString("1100056", "Provedor"));
+  EXPECT_FALSE(ini.ValueExists("1100056", "ProRecepcionar"));
+  EXPECT_FALSE(ini.ValueExists("1100056", "HomRecepcionar"));
+
+  // The shared address of one version reaches that version's municipalities without their own.
+  EXPECT_EQ("https://issnet/hom204", ini.ReadString("1100064", "HomRecepcionar"));
+  EXPECT_FALSE(ini.ValueExists("1100072", "HomRecepcionar"));
+  EXPECT_EQ("https://propria/hom", ini.ReadString("1100080", "HomRecepcionar"));
+  EXPECT_FALSE(ini.ValueExists("ISSNet", "HomRecepcionar"));
+}
+
+TEST(GeradorParametros, DamagedExtraFactsAreRefused) {
+  const std::string linha = "1100015,RO,Alta Floresta D'Oeste,Equiplano,1.00,https://eq/prod,,,x\n";
+  struct Caso {
+    const char* extras;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"1100015,Equiplno,params,CodigoCidade:1,s", "municipal-endpoints-extra.csv line 2: unknown platform 'Equiplno'"},
+      {"9999999,Equiplano,params,CodigoCidade:1,s", "code '9999999' is not among the 5,570"},
+      {"1100015,Equiplano,prod_url,ftp://x/y,s", "endpoint 'ftp://x/y' is not an http or https URL"},
+      {"1100015,Equiplano,params,CodigoCidade=1,s", "params entry 'Key:value' expected"},
+      {"1100015,Equiplano,params,CodigoCidade:1|Outro:2,s", "params entry 'Key:value' expected"},
+      {"1100015,Equiplano,url,https://x/y,s", "unknown field 'url'"},
+      {",Equiplano,params,CodigoCidade:1,s", "field 'params' is not taken for a whole platform"},
+      {"1100015,Equiplano,soap_action,GerarNfse,s", "soap_action '<service>=<action>' expected"},
+      {"1100015,Equiplano,soap_action,A=https://a/x#A,s\n1100015,Equiplano,soap_action,B=https://b/x#B,s",
+       "line 3: the SOAP actions of 1100015 do not share one base"},
+      {"1100015,Equiplano,note,\"unclosed,s", "badly quoted field"},
+      {"1100015,Equiplano,params,,s", "empty value"},
+      {"1100015,Equiplano,params,CodigoCidade:1", "five fields expected"},
+  };
+  for (const auto& c : casos) {
+    const std::string msg = erro(entradas(linha, "[PadraoNacional]\n", std::string(c.extras) + "\n"));
+    EXPECT_NE(std::string::npos, msg.find(c.mensagem)) << c.extras << "\n  gave: " << msg;
+  }
+  g::Entradas semCabecalho = entradas(linha);
+  semCabecalho.Extras = "ibge;platform\n";
+  EXPECT_NE(std::string::npos, erro(semCabecalho).find("municipal-endpoints-extra.csv line 1: unexpected header"));
 }

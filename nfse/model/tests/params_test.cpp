@@ -10,18 +10,18 @@ TEST(ParametrosEmbutidos, MunicipalitiesAndPlatforms) {
   ini.Carregar(RecursoNFSe("fiscalnfseservicos"));
   auto secoes = ini.Sections();
   // The hand-written platform sections plus those the data gives a shared endpoint (DSF, Giss,
-  // Tributus, WebISS), in name order, then the 5,570 municipalities.
-  ASSERT_EQ(39u + 5570u, secoes.size());
+  // Tributus, WebISS) or a namespace (SigISS), in name order, then the 5,570 municipalities.
+  ASSERT_EQ(40u + 5570u, secoes.size());
   EXPECT_EQ("ABase", secoes.front());
-  EXPECT_EQ("WebISS", secoes[38]);
-  EXPECT_EQ("1100015", secoes[39]);
+  EXPECT_EQ("WebISS", secoes[39]);
+  EXPECT_EQ("1100015", secoes[40]);
   EXPECT_EQ("5300108", secoes.back());
   EXPECT_EQ("Alta Floresta D Oeste", ini.ReadString("1100015", "Nome"));
   EXPECT_EQ("RO", ini.ReadString("1100015", "UF"));
   EXPECT_EQ("Sao Paulo", ini.ReadString("3550308", "Nome"));
   EXPECT_EQ("", RecursoNFSe("Outro"));
   size_t semProvedor = 0;
-  for (size_t i = 39; i < secoes.size(); ++i) {
+  for (size_t i = 40; i < secoes.size(); ++i) {
     // Every municipality has a Provedor key (empty without a served platform) and a plain ASCII name.
     ASSERT_TRUE(ini.ValueExists(secoes[i], "Provedor")) << secoes[i];
     if (ini.ReadString(secoes[i], "Provedor").empty()) ++semProvedor;
@@ -29,6 +29,41 @@ TEST(ParametrosEmbutidos, MunicipalitiesAndPlatforms) {
   }
   // 2,141 municipalities without data, 42 whose version no adapter serves.
   EXPECT_EQ(2141u + 42u, semProvedor);
+}
+
+// What the extra facts add to the platforms' data (data/municipal-endpoints-extra.csv).
+TEST(ParametrosEmbutidos, ExtraFacts) {
+  TIniParams ini;
+  ini.Carregar(RecursoNFSe("FiscalNFSeServicos"));
+  // Equiplano's entity ids: 55 of its 57 municipalities (none is known for Arapoti and Laranjal).
+  size_t comCodigo = 0, equiplano = 0;
+  for (const auto& s : ini.Sections())
+    if (ini.ReadString(s, "Provedor") == "Equiplano") {
+      ++equiplano;
+      if (ini.ReadString(s, "Params").rfind("CodigoCidade:", 0) == 0) ++comCodigo;
+    }
+  EXPECT_EQ(57u, equiplano);
+  EXPECT_EQ(55u, comCodigo);
+  EXPECT_EQ("CodigoCidade:350", ini.ReadString("4100806", "Params"));
+  EXPECT_FALSE(ini.ValueExists("4101606", "Params"));
+  EXPECT_EQ("http://services.enfsws.es", ini.ReadString("Equiplano", "ProNameSpace"));
+
+  // SigISS: the namespace and the base of the actions per environment (Nilopolis), Londrina's own.
+  EXPECT_EQ("urn:sigiss_ws", ini.ReadString("SigISS", "HomNameSpace"));
+  EXPECT_EQ("https://nilopolis.sigiss.com.br:443/nilopolis/ws/sigiss_ws.php", ini.ReadString("3303203", "ProSoapAction"));
+  EXPECT_EQ("https://nilopolis.sigiss.com.br:443/testenilopolis/ws/sigiss_ws.php",
+            ini.ReadString("3303203", "HomSoapAction"));
+  EXPECT_EQ("http://iss.londrina.pr.gov.br/ws/v1_03", ini.ReadString("4113700", "ProNameSpace"));
+  // Barretos: municipal-platforms.csv names RLZ, so the SigISS addresses are not taken.
+  EXPECT_EQ("RLZ", ini.ReadString("3505500", "Provedor"));
+  EXPECT_FALSE(ini.ValueExists("3505500", "HomRecepcionar"));
+
+  // ISSDSF tests on the production address only through its test operation (Belem).
+  EXPECT_EQ("http://siat.belem.pa.gov.br:8180/WsNFe/LoteRps?wsdl", ini.ReadString("1501402", "HomTesteEnvio"));
+  EXPECT_FALSE(ini.ValueExists("1501402", "HomRecepcionar"));
+  // The shared ISSNet 2.04 homologation address for a 2.04 municipality without one (Ribeirao Preto).
+  EXPECT_EQ("https://www.issnetonline.com.br/homologaabrasf/webservicenfse204/nfse.asmx",
+            ini.ReadString("3543402", "HomRecepcionar"));
 }
 
 TEST(ParametrosEmbutidos, NationalStandardEndpoints) {

@@ -98,14 +98,32 @@ struct Linha {
   std::string plataforma, versao;
   std::array<std::string, 2> url;  // production, homologation
   bool servido = false;
+  // From the extra facts: Params entries ("|"-joined), service namespace and SOAP action base per
+  // environment.
+  std::string params;
+  std::array<std::string, 2> nameSpace, soapAction;
+  // A note says the platform tests on the production address: through the whole service, or only
+  // through its test operation (a batch sent to the production service's other operations would be
+  // a real invoice).
+  bool homologaEmProducao = false, soOperacaoTeste = false;
 };
 
+// The version a row means: none given is the layout's first.
+std::string versaoEfetiva(const Linha& l) { return l.versao.empty() ? "1.00" : l.versao; }
+
 const char* const kChave[2] = {"ProRecepcionar", "HomRecepcionar"};
+const char* const kAmbiente[2] = {"Pro", "Hom"};
 
 struct Secao {
   std::string nome;
   std::vector<std::string> linhas;
-  std::array<bool, 2> temEndereco{};  // written by hand for that environment
+  std::set<std::string> chaves;  // keys written by hand (upper case)
+};
+
+// Facts about a whole platform from the extra file.
+struct FatosPlataforma {
+  std::array<std::string, 2> nameSpace, url;
+  std::string versao;  // the version its shared addresses serve (its note's "version X.YY:")
 };
 
 std::vector<Municipio> lerMunicipios(const std::string& texto) {
@@ -144,9 +162,7 @@ void lerSecoesPlataforma(const std::string& texto, const TabelaPlataformas& tabe
       if (l[0] != ';') {
         size_t eq = l.find('=');
         if (eq == std::string::npos) falha("plataformas.ini", i + 1, "key=value expected");
-        const std::string chave = maiusculas(trim(l.substr(0, eq)));
-        for (int a = 0; a < 2; ++a)
-          if (chave == maiusculas(kChave[a])) secoes.back().temEndereco[a] = true;
+        secoes.back().chaves.insert(maiusculas(trim(l.substr(0, eq))));
       }
       secoes.back().linhas.push_back(l);
     }
@@ -195,6 +211,129 @@ std::map<std::string, Linha> lerPlataformas(const std::string& texto, const std:
     out.emplace(f[0], std::move(l));
   }
   return out;
+}
+
+// A line of comma-separated values where a field may be double-quoted ("" inside is one quote).
+bool camposCsv(const std::string& linha, std::vector<std::string>& out) {
+  out.assign(1, std::string());
+  bool aspas = false;
+  for (size_t i = 0; i < linha.size(); ++i) {
+    const char c = linha[i];
+    if (aspas) {
+      if (c != '"') out.back() += c;
+      else if (i + 1 < linha.size() && linha[i + 1] == '"') out.back() += '"', ++i;
+      else aspas = false;
+    } else if (c == '"' && out.back().empty()) {
+      aspas = true;
+    } else if (c == ',') {
+      out.emplace_back();
+    } else if (c == '"') {
+      return false;  // a quote inside an unquoted field
+    } else {
+      out.back() += c;
+    }
+  }
+  return !aspas;
+}
+
+bool contem(const std::string& texto, const char* trecho) { return texto.find(trecho) != std::string::npos; }
+
+// municipal-endpoints-extra.csv: facts that complete the platforms file where it lacks an address, a
+// parameter, a namespace or a SOAP action. A fact about a municipality applies only while the platforms
+// file names the same platform for it (that file decides the platform) and fills only what that file
+// leaves empty. Facts about a whole platform: its namespace, and the addresses its municipalities of the
+// version its note names share.
+void aplicarExtras(const std::string& texto, const std::vector<Municipio>& municipios, const TabelaPlataformas& tabela,
+                   std::map<std::string, Linha>& dados, std::map<std::string, FatosPlataforma>& plataformas) {
+  static const char* const kArq = "municipal-endpoints-extra.csv";
+  std::set<std::string> codigos;
+  for (const auto& m : municipios) codigos.insert(m.ibge);
+  const std::vector<std::string> csv = Linhas(texto);
+  if (csv.empty() || csv[0] != "ibge,platform,field,value,source") falha(kArq, 1, "unexpected header");
+  for (size_t i = 1; i < csv.size(); ++i) {
+    if (csv[i].empty()) continue;
+    std::vector<std::string> f;
+    if (!camposCsv(csv[i], f)) falha(kArq, i + 1, "badly quoted field");
+    if (f.size() != 5) falha(kArq, i + 1, "five fields expected");
+    const std::string &ibge = f[0], &plataforma = f[1], &campo = f[2], &valor = f[3];
+    if (!ibge.empty() && !codigos.count(ibge))
+      falha(kArq, i + 1, "code '" + ibge + "' is not among the 5,570 municipalities");
+    if (!tabela.count(plataforma)) falha(kArq, i + 1, "unknown platform '" + plataforma + "'");
+    if (valor.empty()) falha(kArq, i + 1, "empty value");
+    const bool endereco = campo == "prod_url" || campo == "homolog_url";
+    if (endereco && !urlValida(valor)) falha(kArq, i + 1, "endpoint '" + valor + "' is not an http or https URL");
+    // Values go into a key=value text line by line.
+    for (unsigned char c : valor)
+      if (c < 0x20) falha(kArq, i + 1, "control character in the value");
+    const int amb = campo == "homolog_url" ? 1 : 0;
+
+    if (ibge.empty()) {
+      FatosPlataforma& p = plataformas[plataforma];
+      if (endereco) {
+        p.url[amb] = valor;
+      } else if (campo == "namespace") {
+        p.nameSpace = {valor, valor};
+      } else if (campo == "note") {
+        // "version 2.04: ..." names the version the platform's shared addresses serve.
+        if (valor.rfind("version ", 0) == 0 && valor.size() > 13 && valor[12] == ':' && versaoBemFormada(valor.substr(8, 4)))
+          p.versao = valor.substr(8, 4);
+      } else {
+        falha(kArq, i + 1, "field '" + campo + "' is not taken for a whole platform");
+      }
+      continue;
+    }
+
+    auto d = dados.find(ibge);
+    const bool mesmaPlataforma = d != dados.end() && d->second.plataforma == plataforma;
+    Linha* l = mesmaPlataforma ? &d->second : nullptr;
+    if (endereco) {
+      if (l && l->url[amb].empty()) l->url[amb] = valor;
+    } else if (campo == "params") {
+      // One Params entry, Key:value; "|" would split it and "=" is how ":" is read.
+      const size_t dois = valor.find(':');
+      if (dois == std::string::npos || dois == 0 || valor.find_first_of("|=") != std::string::npos ||
+          !std::all_of(valor.begin(), valor.begin() + dois, [](unsigned char c) { return std::isalnum(c); }))
+        falha(kArq, i + 1, "params entry 'Key:value' expected, got '" + valor + "'");
+      if (l) l->params += (l->params.empty() ? "" : "|") + valor;
+    } else if (campo == "namespace") {
+      if (l) l->nameSpace = {valor, valor};
+    } else if (campo == "soap_action") {
+      // [homolog:]<service>=<action>: the action is the base, "#" and the operation; the text keeps
+      // the base, which all the municipality's operations of one environment must share.
+      std::string v = valor;
+      int a = 0;
+      if (v.rfind("homolog:", 0) == 0) a = 1, v = v.substr(8);
+      const size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
+        falha(kArq, i + 1, "soap_action '<service>=<action>' expected, got '" + valor + "'");
+      const std::string acao = v.substr(eq + 1);
+      const std::string base = acao.substr(0, acao.rfind('#'));
+      if (l) {
+        if (!l->soapAction[a].empty() && l->soapAction[a] != base)
+          falha(kArq, i + 1, "the SOAP actions of " + ibge + " do not share one base");
+        l->soapAction[a] = base;
+      }
+    } else if (campo == "note") {
+      std::string n = valor;
+      for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+      if (l && (contem(n, "same address as prod_url") || contem(n, "no separate address") ||
+                contem(n, "on the production") || contem(n, "production address for homologation"))) {
+        l->homologaEmProducao = true;
+        // The platform's test operation is the only way to test there.
+        if (contem(n, "testeenviar")) l->soOperacaoTeste = true;
+      }
+    } else {
+      falha(kArq, i + 1, "unknown field '" + campo + "'");
+    }
+  }
+
+  // A platform's shared address goes to its municipalities of the version its note names that have
+  // none of their own (the platform's section serves every version, so it cannot hold it).
+  for (const auto& [plataforma, p] : plataformas)
+    for (int a = 0; a < 2; ++a)
+      if (!p.url[a].empty() && !p.versao.empty())
+        for (auto& [codigo, l] : dados)
+          if (l.plataforma == plataforma && versaoEfetiva(l) == p.versao && l.url[a].empty()) l.url[a] = p.url[a];
 }
 
 bool menorSemCaixa(const std::string& a, const std::string& b) {
@@ -262,7 +401,9 @@ std::vector<std::string> GerarParametros(const Entradas& e) {
   std::vector<std::string> cabecalho;
   std::vector<Secao> secoes;
   lerSecoesPlataforma(e.SecoesPlataforma, e.Tabela, cabecalho, secoes);
-  const std::map<std::string, Linha> dados = lerPlataformas(e.Plataformas, municipios, e.Tabela);
+  std::map<std::string, Linha> dados = lerPlataformas(e.Plataformas, municipios, e.Tabela);
+  std::map<std::string, FatosPlataforma> fatos;
+  if (!e.Extras.empty()) aplicarExtras(e.Extras, municipios, e.Tabela, dados, fatos);
 
   // Per platform and environment, the endpoint most municipalities share (the platform's central
   // one): it goes to the platform's section, and the municipalities using it leave it to the
@@ -283,21 +424,58 @@ std::vector<std::string> GerarParametros(const Entradas& e) {
         }
     }
 
+  auto secao = [&](const std::string& plataforma) {
+    auto s = std::find_if(secoes.begin(), secoes.end(), [&](const Secao& x) { return x.nome == plataforma; });
+    return s != secoes.end() ? s : secoes.insert(secoes.end(), Secao{plataforma, {}, {}});
+  };
+  // A hand-written key wins: the national standard's section holds the service's base address, which
+  // its adapter extends by each operation's path.
+  auto escrever = [](Secao& s, const std::string& chave, const std::string& valor) {
+    if (!s.chaves.count(maiusculas(chave))) s.linhas.push_back(chave + "=" + valor);
+  };
   for (const auto& par : comum) {
     // Named apart from the pair: older compilers (clang before 16) refuse a lambda capturing a
     // structured binding.
     const std::string& plataforma = par.first;
     const auto& urls = par.second;
-    for (int a = 0; a < 2; ++a) {
-      if (urls[a].empty()) continue;
-      auto s = std::find_if(secoes.begin(), secoes.end(), [&](const Secao& x) { return x.nome == plataforma; });
-      if (s == secoes.end()) s = secoes.insert(secoes.end(), Secao{plataforma, {}, {}});
-      // A hand-written address wins: the national standard's section holds the service's base
-      // address, which its adapter extends by each operation's path.
-      if (!s->temEndereco[a]) s->linhas.push_back(std::string(kChave[a]) + "=" + urls[a]);
-    }
+    for (int a = 0; a < 2; ++a)
+      if (!urls[a].empty()) escrever(*secao(plataforma), kChave[a], urls[a]);
   }
+  for (const auto& [plataforma, f] : fatos)
+    for (int a = 0; a < 2; ++a)
+      if (!f.nameSpace[a].empty()) escrever(*secao(plataforma), std::string(kAmbiente[a]) + "NameSpace", f.nameSpace[a]);
   std::stable_sort(secoes.begin(), secoes.end(), [](const Secao& a, const Secao& b) { return menorSemCaixa(a.nome, b.nome); });
+
+  // Whether a municipality has a homologation address, its own or through its platform's section.
+  auto temHomologacao = [&](const Linha& l) {
+    if (!l.url[1].empty()) return true;
+    auto c = comum.find(l.plataforma);
+    if (c != comum.end() && !c->second[1].empty()) return true;
+    for (const auto& s : secoes)
+      if (s.nome == l.plataforma) return s.chaves.count(maiusculas(kChave[1])) > 0;
+    return false;
+  };
+  // The lines of a municipality's data, after Provedor (a row no adapter serves keeps all its addresses).
+  auto linhasDados = [&](const Linha& l) {
+    std::vector<std::string> r;
+    if (l.versao != "1.00" && kVersoesLeiaute.count(l.versao)) r.push_back("Versao=" + l.versao);
+    auto c = comum.find(l.plataforma);
+    for (int a = 0; a < 2; ++a)
+      if (!l.url[a].empty() && (!l.servido || c == comum.end() || c->second[a] != l.url[a]))
+        r.push_back(std::string(kChave[a]) + "=" + l.url[a]);
+    if (l.homologaEmProducao && !temHomologacao(l)) {
+      // The platform tests on the production address: homologation goes there, with the test
+      // marking the adapter puts into a homologation message, or only through the test operation.
+      const std::string producao = !l.url[0].empty() ? l.url[0] : c != comum.end() ? c->second[0] : std::string();
+      if (!producao.empty()) r.push_back(std::string(l.soOperacaoTeste ? "HomTesteEnvio" : kChave[1]) + "=" + producao);
+    }
+    for (int a = 0; a < 2; ++a)
+      if (!l.nameSpace[a].empty()) r.push_back(std::string(kAmbiente[a]) + "NameSpace=" + l.nameSpace[a]);
+    for (int a = 0; a < 2; ++a)
+      if (!l.soapAction[a].empty()) r.push_back(std::string(kAmbiente[a]) + "SoapAction=" + l.soapAction[a]);
+    if (!l.params.empty()) r.push_back("Params=" + l.params);
+    return r;
+  };
 
   std::vector<std::string> out = cabecalho;
   for (const auto& s : secoes) {
@@ -313,13 +491,8 @@ std::vector<std::string> GerarParametros(const Entradas& e) {
     if (d == dados.end()) {
       out.push_back("Provedor=");
     } else if (d->second.servido) {
-      const Linha& l = d->second;
-      out.push_back("Provedor=" + l.plataforma);
-      if (l.versao != "1.00" && kVersoesLeiaute.count(l.versao)) out.push_back("Versao=" + l.versao);
-      auto c = comum.find(l.plataforma);
-      for (int a = 0; a < 2; ++a)
-        if (!l.url[a].empty() && (c == comum.end() || c->second[a] != l.url[a]))
-          out.push_back(std::string(kChave[a]) + "=" + l.url[a]);
+      out.push_back("Provedor=" + d->second.plataforma);
+      for (const auto& x : linhasDados(d->second)) out.push_back(x);
     } else {
       // Platform known, but no adapter serves its version: kept switched off for a deployment
       // that brings one.
@@ -327,8 +500,8 @@ std::vector<std::string> GerarParametros(const Entradas& e) {
       out.push_back("Provedor=");
       out.push_back(";Provedor=" + l.plataforma);
       if (!l.versao.empty()) out.push_back(";Versao=" + l.versao);
-      for (int a = 0; a < 2; ++a)
-        if (!l.url[a].empty()) out.push_back(";" + std::string(kChave[a]) + "=" + l.url[a]);
+      for (const auto& x : linhasDados(l))
+        if (x.rfind("Versao=", 0) != 0) out.push_back(";" + x);
     }
     out.push_back("");
   }

@@ -33,6 +33,8 @@ struct Entradas {
   std::string Plataformas;       // data/municipal-platforms.csv
   std::string SecoesPlataforma;  // plataformas.ini: header comments and the hand-written platform sections
   TabelaPlataformas Tabela;
+  // data/municipal-endpoints-extra.csv: facts completing the platforms file (empty: none).
+  std::string Extras;
 };
 
 // The municipality parameter text, one line per element (without line ends).

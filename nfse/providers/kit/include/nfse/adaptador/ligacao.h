@@ -55,7 +55,7 @@ enum class TLocalToken { Nenhum, Authorization, CabecalhoSoap, Caminho, Consulta
 
 // One operation the platform offers. Element: the operation element's qualified name ("nfse:GerarNfseRequest";
 // "a/b" nests b inside a); empty for the bare-data form. Acao: what follows the action's base and separator.
-// Respostas: the response tags, followed from the reply's root (Part of the request cycle).
+// Respostas: the response tags, followed from the reply's root to the result.
 struct TOperacaoWs {
   TOperacaoWs(TMetodo metodo = tmRecepcionar, std::string elemento = {}, std::string acao = {},
               TListaTextos respostas = {})
