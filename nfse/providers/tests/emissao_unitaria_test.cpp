@@ -320,6 +320,56 @@ TEST_F(EmissaoUnitaria, ThemaSynchronousBatchAndItsReply) {
   }
 }
 
+// Thema's batch operations answer a synchronous batch as a reception: the batch number, its receipt
+// date and the protocol. That is an accepted batch with its protocol, as in the asynchronous mode
+// (never a failure a caller might send again); an error list stays a failure without protocol.
+TEST_F(EmissaoUnitaria, ThemaSynchronousBatchAnsweredAsAReception) {
+  Plataforma("Thema", "");
+  const std::string servico = "http://server.nfse.thema.inf.br";
+  auto resposta = [&](const std::string& conteudo) {
+    const std::string doc = "<EnviarLoteRpsResposta xmlns=\"" + kNsV1 + "\">" + conteudo + "</EnviarLoteRpsResposta>";
+    return Resposta(Embrulhar(Soap11("<ns1:recepcionarLoteRpsLimitadoResponse xmlns:ns1=\"" + servico +
+                                     "\"><return>{DOC:esc}</return></ns1:recepcionarLoteRpsLimitadoResponse>"),
+                              doc));
+  };
+  NovaNota();
+  server.SetDefaultReply(resposta("<NumeroLote>42</NumeroLote><DataRecebimento>2024-05-13T12:31:00</DataRecebimento>"
+                                  "<Protocolo>PR-4711</Protocolo>"));
+  const auto& E = Emitir(meLoteSincrono);
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_EQ(Pedidos()[0].SoapAction, "urn:recepcionarLoteRpsLimitado");
+  EXPECT_EQ(E.Erros.Count(), 0) << Erros(E);
+  EXPECT_TRUE(E.Sucesso);
+  EXPECT_EQ(E.Protocolo, "PR-4711");
+  EXPECT_DOUBLE_EQ(E.Data, fiscal::EncodeDateTime(2024, 5, 13, 12, 31, 0));
+
+  server.SetDefaultReply(resposta(ListaMensagens({{"E10", "RPS já informado"}})));
+  Emitir(meLoteSincrono);
+  EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"E10"});
+  EXPECT_FALSE(E.Sucesso);
+}
+
+// Thema's query by RPS answers with the NFS-e under ListaNfse; the root's own CompNfse is read too.
+TEST_F(EmissaoUnitaria, ThemaQueryByRpsReadsTheInvoiceInEitherForm) {
+  Plataforma("Thema", "");
+  const std::string servico = "http://server.nfse.thema.inf.br";
+  for (const std::string& conteudo : {"<ListaNfse>" + CompNfseV1("901", "1") + "</ListaNfse>", CompNfseV1("901", "1")}) {
+    SCOPED_TRACE(conteudo.substr(0, 30));
+    const std::string doc = "<ConsultarNfseRpsResposta xmlns=\"" + kNsV1 + "\">" + conteudo + "</ConsultarNfseRpsResposta>";
+    server.SetDefaultReply(Resposta(Embrulhar(Soap11("<ns1:consultarNfsePorRpsResponse xmlns:ns1=\"" + servico +
+                                                     "\"><return>{DOC:esc}</return></ns1:consultarNfsePorRpsResponse>"),
+                                              doc)));
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    const auto& C = nfse.WebService().ConsultaNFSeporRps;
+    EXPECT_EQ(C.Erros.Count(), 0) << Erros(C);
+    EXPECT_TRUE(C.Sucesso);
+    EXPECT_EQ(C.NumeroNota, "901");
+    EXPECT_EQ(C.CodigoVerificacao, "CV901");
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  }
+}
+
 // Thema writes and reads the construction work as "ContrucaoCivil"; two natures of operation have the
 // platform's own descriptions.
 TEST_F(EmissaoUnitaria, ThemaConstructionWorkAndDescriptions) {
