@@ -574,9 +574,8 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    mensagens::LerRespostaComMensagens(
-        R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(RaizRecepcao(raiz), R); },
-        [&](const TFiscalXmlNode& resposta) {
+    const auto lerMensagens = [&](const TFiscalXmlNode& raiz) { LerListaMensagens(RaizRecepcao(raiz), R); };
+    mensagens::LerRespostaComMensagens(R, lerMensagens, [&](const TFiscalXmlNode& resposta) {
       const TFiscalXmlNode raiz = RaizRecepcao(resposta);
       TFiscalXmlNode p = raiz.FindAnyNs("protocolo");
       if (p) {
