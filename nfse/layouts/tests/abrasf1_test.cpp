@@ -311,6 +311,21 @@ TEST_F(ABRASFv1Test, QueriesAndCancellationReplies) {
   nfse.ConsultarSituacao("PR-77");
   EXPECT_TRUE(ws.ConsultaSituacao.Sucesso);
   EXPECT_EQ(ws.ConsultaSituacao.DescSituacao, "Lote Processado com Sucesso");
+  // The situation the reply states stands beside its messages; only a reply that states none and
+  // lists errors is taken for a batch processed with errors.
+  const std::string mensagem = "<ListaMensagemRetorno><MensagemRetorno><Codigo>E4</Codigo><Mensagem>Lote aguardando"
+                               "</Mensagem></MensagemRetorno></ListaMensagemRetorno>";
+  for (const auto& [conteudo, situacao] :
+       {std::pair<std::string, std::string>{"<Situacao>1</Situacao>" + mensagem, "1"},
+        {"<Situacao>2</Situacao>" + mensagem, "2"},
+        {mensagem, "3"}}) {
+    server.SetDefaultReply(Resposta("<ConsultarSituacaoLoteRpsResposta><NumeroLote>4</NumeroLote>" + conteudo +
+                                    "</ConsultarSituacaoLoteRpsResposta>"));
+    nfse.ConsultarSituacao("PR-77");
+    EXPECT_EQ(ws.ConsultaSituacao.Situacao, situacao) << conteudo;
+    EXPECT_EQ(ws.ConsultaSituacao.Erros.Count(), 1);
+    EXPECT_FALSE(ws.ConsultaSituacao.Sucesso);
+  }
 
   // An NFS-e query other than by number or period is refused before sending, its method set.
   const size_t antes = server.Requests().size();
@@ -384,7 +399,7 @@ TEST_F(ABRASFv1Test, ReaderOfReturnedInvoices) {
     EXPECT_EQ(n.Servico.Discriminacao, "Linha A\r\nLinha B");
     const auto& v = n.Servico.Valores;
     EXPECT_DOUBLE_EQ(v.ValorIssRetido, 5);
-    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 91.35);  // worked out, whatever the document said
+    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 1);  // as the issued document states it
     EXPECT_DOUBLE_EQ(v.Aliquota, 5);
     EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "01222333000181");
     EXPECT_EQ(n.Tomador.RazaoSocial, "Ana & Filhos");
@@ -398,6 +413,30 @@ TEST_F(ABRASFv1Test, ReaderOfReturnedInvoices) {
   LerNfse("<Nfse><InfNfse><Numero>1</Numero><OutrasInformacoes>Consulte https://x.example/1 agora"
                     "</OutrasInformacoes></InfNfse></Nfse>", n);
   EXPECT_EQ(n.Link, "https://x.example/1");
+
+  // An issued NFS-e's net value is the authority's, also where the values beside it would give
+  // another; only a document without it has it worked out.
+  const struct {
+    std::string valores;
+    double liquido;
+  } liquidos[] = {
+      {"<ValorServicos>500.00</ValorServicos><ValorPis>3.25</ValorPis><ValorCofins>15.00</ValorCofins><ValorInss>"
+       "18.71</ValorInss><ValorLiquidoNfse>463.02</ValorLiquidoNfse>",
+       463.02},
+      {"<ValorServicos>500.00</ValorServicos><ValorPis>3.25</ValorPis><ValorCofins>15.00</ValorCofins><ValorInss>"
+       "18.71</ValorInss>",
+       463.04},
+      {"<ValorServicos>1700.00</ValorServicos><ValorIr>25.50</ValorIr><ValorCsll>11.46</ValorCsll>"
+       "<ValorLiquidoNfse>1663.02</ValorLiquidoNfse>",
+       1663.02},
+  };
+  for (const auto& c : liquidos) {
+    TNFSe lida;
+    LerNfse("<CompNfse><Nfse><InfNfse><Numero>7</Numero><Servico><Valores>" + c.valores +
+                "</Valores></Servico></InfNfse></Nfse></CompNfse>",
+            lida);
+    EXPECT_NEAR(lida.Servico.Valores.ValorLiquidoNfse, c.liquido, 1e-9) << c.valores;
+  }
 
   TNFSe vazio;
   TtpXML tipo;

@@ -43,6 +43,14 @@ std::string textoRps(const char* tipo, int limite, int quantidade, bool dps, boo
 
 }  // namespace
 
+std::string DescParamsFaltante(const std::string& chave, const std::string& codigoMunicipio,
+                               const std::string& nomeMunicipio) {
+  std::string municipio = codigoMunicipio;
+  if (!nomeMunicipio.empty()) municipio += (municipio.empty() ? "" : "/") + nomeMunicipio;
+  return "Params " + chave + " não informado para o município " + municipio +
+         ": informe-o nos parâmetros do município (o provedor não aceita a mensagem sem ele).";
+}
+
 std::string Desc003(int maximo, int quantidade, bool dps) { return textoRps("máximo", maximo, quantidade, dps, true); }
 std::string Desc005(int minimo, int quantidade, bool dps) { return textoRps("mínimo", minimo, quantidade, dps, false); }
 

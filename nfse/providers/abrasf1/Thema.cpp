@@ -1,8 +1,9 @@
-// Thema: ABRASF 1.00 over SOAP 1.1, the asynchronous batch and a synchronous one (a batch whose reply
-// holds the NFS-e). Each operation element declares the service namespace as its default and holds the
+// Thema: ABRASF 1.00 over SOAP 1.1, the asynchronous batch and a synchronous one (sent to the same
+// batch operations, and answered as a reception with its protocol). Each operation element declares the service namespace as its default and holds the
 // message escaped in "xml"; the header text is not sent; the action is "urn:" and the element's name.
 // A batch of more than three RPS goes to the platform's unlimited operation. The construction work
 // group is the platform's "ContrucaoCivil".
+#include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
 
 namespace nfse {
@@ -114,7 +115,7 @@ NFSE_DECLARAR_ADAPTADOR(Thema, TFiscalNFSeProviderABRASFv1, PerfilThema)
 namespace nfse {
 
 // The synchronous batch (also built for the unit and test modes, which the platform does not serve),
-// its reply holding the NFS-e. (The platform's descriptions of the natures 6.3 and 6.4 are the
+// answered as a reception. (The platform's descriptions of the natures 6.3 and 6.4 are the
 // provider base's.)
 class TProvedorThema : public TFiscalNFSeProviderThema {
  public:
@@ -152,9 +153,26 @@ class TProvedorThema : public TFiscalNFSeProviderThema {
     if (!ws.AtribVerLote.empty()) P.Versao = " " + ws.AtribVerLote + "=\"" + fiscal::XmlEscape(ws.VersaoDados) + "\"";
     R.ArquivoEnvio = MensagemLote(R, P, IdentificacaoPrestador(P.Prefixo2));
   }
+  // The batch operations answer every mode as a reception (the batch number, its receipt date and
+  // the protocol; the NFS-e come with the batch query): such a reply is an accepted batch, as in the
+  // asynchronous mode. A reply that does bring ListaNfse is read with its NFS-e.
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    if (R.ModoEnvio == meLoteAssincrono) return TFiscalNFSeProviderThema::LerRetornoEmissao(R);
+    if (R.ModoEnvio == meLoteAssincrono || !TrazListaNfse(R.ArquivoRetorno))
+      return TFiscalNFSeProviderThema::LerRetornoEmissao(R);
     LerRetornoEmissaoUnitaria(R);
+  }
+
+ private:
+  // Whether the reply's root holds ListaNfse (an unreadable reply goes to the reader that reports it).
+  static bool TrazListaNfse(const std::string& resposta) {
+    if (resposta.empty()) return true;
+    try {
+      fiscal::TFiscalXmlDocument doc;
+      doc.LoadFromXml(resposta);
+      return doc.Root() && doc.Root().FindAnyNs("ListaNfse");
+    } catch (const std::exception&) {
+      return true;
+    }
   }
 };
 

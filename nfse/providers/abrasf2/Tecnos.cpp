@@ -8,6 +8,7 @@
 #include "fiscal/xml.h"
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/layouts_mensagens.h"
 
 namespace nfse {
 namespace {
@@ -48,8 +49,11 @@ class TNFSeW_Tecnos201 : public TNFSeW_ABRASFv2 {
     const auto& s = NFSe->Servico;
     TFiscalXmlNode no = CriarElemento("tcDadosServico");
     no.AppendChild(TNFSeW_ABRASFv2::GerarValores());
+    // The provider of municipality 3304557 has its description put in exactly as given; every other
+    // gets its ";" as the configured line break and the writer's text treatment.
+    const bool discriminacaoComoDada = fiscal::OnlyNumber(NFSe->Prestador.Endereco.CodigoMunicipio) == "3304557";
     std::string discriminacao = s.Discriminacao;
-    fiscal::ReplaceAll(discriminacao, ";", FpAOwner->ConfigGeral().QuebradeLinha);
+    if (!discriminacaoComoDada) fiscal::ReplaceAll(discriminacao, ";", FpAOwner->ConfigGeral().QuebradeLinha);
     no.AppendChild(AdicionarNo(fiscal::tcStr, "#20", "IssRetido", 1, 1, 1,
                                FpAOwner->SituacaoTributariaToStr(s.Valores.IssRetido), "Indicador de ISS Retido"));
     no.AppendChild(AdicionarNo(fiscal::tcStr, "#21", "ResponsavelRetencao", 1, 1, NrOcorrRespRetencao,
@@ -63,7 +67,7 @@ class TNFSeW_Tecnos201 : public TNFSeW_ABRASFv2 {
     no.AppendChild(AdicionarNo(fiscal::tcStr, "#31", "CodigoTributacaoMunicipio", 1, 20, 0,
                                s.CodigoTributacaoMunicipio, "Codigo de tributação pelo ISSQN do municipio"));
     no.AppendChild(AdicionarNo(fiscal::tcStr, "#32", "Discriminacao", 1, 2000, 1, discriminacao,
-                               "Discriminação do Serviço"));
+                               "Discriminação do Serviço", !discriminacaoComoDada));
     no.AppendChild(AdicionarNo(fiscal::tcStr, "#33", "CodigoMunicipio", 1, 7, 1, fiscal::OnlyNumber(s.CodigoMunicipio),
                                "Código IBGE do município"));
     no.AppendChild(AdicionarNo(fiscal::tcInt, "#34", "CodigoPais", 4, 4, NrOcorrCodigoPaisServico, s.CodigoPais,
@@ -154,12 +158,8 @@ TPerfilABRASFv2 PerfilTecnos201() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::NameSpace;
   L.SeparadorAcao = "";
-  // The platform puts each invoice of a list one level deeper (CompNfse/tcCompNfse/Nfse): that level is
-  // dropped, so the list reads as every ABRASF list does.
-  L.Limpeza = {"BDXRRR",
-               {{"EnviarLoteRpsSincronoResposta", "EnviarLoteRpsSincronoComDadosResposta"},
-                {"<tcCompNfse>", ""},
-                {"</tcCompNfse>", ""}}};
+  // The synchronous batch's reply root under the name its row expects.
+  L.Limpeza = {"BDXR", {{"EnviarLoteRpsSincronoResposta", "EnviarLoteRpsSincronoComDadosResposta"}}};
   const struct {
     TMetodo metodo;
     const char* elemento;
@@ -229,14 +229,63 @@ class TProvedorTecnos201 : public TFiscalNFSeProviderTecnos201 {
   bool CodigoEhErro(const std::string& codigo, const std::string& mensagem) override {
     return !mensagem.empty() && codigo != "A0000";
   }
-  // The asynchronous batch and the query of services taken are not offered: refused before anything
-  // is built into a request or sent.
+  // Only the messages the platform has a schema for are sent; every other one (the asynchronous
+  // batch, the situation, the query of services taken, the test emission...) is refused before
+  // sending. The unit emission and the substitution have theirs but no operation of the platform.
   void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
-    if (metodo == tmRecepcionar || metodo == tmConsultarNFSeServicoTomado) return AdicionarErro(R, Cod001, Desc001);
-    TFiscalNFSeProviderTecnos201::ValidarMensagem(R, metodo);
+    switch (metodo) {
+      case tmConsultarLote:
+      case tmConsultarNFSePorRps:
+      case tmConsultarNFSePorFaixa:
+      case tmConsultarNFSeServicoPrestado:
+      case tmCancelarNFSe:
+      case tmGerar:
+      case tmRecepcionarSincrono:
+      case tmSubstituirNFSe: return TFiscalNFSeProviderTecnos201::ValidarMensagem(R, metodo);
+      default: return AdicionarErro(R, Cod001, Desc001);
+    }
+  }
+
+  // The synchronous and unit replies: every CompNfse holds its NFS-e in tcCompNfse (any prefix), the
+  // NFS-e its declaration in DeclaracaoPrestacaoServico; an NFS-e in another form registers no
+  // invoice, and the reply is no success.
+  void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
+    const bool comNotas = R.ModoEnvio == meLoteSincrono || R.ModoEnvio == meUnitario;
+    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
+      for (const auto& comp : LerRecepcao(raiz, R, comNotas)) {
+        const std::string falta = RegistrarCompNfse(comp, R);
+        if (!falta.empty())
+          return AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "NFS-e retornada sem " + falta + ".");
+      }
+    });
+    const bool esperado = comNotas ? !R.NumeroNota.empty() : !R.Protocolo.empty();
+    R.Sucesso = R.Erros.Count() == 0 && esperado;
   }
 
  private:
+  // One CompNfse of the emission reply registered (summary, numbers, document attached to the
+  // invoice of its RPS, else of its number); what it lacks when it cannot be, else empty.
+  std::string RegistrarCompNfse(const TFiscalXmlNode& comp, TNFSeEmiteResponse& R) {
+    const TFiscalXmlNode tc = comp.FindAnyNs("tcCompNfse");
+    if (!tc) return "tcCompNfse";
+    const TFiscalXmlNode inf = tc.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+    if (!inf) return "Nfse/InfNfse";
+    const TFiscalXmlNode decl = inf.FindAnyNs("DeclaracaoPrestacaoServico").FindAnyNs("InfDeclaracaoPrestacaoServico");
+    if (!decl) return "DeclaracaoPrestacaoServico";
+    std::string numRps, serieRps;
+    if (const TFiscalXmlNode rps = decl.FindAnyNs("Rps")) {
+      const TFiscalXmlNode id = rps.FindAnyNs("IdentificacaoRps");
+      if (!id) return "IdentificacaoRps";
+      numRps = TNFSeRClass::Texto(id, "Numero");
+      serieRps = TNFSeRClass::Texto(id, "Serie");
+    }
+    const std::string codigo = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+    R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDatHor).AsDateTime();
+    RegistrarNfse(R, comp, TNFSeRClass::Texto(inf, "Numero"), codigo, numRps, serieRps, R.Data);
+    mensagens::CodigoVerificacaoProprio(R, codigo);
+    return {};
+  }
+
   // The configured company name without accents, every character outside printable ASCII (line
   // breaks kept) a blank, escaped for XML.
   void InserirRazaoSocial(std::string& xml) {

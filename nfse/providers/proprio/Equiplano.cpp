@@ -1,5 +1,5 @@
 // Equiplano: the platform's own RPS document "rps" (amounts with "." and two places) sent in a signed
-// batch; six SOAP 1.1 operations, each message signed and validated against the platform's schemas,
+// batch; six SOAP 1.2 operations, each message signed and validated against the platform's schemas,
 // carried escaped in "xml" beside the layout version. The taxpayer is named in every message by its
 // CNPJ, municipal registration and the platform's number of the municipality (Params "CodigoCidade").
 // The NFS-e returned are kept as "compNfse" documents: the NFS-e data followed by the RPS sent.
@@ -326,11 +326,12 @@ class TNFSeR_Equiplano : public TNFSeRClass {
 
 // ------------------------------------------------------------------------------ profile
 
-// The platform's batch situations: the description follows the code (3 with warnings, 4 success).
+// The platform's batch situations, as its schema's type of them reads: 3 processed with success, 4
+// processed with warnings.
 void CodigosEquiplano(TTabelasCodigos& t) {
   auto& s = t.SituacaoLoteRps;
-  s.Linhas = {{sLoteNaoProcessado, "1"}, {sLoteProcessadoErro, "2"}, {sLoteProcessadoAviso, "3"},
-              {sLoteProcessadoSucesso, "4"}};
+  s.Linhas = {{sLoteNaoProcessado, "1"}, {sLoteProcessadoErro, "2"}, {sLoteProcessadoSucesso, "3"},
+              {sLoteProcessadoAviso, "4"}};
   s.ValorPadrao = sLoteNaoProcessado;
 }
 
@@ -375,7 +376,8 @@ TPerfilProprio PerfilEquiplano() {
   };
 
   TLigacao& L = p.Ligacao;
-  L.Transporte = TTransporte::Soap11;
+  // The platform's services speak SOAP 1.2 only (the action travels in the content type).
+  L.Transporte = TTransporte::Soap12;
   L.Corpo = TFormaCorpo::ParEscapado;  // the version and the message, escaped whole ("&" first)
   L.TagCabecalho = "ser:nrVersaoXml";
   L.TagDados = "ser:xml";
@@ -436,7 +438,15 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   std::string Cnpj() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
   // The platform's number of the municipality.
-  std::string CodigoCidade() { return FConfigGeral.Params.ValorParametro("CodigoCidade"); }
+  std::string CodigoCidade() { return pk::trimBlanks(FConfigGeral.Params.ValorParametro("CodigoCidade")); }
+
+  // Every message names the municipality by the platform's number: without it nothing is sent (the
+  // platform would refuse an empty idEntidade, or take it for another municipality).
+  void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
+    if (CodigoCidade().empty())
+      return AdicionarErro(R, Cod136, DescParamsFaltante("CodigoCidade", FConfigGeral.CodIBGE, FConfigGeral.xMunicipio));
+    TFiscalNFSeProviderEquiplano::ValidarMensagem(R, metodo);
+  }
   std::string Prestador() {
     return "<prestador>" + E("nrInscricaoMunicipal", InscMun()) + E("cnpj", Cnpj()) +
            E("idEntidade", CodigoCidade()) + "</prestador>";
@@ -529,9 +539,19 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     return ini <= fim ? embrulhado.substr(ini, fim - ini) : std::string();
   }
 
+  // A listed NFS-e: its data in the nfse item itself, or, in the platform's type of a listed NFS-e,
+  // in an inner nfse with the cancellation beside it.
+  struct TNfseListada {
+    TFiscalXmlNode Dados, Cancelamento;
+  };
+  static TNfseListada NfseListada(const TFiscalXmlNode& item) {
+    TFiscalXmlNode interna = item.FindAnyNs("nfse");
+    return {interna ? interna : item, item.FindAnyNs("cancelamento")};
+  }
+
   // The NFS-e kept for an invoice: the reply's NFS-e data (up to the RPS data it repeats) followed
-  // by the RPS the invoice was sent with.
-  void GuardarNfse(TNotaFiscal& nota, const std::string& resposta) {
+  // by the RPS the invoice was sent with (and the NFS-e's cancellation, when a list gave it beside).
+  void GuardarNfse(TNotaFiscal& nota, const std::string& resposta, const std::string& cancelamento = {}) {
     std::string dados = Conteudo(resposta, "nfse");
     for (const char* corte : {"<nrEmissorRps", "<nrRps"}) {
       const size_t p = pk::lowerAscii(dados).find(pk::lowerAscii(corte));
@@ -539,12 +559,24 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     }
     const std::string rps = Conteudo(nota.XmlRps.empty() ? nota.XmlNfse() : nota.XmlRps, "rps");
     nota.SetXmlNfse(std::string("<compNfse xmlns=\"") + kNameSpaceEquiplano + "\"><nfse>" + dados + rps +
-                    "</nfse></compNfse>");
+                    cancelamento + "</nfse></compNfse>");
     GravarXmlNfse(nota);
   }
 
+  // The reception reply's root: the platform's schema names it enviarLoteRpsResposta, older replies
+  // esEnviarLoteRpsResposta; either may come as the reply or inside the result element.
+  static TFiscalXmlNode RaizRecepcao(const TFiscalXmlNode& raiz) {
+    for (const char* nome : {"enviarLoteRpsResposta", "esEnviarLoteRpsResposta"}) {
+      if (raiz.LocalName() == nome) return raiz;
+      if (TFiscalXmlNode no = raiz.FindAnyNs(nome)) return no;
+    }
+    return raiz;
+  }
+
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    Ler(R, [&](const TFiscalXmlNode& raiz) {
+    const auto lerMensagens = [&](const TFiscalXmlNode& raiz) { LerListaMensagens(RaizRecepcao(raiz), R); };
+    mensagens::LerRespostaComMensagens(R, lerMensagens, [&](const TFiscalXmlNode& resposta) {
+      const TFiscalXmlNode raiz = RaizRecepcao(resposta);
       TFiscalXmlNode p = raiz.FindAnyNs("protocolo");
       if (p) {
         R.Data = TNFSeRClass::ObterFilho(p, "dtRecebimento", fiscal::tcDatHor).AsDateTime();
@@ -581,16 +613,19 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
       if (!lista) return;
       const auto itens = lista.FindAllAnyNs("nfse");
       if (itens.empty()) return AdicionarErro(R, Cod203, Desc203);
-      // Every NFS-e of the list gets its summary and goes to the invoice of its RPS.
-      for (const auto& nfse : itens) {
+      // Every NFS-e of the list gets its summary (its RPS number read where the item holds it) and
+      // goes to the invoice of its RPS.
+      for (const auto& item : itens) {
+        const TNfseListada nfse = NfseListada(item);
         auto& resumo = R.Resumos.New();
-        resumo.NumeroNota = TNFSeRClass::Texto(nfse, "nrNfse");
-        resumo.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
-        resumo.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
-        resumo.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        resumo.NumeroNota = TNFSeRClass::Texto(nfse.Dados, "nrNfse");
+        resumo.CodigoVerificacao = TNFSeRClass::Texto(nfse.Dados, "cdAutenticacao");
+        resumo.NumeroRps = TNFSeRClass::Texto(nfse.Dados, "nrRps");
+        resumo.Data = TNFSeRClass::ObterFilho(nfse.Dados, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        if (resumo.NumeroRps.empty()) continue;
         for (auto& nota : notas)
           if (nota.NFSe().IdentificacaoRps.Numero == resumo.NumeroRps) {
-            GuardarNfse(nota, nfse.OuterXml());
+            GuardarNfse(nota, nfse.Dados.OuterXml(), nfse.Cancelamento ? nfse.Cancelamento.OuterXml() : std::string());
             break;
           }
       }

@@ -280,16 +280,22 @@ TEST_F(EmissaoUnitaria, ThemaChoosesTheBatchOperationBySize) {
   }
 }
 
+// A Thema reply: the document `raiz` holding `conteudo`, escaped in the "return" of the operation's
+// response.
+fiscal::testkit::CannedReply RespostaThema(const std::string& operacao, const std::string& raiz,
+                                           const std::string& conteudo) {
+  const std::string doc = "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + conteudo + "</" + raiz + ">";
+  return Resposta(Embrulhar(Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"http://server.nfse.thema.inf.br\">"
+                                   "<return>{DOC:esc}</return></ns1:" + operacao + "Response>"),
+                            doc));
+}
+
 // Thema's synchronous batch: the asynchronous one's root and LoteRps, the RPS signed; the reply holds
 // the NFS-e of every RPS. The unit and test modes have no operation on the platform.
 TEST_F(EmissaoUnitaria, ThemaSynchronousBatchAndItsReply) {
   Plataforma("Thema", "abrasf-v1");
-  const std::string servico = "http://server.nfse.thema.inf.br";
-  auto resposta = [&](const std::string& conteudo) {
-    const std::string doc = "<EnviarLoteRpsResposta xmlns=\"" + kNsV1 + "\">" + conteudo + "</EnviarLoteRpsResposta>";
-    return Resposta(Embrulhar(Soap11("<ns1:recepcionarLoteRpsLimitadoResponse xmlns:ns1=\"" + servico +
-                                     "\"><return>{DOC:esc}</return></ns1:recepcionarLoteRpsLimitadoResponse>"),
-                              doc));
+  auto resposta = [](const std::string& conteudo) {
+    return RespostaThema("recepcionarLoteRpsLimitado", "EnviarLoteRpsResposta", conteudo);
   };
   server.SetDefaultReply(resposta("<ListaNfse>" + CompNfseV1("901", "1") + CompNfseV1("902", "2") + "</ListaNfse>"));
   NovaNota();
@@ -317,6 +323,48 @@ TEST_F(EmissaoUnitaria, ThemaSynchronousBatchAndItsReply) {
     ASSERT_EQ(E.Erros.Count(), 1);
     EXPECT_EQ(E.Erros[0].Codigo, "X999");
     EXPECT_EQ(E.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
+  }
+}
+
+// Thema's batch operations answer a synchronous batch as a reception: the batch number, its receipt
+// date and the protocol. That is an accepted batch with its protocol, as in the asynchronous mode
+// (never a failure a caller might send again); an error list stays a failure without protocol.
+TEST_F(EmissaoUnitaria, ThemaSynchronousBatchAnsweredAsAReception) {
+  Plataforma("Thema", "");
+  auto resposta = [](const std::string& conteudo) {
+    return RespostaThema("recepcionarLoteRpsLimitado", "EnviarLoteRpsResposta", conteudo);
+  };
+  NovaNota();
+  server.SetDefaultReply(resposta("<NumeroLote>42</NumeroLote><DataRecebimento>2024-05-13T12:31:00</DataRecebimento>"
+                                  "<Protocolo>PR-4711</Protocolo>"));
+  const auto& E = Emitir(meLoteSincrono);
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_EQ(Pedidos()[0].SoapAction, "urn:recepcionarLoteRpsLimitado");
+  EXPECT_EQ(E.Erros.Count(), 0) << Erros(E);
+  EXPECT_TRUE(E.Sucesso);
+  EXPECT_EQ(E.Protocolo, "PR-4711");
+  EXPECT_DOUBLE_EQ(E.Data, fiscal::EncodeDateTime(2024, 5, 13, 12, 31, 0));
+
+  server.SetDefaultReply(resposta(ListaMensagens({{"E10", "RPS já informado"}})));
+  Emitir(meLoteSincrono);
+  EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"E10"});
+  EXPECT_FALSE(E.Sucesso);
+}
+
+// Thema's query by RPS answers with the NFS-e under ListaNfse; the root's own CompNfse is read too.
+TEST_F(EmissaoUnitaria, ThemaQueryByRpsReadsTheInvoiceInEitherForm) {
+  Plataforma("Thema", "");
+  for (const std::string& conteudo : {"<ListaNfse>" + CompNfseV1("901", "1") + "</ListaNfse>", CompNfseV1("901", "1")}) {
+    SCOPED_TRACE(conteudo.substr(0, 30));
+    server.SetDefaultReply(RespostaThema("consultarNfsePorRps", "ConsultarNfseRpsResposta", conteudo));
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    const auto& C = nfse.WebService().ConsultaNFSeporRps;
+    EXPECT_EQ(C.Erros.Count(), 0) << Erros(C);
+    EXPECT_TRUE(C.Sucesso);
+    EXPECT_EQ(C.NumeroNota, "901");
+    EXPECT_EQ(C.CodigoVerificacao, "CV901");
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
   }
 }
 

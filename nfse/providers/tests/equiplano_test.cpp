@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
@@ -40,9 +41,12 @@ class EquiplanoTest : public AdaptadorFixture {
     nota.NFSe().Tomador.Endereco.xPais = "Brasil";
     return nota;
   }
+  // The platform's SOAP 1.2 reply: the document escaped in "return".
   static fiscal::testkit::CannedReply Retorno(const std::string& operacao, const std::string& documento) {
-    return Resposta(Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"http://services.enfsws.es\"><return>" +
-                           fiscal::XmlEscape(documento) + "</return></ns1:" + operacao + "Response>"));
+    return Resposta("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><ns1:" + operacao +
+                        "Response xmlns:ns1=\"http://services.enfsws.es\"><return>" + fiscal::XmlEscape(documento) +
+                        "</return></ns1:" + operacao + "Response></soap:Body></soap:Envelope>",
+                    200, "application/soap+xml; charset=utf-8");
   }
 };
 
@@ -154,11 +158,18 @@ TEST_F(EquiplanoTest, BatchQueriesByProtocolOrBatchAndTheSituations) {
   }
   EXPECT_EQ(S.Situacao, "2");
   EXPECT_EQ(S.DescSituacao, "Lote Processado com Erro");
-  // Codes 3 and 4: described by their code.
-  for (const auto& [codigo, descricao] : {std::pair<std::string, std::string>{"3", "Lote Processado com Aviso"},
-                                          {"4", "Lote Processado com Sucesso"}}) {
+  // As the platform's schema reads its codes: 3 processed with success, 4 with warnings.
+  for (const auto& [codigo, situacao, descricao] :
+       {std::tuple<std::string, TSituacaoLoteRps, std::string>{"3", sLoteProcessadoSucesso, "Lote Processado com Sucesso"},
+        {"4", sLoteProcessadoAviso, "Lote Processado com Aviso"}}) {
     bool ok;
-    EXPECT_EQ(Provedor().SituacaoLoteRpsToDescr(Provedor().StrToSituacaoLoteRps(ok, codigo)), descricao);
+    EXPECT_EQ(Provedor().StrToSituacaoLoteRps(ok, codigo), situacao) << codigo;
+    EXPECT_EQ(Provedor().SituacaoLoteRpsToStr(situacao), codigo);
+    server.SetDefaultReply(Retorno("esConsultarSituacaoLoteRps",
+                                   "<esConsultarSituacaoLoteRpsResposta xmlns=\"" + kNs + "\"><nrLoteRps>15</nrLoteRps><stLote>" +
+                                       codigo + "</stLote></esConsultarSituacaoLoteRpsResposta>"));
+    nfse.ConsultarSituacao("987", "15");
+    EXPECT_EQ(S.DescSituacao, descricao);
   }
   const size_t enviados = Pedidos().size();
   nfse.ConsultarSituacao("", "");
@@ -206,6 +217,109 @@ TEST_F(EquiplanoTest, TheReturnedNfseKeptWithItsInvoice) {
   ASSERT_EQ(nfse.WebService().CancelaNFSe.Erros.Count(), 1);
   EXPECT_EQ(nfse.WebService().CancelaNFSe.Erros[0].Codigo, "X110");
   EXPECT_EQ(Pedidos().size(), enviados);
+}
+
+}  // namespace
+
+namespace {
+
+// The reception reply under the root of the platform's schema (enviarLoteRpsResposta) or the older
+// one, its protocol or its errors; the request goes out in SOAP 1.2 with the action in the content type.
+TEST_F(EquiplanoTest, ReceptionReplyUnderEitherRootAndSoap12) {
+  const std::string protocolo =
+      "><protocolo><nrLote>15</nrLote><dtRecebimento>2024-05-13T12:31:00</dtRecebimento><nrProtocolo>4711"
+      "</nrProtocolo></protocolo>";
+  const std::string erros =
+      "><mensagemRetorno><listaErros><erro><cdMensagem>E160</cdMensagem><dsMensagem>Lote inválido</dsMensagem>"
+      "</erro></listaErros></mensagemRetorno>";
+  for (const std::string raiz : {"enviarLoteRpsResposta", "esEnviarLoteRpsResposta"}) {
+    for (const std::string& conteudo : {protocolo, erros}) {
+      SCOPED_TRACE(raiz + conteudo.substr(0, 20));
+      server.ClearRequests();
+      server.SetDefaultReply(
+          Retorno("esRecepcionarLoteRps", "<" + raiz + " xmlns=\"" + kNs + "\"" + conteudo + "</" + raiz + ">"));
+      nfse.NotasFiscais().Clear();
+      NotaValida();
+      nfse.Emitir("15", meAutomatico, false);
+      const auto& E = nfse.WebService().Emite;
+      if (conteudo == protocolo) {
+        EXPECT_EQ(E.Erros.Count(), 0) << (E.Erros.Count() ? E.Erros[0].Descricao : "");
+        EXPECT_EQ(E.Protocolo, "4711");
+        EXPECT_TRUE(E.Sucesso);
+      } else {
+        ASSERT_EQ(E.Erros.Count(), 1);
+        EXPECT_EQ(E.Erros[0].Codigo, "E160");
+        EXPECT_FALSE(E.Sucesso);
+      }
+      ASSERT_EQ(Pedidos().size(), 1u);
+      const auto p = Pedidos()[0];
+      EXPECT_FALSE(p.TemSoapAction);
+      EXPECT_EQ(p.SoapAction, "urn:esRecepcionarLoteRps");
+      EXPECT_EQ(p.ContentType.rfind("application/soap+xml", 0), 0u) << p.ContentType;
+      EXPECT_NE(p.Corpo.find("http://www.w3.org/2003/05/soap-envelope"), std::string::npos);
+    }
+  }
+}
+
+// The batch reply's list in the platform's form of a listed NFS-e (the NFS-e data in an inner nfse,
+// the cancellation beside it): each summary with its RPS number, each NFS-e kept with its invoice.
+TEST_F(EquiplanoTest, BatchListKeepsTheRpsNumberOfEachNfse) {
+  auto item = [](const std::string& numero, const std::string& rps, const std::string& cancelamento) {
+    return "<nfse><nfse><nrNfse>" + numero + "</nrNfse><cdAutenticacao>CV" + numero +
+           "</cdAutenticacao><dtEmissaoNfs>2024-05-13T12:31:00</dtEmissaoNfs><nrRps>" + rps +
+           "</nrRps><nrEmissorRps>1</nrEmissorRps></nfse>" + cancelamento + "</nfse>";
+  };
+  server.SetDefaultReply(Retorno(
+      "esConsultarLoteRps",
+      "<esConsultarLoteRpsResposta xmlns=\"" + kNs + "\"><listaNfse>" + item("901", "7", "") +
+          item("902", "8", "<cancelamento><dtCancelamento>2024-05-14T09:00:00</dtCancelamento><dsCancelamento>"
+                           "Erro de digitação</dsCancelamento></cancelamento>") +
+          "</listaNfse></esConsultarLoteRpsResposta>"));
+  for (const char* rps : {"7", "8"}) NotaValida(rps).GerarXML();
+  nfse.ConsultarLoteRps("987");
+  const auto& L = nfse.WebService().ConsultaLoteRps;
+  ASSERT_EQ(L.Resumos.Count(), 2);
+  EXPECT_EQ(L.Resumos[0].NumeroRps, "7");
+  EXPECT_EQ(L.Resumos[1].NumeroRps, "8");
+  EXPECT_EQ(L.Resumos[1].NumeroNota, "902");
+  const std::string guardadas[] = {nfse.NotasFiscais()[0].XmlNfse(), nfse.NotasFiscais()[1].XmlNfse()};
+  nfse.NotasFiscais().Clear();
+  for (const auto& g : guardadas) ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(g, false)) << g;
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().IdentificacaoRps.Numero, "7");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().SituacaoNfse, snNormal);
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().IdentificacaoRps.Numero, "8");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().SituacaoNfse, snCancelado);
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().MotivoCancelamento, "Erro de digitação");
+}
+
+// Without the platform's number of the municipality nothing goes out: every operation is refused
+// with an error naming the key and the municipality.
+TEST_F(EquiplanoTest, NoEntityIdNothingSent) {
+  Municipio("Equiplano", "1.00", "");
+  ASSERT_TRUE(nfse.Provider());
+  Schemas();
+  server.SetDefaultReply(Retorno("esRecepcionarLoteRps", "<ok/>"));
+  NotaValida().GerarXML();
+  nfse.Emitir("15", meAutomatico, false);
+  nfse.ConsultarSituacao("987", "15");
+  nfse.ConsultarLoteRps("987");
+  nfse.ConsultarNFSePorRps("1", "1", "1");
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.MotCancelamento = "Erro";
+  nfse.CancelarNFSe(canc);
+  const auto& ws = nfse.WebService();
+  for (const TNFSeWebserviceResponse* R :
+       std::initializer_list<const TNFSeWebserviceResponse*>{&ws.Emite, &ws.ConsultaSituacao, &ws.ConsultaLoteRps,
+                                                             &ws.ConsultaNFSeporRps, &ws.CancelaNFSe}) {
+    ASSERT_EQ(R->Erros.Count(), 1);
+    EXPECT_EQ(R->Erros[0].Codigo, "X136");
+    EXPECT_NE(R->Erros[0].Descricao.find("CodigoCidade"), std::string::npos) << R->Erros[0].Descricao;
+    EXPECT_NE(R->Erros[0].Descricao.find("3550308"), std::string::npos) << R->Erros[0].Descricao;
+    EXPECT_FALSE(R->Sucesso);
+  }
+  EXPECT_TRUE(Pedidos().empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Tecnos: what its row cannot say: the Ids of long numbers, the operations the platform does not
-// offer, the company name in the batch and RPS queries, and its rule for alerts.
+// offer, the company name in the batch and RPS queries, the description of one municipality's
+// providers, the synchronous reply in the platform's form, and its rule for alerts.
 #include <gtest/gtest.h>
 
+#include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/testkit.h"
 
@@ -30,11 +32,14 @@ TEST_F(TecnosTest, LongNumbersKeepTheirFirstDigitsInTheIds) {
 
 TEST_F(TecnosTest, AsynchronousBatchAndServicesTakenQueryAreNotSent) {
   NovaNota();
-  nfse.Emitir("42", meLoteAssincrono, false);
-  const auto& E = nfse.WebService().Emite;
-  ASSERT_EQ(E.Erros.Count(), 1);
-  EXPECT_EQ(E.Erros[0].Codigo, "X001");
-  EXPECT_FALSE(E.Sucesso);
+  // The operations without a schema of the platform are refused before sending, the test emission too.
+  for (TmodoEnvio modo : {meLoteAssincrono, meTeste}) {
+    nfse.Emitir("42", modo, false);
+    const auto& E = nfse.WebService().Emite;
+    ASSERT_EQ(E.Erros.Count(), 1) << modo;
+    EXPECT_EQ(E.Erros[0].Codigo, "X001") << E.Erros[0].Descricao;
+    EXPECT_FALSE(E.Sucesso);
+  }
   nfse.ConsultarNFSeServicoTomadoPorNumero("901");
   ASSERT_GE(nfse.WebService().ConsultaNFSe.Erros.Count(), 1);
   EXPECT_EQ(nfse.WebService().ConsultaNFSe.Erros[0].Codigo, "X001");
@@ -52,6 +57,62 @@ TEST_F(TecnosTest, CompanyNameInTheQueriesPlainAndEscaped) {
   const std::string lote = nfse.WebService().ConsultaLoteRps.ArquivoEnvio;
   EXPECT_NE(lote.find("<RazaoSocial>Acao Reparos &amp; Cia</RazaoSocial><InscricaoMunicipal>"), std::string::npos)
       << lote;
+}
+
+// The provider of municipality 3304557 has its description put in as given; any other gets the
+// configured line break for ";" and the writer's text treatment.
+TEST_F(TecnosTest, DescriptionAsGivenForTheProviderOf3304557) {
+  const std::string descricao = "Troca de tela;  garantia de 90 dias - ação";
+  for (const std::string municipio : {"3304557", "3550308"}) {
+    nfse.NotasFiscais().Clear();
+    auto& nota = NovaNota({.Discriminacao = descricao});
+    nota.NFSe().Prestador.Endereco.CodigoMunicipio = municipio;
+    const std::string escrita = Documento(nota)->Root().FindDescendantAnyNs("Discriminacao").Content();
+    if (municipio == "3304557")
+      EXPECT_EQ(escrita, descricao);
+    else
+      EXPECT_EQ(escrita, "Troca de tela; garantia de 90 dias - ação");  // the blanks made one
+  }
+}
+
+// The synchronous reply as the platform gives it: each NFS-e in CompNfse/tcCompNfse (any prefix) with
+// its declaration; an NFS-e in another form registers no invoice and is no success.
+TEST_F(TecnosTest, EmissionReplyReadInThePlatformsForm) {
+  auto embrulhada = [](std::string comp, const std::string& abre, const std::string& fecha) {
+    fiscal::ReplaceAll(comp, "<CompNfse>", "<CompNfse>" + abre);
+    fiscal::ReplaceAll(comp, "</CompNfse>", fecha + "</CompNfse>");
+    return comp;
+  };
+  const std::string comp = CompNfseV2("901", "1");
+  std::string semDeclaracao = embrulhada(comp, "<tcCompNfse>", "</tcCompNfse>");
+  fiscal::ReplaceAll(semDeclaracao, "DeclaracaoPrestacaoServico>", "Rps>");
+  const struct {
+    std::string lista;
+    bool registra;
+  } casos[] = {
+      {embrulhada(comp, "<tcCompNfse>", "</tcCompNfse>"), true},
+      {embrulhada(comp, "<ns3:tcCompNfse xmlns:ns3=\"http://www.abrasf.org.br/nfse.xsd\">", "</ns3:tcCompNfse>"), true},
+      {comp, false},
+      {semDeclaracao, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lista.substr(0, 90));
+    const std::string doc = "<EnviarLoteRpsSincronoResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><ListaNfse>" +
+                            c.lista + "</ListaNfse></EnviarLoteRpsSincronoResposta>";
+    server.SetDefaultReply(Resposta(Soap11(
+        "<mEnvioLoteRPSSincronoComRetornoListaResponse xmlns=\"http://tempuri.org/\">"
+        "<mEnvioLoteRPSSincronoComRetornoListaResult>" + fiscal::XmlEscape(doc) +
+        "</mEnvioLoteRPSSincronoComRetornoListaResult></mEnvioLoteRPSSincronoComRetornoListaResponse>")));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    nfse.Emitir("42", meLoteSincrono, false);
+    const auto& E = nfse.WebService().Emite;
+    EXPECT_EQ(E.Sucesso, c.registra);
+    EXPECT_EQ(E.Erros.Count(), c.registra ? 0 : 1);
+    ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, c.registra ? "901" : "");
+    EXPECT_EQ(E.Resumos.Count(), c.registra ? 1 : 0);
+  }
 }
 
 TEST_F(TecnosTest, A0000IsAnAlertAnyOtherCodeAnErrorAndEmptyTextsIgnored) {

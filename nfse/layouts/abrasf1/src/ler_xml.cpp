@@ -148,8 +148,10 @@ void TNFSeR_ABRASFv1::LerValores(const TFiscalXmlNode& no) {
   // The values a document may leave out are worked out from the others.
   v.RetencoesFederais = Dinheiro(v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll);
   if (v.ValorIssRetido == 0) v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
-  v.ValorLiquidoNfse = Dinheiro(v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                                v.DescontoIncondicionado - v.DescontoCondicionado);
+  // The net value an issued document states is the authority's; it is worked out only when absent.
+  if (!vn.FindAnyNs("ValorLiquidoNfse"))
+    v.ValorLiquidoNfse = Dinheiro(v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                                  v.DescontoIncondicionado - v.DescontoCondicionado);
   v.ValorTotalNotaFiscal = Dinheiro(v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado);
 }
 

@@ -181,7 +181,10 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaSituacao(TNFSeConsultaSituac
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     R.NumeroLote = TNFSeRClass::Texto(raiz, "NumeroLote");
-    R.Situacao = R.Erros.Count() > 0 ? "3" : TNFSeRClass::Texto(raiz, "Situacao");
+    // The situation the document states; only a reply that states none and lists errors is taken
+    // for a batch processed with errors.
+    R.Situacao = TNFSeRClass::Texto(raiz, "Situacao");
+    if (R.Situacao.empty() && R.Erros.Count() > 0) R.Situacao = "3";
     bool ok;
     R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
   });
@@ -242,8 +245,13 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     if (R.Erros.Count() > 0) return;
-    TFiscalXmlNode comp = raiz.FindAnyNs("CompNfse");
-    if (!comp) comp = raiz.FindAnyNs("ComplNfse");
+    // The invoice as a child of the root, or (as several platforms answer) inside ListaNfse.
+    TFiscalXmlNode comp;
+    for (const TFiscalXmlNode& onde : {raiz, raiz.FindAnyNs("ListaNfse")}) {
+      comp = onde.FindAnyNs("CompNfse");
+      if (!comp) comp = onde.FindAnyNs("ComplNfse");
+      if (comp) break;
+    }
     if (!comp) return AdicionarErro(R, Cod203, Desc203);
     LerNotaPorRps(comp, R);
   });

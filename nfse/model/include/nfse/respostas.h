@@ -94,6 +94,11 @@ inline constexpr const char* Cod134 = "X134";
 inline constexpr const char* Desc134 = "Número da NFSe ou RPS não informado.";
 inline constexpr const char* Cod135 = "X135";
 inline constexpr const char* Desc135 = "Número do Lote inválido: informe um número inteiro.";
+// A key of the municipality's Params the platform cannot do without (its value goes into every
+// message): "Params <chave> não informado para o município <código>/<nome>: ...".
+inline constexpr const char* Cod136 = "X136";
+std::string DescParamsFaltante(const std::string& chave, const std::string& codigoMunicipio,
+                               const std::string& nomeMunicipio);
 inline constexpr const char* Cod201 = "X201";
 inline constexpr const char* Desc201 = "WebService retornou um XML vazio.";
 inline constexpr const char* Cod202 = "X202";

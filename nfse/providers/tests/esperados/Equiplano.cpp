@@ -9,12 +9,13 @@ namespace {
 const std::string kNsEquiplano = "http://www.equiplano.com.br/esnfs";
 const std::string kNsServico = "http://services.enfsws.es";
 
-// Six SOAP 1.1 operations "ser:<operation>" holding the layout version and the message escaped, the
-// action "urn:" + the operation; every message signed (whole: no Id) and validated against the
-// platform's schemas; the taxpayer named by registration, CNPJ and the platform's municipality number.
+// Six SOAP 1.2 operations "ser:<operation>" holding the layout version and the message escaped, the
+// action "urn:" + the operation in the content type; every message signed (whole: no Id) and validated
+// against the platform's schemas; the taxpayer named by registration, CNPJ and the platform's
+// municipality number.
 TLinhaEsperada Equiplano() {
   auto op = [](const std::string& url, const std::string& operacao, const std::string& mensagem) {
-    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, "urn:" + operacao,
+    return TOperacaoEsperada{url, "application/soap+xml;action=\"urn:" + operacao + "\"", false, "urn:" + operacao,
                              "xmlns:ser=\"" + kNsServico + "\"", "",
                              "<ser:" + operacao + "><ser:nrVersaoXml>1</ser:nrVersaoXml><ser:xml>{MSG:esc}</ser:xml></ser:" +
                                  operacao + ">",
@@ -45,10 +46,11 @@ TLinhaEsperada Equiplano() {
   l.Cancelamento = op("/CancelarNFSe", "esCancelarNfse",
                       "<es:esCancelarNfseEnvio" + es + ">" + prestador +
                           "<nrNfse>901</nrNfse><dsMotivoCancelamento>Erro de digitacao</dsMotivoCancelamento>");
-  // The reply document comes escaped inside "return".
+  // The reply document comes escaped inside "return", in a SOAP 1.2 envelope.
   auto embrulho = [](const std::string& operacao) {
-    return adaptadortest::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"" + kNsServico + "\"><return>{DOC:esc}</return></ns1:" +
-                                 operacao + "Response>");
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><ns1:" + operacao +
+           "Response xmlns:ns1=\"" + kNsServico + "\"><return>{DOC:esc}</return></ns1:" + operacao +
+           "Response></soap:Body></soap:Envelope>";
   };
   const std::string ns = " xmlns=\"" + kNsEquiplano + "\"";
   l.Resposta.Modelo = embrulho("esRecepcionarLoteRps");
