@@ -1,6 +1,8 @@
 // The global search: definitions, text rules, the worker and the registry's result lists.
 #include "vx/Search.h"
 
+#include "pk/format.h"
+
 #include "vx/ModuleInterface.h"
 #include "vx/User.h"
 #include "names.h"
@@ -877,6 +879,7 @@ QString SearchEngine::DisplayText(const Column& c, const QVariant& v) {
     text = search::ValueText(v);
   }
   if (p && !p->EditMask.isEmpty() && t == QMetaType::QString) text = search::FormatMaskText(p->EditMask, text);
+  else if (t == QMetaType::QString) text = pk::format::maskedNumber(c.sqlName, text);  // CPF, CNPJ, phones, CEP
   return text;
 }
 

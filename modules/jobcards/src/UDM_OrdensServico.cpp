@@ -306,6 +306,7 @@ void TDM_OrdensServico::AbreCliente() {
   FDQCliente->Close();
   FDQCliente->SetParam(QStringLiteral("CD_CLI"), client);
   FDQCliente->Open();
+  pk::data::useNumberMasks(FDQCliente->DataSet());  // the client's telephone as people write it
 }
 
 // Dates of the order may not lie after today.

@@ -2,6 +2,7 @@
 // leaving it, Escape, and a line the order refuses.
 #include "jobfixture.h"
 
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -114,4 +115,17 @@ TEST_F(JobcardsTest, ReversedDeliveryLeavesNoDiscount) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_OUTROS WHERE CD_EMP = 1 AND CD_MOV = 101"), 0);
   EXPECT_DOUBLE_EQ(value("SELECT NR_VLR_DSC FROM VENDAS WHERE CD_EMP = 1 AND CD_VND = 101").toDouble(), 0.0);
   EXPECT_DOUBLE_EQ(value("SELECT NR_VLR_ACR FROM VENDAS WHERE CD_EMP = 1 AND CD_VND = 101").toDouble(), 0.0);
+}
+
+// The client's telephone in the order window is shown with its mask.
+TEST_F(JobcardsTest, OrderWindowShowsTheClientsTelephoneMasked) {
+  TFrmViz_OrdensServico* w = openList();
+  locate(w, 1);
+  w->BtnAlterarClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  auto* phone = qobject_cast<QLineEdit*>(c->Campos.value(QStringLiteral("FDQCliente.NR_TEL")));
+  ASSERT_NE(phone, nullptr);
+  EXPECT_EQ(phone->text(), QStringLiteral("(41)98888-7777"));
+  c->close();
 }
