@@ -218,7 +218,11 @@ void OpenLookup(vx::TResearchResult* result, vx::TModuleInstance* module, const 
   auto* dlg = new LookupDialog(result, Connection(module), sql, filterColumn, captions, texts);
   dlg->setWindowTitle(title);
   dlg->Start(startStr);
-  dlg->open();
+  // Modal to the whole program: the window that asked takes no keys meanwhile (a letter typed
+  // into an order's item grid would start a second look-up).
+  dlg->setWindowModality(Qt::ApplicationModal);
+  dlg->show();
+  dlg->activateWindow();
 }
 
 }  // namespace standin
