@@ -313,6 +313,34 @@ TVXDBLookupComboTree::TVXDBLookupComboTree(QWidget* parent) : QComboBox(parent) 
   setMaxVisibleItems(8);
   setItemDelegate(new IndentDelegate(this));
   connect(this, &QComboBox::currentIndexChanged, this, [this] { Change(); });
+  // Our own inline completion instead of the combo's, which takes the first name in list order.
+  setCompleter(nullptr);
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) { Complete(typed); });
+}
+
+int TVXDBLookupComboTree::BestCompletion(const QString& typed) const {
+  // The name typed whole first, then the shortest one it begins ("Campin": "Campinas" before
+  // "Campina do Monte Alegre", which sorts first); list order among names of one length.
+  int best = -1;
+  for (int i = 0; i < count(); ++i) {
+    const QString item = itemText(i);
+    if (!item.startsWith(typed, Qt::CaseInsensitive)) continue;
+    if (item.size() == typed.size()) return i;
+    if (best < 0 || item.size() < itemText(best).size()) best = i;
+  }
+  return best;
+}
+
+void TVXDBLookupComboTree::Complete(const QString& typed) {
+  // Deleting completes nothing, so Backspace can take back what was completed.
+  const bool deleting = typed.size() <= FTyped.size() && FTyped.startsWith(typed, Qt::CaseInsensitive);
+  FTyped = typed;
+  if (typed.isEmpty() || deleting) return;
+  const int best = BestCompletion(typed);
+  if (best < 0) return;
+  const QString item = itemText(best);
+  lineEdit()->setText(item);
+  lineEdit()->setSelection(int(typed.size()), int(item.size() - typed.size()));
 }
 
 TVXDBLookupComboTree::~TVXDBLookupComboTree() {

@@ -1,5 +1,7 @@
 #include "vx/VXDBGrid.h"
 
+#include "pk/abort.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -32,10 +34,27 @@ class TGridModel : public QAbstractTableModel {
     FSource = ds ? ds->Model() : nullptr;
     if (FSource) {
       connect(FSource, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-      connect(FSource, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-      connect(FSource, &QAbstractItemModel::rowsAboutToBeInserted, this,
-              [this](const QModelIndex&, int a, int b) { beginInsertRows({}, a, b); });
-      connect(FSource, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+      connect(FSource, &QAbstractItemModel::modelReset, this, [this] {
+        FAppendRow = Appending();
+        endResetModel();
+      });
+      connect(FSource, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int a, int b) {
+        // The new line posted: the row shown for it becomes the stored row, nothing moves.
+        if (FAppendRow && !Appending() && a == b && a == SourceRows()) {
+          FAppendRow = false;
+          FPosting = true;
+          return;
+        }
+        beginInsertRows({}, a, b);
+      });
+      connect(FSource, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int a, int) {
+        if (FPosting) {
+          FPosting = false;
+          if (columnCount() > 0) emit dataChanged(index(a, 0), index(a, columnCount() - 1));
+          return;
+        }
+        endInsertRows();
+      });
       connect(FSource, &QAbstractItemModel::rowsAboutToBeRemoved, this,
               [this](const QModelIndex&, int a, int b) { beginRemoveRows({}, a, b); });
       connect(FSource, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
@@ -45,8 +64,27 @@ class TGridModel : public QAbstractTableModel {
         if (columnCount() > 0) emit dataChanged(index(a.row(), 0), index(b.row(), columnCount() - 1));
       });
     }
+    FAppendRow = Appending();
     endResetModel();
   }
+  // A new line being added is shown as a row of its own after the stored ones (the data set adds
+  // it there when it is posted), so every stored line stays in view meanwhile.
+  void FollowState() {
+    const bool want = Appending();
+    if (want == FAppendRow) return;
+    const int at = SourceRows();
+    if (want) {
+      beginInsertRows({}, at, at);
+      FAppendRow = true;
+      endInsertRows();
+    } else {
+      beginRemoveRows({}, at, at);
+      FAppendRow = false;
+      endRemoveRows();
+    }
+  }
+  // The row of the line being added; -1 when none.
+  int AppendRow() const { return FAppendRow ? SourceRows() : -1; }
   void Reset() { beginResetModel(); endResetModel(); }
   void BeginReset() { beginResetModel(); }
   void EndReset() { endResetModel(); }
@@ -56,8 +94,8 @@ class TGridModel : public QAbstractTableModel {
   }
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    if (parent.isValid() || !FSource || !FDataSet || !FDataSet->Active()) return 0;
-    return FSource->rowCount();
+    if (parent.isValid()) return 0;
+    return SourceRows() + (FAppendRow ? 1 : 0);
   }
   int columnCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : FGrid->ColumnCount();
@@ -74,20 +112,19 @@ class TGridModel : public QAbstractTableModel {
     const TColumn& col = FGrid->Column(idx.column());
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(col.Alignment | Qt::AlignVCenter);
     if (col.Field < 0 || col.Field >= FDataSet->FieldCount()) return {};
-    if (role == Qt::DisplayRole) {
-      // The current record shows its edit buffer while it is being edited.
-      const bool editing = FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert;
-      if (editing && idx.row() == FDataSet->RecNo() - 1) return FDataSet->DisplayText(col.Field);
-      return FDataSet->DisplayTextAt(idx.row(), col.Field);
-    }
-    if (role == Qt::EditRole) return FDataSet->ValueAt(idx.row(), col.Field);
+    // The line being edited or added shows its edit buffer.
+    const bool buffer = idx.row() == AppendRow() ||
+                        (FDataSet->State() == TDataSetState::dsEdit && idx.row() == FDataSet->RecNo() - 1);
+    if (role == Qt::DisplayRole)
+      return buffer ? FDataSet->DisplayText(col.Field) : FDataSet->DisplayTextAt(idx.row(), col.Field);
+    if (role == Qt::EditRole) return buffer ? FDataSet->Value(col.Field) : FDataSet->ValueAt(idx.row(), col.Field);
     return {};
   }
   bool setData(const QModelIndex& idx, const QVariant& value, int role) override {
     if (role != Qt::EditRole || !FDataSet || !idx.isValid()) return false;
     const TColumn& col = FGrid->Column(idx.column());
     if (col.Field < 0) return false;
-    FDataSet->SetRecNo(idx.row() + 1);
+    if (idx.row() != FGrid->CurrentRow()) FDataSet->SetRecNo(idx.row() + 1);
     FDataSet->SetValue(col.Field, value);
     return true;
   }
@@ -112,9 +149,16 @@ class TGridModel : public QAbstractTableModel {
   }
 
  private:
+  int SourceRows() const { return FSource && FDataSet && FDataSet->Active() ? FSource->rowCount() : 0; }
+  bool Appending() const {
+    return FDataSet && FDataSet->Active() && FDataSet->State() == TDataSetState::dsInsert;
+  }
+
   TVXDBGrid* FGrid;
   QPointer<TDataSetIntf> FDataSet;
   QPointer<QAbstractItemModel> FSource;
+  bool FAppendRow = false;  // the line being added is shown (the last row)
+  bool FPosting = false;    // its post is turning it into a stored row
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +350,10 @@ void TVXDBGrid::SetDataSet(TDataSetIntf* dataSet) {
   if (dataSet) {
     connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TVXDBGrid::SyncFromDataSet);
     connect(dataSet, &TDataSetIntf::DataChanged, this, [this] { viewport()->update(); });
-    connect(dataSet, &TDataSetIntf::StateChanged, this, [this] { viewport()->update(); });
+    connect(dataSet, &TDataSetIntf::StateChanged, this, [this] {
+      FModel->FollowState();
+      SyncFromDataSet();
+    });
     connect(dataSet, &TDataSetIntf::LayoutChanged, this, [this] {
       ResolveFields();
       FModel->Reset();
@@ -442,7 +489,26 @@ void TVXDBGrid::SetTitleHeight(int v) {
 
 int TVXDBGrid::CurrentRow() const {
   if (!FDataSet || !FDataSet->Active()) return -1;
+  if (const int appending = FModel->AppendRow(); appending >= 0) return appending;
   return FDataSet->RecNo() - 1;
+}
+
+bool TVXDBGrid::LineEditing() const {
+  return FDataSet && (FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert);
+}
+
+bool TVXDBGrid::TakesEscape() const { return state() == QAbstractItemView::EditingState || LineEditing(); }
+
+void TVXDBGrid::LeaveLineFor(int row) {
+  // An untouched new line is dropped; any other line is posted and may be refused.
+  if (FDataSet->State() == TDataSetState::dsInsert && !FDataSet->Modified()) FDataSet->Cancel();
+  FDataSet->SetRecNo(row + 1);
+}
+
+void TVXDBGrid::Refused(const std::exception& e) {
+  // A silent abort says nothing; the user stays on the line either way.
+  if (dynamic_cast<const pk::SilentAbort*>(&e)) return;
+  QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
 }
 
 void TVXDBGrid::SyncFromDataSet() {
@@ -463,10 +529,18 @@ void TVXDBGrid::SyncFromDataSet() {
 
 void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (!FSyncing && FDataSet && FDataSet->Active() && current.isValid() && current.row() != FDataSet->RecNo() - 1) {
+  if (!FSyncing && FDataSet && FDataSet->Active() && current.isValid() && current.row() != CurrentRow()) {
     FSyncing = true;
-    FDataSet->SetRecNo(current.row() + 1);
-    FSyncing = false;
+    try {
+      LeaveLineFor(current.row());
+      FSyncing = false;
+    } catch (const std::exception& e) {
+      // The line left was refused: the move is undone and the user stays on it.
+      const int stay = CurrentRow();
+      if (stay >= 0 && stay < FModel->rowCount()) setCurrentIndex(FModel->index(stay, current.column()));
+      FSyncing = false;
+      Refused(e);
+    }
   }
   // The whole row changes colour when the current record moves.
   viewport()->update();
@@ -617,9 +691,16 @@ void TVXDBGrid::keyPressEvent(QKeyEvent* event) {
     try {
       if (!fresh) FDataSet->Append();
     } catch (const std::exception& e) {
-      // The row being left was refused (a silent abort says nothing).
-      const QString text = QString::fromUtf8(e.what());
-      if (text != QLatin1String("Operation aborted")) QMessageBox::critical(this, QStringLiteral("Erro"), text);
+      Refused(e);
+    }
+    return;
+  }
+  // Escape drops the line being added or undoes the edit of the current one.
+  if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState && LineEditing()) {
+    try {
+      FDataSet->Cancel();
+    } catch (const std::exception& e) {
+      Refused(e);
     }
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
+#include "pk/abort.h"
 
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -220,4 +221,66 @@ TEST_F(GridTest, DecimalEditorTakesTheFormatsDecimals) {
   QTest::keyClick(box, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_DOUBLE_EQ(ds->Value(ds->FindField("VL")).toDouble(), 1.255);
+}
+
+// A new line shows below the stored ones (they stay in view); leaving it or Escape drops it while
+// untouched; a line the data set refuses keeps the user on it, quietly for a silent abort and with
+// the message otherwise; nothing escapes the grid's handlers.
+TEST_F(GridTest, NewLineBelowTheOthersDroppedWhenLeftUntouched) {
+  Fill(2);
+  auto ds = MakeSet();
+  TVXDBGrid g;
+  g.SetOptions(g.Options() | dgEditing);
+  Show(g, ds.get());
+  g.setFocus();
+  g.setCurrentIndex(g.model()->index(1, 1));
+  auto names = [&] {
+    QStringList out;
+    for (int r = 0; r < g.model()->rowCount(); ++r) out << g.model()->index(r, 1).data().toString();
+    return out;
+  };
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Ok);
+
+  QTest::keyClick(&g, Qt::Key_Down);
+  EXPECT_EQ(ds->State(), TDataSetState::dsInsert);
+  EXPECT_EQ(names(), QStringList({"NOME 00001", "NOME 00002", ""}));
+  EXPECT_EQ(g.currentIndex().row(), 2);
+  QTest::keyClick(&g, Qt::Key_Up);
+  EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(names(), QStringList({"NOME 00001", "NOME 00002"}));
+  EXPECT_EQ(ds->RecNo(), 2);
+  EXPECT_EQ(g.currentIndex().row(), 1);
+
+  QTest::keyClick(&g, Qt::Key_Down);
+  QTest::keyClick(&g, Qt::Key_Escape);
+  EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(names(), QStringList({"NOME 00001", "NOME 00002"}));
+
+  // Refusals: the move is undone and the typed line stays.
+  for (const bool silent : {true, false}) {
+    ds->DataSet().beforePost = [silent](pk::data::DataSet&) {
+      if (silent) throw pk::SilentAbort();
+      throw std::runtime_error("Informe o nome.");
+    };
+    boxes.clear();
+    QTest::keyClick(&g, Qt::Key_Down);
+    ds->SetValue(ds->FindField("ID"), 3);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.CellRect(1, 0).center());
+    EXPECT_EQ(ds->State(), TDataSetState::dsInsert) << silent;
+    EXPECT_EQ(g.currentIndex().row(), 2) << silent;
+    EXPECT_EQ(names().size(), 3) << silent;
+    EXPECT_EQ(boxes.texts(), silent ? QStringList() : QStringList({"Informe o nome."}));
+    QTest::keyClick(&g, Qt::Key_Escape);
+    EXPECT_EQ(names(), QStringList({"NOME 00001", "NOME 00002"}));
+  }
+
+  // A line that posts becomes the stored last one.
+  ds->DataSet().beforePost = nullptr;
+  QTest::keyClick(&g, Qt::Key_Down);
+  ds->SetValue(ds->FindField("ID"), 3);
+  ds->SetValue(ds->FindField("NM"), QStringLiteral("NOME 00003"));
+  QTest::keyClick(&g, Qt::Key_Up);
+  EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(names(), QStringList({"NOME 00001", "NOME 00002", "NOME 00003"}));
+  EXPECT_EQ(g.currentIndex().row(), 1);
 }

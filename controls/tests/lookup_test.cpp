@@ -142,3 +142,33 @@ TEST_F(LookupTest, CodedComboMemoAndDateTimeEdit) {
   combo.setCurrentIndex(-1);  // no choice changes nothing
   EXPECT_EQ(ds.ValueOf("TP").toString(), "S");
 }
+
+// Typing completes to the name typed whole or the shortest one it begins, not to the first in
+// list order: "Campin" picks "Campinas" before "Campina do Monte Alegre".
+TEST_F(LookupTest, TypingCompletesToTheShortestName) {
+  QWidget window;
+  auto* city = new TVXDBLookupComboTree(&window);
+  auto* next = new QLineEdit(&window);
+  city->addItems({"Campina das Missões", "Campina do Monte Alegre", "Campina Grande", "Campinas", "Campo Largo"});
+  city->setCurrentIndex(-1);  // nothing chosen yet, as a new record shows it
+  window.show();
+  city->setFocus();
+  QTest::keyClicks(city->lineEdit(), "Campin");
+  EXPECT_EQ(city->lineEdit()->text(), "Campinas");
+  EXPECT_EQ(city->lineEdit()->selectedText(), "as");
+  next->setFocus();
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(city, &out);
+  EXPECT_EQ(city->currentText(), "Campinas");
+  EXPECT_EQ(city->currentIndex(), 3);
+
+  // A longer name is reached by typing on; Backspace takes the completion back.
+  city->setFocus();
+  city->lineEdit()->clear();
+  QTest::keyClicks(city->lineEdit(), "campina g");
+  EXPECT_EQ(city->lineEdit()->text(), "Campina Grande");
+  QTest::keyClick(city->lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(city->lineEdit()->text(), "Campina G");
+  EXPECT_EQ(city->BestCompletion("CAMPO"), 4);
+  EXPECT_EQ(city->BestCompletion("Curitiba"), -1);
+}

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 
+#include "pk/app.h"
 #include "pk/locale.h"
 #include "pk/process.h"
 
@@ -184,7 +185,7 @@ void EndNow() {
 }
 
 int Run(int argc, char** argv) {
-  QApplication app(argc, argv);
+  pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
   EndOnSignals();
   StartOptions options;

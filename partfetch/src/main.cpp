@@ -1,6 +1,7 @@
 // partfetch: the company-data fetcher (see partfetch/partfetch.h).
 #include "partfetch/partfetch.h"
 
+#include "pk/app.h"
 #include "pk/locale.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();

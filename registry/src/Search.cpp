@@ -1,6 +1,8 @@
 // The global search: definitions, text rules, the worker and the registry's result lists.
 #include "vx/Search.h"
 
+#include "pk/format.h"
+
 #include "vx/ModuleInterface.h"
 #include "vx/User.h"
 #include "names.h"
@@ -48,6 +50,23 @@ QString FoldAccents(const QString& text) {
 }
 
 QString PrepareText(const QString& text) { return upperAscii(FoldAccents(text)); }
+
+QString AccentFreeLike(const QString& column, const QString& text, bool anywhere, bool eForAmpersand,
+                       QVariantList& values) {
+  for (QChar ch : text)
+    if (ch.unicode() > 0xFF) return {};
+  // The collation ignores accents and letter case.
+  QString pattern;
+  for (QChar ch : text) {
+    if (ch == u'\\' || ch == u'%' || ch == u'_') pattern += u'\\';
+    pattern += eForAmpersand && (ch == u'E' || ch == u'e') ? QChar(u'_') : ch;
+  }
+  pattern = (anywhere ? QStringLiteral("%") : QString()) + pattern + u'%';
+  values << pattern;
+  return QStringLiteral("%1 COLLATE PT_BR LIKE CAST(? AS VARCHAR(%2) CHARACTER SET ISO8859_1) ESCAPE '\\'")
+      .arg(column)
+      .arg(pattern.size());
+}
 
 TTextKind ClassifyText(const QString& text) {
   TTextKind k;
@@ -256,12 +275,6 @@ namespace {
 using search::TTextKind;
 
 QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
-
-bool latin1Only(const QString& s) {
-  for (QChar c : s)
-    if (c.unicode() > 0xFF) return false;
-  return true;
-}
 
 bool onlyChars(const QString& s, const QString& allowed) {
   for (QChar c : s)
@@ -702,19 +715,11 @@ QString SearchEngine::Condition(const Column& c, const SearchJob& job, QVariantL
   // Compared as text.
   const QString& text = job.text;
   if (t == QMetaType::QString) {
-    if (c.size <= 0 || !latin1Only(text)) return QStringLiteral("*");
-    // The collation ignores accents and letter case, and "_" stands for each E (it may have been
-    // an "&"): a wider net than the rules here. An equal value of a fixed CHAR column is padded.
-    QString pattern;
-    for (QChar ch : text) {
-      if (ch == u'\\' || ch == u'%' || ch == u'_') pattern += u'\\';
-      pattern += ch == u'E' ? QChar(u'_') : ch;
-    }
-    pattern = (partial ? QStringLiteral("%") : QString()) + pattern + u'%';
-    values << pattern;
-    return QStringLiteral("%1 COLLATE PT_BR LIKE CAST(? AS VARCHAR(%2) CHARACTER SET ISO8859_1) ESCAPE '\\'")
-        .arg(col)
-        .arg(pattern.size());
+    if (c.size <= 0) return QStringLiteral("*");
+    // "_" stands for each E (it may have been an "&"): a wider net than the rules here. An equal
+    // value of a fixed CHAR column is padded.
+    const QString cond = search::AccentFreeLike(col, text, partial, true, values);
+    return cond.isEmpty() ? QStringLiteral("*") : cond;
   }
   // The text of a number, date or time is made of few characters: other text cannot be in it.
   if (!TextCanBeIn(t, c.scale, text)) return {};
@@ -874,6 +879,7 @@ QString SearchEngine::DisplayText(const Column& c, const QVariant& v) {
     text = search::ValueText(v);
   }
   if (p && !p->EditMask.isEmpty() && t == QMetaType::QString) text = search::FormatMaskText(p->EditMask, text);
+  else if (t == QMetaType::QString) text = pk::format::maskedNumber(c.sqlName, text);  // CPF, CNPJ, phones, CEP
   return text;
 }
 

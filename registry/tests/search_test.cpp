@@ -373,3 +373,21 @@ TEST_F(SearchTest, CatalogueAndSystemTables) {
   EXPECT_TRUE(reg->Reports[1].Visible);
   EXPECT_TRUE(reg->GetReportVisible("vendas"));
 }
+
+// CPF/CNPJ, telephones and CEP are shown with their masks, as everywhere else.
+TEST_F(SearchTest, DocumentsPhonesAndPostalCodesAreShownMasked) {
+  pk::data::exec(database(), "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, NM VARCHAR(60), NR_CPF VARCHAR(18), "
+                             "NR_TEL VARCHAR(14), NR_CEP VARCHAR(9))");
+  pk::data::exec(database(), "INSERT INTO C VALUES (1, 'ANA PAULA', '52998224725', '41988887777', '80010000')");
+  pk::data::exec(database(), "INSERT INTO C VALUES (2, 'BOA VISTA LTDA', '11444777000161', '4132325555', '81020000')");
+  definition("SELECT ID, NM, NR_CPF, NR_TEL, NR_CEP FROM C ORDER BY ID",
+             "Dados.ID.PrimaryKey=1\r\nDados.ID.Show=1\r\nDados.NM.Show=1\r\nDados.NM.Parcial=1\r\n"
+             "Dados.NR_CPF.Show=1\r\nDados.NR_CPF.Parcial=1\r\nDados.NR_TEL.Show=1\r\nDados.NR_CEP.Show=1\r\n");
+  start();
+  EXPECT_EQ(search("ana"), QStringList({"1 - ANA PAULA - 529.982.247-25 - (41)98888-7777 - 80010-000"}));
+  EXPECT_EQ(search("boa vista"),
+            QStringList({"2 - BOA VISTA LTDA - 11.444.777/0001-61 - (41)3232-5555 - 81020-000"}));
+  search("11444777");
+  ASSERT_EQ(reg->CountSearchResults(), 1);
+  EXPECT_EQ(reg->SearchResult(0)->FieldValue, "11.444.777/0001-61");
+}

@@ -3,11 +3,12 @@
 // the "Erro" box and written to standard error).
 #include <QApplication>
 
+#include "pk/app.h"
 #include "pk/locale.h"
 #include "window.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
   app.setApplicationDisplayName(QStringLiteral("Report Preview"));
   printjob::RunSettings settings = printjob::parseCommandLine(app.arguments().mid(1));

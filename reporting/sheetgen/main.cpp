@@ -3,6 +3,7 @@
 // windows: without the start switch it ends at once, showing nothing.
 #include <QApplication>
 
+#include "pk/app.h"
 #include "pk/locale.h"
 #include "window.h"
 
@@ -13,12 +14,12 @@ int main(int argc, char** argv) {
   try {
     if (!sheetgen::parseCommandLine(args, &company)) return sheetgen::ExitRefused;
   } catch (const std::exception& e) {
-    QApplication app(argc, argv);
+    pk::app::Application app(argc, argv);
     pk::locale::installPortuguese(app);
     sheetgen::DesktopUi().error(QString::fromUtf8(e.what()));
     return sheetgen::ExitError;
   }
-  QApplication app(argc, argv);
+  pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
   sheetgen::Window w(QCoreApplication::applicationDirPath(), company);
   w.show();

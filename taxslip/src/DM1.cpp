@@ -202,12 +202,8 @@ void TDM1::InstalarCampos(DataSet& ds, const QString& tabela) {
         };
         continue;
       }
-      if (n == QLatin1String("NR_CPF_CLI") || n == QLatin1String("NR_CPF_ITM") || n == QLatin1String("NR_CPF_PRO_PAR")) {
-        f.onGetText = [](const DataSet&, const pk::data::Field&, const QVariant& v, bool) {
-          return QString::fromStdString(Funcoes::FormatCPF(v.toString().toStdString()));
-        };
-        continue;
-      }
+      // CPF/CNPJ, telephones and CEP with their masks.
+      if (pk::data::useNumberMask(f)) continue;
       if (tabela == QLatin1String("NOTA") &&
           (n == QLatin1String("CD_NOT") || n == QLatin1String("CD_ORG") || n == QLatin1String("NR_NOT") ||
            n == QLatin1String("NR_RPS") || n == QLatin1String("CD_TOM"))) {

@@ -49,6 +49,10 @@ TFrmPesquisa::TFrmPesquisa(TDM1& dm, const QString& pastaPrograma, const QString
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
   setMinimumSize(600, 400);
   FPesquisa = std::make_unique<vx::TPkDataSet>(dm.FDConn(), QString(), sql);
+  // CPF/CNPJ, telephones and CEP of the rows found with their masks.
+  FPesquisa->DataSet().subscribe([this](const pk::data::DataSetNotice& n) {
+    if (n.kind == pk::data::DataSetNotice::Reset) pk::data::useNumberMasks(FPesquisa->DataSet());
+  });
   FGrade = new vx::TVXDBGrid(this);
   FGrade->SetOptions(vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines | vx::dgRowLines |
                      vx::dgRowSelect | vx::dgAlwaysShowSelection);

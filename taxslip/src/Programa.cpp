@@ -9,6 +9,7 @@
 #include "Rotinas.h"
 #include "pk/data/connection.h"
 #include "pk/dataconn/connutils.h"
+#include "pk/app.h"
 #include "pk/locale.h"
 #include "pk/process.h"
 #include "vx/switches.h"
@@ -20,7 +21,7 @@ int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
   if (!instancia.acquired()) return 0;
   if (argc < 2 || std::strcmp(argv[1], vx::switches::kTaxslip) != 0) return 0;
 
-  QApplication app(argc, argv);
+  pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
   QStringList argumentos;
   for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);

@@ -117,6 +117,23 @@ TEST_F(JanelaTest, FieldsShowWordsAndTheServiceTextWritesMoneyTheBrazilianWay) {
   pk::qttest::saveShot(w.get(), "taxslip-principal-palavras.png");
 }
 
+// The client's CPF/CNPJ, telephone and CEP are shown with their masks.
+TEST_F(JanelaTest, ClientNumbersShowTheirMasks) {
+  auto w = abrir("O", 2);
+  const struct {
+    const char* campo;
+    const char* forma;
+  } casos[] = {{"NR_CPF_CLI", R"(^(\d{3}\.\d{3}\.\d{3}-\d{2}|\d{2}\.\d{3}\.\d{3}/\d{4}-\d{2})$)"},
+               {"NR_TEL_CLI", R"(^\(\d{2}\)\d{4,5}-\d{4}$)"},
+               {"NR_CEP_CLI", R"(^\d{5}-\d{3}$)"}};
+  for (const auto& c : casos) {
+    auto* e = dynamic_cast<QLineEdit*>(w->Campo(QLatin1String(c.campo))->Widget());
+    ASSERT_NE(e, nullptr) << c.campo;
+    EXPECT_TRUE(QRegularExpression(QLatin1String(c.forma)).match(e->text()).hasMatch())
+        << c.campo << " shows " << e->text().toStdString();
+  }
+}
+
 TEST_F(JanelaTest, ErrorReplyRejectsTheNoteWithItsList) {
   responder("gerar", Soap("<Erros><Erro><Codigo>E10</Codigo><Mensagem>CNPJ do tomador inválido</Mensagem>"
                           "<Correcao>Verifique o CNPJ</Correcao></Erro><Erro><Codigo>E20</Codigo>"

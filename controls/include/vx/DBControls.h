@@ -155,12 +155,18 @@ class TVXDBLookupComboTree : public QComboBox, public TFieldLink {
   void UpdateRecord() override {}
   QString Text() const override { return currentText(); }
   QWidget* Widget() override { return this; }
+  // The item typing `typed` completes to: one named exactly so, else the shortest name beginning
+  // with it (no regard to case); -1 when none.
+  int BestCompletion(const QString& typed) const;
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  void Complete(const QString& typed);
+
   QPointer<TDataSetIntf> FListSet;
+  QString FTyped;  // the text as the user last typed it (without the completion)
   QString FKeyFieldName, FListFieldName, FLevelFieldName, FImageIndexFieldName;
   int FKeyField = -1, FListField = -1, FLevelField = -1, FImageIndexField = -1, FDataFieldIndex = -1;
   QVariant FKeyValue;

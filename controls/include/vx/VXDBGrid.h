@@ -150,6 +150,11 @@ class TVXDBGrid : public QTableView {
 
   // The current grid row (0 = first data row) and whether `row` is the data set's record.
   int CurrentRow() const;
+  // Whether the current line is being edited or added (Escape drops or undoes it).
+  bool LineEditing() const;
+  // Whether Escape belongs to the grid: a cell editor is open or a line is being edited; a window
+  // lets it through then instead of cancelling the whole record.
+  bool TakesEscape() const;
   // The row being painted while OnGetTextColor runs (the data set's current record stays put).
   int PaintingRow() const { return FPaintingRow; }
 
@@ -167,6 +172,10 @@ class TVXDBGrid : public QTableView {
  private:
   friend class TGridDelegate;
   void SyncFromDataSet();
+  // Makes `row` the data set's record: an untouched new line is dropped first, any other line is
+  // posted (which may be refused: the exception passes on).
+  void LeaveLineFor(int row);
+  void Refused(const std::exception& e);
   void PlaceEditButton();
   void ApplyHeights();
   void ApplyColumns();

@@ -306,6 +306,7 @@ void TDM_OrdensServico::AbreCliente() {
   FDQCliente->Close();
   FDQCliente->SetParam(QStringLiteral("CD_CLI"), client);
   FDQCliente->Open();
+  pk::data::useNumberMasks(FDQCliente->DataSet());  // the client's telephone as people write it
 }
 
 // Dates of the order may not lie after today.
@@ -782,9 +783,12 @@ void TDM_OrdensServico::ExcluiFormasPagamento(int codEmpresa, int codVenda) {
                QStringLiteral("Aviso"), TMsgIcon::Warning);
     return;
   }
-  // The payments and the delivery go together, or neither does.
+  // The payments and the delivery go together, or neither does. The discount or surcharge the
+  // receipt gave the sale goes with its payments.
   pk::data::runInTransaction(FDb, [&] {
     ExcluiPagamentos(codEmpresa, codVenda);
+    pk::data::exec(FDb, QStringLiteral("UPDATE VENDAS SET NR_VLR_DSC = 0, NR_VLR_ACR = 0 WHERE CD_EMP = ? AND CD_VND = ?"),
+                   {codEmpresa, codVenda});
     pk::data::exec(FDb,
                    QStringLiteral("UPDATE ORDENS_SERVICO SET TF_ENT = 'N', "
                                   "TP_SIT = CASE WHEN TP_ORD = 'E' THEN 'A' ELSE TP_SIT END "

@@ -223,7 +223,8 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
   EXPECT_EQ(pk::IniFile(ini.fileName().toStdString()).readInteger("IMPRESSAO", "Modelo", 0), 1);
   const QString half = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/os-000001.pdf"));
   for (const char* text : {"000001", "ANA PAULA SOUZA", "TELA LCD 6.5 POL", "MÃO DE OBRA - TROCA DE TELA",
-                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "Tipo: SERVIÇO", "Pagamento: À VISTA"})
+                           "ASSISTÊNCIA TÉCNICA MODELO LTDA", "SMARTPHONE PRETO", "Tipo: SERVIÇO", "Pagamento: À VISTA",
+                           "CNPJ/CPF: 11.222.333/0001-81", "Telefone: (41)98888-7777"})
     EXPECT_TRUE(half.contains(QString::fromUtf8(text))) << text << "\n" << half.toStdString();
   // Each total on a line of its own, none cut: products, services, the discount and what is paid.
   const QString totals = half.simplified();
@@ -234,7 +235,10 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
             QStringLiteral("Ordem_Servico"));
   const QString full = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/os-000140.pdf"));
   for (const char* text : {"000140", "ANA PAULA SOUZA", "CONECTOR DE CARGA USB-C", "LIMPEZA E MANUTENÇÃO PREVENTIVA",
-                           "NAO LIGA", "FONTE QUEIMADA NA PLACA"})
+                           "NAO LIGA", "FONTE QUEIMADA NA PLACA",
+                           // numbers with their masks: the company's heading and the client
+                           "CNPJ/CPF: 11.222.333/0001-81", "Telefone: (41)3333-4444", "CPF/CNPJ: 529.982.247-25",
+                           "Telefone: (41)98888-7777"})
     EXPECT_TRUE(full.contains(QString::fromUtf8(text))) << text << "\n" << full.toStdString();
   EXPECT_FALSE(full.contains(QStringLiteral("TELA LCD")));  // only this order's items
 }

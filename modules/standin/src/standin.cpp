@@ -1,5 +1,6 @@
 #include "standin/standin.h"
 
+#include "vx/Search.h"
 #include "vx/messages.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QIdentityProxyModel>
 #include <QVBoxLayout>
 
 namespace standin {
@@ -121,10 +123,26 @@ int NextId(QWidget* parent, QSqlDatabase db, const QString& generator) {
 }
 
 namespace {
+
+// The rows as read, some columns shown through a text of their own.
+class ColumnTextModel : public QIdentityProxyModel {
+ public:
+  ColumnTextModel(const QHash<int, TColumnText>& texts, QObject* parent) : QIdentityProxyModel(parent), FTexts(texts) {}
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole)
+      if (const auto it = FTexts.find(index.column()); it != FTexts.end())
+        return (*it)(QIdentityProxyModel::data(index, Qt::EditRole));
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  QHash<int, TColumnText> FTexts;
+};
+
 class LookupDialog : public QDialog {
  public:
   LookupDialog(vx::TResearchResult* result, QSqlDatabase db, const QString& sql,
-               const QString& filterColumn, const QStringList& captions)
+               const QString& filterColumn, const QStringList& captions, const QHash<int, TColumnText>& texts)
       : FResult(result), FDb(db), FSql(sql), FFilter(filterColumn), FCaptions(captions) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -132,7 +150,9 @@ class LookupDialog : public QDialog {
     FEdit->setPlaceholderText(QStringLiteral("Digite para localizar..."));
     FView = new QTableView(this);
     FModel = new QSqlQueryModel(this);
-    FView->setModel(FModel);
+    auto* shown = new ColumnTextModel(texts, this);
+    shown->setSourceModel(FModel);
+    FView->setModel(shown);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FView->horizontalHeader()->setStretchLastSection(true);
@@ -154,10 +174,14 @@ class LookupDialog : public QDialog {
     Refresh();
   }
   void Refresh() {
-    // The typed text is a bound value; the column comes from the module.
-    const QString sql = QStringLiteral("SELECT * FROM (%1) T WHERE UPPER(%2) LIKE ?").arg(FSql, FFilter);
-    runQuery(FModel, FDb, sql, {QStringLiteral("%") + FEdit->text().toUpper() + QStringLiteral("%")},
-             FCaptions, FStatus);
+    // The typed text is a bound value; the column comes from the module. A text the column cannot
+    // hold finds nothing.
+    QVariantList values;
+    QString condition = vx::search::AccentFreeLike(QStringLiteral("T.") + FFilter,
+                                                   vx::search::PrepareText(FEdit->text()), true, false, values);
+    if (condition.isEmpty()) condition = QStringLiteral("1 = 0");
+    runQuery(FModel, FDb, QStringLiteral("SELECT * FROM (%1) T WHERE %2").arg(FSql, condition), values, FCaptions,
+             FStatus);
     if (FModel->rowCount() > 0) FView->selectRow(0);
   }
   void Choose() {
@@ -190,11 +214,15 @@ class LookupDialog : public QDialog {
 
 void OpenLookup(vx::TResearchResult* result, vx::TModuleInstance* module, const QString& title,
                 const QString& sql, const QString& filterColumn, const QStringList& captions,
-                const QString& startStr) {
-  auto* dlg = new LookupDialog(result, Connection(module), sql, filterColumn, captions);
+                const QString& startStr, const QHash<int, TColumnText>& texts) {
+  auto* dlg = new LookupDialog(result, Connection(module), sql, filterColumn, captions, texts);
   dlg->setWindowTitle(title);
   dlg->Start(startStr);
-  dlg->open();
+  // Modal to the whole program: the window that asked takes no keys meanwhile (a letter typed
+  // into an order's item grid would start a second look-up).
+  dlg->setWindowModality(Qt::ApplicationModal);
+  dlg->show();
+  dlg->activateWindow();
 }
 
 }  // namespace standin

@@ -126,6 +126,21 @@ void useYesNoText(Field& field) {
   };
 }
 
+bool useNumberMask(Field& field) {
+  const pk::format::NumberKind kind = pk::format::numberKindOf(field.name);
+  if (kind == pk::format::NumberKind::None) return false;
+  field.onGetText = [kind](const DataSet&, const Field&, const QVariant& v, bool display) -> QString {
+    const QString s = v.isNull() ? QString() : v.toString().trimmed();
+    return display ? pk::format::maskedNumber(kind, s) : s;
+  };
+  return true;
+}
+
+void useNumberMasks(DataSet& ds) {
+  for (Field& f : ds.fields())
+    if (!f.onGetText) useNumberMask(f);
+}
+
 RecordChangedError::RecordChangedError(bool removed)
     : DataError(removed ? "O registro foi excluído por outro usuário depois de ser carregado. Nenhuma alteração foi gravada."
                         : "O registro foi alterado por outro usuário depois de ser carregado. Nenhuma alteração foi gravada."),

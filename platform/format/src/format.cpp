@@ -261,4 +261,56 @@ QString formatValue(const QVariant& value, const QString& pattern, const FormatS
   }
 }
 
+NumberKind numberKindOf(const QString& column) {
+  const QString c = column.trimmed().toUpper();
+  auto is = [&](const char* prefix) {
+    const QLatin1String p(prefix);
+    return c == p || c.startsWith(p + QLatin1Char('_'));
+  };
+  if (is("NR_CPF") || is("NR_CNPJ")) return NumberKind::CpfCnpj;
+  if (is("NR_TEL") || is("NR_CEL") || is("NR_FAX")) return NumberKind::Phone;
+  if (is("NR_CEP")) return NumberKind::PostalCode;
+  return NumberKind::None;
+}
+
+namespace {
+
+// Each '9' of the mask takes the next digit; every other character is a literal.
+QString applyMask(const QString& digits, const char* mask) {
+  QString out;
+  int next = 0;
+  for (const char* m = mask; *m; ++m) out += *m == '9' ? digits[next++] : QChar::fromLatin1(*m);
+  return out;
+}
+
+}  // namespace
+
+QString maskedNumber(NumberKind kind, const QString& text) {
+  if (kind == NumberKind::None) return text;
+  QString digits;
+  for (QChar c : text) {
+    if (c.isDigit()) digits += c;
+    else if (c.isLetter()) return text;  // not a number of this kind
+  }
+  const auto n = digits.size();
+  switch (kind) {
+    case NumberKind::CpfCnpj:
+      if (n == 11) return applyMask(digits, "999.999.999-99");
+      if (n == 14) return applyMask(digits, "99.999.999/9999-99");
+      break;
+    case NumberKind::Phone:
+      if (n == 11) return applyMask(digits, "(99)99999-9999");
+      if (n == 10) return applyMask(digits, "(99)9999-9999");
+      if (n == 9) return applyMask(digits, "99999-9999");
+      if (n == 8) return applyMask(digits, "9999-9999");
+      break;
+    case NumberKind::PostalCode:
+      if (n == 8) return applyMask(digits, "99999-999");
+      break;
+    case NumberKind::None:
+      break;
+  }
+  return text;
+}
+
 }  // namespace pk::format

@@ -43,3 +43,30 @@ TEST(Format, DatesAndValues) {
   EXPECT_FALSE(textToDate("31/13/2024").isValid());
   EXPECT_EQ(textToTime("10:30"), QTime(10, 30));
 }
+
+TEST(Format, NumbersWithTheirMasks) {
+  struct {
+    const char* column;
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"NR_CPF", "52998224725", "529.982.247-25"},
+      {"NR_CPF", "11222333000181", "11.222.333/0001-81"},
+      {"NR_CPF_CLI", "11.222.333/0001-81", "11.222.333/0001-81"},  // already written so
+      {"nr_cnpj", "11222333000181", "11.222.333/0001-81"},
+      {"NR_CPF", "123", "123"},                                     // no such length: as it stands
+      {"NR_CPF", "ISENTO", "ISENTO"},
+      {"NR_TEL", "4133334444", "(41)3333-4444"},
+      {"NR_TEL_CLI", "41988887777", "(41)98888-7777"},
+      {"NR_FAX", "33334444", "3333-4444"},
+      {"NR_CEL", "(41) 98888 7777", "(41)98888-7777"},
+      {"NR_CEP", "80010000", "80010-000"},
+      {"NR_CEP", "80010-000", "80010-000"},
+      {"NR_CEP", "", ""},
+      {"NR_DOC", "52998224725", "52998224725"},                     // not a number with a mask
+      {"NR_TELHA", "4133334444", "4133334444"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(maskedNumber(QString::fromLatin1(c.column), QString::fromUtf8(c.value)), QString::fromUtf8(c.expected))
+        << c.column << " " << c.value;
+}

@@ -1,5 +1,6 @@
 // The main of every widget test program: one application object before any test or fixture.
 #include "pk/qttest.h"
+#include "pk/app.h"
 #include "pk/locale.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   // Kept to the process's end: windows a test leaves behind and static objects may still use it.
-  auto* app = new QApplication(argc, argv);
+  // The programs' own application object, so events are delivered as they are there.
+  auto* app = new pk::app::Application(argc, argv);
   pk::locale::installPortuguese(*app);  // as every program does
   int result;
   {

@@ -476,6 +476,8 @@ struct Report::Impl : Evaluator {
     if (u == u"FORMATDATETIME" && args.size() == 2)
       return out = formatValue(args[1], args[0].toString(), fs), true;
     if (u == u"UPPERCASE" && args.size() == 1) return out = args[0].toString().toUpper(), true;
+    if (u == u"FORMATMASK" && args.size() == 2)
+      return out = pk::format::maskedNumber(args[0].toString(), args[1].toString().trimmed()), true;
     if (u == u"TRIM" && args.size() == 1) return out = args[0].toString().trimmed(), true;
     auto it = functions.find(u);
     if (it == functions.end()) return false;

@@ -116,6 +116,12 @@ QString FoldAccents(const QString& text);
 // FoldAccents, then the letters a to z in capitals; nothing trimmed. The form both the search
 // text and the values are compared in.
 QString PrepareText(const QString& text);
+// A condition that the ISO8859_1 text `column` holds `text` without regard to accents or letter
+// case, at its start or (`anywhere`) anywhere in it; the pattern is appended to `values`. With
+// `eForAmpersand` each E matches any one character (an "&" folded to "e"). Empty when `text` has
+// characters the column cannot hold: nothing can match.
+QString AccentFreeLike(const QString& column, const QString& text, bool anywhere, bool eForAmpersand,
+                       QVariantList& values);
 
 // What the search text is: a number (decimal comma), else a date (day/month[/year], optionally
 // with a time), else text.

@@ -470,6 +470,7 @@ bool TFrmCad_Master::FormKeyDown(QKeyEvent* e) {
       return ArrowMovesFocus(e->key());
     case Qt::Key_Escape:
       if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return false;
+      if (GridTakesEscape(focus)) return false;
       BtnCancelarClick();
       return true;
     default:

@@ -140,12 +140,7 @@ bool TFrmEnt_Master::FormKeyDown(QKeyEvent* e) {
       return ArrowMovesFocus(e->key());
     case Qt::Key_Escape: {
       // A grid row being edited cancels its edit first.
-      auto* grid = qobject_cast<vx::TVXDBGrid*>(focus);
-      if (grid && grid->DataSet() &&
-          (grid->DataSet()->State() == vx::TDataSetState::dsEdit || grid->DataSet()->State() == vx::TDataSetState::dsInsert)) {
-        grid->DataSet()->Cancel();
-        return true;
-      }
+      if (GridTakesEscape(focus)) return false;
       if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return false;
       RunCommand([this] { BtnCancelarClick(); });
       return true;

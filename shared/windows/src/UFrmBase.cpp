@@ -4,6 +4,7 @@
 #include "vx/DBControls.h"
 #include "vx/DataSet.h"
 #include "vx/User.h"
+#include "vx/VXDBGrid.h"
 #include "vx/resources.h"
 
 #include <QAbstractItemView>
@@ -12,6 +13,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -26,6 +29,26 @@
 #include <QVBoxLayout>
 
 namespace shared {
+
+int TitleWidth(const QString& caption) {
+  // The window manager shows the program's name after the caption, in a bold title font, beside
+  // the window's icon and buttons.
+  QString title = caption;
+  if (const QString program = QGuiApplication::applicationDisplayName(); !program.isEmpty() && program != caption)
+    title += QStringLiteral(" \u2014 ") + program;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+void FitBoxToTitle(QMessageBox& box) {
+  // A box is as wide as its text asks; a wider title is cut by the window manager. A spacer
+  // across the box's grid widens it (the box ignores a minimum width of its own).
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo) {
   // An ending application has nobody left to answer: a question counts as "Não".
@@ -43,6 +66,7 @@ bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TM
     box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
     box.setDefaultButton(QMessageBox::No);
   }
+  FitBoxToTitle(box);
   return box.exec() == (yesNo ? QMessageBox::Yes : QMessageBox::Ok) || !yesNo;
 }
 
@@ -218,6 +242,12 @@ bool TFrmBase::FocusKeepsKeys(QWidget* focus) {
   if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return true;
   return qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QTextEdit*>(focus) ||
          qobject_cast<QPlainTextEdit*>(focus);
+}
+
+bool TFrmBase::GridTakesEscape(QWidget* focus) {
+  for (QWidget* w = focus; w; w = w->parentWidget())
+    if (auto* grid = qobject_cast<vx::TVXDBGrid*>(w)) return grid->TakesEscape();
+  return false;
 }
 
 bool TFrmBase::ArrowMovesFocus(int key) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace shared;
@@ -215,3 +216,25 @@ TEST(EntMaster, ArrowsStayInTextAreasAndOpenComboLists) {
 }
 
 #include "base_test.moc"
+
+// A question box is wide enough for its whole title: the caption and the program's name the
+// window manager adds ("Confirmação — Pelruk - OS"), not only for its short text.
+TEST(MessageBoxes, WideEnoughForTheirTitle) {
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Pelruk - OS"));
+  struct Widths : pk::qttest::MessageBoxRecorder {
+    QList<int> widths;
+    void shown(const pk::qttest::ShownBox&) override {
+      // Read once the box has laid itself out, before it is answered.
+      QTimer::singleShot(0, [this] {
+        if (QWidget* box = QApplication::activeModalWidget()) widths << box->width();
+      });
+    }
+  } boxes;
+  EXPECT_TRUE(Confirm(nullptr, QStringLiteral("Sair?")));
+  QGuiApplication::setApplicationDisplayName(program);
+  ASSERT_EQ(boxes.widths.size(), 1);
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GT(boxes.widths[0], QFontMetrics(bold).horizontalAdvance(QStringLiteral("Confirmação — Pelruk - OS")) + 100);
+}

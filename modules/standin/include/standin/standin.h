@@ -5,10 +5,13 @@
 #include "vx/ModuleInterface.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSqlQueryModel>
 #include <QStringList>
 #include <QTableView>
 #include <QWidget>
+
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -53,10 +56,15 @@ bool Exec(QWidget* parent, QSqlDatabase db, const QString& sql, const QVariantLi
 // Next value of a generator (name from the program); -1 with the error shown on failure.
 int NextId(QWidget* parent, QSqlDatabase db, const QString& generator);
 
-// The lookup of a research module: rows of `sql` whose `filterColumn` contains the typed text.
-// Choosing a row answers its column values; closing without a choice answers nothing.
+// How a lookup column shows its values (the answered values stay as read).
+using TColumnText = std::function<QString(const QVariant& value)>;
+
+// The lookup of a research module: rows of `sql` whose `filterColumn` contains the typed text,
+// without regard to accents or letter case (as the global search compares). `texts` gives some
+// columns (by index) their shown text. Choosing a row answers its column values; closing without a
+// choice answers nothing.
 void OpenLookup(vx::TResearchResult* result, vx::TModuleInstance* module, const QString& title,
                 const QString& sql, const QString& filterColumn, const QStringList& captions,
-                const QString& startStr);
+                const QString& startStr, const QHash<int, TColumnText>& texts = {});
 
 }  // namespace standin

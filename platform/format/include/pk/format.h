@@ -37,4 +37,16 @@ QTime textToTime(const QString& text);
 // (integers as digits, floats shortest, dates short, date-times with time).
 QString formatValue(const QVariant& value, const QString& pattern, const FormatSettings& fs = defaultFormatSettings());
 
+// Registration numbers, telephones and postal codes as people write them, told by the column that
+// holds them: NR_CPF* and NR_CNPJ* (11 digits 999.999.999-99, 14 digits 99.999.999/9999-99),
+// NR_TEL*, NR_CEL* and NR_FAX* ((99)9999-9999, (99)99999-9999, or without the area code), NR_CEP*
+// (99999-999). Punctuation already in the value is ignored; a value of another length, with
+// letters, or in another column is shown as it stands.
+enum class NumberKind { None, CpfCnpj, Phone, PostalCode };
+NumberKind numberKindOf(const QString& column);
+QString maskedNumber(NumberKind kind, const QString& text);
+inline QString maskedNumber(const QString& column, const QString& text) {
+  return maskedNumber(numberKindOf(column), text);
+}
+
 }  // namespace pk::format

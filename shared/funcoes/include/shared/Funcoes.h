@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pk/abort.h"
 #include "pk/money.h"
 
 namespace Funcoes {
@@ -24,9 +25,7 @@ using Date = std::chrono::year_month_day;
 using DateTime = std::chrono::local_seconds;
 
 // The silent abort a key-press filter raises to cancel a key stroke.
-struct EAbort : std::exception {
-  const char* what() const noexcept override { return "Operation aborted"; }
-};
+struct EAbort : pk::SilentAbort {};
 
 // The separators of the locale the system runs in (set by the main-window module).
 struct FormatSettings {

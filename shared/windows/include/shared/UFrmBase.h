@@ -12,10 +12,12 @@
 #include "vx/ModuleInterface.h"
 #include "vx/messages.h"
 
+#include "pk/abort.h"
 #include "pk/ini.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QMessageBox>
 #include <QIcon>
 #include <QPointer>
 
@@ -38,14 +40,16 @@ namespace shared {
 enum class TMsgIcon { Information, Warning, Error, Question };
 // Shows a box; `yesNo` asks Yes/No and answers true for Yes (an OK box answers true).
 bool MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon, bool yesNo = false);
+// Widens a box so its whole title, with the program's name the window manager adds, fits.
+void FitBoxToTitle(QMessageBox& box);
+// The width a window needs to show `caption` whole in its title bar.
+int TitleWidth(const QString& caption);
 inline bool Confirm(QWidget* parent, const QString& text) {
   return MessageBox(parent, text, QStringLiteral("Confirmação"), TMsgIcon::Question, true);
 }
 
 // The silent abort: ends an operation without a message.
-struct EAbort : std::exception {
-  const char* what() const noexcept override { return "Operation aborted"; }
-};
+struct EAbort : pk::SilentAbort {};
 
 enum TIcoType { rtBMP, rtICO, rtPNG };
 
@@ -146,6 +150,9 @@ class TFrmBase : public QDialog {
   bool ArrowMovesFocus(int key);
   // Whether the focused control uses Enter and the arrows itself (lists, open combo lists, text areas).
   static bool FocusKeepsKeys(QWidget* focus);
+  // Escape belongs to the data grid holding `focus` (a cell editor open, a line being edited or
+  // added): the window lets it through instead of cancelling the record.
+  static bool GridTakesEscape(QWidget* focus);
   // Runs a command of a button or key: the editor that has the focus hands its pending text to its
   // field first (CommitFocusedEditor); refusals in an "Erro" box, silent aborts quietly.
   void RunCommand(const std::function<void()>& command);

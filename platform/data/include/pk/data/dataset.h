@@ -346,4 +346,10 @@ QString formatValue(const Field& field, const QVariant& value);
 // refused with a DataError).
 void useYesNoText(Field& field);
 
+// A CPF/CNPJ, telephone or CEP field (told by its name, pk::format::numberKindOf) shows its mask;
+// the value and the text for editing stay as stored. False (nothing set) for any other field.
+bool useNumberMask(Field& field);
+// useNumberMask for every such field of the data set that has no text event of its own.
+void useNumberMasks(DataSet& ds);
+
 }  // namespace pk::data

@@ -1,0 +1,64 @@
+// The product and client look-ups an order uses, loaded from the program folder as the host loads
+// them, over the seeded database: what they find and how they show it.
+#include "modfixture.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+class LookupsTest : public ModuleTest {
+ protected:
+  // Opens the look-up with `typed`, reads its rows as shown, and closes it without a choice.
+  QList<QStringList> Rows(const QString& name, const QString& typed) {
+    QDir().mkpath(folder.filePath(QStringLiteral("Packages")));
+    const QString file = QStringLiteral("/Packages/") + name + QStringLiteral(".so");
+    QFile::link(QStringLiteral(PK_DIST_DIR) + file, folder.path() + file);
+    if (!registry->ResearchByName(name)) registry->RegisterResearchModule(name);
+    vx::TModuleInstance* module = moduleNamed(QStringLiteral("jobcards"), QStringLiteral("Ordens de Serviço"),
+                                              QStringLiteral("Read;"));
+    QList<QStringList> rows;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->findChild<QTableView*>()) {
+          QTableView* view = d->findChild<QTableView*>();
+          for (int r = 0; r < view->model()->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+              row << view->model()->index(r, c).data().toString().trimmed();
+            rows << row;
+          }
+          d->reject();
+        }
+    });
+    int count = 0;
+    vx::TResultArray results;
+    registry->ResearchByName(name)->Research(nullptr, module, typed, count, results);
+    return rows;
+  }
+};
+
+}  // namespace
+
+TEST_F(LookupsTest, ProductsFoundWithoutAccentsAndShownInWords) {
+  // "mao" finds "MÃO DE OBRA" as the global search does; the price is money and the type a word.
+  const QList<QStringList> rows = Rows(QStringLiteral("goodseek"), QStringLiteral("mao"));
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0], QStringList({"4", "MÃO DE OBRA - TROCA DE TELA", "120,00", "SERVIÇO"}));
+  const QList<QStringList> tela = Rows(QStringLiteral("goodseek"), QStringLiteral("tela lcd"));
+  ASSERT_EQ(tela.size(), 1);
+  EXPECT_EQ(tela[0].mid(2), QStringList({"350,00", "PRODUTO"}));
+  // A deleted product is not offered.
+  pk::data::exec(database(), "UPDATE PRODUTOS SET TF_DEL = 'S' WHERE CD_PRD = 4");
+  EXPECT_TRUE(Rows(QStringLiteral("goodseek"), QStringLiteral("mão")).isEmpty());
+}
+
+TEST_F(LookupsTest, ClientsShowTheirDocumentMasked) {
+  const QList<QStringList> rows = Rows(QStringLiteral("custseek"), QStringLiteral("jose"));
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0], QStringList({"3", "JOSÉ CARLOS PEREIRA", "390.533.447-05"}));
+}
