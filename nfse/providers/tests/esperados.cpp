@@ -116,6 +116,28 @@ std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::stri
   return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
 }
 
+const char* NomeOperacao(TOperacaoLinha op) {
+  switch (op) {
+    case TOperacaoLinha::Situacao: return "Situacao";
+    case TOperacaoLinha::Lote: return "Lote";
+    case TOperacaoLinha::Numero: return "Numero";
+    case TOperacaoLinha::Faixa: return "Faixa";
+    case TOperacaoLinha::Periodo: return "Periodo";
+    case TOperacaoLinha::Prestado: return "Prestado";
+    case TOperacaoLinha::Tomado: return "Tomado";
+    case TOperacaoLinha::Chave: return "Chave";
+    case TOperacaoLinha::Link: return "Link";
+    case TOperacaoLinha::Substituicao: return "Substituicao";
+    case TOperacaoLinha::Token: return "Token";
+    case TOperacaoLinha::Evento: return "Evento";
+    case TOperacaoLinha::ConsultaEvento: return "ConsultaEvento";
+    case TOperacaoLinha::DFe: return "DFe";
+    case TOperacaoLinha::Parametros: return "Parametros";
+    case TOperacaoLinha::SeqRps: return "SeqRps";
+  }
+  return "?";
+}
+
 namespace {
 
 std::vector<TFuncaoLinhas>& Registradas() {

@@ -2,6 +2,7 @@
 // The expected requests and reply forms of every declared (platform, version), written from the
 // platforms' descriptions (operation tables, transport, defaults), never from the adapters' code.
 // Each platform's rows are in a file of their own under esperados/ that registers them.
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -84,6 +85,32 @@ struct TRespostaOperacao {
   bool SoNaLista = false;
 };
 
+// The operations beyond the emission, the query by RPS and the cancellation, each called with the
+// fixture's values: situation and batch of protocol "P42" / batch 42, NFS-e 901 by number, range 901 to
+// 905, period May 2024, services provided and taken (901 in May 2024), the access key of 901, its
+// link, its substitution by the fixture RPS, a token, an event of cancellation of 901 and its query,
+// the documents from NSU 1, the rate of service 14.01 and the last RPS number.
+enum class TOperacaoLinha {
+  Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Link, Substituicao, Token, Evento,
+  ConsultaEvento, DFe, Parametros, SeqRps
+};
+inline constexpr TOperacaoLinha kOperacoes[] = {
+    TOperacaoLinha::Situacao, TOperacaoLinha::Lote,         TOperacaoLinha::Numero, TOperacaoLinha::Faixa,
+    TOperacaoLinha::Periodo,  TOperacaoLinha::Prestado,     TOperacaoLinha::Tomado, TOperacaoLinha::Chave,
+    TOperacaoLinha::Link,     TOperacaoLinha::Substituicao, TOperacaoLinha::Token,  TOperacaoLinha::Evento,
+    TOperacaoLinha::ConsultaEvento, TOperacaoLinha::DFe,    TOperacaoLinha::Parametros, TOperacaoLinha::SeqRps};
+const char* NomeOperacao(TOperacaoLinha op);
+
+// One of those operations as the platform takes it: the request, one reply in the platform's form and
+// what that reply reads into: fields of the operation's response ("Situacao", "NumeroLote", "Protocolo",
+// "NumeroNota", "CodigoVerificacao", "Link", "Token", "Substituidora": the replacing NFS-e) or of the
+// first invoice of the list ("Nota", "NotaCodigo": its NFS-e number and verification code).
+struct TOutraOperacao {
+  TOperacaoEsperada Pedido;
+  TRespostaOperacao Resposta;
+  std::vector<std::pair<std::string, std::string>> Leitura;
+};
+
 struct TLinhaEsperada {
   std::string Plataforma, Versao, Classe;  // parameter text names and the manager's class
   std::string Params, Extras;              // municipality's Params and further keys of its section
@@ -111,6 +138,9 @@ struct TLinhaEsperada {
   // the verification code or cancels naming the service: the fixture invoice's NFS-e number, the
   // verification code the query by RPS names and the service code of the cancellation.
   std::string NumeroNFSe, CodigoVerificacaoConsulta, CodServCancelamento;
+  // Every further operation the platform offers (an operation the class offers that the row lacks fails,
+  // as does one the row gives that the class refuses).
+  std::map<TOperacaoLinha, TOutraOperacao> Operacoes;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
