@@ -2,6 +2,7 @@
 // The expected requests and reply forms of every declared (platform, version), written from the
 // platforms' descriptions (operation tables, transport, defaults), never from the adapters' code.
 // Each platform's rows are in a file of their own under esperados/ that registers them.
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -86,8 +87,8 @@ struct TRespostaOperacao {
 };
 
 // The operations beyond the emission, the query by RPS and the cancellation, each called with the
-// fixture's values: situation and batch of protocol "P42" / batch 42, NFS-e 901 by number, range 901 to
-// 905, period May 2024, services provided and taken (901 in May 2024), the access key of 901, its
+// fixture's values: situation and batch of protocol "4242" / batch 42, NFS-e 901 by number, range 901 to
+// 905, period May 2024 (with the range 901 to 905), services provided and taken (901 in May 2024), the access key of 901, its
 // link, its substitution by the fixture RPS, a token, an event of cancellation of 901 and its query,
 // the documents from NSU 1, the rate of service 14.01 and the last RPS number.
 enum class TOperacaoLinha {
@@ -199,6 +200,25 @@ void RespostasLoteV1(TLinhaEsperada& l, const std::string& ns, Embrulho embrulha
   l.Resposta.Sucesso = SucessoLoteV1(ns);
   l.Resposta.Erros = ErrosLoteV1(ns);
 }
+// The further operations of the ABRASF layouts. `pedido` gives an operation's request from the root of
+// its message and what follows the root's start tag ("<Prestador>", "<Consulente>", "<SubstituicaoNfse");
+// `modelo` the wrapper of its reply ({DOC}...). Version 1: the batch situation, the batch and the NFS-e
+// query (by number and by period alike); version 2: the batch, the range query (by number, range and
+// period alike), the services provided and taken and the substitution (`assinaturasSubstituicao`: the
+// signed cancellation request, and the RPS where the platform signs it).
+using TPedidoDe = std::function<TOperacaoEsperada(TOperacaoLinha op, const std::string& raiz, const std::string& resto)>;
+using TModeloDe = std::function<std::string(TOperacaoLinha op)>;
+void OperacoesV1(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops, const TPedidoDe& pedido,
+                 const TModeloDe& modelo);
+void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops, const TPedidoDe& pedido,
+                 const TModeloDe& modelo);
+// The root of each further operation's message in the ABRASF layouts.
+std::string RaizV1(TOperacaoLinha op);
+std::string RaizV2(TOperacaoLinha op);
+// The reply each reads (the NFS-e 901 of RPS 1; the substitution: 901 replaced by 902 of RPS 2).
+std::string RespostaOperacaoV1(TOperacaoLinha op, const std::string& ns);
+std::string RespostaOperacaoV2(TOperacaoLinha op, const std::string& ns);
+
 // What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
 // back whole) under the platform's taker element, and the service item as the platform formats it.
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const std::string& tomador = "Tomador");
