@@ -120,6 +120,8 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
   static const std::vector<TPorEscrever> tabela = {
       // Differences found while writing the rows.
       {"Betha 2.02", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found"},
+      {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
+                                      "request inside is signed over the whole document"},
       {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
@@ -187,8 +189,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSLegal 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSLencois 1.00", {Substituicao}},
       {"ISSNatal 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSNet 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSNet 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Link, Substituicao}},
       {"ISSPortoVelho 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSRecife 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSRio 1.00", {Situacao, Lote, Numero, Periodo}},
@@ -318,6 +318,7 @@ class Requisicoes : public LinhaFixture {
         inf.NumeroRps = 1;
         inf.SerieRps = "A1";
         inf.TipoRps = "1";
+        inf.Pagina = 1;
         inf.Competencia = inf.DtEmissao = fiscal::EncodeDateTime(2024, 5, 13, 10, 20, 30);
         nfse.ConsultarLinkNFSe(inf);
         return ws.ConsultaLinkNFSe;
