@@ -194,6 +194,31 @@ void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOp
   }
 }
 
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
+                           const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho,
+                           const std::string& faixa) {
+  auto outra = [&](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
+      default: return {"/ConsultarNFSePorFaixa", faixa};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [url, acao] = outra(o);
+        const auto a = assinaturas.find(o);
+        return OperacaoABRASF(url, acao, caminho, versao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                              a == assinaturas.end() ? 0 : a->second);
+      },
+      [&](TOperacaoLinha o) { return modelo(outra(o).second); });
+}
+
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
   return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
 }

@@ -88,7 +88,8 @@ struct TRespostaOperacao {
 
 // The operations beyond the emission, the query by RPS and the cancellation, each called with the
 // fixture's values: situation and batch of protocol "4242" / batch 42, NFS-e 901 by number, range 901 to
-// 905, period May 2024 (with the range 901 to 905), services provided and taken (901 in May 2024), the access key of 901, its
+// 905, period May 2024 (with the range 901 to 905), services provided and taken in May 2024 (or
+// 901, from a class that takes them only by number), the access key of 901, its
 // link, its substitution by the fixture RPS, a token, an event of cancellation of 901 and its query,
 // the documents from NSU 1, the rate of service 14.01 and the last RPS number.
 enum class TOperacaoLinha {
@@ -212,6 +213,13 @@ void OperacoesV1(TLinhaEsperada& l, const std::string& ns, const std::vector<TOp
                  const TModeloDe& modelo);
 void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops, const TPedidoDe& pedido,
                  const TModeloDe& modelo);
+// The further operations of version 2 over the standard binding (OperacaoABRASF): the batch (on
+// /ConsultarLote), the range query by number, range and period (/ConsultarNFSePorFaixa), the services
+// provided and taken and the substitution, each on its own address; `modelo` gives the reply's wrapper
+// by the action name; `assinaturas` the signatures of each message (none where the map has no entry).
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
+                           const std::map<TOperacaoLinha, size_t>& assinaturas,
+                           const std::string& caminho = "/", const std::string& faixa = "ConsultarNfsePorFaixa");
 // The root of each further operation's message in the ABRASF layouts.
 std::string RaizV1(TOperacaoLinha op);
 std::string RaizV2(TOperacaoLinha op);

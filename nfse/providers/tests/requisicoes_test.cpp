@@ -122,10 +122,10 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Betha 2.02", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found"},
       {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
                                       "request inside is signed over the whole document"},
+      {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
       {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
-      {"ADPM 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Abaco 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Abaco 1.01", {Situacao, Lote, Numero, Periodo}},
@@ -166,7 +166,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Fisco 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Futurize 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
-      {"GestaoISS 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Giap 1.00", {Substituicao}},
       {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"GovBr 1.00", {Situacao, Lote, Numero, Periodo}},
@@ -176,9 +175,8 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Horus 1.00", {Situacao, Lote, Numero, Periodo}},
       {"IPM 1.00", {Lote, Numero, Substituicao}},
       {"IPM 1.01", {Lote, Numero, Substituicao}},
-      {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Substituicao}},
       {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
-      {"ISSCamacari 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSCambe 1.00", {Faixa, Periodo}},
       {"ISSCuritiba 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
@@ -186,10 +184,8 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSFortaleza 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSJoinville 2.04", {Lote}},
-      {"ISSLegal 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSLencois 1.00", {Substituicao}},
       {"ISSNatal 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSPortoVelho 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSRecife 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSRio 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
@@ -212,14 +208,12 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"NEAInformatica 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"NFSeBrasil 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"NotaInteligente 2.00", {Lote, Substituicao}},
-      {"PRODAUB 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Prescon 1.00", {Faixa, Periodo, Substituicao, Token}},
       {"PriMax 1.00", {Numero, Substituicao}},
       {"Prodata 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"PublicSoft 2.03", {Lote, Prestado, Tomado, Substituicao, Token}},
       {"Publica 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"RLZ 1.00", {Numero}},
-      {"RLZ 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SH3 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SSInformatica 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Saatri 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
@@ -240,7 +234,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SilTecnologia 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Simple 1.00", {Numero, Faixa, Periodo, Substituicao}},
       {"Sintese 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"SisPMJP 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Sistemas4R 2.00", {Lote}},
       {"SmarAPD 1.00", {Lote, Link, Substituicao}},
       {"SmarAPD 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
@@ -250,7 +243,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Sudoeste 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SysISS 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SystemPro 2.01", {Numero, Faixa, Periodo, Substituicao}},
-      {"TcheInfo 2.04", {Numero, Prestado, Tomado}},
+      {"TcheInfo 2.04", {Numero}},
       {"Tecnos 2.01", {Lote, Numero, Faixa, Periodo, Prestado}},
       {"Thema 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Tinus 1.00", {Situacao, Lote, Numero, Periodo}},
@@ -285,7 +278,9 @@ const TPorEscrever* PorEscrever(const TLinhaEsperada& l, TOperacaoLinha op) {
 class Requisicoes : public LinhaFixture {
  protected:
   // Calls a further operation with the fixture's values; its response.
-  TNFSeWebserviceResponse& Chamar(TOperacaoLinha op) {
+  // The services provided and taken are asked for the period, or by number (`porNumero`) from a class
+  // that takes them only so.
+  TNFSeWebserviceResponse& Chamar(TOperacaoLinha op, bool porNumero = false) {
     using enum TOperacaoLinha;
     auto& ws = nfse.WebService();
     const fiscal::TDateTime inicio = fiscal::EncodeDateTime(2024, 5, 1, 0, 0, 0),
@@ -308,8 +303,18 @@ class Requisicoes : public LinhaFixture {
         nfse.ConsultarNFSeGenerico(inf);
         return ws.ConsultaNFSe;
       }
-      case Prestado: nfse.ConsultarNFSeServicoPrestadoPorNumero("901", 1, inicio, fim); return ws.ConsultaNFSe;
-      case Tomado: nfse.ConsultarNFSeServicoTomadoPorNumero("901", 1, inicio, fim); return ws.ConsultaNFSe;
+      case Prestado:
+        if (porNumero)
+          nfse.ConsultarNFSeServicoPrestadoPorNumero("901");
+        else
+          nfse.ConsultarNFSeServicoPrestadoPorPeriodo(inicio, fim);
+        return ws.ConsultaNFSe;
+      case Tomado:
+        if (porNumero)
+          nfse.ConsultarNFSeServicoTomadoPorNumero("901");
+        else
+          nfse.ConsultarNFSeServicoTomadoPorPeriodo(inicio, fim);
+        return ws.ConsultaNFSe;
       case Chave: nfse.ConsultarNFSePorChave(chave); return ws.ConsultaNFSe;
       case Link: {
         TInfConsultaLinkNFSe inf;
@@ -349,11 +354,11 @@ class Requisicoes : public LinhaFixture {
 
   // Calls the operation; whether the class refused it as one it does not offer (the client's X999,
   // the adapter's X001 or the provider's exception, with nothing sent).
-  bool Recusada(TOperacaoLinha op, TNFSeWebserviceResponse*& R) {
+  bool Recusada(TOperacaoLinha op, TNFSeWebserviceResponse*& R, bool porNumero = false) {
     const size_t antes = Pedidos().size();
     R = nullptr;
     try {
-      R = &Chamar(op);
+      R = &Chamar(op, porNumero);
     } catch (const std::exception& e) {
       if (std::string(e.what()) == "Serviço não implementado para este provedor.") {
         EXPECT_EQ(Pedidos().size(), antes);
@@ -702,7 +707,10 @@ TEST_P(Requisicoes, EveryFurtherOperationAsThePlatformTakesIt) {
     if (linha == l.Operacoes.end() && nota) ADD_FAILURE() << "a difference noted for an operation the row does not give";
     const size_t antes = Pedidos().size();
     TNFSeWebserviceResponse* R = nullptr;
-    if (Recusada(op, R)) {
+    bool recusada = Recusada(op, R);
+    const bool porNumero = recusada && (op == TOperacaoLinha::Prestado || op == TOperacaoLinha::Tomado);
+    if (porNumero) recusada = Recusada(op, R, true);
+    if (recusada) {
       EXPECT_TRUE(linha == l.Operacoes.end()) << "the row gives an operation the class refuses";
       EXPECT_FALSE(pendente) << "the class does not offer it: take it out of the table";
       continue;
@@ -728,7 +736,9 @@ TEST_P(Requisicoes, RepliesOfEveryFurtherOperation) {
     ASSERT_FALSE(o.Leitura.empty()) << "the row gives nothing the reply reads into";
     if (const TPorEscrever* e = PorEscrever(l, op); e && !e->Nota.empty()) continue;  // a noted difference
     server.SetDefaultReply(Resposta(Embrulhar(o.Resposta.Modelo, o.Resposta.Documento), 200, o.Resposta.ContentType));
-    const auto& R = Chamar(op);
+    TNFSeWebserviceResponse* recusa = nullptr;
+    const bool porNumero = (op == TOperacaoLinha::Prestado || op == TOperacaoLinha::Tomado) && Recusada(op, recusa);
+    const auto& R = Chamar(op, porNumero);
     ASSERT_EQ(R.Erros.Count(), 0) << R.Erros[0].Codigo << " " << R.Erros[0].Descricao;
     EXPECT_TRUE(R.Sucesso);
     for (const auto& [campo, valor] : o.Leitura) EXPECT_EQ(Lido(op, R, campo), valor) << campo;
