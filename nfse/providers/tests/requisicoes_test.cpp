@@ -156,7 +156,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Digifred 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"EL 1.00", {Situacao, Lote, Numero}},
       {"EL 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"EloTech 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
       {"Etherium 2.03", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Etherium 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
