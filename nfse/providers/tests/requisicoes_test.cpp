@@ -247,8 +247,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Thema 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Tinus 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Tinus 1.02", {Situacao, Lote, Numero, Periodo}},
-      {"Tiplan 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"Tiplan 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Tributus 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"VersaTecnologia 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"VersaTecnologia 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
