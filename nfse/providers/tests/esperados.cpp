@@ -112,8 +112,137 @@ std::string CancelamentoRespostaV1(const std::string& ns) {
                     "<DataHoraCancelamento>2024-05-13T12:40:00</DataHoraCancelamento></Confirmacao></Cancelamento>");
 }
 
+namespace {
+std::string CompNfseV1() {
+  return "<CompNfse><Nfse><InfNfse Id=\"N901\"><Numero>901</Numero><CodigoVerificacao>CV901</CodigoVerificacao>"
+         "<DataEmissao>2024-05-13T12:31:00</DataEmissao><IdentificacaoRps><Numero>1</Numero><Serie>A1</Serie>"
+         "<Tipo>1</Tipo></IdentificacaoRps></InfNfse></Nfse></CompNfse>";
+}
+}  // namespace
+
+std::string RaizV1(TOperacaoLinha op) {
+  switch (op) {
+    case TOperacaoLinha::Situacao: return "ConsultarSituacaoLoteRpsEnvio";
+    case TOperacaoLinha::Lote: return "ConsultarLoteRpsEnvio";
+    default: return "ConsultarNfseEnvio";
+  }
+}
+
+std::string RaizV2(TOperacaoLinha op) {
+  switch (op) {
+    case TOperacaoLinha::Lote: return "ConsultarLoteRpsEnvio";
+    case TOperacaoLinha::Prestado: return "ConsultarNfseServicoPrestadoEnvio";
+    case TOperacaoLinha::Tomado: return "ConsultarNfseServicoTomadoEnvio";
+    case TOperacaoLinha::Substituicao: return "SubstituirNfseEnvio";
+    default: return "ConsultarNfseFaixaEnvio";
+  }
+}
+
+std::string RespostaOperacaoV1(TOperacaoLinha op, const std::string& ns) {
+  switch (op) {
+    case TOperacaoLinha::Situacao:
+      return RespostaV2("ConsultarSituacaoLoteRpsResposta", ns, "<NumeroLote>42</NumeroLote><Situacao>4</Situacao>");
+    case TOperacaoLinha::Lote:
+      return RespostaV2("ConsultarLoteRpsResposta", ns, "<ListaNfse>" + CompNfseV1() + "</ListaNfse>");
+    default: return RespostaV2("ConsultarNfseResposta", ns, "<ListaNfse>" + CompNfseV1() + "</ListaNfse>");
+  }
+}
+
+std::string RespostaOperacaoV2(TOperacaoLinha op, const std::string& ns) {
+  const std::string lista = "<ListaNfse>" + adaptadortest::CompNfseV2("901", "1") + "</ListaNfse>";
+  switch (op) {
+    case TOperacaoLinha::Lote: return RespostaV2("ConsultarLoteRpsResposta", ns, "<Situacao>4</Situacao>" + lista);
+    case TOperacaoLinha::Prestado: return RespostaV2("ConsultarNfseServicoPrestadoResposta", ns, lista);
+    case TOperacaoLinha::Tomado: return RespostaV2("ConsultarNfseServicoTomadoResposta", ns, lista);
+    case TOperacaoLinha::Substituicao:
+      return RespostaV2("SubstituirNfseResposta", ns,
+                        "<RetSubstituicao><NfseSubstituida>" + adaptadortest::CompNfseV2("901", "1") +
+                            "</NfseSubstituida><NfseSubstituidora>" + adaptadortest::CompNfseV2("902", "2") +
+                            "</NfseSubstituidora></RetSubstituicao>");
+    default: return RespostaV2("ConsultarNfseFaixaResposta", ns, lista);
+  }
+}
+
+void OperacoesV1(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops, const TPedidoDe& pedido,
+                 const TModeloDe& modelo) {
+  for (const TOperacaoLinha op : ops) {
+    TOutraOperacao& o = l.Operacoes[op];
+    o.Pedido = pedido(op, RaizV1(op), "<Prestador>");
+    o.Resposta = {modelo(op), RespostaOperacaoV1(op, ns)};
+    if (op == TOperacaoLinha::Situacao)
+      o.Leitura = {{"Situacao", "4"}, {"NumeroLote", "42"}};
+    else
+      o.Leitura = {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Situacao", "4"}, {"Nota", "901"}};
+  }
+}
+
+void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops, const TPedidoDe& pedido,
+                 const TModeloDe& modelo) {
+  for (const TOperacaoLinha op : ops) {
+    TOutraOperacao& o = l.Operacoes[op];
+    const std::string resto = op == TOperacaoLinha::Tomado         ? "<Consulente>"
+                              : op == TOperacaoLinha::Substituicao ? "<SubstituicaoNfse"
+                                                                   : "<Prestador>";
+    o.Pedido = pedido(op, RaizV2(op), resto);
+    o.Resposta = {modelo(op), RespostaOperacaoV2(op, ns)};
+    if (op == TOperacaoLinha::Substituicao)
+      o.Leitura = {{"Substituidora", "902"}, {"CodigoVerificacao", "CV901"}};
+    else if (op == TOperacaoLinha::Lote)
+      o.Leitura = {{"Situacao", "4"}, {"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Nota", "901"}};
+    else
+      o.Leitura = {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Nota", "901"}};
+  }
+}
+
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
+                           const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho,
+                           const std::string& faixa) {
+  auto outra = [&](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
+      default: return {"/ConsultarNFSePorFaixa", faixa};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [url, acao] = outra(o);
+        const auto a = assinaturas.find(o);
+        return OperacaoABRASF(url, acao, caminho, versao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                              a == assinaturas.end() ? 0 : a->second);
+      },
+      [&](TOperacaoLinha o) { return modelo(outra(o).second); });
+}
+
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
   return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
+}
+
+const char* NomeOperacao(TOperacaoLinha op) {
+  switch (op) {
+    case TOperacaoLinha::Situacao: return "Situacao";
+    case TOperacaoLinha::Lote: return "Lote";
+    case TOperacaoLinha::Numero: return "Numero";
+    case TOperacaoLinha::Faixa: return "Faixa";
+    case TOperacaoLinha::Periodo: return "Periodo";
+    case TOperacaoLinha::Prestado: return "Prestado";
+    case TOperacaoLinha::Tomado: return "Tomado";
+    case TOperacaoLinha::Chave: return "Chave";
+    case TOperacaoLinha::Link: return "Link";
+    case TOperacaoLinha::Substituicao: return "Substituicao";
+    case TOperacaoLinha::Token: return "Token";
+    case TOperacaoLinha::Evento: return "Evento";
+    case TOperacaoLinha::ConsultaEvento: return "ConsultaEvento";
+    case TOperacaoLinha::DFe: return "DFe";
+    case TOperacaoLinha::Parametros: return "Parametros";
+    case TOperacaoLinha::SeqRps: return "SeqRps";
+  }
+  return "?";
 }
 
 namespace {

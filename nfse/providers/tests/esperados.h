@@ -2,6 +2,8 @@
 // The expected requests and reply forms of every declared (platform, version), written from the
 // platforms' descriptions (operation tables, transport, defaults), never from the adapters' code.
 // Each platform's rows are in a file of their own under esperados/ that registers them.
+#include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -84,6 +86,33 @@ struct TRespostaOperacao {
   bool SoNaLista = false;
 };
 
+// The operations beyond the emission, the query by RPS and the cancellation, each called with the
+// fixture's values: situation and batch of protocol "4242" / batch 42, NFS-e 901 by number, range 901 to
+// 905, period May 2024 (with the range 901 to 905), services provided and taken in May 2024 (or
+// 901, from a class that takes them only by number), the access key of 901, its
+// link, its substitution by the fixture RPS, a token, an event of cancellation of 901 and its query,
+// the documents from NSU 1, the rate of service 14.01 and the last RPS number.
+enum class TOperacaoLinha {
+  Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Link, Substituicao, Token, Evento,
+  ConsultaEvento, DFe, Parametros, SeqRps
+};
+inline constexpr TOperacaoLinha kOperacoes[] = {
+    TOperacaoLinha::Situacao, TOperacaoLinha::Lote,         TOperacaoLinha::Numero, TOperacaoLinha::Faixa,
+    TOperacaoLinha::Periodo,  TOperacaoLinha::Prestado,     TOperacaoLinha::Tomado, TOperacaoLinha::Chave,
+    TOperacaoLinha::Link,     TOperacaoLinha::Substituicao, TOperacaoLinha::Token,  TOperacaoLinha::Evento,
+    TOperacaoLinha::ConsultaEvento, TOperacaoLinha::DFe,    TOperacaoLinha::Parametros, TOperacaoLinha::SeqRps};
+const char* NomeOperacao(TOperacaoLinha op);
+
+// One of those operations as the platform takes it: the request, one reply in the platform's form and
+// what that reply reads into: fields of the operation's response ("Situacao", "NumeroLote", "Protocolo",
+// "NumeroNota", "CodigoVerificacao", "Link", "Token", "Substituidora": the replacing NFS-e) or of the
+// first invoice of the list ("Nota", "NotaCodigo": its NFS-e number and verification code).
+struct TOutraOperacao {
+  TOperacaoEsperada Pedido;
+  TRespostaOperacao Resposta;
+  std::vector<std::pair<std::string, std::string>> Leitura;
+};
+
 struct TLinhaEsperada {
   std::string Plataforma, Versao, Classe;  // parameter text names and the manager's class
   std::string Params, Extras;              // municipality's Params and further keys of its section
@@ -111,6 +140,9 @@ struct TLinhaEsperada {
   // the verification code or cancels naming the service: the fixture invoice's NFS-e number, the
   // verification code the query by RPS names and the service code of the cancellation.
   std::string NumeroNFSe, CodigoVerificacaoConsulta, CodServCancelamento;
+  // Every further operation the platform offers (an operation the class offers that the row lacks fails,
+  // as does one the row gives that the class refuses).
+  std::map<TOperacaoLinha, TOutraOperacao> Operacoes;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
@@ -169,6 +201,32 @@ void RespostasLoteV1(TLinhaEsperada& l, const std::string& ns, Embrulho embrulha
   l.Resposta.Sucesso = SucessoLoteV1(ns);
   l.Resposta.Erros = ErrosLoteV1(ns);
 }
+// The further operations of the ABRASF layouts. `pedido` gives an operation's request from the root of
+// its message and what follows the root's start tag ("<Prestador>", "<Consulente>", "<SubstituicaoNfse");
+// `modelo` the wrapper of its reply ({DOC}...). Version 1: the batch situation, the batch and the NFS-e
+// query (by number and by period alike); version 2: the batch, the range query (by number, range and
+// period alike), the services provided and taken and the substitution (`assinaturasSubstituicao`: the
+// signed cancellation request, and the RPS where the platform signs it).
+using TPedidoDe = std::function<TOperacaoEsperada(TOperacaoLinha op, const std::string& raiz, const std::string& resto)>;
+using TModeloDe = std::function<std::string(TOperacaoLinha op)>;
+void OperacoesV1(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops, const TPedidoDe& pedido,
+                 const TModeloDe& modelo);
+void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops, const TPedidoDe& pedido,
+                 const TModeloDe& modelo);
+// The further operations of version 2 over the standard binding (OperacaoABRASF): the batch (on
+// /ConsultarLote), the range query by number, range and period (/ConsultarNFSePorFaixa), the services
+// provided and taken and the substitution, each on its own address; `modelo` gives the reply's wrapper
+// by the action name; `assinaturas` the signatures of each message (none where the map has no entry).
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
+                           const std::map<TOperacaoLinha, size_t>& assinaturas,
+                           const std::string& caminho = "/", const std::string& faixa = "ConsultarNfsePorFaixa");
+// The root of each further operation's message in the ABRASF layouts.
+std::string RaizV1(TOperacaoLinha op);
+std::string RaizV2(TOperacaoLinha op);
+// The reply each reads (the NFS-e 901 of RPS 1; the substitution: 901 replaced by 902 of RPS 2).
+std::string RespostaOperacaoV1(TOperacaoLinha op, const std::string& ns);
+std::string RespostaOperacaoV2(TOperacaoLinha op, const std::string& ns);
+
 // What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
 // back whole) under the platform's taker element, and the service item as the platform formats it.
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item = "14.01", const std::string& tomador = "Tomador");

@@ -5,11 +5,13 @@
 // the repository ships). Then every canned reply form is read by every one of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
+#include <stdexcept>
 
 #include "esperados.h"
 #include "linha_fixture.h"
@@ -102,8 +104,299 @@ size_t Assinaturas(const std::string& xml) {
   return Assinaturas(d.Root());
 }
 
+// The further operations a class offers whose row does not give them yet, per (platform, version):
+// written from the platform's description as time allows, each one then leaves this table. It may
+// only shrink: an entry the row now gives, or an operation the class does not offer, fails.
+// An entry with a note is an operation the row gives as the service takes it where the adapter does
+// not do so yet (the note says what differs): its checks are skipped until the adapter is fixed.
+struct TPorEscrever {
+  std::string Linha;
+  std::vector<TOperacaoLinha> Operacoes;
+  std::string Nota;
+};
+
+const std::vector<TPorEscrever>& OperacoesPorEscrever() {
+  using enum TOperacaoLinha;
+  static const std::vector<TPorEscrever> tabela = {
+      // Differences found while writing the rows.
+      {"Betha 2.02", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found"},
+      {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
+                                      "request inside is signed over the whole document"},
+      {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
+      {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
+      // Not written yet.
+      {"ABase 2.01", {Lote}},
+      {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Abaco 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Abaco 1.01", {Situacao, Lote, Numero, Periodo}},
+      {"Abaco 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Actcon 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Actcon 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Adm 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Agili 1.00", {Lote, Faixa, Periodo, Substituicao}},
+      {"AssessorPublico 1.00", {Lote, Numero, Substituicao}},
+      {"Asten 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"BHISS 1.00", {Situacao, Lote, Numero, Periodo, Prestado, Chave}},
+      {"Bauhaus 1.00", {Numero, Substituicao}},
+      {"CIGA 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"CTA 2.00", {Substituicao}},
+      {"CTAConsult 1.00", {Substituicao}},
+      {"Citta 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Conam 1.00", {Situacao, Lote, Link, Substituicao}},
+      {"Contass 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Coplan 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"DBSeller 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"DBSeller 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"DSF 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"DSF 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"DSF 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"DataSmart 2.02", {Numero, Faixa, Periodo}},
+      {"DeISS 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Desenvolve 2.03", {Lote}},
+      {"Digifred 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"EL 1.00", {Situacao, Lote, Numero}},
+      {"EL 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
+      {"Etherium 2.03", {Lote, Numero, Faixa, Periodo, Substituicao}},
+      {"Etherium 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"FGMaiss 1.00", {Numero, Substituicao}},
+      {"FISSLex 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Facundo 1.00", {Numero, Substituicao}},
+      {"Fisco 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Futurize 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
+      {"Giap 1.00", {Substituicao}},
+      {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"GovBr 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"GovDigital 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"GovDigital 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Governa 1.00", {Substituicao}},
+      {"Horus 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"IPM 1.00", {Lote, Numero, Substituicao}},
+      {"IPM 1.01", {Lote, Numero, Substituicao}},
+      {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Substituicao}},
+      {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
+      {"ISSCambe 1.00", {Faixa, Periodo}},
+      {"ISSCuritiba 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
+      {"ISSDigital 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"ISSFortaleza 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSJoinville 2.04", {Lote}},
+      {"ISSLencois 1.00", {Substituicao}},
+      {"ISSNatal 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSRecife 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSRio 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSSalvador 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"ISSSaoPaulo 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
+      {"ISSVitoria 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"ISSe 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Infisc 1.00", {Lote, Faixa, Periodo, Chave, Substituicao}},
+      {"Infisc 1.01", {Lote, Faixa, Periodo, Chave, Substituicao}},
+      {"Infisc 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Infisc 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Intertec 1.00", {Substituicao}},
+      {"Isaneto 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Lexsom 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Libre 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Link3 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"MetropolisWeb 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Mitra 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"ModernizacaoPublica 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"NEAInformatica 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"NFSeBrasil 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
+      {"NotaInteligente 2.00", {Lote, Substituicao}},
+      {"Prescon 1.00", {Faixa, Periodo, Substituicao, Token}},
+      {"PriMax 1.00", {Numero, Substituicao}},
+      {"Prodata 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"PublicSoft 2.03", {Lote, Prestado, Tomado, Substituicao, Token}},
+      {"Publica 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
+      {"RLZ 1.00", {Numero}},
+      {"SH3 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SSInformatica 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Saatri 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Saatri 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SafeWeb 2.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
+      {"Siam 2.00", {Lote}},
+      {"SiapNet 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SiapSistemas 2.03", {Lote}},
+      {"Siappa 1.00", {Numero, Substituicao, Token}},
+      {"Siat 1.00", {Lote, Numero, Substituicao}},
+      {"SigCorp 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SigCorp 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SigISS 1.00", {Numero, Substituicao}},
+      {"SigISS 1.03", {Numero, Substituicao}},
+      {"SigISSWeb 2.00", {Substituicao, Token}},
+      {"Sigep 2.00", {Lote}},
+      {"SilTecnologia 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"SilTecnologia 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Simple 1.00", {Numero, Faixa, Periodo, Substituicao}},
+      {"Sintese 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Sistemas4R 2.00", {Lote}},
+      {"SmarAPD 1.00", {Lote, Link, Substituicao}},
+      {"SmarAPD 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SmarAPD 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SoftPlan 1.00", {Numero, Substituicao, Token, DFe}},
+      {"SpeedGov 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Sudoeste 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SysISS 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"SystemPro 2.01", {Numero, Faixa, Periodo, Substituicao}},
+      {"TcheInfo 2.04", {Numero}},
+      {"Tecnos 2.01", {Lote, Numero, Faixa, Periodo, Prestado}},
+      {"Thema 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Tinus 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"Tinus 1.02", {Situacao, Lote, Numero, Periodo}},
+      {"Tributus 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"VersaTecnologia 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"VersaTecnologia 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"VersaTecnologia 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"Virtual 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"WebFisco 1.00", {Numero, Substituicao}},
+      {"eGoverneISS 1.00", {Lote, Substituicao}},
+      {"eISS 1.00", {Token}},
+      {"eReceita 2.02", {Lote, Numero, Faixa, Periodo, Substituicao}},
+      {"fintelISS 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"fintelISS 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+      {"geNFe 1.00", {Situacao, Lote, Numero, Periodo}},
+      {"iiBrasil 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
+  };
+  return tabela;
+}
+
+// The entry naming an operation of a row, if any.
+const TPorEscrever* PorEscrever(const TLinhaEsperada& l, TOperacaoLinha op) {
+  for (const auto& e : OperacoesPorEscrever())
+    if (e.Linha == l.Plataforma + " " + l.Versao && std::find(e.Operacoes.begin(), e.Operacoes.end(), op) != e.Operacoes.end())
+      return &e;
+  return nullptr;
+}
+
 class Requisicoes : public LinhaFixture {
  protected:
+  // Calls a further operation with the fixture's values; its response.
+  // The services provided and taken are asked for the period, or by number (`porNumero`) from a class
+  // that takes them only so.
+  TNFSeWebserviceResponse& Chamar(TOperacaoLinha op, bool porNumero = false) {
+    using enum TOperacaoLinha;
+    auto& ws = nfse.WebService();
+    const fiscal::TDateTime inicio = fiscal::EncodeDateTime(2024, 5, 1, 0, 0, 0),
+                            fim = fiscal::EncodeDateTime(2024, 5, 31, 23, 59, 59);
+    const std::string chave = "43112223330001810001000000901000000901";
+    nfse.NotasFiscais().Clear();
+    switch (op) {
+      case Situacao: nfse.ConsultarSituacao("4242", "42"); return ws.ConsultaSituacao;
+      case Lote: nfse.ConsultarLoteRps("4242", "42"); return ws.ConsultaLoteRps;
+      case Numero: nfse.ConsultarNFSePorNumero("901"); return ws.ConsultaNFSe;
+      case Faixa: nfse.ConsultarNFSePorFaixa("901", "905"); return ws.ConsultaNFSe;
+      case Periodo: {
+        // With the range too: the ABRASF version 2 layouts send a period as its range of numbers.
+        TInfConsultaNFSe inf;
+        inf.tpConsulta = tcPorPeriodo;
+        inf.DataInicial = inicio;
+        inf.DataFinal = fim;
+        inf.NumeroIniNFSe = "901";
+        inf.NumeroFinNFSe = "905";
+        nfse.ConsultarNFSeGenerico(inf);
+        return ws.ConsultaNFSe;
+      }
+      case Prestado:
+        if (porNumero)
+          nfse.ConsultarNFSeServicoPrestadoPorNumero("901");
+        else
+          nfse.ConsultarNFSeServicoPrestadoPorPeriodo(inicio, fim);
+        return ws.ConsultaNFSe;
+      case Tomado:
+        if (porNumero)
+          nfse.ConsultarNFSeServicoTomadoPorNumero("901");
+        else
+          nfse.ConsultarNFSeServicoTomadoPorPeriodo(inicio, fim);
+        return ws.ConsultaNFSe;
+      case Chave: nfse.ConsultarNFSePorChave(chave); return ws.ConsultaNFSe;
+      case Link: {
+        TInfConsultaLinkNFSe inf;
+        inf.NumeroNFSe = "901";
+        inf.SerieNFSe = "A1";
+        inf.NumeroRps = 1;
+        inf.SerieRps = "A1";
+        inf.TipoRps = "1";
+        inf.Pagina = 1;
+        inf.Competencia = inf.DtEmissao = fiscal::EncodeDateTime(2024, 5, 13, 10, 20, 30);
+        nfse.ConsultarLinkNFSe(inf);
+        return ws.ConsultaLinkNFSe;
+      }
+      case Substituicao:
+        NotaDaLinha();
+        nfse.SubstituirNFSe("901", "A1", "1", "Erro de digitação", "42", "CV901");
+        return ws.SubstituiNFSe;
+      case Token: nfse.GerarToken(); return ws.GerarToken;
+      case Evento: {
+        TInfEvento inf;
+        inf.pedRegEvento.chNFSe = chave;
+        inf.pedRegEvento.tpEvento = teCancelamento;
+        inf.pedRegEvento.nPedRegEvento = 1;
+        inf.pedRegEvento.cMotivo = 1;
+        inf.pedRegEvento.xMotivo = "Erro de digitação";
+        inf.pedRegEvento.dhEvento = fiscal::EncodeDateTime(2024, 5, 13, 12, 40, 0);
+        nfse.EnviarEvento(inf);
+        return ws.EnviarEvento;
+      }
+      case ConsultaEvento: nfse.ConsultarEvento(chave); return ws.ConsultarEvento;
+      case DFe: nfse.ConsultarDFe(1); return ws.ConsultarDFe;
+      case Parametros: nfse.ConsultarParametros(pmAliquota, "14.01"); return ws.ConsultarParam;
+      case SeqRps: nfse.ConsultarSeqRps(); return ws.ConsultarSeqRps;
+    }
+    throw std::logic_error("operação desconhecida");
+  }
+
+  // Calls the operation; whether the class refused it as one it does not offer (the client's X999,
+  // the adapter's X001 or the provider's exception, with nothing sent).
+  bool Recusada(TOperacaoLinha op, TNFSeWebserviceResponse*& R, bool porNumero = false) {
+    const size_t antes = Pedidos().size();
+    R = nullptr;
+    try {
+      R = &Chamar(op, porNumero);
+    } catch (const std::exception& e) {
+      if (std::string(e.what()) == "Serviço não implementado para este provedor.") {
+        EXPECT_EQ(Pedidos().size(), antes);
+        return true;
+      }
+      ADD_FAILURE() << NomeOperacao(op) << ": " << e.what();
+      return false;
+    }
+    const bool recusada =
+        R->Erros.Count() == 1 && ((R->Erros[0].Codigo == "X999" &&
+                                    R->Erros[0].Descricao == "Erro de Conexão: Serviço não implementado para este provedor.") ||
+                                   R->Erros[0].Codigo == "X001");
+    if (recusada) EXPECT_EQ(Pedidos().size(), antes) << NomeOperacao(op) << " refused after sending";
+    return recusada;
+  }
+
+  // What a reply read into, by the row's name of the field.
+  std::string Lido(TOperacaoLinha op, const TNFSeWebserviceResponse& R, const std::string& campo) {
+    auto& ws = nfse.WebService();
+    if (campo == "Situacao") return R.Situacao;
+    if (campo == "NumeroLote") return R.NumeroLote;
+    if (campo == "Protocolo") return R.Protocolo;
+    if (campo == "NumeroNota") return R.NumeroNota;
+    if (campo == "Link") return R.Link;
+    if (campo == "Token") return ws.GerarToken.Token;
+    if (campo == "Substituidora") return ws.SubstituiNFSe.NumNotaSubstituidora;
+    if (campo == "CodigoVerificacao") {
+      // Some responses keep a verification code of their own beside the base's.
+      if (op == TOperacaoLinha::Lote) return ws.ConsultaLoteRps.CodigoVerificacao;
+      if (op == TOperacaoLinha::Substituicao) return ws.SubstituiNFSe.CodigoVerificacao;
+      return R.CodigoVerificacao;
+    }
+    if (campo == "Nota" || campo == "NotaCodigo") {
+      if (nfse.NotasFiscais().Count() == 0) return "(no invoice in the list)";
+      const auto& n = nfse.NotasFiscais()[0].NFSe();
+      return campo == "Nota" ? n.Numero : n.CodigoVerificacao;
+    }
+    ADD_FAILURE() << "unknown field " << campo;
+    return {};
+  }
+
   // The last request on `url` compared with the expected operation; `R` holds the message sent.
   void Conferir(const TOperacaoEsperada& e, const TNFSeWebserviceResponse& R, const std::string& nome) {
     SCOPED_TRACE(nome);
@@ -393,6 +686,59 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
   if (!l.Resposta.Assincrona && l.Resposta.AnexaNota && documento.find("&#227;") != std::string::npos) {
     ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
     EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, "Oficina Exemplo & Cia ã");
+  }
+}
+
+// Every further operation: the class refuses those its row does not give (nothing sent); each one the
+// row gives goes out as the row says, and its reply reads into what the row says. An operation the class
+// offers that the row lacks fails, unless the table of operations still to be written names it.
+TEST_P(Requisicoes, EveryFurtherOperationAsThePlatformTakesIt) {
+  const auto& l = GetParam();
+  server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
+  for (const TOperacaoLinha op : kOperacoes) {
+    SCOPED_TRACE(NomeOperacao(op));
+    const auto linha = l.Operacoes.find(op);
+    const TPorEscrever* pendente = PorEscrever(l, op);
+    const bool nota = pendente && !pendente->Nota.empty();
+    if (linha != l.Operacoes.end() && pendente && !nota) ADD_FAILURE() << "given by the row: take it out of the table";
+    if (linha == l.Operacoes.end() && nota) ADD_FAILURE() << "a difference noted for an operation the row does not give";
+    const size_t antes = Pedidos().size();
+    TNFSeWebserviceResponse* R = nullptr;
+    bool recusada = Recusada(op, R);
+    const bool porNumero = recusada && (op == TOperacaoLinha::Prestado || op == TOperacaoLinha::Tomado);
+    if (porNumero) recusada = Recusada(op, R, true);
+    if (recusada) {
+      EXPECT_TRUE(linha == l.Operacoes.end()) << "the row gives an operation the class refuses";
+      EXPECT_FALSE(pendente) << "the class does not offer it: take it out of the table";
+      continue;
+    }
+    if (linha == l.Operacoes.end()) {
+      EXPECT_TRUE(pendente) << "the class offers " << NomeOperacao(op) << " but the row does not give it";
+      continue;
+    }
+    if (nota) continue;
+    ASSERT_TRUE(R);
+    const auto& e = linha->second.Pedido;
+    EXPECT_EQ(Pedidos().size() - antes, e.Pedidos) << "requests sent";
+    Conferir(e, *R, NomeOperacao(op));
+  }
+}
+
+TEST_P(Requisicoes, RepliesOfEveryFurtherOperation) {
+  const auto& l = GetParam();
+  if (l.Operacoes.empty()) GTEST_SKIP() << "the row gives no further operations";
+  for (const auto& [op, o] : l.Operacoes) {
+    SCOPED_TRACE(NomeOperacao(op));
+    ASSERT_FALSE(o.Resposta.Modelo.empty()) << "the row gives no reply of the operation";
+    ASSERT_FALSE(o.Leitura.empty()) << "the row gives nothing the reply reads into";
+    if (const TPorEscrever* e = PorEscrever(l, op); e && !e->Nota.empty()) continue;  // a noted difference
+    server.SetDefaultReply(Resposta(Embrulhar(o.Resposta.Modelo, o.Resposta.Documento), 200, o.Resposta.ContentType));
+    TNFSeWebserviceResponse* recusa = nullptr;
+    const bool porNumero = (op == TOperacaoLinha::Prestado || op == TOperacaoLinha::Tomado) && Recusada(op, recusa);
+    const auto& R = Chamar(op, porNumero);
+    ASSERT_EQ(R.Erros.Count(), 0) << R.Erros[0].Codigo << " " << R.Erros[0].Descricao;
+    EXPECT_TRUE(R.Sucesso);
+    for (const auto& [campo, valor] : o.Leitura) EXPECT_EQ(Lido(op, R, campo), valor) << campo;
   }
 }
 

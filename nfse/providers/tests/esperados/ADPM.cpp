@@ -32,6 +32,9 @@ TLinhaEsperada ADPM() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaADPM("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaADPM("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding; the substitution carries the signed
+  // cancellation request.
+  OperacoesABRASFPadrao(l, "2.03", RespostaADPM, {{TOperacaoLinha::Substituicao, 1}});
   return l;
 }
 

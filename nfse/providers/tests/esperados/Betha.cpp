@@ -59,6 +59,16 @@ TLinhaEsperada Betha() {
   // Every reply is the reply element itself in the body (one response tag, the root is taken).
   l.RespostaConsulta = {adaptadortest::Soap11("{DOC}"), ConsultaRpsV1(kNsBetha)};
   l.RespostaCancelamento = {adaptadortest::Soap11("{DOC}"), CancelamentoRespostaV1(kNsBetha)};
+  // The batch situation, the batch and the NFS-e query (by number or period), each on its own address.
+  OperacoesV1(
+      l, kNsBetha, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const std::string url = o == TOperacaoLinha::Situacao ? "/ConsultarSituacao"
+                                : o == TOperacaoLinha::Lote   ? "/ConsultarLote"
+                                                              : "/ConsultarNFSe";
+        return op(url, raiz, resto, 0);
+      },
+      [](TOperacaoLinha) { return adaptadortest::Soap11("{DOC}"); });
   return l;
 }
 
@@ -94,6 +104,36 @@ TLinhaEsperada Betha202() {
   l.RespostaCancelamento = {adaptadortest::Soap11("<ns2:CancelarNfseResponse xmlns:ns2=\"" + kNsBetha +
                                             "\"><return>{DOC:esc}</return></ns2:CancelarNfseResponse>"), CancelamentoRespostaV2(kNsBetha)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsBetha);
+  // The further operations: element, action and address of each; the number and the period go as a range.
+  struct Outra {
+    const char *url, *elemento, *acao;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps", "ConsultarLoteRpsEnvio"};
+      case TOperacaoLinha::Prestado:
+        return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio"};
+      case TOperacaoLinha::Tomado:
+        return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse", "SubstituirNfseEnvio"};
+      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfseFaixa", "ConsultarNfseFaixaEnvio"};
+    }
+  };
+  OperacoesV2(
+      l, kNsBetha,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const Outra x = outra(o);
+        // The substitution carries the signed cancellation request.
+        return op(x.url, x.elemento, x.acao, "<" + raiz + " xmlns=\"" + kNsBetha + "\">" + resto,
+                  o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) {
+        const std::string e = outra(o).elemento;
+        return adaptadortest::Soap11("<ns2:" + e + "Response xmlns:ns2=\"" + kNsBetha + "\"><return>{DOC:esc}</return></ns2:" +
+                                     e + "Response>");
+      });
   return l;
 }
 

@@ -42,6 +42,31 @@ TLinhaEsperada Fiorilli() {
   l.RespostaCancelamento = {"<ns2:cancelarNfseResponse xmlns:ns2=\"" + ns + "\">{DOC}"
                       "</ns2:cancelarNfseResponse>", CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  // The further operations: the same body form, the action the operation element's name; the number and
+  // the period go as a range. The substitution signs the cancellation request, the RPS and itself.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "consultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "consultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "consultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "substituirNfse"};
+      default: return {"/ConsultarNFSePorFaixa", "consultarNfsePorFaixa"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [url, elemento] = outra(o);
+        return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, elemento, declaracoes, "", corpo(elemento),
+                                 "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                                 o == TOperacaoLinha::Substituicao ? 3u : 0u};
+      },
+      [&](TOperacaoLinha o) {
+        const std::string e = outra(o).second;
+        return "<ns2:" + e + "Response xmlns:ns2=\"" + ns + "\">{DOC}</ns2:" + e + "Response>";
+      });
   return l;
 }
 

@@ -31,6 +31,9 @@ TLinhaEsperada GestaoISS() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaGestaoISS("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaGestaoISS("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding; the substitution signs the cancellation
+  // request, the replacing RPS and itself.
+  OperacoesABRASFPadrao(l, "2.02", RespostaGestaoISS, {{TOperacaoLinha::Substituicao, 3}});
   return l;
 }
 

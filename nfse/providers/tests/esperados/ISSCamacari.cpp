@@ -31,6 +31,9 @@ TLinhaEsperada ISSCamacari() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaISSCamacari("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaISSCamacari("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding; the substitution signs the cancellation
+  // request and the replacing RPS.
+  OperacoesABRASFPadrao(l, "2.01", RespostaISSCamacari, {{TOperacaoLinha::Substituicao, 2}});
   return l;
 }
 

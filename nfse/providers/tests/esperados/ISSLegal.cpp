@@ -30,6 +30,8 @@ TLinhaEsperada ISSLegal() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaISSLegal("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaISSLegal("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding, none signed.
+  OperacoesABRASFPadrao(l, "2.03", RespostaISSLegal, {});
   return l;
 }
 

@@ -69,6 +69,28 @@ TLinhaEsperada ISSNet() {
                {"InfRps/Prestador/CpfCnpj/Cnpj", "11222333000181"}};
   RespostasLoteV1(l, kVsd + "servico_enviar_lote_rps_resposta.xsd", resposta, "RecepcionarLoteRps",
                   "ConsultarNFSePorRPS", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned, each in its
+  // own schema namespace.
+  struct Outra {
+    std::string url, nome, esquema;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Situacao:
+        return {"/ConsultarSituacao", "ConsultaSituacaoLoteRPS", "servico_consultar_situacao_lote_rps_envio.xsd"};
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps", "servico_consultar_lote_rps_envio.xsd"};
+      default: return {"/ConsultarNFSe", "ConsultarNfse", "servico_consultar_nfse_envio.xsd"};
+    }
+  };
+  OperacoesV1(
+      l, kVsd + "servico_enviar_lote_rps_resposta.xsd", {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
+        const Outra x = outra(o);
+        return op(x.url, x.nome, "<" + raiz + " xmlns=\"" + kVsd + x.esquema + "\" xmlns:tc=\"" + kVsd +
+                                            "tipos_complexos.xsd\"><Prestador><tc:CpfCnpj>",
+                  0);
+      },
+      [&](TOperacaoLinha o) { return resposta(outra(o).nome); });
   return l;
 }
 
@@ -126,6 +148,46 @@ TLinhaEsperada ISSNet204() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {resposta("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations: the queries' content inside Pedido and signed (the batch query neither),
+  // the number and the period as a range; the substitution signs the cancellation request and itself.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
+      case TOperacaoLinha::Link: return {"/Recepcionar", "ConsultarUrlNfse"};
+      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [url, nome] = outra(o);
+        const bool pedido = o != TOperacaoLinha::Lote && o != TOperacaoLinha::Substituicao;
+        return op(url, nome, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + (pedido ? "<Pedido>" : "") + resto,
+                  o == TOperacaoLinha::Lote ? 0 : o == TOperacaoLinha::Substituicao ? 2 : 1);
+      },
+      [&](TOperacaoLinha o) {
+        // The substitution's reply is read under its result element.
+        if (o == TOperacaoLinha::Substituicao)
+          return adaptadortest::Soap11("<SubstituirNfseResponse xmlns=\"" + kNsServico +
+                                       "\"><SubstituirNfseResult>{DOC:esc}</SubstituirNfseResult></SubstituirNfseResponse>");
+        return resposta(outra(o).second);
+      });
+  // The link query: the link of NFS-e 901, signed; the municipality gives it no address of its own.
+  TOutraOperacao& link = l.Operacoes[TOperacaoLinha::Link];
+  link.Pedido = op("/Recepcionar", "ConsultarUrlNfse",
+                   "<ConsultarUrlNfseEnvio xmlns=\"" + kNsV2 + "\"><Pedido><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj>"
+                   "</CpfCnpj><InscricaoMunicipal>12345678</InscricaoMunicipal></Prestador><NumeroNfse>901</NumeroNfse>",
+                   1);
+  link.Resposta = {resposta("ConsultarUrlNfse"),
+                   RespostaV2("ConsultarUrlNfseResposta", kNsV2,
+                              "<ListaLinks><Links><IdentificacaoNfse><Numero>901</Numero></IdentificacaoNfse>"
+                              "<IdentificacaoRps><Numero>1</Numero><Serie>A1</Serie></IdentificacaoRps>"
+                              "<UrlVisualizacaoNfse>https://nfse.exemplo/901</UrlVisualizacaoNfse></Links></ListaLinks>")};
+  link.Leitura = {{"NumeroNota", "901"}, {"Link", "https://nfse.exemplo/901"}};
   return l;
 }
 

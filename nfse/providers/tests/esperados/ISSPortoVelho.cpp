@@ -32,6 +32,9 @@ TLinhaEsperada ISSPortoVelho() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaISSPortoVelho("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaISSPortoVelho("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding; the substitution signs the cancellation
+  // request and the replacing RPS.
+  OperacoesABRASFPadrao(l, "2.00", RespostaISSPortoVelho, {{TOperacaoLinha::Substituicao, 2}});
   return l;
 }
 

@@ -33,6 +33,8 @@ TLinhaEsperada PRODAUB() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaPRODAUB("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaPRODAUB("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding, none signed.
+  OperacoesABRASFPadrao(l, "2.04", RespostaPRODAUB, {});
   return l;
 }
 

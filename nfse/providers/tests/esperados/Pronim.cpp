@@ -67,6 +67,25 @@ TLinhaEsperada Pronim() {
                {"Valores/OutrasRetencoes", "0.00"},
                {"Valores/Aliquota", std::nullopt},
                {"Valores/ValorIssRetido", std::nullopt, false}};
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned, sent without
+  // the layout namespace.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      default: return {"/ConsultarNFSe", "ConsultarNfse"};
+    }
+  };
+  OperacoesV1(
+      l, nsV1, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(outra(o).first, "INFSEConsultas/" + outra(o).second, "<" + raiz + ">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) {
+        const std::string e = outra(o).second;
+        return adaptadortest::Soap11("<" + e + "Response xmlns=\"http://tempuri.org/\"><" + e + "Result>{DOC:esc}</" + e +
+                                     "Result></" + e + "Response>");
+      });
   return l;
 }
 
@@ -102,6 +121,37 @@ TLinhaEsperada Pronim2(const std::string& versao, const std::string& atrib, cons
                                             "<CancelarNfseResult>{DOC:esc}</CancelarNfseResult>"
                                             "</CancelarNfseResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  // The further operations, sent without the layout namespace (the number and the period go as a
+  // range, read under "ConsultarNfseResult"); the substitution carries the signed cancellation request.
+  struct Outra {
+    std::string url, acao, resultado;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "INFSEConsultas/ConsultarLoteRps", "ConsultarLoteRpsResult"};
+      case TOperacaoLinha::Prestado:
+        return {"/ConsultarNFSeServicoPrestado", "INFSEConsultas/ConsultarNfseServicoPrestado",
+                "ConsultarNfseServicoPrestadoResult"};
+      case TOperacaoLinha::Tomado:
+        return {"/ConsultarNFSeServicoTomado", "INFSEConsultas/ConsultarNfseServicoTomado",
+                "ConsultarNfseServicoTomadoResult"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "INFSEGeracao/SubstituirNfse", "SubstituirNfseResult"};
+      default: return {"/ConsultarNFSePorFaixa", "INFSEConsultas/ConsultarNfsePorFaixa", "ConsultarNfseResult"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const Outra x = outra(o);
+        return op(x.url, x.acao, "<" + raiz + ">" + resto, o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) {
+        const Outra x = outra(o);
+        const std::string e = x.acao.substr(x.acao.find('/') + 1);
+        return adaptadortest::Soap11("<" + e + "Response xmlns=\"http://tempuri.org/\"><" + x.resultado + ">{DOC:esc}</" +
+                                     x.resultado + "></" + e + "Response>");
+      });
   return l;
 }
 

@@ -29,6 +29,8 @@ TLinhaEsperada RLZ203() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaRLZ("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaRLZ("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding, none signed.
+  OperacoesABRASFPadrao(l, "2.03", RespostaRLZ, {});
   return l;
 }
 

@@ -52,6 +52,22 @@ TLinhaEsperada SimplISS() {
   for (std::string* doc : {&l.Resposta.Sucesso, &l.Resposta.Erros, &l.RespostaConsulta.Documento,
                            &l.RespostaCancelamento.Documento})
     *doc = SemRaiz(*doc);
+  // The batch situation, the batch and the NFS-e query (by number or period), re-rooted alike; each
+  // reply is what the root of its document holds.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      default: return {"/ConsultarNFSe", "ConsultarNfse"};
+    }
+  };
+  OperacoesV1(
+      l, kNsSimplISS, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
+        return op(outra(o).first, outra(o).second, "<sis:" + raiz + "><nfse:Prestador>");
+      },
+      [&](TOperacaoLinha o) { return resposta(outra(o).second); });
+  for (auto& [o, x] : l.Operacoes) x.Resposta.Documento = SemRaiz(x.Resposta.Documento);
   return l;
 }
 
@@ -85,6 +101,23 @@ TLinhaEsperada SimplISS203() {
   l.Resposta.Erros = ErrosLoteV1(kNsV2);
   l.RespostaConsulta = {resposta("ConsultarNfseRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations, none signed (the number and the period go as a range).
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
+      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfseFaixa"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(outra(o).second); });
   return l;
 }
 

@@ -33,6 +33,8 @@ TLinhaEsperada SisPMJP() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSisPMJP("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSisPMJP("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding, none signed.
+  OperacoesABRASFPadrao(l, "2.02", RespostaSisPMJP, {});
   return l;
 }
 

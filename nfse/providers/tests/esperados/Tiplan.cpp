@@ -41,6 +41,20 @@ TLinhaEsperada Tiplan() {
   RespostasLoteV1(
       l, kNsV1, [&](const std::string& o) { return RespostaTiplan(ns, o); }, "RecepcionarLoteRps", "ConsultarNfsePorRps",
       "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      default: return {"/ConsultarNFSe", "ConsultarNfse"};
+    }
+  };
+  OperacoesV1(
+      l, kNsV1, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaTiplan(ns, outra(o).second); });
   return l;
 }
 
@@ -70,6 +84,25 @@ TLinhaEsperada Tiplan203() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaTiplan(ns, "ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaTiplan(ns, "CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations (the number and the period as a range); the substitution carries the signed
+  // cancellation request.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
+      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                  o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaTiplan(ns, outra(o).second); });
   return l;
 }
 

@@ -52,6 +52,26 @@ TLinhaEsperada WebISS() {
   l.Escrita = {{"Tomador/RazaoSocial", "José da Silva & Filhos <Consertos>"},
                {"Servico/ItemListaServico", "1401"},
                {"Valores/Aliquota", "0.0500"}};
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      default: return {"/ConsultarNFSe", "ConsultarNfse"};
+    }
+  };
+  OperacoesV1(
+      l, ns, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [url, e] = outra(o);
+        return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, tempuri + "INfseServices/" + e, "", "", corpo(e),
+                                 "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0};
+      },
+      [&](TOperacaoLinha o) {
+        const std::string e = outra(o).second;
+        return adaptadortest::Soap11("<" + e + "Response xmlns=\"" + tempuri + "\"><" + e + "Result>{DOC:esc}</" + e +
+                                     "Result></" + e + "Response>");
+      });
   return l;
 }
 
@@ -90,6 +110,30 @@ TLinhaEsperada WebISS202() {
   l.RespostaCancelamento = {adaptadortest::Soap11("<nfse:CancelarNfseResponse xmlns:nfse=\"http://nfse.abrasf.org.br\">"
                                             "<outputXML>{DOC:esc}</outputXML></nfse:CancelarNfseResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  // The further operations (the number and the period go as a range); the substitution signs the
+  // cancellation request, the RPS and itself.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
+      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [url, e] = outra(o);
+        return OperacaoAbrasf(url, e, cab, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                              o == TOperacaoLinha::Substituicao ? 3 : 0);
+      },
+      [&](TOperacaoLinha o) {
+        const std::string e = outra(o).second;
+        return adaptadortest::Soap11("<nfse:" + e + "Response xmlns:nfse=\"http://nfse.abrasf.org.br\"><outputXML>{DOC:esc}"
+                                     "</outputXML></nfse:" + e + "Response>");
+      });
   return l;
 }
 
