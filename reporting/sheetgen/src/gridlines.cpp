@@ -199,9 +199,37 @@ GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
         break;
     }
   }
+  narrowToFit();
   // The header's length without the two blanks after its last column.
   const qsizetype header = headerLine().size();
   model_ = fitPage(askedModel, int(std::min<qsizetype>(header >= 2 ? header - 2 : header, kLineCut)));
+}
+
+void GridLines::narrowToFit() {
+  auto length = [&] {
+    int n = 0;
+    for (const Column& c : columns_)
+      if (c.visible) n += c.width + 2;
+    return std::max(0, n - 2);
+  };
+  // Text columns give up characters, the widest first: down to their heading first (headings stay
+  // whole), then, when that is not enough, down to a few characters with the heading cut too.
+  // Numbers and dates are never cut, so they keep their width.
+  for (const bool keepHeadings : {true, false}) {
+    int excess = length() - kReadableLine;
+    while (excess > 0) {
+      Column* widest = nullptr;
+      for (Column& c : columns_) {
+        if (!c.visible || c.kind != FieldClass::Other) continue;
+        const int floor = keepHeadings ? std::max(kNarrowestText, int(c.caption.size())) : kNarrowestText;
+        if (c.width > floor && (!widest || c.width > widest->width)) widest = &c;
+      }
+      if (!widest) break;
+      --widest->width;
+      widest->displayWidth = widest->width;
+      --excess;
+    }
+  }
 }
 
 QString GridLines::cell(const Column& c, int row) const {
@@ -221,7 +249,8 @@ QString GridLines::headerLine() const {
   QString line;
   for (const Column& c : columns_) {
     if (!c.visible) continue;
-    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fillRight(c.caption, c.width)) +
+    // A text column narrowed below its heading cuts the heading too, so the columns stay in line.
+    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fillRight(c.caption, c.width).left(c.width)) +
             QStringLiteral("  ");
   }
   return line;
