@@ -277,6 +277,9 @@ TEST_F(JanelaTest, NoCertificateChosenIsNamedAsSuch) {
   auto w = abrir("O", 2);
   rodar(*w, [&] { w->BtnEmitirClick(); });
   EXPECT_TRUE(mensagens.contains(QStringLiteral("Certificado Digital não selecionado."))) << mensagens.join('\n').toStdString();
+  // The failure is listed under the same "Local" as every other step of the invoice.
+  EXPECT_FALSE(locais.contains(QStringLiteral("NFSe"))) << locais.join('\n').toStdString();
+  EXPECT_TRUE(locais.contains(QStringLiteral("NFS-e")));
   EXPECT_FALSE(mensagens.contains(QStringLiteral("O certificado digital selecionado está expirado.")));
   EXPECT_TRUE(pedidos("gerar").empty());
 }
