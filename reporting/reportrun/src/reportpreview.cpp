@@ -65,9 +65,13 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   where_ = new QLabel(this);
   where_->setObjectName(QStringLiteral("lbArquivo"));
   where_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  if (!file_.isEmpty())
-    where_->setText(QStringLiteral("Arquivo: %1 (substituído na próxima impressão; use \"Salvar como...\" para guardá-lo)")
+  // A long path must not widen the window: the label gives way and its tip holds the whole text.
+  where_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  if (!file_.isEmpty()) {
+    where_->setText(QStringLiteral("Arquivo: %1 (a próxima impressão o substitui; \"Salvar como...\" guarda uma cópia)")
                         .arg(QDir::cleanPath(file_)));
+    where_->setToolTip(where_->text());
+  }
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(printButton);

@@ -212,16 +212,26 @@ void GridLines::narrowToFit() {
       if (c.visible) n += c.width + 2;
     return std::max(0, n - 2);
   };
-  // Text columns give up characters, the widest first: down to their heading first (headings stay
-  // whole), then, when that is not enough, down to a few characters with the heading cut too.
-  // Numbers and dates are never cut, so they keep their width.
-  for (const bool keepHeadings : {true, false}) {
+  if (length() <= kReadableLine) return;
+  // Text columns give up characters, the widest first: first the room no value uses (nothing is
+  // lost), then down to their heading (values cut, headings whole), then, when that is not enough,
+  // down to a few characters with the heading cut too. A masked value and numbers and dates are
+  // never cut.
+  std::vector<int> longest(columns_.size(), 0);
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].visible && columns_[i].kind == FieldClass::Other)
+      for (int row = 0; row < data_.fetchedCount(); ++row)
+        longest[i] = std::max(longest[i], int(cell(columns_[i], row).size()));
+  for (const int pass : {0, 1, 2}) {
     int excess = length() - kReadableLine;
     while (excess > 0) {
       Column* widest = nullptr;
-      for (Column& c : columns_) {
+      for (std::size_t i = 0; i < columns_.size(); ++i) {
+        Column& c = columns_[i];
         if (!c.visible || c.kind != FieldClass::Other) continue;
-        const int floor = keepHeadings ? std::max(kNarrowestText, int(c.caption.size())) : kNarrowestText;
+        int floor = std::max(kNarrowestText, maskLength(c.editMask));
+        if (pass < 2) floor = std::max(floor, int(c.caption.size()));
+        if (pass < 1) floor = std::max(floor, longest[i]);
         if (c.width > floor && (!widest || c.width > widest->width)) widest = &c;
       }
       if (!widest) break;

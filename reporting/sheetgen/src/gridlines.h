@@ -12,9 +12,9 @@
 //   anything else            the display width, at most 50, at least L, at least the length of the
 //                            edit mask's text; padded on the right and cut to W
 // Every piece is followed by two blanks. A line holds every visible column: when the columns add up
-// to more than kReadableLine characters, the text columns are narrowed (the widest first, their
-// headings kept whole while that is enough) until the line fits; then the page is chosen to fit it
-// (fitPage), so no column is ever left out or cut at the margin.
+// to more than kReadableLine characters, the text columns are narrowed (the widest first: to their
+// longest value, then to their heading, then further with the heading cut) until the line fits; then
+// the page is chosen to fit it (fitPage), so no column is ever left out or cut at the margin.
 #include <QString>
 #include <QStringList>
 

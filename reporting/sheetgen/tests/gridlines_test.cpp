@@ -195,6 +195,21 @@ TEST(GridLines, AWideListIsNarrowedNotCut) {
     EXPECT_EQ(row.mid(h, n), QString::fromLatin1(c.name).toLower().left(n)) << c.label;
     at = h + 1;
   }
+
+  // Short values: the room no value uses goes first, so nothing at all is cut.
+  pk::data::DataSet shortValues;
+  shortValues.createTable(fields);
+  shortValues.append();
+  shortValues.setValue("CD_CLI", 7);
+  for (const Col& c : cols) shortValues.setValue(c.name, QString::fromLatin1(c.name).toLower() + "@fim");
+  shortValues.post();
+  GridLines fit(shortValues, layout(1, entries));
+  EXPECT_LE(fit.headerLine().size() - 2, kReadableLine);
+  for (const Col& c : cols) {
+    EXPECT_TRUE(fit.headerLine().contains(QString::fromUtf8(c.label))) << c.label;
+    const QString value = QString::fromLatin1(c.name).toLower() + "@fim";
+    if (c.width >= value.size()) EXPECT_TRUE(fit.rowLine(0).contains(value + ' ')) << c.name;  // else its layout cuts it
+  }
 }
 
 TEST(GridLines, ARowLineIsCutTo300Characters) {
