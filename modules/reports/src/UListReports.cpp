@@ -23,7 +23,8 @@ namespace reports {
 namespace {
 
 constexpr int kStrip = 5;           // the light strip over the tool bar
-constexpr int kNameColumnWidth = 250;
+constexpr int kColumns = 7;
+constexpr int kColumnWidths[kColumns] = {250, 120, 150, 150, 200, 200, 60};  // at least
 constexpr int kButtonsHeight = 46;  // the tool bar
 constexpr int kButtonsBar = 6;      // the bar under it
 constexpr int kBlueBar = 40;
@@ -163,8 +164,7 @@ TFrmListReports::TFrmListReports(QWidget* owner, vx::TModuleInstance* module)
   ListDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListDetails->setAllColumnsShowFocus(true);
-  const int widths[] = {kNameColumnWidth, 120, 150, 150, 200, 200, 60};
-  for (int c = 0; c < 7; ++c) ListDetails->setColumnWidth(c, widths[c]);
+  for (int c = 0; c < kColumns; ++c) ListDetails->setColumnWidth(c, kColumnWidths[c]);
   ListIcons = new QListView(ListStack);
   ListIcons->setModel(ListModel);
   ListIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -305,9 +305,11 @@ void TFrmListReports::ListReports(QTreeWidgetItem* node) {
                           new QStandardItem(QString::number(i))});
   }
   ListModel->sort(0);
-  // Names are never cut: the name column is as wide as the longest one listed (at least its default).
-  ListDetails->resizeColumnToContents(0);
-  if (ListDetails->columnWidth(0) < kNameColumnWidth) ListDetails->setColumnWidth(0, kNameColumnWidth);
+  // Names are never cut: each column is as wide as the longest text listed (at least its default).
+  for (int c = 0; c < kColumns; ++c) {
+    ListDetails->resizeColumnToContents(c);
+    if (ListDetails->columnWidth(c) < kColumnWidths[c]) ListDetails->setColumnWidth(c, kColumnWidths[c]);
+  }
 }
 
 void TFrmListReports::TreeView1Change(QTreeWidgetItem* node, QTreeWidgetItem*) {

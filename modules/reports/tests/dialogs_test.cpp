@@ -39,6 +39,19 @@ class Dialogs : public ReportsTest {
     qobject_cast<QDateEdit*>(d->LastField(i))->setDate(to);
     if (QCheckBox* c = d->DateCheck(i)) c->setChecked(true);
   }
+  // The text of the PDF printjob wrote to the preview folder, once the run has taken the filter
+  // values (`filter` of `report` marked unused again) and the file is whole.
+  QString PrintedText(const QString& report, const char* filter) {
+    QString pdf, text;
+    EXPECT_TRUE(waitFor([&] {
+      const QStringList found = QDir(prog + "/ReportPreview").entryList({"*.pdf"});
+      if (!found.isEmpty()) pdf = prog + "/ReportPreview/" + found.first();
+      return !pdf.isEmpty();
+    }));
+    waitFor([&] { return pk::IniFile((prog + "/Reports/" + report + ".rfv").toStdString()).readString(filter, "Used") == "0"; }, 10000);
+    waitFor([&] { return !pdf.isEmpty() && !(text = pk::report::testing::pdfText(pdf)).isEmpty(); }, 10000);
+    return text;
+  }
   // A chart definition of the test: one data set, the given series keys and filters.
   void chart(const QString& name, const QString& sql, const QString& serie, const QString& filters = {}) {
     write("Reports/" + name + ".zqd",
@@ -200,15 +213,7 @@ TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {
   EXPECT_EQ(values.readString("FILTER002", "ValorFin"), "31/03/2024");
   EXPECT_EQ(values.readString("FILTER003", "ValorIni"), "('C')");
 
-  QString pdf;
-  ASSERT_TRUE(waitFor([&] {
-    const QStringList found = QDir(prog + "/ReportPreview").entryList({"*.pdf"});
-    if (!found.isEmpty()) pdf = prog + "/ReportPreview/" + found.first();
-    return !pdf.isEmpty();
-  }));
-  waitFor([&] { return pk::IniFile((prog + "/Reports/ordens_situacao.rfv").toStdString()).readString("FILTER003", "Used") == "0"; }, 10000);
-  QThread::msleep(300);
-  const QString text = pk::report::testing::pdfText(pdf);
+  const QString text = PrintedText("ordens_situacao", "FILTER003");
   EXPECT_TRUE(text.contains("Ordens de Serviço por Situação")) << text.toStdString();
   EXPECT_TRUE(text.contains("CONCLUÍDO"));
   EXPECT_TRUE(text.contains("NOTEBOOK CINZA"));      // order 2, March
@@ -237,15 +242,7 @@ TEST_F(Dialogs, TheReceiptsReportNamesTheChangeAndCountsReceipts) {
   Period(d, 1, QDate(2024, 3, 1), QDate(2024, 3, 31));
   d->Button1->click();
   ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
-  QString pdf;
-  ASSERT_TRUE(waitFor([&] {
-    const QStringList found = QDir(prog + "/ReportPreview").entryList({"*.pdf"});
-    if (!found.isEmpty()) pdf = prog + "/ReportPreview/" + found.first();
-    return !pdf.isEmpty();
-  }));
-  waitFor([&] { return pk::IniFile((prog + "/Reports/recebimentos_periodo.rfv").toStdString()).readString("FILTER002", "Used") == "0"; }, 10000);
-  QThread::msleep(300);
-  const QString text = pk::report::testing::pdfText(pdf);
+  const QString text = PrintedText("recebimentos_periodo", "FILTER002");
   EXPECT_TRUE(text.contains(QRegularExpression("TROCO\\s+-30,00"))) << text.toStdString();
   EXPECT_FALSE(text.contains("OUTROS"));
   EXPECT_TRUE(text.contains(QRegularExpression("12/03/2024 17:00\\s+000002\\s+DINHEIRO")));

@@ -107,10 +107,10 @@ TEST_F(Repository, TreeListSearchAndNavigation) {
   EXPECT_FALSE(QFile::permissions(prog + "/Config.ini") & (QFile::ReadOther | QFile::ReadGroup));
 }
 
-// The names are never cut: the name column takes the width of the longest one listed.
+// Names are never cut: a column takes the width of the longest text listed.
 TEST_F(Repository, TheNameColumnFitsTheNames) {
-  write("Reports/x_longo.zqd",
-        "[INFORMACOES]\r\nTipo=F\r\nNomeRel=x_longo\r\nDescricaoRel=Recebimentos por forma de pagamento, caixa e "
+  write("Reports/x_relatorio_com_um_nome_de_arquivo_longo.zqd",
+        "[INFORMACOES]\r\nTipo=F\r\nNomeRel=x_relatorio_com_um_nome_interno_longo\r\nDescricaoRel=Recebimentos por forma de pagamento, caixa e "
         "período de movimento\r\nArvoreRel=Longos\r\n");
   registry->Reports.clear();
   registry->GetReports();
@@ -120,7 +120,8 @@ TEST_F(Repository, TheNameColumnFitsTheNames) {
   w->show();
   w->TreeView1->setCurrentItem(Node(w, "Longos"));
   ASSERT_EQ(Listed(w).size(), 1);
-  EXPECT_GE(w->ListDetails->columnWidth(0), static_cast<QAbstractItemView*>(w->ListDetails)->sizeHintForColumn(0));
+  for (int c = 0; c < 4; ++c)  // description, date, internal name, file
+    EXPECT_GE(w->ListDetails->columnWidth(c), static_cast<QAbstractItemView*>(w->ListDetails)->sizeHintForColumn(c)) << c;
   w->close();
 }
 
