@@ -84,8 +84,8 @@ QString fieldText(const QString& dataset, const QString& field) { return dataset
 // Data bands and the bands each page holds once.
 bool isDataBand(const QString& e) { return e == u"MasterData" || e == u"DetailData"; }
 
-// Room the window manager's frame takes around a window (borders; the title bar counts three times).
-constexpr int kFrameAllowance = 16;
+// Room left for the window manager's frame and title bar, wherever it places the window.
+constexpr QSize kFrameRoom(32, 80);
 
 }  // namespace
 
@@ -110,9 +110,9 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   QSize size(1280, 860);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect free = screen->availableGeometry();
-    size = size.boundedTo(free.size() - QSize(kFrameAllowance, kFrameAllowance * 3));
+    size = size.boundedTo(free.size() - kFrameRoom);
     resize(size);
-    move(free.topLeft() + QPoint((free.width() - frameGeometry().width()) / 2, (free.height() - size.height()) / 3));
+    move(free.topLeft() + QPoint((free.width() - size.width()) / 2, (free.height() - size.height()) / 2));
   } else {
     resize(size);
   }
