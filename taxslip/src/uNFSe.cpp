@@ -129,7 +129,7 @@ void TNFSe::run() {
       // the message still reaches the user below
     }
     try {
-      AddCritica(QStringLiteral("NFSe"), QStringLiteral("Erro"), msg, tmErro, true);
+      AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Erro"), msg, tmErro, true);  // one spelling in the list
     } catch (const std::exception&) {
     }
   }

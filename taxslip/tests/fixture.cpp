@@ -134,6 +134,7 @@ std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int ori
 
 void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando, const QString& foto) {
   mensagens.clear();
+  locais.clear();
   pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
   QElapsedTimer relogio;
   relogio.start();
@@ -144,6 +145,8 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
     if (!a || (!a->Terminado() && relogio.elapsed() < 60000)) return;
     for (int r = 0; r < a->Grade()->rowCount(); ++r)
       if (const QTableWidgetItem* it = a->Grade()->item(r, 3)) mensagens << it->text();
+    for (int r = 0; r < a->Grade()->rowCount(); ++r)
+      if (const QTableWidgetItem* it = a->Grade()->item(r, 1)) locais << it->text();
     if (!foto.isEmpty()) pk::qttest::saveShot(a, foto);
     vigia.stop();
     a->Botao()->click();

@@ -86,6 +86,7 @@ class JanelaTaxslip : public BaseTaxslip {
   fiscal::testkit::StandIn servidor{fiscal::testkit::StandIn::Options{}};
   QString arquivoCA;  // trusted roots the window is given (a stand-in over HTTPS)
   QStringList mensagens;  // the message window's rows of the last command (column 3)
+  QStringList locais;     // and their "Local" (column 1)
 };
 
 }  // namespace taxslip::test

@@ -23,6 +23,8 @@ namespace reports {
 namespace {
 
 constexpr int kStrip = 5;           // the light strip over the tool bar
+constexpr int kColumns = 7;
+constexpr int kColumnWidths[kColumns] = {250, 120, 150, 150, 200, 200, 60};  // at least
 constexpr int kButtonsHeight = 46;  // the tool bar
 constexpr int kButtonsBar = 6;      // the bar under it
 constexpr int kBlueBar = 40;
@@ -162,8 +164,7 @@ TFrmListReports::TFrmListReports(QWidget* owner, vx::TModuleInstance* module)
   ListDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListDetails->setAllColumnsShowFocus(true);
-  const int widths[] = {250, 120, 150, 150, 200, 200, 60};
-  for (int c = 0; c < 7; ++c) ListDetails->setColumnWidth(c, widths[c]);
+  for (int c = 0; c < kColumns; ++c) ListDetails->setColumnWidth(c, kColumnWidths[c]);
   ListIcons = new QListView(ListStack);
   ListIcons->setModel(ListModel);
   ListIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -304,6 +305,11 @@ void TFrmListReports::ListReports(QTreeWidgetItem* node) {
                           new QStandardItem(QString::number(i))});
   }
   ListModel->sort(0);
+  // Names are never cut: each column is as wide as the longest text listed (at least its default).
+  for (int c = 0; c < kColumns; ++c) {
+    ListDetails->resizeColumnToContents(c);
+    if (ListDetails->columnWidth(c) < kColumnWidths[c]) ListDetails->setColumnWidth(c, kColumnWidths[c]);
+  }
 }
 
 void TFrmListReports::TreeView1Change(QTreeWidgetItem* node, QTreeWidgetItem*) {
@@ -319,7 +325,8 @@ void TFrmListReports::TreeView1Change(QTreeWidgetItem* node, QTreeWidgetItem*) {
   const bool search = node == TreeView1->topLevelItem(1);
   TBAddFavoritos->setVisible(!favourites);
   TBRemFavoritos->setVisible(favourites);
-  EdtDiretorio->setText(favourites || search ? node->text(0) : QStringLiteral("\\") + NodePath(node));
+  // The folder as paths are written on this system ("\\" stays the definitions' own separator).
+  EdtDiretorio->setText(favourites || search ? node->text(0) : u'/' + NodePath(node).replace(u'\\', u'/'));
   ImgIcon->setPixmap(node->icon(0).pixmap(16, 16));
   ClearReportInfo();
   Image3->setPixmap(node->icon(0).pixmap(48, 48));

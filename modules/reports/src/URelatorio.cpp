@@ -132,8 +132,8 @@ bool TFrmRelatorio::FormCreate() {
     QWidget* prev = nullptr;
     QList<QWidget*> chain;
     for (int i = 0; i < FirstFields.size(); ++i) {
+      if (FDateChecks[std::size_t(i)]) chain << FDateChecks[std::size_t(i)];  // it turns the dates on
       chain << FirstFields[i];
-      if (FDateChecks[std::size_t(i)]) chain << FDateChecks[std::size_t(i)];
       if (LastFields[i]) chain << LastFields[i];
     }
     chain << Button3 << Button1 << Button2;
@@ -276,10 +276,12 @@ QWidget* TFrmRelatorio::CreateDateFilter(int row, const TReportFilter& f) {
     start = make("DateStart", kInputX, today);
   }
   if (!f.Required()) {
-    auto* check = new QCheckBox(this);
+    // The dates apply only while this box is ticked: it says so, and the dates look off until then.
+    auto* check = new QCheckBox(f.Ranged() ? QStringLiteral("Usar período") : QStringLiteral("Usar data"), this);
     check->setObjectName(rowName("DataChk", row + 1));
-    check->setGeometry(f.Ranged() ? 413 : 233, GetTop(row) + 2, 17, 17);
+    check->setGeometry(f.Ranged() ? 416 : 236, GetTop(row) + 2, check->sizeHint().width(), 17);
     FDateChecks[std::size_t(row)] = check;
+    connect(check, &QCheckBox::toggled, this, [this, row] { SyncDateRow(row); });
   }
   return start;
 }
@@ -363,8 +365,22 @@ void TFrmRelatorio::LoadFilters() {
   if (shift > 0)
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
       if (w != Image1 && w != LbNome && w != Button1 && w != Button2 && w != Button3) w->move(w->x() + shift, w->y());
-  FRowsSize = QSize(kWidth + shift, std::max(QtdFiltros > 0 ? bottom + 60 : 104, minimumHeight()));
+  int right = kWidth + shift;
+  for (std::size_t i = 0; i < FDateChecks.size(); ++i)
+    if (FDateChecks[i]) {
+      right = std::max(right, FDateChecks[i]->geometry().right() + 12);
+      SyncDateRow(int(i));
+    }
+  FRowsSize = QSize(right, std::max(QtdFiltros > 0 ? bottom + 60 : 104, minimumHeight()));
   resize(FRowsSize);
+}
+
+void TFrmRelatorio::SyncDateRow(int index) {
+  QCheckBox* check = FDateChecks.at(std::size_t(index));
+  if (!check) return;
+  const bool on = check->isEnabled() && check->isChecked();
+  if (FirstFields[index]) FirstFields[index]->setEnabled(on);
+  if (LastFields[index]) LastFields[index]->setEnabled(on);
 }
 
 QSize TFrmRelatorio::ContentsSize() const {
@@ -383,7 +399,10 @@ void TFrmRelatorio::EnableFilter(int index, bool enabled) {
   if (index < 0 || index >= FirstFields.size()) return;
   if (FirstFields[index]) FirstFields[index]->setEnabled(enabled);
   if (LastFields[index]) LastFields[index]->setEnabled(enabled);
-  if (FDateChecks[std::size_t(index)]) FDateChecks[std::size_t(index)]->setEnabled(enabled);
+  if (FDateChecks[std::size_t(index)]) {
+    FDateChecks[std::size_t(index)]->setEnabled(enabled);
+    SyncDateRow(index);
+  }
 }
 
 QCheckBox* TFrmRelatorio::DateCheck(int index) const { return FDateChecks.at(std::size_t(index)); }

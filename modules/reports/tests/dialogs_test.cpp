@@ -39,6 +39,19 @@ class Dialogs : public ReportsTest {
     qobject_cast<QDateEdit*>(d->LastField(i))->setDate(to);
     if (QCheckBox* c = d->DateCheck(i)) c->setChecked(true);
   }
+  // The text of the PDF printjob wrote to the preview folder, once the run has taken the filter
+  // values (`filter` of `report` marked unused again) and the file is whole.
+  QString PrintedText(const QString& report, const char* filter) {
+    QString pdf, text;
+    EXPECT_TRUE(waitFor([&] {
+      const QStringList found = QDir(prog + "/ReportPreview").entryList({"*.pdf"});
+      if (!found.isEmpty()) pdf = prog + "/ReportPreview/" + found.first();
+      return !pdf.isEmpty();
+    }));
+    waitFor([&] { return pk::IniFile((prog + "/Reports/" + report + ".rfv").toStdString()).readString(filter, "Used") == "0"; }, 10000);
+    waitFor([&] { return !pdf.isEmpty() && !(text = pk::report::testing::pdfText(pdf)).isEmpty(); }, 10000);
+    return text;
+  }
   // A chart definition of the test: one data set, the given series keys and filters.
   void chart(const QString& name, const QString& sql, const QString& serie, const QString& filters = {}) {
     write("Reports/" + name + ".zqd",
@@ -72,6 +85,16 @@ TEST_F(Dialogs, RowsByKindAndTheCompanyPreset) {
   EXPECT_EQ(qobject_cast<QDateEdit*>(d->LastField(1))->date(), QDate(today.year(), today.month(), today.daysInMonth()));
   ASSERT_TRUE(d->DateCheck(1));
   EXPECT_FALSE(d->DateCheck(1)->isChecked());
+  // The period applies only while its box is ticked: the box says so, and the dates look off until then.
+  EXPECT_EQ(d->DateCheck(1)->text(), "Usar período");
+  EXPECT_GE(d->DateCheck(1)->width(), d->DateCheck(1)->sizeHint().width());
+  EXPECT_FALSE(d->FirstField(1)->isEnabled());
+  EXPECT_FALSE(d->LastField(1)->isEnabled());
+  d->DateCheck(1)->click();
+  EXPECT_TRUE(d->FirstField(1)->isEnabled());
+  EXPECT_TRUE(d->LastField(1)->isEnabled());
+  d->DateCheck(1)->click();
+  EXPECT_FALSE(d->FirstField(1)->isEnabled());
   QTableWidget* situations = Grid(d, 2);
   ASSERT_TRUE(situations);
   EXPECT_EQ(situations->rowCount(), 9);
@@ -191,14 +214,7 @@ TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {
   EXPECT_EQ(values.readString("FILTER002", "ValorFin"), "31/03/2024");
   EXPECT_EQ(values.readString("FILTER003", "ValorIni"), "('C')");
 
-  QString pdf;
-  ASSERT_TRUE(waitFor([&] {
-    const QStringList found = QDir(prog + "/ReportPreview").entryList({"*.pdf"});
-    if (!found.isEmpty()) pdf = prog + "/ReportPreview/" + found.first();
-    return !pdf.isEmpty();
-  }));
-  waitFor([&] { return pk::IniFile((prog + "/Reports/ordens_situacao.rfv").toStdString()).readString("FILTER003", "Used") == "0"; }, 10000);
-  const QString text = pk::report::testing::pdfText(pdf);
+  const QString text = PrintedText("ordens_situacao", "FILTER003");
   EXPECT_TRUE(text.contains("Ordens de Serviço por Situação")) << text.toStdString();
   EXPECT_TRUE(text.contains("CONCLUÍDO"));
   EXPECT_TRUE(text.contains("NOTEBOOK CINZA"));      // order 2, March
@@ -207,6 +223,32 @@ TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {
   EXPECT_FALSE(text.contains("SMARTPHONE PRETO"));   // open, not concluded
   EXPECT_FALSE(text.contains("EQUIPAMENTO 5"));      // approved
   EXPECT_TRUE(text.contains("Total geral: 3 ordem(ns)")) << text.toStdString();
+}
+
+// The receipts of a period: the change given back is named as change, a receipt of several
+// tenders counts once, and the time prints where it is known.
+TEST_F(Dialogs, TheReceiptsReportNamesTheChangeAndCountsReceipts) {
+  // Order 2's receipt (cash 90 at 17:00, from the demo data) took a cheque of 130 and gave 30 back
+  // (recorded at the day's start, as a receipt records it).
+  pk::data::exec(database(),
+                 "INSERT INTO NUM_CHEQUES (CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, NR_VLR, DH_MOV) "
+                 "VALUES (1, 2, 'V', 2, 2, 130, '2024-03-12 00:00:00')");
+  pk::data::exec(database(),
+                 "INSERT INTO NUM_DINHEIRO (CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, NR_VLR, DH_MOV) "
+                 "VALUES (1, 2, 'V', -1, 0, -30, '2024-03-12 00:00:00')");
+  ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/printjob", prog + "/printjob"));
+  auto* d = Open<TFrmRelatorio>("recebimentos_periodo");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  Combo(d, 0)->setCurrentIndex(0);
+  Period(d, 1, QDate(2024, 3, 1), QDate(2024, 3, 31));
+  d->Button1->click();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  const QString text = PrintedText("recebimentos_periodo", "FILTER002");
+  EXPECT_TRUE(text.contains(QRegularExpression("TROCO\\s+-30,00"))) << text.toStdString();
+  EXPECT_FALSE(text.contains("OUTROS"));
+  EXPECT_TRUE(text.contains(QRegularExpression("12/03/2024 17:00\\s+000002\\s+DINHEIRO")));
+  EXPECT_FALSE(text.contains("00:00"));  // no time recorded: the date alone
+  EXPECT_TRUE(text.contains("R$ 190,00 (1 recebimento(s))")) << text.toStdString();
 }
 
 TEST_F(Dialogs, ChartPreviewFromTheChosenFilters) {

@@ -56,7 +56,7 @@ TEST_F(Repository, TreeListSearchAndNavigation) {
   ASSERT_TRUE(charts);
   w->TreeView1->setCurrentItem(charts);
   EXPECT_EQ(Listed(w), QStringList({"Ordens de Serviço por Mês", "Ordens de Serviço por Situação (gráfico)"}));
-  EXPECT_EQ(w->EdtDiretorio->text(), "\\Gráficos\\Ordens de Serviço");
+  EXPECT_EQ(w->EdtDiretorio->text(), "/Gráficos/Ordens de Serviço");  // shown as paths are on this system
   w->SelectReport(0);
   EXPECT_EQ(w->Label4->text(), "Nome Interno: ordens_mes");
   EXPECT_EQ(w->Label6->text(), "Data Modificação: 01/03/2024");
@@ -110,6 +110,24 @@ TEST_F(Repository, TreeListSearchAndNavigation) {
   EXPECT_EQ(config.readInteger("Reports", "ViewStyle", -1), 2);
   EXPECT_FALSE(config.readString("DATABASE", "File").empty());  // the connection stays
   EXPECT_FALSE(QFile::permissions(prog + "/Config.ini") & (QFile::ReadOther | QFile::ReadGroup));
+}
+
+// Names are never cut: a column takes the width of the longest text listed.
+TEST_F(Repository, TheNameColumnFitsTheNames) {
+  write("Reports/x_relatorio_com_um_nome_de_arquivo_longo.zqd",
+        "[INFORMACOES]\r\nTipo=F\r\nNomeRel=x_relatorio_com_um_nome_interno_longo\r\nDescricaoRel=Recebimentos por forma de pagamento, caixa e "
+        "período de movimento\r\nArvoreRel=Longos\r\n");
+  registry->Reports.clear();
+  registry->GetReports();
+  auto* w = Open();
+  ASSERT_TRUE(w) << boxes.lastText().toStdString();
+  w->SetViewStyle(3);
+  w->show();
+  w->TreeView1->setCurrentItem(Node(w, "Longos"));
+  ASSERT_EQ(Listed(w).size(), 1);
+  for (int c = 0; c < 4; ++c)  // description, date, internal name, file
+    EXPECT_GE(w->ListDetails->columnWidth(c), static_cast<QAbstractItemView*>(w->ListDetails)->sizeHintForColumn(c)) << c;
+  w->close();
 }
 
 TEST_F(Repository, FavouritesAndWhatAnOrdinaryUserSees) {

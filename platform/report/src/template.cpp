@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -81,11 +82,24 @@ TemplateNode readNode(QXmlStreamReader& x, int depth) {
     n.text = x.readElementText(QXmlStreamReader::IncludeChildElements);
     return n;
   }
-  while (x.readNextStartElement()) n.children.push_back(readNode(x, depth + 1));
+  QStringList comments;
+  while (!x.atEnd()) {
+    const QXmlStreamReader::TokenType t = x.readNext();
+    if (t == QXmlStreamReader::StartElement) {
+      n.children.push_back(readNode(x, depth + 1));
+      n.children.back().comments = std::exchange(comments, {});
+    } else if (t == QXmlStreamReader::Comment) {
+      comments << x.text().toString();
+    } else if (t == QXmlStreamReader::EndElement) {
+      break;
+    }
+  }
+  n.closingComments = comments;
   return n;
 }
 
 void writeNode(QXmlStreamWriter& w, const TemplateNode& n) {
+  for (const QString& c : n.comments) w.writeComment(c);
   const bool leaf = n.children.empty();
   if (leaf && n.text.isEmpty()) w.writeEmptyElement(n.element);
   else w.writeStartElement(n.element);
@@ -98,6 +112,7 @@ void writeNode(QXmlStreamWriter& w, const TemplateNode& n) {
     return;
   }
   for (const TemplateNode& c : n.children) writeNode(w, c);
+  for (const QString& c : n.closingComments) w.writeComment(c);
   w.writeEndElement();
 }
 
@@ -107,8 +122,11 @@ TemplateNode readTemplate(const QString& xml) {
   Report check;
   check.loadFromString(xml);  // the engine's verdict and message come first
   QXmlStreamReader x(xml);
-  x.readNextStartElement();
+  QStringList comments;  // between the declaration and the report
+  while (!x.atEnd() && x.readNext() != QXmlStreamReader::StartElement)
+    if (x.tokenType() == QXmlStreamReader::Comment) comments << x.text().toString();
   TemplateNode root = readNode(x, 0);
+  root.comments = comments;
   if (x.hasError())
     throw ReportError(QStringLiteral("Modelo de relatório inválido (linha %1): %2").arg(x.lineNumber()).arg(x.errorString()));
   return root;
@@ -123,14 +141,15 @@ TemplateNode readTemplateFile(const QString& path) {
 }
 
 QString writeTemplate(const TemplateNode& report) {
-  QString out;
-  QXmlStreamWriter w(&out);
+  // The file is written as UTF-8, so that is what the declaration says.
+  QString body;
+  QXmlStreamWriter w(&body);
   w.setAutoFormatting(true);
   w.setAutoFormattingIndent(2);
-  w.writeStartDocument();
   writeNode(w, report);
   w.writeEndDocument();
-  return out;
+  QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + body.trimmed();
+  return out + u'\n';
 }
 
 void saveTemplateFile(const TemplateNode& report, const QString& path) {

@@ -24,10 +24,11 @@ QByteArray readAll(const QString& path) {
 }
 
 const char* kTricky = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!-- a comment the tree does not keep -->
+<!-- the heading comment -->
 <Report title="Aspas &quot;e&quot; &amp; &lt;sinais&gt;">
   <Variables><Variable name="Nome" value="'D''Ávila &amp; Cia'"/></Variables>
   <Page size="A5" orientation="landscape" margin="8" custom="kept">
+    <!-- one row per line -->
     <MasterData dataset="T" height="12">
       <Memo x="0" y="0" width="60" height="5">  dois espaços, &lt;tag&gt; &amp; [T."A"]</Memo>
       <Memo x="0" y="5" width="60" height="6">linha 1
@@ -54,6 +55,10 @@ TEST(ReportTemplate, WritingKeepsWhatTheEnginePrints) {
   // Written and read again: the same tree, and the same print-out.
   QString written = writeTemplate(tree);
   EXPECT_EQ(readTemplate(written), tree);
+  // The declaration and the comments stay where they were.
+  EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- the heading comment -->\n<Report"))
+      << written.toStdString();
+  EXPECT_TRUE(written.contains("<!-- one row per line -->\n    <MasterData")) << written.toStdString();
   QTemporaryDir dir;
   auto print = [&](const QString& xml, const QString& name) {
     Report r;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -220,6 +221,17 @@ void Canvas::mousePressEvent(QMouseEvent* e) {
   pressAt_ = lastAt_ = p;
   moved_ = false;
   drag_ = Drag::None;
+  if (w_->isPlacing()) {
+    // The object the tool bar armed lands where the band is clicked, on the grid.
+    for (const BandGeom& g : bands_)
+      if (g.body.contains(p)) {
+        const double s = scale();
+        w_->placeAt(g.ref, QPointF(snap((p.x() - g.body.left()) / s), snap((p.y() - g.body.top()) / s)));
+        return;
+      }
+    w_->status_->setText(QStringLiteral("Clique dentro de uma banda para colocar o objeto; Esc cancela."));
+    return;
+  }
   if (int h = handleAt(p); h >= 0) {
     drag_ = Drag::Resize;
     handle_ = h;
@@ -323,6 +335,10 @@ void Canvas::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Up: dy = -step; break;
     case Qt::Key_Down: dy = step; break;
     case Qt::Key_Delete: w_->deleteSelection(); return;
+    case Qt::Key_Escape:
+      if (!w_->isPlacing()) return QWidget::keyPressEvent(e);
+      w_->cancelPlacing();  // only the placing, not the window
+      return;
     default: QWidget::keyPressEvent(e); return;
   }
   if (shift) w_->nudge(0, 0, dx, dy);

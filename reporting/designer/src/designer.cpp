@@ -13,16 +13,16 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolBar>
@@ -31,6 +31,7 @@
 
 #include "canvas.h"
 #include "pk/reportdesigner.h"
+#include "pk/reportpreview.h"
 
 namespace pk::designer {
 
@@ -83,6 +84,9 @@ QString fieldText(const QString& dataset, const QString& field) { return dataset
 // Data bands and the bands each page holds once.
 bool isDataBand(const QString& e) { return e == u"MasterData" || e == u"DetailData"; }
 
+// Room left for the window manager's frame and title bar, wherever it places the window.
+constexpr QSize kFrameRoom(32, 80);
+
 }  // namespace
 
 DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget* parent)
@@ -102,7 +106,16 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   setObjectName(QStringLiteral("FrmDesigner"));
   setModal(true);
   setSizeGripEnabled(true);
-  resize(1280, 860);
+  // As large as it is useful, but never beyond the screen's free area (title bar and panels kept).
+  QSize size(1280, 860);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    size = size.boundedTo(free.size() - kFrameRoom);
+    resize(size);
+    move(free.topLeft() + QPoint((free.width() - size.width()) / 2, (free.height() - size.height()) / 2));
+  } else {
+    resize(size);
+  }
 
   auto* toolbar = new QToolBar(this);
   toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -122,7 +135,7 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   undoAct_ = act(QStringLiteral("Desfazer"), QKeySequence::Undo, [this] { undo(); });
   redoAct_ = act(QStringLiteral("Refazer"), QKeySequence::Redo, [this] { redo(); });
   toolbar->addSeparator();
-  act(QStringLiteral("Texto"), {}, [this] { addObject(QStringLiteral("Memo")); });
+  act(QStringLiteral("Texto"), {}, [this] { placeNext(QStringLiteral("Memo")); });
   {
     auto* b = new QToolButton;
     b->setText(QStringLiteral("Campo"));
@@ -135,17 +148,18 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
         const auto f = src->field(i);
         QAction* a = sub->addAction(f.name);
         if (!f.label.isEmpty()) a->setToolTip(f.label);
-        connect(a, &QAction::triggered, this, [this, ds = name, fn = f.name] { addField(ds, fn); });
+        connect(a, &QAction::triggered, this,
+                [this, ds = name, fn = f.name] { placeNext(QStringLiteral("Memo"), u'[' + fieldText(ds, fn) + u']'); });
       }
     }
     if (data_.sources.empty()) m->addAction(QStringLiteral("(nenhum conjunto de dados)"))->setEnabled(false);
     b->setMenu(m);
     toolbar->addWidget(b);
   }
-  act(QStringLiteral("Imagem"), {}, [this] { addObject(QStringLiteral("Picture")); });
-  act(QStringLiteral("Linha"), {}, [this] { addObject(QStringLiteral("Line")); });
-  act(QStringLiteral("Retângulo"), {}, [this] { addObject(QStringLiteral("Rect")); });
-  act(QStringLiteral("Código QR"), {}, [this] { addObject(QStringLiteral("QRCode")); });
+  act(QStringLiteral("Imagem"), {}, [this] { placeNext(QStringLiteral("Picture")); });
+  act(QStringLiteral("Linha"), {}, [this] { placeNext(QStringLiteral("Line")); });
+  act(QStringLiteral("Retângulo"), {}, [this] { placeNext(QStringLiteral("Rect")); });
+  act(QStringLiteral("Código QR"), {}, [this] { placeNext(QStringLiteral("QRCode")); });
   {
     auto* b = new QToolButton;
     b->setText(QStringLiteral("Banda"));
@@ -362,18 +376,50 @@ Ref DesignerWindow::bandForNewObject() const {
   return first;
 }
 
+void DesignerWindow::placeNext(const QString& element, const QString& text) {
+  if (!commitPendingText()) return;
+  if (bandForNewObject().isNone()) {
+    QMessageBox::information(this, QStringLiteral("Informação"), QStringLiteral("Adicione uma banda antes de adicionar objetos."));
+    return;
+  }
+  placing_ = {element, text};
+  canvas_->setCursor(Qt::CrossCursor);
+  canvas_->setFocus();
+  status_->setText(QStringLiteral("Clique na banda onde o objeto (%1) deve ficar; Esc cancela.").arg(objectCaption(element)));
+}
+
+void DesignerWindow::cancelPlacing() {
+  if (!isPlacing()) return;
+  placing_ = {};
+  canvas_->unsetCursor();
+  status_->setText(QStringLiteral("Inclusão cancelada."));
+}
+
+bool DesignerWindow::placeAt(Ref band, QPointF mm) {
+  if (!isPlacing()) return false;
+  const auto [element, text] = placing_;
+  placing_ = {};
+  canvas_->unsetCursor();
+  return addObjectAt(element, text, band, mm);
+}
+
 bool DesignerWindow::addObject(const QString& element, const QString& text) {
   if (!commitPendingText()) return false;
-  const Ref band = bandForNewObject();
-  if (band.isNone()) {
+  return addObjectAt(element, text, bandForNewObject(), QPointF(0, 0));
+}
+
+bool DesignerWindow::addObjectAt(const QString& element, const QString& text, Ref band, QPointF mm) {
+  if (!commitPendingText()) return false;
+  if (band.isNone() || !nodeAt(document(), band)) {
     QMessageBox::information(this, QStringLiteral("Informação"), QStringLiteral("Adicione uma banda antes de adicionar objetos."));
     return false;
   }
+  band.object = -1;
   TemplateNode o;
   o.element = element;
   const double bandHeight = nodeAt(document(), band)->number(QStringLiteral("height"), 0);
-  o.setNumber(QStringLiteral("x"), 0);
-  o.setNumber(QStringLiteral("y"), 0);
+  o.setNumber(QStringLiteral("x"), std::max(0.0, mm.x()));
+  o.setNumber(QStringLiteral("y"), std::max(0.0, mm.y()));
   if (element == u"Memo") {
     o.setNumber(QStringLiteral("width"), 40);
     o.setNumber(QStringLiteral("height"), bandHeight > 0 ? std::min(5.0, bandHeight) : 5.0);
@@ -389,6 +435,10 @@ bool DesignerWindow::addObject(const QString& element, const QString& text) {
     o.setNumber(QStringLiteral("height"), 20);
     if (element == u"QRCode" && !text.isEmpty()) o.set(QStringLiteral("text"), text);
   }
+  // Clicked near the band's foot: the object still starts inside the band.
+  const double objectHeight = o.number(QStringLiteral("height"), 0);
+  if (bandHeight > 0 && mm.y() + objectHeight > bandHeight)
+    o.setNumber(QStringLiteral("y"), std::max(0.0, bandHeight - objectHeight));
   const int count = int(nodeAt(document(), band)->children.size());
   Ref added{band.page, band.band, count};
   bool ok = change([&](TemplateNode& doc) { nodeAt(doc, band).children.push_back(o); }, &added);
@@ -535,7 +585,6 @@ bool DesignerWindow::save() {
 QDialog* DesignerWindow::preview() {
   if (!commitPendingText()) return nullptr;
   QByteArray pdf;
-  int pages = 0;
   QString title;
   try {
     pk::report::Report report;
@@ -544,7 +593,6 @@ QDialog* DesignerWindow::preview() {
     else
       for (const auto& [name, src] : data_.sources) report.addDataSource(name, src);
     report.prepare();
-    pages = report.pageCount();
     title = report.title();
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -555,22 +603,7 @@ QDialog* DesignerWindow::preview() {
     return nullptr;
   }
   delete preview_;
-  preview_ = new QDialog(this);
-  preview_->setObjectName(QStringLiteral("FrmVisualizacao"));
-  preview_->setWindowTitle(QStringLiteral("Visualização - %1 (%2 página(s))").arg(title.isEmpty() ? QFileInfo(path_).fileName() : title).arg(pages));
-  auto* buffer = new QBuffer(preview_);
-  buffer->setData(pdf);
-  buffer->open(QIODevice::ReadOnly);
-  auto* doc = new QPdfDocument(preview_);
-  doc->load(buffer);
-  auto* view = new QPdfView(preview_);
-  view->setDocument(doc);
-  view->setPageMode(QPdfView::PageMode::MultiPage);
-  view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-  auto* layout = new QVBoxLayout(preview_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view);
-  preview_->resize(900, 1000);
+  preview_ = new pk::reportrun::PreviewWindow(pdf, title.isEmpty() ? QFileInfo(path_).fileName() : title, QString(), this);
   preview_->show();
   return preview_;
 }

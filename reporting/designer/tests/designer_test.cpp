@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -194,12 +196,16 @@ TEST_F(OrderForm, MovedCaptionedFieldAddedSavedAndPrinted) {
       for (QAction* f : a->menu()->actions())
         if (f->text() == "DS_GAR") pick = f;
   ASSERT_NE(pick, nullptr);
+  // The picked field lands where the band is clicked next (on the grid), not at its corner.
   pick->trigger();
+  EXPECT_EQ(w.selection(), footer);
+  QTest::mouseClick(canvas, Qt::LeftButton, {},
+                    QPointF(body.left() + 10.2 * canvas->scale(), body.top() + 34.9 * canvas->scale()).toPoint());
   ASSERT_TRUE(w.selection().isObject());
   EXPECT_EQ(w.selection().band, footer.band);
   EXPECT_EQ(w.selectedNode()->text, "[OS.\"DS_GAR\"]");
-  child<QDoubleSpinBox>(w.propertyPanel(), "x")->setValue(10);
-  child<QDoubleSpinBox>(w.propertyPanel(), "y")->setValue(35);
+  EXPECT_EQ(w.selectedNode()->attribute("x"), "10");
+  EXPECT_EQ(w.selectedNode()->attribute("y"), "35");
   canvas->setFocus();
   for (int i = 0; i < 3; ++i) QTest::keyClick(canvas, Qt::Key_Right);
   QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);  // one millimetre wider
@@ -214,6 +220,10 @@ TEST_F(OrderForm, MovedCaptionedFieldAddedSavedAndPrinted) {
   ASSERT_TRUE(w.save());
   EXPECT_FALSE(w.isModified());
   EXPECT_EQ(readFile(path + ".bak"), original);  // the previous file is kept
+  // The template keeps its declaration and its comments.
+  const QByteArray saved = readFile(path);
+  EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Service order, full page:"))
+      << saved.left(200).toStdString();
 
   // The engine prints the saved template: the new caption and field, the moved text 10 mm right.
   QString before = render(path + ".bak", "before"), after = render(path, "after");
@@ -227,6 +237,27 @@ TEST_F(OrderForm, MovedCaptionedFieldAddedSavedAndPrinted) {
   EXPECT_NEAR(now.y, was.y, 0.1);
   Word added = wordAt(words(after), "Garantia90dias");
   EXPECT_NEAR(added.x, (10 + 13 + 0.6) * kPtPerMm, 1.0);  // page margin + x + the memo's padding
+}
+
+// On a small screen the window fits the free area; an armed object can be dropped with Esc, which
+// leaves the window open.
+TEST_F(OrderForm, FitsTheScreenAndEscapeDropsWhatWasArmed) {
+  DesignerWindow w(path, data);
+  w.show();
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(w.frameGeometry().height(), free.height());
+  EXPECT_LE(w.frameGeometry().width(), free.width());
+  EXPECT_TRUE(w.windowTitle().startsWith("Editor de relatórios - Ordem_Servico.fr3"));
+  const Ref master = band(w, "MasterData");
+  const size_t count = w.document().children[0].children[master.band].children.size();
+  w.placeNext("Rect");
+  ASSERT_TRUE(w.isPlacing());
+  QTest::keyClick(w.canvas(), Qt::Key_Escape);
+  EXPECT_FALSE(w.isPlacing());
+  EXPECT_TRUE(w.isVisible());
+  QRectF body = w.canvas()->bandRect(master);
+  QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, (body.topLeft() + QPointF(30, 10)).toPoint());
+  EXPECT_EQ(w.document().children[0].children[master.band].children.size(), count);  // nothing added
 }
 
 TEST_F(OrderForm, DamagedTemplatesAreReportedAndLeftAlone) {

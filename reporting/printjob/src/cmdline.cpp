@@ -65,4 +65,8 @@ bool runsHidden(const RunSettings& s) {
          (s.mode == Mode::PdfForEmail && !s.outputName.isEmpty()) || s.mode == Mode::Designer;
 }
 
+QString applicationTitle(const RunSettings& s) {
+  return s.mode == Mode::Designer ? QString() : QStringLiteral("Report Preview");
+}
+
 }  // namespace printjob

@@ -20,6 +20,10 @@ struct RunSettings {
 // `args` are the arguments after the program name. Switches compare exactly (case counts).
 RunSettings parseCommandLine(const QStringList& args);
 
+// The application's title, which the desktop adds to every window's: "Report Preview" for a run; none
+// for the template designer, whose window names itself in Portuguese.
+QString applicationTitle(const RunSettings& s);
+
 // True when the window stays hidden for the whole run.
 bool runsHidden(const RunSettings& s);
 

@@ -19,6 +19,7 @@
 #include "dbconfig.h"
 #include "pk/data/connection.h"
 #include "pk/process.h"
+#include "pk/reportpreview.h"
 #include "pk/reportrun.h"
 #include "pk/report/export.h"
 #include "pk/report/report.h"
@@ -79,7 +80,7 @@ void registerScriptFunctions(Report& r) {
 void DesktopUi::error(const QString& m) { showMessage(QMessageBox::Critical, QStringLiteral("Erro"), m); }
 void DesktopUi::info(const QString& m) { showMessage(QMessageBox::Information, QStringLiteral("Informação"), m); }
 void DesktopUi::warning(const QString& m) { showMessage(QMessageBox::Warning, QStringLiteral("Aviso"), m); }
-void DesktopUi::openDocument(const QString& path) { pk::os::openDocument(path.toStdString()); }
+void DesktopUi::openDocument(const QString& path) { pk::reportrun::showDocument(path); }
 QString DesktopUi::askSaveFile(const QString& filter, const QString& suffix) {
   if (headless()) return {};
   QFileDialog d(nullptr, QString(), QString(), filter);

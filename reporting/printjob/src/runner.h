@@ -18,7 +18,7 @@ class Ui {
   virtual void error(const QString& message) = 0;    // box "Erro"
   virtual void info(const QString& message) = 0;     // box "Informação"
   virtual void warning(const QString& message) = 0;  // box "Aviso"
-  virtual void openDocument(const QString& path) = 0;  // failures are ignored
+  virtual void openDocument(const QString& path) = 0;  // shows the output, or says where it is
   // Save dialog for delimited text without an output name; empty when cancelled.
   virtual QString askSaveFile(const QString& filter, const QString& defaultSuffix) = 0;
   virtual void print(pk::report::Report& report) = 0;
@@ -30,7 +30,7 @@ class Ui {
 };
 
 // The desktop implementation: message boxes (skipped on a headless platform, where nobody could
-// answer them; the text always goes to standard error), xdg-open, QPrinter, QFileDialog.
+// answer them; the text always goes to standard error), the preview window, QPrinter, QFileDialog.
 class DesktopUi : public Ui {
  public:
   void error(const QString& message) override;

@@ -48,6 +48,9 @@ TEST(PrintjobCommandLine, EveryForm) {
   EXPECT_TRUE(runsHidden(parseCommandLine({"-csv", "a", "1", "1", "o.csv"})));
   EXPECT_FALSE(runsHidden(parseCommandLine({"-csv", "a", "1", "1"})));
   EXPECT_TRUE(runsHidden(parseCommandLine({"-design", "a"})));
+  // The desktop adds the application's title to every window's: the designer's stays Portuguese.
+  EXPECT_EQ(applicationTitle(parseCommandLine({"/r/a.zqd", "1", " "})), "Report Preview");
+  EXPECT_EQ(applicationTitle(parseCommandLine({"-design", "a"})), "");
 }
 
 TEST(PrintjobConfig, DatabaseNameAndPassword) {

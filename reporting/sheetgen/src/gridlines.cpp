@@ -199,9 +199,47 @@ GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
         break;
     }
   }
+  narrowToFit();
   // The header's length without the two blanks after its last column.
   const qsizetype header = headerLine().size();
   model_ = fitPage(askedModel, int(std::min<qsizetype>(header >= 2 ? header - 2 : header, kLineCut)));
+}
+
+void GridLines::narrowToFit() {
+  auto length = [&] {
+    int n = 0;
+    for (const Column& c : columns_)
+      if (c.visible) n += c.width + 2;
+    return std::max(0, n - 2);
+  };
+  if (length() <= kReadableLine) return;
+  // Text columns give up characters, the widest first: first the room no value uses (nothing is
+  // lost), then down to their heading (values cut, headings whole), then, when that is not enough,
+  // down to a few characters with the heading cut too. A masked value and numbers and dates are
+  // never cut.
+  std::vector<int> longest(columns_.size(), 0);
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].visible && columns_[i].kind == FieldClass::Other)
+      for (int row = 0; row < data_.fetchedCount(); ++row)
+        longest[i] = std::max(longest[i], int(cell(columns_[i], row).size()));
+  for (const int pass : {0, 1, 2}) {
+    int excess = length() - kReadableLine;
+    while (excess > 0) {
+      Column* widest = nullptr;
+      for (std::size_t i = 0; i < columns_.size(); ++i) {
+        Column& c = columns_[i];
+        if (!c.visible || c.kind != FieldClass::Other) continue;
+        int floor = std::max(kNarrowestText, maskLength(c.editMask));
+        if (pass < 2) floor = std::max(floor, int(c.caption.size()));
+        if (pass < 1) floor = std::max(floor, longest[i]);
+        if (c.width > floor && (!widest || c.width > widest->width)) widest = &c;
+      }
+      if (!widest) break;
+      --widest->width;
+      widest->displayWidth = widest->width;
+      --excess;
+    }
+  }
 }
 
 QString GridLines::cell(const Column& c, int row) const {
@@ -221,7 +259,8 @@ QString GridLines::headerLine() const {
   QString line;
   for (const Column& c : columns_) {
     if (!c.visible) continue;
-    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fillRight(c.caption, c.width)) +
+    // A text column narrowed below its heading cuts the heading too, so the columns stay in line.
+    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fillRight(c.caption, c.width).left(c.width)) +
             QStringLiteral("  ");
   }
   return line;

@@ -11,8 +11,10 @@
 //                            the short date "dd/mm/yyyy"; padded on the right, never cut
 //   anything else            the display width, at most 50, at least L, at least the length of the
 //                            edit mask's text; padded on the right and cut to W
-// Every piece is followed by two blanks. A line holds every visible column: the page is chosen to
-// fit it (fitPage), so no column is ever left out or cut at the margin.
+// Every piece is followed by two blanks. A line holds every visible column: when the columns add up
+// to more than kReadableLine characters, the text columns are narrowed (the widest first: to their
+// longest value, then to their heading, then further with the heading cut) until the line fits; then
+// the page is chosen to fit it (fitPage), so no column is ever left out or cut at the margin.
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +49,9 @@ FieldClass classOf(int metaType);
 inline constexpr int kIntegerDisplayWidth = 10;
 inline constexpr int kDefaultDisplayWidth = 20;  // the layout's default for other fields
 inline constexpr int kLineCut = 300;             // a row line is cut to this
+// The longest line the landscape page prints at a readable size (its fixed-width font at two thirds).
+inline constexpr int kReadableLine = 250;
+inline constexpr int kNarrowestText = 6;  // a text column is never narrowed below this
 inline constexpr int kLineFieldSize = kLineCut;  // characters of the line table's field LINHA
 inline constexpr const char* kDefaultTitle = "Q&Z Parvel";
 
@@ -91,6 +96,7 @@ class GridLines {
 
  private:
   QString cell(const Column& c, int row) const;
+  void narrowToFit();
   const pk::data::DataSet& data_;
   QString title_;
   PageModel model_;

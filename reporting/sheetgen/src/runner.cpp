@@ -17,6 +17,7 @@
 #include "pk/dataconn/connutils.h"
 #include "pk/ini.h"
 #include "pk/process.h"
+#include "pk/reportpreview.h"
 #include "pk/reportrun.h"
 #include "pk/format.h"
 #include "pk/report/report.h"
@@ -87,9 +88,7 @@ void loadTemplate(pk::report::Report& report, const QString& path, double fontSc
 
 void DesktopUi::error(const QString& m) { showMessage(QMessageBox::Critical, QStringLiteral("Erro"), m); }
 
-void DesktopUi::openDocument(const QString& path) {
-  if (!headless()) pk::os::openDocument(path.toStdString());
-}
+void DesktopUi::openDocument(const QString& path) { pk::reportrun::showDocument(path); }
 
 bool parseCommandLine(const QStringList& args, int* company) {
   if (args.isEmpty() || args[0] != QLatin1String(vx::switches::kSheetgen)) return false;

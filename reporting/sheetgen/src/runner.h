@@ -18,7 +18,7 @@ class Ui {
  public:
   virtual ~Ui() = default;
   virtual void error(const QString& message) = 0;       // box "Erro"
-  virtual void openDocument(const QString& path) = 0;  // failures are ignored
+  virtual void openDocument(const QString& path) = 0;  // shows the PDF, or says where it is
 };
 
 // Message boxes and the desktop's viewer; on a headless platform, where nobody could answer or

@@ -156,6 +156,62 @@ TEST(GridLines, EveryVisibleColumnPrintsAndThePageFitsTheLine) {
   EXPECT_DOUBLE_EQ(fitPage(1, 330).fontScale, 0.5);
 }
 
+// The client list on A4 landscape: more text than a page holds. The text columns are narrowed (the
+// widest first) so that every column, the last one too, is on the line at a readable size.
+TEST(GridLines, AWideListIsNarrowedNotCut) {
+  struct Col {
+    const char* name;
+    const char* label;
+    int width;
+  };
+  const Col cols[] = {{"NM_CLI", "Nome", 50},       {"NM_FNT", "Nome Fantasia", 50}, {"NR_CPF", "CPF/CNPJ", 18},
+                      {"NM_RUA", "Endereço", 50},   {"NM_BAI", "Bairro", 30},        {"NM_CID", "Cidade", 30},
+                      {"NM_EST", "UF", 2},          {"NR_CEP", "CEP", 9},            {"NR_TEL", "Telefone 1", 15},
+                      {"NR_TEL2", "Telefone 2", 15}, {"NR_CEL", "Celular", 15},      {"NM_EML", "E-mail", 50}};
+  std::vector<pk::data::Field> fields{field("CD_CLI", QMetaType::Int)};
+  for (const Col& c : cols) fields.push_back(field(c.name, QMetaType::QString, 100));
+  pk::data::DataSet ds;
+  ds.createTable(fields);
+  ds.append();
+  ds.setValue("CD_CLI", 7);
+  for (const Col& c : cols) ds.setValue(c.name, QString::fromLatin1(c.name).toLower() + QString(60, u'x'));
+  ds.post();
+  QStringList entries{"FieldName=CD_CLI\nDisplayLabel=Código"};
+  for (const Col& c : cols)
+    entries << QStringLiteral("FieldName=%1\nDisplayLabel=%2\nDisplayWidth=%3").arg(c.name, QString::fromUtf8(c.label)).arg(c.width);
+  GridLines g(ds, layout(1, entries));
+
+  const QString header = g.headerLine(), row = g.rowLine(0);
+  EXPECT_LE(header.size() - 2, kReadableLine);
+  EXPECT_EQ(header.size(), row.size());  // the columns stay in line
+  EXPECT_GE(g.model().fontScale, 0.65);
+  EXPECT_EQ(g.model().templateName, "sheetgen_pai.fr3");
+  int at = 0;
+  for (const Col& c : cols) {
+    // Every heading, whole, in order; every value starts in its column.
+    const int h = int(header.indexOf(QString::fromUtf8(c.label) + ' ', at));
+    ASSERT_GE(h, 0) << c.label;
+    const int n = std::min(4, c.width);
+    EXPECT_EQ(row.mid(h, n), QString::fromLatin1(c.name).toLower().left(n)) << c.label;
+    at = h + 1;
+  }
+
+  // Short values: the room no value uses goes first, so nothing at all is cut.
+  pk::data::DataSet shortValues;
+  shortValues.createTable(fields);
+  shortValues.append();
+  shortValues.setValue("CD_CLI", 7);
+  for (const Col& c : cols) shortValues.setValue(c.name, QString::fromLatin1(c.name).toLower() + "@fim");
+  shortValues.post();
+  GridLines fit(shortValues, layout(1, entries));
+  EXPECT_LE(fit.headerLine().size() - 2, kReadableLine);
+  for (const Col& c : cols) {
+    EXPECT_TRUE(fit.headerLine().contains(QString::fromUtf8(c.label))) << c.label;
+    const QString value = QString::fromLatin1(c.name).toLower() + "@fim";
+    if (c.width >= value.size()) EXPECT_TRUE(fit.rowLine(0).contains(value + ' ')) << c.name;  // else its layout cuts it
+  }
+}
+
 TEST(GridLines, ARowLineIsCutTo300Characters) {
   pk::data::DataSet ds;
   ds.createTable({field("N", QMetaType::Double)});

@@ -183,7 +183,8 @@ void TReport::startRunner(const std::vector<std::string>& args, bool wait) {
   std::string program = (FProgramDir + u'/' + QString::fromLatin1(kRunner)).toStdString();
   int pid = 0;
   try {
-    pid = pk::os::startProcess(program, args);
+    // A runner nobody waits for is collected as soon as it ends, never left a zombie until the next one.
+    pid = wait ? pk::os::startProcess(program, args) : pk::os::startDetached(program, args);
   } catch (const std::exception&) {
     if (wait) return;  // waiting callers carry on silently
     throw;

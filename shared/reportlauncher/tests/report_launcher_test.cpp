@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "shared/UReport.h"
 #include "pk/ini.h"
 
@@ -37,6 +39,18 @@ class Launcher : public ::testing::Test {
     f.close();
     QFile::remove(path);
     return out;
+  }
+  // Children of this process that have ended and were never collected.
+  static int zombieChildren() {
+    int n = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile f("/proc/" + pid + "/stat");
+      if (!f.open(QIODevice::ReadOnly)) continue;
+      const QString stat = QString::fromLatin1(f.readAll());
+      const QStringList rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+      if (rest.size() > 1 && rest[0] == "Z" && rest[1].toInt() == int(::getpid())) ++n;
+    }
+    return n;
   }
   pk::IniFile values() { return pk::IniFile((dir.path() + "/Reports/vendas.rfv").toStdString()); }
   QTemporaryDir dir;
@@ -93,6 +107,9 @@ TEST_F(Launcher, WritesValuesAndStartsTheRunnerWithItsArgumentVector) {
     r.Execute();  // no output name: returns at once
     QStringList args = argsSeen();
     EXPECT_EQ(args, QStringList({"[" + r.DefinitionPath() + "]", "[1]", "[ ]"}));
+    // Nobody waits for that runner, yet once it ends it is collected, not left as a zombie.
+    for (int i = 0; i < 500 && zombieChildren() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(zombieChildren(), 0);
   }
   pk::IniFile v = values();
   EXPECT_EQ(v.readString("FILTER001", "ValorIni"), "5");

@@ -98,6 +98,8 @@ class TFrmRelatorio : public shared::TFrmBase {
  private:
   QSize FRowsSize;  // what LoadFilters laid out
   void LoadFilters();
+  // A date row with a check box: its dates are on only while the box is ticked (and enabled).
+  void SyncDateRow(int index);
   QLabel* CaptionLabel(int row, const UReport::TReportFilter& f);
   QWidget* CreateStrFilter(int row, const UReport::TReportFilter& f);
   QWidget* CreateIntFilter(int row, const UReport::TReportFilter& f, bool decimal);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <QDialog>
+#include <QPair>
+#include <QPointF>
 #include <QString>
 
 #include "pk/report/datasource.h"
@@ -74,8 +76,16 @@ class DesignerWindow : public QDialog {
   // Adds an object of `element` (Memo, Line, Rect, Picture, QRCode) to the selected band (or the
   // band of the selected object; else the page's first data band) and selects it.
   bool addObject(const QString& element, const QString& text = {});
+  // The same at `mm` (millimetres from the band's top-left corner) of `band`.
+  bool addObjectAt(const QString& element, const QString& text, Ref band, QPointF mm);
   // A memo showing one field: [Dataset."FIELD"].
   bool addField(const QString& dataset, const QString& field);
+  // What the tool bar adds lands where the user clicks next: placeNext arms it, the canvas's next
+  // click on a band places it there (placeAt), Esc cancels it.
+  void placeNext(const QString& element, const QString& text = {});
+  bool isPlacing() const { return !placing_.first.isEmpty(); }
+  bool placeAt(Ref band, QPointF mm);
+  void cancelPlacing();
   // Adds a band of `element` to the selected band's page where the format puts it.
   bool addBand(const QString& element);
   void deleteSelection();
@@ -146,6 +156,7 @@ class DesignerWindow : public QDialog {
   QDialog* preview_ = nullptr;
   QStringList variables_;  // the caller's variables, for the pickers
   bool panelEditing_ = false;
+  QPair<QString, QString> placing_;  // element and text waiting for a click on a band
 
   friend class Canvas;
 };

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace pk::report {
 
@@ -17,6 +18,9 @@ struct TemplateNode {
   QList<QPair<QString, QString>> attributes;
   QString text;  // the body of a leaf element (a memo's text, a QR code's text), exactly as it stands
   std::vector<TemplateNode> children;
+  // Comments kept where the file had them: those just before this element (for the report, those
+  // after the declaration) and those after its last child, before its end tag.
+  QStringList comments, closingComments;
 
   bool has(const QString& name) const;
   QString attribute(const QString& name, const QString& fallback = {}) const;
@@ -26,7 +30,8 @@ struct TemplateNode {
   void setNumber(const QString& name, double value);
   void remove(const QString& name);
   bool operator==(const TemplateNode& o) const {
-    return element == o.element && attributes == o.attributes && text == o.text && children == o.children;
+    return element == o.element && attributes == o.attributes && text == o.text && children == o.children &&
+           comments == o.comments && closingComments == o.closingComments;
   }
 };
 
@@ -40,7 +45,8 @@ TemplateNode readTemplate(const QString& xml);
 // The same from a file; a file that cannot be read is a ReportError naming it.
 TemplateNode readTemplateFile(const QString& path);
 
-// UTF-8 XML of the tree (declaration, two-space indentation; leaf bodies kept as they stand).
+// UTF-8 XML of the tree (the UTF-8 declaration, the comments, two-space indentation; leaf bodies kept
+// as they stand).
 QString writeTemplate(const TemplateNode& report);
 
 // Writes the tree to `path` whole: checked by the engine's loader, written to a temporary file in

@@ -1,0 +1,67 @@
+// The preview window over a real PDF from the engine: its pages, where the file lies, saving a copy
+// and printing (to a PDF printer, read back by its text).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "pdftext.h"
+#include "pk/report/report.h"
+#include "pk/reportpreview.h"
+
+using pk::reportrun::PreviewWindow;
+
+namespace {
+
+// A two-page report written to `path`.
+void twoPages(const QString& path) {
+  pk::report::Report r;
+  r.loadFromString(QStringLiteral(
+      "<Report title=\"Prova\"><Page size=\"A4\" margin=\"10\">"
+      "<ReportTitle height=\"250\"><Memo x=\"0\" y=\"0\" width=\"100\" height=\"6\">Primeira folha</Memo></ReportTitle>"
+      "<ReportSummary height=\"40\"><Memo x=\"0\" y=\"0\" width=\"100\" height=\"6\">Segunda folha</Memo></ReportSummary>"
+      "</Page></Report>"));
+  r.prepare();
+  r.exportPdf(path);
+}
+
+}  // namespace
+
+TEST(PreviewWindow, ShowsThePagesWhereTheFileIsAndSavesAndPrintsThem) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("ReportPreview/241214183000.pdf");
+  QDir().mkpath(dir.filePath("ReportPreview"));
+  twoPages(pdf);
+
+  std::unique_ptr<PreviewWindow> w(PreviewWindow::fromFile(pdf, "Prova"));
+  EXPECT_EQ(w->pageCount(), 2);
+  EXPECT_EQ(w->windowTitle(), "Visualização - Prova (2 página(s))");
+  // It says where the file is: the next print empties that folder.
+  EXPECT_TRUE(w->findChild<QLabel*>("lbArquivo")->text().contains(pdf));
+  EXPECT_EQ(w->findChild<QPushButton*>("btnImprimir")->text(), "Imprimir...");
+  EXPECT_EQ(w->findChild<QPushButton*>("btnSalvar")->text(), "Salvar como...");
+  w->show();
+
+  const QString copy = dir.filePath("guardado.pdf");
+  ASSERT_TRUE(w->saveAs(copy));
+  QFile a(pdf), b(copy);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll());
+  EXPECT_FALSE(w->saveAs(dir.filePath("nao/existe/x.pdf")));  // said, not silent (and nothing half-written)
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("impresso.pdf"));
+  ASSERT_TRUE(w->printTo(printer));
+  const QString info = pk::report::testing::runTool("pdfinfo", {dir.filePath("impresso.pdf")});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
+
+  EXPECT_THROW(PreviewWindow::fromFile(dir.filePath("sumiu.pdf"), "x"), pk::report::ReportError);
+}
