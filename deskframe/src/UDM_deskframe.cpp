@@ -101,10 +101,13 @@ QString TDM_deskframe::StoredUserName(const QString& typedName) {
 
 TPasswordCheck TDM_deskframe::CheckLogin(const QString& name, const QString& password, int& userId,
                                          QString& changePass) {
+  // A name longer than the column can belong to no user; the database would refuse it as an error.
+  const QString storedName = StoredUserName(name);
+  if (storedName.size() > kMaxUserNameLength) return TPasswordCheck::NoUser;
   QSqlQuery q = run(FDb,
                     QStringLiteral("SELECT CD_USU, NM_SNH, TF_ALT_SNH FROM USUARIOS "
                                    "WHERE NM_USU = ? AND COALESCE(TF_DEL, 'N') = 'N'"),
-                    {StoredUserName(name)});
+                    {storedName});
   if (!q.next()) return TPasswordCheck::NoUser;
   userId = q.value(0).toInt();
   const QString stored = q.value(1).isNull() ? QString() : q.value(1).toString().trimmed();

@@ -59,7 +59,8 @@ class TDM_deskframe : public QObject {
   void PegaVersaoArq();
   static QString GetVersionStr() { return vVersaoStr; }
 
-  // The user name as stored: shifted, Windows-1252.
+  // The user name as stored: shifted, Windows-1252, at most the column's USUARIOS.NM_USU width.
+  static constexpr qsizetype kMaxUserNameLength = 50;
   static QString StoredUserName(const QString& typedName);
   // Checks a typed (upper-case) name and password. A password still in the old shifted form is
   // accepted once and replaced by its hash. `userId` is set when the user exists.

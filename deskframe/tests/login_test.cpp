@@ -50,6 +50,18 @@ TEST_F(Login, FourFailuresCloseTheSystem) {
   EXPECT_EQ(reg->User(), nullptr);
 }
 
+// A name far longer than any stored one is a wrong log-in like another: counted, with the usual message.
+TEST_F(Login, OverlongUserNameIsAWrongLogIn) {
+  makeFolder();
+  pk::qttest::MessageBoxRecorder boxes;
+  Driver driver;
+  for (int i = 0; i < 4; ++i) driver.login(QString(i % 2 ? 51 : 10000, QLatin1Char('A')), "X");
+  startHost();
+  EXPECT_TRUE(driver.done());
+  EXPECT_EQ(boxes.texts(), QStringList({kInvalid, kInvalid, kInvalid, kLimit}));
+  EXPECT_EQ(mainWindow(), nullptr);
+}
+
 TEST_F(Login, NewPasswordAndTheSystemAccountsCompanyChoice) {
   makeFolder("SEGREDO");
   exec("INSERT INTO EMITENTE (CD_EMP, NM_RAZ, NM_FNT) VALUES (2, 'SEGUNDA EMPRESA & CIA', 'SEGUNDA')");

@@ -116,7 +116,10 @@ int Run(const QStringList& args, const QString& folder, const std::function<QStr
   }
   const QString cnpj = cnpjDigits(typed);
   if (cnpj.size() != 14 || !pk::validCnpj(cnpj.toStdString()) || pk::allSame(cnpj.toStdString())) {
-    say(QStringLiteral("O CNPJ \"%1\" não é válido: verifique os dígitos informados.").arg(typed.trimmed()));
+    // The argument is outside input of any length: the message quotes only its start.
+    QString shown = typed.trimmed();
+    if (shown.size() > 40) shown = shown.left(40) + QChar(0x2026);
+    say(QStringLiteral("O CNPJ \"%1\" não é válido: verifique os dígitos informados.").arg(shown));
     return kNotFound;
   }
 

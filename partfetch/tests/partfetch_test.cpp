@@ -153,13 +153,16 @@ TEST(Partfetch, RefusesBadNumbersAndPlainAddressesBeforeAsking) {
       {"11444777%2F000161", https, "não é válido"},
       {"11444777000161/../../x", https, "não é válido"},
       {"11444777000161", "http://127.0.0.1:" + std::to_string(service->Port()) + "/cnpj", "deve começar com https://"},
+      // A huge argument is quoted only by its start.
+      {QString(100000, QLatin1Char('9')), https, "O CNPJ \"9999999999999999999999999999999999999999\u2026\" não é válido"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cnpj.toStdString() + " " + c.url);
     Folder folder(c.url);
     EXPECT_EQ(folder.run(c.cnpj), partfetch::kNotFound);
     ASSERT_EQ(folder.told.size(), 1u);
-    EXPECT_TRUE(folder.told[0].contains(QString::fromUtf8(c.told))) << folder.told[0].toStdString();
+    EXPECT_TRUE(folder.told[0].contains(QString::fromUtf8(c.told))) << folder.told[0].left(200).toStdString();
+    EXPECT_LT(folder.told[0].size(), 200);
     EXPECT_FALSE(folder.ini().readBool("CNPJ", "Usado", true));
   }
   EXPECT_TRUE(service->Requests().empty());

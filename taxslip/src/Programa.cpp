@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstring>
 
 #include "Rotinas.h"
@@ -17,12 +18,22 @@
 namespace taxslip {
 
 int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
-  pk::os::SingleInstance instancia("PKNFSE");
-  if (!instancia.acquired()) return 0;
   if (argc < 2 || std::strcmp(argv[1], vx::switches::kTaxslip) != 0) return 0;
+  pk::os::SingleInstance instancia("PKNFSE");
 
   pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
+  if (!instancia.acquired()) {
+    // Another copy holds the lock: the user who asked for this one is told why nothing opens.
+    const QString msg = QStringLiteral(
+        "O Emissor de Nota Fiscal de Serviço já está aberto. Conclua a nota em andamento e feche-o antes de "
+        "abrir outra.");
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))  // nobody to answer a window
+      std::fprintf(stderr, "%s\n", msg.toUtf8().constData());
+    else
+      QMessageBox::information(nullptr, QStringLiteral("Emissor de Nota Fiscal de Serviço"), msg);
+    return 1;
+  }
   QStringList argumentos;
   for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
   // The window comes first: the engine loads in the background while it is on screen, and the note

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -57,7 +58,7 @@ TEST_F(ProgramaTest, WrongOrMissingSwitchEndsSilently) {
 }
 
 // A bad company code ends the start: the error block is logged (then shown in an "Erro" box, which
-// keeps the program until it is answered), and a second copy started meanwhile ends at once.
+// keeps the program until it is answered), and a second copy started meanwhile ends at once, saying why.
 TEST_F(ProgramaTest, BadArgumentIsLoggedAndASecondCopyEndsAtOnce) {
   const int pid = pk::os::startProcess(programa.toStdString(), {"-TXS734", "O", "12a", "2"});
   QElapsedTimer relogio;
@@ -75,9 +76,14 @@ TEST_F(ProgramaTest, BadArgumentIsLoggedAndASecondCopyEndsAtOnce) {
   EXPECT_EQ(linhas[4], QStringLiteral("'12a' is not a valid integer value"));
   EXPECT_EQ(linhas[5], QString());
 
-  const auto segundo = rodar({QStringLiteral("-TXS734"), "O", "1", "2"});
-  ASSERT_TRUE(segundo.has_value());
-  EXPECT_EQ(*segundo, 0);
+  // The second copy says why it does not open (on the screenless platform, on its error output).
+  QProcess segundo;
+  segundo.start(programa, {QStringLiteral("-TXS734"), "O", "1", "2"});
+  ASSERT_TRUE(segundo.waitForFinished(30000));
+  EXPECT_EQ(segundo.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(segundo.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(segundo.readAllStandardError())
+                  .contains(QStringLiteral("O Emissor de Nota Fiscal de Serviço já está aberto.")));
   EXPECT_EQ(log(), texto);  // nothing more logged
   pk::os::endProcess(pid, std::chrono::milliseconds(500));
   pk::os::waitProcess(pid, std::chrono::seconds(10));

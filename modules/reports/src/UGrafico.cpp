@@ -1,5 +1,6 @@
 #include "reports/UGrafico.h"
 
+#include "pk/data/connection.h"
 #include "pk/data/dataset.h"
 #include "pk/ReportFiles.h"
 #include "vx/resources.h"
@@ -167,6 +168,7 @@ void TFrmGraficoPreview::LoadSQL() {
     auto ds = std::make_unique<pk::data::DataSet>(reg->DBConnection());
     // The whole statement: a long one continues in SQL1, SQL2, ... (reading SQL alone would cut it).
     ds->setSql(d.SQL);
+    ds->setQueriesOnly(true);  // a chart only reads
     TSerie& s = FSeries[std::size_t(n - 1)];
     s.DataSet = ds.get();
     s.Descricao = d.SerieDescricao;
@@ -280,13 +282,18 @@ void TFrmGraficoPreview::OpenQueries() {
   main.setSql(sql);
 
   main.close();
-  main.open();
+  {
+    // All of it read at once, in a transaction that is never committed.
+    const pk::data::UncommittedTransaction readOnly(main.database());
+    main.open();
+    for (std::size_t i = 0; i < FDataSets.size(); ++i)
+      if (FDataSets[i]) {
+        if (!FDataSets[i]->isOpen()) FDataSets[i]->open();
+        FDataSets[i]->fetchAll();
+      }
+  }
   for (std::size_t i = 0; i < FDataSets.size(); ++i)
-    if (FDataSets[i]) {
-      if (!FDataSets[i]->isOpen()) FDataSets[i]->open();
-      FDataSets[i]->fetchAll();
-      AfterOpen(int(i));
-    }
+    if (FDataSets[i]) AfterOpen(int(i));
   Rebuild();
 }
 

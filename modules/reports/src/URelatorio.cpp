@@ -1,5 +1,6 @@
 #include "reports/URelatorio.h"
 
+#include "pk/data/connection.h"
 #include "pk/data/dataset.h"
 #include "pk/ReportFiles.h"
 #include "vx/User.h"
@@ -249,6 +250,7 @@ QWidget* TFrmRelatorio::CreateLookFilter(int row, const TReportFilter& f) {
   ListSource& src = FLists[std::size_t(row)];
   src.ds = std::make_unique<pk::data::DataSet>(Connection());
   src.ds->setSql(f.SQL());
+  src.ds->setQueriesOnly(true);
   src.view = f.View();
   src.key = f.Key();
   FirstFields[row] = box;
@@ -318,6 +320,7 @@ QWidget* TFrmRelatorio::CreateCheckListFilter(int row, const TReportFilter& f) {
   ListSource& src = FLists[std::size_t(row)];
   src.ds = std::make_unique<pk::data::DataSet>(Connection());
   src.ds->setSql(f.SQL());
+  src.ds->setQueriesOnly(true);
   FirstFields[row] = grid;
   RefreshList(row);
   // A click on the row's text toggles it too, as the check column does.
@@ -480,8 +483,11 @@ void TFrmRelatorio::RefreshList(int index) {
   pk::data::DataSet& ds = *src.ds;
   ds.close();
   BindParams(ds);
-  ds.open();
-  ds.fetchAll();
+  {
+    const pk::data::UncommittedTransaction readOnly(ds.database());  // a list only reads
+    ds.open();
+    ds.fetchAll();
+  }
   if (auto* box = qobject_cast<QComboBox*>(FirstFields[index])) {
     const QVariant current = box->currentIndex() >= 0 ? box->currentData() : QVariant();
     const int view = ds.fieldIndex(src.view), key = ds.fieldIndex(src.key);

@@ -10,6 +10,7 @@
 #include "reports/URelatorio.h"
 #include "pk/ReportFiles.h"
 
+#include <QSqlQuery>
 #include <QTest>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QHorizontalStackedBarSeries>
@@ -356,6 +357,29 @@ TEST_F(Dialogs, SeriesKindsOrderColoursAndBoundFilters) {
   EXPECT_TRUE(qobject_cast<QLineSeries*>(dl->LastPreview()->Series()[0].Serie));
   dl->LastPreview()->resize(640, 400);
   pk::qttest::saveShot(dl->LastPreview(), "reports_chart_line.png");
+}
+
+// A chart and a filter's list only read: a statement that writes is refused with the reason before it
+// reaches the database.
+TEST_F(Dialogs, ChartAndFilterStatementsOnlyRead) {
+  auto orders = [&] {
+    QSqlQuery q(database());
+    EXPECT_TRUE(q.exec("SELECT COUNT(*) FROM ORDENS_SERVICO") && q.next());
+    return q.value(0).toInt();
+  };
+  const int before = orders();
+  ASSERT_GT(before, 0);
+  const QString refused = "Somente consultas que leem dados (SELECT) podem ser executadas aqui";
+  chart("apaga", "DELETE FROM ORDENS_SERVICO", "SerieTipo=3");
+  EXPECT_EQ(Open<TFrmGrafico>("apaga"), nullptr);
+  EXPECT_TRUE(boxes.lastText().startsWith(refused)) << boxes.lastText().toStdString();
+  chart("lista", "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O", "SerieTipo=2",
+        "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=Sit.Lista\r\nDescription=Situações\r\nDataType=CheckList\r\n"
+        "Nome Campo=O.TP_SIT\r\nLookup SQL=EXECUTE BLOCK AS BEGIN DELETE FROM ORDENS_SERVICO; END\r\n");
+  boxes.clear();
+  EXPECT_EQ(Open<TFrmGrafico>("lista"), nullptr);
+  EXPECT_TRUE(boxes.lastText().startsWith(refused)) << boxes.lastText().toStdString();
+  EXPECT_EQ(orders(), before);
 }
 
 TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {

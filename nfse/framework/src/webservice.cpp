@@ -1,10 +1,14 @@
 #include "nfse/webservice.h"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 
+#include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/exception.h"
 #include "fiscal/http.h"
+#include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
@@ -114,14 +118,72 @@ void MascararValor(std::string& texto, const std::string& segredo) {
   }
 }
 
+// XML text escaped as one writer or another does it: "&" and "<" always; ">" or not; '"' as an entity
+// or not; "'" as "&#39;", "&apos;" or left.
+std::string EscaparXml(const std::string& s, bool gt, bool aspas, const char* apostrofo) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += gt ? "&gt;" : ">"; break;
+      case '"': out += aspas ? "&quot;" : "\""; break;
+      case '\'': out += apostrofo ? apostrofo : "'"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Every written form a secret may take in a request or reply: as it is; XML-escaped once or twice
+// (a message escaped whole inside an envelope), in the spellings writers use; percent-encoded (upper
+// and lower-case hexadecimal, a blank as "+" in forms); JSON-escaped; Base64.
+std::set<std::string> FormasEscritas(const std::string& s) {
+  std::set<std::string> xml{s};
+  for (bool gt : {true, false})
+    for (bool aspas : {true, false})
+      for (const char* apostrofo : {"&#39;", "&apos;", static_cast<const char*>(nullptr)})
+        xml.insert(EscaparXml(s, gt, aspas, apostrofo));
+  std::set<std::string> formas = xml;
+  for (const std::string& x : xml) {
+    formas.insert(fiscal::XmlEscape(x));
+    formas.insert(EscaparXml(x, true, false, nullptr));
+  }
+  const std::string url = fiscal::EncodeUrlSegment(s);
+  std::string minusculas = url;
+  for (size_t i = 0; i + 2 < minusculas.size(); ++i)
+    if (minusculas[i] == '%') {
+      minusculas[i + 1] = static_cast<char>(std::tolower(static_cast<unsigned char>(minusculas[i + 1])));
+      minusculas[i + 2] = static_cast<char>(std::tolower(static_cast<unsigned char>(minusculas[i + 2])));
+    }
+  for (std::string u : {url, minusculas}) {
+    formas.insert(u);
+    fiscal::ReplaceAll(u, "%20", "+");
+    formas.insert(u);
+  }
+  for (bool ascii : {false, true}) {
+    try {
+      const std::string j = fiscal::json(s).dump(-1, ' ', ascii);
+      formas.insert(j.substr(1, j.size() - 2));
+    } catch (const fiscal::json::exception&) {
+      // not valid UTF-8: no JSON text carries it
+    }
+  }
+  formas.insert(fiscal::EncodeBase64(s));
+  formas.erase(std::string());
+  return formas;
+}
+
 }  // namespace
 
 std::string MascararSegredos(std::string texto, const std::vector<std::string>& segredos) {
-  for (const auto& s : segredos) {
-    if (s.empty()) continue;
-    MascararValor(texto, fiscal::XmlEscape(s));
-    MascararValor(texto, s);
-  }
+  std::set<std::string> formas;
+  for (const auto& s : segredos)
+    if (!s.empty()) formas.merge(FormasEscritas(s));
+  // The longest first: a form that holds another is masked whole.
+  std::vector<std::string> ordem(formas.begin(), formas.end());
+  std::stable_sort(ordem.begin(), ordem.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const auto& f : ordem) MascararValor(texto, f);
   return texto;
 }
 

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 
+#include "fiscal/codec.h"
 #include "fiscal/dfe.h"
 #include "fiscal/exception.h"
 #include "fiscal/json.h"
+#include "fiscal/xml.h"
 #include "fiscal/testkit/golden.h"
 #include "fiscal/testkit/pki.h"
 #include "fiscal/testkit/standin.h"
@@ -334,6 +336,58 @@ TEST_F(WebserviceTest, FileNamesAndSavedFilesWithoutCredentials) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/16-rec.xml"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/16-env-lot-soap.xml"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/16-rec-soap.xml"));
+}
+
+// A secret holding the characters escaping changes is masked in every form it is written in.
+TEST(MascararSegredos, EveryWrittenFormOfASecret) {
+  const std::string senha = "p&<a>\"s's";
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"<Senha>p&<a>\"s's</Senha>", "as it is"},
+      {"<Senha>p&amp;&lt;a&gt;&quot;s&#39;s</Senha>", "escaped once"},
+      {"<Senha>p&amp;&lt;a&gt;\"s's</Senha>", "escaped as a text node"},
+      {"<Senha>p&amp;&lt;a&gt;&quot;s&apos;s</Senha>", "escaped with &apos;"},
+      {"<Msg>&lt;Senha&gt;p&amp;amp;&amp;lt;a&amp;gt;&amp;quot;s&amp;#39;s&lt;/Senha&gt;</Msg>", "escaped twice"},
+      {"<Msg>&lt;Senha&gt;p&amp;amp;&amp;lt;a&amp;gt;\"s's&lt;/Senha&gt;</Msg>", "text node escaped whole"},
+      {"senha=p%26%3Ca%3E%22s%27s&x=1", "percent-encoded"},
+      {"senha=p%26%3ca%3e%22s%27s&x=1", "percent-encoded, lower case"},
+      {"{\"senha\":\"p&<a>\\\"s's\"}", "JSON"},
+      {"Basic " + fiscal::EncodeBase64(senha), "Base64"},
+  };
+  for (const auto& [texto, forma] : casos) {
+    const std::string mascarado = MascararSegredos(texto, {senha});
+    EXPECT_NE(mascarado.find("****"), std::string::npos) << forma << ": " << mascarado;
+    EXPECT_EQ(mascarado.find("s's"), std::string::npos) << forma << ": " << mascarado;
+    EXPECT_EQ(mascarado.find("s&"), std::string::npos) << forma << ": " << mascarado;
+    EXPECT_EQ(mascarado.find("%27s"), std::string::npos) << forma << ": " << mascarado;
+  }
+  // Blanks go as "+" in a form; non-ASCII JSON may travel as \u escapes.
+  EXPECT_EQ(MascararSegredos("a=se+nha%C3%A7&b=2", {"se nhaç"}), "a=****&b=2");
+  EXPECT_EQ(MascararSegredos("{\"s\":\"ma\\u00e7\"}", {"maç"}), "{\"s\":\"****\"}");
+  // Part of a longer value is left alone.
+  EXPECT_EQ(MascararSegredos("<A>abc1</A><B>abc</B>", {"abc"}), "<A>abc1</A><B>****</B>");
+}
+
+TEST_F(WebserviceTest, SavedEnvelopeMasksASecretEscapedTwice) {
+  TWebserviceOpcoes o;
+  const std::string senha = "p&<a>\"s's";
+  o.Segredos = {senha};
+  owner.Configuracoes().Geral().Salvar = true;
+  owner.Configuracoes().WebServices().Salvar = true;
+  server.SetDefaultReply(Resposta(200, "text/xml; charset=utf-8",
+                                  Envelope("<RecepcionarResponse><return>ok</return></RecepcionarResponse>")));
+  Soap11Aberto salvo(owner, tmRecepcionar, Url(), "POST", "text/xml", o);
+  salvo.Prefixo = "17";
+  // The message as a text inside the envelope: the password escaped by the writer, then the whole again.
+  const std::string mensagem = "<Login><Senha>" + fiscal::XmlEscape(senha) + "</Senha></Login>";
+  salvo.Recepcionar("", "<xml>" + fiscal::XmlEscape(mensagem) + "</xml>");
+  ASSERT_NE(server.Requests().back().body.find(fiscal::XmlEscape(fiscal::XmlEscape(senha))), std::string::npos);
+  for (const char* nome : {"17-env-lot.xml", "17-env-lot-soap.xml"}) {
+    const std::string conteudo = fiscal::testkit::ReadFile(dir + "/" + nome);
+    EXPECT_FALSE(conteudo.empty()) << nome;
+    EXPECT_EQ(conteudo.find("s&amp;amp;#39;s"), std::string::npos) << nome << ": " << conteudo;
+    EXPECT_EQ(conteudo.find("s&amp;#39;s"), std::string::npos) << nome << ": " << conteudo;
+    EXPECT_NE(conteudo.find("****"), std::string::npos) << nome << ": " << conteudo;
+  }
 }
 
 TEST_F(WebserviceTest, UnimplementedOperationSendsNothing) {

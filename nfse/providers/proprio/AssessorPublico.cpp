@@ -290,19 +290,25 @@ class TWebserviceAssessorPublico : public TWebserviceDeclarado<TFiscalNFSeWebser
   // The user and the MD5 digest (lower-case hexadecimal) of the password as configured, in the
   // single-byte code page; the password itself never travels.
   std::string DadosUsuario() const {
-    return "<nfse:Usuario>" + XmlEscape(FPOpcoes.WSUser) + "</nfse:Usuario><nfse:Senha>" +
-           CalcHash(pk::codepage::utf8ToCp1252(FPOpcoes.WSSenha), TSSLDgst::dgstMD5, TSSLHashOutput::outHexa) +
+    return "<nfse:Usuario>" + XmlEscape(FPOpcoes.WSUser) + "</nfse:Usuario><nfse:Senha>" + DigestoSenha() +
            "</nfse:Senha>";
   }
 
  protected:
   std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    // Unsalted, the digest opens the account like the password: masked in the saved files as well.
+    if (!FPOpcoes.WSSenha.empty()) AcrescentarSegredos({DigestoSenha()});
     const char* operacao = op.Metodo == tmRecepcionar      ? "1"
                            : op.Metodo == tmCancelarNFSe   ? "2"
                            : op.Metodo == tmConsultarLote  ? "3"
                                                            : "4";
     return std::string("<nfse:Nfse.Execute><nfse:Operacao>") + operacao + "</nfse:Operacao>" + DadosUsuario() +
            "<nfse:Webxml>" + EscapeXmlMessage(AMSG) + "</nfse:Webxml></nfse:Nfse.Execute>";
+  }
+
+ private:
+  std::string DigestoSenha() const {
+    return CalcHash(pk::codepage::utf8ToCp1252(FPOpcoes.WSSenha), TSSLDgst::dgstMD5, TSSLHashOutput::outHexa);
   }
 };
 

@@ -353,6 +353,7 @@ TPerfilProprio PerfilPrescon() {
   // readable); the declaration removed. The reply goes whole to the reader: a Body may hold more
   // than one result element.
   L.Limpeza = {"BWLGX", {}};
+  L.ElementoTokenResposta = "retorno";  // getToken's "retorno" is the token
   auto rpc = [](TMetodo metodo) {
     TOperacaoWs o(metodo, "", "", {});
     o.DeclaracoesEnvelope = {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""};

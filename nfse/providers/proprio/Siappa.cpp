@@ -230,6 +230,7 @@ TPerfilProprio PerfilSiappa() {
   L.BaseAcao = TBaseAcao::Nenhuma;           // empty SOAP action
   // The Body's content; line breaks and the blanks beside tags, the line-break entities removed.
   L.Limpeza = {"BWL", {}};
+  L.ElementoTokenResposta = "Ws_000_out_token";
   auto op = [](TMetodo metodo, const std::string& servico) {
     TOperacaoWs o(metodo, servico + ".Execute", "", {servico + ".ExecuteResponse"});
     o.Atributos = " xmlns=\"issqnwebev3v2\"";

@@ -423,6 +423,8 @@ class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
 
  protected:
   std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
+    // The digest opens the account like the password: masked in the saved files as well.
+    if (!FPOpcoes.WSSenha.empty()) AcrescentarSegredos({smarapd::HashSenha(FPOpcoes.WSSenha)});
     const std::string ns = " xmlns:sil=\"" + XmlEscape(NameSpaceOperacao(op)) + "\"";
     const std::string escapada = EscapeXmlMessage(AMSG);
     auto elemento = [&](const char* nome, const std::string& conteudo) {

@@ -1,9 +1,12 @@
 #include "pk/data/connection.h"
 
 #include "fbstatus.h"
+#include "pk/process.h"
 
 #include <ibase.h>
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -109,16 +113,34 @@ void shareEmbeddedDatabases() {
 
 }  // namespace
 
+QString embeddedLockFolder(const QString& programFolder) {
+  QString base = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  base = base.isEmpty() || !writableDir(base) ? QDir::tempPath() + QStringLiteral("/pk-firebird-%1").arg(getuid())
+                                               : base + QStringLiteral("/pk-firebird");
+  const QByteArray folder = QFile::encodeName(QDir(programFolder).canonicalPath().isEmpty()
+                                                  ? QDir::cleanPath(QDir(programFolder).absolutePath())
+                                                  : QDir(programFolder).canonicalPath());
+  return base + u'/' + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+}
+
 void prepareEmbeddedEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
     shareEmbeddedDatabases();
-    if (std::getenv("FIREBIRD_LOCK")) return;
-    // The engine's default lock folder belongs to the server account; a normal user gets its own.
-    if (writableDir(QStringLiteral("/tmp/firebird"))) return;
-    QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    dir = dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/pk-firebird-%1").arg(getuid())
-                        : dir + QStringLiteral("/pk-firebird");
+    if (const char* given = std::getenv("FIREBIRD_LOCK"); given && *given) {
+      QDir().mkpath(QFile::decodeName(given));
+      return;
+    }
+    // Not the engine's default folder, which every embedded user and the server of the machine share:
+    // one program that dies holding the engine's shared mutex there hangs all the others. The programs
+    // of one program folder share a folder of their own (they still see each other's locks).
+    const QString dir = embeddedLockFolder(QString::fromStdString(pk::os::programDir()));
+    const QString base = QFileInfo(dir).path();
+    if (!QDir().mkpath(base)) return;
+    // The engine maps files from here: the folder must be this user's own, not one planted in /tmp.
+    const QFileInfo baseInfo(base);
+    if (baseInfo.isSymLink() || baseInfo.ownerId() != getuid()) return;
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("FIREBIRD_LOCK", QFile::encodeName(dir).constData(), 1);
@@ -132,12 +154,29 @@ namespace {
 struct WarmUp {
   std::mutex mutex;
   QThread* thread = nullptr;
+  QDeadlineTimer deadline;  // when the first attach is given up as hung
   ~WarmUp() {
     if (!thread) return;
     thread->wait();
     delete thread;
   }
 };
+
+// Once an attach has not answered, the engine's own clean-up at the program's end would wait for it
+// for ever too: the program ends at once instead. Registered then, so it runs before that clean-up.
+void endWithoutTheEngine() {
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
+}
+
+// PK_ATTACH_TIMEOUT (seconds) lets an installation on slow disks allow more.
+qint64 initialAttachDeadline() {
+  bool ok = false;
+  const int seconds = qEnvironmentVariableIntValue("PK_ATTACH_TIMEOUT", &ok);
+  return ok && seconds > 0 ? qint64(seconds) * 1000 : qint64(attachDeadlineDefault().count());
+}
+
+std::atomic<qint64> g_attachDeadlineMs{initialAttachDeadline()};
 
 WarmUp& warmUp() {
   static WarmUp w;
@@ -162,6 +201,7 @@ void warmUpEmbeddedEngine(const ConnectionParams& p) {
   };
   add(char(isc_dpb_user_name), p.user.toUtf8());
   if (!p.password.isEmpty()) add(char(isc_dpb_password), p.password.toUtf8());
+  w.deadline = QDeadlineTimer(g_attachDeadlineMs.load());
   w.thread = QThread::create([target, dpb] {
     ISC_STATUS_ARRAY status{};
     isc_db_handle dbh = 0;
@@ -188,11 +228,52 @@ void afterEngineWarmUp(QObject* context, std::function<void()> then) {
     f();
   };
   if (thread) QObject::connect(thread, &QThread::finished, context, run, Qt::QueuedConnection);
-  if (!thread || thread->isFinished()) QTimer::singleShot(0, context, run);
+  if (!thread || thread->isFinished()) {
+    QTimer::singleShot(0, context, run);
+  } else {
+    // An attach that never answers must not keep the program waiting for ever: at the deadline the
+    // program goes on, and its own connection reports the hung engine.
+    QDeadlineTimer deadline;
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      deadline = w.deadline;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())), context, run);
+  }
 }
+
+void setAttachDeadline(std::chrono::milliseconds deadline) { g_attachDeadlineMs = deadline.count(); }
+
+namespace {
+
+// The embedded engine answers its first attach of the process (the warm-up's) within the deadline,
+// else DataError: an engine whose shared lock memory was left locked by a program that died would
+// otherwise hang the program here for ever.
+void awaitEmbeddedEngine(const ConnectionParams& p) {
+  warmUpEmbeddedEngine(p);
+  WarmUp& w = warmUp();
+  QThread* thread = nullptr;
+  QDeadlineTimer deadline;
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    thread = w.thread;
+    deadline = w.deadline;
+  }
+  if (!thread || thread->wait(deadline)) return;
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(endWithoutTheEngine); });
+  throw DataError(QStringLiteral("O banco de dados não respondeu em %1 segundos. Outro programa do sistema pode ter "
+                                 "sido encerrado de forma anormal e deixado o banco de dados bloqueado: feche todos "
+                                 "os programas do sistema e tente novamente.")
+                      .arg(std::max<qint64>(1, g_attachDeadlineMs.load() / 1000))
+                      .toStdString());
+}
+
+}  // namespace
 
 QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
   prepareEmbeddedEnvironment();
+  if (p.host.isEmpty() && !p.database.isEmpty()) awaitEmbeddedEngine(p);
   if (QSqlDatabase::contains(name)) QSqlDatabase::removeDatabase(name);
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
   db.setHostName(p.host);
@@ -212,6 +293,14 @@ QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
     throw DataError(err.text().toStdString(), ok ? code : 0, login);
   }
   return db;
+}
+
+UncommittedTransaction::UncommittedTransaction(QSqlDatabase db) : db_(std::move(db)) {
+  if (!db_.transaction()) throw DataError(db_.lastError().text().toStdString());
+}
+
+UncommittedTransaction::~UncommittedTransaction() {
+  if (db_.isOpen()) db_.rollback();
 }
 
 void closeConnection(const QString& name) {

@@ -1,5 +1,6 @@
 #include "pk/data/dataset.h"
 
+#include "pk/SQLParse.h"
 #include "pk/format.h"
 
 #include <QDateTime>
@@ -176,6 +177,14 @@ void DataSet::releaseCursor() const { cursor_.reset(); }
 
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
+  if (queriesOnly_ && !SQLParse::IsReadOnlyQuery(sql_.toStdString())) {
+    QString start = sql_.simplified();
+    if (start.size() > 80) start = start.left(80) + QChar(0x2026);
+    throw DataError(QStringLiteral("Somente consultas que leem dados (SELECT) podem ser executadas aqui; o comando "
+                                   "não foi executado:\n%1")
+                        .arg(start)
+                        .toStdString());
+  }
   notify(DataSetNotice::AboutToReset);
   rows_.clear();
   dropped_ = 0;

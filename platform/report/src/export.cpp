@@ -46,12 +46,24 @@ QString delimitedValue(const QVariant& v, FieldKind kind, const FormatSettings& 
 
 }  // namespace
 
-void exportDelimited(DataSource& source, QChar separator, const QString& path, bool header, const FormatSettings& fs) {
+void exportDelimited(DataSource& source, QChar separator, const QString& path, bool header, const FormatSettings& fs,
+                     qint64 maxBytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, f.errorString()));
+  qint64 written = 0;
   auto write = [&](const QString& line) {
     std::string bytes = pk::codepage::utf8ToCp1252((line + QStringLiteral("\r\n")).toStdString());
+    written += qint64(bytes.size());
+    if (written > maxBytes) {
+      // Past the bound the file is of no use to anyone: it goes, and the run ends with the reason.
+      f.close();
+      f.remove();
+      throw ReportError(QStringLiteral("O arquivo %1 passou de %2 MB, o limite de uma exportação, e não foi gerado. "
+                                       "Restrinja os filtros do relatório.")
+                            .arg(path)
+                            .arg(maxBytes / (1024 * 1024)));
+    }
     if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
       throw ReportError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(path, f.errorString()));
   };
@@ -106,6 +118,14 @@ void exportXlsx(DataSource& source, const QString& title, const QString& path) {
   }
   lxw_row_t row = 3;
   for (source.first(); !source.eof(); source.next(), ++row) {
+    if (row >= LXW_ROW_MAX) {
+      // A sheet holds no more rows: the rest would be lost without a word.
+      lxw_workbook_free(wb);
+      QFile::remove(path);
+      throw ReportError(QStringLiteral("A planilha passou de %L1 linhas, o limite de uma planilha, e não foi gerada. "
+                                       "Restrinja os filtros do relatório.")
+                            .arg(LXW_ROW_MAX));
+    }
     for (int c = 0; c < n; ++c) {
       QVariant v = source.value(c);
       if (v.isNull()) continue;

@@ -36,6 +36,35 @@ TEST(ReportExport, DelimitedTextFollowsTheFieldKinds) {
   EXPECT_THROW(exportDelimited(t, ';', "/nonexistent/dir/x.csv", true), ReportError);
 }
 
+namespace {
+
+// A source whose rows never end (a statement that keeps returning rows).
+class Endless : public DataSource {
+ public:
+  int fieldCount() const override { return 1; }
+  FieldInfo field(int) const override { return {"LINHA", {}, FieldKind::Text}; }
+  void first() override {}
+  void next() override {}
+  bool eof() const override { return false; }
+  QVariant value(int) const override { return QStringLiteral("uma linha de texto qualquer"); }
+};
+
+}  // namespace
+
+// One run's output is bounded: past the bound the run ends with the reason and leaves no file.
+TEST(ReportExport, DelimitedTextStopsAtItsBound) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sem-fim.csv");
+  Endless endless;
+  try {
+    exportDelimited(endless, ';', path, true, pk::format::defaultFormatSettings(), 3 * 1024 * 1024);
+    FAIL() << "no bound";
+  } catch (const ReportError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("passou de 3 MB"))) << e.what();
+  }
+  EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(ReportExport, SpreadsheetLayoutReadsBack) {
   QTemporaryDir dir;
   MemoryTable t;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "pk/SQLParse.h"
 
 using namespace SQLParse;
@@ -283,3 +285,31 @@ TEST(SQLParseIdent, DialectRules) {
 }
 
 }  // namespace
+
+TEST(SQLParseReadOnly, OnlyOneStatementThatReads) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"SELECT * FROM CLIENTES", true},
+      {"  /* lista */ select a, b from t where c = 'UPDATE' -- DELETE\r\n order by 1;", true},
+      {"WITH RECURSIVE r AS (SELECT 1 AS n FROM RDB$DATABASE UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT * FROM r",
+       true},
+      {"SELECT (SELECT COUNT(*) FROM t) FROM RDB$DATABASE", true},
+      {"SELECT \"UPDATE\" FROM \"DELETE\"", true},
+      {"UPDATE CLIENTES SET NM_CLI = 'X'", false},
+      {"update clientes set nm_cli = 'x' returning cd_cli", false},
+      {"DELETE FROM CLIENTES", false},
+      {"INSERT INTO T VALUES (1)", false},
+      {"MERGE INTO T USING S ON T.A = S.A WHEN MATCHED THEN DELETE", false},
+      {"EXECUTE BLOCK AS BEGIN DELETE FROM T; END", false},
+      {"EXECUTE PROCEDURE P", false},
+      {"CREATE TABLE X (A INTEGER)", false},
+      {"SET GENERATOR G TO 0", false},
+      {"WITH c AS (SELECT * FROM T) DELETE FROM T", false},
+      {"SELECT * FROM T; DELETE FROM T", false},
+      {"SELECT * FROM T FOR UPDATE WITH LOCK", false},
+      {"/* SELECT */ DELETE FROM T", false},
+      {"-- SELECT\nDELETE FROM T", false},
+      {"", false},
+      {"  -- nada\n", false},
+  };
+  for (const auto& [sql, reads] : cases) EXPECT_EQ(SQLParse::IsReadOnlyQuery(sql), reads) << sql;
+}

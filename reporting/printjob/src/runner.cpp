@@ -126,6 +126,9 @@ void Runner::generate() {
   params.password = cfg.password;
   QSqlDatabase db =
       pk::data::openConnection(params, QStringLiteral("printjob-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+  // Every statement of the run, the designer's previews among them, in one transaction that is
+  // never committed: a report leaves the database as it found it.
+  const pk::data::UncommittedTransaction readOnly(db);
 
   ReportJob job(db, s_);
   job.createDatasets();

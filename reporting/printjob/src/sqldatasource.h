@@ -19,7 +19,11 @@ namespace printjob {
 
 class SqlDataSource : public pk::report::DataSource {
  public:
-  SqlDataSource(QSqlDatabase db, const QString& sql) : ds_(std::move(db)) { ds_.setSql(sql); }
+  // A report only reads: any other statement is refused before it reaches the database.
+  SqlDataSource(QSqlDatabase db, const QString& sql) : ds_(std::move(db)) {
+    ds_.setSql(sql);
+    ds_.setQueriesOnly(true);
+  }
 
   const QString& sql() const { return ds_.sql(); }
   void setSql(const QString& sql) { ds_.setSql(sql); }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "dbconfig.h"
 #include "fixture.h"
@@ -277,6 +282,109 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   folder.write("Reports/vendas.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nLoadFromFile=1\r\n");
   EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 1);
   EXPECT_TRUE(err.contains("A query principal não foi executada.")) << err.toStdString();
+}
+
+// A report only reads. A statement that writes is refused before it reaches the database, as the main
+// query of every mode and as a sub-report's; what a selectable procedure writes is undone with the run.
+TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
+  const DbSettings cfg = readDbSettings(folder.path());
+  pk::data::ConnectionParams params;
+  params.database = cfg.databaseName;
+  params.user = cfg.user;
+  params.password = cfg.password;
+  const QString name = QStringLiteral("printjob-test-readonly");
+  auto state = [&] {
+    QString text;
+    {
+      QSqlDatabase db = pk::data::openConnection(params, name);
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec("SELECT (SELECT LIST(CD_VND || ':' || NM_CLI) FROM VENDAS), "
+                         "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'INVASAO') FROM RDB$DATABASE"));
+      EXPECT_TRUE(q.next());
+      text = q.value(0).toString() + "|" + q.value(1).toString();
+    }
+    pk::data::closeConnection(name);
+    return text;
+  };
+  {
+    QSqlDatabase db = pk::data::openConnection(params, name);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE PROCEDURE ESCREVE RETURNS (N INTEGER) AS BEGIN "
+                       "UPDATE VENDAS SET NM_CLI = 'ESCRITO'; N = 1; SUSPEND; END"))
+        << q.lastError().text().toStdString();
+  }
+  pk::data::closeConnection(name);
+  const QString before = state();
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const QString csv = folder.path() + "/saida.csv";
+  const QStringList writes = {
+      "UPDATE VENDAS SET NM_CLI = 'X'",
+      "update vendas set nm_cli = 'X' where cd_vnd = 1 returning cd_vnd, nm_cli",
+      "DELETE FROM VENDAS",
+      "EXECUTE BLOCK AS BEGIN DELETE FROM VENDAS; END",
+      "CREATE TABLE INVASAO (A INTEGER)",
+      "/* SELECT */ DELETE FROM VENDAS",
+  };
+  const QString refused = "Somente consultas que leem dados (SELECT) podem ser executadas aqui; o comando não foi executado";
+  for (const QString& sql : writes) {
+    SCOPED_TRACE(sql.toStdString());
+    folder.writeDefinition("vendas", sql);
+    ui.errors.clear();
+    EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitError);
+    EXPECT_EQ(run({"-e", def(), "1"}), ExitError);
+    EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
+    EXPECT_EQ(run({def(), "0", "Escreve"}), ExitError);
+    // The same statement as a sub-report.
+    folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS",
+                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\nSQL=" +
+                               QString::fromLatin1(sql.toLatin1().toHex().toUpper()) + "\r\n");
+    QString zqd = folder.read("Reports/vendas.zqd");
+    folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=2").toUtf8());
+    EXPECT_EQ(run({def(), "0", "Escreve"}), ExitError);
+    ASSERT_EQ(ui.errors.size(), 5);
+    for (const QString& e : ui.errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
+    EXPECT_EQ(state(), before);
+  }
+  // A selectable procedure that writes reads like a query: it runs, and what it wrote is undone.
+  folder.writeDefinition("vendas", "SELECT N FROM ESCREVE");
+  EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(folder.read("saida.csv"), QByteArray("//N ;\r\n1\r\n"));
+  EXPECT_EQ(state(), before);
+}
+
+// The programs of one installation keep the engine's lock memory in a folder of their own (not the
+// machine's shared one); an engine that never answers (its lock memory held by a program that died in
+// it) ends the run with the reason after the deadline instead of hanging it.
+TEST_F(PrintjobRun, TheInstallationsLockFolderAndAnEngineThatNeverAnswers) {
+  const QString program = folder.installProgram();
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS");
+  folder.write("Reports/vendas.fr3", "<Report><Page><MasterData dataset='Vendas' height='5'><Memo width='50' "
+                                     "height='5'>[Vendas.\"CD_VND\"]</Memo></MasterData></Page></Report>");
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const QByteArray lockBefore = qgetenv("FIREBIRD_LOCK"), runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+  qunsetenv("FIREBIRD_LOCK");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  const QString lock = pk::data::embeddedLockFolder(folder.path());
+  EXPECT_TRUE(lock.startsWith(runtime.path() + "/")) << lock.toStdString();
+  EXPECT_EQ(lock, pk::data::embeddedLockFolder(folder.path() + "/Reports/.."));
+  EXPECT_NE(lock, pk::data::embeddedLockFolder(folder.reports()));
+  QString err;
+  EXPECT_EQ(pk::qttest::runProgram(program, {def(), "0", "ok"}, &err), 0) << err.toStdString();
+  EXPECT_TRUE(QFile::exists(lock + "/fb_init")) << lock.toStdString();
+
+  QFile init(lock + "/fb_init");
+  ASSERT_TRUE(init.open(QIODevice::ReadWrite));
+  ASSERT_EQ(::flock(init.handle(), LOCK_EX), 0);
+  qputenv("PK_ATTACH_TIMEOUT", "2");
+  EXPECT_EQ(pk::qttest::runProgram(program, {def(), "0", "ok"}, &err), 1);
+  EXPECT_TRUE(err.contains("O banco de dados não respondeu em 2 segundos.")) << err.toStdString();
+  ::flock(init.handle(), LOCK_UN);
+  qunsetenv("PK_ATTACH_TIMEOUT");
+  qputenv("FIREBIRD_LOCK", lockBefore);
+  if (lockBefore.isNull()) qunsetenv("FIREBIRD_LOCK");
+  qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+  if (runtimeBefore.isNull()) qunsetenv("XDG_RUNTIME_DIR");
 }
 
 // "-design": the definition's data sets (queries, with the filters applied) and the run's variables

@@ -154,7 +154,9 @@ class TFiscalNFSeWebservice {
 };
 
 // A copy of `texto` fit to be saved: every whole occurrence of a secret (not part of a longer word
-// or number), as it stands or XML-escaped, becomes "****". Empty secrets are ignored.
+// or number), in any form it is written in (as it stands; XML-escaped once or twice; percent-encoded;
+// JSON-escaped; Base64), becomes "****". Empty secrets are ignored. A platform that sends a digest of
+// a secret instead gives the digest as a secret of its own.
 std::string MascararSegredos(std::string texto, const std::vector<std::string>& segredos);
 
 // Turns a reply body into UTF-8 text with a UTF-8 declaration, by its declared encoding, else the HTTP

@@ -72,6 +72,13 @@ std::string GetPrimaryTableName(const std::string& sql);
 // True when the text begins with CREATE or ALTER followed directly by TRIGGER or PROCEDURE.
 bool GetIsTriggerOrProcedureDDL(const std::string& sql);
 
+// ---- Statements that only read ----
+// True when the text is one statement that reads: SELECT, or WITH ... SELECT (comments around it and
+// one closing ";" allowed). Anything else (an empty text, INSERT, UPDATE, DELETE, MERGE, EXECUTE
+// BLOCK or PROCEDURE, DDL, SET, a second statement, SELECT ... INTO, a row lock WITH LOCK) is false.
+// A selectable procedure may still write: run what passes in a transaction that cannot.
+bool IsReadOnlyQuery(const std::string& sql);
+
 // ---- WHERE conditions ----
 // `where` is a WHERE clause as the getters return it ("WHERE ..." or ""); `condition` is SQL built
 // by the program (column names from definitions, values as :parameters). AddWhereClause appends

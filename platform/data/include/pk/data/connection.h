@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -42,10 +43,20 @@ struct ConnectionParams {
   int pageSize = 16384;  // used when the database is created
 };
 
-// Makes the embedded engine usable by this process: a lock folder it may write (FIREBIRD_LOCK,
-// when not already set and the default one is not writable). Call before the first connection;
-// openConnection and createDatabase call it themselves.
+// Makes the embedded engine usable by this process: the lock folder of the installation
+// (FIREBIRD_LOCK, when not already set: embeddedLockFolder of the program's folder; the programs it
+// starts inherit it). Call before the first connection; openConnection and createDatabase call it
+// themselves.
 void prepareEmbeddedEnvironment();
+// The embedded engine's lock folder for the programs of `programFolder`: this user's own, one per
+// program folder (under $XDG_RUNTIME_DIR, else a private folder under /tmp).
+QString embeddedLockFolder(const QString& programFolder);
+
+// How long the embedded engine may take to answer the first attach of a process before
+// openConnection gives it up as hung (DataError with the reason) instead of waiting for ever; the
+// environment's PK_ATTACH_TIMEOUT (seconds) replaces the default.
+constexpr std::chrono::milliseconds attachDeadlineDefault() { return std::chrono::seconds(45); }
+void setAttachDeadline(std::chrono::milliseconds deadline);
 
 // Loads the embedded engine in the background: one attach to the database and a detach, in a thread
 // of its own. The engine's first attach in a process is slow (it loads itself and looks for its
@@ -56,7 +67,8 @@ void prepareEmbeddedEnvironment();
 void warmUpEmbeddedEngine(const ConnectionParams& params);
 
 // Runs `then` in `context`'s thread once the warm-up has ended (soon, through the event loop, when
-// it has ended already or none was started). Nothing runs when `context` is gone by then.
+// it has ended already or none was started), or at the attach deadline when it hangs. Nothing runs
+// when `context` is gone by then.
 void afterEngineWarmUp(QObject* context, std::function<void()> then);
 
 // Opens a new named connection (replacing one of the same name). Throws DataError on failure;
@@ -84,6 +96,22 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 // The first row of a query with positional values, by upper-case column name; empty when there
 // is no row. Throws DataError.
 QVariantMap readRow(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// One transaction of `db` for work that must change nothing (report statements): begun when the
+// object is made, every statement of the connection runs in it, and it is rolled back, never
+// committed, when the object ends. The driver starts no read-only transaction; a statement that
+// writes all the same (a selectable procedure) is undone with it. Throws DataError when it cannot
+// begin (another transaction of the connection is open).
+class UncommittedTransaction {
+ public:
+  explicit UncommittedTransaction(QSqlDatabase db);
+  ~UncommittedTransaction();
+  UncommittedTransaction(const UncommittedTransaction&) = delete;
+  UncommittedTransaction& operator=(const UncommittedTransaction&) = delete;
+
+ private:
+  QSqlDatabase db_;
+};
 
 // Runs `work` inside one transaction of `db` and commits it. When two workstations touch the same
 // row at once (update conflict, lock conflict, deadlock, or a key another one inserted first) the

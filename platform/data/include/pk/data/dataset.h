@@ -194,6 +194,12 @@ class DataSet {
   void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }
   int packetSize() const { return packet_; }
 
+  // Statements that only read: with it on, open() refuses (DataError, before anything reaches the
+  // database) a statement other than one SELECT or WITH ... SELECT. For statements that come from
+  // definitions a user may write (reports), which must never change data.
+  void setQueriesOnly(bool on) { queriesOnly_ = on; }
+  bool queriesOnly() const { return queriesOnly_; }
+
   // Forward-only reading (see above).
   void setForwardOnly(bool on) { forwardOnly_ = on; }
   bool isForwardOnly() const { return forwardOnly_; }
@@ -322,6 +328,7 @@ class DataSet {
   int cur_ = 0;
   int packet_ = 50;
   bool forwardOnly_ = false;
+  bool queriesOnly_ = false;
   mutable int dropped_ = 0;
   State state_ = State::Inactive;
   bool inMemory_ = false;

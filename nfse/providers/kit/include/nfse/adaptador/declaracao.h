@@ -102,6 +102,16 @@ class TWebserviceDeclarado : public Transporte {
   const TContextoLigacao& Contexto() const { return FContexto; }
 
  protected:
+  // The token request's reply carries the new token: a secret before any file of the reply is saved.
+  void GravarRetornoSoap(const std::string& ARetorno) override {
+    MascararTokenResposta(ARetorno);
+    Transporte::GravarRetornoSoap(ARetorno);
+  }
+  void GravarRetorno(const std::string& ARetorno) override {
+    MascararTokenResposta(ARetorno);
+    Transporte::GravarRetorno(ARetorno);
+  }
+
   // A SOAP fault leaves the base step as the fault element: the platform's later steps (entity
   // decoding above all) are made for its documents and would spoil the fault's text, which the request
   // core reports. The plain transports keep the whole envelope, whose fault is taken out here too.
@@ -202,6 +212,13 @@ class TWebserviceDeclarado : public Transporte {
   const TLigacao& FLigacao;
   TContextoLigacao FContexto;
   const TOperacaoWs* FOperacao = nullptr;  // the operation being run
+
+ private:
+  void MascararTokenResposta(const std::string& resposta) {
+    if (this->FPMetodo != tmGerarToken || FLigacao.ElementoTokenResposta.empty()) return;
+    const std::string token = pk::trimBlanks(fiscal::ExtractElement(resposta, FLigacao.ElementoTokenResposta));
+    if (!token.empty()) this->AcrescentarSegredos({token});
+  }
 };
 
 // The provider of a declared adapter: its layout base with the profile applied after the layout's

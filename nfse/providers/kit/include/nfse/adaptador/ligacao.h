@@ -183,6 +183,9 @@ struct TLigacao {
   TLocalToken LocalToken = TLocalToken::Nenhum;
   std::string NomeToken = "token";  // the query parameter (Consulta)
   std::string PrefixoToken;         // before the token in the Authorization header ("Bearer ")
+  // The element (local name) of the token request's reply that holds the new token: the token is
+  // masked in the saved reply files like the kept one. Empty: the reply holds none in an element.
+  std::string ElementoTokenResposta;
 
   // The row of an operation (null when the platform does not offer it).
   const TOperacaoWs* Operacao(TMetodo metodo) const;
