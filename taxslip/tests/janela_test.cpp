@@ -298,14 +298,11 @@ TEST_F(JanelaTest, NoCertificateChosenIsNamedAsSuch) {
   // The message window breaks long messages into lines.
   EXPECT_TRUE(mensagens.join(' ').simplified().contains(QStringLiteral("Certificado Digital não selecionado. ") +
                                                         OndeEscolherCertificado()))
-      << mensagens.join('
-').toStdString();
+      << mensagens.join('\n').toStdString();
   // The failure is listed under the same "Local" as every other step of the invoice.
-  EXPECT_FALSE(locais.contains(QStringLiteral("NFSe"))) << locais.join('
-').toStdString();
+  EXPECT_FALSE(locais.contains(QStringLiteral("NFSe"))) << locais.join('\n').toStdString();
   EXPECT_TRUE(locais.contains(QStringLiteral("NFS-e")));
-  EXPECT_FALSE(mensagens.join('
-').contains(QStringLiteral("O certificado digital selecionado está expirado.")));
+  EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("O certificado digital selecionado está expirado.")));
   EXPECT_TRUE(pedidos("gerar").empty());
 }
 
