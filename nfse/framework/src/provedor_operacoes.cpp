@@ -69,6 +69,8 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);
     ler(R);
+    // Whatever a reader concluded, a reply that gave an error confirms nothing.
+    if (R.Erros.Count() > 0) R.Sucesso = false;
     // A failure always says why (the readers that know what was missing have said so already).
     if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod999, std::string(Desc999Retorno) + kSemMotivo);
   }

@@ -1,7 +1,9 @@
 // BHISS: ABRASF 1.00 documents in the ABRASF version 2 namespace, over SOAP 1.1: the "ws:" operation
 // element (ws declared on the envelope) holds the header text and the message in CDATA in
 // nfseCabecMsg / nfseDadosMsg. Beside the batch, a unit emission of up to three RPS in a signed
-// LoteRps (GerarNfse, its reply holds the NFS-e); the NFS-e query is a query by number range.
+// LoteRps (GerarNfse, its reply holds the NFS-e); the NFS-e query by number or period is the ABRASF
+// one (ConsultarNfse), the query by number range the platform's own (ConsultarNfsePorFaixa), each
+// with its own body and action as the service describes them.
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
 #include "nfse/layouts_mensagens.h"
@@ -15,7 +17,8 @@ constexpr const char* kNameSpaceServicoBHISS = "http://ws.bhiss.pbh.gov.br";
 TPerfilABRASFv1 PerfilBHISS() {
   TPerfilABRASFv1 p;
   p.NumMaxRpsGerar = 3;
-  p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarUnitario, true}};
+  p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarUnitario, true},
+                {&TFiscalNFSeServicosDispobilizados::ConsultarFaixaNfse, true}};
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::LoteGerarNFSe};
   p.AtribVerLote = "versao";
@@ -29,10 +32,9 @@ TPerfilABRASFv1 PerfilBHISS() {
     a.FormatoItemListaServico = filsComFormatacaoSemZeroEsquerda;
     a.DivAliq100 = true;
   };
-  // The NFS-e query by number range; the unit emission's LoteRps is what its signature covers.
+  // The unit emission's LoteRps is what its signature covers.
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {
     auto& m = provedor.ConfigMsgDados();
-    m.ConsultarNFSe.DocElemento = "ConsultarNfseFaixaEnvio";
     m.GerarNFSe.InfElemento = "LoteRps";
     m.GerarNFSe.DocElemento = "GerarNfseEnvio";
   };
@@ -54,7 +56,9 @@ TPerfilABRASFv1 PerfilBHISS() {
        {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
       {tmConsultarNFSePorRps, "ws:ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps",
        {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ws:ConsultarNfsePorFaixaRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseFaixaResposta"}},
+      {tmConsultarNFSe, "ws:ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
+      {tmConsultarNFSePorFaixa, "ws:ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixa",
+       {"outputXML", "ConsultarNfseFaixaResposta"}},
       {tmCancelarNFSe, "ws:CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
   };
   return p;
@@ -68,7 +72,8 @@ NFSE_DECLARAR_ADAPTADOR(BHISS, TFiscalNFSeProviderABRASFv1, PerfilBHISS)
 namespace nfse {
 
 // The unit emission (the RPS in a LoteRps group of GerarNfseEnvio) and its reply, which also gives a
-// verification code; the NFS-e query by number range, the other query kinds not offered.
+// verification code; the NFS-e query by number range in the platform's own message (the queries by
+// number and period are the layout's, the other kinds not offered).
 class TProvedorBHISS : public TFiscalNFSeProviderBHISS {
  public:
   using TFiscalNFSeProviderBHISS::TFiscalNFSeProviderBHISS;
@@ -85,10 +90,10 @@ class TProvedorBHISS : public TFiscalNFSeProviderBHISS {
 
   void MontarConsultaNFSe(TNFSeConsultaNFSeResponse& R) override {
     const auto& inf = *R.InfConsultaNFSe;
-    if (inf.tpConsulta == tcPorFaixa || inf.tpConsulta == tcServicoTomado) return AdicionarErro(R, Cod001, Desc001);
-    R.Metodo = tmConsultarNFSe;
+    if (inf.tpConsulta != tcPorFaixa) return TFiscalNFSeProviderBHISS::MontarConsultaNFSe(R);
+    R.Metodo = tmConsultarNFSePorFaixa;
     const auto& m = ConfigMsgDados();
-    const std::string& ns = m.ConsultarNFSe.xmlns;
+    const std::string& ns = m.ConsultarNFSePorFaixa.xmlns;
     std::string atributo, p;
     if (!ns.empty() && !m.Prefixo.empty()) {
       atributo = " xmlns:" + m.Prefixo + "=\"" + fiscal::XmlEscape(ns) + "\"";

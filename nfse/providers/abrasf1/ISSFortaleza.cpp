@@ -39,6 +39,7 @@ TPerfilABRASFv1 PerfilISSFortaleza() {
   L.TagCabecalho = "Cabecalho";
   L.PrefixoNameSpace = "ns1";
   L.NameSpace = "";  // the environment's configured service namespace
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   // The Body's content, the reply escaped in the result element decoded once (an "&amp;" of the

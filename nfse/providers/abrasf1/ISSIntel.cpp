@@ -30,6 +30,7 @@ TPerfilABRASFv1 PerfilISSIntel() {
   L.Corpo = TFormaCorpo::SimplesNoElemento;
   L.PrefixoNameSpace = "urn";
   L.NameSpace = "";  // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "";

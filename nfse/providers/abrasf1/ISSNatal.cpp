@@ -26,6 +26,7 @@ TPerfilABRASFv1 PerfilISSNatal() {
   L.Corpo = TFormaCorpo::ParEscapado;
   L.PrefixoNameSpace = "wsn";
   L.NameSpace = "";  // the environment's configured service URI
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   // The Body's content, the escaped reply in outputXML decoded once (an "&amp;" of the document stays

@@ -21,6 +21,7 @@ TPerfilABRASFv2 PerfilActcon(const char* versaoDados, const char* xsd) {
 
   TLigacao& L = p.Ligacao = LigacaoABRASF();
   L.NameSpace = "";                                  // the environment's configured one ...
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.LocalNameSpace = TLocalNameSpace::NoElemento;    // ... declared by the operation element
   L.BaseAcao = TBaseAcao::AcaoConfigurada;           // the configured action, the name right after it
   L.SeparadorAcao = "";

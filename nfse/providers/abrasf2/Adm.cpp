@@ -20,14 +20,14 @@ TPerfilABRASFv2 PerfilAdm201() {
   p.NameSpaceDocumentoConfigurado = true;
   p.Cabecalho = TFormaCabecalho::Recalculado;
   // The platform validates against its own copy of the ABRASF 2.01 schema, which is not published;
-  // the installation ships the published one under its own name.
+  // the installation ships the published one under its own name, and the messages are written to it
+  // (the taker in Tomador, as that schema has it).
   p.Xsd = "nfse_v2_01.xsd";
-  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.TagTomador = "TomadorServico";
-  };
+  p.NameSpaceSchema = kNameSpaceABRASFv2;
 
   TLigacao& L = p.Ligacao;
-  L.NameSpace = "";  // the environment's configured one
+  L.NameSpace = "";  // the environment's configured one, which must be given
+  p.NameSpaceDoMunicipio = true;
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;
   // operation, element, result element, reply root

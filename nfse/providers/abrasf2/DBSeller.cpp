@@ -73,6 +73,7 @@ TPerfilABRASFv2 PerfilDBSeller204() {
   L.TagDados = "xml";
   L.PrefixoNameSpace = "e";
   L.NameSpace = "";  // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   L.Limpeza = kLimpezaDBSeller;

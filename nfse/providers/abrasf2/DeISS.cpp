@@ -36,6 +36,7 @@ TPerfilABRASFv2 PerfilDeISS203() {
   TLigacao& L = p.Ligacao;
   L.PrefixoNameSpace = "tns";
   L.NameSpace = "";                         // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::AcaoConfigurada;  // the configured action, then the action name
   L.SeparadorAcao = "";
   L.Limpeza = kLimpezaPadrao;

@@ -33,6 +33,7 @@ TPerfilABRASFv2 PerfilDesenvolve203() {
   L.TagDados = "xml";
   L.PrefixoNameSpace = "tns";
   L.NameSpace = "";  // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.Limpeza = kLimpezaPadrao;
   const struct {

@@ -87,6 +87,7 @@ TPerfilABRASFv2 PerfilEtherium204() {
   L.TagDados = "xml";
   L.PrefixoNameSpace = "ws";
   L.NameSpace = "";  // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.SeparadorAcao = "#";
   L.Limpeza = {"BDXL", {}};
   for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))

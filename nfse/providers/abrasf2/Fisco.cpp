@@ -49,6 +49,7 @@ TPerfilABRASFv2 PerfilFisco203() {
   L.Corpo = TFormaCorpo::DadosCData;
   L.TagDados = "nfse:xml";
   L.NameSpace = "";  // the environment's configured service address
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.Limpeza = kLimpezaPadrao;
   const struct {
     TMetodo metodo;

@@ -34,6 +34,7 @@ TPerfilABRASFv2 PerfilISSDigital200() {
   L.TagDados = "xml";
   L.PrefixoNameSpace = "ws";
   L.NameSpace = "";  // the environment's configured service namespace
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
   const struct {
     TMetodo metodo;

@@ -43,6 +43,7 @@ TPerfilABRASFv2 PerfilISSJoinville204() {
   L.Corpo = TFormaCorpo::DadosPuros;
   L.PrefixoNameSpace = "";  // the default namespace of the envelope
   L.NameSpace = "";         // the environment's
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "";
   L.Limpeza = {"BP", {}};

@@ -32,6 +32,7 @@ TPerfilABRASFv2 PerfilLibre204() {
   L.Corpo = TFormaCorpo::DadosEscapados;
   L.TagDados = "xml";
   L.NameSpace = "";  // the municipality's
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.Limpeza = {"BDXR", {{"ErroWebServiceResposta", "EnviarLoteRpsResposta"}}};
   const struct {

@@ -24,6 +24,7 @@ TPerfilABRASFv2 PerfilLink3200() {
   L.TagDados = "";                 // the escaped message directly in the operation element
   L.PrefixoNameSpace = "tns";
   L.NameSpace = "";                // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma; // the bare operation name
   L.SeparadorAcao = "";
   const struct {

@@ -26,6 +26,7 @@ TPerfilABRASFv2 PerfilMitra200() {
   TLigacao& L = p.Ligacao;
   L.PrefixoNameSpace = "ns2";
   L.NameSpace = "";  // the municipality's
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;
   for (auto& op : L.Operacoes) {
     op.Elemento = "ns2:" + op.Elemento.substr(op.Elemento.find(':') + 1);

@@ -41,6 +41,7 @@ TPerfilABRASFv2 PerfilModernizacaoPublica202() {
   L.TagDados = "Nfsedadosmsg";
   L.PrefixoNameSpace = "def";
   L.NameSpace = "";  // the environment's configured namespace
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
   for (const auto& t : OperacoesABRASF())
     L.Operacoes.push_back({t.Metodo, std::string("def:") + t.Nome, "", {std::string(t.Nome) + "Return", t.Raiz}});

@@ -31,6 +31,7 @@ TPerfilABRASFv2 PerfilNotaInteligente200() {
   L.TagDados = "Body";
   L.PrefixoNameSpace = "";          // the default namespace ...
   L.NameSpace = "";                 // ... the environment's configured one, on the envelope
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // the bare operation name
   L.SeparadorAcao = "";
   L.Limpeza = {"BWL", {}};

@@ -29,6 +29,7 @@ TPerfilABRASFv2 PerfilProdata201() {
   TLigacao& L = p.Ligacao;
   L = LigacaoABRASF();
   L.NameSpace = "";  // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.PrefixoNameSpace = "ser";
   for (auto& op : L.Operacoes) op.Elemento = "ser:" + op.Elemento.substr(op.Elemento.find(':') + 1);
   L.Operacao(tmConsultarNFSePorFaixa)->Respostas = {"outputXML", "ConsultarNfsePorFaixaResposta"};

@@ -117,6 +117,7 @@ TPerfilABRASFv2 PerfilSigCorp204() {
   L.TagDados = "xml";
   L.PrefixoNameSpace = "ws";
   L.NameSpace = "";                                  // the environment's configured namespace ...
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::AcaoConfiguradaOuNameSpace;  // ... and its action (else that namespace)
   L.SeparadorAcao = "#";
   for (const auto& t : OperacoesABRASF("ConsultarNfseFaixa"))

@@ -79,6 +79,7 @@ TPerfilABRASFv2 PerfilSigep200() {
   L.TagDados = "";  // the data element is the operation row's inner element
   L.PrefixoNameSpace = "ws";
   L.NameSpace = "";  // the environment's configured service namespace
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
   L.Operacoes = {
       {tmRecepcionarSincrono, "ws:enviarLoteRpsSincrono/EnviarLoteRpsSincronoEnvio", "",

@@ -37,6 +37,7 @@ TPerfilABRASFv2 PerfilSystemPro201() {
 
   TLigacao& L = p.Ligacao;
   L.NameSpace = "";  // the environment's configured one
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.PrefixoNameSpace = "ns2";
   L.BaseAcao = TBaseAcao::Nenhuma;
   const struct {

@@ -32,6 +32,7 @@ TPerfilABRASFv2 PerfilTributus204() {
   L.Corpo = TFormaCorpo::ParCData;
   L.PrefixoNameSpace = "api";
   L.NameSpace = "";      // the environment's configured one (it names the platform's host) ...
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.SeparadorAcao = "";  // ... ending with "/", the action name right after it
   const std::string xd = "xmlns:xd=\"http://www.w3.org/2000/09/xmldsig#\"";
   const struct {

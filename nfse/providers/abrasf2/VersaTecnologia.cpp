@@ -64,8 +64,15 @@ TPerfilABRASFv2 PerfilVersaTecnologia200() {
   return p;
 }
 
-// 2.01 and 2.02: the header in the environment's service namespace, the messages in the production
-// XML namespace (also in homologation).
+// The XML namespace the messages are written in: 2.01 the production one (also in homologation); 2.02
+// the environment's (HomXMLNameSpace in homologation, the production one where that is not given).
+std::string XmlNameSpaceVersa(const TConfigWebServices& ws, bool homologacao) {
+  if (ws.VersaoDados == "2.02" && homologacao && !ws.Homologacao.XMLNameSpace.empty()) return ws.Homologacao.XMLNameSpace;
+  return ws.Producao.XMLNameSpace;
+}
+
+// 2.01 and 2.02: the header in the environment's service namespace, the messages in the XML
+// namespace above.
 TPerfilABRASFv2 PerfilVersaTecnologiaV2(const char* versaoDados, const char* versaoAtrib, const char* xsd) {
   TPerfilABRASFv2 p = PerfilVersaTecnologia200();
   p.VersaoDados = versaoDados;
@@ -73,7 +80,7 @@ TPerfilABRASFv2 PerfilVersaTecnologiaV2(const char* versaoDados, const char* ver
   p.Xsd = xsd;
   p.Padroes = [](TPerfilABRASFv2::TProvedor& prov) {
     prov.ConfigMsgDados().DadosCabecalho = prov.MontarCabecalho(prov.Contexto().NameSpace);
-    prov.AtribuirNameSpace(prov.ConfigWebServices().Producao.XMLNameSpace);
+    prov.AtribuirNameSpace(XmlNameSpaceVersa(prov.ConfigWebServices(), prov.Contexto().Homologacao));
   };
   return p;
 }
@@ -129,7 +136,7 @@ NFSE_DECLARAR_ADAPTADOR(VersaTecnologia202, TFiscalNFSeProviderABRASFv2, PerfilV
 namespace nfse {
 
 // The platform takes each message with its root in the service namespace: after the checks the root
-// "<R xmlns=\"<production XML namespace>\">" becomes "<R xmlns=\"<environment's service namespace>\">"
+// "<R xmlns=\"<the messages' XML namespace>\">" becomes "<R xmlns=\"<environment's service namespace>\">"
 // (2.01: without its first "/webservice"), the content kept up to the root's closing tag. The text is
 // edited as it stands, so no edit can be said by the body form. A message whose root is not written
 // so is sent as it is (taking it apart by that start tag would send an empty root).
@@ -150,7 +157,8 @@ class TProvedorVersaTecnologia : public Declarado {
       if (p != std::string::npos) nova.erase(p, std::string("/webservice").size());
     }
     if (ws.VersaoDados == "2.01" && metodo == tmCancelarNFSe) R.ArquivoEnvio = SemNameSpacePedido(R.ArquivoEnvio);
-    const std::string abre = "<" + std::string(raiz) + " xmlns=\"" + fiscal::XmlEscape(ws.Producao.XMLNameSpace) + "\">";
+    const std::string abre = "<" + std::string(raiz) + " xmlns=\"" +
+                             fiscal::XmlEscape(XmlNameSpaceVersa(ws, this->Contexto().Homologacao)) + "\">";
     const std::string fecha = "</" + std::string(raiz) + ">";
     const size_t ini = R.ArquivoEnvio.find(abre);
     if (ini == std::string::npos) return;

@@ -31,6 +31,7 @@ TPerfilABRASFv2 PerfileReceita202() {
   L.TagDados = "nfs:nfseDadosMsg";
   L.PrefixoNameSpace = "nfs";
   L.NameSpace = "";  // the environment's configured namespace
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::AcaoConfigurada;  // the environment's site address ...
   L.SeparadorAcao = "";                     // ... directly followed by the operation's name
   std::erase_if(L.Operacoes, [](const TOperacaoWs& op) {

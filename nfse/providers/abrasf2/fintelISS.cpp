@@ -128,6 +128,7 @@ TPerfilABRASFv2 PerfilfintelISS200() {
     o.NrOcorrDataPagamento = 0;
   };
   p.Ligacao = LigacaofintelISS();
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   return p;
 }
 
@@ -162,6 +163,7 @@ TPerfilABRASFv2 PerfilfintelISS202() {
   };
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_fintelISS202>;
   p.Ligacao = LigacaofintelISS();
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   return p;
 }
 

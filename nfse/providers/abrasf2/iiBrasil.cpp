@@ -150,23 +150,24 @@ class TProvedoriiBrasil204 : public TFiscalNFSeProvideriiBrasil204 {
   // is read as ABRASF.
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     if (R.ModoEnvio != meUnitario) return TFiscalNFSeProvideriiBrasil204::LerRetornoEmissao(R);
-    LerInformacoesNfse(R, "GerarNfseResposta");
+    LerInformacoesNfse(R);
   }
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
-    LerInformacoesNfse(R, "ConsultarNfseRpsResposta");
+    LerInformacoesNfse(R);
   }
 
  private:
   // The number, series, verification code and link (Base64 in the reply) of the NFS-e; no invoice of
-  // the list is touched. Sucesso follows the messages; a reply that is not the operation's response
-  // document (`resposta`) nor holds one is a failure besides, and so is one that could not be read.
-  void LerInformacoesNfse(TNFSeWebserviceResponse& R, const char* resposta) {
+  // the list is touched. Sucesso follows the messages; a reply without the group is a failure besides,
+  // and so is one that could not be read.
+  void LerInformacoesNfse(TNFSeWebserviceResponse& R) {
     mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
       LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
       R.Sucesso = R.Erros.Count() == 0;
       fiscal::TFiscalXmlNode inf = raiz.FindAnyNs("InformacoesNfse");
+      // Without the invoice's data nothing was issued, whatever the messages said.
       if (!inf) {
-        if (raiz.LocalName() != resposta && !raiz.FindAnyNs(resposta)) R.Sucesso = false;
+        R.Sucesso = false;
         return AdicionarErro(R, Cod202, Desc202);
       }
       R.NumeroNota = TNFSeRClass::Texto(inf, "NumeroNfse");

@@ -26,7 +26,8 @@ using fiscal::XmlEscape;
 
 // The platform's schema namespace (its documents) and service namespace (its messages).
 constexpr const char* kNameSpaceEL = "http://www.el.com.br/nfse/xsd/el-nfse.xsd";
-constexpr const char* kServicoEL = "http://www.el.com.br/el-issonline/";
+// The service namespace every published description of the services declares.
+constexpr const char* kServicoEL = "http://des36.el.com.br:8080/el-issonline/";
 
 std::string Minusculas(std::string s) {
   for (char& c : s)

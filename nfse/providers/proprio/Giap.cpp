@@ -253,7 +253,7 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
   std::string TratarXmlRetornado(const std::string& aXML) override {
     const std::string texto = pk::trimBlanks(aXML);
     if (texto.empty() || !RespostaNaoXml(texto)) return TWebserviceDeclarado<Transporte>::TratarXmlRetornado(aXML);
-    return "<nfeReposta><notaFiscal><messages><code></code><message>" + XmlEscape(PassoLimpeza('E', texto, nullptr)) +
+    return "<nfeReposta><notaFiscal><messages><code></code><message>" + XmlEscape(MensagemLegivel(PassoLimpeza('E', texto, nullptr))) +
            "</message><Correcao></Correcao></messages></notaFiscal></nfeReposta>";
   }
 };

@@ -678,9 +678,10 @@ class TProvedorIPM : public Base {
                          "</codigo_autenticidade></pesquisa></nfse>";
         return;
       default:
-        // The platform has no query by period, range or services: nothing is sent (an empty file
-        // part would only bring an error page back).
-        return AdicionarErro(R, Cod001, Desc001);
+        // No message of its own: the form goes with an empty file part, and the reply says what the
+        // platform makes of it.
+        R.ArquivoEnvio.clear();
+        return;
     }
   }
 

@@ -818,8 +818,13 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
   using TFiscalNFSeProviderISSBarueri::TFiscalNFSeProviderISSBarueri;
 
  protected:
-  // The remessa is text: no XML declaration, its line breaks kept; it becomes single-byte bytes
-  // only when it is encoded for sending.
+  // A missing address of an operation is reported with the platform's own text.
+  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
+    if (ObterUrlServico(metodo).empty()) throw fiscal::EFiscalDFeException("ERR_SEM_URL");
+    return TFiscalNFSeProviderISSBarueri::InstanciarWebservice(metodo);
+  }
+
+  // The remessa is text: no XML declaration, its line breaks kept; its UTF-8 bytes are what is sent.
   std::string ConverterParaUTF8(const std::string& texto) override { return texto; }
   std::string TrocarQuebraLinha(const std::string& texto, const std::string&) override { return texto; }
   std::string AjustarTagRps(const std::string& rps) override { return rps; }
@@ -835,11 +840,11 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
     const auto& emitente = Configuracoes().Geral().Emitente;
     return E("InscricaoMunicipal", emitente.InscMun) + E("CPFCNPJContrib", emitente.CNPJ);
   }
-  // The remessa travels as the single-byte bytes its record widths count, in Base64.
+  // The remessa travels as its UTF-8 bytes, in Base64 (the platform takes them so).
   std::string EnvioArquivo(const std::string& nomeArquivo, const std::string& arquivo) const {
     return Raiz("NFeLoteEnviarArquivo", FConfigMsgDados.LoteRps,
                 Contribuinte() + E("NomeArquivoRPS", nomeArquivo) + E("ApenasValidaArq", "false") +
-                    E("ArquivoRPSBase64", EncodeBase64(pk::codepage::utf8ToCp1252(arquivo))));
+                    E("ArquivoRPSBase64", EncodeBase64(arquivo)));
   }
   static std::string Agora() { return FormatDateTime("yyyymmddzzz", Now()); }
   // A number text as the list compares numbers (its digits; 0 when none).

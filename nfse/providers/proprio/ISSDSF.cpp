@@ -46,13 +46,17 @@ std::string DigitosValor(double v) {
 
 namespace issdsf {
 
+// The platform's schema knows one RPS series, "NF": every RPS (and the one it replaces) goes with it,
+// whatever the series of the invoice, and so does the signed text.
+constexpr const char* kSerieRps = "NF";
+
 std::string TextoAssinatura(const TNFSe& n, const std::string& tributacao) {
   const auto& v = n.Servico.Valores;
   const std::string situacao = n.StatusRps == srCancelado ? "C" : "N";
   const std::string retido = v.IssRetido == stRetencao ? "S" : v.IssRetido == stNormal ? "N" : "";
   std::string cnae = Direita(n.Servico.CodigoCnae, 9, '0');
   return Esquerda(pk::trimBlanks(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 11, '0') +
-         Direita(n.IdentificacaoRps.Serie, 5, ' ') + Esquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0') +
+         Direita(kSerieRps, 5, ' ') + Esquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0') +
          fiscal::FormatDateTime("yyyymmdd", n.DataEmissaoRps) + tributacao + " " + situacao + retido +
          Esquerda(DigitosValor(v.ValorServicos - v.ValorDeducoes), 15, '0') +
          Esquerda(DigitosValor(v.ValorDeducoes), 15, '0') + Esquerda(fiscal::OnlyNumber(cnae), 10, '0') +
@@ -140,12 +144,12 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
     texto("InscricaoMunicipalPrestador", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
     texto("RazaoSocialPrestador", 1, 120, 1, n.Prestador.RazaoSocial);
     texto("TipoRPS", 1, 3, 1, "RPS");
-    texto("SerieRPS", 1, 2, 1, rps.Serie.empty() ? std::string("NF") : rps.Serie);
+    texto("SerieRPS", 1, 2, 1, issdsf::kSerieRps);
     texto("NumeroRPS", 1, 12, 1, rps.Numero);
     add(tcDatHor, "DataEmissaoRPS", 1, 21, 1, n.DataEmissaoRps);
     texto("SituacaoRPS", 1, 1, 1, FPSituacao);
     if (!n.RpsSubstituido.Numero.empty()) {
-      texto("SerieRPSSubstituido", 0, 2, 1, n.RpsSubstituido.Serie.empty() ? std::string("NF") : n.RpsSubstituido.Serie);
+      texto("SerieRPSSubstituido", 0, 2, 1, issdsf::kSerieRps);
       texto("NumeroNFSeSubstituida", 0, 12, 1, n.RpsSubstituido.Numero);
       texto("NumeroRPSSubstituido", 0, 12, 1, n.RpsSubstituido.Numero);
     }

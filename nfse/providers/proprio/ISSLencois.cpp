@@ -352,6 +352,7 @@ TPerfilProprio PerfilISSLencois() {
   L.Transporte = TTransporte::Soap12;
   L.PrefixoNameSpace = "apl2";
   L.NameSpace = "";  // the municipality's (ProNameSpace / HomNameSpace)
+  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::NameSpace;
   L.SeparadorAcao = "";
@@ -385,9 +386,10 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
   }
 
   // Without the platform's schema files there is no schema check (see the profile); the operations it
-  // does not offer ("***") are still refused here before anything is sent (X001).
+  // does not offer ("***") are still refused here before anything is sent (X001), and the others
+  // meet the declared checks (the service namespace the municipality must give).
   void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
-    if (metodo == tmGerar || metodo == tmCancelarNFSe) return;
+    if (metodo == tmGerar || metodo == tmCancelarNFSe) return TFiscalNFSeProviderISSLencois::ValidarMensagem(R, metodo);
     AdicionarErro(R, Cod001, Desc001);
   }
 

@@ -535,8 +535,8 @@ class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
   }
 
   // The common frame: the reply inside one element (a Body may hold several result elements), the
-  // messages, Sucesso without errors; without the result element, `semResultado` is an error and no
-  // success. `passos` gets the result's "retorno" text when all went well.
+  // messages, Sucesso without errors; without the result element or with its "retorno" empty or
+  // missing, `codigo` is an error and no success. `passos` gets the result's "retorno" text when all went well.
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, const std::string& lista, const char* codigo, const char* descricao,
            Passos passos) {
@@ -548,7 +548,8 @@ class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
       LerMensagens(raiz, R, lista);
       R.Sucesso = R.Erros.Count() == 0;
       const TFiscalXmlNode resultado = raiz.FindAnyNs(lista);
-      if (!resultado) {
+      // A result without its text confirms nothing either.
+      if (!resultado || TNFSeRClass::Texto(resultado, "retorno").empty()) {
         AdicionarErro(R, codigo, descricao);
         R.Sucesso = false;
         return;

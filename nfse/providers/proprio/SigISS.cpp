@@ -70,6 +70,8 @@ namespace {
 using namespace fiscal;
 
 constexpr const char* kNameSpaceSigISS = "urn:sigiss_ws";
+// The services of version 1.03, as the platform publishes them.
+constexpr const char* kNameSpaceSigISS103 = "http://iss.londrina.pr.gov.br/ws/v1_03";
 
 // "0" x 15 + the RPS number's digits + its series: the last 15 characters.
 std::string IdRps(const TIdentificacaoRps& rps) {
@@ -468,7 +470,16 @@ class TNFSeR_SigISS : public TNFSeRClass {
 
 // ------------------------------------------------------------------------------ web service
 
-// The remote-procedure envelope: xsi, xsd and the configured action base under "urn", in this order.
+// The namespace of the services: the municipality's (ProNameSpace / HomNameSpace), else its action
+// base (the form parameter texts give it in), else the one the platform publishes for the version.
+std::string NameSpaceSigISS(const TContextoLigacao& c, const TLigacao& L) {
+  if (!c.NameSpace.empty() && c.NameSpace != L.NameSpace) return c.NameSpace;
+  return c.AcaoConfigurada.empty() ? L.NameSpace : c.AcaoConfigurada;
+}
+
+// The remote-procedure envelope: xsi, xsd and the services' namespace under "urn", in this order. The
+// action is the configured base, "#" and the operation; without one, as the platform publishes it:
+// version 1.00 names the service's address, 1.03 its namespace.
 class TWebserviceSigISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
  public:
   using TWebserviceDeclarado::TWebserviceDeclarado;
@@ -476,14 +487,19 @@ class TWebserviceSigISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
  protected:
   TListaTextos NameSpacesEnvelope(const TOperacaoWs&) override {
     return {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
-            "xmlns:urn=\"" + XmlEscape(FContexto.AcaoConfigurada) + "\""};
+            "xmlns:urn=\"" + XmlEscape(NameSpaceSigISS(FContexto, FLigacao)) + "\""};
+  }
+  std::string AcaoSoap(const TOperacaoWs& op) override {
+    if (!FContexto.AcaoConfigurada.empty()) return FContexto.AcaoConfigurada + "#" + op.Acao;
+    if (FLigacao.NameSpace != kNameSpaceSigISS) return NameSpaceSigISS(FContexto, FLigacao) + "#" + op.Acao;
+    return URL.substr(0, URL.find('?')) + "#" + op.Acao;
   }
 };
 
 // ------------------------------------------------------------------------------ profiles
 
 template <class W>
-TPerfilProprio PerfilSigISS() {
+TPerfilProprio PerfilSigISS(const char* nameSpace) {
   TPerfilProprio p;
   p.ModoEnvio = meUnitario;
   p.NumMaxRpsEnviar = 1;
@@ -500,6 +516,7 @@ TPerfilProprio PerfilSigISS() {
   L.Transporte = TTransporte::Soap11;
   L.Corpo = TFormaCorpo::DadosPuros;
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  L.NameSpace = nameSpace;  // the platform's published one; the municipality's keys replace it
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "#";
   // The Body's content, the entities decoded once ("&amp;" kept, so values holding "&" still parse),
@@ -511,8 +528,8 @@ TPerfilProprio PerfilSigISS() {
   return p;
 }
 
-TPerfilProprio PerfilSigISS100() { return PerfilSigISS<TNFSeW_SigISS>(); }
-TPerfilProprio PerfilSigISS103() { return PerfilSigISS<TNFSeW_SigISS103>(); }
+TPerfilProprio PerfilSigISS100() { return PerfilSigISS<TNFSeW_SigISS>(kNameSpaceSigISS); }
+TPerfilProprio PerfilSigISS103() { return PerfilSigISS<TNFSeW_SigISS103>(kNameSpaceSigISS103); }
 
 }  // namespace
 }  // namespace nfse
@@ -549,8 +566,8 @@ class TProvedorSigISS : public Base {
     if (V103) s += E("cpf", pk::trimBlanks(e.WSUser));
     return s + E("senha", pk::trimBlanks(e.WSSenha));
   }
-  // 1.03's messages are in the namespace of the version's services, the configured action base.
-  std::string NameSpace103() { return fiscal::XmlEscape(this->Contexto().AcaoConfigurada); }
+  // 1.03's messages are in the namespace of the version's services.
+  std::string NameSpace103() { return fiscal::XmlEscape(NameSpaceSigISS(this->Contexto(), this->Perfil().Ligacao)); }
   bool CredenciaisInformadas(TNFSeWebserviceResponse& R) {
     const auto& e = this->Configuracoes().Geral().Emitente;
     if (pk::trimBlanks(e.WSUser).empty()) return AdicionarErro(R, Cod119, Desc119), false;

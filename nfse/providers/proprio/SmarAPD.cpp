@@ -5,6 +5,8 @@
 // them. Versions 2.03 and 2.04 are ABRASF version 2 (abrasf2/SmarAPD.cpp).
 #include "SmarAPD.h"
 
+#include <array>
+
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
@@ -590,6 +592,15 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
       R.Protocolo = TNFSeRClass::Texto(recibo, "codrecibo");
       R.Data = TNFSeRClass::ObterFilho(recibo, "datahora", fiscal::tcDatVcto).AsDateTime();
       R.Sucesso = TNFSeRClass::Texto(recibo, "Sucesso") != "N";
+      // A receipt that took the batch makes the coded messages beside it warnings (a caller told of a
+      // failure would send the batch again); an "Erro:" text stays an error.
+      if (!R.Sucesso) return;
+      std::vector<std::array<std::string, 3>> avisos, erros;
+      for (const auto& e : R.Erros) (e.Codigo.empty() ? erros : avisos).push_back({e.Codigo, e.Descricao, e.Correcao});
+      R.Erros.Clear();
+      for (const auto& e : erros) AdicionarEvento(R, true, e[0], e[1], e[2]);
+      for (const auto& a : avisos) AdicionarEvento(R, false, a[0], a[1], a[2]);
+      R.Sucesso = R.Erros.Count() == 0;
     });
     // A reply that could not be read (X201, X999) is no success.
     for (const auto& e : R.Erros)

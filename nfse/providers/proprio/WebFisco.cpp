@@ -23,8 +23,10 @@ namespace webfisco {
 
 using namespace fiscal;
 
-const char* const kCnpjTesteOptante = "11.111.111/1111-11";
-const char* const kCnpjTesteNaoOptante = "22.222.222/2222-22";
+const char* const kParamCnpjTesteOptante = "CNPJTesteOptante";
+const char* const kParamCnpjTesteNaoOptante = "CNPJTesteNaoOptante";
+
+const char* ParamCnpjTeste(bool optante) { return optante ? kParamCnpjTesteOptante : kParamCnpjTesteNaoOptante; }
 
 TDateTime DataHora(const std::string& data, const std::string& hora) {
   std::string texto = data;
@@ -81,9 +83,8 @@ class TNFSeW_WebFisco : public TNFSeWClass {
     Texto("usuario", 6, Usuario);
     Texto("pass", 6, Senha);
     Texto("prf", 18, producao ? CNPJPrefeitura : std::string("00.000.000/0000-00"));
-    Texto("usr", 18, producao   ? n.Prestador.IdentificacaoPrestador.CpfCnpj
-                     : optante ? std::string(webfisco::kCnpjTesteOptante)
-                               : std::string(webfisco::kCnpjTesteNaoOptante));
+    Texto("usr", 18, producao ? n.Prestador.IdentificacaoPrestador.CpfCnpj
+                              : FpAOwner->ConfigGeral().Params.ValorParametro(webfisco::ParamCnpjTeste(optante)));
     Texto("ctr", 8, n.IdentificacaoRps.Numero);
     Texto("cnpj", 18, t.IdentificacaoTomador.CpfCnpj);
     Texto("cnpjn", 60, t.RazaoSocial);
@@ -402,6 +403,22 @@ class TProvedorWebFisco : public Declarado {
   std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
+
+  // In homologation the issuer goes as the test CNPJ the platform gave the municipality (a Params
+  // key, one for an issuer in the Simples Nacional, one for any other): without it nothing is sent.
+  void MontarEmissao(TNFSeEmiteResponse& R) override {
+    if (this->AmbienteCodigo() == 2) {
+      const auto& g = this->ConfigGeral();
+      for (const auto& nota : this->FiscalNFSe().NotasFiscais()) {
+        const char* chave = webfisco::ParamCnpjTeste(nota.NFSe().OptanteSimplesNacional == snSim);
+        if (pk::trimBlanks(g.Params.ValorParametro(chave)).empty())
+          return P::AdicionarErro(R, Cod999,
+                                  std::string("O CNPJ de teste da homologação não foi informado: configure a chave ") +
+                                      chave + " nos Params do município " + g.xMunicipio + " (" + g.CodIBGE + ").");
+      }
+    }
+    Declarado::MontarEmissao(R);
+  }
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return P::AdicionarErro(R, Cod102, Desc102);

@@ -7,10 +7,11 @@
 namespace nfse {
 namespace webfisco {
 
-// The platform's test identification of the issuer in homologation (masked CNPJ), for an issuer in
-// the Simples Nacional and for any other.
-extern const char* const kCnpjTesteOptante;
-extern const char* const kCnpjTesteNaoOptante;
+// The municipality's Params keys of the test identification the platform gives the issuer in
+// homologation (masked CNPJ), for an issuer in the Simples Nacional and for any other.
+extern const char* const kParamCnpjTesteOptante;
+extern const char* const kParamCnpjTesteNaoOptante;
+const char* ParamCnpjTeste(bool optante);
 
 // The date of a returned NFS-e: "nfedata" (year first, "-" or "/" between the parts) and "nfehora"
 // ("hh:nn[:ss]"); 0 when the date cannot be read.

@@ -546,12 +546,27 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
     GuardarToken(R, R.Token);
   }
 
+  // An object whose success member says the batch failed is no acceptance.
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
-    if (R.ArquivoRetorno.empty())
+    if (R.ArquivoRetorno.empty()) {
       AdicionarErro(R, Cod201, Desc201);
-    else
-      LerJson(R, R.ArquivoRetorno, nullptr);
+    } else if (LerJson(R, R.ArquivoRetorno, nullptr) == TForma::Objeto && R.Erros.Count() == 0 &&
+               LoteRecusado(R.ArquivoRetorno)) {
+      AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "o retorno não confirma o recebimento do lote: " +
+                                   pk::trimBlanks(R.ArquivoRetorno).substr(0, 200));
+    }
     R.Sucesso = R.Erros.Count() == 0;
+  }
+
+  // True when the reply object has a success member ("Sucesso" or "Success", whatever the case) that
+  // is not true.
+  static bool LoteRecusado(const std::string& resposta) {
+    const json j = json::parse(pk::trimBlanks(resposta), nullptr, false);
+    if (!j.is_object()) return false;
+    for (const auto& [nome, valor] : j.items())
+      if (pk::equalsNoCase(nome, "Sucesso") || pk::equalsNoCase(nome, "Success"))
+        return !(valor.is_boolean() && valor.get<bool>());
+    return false;
   }
 };
 

@@ -68,7 +68,7 @@ TEST_F(Abrasf1Dialetos, ISSIntelTakesNamespaceAndActionOfTheEnvironment) {
 
 // The platform's message list with lower-case item elements is read as well as the layout's.
 TEST_F(Abrasf1Dialetos, ISSIntelReadsLowerCaseMessages) {
-  Municipio("ISSIntel", "1.00");
+  Municipio("ISSIntel", "1.00", {}, "HomNameSpace=http://issintel.example/ws\r\n");
   Provedor().ConfigSchemas().Validar = false;
   const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
   auto resposta = [&](const std::string& itens) {

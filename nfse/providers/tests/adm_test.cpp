@@ -1,5 +1,6 @@
 // Adm: the three credentials checked for every operation before anything is sent, inserted only into
-// the batches, queries and cancellations; the document namespace from the municipality.
+// the batches, queries and cancellations; the document namespace from the municipality; the messages
+// checked against the ABRASF 2.01 schema they name.
 #include <gtest/gtest.h>
 
 #include "nfse/adaptador/testkit.h"
@@ -17,7 +18,7 @@ class AdmTest : public AdaptadorFixture {
     server.SetDefaultReply(Resposta(Soap11("<ok/>")));
   }
   void Adm(const std::string& extras = "HomXMLNameSpace=http://adm.example/manual/nfse_v201.xsd\r\n") {
-    Municipio("Adm", "2.01", {}, extras);
+    Municipio("Adm", "2.01", {}, "HomNameSpace=http://adm.example/ws\r\n" + extras);
     Provedor().ConfigSchemas().Validar = false;
   }
 };
@@ -83,6 +84,32 @@ TEST_F(AdmTest, CredentialsOnlyWhereThePlatformReadsThem) {
                       "<QuantidadeRps>"),
             std::string::npos)
       << lote.substr(0, 600);
+}
+
+// The messages validate against the ABRASF 2.01 schema they name, in the municipality's document
+// namespace and without it; the taker goes in Tomador, as that schema has it.
+TEST_F(AdmTest, TheMessagesValidateAgainstTheSchemaTheyName) {
+  for (const std::string extras : {"HomXMLNameSpace=http://adm.example/manual/nfse_v201.xsd\r\n", ""}) {
+    SCOPED_TRACE(extras);
+    Adm(extras);
+    // The published ABRASF 2.01 schema, as the installation ships it under the platform's folder.
+    Provedor().ConfigSchemas().Validar = true;
+    nfse.Configuracoes().Geral().MontarPathSchema = false;
+    nfse.Configuracoes().Arquivos().PathSchemas = std::string(PK_SOURCE_DIR) + "/Schemas/NFSe/abrasf-v2/2.01";
+    for (TmodoEnvio modo : {meAutomatico, meUnitario}) {
+      nfse.NotasFiscais().Clear();
+      NovaNota();
+      nfse.Emitir("42", modo, false);
+      const auto& E = nfse.WebService().Emite;
+      for (const auto& e : E.Erros) EXPECT_NE(e.Codigo, "X800") << e.Descricao;  // checked, then sent
+      EXPECT_NE(E.ArquivoEnvio.find("<Tomador>"), std::string::npos);
+      EXPECT_EQ(E.ArquivoEnvio.find("TomadorServico"), std::string::npos);
+    }
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    for (const auto& e : nfse.WebService().ConsultaNFSeporRps.Erros) EXPECT_NE(e.Codigo, "X800") << e.Descricao;
+    EXPECT_EQ(server.Requests().size(), 3u);
+    server.ClearRequests();
+  }
 }
 
 // Without the municipality's document namespace the ABRASF one stays.

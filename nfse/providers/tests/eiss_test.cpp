@@ -165,6 +165,9 @@ TEST_F(EISSTest, TheEmissionReplies) {
     std::string descricao;
   } casos[] = {
       {"{\"Sucesso\":true}", true, ""},
+      // An object that says the batch failed confirms nothing.
+      {"{\"Sucesso\":false}", false, "Erro ao ler o retorno do WebService: o retorno não confirma o recebimento"},
+      {"{\"Sucesso\":\"true\"}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
       {"[1,2]", false, "Erro ao ler o retorno do WebService: a resposta não é um objeto JSON: [1,2]"},
       // The platform's stray quote before the last brace is mended before reading.
       {"{\"message\":\"Lote recusado\",\"d\":{\"x\":\"y\"}\"}", false, "Lote recusado"},

@@ -11,7 +11,7 @@ using namespace adaptadortest;
 
 namespace {
 
-const std::string kServico = "http://www.el.com.br/el-issonline/";
+const std::string kServico = "http://des36.el.com.br:8080/el-issonline/";
 
 // A reply of the platform: `conteudo` inside return of a response element.
 fiscal::testkit::CannedReply RespostaEL(const std::string& conteudo) {
@@ -53,6 +53,8 @@ TEST_F(ELTest, EachEmissionOpensSendsAndClosesItsSession) {
             0u)
       << pedidos[1].CorpoSoap;
   EXPECT_EQ(pedidos[2].CorpoSoap, "<el:finalizarSessao><hashIdentificador>H4SH&amp;7</hashIdentificador></el:finalizarSessao>");
+  // The service namespace the platform's published descriptions declare.
+  for (const auto& p : pedidos) EXPECT_EQ(p.DeclaracoesEnvelope, "xmlns:el=\"" + kServico + "\"");
 
   nfse.Emitir("43", meAutomatico, false);
   ASSERT_EQ(E.Erros.Count(), 1);

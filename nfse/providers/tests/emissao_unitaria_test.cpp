@@ -206,25 +206,25 @@ TEST_F(EmissaoUnitaria, BHISSSignsTheRpsAndTheirLoteRps) {
   EXPECT_TRUE(Pedidos().empty());
 }
 
-// BHISS queries NFS-e by number range (one number: a range of one); by range or as taker it refuses.
+// BHISS queries NFS-e by number range in its own message and action; as taker it refuses.
 TEST_F(EmissaoUnitaria, BHISSQueriesByNumberRange) {
   Plataforma("BHISS", "");
   server.SetDefaultReply(Resposta(Soap11("<ok/>")));
   TInfConsultaNFSe inf;
-  inf.tpConsulta = tcPorNumero;
+  inf.tpConsulta = tcPorFaixa;
   inf.NumeroIniNFSe = inf.NumeroFinNFSe = "15";
   inf.Pagina = 1;
   server.ClearRequests();
   nfse.ConsultarNFSeGenerico(inf);
   const auto& C = nfse.WebService().ConsultaNFSe;
   ASSERT_EQ(Pedidos().size(), 1u);
-  EXPECT_EQ(Pedidos()[0].SoapAction, "http://ws.bhiss.pbh.gov.br/ConsultarNfse");
+  EXPECT_EQ(Pedidos()[0].SoapAction, "http://ws.bhiss.pbh.gov.br/ConsultarNfsePorFaixa");
   EXPECT_NE(Pedidos()[0].CorpoSoap.find("<ws:ConsultarNfsePorFaixaRequest>"), std::string::npos);
   EXPECT_EQ(C.ArquivoEnvio,
             "<ConsultarNfseFaixaEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><Prestador><Cnpj>11222333000181</Cnpj>"
             "<InscricaoMunicipal>12345678</InscricaoMunicipal></Prestador><Faixa><NumeroNfseInicial>15</NumeroNfseInicial>"
             "<NumeroNfseFinal>15</NumeroNfseFinal></Faixa><Pagina>1</Pagina></ConsultarNfseFaixaEnvio>");
-  for (TtpConsulta tipo : {tcPorFaixa, tcServicoTomado}) {
+  for (TtpConsulta tipo : {tcServicoTomado}) {
     server.ClearRequests();
     inf.tpConsulta = tipo;
     nfse.ConsultarNFSeGenerico(inf);

@@ -252,6 +252,22 @@ TEST_P(GiapTest, RefusedInvoicesAndBareTextReplies) {
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "");
 }
 
+// A long reply without markup is a message cut to a readable length; the whole reply is only in the
+// saved reply file.
+TEST_P(GiapTest, ALongBareTextReplyIsCut) {
+  nfse.Configuracoes().WebServices().Salvar = true;
+  NovaNota();
+  const std::string longo = "Falha \xc3\xa9" + std::string(300000, 'y') + " fim";
+  server.SetDefaultReply(Xml(longo));
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_LE(E.Erros[0].Descricao.size(), 1010u);
+  EXPECT_EQ(E.Erros[0].Descricao.rfind("Falha \xc3\xa9yyy", 0), 0u);
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_TRUE(ArquivoSalvoContem(longo));
+}
+
 TEST_P(GiapTest, QueryAndCancellation) {
   auto& ws = nfse.WebService();
   // The verification code is the key: without it nothing is sent; its value is escaped.

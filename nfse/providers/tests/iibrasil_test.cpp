@@ -104,8 +104,8 @@ TEST_F(IiBrasilTest, ShortRepliesReadIntoTheResponse) {
        {}, true, "https://x.example/n?a=1&b=2"},
       {"<GerarNfseResposta><InformacoesNfse><NumeroNfse>901</NumeroNfse></InformacoesNfse></GerarNfseResposta>", {}, true,
        ""},
-      // Neither messages nor the group: X202, the reply itself no error.
-      {"<GerarNfseResposta/>", {"X202"}, true, ""},
+      // Neither messages nor the group: X202, and nothing issued.
+      {"<GerarNfseResposta/>", {"X202"}, false, ""},
       // A plain-text answer is an error with an empty code, then X202.
       {"Token de acesso invalido", {"", "X202"}, false, ""},
   };

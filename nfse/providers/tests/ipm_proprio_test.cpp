@@ -3,6 +3,8 @@
 // "<codigo_html>", messages with and without their text), the cancellation forms and the credentials.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "fiscal/codec.h"
@@ -421,17 +423,32 @@ TEST_F(IPMProprioTest, FlatEmissionReplyNumbersAndConfirmsTheInvoiceSent) {
   EXPECT_FALSE(recusada.Confirmada);
 }
 
-// The platform has no query by period, range or services: refused, nothing sent.
-TEST_F(IPMProprioTest, QueriesThePlatformCannotServeAreRefused) {
-  Servir("1.00");
-  const auto& C = nfse.WebService().ConsultaNFSe;
-  nfse.ConsultarNFSePorPeriodo(fiscal::EncodeDate(2024, 5, 1), fiscal::EncodeDate(2024, 5, 31));
-  ASSERT_EQ(C.Erros.Count(), 1);
-  EXPECT_EQ(C.Erros[0].Codigo, "X001");
-  nfse.ConsultarNFSePorFaixa("1", "9");
-  ASSERT_EQ(C.Erros.Count(), 1);
-  EXPECT_EQ(C.Erros[0].Codigo, "X001");
-  EXPECT_TRUE(server.Requests().empty());
+// The queries by period, range or services carry no message of their own: the form goes with an empty
+// file part, and the reply is read as any other.
+TEST_F(IPMProprioTest, QueriesWithoutAMessageSendAnEmptyFilePart) {
+  for (const std::string versao : {"1.00", "1.01"}) {
+    SCOPED_TRACE(versao);
+    Servir(versao);
+    const auto& C = nfse.WebService().ConsultaNFSe;
+    const std::vector<std::function<void()>> consultas = {
+        [&] { nfse.ConsultarNFSePorPeriodo(fiscal::EncodeDate(2024, 5, 1), fiscal::EncodeDate(2024, 5, 31)); },
+        [&] { nfse.ConsultarNFSePorFaixa("1", "9"); },
+        [&] { nfse.ConsultarNFSeServicoPrestadoPorNumero("901"); },
+    };
+    for (const auto& consultar : consultas) {
+      server.ClearRequests();
+      server.SetDefaultReply(Xml("<retorno><mensagem><codigo>00002 - Nenhuma nota encontrada</codigo></mensagem></retorno>"));
+      consultar();
+      ASSERT_EQ(server.Requests().size(), 1u);
+      const auto p = Pedidos().back();
+      ASSERT_TRUE(p.FormaValida);
+      ASSERT_FALSE(p.Partes.empty());
+      EXPECT_EQ(p.Partes.back().Conteudo, "");
+      EXPECT_EQ(p.Consulta, "formato_saida=2");
+      EXPECT_EQ(Codigos(C.Erros), std::vector<std::string>{"00002"});
+      EXPECT_FALSE(C.Sucesso);
+    }
+  }
 }
 
 TEST_F(IPMProprioTest, QueryByNumberNamesTheSeriesByVersion) {

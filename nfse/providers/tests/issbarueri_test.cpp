@@ -247,7 +247,8 @@ TEST_F(ISSBarueriTest, TheRemessaReadsBackIntoAnEqualInvoice) {
   EXPECT_EQ(m.Servico.Discriminacao, n.Servico.Discriminacao);  // its line break kept as "|"
 }
 
-TEST_F(ISSBarueriTest, TheEmissionSendsTheFileInItsSingleByteWidths) {
+// The file goes as its UTF-8 bytes (the platform takes them so); the record widths count characters.
+TEST_F(ISSBarueriTest, TheEmissionSendsTheFileAsItsUtf8Bytes) {
   Servir();
   fiscal::SetClock([] { return fiscal::ToTimeT(fiscal::EncodeDateTime(2024, 6, 7, 9, 0, 0)); });
   NovaNota({.NumeroRps = "", .RazaoTomador = "Ótica Conceição"});
@@ -259,10 +260,28 @@ TEST_F(ISSBarueriTest, TheEmissionSendsTheFileInItsSingleByteWidths) {
   EXPECT_EQ(E.Protocolo, "P42");
   // Without an RPS number the file is named by the moment.
   EXPECT_NE(E.ArquivoEnvio.find("<NomeArquivoRPS>Rps-020240607000.txt</NomeArquivoRPS>"), std::string::npos);
-  const auto linhas = LinhasCrLf(ArquivoEnviado(E.ArquivoEnvio));
+  const std::string enviado = ArquivoEnviado(E.ArquivoEnvio);
+  EXPECT_NE(enviado.find("\xC3\x93tica Concei\xC3\xA7\xC3\xA3o"), std::string::npos);
+  const auto linhas = LinhasCrLf(enviado);
   ASSERT_EQ(linhas.size(), 3u);
-  EXPECT_EQ(linhas[1].size(), 1970u);  // bytes: each accented letter is one
-  EXPECT_EQ(Pos(linhas[1], 519, 15), "\xD3tica Concei\xE7\xE3o");
+  EXPECT_EQ(linhas[1].size(), 1973u);  // bytes: each accented letter is two
+  const std::string caracteres = pk::codepage::utf8ToCp1252(linhas[1]);
+  EXPECT_EQ(caracteres.size(), 1970u);
+  EXPECT_EQ(Pos(caracteres, 519, 15), "\xD3tica Concei\xE7\xE3o");
+}
+
+// An operation without its address stops with the platform's text, and nothing is sent.
+TEST_F(ISSBarueriTest, AMissingAddressGivesThePlatformsText) {
+  Servir();
+  Provedor().ConfigWebServices().Homologacao.Recepcionar.clear();
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Codigo, "X999");
+  EXPECT_NE(E.Erros[0].Descricao.find("ERR_SEM_URL"), std::string::npos) << E.Erros[0].Descricao;
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(ISSBarueriTest, TheReturnFileReadsIntoTheInvoiceOfItsRps) {

@@ -31,9 +31,9 @@ TEST(ISSDSFAssinatura, TheTextOfElevenFieldsAndItsDigest) {
   TNFSe n;
   Exemplo(n);
   const std::string texto = issdsf::TextoAssinatura(n, "T");
-  EXPECT_EQ(texto, "00000052345A    00000000000720230510T NN000000000025050000000000000000062015010000052345678901");
+  EXPECT_EQ(texto, "00000052345NF   00000000000720230510T NN000000000025050000000000000000062015010000052345678901");
   EXPECT_EQ(texto.size(), 94u);
-  EXPECT_EQ(issdsf::Assinatura(n, "T"), "420b88e93557188870532a5dfea41f40cd10c4a3");
+  EXPECT_EQ(issdsf::Assinatura(n, "T"), "505cd2b77d7dfe8d4e56a7eedf212c3d87ae9bd6");
 
   struct Caso {
     const char* nome;
@@ -42,8 +42,9 @@ TEST(ISSDSFAssinatura, TheTextOfElevenFieldsAndItsDigest) {
     const char* trecho;
   };
   const Caso casos[] = {
-      {"empty series: five blanks", [](TNFSe& x) { x.IdentificacaoRps.Serie.clear(); }, 11, "     "},
-      {"long series: its first 5", [](TNFSe& x) { x.IdentificacaoRps.Serie = "ABCDEFG"; }, 11, "ABCDE"},
+      // The platform's schema knows only the series "NF": the signed text carries it, whatever the invoice's.
+      {"empty series: NF", [](TNFSe& x) { x.IdentificacaoRps.Serie.clear(); }, 11, "NF   "},
+      {"another series: NF", [](TNFSe& x) { x.IdentificacaoRps.Serie = "ABCDEFG"; }, 11, "NF   "},
       {"12-character registration: its first 11",
        [](TNFSe& x) { x.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "123456789012"; }, 0, "12345678901"},
       {"services rounded to two places", [](TNFSe& x) { x.Servico.Valores.ValorServicos = 2234.567; }, 40,
@@ -114,7 +115,7 @@ TEST_F(ISSDSFTest, TheRpsWritesAndReadsBackEqual) {
   TNFSe lida;
   ASSERT_TRUE(LerRps(nota.XmlRps, lida));
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "1");
-  EXPECT_EQ(lida.IdentificacaoRps.Serie, "A1");
+  EXPECT_EQ(lida.IdentificacaoRps.Serie, "NF");  // the only series the platform's schema takes
   EXPECT_EQ(lida.DataEmissaoRps, n.DataEmissaoRps);
   EXPECT_EQ(lida.StatusRps, srNormal);
   EXPECT_EQ(lida.RpsSubstituido.Numero, "15");
@@ -137,9 +138,8 @@ TEST_F(ISSDSFTest, TheRpsWritesAndReadsBackEqual) {
 
 // The batch: the header's dates and totals, the sender's name, and the message the shipped schema takes.
 TEST_F(ISSDSFTest, TheBatchHeaderAndItsSchema) {
-  // The platform's schema takes the series "NF" and at least one item.
+  // The platform's schema takes the series "NF" (written whatever the invoice's) and at least one item.
   TNotaFixture primeira;
-  primeira.SerieRps = "NF";
   TNotaFixture segunda = primeira;
   segunda.NumeroRps = "2";
   segunda.ValorServicos = 249.50;

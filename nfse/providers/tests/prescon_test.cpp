@@ -334,10 +334,14 @@ TEST_F(PresconTest, EmissionRepliesAndTheirCodes) {
     EXPECT_EQ(E.Erros[0].Correcao, "");
     EXPECT_FALSE(E.Sucesso);
   }
-  // Without its result element: X202, and no success.
-  emitir(Resposta(Soap11("<ns1:outra xmlns:ns1=\"urn:x\"/>")));
-  EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X202"});
-  EXPECT_FALSE(E.Sucesso);
+  // Without its result element, or with its text empty or missing: X202, and no success.
+  for (const std::string corpo : {"<ns1:outra xmlns:ns1=\"urn:x\"/>",
+                                  "<ns1:setInvoiceResponse xmlns:ns1=\"urn:Servidor\"><retorno/></ns1:setInvoiceResponse>",
+                                  "<ns1:setInvoiceResponse xmlns:ns1=\"urn:Servidor\"/>"}) {
+    emitir(Resposta(Soap11(corpo)));
+    EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X202"}) << corpo;
+    EXPECT_FALSE(E.Sucesso) << corpo;
+  }
 }
 
 TEST_F(PresconTest, NextNumberAndToken) {
@@ -399,11 +403,13 @@ TEST_F(PresconTest, CancellationChecksAndItsReason) {
   d.LoadFromXml(Pedidos().back().CorpoSoap);
   const auto a = fiscal::TFiscalJSONArray::Parse(d.Root().FindAnyNs("strJsonCancelInvoice").Content());
   EXPECT_EQ(a.ItemAsJSONObject(0).AsString("motivoCancelamento"), "Valor <errado> & \"outro\"");
-  // A reply without its result element.
-  server.SetDefaultReply(Resposta(Soap11("<x/>")));
-  nfse.CancelarNFSe(canc);
-  EXPECT_EQ(Codigos(X.Erros), std::vector<std::string>{"X209"});
-  EXPECT_FALSE(X.Sucesso);
+  // A reply without its result element, or with an empty text.
+  for (auto r : {Resposta(Soap11("<x/>")), Retorno("setCancelNfeOnly", {""})}) {
+    server.SetDefaultReply(r);
+    nfse.CancelarNFSe(canc);
+    EXPECT_EQ(Codigos(X.Erros), std::vector<std::string>{"X209"});
+    EXPECT_FALSE(X.Sucesso);
+  }
 
   const size_t enviados = Pedidos().size();
   struct Caso {

@@ -1,7 +1,8 @@
 // Every declared (platform, version) answered by a hostile peer: each operation the platform offers
-// gets replies that no platform should send (an empty body, an HTML page with status 500, a cut
-// document, a document of another root, invalid UTF-8, a DTD with an entity bomb or an external entity,
-// JSON garbage for the JSON platforms), and the emission also a very deep and a very long document.
+// gets replies that no platform should send (an empty body, an empty SOAP body, a bare declaration, an
+// HTML page with status 500, a cut document, a document of another root, invalid UTF-8, a DTD with an
+// entity bomb or an external entity, JSON garbage for the JSON platforms), and the emission also a very
+// deep and a very long document.
 // Whatever comes, the operation ends and reports failure (never a success, never an empty
 // one), resolves no external entity and keeps its memory bounded.
 #include <gtest/gtest.h>
@@ -104,7 +105,11 @@ class RespostasHostis : public LinhaFixture {
         {"external entity as the body",
          Resposta("<?xml version=\"1.0\"?>" + kEntidadeExterna + "<Resposta><Numero>&xxe;</Numero></Resposta>")},
         {"entity bomb as the body", Resposta(EntidadeBomba())},
+        // Replies that arrive whole and say nothing: they confirm nothing either.
+        {"bare XML declaration", Resposta("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")},
     };
+    if (op.modelo.find("Envelope") != std::string::npos)
+      r.push_back({"empty SOAP body", Resposta(Soap11(""), 200, op.contentType)});
     if (json) {
       r.push_back({"cut JSON", Resposta("{\"Numero\": \"901\", \"Erros\": [", 200, op.contentType)});
       r.push_back({"JSON of another shape", Resposta("[1, 2, {\"x\": null}]", 200, op.contentType)});

@@ -214,6 +214,34 @@ TEST_P(SigISSTest, TheEmissionSucceedsOnlyWithResultOneAndNoError) {
   }
 }
 
+// Without a namespace or action in the municipality's parameters, the platform's published ones: the
+// namespace of the version under "urn"; the action of 1.00 names the service's address, that of 1.03
+// the version's namespace.
+TEST_P(SigISSTest, ThePublishedNamespaceAndActionWithoutParameters) {
+  Municipio("SigISS", GetParam());
+  ASSERT_TRUE(nfse.Provider());
+  server.SetDefaultReply(Retorno("ConsultarNotaPrestador", "<x/>"));
+  nfse.ConsultarNFSePorNumero("901");
+  const auto pedido = Pedidos().back();
+  const std::string ns = V103() ? "http://iss.londrina.pr.gov.br/ws/v1_03" : "urn:sigiss_ws";
+  EXPECT_NE(pedido.DeclaracoesEnvelope.find("xmlns:urn=\"" + ns + "\""), std::string::npos) << pedido.DeclaracoesEnvelope;
+  if (V103()) {
+    EXPECT_EQ(pedido.SoapAction, ns + "#ConsultarNotaPrestador");
+    EXPECT_NE(nfse.WebService().ConsultaNFSe.ArquivoEnvio.find("xmlns=\"" + ns + "\""), std::string::npos);
+  } else {
+    EXPECT_EQ(pedido.SoapAction.rfind("http://", 0), 0u) << pedido.SoapAction;
+    const std::string fim = "/ConsultarNFSe#ConsultarNotaPrestador";
+    ASSERT_GT(pedido.SoapAction.size(), fim.size());
+    EXPECT_EQ(pedido.SoapAction.substr(pedido.SoapAction.size() - fim.size()), fim);
+  }
+  // The municipality's keys still replace them.
+  Municipio("SigISS", GetParam(), {}, "HomNameSpace=urn:outro\r\nHomSoapAction=urn:acao\r\n");
+  ASSERT_TRUE(nfse.Provider());
+  nfse.ConsultarNFSePorNumero("901");
+  EXPECT_NE(Pedidos().back().DeclaracoesEnvelope.find("xmlns:urn=\"urn:outro\""), std::string::npos);
+  EXPECT_EQ(Pedidos().back().SoapAction, "urn:acao#ConsultarNotaPrestador");
+}
+
 INSTANTIATE_TEST_SUITE_P(Versoes, SigISSTest, ::testing::Values("1.00", "1.03"),
                          [](const auto& info) { return std::string(info.param) == "1.00" ? "V100" : "V103"; });
 

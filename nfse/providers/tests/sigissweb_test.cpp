@@ -204,6 +204,21 @@ TEST_F(SigISSWebTest, TheSavedLoginHidesThePassword) {
   EXPECT_GT(arquivos, 0u);
 }
 
+// A long reply without markup is a message cut to a readable length (at a character's start); the
+// whole reply is only in the saved reply file.
+TEST_F(SigISSWebTest, ALongBareTextReplyIsCut) {
+  nfse.Configuracoes().WebServices().Salvar = true;
+  NovaNota();
+  const std::string longo = "Falha " + std::string(999 - 6, 'y') + "\xc3\xa9" + std::string(300000, 'y');
+  server.SetDefaultReply(Resposta(longo, 200, "text/plain"));
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_GE(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Descricao, "Falha " + std::string(999 - 6, 'y') + " [...]");
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_TRUE(ArquivoSalvoContem(longo));
+}
+
 // The emission's body is declared ISO-8859-1 and travels in it; a character outside it goes as a
 // character reference. A reply with errors attaches nothing; two invoices send nothing.
 TEST_F(SigISSWebTest, TheEmissionAsSent) {

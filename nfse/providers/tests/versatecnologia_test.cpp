@@ -48,4 +48,24 @@ TEST_F(VersaTecnologiaTest, ARootNotInTheXmlNamespaceIsSentWhole) {
       << msg.substr(0, 200);
 }
 
+// 2.02 in homologation writes its messages in the homologation XML namespace; the root still moves
+// to the service namespace of the environment.
+TEST_F(VersaTecnologiaTest, HomologationTakesItsOwnXmlNamespace) {
+  Municipio("VersaTecnologia", "2.02", "URLProducao:prod.versa.example|URLHomologacao:hom.versa.example",
+            "HomNameSpace=http://hom.versa.example/ws\r\nProXMLNameSpace=http://prod.versa.example/doc.xsd\r\n"
+            "HomXMLNameSpace=http://hom.versa.example/doc.xsd\r\n");
+  ASSERT_TRUE(nfse.Provider());
+  EXPECT_EQ(Provedor().ConfigMsgDados().LoteRps.xmlns, "http://hom.versa.example/doc.xsd");
+  EXPECT_EQ(Provedor().ConfigMsgDados().XmlRps.xmlns, "http://hom.versa.example/doc.xsd");
+  Emitir();
+  const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+  EXPECT_EQ(msg.rfind("<EnviarLoteRpsSincronoEnvio xmlns=\"http://hom.versa.example/ws\">", 0), 0u) << msg.substr(0, 200);
+  EXPECT_EQ(msg.find("prod.versa.example/doc.xsd"), std::string::npos);
+  // Where homologation gives none, the production one.
+  Municipio("VersaTecnologia", "2.02", "URLHomologacao:hom.versa.example",
+            "HomNameSpace=http://hom.versa.example/ws\r\nProXMLNameSpace=http://prod.versa.example/doc.xsd\r\n");
+  ASSERT_TRUE(nfse.Provider());
+  EXPECT_EQ(Provedor().ConfigMsgDados().LoteRps.xmlns, "http://prod.versa.example/doc.xsd");
+}
+
 }  // namespace

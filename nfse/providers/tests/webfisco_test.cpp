@@ -17,10 +17,12 @@ namespace {
 
 class WebFiscoTest : public AdaptadorFixture {
  protected:
-  void Servir(bool producao = false) {
-    Municipio("WebFisco", "1.00", {}, {}, producao);
+  void Servir(bool producao = false, const std::string& params = kParams) {
+    Municipio("WebFisco", "1.00", params, {}, producao);
     ASSERT_TRUE(nfse.Provider());
   }
+  // The test issuers the platform gives the municipality for homologation.
+  static constexpr const char* kParams = "CNPJTesteOptante:33.333.333/0001-33|CNPJTesteNaoOptante:44.444.444/0001-44";
   static fiscal::testkit::CannedReply Item(const std::string& conteudo) {
     return Resposta(Soap11("<ns1:R xmlns:ns1=\"urn:r\"><return><item>" + conteudo + "</item></return></ns1:R>"));
   }
@@ -70,7 +72,24 @@ TEST_F(WebFiscoTest, TheDocumentOfAnOpterInProductionAndInHomologation) {
   nota.GerarXML();
   d.LoadFromXml(nota.XmlRps);
   EXPECT_EQ(Filho(d, "prf"), "00.000.000/0000-00");
-  EXPECT_EQ(Filho(d, "usr"), webfisco::kCnpjTesteOptante);
+  EXPECT_EQ(Filho(d, "usr"), "33.333.333/0001-33");
+  nota.NFSe().OptanteSimplesNacional = snNao;
+  nota.GerarXML();
+  d.LoadFromXml(nota.XmlRps);
+  EXPECT_EQ(Filho(d, "usr"), "44.444.444/0001-44");
+}
+
+// Without the test issuer of the municipality's Params a homologation emission stops before sending,
+// naming the key; production needs none.
+TEST_F(WebFiscoTest, HomologationNeedsTheTestIssuerOfTheParams) {
+  Servir(false, "CNPJTesteNaoOptante:44.444.444/0001-44");
+  NovaNota().NFSe().OptanteSimplesNacional = snSim;
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_NE(E.Erros[0].Descricao.find(webfisco::kParamCnpjTesteOptante), std::string::npos) << E.Erros[0].Descricao;
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(WebFiscoTest, BothDocumentsReadBack) {

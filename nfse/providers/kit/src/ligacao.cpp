@@ -232,9 +232,17 @@ bool RespostaNaoXml(const std::string& texto) {
   return texto.find('<') == std::string::npos || texto.find('>') == std::string::npos;
 }
 
+std::string MensagemLegivel(const std::string& texto) {
+  if (texto.size() <= kMaximoMensagemNaoXml) return texto;
+  size_t fim = kMaximoMensagemNaoXml;
+  // Cut before a character, never inside one (continuation bytes are 10xxxxxx).
+  while (fim > 0 && (static_cast<unsigned char>(texto[fim]) & 0xC0) == 0x80) --fim;
+  return texto.substr(0, fim) + " [...]";
+}
+
 std::string ListaMensagemNaoXml(const std::string& texto) {
   return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" +
-         fiscal::XmlEscape(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto))) +
+         fiscal::XmlEscape(MensagemLegivel(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto)))) +
          "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
 }
 

@@ -179,6 +179,12 @@ std::string Texto(const fiscal::TFiscalXmlDocument& d, const char* nome) {
   return no ? no.Content() : "(absent)";
 }
 
+bool AdaptadorFixture::ArquivoSalvoContem(const std::string& texto) const {
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+    if (f.is_regular_file() && fiscal::testkit::ReadFile(f.path().string()).find(texto) != std::string::npos) return true;
+  return false;
+}
+
 std::vector<std::string> Codigos(const TNFSeEventoCollection& eventos) {
   std::vector<std::string> r;
   for (const auto& e : eventos) r.push_back(e.Codigo);

@@ -80,10 +80,10 @@ TLinhaEsperada Adm() {
   l.Resposta.Modelo = adaptadortest::Soap11("<RecepcionarLoteRpsResponse xmlns=\"" + kNsServicoAdm +
                                             "\"><RecepcionarLoteRpsResult>{DOC}</RecepcionarLoteRpsResult>"
                                             "</RecepcionarLoteRpsResponse>");
-  // The taker goes in TomadorServico.
-  l.Escrita = {{"TomadorServico/RazaoSocial", "José da Silva & Filhos <Consertos>"},
-               {"TomadorServico/IdentificacaoTomador/CpfCnpj/Cpf", "12345678909"},
-               {"Tomador", std::nullopt, false}};
+  // The taker goes in Tomador, as the ABRASF 2.01 schema has it.
+  l.Escrita = {{"Tomador/RazaoSocial", "José da Silva & Filhos <Consertos>"},
+               {"Tomador/IdentificacaoTomador/CpfCnpj/Cpf", "12345678909"},
+               {"TomadorServico", std::nullopt, false}};
   l.RespostaConsulta = {adaptadortest::Soap11("<ConsultarNfsePorRpsResponse xmlns=\"" + kNsServicoAdm +
                                               "\"><ConsultarNfsePorRpsResult>{DOC}</ConsultarNfsePorRpsResult>"
                                               "</ConsultarNfsePorRpsResponse>"),

@@ -55,7 +55,7 @@ TLinhaEsperada EL204() {
 
 // ------------------------------------------------------------------------------ EL 1.00 (own layout)
 
-const std::string kServicoEL = "http://www.el.com.br/el-issonline/";
+const std::string kServicoEL = "http://des36.el.com.br:8080/el-issonline/";
 const std::string kNsEL = "http://www.el.com.br/nfse/xsd/el-nfse.xsd";
 
 // Each "el:" message is the body itself, "el" declared on the envelope, the action empty.

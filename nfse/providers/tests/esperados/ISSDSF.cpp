@@ -20,11 +20,11 @@ std::string RaizDSF(const std::string& nome, const std::string& xsd) {
          "<CPFCNPJRemetente>11222333000181</CPFCNPJRemetente>";
 }
 
-// The signature text of the fixture invoice: registration, series, number, date, taxation code "C"
+// The signature text of the fixture invoice: registration, series (always "NF"), number, date, taxation code "C"
 // (exempt, the model's default) and a blank, normal, not withheld, 1250.50 of services, no deductions,
 // the CNAE 9511800 and the taker's CPF.
 std::string AssinaturaFixture() {
-  const std::string texto = "00012345678A1   00000000000120240513C NN000000000125050000000000000000"
+  const std::string texto = "00012345678NF   00000000000120240513C NN000000000125050000000000000000"
                             "095118000000012345678909";
   return fiscal::CalcHash(texto, fiscal::TSSLDgst::dgstSHA1, fiscal::TSSLHashOutput::outHexa);
 }
@@ -55,7 +55,7 @@ std::vector<TEscritaEsperada> EscritaDSF() {
   return {{"RPS/Assinatura", AssinaturaFixture()},
           {"InscricaoMunicipalPrestador", "12345678"},
           {"TipoRPS", "RPS"},
-          {"SerieRPS", "A1"},
+          {"SerieRPS", "NF"},  // the only series of the platform's schema
           {"NumeroRPS", "1"},
           {"SituacaoRPS", "N"},
           {"SeriePrestacao", "99"},

@@ -27,6 +27,8 @@ TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
   l.Plataforma = plataforma;
   l.Versao = "1.00";
   l.Classe = plataforma;
+  // The test issuers the platform gives the municipality for homologation.
+  l.Params = "CNPJTesteOptante:11.111.111/1111-11|CNPJTesteNaoOptante:22.222.222/2222-22";
   // Homologation: the zero prefecture CNPJ and the platform's test issuer.
   l.Emissao = op("/GerarNFSe", "wsnfe_teste_homologacao.php/EnvNfe",
                  "<EnvNfe><usuario xsi:type=\"xsd:string\">{USER}</usuario><pass xsi:type=\"xsd:string\">{PASS}</pass>"

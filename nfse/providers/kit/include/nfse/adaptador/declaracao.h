@@ -284,6 +284,17 @@ class TProvedorDeclarado : public Base {
   // The profile's required credentials, then its edits of the signed message around the layout's
   // validation (edicao.h).
   void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
+    // A service namespace the request needs and nothing gives: an undeclared prefix or an action the
+    // service does not know would go out.
+    if (FaltaNameSpace(metodo)) {
+      const bool homologacao = this->AmbienteCodigo() == 2;
+      const auto& g = this->FConfigGeral;
+      this->AdicionarErro(R, Cod999,
+                          std::string("O parâmetro ") + (homologacao ? "HomNameSpace" : "ProNameSpace") +
+                              " (namespace do serviço) não foi informado para o município " + g.xMunicipio + " (" +
+                              g.CodIBGE + "): configure-o nos parâmetros do município.");
+      return;
+    }
     const auto& emitente = this->Configuracoes().Geral().Emitente;
     if (const TCredencialExigida* falta = CredencialFaltante(FPerfil.Exige, emitente)) {
       this->AdicionarErro(R, falta->Codigo, falta->Descricao);
@@ -300,9 +311,43 @@ class TProvedorDeclarado : public Base {
       }
     };
     if (FPerfil.EditarAntesDeValidar && !editar()) return;
-    if (std::find(FPerfil.SemValidacao.begin(), FPerfil.SemValidacao.end(), metodo) == FPerfil.SemValidacao.end())
-      Base::ValidarMensagem(R, metodo);
+    if (std::find(FPerfil.SemValidacao.begin(), FPerfil.SemValidacao.end(), metodo) == FPerfil.SemValidacao.end()) {
+      // A document namespace of the municipality's own: the schema sees the message in its namespace.
+      const std::string& doc = this->ConfigMsgDados().XmlRps.xmlns;
+      if (FPerfil.NameSpaceSchema && !doc.empty() && doc != *FPerfil.NameSpaceSchema) {
+        const std::string enviada = R.ArquivoEnvio;
+        fiscal::ReplaceAll(R.ArquivoEnvio, "\"" + fiscal::XmlEscape(doc) + "\"",
+                           "\"" + fiscal::XmlEscape(*FPerfil.NameSpaceSchema) + "\"");
+        Base::ValidarMensagem(R, metodo);
+        R.ArquivoEnvio = enviada;
+      } else {
+        Base::ValidarMensagem(R, metodo);
+      }
+    }
     if (!FPerfil.EditarAntesDeValidar) editar();
+  }
+
+  // Whether the operation's request needs a service namespace (declared on the envelope or in its
+  // element, its element's prefix, or the start of its action) that only the municipality's
+  // parameters give (NameSpaceDoMunicipio), and they give none.
+  bool FaltaNameSpace(TMetodo metodo) const {
+    const TLigacao& L = FPerfil.Ligacao;
+    const TOperacaoWs* op = L.Operacao(metodo);
+    // An emission goes through whichever emission operation the platform has.
+    const bool emissao = metodo == tmRecepcionar || metodo == tmRecepcionarSincrono || metodo == tmGerar || metodo == tmTeste;
+    for (TMetodo outro : {tmGerar, tmRecepcionar, tmRecepcionarSincrono})
+      if (!op && emissao) op = L.Operacao(outro);
+    if (!FPerfil.NameSpaceDoMunicipio || !op || !op->NameSpace.empty() || op->Elemento.empty()) return false;
+    if (L.Transporte != TTransporte::Soap11 && L.Transporte != TTransporte::Soap12) return false;
+    const TContextoLigacao c = Contexto();
+    if (!c.NameSpace.empty()) return false;
+    const bool noCorpo = op->FormaCorpo(L.Corpo) != TFormaCorpo::DadosPuros;
+    const TLocalNameSpace local = op->LocalDoNameSpace(L.LocalNameSpace);
+    const bool declarado = noCorpo && (local == TLocalNameSpace::NoElemento || local == TLocalNameSpace::NoEnvelope);
+    const bool prefixo = noCorpo && !L.PrefixoNameSpace.empty() && op->Elemento.rfind(L.PrefixoNameSpace + ":", 0) == 0;
+    const bool acao = L.BaseAcao == TBaseAcao::NameSpace ||
+                      (L.BaseAcao == TBaseAcao::AcaoConfiguradaOuNameSpace && c.AcaoConfigurada.empty());
+    return declarado || prefixo || acao;
   }
 
   // ---- the token (or session) of the issuer and municipality ----

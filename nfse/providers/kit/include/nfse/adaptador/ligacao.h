@@ -246,6 +246,10 @@ std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::str
 // Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.
 bool RespostaNaoXml(const std::string& texto);
 std::string ListaMensagemNaoXml(const std::string& texto);
+// A reply without markup made a message is cut to a length a person reads (at a character's start,
+// " [...]" after it); the whole reply stays only in the saved reply file.
+inline constexpr size_t kMaximoMensagemNaoXml = 1000;
+std::string MensagemLegivel(const std::string& texto);
 
 template <class Base>
 std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base, const bool* parar) {

@@ -100,6 +100,12 @@ struct TPerfil {
   // Operations whose message the schema cannot take (the platform signs messages its published schema
   // has no signature for): their messages are not validated, the others still are.
   std::vector<TMetodo> SemValidacao;
+  // The target namespace of the schema named, where the municipality may write the documents in a
+  // namespace of its own (NameSpaceDocumentoConfigurado): the message is checked as if written in it.
+  std::optional<std::string> NameSpaceSchema;
+  // The service namespace comes only from the municipality's parameters (the binding has none): a
+  // request that needs it is refused before sending when they give none.
+  bool NameSpaceDoMunicipio = false;
 
   // ---- reply date formats (the ABRASF layouts' readers of replies) ----
   std::optional<fiscal::TFiscalTipoCampo> FormatoDataRecebimento;

@@ -131,6 +131,8 @@ class AdaptadorFixture : public ::testing::Test {
   // taken for an RPS.
   ::testing::AssertionResult LerRps(const std::string& xml, TNFSe& lida);
   std::vector<TPedidoGravado> Pedidos() const;
+  // Whether a file saved under the test folder holds `texto`.
+  bool ArquivoSalvoContem(const std::string& texto) const;
   // Verifies every signature of a message with xmlsec1 (empty when all check out).
   std::string ConferirAssinaturas(const std::string& xml, const std::string& idAttr = "Id");
   // Validates against a published schema of the repository (relative to Schemas/NFSe).
