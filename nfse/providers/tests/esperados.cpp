@@ -270,6 +270,18 @@ std::vector<TLinhaEsperada> LinhasEsperadas() {
   return linhas;
 }
 
+std::vector<std::string> AssinadosSubstituicaoSemId(const std::string& mensagem) {
+  if (mensagem.rfind("<SubstituirNfseEnvio", 0) != 0) return {mensagem};
+  auto trecho = [&](const std::string& tag) {
+    // The RPS holds an RPS identification group of the same name: its end is the last.
+    const size_t a = mensagem.find("<" + tag + ">"), b = mensagem.rfind("</" + tag + ">");
+    return a == std::string::npos || b == std::string::npos ? std::string()
+                                                            : mensagem.substr(a + tag.size() + 2, b - a - tag.size() - 2);
+  };
+  return {"<CancelarNfseEnvio xmlns=\"" + kNsV2 + "\"><Pedido>" + trecho("Pedido") + "</Pedido></CancelarNfseEnvio>",
+          "<Rps xmlns=\"" + kNsV2 + "\">" + trecho("Rps") + "</Rps>"};
+}
+
 std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem) {
   std::vector<std::string> r;
   const std::string ini = "<Rps><InfDeclaracaoPrestacaoServico", fim = "</Signature></Rps>";

@@ -237,5 +237,8 @@ std::string LoteSincronoV2(const std::string& versao);
 // batch goes around it: each RPS as it was signed, in the ABRASF namespace it inherits in the batch
 // (the whole message when it holds none).
 std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem);
+// The same for a substitution whose cancellation request and replacing RPS were each signed whole, alone:
+// the request in its CancelarNfseEnvio and the RPS in the ABRASF namespace (other messages as they stand).
+std::vector<std::string> AssinadosSubstituicaoSemId(const std::string& mensagem);
 
 }  // namespace esperados

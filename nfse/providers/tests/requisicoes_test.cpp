@@ -229,8 +229,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SigISS 1.03", {Numero, Substituicao}},
       {"SigISSWeb 2.00", {Substituicao, Token}},
       {"Sigep 2.00", {Lote}},
-      {"SilTecnologia 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"SilTecnologia 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Simple 1.00", {Numero, Faixa, Periodo, Substituicao}},
       {"Sintese 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Sistemas4R 2.00", {Lote}},
