@@ -43,6 +43,26 @@ TLinhaEsperada Digifred() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaDigifred("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaDigifred("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations (the number and the period as a range); the substitution carries the
+  // signed cancellation request and the signed replacing RPS.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
+      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
+      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
+      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoDigifred(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                                o == TOperacaoLinha::Substituicao ? 2 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaDigifred(outra(o).second); });
   return l;
 }
 
