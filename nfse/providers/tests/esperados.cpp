@@ -194,9 +194,10 @@ void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOp
   }
 }
 
-void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
+                           const std::function<std::string(const std::string& acao)>& modelo,
                            const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho,
-                           const std::string& faixa) {
+                           const std::string& faixa, const std::string& cabecalhoSoap) {
   auto outra = [&](TOperacaoLinha o) -> std::pair<std::string, std::string> {
     switch (o) {
       case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
@@ -214,7 +215,7 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::st
         const auto [url, acao] = outra(o);
         const auto a = assinaturas.find(o);
         return OperacaoABRASF(url, acao, caminho, versao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                              a == assinaturas.end() ? 0 : a->second);
+                              a == assinaturas.end() ? 0 : a->second, cabecalhoSoap);
       },
       [&](TOperacaoLinha o) { return modelo(outra(o).second); });
 }

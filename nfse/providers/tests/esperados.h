@@ -216,10 +216,12 @@ void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOp
 // The further operations of version 2 over the standard binding (OperacaoABRASF): the batch (on
 // /ConsultarLote), the range query by number, range and period (/ConsultarNFSePorFaixa), the services
 // provided and taken and the substitution, each on its own address; `modelo` gives the reply's wrapper
-// by the action name; `assinaturas` the signatures of each message (none where the map has no entry).
-void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
-                           const std::map<TOperacaoLinha, size_t>& assinaturas,
-                           const std::string& caminho = "/", const std::string& faixa = "ConsultarNfsePorFaixa");
+// by the action name; `assinaturas` the signatures of each message (none where the map has no entry);
+// `cabecalhoSoap` the SOAP header every request carries.
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
+                           const std::function<std::string(const std::string& acao)>& modelo,
+                           const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho = "/",
+                           const std::string& faixa = "ConsultarNfsePorFaixa", const std::string& cabecalhoSoap = {});
 // The root of each further operation's message in the ABRASF layouts.
 std::string RaizV1(TOperacaoLinha op);
 std::string RaizV2(TOperacaoLinha op);
