@@ -241,7 +241,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"VersaTecnologia 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"VersaTecnologia 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"VersaTecnologia 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"Virtual 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"WebFisco 1.00", {Numero, Substituicao}},
       {"eGoverneISS 1.00", {Lote, Substituicao}},
       {"eISS 1.00", {Token}},
