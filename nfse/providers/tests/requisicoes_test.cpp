@@ -209,7 +209,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"PublicSoft 2.03", {Lote, Prestado, Tomado, Substituicao, Token}},
       {"Publica 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"RLZ 1.00", {Numero}},
-      {"SH3 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SafeWeb 2.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Siam 2.00", {Lote}},
       {"SiapSistemas 2.03", {Lote}},
