@@ -127,9 +127,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       // Not written yet.
       {"ABase 2.01", {Lote}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"Abaco 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"Abaco 1.01", {Situacao, Lote, Numero, Periodo}},
-      {"Abaco 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Actcon 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Actcon 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Adm 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
