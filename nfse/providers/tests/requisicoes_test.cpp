@@ -162,7 +162,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Giap 1.00", {Substituicao}},
       {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"GovBr 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Governa 1.00", {Substituicao}},
       {"Horus 1.00", {Situacao, Lote, Numero, Periodo}},
       {"IPM 1.00", {Lote, Numero, Substituicao}},
@@ -177,7 +176,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSJoinville 2.04", {Lote}},
       {"ISSLencois 1.00", {Substituicao}},
-      {"ISSNatal 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSRecife 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSRio 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
@@ -243,7 +241,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"eReceita 2.02", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"fintelISS 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"fintelISS 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"geNFe 1.00", {Situacao, Lote, Numero, Periodo}},
       {"iiBrasil 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
   };
   return tabela;

@@ -40,6 +40,24 @@ TLinhaEsperada geNFe() {
                           "\"><Pedido><InfPedidoCancelamento id=\"Canc_1122233300018112345678901\">",
                       1);
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRPS", "ConsultarNfseRps", "CancelarNfse");
+  // The batch situation and the batch signed; the NFS-e query (by number or period) not.
+  auto nome = [](TOperacaoLinha o) {
+    switch (o) {
+      case TOperacaoLinha::Situacao: return std::string("ConsultarSituacaoLoteRps");
+      case TOperacaoLinha::Lote: return std::string("ConsultarLoteRps");
+      default: return std::string("ConsultarNfse");
+    }
+  };
+  auto url = [](TOperacaoLinha o) {
+    return std::string(o == TOperacaoLinha::Situacao ? "/ConsultarSituacao" : o == TOperacaoLinha::Lote ? "/ConsultarLote" : "/ConsultarNFSe");
+  };
+  OperacoesV1(
+      l, ns, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const bool assinada = o == TOperacaoLinha::Situacao || o == TOperacaoLinha::Lote;
+        return op(url(o), nome(o) + "Request", nome(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, assinada ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(nome(o)); });
   return l;
 }
 
