@@ -3,6 +3,7 @@
 #include "esperados.h"
 
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 
 #include "fiscal/text.h"
@@ -120,6 +121,39 @@ std::string CompNfseV1() {
 }
 }  // namespace
 
+std::string UrlV1(TOperacaoLinha op) {
+  return op == TOperacaoLinha::Situacao ? "/ConsultarSituacao" : op == TOperacaoLinha::Lote ? "/ConsultarLote" : "/ConsultarNFSe";
+}
+
+std::string UrlV2(TOperacaoLinha op) {
+  switch (op) {
+    case TOperacaoLinha::Lote: return "/ConsultarLote";
+    case TOperacaoLinha::Prestado: return "/ConsultarNFSeServicoPrestado";
+    case TOperacaoLinha::Tomado: return "/ConsultarNFSeServicoTomado";
+    case TOperacaoLinha::Substituicao: return "/SubstituirNFSe";
+    default: return "/ConsultarNFSePorFaixa";
+  }
+}
+
+std::string NomeV1(TOperacaoLinha op) {
+  return op == TOperacaoLinha::Situacao ? "ConsultarSituacaoLoteRps" : op == TOperacaoLinha::Lote ? "ConsultarLoteRps" : "ConsultarNfse";
+}
+
+std::string NomeV2(TOperacaoLinha op, const std::string& faixa) {
+  switch (op) {
+    case TOperacaoLinha::Lote: return "ConsultarLoteRps";
+    case TOperacaoLinha::Prestado: return "ConsultarNfseServicoPrestado";
+    case TOperacaoLinha::Tomado: return "ConsultarNfseServicoTomado";
+    case TOperacaoLinha::Substituicao: return "SubstituirNfse";
+    default: return faixa;
+  }
+}
+
+std::string Minuscula(std::string nome) {
+  if (!nome.empty()) nome[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(nome[0])));
+  return nome;
+}
+
 std::string RaizV1(TOperacaoLinha op) {
   switch (op) {
     case TOperacaoLinha::Situacao: return "ConsultarSituacaoLoteRpsEnvio";
@@ -198,26 +232,15 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
                            const std::function<std::string(const std::string& acao)>& modelo,
                            const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho,
                            const std::string& faixa, const std::string& cabecalhoSoap) {
-  auto outra = [&](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
-      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
-      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
-      default: return {"/ConsultarNFSePorFaixa", faixa};
-    }
-  };
   OperacoesV2(
       l, kNsV2,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const auto [url, acao] = outra(o);
         const auto a = assinaturas.find(o);
-        return OperacaoABRASF(url, acao, caminho, versao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+        return OperacaoABRASF(UrlV2(o), NomeV2(o, faixa), caminho, versao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
                               a == assinaturas.end() ? 0 : a->second, cabecalhoSoap);
       },
-      [&](TOperacaoLinha o) { return modelo(outra(o).second); });
+      [&](TOperacaoLinha o) { return modelo(NomeV2(o, faixa)); });
 }
 
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {

@@ -222,6 +222,20 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
                            const std::function<std::string(const std::string& acao)>& modelo,
                            const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho = "/",
                            const std::string& faixa = "ConsultarNfsePorFaixa", const std::string& cabecalhoSoap = {});
+// The further operations of the ABRASF layouts, the stand-in's address of each (version 1: the number and
+// the period on the NFS-e query's; version 2: the number, the range and the period on the range query's)
+// and their names in the ABRASF web services.
+inline const std::vector<TOperacaoLinha> kOperacoesV1 = {TOperacaoLinha::Situacao, TOperacaoLinha::Lote,
+                                                         TOperacaoLinha::Numero, TOperacaoLinha::Periodo};
+inline const std::vector<TOperacaoLinha> kOperacoesV2 = {
+    TOperacaoLinha::Lote,     TOperacaoLinha::Numero, TOperacaoLinha::Faixa,       TOperacaoLinha::Periodo,
+    TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao};
+std::string UrlV1(TOperacaoLinha op);
+std::string UrlV2(TOperacaoLinha op);
+std::string NomeV1(TOperacaoLinha op);
+std::string NomeV2(TOperacaoLinha op, const std::string& faixa = "ConsultarNfsePorFaixa");
+// The name with its first letter in lower case (services that name their operations so).
+std::string Minuscula(std::string nome);
 // The root of each further operation's message in the ABRASF layouts.
 std::string RaizV1(TOperacaoLinha op);
 std::string RaizV2(TOperacaoLinha op);

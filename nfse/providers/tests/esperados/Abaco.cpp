@@ -79,7 +79,7 @@ TLinhaEsperada Abaco1(const std::string& versao) {
     }
   };
   OperacoesV1(
-      l, ns, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, ns, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const Outra x = outra(o);
         return op(x.url, x.elemento, x.acao, "<" + raiz + xmlns + ">" + resto, 0);
@@ -132,8 +132,7 @@ TLinhaEsperada Abaco204() {
   };
   OperacoesV2(
       l, kNsV2,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const Outra x = outra(o);
         return op(x.url, x.elemento, x.acao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,

@@ -43,22 +43,12 @@ TLinhaEsperada GovBr() {
   l.Escrita = {{"Valores/Aliquota"}, {"Valores/ValorIssRetido", std::nullopt, false}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
   // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
-  auto nome = [](TOperacaoLinha o) {
-    switch (o) {
-      case TOperacaoLinha::Situacao: return std::string("ConsultarSituacaoLoteRps");
-      case TOperacaoLinha::Lote: return std::string("ConsultarLoteRps");
-      default: return std::string("ConsultarNfse");
-    }
-  };
-  auto url = [](TOperacaoLinha o) {
-    return std::string(o == TOperacaoLinha::Situacao ? "/ConsultarSituacao" : o == TOperacaoLinha::Lote ? "/ConsultarLote" : "/ConsultarNFSe");
-  };
   OperacoesV1(
-      l, ns, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, ns, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return op(url(o), "INFSEConsultas/" + nome(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+        return op(UrlV1(o), "INFSEConsultas/" + NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
       },
-      [&](TOperacaoLinha o) { return resposta(nome(o)); });
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

@@ -67,8 +67,7 @@ TLinhaEsperada Virtual() {
   };
   OperacoesV2(
       l, kNsV2,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const Outra x = outra(o);
         return OperacaoVirtual(x.url, x.acao, x.nome, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto);

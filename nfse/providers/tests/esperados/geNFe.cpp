@@ -41,23 +41,13 @@ TLinhaEsperada geNFe() {
                       1);
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRPS", "ConsultarNfseRps", "CancelarNfse");
   // The batch situation and the batch signed; the NFS-e query (by number or period) not.
-  auto nome = [](TOperacaoLinha o) {
-    switch (o) {
-      case TOperacaoLinha::Situacao: return std::string("ConsultarSituacaoLoteRps");
-      case TOperacaoLinha::Lote: return std::string("ConsultarLoteRps");
-      default: return std::string("ConsultarNfse");
-    }
-  };
-  auto url = [](TOperacaoLinha o) {
-    return std::string(o == TOperacaoLinha::Situacao ? "/ConsultarSituacao" : o == TOperacaoLinha::Lote ? "/ConsultarLote" : "/ConsultarNFSe");
-  };
   OperacoesV1(
-      l, ns, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, ns, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const bool assinada = o == TOperacaoLinha::Situacao || o == TOperacaoLinha::Lote;
-        return op(url(o), nome(o) + "Request", nome(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, assinada ? 1 : 0);
+        return op(UrlV1(o), NomeV1(o) + "Request", NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, assinada ? 1 : 0);
       },
-      [&](TOperacaoLinha o) { return resposta(nome(o)); });
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 
