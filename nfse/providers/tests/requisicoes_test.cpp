@@ -169,7 +169,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Substituicao}},
       {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
       {"ISSCambe 1.00", {Faixa, Periodo}},
-      {"ISSCuritiba 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
       {"ISSDigital 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSFortaleza 1.00", {Situacao, Lote, Numero, Periodo}},
