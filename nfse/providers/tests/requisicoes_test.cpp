@@ -124,6 +124,9 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
                                       "request inside is signed over the whole document"},
       {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
       {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
+      {"ISSRecife 1.00", {Numero, Periodo}, "the NFS-e query goes in ConsultarNfseRequest and is read under "
+                                             "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
+                                             "ConsultarNfseFaixaResposta"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
@@ -175,8 +178,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSJoinville 2.04", {Lote}},
       {"ISSLencois 1.00", {Substituicao}},
-      {"ISSRecife 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSRio 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSalvador 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSaoPaulo 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
@@ -227,7 +228,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SystemPro 2.01", {Numero, Faixa, Periodo, Substituicao}},
       {"TcheInfo 2.04", {Numero}},
       {"Tecnos 2.01", {Lote, Numero, Faixa, Periodo, Prestado}},
-      {"Thema 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Tinus 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Tinus 1.02", {Situacao, Lote, Numero, Periodo}},
       {"Tributus 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
