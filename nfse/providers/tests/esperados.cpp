@@ -3,6 +3,7 @@
 #include "esperados.h"
 
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 
 #include "fiscal/text.h"
@@ -120,6 +121,39 @@ std::string CompNfseV1() {
 }
 }  // namespace
 
+std::string UrlV1(TOperacaoLinha op) {
+  return op == TOperacaoLinha::Situacao ? "/ConsultarSituacao" : op == TOperacaoLinha::Lote ? "/ConsultarLote" : "/ConsultarNFSe";
+}
+
+std::string UrlV2(TOperacaoLinha op) {
+  switch (op) {
+    case TOperacaoLinha::Lote: return "/ConsultarLote";
+    case TOperacaoLinha::Prestado: return "/ConsultarNFSeServicoPrestado";
+    case TOperacaoLinha::Tomado: return "/ConsultarNFSeServicoTomado";
+    case TOperacaoLinha::Substituicao: return "/SubstituirNFSe";
+    default: return "/ConsultarNFSePorFaixa";
+  }
+}
+
+std::string NomeV1(TOperacaoLinha op) {
+  return op == TOperacaoLinha::Situacao ? "ConsultarSituacaoLoteRps" : op == TOperacaoLinha::Lote ? "ConsultarLoteRps" : "ConsultarNfse";
+}
+
+std::string NomeV2(TOperacaoLinha op, const std::string& faixa) {
+  switch (op) {
+    case TOperacaoLinha::Lote: return "ConsultarLoteRps";
+    case TOperacaoLinha::Prestado: return "ConsultarNfseServicoPrestado";
+    case TOperacaoLinha::Tomado: return "ConsultarNfseServicoTomado";
+    case TOperacaoLinha::Substituicao: return "SubstituirNfse";
+    default: return faixa;
+  }
+}
+
+std::string Minuscula(std::string nome) {
+  if (!nome.empty()) nome[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(nome[0])));
+  return nome;
+}
+
 std::string RaizV1(TOperacaoLinha op) {
   switch (op) {
     case TOperacaoLinha::Situacao: return "ConsultarSituacaoLoteRpsEnvio";
@@ -194,29 +228,19 @@ void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOp
   }
 }
 
-void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
+                           const std::function<std::string(const std::string& acao)>& modelo,
                            const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho,
-                           const std::string& faixa) {
-  auto outra = [&](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
-      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
-      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
-      default: return {"/ConsultarNFSePorFaixa", faixa};
-    }
-  };
+                           const std::string& faixa, const std::string& cabecalhoSoap) {
   OperacoesV2(
       l, kNsV2,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const auto [url, acao] = outra(o);
         const auto a = assinaturas.find(o);
-        return OperacaoABRASF(url, acao, caminho, versao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                              a == assinaturas.end() ? 0 : a->second);
+        return OperacaoABRASF(UrlV2(o), NomeV2(o, faixa), caminho, versao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                              a == assinaturas.end() ? 0 : a->second, cabecalhoSoap);
       },
-      [&](TOperacaoLinha o) { return modelo(outra(o).second); });
+      [&](TOperacaoLinha o) { return modelo(NomeV2(o, faixa)); });
 }
 
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
@@ -268,6 +292,18 @@ std::vector<TLinhaEsperada> LinhasEsperadas() {
     return std::tie(a.Plataforma, a.Versao) < std::tie(b.Plataforma, b.Versao);
   });
   return linhas;
+}
+
+std::vector<std::string> AssinadosSubstituicaoSemId(const std::string& mensagem) {
+  if (mensagem.rfind("<SubstituirNfseEnvio", 0) != 0) return {mensagem};
+  auto trecho = [&](const std::string& tag) {
+    // The RPS holds an RPS identification group of the same name: its end is the last.
+    const size_t a = mensagem.find("<" + tag + ">"), b = mensagem.rfind("</" + tag + ">");
+    return a == std::string::npos || b == std::string::npos ? std::string()
+                                                            : mensagem.substr(a + tag.size() + 2, b - a - tag.size() - 2);
+  };
+  return {"<CancelarNfseEnvio xmlns=\"" + kNsV2 + "\"><Pedido>" + trecho("Pedido") + "</Pedido></CancelarNfseEnvio>",
+          "<Rps xmlns=\"" + kNsV2 + "\">" + trecho("Rps") + "</Rps>"};
 }
 
 std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem) {

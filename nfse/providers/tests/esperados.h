@@ -216,10 +216,26 @@ void OperacoesV2(TLinhaEsperada& l, const std::string& ns, const std::vector<TOp
 // The further operations of version 2 over the standard binding (OperacaoABRASF): the batch (on
 // /ConsultarLote), the range query by number, range and period (/ConsultarNFSePorFaixa), the services
 // provided and taken and the substitution, each on its own address; `modelo` gives the reply's wrapper
-// by the action name; `assinaturas` the signatures of each message (none where the map has no entry).
-void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao, std::string (*modelo)(const std::string& acao),
-                           const std::map<TOperacaoLinha, size_t>& assinaturas,
-                           const std::string& caminho = "/", const std::string& faixa = "ConsultarNfsePorFaixa");
+// by the action name; `assinaturas` the signatures of each message (none where the map has no entry);
+// `cabecalhoSoap` the SOAP header every request carries.
+void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
+                           const std::function<std::string(const std::string& acao)>& modelo,
+                           const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho = "/",
+                           const std::string& faixa = "ConsultarNfsePorFaixa", const std::string& cabecalhoSoap = {});
+// The further operations of the ABRASF layouts, the stand-in's address of each (version 1: the number and
+// the period on the NFS-e query's; version 2: the number, the range and the period on the range query's)
+// and their names in the ABRASF web services.
+inline const std::vector<TOperacaoLinha> kOperacoesV1 = {TOperacaoLinha::Situacao, TOperacaoLinha::Lote,
+                                                         TOperacaoLinha::Numero, TOperacaoLinha::Periodo};
+inline const std::vector<TOperacaoLinha> kOperacoesV2 = {
+    TOperacaoLinha::Lote,     TOperacaoLinha::Numero, TOperacaoLinha::Faixa,       TOperacaoLinha::Periodo,
+    TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao};
+std::string UrlV1(TOperacaoLinha op);
+std::string UrlV2(TOperacaoLinha op);
+std::string NomeV1(TOperacaoLinha op);
+std::string NomeV2(TOperacaoLinha op, const std::string& faixa = "ConsultarNfsePorFaixa");
+// The name with its first letter in lower case (services that name their operations so).
+std::string Minuscula(std::string nome);
 // The root of each further operation's message in the ABRASF layouts.
 std::string RaizV1(TOperacaoLinha op);
 std::string RaizV2(TOperacaoLinha op);
@@ -237,5 +253,8 @@ std::string LoteSincronoV2(const std::string& versao);
 // batch goes around it: each RPS as it was signed, in the ABRASF namespace it inherits in the batch
 // (the whole message when it holds none).
 std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem);
+// The same for a substitution whose cancellation request and replacing RPS were each signed whole, alone:
+// the request in its CancelarNfseEnvio and the RPS in the ABRASF namespace (other messages as they stand).
+std::vector<std::string> AssinadosSubstituicaoSemId(const std::string& mensagem);
 
 }  // namespace esperados

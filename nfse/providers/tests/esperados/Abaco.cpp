@@ -1,5 +1,6 @@
 // The expected rows of Abaco, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -65,6 +66,25 @@ TLinhaEsperada Abaco1(const std::string& versao) {
   RespostasLoteV1(
       l, ns, [&](const std::string& o) { return RespostaAbaco(kNsAbaco, o); }, "RecepcionarLoteRPS",
       "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  struct Outra {
+    const char *url, *elemento, *acao;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Situacao:
+        return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps", "ACONSULTARSITUACAOLOTERPS"};
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps", "ACONSULTARLOTERPS"};
+      default: return {"/ConsultarNFSe", "ConsultarNfse", "ACONSULTARNFSE"};
+    }
+  };
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const Outra x = outra(o);
+        return op(x.url, x.elemento, x.acao, "<" + raiz + xmlns + ">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaAbaco(kNsAbaco, outra(o).elemento); });
   return l;
 }
 
@@ -94,6 +114,33 @@ TLinhaEsperada Abaco204() {
   l.Resposta.Erros = ErrosLoteV1(kNsV2);
   l.RespostaConsulta = {RespostaAbaco(kNsAbaco, "A24_ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaAbaco(kNsAbaco, "A24_CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations (the number and the period as a range, answered under the platform's own
+  // root); the substitution carries the signed cancellation request.
+  struct Outra {
+    const char *url, *elemento, *acao;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "A24_ConsultarLoteRps", "AA24_CONSULTARLOTERPS"};
+      case TOperacaoLinha::Prestado:
+        return {"/ConsultarNFSeServicoPrestado", "A24_ConsultarNfseServicoPrestado", "AA24_CONSULTARNFSESERVICOPRESTADO"};
+      case TOperacaoLinha::Tomado:
+        return {"/ConsultarNFSeServicoTomado", "A24_ConsultarNfseServicoTomado", "AA24_CONSULTARNFSESERVICOTOMADO"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "A24_SubstituirNfse", "AA24_SUBSTITUIRNFSE"};
+      default: return {"/ConsultarNFSePorFaixa", "A24_ConsultarNfsePorFaixa", "AA24_CONSULTARNFSEPORFAIXA"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const Outra x = outra(o);
+        return op(x.url, x.elemento, x.acao, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                  o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaAbaco(kNsAbaco, outra(o).elemento); });
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 

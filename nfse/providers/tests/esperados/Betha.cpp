@@ -61,12 +61,9 @@ TLinhaEsperada Betha() {
   l.RespostaCancelamento = {adaptadortest::Soap11("{DOC}"), CancelamentoRespostaV1(kNsBetha)};
   // The batch situation, the batch and the NFS-e query (by number or period), each on its own address.
   OperacoesV1(
-      l, kNsBetha, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, kNsBetha, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const std::string url = o == TOperacaoLinha::Situacao ? "/ConsultarSituacao"
-                                : o == TOperacaoLinha::Lote   ? "/ConsultarLote"
-                                                              : "/ConsultarNFSe";
-        return op(url, raiz, resto, 0);
+        return op(UrlV1(o), raiz, resto, 0);
       },
       [](TOperacaoLinha) { return adaptadortest::Soap11("{DOC}"); });
   return l;
@@ -121,8 +118,7 @@ TLinhaEsperada Betha202() {
   };
   OperacoesV2(
       l, kNsBetha,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const Outra x = outra(o);
         // The substitution carries the signed cancellation request.

@@ -43,6 +43,17 @@ TLinhaEsperada Digifred() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaDigifred("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaDigifred("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations (the number and the period as a range); the substitution carries the
+  // signed cancellation request and the signed replacing RPS.
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV2(o), NomeV2(o)); };
+  OperacoesV2(
+      l, kNsV2,
+      kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoDigifred(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                                o == TOperacaoLinha::Substituicao ? 2 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaDigifred(outra(o).second); });
   return l;
 }
 

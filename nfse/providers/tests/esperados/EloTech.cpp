@@ -67,18 +67,12 @@ TLinhaEsperada EloTech() {
   // query by its number), the number and the period as a range.
   OperacoesV2(
       l, ns,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
-        const std::string url = o == TOperacaoLinha::Lote           ? "/ConsultarLote"
-                                : o == TOperacaoLinha::Prestado     ? "/ConsultarNFSeServicoPrestado"
-                                : o == TOperacaoLinha::Tomado       ? "/ConsultarNFSeServicoTomado"
-                                : o == TOperacaoLinha::Substituicao ? "/SubstituirNFSe"
-                                                                    : "/ConsultarNFSePorFaixa";
         const std::string resto = o == TOperacaoLinha::Lote           ? kRequerenteEloTech + "<NumeroLote>42</NumeroLote>"
                                   : o == TOperacaoLinha::Substituicao ? ""
                                                                       : kRequerenteEloTech;
-        return OperacaoEloTech(url, "<" + raiz + " xmlns=\"" + ns + "\">" + resto);
+        return OperacaoEloTech(UrlV2(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto);
       },
       [](TOperacaoLinha) { return adaptadortest::Soap11("{DOC}"); });
   return l;

@@ -44,19 +44,10 @@ TLinhaEsperada Fiorilli() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   // The further operations: the same body form, the action the operation element's name; the number and
   // the period go as a range. The substitution signs the cancellation request, the RPS and itself.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "consultarLoteRps"};
-      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "consultarNfseServicoPrestado"};
-      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "consultarNfseServicoTomado"};
-      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "substituirNfse"};
-      default: return {"/ConsultarNFSePorFaixa", "consultarNfsePorFaixa"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV2(o), Minuscula(NomeV2(o))); };
   OperacoesV2(
       l, kNsV2,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const auto [url, elemento] = outra(o);
         return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, elemento, declaracoes, "", corpo(elemento),

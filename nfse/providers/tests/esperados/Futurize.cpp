@@ -33,6 +33,9 @@ TLinhaEsperada Futurize() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaFuturize("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaFuturize("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding; the substitution carries the signed
+  // cancellation request.
+  OperacoesABRASFPadrao(l, "2.02", RespostaFuturize, {{TOperacaoLinha::Substituicao, 1}});
   return l;
 }
 

@@ -58,23 +58,16 @@ TLinhaEsperada Ginfes() {
   RespostasLoteV1(l, nsResposta, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
   // The batch situation, the batch and the NFS-e query (by number or period): signed, each message in
   // its own schema namespace.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Situacao: return {"ConsultarSituacao", "ConsultarSituacaoLoteRps"};
-      case TOperacaoLinha::Lote: return {"ConsultarLote", "ConsultarLoteRps"};
-      default: return {"ConsultarNFSe", "ConsultarNfse"};
-    }
-  };
   OperacoesV1(
-      l, nsResposta, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, nsResposta, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
         const std::string esquema = o == TOperacaoLinha::Situacao ? "servico_consultar_situacao_lote_rps_envio_v03.xsd"
                                     : o == TOperacaoLinha::Lote   ? "servico_consultar_lote_rps_envio_v03.xsd"
                                                                   : "servico_consultar_nfse_envio_v03.xsd";
-        return op("/" + outra(o).first, outra(o).second + "V3",
+        return op(UrlV1(o), NomeV1(o) + "V3",
                   "<ns3:" + raiz + " xmlns:ns3=\"" + base + "/" + esquema + "\"" + tipos + "><ns3:Prestador>", false);
       },
-      [&](TOperacaoLinha o) { return resposta(outra(o).second); });
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

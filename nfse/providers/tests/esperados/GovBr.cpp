@@ -42,6 +42,13 @@ TLinhaEsperada GovBr() {
   // The rate always written; no withheld ISS (the fixture's ISS is not withheld) at either place.
   l.Escrita = {{"Valores/Aliquota"}, {"Valores/ValorIssRetido", std::nullopt, false}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), "INFSEConsultas/" + NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

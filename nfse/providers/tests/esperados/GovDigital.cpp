@@ -32,6 +32,11 @@ TLinhaEsperada GovDigital(const std::string& versao, const std::string& classe) 
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaGovDigital("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaGovDigital("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding; the range is answered under the platform's own
+  // root; the substitution carries the signed cancellation request and the signed replacing RPS.
+  OperacoesABRASFPadrao(l, "2.00", RespostaGovDigital, {{TOperacaoLinha::Substituicao, 2}});
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 

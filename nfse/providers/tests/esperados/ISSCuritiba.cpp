@@ -57,6 +57,19 @@ TLinhaEsperada ISSCuritiba() {
   l.Resposta.Assincrona = true;
   l.Resposta.Sucesso = comoResultado(SucessoLoteV1(ns), "EnviarLoteRpsResposta", "RecepcionarLoteRps");
   l.Resposta.Erros = comoResultado(ErrosLoteV1(ns), "EnviarLoteRpsResposta", "RecepcionarLoteRps");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned; each reply the
+  // operation's result element in the document's root's place.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
+  for (auto& [o, x] : l.Operacoes) {
+    const std::string raiz = x.Resposta.Documento.substr(1, x.Resposta.Documento.find(' ') - 1);
+    x.Resposta.Documento = comoResultado(x.Resposta.Documento, raiz, NomeV1(o));
+    x.Resposta.ContentType = "application/soap+xml; charset=utf-8";
+  }
   return l;
 }
 

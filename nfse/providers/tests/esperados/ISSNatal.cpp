@@ -44,6 +44,13 @@ TLinhaEsperada ISSNatal() {
   // The calculation base always written; the rate as a fraction.
   l.Escrita = {{"Valores/BaseCalculo", "1250.50"}, {"Valores/Aliquota", "0.0500"}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o) + "Request", "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

@@ -83,7 +83,7 @@ TLinhaEsperada ISSNet() {
     }
   };
   OperacoesV1(
-      l, kVsd + "servico_enviar_lote_rps_resposta.xsd", {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, kVsd + "servico_enviar_lote_rps_resposta.xsd", kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
         const Outra x = outra(o);
         return op(x.url, x.nome, "<" + raiz + " xmlns=\"" + kVsd + x.esquema + "\" xmlns:tc=\"" + kVsd +
@@ -150,19 +150,9 @@ TLinhaEsperada ISSNet204() {
   l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations: the queries' content inside Pedido and signed (the batch query neither),
   // the number and the period as a range; the substitution signs the cancellation request and itself.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
-      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
-      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
-      case TOperacaoLinha::Link: return {"/Recepcionar", "ConsultarUrlNfse"};
-      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV2(o), NomeV2(o)); };
   OperacoesV2(
-      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      l, kNsV2, kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const auto [url, nome] = outra(o);
         const bool pedido = o != TOperacaoLinha::Lote && o != TOperacaoLinha::Substituicao;

@@ -41,6 +41,13 @@ TLinhaEsperada ISSRio() {
   // The item code as digits; the rate as a fraction.
   l.Escrita = {{"ItemListaServico", "1401"}, {"Valores/Aliquota", "0.0500"}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o) + "Request", NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

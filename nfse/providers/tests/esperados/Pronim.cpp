@@ -69,15 +69,9 @@ TLinhaEsperada Pronim() {
                {"Valores/ValorIssRetido", std::nullopt, false}};
   // The batch situation, the batch and the NFS-e query (by number or period), unsigned, sent without
   // the layout namespace.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      default: return {"/ConsultarNFSe", "ConsultarNfse"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV1(o), NomeV1(o)); };
   OperacoesV1(
-      l, nsV1, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, nsV1, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         return op(outra(o).first, "INFSEConsultas/" + outra(o).second, "<" + raiz + ">" + resto, 0);
       },
@@ -140,8 +134,7 @@ TLinhaEsperada Pronim2(const std::string& versao, const std::string& atrib, cons
     }
   };
   OperacoesV2(
-      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      l, kNsV2, kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const Outra x = outra(o);
         return op(x.url, x.acao, "<" + raiz + ">" + resto, o == TOperacaoLinha::Substituicao ? 1 : 0);

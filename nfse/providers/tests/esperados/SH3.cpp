@@ -40,6 +40,16 @@ TLinhaEsperada SH3() {
       "\"><RetornoSH3><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?>{DOC}]]></RetornoSH3>"
       "</nfse:CancelarNfseResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  // The further operations over the standard binding, each reply under the municipality's element;
+  // none signed.
+  OperacoesABRASFPadrao(
+      l, "2.00",
+      [](const std::string& acao) {
+        return adaptadortest::Soap11("<nfse:" + acao + "Response xmlns:nfse=\"" + kNsServico +
+                                     "\"><RetornoSH3><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?>{DOC}]]>"
+                                     "</RetornoSH3></nfse:" + acao + "Response>");
+      },
+      {});
   return l;
 }
 

@@ -48,6 +48,8 @@ TLinhaEsperada SSInformatica() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSSInformatica("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSSInformatica("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding with the security header, none signed.
+  OperacoesABRASFPadrao(l, "2.03", RespostaSSInformatica, {}, "/", "ConsultarNfsePorFaixa", CabecalhoSSInformatica());
   return l;
 }
 

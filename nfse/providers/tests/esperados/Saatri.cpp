@@ -38,6 +38,17 @@ TLinhaEsperada Saatri(const std::string& versao, const std::string& pasta, const
   l.RespostaCancelamento = {adaptadortest::Soap11("<ns2:CancelarNfseResponse xmlns:ns2=\"" + kNsServico +
                                             "\"><outputXML>{DOC:esc}</outputXML></ns2:CancelarNfseResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  // The further operations over the binding, the range answered under the platform's own root; the
+  // substitution carries the signed cancellation request and the signed replacing RPS.
+  OperacoesABRASFPadrao(
+      l, versao,
+      [](const std::string& acao) {
+        return adaptadortest::Soap11("<ns2:" + acao + "Response xmlns:ns2=\"" + kNsServico + "\"><outputXML>{DOC:esc}"
+                                     "</outputXML></ns2:" + acao + "Response>");
+      },
+      {{TOperacaoLinha::Substituicao, 2}}, "/Infse/", "ConsultarNfsePorFaixa", seguranca);
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 

@@ -29,6 +29,8 @@ TLinhaEsperada SiapNet() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSiapNet("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSiapNet("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding, none signed.
+  OperacoesABRASFPadrao(l, "2.00", RespostaSiapNet, {});
   return l;
 }
 

@@ -1,5 +1,6 @@
 // The expected rows of SilTecnologia, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -48,6 +49,20 @@ TLinhaEsperada SilTecnologia() {
   RespostasLoteV1(
       l, kNsV1, [](const std::string& o) { return RespostaSil("ns2", o); }, "recepcionarLoteRps", "consultarNFSePorRPS",
       "cancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "consultarSituacaoLoteRPS"};
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "consultarLoteRps"};
+      default: return {"/ConsultarNFSe", "consultarNfse"};
+    }
+  };
+  OperacoesV1(
+      l, kNsV1, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaSil("ns2", outra(o).second); });
   return l;
 }
 
@@ -59,6 +74,7 @@ TLinhaEsperada SilTecnologia203() {
   l.Plataforma = "SilTecnologia";
   l.Versao = "2.03";
   l.Classe = "SilTecnologia203";
+  l.Assinados = AssinadosSubstituicaoSemId;
   l.Schemas = {"abrasf-v2/2.03", {}};
   // Synchronous batch (signed, its RPS not); the query by RPS and the cancellation signed.
   l.Emissao = op("/RecepcionarSincrono", "recepcionarLoteRpsSincrono", LoteSincronoV2("2.03"), 1);
@@ -72,6 +88,23 @@ TLinhaEsperada SilTecnologia203() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSil("nfse", "consultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSil("nfse", "cancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations, the queries signed (the number and the period as a range); the
+  // substitution carries the signed cancellation request and the signed replacing RPS.
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV2(o), Minuscula(NomeV2(o))); };
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                  o == TOperacaoLinha::Substituicao ? 2 : 1);
+      },
+      [&](TOperacaoLinha o) { return RespostaSil("nfse", outra(o).second); });
+  // The services queries are answered under the NFS-e query's root.
+  for (const auto o : {TOperacaoLinha::Prestado, TOperacaoLinha::Tomado})
+    l.Operacoes[o].Resposta.Documento = RespostaOperacaoV2(TOperacaoLinha::Numero, kNsV2);
+  fiscal::ReplaceAll(l.Operacoes[TOperacaoLinha::Prestado].Resposta.Documento, "ConsultarNfseFaixaResposta",
+                     "ConsultarNfseResposta");
+  fiscal::ReplaceAll(l.Operacoes[TOperacaoLinha::Tomado].Resposta.Documento, "ConsultarNfseFaixaResposta",
+                     "ConsultarNfseResposta");
   return l;
 }
 

@@ -54,15 +54,9 @@ TLinhaEsperada SimplISS() {
     *doc = SemRaiz(*doc);
   // The batch situation, the batch and the NFS-e query (by number or period), re-rooted alike; each
   // reply is what the root of its document holds.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      default: return {"/ConsultarNFSe", "ConsultarNfse"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV1(o), NomeV1(o)); };
   OperacoesV1(
-      l, kNsSimplISS, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, kNsSimplISS, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
         return op(outra(o).first, outra(o).second, "<sis:" + raiz + "><nfse:Prestador>");
       },
@@ -102,18 +96,9 @@ TLinhaEsperada SimplISS203() {
   l.RespostaConsulta = {resposta("ConsultarNfseRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations, none signed (the number and the period go as a range).
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
-      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
-      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
-      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfseFaixa"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa")); };
   OperacoesV2(
-      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      l, kNsV2, kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, 0);
       },

@@ -42,6 +42,13 @@ TLinhaEsperada Thema() {
   l.Escrita = {{"Valores/Aliquota", "0.0500"}, {"Valores/ValorPis", "0.00"}, {"Valores/ValorInss", "0.00"},
                {"ContrucaoCivil", {}, false}};
   RespostasLoteV1(l, ns, resposta, "recepcionarLoteRpsLimitado", "consultarNfsePorRps", "cancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), Minuscula(NomeV1(o)), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(Minuscula(NomeV1(o))); });
   return l;
 }
 

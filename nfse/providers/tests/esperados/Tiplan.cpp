@@ -42,15 +42,9 @@ TLinhaEsperada Tiplan() {
       l, kNsV1, [&](const std::string& o) { return RespostaTiplan(ns, o); }, "RecepcionarLoteRps", "ConsultarNfsePorRps",
       "CancelarNfse");
   // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      default: return {"/ConsultarNFSe", "ConsultarNfse"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV1(o), NomeV1(o)); };
   OperacoesV1(
-      l, kNsV1, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, kNsV1, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + resto, 0);
       },
@@ -86,18 +80,9 @@ TLinhaEsperada Tiplan203() {
   l.RespostaCancelamento = {RespostaTiplan(ns, "CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations (the number and the period as a range); the substitution carries the signed
   // cancellation request.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
-      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
-      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
-      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV2(o), NomeV2(o)); };
   OperacoesV2(
-      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      l, kNsV2, kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
                   o == TOperacaoLinha::Substituicao ? 1 : 0);

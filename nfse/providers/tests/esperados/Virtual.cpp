@@ -1,5 +1,6 @@
 // The expected rows of Virtual, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -48,6 +49,32 @@ TLinhaEsperada Virtual() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaVirtual("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaVirtual("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations, nothing signed: each action its upper-case name (the range's
+  // CONSULTARNFSEFAIXA), the range answered under the platform's own root.
+  struct Outra {
+    const char *url, *acao, *nome;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps", "CONSULTARLOTERPS"};
+      case TOperacaoLinha::Prestado:
+        return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado", "CONSULTARNFSESERVICOPRESTADO"};
+      case TOperacaoLinha::Tomado:
+        return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado", "CONSULTARNFSESERVICOTOMADO"};
+      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse", "SUBSTITUIRNFSE"};
+      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa", "CONSULTARNFSEFAIXA"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const Outra x = outra(o);
+        return OperacaoVirtual(x.url, x.acao, x.nome, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto);
+      },
+      [&](TOperacaoLinha o) { return RespostaVirtual(outra(o).acao); });
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 

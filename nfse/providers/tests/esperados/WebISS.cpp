@@ -53,15 +53,9 @@ TLinhaEsperada WebISS() {
                {"Servico/ItemListaServico", "1401"},
                {"Valores/Aliquota", "0.0500"}};
   // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Situacao: return {"/ConsultarSituacao", "ConsultarSituacaoLoteRps"};
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      default: return {"/ConsultarNFSe", "ConsultarNfse"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV1(o), NomeV1(o)); };
   OperacoesV1(
-      l, ns, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo},
+      l, ns, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const auto [url, e] = outra(o);
         return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, tempuri + "INfseServices/" + e, "", "", corpo(e),
@@ -112,18 +106,9 @@ TLinhaEsperada WebISS202() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   // The further operations (the number and the period go as a range); the substitution signs the
   // cancellation request, the RPS and itself.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"/ConsultarLote", "ConsultarLoteRps"};
-      case TOperacaoLinha::Prestado: return {"/ConsultarNFSeServicoPrestado", "ConsultarNfseServicoPrestado"};
-      case TOperacaoLinha::Tomado: return {"/ConsultarNFSeServicoTomado", "ConsultarNfseServicoTomado"};
-      case TOperacaoLinha::Substituicao: return {"/SubstituirNFSe", "SubstituirNfse"};
-      default: return {"/ConsultarNFSePorFaixa", "ConsultarNfsePorFaixa"};
-    }
-  };
+  auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV2(o), NomeV2(o)); };
   OperacoesV2(
-      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      l, kNsV2, kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
         const auto [url, e] = outra(o);
         return OperacaoAbrasf(url, e, cab, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,

@@ -40,6 +40,14 @@ TLinhaEsperada geNFe() {
                           "\"><Pedido><InfPedidoCancelamento id=\"Canc_1122233300018112345678901\">",
                       1);
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRPS", "ConsultarNfseRps", "CancelarNfse");
+  // The batch situation and the batch signed; the NFS-e query (by number or period) not.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const bool assinada = o == TOperacaoLinha::Situacao || o == TOperacaoLinha::Lote;
+        return op(UrlV1(o), NomeV1(o) + "Request", NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, assinada ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 
