@@ -298,6 +298,11 @@ void TDM_OrdensServico::CriaVenda() {
                                                  "LEFT JOIN CIDADES M ON (M.CD_CID = C.CD_CID) WHERE CD_CLI = :CD_CLI"),
                                   this);
   FDQCliente->SetParam(QStringLiteral("CD_CLI"), QVariant());
+  // Read once with no client, so that its fields are there before any control shows them: the
+  // telephone is shown with its mask (the fields keep it through every later reading).
+  FDQCliente->Open();
+  pk::data::useNumberMasks(FDQCliente->DataSet());
+  FDQCliente->Close();
 }
 
 void TDM_OrdensServico::AbreCliente() {
@@ -306,7 +311,6 @@ void TDM_OrdensServico::AbreCliente() {
   FDQCliente->Close();
   FDQCliente->SetParam(QStringLiteral("CD_CLI"), client);
   FDQCliente->Open();
-  pk::data::useNumberMasks(FDQCliente->DataSet());  // the client's telephone as people write it
 }
 
 // Dates of the order may not lie after today.
