@@ -42,11 +42,10 @@ function(pk_add_test)
     # Sanitizer settings for the test and for reading its list (before the discovery's own include).
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PK_SANITIZER_ENV_FILE})
   endif()
-  # One engine lock folder for the tests and every program they start (test programs and delivered
-  # programs live in different folders, which would otherwise give them folders of their own).
+  # CTest's own environment, which the tests and the programs they start inherit (see PK_TEST_ENV_FILE).
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PK_TEST_ENV_FILE})
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR};FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock"
-    TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}" TIMEOUT 300)
 endfunction()
 
 # pk_add_bench(NAME name SOURCES ... [LIBS ...]) — a Google Benchmark program in build/bench (not run by CTest).
