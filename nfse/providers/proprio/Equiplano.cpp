@@ -16,6 +16,14 @@
 
 namespace nfse {
 namespace {
+// The NFS-e number of a returned NFS-e: the platform's schema names it nrNfs inside the NFS-e data
+// (nrNfse only where an NFS-e is identified in a request); both are read.
+std::string NumeroDaNfse(const TFiscalXmlNode& nfse) {
+  std::string numero = TNFSeRClass::Texto(nfse, "nrNfs");
+  return numero.empty() ? TNFSeRClass::Texto(nfse, "nrNfse") : numero;
+}
+}  // namespace
+namespace {
 
 using namespace fiscal;
 
@@ -203,7 +211,7 @@ class TNFSeR_Equiplano : public TNFSeRClass {
     n.SituacaoNfse = snNormal;
     TFiscalXmlNode nfse = raiz.LocalName() == "nfse" ? raiz : raiz.FindAnyNs("nfse");
     if (nfse) {
-      n.Numero = Texto(nfse, "nrNfse");
+      n.Numero = NumeroDaNfse(nfse);
       n.CodigoVerificacao = Texto(nfse, "cdAutenticacao");
       n.DataEmissao = ObterFilho(nfse, "dtEmissaoNfs", tcDatHor).AsDateTime();
       LerXmlRps(nfse);
@@ -601,7 +609,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       auto& notas = FiscalNFSe().NotasFiscais();
       if (TFiscalXmlNode nfse = raiz.FindAnyNs("nfse")) {
-        R.NumeroNota = TNFSeRClass::Texto(nfse, "nrNfse");
+        R.NumeroNota = NumeroDaNfse(nfse);
         R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
         R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
         R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
@@ -618,7 +626,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
       for (const auto& item : itens) {
         const TNfseListada nfse = NfseListada(item);
         auto& resumo = R.Resumos.New();
-        resumo.NumeroNota = TNFSeRClass::Texto(nfse.Dados, "nrNfse");
+        resumo.NumeroNota = NumeroDaNfse(nfse.Dados);
         resumo.CodigoVerificacao = TNFSeRClass::Texto(nfse.Dados, "cdAutenticacao");
         resumo.NumeroRps = TNFSeRClass::Texto(nfse.Dados, "nrRps");
         resumo.Data = TNFSeRClass::ObterFilho(nfse.Dados, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
@@ -636,7 +644,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode nfse = raiz.FindAnyNs("nfse");
       if (!nfse) return R.Erros.Count() > 0 ? void() : AdicionarErro(R, Cod203, Desc203);
-      R.NumeroNota = TNFSeRClass::Texto(nfse, "nrNfse");
+      R.NumeroNota = NumeroDaNfse(nfse);
       R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
       R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
       R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");

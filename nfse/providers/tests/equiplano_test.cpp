@@ -265,7 +265,9 @@ TEST_F(EquiplanoTest, ReceptionReplyUnderEitherRootAndSoap12) {
 // the cancellation beside it): each summary with its RPS number, each NFS-e kept with its invoice.
 TEST_F(EquiplanoTest, BatchListKeepsTheRpsNumberOfEachNfse) {
   auto item = [](const std::string& numero, const std::string& rps, const std::string& cancelamento) {
-    return "<nfse><nfse><nrNfse>" + numero + "</nrNfse><cdAutenticacao>CV" + numero +
+    // The schema's element is nrNfs; nrNfse is read as well.
+    const std::string tag = numero == "902" ? "nrNfs" : "nrNfse";
+    return "<nfse><nfse><" + tag + ">" + numero + "</" + tag + "><cdAutenticacao>CV" + numero +
            "</cdAutenticacao><dtEmissaoNfs>2024-05-13T12:31:00</dtEmissaoNfs><nrRps>" + rps +
            "</nrRps><nrEmissorRps>1</nrEmissorRps></nfse>" + cancelamento + "</nfse>";
   };
@@ -288,6 +290,7 @@ TEST_F(EquiplanoTest, BatchListKeepsTheRpsNumberOfEachNfse) {
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().IdentificacaoRps.Numero, "7");
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().SituacaoNfse, snNormal);
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().IdentificacaoRps.Numero, "8");
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().SituacaoNfse, snCancelado);
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().MotivoCancelamento, "Erro de digitação");
