@@ -52,6 +52,13 @@ TLinhaEsperada CIGA() {
       "</InscricaoMunicipal><CodigoMunicipio>3550308</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1"
       "</CodigoCancelamento></InfPedidoCancelamento></Pedido><DataHoraCancelamento>2024-05-13T12:40:00"
       "</DataHoraCancelamento></NfseCancelamento></Cancelamento>");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o) + "Request", NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

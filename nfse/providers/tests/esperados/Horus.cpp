@@ -39,6 +39,14 @@ TLinhaEsperada Horus() {
                       "<CancelarNfseEnvio xmlns=\"" + ns +
                           "\"><Pedido><InfPedidoCancelamento Id=\"Canc_1122233300018112345678901\">");
   RespostasLoteV1(l, ns, resposta, "EnviarLoteRpsEnvio", "ConsultarNfseRpsEnvio", "CancelarNfseEnvio");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned, each operation
+  // named by its message's root.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), raiz, "<" + raiz + " xmlns=\"" + ns + "\">" + resto);
+      },
+      [&](TOperacaoLinha o) { return resposta(RaizV1(o)); });
   return l;
 }
 

@@ -43,6 +43,13 @@ TLinhaEsperada MetropolisWeb() {
   // The rate always written, as a fraction.
   l.Escrita = {{"Valores/Aliquota", "0.0500"}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 
