@@ -18,7 +18,7 @@ namespace nfse {
 namespace {
 // The NFS-e number of a returned NFS-e: the platform's schema names it nrNfs inside the NFS-e data
 // (nrNfse only where an NFS-e is identified in a request); both are read.
-std::string NumeroDaNfse(const TFiscalXmlNode& nfse) {
+std::string NumeroDaNfse(const fiscal::TFiscalXmlNode& nfse) {
   std::string numero = TNFSeRClass::Texto(nfse, "nrNfs");
   return numero.empty() ? TNFSeRClass::Texto(nfse, "nrNfse") : numero;
 }
