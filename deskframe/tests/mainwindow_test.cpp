@@ -168,7 +168,7 @@ TEST_F(MainWindow, SearchBarAndTheResultWindow) {
   EXPECT_EQ(rows(), QStringList({"Ordens de Serviço | Tipo: Módulo"}));
   // A client by name, through the client module's search definition.
   EXPECT_EQ(search("jose carlos"), "Exibindo 1 resultado.");
-  EXPECT_EQ(rows(), QStringList({"JOSÉ CARLOS PEREIRA - 39053344705 | Nome: JOSÉ CARLOS PEREIRA"}));
+  EXPECT_EQ(rows(), QStringList({"JOSÉ CARLOS PEREIRA - 390.533.447-05 | Nome: JOSÉ CARLOS PEREIRA"}));
   EXPECT_EQ(reg->SearchResult(0)->GetKeyValues(), "3");
   EXPECT_EQ(search("nada disso"), "Nenhum resultado foi encontrado.");
 

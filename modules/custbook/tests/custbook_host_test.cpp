@@ -108,7 +108,7 @@ TEST_F(ClientRegisterInTheHost, CreateFindDeleteAndRestoreThroughTheMainWindow) 
 
   // The search bar finds it; Enter opens the register on it.
   EXPECT_EQ(search("oficina central"), "Exibindo 1 resultado.");
-  EXPECT_EQ(rows(), QStringList({"OFICINA CENTRAL LTDA - 11444777000161 | Nome: OFICINA CENTRAL LTDA"}));
+  EXPECT_EQ(rows(), QStringList({"OFICINA CENTRAL LTDA - 11.444.777/0001-61 | Nome: OFICINA CENTRAL LTDA"}));
   pk::qttest::saveShot(mainWindow(), "custbook-search-bar.png");
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return list() && list()->MainDS()->Active() && list()->MainDS()->RecordCount() == 1; }));
