@@ -65,8 +65,7 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   where_ = new QLabel(this);
   where_->setObjectName(QStringLiteral("lbArquivo"));
   where_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A long path must not widen the window: the label has a line of its own and wraps.
-  where_->setWordWrap(true);
+  // A long path must not widen the window: the label gives way and its tip holds the whole text.
   where_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   if (!file_.isEmpty()) {
     where_->setText(QStringLiteral("Arquivo: %1 (a próxima impressão o substitui; \"Salvar como...\" guarda uma cópia)")
@@ -77,12 +76,11 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   auto* bar = new QHBoxLayout;
   bar->addWidget(printButton);
   bar->addWidget(saveButton);
-  bar->addStretch(1);
+  bar->addWidget(where_, 1);
   bar->addWidget(closeButton);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addLayout(bar);
-  layout->addWidget(where_);
   layout->addWidget(view, 1);
 
   QSize size(900, 1000);
