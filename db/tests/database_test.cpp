@@ -52,6 +52,9 @@ TEST_F(SeededDatabase, FixedDataAndDemoUser) {
   EXPECT_EQ(scalar(db, "SELECT NM_CID FROM CIDADES WHERE CD_CID = 3550308").toString(), QStringLiteral("São Paulo"));
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM CIDADES C JOIN ESTADOS E ON E.CD_EST = C.CD_EST").toInt(), 5570);
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM VW_LIST_ORDENS_SERVICO").toInt(), 2);
+  // The concluded demo order carries the service note a concluded order needs, so that after "Estornar"
+  // it can be delivered again.
+  EXPECT_GE(scalar(db, "SELECT TX_OBS_SRV FROM ORDENS_SERVICO WHERE CD_VND = 2").toString().size(), 10);
   const QString hash = scalar(db, "SELECT NM_SNH FROM USUARIOS").toString();
   EXPECT_TRUE(hash.startsWith(QStringLiteral("pbkdf2$100000$")));
   EXPECT_GT(pk::data::generatorId(db, "GEN_VENDAS", 1), 2);  // past the demo orders
