@@ -21,7 +21,6 @@
 #include "pk/reportrun.h"
 #include "pk/format.h"
 #include "pk/report/report.h"
-#include "shared/Funcoes.h"
 #include "vx/switches.h"
 
 namespace sheetgen {
@@ -47,16 +46,8 @@ const char* kCompanySql =
 }  // namespace
 
 QString CompanyText(const QString& column, const QString& text) {
-  QString digits;
-  for (QChar c : text)
-    if (c.isDigit()) digits += c;
-  const std::string d = digits.toStdString();
-  // The CPF or CNPJ and the phone numbers as people write them; anything else as it stands.
-  if (column == u"NR_CPF" && (digits.size() == 11 || digits.size() == 14))
-    return QString::fromStdString(Funcoes::FormatCPF(d));
-  if (column.startsWith(u"NR_TEL") || column.startsWith(u"NR_CEL") || column == u"NR_FAX")
-    if (digits.size() == 10 || digits.size() == 11) return QString::fromStdString(Funcoes::FormatTelefone(d));
-  return text;
+  // The CPF or CNPJ, phone numbers and CEP with the masks the rest of the system shows them with.
+  return pk::format::maskedNumber(column, text);
 }
 
 namespace {

@@ -7,7 +7,8 @@
 namespace sheetgen {
 
 // A column of the company's heading as the print-out shows it: the CPF/CNPJ (NR_CPF) and the
-// phone numbers (NR_TEL..., NR_CEL..., NR_FAX) formatted; anything else as it stands.
+// phone numbers (NR_TEL..., NR_CEL..., NR_FAX) and the CEP (NR_CEP) with their masks; anything else as
+// it stands.
 QString CompanyText(const QString& column, const QString& text);
 
 // Exit codes of sheetgen.

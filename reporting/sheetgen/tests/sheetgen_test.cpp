@@ -126,7 +126,8 @@ TEST(SheetgenHeading, DocumentsAndPhonesAreFormatted) {
   } cases[] = {{"NR_CPF", "11222333000181", "11.222.333/0001-81"}, {"NR_CPF", "52998224725", "529.982.247-25"},
                {"NR_CPF", "123", "123"},                         {"NR_TEL", "4133334444", "(41)3333-4444"},
                {"NR_TEL", "41988887777", "(41)98888-7777"},      {"NR_FAX", "(41) 3333-4444", "(41)3333-4444"},
-               {"NR_TEL", "", ""},                               {"NM_RAZ", "4133334444", "4133334444"}};
+               {"NR_TEL", "", ""},                               {"NM_RAZ", "4133334444", "4133334444"},
+               {"NR_CEP", "80010000", "80010-000"}};
   for (const auto& c : cases) EXPECT_EQ(CompanyText(c.column, c.text), QString::fromUtf8(c.shown)) << c.column << c.text;
 }
 
