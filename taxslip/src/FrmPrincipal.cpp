@@ -145,11 +145,29 @@ void TFrmPrincipal::FormCreate() {
 // ------------------------------------------------------------------------------------------------ layout
 
 void TFrmPrincipal::Montar() {
-  vx::TPkDataSet* nota = FDM->Nota();
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(6, 6, 6, 6);
+  v->addLayout(MontarComandos());
+  FPaginas = new QTabWidget(this);
+  v->addWidget(FPaginas, 1);
+  MontarDados();
+  MontarStatus();
+  MontarServico();
+  MontarItens();
+  MontarTotais();
+  MontarConfiguracoes();
+  MontarCargaTributaria();
+  MontarTributosFederais();
+  MontarSubstituicao();
+  MontarObra();
+  MontarIntermediario();
+  MontarDeducao();
+  MontarCondicaoPagamento();
+  MontarCancelamento();
+}
 
-  // Top panel: icon and title on the left, the commands on the right.
+// Top panel: icon and title on the left, the commands on the right.
+QHBoxLayout* TFrmPrincipal::MontarComandos() {
   auto* topo = new QHBoxLayout();
   auto* icone = new QLabel(this);
   icone->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
@@ -177,77 +195,105 @@ void TFrmPrincipal::Montar() {
     connect(b, &QPushButton::clicked, this, [this, acao] { Executar(acao); });
     topo->addWidget(b);
   }
-  v->addLayout(topo);
+  return topo;
+}
 
-  FPaginas = new QTabWidget(this);
-  v->addWidget(FPaginas, 1);
+// ---- the pieces every page is made of
 
-  // Each page is a grid of label / control pairs, two pairs a row.
-  struct TPagina {
-    QWidget* w;
-    QGridLayout* g;
-    int linha = 0, coluna = 0;
-  };
-  auto pagina = [this](const QString& titulo) {
-    auto* w = new QWidget(FPaginas);
-    auto* g = new QGridLayout(w);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    FPaginas->addTab(w, titulo);
-    return TPagina{w, g};
-  };
-  auto colocar = [](TPagina& p, const QString& rotulo, QWidget* controle, bool larga = false) {
-    if (larga && p.coluna != 0) {
-      p.coluna = 0;
-      ++p.linha;
-    }
-    p.g->addWidget(new QLabel(rotulo, p.w), p.linha, p.coluna * 2);
-    p.g->addWidget(controle, p.linha, p.coluna * 2 + 1, 1, larga ? 3 : 1);
-    if (larga || ++p.coluna == 2) {
-      p.coluna = 0;
-      ++p.linha;
-    }
-  };
-  auto registrar = [this](TCampo* c) {
-    FCampos.insert(c->Campo(), c);
-    return c->Widget();
-  };
-  auto edit = [&](TPagina& p, const QString& rotulo, const char* coluna, bool leitura = false, QWidget* extra = nullptr) {
-    auto* e = new TEditCampo(nota, QLatin1String(coluna), p.w);
-    e->SetSomenteLeitura(leitura);
-    registrar(e);
-    if (!extra) return colocar(p, rotulo, e);
-    auto* caixa = new QWidget(p.w);
-    auto* h = new QHBoxLayout(caixa);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(e, 1);
-    h->addWidget(extra);
-    colocar(p, rotulo, caixa);
-  };
-  auto combo = [&](TPagina& p, const QString& rotulo, const char* coluna, QStringList palavras = {}) {
-    if (palavras.isEmpty())
-      if (const TMapaCodigos* m = MapaDaColuna(QStringLiteral("NOTA"), QLatin1String(coluna))) palavras = m->Palavras();
-    auto* c = new TComboCampo(nota, QLatin1String(coluna), palavras, p.w);
-    colocar(p, rotulo, registrar(c));
-  };
-  auto memo = [&](TPagina& p, const QString& rotulo, const char* coluna, bool leitura = false) {
-    auto* m = new TMemoCampo(nota, QLatin1String(coluna), p.w);
-    m->SetSomenteLeitura(leitura);
-    m->setMaximumHeight(70);
-    colocar(p, rotulo, registrar(m), true);
-  };
-  auto pequeno = [this](QWidget* pai, const QString& nome, std::function<void()> acao) {
-    auto* b = new QToolButton(pai);
-    b->setText(QStringLiteral("..."));
-    FPequenos.insert(nome, b);
-    connect(b, &QToolButton::clicked, this, [this, acao] { Executar(acao); });
-    return b;
-  };
-  const QStringList simNao = MapaSimNao().Palavras();
+TFrmPrincipal::TPagina TFrmPrincipal::NovaPagina(const QString& titulo) {
+  auto* w = new QWidget(FPaginas);
+  auto* g = new QGridLayout(w);
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(3, 1);
+  FPaginas->addTab(w, titulo);
+  return TPagina{w, g};
+}
 
-  // Dados.
-  TPagina dados = pagina(QStringLiteral("Dados"));
-  edit(dados, QStringLiteral("Código Nota:"), "CD_NOT", true);
+void TFrmPrincipal::Colocar(TPagina& p, const QString& rotulo, QWidget* controle, bool larga) {
+  if (larga && p.coluna != 0) {
+    p.coluna = 0;
+    ++p.linha;
+  }
+  p.g->addWidget(new QLabel(rotulo, p.w), p.linha, p.coluna * 2);
+  p.g->addWidget(controle, p.linha, p.coluna * 2 + 1, 1, larga ? 3 : 1);
+  if (larga || ++p.coluna == 2) {
+    p.coluna = 0;
+    ++p.linha;
+  }
+}
+
+QWidget* TFrmPrincipal::Registrar(TCampo* c) {
+  FCampos.insert(c->Campo(), c);
+  return c->Widget();
+}
+
+void TFrmPrincipal::ColocarEdit(TPagina& p, const QString& rotulo, const char* coluna, bool leitura, QWidget* extra) {
+  auto* e = new TEditCampo(FDM->Nota(), QLatin1String(coluna), p.w);
+  e->SetSomenteLeitura(leitura);
+  Registrar(e);
+  if (!extra) return Colocar(p, rotulo, e);
+  auto* caixa = new QWidget(p.w);
+  auto* h = new QHBoxLayout(caixa);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(e, 1);
+  h->addWidget(extra);
+  Colocar(p, rotulo, caixa);
+}
+
+void TFrmPrincipal::ColocarCombo(TPagina& p, const QString& rotulo, const char* coluna, QStringList palavras) {
+  if (palavras.isEmpty())
+    if (const TMapaCodigos* m = MapaDaColuna(QStringLiteral("NOTA"), QLatin1String(coluna))) palavras = m->Palavras();
+  auto* c = new TComboCampo(FDM->Nota(), QLatin1String(coluna), palavras, p.w);
+  Colocar(p, rotulo, Registrar(c));
+}
+
+void TFrmPrincipal::ColocarMemo(TPagina& p, const QString& rotulo, const char* coluna, bool leitura) {
+  auto* m = new TMemoCampo(FDM->Nota(), QLatin1String(coluna), p.w);
+  m->SetSomenteLeitura(leitura);
+  m->setMaximumHeight(70);
+  Colocar(p, rotulo, Registrar(m), true);
+}
+
+QToolButton* TFrmPrincipal::Reticencias(QWidget* pai, const QString& nome, std::function<void()> acao) {
+  auto* b = new QToolButton(pai);
+  b->setText(QStringLiteral("..."));
+  FPequenos.insert(nome, b);
+  connect(b, &QToolButton::clicked, this, [this, acao] { Executar(acao); });
+  return b;
+}
+
+vx::TVXDBGrid* TFrmPrincipal::NovaGrade(QWidget* pai, vx::TPkDataSet* ds, vx::TGridOptions opcoes,
+                                        std::initializer_list<TColunaGrade> colunas) {
+  auto* grade = new vx::TVXDBGrid(pai);
+  grade->SetOptions(opcoes);
+  grade->SetDataSet(ds);
+  for (const TColunaGrade& c : colunas) {
+    const int i = ds->FindField(QLatin1String(c.campo));
+    grade->AddColumn(QLatin1String(c.campo), i >= 0 ? ds->Field(i).Label() : QLatin1String(c.campo), c.largura)
+        .Alignment = c.alinhamento;
+  }
+  grade->ColumnsChanged();
+  return grade;
+}
+
+QMenu* TFrmPrincipal::MenuDaGrade(vx::TVXDBGrid* grade, std::initializer_list<TAcaoMenu> acoes) {
+  auto* menu = new QMenu(this);
+  for (const TAcaoMenu& a : acoes) {
+    const std::function<void()> acao = a.acao;
+    menu->addAction(QString::fromUtf8(a.rotulo), this, [this, acao] { Executar(acao); });
+  }
+  grade->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grade, &QWidget::customContextMenuRequested, this,
+          [menu, grade](const QPoint& p) { menu->popup(grade->viewport()->mapToGlobal(p)); });
+  return menu;
+}
+
+// ---- the pages, in the order of the tabs
+
+void TFrmPrincipal::MontarDados() {
+  vx::TPkDataSet* nota = FDM->Nota();
+  TPagina dados = NovaPagina(QStringLiteral("Dados"));
+  ColocarEdit(dados, QStringLiteral("Código Nota:"), "CD_NOT", true);
   FLbOrigem = new QLabel(QStringLiteral("Manual:"), dados.w);
   FEdtOrigem = new QLineEdit(dados.w);
   FEdtOrigem->setReadOnly(true);
@@ -255,112 +301,109 @@ void TFrmPrincipal::Montar() {
   dados.g->addWidget(FEdtOrigem, dados.linha, 3);
   dados.coluna = 0;
   ++dados.linha;
-  edit(dados, QStringLiteral("Número RPS:"), "NR_RPS");
-  edit(dados, QStringLiteral("Número Nota:"), "NR_NOT", true);
-  edit(dados, QStringLiteral("Série:"), "TP_SER");
-  edit(dados, QStringLiteral("Série Prestação:"), "TP_SER_PRE");
-  edit(dados, QStringLiteral("cNFSe:"), "CD_CLI", true);
-  edit(dados, QStringLiteral("Modelo:"), "NR_MOD");
-  edit(dados, QStringLiteral("Data/Hora Emissão:"), "DH_EMI");
-  edit(dados, QStringLiteral("Data Competência:"), "DT_CPT");
-  edit(dados, QStringLiteral("Data Vencimento:"), "DT_VNC");
-  edit(dados, QStringLiteral("Data Pagamento:"), "DT_PAG");
-  combo(dados, QStringLiteral("Tipo Pagamento:"), "TP_PAG");
-  {
-    auto* grupo = new QGroupBox(QStringLiteral("Tomador"), dados.w);
-    auto* gg = new QGridLayout(grupo);
-    TPagina t{grupo, gg};
-    gg->setColumnStretch(1, 1);
-    gg->setColumnStretch(3, 1);
-    auto* cliente = new TEditCampo(nota, QStringLiteral("CD_TOM"), grupo);
-    cliente->SetMaiusculas(true);
-    registrar(cliente);
-    auto* caixa = new QWidget(grupo);
-    auto* h = new QHBoxLayout(caixa);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(cliente);
-    h->addWidget(pequeno(caixa, QStringLiteral("BtnCliente"), [this] { BtnClienteClick(); }));
-    auto* nome = new TEditCampo(nota, QStringLiteral("NM_CLI"), grupo);
-    nome->SetSomenteLeitura(true);
-    registrar(nome);
-    h->addWidget(nome, 2);
-    colocar(t, QStringLiteral("Cliente:"), caixa, true);
-    edit(t, QStringLiteral("CPF/CNPJ:"), "NR_CPF_CLI", true);
-    edit(t, QStringLiteral("Inscrição Estadual:"), "NR_IDE_CLI", true);
-    edit(t, QStringLiteral("Inscrição Municipal:"), "NR_INS_MUN_CLI", true);
-    combo(t, QStringLiteral("Atualizar Tomador:"), "TF_ATU_TOM", simNao);
-    combo(t, QStringLiteral("Tipo NIF:"), "TP_NIF_TOM");
-    edit(t, QStringLiteral("Númeo NIF:"), "NR_NIF_TOM");
-    edit(t, QStringLiteral("CEP:"), "NR_CEP_CLI", true);
-    edit(t, QStringLiteral("UF:"), "NM_EST_CLI", true);
-    edit(t, QStringLiteral("Cidade:"), "NM_CID_CLI", true);
-    edit(t, QStringLiteral("Bairro:"), "NM_BAI_CLI", true);
-    edit(t, QStringLiteral("Rua:"), "NM_RUA_CLI", true);
-    edit(t, QStringLiteral("Número:"), "NR_CSA_CLI", true);
-    edit(t, QStringLiteral("Complemento:"), "NM_CPL_CLI", true);
-    edit(t, QStringLiteral("Telefone:"), "NR_TEL_CLI", true);
-    edit(t, QStringLiteral("Fax/Celular:"), "NR_FAX_CLI", true);
-    edit(t, QStringLiteral("Email:"), "TX_EML_CLI", true);
-    if (dados.coluna != 0) ++dados.linha;
-    dados.g->addWidget(grupo, dados.linha++, 0, 1, 4);
-  }
+  ColocarEdit(dados, QStringLiteral("Número RPS:"), "NR_RPS");
+  ColocarEdit(dados, QStringLiteral("Número Nota:"), "NR_NOT", true);
+  ColocarEdit(dados, QStringLiteral("Série:"), "TP_SER");
+  ColocarEdit(dados, QStringLiteral("Série Prestação:"), "TP_SER_PRE");
+  ColocarEdit(dados, QStringLiteral("cNFSe:"), "CD_CLI", true);
+  ColocarEdit(dados, QStringLiteral("Modelo:"), "NR_MOD");
+  ColocarEdit(dados, QStringLiteral("Data/Hora Emissão:"), "DH_EMI");
+  ColocarEdit(dados, QStringLiteral("Data Competência:"), "DT_CPT");
+  ColocarEdit(dados, QStringLiteral("Data Vencimento:"), "DT_VNC");
+  ColocarEdit(dados, QStringLiteral("Data Pagamento:"), "DT_PAG");
+  ColocarCombo(dados, QStringLiteral("Tipo Pagamento:"), "TP_PAG");
+
+  // The taker, in a group of its own below.
+  auto* grupo = new QGroupBox(QStringLiteral("Tomador"), dados.w);
+  auto* gg = new QGridLayout(grupo);
+  TPagina t{grupo, gg};
+  gg->setColumnStretch(1, 1);
+  gg->setColumnStretch(3, 1);
+  auto* cliente = new TEditCampo(nota, QStringLiteral("CD_TOM"), grupo);
+  cliente->SetMaiusculas(true);
+  Registrar(cliente);
+  auto* caixa = new QWidget(grupo);
+  auto* h = new QHBoxLayout(caixa);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(cliente);
+  h->addWidget(Reticencias(caixa, QStringLiteral("BtnCliente"), [this] { BtnClienteClick(); }));
+  auto* nome = new TEditCampo(nota, QStringLiteral("NM_CLI"), grupo);
+  nome->SetSomenteLeitura(true);
+  Registrar(nome);
+  h->addWidget(nome, 2);
+  Colocar(t, QStringLiteral("Cliente:"), caixa, true);
+  ColocarEdit(t, QStringLiteral("CPF/CNPJ:"), "NR_CPF_CLI", true);
+  ColocarEdit(t, QStringLiteral("Inscrição Estadual:"), "NR_IDE_CLI", true);
+  ColocarEdit(t, QStringLiteral("Inscrição Municipal:"), "NR_INS_MUN_CLI", true);
+  ColocarCombo(t, QStringLiteral("Atualizar Tomador:"), "TF_ATU_TOM", MapaSimNao().Palavras());
+  ColocarCombo(t, QStringLiteral("Tipo NIF:"), "TP_NIF_TOM");
+  ColocarEdit(t, QStringLiteral("Númeo NIF:"), "NR_NIF_TOM");
+  ColocarEdit(t, QStringLiteral("CEP:"), "NR_CEP_CLI", true);
+  ColocarEdit(t, QStringLiteral("UF:"), "NM_EST_CLI", true);
+  ColocarEdit(t, QStringLiteral("Cidade:"), "NM_CID_CLI", true);
+  ColocarEdit(t, QStringLiteral("Bairro:"), "NM_BAI_CLI", true);
+  ColocarEdit(t, QStringLiteral("Rua:"), "NM_RUA_CLI", true);
+  ColocarEdit(t, QStringLiteral("Número:"), "NR_CSA_CLI", true);
+  ColocarEdit(t, QStringLiteral("Complemento:"), "NM_CPL_CLI", true);
+  ColocarEdit(t, QStringLiteral("Telefone:"), "NR_TEL_CLI", true);
+  ColocarEdit(t, QStringLiteral("Fax/Celular:"), "NR_FAX_CLI", true);
+  ColocarEdit(t, QStringLiteral("Email:"), "TX_EML_CLI", true);
+  if (dados.coluna != 0) ++dados.linha;
+  dados.g->addWidget(grupo, dados.linha++, 0, 1, 4);
   dados.g->setRowStretch(dados.linha, 1);
+}
 
-  // Status Nota.
-  TPagina status = pagina(QStringLiteral("Status Nota"));
-  combo(status, QStringLiteral("Situação:"), "TP_SIT_NOT");
+void TFrmPrincipal::MontarStatus() {
+  TPagina status = NovaPagina(QStringLiteral("Status Nota"));
+  ColocarCombo(status, QStringLiteral("Situação:"), "TP_SIT_NOT");
   FCampos.value("TP_SIT_NOT")->SetSomenteLeitura(true);
-  edit(status, QStringLiteral("Protocolo:"), "NR_PRT_NOT", true);
-  edit(status, QStringLiteral("Chave de Acesso:"), "CD_CHV_NOT", true);
-  edit(status, QStringLiteral("Link:"), "TX_LNK_NOT", true,
-       pequeno(status.w, QStringLiteral("BtnAbrirLinkImpressao"), [this] { BtnAbrirLinkImpressaoClick(); }));
-  edit(status, QStringLiteral("Código Verificação:"), "CD_VER_NOT", true);
-  auto* lista = new TMemoCampo(nota, QStringLiteral("TX_LST_ERR_AVS"), status.w);
+  ColocarEdit(status, QStringLiteral("Protocolo:"), "NR_PRT_NOT", true);
+  ColocarEdit(status, QStringLiteral("Chave de Acesso:"), "CD_CHV_NOT", true);
+  ColocarEdit(status, QStringLiteral("Link:"), "TX_LNK_NOT", true,
+              Reticencias(status.w, QStringLiteral("BtnAbrirLinkImpressao"), [this] { BtnAbrirLinkImpressaoClick(); }));
+  ColocarEdit(status, QStringLiteral("Código Verificação:"), "CD_VER_NOT", true);
+  auto* lista = new TMemoCampo(FDM->Nota(), QStringLiteral("TX_LST_ERR_AVS"), status.w);
   lista->SetSomenteLeitura(true);
-  colocar(status, QStringLiteral("Erros/Avisos:"), registrar(lista), true);
+  Colocar(status, QStringLiteral("Erros/Avisos:"), Registrar(lista), true);
   status.g->setRowStretch(status.linha - 1, 1);
+}
 
-  // Serviço.
-  TPagina servico = pagina(QStringLiteral("Serviço"));
-  edit(servico, QStringLiteral("Código NBS:"), "CD_NBS");
-  edit(servico, QStringLiteral("Item Lista Serviço:"), "CD_ITM_LST_SRV");
-  memo(servico, QStringLiteral("Discriminação:"), "DS_SRV");
-  memo(servico, QStringLiteral("Outras Informações:"), "DS_OUT_INF");
-  edit(servico, QStringLiteral("Quantidade Diária:"), "NR_QTD_DIA");
-  edit(servico, QStringLiteral("Valor Taxa Turismo:"), "NR_VLR_TAX_TUR");
-  combo(servico, QStringLiteral("Tipo RPS:"), "TP_RPS");
-  combo(servico, QStringLiteral("Status RPS:"), "TP_STS_RPS");
-  edit(servico, QStringLiteral("Natureza de Operação:"), "CD_NAT");
+void TFrmPrincipal::MontarServico() {
+  TPagina servico = NovaPagina(QStringLiteral("Serviço"));
+  ColocarEdit(servico, QStringLiteral("Código NBS:"), "CD_NBS");
+  ColocarEdit(servico, QStringLiteral("Item Lista Serviço:"), "CD_ITM_LST_SRV");
+  ColocarMemo(servico, QStringLiteral("Discriminação:"), "DS_SRV");
+  ColocarMemo(servico, QStringLiteral("Outras Informações:"), "DS_OUT_INF");
+  ColocarEdit(servico, QStringLiteral("Quantidade Diária:"), "NR_QTD_DIA");
+  ColocarEdit(servico, QStringLiteral("Valor Taxa Turismo:"), "NR_VLR_TAX_TUR");
+  ColocarCombo(servico, QStringLiteral("Tipo RPS:"), "TP_RPS");
+  ColocarCombo(servico, QStringLiteral("Status RPS:"), "TP_STS_RPS");
+  ColocarEdit(servico, QStringLiteral("Natureza de Operação:"), "CD_NAT");
   servico.g->setRowStretch(servico.linha + 1, 1);
+}
 
-  // Itens.
-  TPagina itens = pagina(QStringLiteral("Itens"));
-  FGradeItens = new vx::TVXDBGrid(itens.w);
-  FGradeItens->SetOptions(vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines | vx::dgRowLines |
-                          vx::dgTabs | vx::dgRowSelect | vx::dgCancelOnExit);
+void TFrmPrincipal::MontarItens() {
+  TPagina itens = NovaPagina(QStringLiteral("Itens"));
+  FGradeItens = NovaGrade(itens.w, FDM->Itens(),
+                          vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines | vx::dgRowLines |
+                              vx::dgTabs | vx::dgRowSelect | vx::dgCancelOnExit,
+                          {{"CD_IDX", 50},
+                           {"DS_SRV", 275},
+                           {"TP_UNI_SRV", 60, Qt::AlignHCenter},
+                           {"NR_QTD", 80, Qt::AlignRight},
+                           {"NR_VLR_UNI", 90, Qt::AlignRight},
+                           {"NR_VLR_TOT", 90, Qt::AlignRight},
+                           {"NR_VLR_ISS", 90, Qt::AlignRight}});
   FGradeItens->SetReadOnly(true);
-  FGradeItens->SetDataSet(FDM->Itens());
-  const std::tuple<const char*, int, Qt::Alignment> colItens[] = {
-      {"CD_IDX", 50, Qt::AlignLeft},        {"DS_SRV", 275, Qt::AlignLeft},      {"TP_UNI_SRV", 60, Qt::AlignHCenter},
-      {"NR_QTD", 80, Qt::AlignRight},       {"NR_VLR_UNI", 90, Qt::AlignRight},  {"NR_VLR_TOT", 90, Qt::AlignRight},
-      {"NR_VLR_ISS", 90, Qt::AlignRight}};
-  for (const auto& [c, w, a] : colItens) {
-    const int i = FDM->Itens()->FindField(QLatin1String(c));
-    FGradeItens->AddColumn(QLatin1String(c), i >= 0 ? FDM->Itens()->Field(i).Label() : QLatin1String(c), w).Alignment = a;
-  }
-  FGradeItens->ColumnsChanged();
   itens.g->addWidget(FGradeItens, 0, 0, 1, 4);
-  FMenuItens = new QMenu(this);
-  FMenuItens->addAction(QStringLiteral("Incluir..."), this, [this] { Executar([this] { IncluirItem(); }); });
-  FMenuItens->addAction(QStringLiteral("Alterar..."), this, [this] { Executar([this] { AlterarItem(); }); });
-  FMenuItens->addAction(QStringLiteral("Excluir..."), this, [this] { Executar([this] { ExcluirItem(); }); });
-  FGradeItens->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FGradeItens, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { FMenuItens->popup(FGradeItens->viewport()->mapToGlobal(p)); });
+  FMenuItens = MenuDaGrade(FGradeItens, {{"Incluir...", [this] { IncluirItem(); }},
+                                         {"Alterar...", [this] { AlterarItem(); }},
+                                         {"Excluir...", [this] { ExcluirItem(); }}});
   FGradeItens->OnDblClick = [this] { Executar([this] { AlterarItem(); }); };
+}
 
-  // Totais.
-  TPagina totais = pagina(QStringLiteral("Totais"));
+void TFrmPrincipal::MontarTotais() {
+  TPagina totais = NovaPagina(QStringLiteral("Totais"));
   const std::pair<const char*, const char*> camposTotais[] = {
       {"Valor Serviços:", "NR_VLR_SRV"},           {"Valor Outras Retenções:", "NR_VLR_OUT_RET"},
       {"Valor Deduções:", "NR_VLR_DED"},            {"Desconto Condicionado:", "NR_VLR_DSC_CND"},
@@ -373,46 +416,49 @@ void TFrmPrincipal::Montar() {
       {"Valor Cofins:", "NR_VLR_COF"},              {"Valor do Serviço Líquido:", "NR_VLR_ISS_LIQ"},
       {"Valor ISS Retido:", "NR_VLR_ISS_RET"}};
   for (const auto& [r, c] : camposTotais)
-    edit(totais, QString::fromUtf8(r), c,
-         QLatin1String(c) == QLatin1String("NR_VLR_RED") || QLatin1String(c) == QLatin1String("NR_VLR_ISS_SUB"));
+    ColocarEdit(totais, QString::fromUtf8(r), c,
+                QLatin1String(c) == QLatin1String("NR_VLR_RED") || QLatin1String(c) == QLatin1String("NR_VLR_ISS_SUB"));
   totais.g->setRowStretch(totais.linha + 1, 1);
+}
 
-  // Configurações.
-  TPagina conf = pagina(QStringLiteral("Configurações"));
-  combo(conf, QStringLiteral("Situação Tributária:"), "TP_SIT_TBA");
-  combo(conf, QStringLiteral("Regime Especial Tributação:"), "TP_REG_ESP_TRB");
-  combo(conf, QStringLiteral("Tributação ISSQN:"), "TP_TRB_ISQ");
-  combo(conf, QStringLiteral("Tributação ISSQN Retida:"), "TP_RET_TRB_ISQ");
-  combo(conf, QStringLiteral("Tipo Imunidade:"), "TP_IMN");
-  combo(conf, QStringLiteral("Responsável pela Retenção:"), "TP_RSP_RET");
-  combo(conf, QStringLiteral("Indicação Total Tributado:"), "TF_TOT_TRB", simNao);
-  edit(conf, QStringLiteral("Perc. Total Trib. Simples Nacional:"), "NR_PCT_TRB_SMP_NAC");
-  combo(conf, QStringLiteral("Transação:"), "TF_TRA", simNao);
-  edit(conf, QStringLiteral("Tipo Recolhimento:"), "TP_REC");
-  combo(conf, QStringLiteral("Optante Simples Nacional:"), "TF_OSN", simNao);
-  combo(conf, QStringLiteral("Tipo Optante Simples Nacional:"), "TP_OSN");
-  combo(conf, QStringLiteral("Tipo Situação Tributação:"), "TP_SIT_TRB");
-  combo(conf, QStringLiteral("Incentivo Cultural:"), "TF_INC_CUL", simNao);
-  combo(conf, QStringLiteral("Tipo Lançamento:"), "TP_LNC");
-  edit(conf, QStringLiteral("Código CFPS:"), "CD_CFP");
-  combo(conf, QStringLiteral("Tipo da Tributação:"), "TP_TRB");
-  combo(conf, QStringLiteral("Exigibilidade ISS:"), "TP_EXG_ISS");
-  edit(conf, QStringLiteral("Código Pais Result:"), "CD_PAI_RES");
-  combo(conf, QStringLiteral("Retido CSLL:"), "TF_RET_CSL", simNao);
-  edit(conf, QStringLiteral("Alíquota CSLL:"), "NR_ALQ_CSL");
-  combo(conf, QStringLiteral("Retido INSS:"), "TF_RET_INS", simNao);
-  edit(conf, QStringLiteral("Alíquota INSS:"), "NR_ALQ_INS");
-  combo(conf, QStringLiteral("Retido IRF:"), "TF_RET_IRF", simNao);
-  edit(conf, QStringLiteral("Alíquota IR:"), "NR_ALQ_IRF");
-  combo(conf, QStringLiteral("Retido PIS:"), "TF_RET_PIS", simNao);
-  combo(conf, QStringLiteral("Retido Cofins:"), "TF_RET_COF", simNao);
-  edit(conf, QStringLiteral("Cód. Tributação Municipio:"), "CD_TRB_MUN");
-  edit(conf, QStringLiteral("Código CNAE:"), "CD_CNA");
-  edit(conf, QStringLiteral("Código Situação:"), "CD_SIT_NFS");
+void TFrmPrincipal::MontarConfiguracoes() {
+  const QStringList simNao = MapaSimNao().Palavras();
+  TPagina conf = NovaPagina(QStringLiteral("Configurações"));
+  ColocarCombo(conf, QStringLiteral("Situação Tributária:"), "TP_SIT_TBA");
+  ColocarCombo(conf, QStringLiteral("Regime Especial Tributação:"), "TP_REG_ESP_TRB");
+  ColocarCombo(conf, QStringLiteral("Tributação ISSQN:"), "TP_TRB_ISQ");
+  ColocarCombo(conf, QStringLiteral("Tributação ISSQN Retida:"), "TP_RET_TRB_ISQ");
+  ColocarCombo(conf, QStringLiteral("Tipo Imunidade:"), "TP_IMN");
+  ColocarCombo(conf, QStringLiteral("Responsável pela Retenção:"), "TP_RSP_RET");
+  ColocarCombo(conf, QStringLiteral("Indicação Total Tributado:"), "TF_TOT_TRB", simNao);
+  ColocarEdit(conf, QStringLiteral("Perc. Total Trib. Simples Nacional:"), "NR_PCT_TRB_SMP_NAC");
+  ColocarCombo(conf, QStringLiteral("Transação:"), "TF_TRA", simNao);
+  ColocarEdit(conf, QStringLiteral("Tipo Recolhimento:"), "TP_REC");
+  ColocarCombo(conf, QStringLiteral("Optante Simples Nacional:"), "TF_OSN", simNao);
+  ColocarCombo(conf, QStringLiteral("Tipo Optante Simples Nacional:"), "TP_OSN");
+  ColocarCombo(conf, QStringLiteral("Tipo Situação Tributação:"), "TP_SIT_TRB");
+  ColocarCombo(conf, QStringLiteral("Incentivo Cultural:"), "TF_INC_CUL", simNao);
+  ColocarCombo(conf, QStringLiteral("Tipo Lançamento:"), "TP_LNC");
+  ColocarEdit(conf, QStringLiteral("Código CFPS:"), "CD_CFP");
+  ColocarCombo(conf, QStringLiteral("Tipo da Tributação:"), "TP_TRB");
+  ColocarCombo(conf, QStringLiteral("Exigibilidade ISS:"), "TP_EXG_ISS");
+  ColocarEdit(conf, QStringLiteral("Código Pais Result:"), "CD_PAI_RES");
+  ColocarCombo(conf, QStringLiteral("Retido CSLL:"), "TF_RET_CSL", simNao);
+  ColocarEdit(conf, QStringLiteral("Alíquota CSLL:"), "NR_ALQ_CSL");
+  ColocarCombo(conf, QStringLiteral("Retido INSS:"), "TF_RET_INS", simNao);
+  ColocarEdit(conf, QStringLiteral("Alíquota INSS:"), "NR_ALQ_INS");
+  ColocarCombo(conf, QStringLiteral("Retido IRF:"), "TF_RET_IRF", simNao);
+  ColocarEdit(conf, QStringLiteral("Alíquota IR:"), "NR_ALQ_IRF");
+  ColocarCombo(conf, QStringLiteral("Retido PIS:"), "TF_RET_PIS", simNao);
+  ColocarCombo(conf, QStringLiteral("Retido Cofins:"), "TF_RET_COF", simNao);
+  ColocarEdit(conf, QStringLiteral("Cód. Tributação Municipio:"), "CD_TRB_MUN");
+  ColocarEdit(conf, QStringLiteral("Código CNAE:"), "CD_CNA");
+  ColocarEdit(conf, QStringLiteral("Código Situação:"), "CD_SIT_NFS");
   conf.g->setRowStretch(conf.linha + 1, 1);
+}
 
-  // Carga Tributária.
-  TPagina carga = pagina(QStringLiteral("Carga Tributária"));
+void TFrmPrincipal::MontarCargaTributaria() {
+  TPagina carga = NovaPagina(QStringLiteral("Carga Tributária"));
   const std::tuple<const char*, const char*, const char*> cargas[] = {
       {"Carga Tributária", "NR_PCT_CRG_TRB", "NR_VLR_CRG_TRB"},
       {"Carga Tributária Municipal", "NR_PCT_CRG_TRB_MUN", "NR_VLR_CRG_TRB_MUN"},
@@ -421,117 +467,103 @@ void TFrmPrincipal::Montar() {
     auto* grupo = new QGroupBox(QString::fromUtf8(t), carga.w);
     auto* gg = new QGridLayout(grupo);
     TPagina g{grupo, gg};
-    edit(g, QStringLiteral("Percentual:"), pct);
-    edit(g, QStringLiteral("Valor:"), vlr);
+    ColocarEdit(g, QStringLiteral("Percentual:"), pct);
+    ColocarEdit(g, QStringLiteral("Valor:"), vlr);
     carga.g->addWidget(grupo, carga.linha++, 0, 1, 4);
   }
   carga.g->setRowStretch(carga.linha, 1);
+}
 
-  // Tributos Federais.
-  TPagina fed = pagina(QStringLiteral("Tributos Federais"));
-  combo(fed, QStringLiteral("CST:"), "TP_TRB_FED_CST");
-  edit(fed, QStringLiteral("Base Cálculo PIS/Cofins:"), "NR_TRB_FED_BSE_PIS_COF");
-  edit(fed, QStringLiteral("Alíquota PIS:"), "NR_TRB_FED_ALQ_PIS");
-  edit(fed, QStringLiteral("Valor PIS:"), "NR_TRB_FED_VLR_PIS");
-  edit(fed, QStringLiteral("Alíquota Cofins:"), "NR_TRB_FED_ALQ_COF");
-  edit(fed, QStringLiteral("Valor Cofins:"), "NR_TRB_FED_VLR_COF");
-  combo(fed, QStringLiteral("Tipo Retenção PIS/Cofins:"), "TP_TRB_FED_RET_PIS_COF");
-  edit(fed, QStringLiteral("Total Tributos Federais:"), "NR_TOT_TRB_FED");
-  edit(fed, QStringLiteral("Total Tributos Estadual:"), "NR_TOT_TRB_EST");
-  edit(fed, QStringLiteral("Total Tributos Municipal:"), "NR_TOT_TRB_MUN");
+void TFrmPrincipal::MontarTributosFederais() {
+  TPagina fed = NovaPagina(QStringLiteral("Tributos Federais"));
+  ColocarCombo(fed, QStringLiteral("CST:"), "TP_TRB_FED_CST");
+  ColocarEdit(fed, QStringLiteral("Base Cálculo PIS/Cofins:"), "NR_TRB_FED_BSE_PIS_COF");
+  ColocarEdit(fed, QStringLiteral("Alíquota PIS:"), "NR_TRB_FED_ALQ_PIS");
+  ColocarEdit(fed, QStringLiteral("Valor PIS:"), "NR_TRB_FED_VLR_PIS");
+  ColocarEdit(fed, QStringLiteral("Alíquota Cofins:"), "NR_TRB_FED_ALQ_COF");
+  ColocarEdit(fed, QStringLiteral("Valor Cofins:"), "NR_TRB_FED_VLR_COF");
+  ColocarCombo(fed, QStringLiteral("Tipo Retenção PIS/Cofins:"), "TP_TRB_FED_RET_PIS_COF");
+  ColocarEdit(fed, QStringLiteral("Total Tributos Federais:"), "NR_TOT_TRB_FED");
+  ColocarEdit(fed, QStringLiteral("Total Tributos Estadual:"), "NR_TOT_TRB_EST");
+  ColocarEdit(fed, QStringLiteral("Total Tributos Municipal:"), "NR_TOT_TRB_MUN");
   fed.g->setRowStretch(fed.linha + 1, 1);
+}
 
-  // Substituição.
-  TPagina sub = pagina(QStringLiteral("Substituição"));
-  edit(sub, QStringLiteral("Código Nota Substituir:"), "CD_NOT_SUB", true,
-       pequeno(sub.w, QStringLiteral("SpeedButton2"), [this] { SpeedButton2Click(); }));
-  edit(sub, QStringLiteral("Número da Nota:"), "NR_NOT_SUB");
-  edit(sub, QStringLiteral("Série:"), "TP_SER_SUB");
-  combo(sub, QStringLiteral("Tipo RPS:"), "TP_RPS_SUB");
-  edit(sub, QStringLiteral("Chave de Acesso:"), "CD_CHV_SUB", false,
-       pequeno(sub.w, QStringLiteral("SpeedButton3"), [this] { SpeedButton3Click(); }));
-  edit(sub, QStringLiteral("Número Lote:"), "NR_LOT_SUB");
+void TFrmPrincipal::MontarSubstituicao() {
+  TPagina sub = NovaPagina(QStringLiteral("Substituição"));
+  ColocarEdit(sub, QStringLiteral("Código Nota Substituir:"), "CD_NOT_SUB", true,
+              Reticencias(sub.w, QStringLiteral("SpeedButton2"), [this] { SpeedButton2Click(); }));
+  ColocarEdit(sub, QStringLiteral("Número da Nota:"), "NR_NOT_SUB");
+  ColocarEdit(sub, QStringLiteral("Série:"), "TP_SER_SUB");
+  ColocarCombo(sub, QStringLiteral("Tipo RPS:"), "TP_RPS_SUB");
+  ColocarEdit(sub, QStringLiteral("Chave de Acesso:"), "CD_CHV_SUB", false,
+              Reticencias(sub.w, QStringLiteral("SpeedButton3"), [this] { SpeedButton3Click(); }));
+  ColocarEdit(sub, QStringLiteral("Número Lote:"), "NR_LOT_SUB");
   sub.g->setRowStretch(sub.linha + 1, 1);
+}
 
-  // Obra.
-  TPagina obra = pagina(QStringLiteral("Obra"));
-  edit(obra, QStringLiteral("Código Obra:"), "CD_OBR_CNS_CIV");
-  edit(obra, QStringLiteral("Número ART:"), "NR_ART_CNS_CIV");
+void TFrmPrincipal::MontarObra() {
+  TPagina obra = NovaPagina(QStringLiteral("Obra"));
+  ColocarEdit(obra, QStringLiteral("Código Obra:"), "CD_OBR_CNS_CIV");
+  ColocarEdit(obra, QStringLiteral("Número ART:"), "NR_ART_CNS_CIV");
   obra.g->setRowStretch(obra.linha + 1, 1);
+}
 
-  // Intermediário Serviço.
-  TPagina itm = pagina(QStringLiteral("Intermediário Serviço"));
-  edit(itm, QStringLiteral("Razão Social:"), "NM_RAZ_ITM");
-  edit(itm, QStringLiteral("CPF/CNPJ:"), "NR_CPF_ITM");
-  edit(itm, QStringLiteral("Inscrição Municipal:"), "NR_INS_MUN_ITM");
+void TFrmPrincipal::MontarIntermediario() {
+  TPagina itm = NovaPagina(QStringLiteral("Intermediário Serviço"));
+  ColocarEdit(itm, QStringLiteral("Razão Social:"), "NM_RAZ_ITM");
+  ColocarEdit(itm, QStringLiteral("CPF/CNPJ:"), "NR_CPF_ITM");
+  ColocarEdit(itm, QStringLiteral("Inscrição Municipal:"), "NR_INS_MUN_ITM");
   itm.g->setRowStretch(itm.linha + 1, 1);
+}
 
-  // Dedução.
-  TPagina ded = pagina(QStringLiteral("Dedução"));
-  combo(ded, QStringLiteral("Dedução Materiais:"), "TF_DED", simNao);
-  FGradeDeducoes = new vx::TVXDBGrid(ded.w);
-  FGradeDeducoes->SetOptions(vx::dgEditing | vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines |
-                             vx::dgRowLines | vx::dgTabs | vx::dgCancelOnExit);
-  FGradeDeducoes->SetDataSet(FDM->Deducoes());
-  const std::pair<const char*, int> colDed[] = {{"CD_IDX", 60}, {"TP_DED", 200}, {"TP_VLR_DED", 120}, {"NR_VLR_DED", 100}};
-  for (const auto& [c, w] : colDed) {
-    const int i = FDM->Deducoes()->FindField(QLatin1String(c));
-    FGradeDeducoes->AddColumn(QLatin1String(c), i >= 0 ? FDM->Deducoes()->Field(i).Label() : QLatin1String(c), w);
-  }
-  FGradeDeducoes->ColumnsChanged();
-  if (int i = FDM->Deducoes()->FindField(QStringLiteral("CD_IDX")); i >= 0) FDM->Deducoes()->FieldRef(i).SetReadOnly(true);
-  FGradeDeducoes->setItemDelegateForColumn(
-      1, new TDelegateCodigo(FGradeDeducoes, FDM->Deducoes(), QStringLiteral("TP_DED"),
-                             MapaDaColuna(QStringLiteral("DEDUCOES"), QStringLiteral("TP_DED"))));
-  FGradeDeducoes->setItemDelegateForColumn(
-      2, new TDelegateCodigo(FGradeDeducoes, FDM->Deducoes(), QStringLiteral("TP_VLR_DED"),
-                             MapaDaColuna(QStringLiteral("DEDUCOES"), QStringLiteral("TP_VLR_DED"))));
+void TFrmPrincipal::MontarDeducao() {
+  TPagina ded = NovaPagina(QStringLiteral("Dedução"));
+  ColocarCombo(ded, QStringLiteral("Dedução Materiais:"), "TF_DED", MapaSimNao().Palavras());
+  vx::TPkDataSet* deducoes = FDM->Deducoes();
+  FGradeDeducoes = NovaGrade(ded.w, deducoes,
+                             vx::dgEditing | vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines |
+                                 vx::dgRowLines | vx::dgTabs | vx::dgCancelOnExit,
+                             {{"CD_IDX", 60}, {"TP_DED", 200}, {"TP_VLR_DED", 120}, {"NR_VLR_DED", 100}});
+  if (int i = deducoes->FindField(QStringLiteral("CD_IDX")); i >= 0) deducoes->FieldRef(i).SetReadOnly(true);
+  for (const auto& [coluna, campo] : {std::pair{1, "TP_DED"}, std::pair{2, "TP_VLR_DED"}})
+    FGradeDeducoes->setItemDelegateForColumn(
+        coluna, new TDelegateCodigo(FGradeDeducoes, deducoes, QLatin1String(campo),
+                                    MapaDaColuna(QStringLiteral("DEDUCOES"), QLatin1String(campo))));
   ded.g->addWidget(FGradeDeducoes, ded.linha + 1, 0, 1, 4);
   ded.g->setRowStretch(ded.linha + 1, 1);
-  FMenuDeducoes = new QMenu(this);
-  FMenuDeducoes->addAction(QStringLiteral("Incluir..."), this, [this] { Executar([this] { IncluirDeducao(); }); });
-  FMenuDeducoes->addAction(QStringLiteral("Alterar..."), this, [this] { Executar([this] { AlterarDeducao(); }); });
-  FMenuDeducoes->addAction(QStringLiteral("Excluir..."), this, [this] { Executar([this] { ExcluirDeducao(); }); });
-  FGradeDeducoes->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FGradeDeducoes, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { FMenuDeducoes->popup(FGradeDeducoes->viewport()->mapToGlobal(p)); });
+  FMenuDeducoes = MenuDaGrade(FGradeDeducoes, {{"Incluir...", [this] { IncluirDeducao(); }},
+                                               {"Alterar...", [this] { AlterarDeducao(); }},
+                                               {"Excluir...", [this] { ExcluirDeducao(); }}});
+}
 
-  // Condição Pagamento.
-  TPagina cp = pagina(QStringLiteral("Condição Pagamento"));
-  combo(cp, QStringLiteral("Tipo Condição:"), "TP_CND_PAG");
-  edit(cp, QStringLiteral("Quant. Parcelas:"), "NR_QTD_PAR_CND_PAG");
-  FGradeCondPag = new vx::TVXDBGrid(cp.w);
-  FGradeCondPag->SetOptions(vx::dgEditing | vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines |
-                            vx::dgRowLines | vx::dgTabs | vx::dgCancelOnExit);
-  FGradeCondPag->SetDataSet(FDM->CondPag());
-  const std::pair<const char*, int> colCp[] = {{"CD_IDX", 80}, {"DT_VNC", 220}, {"NR_VLR", 180}};
-  for (const auto& [c, w] : colCp) {
-    const int i = FDM->CondPag()->FindField(QLatin1String(c));
-    FGradeCondPag->AddColumn(QLatin1String(c), i >= 0 ? FDM->CondPag()->Field(i).Label() : QLatin1String(c), w);
-  }
-  FGradeCondPag->ColumnsChanged();
+void TFrmPrincipal::MontarCondicaoPagamento() {
+  TPagina cp = NovaPagina(QStringLiteral("Condição Pagamento"));
+  ColocarCombo(cp, QStringLiteral("Tipo Condição:"), "TP_CND_PAG");
+  ColocarEdit(cp, QStringLiteral("Quant. Parcelas:"), "NR_QTD_PAR_CND_PAG");
+  FGradeCondPag = NovaGrade(cp.w, FDM->CondPag(),
+                            vx::dgEditing | vx::dgTitles | vx::dgIndicator | vx::dgColumnResize | vx::dgColLines |
+                                vx::dgRowLines | vx::dgTabs | vx::dgCancelOnExit,
+                            {{"CD_IDX", 80}, {"DT_VNC", 220}, {"NR_VLR", 180}});
   cp.g->addWidget(FGradeCondPag, cp.linha + 1, 0, 1, 4);
   cp.g->setRowStretch(cp.linha + 1, 1);
-  FMenuCondPag = new QMenu(this);
-  FMenuCondPag->addAction(QStringLiteral("Incluir..."), this, [this] { Executar([this] { IncluirCondPag(); }); });
-  FMenuCondPag->addAction(QStringLiteral("Alterar..."), this, [this] { Executar([this] { AlterarCondPag(); }); });
-  FMenuCondPag->addAction(QStringLiteral("Excluir.."), this, [this] { Executar([this] { ExcluirCondPag(); }); });
-  FGradeCondPag->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FGradeCondPag, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { FMenuCondPag->popup(FGradeCondPag->viewport()->mapToGlobal(p)); });
+  FMenuCondPag = MenuDaGrade(FGradeCondPag, {{"Incluir...", [this] { IncluirCondPag(); }},
+                                             {"Alterar...", [this] { AlterarCondPag(); }},
+                                             {"Excluir..", [this] { ExcluirCondPag(); }}});
+}
 
-  // Cancelamento.
-  TPagina can = pagina(QStringLiteral("Cancelamento"));
-  edit(can, QStringLiteral("Código Cancelamento:"), "CD_CAN");
-  edit(can, QStringLiteral("Data/Hora:"), "DH_CAN", true);
-  edit(can, QStringLiteral("Chave de Acesso:"), "CD_CHV_CAN", false,
-       pequeno(can.w, QStringLiteral("BtnGerarChaveCan"), [this] { BtnGerarChaveCanClick(); }));
-  edit(can, QStringLiteral("Código Verificação:"), "CD_VER_CAN");
-  edit(can, QStringLiteral("Código Serviço:"), "CD_SRV_CAN");
-  edit(can, QStringLiteral("Email Tomador:"), "TX_EML_TOM_CAN");
-  memo(can, QStringLiteral("Motivo:"), "TX_MOT_CAN");
-  edit(can, QStringLiteral("Situação Cancelamento:"), "TX_SIT_WEB_SRV");
-  memo(can, QStringLiteral("Mensagem Retorno:"), "TX_MSG_CAN_WEB_SRV", true);
+void TFrmPrincipal::MontarCancelamento() {
+  TPagina can = NovaPagina(QStringLiteral("Cancelamento"));
+  ColocarEdit(can, QStringLiteral("Código Cancelamento:"), "CD_CAN");
+  ColocarEdit(can, QStringLiteral("Data/Hora:"), "DH_CAN", true);
+  ColocarEdit(can, QStringLiteral("Chave de Acesso:"), "CD_CHV_CAN", false,
+              Reticencias(can.w, QStringLiteral("BtnGerarChaveCan"), [this] { BtnGerarChaveCanClick(); }));
+  ColocarEdit(can, QStringLiteral("Código Verificação:"), "CD_VER_CAN");
+  ColocarEdit(can, QStringLiteral("Código Serviço:"), "CD_SRV_CAN");
+  ColocarEdit(can, QStringLiteral("Email Tomador:"), "TX_EML_TOM_CAN");
+  ColocarMemo(can, QStringLiteral("Motivo:"), "TX_MOT_CAN");
+  ColocarEdit(can, QStringLiteral("Situação Cancelamento:"), "TX_SIT_WEB_SRV");
+  ColocarMemo(can, QStringLiteral("Mensagem Retorno:"), "TX_MSG_CAN_WEB_SRV", true);
   can.g->setRowStretch(can.linha + 1, 1);
 }
 

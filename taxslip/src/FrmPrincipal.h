@@ -16,6 +16,8 @@
 #include "DM1.h"
 #include "uNFSe.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -24,6 +26,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace vx {
+class TPkDataSet;
 class TVXDBGrid;
 }
 
@@ -121,7 +124,53 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  // The window's building: the commands, then one page per tab, each a grid of label / control
+  // pairs, two pairs a row.
+  struct TPagina {
+    QWidget* w;
+    QGridLayout* g;
+    int linha = 0, coluna = 0;
+  };
+  struct TColunaGrade {
+    const char* campo;
+    int largura;
+    Qt::Alignment alinhamento = Qt::AlignLeft;
+  };
+  struct TAcaoMenu {
+    const char* rotulo;
+    std::function<void()> acao;
+  };
   void Montar();
+  QHBoxLayout* MontarComandos();
+  void MontarDados();
+  void MontarStatus();
+  void MontarServico();
+  void MontarItens();
+  void MontarTotais();
+  void MontarConfiguracoes();
+  void MontarCargaTributaria();
+  void MontarTributosFederais();
+  void MontarSubstituicao();
+  void MontarObra();
+  void MontarIntermediario();
+  void MontarDeducao();
+  void MontarCondicaoPagamento();
+  void MontarCancelamento();
+  TPagina NovaPagina(const QString& titulo);
+  // `larga`: the control takes the whole row.
+  static void Colocar(TPagina& p, const QString& rotulo, QWidget* controle, bool larga = false);
+  QWidget* Registrar(TCampo* c);
+  // `extra`: a button beside the field.
+  void ColocarEdit(TPagina& p, const QString& rotulo, const char* coluna, bool leitura = false,
+                   QWidget* extra = nullptr);
+  // Without `palavras`, the words of the column's code table.
+  void ColocarCombo(TPagina& p, const QString& rotulo, const char* coluna, QStringList palavras = {});
+  void ColocarMemo(TPagina& p, const QString& rotulo, const char* coluna, bool leitura = false);
+  QToolButton* Reticencias(QWidget* pai, const QString& nome, std::function<void()> acao);
+  // `opcoes`: the vx::dg* flags.
+  vx::TVXDBGrid* NovaGrade(QWidget* pai, vx::TPkDataSet* ds, unsigned opcoes,
+                           std::initializer_list<TColunaGrade> colunas);
+  QMenu* MenuDaGrade(vx::TVXDBGrid* grade, std::initializer_list<TAcaoMenu> acoes);
   void ConfirmarDigitacao();
   void VerificarGravacao();
   bool Perguntar(const QString& pergunta);
