@@ -3,6 +3,8 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DM1.h"
@@ -174,37 +176,315 @@ TOrigem OrigemFatura(TDM1& dm, int codEmpresa, int codOrigem) {
   return o;
 }
 
+// The taker's data the note takes from the client's row.
+struct TTomador {
+  QString nif, tipoNif, exterior;
+  int cidade = 0;
+};
+
+TTomador Tomador(TDM1& dm, int codigo) {
+  TTomador t;
+  if (codigo == 0) return t;
+  DataSet& c = dm.FDQCliente();
+  c.close();
+  c.setParam("CD_CLI", codigo);
+  c.open();
+  if (c.isEmpty()) Falha("Cliente não encontrado pelo código ", codigo, ". Entre em contato com o suporte.");
+  t.nif = c.value("NR_NIF_TOM").toString().trimmed();
+  t.tipoNif = c.value("TP_NIF_TOM").toString().trimmed();
+  t.exterior = c.value("CD_PAI").toInt() == 1058 ? QStringLiteral("N") : QStringLiteral("S");
+  t.cidade = c.value("CD_CID").toInt();
+  c.close();
+  return t;
+}
+
+// The note being written: its new row, the parameters it copies from and where it comes from. The
+// columns are set in the order the steps below keep, as each assignment runs the value rules.
+struct TLancamento {
+  TDM1& dm;
+  const QString& tipoOrigem;
+  int codEmpresa, codOrigem, codNota;
+  const TOrigem& o;
+  DataSet& n;
+  DataSet& p;
+
+  bool Ordem() const { return tipoOrigem == QLatin1String("O"); }
+  bool sw(const char* flag) const { return dm.Provedor(QLatin1String(flag)); }
+  QVariant par(const char* c) const { return p.value(QLatin1String(c)); }
+  void set(const char* c, const QVariant& v) { n.setValue(QLatin1String(c), v); }
+  void copia(const char* c) { set(c, par(c)); }
+};
+
+void LancarIdentificacao(TLancamento& l) {
+  l.set("CD_EMP", l.codEmpresa);
+  l.set("CD_NOT", l.codNota);
+  l.set("TP_ORG", l.tipoOrigem);
+  l.set("CD_ORG", l.codOrigem);
+  l.set("TP_PRO", l.dm.FDQProvedores().value("TP_PRO").toString().trimmed());
+  l.set("NR_LOT", l.dm.GeraLote());
+  l.set("NR_RPS", l.dm.GeraRPS(l.codEmpresa, l.par("TP_SER").toString()));
+  l.set("NR_NOT", 0);
+  l.copia("TP_SER");
+  if (l.sw("TF_SER_PRE")) l.copia("TP_SER_PRE");
+  if (l.sw("TF_TIP_OSN")) l.copia("TP_OSN");
+  if (l.sw("TF_OSN")) l.copia("TF_OSN");
+  l.set("DH_EMI", QDateTime::currentDateTime());
+  l.set("DT_CPT", l.o.data.isValid() ? QVariant(l.o.data.date()) : QVariant());
+  if (l.sw("TF_DAT_VNC")) l.set("DT_VNC", QDate::currentDate());
+  if (l.sw("TF_DAT_PAG")) l.set("DT_PAG", QDate::currentDate());
+  l.set("TP_PAG", l.Ordem()                                ? QVariant(l.o.tipoPagamentoVenda)
+                  : l.tipoOrigem == QLatin1String("M") ? QVariant(QStringLiteral("V"))
+                                                       : QVariant(QStringLiteral("P")));
+}
+
+void LancarTomador(TLancamento& l, const TTomador& t) {
+  l.set("CD_TOM", l.o.tomador);
+  l.copia("TF_ATU_TOM");
+  l.set("TF_TOM_EXT", t.exterior);
+  if (l.sw("TF_NIF_PES_TOM")) {
+    l.set("NR_NIF_TOM", t.nif);
+    l.set("TP_NIF_TOM", t.tipoNif);
+  }
+}
+
+void LancarTributacao(TLancamento& l) {
+  for (const char* c : {"TP_REG_ESP_TRB", "TP_RSP_RET", "CD_TRB_MUN", "CD_CNA"}) l.copia(c);
+  if (l.sw("TF_TRA")) l.copia("TF_TRA");
+  if (l.sw("TF_REC")) l.copia("TP_REC");
+  if (l.sw("TF_SIT_TRB")) l.copia("TP_SIT_TRB");
+  if (l.sw("TF_COD_SIT_NFS")) l.copia("CD_SIT_NFS");
+  if (l.sw("TF_COD_NFS")) {
+    // A document code of up to eight digits that differs from the RPS number.
+    const int rps = l.n.value("NR_RPS").toInt();
+    int codigo;
+    do codigo = static_cast<int>(fiscal::RandomInt(100000000u));
+    while (codigo == rps);
+    l.set("CD_NFS", codigo);
+  }
+  if (l.sw("TF_MOD_NFS")) l.copia("NR_MOD");
+  if (l.sw("TF_TIP_RPS")) l.copia("TP_RPS");
+  if (l.sw("TF_COD_NAT")) l.copia("CD_NAT");
+  if (l.sw("TF_INC_CUL")) l.copia("TF_INC_CUL");
+  if (l.sw("TF_COD_ITM_LST_SRV")) l.copia("CD_ITM_LST_SRV");
+  if (l.sw("TF_COD_NBS")) l.copia("CD_NBS");
+  if (l.sw("TF_DES_SRV")) l.set("DS_SRV", l.o.descricao);
+  if (l.sw("TF_OUT_INF")) l.set("DS_OUT_INF", QString());
+  if (l.sw("TF_STS_RPS")) l.set("TP_STS_RPS", QStringLiteral("N"));
+  if (l.sw("TF_TIP_LNC")) l.copia("TP_LNC");
+  if (l.sw("TF_COD_CFP")) l.copia("CD_CFP");
+  if (l.sw("TF_TIP_TRB")) l.copia("TP_TRB");
+  if (l.sw("TF_EXG_ISS")) l.copia("TP_EXG_ISS");
+  for (const auto& [flag, aliquota] : {std::pair{"TF_RET_CSL", "NR_ALQ_CSL"}, std::pair{"TF_RET_IRF", "NR_ALQ_IRF"},
+                                       std::pair{"TF_RET_INS", "NR_ALQ_INS"}})
+    if (l.sw(flag)) {
+      l.copia(flag);
+      l.copia(aliquota);
+    }
+  if (l.sw("TF_RET_PIS")) l.copia("TF_RET_PIS");
+  if (l.sw("TF_RET_COF")) l.copia("TF_RET_COF");
+}
+
+// The parameters' default deduction, when they hold a whole one.
+void LancarDeducaoPadrao(TLancamento& l) {
+  if (!l.sw("TF_DED")) return;
+  l.copia("TF_DED");
+  if (l.par("TF_DED").toString() != QLatin1String("S") || l.par("TP_VLR_DED").toString().isEmpty() ||
+      l.par("TP_DED").toString().isEmpty() || M(l.par("NR_VLR_DED")) == Money())
+    return;
+  DataSet& d = l.dm.FDQDeducoes();
+  d.append();
+  d.setValue("CD_EMP", l.codEmpresa);
+  d.setValue("CD_NOT", l.codNota);
+  d.setValue("CD_IDX", 1);
+  d.setValue("TP_VLR_DED", l.par("TP_VLR_DED"));
+  d.setValue("TP_DED", l.par("TP_DED"));
+  d.setValue("NR_VLR_DED", l.par("NR_VLR_DED"));
+  d.post();
+}
+
+// Intermediary, construction work, substitution and cancellation start empty.
+void LancarEmBranco(TLancamento& l) {
+  for (const char* c : {"NR_CPF_ITM", "NM_RAZ_ITM", "NR_INS_MUN_ITM", "CD_OBR_CNS_CIV", "NR_ART_CNS_CIV"})
+    l.set(c, QString());
+  if (l.sw("TF_SUB")) {
+    l.set("NR_NOT_SUB", 0);
+    l.set("TP_SER_SUB", QString());
+    l.set("TP_RPS_SUB", QString());
+  }
+  for (const char* c : {"CD_CAN", "TX_MOT_CAN", "CD_VER_CAN", "CD_CHV_CAN", "CD_SRV_CAN"}) l.set(c, QString());
+}
+
+void LancarCargas(TLancamento& l) {
+  const Money base = l.o.servico - l.o.desconto;
+  for (const auto& [flag, pct, vlr] : {std::tuple{"TF_CRG_TRB", "NR_PCT_CRG_TRB", "NR_VLR_CRG_TRB"},
+                                       std::tuple{"TF_CRG_TRB_MUN", "NR_PCT_CRG_TRB_MUN", "NR_VLR_CRG_TRB_MUN"},
+                                       std::tuple{"TF_CRG_TRB_EST", "NR_PCT_CRG_TRB_EST", "NR_VLR_CRG_TRB_EST"}}) {
+    if (!l.sw(flag)) continue;
+    const double percentual = l.par(pct).toDouble();
+    l.set(pct, percentual);
+    TDM1::SetDinheiro(l.n, QLatin1String(vlr), Imposto(base, percentual));
+  }
+}
+
+// An order's instalments; any other origin is paid at sight.
+void LancarCondicaoPagamento(TLancamento& l) {
+  if (!l.sw("TF_CND_PAG")) return;
+  if (!l.Ordem()) {
+    l.set("TP_CND_PAG", QStringLiteral("V"));
+    l.set("NR_QTD_PAR_CND_PAG", 0);
+    return;
+  }
+  DataSet& pg = l.dm.FDQOrdServPag();
+  pg.close();
+  pg.setParam("CD_EMP", l.codEmpresa);
+  pg.setParam("CD_MOV", l.codOrigem);
+  pg.open();
+  const std::vector<TRegistro> parcelas = Registros(pg);
+  l.set("TP_CND_PAG", l.o.tipoPagamentoVenda);
+  l.set("NR_QTD_PAR_CND_PAG", static_cast<int>(parcelas.size()));
+  if (parcelas.size() <= 1) return;
+  DataSet& cp = l.dm.FDQCondPag();
+  int idx = 0;
+  for (const TRegistro& parcela : parcelas) {
+    cp.append();
+    cp.setValue("CD_EMP", l.codEmpresa);
+    cp.setValue("CD_NOT", l.codNota);
+    cp.setValue("CD_IDX", ++idx);
+    cp.setValue("DT_VNC", parcela.Valor("DT_VNC"));
+    cp.setValue("NR_VLR", parcela.Valor("NR_VLR"));
+    cp.post();
+  }
+}
+
+// One service: the note's own values and taxes.
+void LancarValores(TLancamento& l) {
+  DataSet& n = l.n;
+  const TOrigem& o = l.o;
+  l.copia("TP_SIT_TBA");
+  TDM1::SetDinheiro(n, "NR_VLR_SRV", o.servico);
+  l.set("NR_VLR_DED", 0);
+  l.copia("NR_ALQ_PIS");
+  TDM1::SetDinheiro(n, "NR_VLR_PIS", Imposto(o.servico, l.par("NR_ALQ_PIS").toDouble()));
+  l.copia("NR_ALQ_COF");
+  TDM1::SetDinheiro(n, "NR_VLR_COF", Imposto(o.servico, l.par("NR_ALQ_COF").toDouble()));
+  for (const char* c : {"NR_VLR_INS", "NR_VLR_IRF", "NR_VLR_CSL", "NR_VLR_ISS_RET", "NR_VLR_OUT_RET"}) l.set(c, 0);
+  TDM1::SetDinheiro(n, "NR_VLR_DSC_INC", o.desconto);
+  l.set("NR_VLR_DSC_CND", 0);
+  if (l.sw("TF_QTD_DIA")) l.copia("NR_QTD_DIA");
+  if (l.sw("TF_VLR_TAX_TUR")) l.copia("NR_VLR_TAX_TUR");
+  for (const char* c : {"CD_PAI_RES", "TP_TRB_ISQ", "TP_IMN", "TP_RET_TRB_ISQ", "TF_TOT_TRB"}) l.copia(c);
+  if (l.sw("TF_TIP_OSN") && l.sw("TF_PCT_TRB_SMP_NAC") && n.value("TP_OSN").toString() == QLatin1String("E")) {
+    l.set("TF_TOT_TRB", QStringLiteral("S"));
+    l.copia("NR_PCT_TRB_SMP_NAC");
+  }
+  TDM1::SetDinheiro(n, "NR_VLR_BSE_CLC",
+                    TDM1::Dinheiro(n, "NR_VLR_SRV") - TDM1::Dinheiro(n, "NR_VLR_DED") -
+                        TDM1::Dinheiro(n, "NR_VLR_DSC_INC"));
+  if (l.sw("TF_TRB_FED")) {
+    l.copia("TP_TRB_FED_CST");
+    l.copia("TP_TRB_FED_RET_PIS_COF");
+    const Money base = TDM1::Dinheiro(n, "NR_VLR_BSE_CLC");
+    TDM1::SetDinheiro(n, "NR_TRB_FED_BSE_PIS_COF", base);
+    l.copia("NR_TRB_FED_ALQ_PIS");
+    TDM1::SetDinheiro(n, "NR_TRB_FED_VLR_PIS", Imposto(base, l.par("NR_TRB_FED_ALQ_PIS").toDouble()));
+    l.copia("NR_TRB_FED_ALQ_COF");
+    TDM1::SetDinheiro(n, "NR_TRB_FED_VLR_COF", Imposto(base, l.par("NR_TRB_FED_ALQ_COF").toDouble()));
+    TDM1::SetDinheiro(n, "NR_TOT_TRB_FED",
+                      TDM1::Dinheiro(n, "NR_TRB_FED_VLR_PIS") + TDM1::Dinheiro(n, "NR_TRB_FED_VLR_COF"));
+    l.set("NR_TOT_TRB_EST", 0);
+    l.set("NR_TOT_TRB_MUN", 0);
+  }
+  l.copia("NR_ALQ_ISS");
+  TDM1::SetDinheiro(n, "NR_VLR_ISS", Imposto(TDM1::Dinheiro(n, "NR_VLR_BSE_CLC"), l.par("NR_ALQ_ISS").toDouble()));
+  Money liquido = TDM1::Dinheiro(n, "NR_VLR_SRV");
+  for (const char* c : {"NR_VLR_PIS", "NR_VLR_COF", "NR_VLR_INS", "NR_VLR_IRF", "NR_VLR_CSL", "NR_VLR_OUT_RET",
+                        "NR_VLR_ISS_RET", "NR_VLR_DSC_INC", "NR_VLR_DSC_CND"})
+    liquido -= TDM1::Dinheiro(n, QLatin1String(c));
+  TDM1::SetDinheiro(n, "NR_VLR_ISS_LIQ", liquido);
+}
+
+// One item from `f`: an order's line, or the default product carrying the whole value of a
+// receivable or an invoice. Posting it totals the items into the note.
+void LancarItem(TLancamento& l, const TRegistro& f, int idx, int cidadeTomador) {
+  DataSet& it = l.dm.FDQItens();
+  const bool ordem = l.Ordem();
+  it.append();
+  auto iset = [&it](const char* c, const QVariant& v) { it.setValue(QLatin1String(c), v); };
+  iset("CD_EMP", l.codEmpresa);
+  iset("CD_NOT", l.codNota);
+  iset("CD_IDX", idx);
+  iset("CD_PRD", f.Valor("CD_PRD"));
+  if (l.sw("TF_COD_SRV_ITM")) iset("CD_SRV", f.Valor("CD_SRV"));
+  if (l.sw("TF_COD_SRV_LCS_ITM")) iset("CD_SRV_LCS", f.Valor("CD_SRV_LCS"));
+  iset("DS_SRV", f.Valor("DS_PRD"));
+  iset("CD_ITM_LST_SRV", f.Valor("CD_ITM_LST_SRV"));
+  iset("NR_VLR_DED", 0);
+  iset("TX_JST_DED", QString());
+  iset("NR_ALQ_RED", f.Valor("NR_ALQ_RED_SRV"));
+  iset("NR_VLR_RED", 0);
+  TDM1::SetDinheiro(it, "NR_VLR_DSC_INC", ordem ? Money() : l.o.desconto);
+  iset("NR_VLR_DSC_CND", 0);
+  iset("TP_UNI_SRV", f.Valor("TP_UNI_SRV"));
+  iset("TP_UNI", f.Valor("TP_UNI"));
+  iset("NR_QTD", ordem ? f.Numero("NR_QTD") : 1.0);
+  iset("NR_VLR_UNI", ordem ? f.Numero("NR_VLR_UNI") : l.o.servico.toDouble());
+  TDM1::SetDinheiro(it, "NR_VLR_TOT", TotalItem(it.value("NR_VLR_UNI").toDouble(), it.value("NR_QTD").toDouble()));
+  TDM1::SetDinheiro(it, "NR_VLR_BSE_CLC",
+                    TDM1::Dinheiro(it, "NR_VLR_TOT") - TDM1::Dinheiro(it, "NR_VLR_DED") -
+                        TDM1::Dinheiro(it, "NR_VLR_DSC_INC"));
+  const Money base = TDM1::Dinheiro(it, "NR_VLR_BSE_CLC");
+  iset("NR_ALQ_ISS", f.Valor("NR_ALQ_ISS"));
+  TDM1::SetDinheiro(it, "NR_VLR_ISS", Imposto(base, f.Numero("NR_ALQ_ISS")));
+  iset("NR_VLR_ISS_RET", 0);
+  iset("NR_ALQ_ISS_SUB", f.Valor("NR_ALQ_ISS_SUB"));
+  TDM1::SetDinheiro(it, "NR_VLR_ISS_SUB", Imposto(base, f.Numero("NR_ALQ_ISS_SUB")));
+  for (const char* t : {"CSL", "PIS", "COF", "INS", "IRF"}) {
+    const QString sufixo = QLatin1String(t);
+    it.setValue(QStringLiteral("NR_BSE_") + sufixo, 0);
+    it.setValue(QStringLiteral("NR_ALQ_RET_") + sufixo, f.Valor(QStringLiteral("NR_ALQ_RET_") + sufixo));
+    TDM1::SetDinheiro(it, QStringLiteral("NR_VLR_") + sufixo,
+                      Imposto(TDM1::Dinheiro(it, QStringLiteral("NR_BSE_") + sufixo),
+                              f.Numero(QStringLiteral("NR_ALQ_RET_") + sufixo)));
+  }
+  iset("CD_CNA", f.Valor("CD_CNA_SRV"));
+  if (l.sw("TF_TRB")) iset("TF_TRB", f.Valor("TF_TRB_SRV"));
+  if (l.sw("TF_TRB_MUN_PRE")) iset("TF_TRB_MUN_PRE", f.Valor("TF_TRB_MUN_PRE"));
+  if (l.sw("TF_COD_SIT_TBA")) iset("CD_SIT_TBA", f.Valor("CD_SIT_TBA_SRV"));
+  iset("NR_QTD_DIA", 0);
+  iset("NR_VLR_TAX_TUR", 0);
+  if (ordem && l.sw("TF_COD_MUN_PRE_ITM")) iset("CD_MUN_PRE", cidadeTomador);
+  if (l.sw("TF_PRO_PAR")) {
+    iset("NR_CPF_PRO_PAR", QString());
+    iset("NR_INS_MUN_PRO_PAR", QString());
+    iset("NM_RAZ_PRO_PAR", QString());
+    iset("NR_PCT_PRO_PAR", 0);
+  }
+  it.post();
+}
+
+// Several services: the note's values are its items' totals.
+void LancarItens(TLancamento& l, int cidadeTomador) {
+  std::vector<TRegistro> fontes;
+  if (l.tipoOrigem == QLatin1String("C") || l.tipoOrigem == QLatin1String("F")) fontes.push_back(l.o.produtoPadrao);
+  else if (l.Ordem()) fontes = l.o.itensOrdem;
+  int idx = 0;
+  for (const TRegistro& f : fontes) LancarItem(l, f, ++idx, cidadeTomador);
+  DataSet& it = l.dm.FDQItens();
+  if (it.fetchedCount() > 0) it.first();
+}
+
 }  // namespace
 
 int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrigem) {
-  // Step 1: the origin.
   TOrigem o;
   if (tipoOrigem == QLatin1String("O")) o = OrigemOrdem(dm, codEmpresa, codOrigem);
   else if (tipoOrigem == QLatin1String("C")) o = OrigemContaReceber(dm, codEmpresa, codOrigem);
   else if (tipoOrigem == QLatin1String("F")) o = OrigemFatura(dm, codEmpresa, codOrigem);
   else o.data = QDateTime::currentDateTime();
+  const TTomador tomador = Tomador(dm, o.tomador);
 
-  // Step 2: the taker.
-  QString nifTomador, tipoNifTomador, exterior;
-  int cidadeTomador = 0;
-  if (o.tomador != 0) {
-    DataSet& c = dm.FDQCliente();
-    c.close();
-    c.setParam("CD_CLI", o.tomador);
-    c.open();
-    if (c.isEmpty())
-      Falha("Cliente não encontrado pelo código ", o.tomador, ". Entre em contato com o suporte.");
-    nifTomador = c.value("NR_NIF_TOM").toString().trimmed();
-    tipoNifTomador = c.value("TP_NIF_TOM").toString().trimmed();
-    exterior = c.value("CD_PAI").toInt() == 1058 ? QStringLiteral("N") : QStringLiteral("S");
-    cidadeTomador = c.value("CD_CID").toInt();
-    c.close();
-  }
-
-  // Step 3: the note row, in this order (each assignment runs the value rules).
   const int codNota = dm.GeraCodigo();
   DataSet& n = dm.FDQNotaServico();
-  DataSet& p = dm.FDQParamNFSe();
   for (DataSet* ds : {&n, &dm.FDQItens(), &dm.FDQDeducoes(), &dm.FDQCondPag()}) {
     ds->close();
     ds->setParam("CD_EMP", codEmpresa);
@@ -212,241 +492,16 @@ int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrige
     ds->open();
   }
   n.append();
-  auto sw = [&dm](const char* flag) { return dm.Provedor(QLatin1String(flag)); };
-  auto par = [&p](const char* c) { return p.value(QLatin1String(c)); };
-  auto set = [&n](const char* c, const QVariant& v) { n.setValue(QLatin1String(c), v); };
-  auto copia = [&](const char* c) { set(c, par(c)); };
-  const QDateTime agora = QDateTime::currentDateTime();
-
-  set("CD_EMP", codEmpresa);
-  set("CD_NOT", codNota);
-  set("TP_ORG", tipoOrigem);
-  set("CD_ORG", codOrigem);
-  set("TP_PRO", dm.FDQProvedores().value("TP_PRO").toString().trimmed());
-  set("NR_LOT", dm.GeraLote());
-  set("NR_RPS", dm.GeraRPS(codEmpresa, par("TP_SER").toString()));
-  set("NR_NOT", 0);
-  copia("TP_SER");
-  if (sw("TF_SER_PRE")) copia("TP_SER_PRE");
-  if (sw("TF_TIP_OSN")) copia("TP_OSN");
-  if (sw("TF_OSN")) copia("TF_OSN");
-  set("DH_EMI", agora);
-  set("DT_CPT", o.data.isValid() ? QVariant(o.data.date()) : QVariant());
-  if (sw("TF_DAT_VNC")) set("DT_VNC", QDate::currentDate());
-  if (sw("TF_DAT_PAG")) set("DT_PAG", QDate::currentDate());
-  set("TP_PAG", tipoOrigem == QLatin1String("O")   ? QVariant(o.tipoPagamentoVenda)
-                : tipoOrigem == QLatin1String("M") ? QVariant(QStringLiteral("V"))
-                                                   : QVariant(QStringLiteral("P")));
-  set("CD_TOM", o.tomador);
-  copia("TF_ATU_TOM");
-  set("TF_TOM_EXT", exterior);
-  if (sw("TF_NIF_PES_TOM")) {
-    set("NR_NIF_TOM", nifTomador);
-    set("TP_NIF_TOM", tipoNifTomador);
-  }
-  for (const char* c : {"TP_REG_ESP_TRB", "TP_RSP_RET", "CD_TRB_MUN", "CD_CNA"}) copia(c);
-  if (sw("TF_TRA")) copia("TF_TRA");
-  if (sw("TF_REC")) copia("TP_REC");
-  if (sw("TF_SIT_TRB")) copia("TP_SIT_TRB");
-  if (sw("TF_COD_SIT_NFS")) copia("CD_SIT_NFS");
-  if (sw("TF_COD_NFS")) {
-    // A document code of up to eight digits that differs from the RPS number.
-    const int rps = n.value("NR_RPS").toInt();
-    int codigo;
-    do codigo = static_cast<int>(fiscal::RandomInt(100000000u));
-    while (codigo == rps);
-    set("CD_NFS", codigo);
-  }
-  if (sw("TF_MOD_NFS")) copia("NR_MOD");
-  if (sw("TF_TIP_RPS")) copia("TP_RPS");
-  if (sw("TF_COD_NAT")) copia("CD_NAT");
-  if (sw("TF_INC_CUL")) copia("TF_INC_CUL");
-  if (sw("TF_COD_ITM_LST_SRV")) copia("CD_ITM_LST_SRV");
-  if (sw("TF_COD_NBS")) copia("CD_NBS");
-  if (sw("TF_DES_SRV")) set("DS_SRV", o.descricao);
-  if (sw("TF_OUT_INF")) set("DS_OUT_INF", QString());
-  if (sw("TF_STS_RPS")) set("TP_STS_RPS", QStringLiteral("N"));
-  if (sw("TF_TIP_LNC")) copia("TP_LNC");
-  if (sw("TF_COD_CFP")) copia("CD_CFP");
-  if (sw("TF_TIP_TRB")) copia("TP_TRB");
-  if (sw("TF_EXG_ISS")) copia("TP_EXG_ISS");
-  if (sw("TF_RET_CSL")) { copia("TF_RET_CSL"); copia("NR_ALQ_CSL"); }
-  if (sw("TF_RET_IRF")) { copia("TF_RET_IRF"); copia("NR_ALQ_IRF"); }
-  if (sw("TF_RET_INS")) { copia("TF_RET_INS"); copia("NR_ALQ_INS"); }
-  if (sw("TF_RET_PIS")) copia("TF_RET_PIS");
-  if (sw("TF_RET_COF")) copia("TF_RET_COF");
-  if (sw("TF_DED")) {
-    // Step 4: the default deduction.
-    copia("TF_DED");
-    if (par("TF_DED").toString() == QLatin1String("S") && !par("TP_VLR_DED").toString().isEmpty() &&
-        !par("TP_DED").toString().isEmpty() && M(par("NR_VLR_DED")) != Money()) {
-      DataSet& d = dm.FDQDeducoes();
-      d.append();
-      d.setValue("CD_EMP", codEmpresa);
-      d.setValue("CD_NOT", codNota);
-      d.setValue("CD_IDX", 1);
-      d.setValue("TP_VLR_DED", par("TP_VLR_DED"));
-      d.setValue("TP_DED", par("TP_DED"));
-      d.setValue("NR_VLR_DED", par("NR_VLR_DED"));
-      d.post();
-    }
-  }
-  for (const char* c : {"NR_CPF_ITM", "NM_RAZ_ITM", "NR_INS_MUN_ITM", "CD_OBR_CNS_CIV", "NR_ART_CNS_CIV"})
-    set(c, QString());
-  if (sw("TF_SUB")) {
-    set("NR_NOT_SUB", 0);
-    set("TP_SER_SUB", QString());
-    set("TP_RPS_SUB", QString());
-  }
-  for (const char* c : {"CD_CAN", "TX_MOT_CAN", "CD_VER_CAN", "CD_CHV_CAN", "CD_SRV_CAN"}) set(c, QString());
-  const Money baseCarga = o.servico - o.desconto;
-  auto carga = [&](const char* flag, const char* pct, const char* vlr) {
-    if (!sw(flag)) return;
-    const double percentual = par(pct).toDouble();
-    set(pct, percentual);
-    TDM1::SetDinheiro(n, QLatin1String(vlr), Imposto(baseCarga, percentual));
-  };
-  carga("TF_CRG_TRB", "NR_PCT_CRG_TRB", "NR_VLR_CRG_TRB");
-  carga("TF_CRG_TRB_MUN", "NR_PCT_CRG_TRB_MUN", "NR_VLR_CRG_TRB_MUN");
-  carga("TF_CRG_TRB_EST", "NR_PCT_CRG_TRB_EST", "NR_VLR_CRG_TRB_EST");
-
-  // Step 5: payment conditions.
-  if (sw("TF_CND_PAG")) {
-    if (tipoOrigem != QLatin1String("O")) {
-      set("TP_CND_PAG", QStringLiteral("V"));
-      set("NR_QTD_PAR_CND_PAG", 0);
-    } else {
-      DataSet& pg = dm.FDQOrdServPag();
-      pg.close();
-      pg.setParam("CD_EMP", codEmpresa);
-      pg.setParam("CD_MOV", codOrigem);
-      pg.open();
-      const std::vector<TRegistro> parcelas = Registros(pg);
-      set("TP_CND_PAG", o.tipoPagamentoVenda);
-      set("NR_QTD_PAR_CND_PAG", static_cast<int>(parcelas.size()));
-      if (parcelas.size() > 1) {
-        DataSet& cp = dm.FDQCondPag();
-        int idx = 0;
-        for (const TRegistro& parcela : parcelas) {
-          cp.append();
-          cp.setValue("CD_EMP", codEmpresa);
-          cp.setValue("CD_NOT", codNota);
-          cp.setValue("CD_IDX", ++idx);
-          cp.setValue("DT_VNC", parcela.Valor("DT_VNC"));
-          cp.setValue("NR_VLR", parcela.Valor("NR_VLR"));
-          cp.post();
-        }
-      }
-    }
-  }
-
-  // Step 6: the services.
-  if (dm.FDQProvedores().value("TF_VAR_SRV").toString().trimmed() != QLatin1String("S")) {
-    copia("TP_SIT_TBA");
-    TDM1::SetDinheiro(n, "NR_VLR_SRV", o.servico);
-    set("NR_VLR_DED", 0);
-    copia("NR_ALQ_PIS");
-    TDM1::SetDinheiro(n, "NR_VLR_PIS", Imposto(o.servico, par("NR_ALQ_PIS").toDouble()));
-    copia("NR_ALQ_COF");
-    TDM1::SetDinheiro(n, "NR_VLR_COF", Imposto(o.servico, par("NR_ALQ_COF").toDouble()));
-    for (const char* c : {"NR_VLR_INS", "NR_VLR_IRF", "NR_VLR_CSL", "NR_VLR_ISS_RET", "NR_VLR_OUT_RET"}) set(c, 0);
-    TDM1::SetDinheiro(n, "NR_VLR_DSC_INC", o.desconto);
-    set("NR_VLR_DSC_CND", 0);
-    if (sw("TF_QTD_DIA")) copia("NR_QTD_DIA");
-    if (sw("TF_VLR_TAX_TUR")) copia("NR_VLR_TAX_TUR");
-    for (const char* c : {"CD_PAI_RES", "TP_TRB_ISQ", "TP_IMN", "TP_RET_TRB_ISQ", "TF_TOT_TRB"}) copia(c);
-    if (sw("TF_TIP_OSN") && sw("TF_PCT_TRB_SMP_NAC") && n.value("TP_OSN").toString() == QLatin1String("E")) {
-      set("TF_TOT_TRB", QStringLiteral("S"));
-      copia("NR_PCT_TRB_SMP_NAC");
-    }
-    TDM1::SetDinheiro(n, "NR_VLR_BSE_CLC",
-                      TDM1::Dinheiro(n, "NR_VLR_SRV") - TDM1::Dinheiro(n, "NR_VLR_DED") -
-                          TDM1::Dinheiro(n, "NR_VLR_DSC_INC"));
-    if (sw("TF_TRB_FED")) {
-      copia("TP_TRB_FED_CST");
-      copia("TP_TRB_FED_RET_PIS_COF");
-      const Money base = TDM1::Dinheiro(n, "NR_VLR_BSE_CLC");
-      TDM1::SetDinheiro(n, "NR_TRB_FED_BSE_PIS_COF", base);
-      copia("NR_TRB_FED_ALQ_PIS");
-      TDM1::SetDinheiro(n, "NR_TRB_FED_VLR_PIS", Imposto(base, par("NR_TRB_FED_ALQ_PIS").toDouble()));
-      copia("NR_TRB_FED_ALQ_COF");
-      TDM1::SetDinheiro(n, "NR_TRB_FED_VLR_COF", Imposto(base, par("NR_TRB_FED_ALQ_COF").toDouble()));
-      TDM1::SetDinheiro(n, "NR_TOT_TRB_FED",
-                        TDM1::Dinheiro(n, "NR_TRB_FED_VLR_PIS") + TDM1::Dinheiro(n, "NR_TRB_FED_VLR_COF"));
-      set("NR_TOT_TRB_EST", 0);
-      set("NR_TOT_TRB_MUN", 0);
-    }
-    copia("NR_ALQ_ISS");
-    TDM1::SetDinheiro(n, "NR_VLR_ISS",
-                      Imposto(TDM1::Dinheiro(n, "NR_VLR_BSE_CLC"), par("NR_ALQ_ISS").toDouble()));
-    Money liquido = TDM1::Dinheiro(n, "NR_VLR_SRV");
-    for (const char* c : {"NR_VLR_PIS", "NR_VLR_COF", "NR_VLR_INS", "NR_VLR_IRF", "NR_VLR_CSL", "NR_VLR_OUT_RET",
-                          "NR_VLR_ISS_RET", "NR_VLR_DSC_INC", "NR_VLR_DSC_CND"})
-      liquido -= TDM1::Dinheiro(n, QLatin1String(c));
-    TDM1::SetDinheiro(n, "NR_VLR_ISS_LIQ", liquido);
-  } else {
-    DataSet& it = dm.FDQItens();
-    std::vector<TRegistro> fontes;
-    if (tipoOrigem == QLatin1String("C") || tipoOrigem == QLatin1String("F")) fontes.push_back(o.produtoPadrao);
-    else if (tipoOrigem == QLatin1String("O")) fontes = o.itensOrdem;
-    const bool ordem = tipoOrigem == QLatin1String("O");
-    int idx = 0;
-    for (const TRegistro& f : fontes) {
-      it.append();
-      auto iset = [&it](const char* c, const QVariant& v) { it.setValue(QLatin1String(c), v); };
-      iset("CD_EMP", codEmpresa);
-      iset("CD_NOT", codNota);
-      iset("CD_IDX", ++idx);
-      iset("CD_PRD", f.Valor("CD_PRD"));
-      if (sw("TF_COD_SRV_ITM")) iset("CD_SRV", f.Valor("CD_SRV"));
-      if (sw("TF_COD_SRV_LCS_ITM")) iset("CD_SRV_LCS", f.Valor("CD_SRV_LCS"));
-      iset("DS_SRV", f.Valor("DS_PRD"));
-      iset("CD_ITM_LST_SRV", f.Valor("CD_ITM_LST_SRV"));
-      iset("NR_VLR_DED", 0);
-      iset("TX_JST_DED", QString());
-      iset("NR_ALQ_RED", f.Valor("NR_ALQ_RED_SRV"));
-      iset("NR_VLR_RED", 0);
-      TDM1::SetDinheiro(it, "NR_VLR_DSC_INC", ordem ? Money() : o.desconto);
-      iset("NR_VLR_DSC_CND", 0);
-      iset("TP_UNI_SRV", f.Valor("TP_UNI_SRV"));
-      iset("TP_UNI", f.Valor("TP_UNI"));
-      iset("NR_QTD", ordem ? f.Numero("NR_QTD") : 1.0);
-      iset("NR_VLR_UNI", ordem ? f.Numero("NR_VLR_UNI") : o.servico.toDouble());
-      TDM1::SetDinheiro(it, "NR_VLR_TOT", TotalItem(it.value("NR_VLR_UNI").toDouble(), it.value("NR_QTD").toDouble()));
-      TDM1::SetDinheiro(it, "NR_VLR_BSE_CLC",
-                        TDM1::Dinheiro(it, "NR_VLR_TOT") - TDM1::Dinheiro(it, "NR_VLR_DED") -
-                            TDM1::Dinheiro(it, "NR_VLR_DSC_INC"));
-      const Money base = TDM1::Dinheiro(it, "NR_VLR_BSE_CLC");
-      iset("NR_ALQ_ISS", f.Valor("NR_ALQ_ISS"));
-      TDM1::SetDinheiro(it, "NR_VLR_ISS", Imposto(base, f.Numero("NR_ALQ_ISS")));
-      iset("NR_VLR_ISS_RET", 0);
-      iset("NR_ALQ_ISS_SUB", f.Valor("NR_ALQ_ISS_SUB"));
-      TDM1::SetDinheiro(it, "NR_VLR_ISS_SUB", Imposto(base, f.Numero("NR_ALQ_ISS_SUB")));
-      for (const char* t : {"CSL", "PIS", "COF", "INS", "IRF"}) {
-        const QString sufixo = QLatin1String(t);
-        it.setValue(QStringLiteral("NR_BSE_") + sufixo, 0);
-        it.setValue(QStringLiteral("NR_ALQ_RET_") + sufixo, f.Valor(QStringLiteral("NR_ALQ_RET_") + sufixo));
-        TDM1::SetDinheiro(it, QStringLiteral("NR_VLR_") + sufixo,
-                          Imposto(TDM1::Dinheiro(it, QStringLiteral("NR_BSE_") + sufixo),
-                                  f.Numero(QStringLiteral("NR_ALQ_RET_") + sufixo)));
-      }
-      iset("CD_CNA", f.Valor("CD_CNA_SRV"));
-      if (sw("TF_TRB")) iset("TF_TRB", f.Valor("TF_TRB_SRV"));
-      if (sw("TF_TRB_MUN_PRE")) iset("TF_TRB_MUN_PRE", f.Valor("TF_TRB_MUN_PRE"));
-      if (sw("TF_COD_SIT_TBA")) iset("CD_SIT_TBA", f.Valor("CD_SIT_TBA_SRV"));
-      iset("NR_QTD_DIA", 0);
-      iset("NR_VLR_TAX_TUR", 0);
-      if (ordem && sw("TF_COD_MUN_PRE_ITM")) iset("CD_MUN_PRE", cidadeTomador);
-      if (sw("TF_PRO_PAR")) {
-        iset("NR_CPF_PRO_PAR", QString());
-        iset("NR_INS_MUN_PRO_PAR", QString());
-        iset("NM_RAZ_PRO_PAR", QString());
-        iset("NR_PCT_PRO_PAR", 0);
-      }
-      it.post();  // totals the items into the note
-    }
-    if (it.fetchedCount() > 0) it.first();
-  }
+  TLancamento l{dm, tipoOrigem, codEmpresa, codOrigem, codNota, o, n, dm.FDQParamNFSe()};
+  LancarIdentificacao(l);
+  LancarTomador(l, tomador);
+  LancarTributacao(l);
+  LancarDeducaoPadrao(l);
+  LancarEmBranco(l);
+  LancarCargas(l);
+  LancarCondicaoPagamento(l);
+  if (dm.FDQProvedores().value("TF_VAR_SRV").toString().trimmed() != QLatin1String("S")) LancarValores(l);
+  else LancarItens(l, tomador.cidade);
   dm.AvisarNota();
   return codNota;
 }
