@@ -110,41 +110,38 @@ void PreencherItem(TItemServicoCollectionItem& s, const TRegistro& i, const TReg
   }
 }
 
-}  // namespace
-
-TNFSe& PreencherNota(TFiscalNFSe& comp, const TDadosNota& d) {
+// The note's columns as the invoice takes them, and the switches of its provider.
+struct TLeitor {
+  const TDadosNota& d;
   const TRegistro& nota = d.Nota;
-  const TRegistro& par = d.Param;
-  const TRegistro& prov = d.Provedor;
-  const TRegistro& emi = d.Emitente;
-  auto sw = [&prov](const char* f) { return prov.Ligado(QLatin1String(f)); };
-  auto t = [&nota](const char* c) { return S(nota.Aparado(QLatin1String(c))); };
-  auto txt = [&nota](const char* c) { return nota.Texto(QLatin1String(c)); };
-  auto num = [&nota](const char* c) { return nota.Numero(QLatin1String(c)); };
 
-  auto& lista = comp.NotasFiscais();
-  lista.Clear();
-  lista.NumeroLote = std::to_string(nota.Valor("NR_LOT").toLongLong());
-  if (sw("TF_TRA")) lista.Transacao = txt("TF_TRA") == QLatin1String("S");
-  TNFSe& n = lista.New().NFSe();
+  bool sw(const char* f) const { return d.Provedor.Ligado(QLatin1String(f)); }
+  std::string t(const char* c) const { return S(nota.Aparado(QLatin1String(c))); }
+  QString txt(const char* c) const { return nota.Texto(QLatin1String(c)); }
+  double num(const char* c) const { return nota.Numero(QLatin1String(c)); }
+};
 
-  // Identification.
-  n.Producao = par.Texto("TP_AMB") == QLatin1String("H") ? snNao : snSim;
+void PreencherIdentificacao(TNFSe& n, const TLeitor& l) {
+  const TRegistro& nota = l.nota;
+  n.Producao = l.d.Param.Texto("TP_AMB") == QLatin1String("H") ? snNao : snSim;
   n.Numero = Inteiro(nota, "NR_RPS");
   n.verAplic = kVersaoAplicativo;
   n.IdentificacaoRps.Numero = Inteiro(nota, "NR_RPS");
-  n.IdentificacaoRps.Serie = t("TP_SER");
-  if (sw("TF_SER_PRE")) n.SeriePrestacao = t("TP_SER_PRE");
-  if (sw("TF_TIP_RPS")) n.IdentificacaoRps.Tipo = Valor(txt("TP_RPS"), n.IdentificacaoRps.Tipo);
+  n.IdentificacaoRps.Serie = l.t("TP_SER");
+  if (l.sw("TF_SER_PRE")) n.SeriePrestacao = l.t("TP_SER_PRE");
+  if (l.sw("TF_TIP_RPS")) n.IdentificacaoRps.Tipo = Valor(l.txt("TP_RPS"), n.IdentificacaoRps.Tipo);
   n.DataEmissao = DataHora(nota.Valor("DH_EMI"));
   n.DataEmissaoRps = n.DataEmissao;
   n.Competencia = Data(nota.Valor("DT_CPT"));
-  if (sw("TF_DAT_VNC")) n.Vencimento = Data(nota.Valor("DT_VNC"));
-  if (sw("TF_DAT_PAG")) n.DataPagamento = Data(nota.Valor("DT_PAG"));
-  if (sw("TF_TIP_OSN")) n.OptanteSN = Valor(txt("TP_OSN"), n.OptanteSN);
-  if (sw("TF_OSN")) n.OptanteSimplesNacional = SimNao(txt("TF_OSN"), n.OptanteSimplesNacional);
+  if (l.sw("TF_DAT_VNC")) n.Vencimento = Data(nota.Valor("DT_VNC"));
+  if (l.sw("TF_DAT_PAG")) n.DataPagamento = Data(nota.Valor("DT_PAG"));
+  if (l.sw("TF_TIP_OSN")) n.OptanteSN = Valor(l.txt("TP_OSN"), n.OptanteSN);
+  if (l.sw("TF_OSN")) n.OptanteSimplesNacional = SimNao(l.txt("TF_OSN"), n.OptanteSimplesNacional);
+}
 
-  // Provider company.
+// The provider company, from the issuer's row.
+void PreencherPrestador(TNFSe& n, const TLeitor& l) {
+  const TRegistro& emi = l.d.Emitente;
   auto& pre = n.Prestador;
   pre.IdentificacaoPrestador.CpfCnpj = S(emi.Aparado("NR_CPF"));
   pre.IdentificacaoPrestador.InscricaoMunicipal = S(emi.Aparado("NR_INS_MUN"));
@@ -159,194 +156,218 @@ TNFSe& PreencherNota(TFiscalNFSe& comp, const TDadosNota& d) {
   pre.Endereco.CodigoPais = 1058;
   pre.Endereco.xPais = "BRASIL";
   pre.Endereco.CEP = S(emi.Aparado("NR_CEP"));
-  if (sw("TF_PRE_CUF")) pre.cUF = CodigoUF(emi.Aparado("NM_EST"));
-  Telefone(pre.Contato, emi.Texto("NR_TEL"), sw("TF_PRE_CNT_DDD"));
+  if (l.sw("TF_PRE_CUF")) pre.cUF = CodigoUF(emi.Aparado("NM_EST"));
+  Telefone(pre.Contato, emi.Texto("NR_TEL"), l.sw("TF_PRE_CNT_DDD"));
   pre.Contato.Email = S(emi.Aparado("NM_EML"));
+}
 
-  // Taker, from the note's client columns.
+// The taker, from the note's client columns.
+void PreencherTomador(TNFSe& n, const TLeitor& l) {
+  const TRegistro& nota = l.nota;
   auto& tom = n.Tomador;
-  tom.AtualizaTomador = txt("TF_ATU_TOM") == QLatin1String("S") ? snSim : snNao;
+  tom.AtualizaTomador = l.txt("TF_ATU_TOM") == QLatin1String("S") ? snSim : snNao;
   tom.TomadorExterior = nota.Inteiro("CD_PAI_CLI") == 1058 ? snNao : snSim;
   const QString cpf = nota.Aparado("NR_CPF_CLI");
   if (cpf.size() == 11) {
     tom.IdentificacaoTomador.Tipo = tpPF;
   } else if (cpf.size() == 14) {
-    if (nota.Inteiro("CD_CID_CLI") == emi.Inteiro("CD_CID")) tom.IdentificacaoTomador.Tipo = tpPJdoMunicipio;
+    if (nota.Inteiro("CD_CID_CLI") == l.d.Emitente.Inteiro("CD_CID")) tom.IdentificacaoTomador.Tipo = tpPJdoMunicipio;
     else if (nota.Aparado("NM_EST_CLI") == QLatin1String("EX")) tom.IdentificacaoTomador.Tipo = tpPJforaPais;
     else tom.IdentificacaoTomador.Tipo = tpPJforaMunicipio;
   }
-  if (sw("TF_NIF_PES_TOM")) {
-    tom.IdentificacaoTomador.Nif = t("NR_NIF_TOM");
-    tom.IdentificacaoTomador.cNaoNIF = Valor(txt("TP_NIF_TOM"), tom.IdentificacaoTomador.cNaoNIF);
+  if (l.sw("TF_NIF_PES_TOM")) {
+    tom.IdentificacaoTomador.Nif = l.t("NR_NIF_TOM");
+    tom.IdentificacaoTomador.cNaoNIF = Valor(l.txt("TP_NIF_TOM"), tom.IdentificacaoTomador.cNaoNIF);
   }
   tom.IdentificacaoTomador.CpfCnpj = S(cpf);
-  tom.IdentificacaoTomador.InscricaoMunicipal = t("NR_INS_MUN_CLI");
-  tom.IdentificacaoTomador.InscricaoEstadual = t("NR_IDE_CLI");
-  tom.RazaoSocial = t("NM_CLI");
-  tom.NomeFantasia = t("NM_FNT_CLI");
+  tom.IdentificacaoTomador.InscricaoMunicipal = l.t("NR_INS_MUN_CLI");
+  tom.IdentificacaoTomador.InscricaoEstadual = l.t("NR_IDE_CLI");
+  tom.RazaoSocial = l.t("NM_CLI");
+  tom.NomeFantasia = l.t("NM_FNT_CLI");
   tom.Endereco.TipoLogradouro = "RUA";
-  tom.Endereco.Endereco = t("NM_RUA_CLI");
+  tom.Endereco.Endereco = l.t("NM_RUA_CLI");
   tom.Endereco.Numero = NumeroCasa(nota, "NR_CSA_CLI");
-  tom.Endereco.Complemento = t("NM_CPL_CLI");
+  tom.Endereco.Complemento = l.t("NM_CPL_CLI");
   tom.Endereco.TipoBairro = "BAIRRO";
-  tom.Endereco.Bairro = t("NM_BAI_CLI");
+  tom.Endereco.Bairro = l.t("NM_BAI_CLI");
   tom.Endereco.CodigoMunicipio = Inteiro(nota, "CD_CID_CLI");
-  tom.Endereco.xMunicipio = t("NM_CID_CLI");
-  tom.Endereco.UF = S(txt("NM_EST_CLI"));
+  tom.Endereco.xMunicipio = l.t("NM_CID_CLI");
+  tom.Endereco.UF = S(l.txt("NM_EST_CLI"));
   tom.Endereco.CodigoPais = nota.Inteiro("CD_PAI_CLI");
-  tom.Endereco.CEP = t("NR_CEP_CLI");
-  tom.Endereco.xPais = t("NM_PAI_CLI");
-  Telefone(tom.Contato, txt("NR_TEL_CLI"), sw("TF_TOM_CNT_DDD"));
-  tom.Contato.Email = t("TX_EML_CLI");
+  tom.Endereco.CEP = l.t("NR_CEP_CLI");
+  tom.Endereco.xPais = l.t("NM_PAI_CLI");
+  Telefone(tom.Contato, l.txt("NR_TEL_CLI"), l.sw("TF_TOM_CNT_DDD"));
+  tom.Contato.Email = l.t("TX_EML_CLI");
+}
 
-  // Taxation and service data.
-  n.RegimeEspecialTributacao = RegimeEspecial(par.Texto("TP_REG_ESP_TRB"), n.RegimeEspecialTributacao);
+// Taxation and service data.
+void PreencherServico(TNFSe& n, const TLeitor& l) {
+  const TRegistro& nota = l.nota;
+  const TRegistro& emi = l.d.Emitente;
+  n.RegimeEspecialTributacao = RegimeEspecial(l.d.Param.Texto("TP_REG_ESP_TRB"), n.RegimeEspecialTributacao);
   auto& srv = n.Servico;
-  srv.ResponsavelRetencao = Valor(txt("TP_RSP_RET"), srv.ResponsavelRetencao);
-  if (sw("TF_COD_SIT_NFS")) n.Situacao = nota.Inteiro("CD_SIT_NFS");
-  if (sw("TF_REC")) n.TipoRecolhimento = S(txt("TP_REC"));
-  if (sw("TF_SIT_TRB")) n.SituacaoTrib = Valor(txt("TP_SIT_TRB"), n.SituacaoTrib);
-  if (sw("TF_COD_NFS")) n.cNFSe = nota.Inteiro("CD_NFS");
-  if (sw("TF_MOD_NFS")) n.ModeloNFSe = S(txt("NR_MOD"));
-  if (sw("TF_COD_NAT")) {
+  srv.ResponsavelRetencao = Valor(l.txt("TP_RSP_RET"), srv.ResponsavelRetencao);
+  if (l.sw("TF_COD_SIT_NFS")) n.Situacao = nota.Inteiro("CD_SIT_NFS");
+  if (l.sw("TF_REC")) n.TipoRecolhimento = S(l.txt("TP_REC"));
+  if (l.sw("TF_SIT_TRB")) n.SituacaoTrib = Valor(l.txt("TP_SIT_TRB"), n.SituacaoTrib);
+  if (l.sw("TF_COD_NFS")) n.cNFSe = nota.Inteiro("CD_NFS");
+  if (l.sw("TF_MOD_NFS")) n.ModeloNFSe = S(l.txt("NR_MOD"));
+  if (l.sw("TF_COD_NAT")) {
     bool ok = false;
-    n.NaturezaOperacao = StrToNaturezaOperacao(ok, S(txt("CD_NAT")));
+    n.NaturezaOperacao = StrToNaturezaOperacao(ok, S(l.txt("CD_NAT")));
   }
-  if (sw("TF_INC_CUL")) n.IncentivadorCultural = SimNao(txt("TF_INC_CUL"), n.IncentivadorCultural);
-  if (sw("TF_COD_ITM_LST_SRV")) srv.ItemListaServico = S(txt("CD_ITM_LST_SRV"));
-  if (sw("TF_COD_NBS")) srv.CodigoNBS = S(txt("CD_NBS"));
-  if (sw("TF_DES_SRV")) srv.Discriminacao = S(txt("DS_SRV"));
-  if (sw("TF_OUT_INF")) n.OutrasInformacoes = S(txt("DS_OUT_INF"));
-  if (sw("TF_STS_RPS")) n.StatusRps = Valor(txt("TP_STS_RPS"), n.StatusRps);
-  if (sw("TF_TIP_LNC")) srv.TipoLancamento = Valor(txt("TP_LNC"), srv.TipoLancamento);
-  if (sw("TF_COD_CFP")) srv.CFPS = S(txt("CD_CFP"));
-  if (sw("TF_TIP_TRB")) srv.Tributacao = Valor(txt("TP_TRB"), srv.Tributacao);
-  if (sw("TF_EXG_ISS")) srv.ExigibilidadeISS = Valor(txt("TP_EXG_ISS"), srv.ExigibilidadeISS);
+  if (l.sw("TF_INC_CUL")) n.IncentivadorCultural = SimNao(l.txt("TF_INC_CUL"), n.IncentivadorCultural);
+  if (l.sw("TF_COD_ITM_LST_SRV")) srv.ItemListaServico = S(l.txt("CD_ITM_LST_SRV"));
+  if (l.sw("TF_COD_NBS")) srv.CodigoNBS = S(l.txt("CD_NBS"));
+  if (l.sw("TF_DES_SRV")) srv.Discriminacao = S(l.txt("DS_SRV"));
+  if (l.sw("TF_OUT_INF")) n.OutrasInformacoes = S(l.txt("DS_OUT_INF"));
+  if (l.sw("TF_STS_RPS")) n.StatusRps = Valor(l.txt("TP_STS_RPS"), n.StatusRps);
+  if (l.sw("TF_TIP_LNC")) srv.TipoLancamento = Valor(l.txt("TP_LNC"), srv.TipoLancamento);
+  if (l.sw("TF_COD_CFP")) srv.CFPS = S(l.txt("CD_CFP"));
+  if (l.sw("TF_TIP_TRB")) srv.Tributacao = Valor(l.txt("TP_TRB"), srv.Tributacao);
+  if (l.sw("TF_EXG_ISS")) srv.ExigibilidadeISS = Valor(l.txt("TP_EXG_ISS"), srv.ExigibilidadeISS);
   auto& val = srv.Valores;
-  if (sw("TF_RET_CSL")) {
-    val.RetidoCsll = SimNao(txt("TF_RET_CSL"), val.RetidoCsll);
-    val.AliquotaCsll = num("NR_ALQ_CSL");
+  if (l.sw("TF_RET_CSL")) {
+    val.RetidoCsll = SimNao(l.txt("TF_RET_CSL"), val.RetidoCsll);
+    val.AliquotaCsll = l.num("NR_ALQ_CSL");
   }
-  if (sw("TF_RET_IRF")) {
-    val.RetidoIr = SimNao(txt("TF_RET_IRF"), val.RetidoIr);
-    val.AliquotaIr = num("NR_ALQ_IRF");
+  if (l.sw("TF_RET_IRF")) {
+    val.RetidoIr = SimNao(l.txt("TF_RET_IRF"), val.RetidoIr);
+    val.AliquotaIr = l.num("NR_ALQ_IRF");
   }
-  if (sw("TF_RET_INS")) {
-    val.RetidoInss = SimNao(txt("TF_RET_INS"), val.RetidoInss);
-    val.AliquotaInss = num("NR_ALQ_INS");
+  if (l.sw("TF_RET_INS")) {
+    val.RetidoInss = SimNao(l.txt("TF_RET_INS"), val.RetidoInss);
+    val.AliquotaInss = l.num("NR_ALQ_INS");
   }
-  if (sw("TF_RET_PIS")) val.RetidoPis = SimNao(txt("TF_RET_PIS"), val.RetidoPis);
-  if (sw("TF_RET_COF")) val.RetidoCofins = SimNao(txt("TF_RET_COF"), val.RetidoCofins);
-  srv.CodigoTributacaoMunicipio = t("CD_TRB_MUN");
+  if (l.sw("TF_RET_PIS")) val.RetidoPis = SimNao(l.txt("TF_RET_PIS"), val.RetidoPis);
+  if (l.sw("TF_RET_COF")) val.RetidoCofins = SimNao(l.txt("TF_RET_COF"), val.RetidoCofins);
+  srv.CodigoTributacaoMunicipio = l.t("CD_TRB_MUN");
   srv.CodigoCnae = Inteiro(nota, "CD_CNA");
   srv.CodigoPais = nota.Inteiro("CD_PAI_CLI");
   srv.CodigoMunicipio = Inteiro(emi, "CD_CID");
   srv.MunicipioIncidencia = emi.Inteiro("CD_CID");
-  if (sw("TF_UFP")) srv.UFPrestacao = S(emi.Aparado("NM_EST"));
+  if (l.sw("TF_UFP")) srv.UFPrestacao = S(emi.Aparado("NM_EST"));
+}
 
-  // Deductions.
-  if (sw("TF_DED")) {
-    if (d.Deducoes.empty()) {
-      n.DeducaoMateriais = snNao;
-    } else {
-      n.DeducaoMateriais = snSim;
-      for (const TRegistro& r : d.Deducoes) {
-        auto& ded = srv.Deducao.New();
-        ded.TipoDeducao = Valor(r.Texto("TP_DED"), ded.TipoDeducao);
-        ded.DeducaoPor = Valor(r.Texto("TP_VLR_DED"), ded.DeducaoPor);
-        ded.ValorDeduzir = r.Numero("NR_VLR_DED");
-      }
-    }
+void PreencherDeducoes(TNFSe& n, const TLeitor& l) {
+  if (!l.sw("TF_DED")) return;
+  n.DeducaoMateriais = l.d.Deducoes.empty() ? snNao : snSim;
+  for (const TRegistro& r : l.d.Deducoes) {
+    auto& ded = n.Servico.Deducao.New();
+    ded.TipoDeducao = Valor(r.Texto("TP_DED"), ded.TipoDeducao);
+    ded.DeducaoPor = Valor(r.Texto("TP_VLR_DED"), ded.DeducaoPor);
+    ded.ValorDeduzir = r.Numero("NR_VLR_DED");
   }
+}
 
-  // Intermediary and construction work.
-  n.Intermediario.RazaoSocial = S(txt("NM_RAZ_ITM"));
-  n.Intermediario.Identificacao.CpfCnpj = S(txt("NR_CPF_ITM"));
-  n.Intermediario.Identificacao.InscricaoMunicipal = S(txt("NR_INS_MUN_ITM"));
-  n.ConstrucaoCivil.CodigoObra = S(txt("CD_OBR_CNS_CIV"));
-  n.ConstrucaoCivil.Art = S(txt("NR_ART_CNS_CIV"));
+// Intermediary, construction work and the RPS being substituted.
+void PreencherTerceiros(TNFSe& n, const TLeitor& l) {
+  n.Intermediario.RazaoSocial = S(l.txt("NM_RAZ_ITM"));
+  n.Intermediario.Identificacao.CpfCnpj = S(l.txt("NR_CPF_ITM"));
+  n.Intermediario.Identificacao.InscricaoMunicipal = S(l.txt("NR_INS_MUN_ITM"));
+  n.ConstrucaoCivil.CodigoObra = S(l.txt("CD_OBR_CNS_CIV"));
+  n.ConstrucaoCivil.Art = S(l.txt("NR_ART_CNS_CIV"));
+  if (l.sw("TF_SUB") && l.nota.Valor("NR_NOT_SUB").toLongLong() != 0) {
+    n.RpsSubstituido.Numero = Inteiro(l.nota, "NR_NOT_SUB");
+    n.RpsSubstituido.Serie = S(l.txt("TP_SER_SUB"));
+    n.RpsSubstituido.Tipo = Valor(l.txt("TP_RPS_SUB"), n.RpsSubstituido.Tipo);
+  }
+}
 
-  // The RPS being substituted.
-  if (sw("TF_SUB") && nota.Valor("NR_NOT_SUB").toLongLong() != 0) {
-    n.RpsSubstituido.Numero = Inteiro(nota, "NR_NOT_SUB");
-    n.RpsSubstituido.Serie = S(txt("TP_SER_SUB"));
-    n.RpsSubstituido.Tipo = Valor(txt("TP_RPS_SUB"), n.RpsSubstituido.Tipo);
+// Tax burden and payment conditions.
+void PreencherCargasECondicao(TNFSe& n, const TLeitor& l) {
+  if (l.sw("TF_CRG_TRB")) {
+    n.PercentualCargaTributaria = l.num("NR_PCT_CRG_TRB");
+    n.ValorCargaTributaria = l.num("NR_VLR_CRG_TRB");
   }
+  if (l.sw("TF_CRG_TRB_MUN")) {
+    n.PercentualCargaTributariaMunicipal = l.num("NR_PCT_CRG_TRB_MUN");
+    n.ValorCargaTributariaMunicipal = l.num("NR_VLR_CRG_TRB_MUN");
+  }
+  if (l.sw("TF_CRG_TRB_EST")) {
+    n.PercentualCargaTributariaEstadual = l.num("NR_PCT_CRG_TRB_EST");
+    n.ValorCargaTributariaEstadual = l.num("NR_VLR_CRG_TRB_EST");
+  }
+  if (!l.sw("TF_CND_PAG")) return;
+  n.CondicaoPagamento.QtdParcela = static_cast<std::int32_t>(l.d.CondPag.size());
+  n.CondicaoPagamento.Condicao = Valor(l.txt("TP_CND_PAG"), n.CondicaoPagamento.Condicao);
+  for (const TRegistro& r : l.d.CondPag) {
+    auto& p = n.CondicaoPagamento.Parcelas.New();
+    p.Parcela = std::to_string(r.Inteiro("CD_IDX"));
+    p.DataVencimento = Data(r.Valor("DT_VNC"));
+    p.Valor = r.Numero("NR_VLR");
+  }
+}
 
-  // Tax burden.
-  if (sw("TF_CRG_TRB")) {
-    n.PercentualCargaTributaria = num("NR_PCT_CRG_TRB");
-    n.ValorCargaTributaria = num("NR_VLR_CRG_TRB");
-  }
-  if (sw("TF_CRG_TRB_MUN")) {
-    n.PercentualCargaTributariaMunicipal = num("NR_PCT_CRG_TRB_MUN");
-    n.ValorCargaTributariaMunicipal = num("NR_VLR_CRG_TRB_MUN");
-  }
-  if (sw("TF_CRG_TRB_EST")) {
-    n.PercentualCargaTributariaEstadual = num("NR_PCT_CRG_TRB_EST");
-    n.ValorCargaTributariaEstadual = num("NR_VLR_CRG_TRB_EST");
-  }
-
-  // Payment conditions.
-  if (sw("TF_CND_PAG")) {
-    n.CondicaoPagamento.QtdParcela = static_cast<std::int32_t>(d.CondPag.size());
-    n.CondicaoPagamento.Condicao = Valor(txt("TP_CND_PAG"), n.CondicaoPagamento.Condicao);
-    for (const TRegistro& r : d.CondPag) {
-      auto& p = n.CondicaoPagamento.Parcelas.New();
-      p.Parcela = std::to_string(r.Inteiro("CD_IDX"));
-      p.DataVencimento = Data(r.Valor("DT_VNC"));
-      p.Valor = r.Numero("NR_VLR");
-    }
-  }
-
-  // Values of the whole note. With several services the note's values are the items' totals and
-  // every item goes with them (a platform that takes items needs all of them, and the totals).
-  val.IssRetido = Valor(txt("TP_SIT_TBA"), val.IssRetido);
-  val.ValorServicos = num("NR_VLR_SRV");
-  val.ValorDeducoes = num("NR_VLR_DED");
-  val.AliquotaPis = num("NR_ALQ_PIS");
-  val.ValorPis = num("NR_VLR_PIS");
-  val.AliquotaCofins = num("NR_ALQ_COF");
-  val.ValorCofins = num("NR_VLR_COF");
-  val.ValorInss = num("NR_VLR_INS");
-  val.ValorIr = num("NR_VLR_IRF");
-  val.ValorCsll = num("NR_VLR_CSL");
-  val.ValorIssRetido = num("NR_VLR_ISS_RET");
-  val.OutrasRetencoes = num("NR_VLR_OUT_RET");
-  val.DescontoIncondicionado = num("NR_VLR_DSC_INC");
-  val.DescontoCondicionado = num("NR_VLR_DSC_CND");
-  if (sw("TF_QTD_DIA")) val.QtdeDiaria = num("NR_QTD_DIA");
-  if (sw("TF_VLR_TAX_TUR")) val.ValorTaxaTurismo = num("NR_VLR_TAX_TUR");
-  val.tribMun.cPaisResult = nota.Inteiro("CD_PAI_RES");
-  val.tribMun.tribISSQN = Valor(txt("TP_TRB_ISQ"), val.tribMun.tribISSQN);
-  val.tribMun.tpImunidade = Valor(txt("TP_IMN"), val.tribMun.tpImunidade);
-  val.tribMun.tpRetISSQN = Valor(txt("TP_RET_TRB_ISQ"), val.tribMun.tpRetISSQN);
-  if (txt("TF_TOT_TRB") == QLatin1String("S")) val.totTrib.indTotTrib = indSim;
-  else if (txt("TF_TOT_TRB") == QLatin1String("N")) val.totTrib.indTotTrib = indNao;
-  if (sw("TF_TIP_OSN") && sw("TF_PCT_TRB_SMP_NAC") && txt("TP_OSN") == QLatin1String("E")) {
+// Values of the whole note.
+void PreencherValores(TNFSe& n, const TLeitor& l) {
+  auto& val = n.Servico.Valores;
+  val.IssRetido = Valor(l.txt("TP_SIT_TBA"), val.IssRetido);
+  val.ValorServicos = l.num("NR_VLR_SRV");
+  val.ValorDeducoes = l.num("NR_VLR_DED");
+  val.AliquotaPis = l.num("NR_ALQ_PIS");
+  val.ValorPis = l.num("NR_VLR_PIS");
+  val.AliquotaCofins = l.num("NR_ALQ_COF");
+  val.ValorCofins = l.num("NR_VLR_COF");
+  val.ValorInss = l.num("NR_VLR_INS");
+  val.ValorIr = l.num("NR_VLR_IRF");
+  val.ValorCsll = l.num("NR_VLR_CSL");
+  val.ValorIssRetido = l.num("NR_VLR_ISS_RET");
+  val.OutrasRetencoes = l.num("NR_VLR_OUT_RET");
+  val.DescontoIncondicionado = l.num("NR_VLR_DSC_INC");
+  val.DescontoCondicionado = l.num("NR_VLR_DSC_CND");
+  if (l.sw("TF_QTD_DIA")) val.QtdeDiaria = l.num("NR_QTD_DIA");
+  if (l.sw("TF_VLR_TAX_TUR")) val.ValorTaxaTurismo = l.num("NR_VLR_TAX_TUR");
+  val.tribMun.cPaisResult = l.nota.Inteiro("CD_PAI_RES");
+  val.tribMun.tribISSQN = Valor(l.txt("TP_TRB_ISQ"), val.tribMun.tribISSQN);
+  val.tribMun.tpImunidade = Valor(l.txt("TP_IMN"), val.tribMun.tpImunidade);
+  val.tribMun.tpRetISSQN = Valor(l.txt("TP_RET_TRB_ISQ"), val.tribMun.tpRetISSQN);
+  if (l.txt("TF_TOT_TRB") == QLatin1String("S")) val.totTrib.indTotTrib = indSim;
+  else if (l.txt("TF_TOT_TRB") == QLatin1String("N")) val.totTrib.indTotTrib = indNao;
+  if (l.sw("TF_TIP_OSN") && l.sw("TF_PCT_TRB_SMP_NAC") && l.txt("TP_OSN") == QLatin1String("E")) {
     val.totTrib.indTotTrib = indSim;
-    val.totTrib.pTotTribSN = num("NR_PCT_TRB_SMP_NAC");
+    val.totTrib.pTotTribSN = l.num("NR_PCT_TRB_SMP_NAC");
   }
-  val.BaseCalculo = num("NR_VLR_BSE_CLC");
-  if (sw("TF_TRB_FED")) {
-    val.tribFed.CST = CstFederal(txt("TP_TRB_FED_CST"), val.tribFed.CST);
-    val.tribFed.tpRetPisCofins = Valor(txt("TP_TRB_FED_RET_PIS_COF"), val.tribFed.tpRetPisCofins);
-    val.tribFed.vBCPisCofins = num("NR_TRB_FED_BSE_PIS_COF");
-    val.tribFed.pAliqPis = num("NR_TRB_FED_ALQ_PIS");
-    val.tribFed.vPis = num("NR_TRB_FED_VLR_PIS");
-    val.tribFed.pAliqCofins = num("NR_TRB_FED_ALQ_COF");
-    val.tribFed.vCofins = num("NR_TRB_FED_VLR_COF");
-    val.totTrib.vTotTribFed = num("NR_TOT_TRB_FED");
-    val.totTrib.vTotTribEst = num("NR_TOT_TRB_EST");
-    val.totTrib.vTotTribMun = num("NR_TOT_TRB_MUN");
+  val.BaseCalculo = l.num("NR_VLR_BSE_CLC");
+  if (l.sw("TF_TRB_FED")) {
+    val.tribFed.CST = CstFederal(l.txt("TP_TRB_FED_CST"), val.tribFed.CST);
+    val.tribFed.tpRetPisCofins = Valor(l.txt("TP_TRB_FED_RET_PIS_COF"), val.tribFed.tpRetPisCofins);
+    val.tribFed.vBCPisCofins = l.num("NR_TRB_FED_BSE_PIS_COF");
+    val.tribFed.pAliqPis = l.num("NR_TRB_FED_ALQ_PIS");
+    val.tribFed.vPis = l.num("NR_TRB_FED_VLR_PIS");
+    val.tribFed.pAliqCofins = l.num("NR_TRB_FED_ALQ_COF");
+    val.tribFed.vCofins = l.num("NR_TRB_FED_VLR_COF");
+    val.totTrib.vTotTribFed = l.num("NR_TOT_TRB_FED");
+    val.totTrib.vTotTribEst = l.num("NR_TOT_TRB_EST");
+    val.totTrib.vTotTribMun = l.num("NR_TOT_TRB_MUN");
   }
-  val.Aliquota = num("NR_ALQ_ISS");
-  val.ValorIss = num("NR_VLR_ISS");
-  val.AliquotaSN = num("NR_ALQ_ISS");
-  val.ValorLiquidoNfse = num("NR_VLR_ISS_LIQ");
+  val.Aliquota = l.num("NR_ALQ_ISS");
+  val.ValorIss = l.num("NR_VLR_ISS");
+  val.AliquotaSN = l.num("NR_ALQ_ISS");
+  val.ValorLiquidoNfse = l.num("NR_VLR_ISS_LIQ");
+}
 
-  if (prov.Aparado("TF_VAR_SRV") == QLatin1String("S"))
-    for (const TRegistro& i : d.Itens) PreencherItem(srv.ItemServico.New(), i, prov);
+}  // namespace
+
+TNFSe& PreencherNota(TFiscalNFSe& comp, const TDadosNota& d) {
+  const TLeitor l{d};
+  auto& lista = comp.NotasFiscais();
+  lista.Clear();
+  lista.NumeroLote = std::to_string(d.Nota.Valor("NR_LOT").toLongLong());
+  if (l.sw("TF_TRA")) lista.Transacao = l.txt("TF_TRA") == QLatin1String("S");
+  TNFSe& n = lista.New().NFSe();
+  PreencherIdentificacao(n, l);
+  PreencherPrestador(n, l);
+  PreencherTomador(n, l);
+  PreencherServico(n, l);
+  PreencherDeducoes(n, l);
+  PreencherTerceiros(n, l);
+  PreencherCargasECondicao(n, l);
+  // With several services the note's values are the items' totals and every item goes with them (a
+  // platform that takes items needs all of them, and the totals).
+  PreencherValores(n, l);
+  if (d.Provedor.Aparado("TF_VAR_SRV") == QLatin1String("S"))
+    for (const TRegistro& i : d.Itens) PreencherItem(n.Servico.ItemServico.New(), i, d.Provedor);
   return n;
 }
 
