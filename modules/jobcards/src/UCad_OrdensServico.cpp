@@ -40,6 +40,12 @@ QIcon Simbolo(bool aprovado) {
   return QIcon(pm);
 }
 
+void Negrito(QLabel* l) {
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+}
+
 bool Editing(vx::TDataSetIntf* ds) {
   return ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert;
 }
@@ -61,16 +67,32 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   TsServicos->setObjectName(QStringLiteral("TsServicos"));
   TsEntrega = AddPage(QStringLiteral("Entrega"));
   TsEntrega->setObjectName(QStringLiteral("TsEntrega"));
-  vx::TPkDataSet* venda = dm->FDQVenda;
-  vx::TPkDataSet* ordem = dm->FDQOrdem;
-  vx::TPkDataSet* cliente = dm->FDQCliente;
+  MontarDados();
+  MontarAprovacao();
+  MontarServicos();
+  MontarEntrega();
+}
 
-  // ---- first page
+// The first page: reception of the equipment.
+void TFrmCad_OrdensServico::MontarDados() {
   auto* g = new QGridLayout(TabSheet1);
   g->setContentsMargins(10, 10, 10, 10);
   g->setHorizontalSpacing(8);
   g->setVerticalSpacing(5);
   int row = 0;
+  MontarRecepcao(g, row);
+  MontarSituacao(g, row);
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(3, 1);
+  for (vx::TDBComboBox* c : {DBComboBox1, CbContrato, DBComboBox5, DBComboBox6, CbRetorno, CbCondPagto})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { ComboChange(); });
+}
+
+// The order, the client and the equipment as they come in.
+void TFrmCad_OrdensServico::MontarRecepcao(QGridLayout* g, int& row) {
+  vx::TPkDataSet* venda = FDM->FDQVenda;
+  vx::TPkDataSet* ordem = FDM->FDQOrdem;
+  vx::TPkDataSet* cliente = FDM->FDQCliente;
   EdtCodigo = Campo<vx::TDBEdit>(TabSheet1, venda, QStringLiteral("CD_VND"));
   EdtCodigo->SetReadOnly(true);
   EdtCodigo->setFocusPolicy(Qt::NoFocus);
@@ -139,7 +161,12 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   g->addWidget(Campo<vx::TDBEdit>(TabSheet1, ordem, QStringLiteral("DS_EQP")), row, 1);
   g->addWidget(Rotulo(TabSheet1, QStringLiteral("Nº Série/Placa:")), row, 2);
   g->addWidget(Campo<vx::TDBEdit>(TabSheet1, ordem, QStringLiteral("NR_SRE")), row++, 3);
+}
 
+// Contract, situation, payment and the technician.
+void TFrmCad_OrdensServico::MontarSituacao(QGridLayout* g, int& row) {
+  vx::TPkDataSet* venda = FDM->FDQVenda;
+  vx::TPkDataSet* ordem = FDM->FDQOrdem;
   auto simNao = [this](vx::TDataSetIntf* ds, const QString& field) {
     return Campo<vx::TDBComboBox>(TabSheet1, ds, field, {QStringLiteral("NÃO"), QStringLiteral("SIM")},
                                   {QStringLiteral("N"), QStringLiteral("S")});
@@ -184,16 +211,15 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   g->addWidget(Campo<vx::TDBMemo>(TabSheet1, ordem, QStringLiteral("TX_PCA_AVL")), row, 1);
   g->addWidget(Rotulo(TabSheet1, QStringLiteral("Observações:")), row, 2);
   g->addWidget(Campo<vx::TDBMemo>(TabSheet1, ordem, QStringLiteral("TX_OBS_REC")), row++, 3);
-  g->setColumnStretch(1, 1);
-  g->setColumnStretch(3, 1);
-  for (vx::TDBComboBox* c : {DBComboBox1, CbContrato, DBComboBox5, DBComboBox6, CbRetorno, CbCondPagto})
-    connect(c, &QComboBox::currentIndexChanged, this, [this] { ComboChange(); });
+}
 
-  // ---- diagnosis and approval
+// Diagnosis and approval.
+void TFrmCad_OrdensServico::MontarAprovacao() {
+  vx::TPkDataSet* ordem = FDM->FDQOrdem;
   auto* a = new QGridLayout(TsAprovacao);
   a->setContentsMargins(10, 10, 10, 10);
   a->setVerticalSpacing(5);
-  row = 0;
+  int row = 0;
   a->addWidget(Rotulo(TsAprovacao, QStringLiteral("Diagnóstico")), row++, 0, 1, 4);
   DBMemo3 = Campo<vx::TDBMemo>(TsAprovacao, ordem, QStringLiteral("TX_DGN"));
   DBMemo3->setObjectName(QStringLiteral("DBMemo3"));
@@ -203,9 +229,7 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   a->addWidget(Rotulo(TsAprovacao, QStringLiteral("Data e Hora:")), row, 2);
   a->addWidget(Campo<vx::TDBEdit>(TsAprovacao, ordem, QStringLiteral("DH_DGN")), row++, 3);
   Label29 = Rotulo(TsAprovacao, QStringLiteral("Aprovação"));
-  QFont strong = Label29->font();
-  strong.setBold(true);
-  Label29->setFont(strong);
+  Negrito(Label29);
   Bevel3 = new QFrame(TsAprovacao);
   Bevel3->setFrameShape(QFrame::HLine);
   Bevel3->setFrameShadow(QFrame::Sunken);
@@ -216,7 +240,7 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   Image1->setFixedSize(32, 32);
   Label15 = new QLabel(QStringLiteral("Serviço Aprovado"), TsAprovacao);
   Label15->setObjectName(QStringLiteral("Label15"));
-  Label15->setFont(strong);
+  Negrito(Label15);
   auto* simbolo = new QHBoxLayout;
   simbolo->addWidget(Image1);
   simbolo->addWidget(Label15, 1);
@@ -241,16 +265,20 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   a->setColumnStretch(1, 1);
   a->setColumnStretch(3, 1);
   BlocoAprovacao = {Label29, Bevel3, Image1, Label15, label20, DBMemo4, label30, lookup5, label31, edit17, label48, edit27};
+}
 
-  // ---- products and services
+// Products and services, and the outsourced service.
+void TFrmCad_OrdensServico::MontarServicos() {
+  vx::TPkDataSet* venda = FDM->FDQVenda;
+  vx::TPkDataSet* ordem = FDM->FDQOrdem;
   auto* s = new QGridLayout(TsServicos);
   s->setContentsMargins(10, 10, 10, 10);
   s->setVerticalSpacing(5);
-  row = 0;
+  int row = 0;
   VXDBGrid2 = new vx::TVXDBGrid(TsServicos);
   VXDBGrid2->setObjectName(QStringLiteral("VXDBGrid2"));
   VXDBGrid2->setProperty("Tag", 1);
-  VXDBGrid2->SetDataSet(dm->FQ_Itens);
+  VXDBGrid2->SetDataSet(FDM->FQ_Itens);
   VXDBGrid2->AddColumn(QStringLiteral("CD_PRD"), QStringLiteral("Código"), 70).EditButton = true;
   VXDBGrid2->AddColumn(QStringLiteral("DS_PRD"), QStringLiteral("Descrição"), 260);
   VXDBGrid2->AddColumn(QStringLiteral("TP_UNI"), QStringLiteral("Unid."), 45);
@@ -299,10 +327,10 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   s->addWidget(Rotulo(TsServicos, QStringLiteral("Data e Hora:")), row, 4);
   s->addWidget(Campo<vx::TDBEdit>(TsServicos, ordem, QStringLiteral("DH_SRV")), row++, 5);
   QLabel* terceiros = Rotulo(TsServicos, QStringLiteral("Terceirização de Serviços"));
-  terceiros->setFont(strong);
+  Negrito(terceiros);
   s->addWidget(terceiros, row++, 0, 1, 6);
   auto* fornecedor = new vx::TVXDBLookupComboTree(TsServicos);
-  fornecedor->SetListSource(dm->FQ_Fornecedores);
+  fornecedor->SetListSource(FDM->FQ_Fornecedores);
   fornecedor->SetKeyField(QStringLiteral("CD_FRN"));
   fornecedor->SetListField(QStringLiteral("NM_RAZ"));
   fornecedor->SetDataSource(ordem);
@@ -324,8 +352,11 @@ TFrmCad_OrdensServico::TFrmCad_OrdensServico(shared::TFrmViz_Master* owner, vx::
   add(QStringLiteral("Descrição do Serviço:"), Campo<vx::TDBEdit>(TsServicos, ordem, QStringLiteral("DS_SRV_TER")), row++, 0, 5);
   Terceirizacao = bloco;
   for (int c : {1, 3, 5}) s->setColumnStretch(c, 1);
+}
 
-  // ---- delivery
+// Delivery.
+void TFrmCad_OrdensServico::MontarEntrega() {
+  vx::TPkDataSet* ordem = FDM->FDQOrdem;
   auto* d = new QGridLayout(TsEntrega);
   d->setContentsMargins(10, 10, 10, 10);
   d->setVerticalSpacing(5);

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+class QGridLayout;
+
 namespace jobcards {
 
 class TFrmCad_OrdensServico : public shared::TFrmCad_Master {
@@ -81,6 +83,13 @@ class TFrmCad_OrdensServico : public shared::TFrmCad_Master {
   void ReloadRecord() override;
 
  private:
+  // The pages, in the order of their tabs.
+  void MontarDados();
+  void MontarRecepcao(QGridLayout* g, int& row);
+  void MontarSituacao(QGridLayout* g, int& row);
+  void MontarAprovacao();
+  void MontarServicos();
+  void MontarEntrega();
   void FormShow();
   void Trava(const QString& nota);
   void DesabilitaPagina(QWidget* page);
