@@ -54,6 +54,12 @@ bool isOn(const QString& v) {
   return l == u"1" || l == u"true" || l == u"yes" || l == u"sim";
 }
 
+// A flag that holds unless the element says otherwise.
+bool shownUnlessOff(const TemplateNode& n, const char* attr) {
+  const QString v = n.attribute(QLatin1String(attr));
+  return v.isEmpty() || isOn(v);
+}
+
 // A boolean attribute: written only where it differs from what the element gets without it.
 void setFlag(TemplateNode& n, const QString& name, bool on, bool inherited) {
   if (on == inherited) n.remove(name);
@@ -731,10 +737,8 @@ QWidget* DesignerWindow::buildBandPanel(const TemplateNode& n) {
   auto* panel = new QWidget;
   auto* form = new QFormLayout(panel);
   form->addRow(new QLabel(QStringLiteral("<b>Banda: %1</b>").arg(bandCaption(n.element).toHtmlEscaped())));
-  auto* height = mmSpin(QStringLiteral("alturaBanda"), n.number(QStringLiteral("height"), 0), 0, 2000);
-  connect(height, &QDoubleSpinBox::valueChanged, this,
-          [this](double v) { panelChange([v](TemplateNode& b) { b.setNumber(QStringLiteral("height"), v); }); });
-  form->addRow(QStringLiteral("Altura:"), height);
+  form->addRow(QStringLiteral("Altura:"), numberSpin(QStringLiteral("alturaBanda"), QStringLiteral("height"),
+                                                     n.number(QStringLiteral("height"), 0), 0, 2000));
   if (isDataBand(n.element)) {
     auto* ds = new QComboBox;
     ds->setObjectName(QStringLiteral("dataset"));
@@ -757,30 +761,86 @@ QWidget* DesignerWindow::buildBandPanel(const TemplateNode& n) {
       panelChange([v](TemplateNode& b) { b.set(QStringLiteral("condition"), v); });
     };
     connect(cond, &QLineEdit::editingFinished, this, apply);
-    auto* pick = new QToolButton;
-    pick->setText(QStringLiteral("Inserir..."));
-    pick->setPopupMode(QToolButton::InstantPopup);
-    pick->setMenu(pickerMenu(pick, [cond, apply](const QString& s) { cond->setText(s); apply(); }, false));
-    auto* row = new QHBoxLayout;
-    row->addWidget(cond, 1);
-    row->addWidget(pick);
-    form->addRow(QStringLiteral("Agrupar por:"), row);
-    auto* newPage = check(QStringLiteral("Cada grupo numa nova página"), QStringLiteral("novaPagina"),
-                          isOn(n.attribute(QStringLiteral("startNewPage"))));
-    connect(newPage, &QCheckBox::toggled, this,
-            [this](bool on) { panelChange([on](TemplateNode& b) { setFlag(b, QStringLiteral("startNewPage"), on, false); }); });
-    form->addRow(newPage);
+    form->addRow(QStringLiteral("Agrupar por:"),
+                 withPicker(cond, [cond, apply](const QString& s) { cond->setText(s); apply(); }, false));
+    form->addRow(flagCheck(QStringLiteral("Cada grupo numa nova página"), QStringLiteral("startNewPage"),
+                           QStringLiteral("novaPagina"), isOn(n.attribute(QStringLiteral("startNewPage"))), false));
   }
-  if (n.element == u"PageHeader" || n.element == u"PageFooter") {
-    auto* first = check(QStringLiteral("Imprimir na primeira página"), QStringLiteral("primeiraPagina"),
-                        n.attribute(QStringLiteral("printOnFirstPage")).isEmpty() || isOn(n.attribute(QStringLiteral("printOnFirstPage"))));
-    connect(first, &QCheckBox::toggled, this,
-            [this](bool on) { panelChange([on](TemplateNode& b) { setFlag(b, QStringLiteral("printOnFirstPage"), on, true); }); });
-    form->addRow(first);
-  }
+  if (n.element == u"PageHeader" || n.element == u"PageFooter")
+    form->addRow(flagCheck(QStringLiteral("Imprimir na primeira página"), QStringLiteral("printOnFirstPage"),
+                           QStringLiteral("primeiraPagina"), shownUnlessOff(n, "printOnFirstPage"), true));
   form->addRow(new QLabel(QStringLiteral("%1 objeto(s) nesta banda.").arg(n.children.size())));
   return panel;
 }
+
+// ---- the panel's pieces: each control writes its attribute back through panelChange --------------
+
+QDoubleSpinBox* DesignerWindow::numberSpin(const QString& objName, const QString& attr, double value, double min,
+                                           double max) {
+  auto* s = mmSpin(objName, value, min, max);
+  connect(s, &QDoubleSpinBox::valueChanged, this,
+          [this, attr](double v) { panelChange([attr, v](TemplateNode& o) { o.setNumber(attr, v); }); });
+  return s;
+}
+
+QCheckBox* DesignerWindow::flagCheck(const QString& text, const QString& attr, const QString& objName, bool on,
+                                     bool inherited) {
+  auto* c = check(text, objName, on);
+  connect(c, &QCheckBox::toggled, this,
+          [this, attr, inherited](bool v) { panelChange([&](TemplateNode& o) { setFlag(o, attr, v, inherited); }); });
+  return c;
+}
+
+QHBoxLayout* DesignerWindow::withPicker(QLineEdit* edit, const std::function<void(const QString&)>& insert,
+                                        bool brackets) {
+  auto* pick = new QToolButton;
+  pick->setText(QStringLiteral("Inserir..."));
+  pick->setPopupMode(QToolButton::InstantPopup);
+  pick->setMenu(pickerMenu(pick, insert, brackets));
+  auto* row = new QHBoxLayout;
+  row->addWidget(edit, 1);
+  row->addWidget(pick);
+  return row;
+}
+
+QWidget* DesignerWindow::colorButton(const TemplateNode& n, const QString& attr, const QString& objName) {
+  auto* b = new QPushButton(QStringLiteral("Escolher..."));
+  b->setObjectName(objName);
+  QColor c(n.attribute(attr));
+  if (c.isValid()) b->setStyleSheet(QStringLiteral("QPushButton { border-left: 14px solid %1; }").arg(c.name()));
+  connect(b, &QPushButton::clicked, this, [this, attr, c] {
+    QColor chosen = QColorDialog::getColor(c.isValid() ? c : QColor(Qt::black), this, QStringLiteral("Cor"));
+    if (chosen.isValid()) panelChange([&](TemplateNode& o) { o.set(attr, chosen.name()); });
+    rebuildPanel();
+  });
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(b, 1);
+  auto* none = new QPushButton(QStringLiteral("Nenhum"));
+  connect(none, &QPushButton::clicked, this, [this, attr] {
+    panelChange([&](TemplateNode& o) { o.remove(attr); });
+    rebuildPanel();
+  });
+  row->addWidget(none);
+  return box;
+}
+
+QComboBox* DesignerWindow::choiceCombo(const TemplateNode& n, const QString& attr, const QString& objName,
+                                       const QList<std::pair<QString, QString>>& items) {
+  auto* c = new QComboBox;
+  c->setObjectName(objName);
+  for (const auto& [value, label] : items) c->addItem(label, value);
+  int at = c->findData(n.attribute(attr).toLower());
+  c->setCurrentIndex(at < 0 ? 0 : at);
+  connect(c, &QComboBox::activated, this, [this, c, attr](int) {
+    const QString v = c->currentData().toString();
+    panelChange([&](TemplateNode& o) { o.set(attr, v); });
+  });
+  return c;
+}
+
+// ---- the object panel: what every object has, then what its kind adds ------------------------------
 
 QWidget* DesignerWindow::buildObjectPanel(const TemplateNode& n) {
   auto* panel = new QWidget;
@@ -797,267 +857,221 @@ QWidget* DesignerWindow::buildObjectPanel(const TemplateNode& n) {
   });
   form->addRow(QStringLiteral("Nome:"), name);
 
-  const bool line = e == u"Line";
-  auto geometry = [&](const char* attr, const char* label, const char* objName, bool size) {
+  // A line's size may be negative (it runs up or left).
+  const double minSize = e == u"Line" ? -2000 : 0;
+  for (const auto& [attr, label, objName, min] :
+       {std::tuple{"x", "X:", "x", -2000.0}, std::tuple{"y", "Y:", "y", -2000.0},
+        std::tuple{"width", "Largura:", "largura", minSize}, std::tuple{"height", "Altura:", "altura", minSize}}) {
     const QString a = QLatin1String(attr);
-    auto* s = mmSpin(QLatin1String(objName), n.number(a, 0), size && !line ? 0 : -2000, 2000);
-    connect(s, &QDoubleSpinBox::valueChanged, this, [this, a](double v) { panelChange([a, v](TemplateNode& o) { o.setNumber(a, v); }); });
-    form->addRow(QString::fromUtf8(label), s);
-  };
-  geometry("x", "X:", "x", false);
-  geometry("y", "Y:", "y", false);
-  geometry("width", "Largura:", "largura", true);
-  geometry("height", "Altura:", "altura", true);
+    form->addRow(QString::fromUtf8(label), numberSpin(QLatin1String(objName), a, n.number(a, 0), min, 2000));
+  }
 
-  auto* visible = check(QStringLiteral("Visível"), QStringLiteral("visivel"),
-                        n.attribute(QStringLiteral("visible")).isEmpty() || isOn(n.attribute(QStringLiteral("visible"))));
+  auto* visible = flagCheck(QStringLiteral("Visível"), QStringLiteral("visible"), QStringLiteral("visivel"),
+                            shownUnlessOff(n, "visible"), true);
   visible->setToolTip(QStringLiteral("Um objeto oculto só é impresso quando o programa o mostra"));
-  connect(visible, &QCheckBox::toggled, this,
-          [this](bool on) { panelChange([on](TemplateNode& o) { setFlag(o, QStringLiteral("visible"), on, true); }); });
   form->addRow(visible);
 
-  auto colorButton = [&](const QString& text, const QString& attr, const QString& objName, bool clearable) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(objName);
-    QColor c(n.attribute(attr));
-    if (c.isValid()) b->setStyleSheet(QStringLiteral("QPushButton { border-left: 14px solid %1; }").arg(c.name()));
-    connect(b, &QPushButton::clicked, this, [this, attr, c] {
-      QColor chosen = QColorDialog::getColor(c.isValid() ? c : QColor(Qt::black), this, QStringLiteral("Cor"));
-      if (chosen.isValid()) panelChange([&](TemplateNode& o) { o.set(attr, chosen.name()); });
-      rebuildPanel();
-    });
-    if (!clearable) return static_cast<QWidget*>(b);
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(b, 1);
-    auto* none = new QPushButton(QStringLiteral("Nenhum"));
-    connect(none, &QPushButton::clicked, this, [this, attr] {
-      panelChange([&](TemplateNode& o) { o.remove(attr); });
-      rebuildPanel();
-    });
-    row->addWidget(none);
-    return box;
-  };
-
-  if (e == u"Memo") {
-    textEdit_ = new QPlainTextEdit(n.text);
-    textEdit_->setObjectName(QStringLiteral("texto"));
-    textEdit_->setTabChangesFocus(true);
-    textEdit_->setFixedHeight(90);
-    textEdit_->installEventFilter(this);
-    textShown_ = n.text;
-    QPlainTextEdit* edit = textEdit_;
-    auto* pick = new QToolButton;
-    pick->setObjectName(QStringLiteral("inserirCampo"));
-    pick->setText(QStringLiteral("Inserir campo/variável"));
-    pick->setPopupMode(QToolButton::InstantPopup);
-    pick->setMenu(pickerMenu(pick, [edit](const QString& s) {
-      edit->insertPlainText(s);
-      edit->setFocus();
-    }, true));
-    auto* applyText = new QPushButton(QStringLiteral("Aplicar"));
-    applyText->setObjectName(QStringLiteral("aplicarTexto"));
-    applyText->setToolTip(QStringLiteral("Aplica o texto (Ctrl+Enter); expressões entre [ e ]"));
-    connect(applyText, &QPushButton::clicked, this, [this] { commitPendingText(); });
-    auto* row = new QHBoxLayout;
-    row->addWidget(pick, 1);
-    row->addWidget(applyText);
-    form->addRow(new QLabel(QStringLiteral("Texto (expressões entre [ e ]):")));
-    form->addRow(textEdit_);
-    form->addRow(row);
-
-    const QString pageFont = pageAttr("font", QStringLiteral("DejaVu Sans"));
-    const QString pageSize = pageAttr("fontSize", QStringLiteral("9"));
-    auto* font = new QFontComboBox;
-    font->setObjectName(QStringLiteral("fonte"));
-    font->setCurrentFont(QFont(n.attribute(QStringLiteral("font"), pageFont)));
-    connect(font, &QFontComboBox::currentFontChanged, this, [this, pageFont](const QFont& f) {
-      const QString v = f.family() == pageFont ? QString() : f.family();
-      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("font"), v); });
-    });
-    form->addRow(QStringLiteral("Fonte:"), font);
-    auto* size = new QDoubleSpinBox;
-    size->setObjectName(QStringLiteral("tamanho"));
-    size->setRange(1, 200);
-    size->setDecimals(2);
-    size->setSingleStep(0.5);
-    size->setSuffix(QStringLiteral(" pt"));
-    size->setKeyboardTracking(false);
-    size->setValue(n.number(QStringLiteral("fontSize"), pageSize.toDouble()));
-    connect(size, &QDoubleSpinBox::valueChanged, this, [this, pageSize](double v) {
-      panelChange([&](TemplateNode& o) {
-        if (qFuzzyCompare(v, pageSize.toDouble())) o.remove(QStringLiteral("fontSize"));
-        else o.setNumber(QStringLiteral("fontSize"), v);
-      });
-    });
-    form->addRow(QStringLiteral("Tamanho:"), size);
-    auto* styles = new QHBoxLayout;
-    styles->setSpacing(4);
-    for (const auto& [attr, label] : {std::pair{"bold", "Negrito"}, std::pair{"italic", "Itálico"}, std::pair{"underline", "Sublinhado"}}) {
-      const QString a = QLatin1String(attr);
-      const bool inherited = isOn(pageAttr(attr, {}));
-      auto* c = check(QString::fromUtf8(label), a, n.has(a) ? isOn(n.attribute(a)) : inherited);
-      connect(c, &QCheckBox::toggled, this, [this, a, inherited](bool on) { panelChange([&](TemplateNode& o) { setFlag(o, a, on, inherited); }); });
-      styles->addWidget(c);
-    }
-    form->addRow(QStringLiteral("Estilo:"), styles);
-    form->addRow(QStringLiteral("Cor do texto:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("color"), QStringLiteral("corTexto"), true));
-
-    auto combo = [&](const QString& attr, const QString& objName, const QList<std::pair<QString, QString>>& items) {
-      auto* c = new QComboBox;
-      c->setObjectName(objName);
-      for (const auto& [value, label] : items) c->addItem(label, value);
-      int at = c->findData(n.attribute(attr).toLower());
-      c->setCurrentIndex(at < 0 ? 0 : at);
-      connect(c, &QComboBox::activated, this, [this, c, attr](int) {
-        const QString v = c->currentData().toString();
-        panelChange([&](TemplateNode& o) { o.set(attr, v); });
-      });
-      return c;
-    };
-    form->addRow(QStringLiteral("Alinhamento:"), combo(QStringLiteral("align"), QStringLiteral("alinhamento"),
-                                                       {{"", "Esquerda"}, {"center", "Centro"}, {"right", "Direita"}}));
-    form->addRow(QStringLiteral("Vertical:"), combo(QStringLiteral("valign"), QStringLiteral("vertical"),
-                                                    {{"", "Topo"}, {"center", "Centro"}, {"bottom", "Base"}}));
-    for (const auto& [attr, label, inherited] :
-         {std::tuple{"wordWrap", "Quebrar linhas", true}, std::tuple{"stretch", "Crescer com o texto", false},
-          std::tuple{"clip", "Cortar o texto na caixa", false}}) {
-      const QString a = QLatin1String(attr);
-      const bool inh = inherited;
-      auto* c = check(QString::fromUtf8(label), a, n.has(a) ? isOn(n.attribute(a)) : inh);
-      connect(c, &QCheckBox::toggled, this, [this, a, inh](bool on) { panelChange([&](TemplateNode& o) { setFlag(o, a, on, inh); }); });
-      form->addRow(c);
-    }
-    auto* format = new QComboBox;
-    format->setObjectName(QStringLiteral("formato"));
-    format->setEditable(true);
-    format->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("0.00"), QStringLiteral("000000"),
-                      QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/mm/yyyy hh:nn"), QStringLiteral("hh:nn")});
-    format->setCurrentText(n.attribute(QStringLiteral("format")));
-    format->setToolTip(QStringLiteral("Formato de números e datas; vazio usa o do campo"));
-    auto applyFormat = [this, format] {
-      const QString v = format->currentText();
-      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("format"), v); });
-    };
-    connect(format->lineEdit(), &QLineEdit::editingFinished, this, applyFormat);
-    connect(format, &QComboBox::activated, this, applyFormat);
-    form->addRow(QStringLiteral("Formato de exibição:"), format);
-
-    // Frame: the sides drawn, written as "all" or a list.
-    const QString fr = n.attribute(QStringLiteral("frame")).toLower();
-    auto* sides = new QGridLayout;
-    sides->setContentsMargins(0, 0, 0, 0);
-    QList<QCheckBox*> boxes;
-    for (const auto& [side, label] : {std::pair{"left", "Esquerda"}, std::pair{"top", "Topo"}, std::pair{"right", "Direita"},
-                                      std::pair{"bottom", "Base"}}) {
-      const QString sd = QLatin1String(side);
-      auto* c = check(QString::fromUtf8(label), QStringLiteral("moldura_") + sd,
-                      fr == u"all" || fr.split(u',').contains(sd));
-      sides->addWidget(c, int(boxes.size()) / 2, int(boxes.size()) % 2);
-      boxes << c;
-    }
-    for (QCheckBox* c : boxes)
-      connect(c, &QCheckBox::toggled, this, [this, boxes] {
-        QStringList on;
-        static const char* names[] = {"left", "top", "right", "bottom"};
-        for (int i = 0; i < boxes.size(); ++i)
-          if (boxes[i]->isChecked()) on << QLatin1String(names[i]);
-        const QString v = on.size() == 4 ? QStringLiteral("all") : on.join(u',');
-        panelChange([v](TemplateNode& o) { o.set(QStringLiteral("frame"), v); });
-      });
-    form->addRow(QStringLiteral("Moldura:"), sides);
-    auto* fw = mmSpin(QStringLiteral("espessuraMoldura"), n.number(QStringLiteral("frameWidth"), 0.2), 0, 10);
-    fw->setSingleStep(0.1);
-    connect(fw, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { panelChange([v](TemplateNode& o) { o.setNumber(QStringLiteral("frameWidth"), v); }); });
-    form->addRow(QStringLiteral("Espessura da moldura:"), fw);
-    form->addRow(QStringLiteral("Cor da moldura:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("frameColor"), QStringLiteral("corMoldura"), true));
-    form->addRow(QStringLiteral("Preenchimento:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("fill"), QStringLiteral("preenchimento"), true));
-  } else if (e == u"Line" || e == u"Rect") {
-    auto* lw = mmSpin(QStringLiteral("espessura"), n.number(QStringLiteral("lineWidth"), 0.2), 0, 10);
-    lw->setSingleStep(0.1);
-    connect(lw, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { panelChange([v](TemplateNode& o) { o.setNumber(QStringLiteral("lineWidth"), v); }); });
-    form->addRow(QStringLiteral("Espessura:"), lw);
-    form->addRow(QStringLiteral("Cor:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("color"), QStringLiteral("cor"), true));
-    if (e == u"Rect")
-      form->addRow(QStringLiteral("Preenchimento:"), colorButton(QStringLiteral("Escolher..."), QStringLiteral("fill"), QStringLiteral("preenchimento"), true));
-  } else if (e == u"Picture") {
-    auto* file = new QLineEdit(n.attribute(QStringLiteral("file")));
-    file->setObjectName(QStringLiteral("arquivo"));
-    auto applyFile = [this, file] {
-      const QString v = file->text().trimmed();
-      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("file"), v); });
-    };
-    connect(file, &QLineEdit::editingFinished, this, applyFile);
-    auto* browse = new QPushButton(QStringLiteral("..."));
-    browse->setObjectName(QStringLiteral("escolherArquivo"));
-    connect(browse, &QPushButton::clicked, this, [this, file, applyFile] {
-      const QDir base = QFileInfo(path_).absoluteDir();
-      QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), base.path(),
-                                                    QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
-      if (chosen.isEmpty()) return;
-      // Inside the template's folder the path is kept relative, so the folder can move.
-      QString rel = base.relativeFilePath(chosen);
-      file->setText(rel.startsWith(QStringLiteral("..")) ? chosen : rel);
-      applyFile();
-    });
-    auto* row = new QHBoxLayout;
-    row->addWidget(file, 1);
-    row->addWidget(browse);
-    form->addRow(QStringLiteral("Arquivo:"), row);
-    auto* field = new QLineEdit(n.attribute(QStringLiteral("field")));
-    field->setObjectName(QStringLiteral("campoImagem"));
-    field->setToolTip(QStringLiteral("Campo com a imagem, por exemplo Logo.\"BB_IMG\"; usado no lugar do arquivo"));
-    auto applyField = [this, field] {
-      const QString v = field->text().trimmed();
-      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("field"), v); });
-    };
-    connect(field, &QLineEdit::editingFinished, this, applyField);
-    auto* pick = new QToolButton;
-    pick->setText(QStringLiteral("Inserir..."));
-    pick->setPopupMode(QToolButton::InstantPopup);
-    pick->setMenu(pickerMenu(pick, [field, applyField](const QString& s) { field->setText(s); applyField(); }, false));
-    auto* frow = new QHBoxLayout;
-    frow->addWidget(field, 1);
-    frow->addWidget(pick);
-    form->addRow(QStringLiteral("Campo:"), frow);
-    auto* aspect = check(QStringLiteral("Manter a proporção"), QStringLiteral("proporcao"),
-                         n.attribute(QStringLiteral("keepAspect")).isEmpty() || isOn(n.attribute(QStringLiteral("keepAspect"))));
-    connect(aspect, &QCheckBox::toggled, this,
-            [this](bool on) { panelChange([on](TemplateNode& o) { setFlag(o, QStringLiteral("keepAspect"), on, true); }); });
-    form->addRow(aspect);
-  } else if (e == u"QRCode") {
-    auto* text = new QLineEdit(n.has(QStringLiteral("text")) ? n.attribute(QStringLiteral("text")) : n.text);
-    text->setObjectName(QStringLiteral("textoQR"));
-    auto applyText = [this, text] {
-      const QString v = text->text();
-      panelChange([v](TemplateNode& o) {
-        o.text.clear();
-        o.set(QStringLiteral("text"), v);
-      });
-    };
-    connect(text, &QLineEdit::editingFinished, this, applyText);
-    auto* pick = new QToolButton;
-    pick->setText(QStringLiteral("Inserir..."));
-    pick->setPopupMode(QToolButton::InstantPopup);
-    pick->setMenu(pickerMenu(pick, [text, applyText](const QString& s) { text->insert(s); applyText(); }, true));
-    auto* row = new QHBoxLayout;
-    row->addWidget(text, 1);
-    row->addWidget(pick);
-    form->addRow(QStringLiteral("Conteúdo:"), row);
-    auto* level = new QComboBox;
-    level->setObjectName(QStringLiteral("nivel"));
-    for (const char* l : {"L", "M", "Q", "H"}) level->addItem(QLatin1String(l));
-    level->setCurrentText(n.attribute(QStringLiteral("level"), QStringLiteral("M")).toUpper());
-    connect(level, &QComboBox::activated, this, [this, level](int) {
-      const QString v = level->currentText() == u"M" ? QString() : level->currentText();
-      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("level"), v); });
-    });
-    form->addRow(QStringLiteral("Correção de erros:"), level);
-  }
+  if (e == u"Memo") addMemoRows(form, n);
+  else if (e == u"Line" || e == u"Rect") addLineRows(form, n);
+  else if (e == u"Picture") addPictureRows(form, n);
+  else if (e == u"QRCode") addQRCodeRows(form, n);
   return panel;
+}
+
+void DesignerWindow::addMemoRows(QFormLayout* form, const TemplateNode& n) {
+  textEdit_ = new QPlainTextEdit(n.text);
+  textEdit_->setObjectName(QStringLiteral("texto"));
+  textEdit_->setTabChangesFocus(true);
+  textEdit_->setFixedHeight(90);
+  textEdit_->installEventFilter(this);
+  textShown_ = n.text;
+  QPlainTextEdit* edit = textEdit_;
+  auto* pick = new QToolButton;
+  pick->setObjectName(QStringLiteral("inserirCampo"));
+  pick->setText(QStringLiteral("Inserir campo/variável"));
+  pick->setPopupMode(QToolButton::InstantPopup);
+  pick->setMenu(pickerMenu(pick, [edit](const QString& s) {
+    edit->insertPlainText(s);
+    edit->setFocus();
+  }, true));
+  auto* applyText = new QPushButton(QStringLiteral("Aplicar"));
+  applyText->setObjectName(QStringLiteral("aplicarTexto"));
+  applyText->setToolTip(QStringLiteral("Aplica o texto (Ctrl+Enter); expressões entre [ e ]"));
+  connect(applyText, &QPushButton::clicked, this, [this] { commitPendingText(); });
+  auto* row = new QHBoxLayout;
+  row->addWidget(pick, 1);
+  row->addWidget(applyText);
+  form->addRow(new QLabel(QStringLiteral("Texto (expressões entre [ e ]):")));
+  form->addRow(textEdit_);
+  form->addRow(row);
+  addFontRows(form, n);
+
+  form->addRow(QStringLiteral("Alinhamento:"), choiceCombo(n, QStringLiteral("align"), QStringLiteral("alinhamento"),
+                                                           {{"", "Esquerda"}, {"center", "Centro"}, {"right", "Direita"}}));
+  form->addRow(QStringLiteral("Vertical:"), choiceCombo(n, QStringLiteral("valign"), QStringLiteral("vertical"),
+                                                        {{"", "Topo"}, {"center", "Centro"}, {"bottom", "Base"}}));
+  for (const auto& [attr, label, inherited] :
+       {std::tuple{"wordWrap", "Quebrar linhas", true}, std::tuple{"stretch", "Crescer com o texto", false},
+        std::tuple{"clip", "Cortar o texto na caixa", false}}) {
+    const QString a = QLatin1String(attr);
+    form->addRow(flagCheck(QString::fromUtf8(label), a, a, n.has(a) ? isOn(n.attribute(a)) : inherited, inherited));
+  }
+  auto* format = new QComboBox;
+  format->setObjectName(QStringLiteral("formato"));
+  format->setEditable(true);
+  format->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("0.00"), QStringLiteral("000000"),
+                    QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/mm/yyyy hh:nn"), QStringLiteral("hh:nn")});
+  format->setCurrentText(n.attribute(QStringLiteral("format")));
+  format->setToolTip(QStringLiteral("Formato de números e datas; vazio usa o do campo"));
+  auto applyFormat = [this, format] {
+    const QString v = format->currentText();
+    panelChange([v](TemplateNode& o) { o.set(QStringLiteral("format"), v); });
+  };
+  connect(format->lineEdit(), &QLineEdit::editingFinished, this, applyFormat);
+  connect(format, &QComboBox::activated, this, applyFormat);
+  form->addRow(QStringLiteral("Formato de exibição:"), format);
+  addFrameRows(form, n);
+}
+
+// Font, size, style and colour; what the page gives is left unwritten.
+void DesignerWindow::addFontRows(QFormLayout* form, const TemplateNode& n) {
+  const QString pageFont = pageAttr("font", QStringLiteral("DejaVu Sans"));
+  const QString pageSize = pageAttr("fontSize", QStringLiteral("9"));
+  auto* font = new QFontComboBox;
+  font->setObjectName(QStringLiteral("fonte"));
+  font->setCurrentFont(QFont(n.attribute(QStringLiteral("font"), pageFont)));
+  connect(font, &QFontComboBox::currentFontChanged, this, [this, pageFont](const QFont& f) {
+    const QString v = f.family() == pageFont ? QString() : f.family();
+    panelChange([v](TemplateNode& o) { o.set(QStringLiteral("font"), v); });
+  });
+  form->addRow(QStringLiteral("Fonte:"), font);
+  auto* size = new QDoubleSpinBox;
+  size->setObjectName(QStringLiteral("tamanho"));
+  size->setRange(1, 200);
+  size->setDecimals(2);
+  size->setSingleStep(0.5);
+  size->setSuffix(QStringLiteral(" pt"));
+  size->setKeyboardTracking(false);
+  size->setValue(n.number(QStringLiteral("fontSize"), pageSize.toDouble()));
+  connect(size, &QDoubleSpinBox::valueChanged, this, [this, pageSize](double v) {
+    panelChange([&](TemplateNode& o) {
+      if (qFuzzyCompare(v, pageSize.toDouble())) o.remove(QStringLiteral("fontSize"));
+      else o.setNumber(QStringLiteral("fontSize"), v);
+    });
+  });
+  form->addRow(QStringLiteral("Tamanho:"), size);
+  auto* styles = new QHBoxLayout;
+  styles->setSpacing(4);
+  for (const auto& [attr, label] : {std::pair{"bold", "Negrito"}, std::pair{"italic", "Itálico"}, std::pair{"underline", "Sublinhado"}}) {
+    const QString a = QLatin1String(attr);
+    const bool inherited = isOn(pageAttr(attr, {}));
+    styles->addWidget(flagCheck(QString::fromUtf8(label), a, a, n.has(a) ? isOn(n.attribute(a)) : inherited, inherited));
+  }
+  form->addRow(QStringLiteral("Estilo:"), styles);
+  form->addRow(QStringLiteral("Cor do texto:"), colorButton(n, QStringLiteral("color"), QStringLiteral("corTexto")));
+}
+
+// The frame: the sides drawn, written as "all" or a list; its width and colour; the fill.
+void DesignerWindow::addFrameRows(QFormLayout* form, const TemplateNode& n) {
+  const QString fr = n.attribute(QStringLiteral("frame")).toLower();
+  auto* sides = new QGridLayout;
+  sides->setContentsMargins(0, 0, 0, 0);
+  QList<QCheckBox*> boxes;
+  for (const auto& [side, label] : {std::pair{"left", "Esquerda"}, std::pair{"top", "Topo"}, std::pair{"right", "Direita"},
+                                    std::pair{"bottom", "Base"}}) {
+    const QString sd = QLatin1String(side);
+    auto* c = check(QString::fromUtf8(label), QStringLiteral("moldura_") + sd,
+                    fr == u"all" || fr.split(u',').contains(sd));
+    sides->addWidget(c, int(boxes.size()) / 2, int(boxes.size()) % 2);
+    boxes << c;
+  }
+  for (QCheckBox* c : boxes)
+    connect(c, &QCheckBox::toggled, this, [this, boxes] {
+      QStringList on;
+      static const char* names[] = {"left", "top", "right", "bottom"};
+      for (int i = 0; i < boxes.size(); ++i)
+        if (boxes[i]->isChecked()) on << QLatin1String(names[i]);
+      const QString v = on.size() == 4 ? QStringLiteral("all") : on.join(u',');
+      panelChange([v](TemplateNode& o) { o.set(QStringLiteral("frame"), v); });
+    });
+  form->addRow(QStringLiteral("Moldura:"), sides);
+  auto* fw = numberSpin(QStringLiteral("espessuraMoldura"), QStringLiteral("frameWidth"),
+                        n.number(QStringLiteral("frameWidth"), 0.2), 0, 10);
+  fw->setSingleStep(0.1);
+  form->addRow(QStringLiteral("Espessura da moldura:"), fw);
+  form->addRow(QStringLiteral("Cor da moldura:"), colorButton(n, QStringLiteral("frameColor"), QStringLiteral("corMoldura")));
+  form->addRow(QStringLiteral("Preenchimento:"), colorButton(n, QStringLiteral("fill"), QStringLiteral("preenchimento")));
+}
+
+void DesignerWindow::addLineRows(QFormLayout* form, const TemplateNode& n) {
+  auto* lw = numberSpin(QStringLiteral("espessura"), QStringLiteral("lineWidth"), n.number(QStringLiteral("lineWidth"), 0.2), 0, 10);
+  lw->setSingleStep(0.1);
+  form->addRow(QStringLiteral("Espessura:"), lw);
+  form->addRow(QStringLiteral("Cor:"), colorButton(n, QStringLiteral("color"), QStringLiteral("cor")));
+  if (n.element == u"Rect")
+    form->addRow(QStringLiteral("Preenchimento:"), colorButton(n, QStringLiteral("fill"), QStringLiteral("preenchimento")));
+}
+
+void DesignerWindow::addPictureRows(QFormLayout* form, const TemplateNode& n) {
+  auto* file = new QLineEdit(n.attribute(QStringLiteral("file")));
+  file->setObjectName(QStringLiteral("arquivo"));
+  auto applyFile = [this, file] {
+    const QString v = file->text().trimmed();
+    panelChange([v](TemplateNode& o) { o.set(QStringLiteral("file"), v); });
+  };
+  connect(file, &QLineEdit::editingFinished, this, applyFile);
+  auto* browse = new QPushButton(QStringLiteral("..."));
+  browse->setObjectName(QStringLiteral("escolherArquivo"));
+  connect(browse, &QPushButton::clicked, this, [this, file, applyFile] {
+    const QDir base = QFileInfo(path_).absoluteDir();
+    QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), base.path(),
+                                                  QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
+    if (chosen.isEmpty()) return;
+    // Inside the template's folder the path is kept relative, so the folder can move.
+    QString rel = base.relativeFilePath(chosen);
+    file->setText(rel.startsWith(QStringLiteral("..")) ? chosen : rel);
+    applyFile();
+  });
+  auto* row = new QHBoxLayout;
+  row->addWidget(file, 1);
+  row->addWidget(browse);
+  form->addRow(QStringLiteral("Arquivo:"), row);
+  auto* field = new QLineEdit(n.attribute(QStringLiteral("field")));
+  field->setObjectName(QStringLiteral("campoImagem"));
+  field->setToolTip(QStringLiteral("Campo com a imagem, por exemplo Logo.\"BB_IMG\"; usado no lugar do arquivo"));
+  auto applyField = [this, field] {
+    const QString v = field->text().trimmed();
+    panelChange([v](TemplateNode& o) { o.set(QStringLiteral("field"), v); });
+  };
+  connect(field, &QLineEdit::editingFinished, this, applyField);
+  form->addRow(QStringLiteral("Campo:"),
+               withPicker(field, [field, applyField](const QString& s) { field->setText(s); applyField(); }, false));
+  form->addRow(flagCheck(QStringLiteral("Manter a proporção"), QStringLiteral("keepAspect"), QStringLiteral("proporcao"),
+                         shownUnlessOff(n, "keepAspect"), true));
+}
+
+void DesignerWindow::addQRCodeRows(QFormLayout* form, const TemplateNode& n) {
+  auto* text = new QLineEdit(n.has(QStringLiteral("text")) ? n.attribute(QStringLiteral("text")) : n.text);
+  text->setObjectName(QStringLiteral("textoQR"));
+  auto applyText = [this, text] {
+    const QString v = text->text();
+    panelChange([v](TemplateNode& o) {
+      o.text.clear();
+      o.set(QStringLiteral("text"), v);
+    });
+  };
+  connect(text, &QLineEdit::editingFinished, this, applyText);
+  form->addRow(QStringLiteral("Conteúdo:"),
+               withPicker(text, [text, applyText](const QString& s) { text->insert(s); applyText(); }, true));
+  auto* level = new QComboBox;
+  level->setObjectName(QStringLiteral("nivel"));
+  for (const char* l : {"L", "M", "Q", "H"}) level->addItem(QLatin1String(l));
+  level->setCurrentText(n.attribute(QStringLiteral("level"), QStringLiteral("M")).toUpper());
+  connect(level, &QComboBox::activated, this, [this, level](int) {
+    const QString v = level->currentText() == u"M" ? QString() : level->currentText();
+    panelChange([v](TemplateNode& o) { o.set(QStringLiteral("level"), v); });
+  });
+  form->addRow(QStringLiteral("Correção de erros:"), level);
 }
 
 }  // namespace pk::designer

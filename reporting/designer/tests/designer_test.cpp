@@ -408,3 +408,60 @@ TEST_F(OrderForm, BandsAddedBoundDeletedAndPreviewed) {
   EXPECT_TRUE(w.pickerEntries().contains("[OS.\"DS_GAR\"]"));
   EXPECT_TRUE(w.pickerEntries().contains("[TotalPages]"));
 }
+// Each kind of panel control writes its attribute: sizes and widths, flags against what the element
+// gets without them, a choice, and the pickers that insert a field or variable.
+TEST_F(OrderForm, PanelControlsWriteTheirAttributes) {
+  DesignerWindow w(path, data);
+  w.show();
+  using Act = std::function<void(QWidget*)>;
+  auto spin = [](double v) -> Act { return [v](QWidget* c) { static_cast<QDoubleSpinBox*>(c)->setValue(v); }; };
+  const Act toggle = [](QWidget* c) { static_cast<QCheckBox*>(c)->toggle(); };
+  const Act right = [](QWidget* c) {
+    auto* combo = static_cast<QComboBox*>(c);
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+  };
+  // The "Inserir..." beside the control, its page number.
+  const Act pickPage = [](QWidget* c) {
+    for (QToolButton* b : c->parentWidget()->findChildren<QToolButton*>())
+      if (b->text() == "Inserir...")
+        for (QAction* group : b->menu()->actions())
+          if (group->text() == "Página, data e hora")
+            for (QAction* a : group->menu()->actions())
+              if (a->text() == "Página") a->trigger();
+  };
+  struct Case {
+    const char* target;   // a band of the form, or the kind of object added to the master band
+    const char* control;  // its object name in the panel
+    Act act;
+    const char* attribute;
+    const char* expected;
+  } cases[] = {
+      {"GroupHeader", "alturaBanda", spin(12.5), "height", "12.5"},
+      {"GroupHeader", "novaPagina", toggle, "startNewPage", "1"},
+      {"GroupHeader", "condicao", pickPage, "condition", "Page"},
+      {"PageFooter", "primeiraPagina", toggle, "printOnFirstPage", "0"},
+      {"Line", "largura", spin(-20), "width", "-20"},
+      {"Rect", "largura", spin(-20), "width", "0"},
+      {"Rect", "x", spin(-3), "x", "-3"},
+      {"Line", "espessura", spin(0.5), "lineWidth", "0.5"},
+      {"Memo", "visivel", toggle, "visible", "0"},
+      {"Memo", "wordWrap", toggle, "wordWrap", "0"},
+      {"Memo", "clip", toggle, "clip", "1"},
+      {"Memo", "alinhamento", right, "align", "right"},
+      {"Memo", "espessuraMoldura", spin(1), "frameWidth", "1"},
+      {"Picture", "proporcao", toggle, "keepAspect", "0"},
+      {"Picture", "campoImagem", pickPage, "field", "Page"},
+      {"QRCode", "textoQR", pickPage, "text", "[Page]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.control);
+    Ref target = band(w, c.target);
+    w.select(target.isBand() ? target : band(w, "MasterData"));
+    if (!target.isBand()) ASSERT_TRUE(w.addObject(c.target));
+    QWidget* control = child<QWidget>(w.propertyPanel(), c.control);
+    ASSERT_NE(control, nullptr);
+    c.act(control);
+    EXPECT_EQ(w.selectedNode()->attribute(c.attribute), c.expected);
+  }
+}

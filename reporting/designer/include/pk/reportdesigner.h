@@ -22,7 +22,13 @@
 #include "pk/report/report.h"
 #include "pk/report/template.h"
 
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QToolBar;
 class QAction;
@@ -130,6 +136,24 @@ class DesignerWindow : public QDialog {
   void updateActions();
   QWidget* buildObjectPanel(const pk::report::TemplateNode& n);
   QWidget* buildBandPanel(const pk::report::TemplateNode& n);
+  // The rows each kind of object adds to the panel.
+  void addMemoRows(QFormLayout* form, const pk::report::TemplateNode& n);
+  void addFontRows(QFormLayout* form, const pk::report::TemplateNode& n);
+  void addFrameRows(QFormLayout* form, const pk::report::TemplateNode& n);
+  void addLineRows(QFormLayout* form, const pk::report::TemplateNode& n);
+  void addPictureRows(QFormLayout* form, const pk::report::TemplateNode& n);
+  void addQRCodeRows(QFormLayout* form, const pk::report::TemplateNode& n);
+  // Panel controls bound to an attribute of the selected node.
+  QDoubleSpinBox* numberSpin(const QString& objName, const QString& attr, double value, double min, double max);
+  // A boolean attribute, written only where it differs from `inherited`.
+  QCheckBox* flagCheck(const QString& text, const QString& attr, const QString& objName, bool on, bool inherited);
+  // A colour, with "Nenhum" to drop it.
+  QWidget* colorButton(const pk::report::TemplateNode& n, const QString& attr, const QString& objName);
+  // One of `items` (value, caption); the first when the attribute holds none of them.
+  QComboBox* choiceCombo(const pk::report::TemplateNode& n, const QString& attr, const QString& objName,
+                         const QList<std::pair<QString, QString>>& items);
+  // `edit` with an "Inserir..." button offering fields and variables beside it.
+  QHBoxLayout* withPicker(QLineEdit* edit, const std::function<void(const QString&)>& insert, bool brackets);
   QMenu* pickerMenu(QWidget* parent, const std::function<void(const QString&)>& insert, bool brackets);
   QString pageAttr(const char* name, const QString& fallback) const;
   // A change made from the property panel: the panel stays as it is (it already shows the value),
