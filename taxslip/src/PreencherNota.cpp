@@ -1,5 +1,7 @@
 #include "PreencherNota.h"
 
+#include <utility>
+
 #include "Codigos.h"
 #include "fiscal/config.h"
 #include "fiscal/datetime.h"
@@ -303,19 +305,18 @@ void PreencherCargasECondicao(TNFSe& n, const TLeitor& l) {
 void PreencherValores(TNFSe& n, const TLeitor& l) {
   auto& val = n.Servico.Valores;
   val.IssRetido = Valor(l.txt("TP_SIT_TBA"), val.IssRetido);
-  val.ValorServicos = l.num("NR_VLR_SRV");
-  val.ValorDeducoes = l.num("NR_VLR_DED");
-  val.AliquotaPis = l.num("NR_ALQ_PIS");
-  val.ValorPis = l.num("NR_VLR_PIS");
-  val.AliquotaCofins = l.num("NR_ALQ_COF");
-  val.ValorCofins = l.num("NR_VLR_COF");
-  val.ValorInss = l.num("NR_VLR_INS");
-  val.ValorIr = l.num("NR_VLR_IRF");
-  val.ValorCsll = l.num("NR_VLR_CSL");
-  val.ValorIssRetido = l.num("NR_VLR_ISS_RET");
-  val.OutrasRetencoes = l.num("NR_VLR_OUT_RET");
-  val.DescontoIncondicionado = l.num("NR_VLR_DSC_INC");
-  val.DescontoCondicionado = l.num("NR_VLR_DSC_CND");
+  // The note's amounts and rates, each as it stands.
+  const std::pair<double TValores::*, const char*> valores[] = {
+      {&TValores::ValorServicos, "NR_VLR_SRV"},      {&TValores::ValorDeducoes, "NR_VLR_DED"},
+      {&TValores::AliquotaPis, "NR_ALQ_PIS"},        {&TValores::ValorPis, "NR_VLR_PIS"},
+      {&TValores::AliquotaCofins, "NR_ALQ_COF"},     {&TValores::ValorCofins, "NR_VLR_COF"},
+      {&TValores::ValorInss, "NR_VLR_INS"},          {&TValores::ValorIr, "NR_VLR_IRF"},
+      {&TValores::ValorCsll, "NR_VLR_CSL"},          {&TValores::ValorIssRetido, "NR_VLR_ISS_RET"},
+      {&TValores::OutrasRetencoes, "NR_VLR_OUT_RET"}, {&TValores::DescontoIncondicionado, "NR_VLR_DSC_INC"},
+      {&TValores::DescontoCondicionado, "NR_VLR_DSC_CND"}, {&TValores::BaseCalculo, "NR_VLR_BSE_CLC"},
+      {&TValores::Aliquota, "NR_ALQ_ISS"},           {&TValores::ValorIss, "NR_VLR_ISS"},
+      {&TValores::AliquotaSN, "NR_ALQ_ISS"},         {&TValores::ValorLiquidoNfse, "NR_VLR_ISS_LIQ"}};
+  for (const auto& [campo, coluna] : valores) val.*campo = l.num(coluna);
   if (l.sw("TF_QTD_DIA")) val.QtdeDiaria = l.num("NR_QTD_DIA");
   if (l.sw("TF_VLR_TAX_TUR")) val.ValorTaxaTurismo = l.num("NR_VLR_TAX_TUR");
   val.tribMun.cPaisResult = l.nota.Inteiro("CD_PAI_RES");
@@ -328,7 +329,6 @@ void PreencherValores(TNFSe& n, const TLeitor& l) {
     val.totTrib.indTotTrib = indSim;
     val.totTrib.pTotTribSN = l.num("NR_PCT_TRB_SMP_NAC");
   }
-  val.BaseCalculo = l.num("NR_VLR_BSE_CLC");
   if (l.sw("TF_TRB_FED")) {
     val.tribFed.CST = CstFederal(l.txt("TP_TRB_FED_CST"), val.tribFed.CST);
     val.tribFed.tpRetPisCofins = Valor(l.txt("TP_TRB_FED_RET_PIS_COF"), val.tribFed.tpRetPisCofins);
@@ -341,10 +341,6 @@ void PreencherValores(TNFSe& n, const TLeitor& l) {
     val.totTrib.vTotTribEst = l.num("NR_TOT_TRB_EST");
     val.totTrib.vTotTribMun = l.num("NR_TOT_TRB_MUN");
   }
-  val.Aliquota = l.num("NR_ALQ_ISS");
-  val.ValorIss = l.num("NR_VLR_ISS");
-  val.AliquotaSN = l.num("NR_ALQ_ISS");
-  val.ValorLiquidoNfse = l.num("NR_VLR_ISS_LIQ");
 }
 
 }  // namespace
