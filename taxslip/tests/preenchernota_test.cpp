@@ -108,4 +108,32 @@ TEST(PreencherNota, ItemisedNoteSendsEveryItemAndItsTotals) {
   EXPECT_EQ(n.Servico.Valores.ValorLiquidoNfse, 170);
 }
 
+// Each amount and rate of the note lands in its own value of the invoice: every column holds a
+// different number, so a value read from a neighbouring column shows.
+TEST(PreencherNota, EveryAmountFromItsOwnColumn) {
+  const std::pair<double TValores::*, const char*> casos[] = {
+      {&TValores::ValorServicos, "NR_VLR_SRV"},      {&TValores::ValorDeducoes, "NR_VLR_DED"},
+      {&TValores::AliquotaPis, "NR_ALQ_PIS"},        {&TValores::ValorPis, "NR_VLR_PIS"},
+      {&TValores::AliquotaCofins, "NR_ALQ_COF"},     {&TValores::ValorCofins, "NR_VLR_COF"},
+      {&TValores::ValorInss, "NR_VLR_INS"},          {&TValores::ValorIr, "NR_VLR_IRF"},
+      {&TValores::ValorCsll, "NR_VLR_CSL"},          {&TValores::ValorIssRetido, "NR_VLR_ISS_RET"},
+      {&TValores::OutrasRetencoes, "NR_VLR_OUT_RET"}, {&TValores::DescontoIncondicionado, "NR_VLR_DSC_INC"},
+      {&TValores::DescontoCondicionado, "NR_VLR_DSC_CND"}, {&TValores::BaseCalculo, "NR_VLR_BSE_CLC"},
+      {&TValores::Aliquota, "NR_ALQ_ISS"},           {&TValores::ValorIss, "NR_VLR_ISS"},
+      {&TValores::AliquotaSN, "NR_ALQ_ISS"},         {&TValores::ValorLiquidoNfse, "NR_VLR_ISS_LIQ"},
+      {&TValores::AliquotaCsll, "NR_ALQ_CSL"},       {&TValores::AliquotaIr, "NR_ALQ_IRF"},
+      {&TValores::AliquotaInss, "NR_ALQ_INS"}};
+  TDadosNota d = Dados();
+  d.Provedor.valores.insert(QStringLiteral("TF_RET_CSL"), "S");
+  d.Provedor.valores.insert(QStringLiteral("TF_RET_IRF"), "S");
+  d.Provedor.valores.insert(QStringLiteral("TF_RET_INS"), "S");
+  QHash<QString, double> numeros;
+  for (const auto& [campo, coluna] : casos) numeros.insert(QLatin1String(coluna), 0);
+  double proximo = 1;
+  for (auto it = numeros.begin(); it != numeros.end(); ++it) d.Nota.valores.insert(it.key(), it.value() = proximo++);
+  TFiscalNFSe comp;
+  const TValores& val = PreencherNota(comp, d).Servico.Valores;
+  for (const auto& [campo, coluna] : casos) EXPECT_EQ(val.*campo, numeros.value(QLatin1String(coluna))) << coluna;
+}
+
 }  // namespace taxslip::test
