@@ -198,7 +198,7 @@ QHBoxLayout* TFrmPrincipal::MontarComandos() {
   return topo;
 }
 
-// ---- the pieces every page is made of
+// ---- what every page is made of
 
 TFrmPrincipal::TPagina TFrmPrincipal::NovaPagina(const QString& titulo) {
   auto* w = new QWidget(FPaginas);

@@ -66,13 +66,14 @@ void setFlag(TemplateNode& n, const QString& name, bool on, bool inherited) {
   else n.set(name, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QDoubleSpinBox* mmSpin(const QString& name, double value, double min, double max) {
+QDoubleSpinBox* mmSpin(const QString& name, double value, double min, double max,
+                       const QString& unit = QStringLiteral(" mm")) {
   auto* s = new QDoubleSpinBox;
   s->setObjectName(name);
   s->setRange(min, max);
   s->setDecimals(2);
   s->setSingleStep(0.5);
-  s->setSuffix(QStringLiteral(" mm"));
+  s->setSuffix(unit);
   s->setKeyboardTracking(false);
   s->setValue(value);
   return s;
@@ -773,7 +774,7 @@ QWidget* DesignerWindow::buildBandPanel(const TemplateNode& n) {
   return panel;
 }
 
-// ---- the panel's pieces: each control writes its attribute back through panelChange --------------
+// ---- the panel's controls: each writes its attribute back through panelChange ---------------------
 
 QDoubleSpinBox* DesignerWindow::numberSpin(const QString& objName, const QString& attr, double value, double min,
                                            double max) {
@@ -945,14 +946,8 @@ void DesignerWindow::addFontRows(QFormLayout* form, const TemplateNode& n) {
     panelChange([v](TemplateNode& o) { o.set(QStringLiteral("font"), v); });
   });
   form->addRow(QStringLiteral("Fonte:"), font);
-  auto* size = new QDoubleSpinBox;
-  size->setObjectName(QStringLiteral("tamanho"));
-  size->setRange(1, 200);
-  size->setDecimals(2);
-  size->setSingleStep(0.5);
-  size->setSuffix(QStringLiteral(" pt"));
-  size->setKeyboardTracking(false);
-  size->setValue(n.number(QStringLiteral("fontSize"), pageSize.toDouble()));
+  auto* size = mmSpin(QStringLiteral("tamanho"), n.number(QStringLiteral("fontSize"), pageSize.toDouble()), 1, 200,
+                      QStringLiteral(" pt"));
   connect(size, &QDoubleSpinBox::valueChanged, this, [this, pageSize](double v) {
     panelChange([&](TemplateNode& o) {
       if (qFuzzyCompare(v, pageSize.toDouble())) o.remove(QStringLiteral("fontSize"));
