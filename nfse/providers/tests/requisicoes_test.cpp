@@ -128,7 +128,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
                                              "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
                                              "ConsultarNfseFaixaResposta"},
       // Not written yet.
-      {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Actcon 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Actcon 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Adm 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},

@@ -54,6 +54,18 @@ TLinhaEsperada AEG() {
   cancelamento = DocumentElement(cancelamento.substr(cancelamento.find('>') + 1,
                                                      cancelamento.rfind("</") - cancelamento.find('>') - 1));
   l.RespostaCancelamento = {RespostaAEG("CancelarNfse"), cancelamento};
+  // The further operations alike: each message re-rooted (the range query's content carried over),
+  // nothing signed; each reply's content in a DocumentElement.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoAEG(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto);
+      },
+      [](TOperacaoLinha o) { return RespostaAEG(NomeV2(o)); });
+  for (auto& [o, x] : l.Operacoes) {
+    const std::string& d = x.Resposta.Documento;
+    x.Resposta.Documento = DocumentElement(d.substr(d.find('>') + 1, d.rfind("</") - d.find('>') - 1));
+  }
   return l;
 }
 
