@@ -128,7 +128,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
                                              "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
                                              "ConsultarNfseFaixaResposta"},
       // Not written yet.
-      {"Adm 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Agili 1.00", {Lote, Faixa, Periodo, Substituicao}},
       {"AssessorPublico 1.00", {Lote, Numero, Substituicao}},
       {"Asten 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},

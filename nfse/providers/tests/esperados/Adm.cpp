@@ -98,6 +98,21 @@ TLinhaEsperada Adm() {
                                   "<NumeroLote>42</NumeroLote><DataRecebimento>2024-05-13T12:31:00</DataRecebimento>"
                                   "<Protocolo>P42</Protocolo>");
   l.Resposta.Erros = ErrosLoteV1(kNsAdm);
+  // The further operations alike: the queries unsigned, the credentials closing their provider; the
+  // substitution signs the cancellation request, the replacing RPS and itself, and carries none. The
+  // range query's reply root is the one its tags name.
+  OperacoesV2(
+      l, kNsAdm, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoAdm(UrlV2(o), NomeV2(o) + "Request", "<" + raiz + " xmlns=\"" + kNsAdm + "\">" + resto,
+                           o == TOperacaoLinha::Substituicao ? 3 : 0);
+      },
+      [](TOperacaoLinha o) {
+        return adaptadortest::Soap11("<" + NomeV2(o) + "Response xmlns=\"" + kNsServicoAdm + "\"><" + NomeV2(o) +
+                                     "Result>{DOC}</" + NomeV2(o) + "Result></" + NomeV2(o) + "Response>");
+      });
+  for (auto& [o, x] : l.Operacoes)
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 
