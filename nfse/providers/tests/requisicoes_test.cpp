@@ -137,7 +137,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Conam 1.00", {Situacao, Lote, Link, Substituicao}},
       {"Contass 1.00", {Situacao, Lote, Numero, Periodo}},
       {"DBSeller 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"DBSeller 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"DSF 1.00", {Situacao, Lote, Numero, Periodo}},
       {"DSF 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"DSF 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
