@@ -138,8 +138,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Contass 1.00", {Situacao, Lote, Numero, Periodo}},
       {"DBSeller 1.00", {Situacao, Lote, Numero, Periodo}},
       {"DSF 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"DSF 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"DSF 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"DataSmart 2.02", {Numero, Faixa, Periodo}},
       {"DeISS 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Desenvolve 2.03", {Lote}},
