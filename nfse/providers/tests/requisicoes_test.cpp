@@ -139,7 +139,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"DBSeller 1.00", {Situacao, Lote, Numero, Periodo}},
       {"DSF 1.00", {Situacao, Lote, Numero, Periodo}},
       {"EL 1.00", {Situacao, Lote, Numero}},
-      {"EL 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
       {"Etherium 2.03", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Etherium 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
