@@ -140,8 +140,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"DSF 1.00", {Situacao, Lote, Numero, Periodo}},
       {"EL 1.00", {Situacao, Lote, Numero}},
       {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
-      {"Etherium 2.03", {Lote, Numero, Faixa, Periodo, Substituicao}},
-      {"Etherium 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"FGMaiss 1.00", {Numero, Substituicao}},
       {"FISSLex 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Facundo 1.00", {Numero, Substituicao}},
