@@ -123,6 +123,8 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
                                       "request inside is signed over the whole document"},
       {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
+      {"Giss 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires: "
+                              "refused by the validation before sending"},
       {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
       {"ISSRecife 1.00", {Numero, Periodo}, "the NFS-e query goes in ConsultarNfseRequest and is read under "
                                              "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
@@ -143,10 +145,8 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"FGMaiss 1.00", {Numero, Substituicao}},
       {"FISSLex 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Facundo 1.00", {Numero, Substituicao}},
-      {"Fisco 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Giap 1.00", {Substituicao}},
-      {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Governa 1.00", {Substituicao}},
       {"IPM 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
       {"IPM 1.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},

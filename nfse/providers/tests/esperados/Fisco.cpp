@@ -57,6 +57,17 @@ TLinhaEsperada Fisco() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaFisco("consultarNfsePorRps"), DiaPrimeiro(ConsultaRpsV2(kNsV2)), soap12};
   l.RespostaCancelamento = {RespostaFisco("cancelarNfse"), DiaPrimeiro(CancelamentoRespostaV2(kNsV2)), soap12};
+  // The further operations alike, named in lower camel case; nothing signed; replies dated day first.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoFisco(UrlV2(o), Minuscula(NomeV2(o)), "<" + raiz + ">" + resto);
+      },
+      [](TOperacaoLinha o) { return RespostaFisco(Minuscula(NomeV2(o))); });
+  for (auto& [o, x] : l.Operacoes) {
+    x.Resposta.Documento = DiaPrimeiro(x.Resposta.Documento);
+    x.Resposta.ContentType = soap12;
+  }
   return l;
 }
 

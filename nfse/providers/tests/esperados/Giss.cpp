@@ -1,5 +1,6 @@
 // The expected rows of Giss, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -51,6 +52,19 @@ TLinhaEsperada Giss() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaGiss("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2), soap12};
   l.RespostaCancelamento = {RespostaGiss("CancelarNfse"), CancelamentoRespostaV2(kNsV2), soap12};
+  // The further operations alike: the queries unsigned, the substitution's cancellation request
+  // signed; the range query answered under ConsultarNfsePorFaixaResposta.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoGiss(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                            o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [](TOperacaoLinha o) { return RespostaGiss(NomeV2(o)); });
+  for (auto& [o, x] : l.Operacoes) {
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+    x.Resposta.ContentType = soap12;
+  }
   return l;
 }
 
