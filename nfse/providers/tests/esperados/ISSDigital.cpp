@@ -58,6 +58,24 @@ TLinhaEsperada ISSDigital() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaISSDigital("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaISSDigital("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, nothing signed: the batch, the range and the services provided carry
+  // the credentials at the end of their provider group, the services taken and the substitution none.
+  // The range query is answered under ConsultarNfsePorFaixaResposta, the services provided under the
+  // operation's own name.
+  const std::string credenciais = "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>"
+                                  "12345678</InscricaoMunicipal><Senha>s&lt;nh&gt;&amp;&quot;1</Senha><FraseSecreta>"
+                                  "</FraseSecreta></Prestador>";
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoISSDigital(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"),
+                                  "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + (resto == "<Prestador>" ? credenciais : resto));
+      },
+      [](TOperacaoLinha o) { return RespostaISSDigital(NomeV2(o, "ConsultarNfseFaixa")); });
+  for (auto& [o, x] : l.Operacoes) {
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseServicoPrestadoResposta", "ConsultarNfseServicoPrestado");
+  }
   return l;
 }
 
