@@ -156,7 +156,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
       {"ISSFortaleza 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSJoinville 2.04", {Lote}},
       {"ISSLencois 1.00", {Substituicao}},
       {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSalvador 1.00", {Situacao, Lote, Numero, Periodo}},
