@@ -160,7 +160,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSalvador 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSaoPaulo 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
-      {"ISSVitoria 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Infisc 1.00", {Lote, Faixa, Periodo, Chave, Substituicao}},
       {"Infisc 1.01", {Lote, Faixa, Periodo, Chave, Substituicao}},
       {"Infisc 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
