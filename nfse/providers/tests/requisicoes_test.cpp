@@ -162,8 +162,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSSaoPaulo 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
       {"Infisc 1.00", {Lote, Faixa, Periodo, Chave, Substituicao}},
       {"Infisc 1.01", {Lote, Faixa, Periodo, Chave, Substituicao}},
-      {"Infisc 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"Infisc 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Intertec 1.00", {Substituicao}},
       {"Isaneto 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Lexsom 1.00", {Situacao, Lote, Numero, Periodo}},
