@@ -163,7 +163,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Infisc 1.00", {Lote, Faixa, Periodo, Chave, Substituicao}},
       {"Infisc 1.01", {Lote, Faixa, Periodo, Chave, Substituicao}},
       {"Intertec 1.00", {Substituicao}},
-      {"Isaneto 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Lexsom 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Libre 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Link3 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
