@@ -120,6 +120,8 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
   static const std::vector<TPorEscrever> tabela = {
       // Differences found while writing the rows.
       {"Betha 2.02", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found"},
+      {"Libre 2.04", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found "
+                                     "(X205)"},
       {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
                                       "request inside is signed over the whole document"},
       {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
@@ -164,8 +166,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Infisc 1.01", {Lote, Faixa, Periodo, Chave, Substituicao}},
       {"Intertec 1.00", {Substituicao}},
       {"Lexsom 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"Libre 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"Link3 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Mitra 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ModernizacaoPublica 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"NEAInformatica 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},

@@ -52,6 +52,13 @@ TLinhaEsperada Libre() {
   l.Resposta.Erros = ErrosLoteV1(kNsLibre);
   l.RespostaConsulta = {RespostaLibre("ConsultarNfsePorRps"), ConsultaRpsV2(kNsLibre)};
   l.RespostaCancelamento = {RespostaLibre("CancelarNfse"), CancelamentoRespostaV2(kNsLibre)};
+  // The further operations alike, in the long namespace, nothing signed.
+  OperacoesV2(
+      l, kNsLibre, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoLibre(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsLibre + "\">" + resto);
+      },
+      [](TOperacaoLinha o) { return RespostaLibre(NomeV2(o)); });
   return l;
 }
 

@@ -1,5 +1,6 @@
 // The expected rows of Link3, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -61,6 +62,18 @@ TLinhaEsperada Link3() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaLink3("consultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaLink3("cancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, named with a lower-case initial: the queries unsigned, the
+  // substitution its cancellation request only; the range query answered under
+  // ConsultarNfsePorFaixaResposta.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoLink3(UrlV2(o), Minuscula(NomeV2(o)), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                             o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [](TOperacaoLinha o) { return RespostaLink3(Minuscula(NomeV2(o))); });
+  for (auto& [o, x] : l.Operacoes)
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 
