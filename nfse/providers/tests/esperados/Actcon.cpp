@@ -59,13 +59,12 @@ TLinhaEsperada Actcon(const std::string& versao, const std::string& ns) {
   l.RespostaCancelamento = {RespostaActcon("CancelarNfse"), CancelamentoRespostaV2(ns)};
   // The further operations alike, in the document namespace of the version; the queries unsigned, the
   // substitution signing the cancellation request, the replacing RPS and itself.
-  OperacoesV2(
-      l, ns, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoActcon(UrlV2(o), NomeV2(o), versao, ns, "<" + raiz + " xmlns=\"" + ns + "\">" + resto,
-                              o == TOperacaoLinha::Substituicao ? 3 : 0);
+  OperacoesV2Uniformes(
+      l, ns,
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoActcon(url, nome, versao, ns, msg, assinaturas);
       },
-      [](TOperacaoLinha o) { return RespostaActcon(NomeV2(o)); });
+      RespostaActcon, 3);
   // 2.01: the taker in TomadorServico, emission date without time; 2.02: Tomador, with time.
   if (versao == "2.01") {
     l.Escrita = EscritaV2("14.01", "TomadorServico");

@@ -101,16 +101,16 @@ TLinhaEsperada Adm() {
   // The further operations alike: the queries unsigned, the credentials closing their provider; the
   // substitution signs the cancellation request, the replacing RPS and itself, and carries none. The
   // range query's reply root is the one its tags name.
-  OperacoesV2(
-      l, kNsAdm, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoAdm(UrlV2(o), NomeV2(o) + "Request", "<" + raiz + " xmlns=\"" + kNsAdm + "\">" + resto,
-                           o == TOperacaoLinha::Substituicao ? 3 : 0);
+  OperacoesV2Uniformes(
+      l, kNsAdm,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoAdm(url, nome + "Request", msg, assinaturas);
       },
-      [](TOperacaoLinha o) {
-        return adaptadortest::Soap11("<" + NomeV2(o) + "Response xmlns=\"" + kNsServicoAdm + "\"><" + NomeV2(o) +
-                                     "Result>{DOC}</" + NomeV2(o) + "Result></" + NomeV2(o) + "Response>");
-      });
+      [](const std::string& nome) {
+        return adaptadortest::Soap11("<" + nome + "Response xmlns=\"" + kNsServicoAdm + "\"><" + nome + "Result>{DOC}</" +
+                                     nome + "Result></" + nome + "Response>");
+      },
+      3);
   for (auto& [o, x] : l.Operacoes)
     fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;

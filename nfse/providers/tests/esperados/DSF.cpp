@@ -105,13 +105,7 @@ void RespostasDSF200(TLinhaEsperada& l) {
 // element "ConsultarNfseFaixa"; `consultas` and `substituicao` the signatures of each query and of the
 // substitution.
 void OperacoesDSF200(TLinhaEsperada& l, size_t consultas, size_t substituicao) {
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoDSF200(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), "<" + raiz + ">" + resto,
-                              o == TOperacaoLinha::Substituicao ? substituicao : consultas);
-      },
-      [](TOperacaoLinha o) { return RespostaDSF200(NomeV2(o, "ConsultarNfseFaixa")); });
+  OperacoesV2Uniformes(l, "", OperacaoDSF200, RespostaDSF200, substituicao, consultas, "ConsultarNfseFaixa");
 }
 
 TLinhaEsperada DSF200() {

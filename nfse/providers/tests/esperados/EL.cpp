@@ -51,12 +51,7 @@ TLinhaEsperada EL204() {
   l.RespostaConsulta = {RespostaEL204("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaEL204("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations alike, none signed (the range query fills its final number).
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoEL204(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, 0);
-      },
-      [](TOperacaoLinha o) { return RespostaEL204(NomeV2(o)); });
+  OperacoesV2Uniformes(l, kNsV2, OperacaoEL204, RespostaEL204);
   return l;
 }
 

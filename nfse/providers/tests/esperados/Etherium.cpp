@@ -54,19 +54,12 @@ TLinhaEsperada Etherium203() {
   // The batch, the range query (by number and period alike) and the substitution, which signs its
   // cancellation request and its RPS. The range query's reply tag is the operation's own name: the
   // result element holds the list of NFS-e itself.
-  OperacoesV2(
-      l, kNsV2,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Substituicao},
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoEtherium203(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                   o == TOperacaoLinha::Substituicao ? 2 : 0);
-      },
-      [](TOperacaoLinha o) { return RespostaEtherium203(NomeV2(o)); });
-  for (auto& [o, x] : l.Operacoes) {
-    std::string& d = x.Resposta.Documento;
-    if (d.find("<ConsultarNfseFaixaResposta") == 0) d = d.substr(d.find('>') + 1, d.rfind("</") - d.find('>') - 1);
-  }
+  OperacoesV2Uniformes(l, kNsV2, OperacaoEtherium203, RespostaEtherium203, 2, 0, "ConsultarNfsePorFaixa",
+                       {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+                        TOperacaoLinha::Substituicao});
+  for (auto& [o, x] : l.Operacoes)
+    if (x.Resposta.Documento.rfind("<ConsultarNfseFaixaResposta", 0) == 0)
+      x.Resposta.Documento = ConteudoDaRaiz(x.Resposta.Documento);
   return l;
 }
 
@@ -108,14 +101,7 @@ TLinhaEsperada Etherium204() {
   l.RespostaCancelamento = {RespostaEtherium204("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations alike, the range query named "ConsultarNfseFaixa"; the substitution signs
   // its cancellation request and itself.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoEtherium204(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"),
-                                   "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                   o == TOperacaoLinha::Substituicao ? 2 : 0);
-      },
-      [](TOperacaoLinha o) { return RespostaEtherium204(NomeV2(o, "ConsultarNfseFaixa")); });
+  OperacoesV2Uniformes(l, kNsV2, OperacaoEtherium204, RespostaEtherium204, 2, 0, "ConsultarNfseFaixa");
   return l;
 }
 

@@ -58,12 +58,12 @@ TLinhaEsperada Fisco() {
   l.RespostaConsulta = {RespostaFisco("consultarNfsePorRps"), DiaPrimeiro(ConsultaRpsV2(kNsV2)), soap12};
   l.RespostaCancelamento = {RespostaFisco("cancelarNfse"), DiaPrimeiro(CancelamentoRespostaV2(kNsV2)), soap12};
   // The further operations alike, named in lower camel case; nothing signed; replies dated day first.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoFisco(UrlV2(o), Minuscula(NomeV2(o)), "<" + raiz + ">" + resto);
+  OperacoesV2Uniformes(
+      l, "",
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoFisco(url, Minuscula(nome), msg);
       },
-      [](TOperacaoLinha o) { return RespostaFisco(Minuscula(NomeV2(o))); });
+      [](const std::string& nome) { return RespostaFisco(Minuscula(nome)); });
   for (auto& [o, x] : l.Operacoes) {
     x.Resposta.Documento = DiaPrimeiro(x.Resposta.Documento);
     x.Resposta.ContentType = soap12;

@@ -54,13 +54,7 @@ TLinhaEsperada Giss() {
   l.RespostaCancelamento = {RespostaGiss("CancelarNfse"), CancelamentoRespostaV2(kNsV2), soap12};
   // The further operations alike: the queries unsigned, the substitution's cancellation request
   // signed; the range query answered under ConsultarNfsePorFaixaResposta.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoGiss(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                            o == TOperacaoLinha::Substituicao ? 1 : 0);
-      },
-      [](TOperacaoLinha o) { return RespostaGiss(NomeV2(o)); });
+  OperacoesV2Uniformes(l, kNsV2, OperacaoGiss, RespostaGiss, 1);
   for (auto& [o, x] : l.Operacoes) {
     fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
     x.Resposta.ContentType = soap12;

@@ -43,13 +43,7 @@ TLinhaEsperada ISSVitoria() {
   l.RespostaCancelamento = {RespostaISSVitoria("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations alike, the range query named "ConsultarNfseFaixa": the queries unsigned, the
   // substitution signing its cancellation request and its RPS.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoISSVitoria(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"),
-                                  "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, o == TOperacaoLinha::Substituicao ? 2 : 0);
-      },
-      [](TOperacaoLinha o) { return RespostaISSVitoria(NomeV2(o, "ConsultarNfseFaixa")); });
+  OperacoesV2Uniformes(l, kNsV2, OperacaoISSVitoria, RespostaISSVitoria, 2, 0, "ConsultarNfseFaixa");
   return l;
 }
 

@@ -49,13 +49,7 @@ TLinhaEsperada ISSe() {
   l.RespostaCancelamento = {RespostaISSe("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations alike, the range query named "ConsultarNfseFaixa": the queries unsigned, the
   // substitution's cancellation request signed.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoISSe(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                            o == TOperacaoLinha::Substituicao ? 1 : 0);
-      },
-      [](TOperacaoLinha o) { return RespostaISSe(NomeV2(o, "ConsultarNfseFaixa")); });
+  OperacoesV2Uniformes(l, kNsV2, OperacaoISSe, RespostaISSe, 1, 0, "ConsultarNfseFaixa");
   return l;
 }
 

@@ -39,13 +39,7 @@ TLinhaEsperada Isaneto() {
   l.RespostaCancelamento = {RespostaIsaneto("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations alike: the queries unsigned, the substitution signing the cancellation
   // request, the replacing RPS and itself.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoIsaneto(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                               o == TOperacaoLinha::Substituicao ? 3 : 0);
-      },
-      [](TOperacaoLinha o) { return RespostaIsaneto(NomeV2(o)); });
+  OperacoesV2Uniformes(l, kNsV2, OperacaoIsaneto, RespostaIsaneto, 3);
   return l;
 }
 

@@ -53,12 +53,12 @@ TLinhaEsperada Libre() {
   l.RespostaConsulta = {RespostaLibre("ConsultarNfsePorRps"), ConsultaRpsV2(kNsLibre)};
   l.RespostaCancelamento = {RespostaLibre("CancelarNfse"), CancelamentoRespostaV2(kNsLibre)};
   // The further operations alike, in the long namespace, nothing signed.
-  OperacoesV2(
-      l, kNsLibre, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoLibre(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsLibre + "\">" + resto);
+  OperacoesV2Uniformes(
+      l, kNsLibre,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoLibre(url, nome, msg);
       },
-      [](TOperacaoLinha o) { return RespostaLibre(NomeV2(o)); });
+      RespostaLibre);
   return l;
 }
 

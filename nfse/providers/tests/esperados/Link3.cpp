@@ -65,13 +65,12 @@ TLinhaEsperada Link3() {
   // The further operations alike, named with a lower-case initial: the queries unsigned, the
   // substitution its cancellation request only; the range query answered under
   // ConsultarNfsePorFaixaResposta.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoLink3(UrlV2(o), Minuscula(NomeV2(o)), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                             o == TOperacaoLinha::Substituicao ? 1 : 0);
+  OperacoesV2Uniformes(
+      l, kNsV2,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoLink3(url, Minuscula(nome), msg, assinaturas);
       },
-      [](TOperacaoLinha o) { return RespostaLink3(Minuscula(NomeV2(o))); });
+      [](const std::string& nome) { return RespostaLink3(Minuscula(nome)); }, 1);
   for (auto& [o, x] : l.Operacoes)
     fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
