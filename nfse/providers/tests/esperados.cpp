@@ -243,6 +243,24 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
       [&](TOperacaoLinha o) { return modelo(NomeV2(o, faixa)); });
 }
 
+void OperacoesV2Uniformes(TLinhaEsperada& l, const std::string& ns, const TOperacaoDaPlataforma& operacao,
+                          const std::function<std::string(const std::string& nome)>& resposta, size_t substituicao,
+                          size_t consultas, const std::string& faixa, const std::vector<TOperacaoLinha>& ops) {
+  const std::string declaracao = ns.empty() ? "" : " xmlns=\"" + ns + "\"";
+  OperacoesV2(
+      l, ns.empty() ? kNsV2 : ns, ops,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return operacao(UrlV2(o), NomeV2(o, faixa), "<" + raiz + declaracao + ">" + resto,
+                        o == TOperacaoLinha::Substituicao ? substituicao : consultas);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV2(o, faixa)); });
+}
+
+std::string ConteudoDaRaiz(const std::string& documento) {
+  const size_t a = documento.find('>'), b = documento.rfind("</");
+  return documento.substr(a + 1, b - a - 1);
+}
+
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
   return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
 }

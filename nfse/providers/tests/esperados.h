@@ -242,6 +242,19 @@ std::string RaizV2(TOperacaoLinha op);
 // The reply each reads (the NFS-e 901 of RPS 1; the substitution: 901 replaced by 902 of RPS 2).
 std::string RespostaOperacaoV1(TOperacaoLinha op, const std::string& ns);
 std::string RespostaOperacaoV2(TOperacaoLinha op, const std::string& ns);
+// The further operations of version 2 where each goes in the platform's one request form: `operacao`
+// gives it from the URL, the operation's name (the range query's `faixa`), the message as it begins (its
+// root declaring `ns`, none where `ns` is empty) and its signatures (the substitution's `substituicao`,
+// each query's `consultas`); `resposta` the reply's wrapper by that name. The replies are in `ns`, or in
+// the ABRASF namespace where it is empty.
+using TOperacaoDaPlataforma = std::function<TOperacaoEsperada(const std::string& url, const std::string& nome,
+                                                              const std::string& mensagem, size_t assinaturas)>;
+void OperacoesV2Uniformes(TLinhaEsperada& l, const std::string& ns, const TOperacaoDaPlataforma& operacao,
+                          const std::function<std::string(const std::string& nome)>& resposta, size_t substituicao = 0,
+                          size_t consultas = 0, const std::string& faixa = "ConsultarNfsePorFaixa",
+                          const std::vector<TOperacaoLinha>& ops = kOperacoesV2);
+// What a reply document's root holds (where the platform's wrapper takes the root's place).
+std::string ConteudoDaRaiz(const std::string& documento);
 
 // What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
 // back whole) under the platform's taker element, and the service item as the platform formats it.

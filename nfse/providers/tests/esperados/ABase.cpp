@@ -59,6 +59,13 @@ TLinhaEsperada ABase() {
                  "</CodigoVerificacao><DataEmissao>2024-05-13T12:35:00</DataEmissao><IdentificacaoRps><Numero>1"
                  "</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps></InfNfse></Nfse></CompNfse>")};
   l.RespostaCancelamento = {RespostaABase("CancelaNfse"), CancelamentoRespostaV2(kNsABase)};
+  // The batch query, unsigned, read by the ABRASF version 2 reader.
+  OperacoesV2(
+      l, kNsABase, {TOperacaoLinha::Lote},
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoABase(UrlV2(o), "ConsultaLoteRps", "<" + raiz + " xmlns=\"" + kNsABase + "\">" + resto, 0);
+      },
+      [](TOperacaoLinha) { return RespostaABase("ConsultaLoteRps"); });
   return l;
 }
 

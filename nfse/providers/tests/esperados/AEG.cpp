@@ -50,10 +50,16 @@ TLinhaEsperada AEG() {
       "<Resultado><ResultadoCodigo>E172</ResultadoCodigo><ResultadoErro>Alíquota inválida</ResultadoErro></Resultado>");
   l.Resposta.CorrecaoE172 = "";
   l.RespostaConsulta = {RespostaAEG("ConsultarNfsePorRps"), DocumentElement(adaptadortest::CompNfseV2("901", "1"))};
-  std::string cancelamento = CancelamentoRespostaV2(kNsV2);
-  cancelamento = DocumentElement(cancelamento.substr(cancelamento.find('>') + 1,
-                                                     cancelamento.rfind("</") - cancelamento.find('>') - 1));
-  l.RespostaCancelamento = {RespostaAEG("CancelarNfse"), cancelamento};
+  l.RespostaCancelamento = {RespostaAEG("CancelarNfse"), DocumentElement(ConteudoDaRaiz(CancelamentoRespostaV2(kNsV2)))};
+  // The further operations alike: each message re-rooted (the range query's content carried over),
+  // nothing signed; each reply's content in a DocumentElement.
+  OperacoesV2Uniformes(
+      l, kNsV2,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoAEG(url, nome, msg);
+      },
+      RespostaAEG);
+  for (auto& [o, x] : l.Operacoes) x.Resposta.Documento = DocumentElement(ConteudoDaRaiz(x.Resposta.Documento));
   return l;
 }
 

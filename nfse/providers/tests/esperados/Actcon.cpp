@@ -57,6 +57,14 @@ TLinhaEsperada Actcon(const std::string& versao, const std::string& ns) {
   l.Resposta.Erros = ErrosLoteV1(ns);
   l.RespostaConsulta = {RespostaActcon("ConsultarNfsePorRps"), ConsultaRpsV2(ns)};
   l.RespostaCancelamento = {RespostaActcon("CancelarNfse"), CancelamentoRespostaV2(ns)};
+  // The further operations alike, in the document namespace of the version; the queries unsigned, the
+  // substitution signing the cancellation request, the replacing RPS and itself.
+  OperacoesV2Uniformes(
+      l, ns,
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoActcon(url, nome, versao, ns, msg, assinaturas);
+      },
+      RespostaActcon, 3);
   // 2.01: the taker in TomadorServico, emission date without time; 2.02: Tomador, with time.
   if (versao == "2.01") {
     l.Escrita = EscritaV2("14.01", "TomadorServico");

@@ -98,6 +98,21 @@ TLinhaEsperada Adm() {
                                   "<NumeroLote>42</NumeroLote><DataRecebimento>2024-05-13T12:31:00</DataRecebimento>"
                                   "<Protocolo>P42</Protocolo>");
   l.Resposta.Erros = ErrosLoteV1(kNsAdm);
+  // The further operations alike: the queries unsigned, the credentials closing their provider; the
+  // substitution signs the cancellation request, the replacing RPS and itself, and carries none. The
+  // range query's reply root is the one its tags name.
+  OperacoesV2Uniformes(
+      l, kNsAdm,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoAdm(url, nome + "Request", msg, assinaturas);
+      },
+      [](const std::string& nome) {
+        return adaptadortest::Soap11("<" + nome + "Response xmlns=\"" + kNsServicoAdm + "\"><" + nome + "Result>{DOC}</" +
+                                     nome + "Result></" + nome + "Response>");
+      },
+      3);
+  for (auto& [o, x] : l.Operacoes)
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 

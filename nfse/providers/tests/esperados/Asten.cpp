@@ -56,6 +56,18 @@ TLinhaEsperada Asten() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaAsten("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaAsten("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The queries unsigned, their provider closed by the key (the batch query then names the protocol);
+  // the services taken open with the consultant; the substitution signs the cancellation request, the
+  // replacing RPS and itself.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        std::string msg = "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto;
+        if (resto == "<Prestador>") msg += kIdentificacao + "</Prestador>";
+        if (o == TOperacaoLinha::Lote) msg += "<Protocolo>4242</Protocolo></ConsultarLoteRpsEnvio>";
+        return OperacaoAsten(UrlV2(o), NomeV2(o), msg, o == TOperacaoLinha::Substituicao ? 3 : 0);
+      },
+      [](TOperacaoLinha o) { return RespostaAsten(NomeV2(o)); });
   return l;
 }
 

@@ -35,6 +35,14 @@ TLinhaEsperada Citta() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {adaptadortest::Soap11("{DOC}"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {adaptadortest::Soap11("{DOC}"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, nothing signed; the range query's root renamed to the platform's.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const std::string r = raiz == "ConsultarNfseFaixaEnvio" ? "ConsultarNfsePorFaixaEnvio" : raiz;
+        return OperacaoCitta(UrlV2(o), NomeV2(o), "<nfse:" + r + ">" + resto);
+      },
+      [](TOperacaoLinha) { return adaptadortest::Soap11("{DOC}"); });
   return l;
 }
 

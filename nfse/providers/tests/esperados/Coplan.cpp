@@ -1,4 +1,6 @@
 // The expected rows of Coplan, from the platform's description.
+#include <cctype>
+
 #include "../esperados.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
@@ -55,6 +57,26 @@ TLinhaEsperada Coplan() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaCoplan("Consultarnfseporrpsresponse"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaCoplan("Cancelarnfseresponse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike: the operation's name in capitals (the range query's is
+  // CONSULTARNFSEFAIXA), the request and response elements in lower case after their first letter;
+  // the substitution signs the cancellation request, the replacing RPS and itself.
+  auto minusculas = [](TOperacaoLinha o) {
+    std::string n = NomeV2(o);
+    for (size_t i = 1; i < n.size(); ++i) n[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[i])));
+    return n;
+  };
+  auto maiusculas = [](TOperacaoLinha o) {
+    std::string n = NomeV2(o, "ConsultarNfseFaixa");
+    for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return n;
+  };
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoCoplan(UrlV2(o), maiusculas(o), minusculas(o) + "request",
+                              "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, o == TOperacaoLinha::Substituicao ? 3 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaCoplan(minusculas(o) + "response"); });
   return l;
 }
 

@@ -76,6 +76,20 @@ TLinhaEsperada DBSeller204() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV1);
   l.RespostaConsulta = {RespostaDBSeller("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV1)};
   l.RespostaCancelamento = {RespostaDBSeller("CancelarNfse"), CancelamentoRespostaV2(kNsV1)};
+  // The further operations alike, none signed; the services provided go inside an unprefixed
+  // ConsultarNfseEnvio, with the issuer first.
+  OperacoesV2(
+      l, kNsV1, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const std::string inicio = "<" + raiz + " xmlns=\"" + kNsV1 + "\">";
+        return OperacaoDBSeller(e, "{MSG:esc}", UrlV2(o), NomeV2(o),
+                                o == TOperacaoLinha::Prestado
+                                    ? inicio + "<ConsultarNfseEnvio><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj>"
+                                               "</CpfCnpj><InscricaoMunicipal>12345678</InscricaoMunicipal></Prestador>"
+                                    : inicio + resto,
+                                0);
+      },
+      [](TOperacaoLinha o) { return RespostaDBSeller(NomeV2(o)); });
   return l;
 }
 

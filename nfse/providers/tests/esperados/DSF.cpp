@@ -101,6 +101,13 @@ void RespostasDSF200(TLinhaEsperada& l) {
   l.RespostaCancelamento = {RespostaDSF200("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
 }
 
+// The further operations of 2.00 and 2.03: the root without its declaration, the range query's
+// element "ConsultarNfseFaixa"; `consultas` and `substituicao` the signatures of each query and of the
+// substitution.
+void OperacoesDSF200(TLinhaEsperada& l, size_t consultas, size_t substituicao) {
+  OperacoesV2Uniformes(l, "", OperacaoDSF200, RespostaDSF200, substituicao, consultas, "ConsultarNfseFaixa");
+}
+
 TLinhaEsperada DSF200() {
   TLinhaEsperada l;
   l.Plataforma = "DSF";
@@ -121,6 +128,8 @@ TLinhaEsperada DSF200() {
   l.Escrita = EscritaV2();
   l.Escrita.push_back({"Valores/Aliquota", "5.00"});
   RespostasDSF200(l);
+  // Nothing of them signed.
+  OperacoesDSF200(l, 0, 0);
   return l;
 }
 
@@ -141,6 +150,8 @@ TLinhaEsperada DSF203() {
   l.Escrita = EscritaV2();
   l.Escrita.push_back({"Valores/Aliquota", "5.00"});
   RespostasDSF200(l);
+  // Every query signed; the substitution signs its cancellation request and its RPS.
+  OperacoesDSF200(l, 1, 2);
   return l;
 }
 

@@ -61,6 +61,20 @@ TLinhaEsperada DataSmart() {
   l.RespostaConsulta = {RespostaDataSmart("ConsultarNfsePorRps"), Documento(adaptadortest::CompNfseV2("901", "1", kNsV2))};
   l.RespostaCancelamento = {RespostaDataSmart("CancelarNfse"),
                             Documento("<cancelarNfseResponse>" + CancelamentoRespostaV2(kNsV2) + "</cancelarNfseResponse>")};
+  // The range query (by number and period alike), unsigned. Its reply path goes on to the platform's
+  // message group: a reply without it is read from the result element, whose NFS-e go to the invoices
+  // of the list only.
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo},
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoDataSmart(UrlV2(o), "ConsultarNfseFaixa", "ConsultarNfseFaixaEnvio",
+                                 "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto);
+      },
+      [](TOperacaoLinha) { return RespostaDataSmart("ConsultarNfseFaixa"); });
+  for (auto& [o, x] : l.Operacoes) {
+    x.Resposta.Documento = adaptadortest::CompNfseV2("901", "1", kNsV2);
+    x.Leitura = {{"Nota", "901"}, {"NotaCodigo", "CV901"}};
+  }
   return l;
 }
 

@@ -47,6 +47,9 @@ TLinhaEsperada DeISS() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaDeISS("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaDeISS("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike: the queries unsigned, the substitution signing the cancellation
+  // request, the replacing RPS and itself.
+  OperacoesV2Uniformes(l, kNsV2, OperacaoDeISS, RespostaDeISS, 3);
   return l;
 }
 

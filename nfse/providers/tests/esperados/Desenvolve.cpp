@@ -42,6 +42,13 @@ TLinhaEsperada Desenvolve() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaDesenvolve("consultarNfseRpsEnvio"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaDesenvolve("cancelarNfseEnvio"), CancelamentoRespostaV2(kNsV2)};
+  // The batch query, signed.
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote},
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoDesenvolve(UrlV2(o), "consultarLoteRpsEnvio", "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, 1);
+      },
+      [](TOperacaoLinha) { return RespostaDesenvolve("consultarLoteRpsEnvio"); });
   return l;
 }
 

@@ -50,6 +50,8 @@ TLinhaEsperada EL204() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaEL204("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaEL204("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, none signed (the range query fills its final number).
+  OperacoesV2Uniformes(l, kNsV2, OperacaoEL204, RespostaEL204);
   return l;
 }
 

@@ -51,6 +51,15 @@ TLinhaEsperada Etherium203() {
   std::string cancelamento = CancelamentoRespostaV2(kNsV2);
   fiscal::ReplaceAll(cancelamento, "<DataHora>2024-05-13T12:40:00", "<DataHora>05/13/2024");
   l.RespostaCancelamento = {RespostaEtherium203("CancelarNfse"), cancelamento};
+  // The batch, the range query (by number and period alike) and the substitution, which signs its
+  // cancellation request and its RPS. The range query's reply tag is the operation's own name: the
+  // result element holds the list of NFS-e itself.
+  OperacoesV2Uniformes(l, kNsV2, OperacaoEtherium203, RespostaEtherium203, 2, 0, "ConsultarNfsePorFaixa",
+                       {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+                        TOperacaoLinha::Substituicao});
+  for (auto& [o, x] : l.Operacoes)
+    if (x.Resposta.Documento.rfind("<ConsultarNfseFaixaResposta", 0) == 0)
+      x.Resposta.Documento = ConteudoDaRaiz(x.Resposta.Documento);
   return l;
 }
 
@@ -90,6 +99,9 @@ TLinhaEsperada Etherium204() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaEtherium204("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaEtherium204("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, the range query named "ConsultarNfseFaixa"; the substitution signs
+  // its cancellation request and itself.
+  OperacoesV2Uniformes(l, kNsV2, OperacaoEtherium204, RespostaEtherium204, 2, 0, "ConsultarNfseFaixa");
   return l;
 }
 

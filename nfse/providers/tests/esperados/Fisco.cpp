@@ -57,6 +57,17 @@ TLinhaEsperada Fisco() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaFisco("consultarNfsePorRps"), DiaPrimeiro(ConsultaRpsV2(kNsV2)), soap12};
   l.RespostaCancelamento = {RespostaFisco("cancelarNfse"), DiaPrimeiro(CancelamentoRespostaV2(kNsV2)), soap12};
+  // The further operations alike, named in lower camel case; nothing signed; replies dated day first.
+  OperacoesV2Uniformes(
+      l, "",
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoFisco(url, Minuscula(nome), msg);
+      },
+      [](const std::string& nome) { return RespostaFisco(Minuscula(nome)); });
+  for (auto& [o, x] : l.Operacoes) {
+    x.Resposta.Documento = DiaPrimeiro(x.Resposta.Documento);
+    x.Resposta.ContentType = soap12;
+  }
   return l;
 }
 

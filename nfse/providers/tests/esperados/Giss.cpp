@@ -1,5 +1,6 @@
 // The expected rows of Giss, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -51,6 +52,13 @@ TLinhaEsperada Giss() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaGiss("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2), soap12};
   l.RespostaCancelamento = {RespostaGiss("CancelarNfse"), CancelamentoRespostaV2(kNsV2), soap12};
+  // The further operations alike: the queries unsigned, the substitution's cancellation request
+  // signed; the range query answered under ConsultarNfsePorFaixaResposta.
+  OperacoesV2Uniformes(l, kNsV2, OperacaoGiss, RespostaGiss, 1);
+  for (auto& [o, x] : l.Operacoes) {
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+    x.Resposta.ContentType = soap12;
+  }
   return l;
 }
 

@@ -56,6 +56,22 @@ TLinhaEsperada ISSJoinville() {
   l.Resposta.Erros = ErrosLoteV1(kNsJoinville);
   l.RespostaConsulta = {adaptadortest::Soap11("{DOC}"), ConsultaRpsV2(kNsJoinville)};
   l.RespostaCancelamento = {adaptadortest::Soap11("{DOC}"), CancelamentoRespostaV2(kNsJoinville)};
+  // The batch query, unsigned. Its reply is read by the platform's own reader: the situation, and each
+  // NFS-e of the list found by the RPS number directly under InfNfse (nothing into the response's own
+  // number fields).
+  OperacoesV2(
+      l, kNsJoinville, {TOperacaoLinha::Lote},
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoJoinville(UrlV2(o), raiz, "<" + raiz + " xmlns=\"" + kNsJoinville + "\">" + resto, 0);
+      },
+      [](TOperacaoLinha) { return adaptadortest::Soap11("{DOC}"); });
+  TOutraOperacao& lote = l.Operacoes[TOperacaoLinha::Lote];
+  lote.Resposta.Documento = RespostaV2(
+      "ConsultarLoteRpsResposta", kNsJoinville,
+      "<Situacao>4</Situacao><ListaNfse><CompNfse><Nfse versao=\"2.04\"><InfNfse Id=\"N901\"><Numero>901</Numero>"
+      "<CodigoVerificacao>CV901</CodigoVerificacao><DataEmissao>2024-05-13T12:31:00</DataEmissao><NumeroRps>1"
+      "</NumeroRps></InfNfse></Nfse></CompNfse></ListaNfse>");
+  lote.Leitura = {{"Situacao", "4"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}};
   return l;
 }
 

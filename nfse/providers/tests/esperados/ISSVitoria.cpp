@@ -41,6 +41,9 @@ TLinhaEsperada ISSVitoria() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaISSVitoria("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaISSVitoria("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, the range query named "ConsultarNfseFaixa": the queries unsigned, the
+  // substitution signing its cancellation request and its RPS.
+  OperacoesV2Uniformes(l, kNsV2, OperacaoISSVitoria, RespostaISSVitoria, 2, 0, "ConsultarNfseFaixa");
   return l;
 }
 

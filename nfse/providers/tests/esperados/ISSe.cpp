@@ -47,6 +47,9 @@ TLinhaEsperada ISSe() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaISSe("ConsultarNfseRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaISSe("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, the range query named "ConsultarNfseFaixa": the queries unsigned, the
+  // substitution's cancellation request signed.
+  OperacoesV2Uniformes(l, kNsV2, OperacaoISSe, RespostaISSe, 1, 0, "ConsultarNfseFaixa");
   return l;
 }
 

@@ -104,6 +104,14 @@ TLinhaEsperada InfiscAbrasf(const std::string& versao) {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {embrulho("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {embrulho("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, the range query named "ConsultarNfseFaixa": every query signed, the
+  // substitution its cancellation request only.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), "<" + raiz + ns + ">" + resto, 1);
+      },
+      [&](TOperacaoLinha o) { return embrulho(NomeV2(o, "ConsultarNfseFaixa")); });
   l.Escrita = EscritaV2();
   // 2.01 always writes the taker's country; 2.03 the ABRASF default.
   l.Escrita.push_back({"Tomador/Endereco/CodigoPais", v203 ? std::optional<std::string>() : std::string("1058"), !v203});

@@ -37,6 +37,9 @@ TLinhaEsperada Isaneto() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaIsaneto("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaIsaneto("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike: the queries unsigned, the substitution signing the cancellation
+  // request, the replacing RPS and itself.
+  OperacoesV2Uniformes(l, kNsV2, OperacaoIsaneto, RespostaIsaneto, 3);
   return l;
 }
 

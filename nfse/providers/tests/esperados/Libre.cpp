@@ -52,6 +52,13 @@ TLinhaEsperada Libre() {
   l.Resposta.Erros = ErrosLoteV1(kNsLibre);
   l.RespostaConsulta = {RespostaLibre("ConsultarNfsePorRps"), ConsultaRpsV2(kNsLibre)};
   l.RespostaCancelamento = {RespostaLibre("CancelarNfse"), CancelamentoRespostaV2(kNsLibre)};
+  // The further operations alike, in the long namespace, nothing signed.
+  OperacoesV2Uniformes(
+      l, kNsLibre,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoLibre(url, nome, msg);
+      },
+      RespostaLibre);
   return l;
 }
 

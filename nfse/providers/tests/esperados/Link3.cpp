@@ -1,5 +1,6 @@
 // The expected rows of Link3, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -61,6 +62,17 @@ TLinhaEsperada Link3() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaLink3("consultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaLink3("cancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations alike, named with a lower-case initial: the queries unsigned, the
+  // substitution its cancellation request only; the range query answered under
+  // ConsultarNfsePorFaixaResposta.
+  OperacoesV2Uniformes(
+      l, kNsV2,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoLink3(url, Minuscula(nome), msg, assinaturas);
+      },
+      [](const std::string& nome) { return RespostaLink3(Minuscula(nome)); }, 1);
+  for (auto& [o, x] : l.Operacoes)
+    fiscal::ReplaceAll(x.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 
