@@ -1,5 +1,6 @@
 // The expected rows of Mitra, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -48,6 +49,16 @@ TLinhaEsperada Mitra() {
   l.RespostaConsulta = {RespostaMitra("ConsultarNfsePorRps"), ConsultaRpsV2(kNsMitra)};
   l.RespostaCancelamento = {RespostaMitra("CancelarNfse"),
                             CancelamentoRespostaV2(kNsMitra)};
+  // The further operations in the same form, nothing signed; the range (number and period alike)
+  // answered under "ConsultarNfsePorFaixaResposta".
+  OperacoesV2(
+      l, kNsMitra, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoMitra(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsMitra + "\">" + resto);
+      },
+      [&](TOperacaoLinha o) { return RespostaMitra(NomeV2(o)); });
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 

@@ -47,6 +47,15 @@ TLinhaEsperada NEAInformatica() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaNEA("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaNEA("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, each data element the operation's name with "Envio"; the
+  // substitution carries the signed cancellation request (its RPS unsigned).
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoNEA(UrlV2(o), NomeV2(o), NomeV2(o) + "Envio", "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                           o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaNEA(NomeV2(o)); });
   return l;
 }
 

@@ -59,6 +59,17 @@ TLinhaEsperada Prodata() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaProdata("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaProdata("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form; the substitution carries the signed cancellation request
+  // and the signed RPS; the range (number and period alike) answered under "ConsultarNfsePorFaixaResposta".
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoProdata(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                               o == TOperacaoLinha::Substituicao ? 2 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaProdata(NomeV2(o)); });
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 

@@ -59,6 +59,25 @@ TLinhaEsperada SafeWeb() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaSafeWeb("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSafeWeb("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations: the batch, the range (number and period alike) and the substitution (the
+  // cancellation request and the RPS signed), each data element the message's root in lower camel case.
+  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
+    switch (o) {
+      case TOperacaoLinha::Lote: return {"ConsultarLoteRps", "consultarLoteRpsEnvio"};
+      case TOperacaoLinha::Substituicao: return {"SubstituirNfse", "substituirNfseEnvio"};
+      default: return {"ConsultarNfseFaixa", "consultarNfseFaixaEnvio"};
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [elemento, dados] = outra(o);
+        return OperacaoSafeWeb(UrlV2(o), elemento, dados, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                               o == TOperacaoLinha::Substituicao ? 2 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaSafeWeb(outra(o).first); });
   return l;
 }
 
