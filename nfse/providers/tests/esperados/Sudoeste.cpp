@@ -43,6 +43,13 @@ TLinhaEsperada Sudoeste() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSudoeste("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSudoeste("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, nothing signed.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoSudoeste(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto);
+      },
+      [&](TOperacaoLinha o) { return RespostaSudoeste(NomeV2(o)); });
   return l;
 }
 

@@ -54,6 +54,16 @@ TLinhaEsperada SystemPro() {
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaCancelamento = {RespostaSystemPro("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations: the range (number and period alike) escaped, the substitution in CDATA
+  // with the signed cancellation request and the signed RPS.
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const bool substituicao = o == TOperacaoLinha::Substituicao;
+        return OperacaoSystemPro(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), substituicao,
+                                 "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, substituicao ? 2 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaSystemPro(NomeV2(o, "ConsultarNfseFaixa")); });
   return l;
 }
 
