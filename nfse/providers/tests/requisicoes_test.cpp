@@ -206,7 +206,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SmarAPD 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SoftPlan 1.00", {Numero, Substituicao, Token, DFe}},
       {"SpeedGov 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"Tecnos 2.01", {Lote, Numero, Faixa, Periodo, Prestado}},
       {"Tinus 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Tinus 1.02", {Situacao, Lote, Numero, Periodo}},
       {"Tributus 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
