@@ -58,6 +58,15 @@ TLinhaEsperada Tributus() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaTributus("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaTributus("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, all with the XML Signature prefix; the substitution
+  // carries the signed cancellation request and the signed RPS.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoTributus(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                                o == TOperacaoLinha::Substituicao ? 2 : 0, true);
+      },
+      [&](TOperacaoLinha o) { return RespostaTributus(NomeV2(o)); });
   return l;
 }
 

@@ -93,6 +93,15 @@ TLinhaEsperada VersaTecnologia(const std::string& versao) {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaVersa("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaVersa("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, each root in the service namespace; the substitution
+  // carries the signed cancellation request.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoVersa(v, UrlV2(o), NomeV2(o), cabecalho, "<" + raiz + " xmlns=\"" + v.nsRaiz + "\">" + resto,
+                             o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaVersa(NomeV2(o)); });
   return l;
 }
 
