@@ -64,6 +64,15 @@ TLinhaEsperada fintelISS(const std::string& versao) {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", ns);
   l.RespostaConsulta = {RespostafintelISS("ConsultarNfsePorRps"), ConsultaRpsV2(ns)};
   l.RespostaCancelamento = {RespostafintelISS("CancelarNfse"), CancelamentoRespostaV2(ns)};
+  // The further operations in the same form, the range as "ConsultarNfseFaixa" (number and period
+  // alike); the substitution carries the signed cancellation request.
+  OperacoesV2(
+      l, ns, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaofintelISS(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), cabecalho,
+                                 "<" + raiz + " xmlns=\"" + ns + "\">" + resto, o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostafintelISS(NomeV2(o, "ConsultarNfseFaixa")); });
   return l;
 }
 
