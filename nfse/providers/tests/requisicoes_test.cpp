@@ -211,7 +211,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"WebFisco 1.00", {Numero, Substituicao}},
       {"eGoverneISS 1.00", {Lote, Substituicao}},
       {"eISS 1.00", {Token}},
-      {"iiBrasil 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
   };
   return tabela;
 }

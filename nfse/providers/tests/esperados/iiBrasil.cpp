@@ -1,6 +1,7 @@
 // The expected rows of iiBrasil, from the platform's description.
 #include "../esperados.h"
 #include "fiscal/codec.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -45,6 +46,11 @@ TLinhaEsperada iiBrasil() {
   l.Resposta.Erros = ErrosV2("GerarNfseResposta", kNsV2);
   l.RespostaConsulta = {RespostaiiBrasil("ConsultarNfsePorRps"), InformacoesNfse("ConsultarNfseRpsResposta")};
   l.RespostaCancelamento = {RespostaiiBrasil("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding, nothing signed (the substitution closes with the
+  // integrity element); the range (number and period alike) answered under "ConsultarNfsePorFaixaResposta".
+  OperacoesABRASFPadrao(l, "2.04", RespostaiiBrasil, {});
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
   return l;
 }
 
