@@ -200,8 +200,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SigISSWeb 2.00", {Substituicao, Token}},
       {"Simple 1.00", {Numero, Faixa, Periodo, Substituicao}},
       {"SmarAPD 1.00", {Lote, Link, Substituicao}},
-      {"SmarAPD 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"SmarAPD 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SoftPlan 1.00", {Numero, Substituicao, Token, DFe}},
       {"SpeedGov 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Tinus 1.00", {Situacao, Lote, Numero, Periodo}},
