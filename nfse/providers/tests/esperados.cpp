@@ -243,6 +243,24 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
       [&](TOperacaoLinha o) { return modelo(NomeV2(o, faixa)); });
 }
 
+void OperacoesV2PorNome(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops,
+                        const TPedidoPorNome& pedido, const std::function<std::string(const std::string& nome)>& modelo,
+                        size_t assinaturasSubstituicao, const std::string& faixa) {
+  OperacoesV2(
+      l, ns, ops,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return pedido(UrlV2(o), NomeV2(o, faixa), "<" + raiz + " xmlns=\"" + ns + "\">" + resto,
+                      o == TOperacaoLinha::Substituicao ? assinaturasSubstituicao : 0);
+      },
+      [&](TOperacaoLinha o) { return modelo(NomeV2(o, faixa)); });
+}
+
+void RespostaFaixaComPor(TLinhaEsperada& l) {
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    if (const auto p = l.Operacoes.find(o); p != l.Operacoes.end())
+      fiscal::ReplaceAll(p->second.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+}
+
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
   return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
 }

@@ -222,6 +222,19 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
                            const std::function<std::string(const std::string& acao)>& modelo,
                            const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho = "/",
                            const std::string& faixa = "ConsultarNfsePorFaixa", const std::string& cabecalhoSoap = {});
+// The further operations of version 2 (`ops`) where a platform's requests differ only by the
+// operation's name in the ABRASF web services (NomeV2, the range named `faixa`): `pedido` gives a request
+// from the stand-in's address, that name, the message's start (its root in `ns`, then what follows it)
+// and its signatures (none, the substitution's `assinaturasSubstituicao`); `modelo` the reply's wrapper
+// by that name.
+using TPedidoPorNome = std::function<TOperacaoEsperada(const std::string& url, const std::string& nome,
+                                                       const std::string& mensagem, size_t assinaturas)>;
+void OperacoesV2PorNome(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops,
+                        const TPedidoPorNome& pedido, const std::function<std::string(const std::string& nome)>& modelo,
+                        size_t assinaturasSubstituicao = 0, const std::string& faixa = "ConsultarNfsePorFaixa");
+// The range query (by number, range and period alike) answered under "ConsultarNfsePorFaixaResposta",
+// as some platforms name its reply, instead of the layout's "ConsultarNfseFaixaResposta".
+void RespostaFaixaComPor(TLinhaEsperada& l);
 // The further operations of the ABRASF layouts, the stand-in's address of each (version 1: the number and
 // the period on the NFS-e query's; version 2: the number, the range and the period on the range query's)
 // and their names in the ABRASF web services.

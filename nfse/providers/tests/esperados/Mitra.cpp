@@ -1,6 +1,5 @@
 // The expected rows of Mitra, from the platform's description.
 #include "../esperados.h"
-#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -51,14 +50,13 @@ TLinhaEsperada Mitra() {
                             CancelamentoRespostaV2(kNsMitra)};
   // The further operations in the same form, nothing signed; the range (number and period alike)
   // answered under "ConsultarNfsePorFaixaResposta".
-  OperacoesV2(
+  OperacoesV2PorNome(
       l, kNsMitra, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoMitra(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsMitra + "\">" + resto);
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoMitra(url, nome, msg);
       },
-      [&](TOperacaoLinha o) { return RespostaMitra(NomeV2(o)); });
-  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
-    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+      RespostaMitra);
+  RespostaFaixaComPor(l);
   return l;
 }
 

@@ -57,13 +57,7 @@ TLinhaEsperada ModernizacaoPublica() {
   l.RespostaCancelamento = {RespostaModernizacao("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form; the substitution carries the signed cancellation request
   // (its RPS and itself unsigned).
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoModernizacao(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                    o == TOperacaoLinha::Substituicao ? 1 : 0);
-      },
-      [&](TOperacaoLinha o) { return RespostaModernizacao(NomeV2(o)); });
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoModernizacao, RespostaModernizacao, 1);
   return l;
 }
 

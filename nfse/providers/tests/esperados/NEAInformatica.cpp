@@ -49,13 +49,12 @@ TLinhaEsperada NEAInformatica() {
   l.RespostaCancelamento = {RespostaNEA("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form, each data element the operation's name with "Envio"; the
   // substitution carries the signed cancellation request (its RPS unsigned).
-  OperacoesV2(
+  OperacoesV2PorNome(
       l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoNEA(UrlV2(o), NomeV2(o), NomeV2(o) + "Envio", "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                           o == TOperacaoLinha::Substituicao ? 1 : 0);
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoNEA(url, nome, nome + "Envio", msg, assinaturas);
       },
-      [&](TOperacaoLinha o) { return RespostaNEA(NomeV2(o)); });
+      RespostaNEA, 1);
   return l;
 }
 

@@ -47,13 +47,9 @@ TLinhaEsperada NotaInteligente() {
   l.RespostaCancelamento = {RespostaNotaInteligente(), CancelamentoRespostaV2(kNsV2)};
   // Of the further operations only the batch and the substitution; the substitution carries the signed
   // cancellation request and the signed RPS.
-  OperacoesV2(
-      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Substituicao},
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoNotaInteligente(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                       o == TOperacaoLinha::Substituicao ? 2 : 0);
-      },
-      [&](TOperacaoLinha) { return RespostaNotaInteligente(); });
+  OperacoesV2PorNome(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Substituicao}, OperacaoNotaInteligente,
+      [](const std::string&) { return RespostaNotaInteligente(); }, 2);
   return l;
 }
 

@@ -61,15 +61,8 @@ TLinhaEsperada Prodata() {
   l.RespostaCancelamento = {RespostaProdata("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form; the substitution carries the signed cancellation request
   // and the signed RPS; the range (number and period alike) answered under "ConsultarNfsePorFaixaResposta".
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoProdata(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                               o == TOperacaoLinha::Substituicao ? 2 : 0);
-      },
-      [&](TOperacaoLinha o) { return RespostaProdata(NomeV2(o)); });
-  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
-    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoProdata, RespostaProdata, 2);
+  RespostaFaixaComPor(l);
   return l;
 }
 

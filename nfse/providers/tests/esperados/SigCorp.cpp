@@ -65,13 +65,7 @@ TLinhaEsperada SigCorp203() {
                  "<DataHoraCancelamento>2024/05/13</DataHoraCancelamento></Confirmacao></Cancelamento>"
                  "</NfseCancelamento></RetCancelamento>")};
   // The further operations in the same form; the substitution carries the signed cancellation request.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoSigCorp203(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                  o == TOperacaoLinha::Substituicao ? 1 : 0);
-      },
-      [&](TOperacaoLinha o) { return RespostaSigCorp203(NomeV2(o)); });
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoSigCorp203, RespostaSigCorp203, 1);
   return l;
 }
 
@@ -121,13 +115,7 @@ TLinhaEsperada SigCorp204() {
   l.RespostaCancelamento = {RespostaSigCorp204("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form, the range as "ConsultarNfseFaixa"; the substitution
   // carries the signed cancellation request and is signed itself.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoSigCorp204(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                  o == TOperacaoLinha::Substituicao ? 2 : 0);
-      },
-      [&](TOperacaoLinha o) { return RespostaSigCorp204(NomeV2(o, "ConsultarNfseFaixa")); });
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoSigCorp204, RespostaSigCorp204, 2, "ConsultarNfseFaixa");
   return l;
 }
 

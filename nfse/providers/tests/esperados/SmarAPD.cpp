@@ -105,13 +105,12 @@ TLinhaEsperada SmarAPD203() {
   l.Escrita.push_back({"Valores/Aliquota", "5.00"});
   // The further operations in the same form; the substitution carries the signed cancellation request
   // and the signed RPS.
-  OperacoesV2(
+  OperacoesV2PorNome(
       l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return op(UrlV2(o), Minuscula(NomeV2(o)), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                  o == TOperacaoLinha::Substituicao ? 2 : 0);
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return op(url, Minuscula(nome), msg, assinaturas);
       },
-      [&](TOperacaoLinha o) { return embrulho(Minuscula(NomeV2(o))); });
+      [&](const std::string& nome) { return embrulho(Minuscula(nome)); }, 2);
   return l;
 }
 

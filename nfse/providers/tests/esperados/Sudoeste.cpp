@@ -44,12 +44,12 @@ TLinhaEsperada Sudoeste() {
   l.RespostaConsulta = {RespostaSudoeste("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSudoeste("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form, nothing signed.
-  OperacoesV2(
+  OperacoesV2PorNome(
       l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoSudoeste(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto);
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoSudoeste(url, nome, msg);
       },
-      [&](TOperacaoLinha o) { return RespostaSudoeste(NomeV2(o)); });
+      RespostaSudoeste);
   return l;
 }
 

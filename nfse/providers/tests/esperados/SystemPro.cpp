@@ -56,14 +56,12 @@ TLinhaEsperada SystemPro() {
   l.RespostaCancelamento = {RespostaSystemPro("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations: the range (number and period alike) escaped, the substitution in CDATA
   // with the signed cancellation request and the signed RPS.
-  OperacoesV2(
+  OperacoesV2PorNome(
       l, kNsV2, {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo, TOperacaoLinha::Substituicao},
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const bool substituicao = o == TOperacaoLinha::Substituicao;
-        return OperacaoSystemPro(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), substituicao,
-                                 "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, substituicao ? 2 : 0);
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoSystemPro(url, nome, nome == "SubstituirNfse", msg, assinaturas);
       },
-      [&](TOperacaoLinha o) { return RespostaSystemPro(NomeV2(o, "ConsultarNfseFaixa")); });
+      RespostaSystemPro, 2, "ConsultarNfseFaixa");
   return l;
 }
 

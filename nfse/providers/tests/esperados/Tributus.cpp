@@ -60,13 +60,12 @@ TLinhaEsperada Tributus() {
   l.RespostaCancelamento = {RespostaTributus("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form, all with the XML Signature prefix; the substitution
   // carries the signed cancellation request and the signed RPS.
-  OperacoesV2(
+  OperacoesV2PorNome(
       l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoTributus(UrlV2(o), NomeV2(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                o == TOperacaoLinha::Substituicao ? 2 : 0, true);
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoTributus(url, nome, msg, assinaturas, true);
       },
-      [&](TOperacaoLinha o) { return RespostaTributus(NomeV2(o)); });
+      RespostaTributus, 2);
   return l;
 }
 

@@ -95,13 +95,12 @@ TLinhaEsperada VersaTecnologia(const std::string& versao) {
   l.RespostaCancelamento = {RespostaVersa("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form, each root in the service namespace; the substitution
   // carries the signed cancellation request.
-  OperacoesV2(
-      l, kNsV2, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoVersa(v, UrlV2(o), NomeV2(o), cabecalho, "<" + raiz + " xmlns=\"" + v.nsRaiz + "\">" + resto,
-                             o == TOperacaoLinha::Substituicao ? 1 : 0);
+  OperacoesV2PorNome(
+      l, v.nsRaiz, kOperacoesV2,
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoVersa(v, url, nome, cabecalho, msg, assinaturas);
       },
-      [&](TOperacaoLinha o) { return RespostaVersa(NomeV2(o)); });
+      RespostaVersa, 1);
   return l;
 }
 

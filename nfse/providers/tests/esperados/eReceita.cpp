@@ -55,15 +55,10 @@ TLinhaEsperada eReceita() {
   l.RespostaCancelamento = {RespostaeReceita("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
   // The further operations in the same form: the batch, the range as "ConsultarNfseFaixa" (number and
   // period alike) and the substitution with the signed cancellation request; no services provided or taken.
-  OperacoesV2(
-      l, kNsV2,
-      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
-       TOperacaoLinha::Substituicao},
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoeReceita(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                                o == TOperacaoLinha::Substituicao ? 1 : 0);
-      },
-      [&](TOperacaoLinha o) { return RespostaeReceita(NomeV2(o, "ConsultarNfseFaixa")); });
+  OperacoesV2PorNome(l, kNsV2,
+                     {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+                      TOperacaoLinha::Substituicao},
+                     OperacaoeReceita, RespostaeReceita, 1, "ConsultarNfseFaixa");
   return l;
 }
 

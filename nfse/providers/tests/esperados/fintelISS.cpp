@@ -66,13 +66,12 @@ TLinhaEsperada fintelISS(const std::string& versao) {
   l.RespostaCancelamento = {RespostafintelISS("CancelarNfse"), CancelamentoRespostaV2(ns)};
   // The further operations in the same form, the range as "ConsultarNfseFaixa" (number and period
   // alike); the substitution carries the signed cancellation request.
-  OperacoesV2(
+  OperacoesV2PorNome(
       l, ns, kOperacoesV2,
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaofintelISS(UrlV2(o), NomeV2(o, "ConsultarNfseFaixa"), cabecalho,
-                                 "<" + raiz + " xmlns=\"" + ns + "\">" + resto, o == TOperacaoLinha::Substituicao ? 1 : 0);
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaofintelISS(url, nome, cabecalho, msg, assinaturas);
       },
-      [&](TOperacaoLinha o) { return RespostafintelISS(NomeV2(o, "ConsultarNfseFaixa")); });
+      RespostafintelISS, 1, "ConsultarNfseFaixa");
   return l;
 }
 

@@ -1,7 +1,6 @@
 // The expected rows of iiBrasil, from the platform's description.
 #include "../esperados.h"
 #include "fiscal/codec.h"
-#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -49,8 +48,7 @@ TLinhaEsperada iiBrasil() {
   // The further operations over the standard binding, nothing signed (the substitution closes with the
   // integrity element); the range (number and period alike) answered under "ConsultarNfsePorFaixaResposta".
   OperacoesABRASFPadrao(l, "2.04", RespostaiiBrasil, {});
-  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
-    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+  RespostaFaixaComPor(l);
   return l;
 }
 
