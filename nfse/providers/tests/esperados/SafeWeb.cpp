@@ -59,25 +59,17 @@ TLinhaEsperada SafeWeb() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaSafeWeb("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSafeWeb("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
-  // The further operations: the batch, the range (number and period alike) and the substitution (the
-  // cancellation request and the RPS signed), each data element the message's root in lower camel case.
-  auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
-    switch (o) {
-      case TOperacaoLinha::Lote: return {"ConsultarLoteRps", "consultarLoteRpsEnvio"};
-      case TOperacaoLinha::Substituicao: return {"SubstituirNfse", "substituirNfseEnvio"};
-      default: return {"ConsultarNfseFaixa", "consultarNfseFaixaEnvio"};
-    }
-  };
-  OperacoesV2(
+  // The further operations: the batch, the range as "ConsultarNfseFaixa" (number and period alike) and
+  // the substitution (the cancellation request and the RPS signed), each data element the operation's
+  // name in lower camel case followed by "Envio".
+  OperacoesV2PorNome(
       l, kNsV2,
       {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
        TOperacaoLinha::Substituicao},
-      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const auto [elemento, dados] = outra(o);
-        return OperacaoSafeWeb(UrlV2(o), elemento, dados, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
-                               o == TOperacaoLinha::Substituicao ? 2 : 0);
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoSafeWeb(url, nome, Minuscula(nome) + "Envio", msg, assinaturas);
       },
-      [&](TOperacaoLinha o) { return RespostaSafeWeb(outra(o).first); });
+      RespostaSafeWeb, 2, "ConsultarNfseFaixa");
   return l;
 }
 
