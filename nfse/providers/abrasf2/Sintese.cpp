@@ -17,6 +17,8 @@ TPerfilABRASFv2 PerfilSintese204() {
   p.GerarPrestadorLoteRps = true;
   p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
+  // That schema requires the range's end: a query of one number names it as both ends.
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.TagTomador = "TomadorServico";
     o.NrOcorrCodigoPaisTomador = -1;

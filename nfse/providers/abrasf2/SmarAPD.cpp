@@ -47,6 +47,8 @@ TPerfilABRASFv2 PerfilSmarAPD203() {
 TPerfilABRASFv2 PerfilSmarAPD204() {
   TPerfilABRASFv2 p;
   p.Xsd = "nfse_v2-04.xsd";
+  // That schema requires the range's end: a query of one number names it as both ends.
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
   p.VersaoDados = "2.04";

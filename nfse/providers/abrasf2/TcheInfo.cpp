@@ -25,6 +25,9 @@ TPerfilABRASFv2 PerfilTcheInfo204() {
   p.VersaoAtrib = "2.04";
   p.GerarPrestadorLoteRps = true;
   p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
+  // No range query: a query of one number, which that schema refuses without the range's end, is
+  // refused as not offered rather than as invalid.
+  p.XsdOperacoes = {{&TConfigSchemas::ConsultarNFSePorFaixa, "***"}};
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrInformacoesComplemetares = 0;

@@ -461,6 +461,10 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
                      "</IdentificacaoNfse></Nfse></CancelaNfse>";
   }
 
+  // Only the batch and the cancellation are offered: the substitution is refused as such, not as a
+  // missing cancellation request (the platform's own root holds no CancelarNfseEnvio to embed).
+  void MontarSubstituicao(TNFSeSubstituiNFSeResponse&) override { NaoImplementado(); }
+
   // The messages of a reply: the list element "a" (else "Rps", else the node itself), its "mensagem"
   // children (else its "ListadeErros"), each non-empty text an error without code.
   static void LerMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {

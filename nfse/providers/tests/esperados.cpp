@@ -261,6 +261,18 @@ std::string ConteudoDaRaiz(const std::string& documento) {
   return documento.substr(a + 1, b - a - 1);
 }
 
+void OperacoesV2PorNome(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops,
+                        const TPedidoPorNome& pedido, const std::function<std::string(const std::string& nome)>& modelo,
+                        size_t assinaturasSubstituicao, const std::string& faixa) {
+  OperacoesV2Uniformes(l, ns, pedido, modelo, assinaturasSubstituicao, 0, faixa, ops);
+}
+
+void RespostaFaixaComPor(TLinhaEsperada& l) {
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    if (const auto p = l.Operacoes.find(o); p != l.Operacoes.end())
+      fiscal::ReplaceAll(p->second.Resposta.Documento, "ConsultarNfseFaixaResposta", "ConsultarNfsePorFaixaResposta");
+}
+
 std::vector<TEscritaEsperada> EscritaV2(const std::string& item, const std::string& tomador) {
   return {{tomador + "/RazaoSocial", "José da Silva & Filhos <Consertos>"}, {"Servico/ItemListaServico", item}};
 }

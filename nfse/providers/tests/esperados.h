@@ -255,6 +255,19 @@ void OperacoesV2Uniformes(TLinhaEsperada& l, const std::string& ns, const TOpera
                           const std::vector<TOperacaoLinha>& ops = kOperacoesV2);
 // What a reply document's root holds (where the platform's wrapper takes the root's place).
 std::string ConteudoDaRaiz(const std::string& documento);
+// The further operations of version 2 (`ops`) where a platform's requests differ only by the
+// operation's name in the ABRASF web services (NomeV2, the range named `faixa`): `pedido` gives a request
+// from the stand-in's address, that name, the message's start (its root in `ns`, then what follows it)
+// and its signatures (none, the substitution's `assinaturasSubstituicao`); `modelo` the reply's wrapper
+// by that name.
+// (OperacoesV2Uniformes with the operations first.)
+using TPedidoPorNome = TOperacaoDaPlataforma;
+void OperacoesV2PorNome(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops,
+                        const TPedidoPorNome& pedido, const std::function<std::string(const std::string& nome)>& modelo,
+                        size_t assinaturasSubstituicao = 0, const std::string& faixa = "ConsultarNfsePorFaixa");
+// The range query (by number, range and period alike) answered under "ConsultarNfsePorFaixaResposta",
+// as some platforms name its reply, instead of the layout's "ConsultarNfseFaixaResposta".
+void RespostaFaixaComPor(TLinhaEsperada& l);
 
 // What every ABRASF version 2 writer puts in for the fixture invoice: the taker's name (escaped and read
 // back whole) under the platform's taker element, and the service item as the platform formats it.

@@ -41,6 +41,22 @@ TLinhaEsperada IPM204() {
   l.RespostaCancelamento = {adaptadortest::Soap11("<ns2:CancelarNfseEnvioResponse xmlns:ns2=\"" + ns +
                                             "\"><return>{DOC:esc}</return></ns2:CancelarNfseEnvioResponse>"), CancelamentoRespostaV2(kNsV2)};
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
+  // The further operations in the same form, nothing signed: the batch, the range (number and period
+  // alike), the services provided (none taken) and the substitution, each answered in "return".
+  OperacoesV2(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV2(o), raiz, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto);
+      },
+      [&](TOperacaoLinha o) {
+        return adaptadortest::Soap11("<ns2:" + RaizV2(o) + "Response xmlns:ns2=\"" + ns + "\"><return>{DOC:esc}</return></ns2:" +
+                                     RaizV2(o) + "Response>");
+      });
+  // The range and the services provided read each NFS-e into the invoice of the list only.
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo, TOperacaoLinha::Prestado})
+    l.Operacoes[o].Leitura = {{"Nota", "901"}, {"NotaCodigo", "CV901"}};
   return l;
 }
 

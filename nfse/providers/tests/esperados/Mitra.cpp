@@ -48,6 +48,15 @@ TLinhaEsperada Mitra() {
   l.RespostaConsulta = {RespostaMitra("ConsultarNfsePorRps"), ConsultaRpsV2(kNsMitra)};
   l.RespostaCancelamento = {RespostaMitra("CancelarNfse"),
                             CancelamentoRespostaV2(kNsMitra)};
+  // The further operations in the same form, nothing signed; the range (number and period alike)
+  // answered under "ConsultarNfsePorFaixaResposta".
+  OperacoesV2PorNome(
+      l, kNsMitra, kOperacoesV2,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoMitra(url, nome, msg);
+      },
+      RespostaMitra);
+  RespostaFaixaComPor(l);
   return l;
 }
 

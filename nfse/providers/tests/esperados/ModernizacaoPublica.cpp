@@ -55,6 +55,9 @@ TLinhaEsperada ModernizacaoPublica() {
                                 "</ErroSolucao></Erro></ListaMensagemRetorno>");
   l.RespostaConsulta = {RespostaModernizacao("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaModernizacao("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form; the substitution carries the signed cancellation request
+  // (its RPS and itself unsigned).
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoModernizacao, RespostaModernizacao, 1);
   return l;
 }
 

@@ -47,6 +47,14 @@ TLinhaEsperada NEAInformatica() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaNEA("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaNEA("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, each data element the operation's name with "Envio"; the
+  // substitution carries the signed cancellation request (its RPS unsigned).
+  OperacoesV2PorNome(
+      l, kNsV2, kOperacoesV2,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoNEA(url, nome, nome + "Envio", msg, assinaturas);
+      },
+      RespostaNEA, 1);
   return l;
 }
 

@@ -45,6 +45,11 @@ TLinhaEsperada NotaInteligente() {
                                   "<Protocolo>P42</Protocolo>");
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaCancelamento = {RespostaNotaInteligente(), CancelamentoRespostaV2(kNsV2)};
+  // Of the further operations only the batch and the substitution; the substitution carries the signed
+  // cancellation request and the signed RPS.
+  OperacoesV2PorNome(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Substituicao}, OperacaoNotaInteligente,
+      [](const std::string&) { return RespostaNotaInteligente(); }, 2);
   return l;
 }
 

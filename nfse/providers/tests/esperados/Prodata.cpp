@@ -59,6 +59,10 @@ TLinhaEsperada Prodata() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaProdata("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaProdata("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form; the substitution carries the signed cancellation request
+  // and the signed RPS; the range (number and period alike) answered under "ConsultarNfsePorFaixaResposta".
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoProdata, RespostaProdata, 2);
+  RespostaFaixaComPor(l);
   return l;
 }
 

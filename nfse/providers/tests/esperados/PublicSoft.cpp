@@ -46,6 +46,32 @@ TLinhaEsperada PublicSoft() {
       "</return></ns1:EnviarLoteRpsSincronoEnvioResponse>");
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsResposta", kNsV2);
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
+  // The reply of an operation escaped in "return" inside its response element.
+  auto modelo = [](const std::string& elemento) {
+    return adaptadortest::Soap11("<ns1:" + elemento + "Response xmlns:ns1=\"urn:index." + elemento + "\"><return>{DOC:esc}"
+                                 "</return></ns1:" + elemento + "Response>");
+  };
+  // The further operations: the batch, the services provided and taken (by period) and the
+  // substitution (the cancellation request, the RPS and itself signed), each element named after its
+  // message's root; no range query.
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote, TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Substituicao},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoPublicSoft(UrlV2(o), raiz, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                                  o == TOperacaoLinha::Substituicao ? 3 : 0);
+      },
+      [&](TOperacaoLinha o) { return modelo(RaizV2(o)); });
+  // The token: the empty operation element, the access key where the others carry the token (the
+  // municipality gives the token no address of its own: the emission's); the reply's Mensagem is the
+  // token when it holds "Bearer".
+  TOutraOperacao& token = l.Operacoes[TOperacaoLinha::Token];
+  token.Pedido = OperacaoPublicSoft("/Recepcionar", "GerarToken", "", 0);
+  fiscal::ReplaceAll(token.Pedido.Cabecalho, "<token xsi:type=\"xsd:string\"></token>",
+                     "<token xsi:type=\"xsd:string\">{CHAVEACESSO}</token>");
+  token.Pedido.Corpo = "<urn:GerarToken soapenv:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                       "</urn:GerarToken>";
+  token.Resposta = {modelo("GerarToken"), RespostaV2("EnviarLoteRpsResposta", kNsV2, "<Mensagem>Bearer eyJ0.42</Mensagem>")};
+  token.Leitura = {{"Token", "Bearer eyJ0.42"}};
   return l;
 }
 

@@ -59,6 +59,17 @@ TLinhaEsperada SafeWeb() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsResposta", kNsV2);
   l.RespostaConsulta = {RespostaSafeWeb("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSafeWeb("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations: the batch, the range as "ConsultarNfseFaixa" (number and period alike) and
+  // the substitution (the cancellation request and the RPS signed), each data element the operation's
+  // name in lower camel case followed by "Envio".
+  OperacoesV2PorNome(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Substituicao},
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoSafeWeb(url, nome, Minuscula(nome) + "Envio", msg, assinaturas);
+      },
+      RespostaSafeWeb, 2, "ConsultarNfseFaixa");
   return l;
 }
 

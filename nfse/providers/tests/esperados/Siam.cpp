@@ -42,6 +42,13 @@ TLinhaEsperada Siam() {
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsSiam);
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsSiam);
   l.RespostaCancelamento = {RespostaSiam("CancelarNfseEnvio"), CancelamentoRespostaV2(kNsSiam)};
+  // Of the further operations only the batch, in the same form.
+  OperacoesV2(
+      l, kNsSiam, {TOperacaoLinha::Lote},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoSiam(UrlV2(o), raiz, "<" + raiz + " xmlns=\"" + kNsSiam + "\">" + resto);
+      },
+      [&](TOperacaoLinha o) { return RespostaSiam(RaizV2(o)); });
   return l;
 }
 

@@ -1,5 +1,6 @@
 // The expected rows of SiapSistemas, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -52,6 +53,16 @@ TLinhaEsperada SiapSistemas() {
   for (size_t p; (p = cancelamento.find("CancelarNfseResposta")) != std::string::npos;)
     cancelamento.replace(p, 20, "Cancelarnfseresposta");
   l.RespostaCancelamento = {RespostaSiap("CancelarNfse"), cancelamento};
+  // Of the further operations only the batch, its root the layout's own spelling, unsigned.
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote},
+      [&](TOperacaoLinha, const std::string&, const std::string& resto) {
+        return OperacaoSiap("/ConsultarLote", "ConsultarLoteRps", "ACONSULTARLOTERPS",
+                            "<nfse:Consultarloterpsenvio xmlns=\"" + kNsV2 + "\">" + resto);
+      },
+      [&](TOperacaoLinha) { return RespostaSiap("ConsultarLoteRps"); });
+  fiscal::ReplaceAll(l.Operacoes[TOperacaoLinha::Lote].Resposta.Documento, "ConsultarLoteRpsResposta",
+                     "Consultarloterpsresposta");
   return l;
 }
 

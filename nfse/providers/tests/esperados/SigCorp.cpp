@@ -64,6 +64,8 @@ TLinhaEsperada SigCorp203() {
                  "</IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento></Pedido>"
                  "<DataHoraCancelamento>2024/05/13</DataHoraCancelamento></Confirmacao></Cancelamento>"
                  "</NfseCancelamento></RetCancelamento>")};
+  // The further operations in the same form; the substitution carries the signed cancellation request.
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoSigCorp203, RespostaSigCorp203, 1);
   return l;
 }
 
@@ -111,6 +113,9 @@ TLinhaEsperada SigCorp204() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSigCorp204("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSigCorp204("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, the range as "ConsultarNfseFaixa"; the substitution
+  // carries the signed cancellation request and is signed itself.
+  OperacoesV2PorNome(l, kNsV2, kOperacoesV2, OperacaoSigCorp204, RespostaSigCorp204, 2, "ConsultarNfseFaixa");
   return l;
 }
 

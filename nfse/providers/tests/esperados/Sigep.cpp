@@ -98,6 +98,16 @@ TLinhaEsperada Sigep() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSigep("consultarNfseRps", "ConsultarNfseRpsResposta"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSigep("cancelarNfse", "CancelarNfseResposta"), CancelamentoRespostaV2(kNsV2)};
+  // Of the further operations only the batch, unsigned, with the credentials first; its reply is named
+  // like the synchronous batch's.
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote},
+      [&](TOperacaoLinha, const std::string& raiz, const std::string& resto) {
+        return OperacaoSigep("/ConsultarLote", "consultarLoteRps", raiz, resto, 0);
+      },
+      [&](TOperacaoLinha) { return RespostaSigep("consultarLoteRps", "ConsultarLoteRpsResposta"); });
+  fiscal::ReplaceAll(l.Operacoes[TOperacaoLinha::Lote].Resposta.Documento, "ConsultarLoteRpsResposta",
+                     "EnviarLoteRpsSincronoResposta");
   return l;
 }
 

@@ -54,6 +54,15 @@ TLinhaEsperada Sintese() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSintese("ConsultarNfseRpsEnvio"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSintese("CancelarNfseEnvio"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, each element its message's root and each action that
+  // root without "Envio"; the substitution carries the signed cancellation request.
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoSintese(UrlV2(o), raiz, raiz.substr(0, raiz.size() - 5),
+                               "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, o == TOperacaoLinha::Substituicao ? 1 : 0);
+      },
+      [&](TOperacaoLinha o) { return RespostaSintese(RaizV2(o)); });
   return l;
 }
 

@@ -64,6 +64,16 @@ TLinhaEsperada Sistemas4R() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {Resposta4R("ConsultarNfsePorRps.Execute"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {Resposta4R("CancelarNfse.Execute"), CancelamentoRespostaV2(kNsV2)};
+  // Of the further operations only the batch, unsigned: a namespace of its own and no slash after
+  // the action's base.
+  OperacoesV2(
+      l, kNsV2, {TOperacaoLinha::Lote},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return Operacao4R(UrlV2(o), "ConsultarLoteRps.Execute", "AbrasfNFSe",
+                          "AbrasfNFSeactionAHCONSULTARLOTERPS.Execute", "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto,
+                          0);
+      },
+      [&](TOperacaoLinha) { return Resposta4R("ConsultarLoteRps.Execute"); });
   return l;
 }
 

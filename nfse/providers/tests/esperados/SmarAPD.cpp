@@ -84,6 +84,9 @@ TLinhaEsperada SmarAPD203() {
   l.Plataforma = "SmarAPD";
   l.Versao = "2.03";
   l.Classe = "SmarAPD203";
+  // The RPS and the cancellation request are signed whole (no URI), each alone, before a substitution
+  // goes around them.
+  l.Assinados = AssinadosSubstituicaoSemId;
   l.Schemas = {"abrasf-v2/2.03", {}};
   l.Emissao = op("/RecepcionarSincrono", "recepcionarLoteRpsSincrono", LoteSincronoV2("2.03"), 1);
   l.Consulta = op("/ConsultarNFSeRps", "consultarNfsePorRps", kConsultaRpsV2, 1);
@@ -100,6 +103,14 @@ TLinhaEsperada SmarAPD203() {
   // The rate always written, with two places.
   l.Escrita = EscritaV2();
   l.Escrita.push_back({"Valores/Aliquota", "5.00"});
+  // The further operations in the same form; the substitution carries the signed cancellation request
+  // and the signed RPS.
+  OperacoesV2PorNome(
+      l, kNsV2, kOperacoesV2,
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return op(url, Minuscula(nome), msg, assinaturas);
+      },
+      [&](const std::string& nome) { return embrulho(Minuscula(nome)); }, 2);
   return l;
 }
 
@@ -127,6 +138,9 @@ TLinhaEsperada SmarAPD204() {
   l.Escrita = EscritaV2("14.01", "TomadorServico");
   l.Escrita.push_back({"Valores/Aliquota", "5.00"});
   l.Escrita.push_back({"TomadorServico/Endereco/CodigoPais", std::nullopt, false});
+  // The further operations over the standard binding; the substitution carries the signed cancellation
+  // request and the signed RPS.
+  OperacoesABRASFPadrao(l, "2.04", embrulho, {{TOperacaoLinha::Substituicao, 2}});
   return l;
 }
 

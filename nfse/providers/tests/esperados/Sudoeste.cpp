@@ -43,6 +43,13 @@ TLinhaEsperada Sudoeste() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSudoeste("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSudoeste("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, nothing signed.
+  OperacoesV2PorNome(
+      l, kNsV2, kOperacoesV2,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t) {
+        return OperacaoSudoeste(url, nome, msg);
+      },
+      RespostaSudoeste);
   return l;
 }
 

@@ -1,5 +1,8 @@
 // The expected rows of SysISS, from the platform's description.
 #include "../esperados.h"
+
+#include <cctype>
+
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -39,6 +42,25 @@ TLinhaEsperada SysISS() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaSysISS("CONSULTARNFSERPS", "Consultarnfserps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaSysISS("CANCELARNFSE", "Cancelarnfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations, nothing signed: each procedure its message's root without "Envio", in
+  // capitals, and its input and output elements that name with only the first letter in capitals.
+  auto procedimento = [](TOperacaoLinha o) {
+    std::string p = RaizV2(o).substr(0, RaizV2(o).size() - 5);
+    for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string nome = p;
+    for (size_t i = 1; i < nome.size(); ++i) nome[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(nome[i])));
+    return std::make_pair(p, nome);
+  };
+  OperacoesV2(
+      l, kNsV2, kOperacoesV2,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const auto [p, nome] = procedimento(o);
+        return OperacaoSysISS(UrlV2(o), p, nome, "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) {
+        const auto [p, nome] = procedimento(o);
+        return RespostaSysISS(p, nome);
+      });
   return l;
 }
 

@@ -54,6 +54,14 @@ TLinhaEsperada SystemPro() {
   l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaCancelamento = {RespostaSystemPro("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations: the range (number and period alike) escaped, the substitution in CDATA
+  // with the signed cancellation request and the signed RPS.
+  OperacoesV2PorNome(
+      l, kNsV2, {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo, TOperacaoLinha::Substituicao},
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoSystemPro(url, nome, nome == "SubstituirNfse", msg, assinaturas);
+      },
+      RespostaSystemPro, 2, "ConsultarNfseFaixa");
   return l;
 }
 

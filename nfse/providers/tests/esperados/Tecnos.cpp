@@ -72,6 +72,30 @@ TLinhaEsperada Tecnos() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoComDadosResposta", kNsV2);
   l.RespostaConsulta = {RespostaTecnos("mConsultaNFSePorRPS"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaTecnos("mCancelamentoNFSe"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations, nothing signed: the batch, the range (number and period alike) and the
+  // services provided, whose result and reply are named "ServicoPrestados" (no query of services taken).
+  auto elemento = [](TOperacaoLinha o) -> std::string {
+    switch (o) {
+      case TOperacaoLinha::Lote: return "mConsultaLoteRPS";
+      case TOperacaoLinha::Prestado: return "mConsultaNFSeServicosPrestados";
+      default: return "mConsultaNFSePorFaixa";
+    }
+  };
+  OperacoesV2(
+      l, kNsV2,
+      {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+       TOperacaoLinha::Prestado},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoTecnos(UrlV2(o), elemento(o), "<" + raiz + " xmlns=\"" + kNsV2 + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) {
+        if (o != TOperacaoLinha::Prestado) return RespostaTecnos(elemento(o));
+        return adaptadortest::Soap11("<mConsultaNFSeServicosPrestadosResponse xmlns=\"" + kNsTecnos +
+                                     "\"><mConsultaNFSeServicoPrestadosResult>{DOC:esc}</mConsultaNFSeServicoPrestadosResult>"
+                                     "</mConsultaNFSeServicosPrestadosResponse>");
+      });
+  fiscal::ReplaceAll(l.Operacoes[TOperacaoLinha::Prestado].Resposta.Documento, "ConsultarNfseServicoPrestadoResposta",
+                     "ConsultarNfseServicoPrestadosResposta");
   return l;
 }
 

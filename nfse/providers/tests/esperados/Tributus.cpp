@@ -58,6 +58,14 @@ TLinhaEsperada Tributus() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaTributus("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaTributus("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, all with the XML Signature prefix; the substitution
+  // carries the signed cancellation request and the signed RPS.
+  OperacoesV2PorNome(
+      l, kNsV2, kOperacoesV2,
+      [](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoTributus(url, nome, msg, assinaturas, true);
+      },
+      RespostaTributus, 2);
   return l;
 }
 

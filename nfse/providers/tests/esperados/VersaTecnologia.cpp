@@ -93,6 +93,14 @@ TLinhaEsperada VersaTecnologia(const std::string& versao) {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaVersa("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaVersa("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form, each root in the service namespace; the substitution
+  // carries the signed cancellation request.
+  OperacoesV2PorNome(
+      l, v.nsRaiz, kOperacoesV2,
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaoVersa(v, url, nome, cabecalho, msg, assinaturas);
+      },
+      RespostaVersa, 1);
   return l;
 }
 

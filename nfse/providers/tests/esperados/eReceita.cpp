@@ -53,6 +53,12 @@ TLinhaEsperada eReceita() {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV2);
   l.RespostaConsulta = {RespostaeReceita("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV2)};
   l.RespostaCancelamento = {RespostaeReceita("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations in the same form: the batch, the range as "ConsultarNfseFaixa" (number and
+  // period alike) and the substitution with the signed cancellation request; no services provided or taken.
+  OperacoesV2PorNome(l, kNsV2,
+                     {TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo,
+                      TOperacaoLinha::Substituicao},
+                     OperacaoeReceita, RespostaeReceita, 1, "ConsultarNfseFaixa");
   return l;
 }
 

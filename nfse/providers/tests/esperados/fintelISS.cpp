@@ -64,6 +64,14 @@ TLinhaEsperada fintelISS(const std::string& versao) {
   l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", ns);
   l.RespostaConsulta = {RespostafintelISS("ConsultarNfsePorRps"), ConsultaRpsV2(ns)};
   l.RespostaCancelamento = {RespostafintelISS("CancelarNfse"), CancelamentoRespostaV2(ns)};
+  // The further operations in the same form, the range as "ConsultarNfseFaixa" (number and period
+  // alike); the substitution carries the signed cancellation request.
+  OperacoesV2PorNome(
+      l, ns, kOperacoesV2,
+      [&](const std::string& url, const std::string& nome, const std::string& msg, size_t assinaturas) {
+        return OperacaofintelISS(url, nome, cabecalho, msg, assinaturas);
+      },
+      RespostafintelISS, 1, "ConsultarNfseFaixa");
   return l;
 }
 

@@ -45,6 +45,10 @@ TLinhaEsperada iiBrasil() {
   l.Resposta.Erros = ErrosV2("GerarNfseResposta", kNsV2);
   l.RespostaConsulta = {RespostaiiBrasil("ConsultarNfsePorRps"), InformacoesNfse("ConsultarNfseRpsResposta")};
   l.RespostaCancelamento = {RespostaiiBrasil("CancelarNfse"), CancelamentoRespostaV2(kNsV2)};
+  // The further operations over the standard binding, nothing signed (the substitution closes with the
+  // integrity element); the range (number and period alike) answered under "ConsultarNfsePorFaixaResposta".
+  OperacoesABRASFPadrao(l, "2.04", RespostaiiBrasil, {});
+  RespostaFaixaComPor(l);
   return l;
 }
 
