@@ -232,7 +232,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"VersaTecnologia 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"VersaTecnologia 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"WebFisco 1.00", {Substituicao}},
-      {"eGoverneISS 1.00", {Lote, Substituicao}},
+      {"eGoverneISS 1.00", {Substituicao}},
       {"eReceita 2.02", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"fintelISS 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"fintelISS 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
