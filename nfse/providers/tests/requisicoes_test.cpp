@@ -205,7 +205,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Siam 2.00", {Lote}},
       {"SiapSistemas 2.03", {Lote}},
       {"Siappa 1.00", {Numero, Substituicao, Token}},
-      {"Siat 1.00", {Lote, Numero, Substituicao}},
+      {"Siat 1.00", {Numero, Substituicao}},
       {"SigCorp 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SigCorp 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SigISS 1.00", {Substituicao}},
