@@ -215,7 +215,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Simple 1.00", {Numero, Faixa, Periodo, Substituicao}},
       {"Sintese 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Sistemas4R 2.00", {Lote}},
-      {"SmarAPD 1.00", {Lote, Link, Substituicao}},
+      {"SmarAPD 1.00", {Substituicao}},
       {"SmarAPD 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SmarAPD 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SoftPlan 1.00", {Numero, Substituicao, Token, DFe}},
