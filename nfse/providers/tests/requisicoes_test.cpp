@@ -195,7 +195,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"NEAInformatica 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"NFSeBrasil 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"NotaInteligente 2.00", {Lote, Substituicao}},
-      {"Prescon 1.00", {Faixa, Periodo, Substituicao, Token}},
+      {"Prescon 1.00", {Substituicao}},
       {"PriMax 1.00", {Substituicao}},
       {"Prodata 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"PublicSoft 2.03", {Lote, Prestado, Tomado, Substituicao, Token}},
