@@ -210,7 +210,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SigCorp 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SigISS 1.00", {Substituicao}},
       {"SigISS 1.03", {Substituicao}},
-      {"SigISSWeb 2.00", {Substituicao, Token}},
+      {"SigISSWeb 2.00", {Substituicao}},
       {"Sigep 2.00", {Lote}},
       {"Simple 1.00", {Numero, Faixa, Periodo, Substituicao}},
       {"Sintese 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
