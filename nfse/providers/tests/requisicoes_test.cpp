@@ -204,7 +204,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SafeWeb 2.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Siam 2.00", {Lote}},
       {"SiapSistemas 2.03", {Lote}},
-      {"Siappa 1.00", {Numero, Substituicao, Token}},
+      {"Siappa 1.00", {Numero, Substituicao}},
       {"Siat 1.00", {Numero, Substituicao}},
       {"SigCorp 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SigCorp 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
