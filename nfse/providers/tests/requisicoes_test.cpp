@@ -212,7 +212,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SigISS 1.03", {Substituicao}},
       {"SigISSWeb 2.00", {Substituicao}},
       {"Sigep 2.00", {Lote}},
-      {"Simple 1.00", {Numero, Faixa, Periodo, Substituicao}},
+      {"Simple 1.00", {Faixa, Substituicao}},
       {"Sintese 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Sistemas4R 2.00", {Lote}},
       {"SmarAPD 1.00", {Substituicao}},
