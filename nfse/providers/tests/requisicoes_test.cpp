@@ -178,7 +178,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSLencois 1.00", {Substituicao}},
       {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSalvador 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSSaoPaulo 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
+      {"ISSSaoPaulo 1.00", {Prestado, Tomado, Chave, Substituicao}},
       {"ISSVitoria 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSe 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Infisc 1.00", {Substituicao}},
