@@ -218,7 +218,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SmarAPD 1.00", {Substituicao}},
       {"SmarAPD 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SmarAPD 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"SoftPlan 1.00", {Substituicao}},
       {"SpeedGov 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Sudoeste 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SysISS 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},

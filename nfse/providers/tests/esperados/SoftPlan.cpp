@@ -1,5 +1,6 @@
 // The expected rows of SoftPlan, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -108,6 +109,15 @@ TLinhaEsperada SoftPlan() {
   dfe.Corpo = "";
   dfe.Assinaturas = 0;
   dfe.Metodo = "GET";
+  // The substitution: the substitute document of the fixture RPS, naming the NFS-e it replaces, signed
+  // whole; the reply is the new invoice.
+  std::string substituta = Nfpse("");
+  fiscal::ReplaceAll(substituta, "901", "902");
+  l.Operacoes[TOperacaoLinha::Substituicao] = {
+      OperacaoSoftPlan("/SubstituirNFSe/processamento/notas/processa-substituta",
+                       "<xmlProcessamentoNfpseSubstituta><bairroTomador>Centro</bairroTomador>"),
+      {"{DOC}", substituta, "application/xml; charset=utf-8"},
+      {{"NumeroNota", "902"}, {"CodigoVerificacao", "CV902"}}};
   l.Operacoes[TOperacaoLinha::DFe] = {dfe, {"{DOC}", Nfpse(""), "application/xml; charset=utf-8"}, {{"Nota", "901"}}};
   return l;
 }
