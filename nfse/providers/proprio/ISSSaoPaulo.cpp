@@ -406,7 +406,10 @@ TPerfilProprio PerfilISSSaoPaulo() {
   p.Assinar = {&TConfigAssinar::LoteRps,           &TConfigAssinar::LoteGerarNFSe,
                &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
                &TConfigAssinar::ConsultarNFSeRps,  &TConfigAssinar::ConsultarNFSe,
-               &TConfigAssinar::ConsultarNFSeServicoTomado, &TConfigAssinar::CancelarNFSe};
+               &TConfigAssinar::ConsultarNFSeServicoTomado, &TConfigAssinar::CancelarNFSe,
+               // The range, the period and the services provided go as the query by number, which the
+               // platform takes only signed.
+               &TConfigAssinar::ConsultarNFSePorFaixa, &TConfigAssinar::ConsultarNFSeServicoPrestado};
   p.IncluirURI = false;
   p.NameSpaceDocumento = kNameSpaceSP;
   p.UsarNumLoteConsLote = true;
@@ -438,6 +441,10 @@ TPerfilProprio PerfilISSSaoPaulo() {
     m.ConsultarNFSeRps.DocElemento = "PedidoConsultaNFe";
     m.ConsultarNFSe.InfElemento.clear();
     m.ConsultarNFSe.DocElemento = "PedidoConsultaNFe";
+    m.ConsultarNFSePorFaixa.InfElemento.clear();
+    m.ConsultarNFSePorFaixa.DocElemento = "PedidoConsultaNFe";
+    m.ConsultarNFSeServicoPrestado.InfElemento.clear();
+    m.ConsultarNFSeServicoPrestado.DocElemento = "PedidoConsultaNFe";
     m.CancelarNFSe.InfElemento.clear();
     m.CancelarNFSe.DocElemento = "PedidoCancelamentoNFe";
     m.ConsultarNFSeServicoTomado.InfElemento.clear();

@@ -422,6 +422,9 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
     if (n == 0) return AdicionarErro(R, Cod002, Desc002);
     if (n > 1) return AdicionarErro(R, Cod003, Desc003(1, n));
     auto& nota = notas.First();
+    // The substitute form names the NFS-e it replaces: the one the substitution names, where the RPS
+    // does not name it itself (else the plain form would go out and its signing fail).
+    if (nota.NFSe().NfseSubstituida.empty()) nota.NFSe().NfseSubstituida = R.InfCancelamento->NumeroNFSe;
     nota.GerarXML();
     nota.XmlRps = TrocarQuebraLinha(ConverterParaUTF8(nota.XmlRps), "");
     const auto& s = FConfigMsgDados.SubstituirNFSe;

@@ -135,6 +135,20 @@ TLinhaEsperada Siat() {
   l.Resposta.CorrecaoE172 = "RPS 1";
   l.RespostaCancelamento = {Embrulho("cancelar"), kCancelamento};
   l.Escrita = EscritaDSF();
+  // The batch query names the protocol; its reply lists the batch's NFS-e.
+  TOperacaoEsperada lote = op("/ConsultarLote", "consultarLote", RaizDSF("ReqConsultaLote", "ReqConsultaLote.xsd") +
+                                                                     "<Versao>1</Versao><NumeroLote>4242</NumeroLote>"
+                                                                     "</Cabecalho></ns1:ReqConsultaLote>");
+  lote.Assinaturas = 0;
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      lote,
+      {Embrulho("consultarLote"),
+       "<ns1:RetornoConsultaLote xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso>"
+       "<NumeroLote>4242</NumeroLote><DataEnvioLote>2024-05-13T10:20:30</DataEnvioLote></Cabecalho><ListaNFSe>"
+       "<ConsultaNFSe><NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao><NumeroRPS>1</NumeroRPS>"
+       "<SerieRPS>A1</SerieRPS><URLNotaFiscal>https://siat.example/nota?n=901&amp;c=CV901</URLNotaFiscal>"
+       "</ConsultaNFSe></ListaNFSe></ns1:RetornoConsultaLote>"},
+      {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Protocolo", "4242"}}};
   return l;
 }
 

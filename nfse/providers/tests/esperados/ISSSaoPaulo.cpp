@@ -83,6 +83,38 @@ TLinhaEsperada ISSSaoPaulo() {
       adaptadortest::Soap11("<CancelamentoNFeResponse xmlns=\"" + ns +
                             "\"><RetornoXML>{DOC:esc}</RetornoXML></CancelamentoNFeResponse>"),
       "<RetornoCancelamentoNFe xmlns=\"" + ns + "\">" + cabecalho + "</RetornoCancelamentoNFe>"};
+  // The further operations, each signed whole: the batch's information and the batch by the batch
+  // number; the NFS-e by its number, as the range and the period are asked (the first number).
+  auto resposta = [&](const std::string& elemento) {
+    return adaptadortest::Soap11("<" + elemento + "Response xmlns=\"" + ns + "\"><RetornoXML>{DOC:esc}</RetornoXML></" +
+                                 elemento + "Response>");
+  };
+  l.Operacoes[TOperacaoLinha::Situacao] = {
+      op("/ConsultarSituacao", "ConsultaInformacoesLoteRequest", "consultaInformacoesLote",
+         "<PedidoInformacoesLote xmlns=\"" + ns + "\">" + remetente +
+             "<NumeroLote>42</NumeroLote><InscricaoPrestador>12345678</InscricaoPrestador></Cabecalho><Signature",
+         1),
+      {resposta("ConsultaInformacoesLote"),
+       "<RetornoInformacoesLote xmlns=\"" + ns + "\"><Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso>"
+       "<InformacoesLote><NumeroLote>42</NumeroLote><InscricaoPrestador>12345678</InscricaoPrestador>"
+       "<DataEnvioLote>2024-05-13T12:31:00</DataEnvioLote><QtdNotasProcessadas>1</QtdNotasProcessadas>"
+       "</InformacoesLote></Cabecalho></RetornoInformacoesLote>"},
+      {{"Situacao", "true"}, {"NumeroLote", "42"}}};
+  const std::string nfe = l.RespostaConsulta.Documento;
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      op("/ConsultarLote", "ConsultaLoteRequest", "consultaLote",
+         "<PedidoConsultaLote xmlns=\"" + ns + "\">" + remetente + "<NumeroLote>42</NumeroLote></Cabecalho><Signature",
+         1),
+      {resposta("ConsultaLote"), nfe},
+      {{"Situacao", "true"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  const TOutraOperacao porNumero = {
+      op("/ConsultarNFSe", "ConsultaNFeRequest", "consultaNFe",
+         "<PedidoConsultaNFe xmlns=\"" + ns + "\">" + remetente + "</Cabecalho><Detalhe xmlns=\"\"><ChaveNFe>"
+         "<InscricaoPrestador>12345678</InscricaoPrestador><NumeroNFe>901</NumeroNFe></ChaveNFe></Detalhe><Signature",
+         1),
+      {resposta("ConsultaNFe"), nfe},
+      {{"Situacao", "true"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo}) l.Operacoes[o] = porNumero;
   return l;
 }
 

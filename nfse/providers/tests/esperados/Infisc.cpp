@@ -65,6 +65,36 @@ TLinhaEsperada InfiscProprio(const std::string& versao) {
     l.Escrita.push_back({"total/vReemb", "0.00"});
     l.Escrita.push_back({"infAdicLT", std::nullopt, false});
   }
+  // The batch query by the batch's number; its reply the access key and situation of each NFS-e.
+  const std::string cabeca = " versao=\"1.0\"><CNPJ>11222333000181</CNPJ>";
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      op("/ConsultarLote", "obterCriticaLoteRequest", "<pedidoStatusLote" + cabeca + "<cLote>42</cLote>"),
+      {embrulho("obterCriticaLote"),
+       "<resultadoLote><cLote>42</cLote><dhRecbto>2024-05-13 12:31:00</dhRecbto><sit>100</sit><NFS-e>"
+       "<chvAcessoNFSe>43112223330001810001000000901000000901</chvAcessoNFSe><sit>100</sit></NFS-e></resultadoLote>"},
+      {{"NumeroLote", "42"}, {"Situacao", "100"}}};
+  // The range and the period: the numbers, and the dates where 1.01 is asked for a period (1.00
+  // sends the dates only without numbers); the access key alone on the emission's address (no address
+  // of its own is given). Each reply holds the NFS-e documents.
+  const std::string nfse = "<NFS-e><infNFSe versao=\"1.1\"><Id><cNFS-e>77</cNFS-e><mod>98</mod><serie>S</serie>"
+                           "<nNFS-e>901</nNFS-e><dEmi>2024-05-13</dEmi><hEmi>10:20</hEmi><cancelada>N</cancelada></Id>"
+                           "<prest><CNPJ>11222333000181</CNPJ><xNome>Oficina Exemplo</xNome></prest><TomS><CPF>"
+                           "12345678909</CPF><xNome>José da Silva</xNome></TomS></infNFSe></NFS-e>";
+  const std::string faixa = "<pedidoLoteNFSe" + cabeca + "<notaInicial>901</notaInicial><notaFinal>905</notaFinal>";
+  const TRespostaOperacao lista = {embrulho("obterLoteNotaFiscal"), "<resPedidoLoteNFSe>" + nfse + "</resPedidoLoteNFSe>"};
+  l.Operacoes[TOperacaoLinha::Faixa] = {
+      op("/ConsultarNFSePorFaixa", "obterLoteNotaFiscalRequest", faixa + (v101 ? "" : "</pedidoLoteNFSe>")),
+      lista, {{"Nota", "901"}}};
+  l.Operacoes[TOperacaoLinha::Periodo] = {
+      op("/ConsultarNFSePorFaixa", "obterLoteNotaFiscalRequest",
+         faixa + (v101 ? "<emissaoInicial>2024-05-01</emissaoInicial><emissaoFinal>2024-05-31</emissaoFinal>"
+                       : "</pedidoLoteNFSe>")),
+      lista, {{"Nota", "901"}}};
+  l.Operacoes[TOperacaoLinha::Chave] = {
+      op("/Recepcionar", "obterNotaFiscalRequest",
+         "<pedidoNFSe" + cabeca + "<chvAcessoNFS-e>43112223330001810001000000901000000901</chvAcessoNFS-e>"),
+      {embrulho("obterNotaFiscal"), "<resPedidoNFSe>" + nfse + "</resPedidoNFSe>"},
+      {{"Nota", "901"}}};
   return l;
 }
 

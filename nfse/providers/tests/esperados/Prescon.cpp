@@ -73,6 +73,19 @@ TLinhaEsperada Prescon() {
                         "text/xml; charset=utf-8", true};
   l.RespostaCancelamento = {adaptadortest::Soap11("{DOC}"),
                             resultado("setCancelNfeOnly", "Notas canceladas com sucesso")};
+  // The range and the period ask for the next NFS-e number, with the token alone; the token is asked
+  // for with the registration and the password, on the RPC endpoint.
+  const TOutraOperacao proximo = {
+      op("/ConsultarNFSePorFaixa", Rpc("getNextInvoice", {{"strToken", adaptadortest::kChaveAutoriz}})),
+      {adaptadortest::Soap11("{DOC}"), resultado("getNextInvoice", "902")},
+      {{"NumeroNota", "902"}}};
+  l.Operacoes[TOperacaoLinha::Faixa] = proximo;
+  l.Operacoes[TOperacaoLinha::Periodo] = proximo;
+  l.Operacoes[TOperacaoLinha::Token] = {
+      op("/Recepcionar",
+         Rpc("getToken", {{"strInscricaoMunicipal", "12345678"}, {"strSenha", adaptadortest::kSenha}})),
+      {adaptadortest::Soap11("{DOC}"), resultado("getToken", "0123456789abcdef0123456789ABCDEF")},
+      {{"Token", "0123456789abcdef0123456789ABCDEF"}}};
   return l;
 }
 

@@ -80,6 +80,18 @@ TLinhaEsperada Siappa() {
                {"ws_001_in_nfse_aliquota_aplicada", "5.00"},
                {"ws_001_in_nfse_opcao_envio_e_mail", "S"},
                {"ws_001_in_opcao_execucao", "T"}};
+  // The token: user, CNPJ, password and the environment as four elements side by side, on the
+  // emission's address (the rows give the token none of its own); the reply's token and expiry.
+  l.Operacoes[TOperacaoLinha::Token] = {
+      op("/Recepcionar", "ws_gera_token",
+         "<Ws_000_in_prest_insc_seq>{USER}</Ws_000_in_prest_insc_seq><Ws_000_in_prest_cnpj>11222333000181"
+         "</Ws_000_in_prest_cnpj><Ws_000_in_prest_ws_senha>{PASS}</Ws_000_in_prest_ws_senha>"
+         "<Ws_000_in_opc_execucao>T</Ws_000_in_opc_execucao>"),
+      {resposta("ws_gera_token"),
+       "<Ws_000_out_token>5e1f0a9c7b</Ws_000_out_token><Ws_000_out_data_expiracao>13/05/2024 18:30"
+       "</Ws_000_out_data_expiracao><Ws_000_out_status_retorno>S</Ws_000_out_status_retorno>"
+       "<Ws_000_out_msg_retorno>Token gerado</Ws_000_out_msg_retorno>"},
+      {{"Token", "5e1f0a9c7b"}}};
   return l;
 }
 

@@ -93,6 +93,21 @@ TLinhaEsperada SigISS100() {
                {"dia_prest_servico", std::nullopt, false},
                {"aliquota_simples", std::nullopt, false},
                {"cpf", std::nullopt, false}};
+  // The NFS-e by its number: the provider's data and the number; the reply's note data.
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      OperacaoSigISS("/ConsultarNFSe", kNsSigISS, "ConsultarNotaPrestador",
+                     "<ConsultarNotaPrestador xmlns=\"urn:sigiss_ws\"><DadosPrestador><ccm>12345678</ccm>"
+                     "<cnpj>11222333000181</cnpj><senha>{PASS}</senha></DadosPrestador><Nota>901</Nota>"
+                     "</ConsultarNotaPrestador>"),
+      {Embrulho("ConsultarNotaPrestador"),
+       "<DadosNota xsi:type=\"tns:tcDadosNota\"><nota xsi:type=\"xsd:int\">901</nota>"
+       "<StatusNFe xsi:type=\"xsd:string\">Ativa</StatusNFe><autenticidade xsi:type=\"xsd:string\">CV901</autenticidade>"
+       "<LinkImpressao xsi:type=\"xsd:string\">https://sigiss.exemplo.gov.br/imprimir?nota=901&amp;cod=CV901"
+       "</LinkImpressao><num_rps xsi:type=\"xsd:string\">1</num_rps></DadosNota>" + kSemErros},
+      {{"NumeroNota", "901"},
+       {"CodigoVerificacao", "CV901"},
+       {"Situacao", "Ativa"},
+       {"Link", "https://sigiss.exemplo.gov.br/imprimir?nota=901&cod=CV901"}}};
   return l;
 }
 
@@ -126,6 +141,22 @@ TLinhaEsperada SigISS103() {
                {"crc", std::nullopt, false},
                {"tomador_fantasia", std::nullopt, false},
                {"outro_municipio", std::nullopt, false}};
+  // The NFS-e by its number, as the services provided are queried in the version's namespace; the
+  // reply is the NFS-e's mirror.
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      OperacaoSigISS("/ConsultarNFSe", kAcao103, "ConsultarNotaPrestador",
+                     "<ConsultarNfseServicoPrestado xmlns=\"" + kAcao103 + "\"><ConsultarNfseServicoPrestadoEnvio>"
+                     "<ccm>12345678</ccm><cnpj>11222333000181</cnpj><cpf>{USER}</cpf><senha>{PASS}</senha>"
+                     "<numero_nfse>901</numero_nfse></ConsultarNfseServicoPrestadoEnvio></ConsultarNfseServicoPrestado>"),
+      {Embrulho("ConsultarNotaPrestador"),
+       "<RetornoNota><EspelhoNfse><Nfse><IdentificacaoNfse><Numero>901</Numero><CodigoVerificacao>CV901"
+       "</CodigoVerificacao><LinkImpressao>https://sigiss.exemplo.gov.br/imprimir?nota=901&amp;cod=CV901"
+       "</LinkImpressao><StatusNfse>1</StatusNfse></IdentificacaoNfse><DadosNfse><RpsNumero>1</RpsNumero>"
+       "</DadosNfse></Nfse></EspelhoNfse></RetornoNota>" + kSemErros},
+      {{"NumeroNota", "901"},
+       {"CodigoVerificacao", "CV901"},
+       {"Situacao", "1"},
+       {"Link", "https://sigiss.exemplo.gov.br/imprimir?nota=901&cod=CV901"}}};
   return l;
 }
 

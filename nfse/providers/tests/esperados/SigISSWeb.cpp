@@ -64,6 +64,13 @@ TLinhaEsperada SigISSWeb() {
                {"fone_destinatario", "1133334444"},
                {"serie_rps", "A1"},
                {"rps", "1"}};
+  // The login: the user's digits and the password as a JSON object, with no token header; the reply is
+  // the bearer token as plain text (kept whole, the word "Bearer" included).
+  l.Operacoes[TOperacaoLinha::Token] = {
+      OperacaoSigISSWeb("/Recepcionar/rest/login", "application/json", "{\"login\":\"\",\"senha\":{PASS:json}}",
+                        "{\"login\"", "POST"),
+      {"{DOC}", "Bearer eyJhbGciOiJIUzI1NiJ9.e30.c2ln", "text/plain; charset=utf-8"},
+      {{"Token", "Bearer eyJhbGciOiJIUzI1NiJ9.e30.c2ln"}}};
   return l;
 }
 

@@ -69,6 +69,18 @@ TLinhaEsperada Simple() {
   // The query puts the NFS-e into the invoice of the list.
   l.RespostaConsulta = {Embrulho("ConsultaNotaporRPS"), kNota901};
   l.RespostaConsulta.SoNaLista = true;
+  // The NFS-e by its number and the NFS-e of a period (the platform lists by dates alone), the
+  // credentials first; each reply the platform's invoices.
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      OperacaoSimple("/ConsultarNFSe", "ConsultaNota", false, "<iNota>901</iNota><sCPFCNPJ>11222333000181</sCPFCNPJ>"),
+      {Embrulho("ConsultaNota"), kNota901},
+      {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  l.Operacoes[TOperacaoLinha::Periodo] = {
+      OperacaoSimple("/ConsultarNFSePorFaixa", "ListarNotas", false,
+                     "<dDataInicial>2024-05-01</dDataInicial><dDataFinal>2024-05-31</dDataFinal>"
+                     "<sCPFCNPJ>11222333000181</sCPFCNPJ>"),
+      {Embrulho("ListarNotas"), kNota901},
+      {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
   l.RespostaCancelamento = {Embrulho("CancelarNota"),
                             "<Cabecalho><Sucesso>S</Sucesso></Cabecalho><CancelamentoNota><sRetornoCanc>Nota Cancelada"
                             "</sRetornoCanc><iNotaCanc>901</iNotaCanc></CancelamentoNota>"};

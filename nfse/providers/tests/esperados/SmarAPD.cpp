@@ -3,6 +3,7 @@
 
 #include "../esperados.h"
 #include "fiscal/codec.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -67,6 +68,29 @@ TLinhaEsperada SmarAPD100() {
                {"fatorgerador", "052024"},
                {"tbfatura", std::nullopt, false},
                {"faxtomador", std::nullopt, false}};
+  // The batch by its receipt, escaped with the credentials and the registration, unsigned; its reply
+  // one "tbnfd" per NFS-e.
+  TOperacaoEsperada lote = op("/ConsultarLote", "nfdSaida", "<recibo><codrecibo>4242</codrecibo></recibo>");
+  fiscal::ReplaceAll(lote.Corpo, "<nfd>{MSG:esc}</nfd>", "<inscricaoMunicipal>12345678</inscricaoMunicipal><recibo>{MSG:esc}</recibo>");
+  lote.Assinaturas = 0;
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      lote,
+      {embrulho("nfdSaida"),
+       "<return><tbnfd><nfdok><NewDataSet><NOTA_FISCAL><NumeroNota>901</NumeroNota><NumeroRps>1</NumeroRps>"
+       "<ChaveValidacao>CV901</ChaveValidacao></NOTA_FISCAL></NewDataSet></nfdok></tbnfd></return>"},
+      {{"NumeroNota", "901"}, {"Nota", "901"}}};
+  // The authenticity link (the key in it, whatever its case, is the protocol): the municipality, the NFS-e's number and series and the registration as
+  // they stand, with no credentials, on the reception's address (none of its own is given).
+  l.Operacoes[TOperacaoLinha::Link] = {
+      {"/Recepcionar", "text/xml; charset=utf-8", true, "", "", "",
+       "<sil:urlNfd xmlns:sil=\"" + kNsSmarAPD + "\">{MSG}</sil:urlNfd>",
+       "<codigoMunicipio>3550308</codigoMunicipio><numeroNfd>901</numeroNfd><serieNfd>A1</serieNfd>"
+       "<inscricaoMunicipal>12345678</inscricaoMunicipal>",
+       0},
+      {embrulho("urlNfd"),
+       "<return><util><urlAutenticidade>https://nfse.smarapd.example/autenticidade?nfd=901&amp;chave=AbCdEf123456xyz"
+       "</urlAutenticidade></util></return>"},
+      {{"Link", "https://nfse.smarapd.example/autenticidade?nfd=901&chave=AbCdEf123456xyz"}, {"Protocolo", "AbCdEf123456"}}};
   return l;
 }
 

@@ -1,5 +1,6 @@
 // The expected rows of SoftPlan, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -78,6 +79,46 @@ TLinhaEsperada SoftPlan() {
                {"baseCalculoSubstituicao", std::nullopt, false},
                {"valorISSQNSubstituicao", std::nullopt, false},
                {"nuNotaFiscal", std::nullopt, false}};
+  // The further operations, none signed and none with a body. The token: the password grant in a form
+  // (its values percent-encoded; secrets never in the address), the client's id and secret in the
+  // Basic header; the reply's access token.
+  TOperacaoEsperada token = OperacaoSoftPlan("/Recepcionar/autenticacao/oauth/token", "");
+  token.ContentType = "application/x-www-form-urlencoded";
+  token.Corpo = "grant_type=password&username=usu%26rio&password=s%3Cnh%3E%26%221&client_id=ch%26ve%3C1%3E&client_secret=";
+  token.Assinaturas = 0;
+  l.Operacoes[TOperacaoLinha::Token] = {
+      token,
+      {"{DOC}", "{\"access_token\":\"8f14e45f-ceea-467a\",\"token_type\":\"bearer\",\"expires_in\":3600}",
+       "application/json; charset=utf-8"},
+      {{"Token", "8f14e45f-ceea-467a"}}};
+  // The NFS-e by its number: a GET whose reply is the note as JSON (the first of "notas").
+  TOperacaoEsperada numero = OperacaoSoftPlan("/ConsultarNFSe/consultas/notas/numero/901", "");
+  numero.ContentType = "application/json";
+  numero.Corpo = "";
+  numero.Assinaturas = 0;
+  numero.Metodo = "GET";
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      numero,
+      {"{DOC}",
+       "{\"notas\":[{\"id\":7345,\"cdVerificacao\":\"CV901\",\"dataEmissao\":\"2024-05-13T10:20:30\","
+       "\"numero\":\"901\"}]}",
+       "application/json; charset=utf-8"},
+      {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}}};
+  // One invoice's document by its NSU and the registration's digits; the reply is the invoice.
+  TOperacaoEsperada dfe = OperacaoSoftPlan("/Recepcionar/consultas/notas/xml/1/12345678", "");
+  dfe.Corpo = "";
+  dfe.Assinaturas = 0;
+  dfe.Metodo = "GET";
+  // The substitution: the substitute document of the fixture RPS, naming the NFS-e it replaces, signed
+  // whole; the reply is the new invoice.
+  std::string substituta = Nfpse("");
+  fiscal::ReplaceAll(substituta, "901", "902");
+  l.Operacoes[TOperacaoLinha::Substituicao] = {
+      OperacaoSoftPlan("/SubstituirNFSe/processamento/notas/processa-substituta",
+                       "<xmlProcessamentoNfpseSubstituta><bairroTomador>Centro</bairroTomador>"),
+      {"{DOC}", substituta, "application/xml; charset=utf-8"},
+      {{"NumeroNota", "902"}, {"CodigoVerificacao", "CV902"}}};
+  l.Operacoes[TOperacaoLinha::DFe] = {dfe, {"{DOC}", Nfpse(""), "application/xml; charset=utf-8"}, {{"Nota", "901"}}};
   return l;
 }
 

@@ -63,6 +63,16 @@ TLinhaEsperada eGoverneISS100() {
                {"Aliquota", "5.0000"},
                {"Valor", "1250.50"},
                {"ValorCSLL", std::nullopt, false}};
+  // The batch query by the batch's code (the caller's batch number when no emission gave one); its
+  // reply lists the invoices the batch generated.
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      op("/ConsultarLote", "ConsultarLote",
+         "<eis:ChaveAutenticacao>{CHAVEACESSO}</eis:ChaveAutenticacao><eis:CodigoLote>42</eis:CodigoLote>"),
+      {embrulho("ConsultarLote"),
+       "<ConsultarLoteResult><Erro>false</Erro><NotasGeradas><NotaFiscalLoteGeradaDTO><Numero>901</Numero>"
+       "<Autenticador>CV901</Autenticador><Link>https://nfse.example/nota?n=901&amp;c=CV901</Link>"
+       "</NotaFiscalLoteGeradaDTO></NotasGeradas></ConsultarLoteResult>"},
+      {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Link", "https://nfse.example/nota?n=901&c=CV901"}}};
   return l;
 }
 

@@ -9,8 +9,7 @@ namespace {
 
 // REST with JSON: the batch emission (asynchronous) is a POST of the Base64 text of {"Notas":[...]}
 // to the base address followed by "/Api/Importacao/NotaFiscal/Prestador", with the bearer token;
-// no envelope, no action, nothing signed, no schema. No query by RPS and no cancellation (the token
-// request is tested on its own).
+// no envelope, no action, nothing signed, no schema. No query by RPS and no cancellation.
 TLinhaEsperada eISS() {
   TLinhaEsperada l;
   l.Plataforma = "eISS";
@@ -29,6 +28,13 @@ TLinhaEsperada eISS() {
   l.Resposta.Erros = "{\"message\":\"Alíquota inválida\"}";
   l.Resposta.CodigosErro = {"X999"};  // its error reply carries one message
   l.Resposta.CorrecaoE172 = "";
+  // The token: a POST of the access key, the issuer's CNPJ and the municipality's code to
+  // "/Api/Integracao/Token" with no bearer; a reply that is no JSON object is the token itself.
+  l.Operacoes[TOperacaoLinha::Token] = {
+      {"/Recepcionar/Api/Integracao/Token", "application/json", false, "", "<no envelope>", "",
+       "{\"AccessKey\":\"ch&ve<1>\",\"Documento\":\"11222333000181\",\"CodigoCidade\":\"3550308\"}", "{\"AccessKey\"", 0},
+      {"{DOC}", "eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJh", "text/plain; charset=utf-8"},
+      {{"Token", "eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJh"}}};
   return l;
 }
 
