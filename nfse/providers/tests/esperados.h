@@ -223,7 +223,7 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
                            const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho = "/",
                            const std::string& faixa = "ConsultarNfsePorFaixa", const std::string& cabecalhoSoap = {});
 // The further operations of the ABRASF layouts, the stand-in's address of each (version 1: the number and
-// the period on the NFS-e query's; version 2: the number, the range and the period on the range query's)
+// the period on the NFS-e query's, a platform's range query on its own; version 2: the number, the range and the period on the range query's)
 // and their names in the ABRASF web services.
 inline const std::vector<TOperacaoLinha> kOperacoesV1 = {TOperacaoLinha::Situacao, TOperacaoLinha::Lote,
                                                          TOperacaoLinha::Numero, TOperacaoLinha::Periodo};

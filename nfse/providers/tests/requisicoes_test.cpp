@@ -136,7 +136,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Agili 1.00", {Lote, Faixa, Periodo, Substituicao}},
       {"AssessorPublico 1.00", {Lote, Numero, Substituicao}},
       {"Asten 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"BHISS 1.00", {Situacao, Lote, Numero, Periodo, Faixa}},
       {"Bauhaus 1.00", {Numero, Substituicao}},
       {"CTA 2.00", {Substituicao}},
       {"CTAConsult 1.00", {Substituicao}},
