@@ -124,9 +124,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
                                       "request inside is signed over the whole document"},
       {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
       {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
-      {"ISSRecife 1.00", {Numero, Periodo}, "the NFS-e query goes in ConsultarNfseRequest and is read under "
-                                             "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
-                                             "ConsultarNfseFaixaResposta"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
