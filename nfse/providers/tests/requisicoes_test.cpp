@@ -123,7 +123,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
                                       "request inside is signed over the whole document"},
       {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
-      {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
