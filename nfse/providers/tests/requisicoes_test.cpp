@@ -122,7 +122,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Betha 2.02", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found"},
       {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
                                       "request inside is signed over the whole document"},
-      {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
