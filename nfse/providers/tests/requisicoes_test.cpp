@@ -119,7 +119,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
   using enum TOperacaoLinha;
   static const std::vector<TPorEscrever> tabela = {
       // Differences found while writing the rows.
-      {"Betha 2.02", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found"},
       {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
                                       "request inside is signed over the whole document"},
       // Not written yet.
