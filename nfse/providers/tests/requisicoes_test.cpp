@@ -119,8 +119,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
   using enum TOperacaoLinha;
   static const std::vector<TPorEscrever> tabela = {
       // Differences found while writing the rows.
-      {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
-                                      "request inside is signed over the whole document"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
