@@ -161,7 +161,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSCambe 1.00", {Faixa, Periodo}},
       {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
       {"ISSDigital 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"ISSFortaleza 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSJoinville 2.04", {Lote}},
       {"ISSLencois 1.00", {Substituicao}},
