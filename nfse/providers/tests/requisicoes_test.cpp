@@ -147,7 +147,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Etherium 2.03", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Etherium 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"FGMaiss 1.00", {Numero, Substituicao}},
-      {"FISSLex 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Facundo 1.00", {Numero, Substituicao}},
       {"Fisco 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
