@@ -135,7 +135,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Conam 1.00", {Situacao, Lote, Link, Substituicao}},
       {"Coplan 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"DBSeller 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"DSF 1.00", {Situacao, Lote, Numero, Periodo}},
       {"DSF 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"DSF 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"DataSmart 2.02", {Numero, Faixa, Periodo}},
