@@ -156,7 +156,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"IPM 1.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
       {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Substituicao}},
       {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
-      {"ISSCambe 1.00", {Faixa, Periodo}},
       {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
       {"ISSDigital 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSJoinville 2.04", {Lote}},
