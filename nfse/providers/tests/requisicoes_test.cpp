@@ -180,7 +180,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"PriMax 1.00", {Numero, Substituicao}},
       {"Prodata 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"PublicSoft 2.03", {Lote, Prestado, Tomado, Substituicao, Token}},
-      {"Publica 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"RLZ 1.00", {Numero}},
       {"SafeWeb 2.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Siam 2.00", {Lote}},
