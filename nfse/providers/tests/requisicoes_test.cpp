@@ -174,7 +174,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Mitra 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ModernizacaoPublica 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"NEAInformatica 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"NFSeBrasil 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"NotaInteligente 2.00", {Lote, Substituicao}},
       {"Prescon 1.00", {Faixa, Periodo, Substituicao, Token}},
       {"PriMax 1.00", {Numero, Substituicao}},
