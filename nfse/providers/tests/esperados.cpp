@@ -183,6 +183,13 @@ std::string RaizV2(TOperacaoLinha op) {
   }
 }
 
+std::string EsquemaV1(TOperacaoLinha op, const std::string& antes, const std::string& depois) {
+  const char* nome = op == TOperacaoLinha::Situacao ? "consultar_situacao_lote_rps_envio"
+                     : op == TOperacaoLinha::Lote   ? "consultar_lote_rps_envio"
+                                                    : "consultar_nfse_envio";
+  return antes + nome + depois;
+}
+
 std::string RespostaOperacaoV1(TOperacaoLinha op, const std::string& ns) {
   switch (op) {
     case TOperacaoLinha::Situacao:

@@ -67,9 +67,7 @@ TLinhaEsperada ISSSJP() {
   OperacoesV1(
       l, nsResposta, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const std::string esquema = o == TOperacaoLinha::Situacao ? "servico_consultar_situacao_lote_rps_envio_v03.xsd"
-                                    : o == TOperacaoLinha::Lote   ? "servico_consultar_lote_rps_envio_v03.xsd"
-                                                                  : "servico_consultar_nfse_envio_v03.xsd";
+        const std::string esquema = EsquemaV1(o, "servico_", "_v03.xsd");
         return op(UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + host + "/" + esquema + "\"" + tipos + ">" + resto, 1);
       },
       [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });

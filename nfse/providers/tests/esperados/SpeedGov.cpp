@@ -58,9 +58,7 @@ TLinhaEsperada SpeedGov() {
   OperacoesV1(
       l, ns, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
-        const std::string esquema = o == TOperacaoLinha::Situacao ? "consultar_situacao_lote_rps_envio_v1.xsd"
-                                    : o == TOperacaoLinha::Lote   ? "consultar_lote_rps_envio_v1.xsd"
-                                                                  : "consultar_nfse_envio_v1.xsd";
+        const std::string esquema = EsquemaV1(o, "", "_v1.xsd");
         return op(UrlV1(o), NomeV1(o), "<p:" + raiz + " xmlns:p=\"" + host + "/" + esquema + "\"" + tipos + "><p:Prestador>", 0);
       },
       [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
