@@ -588,6 +588,40 @@ void TFiscalNFSeWebservice::VerificarFalhaSoap(const fiscal::TFiscalXmlDocument&
 
 std::string TFiscalNFSeWebservice::TratarXmlRetornado(const std::string& aXML) { return ExtrairCorpoSoap(aXML); }
 
+namespace {
+
+// A response tag may give further spellings of its element after "|" (a platform that sends it
+// misspelt in some replies and right in others): the first one present is taken.
+std::vector<std::string> Grafias(const std::string& tag) {
+  std::vector<std::string> r;
+  for (size_t ini = 0;;) {
+    const size_t fim = tag.find('|', ini);
+    r.push_back(tag.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
+    if (fim == std::string::npos) return r;
+    ini = fim + 1;
+  }
+}
+
+bool NomeDaTag(const fiscal::TFiscalXmlNode& no, const std::string& tag) {
+  for (const auto& g : Grafias(tag))
+    if (no.LocalName() == g) return true;
+  return false;
+}
+
+fiscal::TFiscalXmlNode FilhoDaTag(const fiscal::TFiscalXmlNode& no, const std::string& tag) {
+  for (const auto& g : Grafias(tag))
+    if (auto f = no.FindAnyNs(g)) return f;
+  return {};
+}
+
+fiscal::TFiscalXmlNode DescendenteDaTag(const fiscal::TFiscalXmlNode& no, const std::string& tag) {
+  for (const auto& g : Grafias(tag))
+    if (auto f = no.FindDescendantAnyNs(g)) return f;
+  return {};
+}
+
+}  // namespace
+
 std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, const TListaTextos& AResponseTags) {
   std::string texto = TratarXmlRetornado(aXML);
   if (texto.empty()) return {};
@@ -620,13 +654,13 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   fiscal::TFiscalXmlNode no;
   if (raiz && raiz.LocalName() != "a") {
     // The first tag may name the root itself or one of its children.
-    no = raiz.LocalName() == AResponseTags.front() ? raiz : raiz.FindAnyNs(AResponseTags.front());
-    for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = no.FindAnyNs(AResponseTags[i]);
-    if (!no) no = raiz.FindAnyNs(AResponseTags.front());
+    no = NomeDaTag(raiz, AResponseTags.front()) ? raiz : FilhoDaTag(raiz, AResponseTags.front());
+    for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = FilhoDaTag(no, AResponseTags[i]);
+    if (!no) no = FilhoDaTag(raiz, AResponseTags.front());
     // Deeper, under a wrapper the platform puts around it (its operation's result element).
     if (!no) {
-      no = raiz.FindDescendantAnyNs(AResponseTags.front());
-      for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = no.FindAnyNs(AResponseTags[i]);
+      no = DescendenteDaTag(raiz, AResponseTags.front());
+      for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = FilhoDaTag(no, AResponseTags[i]);
     }
   }
   if (!no) no = raiz;

@@ -287,6 +287,11 @@ TEST_F(WebserviceTest, ReplyElementChoice) {
   EXPECT_EQ(ws.ExtrairResposta(Envelope("<a><A>1</A></a>"), {"A"}), "<a><A>1</A></a>");
   EXPECT_EQ(ws.ExtrairResposta("{\"json\": 1}", {}), "{\"json\": 1}");
   EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {}), corpo);
+  // A tag with further spellings after "|": whichever the reply holds.
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"A", "X|B"}), "<B>1</B>");
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"X|A", "B"}), "<B>1</B>");
+  EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"Y|R", "C"}), "<C>2</C>");
+  EXPECT_EQ(ws.ExtrairResposta(Envelope("<W>" + corpo + "</W>"), {"X|R", "C|Z"}), "<C>2</C>");  // deeper
 
   // The element's content instead: a document escaped or in CDATA inside the element found comes out
   // as the document; an element holding elements still goes whole.

@@ -202,8 +202,9 @@ TPerfilABRASFv2 PerfilBetha202() {
       {tmConsultarNFSeServicoTomado, "tns:ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio",
        {"return", "ConsultarNfseServicoTomadoResposta"}},
       {tmCancelarNFSe, "tns:CancelarNfse", "CancelarNfseEnvio", {"return", "CancelarNfseResposta"}},
-      // The platform's spelling; where it is missing the extraction stops at "return".
-      {tmSubstituirNFSe, "tns:SubstituirNfse", "SubstituirNfseEnvio", {"return", "SubstutuirNfseResposta"}},
+      // The reply root in the platform's misspelling, or spelt right.
+      {tmSubstituirNFSe, "tns:SubstituirNfse", "SubstituirNfseEnvio",
+       {"return", "SubstutuirNfseResposta|SubstituirNfseResposta"}},
   };
   return p;
 }

@@ -239,7 +239,8 @@ TPerfilABRASFv2 PerfilISSNet204() {
        {"ConsultarNfseServicoTomadoResposta"}},
       {tmConsultarLinkNFSe, "nfse:ConsultarUrlNfse", "ConsultarUrlNfse", {"ConsultarUrlNfseResposta"}},
       {tmCancelarNFSe, "nfse:CancelarNfse", "CancelarNfse", {"CancelarNfseResposta"}},
-      {tmSubstituirNFSe, "nfse:SubstituirNfse", "SubstituirNfse", {"SubstituirNfseResult"}},
+      // The reply document inside the result element.
+      {tmSubstituirNFSe, "nfse:SubstituirNfse", "SubstituirNfse", {"SubstituirNfseResult", "SubstituirNfseResposta"}},
   };
   return p;
 }

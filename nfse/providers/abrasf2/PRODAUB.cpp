@@ -13,6 +13,8 @@ TPerfilABRASFv2 PerfilPRODAUB204() {
   p.VersaoAtrib = "2.04";
   p.AtribVerLote = "versao";
   p.GerarPrestadorLoteRps = true;
+  // The 2.04 schema wants the range's end also for one number.
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Assinar = {&TConfigAssinar::LoteRps};
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {

@@ -122,7 +122,12 @@ std::string CompNfseV1() {
 }  // namespace
 
 std::string UrlV1(TOperacaoLinha op) {
-  return op == TOperacaoLinha::Situacao ? "/ConsultarSituacao" : op == TOperacaoLinha::Lote ? "/ConsultarLote" : "/ConsultarNFSe";
+  switch (op) {
+    case TOperacaoLinha::Situacao: return "/ConsultarSituacao";
+    case TOperacaoLinha::Lote: return "/ConsultarLote";
+    case TOperacaoLinha::Faixa: return "/ConsultarNFSePorFaixa";
+    default: return "/ConsultarNFSe";
+  }
 }
 
 std::string UrlV2(TOperacaoLinha op) {
@@ -136,7 +141,12 @@ std::string UrlV2(TOperacaoLinha op) {
 }
 
 std::string NomeV1(TOperacaoLinha op) {
-  return op == TOperacaoLinha::Situacao ? "ConsultarSituacaoLoteRps" : op == TOperacaoLinha::Lote ? "ConsultarLoteRps" : "ConsultarNfse";
+  switch (op) {
+    case TOperacaoLinha::Situacao: return "ConsultarSituacaoLoteRps";
+    case TOperacaoLinha::Lote: return "ConsultarLoteRps";
+    case TOperacaoLinha::Faixa: return "ConsultarNfsePorFaixa";
+    default: return "ConsultarNfse";
+  }
 }
 
 std::string NomeV2(TOperacaoLinha op, const std::string& faixa) {
@@ -158,6 +168,7 @@ std::string RaizV1(TOperacaoLinha op) {
   switch (op) {
     case TOperacaoLinha::Situacao: return "ConsultarSituacaoLoteRpsEnvio";
     case TOperacaoLinha::Lote: return "ConsultarLoteRpsEnvio";
+    case TOperacaoLinha::Faixa: return "ConsultarNfseFaixaEnvio";
     default: return "ConsultarNfseEnvio";
   }
 }
@@ -172,12 +183,21 @@ std::string RaizV2(TOperacaoLinha op) {
   }
 }
 
+std::string EsquemaV1(TOperacaoLinha op, const std::string& antes, const std::string& depois) {
+  const char* nome = op == TOperacaoLinha::Situacao ? "consultar_situacao_lote_rps_envio"
+                     : op == TOperacaoLinha::Lote   ? "consultar_lote_rps_envio"
+                                                    : "consultar_nfse_envio";
+  return antes + nome + depois;
+}
+
 std::string RespostaOperacaoV1(TOperacaoLinha op, const std::string& ns) {
   switch (op) {
     case TOperacaoLinha::Situacao:
       return RespostaV2("ConsultarSituacaoLoteRpsResposta", ns, "<NumeroLote>42</NumeroLote><Situacao>4</Situacao>");
     case TOperacaoLinha::Lote:
       return RespostaV2("ConsultarLoteRpsResposta", ns, "<ListaNfse>" + CompNfseV1() + "</ListaNfse>");
+    case TOperacaoLinha::Faixa:
+      return RespostaV2("ConsultarNfseFaixaResposta", ns, "<ListaNfse>" + CompNfseV1() + "</ListaNfse>");
     default: return RespostaV2("ConsultarNfseResposta", ns, "<ListaNfse>" + CompNfseV1() + "</ListaNfse>");
   }
 }

@@ -223,7 +223,7 @@ void OperacoesABRASFPadrao(TLinhaEsperada& l, const std::string& versao,
                            const std::map<TOperacaoLinha, size_t>& assinaturas, const std::string& caminho = "/",
                            const std::string& faixa = "ConsultarNfsePorFaixa", const std::string& cabecalhoSoap = {});
 // The further operations of the ABRASF layouts, the stand-in's address of each (version 1: the number and
-// the period on the NFS-e query's; version 2: the number, the range and the period on the range query's)
+// the period on the NFS-e query's, a platform's range query on its own; version 2: the number, the range and the period on the range query's)
 // and their names in the ABRASF web services.
 inline const std::vector<TOperacaoLinha> kOperacoesV1 = {TOperacaoLinha::Situacao, TOperacaoLinha::Lote,
                                                          TOperacaoLinha::Numero, TOperacaoLinha::Periodo};
@@ -239,6 +239,10 @@ std::string Minuscula(std::string nome);
 // The root of each further operation's message in the ABRASF layouts.
 std::string RaizV1(TOperacaoLinha op);
 std::string RaizV2(TOperacaoLinha op);
+// The schema file of a version 1 platform for the batch situation, the batch and the NFS-e query:
+// `antes` + "consultar_situacao_lote_rps_envio" (or "consultar_lote_rps_envio", "consultar_nfse_envio")
+// + `depois` ("servico_", "_v03.xsd").
+std::string EsquemaV1(TOperacaoLinha op, const std::string& antes, const std::string& depois);
 // The reply each reads (the NFS-e 901 of RPS 1; the substitution: 901 replaced by 902 of RPS 2).
 std::string RespostaOperacaoV1(TOperacaoLinha op, const std::string& ns);
 std::string RespostaOperacaoV2(TOperacaoLinha op, const std::string& ns);

@@ -119,32 +119,19 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
   using enum TOperacaoLinha;
   static const std::vector<TPorEscrever> tabela = {
       // Differences found while writing the rows.
-      {"Betha 2.02", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found"},
       {"Libre 2.04", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found "
                                      "(X205)"},
-      {"ISSNet 2.04", {Substituicao}, "the reply in its result element is not found (X205); the signed cancellation "
-                                      "request inside is signed over the whole document"},
-      {"PRODAUB 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires"},
       {"Giss 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires: "
                               "refused by the validation before sending"},
-      {"Ginfes 1.00", {Periodo}, "the query by period goes unsigned (it takes the range query's signing flag)"},
-      {"ISSRecife 1.00", {Numero, Periodo}, "the NFS-e query goes in ConsultarNfseRequest and is read under "
-                                             "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
-                                             "ConsultarNfseFaixaResposta"},
       // Not written yet.
       {"Agili 1.00", {Lote, Faixa, Periodo, Substituicao}},
       {"AssessorPublico 1.00", {Lote, Numero, Substituicao}},
-      {"BHISS 1.00", {Situacao, Lote, Numero, Periodo, Faixa}},
       {"Bauhaus 1.00", {Numero, Substituicao}},
       {"CTAConsult 1.00", {Substituicao}},
       {"Conam 1.00", {Situacao, Lote, Link, Substituicao}},
-      {"Contass 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"DBSeller 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"DSF 1.00", {Situacao, Lote, Numero, Periodo}},
       {"EL 1.00", {Situacao, Lote, Numero}},
       {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
       {"FGMaiss 1.00", {Numero, Substituicao}},
-      {"FISSLex 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Facundo 1.00", {Numero, Substituicao}},
       {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Giap 1.00", {Substituicao}},
@@ -152,22 +139,14 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"IPM 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
       {"IPM 1.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
       {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
-      {"ISSCambe 1.00", {Faixa, Periodo}},
       {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
-      {"ISSFortaleza 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSLencois 1.00", {Substituicao}},
-      {"ISSSJP 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"ISSSalvador 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSSaoPaulo 1.00", {Prestado, Tomado, Chave, Substituicao}},
       {"Infisc 1.00", {Substituicao}},
       {"Infisc 1.01", {Substituicao}},
       {"Intertec 1.00", {Substituicao}},
-      {"Lexsom 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"NFSeBrasil 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"Prescon 1.00", {Substituicao}},
       {"PriMax 1.00", {Substituicao}},
-      {"Publica 1.00", {Situacao, Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave}},
       {"RLZ 1.00", {Numero}},
       {"Siappa 1.00", {Numero, Substituicao}},
       {"Siat 1.00", {Numero, Substituicao}},
@@ -176,9 +155,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"SigISSWeb 2.00", {Substituicao}},
       {"Simple 1.00", {Faixa, Substituicao}},
       {"SmarAPD 1.00", {Substituicao}},
-      {"SpeedGov 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"Tinus 1.00", {Situacao, Lote, Numero, Periodo}},
-      {"Tinus 1.02", {Situacao, Lote, Numero, Periodo}},
       {"WebFisco 1.00", {Substituicao}},
       {"eGoverneISS 1.00", {Substituicao}},
   };

@@ -276,6 +276,11 @@ bool TFiscalNFSeProviderABRASFv1::LerNotaPorRps(const TFiscalXmlNode& comp, TNFS
 
 // ------------------------------------------------------------------------------ NFS-e query
 
+void TFiscalNFSeProviderABRASFv1::AssinarMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R) {
+  if (R.Metodo == tmConsultarNFSe) return AssinarMensagem(R, FConfigAssinar.ConsultarNFSe, FConfigMsgDados.ConsultarNFSe);
+  TFiscalNFSeProviderABRASF::AssinarMsgConsultaNFSe(R);
+}
+
 void TFiscalNFSeProviderABRASFv1::MontarConsultaNFSe(TNFSeConsultaNFSeResponse& R) {
   const auto& inf = *R.InfConsultaNFSe;
   switch (inf.tpConsulta) {

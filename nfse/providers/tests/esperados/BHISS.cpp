@@ -44,6 +44,15 @@ TLinhaEsperada BHISS() {
   // The rate as a fraction; no country code in the taker's address.
   l.Escrita = {{"ItemListaServico", "14.01"}, {"Valores/Aliquota", "0.0500"}, {"Tomador/Endereco/CodigoPais", {}, false}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period) as the layout's; the range
+  // query the platform's own (ConsultarNfsePorFaixa); all unsigned.
+  OperacoesV1(
+      l, ns, {TOperacaoLinha::Situacao, TOperacaoLinha::Lote, TOperacaoLinha::Numero, TOperacaoLinha::Periodo,
+              TOperacaoLinha::Faixa},
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o) + "Request", NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

@@ -42,6 +42,13 @@ TLinhaEsperada LinhaV1(const std::string& plataforma, const std::string& classe)
   // The special taxation regime never written.
   l.Escrita = {{"InfRps/RegimeEspecialTributacao", std::nullopt, false}, {"Tomador/RazaoSocial"}};
   RespostasLoteV1(l, kNsV1, RespostaDBSeller, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, in CDATA.
+  OperacoesV1(
+      l, kNsV1, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoDBSeller(e, "{MSG:cdata}", UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + resto, 0);
+      },
+      [](TOperacaoLinha o) { return RespostaDBSeller(NomeV1(o)); });
   return l;
 }
 

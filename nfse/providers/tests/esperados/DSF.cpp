@@ -77,6 +77,16 @@ TLinhaEsperada DSF() {
                                      nome + "Response>");
       },
       "EnviarLoteRpsResposta", "ConsultarNfseRpsResposta", "CancelarNfseResposta");
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, "...V3" as the others.
+  OperacoesV1(
+      l, kNsV2, kOperacoesV1,
+      [](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return OperacaoDSF(UrlV1(o), NomeV1(o) + "V3", "<" + raiz + " xmlns=\"" + kNsDSF + "\">" + resto, 0);
+      },
+      [](TOperacaoLinha o) {
+        return adaptadortest::Soap11("<ns2:" + NomeV1(o) + "V3Response xmlns:ns2=\"" + kNsV2 +
+                                     "\"><return>{DOC:esc}</return></ns2:" + NomeV1(o) + "V3Response>");
+      });
   return l;
 }
 

@@ -52,6 +52,40 @@ TLinhaEsperada FISSLex() {
       "</Serie><Tipo>1</Tipo></IdentificacaoRps></InfNfse></Nfse></CompNfse></Consultarnfserpsresposta>"};
   l.RespostaCancelamento = {resposta("WS_CancelarNfse", "<Cancelarnfseresposta>{DOC:esc}</Cancelarnfseresposta>"),
                             CancelamentoRespostaV1(ns)};
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, their data
+  // without the ABRASF root, as they stand; the replies' data in the platform's lower-case elements.
+  struct Outra {
+    const char *elemento, *interno, *acao, *resposta;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Situacao:
+        return {"WS_ConsultarSituacaoLoteRps", "Consultarsituacaoloterpsenvio", "AWS_CONSULTARSITUACAOLOTERPS",
+                "Consultarsituacaoloterpsresposta"};
+      case TOperacaoLinha::Lote:
+        return {"WS_ConsultaLoteRps", "Consultarloterpsenvio", "AWS_CONSULTALOTERPS", "Consultarloterpsresposta"};
+      default: return {"WS_ConsultaNfse", "Consultarnfseenvio", "AWS_CONSULTANFSE", "Consultarnfseresposta"};
+    }
+  };
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string&, const std::string& resto) {
+        const Outra x = outra(o);
+        return op(UrlV1(o), x.elemento, x.interno, x.acao, "{MSG}", resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(outra(o).elemento, "{DOC}"); });
+  const std::string lista = "<ListaNfse><CompNfse><Nfse><InfNfse Id=\"N901\"><Numero>901</Numero><CodigoVerificacao>CV901"
+                            "</CodigoVerificacao><DataEmissao>2024-05-13T12:31:00</DataEmissao><IdentificacaoRps><Numero>1"
+                            "</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps></InfNfse></Nfse></CompNfse></ListaNfse>";
+  for (auto& [o, x] : l.Operacoes) {
+    const std::string r = outra(o).resposta;
+    x.Resposta.Documento = "<" + r + ">" +
+                           (o == TOperacaoLinha::Situacao ? "<NumeroLote>42</NumeroLote><Situacao>4</Situacao>" : lista) +
+                           "</" + r + ">";
+  }
+  // The NFS-e query only attaches the NFS-e to the list (no response field is read).
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Periodo})
+    l.Operacoes[o].Leitura = {{"Nota", "901"}, {"NotaCodigo", "CV901"}};
   return l;
 }
 

@@ -61,9 +61,7 @@ TLinhaEsperada Ginfes() {
   OperacoesV1(
       l, nsResposta, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
-        const std::string esquema = o == TOperacaoLinha::Situacao ? "servico_consultar_situacao_lote_rps_envio_v03.xsd"
-                                    : o == TOperacaoLinha::Lote   ? "servico_consultar_lote_rps_envio_v03.xsd"
-                                                                  : "servico_consultar_nfse_envio_v03.xsd";
+        const std::string esquema = EsquemaV1(o, "servico_", "_v03.xsd");
         return op(UrlV1(o), NomeV1(o) + "V3",
                   "<ns3:" + raiz + " xmlns:ns3=\"" + base + "/" + esquema + "\"" + tipos + "><ns3:Prestador>", false);
       },

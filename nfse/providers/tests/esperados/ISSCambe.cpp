@@ -57,6 +57,25 @@ TLinhaEsperada ISSCambe() {
       "</aliquota><municipioIncidencia>3550308</municipioIncidencia></demaisDados></NFSe></EspelhoXML></DadosNFSe>"
       "</ListaDadosNFSeInfo>";
   l.Resposta.Erros = adaptadortest::ListaMensagens({{"E160", "Lote inválido"}, {"E172", "Alíquota inválida"}});
+  // The range and the period query: ConsultarNFSeRequest with the credentials, the selection without a
+  // root, unsigned; the reply is read as the emission's.
+  for (const auto o : {TOperacaoLinha::Faixa, TOperacaoLinha::Periodo}) {
+    TOutraOperacao& x = l.Operacoes[o];
+    x.Pedido = e;
+    x.Pedido.Url = "/ConsultarNFSePorFaixa";
+    x.Pedido.Corpo = "<ConsultarNFSeRequest xmlns=\"" + kNsCambe + "\">{MSG}</ConsultarNFSeRequest>";
+    x.Pedido.Mensagem =
+        "<servicosTomados>2</servicosTomados>" +
+        std::string(o == TOperacaoLinha::Faixa
+                        ? "<faixaNumero><numeroInicial>901</numeroInicial><numeroFinal>905</numeroFinal><tipoFaixa>1"
+                          "</tipoFaixa></faixaNumero>"
+                        : "<faixaData><dataInicial>2024-05-01</dataInicial><dataFinal>2024-05-31</dataFinal><tipoFaixa>1"
+                          "</tipoFaixa></faixaData>") +
+        "<dadosPrestador><prestadorCMC>12345678</prestadorCMC></dadosPrestador>";
+    x.Resposta = {adaptadortest::Soap11("<ns2:ConsultarNFSeResponse xmlns:ns2=\"" + kNsCambe + "\">{DOC}</ns2:ConsultarNFSeResponse>"),
+                  l.Resposta.Sucesso};
+    x.Leitura = {{"NumeroNota", "901"}, {"Link", "https://cambe.example/nfse?numero=901&codigo=CV901"}, {"Nota", "901"}};
+  }
   return l;
 }
 

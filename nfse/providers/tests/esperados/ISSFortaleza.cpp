@@ -64,6 +64,21 @@ TLinhaEsperada ISSFortaleza() {
                             "<CancelarNfseResposta xmlns=\"" + base +
                                 "/servico_cancelar_nfse_resposta\"><Sucesso>true</Sucesso><DataHora>2024-05-13T12:40:00"
                                 "</DataHora></CancelarNfseResposta>"};
+  // The batch situation, the batch and the NFS-e query (by number or period): signed, each message in
+  // its own schema namespace, as Ginfes; the reply inside an element of its root's name.
+  OperacoesV1(
+      l, nsResposta, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
+        const std::string esquema = EsquemaV1(o, "servico_", "_v03.xsd");
+        return op(UrlV1(o), NomeV1(o) + "V3", raiz,
+                  "<ns3:" + raiz + " xmlns:ns3=\"" + base + "/" + esquema + "\"" + tipos + "><ns3:Prestador>", true);
+      },
+      [&](TOperacaoLinha o) {
+        const std::string resultado = o == TOperacaoLinha::Situacao ? "ConsultarSituacaoLoteRpsResposta"
+                                      : o == TOperacaoLinha::Lote   ? "ConsultarLoteRpsResposta"
+                                                                    : "ConsultarNfseResposta";
+        return resposta(NomeV1(o) + "V3", resultado);
+      });
   return l;
 }
 

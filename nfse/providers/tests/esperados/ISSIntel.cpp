@@ -41,6 +41,13 @@ TLinhaEsperada ISSIntel() {
   // The rate as a fraction; the item code formatted.
   l.Escrita = {{"Valores/Aliquota", "0.0500"}, {"Servico/ItemListaServico", "14.01"}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, as they stand.
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

@@ -1,6 +1,5 @@
 // The expected rows of ISSRecife, from the platform's description.
 #include "../esperados.h"
-#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -43,18 +42,13 @@ TLinhaEsperada ISSRecife() {
   l.Escrita = {{"ItemListaServico", "1401"}, {"Valores/Aliquota", "0.0500"}, {"Valores/ValorPis", "0.00"},
                {"Valores/ValorCsll", "0.00"}};
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
-  // The batch situation, the batch and the NFS-e query (by number or period; its element the range's,
-  // its reply the range's root), unsigned.
+  // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
   OperacoesV1(
       l, ns, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const bool nfse = NomeV1(o) == "ConsultarNfse";
-        return op(UrlV1(o), nfse ? "ConsultarNfsePorFaixaRequest" : NomeV1(o) + "Request", NomeV1(o),
-                  "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+        return op(UrlV1(o), NomeV1(o) + "Request", NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
       },
       [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
-  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Periodo})
-    fiscal::ReplaceAll(l.Operacoes[o].Resposta.Documento, "ConsultarNfseResposta", "ConsultarNfseFaixaResposta");
   return l;
 }
 

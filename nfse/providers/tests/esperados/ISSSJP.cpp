@@ -62,6 +62,19 @@ TLinhaEsperada ISSSJP() {
   l.Resposta.Erros = prefixado(ErrosLoteV1(nsResposta), "EnviarLoteRpsResposta");
   l.RespostaConsulta = {resposta("ConsultarNfsePorRps"), prefixado(ConsultaRpsV1(nsResposta), "ConsultarNfseRpsResposta")};
   l.RespostaCancelamento = {resposta("CancelarNfse"), prefixado(CancelamentoRespostaV1(nsResposta), "CancelarNfseResposta")};
+  // The batch situation, the batch and the NFS-e query (by number or period): signed, each message in its
+  // own schema namespace with the types' prefix.
+  OperacoesV1(
+      l, nsResposta, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const std::string esquema = EsquemaV1(o, "servico_", "_v03.xsd");
+        return op(UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + host + "/" + esquema + "\"" + tipos + ">" + resto, 1);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
+  for (auto& [o, x] : l.Operacoes) {
+    const std::string& d = x.Resposta.Documento;
+    x.Resposta.Documento = prefixado(d, d.substr(1, d.find(' ') - 1));
+  }
   return l;
 }
 

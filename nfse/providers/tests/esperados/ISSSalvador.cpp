@@ -50,6 +50,26 @@ TLinhaEsperada ISSSalvador() {
                        "<Protocolo>P42</Protocolo></EnviarLoteRpsResposta>";
   l.Resposta.Erros = ErrosLoteV1(ns);
   l.RespostaConsulta = {resposta("ConsultarNfseRPS"), ConsultaRpsV1(ns)};
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, each in its
+  // interface's parameter.
+  struct Outra {
+    const char *elemento, *parametro, *caminho;
+  };
+  auto outra = [](TOperacaoLinha o) -> Outra {
+    switch (o) {
+      case TOperacaoLinha::Situacao:
+        return {"ConsultarSituacaoLoteRPS", "loteXML", "IConsultaSituacaoLoteRPS/ConsultarSituacaoLoteRPS"};
+      case TOperacaoLinha::Lote: return {"ConsultarLoteRPS", "loteXML", "IConsultaLoteRPS/ConsultarLoteRPS"};
+      default: return {"ConsultarNfse", "consultaxml", "IConsultaNfse/ConsultarNfse"};
+    }
+  };
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        const Outra x = outra(o);
+        return op(UrlV1(o), x.elemento, x.parametro, x.caminho, "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(outra(o).elemento); });
   return l;
 }
 

@@ -40,6 +40,17 @@ TLinhaEsperada Lexsom() {
   // The service item formatted, without a leading zero.
   l.Escrita = {{"ItemListaServico", "14.01"}};
   RespostasLoteV1(l, ns, resposta, "RecebeLoteRPS", "ConsultarNFSEPorRPS", "CancelamentoNFSE");
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, each under the
+  // platform's own operation name.
+  auto nome = [](TOperacaoLinha o) -> std::string {
+    return o == TOperacaoLinha::Situacao ? "ConsultarSituacaoLoteRPS" : o == TOperacaoLinha::Lote ? "ConsultarLoteRPS" : "ConsultaNFSE";
+  };
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), nome(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(nome(o)); });
   return l;
 }
 

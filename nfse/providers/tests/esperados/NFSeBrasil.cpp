@@ -73,6 +73,34 @@ TLinhaEsperada NFSeBrasil() {
                             "</IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento>"
                             "</Pedido><DataHoraCancelamento>2024-05-13T12:40:00</DataHoraCancelamento></Confirmacao>"
                             "</Cancelamento></ConsultarNfseResposta>"};
+  // The batch query sends the bare protocol; every NFS-e query (whatever its kind) the bare initial
+  // number, read by the layout's NFS-e query reading.
+  const std::vector<TOperacaoLinha> nfse = {TOperacaoLinha::Numero,   TOperacaoLinha::Faixa,  TOperacaoLinha::Periodo,
+                                            TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Chave};
+  std::vector<TOperacaoLinha> ops = {TOperacaoLinha::Lote};
+  ops.insert(ops.end(), nfse.begin(), nfse.end());
+  OperacoesV1(
+      l, urn, ops,
+      [&](TOperacaoLinha o, const std::string&, const std::string&) {
+        if (o == TOperacaoLinha::Lote) return op(UrlV1(o), "consultarLoteRPS", "<protocolo>4242</protocolo>", "4242");
+        // Only the number, also for the kinds that carry none (the services and the key).
+        const std::string numero = o == TOperacaoLinha::Prestado || o == TOperacaoLinha::Tomado || o == TOperacaoLinha::Chave
+                                       ? ""
+                                       : "901";
+        return op("/ConsultarNFSe", "consultarNFSE", "<numeroNFSE>" + numero + "</numeroNFSE>", numero);
+      },
+      [&](TOperacaoLinha o) { return resposta(o == TOperacaoLinha::Lote ? "consultarLoteRPS" : "consultarNFSE"); });
+  // The NFS-e in the platform's form (its dates as DD/MM/YYYY, the competence as yyyymm).
+  const std::string comp = "<CompNfse><Nfse><InfNfse Id=\"N901\"><Numero>901</Numero><CodigoVerificacao>CV901"
+                           "</CodigoVerificacao><DataEmissao>13/05/2024</DataEmissao><NumeroRps>1</NumeroRps><Competencia>"
+                           "202405</Competencia></InfNfse></Nfse></CompNfse>";
+  for (const auto o : nfse)
+    l.Operacoes[o].Resposta.Documento = "<ConsultarNfseResposta><ListaNfse>" + comp + "</ListaNfse></ConsultarNfseResposta>";
+  // The batch query's NFS-e in notas/nota/xml: the list's invoice and the batch's situation.
+  TOutraOperacao& lote = l.Operacoes[TOperacaoLinha::Lote];
+  lote.Resposta.Documento = "<RespostaLoteRps><status>4</status><protocolo>4242</protocolo><notas><nota><xml>" + comp +
+                            "</xml></nota></notas></RespostaLoteRps>";
+  lote.Leitura = {{"Situacao", "4"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}};
   return l;
 }
 

@@ -1,4 +1,6 @@
 // The expected rows of Publica, from the platform's description.
+#include <algorithm>
+
 #include "../esperados.h"
 #include "nfse/adaptador/testkit.h"
 
@@ -54,6 +56,29 @@ TLinhaEsperada Publica() {
                                    "<IdentificacaoRps><Numero>1</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps>"
                                    "</InfNfse></Nfse></CompNfse></ListaNfse>")};
   l.RespostaCancelamento = {resposta("CancelarNfse"), CancelamentoRespostaV1(ns)};
+  // The batch situation and the batch, signed; every NFS-e query (whatever its kind) the platform's
+  // range query, signed, its numbers in fifteen digits.
+  const std::vector<TOperacaoLinha> nfse = {TOperacaoLinha::Numero,   TOperacaoLinha::Faixa,  TOperacaoLinha::Periodo,
+                                            TOperacaoLinha::Prestado, TOperacaoLinha::Tomado, TOperacaoLinha::Chave};
+  auto consultaNFSe = [&](TOperacaoLinha o) { return std::find(nfse.begin(), nfse.end(), o) != nfse.end(); };
+  std::vector<TOperacaoLinha> ops = {TOperacaoLinha::Situacao, TOperacaoLinha::Lote};
+  ops.insert(ops.end(), nfse.begin(), nfse.end());
+  OperacoesV1(
+      l, ns, ops,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        if (!consultaNFSe(o)) return op(UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + ns + "\">" + resto, 1);
+        const std::string faixa = o == TOperacaoLinha::Numero ? "000000000000901</NumeroNfseInicial><NumeroNfseFinal>"
+                                                                "000000000000901"
+                                  : o == TOperacaoLinha::Faixa || o == TOperacaoLinha::Periodo
+                                      ? "000000000000901</NumeroNfseInicial><NumeroNfseFinal>000000000000905"
+                                      : "000000000000000</NumeroNfseInicial><NumeroNfseFinal>000000000000000";
+        return op("/ConsultarNFSe", "ConsultarNfseFaixa",
+                  "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\"><Prestador><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>"
+                  "12345678</InscricaoMunicipal></Prestador><Faixa><NumeroNfseInicial>" + faixa + "</NumeroNfseFinal></Faixa>",
+                  1);
+      },
+      [&](TOperacaoLinha o) { return resposta(consultaNFSe(o) ? "ConsultarNfseFaixa" : NomeV1(o)); });
+  for (const auto o : nfse) l.Operacoes[o].Resposta.Documento = RespostaOperacaoV1(TOperacaoLinha::Faixa, ns);
   return l;
 }
 

@@ -53,6 +53,15 @@ TLinhaEsperada SpeedGov() {
   RespostasLoteV1(l, ns, resposta, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
   for (std::string* documento : {&l.Resposta.Sucesso, &l.Resposta.Erros})
     fiscal::ReplaceAll(*documento, "EnviarLoteRpsResposta", "RecepcionarLoteRpsResposta");
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, each message in
+  // its own namespace under "p".
+  OperacoesV1(
+      l, ns, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string&) {
+        const std::string esquema = EsquemaV1(o, "", "_v1.xsd");
+        return op(UrlV1(o), NomeV1(o), "<p:" + raiz + " xmlns:p=\"" + host + "/" + esquema + "\"" + tipos + "><p:Prestador>", 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
   return l;
 }
 

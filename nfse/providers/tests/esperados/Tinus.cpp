@@ -55,6 +55,18 @@ TLinhaEsperada LinhaTinus(const std::string& versao, const std::string& classe, 
                         ComoResultado(ConsultaRpsV1(nsResposta), "ConsultarNfseRpsResposta", "ConsultarNfsePorRps")};
   l.RespostaCancelamento = {resposta("CancelarNfse"),
                             ComoResultado(CancelamentoRespostaV1(nsResposta), "CancelarNfseResposta", "CancelarNfse")};
+  // The batch situation, the batch and the NFS-e query (by number or period): unsigned, their roots
+  // renamed as the batch's.
+  OperacoesV1(
+      l, nsResposta, kOperacoesV1,
+      [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
+        return op(UrlV1(o), NomeV1(o), "<" + (raizLote == "Arg" ? raizLote : raiz) + " xmlns=\"" + nsMensagem + "\">" + resto, 0);
+      },
+      [&](TOperacaoLinha o) { return resposta(NomeV1(o)); });
+  for (auto& [o, x] : l.Operacoes) {
+    std::string& d = x.Resposta.Documento;
+    d = ComoResultado(d, d.substr(1, d.find(' ') - 1), NomeV1(o));
+  }
   return l;
 }
 

@@ -37,6 +37,9 @@ class TFiscalNFSeProviderABRASFv1 : public TFiscalNFSeProviderABRASF {
   PK_NFSE_ETAPAS(ConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override;
   PK_NFSE_ETAPAS(ConsultaNFSe, TNFSeConsultaNFSeResponse)
+  // The query by number and by period are one message here (ConsultarNfseEnvio): both signed under
+  // ConsultarNFSe's switch (a platform's own range query keeps its own).
+  void AssinarMsgConsultaNFSe(TNFSeConsultaNFSeResponse& R) override;
   PK_NFSE_ETAPAS(Cancelamento, TNFSeCancelaNFSeResponse)
 
   // Adds every message of the reply's list to Erros: the list element (list tag, else
