@@ -133,7 +133,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Actcon 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Actcon 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Adm 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"Agili 1.00", {Lote, Faixa, Periodo, Substituicao}},
       {"AssessorPublico 1.00", {Lote, Numero, Substituicao}},
       {"Asten 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"BHISS 1.00", {Situacao, Lote, Numero, Periodo, Faixa}},
