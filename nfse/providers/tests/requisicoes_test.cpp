@@ -127,13 +127,14 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSRecife 1.00", {Numero, Periodo}, "the NFS-e query goes in ConsultarNfseRequest and is read under "
                                              "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
                                              "ConsultarNfseFaixaResposta"},
+      {"AssessorPublico 1.00", {Numero}, "the query takes the batch with the number, which the query by number "
+                                         "does not name: X111, nothing sent"},
       // Not written yet.
       {"ABase 2.01", {Lote}},
       {"AEG 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Actcon 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Actcon 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Adm 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"AssessorPublico 1.00", {Lote, Numero, Substituicao}},
       {"Asten 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"BHISS 1.00", {Situacao, Lote, Numero, Periodo, Faixa}},
       {"Bauhaus 1.00", {Numero, Substituicao}},
