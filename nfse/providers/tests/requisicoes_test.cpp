@@ -137,7 +137,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Adm 2.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Asten 2.02", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"BHISS 1.00", {Situacao, Lote, Numero, Periodo, Faixa}},
-      {"Bauhaus 1.00", {Numero, Substituicao}},
       {"CTA 2.00", {Substituicao}},
       {"CTAConsult 1.00", {Substituicao}},
       {"Citta 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
