@@ -149,7 +149,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"DataSmart 2.02", {Numero, Faixa, Periodo}},
       {"DeISS 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Desenvolve 2.03", {Lote}},
-      {"EL 1.00", {Situacao, Lote, Numero}},
       {"EL 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
       {"Etherium 2.03", {Lote, Numero, Faixa, Periodo, Substituicao}},
