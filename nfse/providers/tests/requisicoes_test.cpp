@@ -150,7 +150,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"DeISS 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Desenvolve 2.03", {Lote}},
       {"EL 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
       {"Etherium 2.03", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Etherium 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"FGMaiss 1.00", {Numero, Substituicao}},
