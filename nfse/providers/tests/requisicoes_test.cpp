@@ -154,7 +154,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Etherium 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"FISSLex 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Fisco 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
       {"Giap 1.00", {Substituicao}},
       {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Governa 1.00", {Substituicao}},
