@@ -127,6 +127,10 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"ISSRecife 1.00", {Numero, Periodo}, "the NFS-e query goes in ConsultarNfseRequest and is read under "
                                              "ConsultarNfseResposta; the platform names ConsultarNfsePorFaixaRequest and "
                                              "ConsultarNfseFaixaResposta"},
+      {"IPM 1.00", {Numero}, "the query by number wants the NFS-e's series and economic registration, which the "
+                             "query by number does not name: X112, nothing sent"},
+      {"IPM 1.01", {Numero}, "the query by number wants the NFS-e's series and economic registration, which the "
+                             "query by number does not name: X112, nothing sent"},
       {"AssessorPublico 1.00", {Numero}, "the query takes the batch with the number, which the query by number "
                                          "does not name: X111, nothing sent"},
       // Not written yet.
@@ -155,8 +159,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"FISSLex 1.00", {Situacao, Lote, Numero, Periodo}},
       {"Fisco 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
-      {"IPM 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
-      {"IPM 1.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
       {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Substituicao}},
       {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
       {"ISSCambe 1.00", {Faixa, Periodo}},
