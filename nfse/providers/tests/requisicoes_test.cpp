@@ -160,7 +160,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Fisco 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Substituicao}},
-      {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
       {"ISSCambe 1.00", {Faixa, Periodo}},
       {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
       {"ISSDigital 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
