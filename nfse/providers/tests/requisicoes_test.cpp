@@ -131,6 +131,8 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
                              "query by number does not name: X112, nothing sent"},
       {"IPM 1.01", {Numero}, "the query by number wants the NFS-e's series and economic registration, which the "
                              "query by number does not name: X112, nothing sent"},
+      {"ISSDSF 1.00", {Numero}, "the NFS-e query is by the issue period, reached only by the query by number, which "
+                                "names no dates: X115, nothing sent"},
       {"AssessorPublico 1.00", {Numero}, "the query takes the batch with the number, which the query by number "
                                          "does not name: X111, nothing sent"},
       // Not written yet.
@@ -161,7 +163,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Giss 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"IPM 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Substituicao}},
       {"ISSCambe 1.00", {Faixa, Periodo}},
-      {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
       {"ISSDigital 2.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"ISSFortaleza 1.00", {Situacao, Lote, Numero, Periodo}},
       {"ISSIntel 1.00", {Situacao, Lote, Numero, Periodo}},
@@ -193,7 +194,7 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
       {"Siam 2.00", {Lote}},
       {"SiapSistemas 2.03", {Lote}},
       {"Siappa 1.00", {Numero, Substituicao, Token}},
-      {"Siat 1.00", {Lote, Numero, Substituicao}},
+      {"Siat 1.00", {Lote, Numero}},
       {"SigCorp 2.03", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SigCorp 2.04", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Substituicao}},
       {"SigISS 1.00", {Numero, Substituicao}},
@@ -347,6 +348,7 @@ class Requisicoes : public LinhaFixture {
     if (campo == "Link") return R.Link;
     if (campo == "Token") return ws.GerarToken.Token;
     if (campo == "Substituidora") return ws.SubstituiNFSe.NumNotaSubstituidora;
+    if (campo == "NroUltimoRps") return std::to_string(ws.ConsultarSeqRps.NroUltimoRps);
     if (campo == "CodigoVerificacao") {
       // Some responses keep a verification code of their own beside the base's.
       if (op == TOperacaoLinha::Lote) return ws.ConsultaLoteRps.CodigoVerificacao;
