@@ -394,6 +394,10 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
                               "<NOTAS>" + params.Xml + "</NOTAS>");
   }
 
+  // The platform takes no substitution: refused before the cancellation it would embed is built
+  // (which, wanting the RPS and batch numbers, would fail with a misleading error).
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
     R.ArquivoEnvio = Mensagem(Inscricao() + E("LOTE", R.NumeroLote));

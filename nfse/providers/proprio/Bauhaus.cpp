@@ -400,6 +400,10 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
   // The message is the one RPS document as written.
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 
+  // The substitution is declared but the platform gives it no message: refused up front, before the
+  // JSON cancellation it would embed ends it with a misleading X107.
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return P::AdicionarErro(R, Cod102, Desc102);
     R.ArquivoEnvio = "?NumeroRps=" + fiscal::EncodeUrlSegment(R.NumeroRps);

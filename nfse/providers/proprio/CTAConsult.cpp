@@ -291,6 +291,10 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
   std::string Municipio() { return Tom(std::to_string(Configuracoes().Geral().CodigoMunicipio())); }
   std::string Token() { return E("token", Configuracoes().Geral().Emitente.WSChaveAutoriz); }
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is
+  // built (and fails for want of the invoice's key).
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   // The version header, with the environment at the time of the call ("2" homologation, "1" production).
   void MontarCabecalho() {
     FConfigMsgDados.DadosCabecalho = "<cabecalhoNfseLote" + Ns() + "><versao>1.00</versao><ambiente>" +

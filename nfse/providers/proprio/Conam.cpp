@@ -433,6 +433,9 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     return "<Login>" + E("CodigoUsuario", e.WSUser) + E("CodigoContribuinte", e.WSSenha) + dentro + "</Login>";
   }
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   std::string AjustarTagRps(const std::string& rps) override {
     return mensagens::ReembrulharElemento(rps, "Reg20Item");
   }

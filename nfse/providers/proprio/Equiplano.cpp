@@ -448,6 +448,9 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   // The platform's number of the municipality.
   std::string CodigoCidade() { return pk::trimBlanks(FConfigGeral.Params.ValorParametro("CodigoCidade")); }
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   // Every message names the municipality by the platform's number: without it nothing is sent (the
   // platform would refuse an empty idEntidade, or take it for another municipality).
   void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {

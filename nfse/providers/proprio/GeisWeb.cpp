@@ -333,6 +333,9 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
 
   std::string Cnpj() const { return OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   // The signed RPS again as an "Rps" in the batch-schema namespace.
   std::string AjustarTagRps(const std::string& rps) override {
     const std::string plano = mensagens::ReembrulharElemento(rps, "Rps");
@@ -376,7 +379,9 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
     else if (!ini.empty() && !fin.empty() && semDatas)
       selecao = vazio("NumeroNfse") + vazio("DtInicial") + vazio("DtFinal") + Elemento("", "NumeroInicial", ini) +
                 Elemento("", "NumeroFinal", fin);
-    else if (ini.empty() && fin.empty() && inf.DataInicial > 0 && inf.DataFinal > 0)
+    // A query by period selects by its dates, also when it carries numbers too (else it would go
+    // without any selection, which the platform's schema refuses).
+    else if (periodo && (inf.tpConsulta == tcPorPeriodo || (ini.empty() && fin.empty())))
       selecao = vazio("NumeroNfse") + Elemento("", "DtInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
                 Elemento("", "DtFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal)) + vazio("NumeroInicial") +
                 vazio("NumeroFinal");

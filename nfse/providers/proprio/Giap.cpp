@@ -329,6 +329,9 @@ class TProvedorGiap : public Declarado {
  protected:
   using P = TFiscalNFSeProvider;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
   static std::string E(const char* tag, const std::string& valor) {
     return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
   }

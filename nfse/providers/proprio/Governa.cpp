@@ -320,6 +320,9 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
     FpVersaoArquivo = FConfigGeral.Params.ValorParametro("VersaoArquivo");
   }
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { NaoImplementado(); }
+
  protected:
   static std::string E(const char* tag, const std::string& valor) {
     return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));

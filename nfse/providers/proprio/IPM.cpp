@@ -618,6 +618,9 @@ class TProvedorIPM : public Base {
   using Base::AdicionarErro;
   using Base::FConfigGeral;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
   // The query of a request: the operation's ("eletron=1" for emission and cancellation,
   // "formato_saida=2" for the queries), "eletron=1" for the queries too when the municipality's
   // ParametroExtra asks for it, none when it says "nenhum" and none on the platform's REST addresses

@@ -818,6 +818,9 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
   using TFiscalNFSeProviderISSBarueri::TFiscalNFSeProviderISSBarueri;
 
  protected:
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   // A missing address of an operation is reported with the platform's own text.
   std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
     if (ObterUrlServico(metodo).empty()) throw fiscal::EFiscalDFeException("ERR_SEM_URL");

@@ -624,6 +624,9 @@ class TProvedorISSDSF : public Declarado {
   using Declarado::Configuracoes;
   using Declarado::FiscalNFSe;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
   static std::string E(const char* tag, const std::string& valor) {
     return std::string("<") + tag + ">" + fiscal::XmlEscape(valor) + "</" + tag + ">";
   }

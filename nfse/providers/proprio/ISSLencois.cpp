@@ -380,6 +380,9 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
   using TFiscalNFSeProviderISSLencois::TFiscalNFSeProviderISSLencois;
 
  protected:
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { NaoImplementado(); }
+
   // Values from the caller and the configuration are escaped: none can be read as markup.
   static std::string E(const char* tag, const std::string& valor) {
     return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));

@@ -383,6 +383,9 @@ class TProvedorWebFisco : public Declarado {
  protected:
   using P = TFiscalNFSeProvider;
 
+  // The service takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
   // One child of a message, typed as the platform wants; the value escaped.
   static std::string E(const char* tag, const std::string& valor) {
     return std::string("<") + tag + " xsi:type=\"xsd:string\">" + fiscal::XmlEscape(valor) + "</" + tag + ">";

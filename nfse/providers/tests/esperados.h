@@ -105,7 +105,8 @@ const char* NomeOperacao(TOperacaoLinha op);
 
 // One of those operations as the platform takes it: the request, one reply in the platform's form and
 // what that reply reads into: fields of the operation's response ("Situacao", "NumeroLote", "Protocolo",
-// "NumeroNota", "CodigoVerificacao", "Link", "Token", "Substituidora": the replacing NFS-e) or of the
+// "NumeroNota", "CodigoVerificacao", "Link", "Token", "Substituidora": the replacing NFS-e, "NroUltimoRps": the
+// last RPS number) or of the
 // first invoice of the list ("Nota", "NotaCodigo": its NFS-e number and verification code).
 struct TOutraOperacao {
   TOperacaoEsperada Pedido;

@@ -123,39 +123,27 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
                                      "(X205)"},
       {"Giss 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires: "
                               "refused by the validation before sending"},
+      {"IPM 1.00", {Numero}, "the query by number wants the NFS-e's series and economic registration, which the "
+                             "query by number does not name: X112, nothing sent"},
+      {"IPM 1.01", {Numero}, "the query by number wants the NFS-e's series and economic registration, which the "
+                             "query by number does not name: X112, nothing sent"},
+      {"ISSDSF 1.00", {Numero}, "the NFS-e query is by the issue period, reached only by the query by number, which "
+                                "names no dates: X115, nothing sent"},
+      {"AssessorPublico 1.00", {Numero}, "the query takes the batch with the number, which the query by number "
+                                         "does not name: X111, nothing sent"},
       // Not written yet.
-      {"Agili 1.00", {Lote, Faixa, Periodo, Substituicao}},
-      {"AssessorPublico 1.00", {Lote, Numero, Substituicao}},
-      {"Bauhaus 1.00", {Numero, Substituicao}},
-      {"CTAConsult 1.00", {Substituicao}},
-      {"Conam 1.00", {Situacao, Lote, Link, Substituicao}},
-      {"EL 1.00", {Situacao, Lote, Numero}},
-      {"Equiplano 1.00", {Situacao, Lote, Numero, Substituicao}},
-      {"FGMaiss 1.00", {Numero, Substituicao}},
-      {"Facundo 1.00", {Numero, Substituicao}},
-      {"GeisWeb 1.00", {Lote, Numero, Faixa, Periodo, Substituicao}},
-      {"Giap 1.00", {Substituicao}},
-      {"Governa 1.00", {Substituicao}},
-      {"IPM 1.00", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
-      {"IPM 1.01", {Lote, Numero, Faixa, Periodo, Prestado, Tomado, Chave, Substituicao}},
-      {"ISSBarueri 1.00", {Situacao, Lote, Tomado, Substituicao}},
-      {"ISSDSF 1.00", {Lote, Numero, Substituicao, SeqRps}},
-      {"ISSLencois 1.00", {Substituicao}},
       {"ISSSaoPaulo 1.00", {Prestado, Tomado, Chave, Substituicao}},
       {"Infisc 1.00", {Substituicao}},
       {"Infisc 1.01", {Substituicao}},
-      {"Intertec 1.00", {Substituicao}},
       {"Prescon 1.00", {Substituicao}},
-      {"PriMax 1.00", {Substituicao}},
       {"RLZ 1.00", {Numero}},
       {"Siappa 1.00", {Numero, Substituicao}},
-      {"Siat 1.00", {Numero, Substituicao}},
+      {"Siat 1.00", {Numero}},
       {"SigISS 1.00", {Substituicao}},
       {"SigISS 1.03", {Substituicao}},
       {"SigISSWeb 2.00", {Substituicao}},
       {"Simple 1.00", {Faixa, Substituicao}},
       {"SmarAPD 1.00", {Substituicao}},
-      {"WebFisco 1.00", {Substituicao}},
       {"eGoverneISS 1.00", {Substituicao}},
   };
   return tabela;
@@ -279,6 +267,7 @@ class Requisicoes : public LinhaFixture {
     if (campo == "Link") return R.Link;
     if (campo == "Token") return ws.GerarToken.Token;
     if (campo == "Substituidora") return ws.SubstituiNFSe.NumNotaSubstituidora;
+    if (campo == "NroUltimoRps") return std::to_string(ws.ConsultarSeqRps.NroUltimoRps);
     if (campo == "CodigoVerificacao") {
       // Some responses keep a verification code of their own beside the base's.
       if (op == TOperacaoLinha::Lote) return ws.ConsultaLoteRps.CodigoVerificacao;

@@ -1,5 +1,6 @@
 // The expected rows of Agili, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -74,6 +75,45 @@ TLinhaEsperada Agili() {
                {"ValorServicos", "1250.50"},
                {"ValorDeducaoConstCivil", "0.00"},
                {"Versao", "1.00"}};
+  // The further operations: the batch by its protocol, the range (the period goes as its range of
+  // numbers) and the substitution, whose cancellation request stands before the new declaration.
+  // Each reply is the body itself, read for its NFS-e (the substitution's under NfseSubstituidora).
+  auto outra = [&](const std::string& url, const std::string& mensagem, const std::string& resposta,
+                   std::vector<std::pair<std::string, std::string>> leitura) {
+    return TOutraOperacao{op(url, mensagem), {"{DOC}", resposta, "application/xml; charset=utf-8"}, std::move(leitura)};
+  };
+  const std::string nfse902 = [&] {
+    std::string n = nfse;
+    fiscal::ReplaceAll(n, "<Numero>901</Numero>", "<Numero>902</Numero>");
+    fiscal::ReplaceAll(n, "CV901", "CV902");
+    return n;
+  }();
+  l.Operacoes[TOperacaoLinha::Lote] =
+      outra("/ConsultarLote",
+            "<ConsultarLoteRpsEnvio" + ns + "><UnidadeGestora>46.395.000/0001-39</UnidadeGestora>" + prestador +
+                "<Protocolo>4242</Protocolo><Versao>1.00</Versao></ConsultarLoteRpsEnvio>",
+            "<ConsultarLoteRpsResposta" + ns + "><Situacao>4</Situacao><ListaNfse>" + nfse +
+                "</ListaNfse></ConsultarLoteRpsResposta>",
+            {{"Situacao", "4"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}});
+  for (const auto o : {TOperacaoLinha::Faixa, TOperacaoLinha::Periodo})
+    l.Operacoes[o] = outra("/ConsultarNFSePorFaixa",
+                           "<ConsultarNfseFaixaEnvio" + ns + "><UnidadeGestora>46.395.000/0001-39</UnidadeGestora>" +
+                               prestador + "<NumeroNfseInicial>901</NumeroNfseInicial><NumeroNfseFinal>905"
+                               "</NumeroNfseFinal><Versao>1.00</Versao></ConsultarNfseFaixaEnvio>",
+                           "<ConsultarNfseFaixaResposta" + ns + "><ListaNfse>" + nfse +
+                               "</ListaNfse></ConsultarNfseFaixaResposta>",
+                           {{"Nota", "901"}, {"NotaCodigo", "CV901"}});
+  l.Operacoes[TOperacaoLinha::Substituicao] =
+      outra("/SubstituirNFSe",
+            "<SubstituirNfseEnvio" + ns + "><UnidadeGestora>46.395.000/0001-39</UnidadeGestora><PedidoCancelamento>"
+                "<IdentificacaoNfse><Numero>901</Numero>" + prestador +
+                "</IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento><JustificativaCancelamento>"
+                "Erro de digitacao</JustificativaCancelamento><Versao>1.00</Versao></PedidoCancelamento>"
+                "<DeclaracaoPrestacaoServico>",
+            "<SubstituirNfseResposta" + ns + "><RetSubstituicao><NfseSubstituida><DataHora>2024-05-13T12:40:00"
+                "</DataHora></NfseSubstituida><NfseSubstituidora>" + nfse902 +
+                "</NfseSubstituidora></RetSubstituicao></SubstituirNfseResposta>",
+            {{"Nota", "902"}, {"NotaCodigo", "CV902"}});
   return l;
 }
 

@@ -56,6 +56,19 @@ TLinhaEsperada AssessorPublico() {
                {"NOTA/RETPIS", std::nullopt, false},
                {"NOTA/DENTROPAIS", "S"},
                {"VERSAO", "1.00"}};
+  // The further operations: the NFS-e of a batch (by its number) and of one batch and sequence, both
+  // read from the NOTA elements of the reply's NFSE. No substitution.
+  const std::string notas = "<NFSE><NOTA><COD>901</COD><LOTE>42</LOTE><SEQUENCIA>1</SEQUENCIA><RPS>CV901</RPS>"
+                            "<PRESTNOMERAZAO>Oficina Exemplo &amp; Cia</PRESTNOMERAZAO></NOTA></NFSE>";
+  const std::vector<std::pair<std::string, std::string>> nota = {{"Nota", "901"}, {"NotaCodigo", "CV901"}};
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      op("/ConsultarLote", "3", "<NFSE><IDENTIFICACAO><INSCRICAO>12345678</INSCRICAO><LOTE>42</LOTE></IDENTIFICACAO></NFSE>"),
+      {embrulho, notas}, nota};
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      op("/ConsultarNFSe", "4",
+         "<NFSE><IDENTIFICACAO><INSCRICAO>12345678</INSCRICAO><LOTE>42</LOTE><SEQUENCIA>901</SEQUENCIA>"
+         "</IDENTIFICACAO></NFSE>"),
+      {embrulho, notas}, nota};
   return l;
 }
 

@@ -46,6 +46,12 @@ TLinhaEsperada Bauhaus() {
                         l.Resposta.ContentType, true};
   l.RespostaCancelamento = {"{DOC}", "{\"DadosNfse\":{\"Numero\":901,\"DataCancelamento\":\"2024-05-14\"}}",
                             l.Resposta.ContentType};
+  // The NFS-e by number: a GET like the query by RPS, read as its reply. The substitution has no message.
+  TOutraOperacao& numero = l.Operacoes[TOperacaoLinha::Numero];
+  numero.Pedido = operacao("/ConsultarNFSe?NumeroNfse=901", "", "?NumeroNfse=901");
+  numero.Pedido.Metodo = "GET";
+  numero.Resposta = l.RespostaConsulta;
+  numero.Leitura = {{"NumeroNota", "901"}, {"Link", "https://nfse.example/n?a=1&b=2"}, {"Nota", "901"}};
   return l;
 }
 

@@ -65,6 +65,39 @@ TLinhaEsperada Conam() {
                {"Reg90/QtdRegNormal", "1"},
                {"Reg90/ValorNFS", "1250,50"},
                {"Reg90/QtdReg30", "0"}};
+  // The further operations: the batch's situation and its NFS-e by the protocol, and the print link of
+  // one NFS-e (its message escaped in Xml_entrada; the municipality gives it no address of its own).
+  // No substitution.
+  auto outra = [&](const std::string& url, const std::string& operacao, const std::string& mensagem,
+                   const std::string& resposta, std::vector<std::pair<std::string, std::string>> leitura) {
+    return TOutraOperacao{op(url, operacao, mensagem), {embrulho(operacao), resposta}, std::move(leitura)};
+  };
+  l.Operacoes[TOperacaoLinha::Situacao] =
+      outra("/ConsultarSituacao", "CONSULTAPROTOCOLO",
+            "<Sdt_consultaprotocoloin><Protocolo>4242</Protocolo>" + login + "</Sdt_consultaprotocoloin>",
+            "<Sdt_consultaprotocoloout><Messages><Message><Id>OK</Id><Description>Consulta realizada</Description>"
+            "</Message></Messages><PrtCSerRps>4242</PrtCSerRps><PrtXSts>5</PrtXSts></Sdt_consultaprotocoloout>",
+            {{"Protocolo", "4242"}, {"Situacao", "5"}});
+  l.Operacoes[TOperacaoLinha::Lote] =
+      outra("/ConsultarLote", "CONSULTANOTASPROTOCOLO",
+            "<Sdt_consultanotasprotocoloin><Protocolo>4242</Protocolo>" + login + "</Sdt_consultanotasprotocoloin>",
+            "<Sdt_consultanotasprotocoloout><XML_Notas><Reg20><Reg20Item><NumNf>901</NumNf><NumRps>1</NumRps>"
+            "<SerRps>A1</SerRps><CodVernf>CV901</CodVernf></Reg20Item></Reg20></XML_Notas>"
+            "</Sdt_consultanotasprotocoloout>",
+            {{"Nota", "901"}, {"NotaCodigo", "CV901"}});
+  TOutraOperacao link = outra(
+      "/Recepcionar", "IMPRESSAOLINKNFSE",
+      "<SDT_IMPRESSAO_IN><Login><CodigoUsuario>{USER}</CodigoUsuario><CodigoContribuinte>{PASS}</CodigoContribuinte>"
+      "<Versao>2.00</Versao></Login><Nota><Competencia_Mes>5</Competencia_Mes><Competencia_Ano>2024</Competencia_Ano>"
+      "<RPS_Serie>A1</RPS_Serie><RPS_Numero>1</RPS_Numero><Nota_Serie>A1</Nota_Serie><Nota_Numero>901</Nota_Numero>"
+      "</Nota></SDT_IMPRESSAO_IN>",
+      "<SDT_IMPRESSAO_OUT><Sucesso>true</Sucesso><Lista_Notas><Nota><LinkImpressao>https://nfse.exemplo/901"
+      "</LinkImpressao></Nota></Lista_Notas></SDT_IMPRESSAO_OUT>",
+      {{"Link", "https://nfse.exemplo/901"}});
+  link.Pedido.Corpo = "<nfe:ws_nfe.IMPRESSAOLINKNFSE><Xml_entrada>{MSG:esc}</Xml_entrada></nfe:ws_nfe.IMPRESSAOLINKNFSE>";
+  link.Resposta.Modelo = adaptadortest::Soap11("<ws_nfe.IMPRESSAOLINKNFSEResponse xmlns=\"NFe\"><Xml_saida>{DOC:esc}"
+                                               "</Xml_saida></ws_nfe.IMPRESSAOLINKNFSEResponse>");
+  l.Operacoes[TOperacaoLinha::Link] = link;
   return l;
 }
 

@@ -94,6 +94,28 @@ TLinhaEsperada EL() {
                      "<mensagens><mensagens>Alíquota inválida</mensagens></mensagens>";
   l.Resposta.CodigosErro = {"", ""};
   l.Resposta.CorrecaoE172 = "";
+  // The further operations, by the issuer's CNPJ alone (no session): the batch's situation and its
+  // NFS-e by the protocol, the NFS-e by number; each reply's fields in return.
+  auto resposta = [](const std::string& operacao) {
+    return adaptadortest::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kServicoEL + "\"><return>{DOC}</return></ns2:" +
+                                 operacao + "Response>");
+  };
+  const std::string nota = "<dataProcessamento>2024-05-13T12:31:00</dataProcessamento><idNota>77</idNota>"
+                           "<numero>901</numero><situacao>1</situacao>";
+  l.Operacoes[TOperacaoLinha::Situacao] = {
+      OperacaoEL("/ConsultarSituacao", "<el:ConsultarSituacaoLoteRpsEnvio>" + cnpj +
+                                           "<numeroProtocolo>4242</numeroProtocolo></el:ConsultarSituacaoLoteRpsEnvio>"),
+      {resposta("consultarSituacaoLoteRps"), "<numeroLote>42</numeroLote><situacaoLoteRps>2</situacaoLoteRps>"},
+      {{"NumeroLote", "42"}, {"Situacao", "2"}}};
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      OperacaoEL("/ConsultarLote",
+                 "<el:ConsultarLoteRpsEnvio>" + cnpj + "<numeroProtocolo>4242</numeroProtocolo></el:ConsultarLoteRpsEnvio>"),
+      {resposta("consultarLoteRps"), "<notasFiscais>" + nota + "<rpsNumero>1</rpsNumero></notasFiscais>"},
+      {{"NumeroNota", "901"}, {"Situacao", "1"}}};
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      OperacaoEL("/ConsultarNFSe", "<el:ConsultarNfseEnvio>" + cnpj + "<numeroNfse>901</numeroNfse></el:ConsultarNfseEnvio>"),
+      {resposta("consultarNfse"), nota},
+      {{"NumeroNota", "901"}, {"Situacao", "1"}}};
   return l;
 }
 

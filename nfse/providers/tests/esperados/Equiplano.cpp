@@ -87,6 +87,27 @@ TLinhaEsperada Equiplano() {
                {"rps/vlTotalRps", "1250.50"},
                {"retencoes/vlIss", "0.00"},
                {"rps/vlDesconto", std::nullopt, false}};
+  // The further operations, each signed: the batch's situation and its NFS-e by the protocol (the batch
+  // number only without one), the NFS-e by number. No substitution.
+  const std::string nfse = "<nfse><nrNfse>901</nrNfse><cdAutenticacao>CV901</cdAutenticacao><dtEmissaoNfs>"
+                           "2024-05-13T12:31:00</dtEmissaoNfs><nrRps>1</nrRps></nfse>";
+  auto outra = [&](const std::string& url, const std::string& operacao, const std::string& raiz,
+                   const std::string& resto, const std::string& resposta,
+                   std::vector<std::pair<std::string, std::string>> leitura) {
+    return TOutraOperacao{op(url, operacao, "<es:" + raiz + "Envio" + es + ">" + prestador + resto),
+                          {embrulho(operacao), "<" + raiz + "Resposta" + ns + ">" + resposta + "</" + raiz + "Resposta>"},
+                          std::move(leitura)};
+  };
+  l.Operacoes[TOperacaoLinha::Situacao] =
+      outra("/ConsultarSituacao", "esConsultarSituacaoLoteRps", "esConsultarSituacaoLoteRps",
+            "<nrProtocolo>4242</nrProtocolo>", "<nrLoteRps>42</nrLoteRps><stLote>2</stLote>",
+            {{"NumeroLote", "42"}, {"Situacao", "2"}});
+  l.Operacoes[TOperacaoLinha::Lote] =
+      outra("/ConsultarLote", "esConsultarLoteRps", "esConsultarLoteRps", "<nrProtocolo>4242</nrProtocolo>", nfse,
+            {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}});
+  l.Operacoes[TOperacaoLinha::Numero] =
+      outra("/ConsultarNFSe", "esConsultarNfse", "esConsultarNfse", "<nrNfse>901</nrNfse>",
+            "<listaNfse>" + nfse + "</listaNfse>", {{"Nota", "901"}, {"NotaCodigo", "CV901"}});
   return l;
 }
 

@@ -89,6 +89,32 @@ TLinhaEsperada GeisWeb() {
                             "<CancelaNfseResposta><NumeroLote>42</NumeroLote><Nfse><IdentificacaoNfse><NumeroNfse>901"
                             "</NumeroNfse><NumeroRps>1</NumeroRps></IdentificacaoNfse><Servico><TipoLancamento>C"
                             "</TipoLancamento></Servico></Nfse></CancelaNfseResposta>"};
+  // The further operations, unsigned: the batch by its number, and the NFS-e query by one number, by a
+  // range or by a period (each selection with the others' elements empty; a period by its dates, also
+  // where the query carries a range). No substitution.
+  const std::string consulta = "<CnpjCpf>" + kCnpj + "</CnpjCpf><Consulta><CnpjCpfPrestador>" + kCnpj + "</CnpjCpfPrestador>";
+  const std::string nfse = "<Nfse><IdentificacaoNfse><NumeroNfse>901</NumeroNfse><CodigoVerificacao>CV901</CodigoVerificacao>"
+                           "<NumeroRps>1</NumeroRps></IdentificacaoNfse><DataLancamento>13/05/2024</DataLancamento></Nfse>";
+  const std::vector<std::pair<std::string, std::string>> nota = {{"Nota", "901"}, {"NotaCodigo", "CV901"}};
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      Operacao("/ConsultarLote", "ConsultaLoteRps",
+               "<ConsultaLoteRps>" + consulta + "<NumeroLote>42</NumeroLote></Consulta></ConsultaLoteRps>", 0),
+      {Embrulho("ConsultaLoteRps"),
+       "<ConsultaLoteRpsResposta><Rps><IdentificacaoNfse><NumeroNfse>901</NumeroNfse><CodigoVerificacao>CV901"
+       "</CodigoVerificacao><NumeroRps>1</NumeroRps></IdentificacaoNfse></Rps></ConsultaLoteRpsResposta>"},
+      nota};
+  const std::pair<TOperacaoLinha, std::string> selecoes[] = {
+      {TOperacaoLinha::Numero, "<NumeroNfse>901</NumeroNfse><DtInicial></DtInicial><DtFinal></DtFinal><NumeroInicial>"
+                               "</NumeroInicial><NumeroFinal></NumeroFinal>"},
+      {TOperacaoLinha::Faixa, "<NumeroNfse></NumeroNfse><DtInicial></DtInicial><DtFinal></DtFinal><NumeroInicial>901"
+                              "</NumeroInicial><NumeroFinal>905</NumeroFinal>"},
+      {TOperacaoLinha::Periodo, "<NumeroNfse></NumeroNfse><DtInicial>2024-05-01</DtInicial><DtFinal>2024-05-31</DtFinal>"
+                                "<NumeroInicial></NumeroInicial><NumeroFinal></NumeroFinal>"}};
+  for (const auto& [o, selecao] : selecoes)
+    l.Operacoes[o] = {Operacao("/ConsultarNFSe", "ConsultaNfse",
+                               "<ConsultaNfse>" + consulta + selecao + "<Pagina>1</Pagina></Consulta></ConsultaNfse>", 0),
+                      {Embrulho("ConsultaNfse"), "<ConsultaNfseResposta>" + nfse + "</ConsultaNfseResposta>"},
+                      nota};
   return l;
 }
 

@@ -147,6 +147,33 @@ TLinhaEsperada IPMProprio(const std::string& versao) {
                "<cpfcnpj>11222333000181</cpfcnpj><cidade>7107</cidade></prestador><rps><nro_recibo_provisorio>1"
                "</nro_recibo_provisorio><serie_recibo_provisorio>A1</serie_recibo_provisorio></rps></nfse>"
                "</documentos></retorno>"};
+  // The further queries, each answered with the NFS-e's fields under the root. The batch goes by the
+  // verification code given as its protocol; the NFS-e query by number wants the series and the
+  // economic registration too; any other kind (range, period, services, key) goes, as the service takes
+  // it, as a form whose file part is empty. No substitution.
+  const std::string campos = "<retorno>" + sucesso + "<numero_nfse>901</numero_nfse><serie_nfse>1</serie_nfse>"
+                             "<data_nfse>13/05/2024</data_nfse><hora_nfse>12:31:00</hora_nfse>"
+                             "<cod_verificador_autenticidade>CV901</cod_verificador_autenticidade>"
+                             "<situacao_codigo_nfse>1</situacao_codigo_nfse></retorno>";
+  auto outra = [&](const std::string& url, const std::string& arquivo, const std::string& mensagem) {
+    TOutraOperacao o{op(url, arquivo, mensagem), {"{DOC}", campos},
+                     {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Situacao", "1"}}};
+    return o;
+  };
+  l.Operacoes[TOperacaoLinha::Lote] =
+      outra("/ConsultarLote?formato_saida=2", "4242-con-lot.xml",
+            "<nfse><pesquisa><codigo_autenticidade>4242</codigo_autenticidade></pesquisa></nfse>");
+  l.Operacoes[TOperacaoLinha::Numero] =
+      outra("/ConsultarNFSe?formato_saida=2", "901-con-nfse.xml",
+            "<nfse><pesquisa><numero>901</numero>" + std::string(v101 ? "<serie_nfse>" : "<serie>"));
+  // (The file's name: the query's numbers, or its dates, and the page.)
+  const std::pair<TOperacaoLinha, std::string> vazias[] = {
+      {TOperacaoLinha::Faixa, "000000000000901000000000000905000001"},
+      {TOperacaoLinha::Periodo, "2024050120240531"},
+      {TOperacaoLinha::Prestado, "2024050120240531"},
+      {TOperacaoLinha::Tomado, "2024050120240531"},
+      {TOperacaoLinha::Chave, "000000000000000000000000000000000001"}};
+  for (const auto& [o, prefixo] : vazias) l.Operacoes[o] = outra("/ConsultarNFSe?formato_saida=2", prefixo + "-con-nfse.xml", "");
   return l;
 }
 

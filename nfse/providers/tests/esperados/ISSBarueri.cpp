@@ -1,5 +1,7 @@
 // The expected rows of ISSBarueri, from the platform's description.
 #include "../esperados.h"
+#include "fiscal/codec.h"
+#include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
 
 namespace esperados {
@@ -54,6 +56,52 @@ TLinhaEsperada ISSBarueri() {
   l.Resposta.Sucesso = "<ListaMensagemRetorno><Codigo>OK200</Codigo><Mensagem>Arquivo recebido com sucesso</Mensagem>"
                        "</ListaMensagemRetorno><ProtocoloRemessa>P42</ProtocoloRemessa>";
   l.Resposta.Erros = adaptadortest::ListaMensagens({{"E160", "Lote inválido"}, {"E172", "Alíquota inválida"}});
+  // The further operations: the remessa's situation by its protocol, its return file by the name the
+  // situation gave, and the invoices a taker received in a period. No substitution.
+  auto resposta = [](const std::string& elemento) {
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + elemento +
+           "Response xmlns=\"" + kNsBarueri + "\"><" + elemento + "Result>{DOC}</" + elemento + "Result></" + elemento +
+           "Response></soap:Body></soap:Envelope>";
+  };
+  auto outra = [&](const std::string& url, const std::string& elemento, const std::string& mensagem,
+                   const std::string& documento, std::vector<std::pair<std::string, std::string>> leitura) {
+    return TOutraOperacao{OperacaoBarueri(url, elemento, mensagem),
+                          {resposta(elemento), documento, l.Resposta.ContentType},
+                          std::move(leitura)};
+  };
+  const std::string ok = "<ListaMensagemRetorno><Codigo>OK200</Codigo><Mensagem>OK</Mensagem></ListaMensagemRetorno>";
+  const std::string contribuinte = " xmlns=\"" + kNsBarueri + "\"><InscricaoMunicipal>12345678</InscricaoMunicipal>"
+                                   "<CPFCNPJContrib>11222333000181</CPFCNPJContrib>";
+  l.Operacoes[TOperacaoLinha::Situacao] =
+      outra("/ConsultarSituacao", "NFeLoteStatusArquivo",
+            "<NFeLoteStatusArquivo" + contribuinte + "<ProtocoloRemessa>4242</ProtocoloRemessa></NFeLoteStatusArquivo>",
+            ok + "<ListaNfeArquivosRPS><DataEnvioArq>2024-05-13T12:31:00</DataEnvioArq><CodigoRemessa>1</CodigoRemessa>"
+                 "<NomeArqRetorno>RET42.txt</NomeArqRetorno><SituacaoArq>1</SituacaoArq></ListaNfeArquivosRPS>",
+            {{"Situacao", "1"}, {"Protocolo", "RET42.txt"}});
+  // The return file: the remessa's header, then the invoice's record (its series, number, date and time,
+  // verification code and RPS series at their positions).
+  std::string registro(1628, ' ');
+  for (const auto& [pos, valor] : std::vector<std::pair<size_t, std::string>>{
+           {1, "2"}, {2, "E"}, {7, "000901"}, {13, "20240513"}, {21, "123015"}, {27, "CV901"}, {51, "A1"},
+           {55, "0000000001"}, {94, "12345678909"}})
+    registro.replace(pos - 1, valor.size(), valor);
+  const std::string retorno = "11234567PMB00200000000001" + std::string(10, ' ') + "\r\n" + registro + "\r\n";
+  l.Operacoes[TOperacaoLinha::Lote] =
+      outra("/ConsultarLote", "NFeLoteBaixarArquivo",
+            "<NFeLoteBaixarArquivo" + contribuinte + "<NomeArqRetorno>4242</NomeArqRetorno></NFeLoteBaixarArquivo>",
+            ok + "<ArquivoRPSBase64>" + fiscal::EncodeBase64(retorno) + "</ArquivoRPSBase64>",
+            {{"Situacao", "1"}, {"NumeroNota", "000901"}, {"Protocolo", "CV901"}});
+  TOutraOperacao tomado = outra(
+      "/ConsultarNFSeServicoTomado", "ConsultaNFeRecebidaPeriodo",
+      "<NFeRecebidaPeriodo xmlns=\"" + kNsBarueri + "\"><DataInicial>2024-05-01</DataInicial><DataFinal>2024-05-31"
+      "</DataFinal><Pagina>1</Pagina></NFeRecebidaPeriodo>",
+      ok + "<ListaNfe><CompNfe><Nfe><InfNFe><NumeroNfe>901</NumeroNfe><SerieNfe>E</SerieNfe><CodigoVerificacao>CV901"
+           "</CodigoVerificacao><DataEmissao>2024-05-13T12:30:15.000</DataEmissao></InfNFe></Nfe></CompNfe></ListaNfe>",
+      {{"Nota", "901"}, {"NotaCodigo", "CV901"}});
+  // Its operation element declares the namespace itself, after two blanks.
+  fiscal::ReplaceAll(tomado.Pedido.Corpo, "<nfe:ConsultaNFeRecebidaPeriodo>",
+                     "<nfe:ConsultaNFeRecebidaPeriodo  xmlns=\"" + kNsBarueri + "\">");
+  l.Operacoes[TOperacaoLinha::Tomado] = tomado;
   return l;
 }
 

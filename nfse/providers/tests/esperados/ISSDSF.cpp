@@ -111,6 +111,41 @@ TLinhaEsperada ISSDSF() {
   l.RespostaConsulta.SoNaLista = true;
   l.RespostaCancelamento = {Embrulho("cancelar"), kCancelamento};
   l.Escrita = EscritaDSF();
+  // The further operations: the batch by the protocol and the last RPS number, neither signed (the
+  // latter has no address of its own); the NFS-e query is by the issue period and needs its dates. No
+  // substitution.
+  l.Operacoes[TOperacaoLinha::Lote] = {
+      op("/ConsultarLote", "consultarLote",
+         RaizDSF("ReqConsultaLote", "ReqConsultaLote.xsd") + "<Versao>1</Versao><NumeroLote>4242</NumeroLote></Cabecalho>"
+         "</ns1:ReqConsultaLote>"),
+      {Embrulho("consultarLote"),
+       "<ns1:RetornoConsultaLote xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso><NumeroLote>4242"
+       "</NumeroLote><DataEnvioLote>2024-05-13T12:31:00</DataEnvioLote></Cabecalho><ListaNFSe><ConsultaNFSe>"
+       "<NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao><NumeroRPS>1</NumeroRPS><SerieRPS>A1"
+       "</SerieRPS></ConsultaNFSe></ListaNFSe></ns1:RetornoConsultaLote>"},
+      {{"Protocolo", "4242"}, {"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}}};
+  l.Operacoes[TOperacaoLinha::Lote].Pedido.Assinaturas = 0;
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      op("/ConsultarNFSe", "consultarNota", RaizDSF("ReqConsultaNotas", "ReqConsultaNotas.xsd")),
+      {Embrulho("consultarNota"),
+       "<ns1:RetornoConsultaNotas xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
+       "<Notas><Nota><NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao><ChaveRPS><NumeroRPS>1"
+       "</NumeroRPS></ChaveRPS><ChaveNFe><NumeroNFe>901</NumeroNFe></ChaveNFe></Nota></Notas></ns1:RetornoConsultaNotas>"},
+      {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  TOutraOperacao seq{
+      op("/Recepcionar", "consultarSequencialRps",
+         "<ns1:ConsultaSeqRps xmlns:ns1=\"" + kNsLoteDSF + "\" xmlns:tipos=\"" + kNsTiposDSF +
+             "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" + kNsLoteDSF +
+             " http://localhost:8080/WsNFe2/xsd/ConsultaSeqRps.xsd\"><Cabecalho><CodCid>7107</CodCid><IMPrestador>12345678"
+             "</IMPrestador><CPFCNPJRemetente>11222333000181</CPFCNPJRemetente><Versao>1</Versao></Cabecalho>"
+             "</ns1:ConsultaSeqRps>"),
+      {Embrulho("consultarSequencialRps"),
+       "<ns1:RetornoConsultaSeqRps xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><CodCid>7107</CodCid><IMPrestador>12345678"
+       "</IMPrestador><CPFCNPJRemetente>11222333000181</CPFCNPJRemetente><NroUltimoRps>41</NroUltimoRps></Cabecalho>"
+       "</ns1:RetornoConsultaSeqRps>"},
+      {{"NroUltimoRps", "41"}}};
+  seq.Pedido.Assinaturas = 0;
+  l.Operacoes[TOperacaoLinha::SeqRps] = seq;
   return l;
 }
 

@@ -68,6 +68,13 @@ TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
                {"sslimite", "NAO"},
                {"descoutros", ""},
                {"iteser1", ""}};
+  // The NFS-e by number: the query by RPS's message naming the NFS-e (kind 1), read as its reply.
+  // No substitution.
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      op("/ConsultarNFSe", "wsnfeconsultaxml.php/ConsultaNfe",
+         "<ConsultaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">901</ctr><tipo xsi:type=\"xsd:string\">1</tipo>"),
+      l.RespostaConsulta,
+      {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Nota", "901"}}};
   return l;
 }
 
