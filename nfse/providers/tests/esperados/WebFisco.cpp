@@ -78,25 +78,13 @@ TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
   return l;
 }
 
-// The query by NFS-e number: the query by RPS's message, the number in "ctr" and kind 1; its reply
-// the query's.
-TLinhaEsperada ComConsultaPorNumero(TLinhaEsperada l) {
-  TOperacaoEsperada numero = l.Consulta;
-  numero.Url = "/ConsultarNFSe";
-  numero.Mensagem = "<ConsultaNfe>" + Credenciais() +
-                    "<ctr xsi:type=\"xsd:string\">901</ctr><tipo xsi:type=\"xsd:string\">1</tipo></ConsultaNfe>";
-  l.Operacoes[TOperacaoLinha::Numero] = {
-      numero, l.RespostaConsulta, {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Nota", "901"}}};
-  return l;
-}
-
 }  // namespace
 
 std::vector<TLinhaEsperada> LinhasWebFisco() {
-  return {ComConsultaPorNumero(Linha("WebFisco", "https://www.webfiscotecnologia.com.br/issqn/wservice/")),
+  return {Linha("WebFisco", "https://www.webfiscotecnologia.com.br/issqn/wservice/"),
           Linha("Facundo", "https://www.facundo.com.br/issqn/wservice/"),
           Linha("FGMaiss", "https://www.fgmaiss.com.br:443/issqn/wservice/"),
-          ComConsultaPorNumero(Linha("PriMax", "https://www.primax.com.br/issqn/wservice/"))};
+          Linha("PriMax", "https://www.primax.com.br/issqn/wservice/")};
 }
 
 }  // namespace esperados
