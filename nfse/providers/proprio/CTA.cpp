@@ -10,6 +10,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -389,8 +390,6 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
   using TFiscalNFSeProviderCTA200::TFiscalNFSeProviderCTA200;
 
  protected:
-  static std::string E(const char* tag, const std::string& valor) { return mensagens::Elemento("", tag, XmlEscape(valor)); }
-
   // The request's date and time (one reading of the clock), its security key and the environment.
   struct TPedido {
     std::string DataHora, Producao;
@@ -436,15 +435,16 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     const TPedido pedido = Pedido();
     const auto& emitente = Configuracoes().Geral().Emitente;
     const TNFSe& primeira = FiscalNFSe().NotasFiscais()[0].NFSe();
-    R.ArquivoEnvio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RpsNfse versao=\"" +
-                     XmlEscape(FConfigWebServices.VersaoAtrib) + "\"" + params.IdAttr + ">" +
-                     E("ChaveSeguranca", ChaveEmissao(pedido.DataHora)) + E("Producao", pedido.Producao) +
-                     "<Prestador>" + E("DataEmissao", pedido.DataHora) + E("Cnpj", emitente.CNPJ) +
-                     E("InscricaoEstadual", primeira.Prestador.IdentificacaoPrestador.InscricaoEstadual) +
-                     E("InscricaoMunicipal", emitente.InscMun) +
-                     E("OptanteSimplesNacional", SimNaoToStr(primeira.OptanteSimplesNacional)) +
-                     E("IncentivoFiscal", SimNaoToStr(primeira.IncentivadorCultural)) + "</Prestador><ListaRps>" +
-                     params.Xml + "</ListaRps></RpsNfse>";
+    R.ArquivoEnvio =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RpsNfse versao=\"" + XmlEscape(FConfigWebServices.VersaoAtrib) +
+        "\"" + params.IdAttr + ">" + ElementoEscapado("ChaveSeguranca", ChaveEmissao(pedido.DataHora)) +
+        ElementoEscapado("Producao", pedido.Producao) + "<Prestador>" +
+        ElementoEscapado("DataEmissao", pedido.DataHora) + ElementoEscapado("Cnpj", emitente.CNPJ) +
+        ElementoEscapado("InscricaoEstadual", primeira.Prestador.IdentificacaoPrestador.InscricaoEstadual) +
+        ElementoEscapado("InscricaoMunicipal", emitente.InscMun) +
+        ElementoEscapado("OptanteSimplesNacional", SimNaoToStr(primeira.OptanteSimplesNacional)) +
+        ElementoEscapado("IncentivoFiscal", SimNaoToStr(primeira.IncentivadorCultural)) + "</Prestador><ListaRps>" +
+        params.Xml + "</ListaRps></RpsNfse>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -454,11 +454,12 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     const TPedido pedido = Pedido();
     R.ArquivoEnvio = "<CancelaNfse " + FConfigWebServices.AtribVerLote + "=\"" +
                      XmlEscape(FConfigWebServices.VersaoDados) + "\" Id=\"" + XmlEscape(c.NumeroNFSe) + "\">" +
-                     E("ChaveSeguranca", ChaveCancelamento(pedido.DataHora)) + E("Producao", pedido.Producao) +
-                     "<Prestador>" + E("DataEmissao", pedido.DataHora) +
-                     E("Cnpj", Configuracoes().Geral().Emitente.CNPJ) + "</Prestador><Nfse><IdentificacaoNfse>" +
-                     E("Numero", c.NumeroNFSe) + E("Justificativa", c.MotCancelamento) +
-                     "</IdentificacaoNfse></Nfse></CancelaNfse>";
+                     ElementoEscapado("ChaveSeguranca", ChaveCancelamento(pedido.DataHora)) +
+                     ElementoEscapado("Producao", pedido.Producao) + "<Prestador>" +
+                     ElementoEscapado("DataEmissao", pedido.DataHora) +
+                     ElementoEscapado("Cnpj", Configuracoes().Geral().Emitente.CNPJ) +
+                     "</Prestador><Nfse><IdentificacaoNfse>" + ElementoEscapado("Numero", c.NumeroNFSe) +
+                     ElementoEscapado("Justificativa", c.MotCancelamento) + "</IdentificacaoNfse></Nfse></CancelaNfse>";
   }
 
   // The messages of a reply: the list element "a" (else "Rps", else the node itself), its "mensagem"

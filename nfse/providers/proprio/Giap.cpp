@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -329,10 +330,6 @@ class TProvedorGiap : public Declarado {
  protected:
   using P = TFiscalNFSeProvider;
 
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
-
   std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
@@ -343,16 +340,16 @@ class TProvedorGiap : public Declarado {
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.CodigoVerificacao.empty()) return P::AdicionarErro(R, Cod117, Desc117);
     const auto& emitente = this->Configuracoes().Geral().Emitente;
-    R.ArquivoEnvio = "<consulta>" + E("inscricaoMunicipal", fiscal::OnlyNumber(emitente.InscMun)) +
-                     E("codigoVerificacao", R.CodigoVerificacao) + "</consulta>";
+    R.ArquivoEnvio = "<consulta>" + ElementoEscapado("inscricaoMunicipal", fiscal::OnlyNumber(emitente.InscMun)) +
+                     ElementoEscapado("codigoVerificacao", R.CodigoVerificacao) + "</consulta>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
     const auto& c = *R.InfCancelamento;
     if (c.CodCancelamento.empty()) return P::AdicionarErro(R, Cod109, Desc109);
     if (c.NumeroNFSe.empty()) return P::AdicionarErro(R, Cod108, Desc108);
-    R.ArquivoEnvio = "<nfe><cancelaNota>" + E("codigoMotivo", c.CodCancelamento) + E("numeroNota", c.NumeroNFSe) +
-                     "</cancelaNota></nfe>";
+    R.ArquivoEnvio = "<nfe><cancelaNota>" + ElementoEscapado("codigoMotivo", c.CodCancelamento) +
+                     ElementoEscapado("numeroNota", c.NumeroNFSe) + "</cancelaNota></nfe>";
   }
 
   // ---- replies ----

@@ -6,13 +6,13 @@
 // after "<codigo_html>") or a JSON object. Version 2.04 is ABRASF version 2 (abrasf2/IPM.cpp).
 #include "IPM.h"
 
-
 #include "fiscal/codec.h"
 #include "fiscal/http.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -692,18 +692,19 @@ class TProvedorIPM : public Base {
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
     const std::string prestador = "<prestador><cpfcnpj>" + OnlyNumber(this->Configuracoes().Geral().Emitente.CNPJ) +
                                   "</cpfcnpj><cidade>" + XmlEscape(Cidade()) + "</cidade></prestador>";
-    auto e = [](const char* tag, const std::string& valor) { return mensagens::Elemento("", tag, XmlEscape(valor)); };
     if (FConfigGeral.Params.TemParametro("SolicitarCancelamento")) {
-      std::string nfse = e("numero", c.NumeroNFSe) + e("serie", c.SerieNFSe) + e("observacao", c.MotCancelamento);
+      std::string nfse = ElementoEscapado("numero", c.NumeroNFSe) + ElementoEscapado("serie", c.SerieNFSe) +
+                         ElementoEscapado("observacao", c.MotCancelamento);
       if (!c.NumeroNFSeSubst.empty())
-        nfse += "<substituta>" + e("numero", c.NumeroNFSeSubst) + e("serie", c.SerieNFSeSubst) + "</substituta>";
+        nfse += "<substituta>" + ElementoEscapado("numero", c.NumeroNFSeSubst) +
+                ElementoEscapado("serie", c.SerieNFSeSubst) + "</substituta>";
       R.ArquivoEnvio = "<solicitacao_cancelamento>" + prestador + "<documentos><nfse>" + nfse +
                        "</nfse></documentos></solicitacao_cancelamento>";
       return;
     }
-    std::string nf = e("numero", c.NumeroNFSe);
-    if (FConfigGeral.Versao == ve101) nf += e("serie_nfse", c.SerieNFSe);
-    nf += e("situacao", "C") + e("observacao", c.MotCancelamento);
+    std::string nf = ElementoEscapado("numero", c.NumeroNFSe);
+    if (FConfigGeral.Versao == ve101) nf += ElementoEscapado("serie_nfse", c.SerieNFSe);
+    nf += ElementoEscapado("situacao", "C") + ElementoEscapado("observacao", c.MotCancelamento);
     const bool assinar = this->FConfigAssinar.CancelarNFSe;
     R.ArquivoEnvio = std::string(assinar ? "<nfse Id=\"nota\">" : "<nfse>") + "<nf>" + nf + "</nf>" + prestador + "</nfse>";
   }

@@ -14,6 +14,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -831,20 +832,20 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
 
   // ---- requests: flat documents in the platform's namespace, every value escaped ----
 
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, XmlEscape(valor)); }
   static std::string Raiz(const std::string& nome, const TDocElement& e, const std::string& conteudo) {
     const std::string ns = e.xmlns.empty() ? "" : " xmlns=\"" + XmlEscape(e.xmlns) + "\"";
     return "<" + nome + ns + ">" + conteudo + "</" + nome + ">";
   }
   std::string Contribuinte() const {
     const auto& emitente = Configuracoes().Geral().Emitente;
-    return E("InscricaoMunicipal", emitente.InscMun) + E("CPFCNPJContrib", emitente.CNPJ);
+    return ElementoEscapado("InscricaoMunicipal", emitente.InscMun) + ElementoEscapado("CPFCNPJContrib", emitente.CNPJ);
   }
   // The remessa travels as its UTF-8 bytes, in Base64 (the platform takes them so).
   std::string EnvioArquivo(const std::string& nomeArquivo, const std::string& arquivo) const {
     return Raiz("NFeLoteEnviarArquivo", FConfigMsgDados.LoteRps,
-                Contribuinte() + E("NomeArquivoRPS", nomeArquivo) + E("ApenasValidaArq", "false") +
-                    E("ArquivoRPSBase64", EncodeBase64(arquivo)));
+                Contribuinte() + ElementoEscapado("NomeArquivoRPS", nomeArquivo) +
+                    ElementoEscapado("ApenasValidaArq", "false") +
+                    ElementoEscapado("ArquivoRPSBase64", EncodeBase64(arquivo)));
   }
   static std::string Agora() { return FormatDateTime("yyyymmddzzz", Now()); }
   // A number text as the list compares numbers (its digits; 0 when none).
@@ -862,25 +863,25 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
   void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
     R.ArquivoEnvio = Raiz("NFeLoteStatusArquivo", FConfigMsgDados.ConsultarSituacao,
-                          Contribuinte() + E("ProtocoloRemessa", R.Protocolo));
+                          Contribuinte() + ElementoEscapado("ProtocoloRemessa", R.Protocolo));
   }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
     R.ArquivoEnvio = Raiz("NFeLoteBaixarArquivo", FConfigMsgDados.ConsultarLote,
-                          Contribuinte() + E("NomeArqRetorno", R.Protocolo));
+                          Contribuinte() + ElementoEscapado("NomeArqRetorno", R.Protocolo));
   }
 
   void MontarConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) override {
     const auto& inf = *R.InfConsultaNFSe;
     R.Metodo = tmConsultarNFSeServicoTomado;
     std::string x;
-    if (!inf.CNPJTomador.empty()) x += E("CPFCNPJTomador", inf.CNPJTomador);
+    if (!inf.CNPJTomador.empty()) x += ElementoEscapado("CPFCNPJTomador", inf.CNPJTomador);
     if (inf.DataInicial > 0 && inf.DataFinal > 0)
-      x += E("DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
-           E("DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal));
-    if (!inf.CNPJPrestador.empty()) x += E("CPFCNPJPrestador", inf.CNPJPrestador);
-    x += E("Pagina", std::to_string(inf.Pagina));
+      x += ElementoEscapado("DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+           ElementoEscapado("DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal));
+    if (!inf.CNPJPrestador.empty()) x += ElementoEscapado("CPFCNPJPrestador", inf.CNPJPrestador);
+    x += ElementoEscapado("Pagina", std::to_string(inf.Pagina));
     R.ArquivoEnvio = Raiz("NFeRecebidaPeriodo", FConfigMsgDados.ConsultarNFSe, x);
   }
 

@@ -14,6 +14,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -624,9 +625,6 @@ class TProvedorISSDSF : public Declarado {
   using Declarado::Configuracoes;
   using Declarado::FiscalNFSe;
 
-  static std::string E(const char* tag, const std::string& valor) {
-    return std::string("<") + tag + ">" + fiscal::XmlEscape(valor) + "</" + tag + ">";
-  }
   std::string CodCidade() { return municipios::MunicipioIbgeToTom(Configuracoes().Geral().CodigoMunicipio()); }
   std::string Cnpj() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
@@ -691,12 +689,16 @@ class TProvedorISSDSF : public Declarado {
     std::string razao;
     for (unsigned char c : fiscal::RemoveAccents(remetente))
       razao += (c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\b' ? static_cast<char>(c) : ' ';
-    const std::string cabecalho =
-        "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) + E("RazaoSocialRemetente", razao) +
-        E("transacao", notas.Transacao ? "true" : "false") + E("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inicio)) +
-        E("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", fim)) + E("QtdRPS", std::to_string(notas.Count())) +
-        E("ValorTotalServicos", issdsf::ValorTotal(servicos)) + E("ValorTotalDeducoes", issdsf::ValorTotal(deducoes)) +
-        "<Versao>1</Versao><MetodoEnvio>WS</MetodoEnvio></Cabecalho>";
+    const std::string cabecalho = "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) +
+                                  ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+                                  ElementoEscapado("RazaoSocialRemetente", razao) +
+                                  ElementoEscapado("transacao", notas.Transacao ? "true" : "false") +
+                                  ElementoEscapado("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inicio)) +
+                                  ElementoEscapado("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", fim)) +
+                                  ElementoEscapado("QtdRPS", std::to_string(notas.Count())) +
+                                  ElementoEscapado("ValorTotalServicos", issdsf::ValorTotal(servicos)) +
+                                  ElementoEscapado("ValorTotalDeducoes", issdsf::ValorTotal(deducoes)) +
+                                  "<Versao>1</Versao><MetodoEnvio>WS</MetodoEnvio></Cabecalho>";
     const std::string id = this->ConfigGeral().Identificador.empty() ? "Id" : this->ConfigGeral().Identificador;
     R.ArquivoEnvio = Raiz("ReqEnvioLoteRPS", "ReqEnvioLoteRPS.xsd",
                           cabecalho + "<Lote " + id + "=\"Lote_" + fiscal::XmlEscape(R.NumeroLote) + "\">" + corpo +
@@ -705,19 +707,21 @@ class TProvedorISSDSF : public Declarado {
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
-    R.ArquivoEnvio = Raiz("ReqConsultaLote", "ReqConsultaLote.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              "<Versao>1</Versao>" + E("NumeroLote", R.Protocolo) + "</Cabecalho>");
+    R.ArquivoEnvio =
+        Raiz("ReqConsultaLote", "ReqConsultaLote.xsd",
+             "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+                 "<Versao>1</Versao>" + ElementoEscapado("NumeroLote", R.Protocolo) + "</Cabecalho>");
   }
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
     if (R.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
-    R.ArquivoEnvio = Raiz("ReqConsultaNFSeRPS", "ReqConsultaNFSeRPS.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><RPSConsulta><RPS>" +
-                              E("InscricaoMunicipalPrestador", InscMun()) + E("NumeroRPS", R.NumeroRps) +
-                              E("SeriePrestacao", R.SerieRps) + "</RPS></RPSConsulta></Lote>");
+    R.ArquivoEnvio = Raiz(
+        "ReqConsultaNFSeRPS", "ReqConsultaNFSeRPS.xsd",
+        "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+            "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><RPSConsulta><RPS>" +
+            ElementoEscapado("InscricaoMunicipalPrestador", InscMun()) + ElementoEscapado("NumeroRPS", R.NumeroRps) +
+            ElementoEscapado("SeriePrestacao", R.SerieRps) + "</RPS></RPSConsulta></Lote>");
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
@@ -725,12 +729,13 @@ class TProvedorISSDSF : public Declarado {
     if (inf.DataInicial == 0) return AdicionarErro(R, Cod115, Desc115);
     if (inf.DataFinal == 0) return AdicionarErro(R, Cod116, Desc116);
     R.Metodo = tmConsultarNFSe;
-    R.ArquivoEnvio = Raiz("ReqConsultaNotas", "ReqConsultaNotas.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              E("InscricaoMunicipalPrestador", InscMun()) +
-                              E("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
-                              E("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) +
-                              "<Versao>1</Versao></Cabecalho>");
+    R.ArquivoEnvio =
+        Raiz("ReqConsultaNotas", "ReqConsultaNotas.xsd",
+             "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+                 ElementoEscapado("InscricaoMunicipalPrestador", InscMun()) +
+                 ElementoEscapado("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                 ElementoEscapado("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) +
+                 "<Versao>1</Versao></Cabecalho>");
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -738,12 +743,13 @@ class TProvedorISSDSF : public Declarado {
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = Raiz("ReqCancelamentoNFSe", "ReqCancelamentoNFSe.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><Nota>" +
-                              E("InscricaoMunicipalPrestador", InscMun()) + E("NumeroNota", c.NumeroNFSe) +
-                              E("CodigoVerificacao", c.CodVerificacao) + E("MotivoCancelamento", c.MotCancelamento) +
-                              "</Nota></Lote>");
+    R.ArquivoEnvio = Raiz(
+        "ReqCancelamentoNFSe", "ReqCancelamentoNFSe.xsd",
+        "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+            "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><Nota>" +
+            ElementoEscapado("InscricaoMunicipalPrestador", InscMun()) + ElementoEscapado("NumeroNota", c.NumeroNFSe) +
+            ElementoEscapado("CodigoVerificacao", c.CodVerificacao) +
+            ElementoEscapado("MotivoCancelamento", c.MotCancelamento) + "</Nota></Lote>");
   }
 
   void MontarConsultaSeqRps(TNFSeConsultarSeqRpsResponse& R) override {
@@ -751,8 +757,9 @@ class TProvedorISSDSF : public Declarado {
     if (emitente.InscMun.empty()) return AdicionarErro(R, Cod129, Desc129);
     if (emitente.CNPJ.empty()) return AdicionarErro(R, Cod130, Desc130);
     R.ArquivoEnvio = Raiz("ConsultaSeqRps", "ConsultaSeqRps.xsd",
-                          "<Cabecalho>" + E("CodCid", CodCidade()) + E("IMPrestador", emitente.InscMun) +
-                              E("CPFCNPJRemetente", Cnpj()) + "<Versao>1</Versao></Cabecalho>");
+                          "<Cabecalho>" + ElementoEscapado("CodCid", CodCidade()) +
+                              ElementoEscapado("IMPrestador", emitente.InscMun) +
+                              ElementoEscapado("CPFCNPJRemetente", Cnpj()) + "<Versao>1</Versao></Cabecalho>");
   }
 
   // ---- replies ----

@@ -8,6 +8,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -381,9 +382,6 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
 
  protected:
   // Values from the caller and the configuration are escaped: none can be read as markup.
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
 
   // Without the platform's schema files there is no schema check (see the profile); the operations it
   // does not offer ("***") are still refused here before anything is sent (X001), and the others
@@ -405,13 +403,14 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
     if (c.CodCancelamento.empty()) return AdicionarErro(R, Cod109, Desc109);
     if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
-    R.ArquivoEnvio = std::string("<Nota xmlns=\"") + kNameSpaceCancelamento + "\">" + E("Versao", "1.1") +
-                     E("InscricaoMunicipal", pk::trimBlanks(Configuracoes().Geral().Emitente.InscMun)) + "<PASNF>" +
-                     E("Numero", std::to_string(c.NumeroRps)) +
-                     E("Data", fiscal::FormatDateTime("yyyy-mm-dd", c.DataEmissaoNFSe)) + "</PASNF>" +
-                     E("NotaNumero", c.NumeroNFSe) + E("CodigoValidacao", c.CodVerificacao) +
-                     E("DescricaoCancelamento", c.MotCancelamento) + E("CodigoCancelamento", c.CodCancelamento) +
-                     "</Nota>";
+    R.ArquivoEnvio =
+        std::string("<Nota xmlns=\"") + kNameSpaceCancelamento + "\">" + ElementoEscapado("Versao", "1.1") +
+        ElementoEscapado("InscricaoMunicipal", pk::trimBlanks(Configuracoes().Geral().Emitente.InscMun)) + "<PASNF>" +
+        ElementoEscapado("Numero", std::to_string(c.NumeroRps)) +
+        ElementoEscapado("Data", fiscal::FormatDateTime("yyyy-mm-dd", c.DataEmissaoNFSe)) + "</PASNF>" +
+        ElementoEscapado("NotaNumero", c.NumeroNFSe) + ElementoEscapado("CodigoValidacao", c.CodVerificacao) +
+        ElementoEscapado("DescricaoCancelamento", c.MotCancelamento) +
+        ElementoEscapado("CodigoCancelamento", c.CodCancelamento) + "</Nota>";
   }
 
   // ---- replies ----

@@ -9,6 +9,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -305,9 +306,6 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
 
  protected:
   // Values from the caller and the configuration are escaped: none can be read as markup.
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
   std::string Cnpj() const { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
 
   std::string AjustarTagRps(const std::string& rps) override { return rps; }
@@ -318,14 +316,15 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-    R.ArquivoEnvio = E("iRPS", R.NumeroRps) + E("sCPFCNPJ", Cnpj()) + "<dDataRecibo></dDataRecibo>";
+    R.ArquivoEnvio =
+        ElementoEscapado("iRPS", R.NumeroRps) + ElementoEscapado("sCPFCNPJ", Cnpj()) + "<dDataRecibo></dDataRecibo>";
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
     const auto& inf = *R.InfConsultaNFSe;
     if (inf.NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     R.Metodo = tmConsultarNFSe;
-    R.ArquivoEnvio = E("iNota", inf.NumeroIniNFSe) + E("sCPFCNPJ", Cnpj());
+    R.ArquivoEnvio = ElementoEscapado("iNota", inf.NumeroIniNFSe) + ElementoEscapado("sCPFCNPJ", Cnpj());
   }
 
   void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override {
@@ -333,8 +332,9 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
     if (inf.DataInicial == 0) return AdicionarErro(R, Cod115, Desc115);
     if (inf.DataFinal == 0) return AdicionarErro(R, Cod116, Desc116);
     R.Metodo = tmConsultarNFSePorFaixa;
-    R.ArquivoEnvio = E("dDataInicial", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
-                     E("dDataFinal", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) + E("sCPFCNPJ", Cnpj());
+    R.ArquivoEnvio = ElementoEscapado("dDataInicial", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                     ElementoEscapado("dDataFinal", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) +
+                     ElementoEscapado("sCPFCNPJ", Cnpj());
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -343,9 +343,10 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
     if (c.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
     R.ArquivoEnvio = "<tCancelamentoNota><CancelamentoNota><sRetornoCanc></sRetornoCanc>" +
-                     E("sContribuinteCanc", Cnpj()) + E("iNotaCanc", c.NumeroNFSe) + E("sSerieCanc", c.SerieNFSe) +
-                     E("dDataCancelamento", fiscal::FormatDateTime("yyyy-mm-dd", fiscal::Now())) +
-                     E("sMotivoCanc", c.MotCancelamento) + "</CancelamentoNota></tCancelamentoNota>";
+                     ElementoEscapado("sContribuinteCanc", Cnpj()) + ElementoEscapado("iNotaCanc", c.NumeroNFSe) +
+                     ElementoEscapado("sSerieCanc", c.SerieNFSe) +
+                     ElementoEscapado("dDataCancelamento", fiscal::FormatDateTime("yyyy-mm-dd", fiscal::Now())) +
+                     ElementoEscapado("sMotivoCanc", c.MotCancelamento) + "</CancelamentoNota></tCancelamentoNota>";
   }
 
   // ---- replies ----

@@ -13,6 +13,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -402,12 +403,10 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
     if (aedf.empty()) return AdicionarErro(R, Cod125, Desc125);
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
-    auto e = [](const char* nome, const std::string& valor) {
-      return mensagens::Elemento("", nome, fiscal::XmlEscape(valor));
-    };
-    R.ArquivoEnvio = std::string("<") + kCancelamento + ">" + e("motivoCancelamento", c.MotCancelamento) +
-                     e("nuAedf", aedf) + e("nuNotaFiscal", c.NumeroNFSe) + e("codigoVerificacao", c.CodVerificacao) +
-                     "</" + kCancelamento + ">";
+    R.ArquivoEnvio = std::string("<") + kCancelamento + ">" +
+                     ElementoEscapado("motivoCancelamento", c.MotCancelamento) + ElementoEscapado("nuAedf", aedf) +
+                     ElementoEscapado("nuNotaFiscal", c.NumeroNFSe) +
+                     ElementoEscapado("codigoVerificacao", c.CodVerificacao) + "</" + kCancelamento + ">";
   }
   void AssinarMsgCancelamento(TNFSeCancelaNFSeResponse& R) override {
     if (!R.ArquivoEnvio.empty()) TFiscalNFSeProviderSoftPlan::AssinarMsgCancelamento(R);

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -385,7 +386,7 @@ class TProvedorWebFisco : public Declarado {
 
   // One child of a message, typed as the platform wants; the value escaped.
   static std::string E(const char* tag, const std::string& valor) {
-    return std::string("<") + tag + " xsi:type=\"xsd:string\">" + fiscal::XmlEscape(valor) + "</" + tag + ">";
+    return ElementoEscapado(tag, valor, " xsi:type=\"xsd:string\"");
   }
 
   // The credentials every query and cancellation carries; false, with the error, when one is missing.

@@ -10,6 +10,7 @@
 #include "fiscal/xml.h"
 #include "nfse/adaptador/edicao.h"
 #include "nfse/adaptador/ligacao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/provedor.h"
 
 using namespace nfse;
@@ -307,4 +308,31 @@ TEST(TabelaDeCodigos, DescriptionAndFallback) {
   ASSERT_NE(t.Descricao(stRetencao), nullptr);
   EXPECT_EQ(*t.Descricao(stRetencao), "1 - Sim");
   EXPECT_EQ(t.Descricao(stNormal), nullptr);
+}
+
+TEST(LayoutProprio, EscapedElementAndFixedWidthFields) {
+  EXPECT_EQ(ElementoEscapado("a", "x<&>\"'y"), "<a>x&lt;&amp;&gt;&quot;&#39;y</a>");
+  EXPECT_EQ(ElementoEscapado("a", "1", " t=\"s\""), "<a t=\"s\">1</a>");
+  struct Caso {
+    bool esquerda;
+    std::string valor;
+    size_t largura;
+    char com;
+    TCorte corte;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {true, "12", 5, '0', TCorte::Inicio, "00012"},  {false, "ab", 4, ' ', TCorte::Inicio, "ab  "},
+      {true, "123456", 4, '0', TCorte::Nenhum, "123456"}, {true, "123456", 4, '0', TCorte::Inicio, "1234"},
+      {true, "123456", 4, '0', TCorte::Fim, "3456"},      {false, "abcdef", 3, ' ', TCorte::Inicio, "abc"},
+      {false, "abcdef", 3, ' ', TCorte::Fim, "def"},      {true, "", 3, '0', TCorte::Fim, "000"},
+  };
+  for (const auto& c : casos) {
+    const std::string r = c.esquerda ? PreencherEsquerda(c.valor, c.largura, c.com, c.corte)
+                                     : PreencherDireita(c.valor, c.largura, c.com, c.corte);
+    EXPECT_EQ(r, c.esperado) << c.valor << " " << c.largura;
+  }
+  EXPECT_EQ(DigitosCentavos(12.5), "1250");
+  EXPECT_EQ(DigitosCentavos(0.005), "001");
+  EXPECT_EQ(DigitosCentavos(-3), "300");
 }
