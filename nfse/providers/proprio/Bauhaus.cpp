@@ -9,6 +9,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/notas_fiscais.h"
@@ -30,10 +31,6 @@ long long Inteiro(const std::string& texto) {
   for (size_t k = i; k < t.size(); ++k)
     if (t[k] < '0' || t[k] > '9') return 0;
   return std::stoll(t);
-}
-
-std::string Esquerda(const std::string& s, size_t largura, char c) {
-  return s.size() >= largura ? s : std::string(largura - s.size(), c) + s;
 }
 
 // The reply as UTF-8 text: JSON replies travel in UTF-8, but one in the single-byte code page still
@@ -164,7 +161,8 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
       const TFiscalJSONObject p = d.AsJSONObject("Prestador");
       n.Prestador.RazaoSocial = p.AsString("RazaoSocial");
       n.Prestador.NomeFantasia = p.AsString("NomeFantasia");
-      n.Prestador.IdentificacaoPrestador.CpfCnpj = Esquerda(fiscal::OnlyNumber(p.AsString("Cnpj")), 14, '0');
+      n.Prestador.IdentificacaoPrestador.CpfCnpj =
+          PreencherEsquerda(fiscal::OnlyNumber(p.AsString("Cnpj")), 14, '0', TCorte::Nenhum);
       n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = p.AsString("InscricaoMunicipal");
       LerEndereco(p, n.Prestador.Endereco);
       LerContato(p, n.Prestador.Contato);
@@ -263,11 +261,11 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
     LerContato(o, t.Contato);
     const std::string tipo = o.AsString("TipoPessoa");
     if (tipo == "J" || tipo == "2") {
-      t.IdentificacaoTomador.CpfCnpj = Esquerda(documento, 14, '0');
+      t.IdentificacaoTomador.CpfCnpj = PreencherEsquerda(documento, 14, '0', TCorte::Nenhum);
       t.IdentificacaoTomador.Tipo =
           t.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio ? tpPJdoMunicipio : tpPJforaMunicipio;
     } else {
-      t.IdentificacaoTomador.CpfCnpj = Esquerda(documento, 11, '0');
+      t.IdentificacaoTomador.CpfCnpj = PreencherEsquerda(documento, 11, '0', TCorte::Nenhum);
       t.IdentificacaoTomador.Tipo = tpPF;
     }
   }
@@ -294,7 +292,9 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
     if (e.UF.empty()) e.UF = uf;
     // The platform keeps the CEP as a number: the zeros it lost in front come back.
     const std::string cep = o.AsString("Cep");
-    e.CEP = cep.empty() || cep == "0" || fiscal::OnlyNumber(cep) != cep ? cep : Esquerda(cep, 8, '0');
+    e.CEP = cep.empty() || cep == "0" || fiscal::OnlyNumber(cep) != cep
+                ? cep
+                : PreencherEsquerda(cep, 8, '0', TCorte::Nenhum);
   }
 
   static void LerContato(const TFiscalJSONObject& pai, TContato& c) {

@@ -187,7 +187,7 @@ class TNFSeW_EL : public TNFSeWClass {
 
     if (!n.RpsSubstituido.Numero.empty()) {
       std::string sub = pk::trimBlanks(OnlyNumber(n.RpsSubstituido.Numero) + n.RpsSubstituido.Serie);
-      sub = sub.size() >= 15 ? sub.substr(0, 15) : std::string(15 - sub.size(), '0') + sub;
+      sub = PreencherEsquerda(sub, 15, '0', TCorte::Inicio);
       TFiscalXmlNode s = CriarElemento("RpsSubstituido");
       s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Id", 1, 15, 1, sub, ""));
       rps.AppendChild(s);

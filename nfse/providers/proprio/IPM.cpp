@@ -82,10 +82,6 @@ std::string IbgeDeTom(const std::string& tom) {
   }
 }
 
-std::string PreencherZeros(const std::string& s, size_t largura) {
-  return s.size() >= largura ? s : std::string(largura - s.size(), '0') + s;
-}
-
 constexpr int kMaxOcorrencias = 10;
 constexpr const char* kMsgOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo 10";
 
@@ -362,12 +358,12 @@ class TNFSeR_IPM : public TNFSeRClass {
       item.CodMunPrestacao = IbgeDeTom(Texto(e, "codigo_local_prestacao_servico"));
       const std::string codigo = Texto(e, "codigo_item_lista_servico");
       if (!codigo.empty()) {
-        item.ItemListaServico = PreencherZeros(codigo, 4);
+        item.ItemListaServico = PreencherEsquerda(codigo, 4, '0', TCorte::Nenhum);
         item.xItemListaServico = ObterDescricaoServico(item.ItemListaServico);
       }
       item.TipoUnidade = StrToUnidade(ok, Texto(e, "unidade_codigo"));
       const std::string cnae = Texto(e, "codigo_atividade");
-      if (!cnae.empty()) item.CodigoCnae = PreencherZeros(cnae, 9);
+      if (!cnae.empty()) item.CodigoCnae = PreencherEsquerda(cnae, 9, '0', TCorte::Nenhum);
       item.Quantidade = Decimal(e, "unidade_quantidade");
       item.ValorUnitario = ObterFilho(e, "unidade_valor_unitario", tcDe10).AsFloat();
       item.Descricao = RestaurarQuebras(Texto(e, "descritivo"));
@@ -430,7 +426,7 @@ class TNFSeR_IPM : public TNFSeRClass {
   void LerPrestador(const TFiscalXmlNode& no) {
     if (!no) return;
     auto& p = NFSe->Prestador;
-    p.IdentificacaoPrestador.CpfCnpj = PreencherZeros(OnlyNumber(Texto(no, "cpfcnpj")), 14);
+    p.IdentificacaoPrestador.CpfCnpj = PreencherEsquerda(OnlyNumber(Texto(no, "cpfcnpj")), 14, '0', TCorte::Nenhum);
     LerCidade(no, p.Endereco);
   }
 
@@ -450,10 +446,10 @@ class TNFSeR_IPM : public TNFSeRClass {
     const std::string doc = OnlyNumber(Texto(no, "cpfcnpj"));
     const std::string tipo = Texto(no, "tipo");
     if (tipo == "J" || tipo == "2") {
-      id.CpfCnpj = PreencherZeros(doc, 14);
+      id.CpfCnpj = PreencherEsquerda(doc, 14, '0', TCorte::Nenhum);
       id.Tipo = t.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio ? tpPJdoMunicipio : tpPJforaMunicipio;
     } else {
-      id.CpfCnpj = PreencherZeros(doc, 11);
+      id.CpfCnpj = PreencherEsquerda(doc, 11, '0', TCorte::Nenhum);
       id.Tipo = tpPF;
     }
     id.InscricaoEstadual = Texto(no, "ie");
@@ -476,8 +472,9 @@ class TWebserviceIPM : public TWebserviceDeclarado<Transporte> {
     const ipm::TRetornoJson json = ipm::LerRetornoJson(aXML);
     if (json.Json) {
       if (!json.Retorno) return {};
-      return "<retorno><mensagem><codigo>" + XmlEscape(PreencherZeros(pk::trimBlanks(json.Codigo), 5)) +
-             "</codigo><Mensagem>" + XmlEscape(json.Mensagem) + "</Mensagem><Correcao></Correcao></mensagem></retorno>";
+      return "<retorno><mensagem><codigo>" +
+             XmlEscape(PreencherEsquerda(pk::trimBlanks(json.Codigo), 5, '0', TCorte::Nenhum)) + "</codigo><Mensagem>" +
+             XmlEscape(json.Mensagem) + "</Mensagem><Correcao></Correcao></mensagem></retorno>";
     }
     // The binding's clean-up; a SOAP fault (a server in front of the platform) stops it and is
     // reported with its own text.

@@ -195,16 +195,12 @@ std::string UmByte(const std::string& texto) {
 
 // Text field: the value and blanks up to the width, cut to its first characters.
 std::string Texto(const std::string& valor, size_t largura) {
-  std::string s = UmByte(valor);
-  s.resize(largura, ' ');
-  return s;
+  return PreencherDireita(UmByte(valor), largura, ' ', TCorte::Inicio);
 }
 
 // Zero field: zeros and the value, right-aligned; a longer value keeps its first characters.
 std::string Zeros(const std::string& valor, size_t largura) {
-  const std::string s = UmByte(valor);
-  if (s.size() >= largura) return s.substr(0, largura);
-  return std::string(largura - s.size(), '0') + s;
+  return PreencherEsquerda(UmByte(valor), largura, '0', TCorte::Inicio);
 }
 
 std::string Brancos(size_t largura) { return std::string(largura, ' '); }

@@ -26,25 +26,6 @@
 
 namespace nfse {
 
-namespace {
-
-std::string Esquerda(std::string s, size_t largura, char com) {
-  if (s.size() > largura) return s.substr(0, largura);
-  return std::string(largura - s.size(), com) + s;
-}
-std::string Direita(std::string s, size_t largura, char com) {
-  if (s.size() > largura) return s.substr(0, largura);
-  return s + std::string(largura - s.size(), com);
-}
-// "#0.00" of the value, then only its digits (the separator and a minus sign dropped).
-std::string DigitosValor(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return fiscal::OnlyNumber(b);
-}
-
-}  // namespace
-
 namespace issdsf {
 
 // The platform's schema knows one RPS series, "NF": every RPS (and the one it replaces) goes with it,
@@ -55,13 +36,16 @@ std::string TextoAssinatura(const TNFSe& n, const std::string& tributacao) {
   const auto& v = n.Servico.Valores;
   const std::string situacao = n.StatusRps == srCancelado ? "C" : "N";
   const std::string retido = v.IssRetido == stRetencao ? "S" : v.IssRetido == stNormal ? "N" : "";
-  std::string cnae = Direita(n.Servico.CodigoCnae, 9, '0');
-  return Esquerda(pk::trimBlanks(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 11, '0') +
-         Direita(kSerieRps, 5, ' ') + Esquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0') +
+  std::string cnae = PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio);
+  return PreencherEsquerda(pk::trimBlanks(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 11, '0',
+                           TCorte::Inicio) +
+         PreencherDireita(kSerieRps, 5, ' ', TCorte::Inicio) +
+         PreencherEsquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0', TCorte::Inicio) +
          fiscal::FormatDateTime("yyyymmdd", n.DataEmissaoRps) + tributacao + " " + situacao + retido +
-         Esquerda(DigitosValor(v.ValorServicos - v.ValorDeducoes), 15, '0') +
-         Esquerda(DigitosValor(v.ValorDeducoes), 15, '0') + Esquerda(fiscal::OnlyNumber(cnae), 10, '0') +
-         Esquerda(fiscal::OnlyNumber(n.Tomador.IdentificacaoTomador.CpfCnpj), 14, '0');
+         PreencherEsquerda(DigitosCentavos(v.ValorServicos - v.ValorDeducoes), 15, '0', TCorte::Inicio) +
+         PreencherEsquerda(DigitosCentavos(v.ValorDeducoes), 15, '0', TCorte::Inicio) +
+         PreencherEsquerda(fiscal::OnlyNumber(cnae), 10, '0', TCorte::Inicio) +
+         PreencherEsquerda(fiscal::OnlyNumber(n.Tomador.IdentificacaoTomador.CpfCnpj), 14, '0', TCorte::Inicio);
 }
 
 std::string Assinatura(const TNFSe& n, const std::string& tributacao) {
@@ -172,7 +156,7 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
     // The work's municipal registration travels in this model field for this platform.
     texto("InscricaoMunicipalObra", 1, 11, 0, n.ConstrucaoCivil.Endereco.CodigoMunicipio);
     texto("ServicoObra", 1, 2, 0, n.ConstrucaoCivil.CodigoObra);
-    texto("CodigoAtividade", 1, 9, 1, Direita(n.Servico.CodigoCnae, 9, '0'));
+    texto("CodigoAtividade", 1, 9, 1, PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio));
     if (VersaoNFSe == ve101) {
       const std::string item = OnlyNumber(n.Servico.ItemListaServico);
       if (!item.empty()) texto("CodigoServico", 4, 5, 0, item);

@@ -28,16 +28,13 @@ int SiglaUFToCodigo(const std::string& uf) {
   return codigo == 0 ? -1 : codigo;
 }
 
-std::string PreencherEsquerda(const std::string& s, size_t largura) {
-  if (s.size() >= largura) return s.substr(0, largura);
-  return std::string(largura - s.size(), '0') + s;
-}
-
 std::string ReferenciaNF(const TNFSe& n) {
   return std::to_string(SiglaUFToCodigo(n.Prestador.Endereco.UF)) +
-         PreencherEsquerda(pk::trimBlanks(fiscal::OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)), 14) +
-         n.ModeloNFSe + PreencherEsquerda(pk::trimBlanks(pk::upperAscii(n.SeriePrestacao)), 3) +
-         PreencherEsquerda(pk::trimBlanks(n.Numero), 9) + PreencherEsquerda(std::to_string(n.cNFSe), 9);
+         PreencherEsquerda(pk::trimBlanks(fiscal::OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)), 14, '0',
+                           TCorte::Inicio) +
+         n.ModeloNFSe + PreencherEsquerda(pk::trimBlanks(pk::upperAscii(n.SeriePrestacao)), 3, '0', TCorte::Inicio) +
+         PreencherEsquerda(pk::trimBlanks(n.Numero), 9, '0', TCorte::Inicio) +
+         PreencherEsquerda(std::to_string(n.cNFSe), 9, '0', TCorte::Inicio);
 }
 
 std::vector<std::string> PedacosInfAdic(const std::string& texto) {

@@ -76,8 +76,7 @@ constexpr const char* kNameSpaceSigISS103 = "http://iss.londrina.pr.gov.br/ws/v1
 
 // "0" x 15 + the RPS number's digits + its series: the last 15 characters.
 std::string IdRps(const TIdentificacaoRps& rps) {
-  const std::string s = std::string(15, '0') + OnlyNumber(rps.Numero) + rps.Serie;
-  return s.substr(s.size() - 15);
+  return PreencherEsquerda(OnlyNumber(rps.Numero) + rps.Serie, 15, '0', TCorte::Fim);
 }
 
 // ------------------------------------------------------------------------------ writer

@@ -10,6 +10,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/notas_fiscais.h"
@@ -32,11 +33,6 @@ long long Inteiro(const std::string& s) {
   const std::string digitos = !t.empty() && t[0] == '-' ? t.substr(1) : t;
   if (digitos.empty() || digitos.size() > 18 || OnlyNumber(digitos) != digitos) return 0;
   return std::stoll(t);
-}
-
-// Padded on the left with "0" to n characters; a longer text keeps its first n.
-std::string Completar(const std::string& s, size_t n) {
-  return s.size() >= n ? s.substr(0, n) : std::string(n - s.size(), '0') + s;
 }
 
 // ------------------------------------------------------------------------------ writer
@@ -226,7 +222,8 @@ class TNFSeR_eISS : public TNFSeRClass {
       if (nfse) {
         prestador.RazaoSocial = p.AsString("RazaoSocial");
         prestador.NomeFantasia = p.AsString("NomeFantasia");
-        prestador.IdentificacaoPrestador.CpfCnpj = Completar(OnlyNumber(p.AsString("Cnpj")), 14);
+        prestador.IdentificacaoPrestador.CpfCnpj =
+            PreencherEsquerda(OnlyNumber(p.AsString("Cnpj")), 14, '0', TCorte::Inicio);
         LerEndereco(p, prestador.Endereco);
         LerContato(p, prestador.Contato);
       }
@@ -244,11 +241,11 @@ class TNFSeR_eISS : public TNFSeRClass {
       const std::string tipo = t.AsString("TipoPessoa");
       auto& id = tomador.IdentificacaoTomador;
       if (tipo == "J" || tipo == "2") {
-        id.CpfCnpj = Completar(documentoTomador, 14);
+        id.CpfCnpj = PreencherEsquerda(documentoTomador, 14, '0', TCorte::Inicio);
         id.Tipo = tomador.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio ? tpPJdoMunicipio
                                                                                           : tpPJforaMunicipio;
       } else {
-        id.CpfCnpj = Completar(documentoTomador, 11);
+        id.CpfCnpj = PreencherEsquerda(documentoTomador, 11, '0', TCorte::Inicio);
         id.Tipo = tpPF;
       }
     }
@@ -321,7 +318,7 @@ class TNFSeR_eISS : public TNFSeRClass {
     t.Endereco.Complemento = e.AsString("Complemento");
     t.Endereco.Bairro = e.AsString("Bairro");
     const long long cep = e.AsInteger("Cep");  // a number: the leading zeros come back
-    t.Endereco.CEP = cep > 0 ? Completar(std::to_string(cep), 8) : std::string();
+    t.Endereco.CEP = cep > 0 ? PreencherEsquerda(std::to_string(cep), 8, '0', TCorte::Inicio) : std::string();
     t.Endereco.xMunicipio = e.AsString("Cidade");
     t.Endereco.UF = e.AsString("Estado");
     t.Endereco.xPais = e.AsString("Pais");
@@ -356,7 +353,7 @@ class TNFSeR_eISS : public TNFSeRClass {
     std::string codigo = o.AsString("Municipio");
     if (!codigo.empty() && codigo.size() < 7) {
       const std::string resto = codigo.size() > 2 ? codigo.substr(2, 5) : std::string();
-      codigo = codigo.substr(0, 2) + Completar(std::to_string(Inteiro(resto)), 5);
+      codigo = codigo.substr(0, 2) + PreencherEsquerda(std::to_string(Inteiro(resto)), 5, '0', TCorte::Inicio);
     }
     e.CodigoMunicipio = codigo;
     std::string uf, nome;
