@@ -317,6 +317,7 @@ class TWebserviceAssessorPublico : public TWebserviceDeclarado<TFiscalNFSeWebser
 
 TPerfilProprio PerfilAssessorPublico() {
   TPerfilProprio p;
+  p.ElementoRps = "NOTA";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
@@ -375,7 +376,6 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
   }
 
   // "<NOTA>" + the content of the RPS's first NOTA element (any prefix, any case) + "</NOTA>".
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "NOTA"); }
 
   // The platform links each RPS to its batch by the batch number inside it (LOTE): an invoice that
   // names no batch of its own is sent with the batch's number, not with an empty one.

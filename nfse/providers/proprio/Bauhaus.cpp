@@ -335,6 +335,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
 
 TPerfilProprio PerfilBauhaus() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   // Every request carries the issuer's key in the Authorization header, whatever the configuration says.
   p.UseAuthorizationHeader = true;
@@ -395,7 +396,6 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
 
   // The RPS is JSON: no XML declaration is put in front of it.
   std::string ConverterParaUTF8(const std::string& texto) override { return texto; }
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   // The message is the one RPS document as written.
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }

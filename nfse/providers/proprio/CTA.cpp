@@ -340,6 +340,7 @@ void CodigosCTA(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilCTA200() {
   TPerfilProprio p;
+  p.ElementoRps = "Rps";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
@@ -428,8 +429,6 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     if (R.Erros.Count() > 0) return;
     TFiscalNFSeProviderCTA200::MontarEmissao(R);
   }
-
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "Rps"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     const TPedido pedido = Pedido();

@@ -336,6 +336,7 @@ void CodigosConam(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilConam() {
   TPerfilProprio p;
+  p.ElementoRps = "Reg20Item";
   p.Identificador = "";
   p.QuebradeLinha = "\\\\";
   p.UseCertificateHTTP = false;
@@ -432,10 +433,6 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     const auto& e = Configuracoes().Geral().Emitente;
     return "<Login>" + ElementoEscapado("CodigoUsuario", e.WSUser) + ElementoEscapado("CodigoContribuinte", e.WSSenha) +
            dentro + "</Login>";
-  }
-
-  std::string AjustarTagRps(const std::string& rps) override {
-    return mensagens::ReembrulharElemento(rps, "Reg20Item");
   }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {

@@ -346,6 +346,7 @@ void CodigosEquiplano(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilEquiplano() {
   TPerfilProprio p;
+  p.ElementoRps = "rps";
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
   using S = TFiscalNFSeServicosDispobilizados;
@@ -463,8 +464,6 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   static std::string Raiz(const std::string& nome, const std::string& conteudo) {
     return "<es:" + nome + " xmlns:es=\"" + kNameSpaceEquiplano + "\">" + conteudo + "</es:" + nome + ">";
   }
-
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "rps"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);

@@ -264,6 +264,7 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
 template <class W, class R>
 TPerfilProprio PerfilGiapDe() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.QuebradeLinha = "\\\\";
   p.UseCertificateHTTP = false;
@@ -329,8 +330,6 @@ class TProvedorGiap : public Declarado {
 
  protected:
   using P = TFiscalNFSeProvider;
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<nfe>" + params.Xml + "</nfe>";

@@ -264,6 +264,7 @@ class TNFSeR_Governa : public TNFSeRClass {
 
 TPerfilProprio PerfilGoverna() {
   TPerfilProprio p;
+  p.ElementoRps = "tcRps";
   p.Identificador = "";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
@@ -331,7 +332,6 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
   }
 
   // The RPS as a plain "tcRps" element, its namespace declaration dropped.
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "tcRps"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<tcLoteRps>" + Cabecalho() + params.Xml + "</tcLoteRps>";

@@ -528,6 +528,7 @@ void CodigosIPM(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilBase(bool v101) {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.ConsultaNFSe = false;
   p.DetalharServico = true;
@@ -630,7 +631,6 @@ class TProvedorIPM : public Base {
   }
 
   // The RPS goes as the writer made it (no renaming of its root).
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = params.Xml;

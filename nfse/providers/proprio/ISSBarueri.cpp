@@ -736,6 +736,7 @@ class TWebserviceISSBarueri : public TWebserviceDeclarado<TFiscalNFSeWebserviceS
 
 TPerfilProprio PerfilISSBarueri() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.UseCertificateHTTP = true;
   p.ModoEnvio = meLoteAssincrono;
@@ -824,7 +825,6 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
   // The remessa is text: no XML declaration, its line breaks kept; its UTF-8 bytes are what is sent.
   std::string ConverterParaUTF8(const std::string& texto) override { return texto; }
   std::string TrocarQuebraLinha(const std::string& texto, const std::string&) override { return texto; }
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   // ---- requests: flat documents in the platform's namespace, every value escaped ----
 

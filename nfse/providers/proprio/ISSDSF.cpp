@@ -506,6 +506,7 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
 
 TPerfilProprio PerfilISSDSF() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.QuebradeLinha = "<br >";
   p.ModoEnvio = meLoteSincrono;
   p.DetalharServico = true;
@@ -634,7 +635,6 @@ class TProvedorISSDSF : public Declarado {
   }
 
   // The RPS go into the batch as the writer made them (no renaming into the types namespace).
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void MontarEmissao(TNFSeEmiteResponse& R) override {
     if (!this->ChecarQuantidadeRps(R)) return;

@@ -303,6 +303,7 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
 
 // The operation element holds the issuer's registration, the password and the document, each escaped
 // (the document whole, "&" first, so the platform reads back exactly what was built). The registration
+  p.ElementoRps = "";  // each RPS goes into the batch as written
 // element is named apart for the cancellation.
 class TWebserviceISSLencois : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap12> {
  public:
@@ -390,8 +391,6 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
     if (metodo == tmGerar || metodo == tmCancelarNFSe) return TFiscalNFSeProviderISSLencois::ValidarMensagem(R, metodo);
     AdicionarErro(R, Cod001, Desc001);
   }
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 

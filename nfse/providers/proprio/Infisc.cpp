@@ -701,6 +701,7 @@ class TNFSeR_Infisc : public TNFSeRClass {
 
 TPerfilProprio PerfilInfisc() {
   TPerfilProprio p;
+  p.ElementoRps = "NFS-e";
   p.Identificador = "";
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
@@ -799,7 +800,6 @@ class TProvedorInfisc : public Base {
   // Values from the caller are escaped: they can never be read as markup by the platform.
 
   // The content of the RPS's NFS-e element, in a plain NFS-e pair (its own attributes and prefix dropped).
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "NFS-e"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     params.Versao = FConfigWebServices.VersaoAtrib;

@@ -215,6 +215,7 @@ class TNFSeR_Siappa : public TNFSeRClass {
 
 TPerfilProprio PerfilSiappa() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meLoteSincrono;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
   using S = TFiscalNFSeServicosDispobilizados;
@@ -257,7 +258,6 @@ class TProvedorSiappa : public TFiscalNFSeProviderSiappa {
   using TFiscalNFSeProviderSiappa::TFiscalNFSeProviderSiappa;
 
  protected:
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 
   // Line breaks left in the RPS go as the character reference; the values' own text (already

@@ -501,6 +501,7 @@ class TWebserviceSigISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
 template <class W>
 TPerfilProprio PerfilSigISS(const char* nameSpace) {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.NumMaxRpsEnviar = 1;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
@@ -549,8 +550,6 @@ class TProvedorSigISS : public Base {
 
  protected:
   using Base::AdicionarErro;
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 

@@ -232,6 +232,7 @@ class TWebserviceSimple : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
   std::string DadosUsuario() const {
     std::string inscricao;
     if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
     return "<iCMC>" + XmlEscape(inscricao) + "</iCMC><sLogin>" + XmlEscape(FPOpcoes.WSUser) + "</sLogin><sSenha>" +
            XmlEscape(FPOpcoes.WSSenha) + "</sSenha>";
   }
@@ -307,8 +308,6 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
  protected:
   // Values from the caller and the configuration are escaped: none can be read as markup.
   std::string Cnpj() const { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<tNota>" + params.Xml + "</tNota>";

@@ -451,6 +451,7 @@ class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
 
 TPerfilProprio PerfilSmarAPD() {
   TPerfilProprio p;
+  p.ElementoRps = "nfd";
   p.Identificador = "id";
   p.ModoEnvio = meLoteAssincrono;
   p.ConsultaNFSe = false;
@@ -517,7 +518,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
 
   // "<nfd>" + the content of the RPS's first nfd element + "</nfd>": the batch's nfd elements carry no
   // namespace declaration of their own.
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "nfd"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<tbnfd>" + params.Xml + "</tbnfd>";

@@ -296,6 +296,7 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
 
 TPerfilProprio PerfilSoftPlan() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.ConsultaNFSe = false;
   p.Identificador = "";  // the documents are signed whole (reference URI "")
@@ -358,7 +359,6 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
 
  protected:
   // The RPS document goes whole (its own root is the message).
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override { LerNota(R); }
 

@@ -323,6 +323,7 @@ class TWebserviceWebFisco : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
 template <const char* Base>
 TPerfilProprio PerfilWebFiscoDe() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.ModoEnvio = meUnitario;
   p.UseCertificateHTTP = false;
@@ -400,8 +401,6 @@ class TProvedorWebFisco : public Declarado {
           E("prf", g.CNPJPrefeitura) + E("usr", pk::trimBlanks(g.Emitente.CNPJ));
     return true;
   }
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 

@@ -30,6 +30,7 @@
 #include "nfse/adaptador/perfil.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/gerenciador_provedor.h"
+#include "nfse/layouts_mensagens.h"
 #include "nfse/transportes.h"
 #include "pk/ascii.h"
 
@@ -374,6 +375,11 @@ class TProvedorDeclarado : public Base {
  protected:
   std::unique_ptr<TNFSeWClass> InstanciarEscritor(TNFSe& nfse) override {
     std::unique_ptr<TNFSeWClass> w;
+  std::string AjustarTagRps(const std::string& rps) override {
+    if (!FPerfil.ElementoRps) return Base::AjustarTagRps(rps);
+    return FPerfil.ElementoRps->empty() ? rps : mensagens::ReembrulharElemento(rps, *FPerfil.ElementoRps);
+  }
+
     if (FPerfil.Escritor)
       w = FPerfil.Escritor(*this, nfse);
     else if constexpr (!std::is_same_v<TOcorrencias, TSemOcorrencias>)

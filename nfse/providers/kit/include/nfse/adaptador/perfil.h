@@ -93,6 +93,10 @@ struct TPerfil {
   // The value of the batch's Id attribute is this text followed by the batch number ("Lote_" by default).
   std::optional<std::string> PrefixoIdLote;
 
+  // How each signed RPS goes into the batch (AjustarTagRps): unset, the layout's way; empty, as its
+  // writer wrote it; a name, its element of that name made a plain element of that name (attributes,
+  // prefix and namespace declarations dropped: mensagens::ReembrulharElemento).
+  std::optional<std::string> ElementoRps;
   // ---- ConfigSchemas ----
   std::optional<std::string> Xsd;  // one name for every operation, validation on (AtribuirXsd)
   std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdOperacoes;
