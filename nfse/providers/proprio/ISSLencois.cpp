@@ -299,31 +299,11 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// The operation element holds the issuer's registration, the password and the document, each escaped
-// (the document whole, "&" first, so the platform reads back exactly what was built). The registration
-  p.ElementoRps = "";  // each RPS goes into the batch as written
-// element is named apart for the cancellation.
-class TWebserviceISSLencois : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap12> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    std::string inscricao;
-    if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
-    const std::string tag = op.Metodo == tmCancelarNFSe ? "inscricao" : "inscricaoMunicipal";
-    return "<" + op.Elemento + "><apl2:" + tag + ">" + XmlEscape(inscricao) + "</apl2:" + tag + "><apl2:validacao>" +
-           XmlEscape(FPOpcoes.WSSenha) + "</apl2:validacao><apl2:xml>" + EscapeXmlMessage(AMSG) +
-           "</apl2:xml></" + op.Elemento + ">";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfilISSLencois() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
@@ -341,7 +321,6 @@ TPerfilProprio PerfilISSLencois() {
   p.Validar = false;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_ISSLencois>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_ISSLencois>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceISSLencois>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
     auto& m = provedor.ConfigMsgDados();
@@ -364,6 +343,12 @@ TPerfilProprio PerfilISSLencois() {
   L.Limpeza = {"BGXWLR", {{" xmlns=\"NotaFiscal-Geracao.xsd\"", ""}}};
   L.Operacoes = {{tmGerar, "apl2:GerarNotaFiscal", "GerarNotaFiscal", {"GerarNotaFiscalResult"}},
                  {tmCancelarNFSe, "apl2:CancelarNotaFiscal", "CancelarNotaFiscal", {"CancelarNotaFiscalResult"}}};
+  // The municipal registration, the password and the message escaped whole ("&" first, so the platform
+  // reads back exactly what was built); the registration's element is named apart for the cancellation.
+  const std::string credenciais = "<apl2:validacao>{SENHA}</apl2:validacao><apl2:xml>{MENSAGEM_ESCAPADA}</apl2:xml>";
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = "<apl2:inscricaoMunicipal>{INSCRICAO}</apl2:inscricaoMunicipal>" + credenciais;
+  L.Operacao(tmCancelarNFSe)->ModeloCorpo = "<apl2:inscricao>{INSCRICAO}</apl2:inscricao>" + credenciais;
   return p;
 }
 

@@ -220,31 +220,6 @@ class TNFSeR_Simple : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// Every operation element declares "tem" and holds the message and the credentials block (its order
-// by operation); the credentials are escaped, the message is the markup built.
-class TWebserviceSimple : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string DadosUsuario() const {
-    std::string inscricao;
-    if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
-  p.ElementoRps = "";  // each RPS goes into the batch as written
-    return "<iCMC>" + XmlEscape(inscricao) + "</iCMC><sLogin>" + XmlEscape(FPOpcoes.WSUser) + "</sLogin><sSenha>" +
-           XmlEscape(FPOpcoes.WSSenha) + "</sSenha>";
-  }
-
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    const bool mensagemPrimeiro = op.Metodo == tmRecepcionarSincrono || op.Metodo == tmCancelarNFSe;
-    const std::string conteudo = mensagemPrimeiro ? AMSG + DadosUsuario() : DadosUsuario() + AMSG;
-    return "<" + op.Elemento + " xmlns:tem=\"" + XmlEscape(NameSpaceOperacao(op)) + "\">" + conteudo + "</" +
-           op.Elemento + ">";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 void CodigosSimple(TTabelasCodigos& c) {
@@ -257,6 +232,7 @@ void CodigosSimple(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilSimple() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteSincrono;
   p.DetalharServico = true;
@@ -268,7 +244,6 @@ TPerfilProprio PerfilSimple() {
   p.Codigos = &CodigosSimple;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Simple>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Simple>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSimple>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
@@ -288,6 +263,12 @@ TPerfilProprio PerfilSimple() {
                  {tmConsultarNFSe, "tem:ConsultaNota", "", {"ConsultaNotaResult"}},
                  {tmConsultarNFSePorFaixa, "tem:ListarNotas", "", {"ListarNotasResult"}},
                  {tmCancelarNFSe, "tem:CancelarNota", "", {"CancelarNotaResult"}}};
+  // Every operation element declares "tem" and holds the message and the credentials (escaped), in
+  // an order of its own by operation.
+  const std::string credenciais = "<iCMC>{INSCRICAO}</iCMC><sLogin>{USUARIO}</sLogin><sSenha>{SENHA}</sSenha>";
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = credenciais + "{MENSAGEM}";
+  for (TMetodo m : {tmRecepcionarSincrono, tmCancelarNFSe}) L.Operacao(m)->ModeloCorpo = "{MENSAGEM}" + credenciais;
   return p;
 }
 

@@ -179,19 +179,6 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// Each message goes as it stands inside "<tem:request>" of the operation's element.
-class TWebserviceEGoverneISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    return "<" + op.Elemento + "><tem:request>" + AMSG + "</tem:request></" + op.Elemento + ">";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfileGoverneISS() {
@@ -209,7 +196,6 @@ TPerfilProprio PerfileGoverneISS() {
   p.Validar = false;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_eGoverneISS>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_eGoverneISS>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceEGoverneISS>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
     provedor.ConfigMsgDados().Prefixo = "eis";
@@ -220,6 +206,8 @@ TPerfilProprio PerfileGoverneISS() {
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;
   L.PrefixoNameSpace = "tem";
+  L.Corpo = TFormaCorpo::Modelo;  // each message as it stands inside "<tem:request>"
+  L.ModeloCorpo = "<tem:request>{MENSAGEM}</tem:request>";
   L.NameSpace = kNsServicoEGoverne;
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::NameSpace;  // the namespace followed by the service's path

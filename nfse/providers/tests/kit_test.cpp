@@ -137,6 +137,26 @@ TEST(CorpoDaRequisicao, NamespaceInlineNestedElementsAndCredentials) {
   EXPECT_NE(seguranca.find("#PasswordText\">c&amp;d</wsse:Password>"), std::string::npos);
 }
 
+// The body model: every value escaped where it is a value, the message in the form its placeholder
+// names, an operation's own model before the binding's, and a value never read as a placeholder.
+TEST(CorpoDaRequisicao, BodyModel) {
+  TLigacao L;
+  L.Corpo = TFormaCorpo::Modelo;
+  L.PrefixoNameSpace = "tem";
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  L.ModeloCorpo = "<i>{INSCRICAO}</i><c>{CNPJ}</c><u>{USUARIO}</u><s>{SENHA}</s>{MENSAGEM}<e>{MENSAGEM_ESCAPADA}</e>"
+                  "<d>{MENSAGEM_CDATA}</d><h>{CABECALHO}</h><k>{CABECALHO_ESCAPADO}</k>{OUTRO}";
+  TOperacaoWs op{tmRecepcionar, "tem:Op", "Op", {}};
+  const TValoresCorpo valores{"ignored", "ignored", "12&3", "{SENHA}"};
+  EXPECT_EQ(MontarCorpo(L, op, "urn:t", "<h/>", "<M>a &amp; b</M>", "u<1", "p\"2", valores),
+            "<tem:Op xmlns:tem=\"urn:t\"><i>12&amp;3</i><c>{SENHA}</c><u>u&lt;1</u><s>p&quot;2</s><M>a &amp; b</M>"
+            "<e>&lt;M&gt;a &amp;amp; b&lt;/M&gt;</e><d><![CDATA[<M>a &amp; b</M>]]></d><h><h/></h><k>&lt;h/&gt;</k>"
+            "{OUTRO}</tem:Op>");
+  op.ModeloCorpo = "{MENSAGEM}<i>{INSCRICAO}</i>";
+  EXPECT_EQ(MontarCorpo(L, op, "urn:t", "", "<M/>", "", "", valores),
+            "<tem:Op xmlns:tem=\"urn:t\"><M/><i>12&amp;3</i></tem:Op>");
+}
+
 // The edits of the signed message: each kind, by operation, with the credentials escaped as they go in.
 TEST(EdicaoDaMensagem, EachKindOfEdit) {
   TEmitenteConfNFSe emitente;

@@ -32,6 +32,15 @@ enum class TFormaCorpo {
   SimplesNoElemento,  // operation element holding the data as it stands (and the credential elements)
   DadosPuros,         // the data alone is the body (a REST transport may wrap it further)
   ConteudoDaRaiz,     // operation element holding what the message's root holds (the root's tags dropped)
+  Modelo,             // operation element holding the body model (ModeloCorpo) with its values put in
+};
+
+// The placeholders of a body model, each replaced by its value once (a value holding a placeholder's
+// text is never replaced again): {MENSAGEM} the message as it stands, {MENSAGEM_ESCAPADA} escaped
+// whole, {MENSAGEM_CDATA} in a CDATA section; {CABECALHO}, {CABECALHO_ESCAPADO} the header text so;
+// {USUARIO}, {SENHA}, {INSCRICAO} (the issuer's municipal registration) and {CNPJ}, each escaped.
+struct TValoresCorpo {
+  std::string Usuario, Senha, InscricaoMunicipal, Cnpj;
 };
 
 // Where the service namespace is declared: nowhere, in the operation element's start tag, or on the
@@ -77,6 +86,8 @@ struct TOperacaoWs {
   std::string Atributos;
   // The element holding the data in the pair and data forms (unset: the binding's TagDados).
   std::optional<std::string> TagDados;
+  // The body model of the model form (unset: the binding's ModeloCorpo).
+  std::optional<std::string> ModeloCorpo;
   // Method, path, query and content type of the request (REST and plain-HTTP transports).
   TRota Rota;
 
@@ -148,6 +159,8 @@ struct TLigacao {
   std::string TagDados = "nfseDadosMsg";
   // Plain in element: elements put after the data with the configured user and password (escaped).
   std::string TagUsuario, TagSenha;
+  // The model form's content of the operation element (placeholders: TValoresCorpo).
+  std::string ModeloCorpo;
 
   // The service namespace: the prefix it is declared with (empty: default namespace), its published
   // value (the environment's configured NameSpace replaces it when the parameter text gives one) and
@@ -216,10 +229,14 @@ TLigacao LigacaoABRASF();
 
 // ---- what the client runs (also used by own-layout clients) ----
 
-// The body of `op` in the binding's form. `usuario` and `senha` go into the credential elements.
+// The body of `op` in the binding's form. `usuario` and `senha` go into the credential elements;
+// `valores` fill the body model (its user and password are `usuario` and `senha`).
 std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
                         const std::string& cabecalho, const std::string& dados, const std::string& usuario,
-                        const std::string& senha);
+                        const std::string& senha, const TValoresCorpo& valores = {});
+// The body model with its values put in (see TValoresCorpo).
+std::string PreencherModeloCorpo(const std::string& modelo, const std::string& cabecalho, const std::string& dados,
+                                 const TValoresCorpo& valores);
 // The WS-Security 1.0 header with a UsernameToken (plain-text password); values escaped.
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha);
 // The same with a password digest: Base64(SHA-1(nonce + created + password)), the nonce (16 bytes,
