@@ -310,23 +310,6 @@ class TNFSeR_CTA200 : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// A reply without any end tag is the platform's plain-text answer: it becomes the one message of a
-// list ("a" / "mensagem") whose text is the reply (escaped, so it reads back exactly). Other replies
-// go through the binding's clean-up.
-class TWebserviceCTA200 : public TWebserviceDeclarado<TFiscalNFSeWebserviceMulti2> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string TratarXmlRetornado(const std::string& aXML) override {
-    if (aXML.find("</") != std::string::npos) return TWebserviceDeclarado::TratarXmlRetornado(aXML);
-    return "<a><mensagem><codigo></codigo><Mensagem>" + XmlEscape(aXML) +
-           "</Mensagem><Correcao></Correcao></mensagem></a>";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 void CodigosCTA(TTabelasCodigos& c) {
@@ -357,7 +340,6 @@ TPerfilProprio PerfilCTA200() {
   p.Codigos = &CodigosCTA;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_CTA200>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_CTA200>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceCTA200>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().ConsultaLote = false;
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
@@ -369,9 +351,11 @@ TPerfilProprio PerfilCTA200() {
   L.PrefixoNameSpace.clear();
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
   L.BaseAcao = TBaseAcao::Nenhuma;
-  // Entities decoded once ("&amp;" kept, so a value holding "&" still parses), the declaration,
+  // A plain-text answer (no markup) becomes the one message of the platform's list ("a" / "mensagem");
+  // else entities decoded once ("&amp;" kept, so a value holding "&" still parses), the declaration,
   // blanks beside tags and line breaks removed.
-  L.Limpeza = {"BGXWL", {}};
+  L.Limpeza = {"MBGXWL", {}, {},
+               "<a><mensagem><codigo></codigo><Mensagem>{MENSAGEM}</Mensagem><Correcao></Correcao></mensagem></a>"};
   L.Operacoes = {{tmRecepcionar, "", "", {"Informacoes"}}, {tmCancelarNFSe, "", "", {"GerarNfseResposta"}}};
   return p;
 }

@@ -235,7 +235,7 @@ class TNFSeR_Giap : public TNFSeRClass {
 // ------------------------------------------------------------------------------ web service
 
 // The platform authenticates each request by two headers of its own (the base's authorization header
-// is not sent), and a reply that is no XML (a bare message) is made its message list.
+// is not sent).
 template <class Transporte>
 class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
  public:
@@ -249,13 +249,6 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
     const std::string& chave = this->FPOpcoes.WSChaveAutoriz;
     http.AddHeader("Authorization", inscricao + "-" + chave);
     http.AddHeader("postman-token", chave);
-  }
-
-  std::string TratarXmlRetornado(const std::string& aXML) override {
-    const std::string texto = pk::trimBlanks(aXML);
-    if (texto.empty() || !RespostaNaoXml(texto)) return TWebserviceDeclarado<Transporte>::TratarXmlRetornado(aXML);
-    return "<nfeReposta><notaFiscal><messages><code></code><message>" + XmlEscape(MensagemLegivel(PassoLimpeza('E', texto, nullptr))) +
-           "</message><Correcao></Correcao></messages></notaFiscal></nfeReposta>";
   }
 };
 
@@ -294,9 +287,12 @@ TPerfilProprio PerfilGiapDe() {
   L.Corpo = TFormaCorpo::DadosPuros;
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the plain transport's SOAPAction header goes empty
-  // UTF-8, entities decoded once ("&amp;" kept readable), the declaration, blanks beside the tags and
-  // line breaks removed, trimmed.
-  L.Limpeza = {"B8GXWLT", {}};
+  // A reply that is no XML (a bare message) made the platform's message list; else UTF-8, entities
+  // decoded once ("&amp;" kept readable), the declaration, blanks beside the tags and line breaks
+  // removed, trimmed.
+  L.Limpeza = {"MB8GXWLT", {}, {},
+               "<nfeReposta><notaFiscal><messages><code></code><message>{MENSAGEM}</message><Correcao></Correcao>"
+               "</messages></notaFiscal></nfeReposta>"};
   L.Operacoes = {{tmRecepcionar, "", "", {}}, {tmConsultarNFSePorRps, "", "", {}}, {tmCancelarNFSe, "", "", {}}};
   return p;
 }

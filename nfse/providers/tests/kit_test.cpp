@@ -63,6 +63,8 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       {{"MB", {}}, "<r/>", "[<r/>]"},
       {{"MB", {}}, "3 > 2", "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>3 &gt; 2</Mensagem>"
                             "<Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>"},
+      // ... or the platform's own list, the text going in once ("{MENSAGEM}" in it is no placeholder).
+      {{"MB", {}, {}, "<r><m>{MENSAGEM}</m></r>"}, " a & {MENSAGEM} ", "<r><m>a &amp; {MENSAGEM}</m></r>"},
       // Platform steps: the functions in order.
       {{"FTF", {}, {[](const std::string& t) { return t + "x"; }, [](const std::string& t) { return "<" + t + ">"; }}},
        " a ", "<a x>"},

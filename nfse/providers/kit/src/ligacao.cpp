@@ -268,9 +268,10 @@ std::string MensagemLegivel(const std::string& texto) {
   return texto.substr(0, fim) + " [...]";
 }
 
-std::string ListaMensagemNaoXml(const std::string& texto) {
-  return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" +
-         fiscal::XmlEscape(MensagemLegivel(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto)))) +
+std::string ListaMensagemNaoXml(const std::string& texto, const std::string& modelo) {
+  const std::string mensagem = fiscal::XmlEscape(MensagemLegivel(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto))));
+  if (!modelo.empty()) return Substituir(modelo, {{"{MENSAGEM}", mensagem}});
+  return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" + mensagem +
          "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
 }
 

@@ -131,19 +131,25 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //   M  a reply that is not XML (no "<" or no ">": plain text, a bare message) becomes a message list,
 //      <a><ListaMensagemRetorno><MensagemRetorno><Codigo/><Mensagem>the text</Mensagem><Correcao/>...
 //      with the text entity-decoded and escaped; the steps after it are then skipped (the request
-//      core returns a root named "a" whole). An XML reply is left to the next steps.
+//      core returns a root named "a" whole). An XML reply is left to the next steps. A platform whose
+//      reader takes its own message list gives it in ModeloNaoXml, {MENSAGEM} standing for the text.
 //   E  entity decoding as D, kept in UTF-8 (no single-byte round trip: no character is lost)
 //   N  entity decoding as D, the single-byte form read back as UTF-8 where it is valid UTF-8 (a reply
 //      showing each accented letter as the two characters of its UTF-8 bytes), else as single-byte text
 //   F  a platform step: the next function of Funcoes, in order (conditional replacements and the like)
 struct TLimpeza {
   TLimpeza(std::string passos = "B", std::vector<std::pair<std::string, std::string>> trocas = {},
-           std::vector<std::string (*)(const std::string&)> funcoes = {})
-      : Passos(std::move(passos)), Trocas(std::move(trocas)), Funcoes(std::move(funcoes)) {}
+           std::vector<std::string (*)(const std::string&)> funcoes = {}, std::string modeloNaoXml = {})
+      : Passos(std::move(passos)),
+        Trocas(std::move(trocas)),
+        Funcoes(std::move(funcoes)),
+        ModeloNaoXml(std::move(modeloNaoXml)) {}
 
   std::string Passos = "B";
   std::vector<std::pair<std::string, std::string>> Trocas;
   std::vector<std::string (*)(const std::string&)> Funcoes;
+  // The message list of step M (empty: the standard one above).
+  std::string ModeloNaoXml;
 };
 
 // The common cleaning sequences.
@@ -262,7 +268,7 @@ std::string NomeLocalRaiz(const std::string& texto);
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
 // Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.
 bool RespostaNaoXml(const std::string& texto);
-std::string ListaMensagemNaoXml(const std::string& texto);
+std::string ListaMensagemNaoXml(const std::string& texto, const std::string& modelo = {});
 // A reply without markup made a message is cut to a length a person reads (at a character's start,
 // " [...]" after it); the whole reply stays only in the saved reply file.
 inline constexpr size_t kMaximoMensagemNaoXml = 1000;
@@ -279,7 +285,7 @@ std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base
       continue;
     }
     if (passo == 'M') {
-      if (RespostaNaoXml(texto)) return ListaMensagemNaoXml(texto);
+      if (RespostaNaoXml(texto)) return ListaMensagemNaoXml(texto, limpeza.ModeloNaoXml);
       continue;
     }
     if (passo == 'F') {
