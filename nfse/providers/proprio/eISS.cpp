@@ -27,14 +27,6 @@ using namespace fiscal;
 constexpr const char* kCaminhoToken = "/Api/Integracao/Token";
 constexpr const char* kCaminhoLote = "/Api/Importacao/NotaFiscal/Prestador";
 
-// The whole number a text holds, a sign allowed (0 when it is not one).
-long long Inteiro(const std::string& s) {
-  const std::string t = pk::trimBlanks(s);
-  const std::string digitos = !t.empty() && t[0] == '-' ? t.substr(1) : t;
-  if (digitos.empty() || digitos.size() > 18 || OnlyNumber(digitos) != digitos) return 0;
-  return std::stoll(t);
-}
-
 // ------------------------------------------------------------------------------ writer
 
 // One "NotaFiscal" document per RPS, every member always written. Texts go without accents and with
@@ -59,7 +51,7 @@ class TNFSeW_eISS : public TNFSeWClass {
     nota["MesPrestacao"] = data.month;
     nota["AnoPrestacao"] = data.year;
     nota["CodigoServico"] = T(s.ItemListaServico);
-    nota["CodigoIbgeMunicipioPrestacao"] = Inteiro(n.Prestador.Endereco.CodigoMunicipio);
+    nota["CodigoIbgeMunicipioPrestacao"] = InteiroJson(n.Prestador.Endereco.CodigoMunicipio);
     nota["Vencimento"] = n.DataEmissao > 0 ? FormatDateTime("dd/mm/yyyy", n.DataEmissao) : std::string();
     nota["ForaDoMunicipio"] = n.Prestador.Endereco.CodigoMunicipio != t.Endereco.CodigoMunicipio;
     nota["Valor"] = v.ValorServicos;
@@ -91,7 +83,7 @@ class TNFSeW_eISS : public TNFSeWClass {
     endereco["Numero"] = T(e.Numero);
     endereco["Complemento"] = T(e.Complemento);
     endereco["Bairro"] = T(e.Bairro);
-    endereco["Cep"] = Inteiro(e.CEP);
+    endereco["Cep"] = InteiroJson(e.CEP);
     endereco["Cidade"] = T(e.xMunicipio);
     endereco["Estado"] = T(e.UF);
     endereco["Pais"] = T(e.xPais);
@@ -173,7 +165,7 @@ class TNFSeR_eISS : public TNFSeRClass {
       n.DataEmissao = d.AsISODateTime("DataEmissao");
       n.Competencia = d.AsISODate("Competencia");
       if (d.Exists("Cancelamento")) {
-        n.Situacao = static_cast<std::int32_t>(Inteiro(d.AsString("SituacaoNfse")));
+        n.Situacao = static_cast<std::int32_t>(InteiroJson(d.AsString("SituacaoNfse")));
         if (n.Situacao == -8) n.SituacaoNfse = snNormal;
         if (n.Situacao == -2) {
           n.SituacaoNfse = snCancelado;
@@ -353,7 +345,7 @@ class TNFSeR_eISS : public TNFSeRClass {
     std::string codigo = o.AsString("Municipio");
     if (!codigo.empty() && codigo.size() < 7) {
       const std::string resto = codigo.size() > 2 ? codigo.substr(2, 5) : std::string();
-      codigo = codigo.substr(0, 2) + PreencherEsquerda(std::to_string(Inteiro(resto)), 5, '0', TCorte::Inicio);
+      codigo = codigo.substr(0, 2) + PreencherEsquerda(std::to_string(InteiroJson(resto)), 5, '0', TCorte::Inicio);
     }
     e.CodigoMunicipio = codigo;
     std::string uf, nome;

@@ -332,7 +332,7 @@ TEST(TabelaDeCodigos, DescriptionAndFallback) {
   EXPECT_EQ(t.Descricao(stNormal), nullptr);
 }
 
-TEST(LayoutProprio, EscapedElementAndFixedWidthFields) {
+TEST(LayoutProprio, EscapedElementFixedWidthFieldsAndNumbers) {
   EXPECT_EQ(ElementoEscapado("a", "x<&>\"'y"), "<a>x&lt;&amp;&gt;&quot;&#39;y</a>");
   EXPECT_EQ(ElementoEscapado("a", "1", " t=\"s\""), "<a t=\"s\">1</a>");
   struct Caso {
@@ -354,6 +354,9 @@ TEST(LayoutProprio, EscapedElementAndFixedWidthFields) {
                                      : PreencherDireita(c.valor, c.largura, c.com, c.corte);
     EXPECT_EQ(r, c.esperado) << c.valor << " " << c.largura;
   }
+  for (const auto& [texto, valor] : std::initializer_list<std::pair<const char*, long long>>{
+           {" 42 ", 42}, {"-7", -7}, {"+7", 7}, {"", 0}, {"-", 0}, {"4a", 0}, {"1.5", 0}, {"1234567890123456789", 0}})
+    EXPECT_EQ(InteiroJson(texto), valor) << texto;
   EXPECT_EQ(DigitosCentavos(12.5), "1250");
   EXPECT_EQ(DigitosCentavos(0.005), "001");
   EXPECT_EQ(DigitosCentavos(-3), "300");

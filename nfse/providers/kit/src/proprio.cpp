@@ -5,6 +5,7 @@
 
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "pk/ascii.h"
 
 namespace nfse {
 
@@ -33,6 +34,15 @@ std::string PreencherEsquerda(const std::string& valor, size_t largura, char com
 std::string PreencherDireita(const std::string& valor, size_t largura, char com, TCorte corte) {
   if (valor.size() >= largura) return Cortar(valor, largura, corte);
   return valor + std::string(largura - valor.size(), com);
+}
+
+long long InteiroJson(const std::string& texto) {
+  const std::string t = pk::trimBlanks(texto);
+  const size_t ini = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (ini == t.size() || t.size() - ini > 18) return 0;
+  for (size_t k = ini; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return 0;
+  return std::stoll(t);
 }
 
 std::string DigitosCentavos(double valor) {
