@@ -25,6 +25,12 @@ TPerfilABRASFv1 PerfilHorus() {
   L.TagDados = "xml";
   L.PrefixoNameSpace = "ser";
   L.NameSpace = "";  // made per call from the alias and the configured domain
+  // The service namespace (and so the action) names the town's alias, which the municipality's Params
+  // give ("teste" in homologation), within the environment's configured domain.
+  p.AjustarContexto = [](TContextoLigacao& c, const std::string&, const TFiscalNFSeConfigParams& params) {
+    const std::string alias = c.Homologacao ? std::string("teste") : params.ValorParametro("AliasCidade");
+    c.NameSpace = "http://" + alias + "." + c.NameSpace + "/service?wsdl";
+  };
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.SeparadorAcao = "#";
   // The Body's content, the reply escaped in "return" decoded once (an "&amp;" of the document stays
@@ -46,27 +52,4 @@ TPerfilABRASFv1 PerfilHorus() {
 }  // namespace
 }  // namespace nfse
 
-NFSE_DECLARAR_ADAPTADOR(Horus, TFiscalNFSeProviderABRASFv1, PerfilHorus)
-
-namespace nfse {
-
-// The service namespace (and so the action) names the town's alias, which the municipality's Params
-// give; it is made at each call, from the environment of that call.
-class TProvedorHorus : public TFiscalNFSeProviderHorus {
- public:
-  using TFiscalNFSeProviderHorus::TFiscalNFSeProviderHorus;
-
- protected:
-  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
-    TContextoLigacao contexto = Contexto();
-    const std::string alias =
-        contexto.Homologacao ? std::string("teste") : FConfigGeral.Params.ValorParametro("AliasCidade");
-    contexto.NameSpace = "http://" + alias + "." + contexto.NameSpace + "/service?wsdl";
-    return CriarWebservice<TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11>>(metodo, MimeType(), "POST",
-                                                                               FPerfil.Ligacao, std::move(contexto));
-  }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(Horus, nfse::TProvedorHorus)
+NFSE_ADAPTADOR(Horus, TFiscalNFSeProviderABRASFv1, PerfilHorus)

@@ -32,6 +32,11 @@ TPerfilABRASFv1 PerfilDBSeller() {
   L.TagDados = "xml";
   L.PrefixoNameSpace = "e";
   L.NameSpace = "";  // made per call from the operation's address
+  p.AjustarContexto = [](TContextoLigacao& c, const std::string& url, const TFiscalNFSeConfigParams&) {
+    const size_t esquema = url.find("//");
+    const size_t barra = esquema == std::string::npos ? std::string::npos : url.find('/', esquema + 2);
+    c.NameSpace = url.substr(0, barra) + "/webservice/index/" + (c.Homologacao ? "homologacao" : "producao");
+  };
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   L.Limpeza = kLimpezaDBSeller;
@@ -109,16 +114,6 @@ class TProvedorDBSeller : public TFiscalNFSeProviderDBSeller {
   using TFiscalNFSeProviderDBSeller::TFiscalNFSeProviderDBSeller;
 
  protected:
-  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
-    TContextoLigacao contexto = Contexto();
-    const std::string url = ChecarUrlServico(metodo);
-    const size_t esquema = url.find("//");
-    const size_t barra = esquema == std::string::npos ? std::string::npos : url.find('/', esquema + 2);
-    contexto.NameSpace = url.substr(0, barra) + "/webservice/index/" + (contexto.Homologacao ? "homologacao" : "producao");
-    return CriarWebservice<TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11>>(metodo, MimeType(), "POST",
-                                                                               FPerfil.Ligacao, std::move(contexto));
-  }
-
   void LerListaMensagens(const fiscal::TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R, const std::string& tagItem,
                          const std::string& tagLista) override {
     if (raiz.FindAnyNs(tagLista)) return TFiscalNFSeProviderDBSeller::LerListaMensagens(raiz, R, tagItem, tagLista);

@@ -161,18 +161,6 @@ class TNFSeW_ISSNet204 : public TNFSeW_ABRASFv2 {
   }
 };
 
-// Header and message go in as XML (not escaped), children of nfseCabecMsg and nfseDadosMsg.
-class TWebserviceISSNet204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
-    return "<" + op.Elemento + "><nfseCabecMsg>" + ACabecalho + "</nfseCabecMsg><nfseDadosMsg>" + AMSG +
-           "</nfseDadosMsg></" + op.Elemento + ">";
-  }
-};
-
 TPerfilABRASFv2 PerfilISSNet204() {
   TPerfilABRASFv2 p;
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
@@ -218,10 +206,10 @@ TPerfilABRASFv2 PerfilISSNet204() {
   p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
     provedor.ConfigMsgDados().ConsultarLinkNFSe.DocElemento = "ConsultarUrlNfseEnvio";
   };
-  p.Cliente = &TPerfilABRASFv2::CriarCliente<TWebserviceISSNet204>;
 
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
+  L.Corpo = TFormaCorpo::ParSimples;  // header and message as XML, children of nfseCabecMsg and nfseDadosMsg
   // Entities decoded, then every "&" written as "&amp;" (a bare one would spoil the reply), blanks
   // between tags and line breaks cleaned.
   L.Limpeza = {"BDRWL", {{"&", "&amp;"}}};

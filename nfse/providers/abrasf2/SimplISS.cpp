@@ -46,22 +46,6 @@ class TNFSeW_SimplISS : public TNFSeW_ABRASFv1 {
   }
 };
 
-// The message (re-rooted) followed by the login: user and password each escaped.
-class TWebserviceSimplISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
-  std::string DadosUsuario() const {
-    return "<sis:pParam><sis1:P1>" + fiscal::XmlEscape(FPOpcoes.WSUser) + "</sis1:P1><sis1:P2>" +
-           fiscal::XmlEscape(FPOpcoes.WSSenha) + "</sis1:P2></sis:pParam>";
-  }
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    return "<" + op.Elemento + ">" + AMSG + DadosUsuario() + "</" + op.Elemento + ">";
-  }
-};
-
 // The roots re-rooted into the operation's "sis:" element.
 const struct {
   TMetodo metodo;
@@ -102,10 +86,11 @@ TPerfilABRASFv1 PerfilSimplISS() {
                          "<sis:" + raiz + ">"});
     p.Edicoes.push_back({{r.metodo}, TTipoEdicao::Substituir, "</nfse:" + raiz + ">", "</sis:" + raiz + ">"});
   }
-  p.Cliente = &TPerfilABRASFv1::CriarCliente<TWebserviceSimplISS>;
 
   TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::SimplesNoElemento;
+  // The message (re-rooted) followed by the login: user and password each escaped.
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = "{MENSAGEM}<sis:pParam><sis1:P1>{USUARIO}</sis1:P1><sis1:P2>{SENHA}</sis1:P2></sis:pParam>";
   L.PrefixoNameSpace = "sis";
   L.NameSpace = NameSpaceSimplISS("/Sistema.Ws.Nfse");
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;

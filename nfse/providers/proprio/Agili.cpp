@@ -6,6 +6,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -540,18 +541,17 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
 
  protected:
   // Values from the caller are escaped: they can never be read as markup by the platform.
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
   static std::string Raiz(const char* nome, const TDocElement& doc, const std::string& conteudo) {
     const std::string ns = doc.xmlns.empty() ? "" : " xmlns=\"" + fiscal::XmlEscape(doc.xmlns) + "\"";
     return std::string("<") + nome + ns + ">" + conteudo + "</" + nome + ">";
   }
-  std::string Unidade() { return E("UnidadeGestora", Configuracoes().Geral().CNPJPrefeitura); }
+  std::string Unidade() { return ElementoEscapado("UnidadeGestora", Configuracoes().Geral().CNPJPrefeitura); }
   std::string Prestador() {
     const auto& e = Configuracoes().Geral().Emitente;
     const std::string d = fiscal::OnlyNumber(e.CNPJ);
-    const std::string doc = d.empty() ? "" : d.size() == 14 ? E("Cnpj", d) : E("Cpf", d);
-    return "<IdentificacaoPrestador>" + E("ChaveDigital", e.WSChaveAcesso) + "<CpfCnpj>" + doc + "</CpfCnpj>" +
-           E("InscricaoMunicipal", e.InscMun) + "</IdentificacaoPrestador>";
+    const std::string doc = d.empty() ? "" : d.size() == 14 ? ElementoEscapado("Cnpj", d) : ElementoEscapado("Cpf", d);
+    return "<IdentificacaoPrestador>" + ElementoEscapado("ChaveDigital", e.WSChaveAcesso) + "<CpfCnpj>" + doc +
+           "</CpfCnpj>" + ElementoEscapado("InscricaoMunicipal", e.InscMun) + "</IdentificacaoPrestador>";
   }
   static constexpr const char* kVersao = "<Versao>1.00</Versao>";
 
@@ -569,15 +569,15 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
       return;
     }
     R.ArquivoEnvio = Raiz("EnviarLoteRpsEnvio", m.LoteRps,
-                          Unidade() + "<LoteRps>" + E("NumeroLote", R.NumeroLote) + Prestador() +
-                              E("QuantidadeRps", std::to_string(FiscalNFSe().NotasFiscais().Count())) + "<ListaRps>" +
-                              params.Xml + "</ListaRps></LoteRps>" + kVersao);
+                          Unidade() + "<LoteRps>" + ElementoEscapado("NumeroLote", R.NumeroLote) + Prestador() +
+                              ElementoEscapado("QuantidadeRps", std::to_string(FiscalNFSe().NotasFiscais().Count())) +
+                              "<ListaRps>" + params.Xml + "</ListaRps></LoteRps>" + kVersao);
   }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
     R.ArquivoEnvio = Raiz("ConsultarLoteRpsEnvio", FConfigMsgDados.ConsultarLote,
-                          Unidade() + Prestador() + E("Protocolo", R.Protocolo) + kVersao);
+                          Unidade() + Prestador() + ElementoEscapado("Protocolo", R.Protocolo) + kVersao);
   }
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
@@ -585,8 +585,9 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
     if (R.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
     if (R.TipoRps.empty()) return AdicionarErro(R, Cod104, Desc104);
     R.ArquivoEnvio = Raiz("ConsultarNfseRpsEnvio", FConfigMsgDados.ConsultarNFSeRps,
-                          Unidade() + "<IdentificacaoRps>" + E("Numero", R.NumeroRps) + E("Serie", R.SerieRps) +
-                              E("Tipo", R.TipoRps) + "</IdentificacaoRps>" + Prestador() + kVersao);
+                          Unidade() + "<IdentificacaoRps>" + ElementoEscapado("Numero", R.NumeroRps) +
+                              ElementoEscapado("Serie", R.SerieRps) + ElementoEscapado("Tipo", R.TipoRps) +
+                              "</IdentificacaoRps>" + Prestador() + kVersao);
   }
 
   void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override {
@@ -595,8 +596,8 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
     if (inf.NumeroFinNFSe.empty()) return AdicionarErro(R, Cod106, Desc106);
     R.Metodo = tmConsultarNFSePorFaixa;
     R.ArquivoEnvio = Raiz("ConsultarNfseFaixaEnvio", FConfigMsgDados.ConsultarNFSe,
-                          Unidade() + Prestador() + E("NumeroNfseInicial", inf.NumeroIniNFSe) +
-                              E("NumeroNfseFinal", inf.NumeroFinNFSe) + kVersao);
+                          Unidade() + Prestador() + ElementoEscapado("NumeroNfseInicial", inf.NumeroIniNFSe) +
+                              ElementoEscapado("NumeroNfseFinal", inf.NumeroFinNFSe) + kVersao);
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -604,10 +605,11 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.CodCancelamento.empty()) return AdicionarErro(R, Cod109, Desc109);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = Raiz("CancelarNfseEnvio", FConfigMsgDados.CancelarNFSe,
-                          Unidade() + "<PedidoCancelamento><IdentificacaoNfse>" + E("Numero", c.NumeroNFSe) +
-                              Prestador() + "</IdentificacaoNfse>" + E("CodigoCancelamento", c.CodCancelamento) +
-                              E("JustificativaCancelamento", c.MotCancelamento) + kVersao + "</PedidoCancelamento>");
+    R.ArquivoEnvio =
+        Raiz("CancelarNfseEnvio", FConfigMsgDados.CancelarNFSe,
+             Unidade() + "<PedidoCancelamento><IdentificacaoNfse>" + ElementoEscapado("Numero", c.NumeroNFSe) +
+                 Prestador() + "</IdentificacaoNfse>" + ElementoEscapado("CodigoCancelamento", c.CodCancelamento) +
+                 ElementoEscapado("JustificativaCancelamento", c.MotCancelamento) + kVersao + "</PedidoCancelamento>");
   }
 
   void ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& params) override {

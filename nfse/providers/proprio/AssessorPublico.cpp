@@ -10,6 +10,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -316,6 +317,7 @@ class TWebserviceAssessorPublico : public TWebserviceDeclarado<TFiscalNFSeWebser
 
 TPerfilProprio PerfilAssessorPublico() {
   TPerfilProprio p;
+  p.ElementoRps = "NOTA";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
@@ -368,14 +370,12 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
 
  protected:
   // Values from the caller are escaped: they can never be read as markup by the platform.
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
-  std::string Inscricao() { return E("INSCRICAO", Configuracoes().Geral().Emitente.InscMun); }
+  std::string Inscricao() { return ElementoEscapado("INSCRICAO", Configuracoes().Geral().Emitente.InscMun); }
   static std::string Mensagem(const std::string& identificacao, const std::string& resto = {}) {
     return "<NFSE><IDENTIFICACAO>" + identificacao + "</IDENTIFICACAO>" + resto + "</NFSE>";
   }
 
   // "<NOTA>" + the content of the RPS's first NOTA element (any prefix, any case) + "</NOTA>".
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "NOTA"); }
 
   // The platform links each RPS to its batch by the batch number inside it (LOTE): an invoice that
   // names no batch of its own is sent with the batch's number, not with an empty one.
@@ -388,9 +388,9 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
   // The header names the sending moment's month and year, not the invoices' competence.
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     const fiscal::TDateTime agora = fiscal::Now();
-    R.ArquivoEnvio = Mensagem(E("MESCOMP", fiscal::FormatDateTime("mm", agora)) +
-                                  E("ANOCOMP", fiscal::FormatDateTime("yyyy", agora)) + Inscricao() +
-                                  E("VERSAO", "1.00"),
+    R.ArquivoEnvio = Mensagem(ElementoEscapado("MESCOMP", fiscal::FormatDateTime("mm", agora)) +
+                                  ElementoEscapado("ANOCOMP", fiscal::FormatDateTime("yyyy", agora)) + Inscricao() +
+                                  ElementoEscapado("VERSAO", "1.00"),
                               "<NOTAS>" + params.Xml + "</NOTAS>");
   }
 
@@ -400,7 +400,7 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
-    R.ArquivoEnvio = Mensagem(Inscricao() + E("LOTE", R.NumeroLote));
+    R.ArquivoEnvio = Mensagem(Inscricao() + ElementoEscapado("LOTE", R.NumeroLote));
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
@@ -408,7 +408,8 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
     if (inf.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
     if (inf.NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     R.Metodo = tmConsultarNFSe;
-    R.ArquivoEnvio = Mensagem(Inscricao() + E("LOTE", inf.NumeroLote) + E("SEQUENCIA", inf.NumeroIniNFSe));
+    R.ArquivoEnvio = Mensagem(Inscricao() + ElementoEscapado("LOTE", inf.NumeroLote) +
+                              ElementoEscapado("SEQUENCIA", inf.NumeroIniNFSe));
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -416,8 +417,9 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
     if (c.NumeroRps == 0) return AdicionarErro(R, Cod102, Desc102);
     if (c.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = Mensagem(Inscricao() + E("LOTE", c.NumeroLote) + E("SEQUENCIA", std::to_string(c.NumeroRps)) +
-                              E("OBSERVACAO", c.MotCancelamento));
+    R.ArquivoEnvio = Mensagem(Inscricao() + ElementoEscapado("LOTE", c.NumeroLote) +
+                              ElementoEscapado("SEQUENCIA", std::to_string(c.NumeroRps)) +
+                              ElementoEscapado("OBSERVACAO", c.MotCancelamento));
   }
 
   // ---- replies ----

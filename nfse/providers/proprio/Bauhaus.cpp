@@ -9,6 +9,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/notas_fiscais.h"
@@ -21,20 +22,6 @@ namespace {
 
 using fiscal::TFiscalJSONArray;
 using fiscal::TFiscalJSONObject;
-
-// The platform's integer members: the text as a whole number, 0 when it is not one.
-long long Inteiro(const std::string& texto) {
-  const std::string t = pk::trimBlanks(texto);
-  size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  if (i == t.size() || t.size() - i > 18) return 0;
-  for (size_t k = i; k < t.size(); ++k)
-    if (t[k] < '0' || t[k] > '9') return 0;
-  return std::stoll(t);
-}
-
-std::string Esquerda(const std::string& s, size_t largura, char c) {
-  return s.size() >= largura ? s : std::string(largura - s.size(), c) + s;
-}
 
 // The reply as UTF-8 text: JSON replies travel in UTF-8, but one in the single-byte code page still
 // reads (with its accents) instead of failing; raw control characters, which no JSON text may hold,
@@ -63,7 +50,7 @@ class TNFSeW_Bauhaus : public TNFSeWClass {
     const auto& t = n.Tomador;
 
     TFiscalJSONObject atividade;
-    atividade.AddPair("Codigo", Inteiro(s.CodigoTributacaoMunicipio)).AddPair("CodigoCnae", s.CodigoCnae);
+    atividade.AddPair("Codigo", InteiroJson(s.CodigoTributacaoMunicipio)).AddPair("CodigoCnae", s.CodigoCnae);
     TFiscalJSONObject prestador;
     prestador.AddPair("InscricaoMunicipal", fiscal::OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal));
 
@@ -72,8 +59,8 @@ class TNFSeW_Bauhaus : public TNFSeWClass {
         .AddPair("Numero", t.Endereco.Numero)
         .AddPair("Complemento", t.Endereco.Complemento)
         .AddPair("Bairro", t.Endereco.Bairro)
-        .AddPair("Municipio", Inteiro(t.Endereco.CodigoMunicipio))
-        .AddPair("Cep", Inteiro(fiscal::OnlyNumber(t.Endereco.CEP)));
+        .AddPair("Municipio", InteiroJson(t.Endereco.CodigoMunicipio))
+        .AddPair("Cep", InteiroJson(fiscal::OnlyNumber(t.Endereco.CEP)));
     TFiscalJSONObject contato;
     contato.AddPair("Telefone", t.Contato.Telefone).AddPair("Email", t.Contato.Email);
     const TTipoPessoa tipo = t.IdentificacaoTomador.Tipo;
@@ -85,8 +72,8 @@ class TNFSeW_Bauhaus : public TNFSeWClass {
         .AddPair("Contato", contato);
 
     TFiscalJSONObject rps;
-    rps.AddPair("Numero", Inteiro(n.IdentificacaoRps.Numero))
-        .AddPair("Serie", Inteiro(n.IdentificacaoRps.Serie))
+    rps.AddPair("Numero", InteiroJson(n.IdentificacaoRps.Numero))
+        .AddPair("Serie", InteiroJson(n.IdentificacaoRps.Serie))
         .AddPair("Tipo", 1)
         .AddPair("DataEmissao", n.DataEmissaoRps > 0 ? fiscal::FormatDateTime("yyyy-mm-dd", n.DataEmissaoRps) : "");
 
@@ -121,8 +108,8 @@ class TNFSeW_Bauhaus : public TNFSeWClass {
         .AddPair("ValorTotalNota", v.ValorLiquidoNfse);
 
     TFiscalJSONObject dados;
-    dados.AddPair("MunicipioPrestacao", Inteiro(n.Prestador.Endereco.CodigoMunicipio))
-        .AddPair("NaturezaOperacao", Inteiro(NaturezaOperacaoToStr(n.NaturezaOperacao)))
+    dados.AddPair("MunicipioPrestacao", InteiroJson(n.Prestador.Endereco.CodigoMunicipio))
+        .AddPair("NaturezaOperacao", InteiroJson(NaturezaOperacaoToStr(n.NaturezaOperacao)))
         .AddPair("IssRetido", v.IssRetido == stRetencao ? "S" : "N")
         .AddPair("Observacoes", n.OutrasInformacoes)
         .AddPair("Atividade", atividade)
@@ -164,7 +151,8 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
       const TFiscalJSONObject p = d.AsJSONObject("Prestador");
       n.Prestador.RazaoSocial = p.AsString("RazaoSocial");
       n.Prestador.NomeFantasia = p.AsString("NomeFantasia");
-      n.Prestador.IdentificacaoPrestador.CpfCnpj = Esquerda(fiscal::OnlyNumber(p.AsString("Cnpj")), 14, '0');
+      n.Prestador.IdentificacaoPrestador.CpfCnpj =
+          PreencherEsquerda(fiscal::OnlyNumber(p.AsString("Cnpj")), 14, '0', TCorte::Nenhum);
       n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = p.AsString("InscricaoMunicipal");
       LerEndereco(p, n.Prestador.Endereco);
       LerContato(p, n.Prestador.Contato);
@@ -206,7 +194,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
       n.Competencia = d.AsISODate("Competencia");
       if (Objeto(d, "Cancelamento")) {
         // The platform's codes: 2 (as the queries read it) or -2 cancelled, -8 normal.
-        const long long situacao = Inteiro(d.AsString("SituacaoNfse"));
+        const long long situacao = InteiroJson(d.AsString("SituacaoNfse"));
         if (situacao == -8) n.SituacaoNfse = snNormal;
         if (situacao == -2 || situacao == 2) {
           n.SituacaoNfse = snCancelado;
@@ -263,11 +251,11 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
     LerContato(o, t.Contato);
     const std::string tipo = o.AsString("TipoPessoa");
     if (tipo == "J" || tipo == "2") {
-      t.IdentificacaoTomador.CpfCnpj = Esquerda(documento, 14, '0');
+      t.IdentificacaoTomador.CpfCnpj = PreencherEsquerda(documento, 14, '0', TCorte::Nenhum);
       t.IdentificacaoTomador.Tipo =
           t.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio ? tpPJdoMunicipio : tpPJforaMunicipio;
     } else {
-      t.IdentificacaoTomador.CpfCnpj = Esquerda(documento, 11, '0');
+      t.IdentificacaoTomador.CpfCnpj = PreencherEsquerda(documento, 11, '0', TCorte::Nenhum);
       t.IdentificacaoTomador.Tipo = tpPF;
     }
   }
@@ -282,7 +270,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
     std::string codigo = o.AsString("Municipio");
     if (codigo.size() < 7) {
       // A short code lost its zeros: the state's two digits, then the town's five.
-      const long long cidade = codigo.size() > 2 ? Inteiro(codigo.substr(2)) : 0;
+      const long long cidade = codigo.size() > 2 ? InteiroJson(codigo.substr(2)) : 0;
       char buf[24];
       std::snprintf(buf, sizeof buf, "%05lld", cidade < 0 ? 0 : cidade % 100000);
       codigo = codigo.substr(0, 2) + buf;
@@ -294,7 +282,9 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
     if (e.UF.empty()) e.UF = uf;
     // The platform keeps the CEP as a number: the zeros it lost in front come back.
     const std::string cep = o.AsString("Cep");
-    e.CEP = cep.empty() || cep == "0" || fiscal::OnlyNumber(cep) != cep ? cep : Esquerda(cep, 8, '0');
+    e.CEP = cep.empty() || cep == "0" || fiscal::OnlyNumber(cep) != cep
+                ? cep
+                : PreencherEsquerda(cep, 8, '0', TCorte::Nenhum);
   }
 
   static void LerContato(const TFiscalJSONObject& pai, TContato& c) {
@@ -335,6 +325,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
 
 TPerfilProprio PerfilBauhaus() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   // Every request carries the issuer's key in the Authorization header, whatever the configuration says.
   p.UseAuthorizationHeader = true;
@@ -395,7 +386,6 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
 
   // The RPS is JSON: no XML declaration is put in front of it.
   std::string ConverterParaUTF8(const std::string& texto) override { return texto; }
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   // The message is the one RPS document as written.
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
@@ -422,8 +412,10 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
     if (c.MotCancelamento.empty()) return P::AdicionarErro(R, Cod110, Desc110);
     TFiscalJSONObject cancelamento, prestador, dados, documento;
     cancelamento.AddPair("Motivo", c.MotCancelamento);
-    prestador.AddPair("InscricaoMunicipal", Inteiro(fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun)));
-    dados.AddPair("Numero", Inteiro(c.NumeroNFSe)).AddPair("Cancelamento", cancelamento).AddPair("Prestador", prestador);
+    prestador.AddPair("InscricaoMunicipal", InteiroJson(fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun)));
+    dados.AddPair("Numero", InteiroJson(c.NumeroNFSe))
+        .AddPair("Cancelamento", cancelamento)
+        .AddPair("Prestador", prestador);
     documento.AddPair("DadosNota", dados);
     R.ArquivoEnvio = documento.ToJSON();
   }

@@ -10,6 +10,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -309,23 +310,6 @@ class TNFSeR_CTA200 : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// A reply without any end tag is the platform's plain-text answer: it becomes the one message of a
-// list ("a" / "mensagem") whose text is the reply (escaped, so it reads back exactly). Other replies
-// go through the binding's clean-up.
-class TWebserviceCTA200 : public TWebserviceDeclarado<TFiscalNFSeWebserviceMulti2> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string TratarXmlRetornado(const std::string& aXML) override {
-    if (aXML.find("</") != std::string::npos) return TWebserviceDeclarado::TratarXmlRetornado(aXML);
-    return "<a><mensagem><codigo></codigo><Mensagem>" + XmlEscape(aXML) +
-           "</Mensagem><Correcao></Correcao></mensagem></a>";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 void CodigosCTA(TTabelasCodigos& c) {
@@ -339,6 +323,7 @@ void CodigosCTA(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilCTA200() {
   TPerfilProprio p;
+  p.ElementoRps = "Rps";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
@@ -355,7 +340,6 @@ TPerfilProprio PerfilCTA200() {
   p.Codigos = &CodigosCTA;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_CTA200>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_CTA200>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceCTA200>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().ConsultaLote = false;
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
@@ -367,9 +351,11 @@ TPerfilProprio PerfilCTA200() {
   L.PrefixoNameSpace.clear();
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
   L.BaseAcao = TBaseAcao::Nenhuma;
-  // Entities decoded once ("&amp;" kept, so a value holding "&" still parses), the declaration,
+  // A plain-text answer (no markup) becomes the one message of the platform's list ("a" / "mensagem");
+  // else entities decoded once ("&amp;" kept, so a value holding "&" still parses), the declaration,
   // blanks beside tags and line breaks removed.
-  L.Limpeza = {"BGXWL", {}};
+  L.Limpeza = {"MBGXWL", {}, {},
+               "<a><mensagem><codigo></codigo><Mensagem>{MENSAGEM}</Mensagem><Correcao></Correcao></mensagem></a>"};
   L.Operacoes = {{tmRecepcionar, "", "", {"Informacoes"}}, {tmCancelarNFSe, "", "", {"GerarNfseResposta"}}};
   return p;
 }
@@ -389,8 +375,6 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
   using TFiscalNFSeProviderCTA200::TFiscalNFSeProviderCTA200;
 
  protected:
-  static std::string E(const char* tag, const std::string& valor) { return mensagens::Elemento("", tag, XmlEscape(valor)); }
-
   // The request's date and time (one reading of the clock), its security key and the environment.
   struct TPedido {
     std::string DataHora, Producao;
@@ -430,21 +414,20 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     TFiscalNFSeProviderCTA200::MontarEmissao(R);
   }
 
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "Rps"); }
-
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     const TPedido pedido = Pedido();
     const auto& emitente = Configuracoes().Geral().Emitente;
     const TNFSe& primeira = FiscalNFSe().NotasFiscais()[0].NFSe();
-    R.ArquivoEnvio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RpsNfse versao=\"" +
-                     XmlEscape(FConfigWebServices.VersaoAtrib) + "\"" + params.IdAttr + ">" +
-                     E("ChaveSeguranca", ChaveEmissao(pedido.DataHora)) + E("Producao", pedido.Producao) +
-                     "<Prestador>" + E("DataEmissao", pedido.DataHora) + E("Cnpj", emitente.CNPJ) +
-                     E("InscricaoEstadual", primeira.Prestador.IdentificacaoPrestador.InscricaoEstadual) +
-                     E("InscricaoMunicipal", emitente.InscMun) +
-                     E("OptanteSimplesNacional", SimNaoToStr(primeira.OptanteSimplesNacional)) +
-                     E("IncentivoFiscal", SimNaoToStr(primeira.IncentivadorCultural)) + "</Prestador><ListaRps>" +
-                     params.Xml + "</ListaRps></RpsNfse>";
+    R.ArquivoEnvio =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RpsNfse versao=\"" + XmlEscape(FConfigWebServices.VersaoAtrib) +
+        "\"" + params.IdAttr + ">" + ElementoEscapado("ChaveSeguranca", ChaveEmissao(pedido.DataHora)) +
+        ElementoEscapado("Producao", pedido.Producao) + "<Prestador>" +
+        ElementoEscapado("DataEmissao", pedido.DataHora) + ElementoEscapado("Cnpj", emitente.CNPJ) +
+        ElementoEscapado("InscricaoEstadual", primeira.Prestador.IdentificacaoPrestador.InscricaoEstadual) +
+        ElementoEscapado("InscricaoMunicipal", emitente.InscMun) +
+        ElementoEscapado("OptanteSimplesNacional", SimNaoToStr(primeira.OptanteSimplesNacional)) +
+        ElementoEscapado("IncentivoFiscal", SimNaoToStr(primeira.IncentivadorCultural)) + "</Prestador><ListaRps>" +
+        params.Xml + "</ListaRps></RpsNfse>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -454,11 +437,12 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     const TPedido pedido = Pedido();
     R.ArquivoEnvio = "<CancelaNfse " + FConfigWebServices.AtribVerLote + "=\"" +
                      XmlEscape(FConfigWebServices.VersaoDados) + "\" Id=\"" + XmlEscape(c.NumeroNFSe) + "\">" +
-                     E("ChaveSeguranca", ChaveCancelamento(pedido.DataHora)) + E("Producao", pedido.Producao) +
-                     "<Prestador>" + E("DataEmissao", pedido.DataHora) +
-                     E("Cnpj", Configuracoes().Geral().Emitente.CNPJ) + "</Prestador><Nfse><IdentificacaoNfse>" +
-                     E("Numero", c.NumeroNFSe) + E("Justificativa", c.MotCancelamento) +
-                     "</IdentificacaoNfse></Nfse></CancelaNfse>";
+                     ElementoEscapado("ChaveSeguranca", ChaveCancelamento(pedido.DataHora)) +
+                     ElementoEscapado("Producao", pedido.Producao) + "<Prestador>" +
+                     ElementoEscapado("DataEmissao", pedido.DataHora) +
+                     ElementoEscapado("Cnpj", Configuracoes().Geral().Emitente.CNPJ) +
+                     "</Prestador><Nfse><IdentificacaoNfse>" + ElementoEscapado("Numero", c.NumeroNFSe) +
+                     ElementoEscapado("Justificativa", c.MotCancelamento) + "</IdentificacaoNfse></Nfse></CancelaNfse>";
   }
 
   // Only the batch and the cancellation are offered: the substitution is refused as such, not as a

@@ -7,6 +7,7 @@
 #include "fiscal/xml.h"
 #include "nfse/adaptador/codigos.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/municipios.h"
@@ -284,12 +285,9 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
   using TFiscalNFSeProviderCTAConsult::TFiscalNFSeProviderCTAConsult;
 
  protected:
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, XmlEscape(valor));
-  }
   std::string Ns() const { return " xmlns=\"" + std::string(kNsDocumentoCTAConsult) + "\""; }
   std::string Municipio() { return Tom(std::to_string(Configuracoes().Geral().CodigoMunicipio())); }
-  std::string Token() { return E("token", Configuracoes().Geral().Emitente.WSChaveAutoriz); }
+  std::string Token() { return ElementoEscapado("token", Configuracoes().Geral().Emitente.WSChaveAutoriz); }
 
   // The platform takes no substitution: refused up front, before the cancellation it would embed is
   // built (and fails for want of the invoice's key).
@@ -327,9 +325,10 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
     MontarCabecalho();
     // One reading of the clock for both the date and the time.
     const TDateTime agora = Now();
-    R.ArquivoEnvio = "<nfseLote" + Ns() + ">" + E("codigoMunicipio", Municipio()) +
-                     E("dtEmissao", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", agora)) + E("notaIntermediada", "2") +
-                     "<autenticacao>" + Token() + "</autenticacao>" + params.Xml + "</nfseLote>";
+    R.ArquivoEnvio = "<nfseLote" + Ns() + ">" + ElementoEscapado("codigoMunicipio", Municipio()) +
+                     ElementoEscapado("dtEmissao", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", agora)) +
+                     ElementoEscapado("notaIntermediada", "2") + "<autenticacao>" + Token() + "</autenticacao>" +
+                     params.Xml + "</nfseLote>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -338,10 +337,10 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
     if (c.ChaveNFSe.empty()) return AdicionarErro(R, Cod118, Desc118);
     if (c.DataEmissaoNFSe == 0) return AdicionarErro(R, Cod122, Desc122);
     MontarCabecalho();
-    R.ArquivoEnvio = "<cancelamentoNfseLote" + Ns() + ">" + E("codigoMunicipio", Municipio()) +
-                     E("dtEmissao", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", c.DataEmissaoNFSe)) + "<autenticacao>" +
-                     Token() + "</autenticacao>" + E("numeroNota", c.NumeroNFSe) + E("chaveSeguranca", c.ChaveNFSe) +
-                     "</cancelamentoNfseLote>";
+    R.ArquivoEnvio = "<cancelamentoNfseLote" + Ns() + ">" + ElementoEscapado("codigoMunicipio", Municipio()) +
+                     ElementoEscapado("dtEmissao", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", c.DataEmissaoNFSe)) +
+                     "<autenticacao>" + Token() + "</autenticacao>" + ElementoEscapado("numeroNota", c.NumeroNFSe) +
+                     ElementoEscapado("chaveSeguranca", c.ChaveNFSe) + "</cancelamentoNfseLote>";
   }
 
   // Every "erro" of the "erros" list is an error with its code and description.

@@ -12,6 +12,7 @@
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
 #include "nfse/adaptador/edicao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -335,6 +336,7 @@ void CodigosConam(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilConam() {
   TPerfilProprio p;
+  p.ElementoRps = "Reg20Item";
   p.Identificador = "";
   p.QuebradeLinha = "\\\\";
   p.UseCertificateHTTP = false;
@@ -427,18 +429,14 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
 
  protected:
   // Values from the caller, the login included, are escaped: they can never be read as markup.
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
   std::string Login(const std::string& dentro = {}) {
     const auto& e = Configuracoes().Geral().Emitente;
-    return "<Login>" + E("CodigoUsuario", e.WSUser) + E("CodigoContribuinte", e.WSSenha) + dentro + "</Login>";
+    return "<Login>" + ElementoEscapado("CodigoUsuario", e.WSUser) + ElementoEscapado("CodigoContribuinte", e.WSSenha) +
+           dentro + "</Login>";
   }
 
   // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
   void SubstituiNFSe() override { NaoImplementado(); }
-
-  std::string AjustarTagRps(const std::string& rps) override {
-    return mensagens::ReembrulharElemento(rps, "Reg20Item");
-  }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     auto& notas = FiscalNFSe().NotasFiscais();
@@ -461,17 +459,18 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     }
     std::string regime;
     if (primeira.OptanteSimplesNacional == snSim) {
-      regime = E("TipoTrib", "4") + E("DtAdeSN", fiscal::FormatDateTime("dd/mm/yyyy", primeira.DataOptanteSimplesNacional)) +
-               E("AlqIssSN_IP", Valor(primeira.Servico.Valores.AliquotaSN, ','));
+      regime = ElementoEscapado("TipoTrib", "4") +
+               ElementoEscapado("DtAdeSN", fiscal::FormatDateTime("dd/mm/yyyy", primeira.DataOptanteSimplesNacional)) +
+               ElementoEscapado("AlqIssSN_IP", Valor(primeira.Servico.Valores.AliquotaSN, ','));
     } else {
       switch (primeira.Servico.ExigibilidadeISS) {
-        case exiExigivel: regime = E("TipoTrib", "1"); break;
+        case exiExigivel: regime = ElementoEscapado("TipoTrib", "1"); break;
         case exiNaoIncidencia:
         case exiIsencao:
-        case exiImunidade: regime = E("TipoTrib", "2"); break;
+        case exiImunidade: regime = ElementoEscapado("TipoTrib", "2"); break;
         case exiSuspensaDecisaoJudicial:
-        case exiSuspensaProcessoAdministrativo: regime = E("TipoTrib", "3"); break;
-        case exiExportacao: regime = E("TipoTrib", "5"); break;
+        case exiSuspensaProcessoAdministrativo: regime = ElementoEscapado("TipoTrib", "3"); break;
+        case exiExportacao: regime = ElementoEscapado("TipoTrib", "5"); break;
         default: break;  // a fixed ISS: no regime element
       }
     }
@@ -479,25 +478,29 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     fiscal::ReplaceAll(reg20, "\r", "");
     fiscal::ReplaceAll(reg20, "\n", "");
     R.ArquivoEnvio =
-        "<Sdt_processarpsin>" + Login() + "<SDTRPS>" + E("Ano", fiscal::FormatDateTime("yyyy", inicio)) +
-        E("Mes", fiscal::FormatDateTime("mm", inicio)) + E("CPFCNPJ", Configuracoes().Geral().Emitente.CNPJ) +
-        E("DTIni", fiscal::FormatDateTime("dd/mm/yyyy", inicio)) + E("DTFin", fiscal::FormatDateTime("dd/mm/yyyy", fim)) +
-        regime + E("Versao", "2.00") + "<Reg20>" + reg20 + "</Reg20><Reg90>" +
-        E("QtdRegNormal", std::to_string(notas.Count())) + E("ValorNFS", Valor(servicos, ',')) +
-        E("ValorISS", Valor(iss, ',')) + E("ValorDed", Valor(deducoes, ',')) + E("ValorIssRetTom", Valor(retido, ',')) +
-        E("QtdReg30", std::to_string(reg30)) + E("ValorTributos", Valor(tributos, ',')) + "</Reg90></SDTRPS>" +
-        "</Sdt_processarpsin>";
+        "<Sdt_processarpsin>" + Login() + "<SDTRPS>" + ElementoEscapado("Ano", fiscal::FormatDateTime("yyyy", inicio)) +
+        ElementoEscapado("Mes", fiscal::FormatDateTime("mm", inicio)) +
+        ElementoEscapado("CPFCNPJ", Configuracoes().Geral().Emitente.CNPJ) +
+        ElementoEscapado("DTIni", fiscal::FormatDateTime("dd/mm/yyyy", inicio)) +
+        ElementoEscapado("DTFin", fiscal::FormatDateTime("dd/mm/yyyy", fim)) + regime +
+        ElementoEscapado("Versao", "2.00") + "<Reg20>" + reg20 + "</Reg20><Reg90>" +
+        ElementoEscapado("QtdRegNormal", std::to_string(notas.Count())) +
+        ElementoEscapado("ValorNFS", Valor(servicos, ',')) + ElementoEscapado("ValorISS", Valor(iss, ',')) +
+        ElementoEscapado("ValorDed", Valor(deducoes, ',')) + ElementoEscapado("ValorIssRetTom", Valor(retido, ',')) +
+        ElementoEscapado("QtdReg30", std::to_string(reg30)) + ElementoEscapado("ValorTributos", Valor(tributos, ',')) +
+        "</Reg90></SDTRPS>" + "</Sdt_processarpsin>";
   }
 
   void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
-    R.ArquivoEnvio = "<Sdt_consultaprotocoloin>" + E("Protocolo", R.Protocolo) + Login() + "</Sdt_consultaprotocoloin>";
+    R.ArquivoEnvio = "<Sdt_consultaprotocoloin>" + ElementoEscapado("Protocolo", R.Protocolo) + Login() +
+                     "</Sdt_consultaprotocoloin>";
   }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
-    R.ArquivoEnvio =
-        "<Sdt_consultanotasprotocoloin>" + E("Protocolo", R.Protocolo) + Login() + "</Sdt_consultanotasprotocoloin>";
+    R.ArquivoEnvio = "<Sdt_consultanotasprotocoloin>" + ElementoEscapado("Protocolo", R.Protocolo) + Login() +
+                     "</Sdt_consultanotasprotocoloin>";
   }
 
   void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
@@ -507,11 +510,13 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     if (inf.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
     if (inf.NumeroRps == 0) return AdicionarErro(R, Cod102, Desc102);
     if (inf.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
-    R.ArquivoEnvio = "<SDT_IMPRESSAO_IN>" + Login(E("Versao", "2.00")) + "<Nota>" +
-                     E("Competencia_Mes", std::to_string(fiscal::DecodeDateTime(inf.Competencia).month)) +
-                     E("Competencia_Ano", fiscal::FormatDateTime("yyyy", inf.Competencia)) +
-                     E("RPS_Serie", inf.SerieRps) + E("RPS_Numero", std::to_string(inf.NumeroRps)) +
-                     E("Nota_Serie", inf.SerieNFSe) + E("Nota_Numero", inf.NumeroNFSe) + "</Nota></SDT_IMPRESSAO_IN>";
+    R.ArquivoEnvio =
+        "<SDT_IMPRESSAO_IN>" + Login(ElementoEscapado("Versao", "2.00")) + "<Nota>" +
+        ElementoEscapado("Competencia_Mes", std::to_string(fiscal::DecodeDateTime(inf.Competencia).month)) +
+        ElementoEscapado("Competencia_Ano", fiscal::FormatDateTime("yyyy", inf.Competencia)) +
+        ElementoEscapado("RPS_Serie", inf.SerieRps) + ElementoEscapado("RPS_Numero", std::to_string(inf.NumeroRps)) +
+        ElementoEscapado("Nota_Serie", inf.SerieNFSe) + ElementoEscapado("Nota_Numero", inf.NumeroNFSe) +
+        "</Nota></SDT_IMPRESSAO_IN>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -522,10 +527,12 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     if (c.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
     if (c.ValorNFSe == 0) return AdicionarErro(R, Cod113, Desc113);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = "<Sdt_cancelanfe>" + Login() + "<Nota>" + E("SerieNota", c.SerieNFSe) +
-                     E("NumeroNota", c.NumeroNFSe) + E("SerieRPS", c.SerieRps) +
-                     E("NumeroRps", std::to_string(c.NumeroRps)) + E("ValorNota", Valor(c.ValorNFSe, '.')) +
-                     E("MotivoCancelamento", c.MotCancelamento) + E("PodeCancelarGuia", "S") + "</Nota></Sdt_cancelanfe>";
+    R.ArquivoEnvio = "<Sdt_cancelanfe>" + Login() + "<Nota>" + ElementoEscapado("SerieNota", c.SerieNFSe) +
+                     ElementoEscapado("NumeroNota", c.NumeroNFSe) + ElementoEscapado("SerieRPS", c.SerieRps) +
+                     ElementoEscapado("NumeroRps", std::to_string(c.NumeroRps)) +
+                     ElementoEscapado("ValorNota", Valor(c.ValorNFSe, '.')) +
+                     ElementoEscapado("MotivoCancelamento", c.MotCancelamento) +
+                     ElementoEscapado("PodeCancelarGuia", "S") + "</Nota></Sdt_cancelanfe>";
   }
 
   // ---- replies ----

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -186,7 +187,7 @@ class TNFSeW_EL : public TNFSeWClass {
 
     if (!n.RpsSubstituido.Numero.empty()) {
       std::string sub = pk::trimBlanks(OnlyNumber(n.RpsSubstituido.Numero) + n.RpsSubstituido.Serie);
-      sub = sub.size() >= 15 ? sub.substr(0, 15) : std::string(15 - sub.size(), '0') + sub;
+      sub = PreencherEsquerda(sub, 15, '0', TCorte::Inicio);
       TFiscalXmlNode s = CriarElemento("RpsSubstituido");
       s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Id", 1, 15, 1, sub, ""));
       rps.AppendChild(s);
@@ -496,9 +497,6 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
 
  protected:
   std::string Cnpj() const { return OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
-  static std::string E(const char* nome, const std::string& valor) {
-    return mensagens::Elemento("", nome, XmlEscape(valor));
-  }
 
   // ---- session ----
 
@@ -543,8 +541,8 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
       SetStatus(stNFSeIdle);
       return false;
     }
-    S.ArquivoEnvio = "<el:autenticarContribuinte>" + E("identificacaoPrestador", Cnpj()) + E("senha", emit.WSSenha) +
-                     "</el:autenticarContribuinte>";
+    S.ArquivoEnvio = "<el:autenticarContribuinte>" + ElementoEscapado("identificacaoPrestador", Cnpj()) +
+                     ElementoEscapado("senha", emit.WSSenha) + "</el:autenticarContribuinte>";
     Sessao(R, S, tmAbrirSessao, [&] {
       LerResposta(S, [&](const TFiscalXmlNode& raiz) {
         LerMensagensEL(raiz, S);
@@ -563,7 +561,8 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
     TNFSeFechaSessaoResponse S;
     S.NumeroLote = R.NumeroLote;
     S.HashIdent = TokenAtual();
-    S.ArquivoEnvio = "<el:finalizarSessao>" + E("hashIdentificador", S.HashIdent) + "</el:finalizarSessao>";
+    S.ArquivoEnvio =
+        "<el:finalizarSessao>" + ElementoEscapado("hashIdentificador", S.HashIdent) + "</el:finalizarSessao>";
     Sessao(R, S, tmFecharSessao, [&] {
       if (S.ArquivoRetorno.empty()) return AdicionarErro(R, Cod201, Desc201);
       LerResposta(S, [&](const TFiscalXmlNode& raiz) { LerMensagensEL(raiz, S); });
@@ -584,40 +583,43 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
     const std::string documento =
         std::string("<LoteRps xmlns=\"") + kNameSpaceEL +
         "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-        "xsi:schemaLocation=\"" + kNameSpaceEL + " el-nfse.xsd \">" + E("Id", id) + E("NumeroLote", lote) +
-        E("QuantidadeRps", std::to_string(FiscalNFSe().NotasFiscais().Count())) + "<IdentificacaoPrestador>" +
-        E("CpfCnpj", cnpj) + E("IndicacaoCpfCnpj", cnpj.size() == 14 ? "2" : "1") +
-        E("InscricaoMunicipal", OnlyNumber(Configuracoes().Geral().Emitente.InscMun)) + "</IdentificacaoPrestador>" +
-        "<ListaRps>" + P.Xml + "</ListaRps></LoteRps>";
-    R.ArquivoEnvio = "<el:EnviarLoteRpsEnvio>" + E("identificacaoPrestador", cnpj) + E("hashIdentificador", TokenAtual()) +
-                     "<arquivo>" + fiscal::WrapInCdata(documento) + "</arquivo></el:EnviarLoteRpsEnvio>";
+        "xsi:schemaLocation=\"" +
+        kNameSpaceEL + " el-nfse.xsd \">" + ElementoEscapado("Id", id) + ElementoEscapado("NumeroLote", lote) +
+        ElementoEscapado("QuantidadeRps", std::to_string(FiscalNFSe().NotasFiscais().Count())) +
+        "<IdentificacaoPrestador>" + ElementoEscapado("CpfCnpj", cnpj) +
+        ElementoEscapado("IndicacaoCpfCnpj", cnpj.size() == 14 ? "2" : "1") +
+        ElementoEscapado("InscricaoMunicipal", OnlyNumber(Configuracoes().Geral().Emitente.InscMun)) +
+        "</IdentificacaoPrestador>" + "<ListaRps>" + P.Xml + "</ListaRps></LoteRps>";
+    R.ArquivoEnvio = "<el:EnviarLoteRpsEnvio>" + ElementoEscapado("identificacaoPrestador", cnpj) +
+                     ElementoEscapado("hashIdentificador", TokenAtual()) + "<arquivo>" +
+                     fiscal::WrapInCdata(documento) + "</arquivo></el:EnviarLoteRpsEnvio>";
   }
 
   void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
-    R.ArquivoEnvio = "<el:ConsultarSituacaoLoteRpsEnvio>" + E("identificacaoPrestador", Cnpj()) +
-                     E("numeroProtocolo", R.Protocolo) + "</el:ConsultarSituacaoLoteRpsEnvio>";
+    R.ArquivoEnvio = "<el:ConsultarSituacaoLoteRpsEnvio>" + ElementoEscapado("identificacaoPrestador", Cnpj()) +
+                     ElementoEscapado("numeroProtocolo", R.Protocolo) + "</el:ConsultarSituacaoLoteRpsEnvio>";
   }
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
-    R.ArquivoEnvio = "<el:ConsultarLoteRpsEnvio>" + E("identificacaoPrestador", Cnpj()) +
-                     E("numeroProtocolo", R.Protocolo) + "</el:ConsultarLoteRpsEnvio>";
+    R.ArquivoEnvio = "<el:ConsultarLoteRpsEnvio>" + ElementoEscapado("identificacaoPrestador", Cnpj()) +
+                     ElementoEscapado("numeroProtocolo", R.Protocolo) + "</el:ConsultarLoteRpsEnvio>";
   }
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-    R.ArquivoEnvio = "<el:ConsultarNfseRpsEnvio>" + E("identificacaoRps", R.NumeroRps) +
-                     E("identificacaoPrestador", Cnpj()) + "</el:ConsultarNfseRpsEnvio>";
+    R.ArquivoEnvio = "<el:ConsultarNfseRpsEnvio>" + ElementoEscapado("identificacaoRps", R.NumeroRps) +
+                     ElementoEscapado("identificacaoPrestador", Cnpj()) + "</el:ConsultarNfseRpsEnvio>";
   }
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
     if (R.InfConsultaNFSe->NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     R.Metodo = tmConsultarNFSe;
-    R.ArquivoEnvio = "<el:ConsultarNfseEnvio>" + E("identificacaoPrestador", Cnpj()) +
-                     E("numeroNfse", R.InfConsultaNFSe->NumeroIniNFSe) + "</el:ConsultarNfseEnvio>";
+    R.ArquivoEnvio = "<el:ConsultarNfseEnvio>" + ElementoEscapado("identificacaoPrestador", Cnpj()) +
+                     ElementoEscapado("numeroNfse", R.InfConsultaNFSe->NumeroIniNFSe) + "</el:ConsultarNfseEnvio>";
   }
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
     if (R.InfCancelamento->NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
-    R.ArquivoEnvio = "<el:CancelarNfseEnvio>" + E("identificacaoPrestador", Cnpj()) +
-                     E("numeroNfse", R.InfCancelamento->NumeroNFSe) + "</el:CancelarNfseEnvio>";
+    R.ArquivoEnvio = "<el:CancelarNfseEnvio>" + ElementoEscapado("identificacaoPrestador", Cnpj()) +
+                     ElementoEscapado("numeroNfse", R.InfCancelamento->NumeroNFSe) + "</el:CancelarNfseEnvio>";
   }
 
   // ---- replies ----

@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -345,6 +346,7 @@ void CodigosEquiplano(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilEquiplano() {
   TPerfilProprio p;
+  p.ElementoRps = "rps";
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
   using S = TFiscalNFSeServicosDispobilizados;
@@ -442,7 +444,6 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
 
  protected:
   // Values from the caller are escaped: they can never be read as markup by the platform.
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
   std::string Cnpj() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
   // The platform's number of the municipality.
@@ -459,15 +460,13 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     TFiscalNFSeProviderEquiplano::ValidarMensagem(R, metodo);
   }
   std::string Prestador() {
-    return "<prestador>" + E("nrInscricaoMunicipal", InscMun()) + E("cnpj", Cnpj()) +
-           E("idEntidade", CodigoCidade()) + "</prestador>";
+    return "<prestador>" + ElementoEscapado("nrInscricaoMunicipal", InscMun()) + ElementoEscapado("cnpj", Cnpj()) +
+           ElementoEscapado("idEntidade", CodigoCidade()) + "</prestador>";
   }
   // The root with the prefix "es" declared on it; the inner elements carry no namespace.
   static std::string Raiz(const std::string& nome, const std::string& conteudo) {
     return "<es:" + nome + " xmlns:es=\"" + kNameSpaceEquiplano + "\">" + conteudo + "</es:" + nome + ">";
   }
-
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "rps"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
@@ -476,12 +475,13 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     std::string rps = params.Xml;
     fiscal::ReplaceAll(rps, "\r", "");
     fiscal::ReplaceAll(rps, "\n", "");
-    R.ArquivoEnvio = Raiz("enviarLoteRpsEnvio",
-                          "<lote>" + E("nrLote", R.NumeroLote) + E("qtRps", std::to_string(notas.Count())) +
-                              E("nrVersaoXml", "1") + "<prestador>" + E("nrCnpj", Cnpj()) +
-                              E("nrInscricaoMunicipal", InscMun()) +
-                              E("isOptanteSimplesNacional", SimNaoToStr(simples)) + E("idEntidade", CodigoCidade()) +
-                              "</prestador><listaRps>" + rps + "</listaRps></lote>");
+    R.ArquivoEnvio = Raiz(
+        "enviarLoteRpsEnvio",
+        "<lote>" + ElementoEscapado("nrLote", R.NumeroLote) + ElementoEscapado("qtRps", std::to_string(notas.Count())) +
+            ElementoEscapado("nrVersaoXml", "1") + "<prestador>" + ElementoEscapado("nrCnpj", Cnpj()) +
+            ElementoEscapado("nrInscricaoMunicipal", InscMun()) +
+            ElementoEscapado("isOptanteSimplesNacional", SimNaoToStr(simples)) +
+            ElementoEscapado("idEntidade", CodigoCidade()) + "</prestador><listaRps>" + rps + "</listaRps></lote>");
   }
 
   // By the protocol, else by the batch number.
@@ -492,8 +492,9 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
       AdicionarErro(resp, Cod111, Desc111);
       return false;
     }
-    resp.ArquivoEnvio = Raiz(raiz, Prestador() + (resp.Protocolo.empty() ? E("nrLoteRps", resp.NumeroLote)
-                                                                          : E("nrProtocolo", resp.Protocolo)));
+    resp.ArquivoEnvio =
+        Raiz(raiz, Prestador() + (resp.Protocolo.empty() ? ElementoEscapado("nrLoteRps", resp.NumeroLote)
+                                                         : ElementoEscapado("nrProtocolo", resp.Protocolo)));
     return true;
   }
   void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
@@ -505,23 +506,24 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-    R.ArquivoEnvio = Raiz("esConsultarNfsePorRpsEnvio",
-                          "<rps>" + E("nrRps", R.NumeroRps) + E("nrEmissorRps", "1") + "</rps>" + Prestador());
+    R.ArquivoEnvio =
+        Raiz("esConsultarNfsePorRpsEnvio", "<rps>" + ElementoEscapado("nrRps", R.NumeroRps) +
+                                               ElementoEscapado("nrEmissorRps", "1") + "</rps>" + Prestador());
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
     const auto& inf = *R.InfConsultaNFSe;
     if (inf.NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     R.Metodo = tmConsultarNFSe;
-    R.ArquivoEnvio = Raiz("esConsultarNfseEnvio", Prestador() + E("nrNfse", inf.NumeroIniNFSe));
+    R.ArquivoEnvio = Raiz("esConsultarNfseEnvio", Prestador() + ElementoEscapado("nrNfse", inf.NumeroIniNFSe));
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
     const auto& c = *R.InfCancelamento;
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = Raiz("esCancelarNfseEnvio",
-                          Prestador() + E("nrNfse", c.NumeroNFSe) + E("dsMotivoCancelamento", c.MotCancelamento));
+    R.ArquivoEnvio = Raiz("esCancelarNfseEnvio", Prestador() + ElementoEscapado("nrNfse", c.NumeroNFSe) +
+                                                     ElementoEscapado("dsMotivoCancelamento", c.MotCancelamento));
   }
 
   // ---- replies ----

@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -234,7 +235,7 @@ class TNFSeR_Giap : public TNFSeRClass {
 // ------------------------------------------------------------------------------ web service
 
 // The platform authenticates each request by two headers of its own (the base's authorization header
-// is not sent), and a reply that is no XML (a bare message) is made its message list.
+// is not sent).
 template <class Transporte>
 class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
  public:
@@ -249,13 +250,6 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
     http.AddHeader("Authorization", inscricao + "-" + chave);
     http.AddHeader("postman-token", chave);
   }
-
-  std::string TratarXmlRetornado(const std::string& aXML) override {
-    const std::string texto = pk::trimBlanks(aXML);
-    if (texto.empty() || !RespostaNaoXml(texto)) return TWebserviceDeclarado<Transporte>::TratarXmlRetornado(aXML);
-    return "<nfeReposta><notaFiscal><messages><code></code><message>" + XmlEscape(MensagemLegivel(PassoLimpeza('E', texto, nullptr))) +
-           "</message><Correcao></Correcao></messages></notaFiscal></nfeReposta>";
-  }
 };
 
 // ------------------------------------------------------------------------------ profile
@@ -263,6 +257,7 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
 template <class W, class R>
 TPerfilProprio PerfilGiapDe() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.QuebradeLinha = "\\\\";
   p.UseCertificateHTTP = false;
@@ -292,9 +287,12 @@ TPerfilProprio PerfilGiapDe() {
   L.Corpo = TFormaCorpo::DadosPuros;
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the plain transport's SOAPAction header goes empty
-  // UTF-8, entities decoded once ("&amp;" kept readable), the declaration, blanks beside the tags and
-  // line breaks removed, trimmed.
-  L.Limpeza = {"B8GXWLT", {}};
+  // A reply that is no XML (a bare message) made the platform's message list; else UTF-8, entities
+  // decoded once ("&amp;" kept readable), the declaration, blanks beside the tags and line breaks
+  // removed, trimmed.
+  L.Limpeza = {"MB8GXWLT", {}, {},
+               "<nfeReposta><notaFiscal><messages><code></code><message>{MENSAGEM}</message><Correcao></Correcao>"
+               "</messages></notaFiscal></nfeReposta>"};
   L.Operacoes = {{tmRecepcionar, "", "", {}}, {tmConsultarNFSePorRps, "", "", {}}, {tmCancelarNFSe, "", "", {}}};
   return p;
 }
@@ -332,12 +330,6 @@ class TProvedorGiap : public Declarado {
   // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
   void SubstituiNFSe() override { this->NaoImplementado(); }
 
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
-
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<nfe>" + params.Xml + "</nfe>";
   }
@@ -346,16 +338,16 @@ class TProvedorGiap : public Declarado {
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.CodigoVerificacao.empty()) return P::AdicionarErro(R, Cod117, Desc117);
     const auto& emitente = this->Configuracoes().Geral().Emitente;
-    R.ArquivoEnvio = "<consulta>" + E("inscricaoMunicipal", fiscal::OnlyNumber(emitente.InscMun)) +
-                     E("codigoVerificacao", R.CodigoVerificacao) + "</consulta>";
+    R.ArquivoEnvio = "<consulta>" + ElementoEscapado("inscricaoMunicipal", fiscal::OnlyNumber(emitente.InscMun)) +
+                     ElementoEscapado("codigoVerificacao", R.CodigoVerificacao) + "</consulta>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
     const auto& c = *R.InfCancelamento;
     if (c.CodCancelamento.empty()) return P::AdicionarErro(R, Cod109, Desc109);
     if (c.NumeroNFSe.empty()) return P::AdicionarErro(R, Cod108, Desc108);
-    R.ArquivoEnvio = "<nfe><cancelaNota>" + E("codigoMotivo", c.CodCancelamento) + E("numeroNota", c.NumeroNFSe) +
-                     "</cancelaNota></nfe>";
+    R.ArquivoEnvio = "<nfe><cancelaNota>" + ElementoEscapado("codigoMotivo", c.CodCancelamento) +
+                     ElementoEscapado("numeroNota", c.NumeroNFSe) + "</cancelaNota></nfe>";
   }
 
   // ---- replies ----

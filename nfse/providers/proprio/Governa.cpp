@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -263,6 +264,7 @@ class TNFSeR_Governa : public TNFSeRClass {
 
 TPerfilProprio PerfilGoverna() {
   TPerfilProprio p;
+  p.ElementoRps = "tcRps";
   p.Identificador = "";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
@@ -324,19 +326,15 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
   void SubstituiNFSe() override { NaoImplementado(); }
 
  protected:
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
   // What every message begins with: the issuer's registration (its digits), the file version and the
   // access key.
   std::string Cabecalho() {
     const auto& emitente = Configuracoes().Geral().Emitente;
-    return E("tsCodCadBic", fiscal::OnlyNumber(emitente.InscMun)) + E("tsVrsArq", FpVersaoArquivo) +
-           E("tsChvAcs", emitente.WSChaveAcesso);
+    return ElementoEscapado("tsCodCadBic", fiscal::OnlyNumber(emitente.InscMun)) +
+           ElementoEscapado("tsVrsArq", FpVersaoArquivo) + ElementoEscapado("tsChvAcs", emitente.WSChaveAcesso);
   }
 
   // The RPS as a plain "tcRps" element, its namespace declaration dropped.
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "tcRps"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<tcLoteRps>" + Cabecalho() + params.Xml + "</tcLoteRps>";
@@ -345,8 +343,9 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
     if (R.CodigoVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
-    R.ArquivoEnvio = "<tcConsultaRPS>" + Cabecalho() + "<tcInfConsultaRPS>" + E("tsNumRPS", R.NumeroRps) +
-                     E("tsCodVer", R.CodigoVerificacao) + "</tcInfConsultaRPS></tcConsultaRPS>";
+    R.ArquivoEnvio = "<tcConsultaRPS>" + Cabecalho() + "<tcInfConsultaRPS>" +
+                     ElementoEscapado("tsNumRPS", R.NumeroRps) + ElementoEscapado("tsCodVer", R.CodigoVerificacao) +
+                     "</tcInfConsultaRPS></tcConsultaRPS>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -354,8 +353,9 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = "<tcLoteCancelamento>" + Cabecalho() + "<tcNotCan><tcInfNotCan>" + E("tsNumNot", c.NumeroNFSe) +
-                     E("tsCodVer", c.CodVerificacao) + E("tsDesMotCan", c.MotCancelamento) +
+    R.ArquivoEnvio = "<tcLoteCancelamento>" + Cabecalho() + "<tcNotCan><tcInfNotCan>" +
+                     ElementoEscapado("tsNumNot", c.NumeroNFSe) + ElementoEscapado("tsCodVer", c.CodVerificacao) +
+                     ElementoEscapado("tsDesMotCan", c.MotCancelamento) +
                      "</tcInfNotCan></tcNotCan></tcLoteCancelamento>";
   }
 

@@ -6,13 +6,13 @@
 // after "<codigo_html>") or a JSON object. Version 2.04 is ABRASF version 2 (abrasf2/IPM.cpp).
 #include "IPM.h"
 
-
 #include "fiscal/codec.h"
 #include "fiscal/http.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -80,10 +80,6 @@ std::string IbgeDeTom(const std::string& tom) {
   } catch (const municipios::ConversionError&) {
     return {};
   }
-}
-
-std::string PreencherZeros(const std::string& s, size_t largura) {
-  return s.size() >= largura ? s : std::string(largura - s.size(), '0') + s;
 }
 
 constexpr int kMaxOcorrencias = 10;
@@ -362,12 +358,12 @@ class TNFSeR_IPM : public TNFSeRClass {
       item.CodMunPrestacao = IbgeDeTom(Texto(e, "codigo_local_prestacao_servico"));
       const std::string codigo = Texto(e, "codigo_item_lista_servico");
       if (!codigo.empty()) {
-        item.ItemListaServico = PreencherZeros(codigo, 4);
+        item.ItemListaServico = PreencherEsquerda(codigo, 4, '0', TCorte::Nenhum);
         item.xItemListaServico = ObterDescricaoServico(item.ItemListaServico);
       }
       item.TipoUnidade = StrToUnidade(ok, Texto(e, "unidade_codigo"));
       const std::string cnae = Texto(e, "codigo_atividade");
-      if (!cnae.empty()) item.CodigoCnae = PreencherZeros(cnae, 9);
+      if (!cnae.empty()) item.CodigoCnae = PreencherEsquerda(cnae, 9, '0', TCorte::Nenhum);
       item.Quantidade = Decimal(e, "unidade_quantidade");
       item.ValorUnitario = ObterFilho(e, "unidade_valor_unitario", tcDe10).AsFloat();
       item.Descricao = RestaurarQuebras(Texto(e, "descritivo"));
@@ -430,7 +426,7 @@ class TNFSeR_IPM : public TNFSeRClass {
   void LerPrestador(const TFiscalXmlNode& no) {
     if (!no) return;
     auto& p = NFSe->Prestador;
-    p.IdentificacaoPrestador.CpfCnpj = PreencherZeros(OnlyNumber(Texto(no, "cpfcnpj")), 14);
+    p.IdentificacaoPrestador.CpfCnpj = PreencherEsquerda(OnlyNumber(Texto(no, "cpfcnpj")), 14, '0', TCorte::Nenhum);
     LerCidade(no, p.Endereco);
   }
 
@@ -450,10 +446,10 @@ class TNFSeR_IPM : public TNFSeRClass {
     const std::string doc = OnlyNumber(Texto(no, "cpfcnpj"));
     const std::string tipo = Texto(no, "tipo");
     if (tipo == "J" || tipo == "2") {
-      id.CpfCnpj = PreencherZeros(doc, 14);
+      id.CpfCnpj = PreencherEsquerda(doc, 14, '0', TCorte::Nenhum);
       id.Tipo = t.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio ? tpPJdoMunicipio : tpPJforaMunicipio;
     } else {
-      id.CpfCnpj = PreencherZeros(doc, 11);
+      id.CpfCnpj = PreencherEsquerda(doc, 11, '0', TCorte::Nenhum);
       id.Tipo = tpPF;
     }
     id.InscricaoEstadual = Texto(no, "ie");
@@ -476,8 +472,9 @@ class TWebserviceIPM : public TWebserviceDeclarado<Transporte> {
     const ipm::TRetornoJson json = ipm::LerRetornoJson(aXML);
     if (json.Json) {
       if (!json.Retorno) return {};
-      return "<retorno><mensagem><codigo>" + XmlEscape(PreencherZeros(pk::trimBlanks(json.Codigo), 5)) +
-             "</codigo><Mensagem>" + XmlEscape(json.Mensagem) + "</Mensagem><Correcao></Correcao></mensagem></retorno>";
+      return "<retorno><mensagem><codigo>" +
+             XmlEscape(PreencherEsquerda(pk::trimBlanks(json.Codigo), 5, '0', TCorte::Nenhum)) + "</codigo><Mensagem>" +
+             XmlEscape(json.Mensagem) + "</Mensagem><Correcao></Correcao></mensagem></retorno>";
     }
     // The binding's clean-up; a SOAP fault (a server in front of the platform) stops it and is
     // reported with its own text.
@@ -531,6 +528,7 @@ void CodigosIPM(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilBase(bool v101) {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.ConsultaNFSe = false;
   p.DetalharServico = true;
@@ -636,7 +634,6 @@ class TProvedorIPM : public Base {
   }
 
   // The RPS goes as the writer made it (no renaming of its root).
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = params.Xml;
@@ -695,18 +692,19 @@ class TProvedorIPM : public Base {
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
     const std::string prestador = "<prestador><cpfcnpj>" + OnlyNumber(this->Configuracoes().Geral().Emitente.CNPJ) +
                                   "</cpfcnpj><cidade>" + XmlEscape(Cidade()) + "</cidade></prestador>";
-    auto e = [](const char* tag, const std::string& valor) { return mensagens::Elemento("", tag, XmlEscape(valor)); };
     if (FConfigGeral.Params.TemParametro("SolicitarCancelamento")) {
-      std::string nfse = e("numero", c.NumeroNFSe) + e("serie", c.SerieNFSe) + e("observacao", c.MotCancelamento);
+      std::string nfse = ElementoEscapado("numero", c.NumeroNFSe) + ElementoEscapado("serie", c.SerieNFSe) +
+                         ElementoEscapado("observacao", c.MotCancelamento);
       if (!c.NumeroNFSeSubst.empty())
-        nfse += "<substituta>" + e("numero", c.NumeroNFSeSubst) + e("serie", c.SerieNFSeSubst) + "</substituta>";
+        nfse += "<substituta>" + ElementoEscapado("numero", c.NumeroNFSeSubst) +
+                ElementoEscapado("serie", c.SerieNFSeSubst) + "</substituta>";
       R.ArquivoEnvio = "<solicitacao_cancelamento>" + prestador + "<documentos><nfse>" + nfse +
                        "</nfse></documentos></solicitacao_cancelamento>";
       return;
     }
-    std::string nf = e("numero", c.NumeroNFSe);
-    if (FConfigGeral.Versao == ve101) nf += e("serie_nfse", c.SerieNFSe);
-    nf += e("situacao", "C") + e("observacao", c.MotCancelamento);
+    std::string nf = ElementoEscapado("numero", c.NumeroNFSe);
+    if (FConfigGeral.Versao == ve101) nf += ElementoEscapado("serie_nfse", c.SerieNFSe);
+    nf += ElementoEscapado("situacao", "C") + ElementoEscapado("observacao", c.MotCancelamento);
     const bool assinar = this->FConfigAssinar.CancelarNFSe;
     R.ArquivoEnvio = std::string(assinar ? "<nfse Id=\"nota\">" : "<nfse>") + "<nf>" + nf + "</nf>" + prestador + "</nfse>";
   }

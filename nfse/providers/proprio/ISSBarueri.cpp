@@ -14,6 +14,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -194,16 +195,12 @@ std::string UmByte(const std::string& texto) {
 
 // Text field: the value and blanks up to the width, cut to its first characters.
 std::string Texto(const std::string& valor, size_t largura) {
-  std::string s = UmByte(valor);
-  s.resize(largura, ' ');
-  return s;
+  return PreencherDireita(UmByte(valor), largura, ' ', TCorte::Inicio);
 }
 
 // Zero field: zeros and the value, right-aligned; a longer value keeps its first characters.
 std::string Zeros(const std::string& valor, size_t largura) {
-  const std::string s = UmByte(valor);
-  if (s.size() >= largura) return s.substr(0, largura);
-  return std::string(largura - s.size(), '0') + s;
+  return PreencherEsquerda(UmByte(valor), largura, '0', TCorte::Inicio);
 }
 
 std::string Brancos(size_t largura) { return std::string(largura, ' '); }
@@ -739,6 +736,7 @@ class TWebserviceISSBarueri : public TWebserviceDeclarado<TFiscalNFSeWebserviceS
 
 TPerfilProprio PerfilISSBarueri() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.UseCertificateHTTP = true;
   p.ModoEnvio = meLoteAssincrono;
@@ -830,24 +828,23 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
   // The remessa is text: no XML declaration, its line breaks kept; its UTF-8 bytes are what is sent.
   std::string ConverterParaUTF8(const std::string& texto) override { return texto; }
   std::string TrocarQuebraLinha(const std::string& texto, const std::string&) override { return texto; }
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   // ---- requests: flat documents in the platform's namespace, every value escaped ----
 
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, XmlEscape(valor)); }
   static std::string Raiz(const std::string& nome, const TDocElement& e, const std::string& conteudo) {
     const std::string ns = e.xmlns.empty() ? "" : " xmlns=\"" + XmlEscape(e.xmlns) + "\"";
     return "<" + nome + ns + ">" + conteudo + "</" + nome + ">";
   }
   std::string Contribuinte() const {
     const auto& emitente = Configuracoes().Geral().Emitente;
-    return E("InscricaoMunicipal", emitente.InscMun) + E("CPFCNPJContrib", emitente.CNPJ);
+    return ElementoEscapado("InscricaoMunicipal", emitente.InscMun) + ElementoEscapado("CPFCNPJContrib", emitente.CNPJ);
   }
   // The remessa travels as its UTF-8 bytes, in Base64 (the platform takes them so).
   std::string EnvioArquivo(const std::string& nomeArquivo, const std::string& arquivo) const {
     return Raiz("NFeLoteEnviarArquivo", FConfigMsgDados.LoteRps,
-                Contribuinte() + E("NomeArquivoRPS", nomeArquivo) + E("ApenasValidaArq", "false") +
-                    E("ArquivoRPSBase64", EncodeBase64(arquivo)));
+                Contribuinte() + ElementoEscapado("NomeArquivoRPS", nomeArquivo) +
+                    ElementoEscapado("ApenasValidaArq", "false") +
+                    ElementoEscapado("ArquivoRPSBase64", EncodeBase64(arquivo)));
   }
   static std::string Agora() { return FormatDateTime("yyyymmddzzz", Now()); }
   // A number text as the list compares numbers (its digits; 0 when none).
@@ -865,25 +862,25 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
   void MontarConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
     R.ArquivoEnvio = Raiz("NFeLoteStatusArquivo", FConfigMsgDados.ConsultarSituacao,
-                          Contribuinte() + E("ProtocoloRemessa", R.Protocolo));
+                          Contribuinte() + ElementoEscapado("ProtocoloRemessa", R.Protocolo));
   }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
     R.ArquivoEnvio = Raiz("NFeLoteBaixarArquivo", FConfigMsgDados.ConsultarLote,
-                          Contribuinte() + E("NomeArqRetorno", R.Protocolo));
+                          Contribuinte() + ElementoEscapado("NomeArqRetorno", R.Protocolo));
   }
 
   void MontarConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) override {
     const auto& inf = *R.InfConsultaNFSe;
     R.Metodo = tmConsultarNFSeServicoTomado;
     std::string x;
-    if (!inf.CNPJTomador.empty()) x += E("CPFCNPJTomador", inf.CNPJTomador);
+    if (!inf.CNPJTomador.empty()) x += ElementoEscapado("CPFCNPJTomador", inf.CNPJTomador);
     if (inf.DataInicial > 0 && inf.DataFinal > 0)
-      x += E("DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
-           E("DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal));
-    if (!inf.CNPJPrestador.empty()) x += E("CPFCNPJPrestador", inf.CNPJPrestador);
-    x += E("Pagina", std::to_string(inf.Pagina));
+      x += ElementoEscapado("DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+           ElementoEscapado("DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal));
+    if (!inf.CNPJPrestador.empty()) x += ElementoEscapado("CPFCNPJPrestador", inf.CNPJPrestador);
+    x += ElementoEscapado("Pagina", std::to_string(inf.Pagina));
     R.ArquivoEnvio = Raiz("NFeRecebidaPeriodo", FConfigMsgDados.ConsultarNFSe, x);
   }
 

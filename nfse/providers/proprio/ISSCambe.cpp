@@ -319,6 +319,7 @@ class TWebserviceISSCambe : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
 
 TPerfilProprio PerfilISSCambe() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
@@ -368,8 +369,6 @@ class TProvedorISSCambe : public TFiscalNFSeProviderISSCambe {
   using TFiscalNFSeProviderISSCambe::TFiscalNFSeProviderISSCambe;
 
  protected:
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
-
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 
   // A message without a root: what the platform puts into its request element. Values escaped.

@@ -14,6 +14,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -25,25 +26,6 @@
 
 namespace nfse {
 
-namespace {
-
-std::string Esquerda(std::string s, size_t largura, char com) {
-  if (s.size() > largura) return s.substr(0, largura);
-  return std::string(largura - s.size(), com) + s;
-}
-std::string Direita(std::string s, size_t largura, char com) {
-  if (s.size() > largura) return s.substr(0, largura);
-  return s + std::string(largura - s.size(), com);
-}
-// "#0.00" of the value, then only its digits (the separator and a minus sign dropped).
-std::string DigitosValor(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return fiscal::OnlyNumber(b);
-}
-
-}  // namespace
-
 namespace issdsf {
 
 // The platform's schema knows one RPS series, "NF": every RPS (and the one it replaces) goes with it,
@@ -54,13 +36,16 @@ std::string TextoAssinatura(const TNFSe& n, const std::string& tributacao) {
   const auto& v = n.Servico.Valores;
   const std::string situacao = n.StatusRps == srCancelado ? "C" : "N";
   const std::string retido = v.IssRetido == stRetencao ? "S" : v.IssRetido == stNormal ? "N" : "";
-  std::string cnae = Direita(n.Servico.CodigoCnae, 9, '0');
-  return Esquerda(pk::trimBlanks(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 11, '0') +
-         Direita(kSerieRps, 5, ' ') + Esquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0') +
+  std::string cnae = PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio);
+  return PreencherEsquerda(pk::trimBlanks(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 11, '0',
+                           TCorte::Inicio) +
+         PreencherDireita(kSerieRps, 5, ' ', TCorte::Inicio) +
+         PreencherEsquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0', TCorte::Inicio) +
          fiscal::FormatDateTime("yyyymmdd", n.DataEmissaoRps) + tributacao + " " + situacao + retido +
-         Esquerda(DigitosValor(v.ValorServicos - v.ValorDeducoes), 15, '0') +
-         Esquerda(DigitosValor(v.ValorDeducoes), 15, '0') + Esquerda(fiscal::OnlyNumber(cnae), 10, '0') +
-         Esquerda(fiscal::OnlyNumber(n.Tomador.IdentificacaoTomador.CpfCnpj), 14, '0');
+         PreencherEsquerda(DigitosCentavos(v.ValorServicos - v.ValorDeducoes), 15, '0', TCorte::Inicio) +
+         PreencherEsquerda(DigitosCentavos(v.ValorDeducoes), 15, '0', TCorte::Inicio) +
+         PreencherEsquerda(fiscal::OnlyNumber(cnae), 10, '0', TCorte::Inicio) +
+         PreencherEsquerda(fiscal::OnlyNumber(n.Tomador.IdentificacaoTomador.CpfCnpj), 14, '0', TCorte::Inicio);
 }
 
 std::string Assinatura(const TNFSe& n, const std::string& tributacao) {
@@ -171,7 +156,7 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
     // The work's municipal registration travels in this model field for this platform.
     texto("InscricaoMunicipalObra", 1, 11, 0, n.ConstrucaoCivil.Endereco.CodigoMunicipio);
     texto("ServicoObra", 1, 2, 0, n.ConstrucaoCivil.CodigoObra);
-    texto("CodigoAtividade", 1, 9, 1, Direita(n.Servico.CodigoCnae, 9, '0'));
+    texto("CodigoAtividade", 1, 9, 1, PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio));
     if (VersaoNFSe == ve101) {
       const std::string item = OnlyNumber(n.Servico.ItemListaServico);
       if (!item.empty()) texto("CodigoServico", 4, 5, 0, item);
@@ -521,6 +506,7 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
 
 TPerfilProprio PerfilISSDSF() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.QuebradeLinha = "<br >";
   p.ModoEnvio = meLoteSincrono;
   p.DetalharServico = true;
@@ -627,9 +613,6 @@ class TProvedorISSDSF : public Declarado {
   // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
   void SubstituiNFSe() override { this->NaoImplementado(); }
 
-  static std::string E(const char* tag, const std::string& valor) {
-    return std::string("<") + tag + ">" + fiscal::XmlEscape(valor) + "</" + tag + ">";
-  }
   std::string CodCidade() { return municipios::MunicipioIbgeToTom(Configuracoes().Geral().CodigoMunicipio()); }
   std::string Cnpj() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
@@ -655,7 +638,6 @@ class TProvedorISSDSF : public Declarado {
   }
 
   // The RPS go into the batch as the writer made them (no renaming into the types namespace).
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void MontarEmissao(TNFSeEmiteResponse& R) override {
     if (!this->ChecarQuantidadeRps(R)) return;
@@ -694,12 +676,16 @@ class TProvedorISSDSF : public Declarado {
     std::string razao;
     for (unsigned char c : fiscal::RemoveAccents(remetente))
       razao += (c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\b' ? static_cast<char>(c) : ' ';
-    const std::string cabecalho =
-        "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) + E("RazaoSocialRemetente", razao) +
-        E("transacao", notas.Transacao ? "true" : "false") + E("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inicio)) +
-        E("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", fim)) + E("QtdRPS", std::to_string(notas.Count())) +
-        E("ValorTotalServicos", issdsf::ValorTotal(servicos)) + E("ValorTotalDeducoes", issdsf::ValorTotal(deducoes)) +
-        "<Versao>1</Versao><MetodoEnvio>WS</MetodoEnvio></Cabecalho>";
+    const std::string cabecalho = "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) +
+                                  ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+                                  ElementoEscapado("RazaoSocialRemetente", razao) +
+                                  ElementoEscapado("transacao", notas.Transacao ? "true" : "false") +
+                                  ElementoEscapado("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inicio)) +
+                                  ElementoEscapado("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", fim)) +
+                                  ElementoEscapado("QtdRPS", std::to_string(notas.Count())) +
+                                  ElementoEscapado("ValorTotalServicos", issdsf::ValorTotal(servicos)) +
+                                  ElementoEscapado("ValorTotalDeducoes", issdsf::ValorTotal(deducoes)) +
+                                  "<Versao>1</Versao><MetodoEnvio>WS</MetodoEnvio></Cabecalho>";
     const std::string id = this->ConfigGeral().Identificador.empty() ? "Id" : this->ConfigGeral().Identificador;
     R.ArquivoEnvio = Raiz("ReqEnvioLoteRPS", "ReqEnvioLoteRPS.xsd",
                           cabecalho + "<Lote " + id + "=\"Lote_" + fiscal::XmlEscape(R.NumeroLote) + "\">" + corpo +
@@ -708,19 +694,21 @@ class TProvedorISSDSF : public Declarado {
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
-    R.ArquivoEnvio = Raiz("ReqConsultaLote", "ReqConsultaLote.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              "<Versao>1</Versao>" + E("NumeroLote", R.Protocolo) + "</Cabecalho>");
+    R.ArquivoEnvio =
+        Raiz("ReqConsultaLote", "ReqConsultaLote.xsd",
+             "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+                 "<Versao>1</Versao>" + ElementoEscapado("NumeroLote", R.Protocolo) + "</Cabecalho>");
   }
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
     if (R.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
-    R.ArquivoEnvio = Raiz("ReqConsultaNFSeRPS", "ReqConsultaNFSeRPS.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><RPSConsulta><RPS>" +
-                              E("InscricaoMunicipalPrestador", InscMun()) + E("NumeroRPS", R.NumeroRps) +
-                              E("SeriePrestacao", R.SerieRps) + "</RPS></RPSConsulta></Lote>");
+    R.ArquivoEnvio = Raiz(
+        "ReqConsultaNFSeRPS", "ReqConsultaNFSeRPS.xsd",
+        "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+            "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><RPSConsulta><RPS>" +
+            ElementoEscapado("InscricaoMunicipalPrestador", InscMun()) + ElementoEscapado("NumeroRPS", R.NumeroRps) +
+            ElementoEscapado("SeriePrestacao", R.SerieRps) + "</RPS></RPSConsulta></Lote>");
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
@@ -728,12 +716,13 @@ class TProvedorISSDSF : public Declarado {
     if (inf.DataInicial == 0) return AdicionarErro(R, Cod115, Desc115);
     if (inf.DataFinal == 0) return AdicionarErro(R, Cod116, Desc116);
     R.Metodo = tmConsultarNFSe;
-    R.ArquivoEnvio = Raiz("ReqConsultaNotas", "ReqConsultaNotas.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              E("InscricaoMunicipalPrestador", InscMun()) +
-                              E("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
-                              E("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) +
-                              "<Versao>1</Versao></Cabecalho>");
+    R.ArquivoEnvio =
+        Raiz("ReqConsultaNotas", "ReqConsultaNotas.xsd",
+             "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+                 ElementoEscapado("InscricaoMunicipalPrestador", InscMun()) +
+                 ElementoEscapado("dtInicio", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                 ElementoEscapado("dtFim", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) +
+                 "<Versao>1</Versao></Cabecalho>");
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -741,12 +730,13 @@ class TProvedorISSDSF : public Declarado {
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = Raiz("ReqCancelamentoNFSe", "ReqCancelamentoNFSe.xsd",
-                          "<Cabecalho>" + E("CodCidade", CodCidade()) + E("CPFCNPJRemetente", Cnpj()) +
-                              "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><Nota>" +
-                              E("InscricaoMunicipalPrestador", InscMun()) + E("NumeroNota", c.NumeroNFSe) +
-                              E("CodigoVerificacao", c.CodVerificacao) + E("MotivoCancelamento", c.MotCancelamento) +
-                              "</Nota></Lote>");
+    R.ArquivoEnvio = Raiz(
+        "ReqCancelamentoNFSe", "ReqCancelamentoNFSe.xsd",
+        "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
+            "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><Nota>" +
+            ElementoEscapado("InscricaoMunicipalPrestador", InscMun()) + ElementoEscapado("NumeroNota", c.NumeroNFSe) +
+            ElementoEscapado("CodigoVerificacao", c.CodVerificacao) +
+            ElementoEscapado("MotivoCancelamento", c.MotCancelamento) + "</Nota></Lote>");
   }
 
   void MontarConsultaSeqRps(TNFSeConsultarSeqRpsResponse& R) override {
@@ -754,8 +744,9 @@ class TProvedorISSDSF : public Declarado {
     if (emitente.InscMun.empty()) return AdicionarErro(R, Cod129, Desc129);
     if (emitente.CNPJ.empty()) return AdicionarErro(R, Cod130, Desc130);
     R.ArquivoEnvio = Raiz("ConsultaSeqRps", "ConsultaSeqRps.xsd",
-                          "<Cabecalho>" + E("CodCid", CodCidade()) + E("IMPrestador", emitente.InscMun) +
-                              E("CPFCNPJRemetente", Cnpj()) + "<Versao>1</Versao></Cabecalho>");
+                          "<Cabecalho>" + ElementoEscapado("CodCid", CodCidade()) +
+                              ElementoEscapado("IMPrestador", emitente.InscMun) +
+                              ElementoEscapado("CPFCNPJRemetente", Cnpj()) + "<Versao>1</Versao></Cabecalho>");
   }
 
   // ---- replies ----

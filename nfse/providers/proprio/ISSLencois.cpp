@@ -8,6 +8,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -298,30 +299,11 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// The operation element holds the issuer's registration, the password and the document, each escaped
-// (the document whole, "&" first, so the platform reads back exactly what was built). The registration
-// element is named apart for the cancellation.
-class TWebserviceISSLencois : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap12> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    std::string inscricao;
-    if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
-    const std::string tag = op.Metodo == tmCancelarNFSe ? "inscricao" : "inscricaoMunicipal";
-    return "<" + op.Elemento + "><apl2:" + tag + ">" + XmlEscape(inscricao) + "</apl2:" + tag + "><apl2:validacao>" +
-           XmlEscape(FPOpcoes.WSSenha) + "</apl2:validacao><apl2:xml>" + EscapeXmlMessage(AMSG) +
-           "</apl2:xml></" + op.Elemento + ">";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfilISSLencois() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
@@ -339,7 +321,6 @@ TPerfilProprio PerfilISSLencois() {
   p.Validar = false;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_ISSLencois>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_ISSLencois>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceISSLencois>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
     auto& m = provedor.ConfigMsgDados();
@@ -362,6 +343,12 @@ TPerfilProprio PerfilISSLencois() {
   L.Limpeza = {"BGXWLR", {{" xmlns=\"NotaFiscal-Geracao.xsd\"", ""}}};
   L.Operacoes = {{tmGerar, "apl2:GerarNotaFiscal", "GerarNotaFiscal", {"GerarNotaFiscalResult"}},
                  {tmCancelarNFSe, "apl2:CancelarNotaFiscal", "CancelarNotaFiscal", {"CancelarNotaFiscalResult"}}};
+  // The municipal registration, the password and the message escaped whole ("&" first, so the platform
+  // reads back exactly what was built); the registration's element is named apart for the cancellation.
+  const std::string credenciais = "<apl2:validacao>{SENHA}</apl2:validacao><apl2:xml>{MENSAGEM_ESCAPADA}</apl2:xml>";
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = "<apl2:inscricaoMunicipal>{INSCRICAO}</apl2:inscricaoMunicipal>" + credenciais;
+  L.Operacao(tmCancelarNFSe)->ModeloCorpo = "<apl2:inscricao>{INSCRICAO}</apl2:inscricao>" + credenciais;
   return p;
 }
 
@@ -384,9 +371,6 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
   void SubstituiNFSe() override { NaoImplementado(); }
 
   // Values from the caller and the configuration are escaped: none can be read as markup.
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
 
   // Without the platform's schema files there is no schema check (see the profile); the operations it
   // does not offer ("***") are still refused here before anything is sent (X001), and the others
@@ -395,8 +379,6 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
     if (metodo == tmGerar || metodo == tmCancelarNFSe) return TFiscalNFSeProviderISSLencois::ValidarMensagem(R, metodo);
     AdicionarErro(R, Cod001, Desc001);
   }
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 
@@ -408,13 +390,14 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
     if (c.CodCancelamento.empty()) return AdicionarErro(R, Cod109, Desc109);
     if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
-    R.ArquivoEnvio = std::string("<Nota xmlns=\"") + kNameSpaceCancelamento + "\">" + E("Versao", "1.1") +
-                     E("InscricaoMunicipal", pk::trimBlanks(Configuracoes().Geral().Emitente.InscMun)) + "<PASNF>" +
-                     E("Numero", std::to_string(c.NumeroRps)) +
-                     E("Data", fiscal::FormatDateTime("yyyy-mm-dd", c.DataEmissaoNFSe)) + "</PASNF>" +
-                     E("NotaNumero", c.NumeroNFSe) + E("CodigoValidacao", c.CodVerificacao) +
-                     E("DescricaoCancelamento", c.MotCancelamento) + E("CodigoCancelamento", c.CodCancelamento) +
-                     "</Nota>";
+    R.ArquivoEnvio =
+        std::string("<Nota xmlns=\"") + kNameSpaceCancelamento + "\">" + ElementoEscapado("Versao", "1.1") +
+        ElementoEscapado("InscricaoMunicipal", pk::trimBlanks(Configuracoes().Geral().Emitente.InscMun)) + "<PASNF>" +
+        ElementoEscapado("Numero", std::to_string(c.NumeroRps)) +
+        ElementoEscapado("Data", fiscal::FormatDateTime("yyyy-mm-dd", c.DataEmissaoNFSe)) + "</PASNF>" +
+        ElementoEscapado("NotaNumero", c.NumeroNFSe) + ElementoEscapado("CodigoValidacao", c.CodVerificacao) +
+        ElementoEscapado("DescricaoCancelamento", c.MotCancelamento) +
+        ElementoEscapado("CodigoCancelamento", c.CodCancelamento) + "</Nota>";
   }
 
   // ---- replies ----

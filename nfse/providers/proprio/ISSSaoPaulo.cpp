@@ -10,6 +10,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -23,28 +24,11 @@ namespace isssaopaulo {
 
 namespace {
 
-std::string Esquerda(std::string s, size_t largura, char preenchimento) {
-  if (s.size() >= largura) return s.substr(0, largura);
-  return std::string(largura - s.size(), preenchimento) + s;
-}
-
-std::string Direita(std::string s, size_t largura) {
-  if (s.size() >= largura) return s.substr(0, largura);
-  return s + std::string(largura - s.size(), ' ');
-}
-
-// The amount in cents as digits ("#0.00" without its point).
-std::string Centavos(double valor) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", valor);
-  return fiscal::OnlyNumber(buf);
-}
-
 // "1" CPF, "2" CNPJ, "3" none, then the 14 digits.
 std::string Documento(const std::string& cpfCnpj) {
   const std::string d = fiscal::OnlyNumber(cpfCnpj);
   const char* tipo = d.size() == 11 ? "1" : d.size() == 14 ? "2" : "3";
-  return tipo + Esquerda(d, 14, '0');
+  return tipo + PreencherEsquerda(d, 14, '0', TCorte::Inicio);
 }
 
 std::string RetidoSN(TnfseSituacaoTributaria s) {
@@ -55,16 +39,16 @@ std::string RetidoSN(TnfseSituacaoTributaria s) {
 
 std::string TextoAssinaturaRps(IFiscalNFSeProvider& provedor, const TNFSe& n) {
   std::string t;
-  t += Esquerda(pk::trimBlanks(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 8, '0');
-  t += Direita(n.IdentificacaoRps.Serie, 5);
-  t += Esquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0');
+  t += PreencherEsquerda(pk::trimBlanks(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 8, '0', TCorte::Inicio);
+  t += PreencherDireita(n.IdentificacaoRps.Serie, 5, ' ', TCorte::Inicio);
+  t += PreencherEsquerda(pk::trimBlanks(n.IdentificacaoRps.Numero), 12, '0', TCorte::Inicio);
   t += fiscal::FormatDateTime("yyyymmdd", n.DataEmissao);
   t += provedor.TipoTributacaoRPSToStr(n.TipoTributacaoRPS);
   t += n.SituacaoNfse == snNormal ? "N" : n.SituacaoNfse == snCancelado ? "C" : "";
   t += RetidoSN(n.Servico.Valores.IssRetido);
-  t += Esquerda(Centavos(n.Servico.Valores.ValorServicos), 15, '0');
-  t += Esquerda(Centavos(n.Servico.Valores.ValorDeducoes), 15, '0');
-  t += Esquerda(fiscal::OnlyNumber(n.Servico.ItemListaServico), 5, '0');
+  t += PreencherEsquerda(DigitosCentavos(n.Servico.Valores.ValorServicos), 15, '0', TCorte::Inicio);
+  t += PreencherEsquerda(DigitosCentavos(n.Servico.Valores.ValorDeducoes), 15, '0', TCorte::Inicio);
+  t += PreencherEsquerda(fiscal::OnlyNumber(n.Servico.ItemListaServico), 5, '0', TCorte::Inicio);
   t += Documento(n.Tomador.IdentificacaoTomador.CpfCnpj);
   const std::string intermediario = Documento(n.Intermediario.Identificacao.CpfCnpj);
   if (intermediario[0] != '3') t += intermediario + RetidoSN(n.Intermediario.IssRetido);
@@ -72,7 +56,8 @@ std::string TextoAssinaturaRps(IFiscalNFSeProvider& provedor, const TNFSe& n) {
 }
 
 std::string TextoAssinaturaCancelamento(const std::string& inscMun, const std::string& numeroNFSe) {
-  return Esquerda(fiscal::OnlyNumber(inscMun), 8, '0') + Esquerda(fiscal::OnlyNumber(numeroNFSe), 12, '0');
+  return PreencherEsquerda(fiscal::OnlyNumber(inscMun), 8, '0', TCorte::Inicio) +
+         PreencherEsquerda(fiscal::OnlyNumber(numeroNFSe), 12, '0', TCorte::Inicio);
 }
 
 std::string AliquotaFracao(double aliquota) {

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -27,16 +28,13 @@ int SiglaUFToCodigo(const std::string& uf) {
   return codigo == 0 ? -1 : codigo;
 }
 
-std::string PreencherEsquerda(const std::string& s, size_t largura) {
-  if (s.size() >= largura) return s.substr(0, largura);
-  return std::string(largura - s.size(), '0') + s;
-}
-
 std::string ReferenciaNF(const TNFSe& n) {
   return std::to_string(SiglaUFToCodigo(n.Prestador.Endereco.UF)) +
-         PreencherEsquerda(pk::trimBlanks(fiscal::OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)), 14) +
-         n.ModeloNFSe + PreencherEsquerda(pk::trimBlanks(pk::upperAscii(n.SeriePrestacao)), 3) +
-         PreencherEsquerda(pk::trimBlanks(n.Numero), 9) + PreencherEsquerda(std::to_string(n.cNFSe), 9);
+         PreencherEsquerda(pk::trimBlanks(fiscal::OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)), 14, '0',
+                           TCorte::Inicio) +
+         n.ModeloNFSe + PreencherEsquerda(pk::trimBlanks(pk::upperAscii(n.SeriePrestacao)), 3, '0', TCorte::Inicio) +
+         PreencherEsquerda(pk::trimBlanks(n.Numero), 9, '0', TCorte::Inicio) +
+         PreencherEsquerda(std::to_string(n.cNFSe), 9, '0', TCorte::Inicio);
 }
 
 std::vector<std::string> PedacosInfAdic(const std::string& texto) {
@@ -703,6 +701,7 @@ class TNFSeR_Infisc : public TNFSeRClass {
 
 TPerfilProprio PerfilInfisc() {
   TPerfilProprio p;
+  p.ElementoRps = "NFS-e";
   p.Identificador = "";
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
@@ -799,20 +798,19 @@ class TProvedorInfisc : public Base {
            Elemento("", "CNPJ", cnpj) + conteudo + "</" + nome + ">";
   }
   // Values from the caller are escaped: they can never be read as markup by the platform.
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
 
   // The content of the RPS's NFS-e element, in a plain NFS-e pair (its own attributes and prefix dropped).
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "NFS-e"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     params.Versao = FConfigWebServices.VersaoAtrib;
-    R.ArquivoEnvio = Raiz("envioLote", E("dhTrans", fiscal::FormatDateTime("yyyy-mm-dd hh:nn:ss", fiscal::Now())) +
-                                           params.Xml);
+    R.ArquivoEnvio =
+        Raiz("envioLote",
+             ElementoEscapado("dhTrans", fiscal::FormatDateTime("yyyy-mm-dd hh:nn:ss", fiscal::Now())) + params.Xml);
   }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);
-    R.ArquivoEnvio = Raiz("pedidoStatusLote", E("cLote", R.NumeroLote));
+    R.ArquivoEnvio = Raiz("pedidoStatusLote", ElementoEscapado("cLote", R.NumeroLote));
   }
 
   void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override {
@@ -821,22 +819,23 @@ class TProvedorInfisc : public Base {
     auto data = [](fiscal::TDateTime d) { return fiscal::FormatDateTime("yyyy-mm-dd", d); };
     std::string c;
     if (this->FConfigGeral.Versao == ve101) {
-      c = E("notaInicial", inf.NumeroIniNFSe) + E("notaFinal", inf.NumeroFinNFSe);
-      if (inf.DataInicial != 0) c += E("emissaoInicial", data(inf.DataInicial));
-      if (inf.DataFinal != 0) c += E("emissaoFinal", data(inf.DataFinal));
+      c = ElementoEscapado("notaInicial", inf.NumeroIniNFSe) + ElementoEscapado("notaFinal", inf.NumeroFinNFSe);
+      if (inf.DataInicial != 0) c += ElementoEscapado("emissaoInicial", data(inf.DataInicial));
+      if (inf.DataFinal != 0) c += ElementoEscapado("emissaoFinal", data(inf.DataFinal));
     } else if (!inf.NumeroIniNFSe.empty() && !inf.NumeroFinNFSe.empty()) {
-      c = E("notaInicial", inf.NumeroIniNFSe) + E("notaFinal", inf.NumeroFinNFSe);
+      c = ElementoEscapado("notaInicial", inf.NumeroIniNFSe) + ElementoEscapado("notaFinal", inf.NumeroFinNFSe);
     } else {
-      c = E("emissaoInicial", data(inf.DataInicial)) + E("emissaoFinal", data(inf.DataFinal));
+      c = ElementoEscapado("emissaoInicial", data(inf.DataInicial)) +
+          ElementoEscapado("emissaoFinal", data(inf.DataFinal));
     }
-    if (!inf.SerieNFSe.empty()) c += E("serieNotaFiscal", inf.SerieNFSe);
+    if (!inf.SerieNFSe.empty()) c += ElementoEscapado("serieNotaFiscal", inf.SerieNFSe);
     R.ArquivoEnvio = Raiz("pedidoLoteNFSe", c);
   }
 
   void MontarConsultaNFSePorChave(TNFSeConsultaNFSeResponse& R) override {
     if (R.InfConsultaNFSe->ChaveNFSe.empty()) return AdicionarErro(R, Cod118, Desc118);
     R.Metodo = tmConsultarNFSePorChave;
-    R.ArquivoEnvio = Raiz("pedidoNFSe", E("chvAcessoNFS-e", R.InfConsultaNFSe->ChaveNFSe));
+    R.ArquivoEnvio = Raiz("pedidoNFSe", ElementoEscapado("chvAcessoNFS-e", R.InfConsultaNFSe->ChaveNFSe));
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -844,7 +843,8 @@ class TProvedorInfisc : public Base {
     if (c.ChaveNFSe.empty()) return AdicionarErro(R, Cod118, Desc118);
     if (c.CodCancelamento.empty()) return AdicionarErro(R, Cod109, Desc109);
     // The platform takes the cancellation code as the reason, not the reason's text.
-    R.ArquivoEnvio = Raiz("pedCancelaNFSe", E("chvAcessoNFS-e", c.ChaveNFSe) + E("motivo", c.CodCancelamento));
+    R.ArquivoEnvio = Raiz("pedCancelaNFSe", ElementoEscapado("chvAcessoNFS-e", c.ChaveNFSe) +
+                                                ElementoEscapado("motivo", c.CodCancelamento));
   }
 
   // ---- replies ----

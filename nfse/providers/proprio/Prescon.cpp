@@ -331,6 +331,7 @@ class TNFSeR_Prescon : public TNFSeRClass {
 
 TPerfilProprio PerfilPrescon() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meLoteSincrono;
   p.CancPreencherMotivo = true;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
@@ -449,7 +450,6 @@ class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
     const std::string t = pk::trimBlanks(texto);
     return !t.empty() && (t.front() == '[' || t.front() == '{') ? texto : TFiscalNFSeProviderPrescon::ConverterParaUTF8(texto);
   }
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   // Every emission is the one "setInvoice" call at the address of Recepcionar, whatever the mode.
   std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {

@@ -183,6 +183,7 @@ class TNFSeR_RLZ : public TNFSeRClass {
 
 TPerfilProprio PerfilRLZ() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.QuebradeLinha = "|";
   p.ModoEnvio = meUnitario;
@@ -220,7 +221,6 @@ class TProvedorRLZ : public TFiscalNFSeProviderRLZ {
 
  protected:
   // The note keeps its own root in the message.
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   // Each note written, declared UTF-8, without line breaks, signed when asked, saved and put in the
   // message after the other.

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -214,6 +215,7 @@ class TNFSeR_Siappa : public TNFSeRClass {
 
 TPerfilProprio PerfilSiappa() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meLoteSincrono;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
   using S = TFiscalNFSeServicosDispobilizados;
@@ -256,7 +258,6 @@ class TProvedorSiappa : public TFiscalNFSeProviderSiappa {
   using TFiscalNFSeProviderSiappa::TFiscalNFSeProviderSiappa;
 
  protected:
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 
   // Line breaks left in the RPS go as the character reference; the values' own text (already
@@ -271,9 +272,6 @@ class TProvedorSiappa : public TFiscalNFSeProviderSiappa {
 
   // ---- requests (every value escaped: they come from the caller or the configuration) ----
 
-  static std::string E(const std::string& tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
   const TEmitenteConfNFSe& Emitente() const { return Configuracoes().Geral().Emitente; }
   bool Credenciais(TNFSeWebserviceResponse& R) {
     if (Emitente().WSUser.empty()) return AdicionarErro(R, Cod119, Desc119), false;
@@ -284,13 +282,17 @@ class TProvedorSiappa : public TFiscalNFSeProviderSiappa {
   std::string Pedido(const std::string& p, TDateTime data, const std::string& numero, const std::string& servico,
                      const std::string& validacao, bool opcaoEmail) {
     const auto& e = Emitente();
-    return E(p + "_in_prest_insc_seq", e.WSUser) + E(p + "_in_prest_cnpj", fiscal::OnlyNumber(e.CNPJ)) +
-           E(p + "_in_prest_ws_senha", e.WSSenha) + E(p + "_in_prest_ws_token", e.WSChaveAutoriz) +
-           E(p + "_in_nfse_ano", fiscal::FormatDateTime("yyyy", data)) +
-           E(p + "_in_nfse_mes", fiscal::FormatDateTime("mm", data)) + E(p + "_in_nfse_numero", numero) +
-           E(p + "_in_nfse_cod_especie", "10") + E(p + "_in_nfse_cod_atividade", servico) +
-           E(p + "_in_nfse_cod_validacao", validacao) + (opcaoEmail ? E(p + "_in_nfse_opcao_envio_e_mail", "N") : "") +
-           E(p + "_in_opcao_execucao", OpcaoExecucao(*this));
+    return ElementoEscapado(p + "_in_prest_insc_seq", e.WSUser) +
+           ElementoEscapado(p + "_in_prest_cnpj", fiscal::OnlyNumber(e.CNPJ)) +
+           ElementoEscapado(p + "_in_prest_ws_senha", e.WSSenha) +
+           ElementoEscapado(p + "_in_prest_ws_token", e.WSChaveAutoriz) +
+           ElementoEscapado(p + "_in_nfse_ano", fiscal::FormatDateTime("yyyy", data)) +
+           ElementoEscapado(p + "_in_nfse_mes", fiscal::FormatDateTime("mm", data)) +
+           ElementoEscapado(p + "_in_nfse_numero", numero) + ElementoEscapado(p + "_in_nfse_cod_especie", "10") +
+           ElementoEscapado(p + "_in_nfse_cod_atividade", servico) +
+           ElementoEscapado(p + "_in_nfse_cod_validacao", validacao) +
+           (opcaoEmail ? ElementoEscapado(p + "_in_nfse_opcao_envio_e_mail", "N") : "") +
+           ElementoEscapado(p + "_in_opcao_execucao", OpcaoExecucao(*this));
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
@@ -324,8 +326,10 @@ class TProvedorSiappa : public TFiscalNFSeProviderSiappa {
     R.DataExpiracao = 0;
     if (!Credenciais(R)) return;
     const auto& e = Emitente();
-    R.ArquivoEnvio = E("Ws_000_in_prest_insc_seq", e.WSUser) + E("Ws_000_in_prest_cnpj", fiscal::OnlyNumber(e.CNPJ)) +
-                     E("Ws_000_in_prest_ws_senha", e.WSSenha) + E("Ws_000_in_opc_execucao", OpcaoExecucao(*this));
+    R.ArquivoEnvio = ElementoEscapado("Ws_000_in_prest_insc_seq", e.WSUser) +
+                     ElementoEscapado("Ws_000_in_prest_cnpj", fiscal::OnlyNumber(e.CNPJ)) +
+                     ElementoEscapado("Ws_000_in_prest_ws_senha", e.WSSenha) +
+                     ElementoEscapado("Ws_000_in_opc_execucao", OpcaoExecucao(*this));
   }
 
   // ---- replies ----

@@ -12,6 +12,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -75,8 +76,7 @@ constexpr const char* kNameSpaceSigISS103 = "http://iss.londrina.pr.gov.br/ws/v1
 
 // "0" x 15 + the RPS number's digits + its series: the last 15 characters.
 std::string IdRps(const TIdentificacaoRps& rps) {
-  const std::string s = std::string(15, '0') + OnlyNumber(rps.Numero) + rps.Serie;
-  return s.substr(s.size() - 15);
+  return PreencherEsquerda(OnlyNumber(rps.Numero) + rps.Serie, 15, '0', TCorte::Fim);
 }
 
 // ------------------------------------------------------------------------------ writer
@@ -501,6 +501,7 @@ class TWebserviceSigISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
 template <class W>
 TPerfilProprio PerfilSigISS(const char* nameSpace) {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.NumMaxRpsEnviar = 1;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
@@ -550,21 +551,17 @@ class TProvedorSigISS : public Base {
  protected:
   using Base::AdicionarErro;
 
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
-
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 
   // ---- requests (every value escaped: they come from the caller) ----
 
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
   // ccm, cnpj (1.03: and the user's CPF) and the password of the issuer, trimmed.
   std::string Credenciais() {
     const auto& e = this->Configuracoes().Geral().Emitente;
-    std::string s = E("ccm", pk::trimBlanks(e.InscMun)) + E("cnpj", pk::trimBlanks(e.CNPJ));
-    if (V103) s += E("cpf", pk::trimBlanks(e.WSUser));
-    return s + E("senha", pk::trimBlanks(e.WSSenha));
+    std::string s =
+        ElementoEscapado("ccm", pk::trimBlanks(e.InscMun)) + ElementoEscapado("cnpj", pk::trimBlanks(e.CNPJ));
+    if (V103) s += ElementoEscapado("cpf", pk::trimBlanks(e.WSUser));
+    return s + ElementoEscapado("senha", pk::trimBlanks(e.WSSenha));
   }
   // 1.03's messages are in the namespace of the version's services.
   std::string NameSpace103() { return fiscal::XmlEscape(NameSpaceSigISS(this->Contexto(), this->Perfil().Ligacao)); }
@@ -581,12 +578,14 @@ class TProvedorSigISS : public Base {
     if (V103 && !CredenciaisInformadas(R)) return;
     R.Metodo = tmConsultarNFSe;
     if (V103)
-      R.ArquivoEnvio = "<ConsultarNfseServicoPrestado xmlns=\"" + NameSpace103() + "\"><ConsultarNfseServicoPrestadoEnvio>" +
-                       Credenciais() + E("numero_nfse", numero) +
+      R.ArquivoEnvio = "<ConsultarNfseServicoPrestado xmlns=\"" + NameSpace103() +
+                       "\"><ConsultarNfseServicoPrestadoEnvio>" + Credenciais() +
+                       ElementoEscapado("numero_nfse", numero) +
                        "</ConsultarNfseServicoPrestadoEnvio></ConsultarNfseServicoPrestado>";
     else
       R.ArquivoEnvio = std::string("<ConsultarNotaPrestador xmlns=\"") + kNameSpaceSigISS + "\"><DadosPrestador>" +
-                       Credenciais() + "</DadosPrestador>" + E("Nota", numero) + "</ConsultarNotaPrestador>";
+                       Credenciais() + "</DadosPrestador>" + ElementoEscapado("Nota", numero) +
+                       "</ConsultarNotaPrestador>";
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -595,13 +594,15 @@ class TProvedorSigISS : public Base {
     if (V103) {
       if (c.CodCancelamento.empty()) return AdicionarErro(R, Cod109, Desc109);
       R.ArquivoEnvio = "<CancelarNota xmlns=\"" + NameSpace103() + "\"><DescricaoCancelaNota>" + Credenciais() +
-                       E("nota", c.NumeroNFSe) + E("cod_cancelamento", c.CodCancelamento) + E("email", c.email) +
+                       ElementoEscapado("nota", c.NumeroNFSe) +
+                       ElementoEscapado("cod_cancelamento", c.CodCancelamento) + ElementoEscapado("email", c.email) +
                        "</DescricaoCancelaNota></CancelarNota>";
       return;
     }
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = std::string("<CancelarNota xmlns=\"") + kNameSpaceSigISS + "\"><DadosCancelaNota>" + Credenciais() +
-                     E("nota", c.NumeroNFSe) + E("motivo", c.MotCancelamento) + E("email", c.email) +
+    R.ArquivoEnvio = std::string("<CancelarNota xmlns=\"") + kNameSpaceSigISS + "\"><DadosCancelaNota>" +
+                     Credenciais() + ElementoEscapado("nota", c.NumeroNFSe) +
+                     ElementoEscapado("motivo", c.MotCancelamento) + ElementoEscapado("email", c.email) +
                      "</DadosCancelaNota></CancelarNota>";
   }
 

@@ -278,6 +278,7 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
 
 TPerfilProprio PerfilSigISSWeb() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
   p.ConsultaNFSe = false;
@@ -372,7 +373,6 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
 
  protected:
   // The RPS document goes whole (its own root is the message).
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   // The message holds no character outside ISO-8859-1; the client declares it when sending.
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {

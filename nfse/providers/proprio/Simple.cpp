@@ -9,6 +9,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -219,30 +220,6 @@ class TNFSeR_Simple : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// Every operation element declares "tem" and holds the message and the credentials block (its order
-// by operation); the credentials are escaped, the message is the markup built.
-class TWebserviceSimple : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string DadosUsuario() const {
-    std::string inscricao;
-    if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
-    return "<iCMC>" + XmlEscape(inscricao) + "</iCMC><sLogin>" + XmlEscape(FPOpcoes.WSUser) + "</sLogin><sSenha>" +
-           XmlEscape(FPOpcoes.WSSenha) + "</sSenha>";
-  }
-
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    const bool mensagemPrimeiro = op.Metodo == tmRecepcionarSincrono || op.Metodo == tmCancelarNFSe;
-    const std::string conteudo = mensagemPrimeiro ? AMSG + DadosUsuario() : DadosUsuario() + AMSG;
-    return "<" + op.Elemento + " xmlns:tem=\"" + XmlEscape(NameSpaceOperacao(op)) + "\">" + conteudo + "</" +
-           op.Elemento + ">";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 void CodigosSimple(TTabelasCodigos& c) {
@@ -255,6 +232,7 @@ void CodigosSimple(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilSimple() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteSincrono;
   p.DetalharServico = true;
@@ -266,7 +244,6 @@ TPerfilProprio PerfilSimple() {
   p.Codigos = &CodigosSimple;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Simple>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Simple>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSimple>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
@@ -286,6 +263,12 @@ TPerfilProprio PerfilSimple() {
                  {tmConsultarNFSe, "tem:ConsultaNota", "", {"ConsultaNotaResult"}},
                  {tmConsultarNFSePorFaixa, "tem:ListarNotas", "", {"ListarNotasResult"}},
                  {tmCancelarNFSe, "tem:CancelarNota", "", {"CancelarNotaResult"}}};
+  // Every operation element declares "tem" and holds the message and the credentials (escaped), in
+  // an order of its own by operation.
+  const std::string credenciais = "<iCMC>{INSCRICAO}</iCMC><sLogin>{USUARIO}</sLogin><sSenha>{SENHA}</sSenha>";
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = credenciais + "{MENSAGEM}";
+  for (TMetodo m : {tmRecepcionarSincrono, tmCancelarNFSe}) L.Operacao(m)->ModeloCorpo = "{MENSAGEM}" + credenciais;
   return p;
 }
 
@@ -305,12 +288,7 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
 
  protected:
   // Values from the caller and the configuration are escaped: none can be read as markup.
-  static std::string E(const char* tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
   std::string Cnpj() const { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<tNota>" + params.Xml + "</tNota>";
@@ -318,14 +296,15 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-    R.ArquivoEnvio = E("iRPS", R.NumeroRps) + E("sCPFCNPJ", Cnpj()) + "<dDataRecibo></dDataRecibo>";
+    R.ArquivoEnvio =
+        ElementoEscapado("iRPS", R.NumeroRps) + ElementoEscapado("sCPFCNPJ", Cnpj()) + "<dDataRecibo></dDataRecibo>";
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
     const auto& inf = *R.InfConsultaNFSe;
     if (inf.NumeroIniNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     R.Metodo = tmConsultarNFSe;
-    R.ArquivoEnvio = E("iNota", inf.NumeroIniNFSe) + E("sCPFCNPJ", Cnpj());
+    R.ArquivoEnvio = ElementoEscapado("iNota", inf.NumeroIniNFSe) + ElementoEscapado("sCPFCNPJ", Cnpj());
   }
 
   void MontarConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override {
@@ -333,8 +312,9 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
     if (inf.DataInicial == 0) return AdicionarErro(R, Cod115, Desc115);
     if (inf.DataFinal == 0) return AdicionarErro(R, Cod116, Desc116);
     R.Metodo = tmConsultarNFSePorFaixa;
-    R.ArquivoEnvio = E("dDataInicial", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
-                     E("dDataFinal", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) + E("sCPFCNPJ", Cnpj());
+    R.ArquivoEnvio = ElementoEscapado("dDataInicial", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                     ElementoEscapado("dDataFinal", fiscal::FormatDateTime("yyyy-mm-dd", inf.DataFinal)) +
+                     ElementoEscapado("sCPFCNPJ", Cnpj());
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -343,9 +323,10 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
     if (c.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
     R.ArquivoEnvio = "<tCancelamentoNota><CancelamentoNota><sRetornoCanc></sRetornoCanc>" +
-                     E("sContribuinteCanc", Cnpj()) + E("iNotaCanc", c.NumeroNFSe) + E("sSerieCanc", c.SerieNFSe) +
-                     E("dDataCancelamento", fiscal::FormatDateTime("yyyy-mm-dd", fiscal::Now())) +
-                     E("sMotivoCanc", c.MotCancelamento) + "</CancelamentoNota></tCancelamentoNota>";
+                     ElementoEscapado("sContribuinteCanc", Cnpj()) + ElementoEscapado("iNotaCanc", c.NumeroNFSe) +
+                     ElementoEscapado("sSerieCanc", c.SerieNFSe) +
+                     ElementoEscapado("dDataCancelamento", fiscal::FormatDateTime("yyyy-mm-dd", fiscal::Now())) +
+                     ElementoEscapado("sMotivoCanc", c.MotCancelamento) + "</CancelamentoNota></tCancelamentoNota>";
   }
 
   // ---- replies ----

@@ -12,6 +12,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -450,6 +451,7 @@ class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
 
 TPerfilProprio PerfilSmarAPD() {
   TPerfilProprio p;
+  p.ElementoRps = "nfd";
   p.Identificador = "id";
   p.ModoEnvio = meLoteAssincrono;
   p.ConsultaNFSe = false;
@@ -512,12 +514,10 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
   using TFiscalNFSeProviderSmarAPD::TFiscalNFSeProviderSmarAPD;
 
  protected:
-  static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
 
   // "<nfd>" + the content of the RPS's first nfd element + "</nfd>": the batch's nfd elements carry no
   // namespace declaration of their own.
-  std::string AjustarTagRps(const std::string& rps) override { return mensagens::ReembrulharElemento(rps, "nfd"); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<tbnfd>" + params.Xml + "</tbnfd>";
@@ -525,24 +525,26 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.Protocolo.empty()) return AdicionarErro(R, Cod101, Desc101);
-    R.ArquivoEnvio = "<recibo>" + E("codrecibo", R.Protocolo) + "</recibo>";
+    R.ArquivoEnvio = "<recibo>" + ElementoEscapado("codrecibo", R.Protocolo) + "</recibo>";
   }
 
   void MontarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
     const auto& inf = *R.InfConsultaLinkNFSe;
     if (inf.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (inf.SerieNFSe.empty()) return AdicionarErro(R, Cod112, Desc112);
-    R.ArquivoEnvio = E("codigoMunicipio", std::to_string(Configuracoes().Geral().CodigoMunicipio())) +
-                     E("numeroNfd", inf.NumeroNFSe) + E("serieNfd", inf.SerieNFSe) + E("inscricaoMunicipal", InscMun());
+    R.ArquivoEnvio = ElementoEscapado("codigoMunicipio", std::to_string(Configuracoes().Geral().CodigoMunicipio())) +
+                     ElementoEscapado("numeroNfd", inf.NumeroNFSe) + ElementoEscapado("serieNfd", inf.SerieNFSe) +
+                     ElementoEscapado("inscricaoMunicipal", InscMun());
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
     const auto& c = *R.InfCancelamento;
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.MotCancelamento.empty()) return AdicionarErro(R, Cod110, Desc110);
-    R.ArquivoEnvio = "<nfd>" + E("inscricaomunicipalemissor", InscMun()) + E("numeronf", c.NumeroNFSe) +
-                     E("motivocancelamento", c.MotCancelamento) +
-                     E("datacancelamento", fiscal::FormatDateTime("dd/mm/yyyy", fiscal::Now())) + "</nfd>";
+    R.ArquivoEnvio =
+        "<nfd>" + ElementoEscapado("inscricaomunicipalemissor", InscMun()) +
+        ElementoEscapado("numeronf", c.NumeroNFSe) + ElementoEscapado("motivocancelamento", c.MotCancelamento) +
+        ElementoEscapado("datacancelamento", fiscal::FormatDateTime("dd/mm/yyyy", fiscal::Now())) + "</nfd>";
   }
 
   // The cancellation names "nfdEntradaCancelar" as the element to sign, which its message (an "nfd"

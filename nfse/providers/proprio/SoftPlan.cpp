@@ -13,6 +13,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -295,6 +296,7 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
 
 TPerfilProprio PerfilSoftPlan() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.ConsultaNFSe = false;
   p.Identificador = "";  // the documents are signed whole (reference URI "")
@@ -357,7 +359,6 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
 
  protected:
   // The RPS document goes whole (its own root is the message).
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override { LerNota(R); }
 
@@ -402,12 +403,10 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
     if (aedf.empty()) return AdicionarErro(R, Cod125, Desc125);
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
     if (c.CodVerificacao.empty()) return AdicionarErro(R, Cod117, Desc117);
-    auto e = [](const char* nome, const std::string& valor) {
-      return mensagens::Elemento("", nome, fiscal::XmlEscape(valor));
-    };
-    R.ArquivoEnvio = std::string("<") + kCancelamento + ">" + e("motivoCancelamento", c.MotCancelamento) +
-                     e("nuAedf", aedf) + e("nuNotaFiscal", c.NumeroNFSe) + e("codigoVerificacao", c.CodVerificacao) +
-                     "</" + kCancelamento + ">";
+    R.ArquivoEnvio = std::string("<") + kCancelamento + ">" +
+                     ElementoEscapado("motivoCancelamento", c.MotCancelamento) + ElementoEscapado("nuAedf", aedf) +
+                     ElementoEscapado("nuNotaFiscal", c.NumeroNFSe) +
+                     ElementoEscapado("codigoVerificacao", c.CodVerificacao) + "</" + kCancelamento + ">";
   }
   void AssinarMsgCancelamento(TNFSeCancelaNFSeResponse& R) override {
     if (!R.ArquivoEnvio.empty()) TFiscalNFSeProviderSoftPlan::AssinarMsgCancelamento(R);

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -322,6 +323,7 @@ class TWebserviceWebFisco : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
 template <const char* Base>
 TPerfilProprio PerfilWebFiscoDe() {
   TPerfilProprio p;
+  p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.ModoEnvio = meUnitario;
   p.UseCertificateHTTP = false;
@@ -388,7 +390,7 @@ class TProvedorWebFisco : public Declarado {
 
   // One child of a message, typed as the platform wants; the value escaped.
   static std::string E(const char* tag, const std::string& valor) {
-    return std::string("<") + tag + " xsi:type=\"xsd:string\">" + fiscal::XmlEscape(valor) + "</" + tag + ">";
+    return ElementoEscapado(tag, valor, " xsi:type=\"xsd:string\"");
   }
 
   // The credentials every query and cancellation carries; false, with the error, when one is missing.
@@ -402,8 +404,6 @@ class TProvedorWebFisco : public Declarado {
           E("prf", g.CNPJPrefeitura) + E("usr", pk::trimBlanks(g.Emitente.CNPJ));
     return true;
   }
-
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 

@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -178,19 +179,6 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// Each message goes as it stands inside "<tem:request>" of the operation's element.
-class TWebserviceEGoverneISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    return "<" + op.Elemento + "><tem:request>" + AMSG + "</tem:request></" + op.Elemento + ">";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfileGoverneISS() {
@@ -208,7 +196,6 @@ TPerfilProprio PerfileGoverneISS() {
   p.Validar = false;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_eGoverneISS>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_eGoverneISS>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceEGoverneISS>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
     provedor.ConfigMsgDados().Prefixo = "eis";
@@ -219,6 +206,8 @@ TPerfilProprio PerfileGoverneISS() {
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;
   L.PrefixoNameSpace = "tem";
+  L.Corpo = TFormaCorpo::Modelo;  // each message as it stands inside "<tem:request>"
+  L.ModeloCorpo = "<tem:request>{MENSAGEM}</tem:request>";
   L.NameSpace = kNsServicoEGoverne;
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::NameSpace;  // the namespace followed by the service's path
@@ -256,9 +245,6 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
   // The batch code the last emission reply announced, for the next batch query.
   std::string FPCodigoLote;
 
-  static std::string E(const std::string& tag, const std::string& valor) {
-    return mensagens::Elemento("", tag, fiscal::XmlEscape(valor));
-  }
   std::string Chave() { return Configuracoes().Geral().Emitente.WSChaveAcesso; }
 
   // The content of the first eis:NotaFiscal element, wrapped again in a bare eis:NotaFiscal.
@@ -278,24 +264,25 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
     }
     std::string notas = params.Xml;
     fiscal::ReplaceAll(notas, "eis:NotaFiscal", "eis1:NotaFiscalLoteDTO");
-    R.ArquivoEnvio = "<eis:Notas>" + E("eis1:ChaveAutenticacao", Chave()) +
-                     E("eis1:EmailContato", Configuracoes().Geral().Emitente.DadosEmitente.Email) + "<eis1:Notas>" +
-                     notas + "</eis1:Notas></eis:Notas>";
+    R.ArquivoEnvio = "<eis:Notas>" + ElementoEscapado("eis1:ChaveAutenticacao", Chave()) +
+                     ElementoEscapado("eis1:EmailContato", Configuracoes().Geral().Emitente.DadosEmitente.Email) +
+                     "<eis1:Notas>" + notas + "</eis1:Notas></eis:Notas>";
   }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (FPCodigoLote.empty()) FPCodigoLote = R.NumeroLote;
     if (FPCodigoLote.empty()) return AdicionarErro(R, Cod111, Desc111);
-    R.ArquivoEnvio = E("eis:ChaveAutenticacao", Chave()) + E("eis:CodigoLote", FPCodigoLote);
+    R.ArquivoEnvio =
+        ElementoEscapado("eis:ChaveAutenticacao", Chave()) + ElementoEscapado("eis:CodigoLote", FPCodigoLote);
     FPCodigoLote.clear();
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {
     const auto& c = *R.InfCancelamento;
     if (c.NumeroNFSe.empty()) return AdicionarErro(R, Cod108, Desc108);
-    R.ArquivoEnvio = E("eis:ChaveAutenticacao", Chave()) +
-                     E("eis:Homologacao", AmbienteCodigo() == 2 ? "true" : "false") +
-                     E("eis:NumeroNota", c.NumeroNFSe);
+    R.ArquivoEnvio = ElementoEscapado("eis:ChaveAutenticacao", Chave()) +
+                     ElementoEscapado("eis:Homologacao", AmbienteCodigo() == 2 ? "true" : "false") +
+                     ElementoEscapado("eis:NumeroNota", c.NumeroNFSe);
   }
 
   // ---- replies ----

@@ -10,6 +10,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/declaracao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/notas_fiscais.h"
@@ -25,19 +26,6 @@ using namespace fiscal;
 
 constexpr const char* kCaminhoToken = "/Api/Integracao/Token";
 constexpr const char* kCaminhoLote = "/Api/Importacao/NotaFiscal/Prestador";
-
-// The whole number a text holds, a sign allowed (0 when it is not one).
-long long Inteiro(const std::string& s) {
-  const std::string t = pk::trimBlanks(s);
-  const std::string digitos = !t.empty() && t[0] == '-' ? t.substr(1) : t;
-  if (digitos.empty() || digitos.size() > 18 || OnlyNumber(digitos) != digitos) return 0;
-  return std::stoll(t);
-}
-
-// Padded on the left with "0" to n characters; a longer text keeps its first n.
-std::string Completar(const std::string& s, size_t n) {
-  return s.size() >= n ? s.substr(0, n) : std::string(n - s.size(), '0') + s;
-}
 
 // ------------------------------------------------------------------------------ writer
 
@@ -63,7 +51,7 @@ class TNFSeW_eISS : public TNFSeWClass {
     nota["MesPrestacao"] = data.month;
     nota["AnoPrestacao"] = data.year;
     nota["CodigoServico"] = T(s.ItemListaServico);
-    nota["CodigoIbgeMunicipioPrestacao"] = Inteiro(n.Prestador.Endereco.CodigoMunicipio);
+    nota["CodigoIbgeMunicipioPrestacao"] = InteiroJson(n.Prestador.Endereco.CodigoMunicipio);
     nota["Vencimento"] = n.DataEmissao > 0 ? FormatDateTime("dd/mm/yyyy", n.DataEmissao) : std::string();
     nota["ForaDoMunicipio"] = n.Prestador.Endereco.CodigoMunicipio != t.Endereco.CodigoMunicipio;
     nota["Valor"] = v.ValorServicos;
@@ -95,7 +83,7 @@ class TNFSeW_eISS : public TNFSeWClass {
     endereco["Numero"] = T(e.Numero);
     endereco["Complemento"] = T(e.Complemento);
     endereco["Bairro"] = T(e.Bairro);
-    endereco["Cep"] = Inteiro(e.CEP);
+    endereco["Cep"] = InteiroJson(e.CEP);
     endereco["Cidade"] = T(e.xMunicipio);
     endereco["Estado"] = T(e.UF);
     endereco["Pais"] = T(e.xPais);
@@ -177,7 +165,7 @@ class TNFSeR_eISS : public TNFSeRClass {
       n.DataEmissao = d.AsISODateTime("DataEmissao");
       n.Competencia = d.AsISODate("Competencia");
       if (d.Exists("Cancelamento")) {
-        n.Situacao = static_cast<std::int32_t>(Inteiro(d.AsString("SituacaoNfse")));
+        n.Situacao = static_cast<std::int32_t>(InteiroJson(d.AsString("SituacaoNfse")));
         if (n.Situacao == -8) n.SituacaoNfse = snNormal;
         if (n.Situacao == -2) {
           n.SituacaoNfse = snCancelado;
@@ -226,7 +214,8 @@ class TNFSeR_eISS : public TNFSeRClass {
       if (nfse) {
         prestador.RazaoSocial = p.AsString("RazaoSocial");
         prestador.NomeFantasia = p.AsString("NomeFantasia");
-        prestador.IdentificacaoPrestador.CpfCnpj = Completar(OnlyNumber(p.AsString("Cnpj")), 14);
+        prestador.IdentificacaoPrestador.CpfCnpj =
+            PreencherEsquerda(OnlyNumber(p.AsString("Cnpj")), 14, '0', TCorte::Inicio);
         LerEndereco(p, prestador.Endereco);
         LerContato(p, prestador.Contato);
       }
@@ -244,11 +233,11 @@ class TNFSeR_eISS : public TNFSeRClass {
       const std::string tipo = t.AsString("TipoPessoa");
       auto& id = tomador.IdentificacaoTomador;
       if (tipo == "J" || tipo == "2") {
-        id.CpfCnpj = Completar(documentoTomador, 14);
+        id.CpfCnpj = PreencherEsquerda(documentoTomador, 14, '0', TCorte::Inicio);
         id.Tipo = tomador.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio ? tpPJdoMunicipio
                                                                                           : tpPJforaMunicipio;
       } else {
-        id.CpfCnpj = Completar(documentoTomador, 11);
+        id.CpfCnpj = PreencherEsquerda(documentoTomador, 11, '0', TCorte::Inicio);
         id.Tipo = tpPF;
       }
     }
@@ -321,7 +310,7 @@ class TNFSeR_eISS : public TNFSeRClass {
     t.Endereco.Complemento = e.AsString("Complemento");
     t.Endereco.Bairro = e.AsString("Bairro");
     const long long cep = e.AsInteger("Cep");  // a number: the leading zeros come back
-    t.Endereco.CEP = cep > 0 ? Completar(std::to_string(cep), 8) : std::string();
+    t.Endereco.CEP = cep > 0 ? PreencherEsquerda(std::to_string(cep), 8, '0', TCorte::Inicio) : std::string();
     t.Endereco.xMunicipio = e.AsString("Cidade");
     t.Endereco.UF = e.AsString("Estado");
     t.Endereco.xPais = e.AsString("Pais");
@@ -356,7 +345,7 @@ class TNFSeR_eISS : public TNFSeRClass {
     std::string codigo = o.AsString("Municipio");
     if (!codigo.empty() && codigo.size() < 7) {
       const std::string resto = codigo.size() > 2 ? codigo.substr(2, 5) : std::string();
-      codigo = codigo.substr(0, 2) + Completar(std::to_string(Inteiro(resto)), 5);
+      codigo = codigo.substr(0, 2) + PreencherEsquerda(std::to_string(InteiroJson(resto)), 5, '0', TCorte::Inicio);
     }
     e.CodigoMunicipio = codigo;
     std::string uf, nome;

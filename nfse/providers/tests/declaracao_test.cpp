@@ -1,5 +1,8 @@
 // What every declared adapter gets from the kit: the provider manager's version gating and the
-// missing-URL error of the environment the operation runs in, raised before any body is built.
+// missing-URL error of the environment the operation runs in, raised before any body is built, and the
+// profile's way of putting each RPS into the batch.
+#include "nfse/adaptador/declaracao.h"
+
 #include <gtest/gtest.h>
 
 #include "nfse/adaptador/testkit.h"
@@ -46,6 +49,25 @@ TEST_F(Declaracao, MissingUrlNamesTheEnvironmentAndSendsNothing) {
     EXPECT_FALSE(E.Sucesso);
   }
   EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(Declaracao, EachRpsGoesIntoTheBatchAsTheProfileSays) {
+  const std::string rps = "<ns2:NOTA xmlns:ns2=\"urn:a\" Id=\"1\"><ns2:Numero>7</ns2:Numero></ns2:NOTA>";
+  const struct {
+    std::optional<std::string> elemento;
+    std::string esperado;
+  } casos[] = {
+      {std::nullopt, "<Rps><ns2:Numero>7</ns2:Numero></Rps>"},  // the layout's way: the root renamed
+      {"", rps},                                                // as written
+      {"NOTA", "<NOTA><ns2:Numero>7</ns2:Numero></NOTA>"},      // a plain element of that name
+      {"Outro", rps},                                           // no such element: as written
+  };
+  for (const auto& c : casos) {
+    TPerfilProprio perfil;
+    perfil.ElementoRps = c.elemento;
+    TProvedorDeclarado<TFiscalNFSeProviderProprio> provedor(&nfse, perfil);
+    EXPECT_EQ(provedor.AjustarTagRps(rps), c.esperado) << c.elemento.value_or("(unset)");
+  }
 }
 
 }  // namespace

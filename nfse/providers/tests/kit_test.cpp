@@ -10,6 +10,7 @@
 #include "fiscal/xml.h"
 #include "nfse/adaptador/edicao.h"
 #include "nfse/adaptador/ligacao.h"
+#include "nfse/adaptador/proprio.h"
 #include "nfse/provedor.h"
 
 using namespace nfse;
@@ -62,6 +63,8 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       {{"MB", {}}, "<r/>", "[<r/>]"},
       {{"MB", {}}, "3 > 2", "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>3 &gt; 2</Mensagem>"
                             "<Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>"},
+      // ... or the platform's own list, the text going in once ("{MENSAGEM}" in it is no placeholder).
+      {{"MB", {}, {}, "<r><m>{MENSAGEM}</m></r>"}, " a & {MENSAGEM} ", "<r><m>a &amp; {MENSAGEM}</m></r>"},
       // Platform steps: the functions in order.
       {{"FTF", {}, {[](const std::string& t) { return t + "x"; }, [](const std::string& t) { return "<" + t + ">"; }}},
        " a ", "<a x>"},
@@ -134,6 +137,26 @@ TEST(CorpoDaRequisicao, NamespaceInlineNestedElementsAndCredentials) {
   const std::string seguranca = CabecalhoWSSecurity("a<b", "c&d");
   EXPECT_NE(seguranca.find("<wsse:Username>a&lt;b</wsse:Username>"), std::string::npos);
   EXPECT_NE(seguranca.find("#PasswordText\">c&amp;d</wsse:Password>"), std::string::npos);
+}
+
+// The body model: every value escaped where it is a value, the message in the form its placeholder
+// names, an operation's own model before the binding's, and a value never read as a placeholder.
+TEST(CorpoDaRequisicao, BodyModel) {
+  TLigacao L;
+  L.Corpo = TFormaCorpo::Modelo;
+  L.PrefixoNameSpace = "tem";
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  L.ModeloCorpo = "<i>{INSCRICAO}</i><c>{CNPJ}</c><u>{USUARIO}</u><s>{SENHA}</s>{MENSAGEM}<e>{MENSAGEM_ESCAPADA}</e>"
+                  "<d>{MENSAGEM_CDATA}</d><h>{CABECALHO}</h><k>{CABECALHO_ESCAPADO}</k>{OUTRO}";
+  TOperacaoWs op{tmRecepcionar, "tem:Op", "Op", {}};
+  const TValoresCorpo valores{"ignored", "ignored", "12&3", "{SENHA}"};
+  EXPECT_EQ(MontarCorpo(L, op, "urn:t", "<h/>", "<M>a &amp; b</M>", "u<1", "p\"2", valores),
+            "<tem:Op xmlns:tem=\"urn:t\"><i>12&amp;3</i><c>{SENHA}</c><u>u&lt;1</u><s>p&quot;2</s><M>a &amp; b</M>"
+            "<e>&lt;M&gt;a &amp;amp; b&lt;/M&gt;</e><d><![CDATA[<M>a &amp; b</M>]]></d><h><h/></h><k>&lt;h/&gt;</k>"
+            "{OUTRO}</tem:Op>");
+  op.ModeloCorpo = "{MENSAGEM}<i>{INSCRICAO}</i>";
+  EXPECT_EQ(MontarCorpo(L, op, "urn:t", "", "<M/>", "", "", valores),
+            "<tem:Op xmlns:tem=\"urn:t\"><M/><i>12&amp;3</i></tem:Op>");
 }
 
 // The edits of the signed message: each kind, by operation, with the credentials escaped as they go in.
@@ -307,4 +330,34 @@ TEST(TabelaDeCodigos, DescriptionAndFallback) {
   ASSERT_NE(t.Descricao(stRetencao), nullptr);
   EXPECT_EQ(*t.Descricao(stRetencao), "1 - Sim");
   EXPECT_EQ(t.Descricao(stNormal), nullptr);
+}
+
+TEST(LayoutProprio, EscapedElementFixedWidthFieldsAndNumbers) {
+  EXPECT_EQ(ElementoEscapado("a", "x<&>\"'y"), "<a>x&lt;&amp;&gt;&quot;&#39;y</a>");
+  EXPECT_EQ(ElementoEscapado("a", "1", " t=\"s\""), "<a t=\"s\">1</a>");
+  struct Caso {
+    bool esquerda;
+    std::string valor;
+    size_t largura;
+    char com;
+    TCorte corte;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {true, "12", 5, '0', TCorte::Inicio, "00012"},  {false, "ab", 4, ' ', TCorte::Inicio, "ab  "},
+      {true, "123456", 4, '0', TCorte::Nenhum, "123456"}, {true, "123456", 4, '0', TCorte::Inicio, "1234"},
+      {true, "123456", 4, '0', TCorte::Fim, "3456"},      {false, "abcdef", 3, ' ', TCorte::Inicio, "abc"},
+      {false, "abcdef", 3, ' ', TCorte::Fim, "def"},      {true, "", 3, '0', TCorte::Fim, "000"},
+  };
+  for (const auto& c : casos) {
+    const std::string r = c.esquerda ? PreencherEsquerda(c.valor, c.largura, c.com, c.corte)
+                                     : PreencherDireita(c.valor, c.largura, c.com, c.corte);
+    EXPECT_EQ(r, c.esperado) << c.valor << " " << c.largura;
+  }
+  for (const auto& [texto, valor] : std::initializer_list<std::pair<const char*, long long>>{
+           {" 42 ", 42}, {"-7", -7}, {"+7", 7}, {"", 0}, {"-", 0}, {"4a", 0}, {"1.5", 0}, {"1234567890123456789", 0}})
+    EXPECT_EQ(InteiroJson(texto), valor) << texto;
+  EXPECT_EQ(DigitosCentavos(12.5), "1250");
+  EXPECT_EQ(DigitosCentavos(0.005), "001");
+  EXPECT_EQ(DigitosCentavos(-3), "300");
 }

@@ -92,11 +92,43 @@ std::string ConteudoRaiz(const std::string& msg) {
   return msg.substr(fimTag + 1, fechamento - fimTag - 1);
 }
 
+// The model with each placeholder replaced by its value, in one pass over the model, so that a value
+// holding a placeholder's text is never replaced again.
+std::string Substituir(const std::string& modelo, const std::vector<std::pair<std::string, std::string>>& valores) {
+  std::string r;
+  for (size_t i = 0; i < modelo.size();) {
+    bool trocado = false;
+    if (modelo[i] == '{')
+      for (const auto& [marca, valor] : valores)
+        if (modelo.compare(i, marca.size(), marca) == 0) {
+          r += valor;
+          i += marca.size();
+          trocado = true;
+          break;
+        }
+    if (!trocado) r += modelo[i++];
+  }
+  return r;
+}
+
 }  // namespace
+
+std::string PreencherModeloCorpo(const std::string& modelo, const std::string& cabecalho, const std::string& dados,
+                                 const TValoresCorpo& v) {
+  return Substituir(modelo, {{"{MENSAGEM}", dados},
+                             {"{MENSAGEM_ESCAPADA}", fiscal::EscapeXmlMessage(dados)},
+                             {"{MENSAGEM_CDATA}", fiscal::WrapInCdata(dados)},
+                             {"{CABECALHO}", cabecalho},
+                             {"{CABECALHO_ESCAPADO}", fiscal::EscapeXmlMessage(cabecalho)},
+                             {"{USUARIO}", fiscal::XmlEscape(v.Usuario)},
+                             {"{SENHA}", fiscal::XmlEscape(v.Senha)},
+                             {"{INSCRICAO}", fiscal::XmlEscape(v.InscricaoMunicipal)},
+                             {"{CNPJ}", fiscal::XmlEscape(v.Cnpj)}});
+}
 
 std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
                         const std::string& cabecalho, const std::string& dados, const std::string& usuario,
-                        const std::string& senha) {
+                        const std::string& senha, const TValoresCorpo& valores) {
   std::string conteudo;
   const TFormaCorpo forma = op.FormaCorpo(L.Corpo);
   const std::string& tagDados = op.TagDados ? *op.TagDados : L.TagDados;
@@ -114,6 +146,13 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
     case TFormaCorpo::SimplesNoElemento:
     case TFormaCorpo::DadosPuros: conteudo = dados; break;
     case TFormaCorpo::ConteudoDaRaiz: conteudo = ConteudoRaiz(dados); break;
+    case TFormaCorpo::Modelo: {
+      TValoresCorpo v = valores;
+      v.Usuario = usuario;
+      v.Senha = senha;
+      conteudo = PreencherModeloCorpo(op.ModeloCorpo.value_or(L.ModeloCorpo), cabecalho, dados, v);
+      break;
+    }
   }
   if (!L.TagUsuario.empty()) conteudo += Elemento(L.TagUsuario, fiscal::XmlEscape(usuario));
   if (!L.TagSenha.empty()) conteudo += Elemento(L.TagSenha, fiscal::XmlEscape(senha));
@@ -185,20 +224,9 @@ std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string&
   const std::pair<const char*, std::string> valores[] = {
       {"{TOKEN}", token},   {"{USUARIO}", usuario}, {"{SENHA}", senha}, {"{CHAVEACESSO}", chaveAcesso},
       {"{PRODUCAO}", producao ? "true" : "false"}};
-  // One pass over the model, so that a value holding a placeholder's text is never replaced again.
-  std::string r;
-  for (size_t i = 0; i < modelo.size();) {
-    bool trocado = false;
-    for (const auto& [marca, valor] : valores)
-      if (modelo.compare(i, std::strlen(marca), marca) == 0) {
-        r += fiscal::XmlEscape(valor);
-        i += std::strlen(marca);
-        trocado = true;
-        break;
-      }
-    if (!trocado) r += modelo[i++];
-  }
-  return r;
+  std::vector<std::pair<std::string, std::string>> escapados;
+  for (const auto& [marca, valor] : valores) escapados.emplace_back(marca, fiscal::XmlEscape(valor));
+  return Substituir(modelo, escapados);
 }
 
 // ------------------------------------------------------------------------------ cleaning steps
@@ -240,9 +268,10 @@ std::string MensagemLegivel(const std::string& texto) {
   return texto.substr(0, fim) + " [...]";
 }
 
-std::string ListaMensagemNaoXml(const std::string& texto) {
-  return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" +
-         fiscal::XmlEscape(MensagemLegivel(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto)))) +
+std::string ListaMensagemNaoXml(const std::string& texto, const std::string& modelo) {
+  const std::string mensagem = fiscal::XmlEscape(MensagemLegivel(pk::trimBlanks(fiscal::DecodeEntitiesUtf8(texto))));
+  if (!modelo.empty()) return Substituir(modelo, {{"{MENSAGEM}", mensagem}});
+  return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" + mensagem +
          "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
 }
 

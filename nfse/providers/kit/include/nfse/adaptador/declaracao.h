@@ -30,6 +30,7 @@
 #include "nfse/adaptador/perfil.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/gerenciador_provedor.h"
+#include "nfse/layouts_mensagens.h"
 #include "nfse/transportes.h"
 #include "pk/ascii.h"
 
@@ -48,6 +49,9 @@ struct TContextoLigacao {
   // The token (or session) kept for the issuer and municipality, and the issuer's access key.
   std::string Token;
   std::string ChaveAcesso;
+  // The issuer's municipal registration and CNPJ (the body model's {INSCRICAO} and {CNPJ}).
+  std::string InscricaoMunicipal;
+  std::string Cnpj;
 };
 
 // The client of a binding on transport T: every operation the binding lists builds its body in the
@@ -151,7 +155,7 @@ class TWebserviceDeclarado : public Transporte {
   }
   virtual std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
     return MontarCorpo(FLigacao, op, NameSpaceOperacao(op), ACabecalho, AMSG, this->FPOpcoes.WSUser,
-                       this->FPOpcoes.WSSenha);
+                       this->FPOpcoes.WSSenha, {{}, {}, FContexto.InscricaoMunicipal, FContexto.Cnpj});
   }
   virtual std::string AcaoSoap(const TOperacaoWs& op) {
     std::string acao;
@@ -246,7 +250,12 @@ class TProvedorDeclarado : public Base {
     if (const TOperacaoWs* op = FPerfil.Ligacao.Operacao(metodo)) contexto.Rota = RotaOperacao(*op);
     contexto.ValoresRota = ValoresRota(metodo);
     contexto.Token = TokenAtual();
-    contexto.ChaveAcesso = this->Configuracoes().Geral().Emitente.WSChaveAcesso;
+    const auto& emitente = this->Configuracoes().Geral().Emitente;
+    contexto.ChaveAcesso = emitente.WSChaveAcesso;
+    contexto.InscricaoMunicipal = emitente.InscMun;
+    contexto.Cnpj = emitente.CNPJ;
+    if (FPerfil.AjustarContexto)
+      FPerfil.AjustarContexto(contexto, this->ChecarUrlServico(metodo), this->FConfigGeral.Params);
     return this->template CriarWebservice<C>(metodo, MimeType(), "POST", FPerfil.Ligacao, std::move(contexto));
   }
 
@@ -365,6 +374,11 @@ class TProvedorDeclarado : public Base {
   }
   // Forgets the token of the issuer and municipality (a session closed).
   void LimparToken() { FTokens.erase(ChaveToken()); }
+
+  std::string AjustarTagRps(const std::string& rps) override {
+    if (!FPerfil.ElementoRps) return Base::AjustarTagRps(rps);
+    return FPerfil.ElementoRps->empty() ? rps : mensagens::ReembrulharElemento(rps, *FPerfil.ElementoRps);
+  }
 
   std::string AtributoIdLote(const std::string& lote) override {
     if (!FPerfil.PrefixoIdLote || this->FConfigGeral.Identificador.empty()) return Base::AtributoIdLote(lote);

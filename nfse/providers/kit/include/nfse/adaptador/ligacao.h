@@ -32,6 +32,15 @@ enum class TFormaCorpo {
   SimplesNoElemento,  // operation element holding the data as it stands (and the credential elements)
   DadosPuros,         // the data alone is the body (a REST transport may wrap it further)
   ConteudoDaRaiz,     // operation element holding what the message's root holds (the root's tags dropped)
+  Modelo,             // operation element holding the body model (ModeloCorpo) with its values put in
+};
+
+// The placeholders of a body model, each replaced by its value once (a value holding a placeholder's
+// text is never replaced again): {MENSAGEM} the message as it stands, {MENSAGEM_ESCAPADA} escaped
+// whole, {MENSAGEM_CDATA} in a CDATA section; {CABECALHO}, {CABECALHO_ESCAPADO} the header text so;
+// {USUARIO}, {SENHA}, {INSCRICAO} (the issuer's municipal registration) and {CNPJ}, each escaped.
+struct TValoresCorpo {
+  std::string Usuario, Senha, InscricaoMunicipal, Cnpj;
 };
 
 // Where the service namespace is declared: nowhere, in the operation element's start tag, or on the
@@ -77,6 +86,8 @@ struct TOperacaoWs {
   std::string Atributos;
   // The element holding the data in the pair and data forms (unset: the binding's TagDados).
   std::optional<std::string> TagDados;
+  // The body model of the model form (unset: the binding's ModeloCorpo).
+  std::optional<std::string> ModeloCorpo;
   // Method, path, query and content type of the request (REST and plain-HTTP transports).
   TRota Rota;
 
@@ -120,19 +131,25 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //   M  a reply that is not XML (no "<" or no ">": plain text, a bare message) becomes a message list,
 //      <a><ListaMensagemRetorno><MensagemRetorno><Codigo/><Mensagem>the text</Mensagem><Correcao/>...
 //      with the text entity-decoded and escaped; the steps after it are then skipped (the request
-//      core returns a root named "a" whole). An XML reply is left to the next steps.
+//      core returns a root named "a" whole). An XML reply is left to the next steps. A platform whose
+//      reader takes its own message list gives it in ModeloNaoXml, {MENSAGEM} standing for the text.
 //   E  entity decoding as D, kept in UTF-8 (no single-byte round trip: no character is lost)
 //   N  entity decoding as D, the single-byte form read back as UTF-8 where it is valid UTF-8 (a reply
 //      showing each accented letter as the two characters of its UTF-8 bytes), else as single-byte text
 //   F  a platform step: the next function of Funcoes, in order (conditional replacements and the like)
 struct TLimpeza {
   TLimpeza(std::string passos = "B", std::vector<std::pair<std::string, std::string>> trocas = {},
-           std::vector<std::string (*)(const std::string&)> funcoes = {})
-      : Passos(std::move(passos)), Trocas(std::move(trocas)), Funcoes(std::move(funcoes)) {}
+           std::vector<std::string (*)(const std::string&)> funcoes = {}, std::string modeloNaoXml = {})
+      : Passos(std::move(passos)),
+        Trocas(std::move(trocas)),
+        Funcoes(std::move(funcoes)),
+        ModeloNaoXml(std::move(modeloNaoXml)) {}
 
   std::string Passos = "B";
   std::vector<std::pair<std::string, std::string>> Trocas;
   std::vector<std::string (*)(const std::string&)> Funcoes;
+  // The message list of step M (empty: the standard one above).
+  std::string ModeloNaoXml;
 };
 
 // The common cleaning sequences.
@@ -148,6 +165,8 @@ struct TLigacao {
   std::string TagDados = "nfseDadosMsg";
   // Plain in element: elements put after the data with the configured user and password (escaped).
   std::string TagUsuario, TagSenha;
+  // The model form's content of the operation element (placeholders: TValoresCorpo).
+  std::string ModeloCorpo;
 
   // The service namespace: the prefix it is declared with (empty: default namespace), its published
   // value (the environment's configured NameSpace replaces it when the parameter text gives one) and
@@ -216,10 +235,14 @@ TLigacao LigacaoABRASF();
 
 // ---- what the client runs (also used by own-layout clients) ----
 
-// The body of `op` in the binding's form. `usuario` and `senha` go into the credential elements.
+// The body of `op` in the binding's form. `usuario` and `senha` go into the credential elements;
+// `valores` fill the body model (its user and password are `usuario` and `senha`).
 std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
                         const std::string& cabecalho, const std::string& dados, const std::string& usuario,
-                        const std::string& senha);
+                        const std::string& senha, const TValoresCorpo& valores = {});
+// The body model with its values put in (see TValoresCorpo).
+std::string PreencherModeloCorpo(const std::string& modelo, const std::string& cabecalho, const std::string& dados,
+                                 const TValoresCorpo& valores);
 // The WS-Security 1.0 header with a UsernameToken (plain-text password); values escaped.
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha);
 // The same with a password digest: Base64(SHA-1(nonce + created + password)), the nonce (16 bytes,
@@ -245,7 +268,7 @@ std::string NomeLocalRaiz(const std::string& texto);
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
 // Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.
 bool RespostaNaoXml(const std::string& texto);
-std::string ListaMensagemNaoXml(const std::string& texto);
+std::string ListaMensagemNaoXml(const std::string& texto, const std::string& modelo = {});
 // A reply without markup made a message is cut to a length a person reads (at a character's start,
 // " [...]" after it); the whole reply stays only in the saved reply file.
 inline constexpr size_t kMaximoMensagemNaoXml = 1000;
@@ -262,7 +285,7 @@ std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base
       continue;
     }
     if (passo == 'M') {
-      if (RespostaNaoXml(texto)) return ListaMensagemNaoXml(texto);
+      if (RespostaNaoXml(texto)) return ListaMensagemNaoXml(texto, limpeza.ModeloNaoXml);
       continue;
     }
     if (passo == 'F') {

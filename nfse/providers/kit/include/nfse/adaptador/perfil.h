@@ -20,6 +20,7 @@ namespace nfse {
 
 template <class Base>
 class TProvedorDeclarado;
+struct TContextoLigacao;
 
 // What a layout base gives its adapters: its writer's occurrence record and its writer and reader.
 struct TSemOcorrencias {};
@@ -92,6 +93,10 @@ struct TPerfil {
   std::optional<bool> UsarNumLoteConsLote;
   // The value of the batch's Id attribute is this text followed by the batch number ("Lote_" by default).
   std::optional<std::string> PrefixoIdLote;
+  // How each signed RPS goes into the batch (AjustarTagRps): unset, the layout's way; empty, as its
+  // writer wrote it; a name, its element of that name made a plain element of that name (attributes,
+  // prefix and namespace declarations dropped: mensagens::ReembrulharElemento).
+  std::optional<std::string> ElementoRps;
 
   // ---- ConfigSchemas ----
   std::optional<std::string> Xsd;  // one name for every operation, validation on (AtribuirXsd)
@@ -124,6 +129,9 @@ struct TPerfil {
 
   // ---- web service ----
   TLigacao Ligacao;
+  // What a platform changes in the context of each call (the service namespace made from the
+  // operation's address or the municipality's Params), given the operation's address and the Params.
+  void (*AjustarContexto)(TContextoLigacao&, const std::string& url, const TFiscalNFSeConfigParams&) = nullptr;
   // The platform's own client class (the binding's client on its transport when null).
   std::unique_ptr<TFiscalNFSeWebservice> (*Cliente)(TProvedor&, TMetodo) = nullptr;
 
