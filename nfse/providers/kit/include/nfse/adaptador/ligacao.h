@@ -101,7 +101,7 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 }
 
 // The reply clean-up: a sequence of lettered steps, applied in order to the whole text (every step is
-// written once, in limpeza.cpp):
+// written once, in PassoLimpeza of kit/src/ligacao.cpp):
 //   B  base: the SOAP Body's content (the text as it stands on the plain transports)
 //   D  entity decoding: through the single-byte code page and back, then &amp; &lt; &gt; &quot; &#39;
 //      &#45; &apos; and the named accented letters decoded, "&amp;" first (so "&amp;lt;" ends as "<")
