@@ -242,9 +242,7 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
 
  protected:
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    std::string inscricao;
-    if (auto* componente = dynamic_cast<TFiscalNFSe*>(this->FPDFeOwner))
-      inscricao = componente->Configuracoes().Geral().Emitente.InscMun;
+    const std::string& inscricao = this->FContexto.Emitente.InscMun;
     const std::string& chave = this->FPOpcoes.WSChaveAutoriz;
     http.AddHeader("Authorization", inscricao + "-" + chave);
     http.AddHeader("postman-token", chave);

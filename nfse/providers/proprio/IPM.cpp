@@ -499,8 +499,7 @@ class TWebserviceIPM100 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti1> {
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override {
-    if (auto* componente = dynamic_cast<TFiscalNFSe*>(FPDFeOwner))
-      CamposExtras = {{"cidade", Tom(std::to_string(componente->Configuracoes().Geral().CodigoMunicipio()))}};
+    CamposExtras = {{"cidade", Tom(std::to_string(FContexto.CodigoMunicipio))}};
     TWebserviceIPM::MontarEnvelope(AMsg, ASoapAction, ASoapHeader, ANameSpaces);
   }
 };

@@ -309,8 +309,7 @@ class TWebserviceISSLencois : public TWebserviceDeclarado<TFiscalNFSeWebserviceS
 
  protected:
   std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    std::string inscricao;
-    if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
+    const std::string& inscricao = FContexto.Emitente.InscMun;
     const std::string tag = op.Metodo == tmCancelarNFSe ? "inscricao" : "inscricaoMunicipal";
     return "<" + op.Elemento + "><apl2:" + tag + ">" + XmlEscape(inscricao) + "</apl2:" + tag + "><apl2:validacao>" +
            XmlEscape(FPOpcoes.WSSenha) + "</apl2:validacao><apl2:xml>" + EscapeXmlMessage(AMSG) +

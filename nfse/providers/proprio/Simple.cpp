@@ -229,9 +229,7 @@ class TWebserviceSimple : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
 
  protected:
   std::string DadosUsuario() const {
-    std::string inscricao;
-    if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
-    return "<iCMC>" + XmlEscape(inscricao) + "</iCMC><sLogin>" + XmlEscape(FPOpcoes.WSUser) + "</sLogin><sSenha>" +
+    return "<iCMC>" + XmlEscape(FContexto.Emitente.InscMun) + "</iCMC><sLogin>" + XmlEscape(FPOpcoes.WSUser) + "</sLogin><sSenha>" +
            XmlEscape(FPOpcoes.WSSenha) + "</sSenha>";
   }
 

@@ -435,9 +435,7 @@ class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
     switch (op.Metodo) {
       case tmRecepcionar: return elemento("nfdEntrada", DadosUsuario() + "<nfd>" + escapada + "</nfd>");
       case tmConsultarLote: {
-        std::string inscricao;
-        if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
-        return elemento("nfdSaida", DadosUsuario() + "<inscricaoMunicipal>" + XmlEscape(inscricao) +
+        return elemento("nfdSaida", DadosUsuario() + "<inscricaoMunicipal>" + XmlEscape(FContexto.Emitente.InscMun) +
                                         "</inscricaoMunicipal><recibo>" + escapada + "</recibo>");
       }
       case tmConsultarLinkNFSe: return elemento("urlNfd", AMSG);

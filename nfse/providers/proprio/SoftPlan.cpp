@@ -242,8 +242,7 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
       : TWebserviceDeclarado(owner, metodo, std::move(url), std::move(method), std::move(mimeType), std::move(opcoes),
                              ligacao, std::move(contexto)) {
     FPCorpo8Bits = false;
-    if (auto* nfse = dynamic_cast<TFiscalNFSe*>(&owner))
-      FFraseSecreta = nfse->Configuracoes().Geral().Emitente.WSFraseSecr;
+    FFraseSecreta = FContexto.Emitente.WSFraseSecr;
     // Saved files never show the credentials in the forms they travel in here.
     AcrescentarSegredos({EncodeUrlSegment(FPOpcoes.WSUser), EncodeUrlSegment(FPOpcoes.WSSenha),
                          EncodeUrlSegment(FContexto.ChaveAcesso), EncodeUrlSegment(FFraseSecreta), FFraseSecreta,

@@ -48,6 +48,10 @@ struct TContextoLigacao {
   // The token (or session) kept for the issuer and municipality, and the issuer's access key.
   std::string Token;
   std::string ChaveAcesso;
+  // The issuer as configured (CNPJ, municipal registration, credentials) and the municipality's IBGE
+  // code: what a platform's client puts into its requests beyond the message.
+  TEmitenteConfNFSe Emitente;
+  int CodigoMunicipio = 0;
 };
 
 // The client of a binding on transport T: every operation the binding lists builds its body in the
@@ -266,6 +270,9 @@ class TProvedorDeclarado : public Base {
                                                                    : L.NameSpace;
     c.AcaoConfigurada = info.SoapAction;
     c.Homologacao = homologacao;
+    const auto& geral = this->Configuracoes().Geral();
+    c.Emitente = geral.Emitente;
+    c.CodigoMunicipio = geral.CodigoMunicipio();
     if (!FPerfil.Ligacao.ChaveTagResposta.empty())
       c.TagResposta = this->FConfigGeral.Params.ValorParametro(FPerfil.Ligacao.ChaveTagResposta);
     return c;
