@@ -241,11 +241,12 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
   using TWebserviceDeclarado<Transporte>::TWebserviceDeclarado;
 
  protected:
+  std::optional<std::string> Autorizacao() override {
+    return this->FContexto.Emitente.InscMun + "-" + this->FPOpcoes.WSChaveAutoriz;
+  }
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    const std::string& inscricao = this->FContexto.Emitente.InscMun;
-    const std::string& chave = this->FPOpcoes.WSChaveAutoriz;
-    http.AddHeader("Authorization", inscricao + "-" + chave);
-    http.AddHeader("postman-token", chave);
+    TWebserviceDeclarado<Transporte>::IncluirCabecalhosHttp(http);
+    http.AddHeader("postman-token", this->FPOpcoes.WSChaveAutoriz);
   }
 
   std::string TratarXmlRetornado(const std::string& aXML) override {

@@ -31,10 +31,6 @@ std::string AjustarRetorno(const std::string& texto) {
   return p == std::string::npos ? texto : texto.substr(0, p) + "</retorno>";
 }
 
-std::string AutorizacaoBasica(const std::string& usuario, const std::string& senha) {
-  return "Basic " + fiscal::EncodeBase64(pk::codepage::utf8ToCp1252(usuario + ":" + senha));
-}
-
 TRetornoJson LerRetornoJson(const std::string& texto) {
   TRetornoJson r;
   const std::string t = pk::trimBlanks(texto);
@@ -514,8 +510,8 @@ class TWebserviceIPM101 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti2> {
   }
 
  protected:
-  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    http.AddHeader("Authorization", ipm::AutorizacaoBasica(FPOpcoes.WSUser, FPOpcoes.WSSenha));
+  std::optional<std::string> Autorizacao() override {
+    return "Basic " + CredenciaisBasicas(FPOpcoes.WSUser, FPOpcoes.WSSenha);
   }
 };
 

@@ -257,13 +257,14 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
            "&client_secret=" + EncodeUrlSegment(FFraseSecreta);
   }
 
+  // The token request authenticates the application with HTTP Basic; the others carry the token.
+  std::optional<std::string> Autorizacao() override {
+    if (PedindoToken()) return "Basic " + Basico();
+    return TWebserviceDeclarado::Autorizacao();
+  }
   void IncluirCabecalhosHttp(TFiscalHttpClient& http) override {
-    if (FOperacao && FOperacao->Metodo == tmGerarToken) {
-      TFiscalNFSeWebserviceRest::IncluirCabecalhosHttp(http);
-      http.AddHeader("Authorization", "Basic " + Basico());
-      return;
-    }
     TWebserviceDeclarado::IncluirCabecalhosHttp(http);
+    if (PedindoToken()) return;
     http.AddHeader("Connection", "keep-alive");
     http.AddHeader("Accept", "*/*");
   }
@@ -283,9 +284,8 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
 
  private:
   // Base64 of "client id:client secret" in the single-byte code page.
-  std::string Basico() const {
-    return EncodeBase64(pk::codepage::utf8ToCp1252(FContexto.ChaveAcesso + ":" + FFraseSecreta));
-  }
+  bool PedindoToken() const { return FOperacao && FOperacao->Metodo == tmGerarToken; }
+  std::string Basico() const { return CredenciaisBasicas(FContexto.ChaveAcesso, FFraseSecreta); }
 
   std::string FFraseSecreta;
 };

@@ -206,11 +206,12 @@ class TWebserviceDeclarado : public Transporte {
   // What travels as the token: the access key for the operation that asks for the token, else the
   // kept token.
   const std::string& ValorToken(const TOperacaoWs& op) const { return op.PedeToken ? FContexto.ChaveAcesso : FContexto.Token; }
-  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    Transporte::IncluirCabecalhosHttp(http);
-    // No token yet (no login ran): no header, rather than an empty or a bare "Bearer " one.
+  // The kept token where the binding puts it into the Authorization header, else the base's.
+  std::optional<std::string> Autorizacao() override {
+    // No token yet (no login ran): no token header, rather than an empty or a bare "Bearer " one.
     if (FLigacao.LocalToken == TLocalToken::Authorization && FOperacao && !ValorToken(*FOperacao).empty())
-      http.AddHeader("Authorization", FLigacao.PrefixoToken + ValorToken(*FOperacao));
+      return FLigacao.PrefixoToken + ValorToken(*FOperacao);
+    return Transporte::Autorizacao();
   }
 
   const TLigacao& FLigacao;

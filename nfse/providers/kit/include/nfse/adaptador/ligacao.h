@@ -231,6 +231,9 @@ struct TFontesWSSecurity {
 };
 std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::string& senha,
                                       const TFontesWSSecurity& fontes = {});
+// HTTP Basic credentials: the Base64 of "user:password" in the single-byte code page (what follows
+// "Basic " in the Authorization header).
+std::string CredenciaisBasicas(const std::string& usuario, const std::string& senha);
 // The SOAP header model with its values put in, each escaped (see TLigacao::ModeloCabecalhoSoap).
 std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string& token, const std::string& usuario,
                                    const std::string& senha, const std::string& chaveAcesso, bool producao);
