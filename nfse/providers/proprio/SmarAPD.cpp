@@ -502,7 +502,6 @@ namespace nfse {
 namespace {
 
 using mensagens::Elemento;
-using mensagens::LerResposta;
 using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 
 class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
@@ -567,13 +566,10 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
     }
   }
 
+  // The kit's frame: an error listed, met by the steps or in loading the reply leaves it no success.
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, Passos passos) {
-    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerMensagens(raiz, R); }, passos);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
@@ -600,9 +596,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
       for (const auto& a : avisos) AdicionarEvento(R, false, a[0], a[1], a[2]);
       R.Sucesso = R.Erros.Count() == 0;
     });
-    // A reply that could not be read (X201, X999) is no success.
-    for (const auto& e : R.Erros)
-      if (e.Codigo == Cod201 || e.Codigo == Cod999) R.Sucesso = false;
   }
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
@@ -624,7 +617,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
         if (achada) GravarXmlNfse(*achada);
       }
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
@@ -638,7 +630,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
       const size_t p = pk::upperAscii(R.Link).find("&CHAVE=");
       if (p != std::string::npos) R.Protocolo = pk::trimBlanks(R.Link.substr(p + 7, 12));
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -646,7 +637,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       if (raiz.LocalName() != "return" && !raiz.FindAnyNs("return")) AdicionarErro(R, Cod209, Desc209);
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 };
 
