@@ -69,19 +69,11 @@ class CustbookTest : public pk::db::TestDatabase {
   }
 
   void TearDown() override {
-    closeWindows();
+    pk::qttest::deleteWindows<shared::TFrmBase>();
     boxes.reset();
     registry.reset();
     delete pk::dataconn::DMConnection;
     TestDatabase::TearDown();
-  }
-
-  void closeWindows() {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<shared::TFrmBase*>(w)) windows << w;
-    for (const auto& w : windows) delete w.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   TFrmViz_Clientes* openList() {
@@ -458,7 +450,7 @@ TEST_F(CustbookTest, ColumnLayoutChosenInTheDialogSurvivesARestart) {
   list->Campos1->trigger();
   ASSERT_TRUE(checked);
   list->close();
-  closeWindows();
+  pk::qttest::deleteWindows<shared::TFrmBase>();
 
   // A new list window reads the stored layout.
   list = openList();

@@ -65,11 +65,7 @@ class ModuleTest : public ::testing::Test {
   void TearDown() override {
     if (HasFailure())
       for (const QString& text : boxes.texts()) std::cerr << "  box: " << text.toStdString() << "\n";
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<shared::TFrmBase*>(w)) windows << w;
-    for (const auto& w : windows) delete w.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pk::qttest::deleteWindows<shared::TFrmBase>();
     registry.reset();
     db_ = QSqlDatabase();
     for (const QString& n : extra_) pk::data::closeConnection(n);

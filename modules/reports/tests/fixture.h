@@ -52,11 +52,7 @@ class ReportsTest : public pk::db::TestDatabase {
     registry->SetCompany(std::move(company));
   }
   void TearDown() override {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<shared::TFrmBase*>(w)) windows << w;
-    for (const auto& w : windows) delete w.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pk::qttest::deleteWindows<shared::TFrmBase>();
     registry.reset();
     pk::db::TestDatabase::TearDown();
   }

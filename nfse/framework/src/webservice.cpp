@@ -434,7 +434,12 @@ void TFiscalNFSeWebservice::GravarRetorno(const std::string& ARetorno) {
 }
 
 void TFiscalNFSeWebservice::IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) {
-  if (FPOpcoes.UseAuthorizationHeader) http.AddHeader("Authorization", FPOpcoes.WSChaveAutoriz);
+  if (const auto valor = Autorizacao()) http.AddHeader("Authorization", *valor);
+}
+
+std::optional<std::string> TFiscalNFSeWebservice::Autorizacao() {
+  if (FPOpcoes.UseAuthorizationHeader) return FPOpcoes.WSChaveAutoriz;
+  return std::nullopt;
 }
 
 fiscal::TFiscalHttpClient& TFiscalNFSeWebservice::TomarHttpClient() {

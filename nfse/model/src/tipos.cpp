@@ -8,27 +8,9 @@ namespace nfse {
 namespace {
 
 const char* const kProvedorIdent[] = {
-    "proNenhum", "proPadraoNacional", "proAbaco", "proABase", "proActcon", "proAdm", "proADPM",
-    "proAEG", "proAgili", "proAssessorPublico", "proAsten", "proBauhaus", "proBetha", "proBHISS",
-    "proCenti", "proCIGA", "proCitta", "proConam", "proContass", "proCoplan", "proCTA",
-    "proCTAConsult", "proDataSmart", "proDBSeller", "proDeISS", "proDesenvolve", "proDigifred",
-    "proDSF", "proeGoverneISS", "proeISS", "proEL", "proEloTech", "proEquiplano", "proeReceita",
-    "proEtherium", "proFacundo", "proFGMaiss", "profintelISS", "proFiorilli", "proFisco",
-    "proFISSLex", "proFuturize", "proGeisWeb", "progeNFe", "proGestaoISS", "proGiap", "proGinfes",
-    "proGiss", "proGovBR", "proGovDigital", "proGoverna", "proHorus", "proiiBrasil", "proInfisc",
-    "proIntertec", "proIPM", "proIsaneto", "proISSBarueri", "proISSCamacari", "proISSCambe",
-    "proISSCuritiba", "proISSDigital", "proISSDSF", "proISSe", "proISSFortaleza", "proISSGoiania",
-    "proISSIntel", "proISSJoinville", "proISSLegal", "proISSLencois", "proISSNatal", "proISSNet",
-    "proISSPortoVelho", "proISSRecife", "proISSRio", "proISSSalvador", "proISSSaoPaulo",
-    "proISSSJP", "proISSVitoria", "proLexsom", "proLibre", "proLink3", "proMegaSoft",
-    "proMetropolisWeb", "proMitra", "proModernizacaoPublica", "proNEAInformatica", "proNFSeBrasil",
-    "proNotaInteligente", "proPrescon", "proPriMax", "proProdata", "proPRODAUB", "proPronim",
-    "proPublica", "proPublicSoft", "proRLZ", "proSaatri", "proSafeWeb", "proSH3", "proSiam",
-    "proSiapNet", "proSiappa", "proSiapSistemas", "proSiat", "proSigCorp", "proSigep", "proSigISS",
-    "proSigISSWeb", "proSilTecnologia", "proSimple", "proSimplISS", "proSintese", "proSisPMJP",
-    "proSistemas4R", "proSmarAPD", "proSoftPlan", "proSpeedGov", "proSSInformatica", "proSudoeste",
-    "proSysISS", "proSystemPro", "proTcheInfo", "proTecnos", "proThema", "proTinus", "proTiplan",
-    "proTributus", "proVersaTecnologia", "proVirtual", "proWebFisco", "proWebISS",
+#define NFSE_PROVEDOR_NOME(nome) "pro" #nome,
+    NFSE_PROVEDORES(NFSE_PROVEDOR_NOME)
+#undef NFSE_PROVEDOR_NOME
 };
 static_assert(sizeof(kProvedorIdent) / sizeof(kProvedorIdent[0]) == kProvedorCount, "one name per platform");
 

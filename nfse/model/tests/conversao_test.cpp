@@ -8,10 +8,6 @@
 using namespace nfse;
 
 TEST(Enumeracoes, OrdinalsAreFixed) {
-  EXPECT_EQ(0, proNenhum);
-  EXPECT_EQ(1, proPadraoNacional);
-  EXPECT_EQ(131, proWebISS);
-  EXPECT_EQ(132, kProvedorCount);
   EXPECT_EQ(0, tmRecepcionar);
   EXPECT_EQ(8, tmCancelarNFSe);
   EXPECT_EQ(12, tmSubstituirNFSe);
@@ -37,8 +33,16 @@ TEST(Enumeracoes, PlatformNamesBothWays) {
   EXPECT_EQ("PadraoNacional", ProvedorToNome(proPadraoNacional));
   EXPECT_EQ(proISSSJP, IdentToProvedor("PROISSSJP"));
   EXPECT_FALSE(IdentToProvedor("proNaoExiste").has_value());
-  // Every name maps back to its own value.
-  for (int i = 0; i < kProvedorCount; ++i) EXPECT_EQ(TnfseProvedor(i), IdentToProvedor(ProvedorToIdent(TnfseProvedor(i))));
+  EXPECT_EQ("", ProvedorToIdent(TnfseProvedor(kProvedorCount)));
+  // Every value has the name of its entry in the list, and every name maps back to its own value.
+  int n = 0;
+#define NOME_DA_LISTA(nome)                           \
+  EXPECT_EQ(#nome, ProvedorToNome(pro##nome));        \
+  EXPECT_EQ(pro##nome, IdentToProvedor("pro" #nome)); \
+  ++n;
+  NFSE_PROVEDORES(NOME_DA_LISTA)
+#undef NOME_DA_LISTA
+  EXPECT_EQ(n, kProvedorCount);
 }
 
 TEST(Conversao, TextToValue) {

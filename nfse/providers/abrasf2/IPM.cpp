@@ -40,8 +40,8 @@ class TWebserviceIPM204 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
 
  protected:
   // HTTP Basic with the issuer's user and password (single-byte text).
-  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    http.AddHeader("Authorization", ipm::AutorizacaoBasica(FPOpcoes.WSUser, FPOpcoes.WSSenha));
+  std::optional<std::string> Autorizacao() override {
+    return "Basic " + CredenciaisBasicas(FPOpcoes.WSUser, FPOpcoes.WSSenha);
   }
 
   std::string TratarXmlRetornado(const std::string& aXML) override {

@@ -143,11 +143,11 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
 
   bool LerJsonNfse(const TFiscalJSONObject& json) {
     tpXML = txmlNFSe;
-    if (!Objeto(json, "DadosNfse")) return false;
+    if (!json.IsObject("DadosNfse")) return false;
     const TFiscalJSONObject d = json.AsJSONObject("DadosNfse");
     TNFSe& n = *NFSe;
     LerCampos(d, true);
-    if (Objeto(d, "Prestador")) {
+    if (d.IsObject("Prestador")) {
       const TFiscalJSONObject p = d.AsJSONObject("Prestador");
       n.Prestador.RazaoSocial = p.AsString("RazaoSocial");
       n.Prestador.NomeFantasia = p.AsString("NomeFantasia");
@@ -165,10 +165,10 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
 
   bool LerJsonRps(const TFiscalJSONObject& json) {
     tpXML = txmlRPS;
-    if (!Objeto(json, "DadosNota")) return false;
+    if (!json.IsObject("DadosNota")) return false;
     const TFiscalJSONObject d = json.AsJSONObject("DadosNota");
     LerCampos(d, false);
-    if (Objeto(d, "Prestador"))
+    if (d.IsObject("Prestador"))
       NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal = d.AsJSONObject("Prestador").AsString("InscricaoMunicipal");
     LerTomador(d);
     LerRps(d);
@@ -177,11 +177,6 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
   }
 
  private:
-  static bool Objeto(const TFiscalJSONObject& o, const char* nome) {
-    const auto it = o.raw().find(nome);
-    return it != o.raw().end() && it->is_object();
-  }
-
   void LerCampos(const TFiscalJSONObject& d, bool nfse) {
     TNFSe& n = *NFSe;
     n.Servico.CodigoMunicipio = d.AsString("MunicipioPrestacao");
@@ -189,10 +184,10 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
       n.Numero = d.AsString("NumeroNfse");
       n.CodigoVerificacao = d.AsString("CodigoValidacao");
       n.Link = RestaurarEntidades(d.AsString("LinkNfse"));
-      if (Objeto(d, "Rps")) n.SeriePrestacao = d.AsJSONObject("Rps").AsString("Serie");
+      if (d.IsObject("Rps")) n.SeriePrestacao = d.AsJSONObject("Rps").AsString("Serie");
       n.DataEmissao = d.AsISODateTime("DataEmissao");
       n.Competencia = d.AsISODate("Competencia");
-      if (Objeto(d, "Cancelamento")) {
+      if (d.IsObject("Cancelamento")) {
         // The platform's codes: 2 (as the queries read it) or -2 cancelled, -8 normal.
         const long long situacao = InteiroJson(d.AsString("SituacaoNfse"));
         if (situacao == -8) n.SituacaoNfse = snNormal;
@@ -205,7 +200,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
     } else {
       bool ok;
       n.NaturezaOperacao = StrToNaturezaOperacao(ok, d.AsString("NaturezaOperacao"));
-      if (Objeto(d, "Atividade")) {
+      if (d.IsObject("Atividade")) {
         const TFiscalJSONObject a = d.AsJSONObject("Atividade");
         n.Servico.CodigoTributacaoMunicipio = a.AsString("Codigo");
         n.Servico.CodigoCnae = a.AsString("CodigoCnae");
@@ -213,7 +208,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
       }
     }
     n.OutrasInformacoes = RestaurarQuebras(d.AsString("Observacoes"));
-    if (!Objeto(d, "Valores")) return;
+    if (!d.IsObject("Valores")) return;
     auto& v = n.Servico.Valores;
     v.IssRetido = d.AsString("IssRetido") == "N" ? stNormal : stRetencao;
     const TFiscalJSONObject o = d.AsJSONObject("Valores");
@@ -240,7 +235,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
   }
 
   void LerTomador(const TFiscalJSONObject& d) {
-    if (!Objeto(d, "Tomador")) return;
+    if (!d.IsObject("Tomador")) return;
     const TFiscalJSONObject o = d.AsJSONObject("Tomador");
     TNFSe& n = *NFSe;
     auto& t = n.Tomador;
@@ -261,7 +256,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
   }
 
   void LerEndereco(const TFiscalJSONObject& pai, TEndereco& e) {
-    if (!Objeto(pai, "Endereco")) return;
+    if (!pai.IsObject("Endereco")) return;
     const TFiscalJSONObject o = pai.AsJSONObject("Endereco");
     e.Endereco = o.AsString("Logradouro");
     e.Numero = o.AsString("Numero");
@@ -288,14 +283,14 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
   }
 
   static void LerContato(const TFiscalJSONObject& pai, TContato& c) {
-    if (!Objeto(pai, "Contato")) return;
+    if (!pai.IsObject("Contato")) return;
     const TFiscalJSONObject o = pai.AsJSONObject("Contato");
     c.Telefone = o.AsString("Telefone");
     c.Email = o.AsString("Email");
   }
 
   void LerRps(const TFiscalJSONObject& d) {
-    if (!Objeto(d, "Rps")) return;
+    if (!d.IsObject("Rps")) return;
     const TFiscalJSONObject o = d.AsJSONObject("Rps");
     NFSe->DataEmissaoRps = o.AsISODate("DataEmissao");
     NFSe->IdentificacaoRps.Numero = o.AsString("Numero");
@@ -303,8 +298,7 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
   }
 
   void LerServicos(const TFiscalJSONObject& d) {
-    const auto it = d.raw().find("Servicos");
-    if (it == d.raw().end() || !it->is_array()) return;
+    if (!d.IsArray("Servicos")) return;
     const TFiscalJSONArray lista = d.AsJSONArray("Servicos");
     // The list is the document's: replaced, not appended to what the invoice held.
     auto& itens = NFSe->Servico.ItemServico;
@@ -424,12 +418,10 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
 
   // The platform's error: one item from "Message" (code in characters 6 to 8 of its Code).
   static void LerMensagemErro(const TFiscalJSONObject& json, TNFSeWebserviceResponse& R) {
-    const auto it = json.raw().find("Message");
-    if (it == json.raw().end() || !it->is_object()) return;
+    if (!json.IsObject("Message")) return;
     const TFiscalJSONObject m = json.AsJSONObject("Message");
     std::string detalhes;
-    const auto lista = m.raw().find("DetailError");
-    if (lista != m.raw().end() && lista->is_array()) {
+    if (m.IsArray("DetailError")) {
       const TFiscalJSONArray erros = m.AsJSONArray("DetailError");
       for (int i = 0; i < erros.Count(); ++i) detalhes = erros.ItemAsString(i) + "\r" + detalhes;
     }
@@ -460,11 +452,6 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
     if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
-  static bool TemObjeto(const TFiscalJSONObject& o, const char* nome) {
-    const auto it = o.raw().find(nome);
-    return it != o.raw().end() && it->is_object();
-  }
-
   // The NFS-e of a reply to the invoice of its RPS (else of its number, else a new one), saved.
   void Anexar(const std::string& numeroRps, const std::string& numeroNFSe, const std::string& texto) {
     auto& notas = FiscalNFSe().NotasFiscais();
@@ -478,7 +465,7 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     LerJson(R, [&](const TFiscalJSONObject& json) {
       // A reply without the NFS-e issued nothing.
-      if (!TemObjeto(json, "DadosNfse")) return P::AdicionarErro(R, Cod203, Desc203);
+      if (!json.IsObject("DadosNfse")) return P::AdicionarErro(R, Cod203, Desc203);
       const TFiscalJSONObject d = json.AsJSONObject("DadosNfse");
       R.NumeroNota = d.AsString("Numero");
       if (R.NumeroNota.empty()) R.NumeroNota = d.AsString("NumeroNfse");
@@ -494,7 +481,7 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
         return;
       }
       // The issued NFS-e goes to the invoice of the RPS it names (the one sent).
-      const std::string rps = TemObjeto(d, "Rps") ? d.AsJSONObject("Rps").AsString("Numero") : std::string();
+      const std::string rps = d.IsObject("Rps") ? d.AsJSONObject("Rps").AsString("Numero") : std::string();
       if (!rps.empty() && FiscalNFSe().NotasFiscais().FindByRps(rps)) Anexar(rps, "", R.ArquivoRetorno);
     });
   }
@@ -502,11 +489,11 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
   // The NFS-e of a query reply: into the response and onto its invoice.
   void LerNFSe(TNFSeWebserviceResponse& R) {
     LerJson(R, [&](const TFiscalJSONObject& json) {
-      if (!TemObjeto(json, "DadosNfse")) return P::AdicionarErro(R, Cod203, Desc203);
+      if (!json.IsObject("DadosNfse")) return P::AdicionarErro(R, Cod203, Desc203);
       const TFiscalJSONObject d = json.AsJSONObject("DadosNfse");
-      const std::string rps = TemObjeto(d, "Rps") ? d.AsJSONObject("Rps").AsString("Numero") : std::string();
+      const std::string rps = d.IsObject("Rps") ? d.AsJSONObject("Rps").AsString("Numero") : std::string();
       R.NumeroNota = d.AsString("NumeroNfse");
-      R.SerieNota = TemObjeto(d, "Rps") ? d.AsJSONObject("Rps").AsString("Serie") : std::string();
+      R.SerieNota = d.IsObject("Rps") ? d.AsJSONObject("Rps").AsString("Serie") : std::string();
       R.Data = d.AsISODateTime("DataEmissao");
       R.Link = RestaurarEntidades(d.AsString("LinkNfse"));
       R.Protocolo = d.AsString("CodigoValidacao");
@@ -514,7 +501,7 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
       R.NumeroLote = rps;
       if (R.Situacao == "2") {
         R.DescSituacao = "Cancelada";
-        if (TemObjeto(d, "Cancelamento")) R.DataCanc = d.AsJSONObject("Cancelamento").AsISODate("Data");
+        if (d.IsObject("Cancelamento")) R.DataCanc = d.AsJSONObject("Cancelamento").AsISODate("Data");
       } else {
         R.DescSituacao = "Normal";
       }
@@ -534,7 +521,7 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     LerJson(R, [&](const TFiscalJSONObject& json) {
-      if (!TemObjeto(json, "DadosNfse")) return P::AdicionarErro(R, Cod209, Desc209);
+      if (!json.IsObject("DadosNfse")) return P::AdicionarErro(R, Cod209, Desc209);
       const TFiscalJSONObject d = json.AsJSONObject("DadosNfse");
       R.NumeroNota = d.AsString("Numero");
       R.DataCanc = d.AsISODate("DataCancelamento");

@@ -326,11 +326,17 @@ class TNFSeR_Conam : public TNFSeRClass {
 
 // ------------------------------------------------------------------------------ profile
 
-// The platform's batch situations.
+// The platform's batch situations, with the texts it shows for them (a code outside the table reads as
+// the first).
 void CodigosConam(TTabelasCodigos& t) {
   auto& s = t.SituacaoLoteRps;
   s.Linhas = {{sLoteNaoProcessado, "1"}, {sLoteEmProcessamento, "2"}, {sLoteProcessadoErro, "3"},
               {sLoteProcessadoAviso, "4"}, {sLoteProcessadoSucesso, "5"}};
+  s.Descricoes = {{sLoteNaoProcessado, "Aguardando Processamento"},
+                  {sLoteEmProcessamento, "Em Processamento"},
+                  {sLoteProcessadoErro, "Lote Processado com Erro"},
+                  {sLoteProcessadoAviso, "Lote Processado com Aviso"},
+                  {sLoteProcessadoSucesso, "Lote Processado com Sucesso"}};
   s.ValorPadrao = sLoteNaoProcessado;
 }
 
@@ -414,18 +420,6 @@ std::string Valor(double v, char separador) {
 class TProvedorConam : public TFiscalNFSeProviderConam {
  public:
   using TFiscalNFSeProviderConam::TFiscalNFSeProviderConam;
-
-  // The descriptions of the platform's batch situations (a code outside the table reads as the first).
-  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override {
-    switch (t) {
-      case sLoteNaoProcessado: return "Aguardando Processamento";
-      case sLoteEmProcessamento: return "Em Processamento";
-      case sLoteProcessadoErro: return "Lote Processado com Erro";
-      case sLoteProcessadoAviso: return "Lote Processado com Aviso";
-      case sLoteProcessadoSucesso: return "Lote Processado com Sucesso";
-      default: return {};
-    }
-  }
 
  protected:
   // Values from the caller, the login included, are escaped: they can never be read as markup.

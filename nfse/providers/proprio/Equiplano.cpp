@@ -341,6 +341,10 @@ void CodigosEquiplano(TTabelasCodigos& t) {
   auto& s = t.SituacaoLoteRps;
   s.Linhas = {{sLoteNaoProcessado, "1"}, {sLoteProcessadoErro, "2"}, {sLoteProcessadoSucesso, "3"},
               {sLoteProcessadoAviso, "4"}};
+  s.Descricoes = {{sLoteNaoProcessado, "Lote Não Processado"},
+                  {sLoteProcessadoErro, "Lote Processado com Erro"},
+                  {sLoteProcessadoSucesso, "Lote Processado com Sucesso"},
+                  {sLoteProcessadoAviso, "Lote Processado com Aviso"}};
   s.ValorPadrao = sLoteNaoProcessado;
 }
 
@@ -430,17 +434,6 @@ using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
  public:
   using TFiscalNFSeProviderEquiplano::TFiscalNFSeProviderEquiplano;
-
-  // The descriptions of the platform's batch situations, by code (see CodigosEquiplano).
-  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override {
-    switch (t) {
-      case sLoteNaoProcessado: return "Lote Não Processado";
-      case sLoteProcessadoErro: return "Lote Processado com Erro";
-      case sLoteProcessadoAviso: return "Lote Processado com Aviso";
-      case sLoteProcessadoSucesso: return "Lote Processado com Sucesso";
-      default: return {};
-    }
-  }
 
  protected:
   // Values from the caller are escaped: they can never be read as markup by the platform.

@@ -242,13 +242,12 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
   using TWebserviceDeclarado<Transporte>::TWebserviceDeclarado;
 
  protected:
+  std::optional<std::string> Autorizacao() override {
+    return this->FContexto.Emitente.InscMun + "-" + this->FPOpcoes.WSChaveAutoriz;
+  }
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    std::string inscricao;
-    if (auto* componente = dynamic_cast<TFiscalNFSe*>(this->FPDFeOwner))
-      inscricao = componente->Configuracoes().Geral().Emitente.InscMun;
-    const std::string& chave = this->FPOpcoes.WSChaveAutoriz;
-    http.AddHeader("Authorization", inscricao + "-" + chave);
-    http.AddHeader("postman-token", chave);
+    TWebserviceDeclarado<Transporte>::IncluirCabecalhosHttp(http);
+    http.AddHeader("postman-token", this->FPOpcoes.WSChaveAutoriz);
   }
 };
 

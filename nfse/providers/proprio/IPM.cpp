@@ -31,10 +31,6 @@ std::string AjustarRetorno(const std::string& texto) {
   return p == std::string::npos ? texto : texto.substr(0, p) + "</retorno>";
 }
 
-std::string AutorizacaoBasica(const std::string& usuario, const std::string& senha) {
-  return "Basic " + fiscal::EncodeBase64(pk::codepage::utf8ToCp1252(usuario + ":" + senha));
-}
-
 TRetornoJson LerRetornoJson(const std::string& texto) {
   TRetornoJson r;
   const std::string t = pk::trimBlanks(texto);
@@ -496,8 +492,7 @@ class TWebserviceIPM100 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti1> {
  protected:
   void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction, const std::string& ASoapHeader,
                       const TListaTextos& ANameSpaces) override {
-    if (auto* componente = dynamic_cast<TFiscalNFSe*>(FPDFeOwner))
-      CamposExtras = {{"cidade", Tom(std::to_string(componente->Configuracoes().Geral().CodigoMunicipio()))}};
+    CamposExtras = {{"cidade", Tom(std::to_string(FContexto.CodigoMunicipio))}};
     TWebserviceIPM::MontarEnvelope(AMsg, ASoapAction, ASoapHeader, ANameSpaces);
   }
 };
@@ -512,8 +507,8 @@ class TWebserviceIPM101 : public TWebserviceIPM<TFiscalNFSeWebserviceMulti2> {
   }
 
  protected:
-  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    http.AddHeader("Authorization", ipm::AutorizacaoBasica(FPOpcoes.WSUser, FPOpcoes.WSSenha));
+  std::optional<std::string> Autorizacao() override {
+    return "Basic " + CredenciaisBasicas(FPOpcoes.WSUser, FPOpcoes.WSSenha);
   }
 };
 

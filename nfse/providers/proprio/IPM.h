@@ -1,7 +1,7 @@
 #pragma once
 // IPM: what its two adapter files share (the own layout of versions 1.00 and 1.01 in proprio/IPM.cpp,
 // ABRASF version 2.04 in abrasf2/IPM.cpp): the reply forms every version of the platform answers in
-// and its HTTP Basic authorization.
+// (both authenticate with HTTP Basic, the kit's CredenciaisBasicas).
 #include <string>
 
 namespace nfse::ipm {
@@ -9,9 +9,6 @@ namespace nfse::ipm {
 // What follows "<codigo_html>" (the invoice's page, which the platform appends to the XML and which
 // is no XML) cut off, the reply's root closed with "</retorno>"; any other text unchanged.
 std::string AjustarRetorno(const std::string& texto);
-
-// The "Authorization" value: "Basic " and the Base64 of "user:password" in the single-byte code page.
-std::string AutorizacaoBasica(const std::string& usuario, const std::string& senha);
 
 // A reply in JSON, {"retorno": {"code": ..., "msg": ...}}. Json is false for a reply of any other
 // form; Retorno is false when the object has no "retorno" object (an empty reply for the readers).

@@ -309,10 +309,7 @@ class TWebserviceISSCambe : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
            XmlEscape(this->FPOpcoes.WSUser) + "</auth:username><auth:password>" + XmlEscape(this->FPOpcoes.WSSenha) +
            "</auth:password><auth:CNPJ>" + OnlyNumber(CnpjEmitente()) + "</auth:CNPJ></auth:authentication>";
   }
-  std::string CnpjEmitente() const {
-    auto* componente = dynamic_cast<TFiscalNFSe*>(this->FPDFeOwner);
-    return componente ? componente->Configuracoes().Geral().Emitente.CNPJ : std::string();
-  }
+  std::string CnpjEmitente() const { return this->FContexto.Emitente.CNPJ; }
 };
 
 // ------------------------------------------------------------------------------ profile

@@ -408,6 +408,14 @@ TPerfilProprio PerfilISSSaoPaulo() {
                     {&TConfigSchemas::ConsultarNFSe, "PedidoConsultaNFe_v01.xsd"},
                     {&TConfigSchemas::ConsultarNFSeServicoTomado, "PedidoConsultaNFePeriodo_v01.xsd"},
                     {&TConfigSchemas::CancelarNFSe, "PedidoCancelamentoNFe_v01.xsd"}};
+  // A batch's situation is its success flag: anything but "false" reads as processed with success.
+  p.Codigos = [](TTabelasCodigos& c) {
+    auto& s = c.SituacaoLoteRps;
+    s.Linhas = {{sLoteProcessadoSucesso, "true"}, {sLoteProcessadoErro, "false"}};
+    s.Descricoes = {{sLoteProcessadoSucesso, "Lote Processado com Sucesso"},
+                    {sLoteProcessadoErro, "Lote Processado com Erro"}};
+    s.ValorPadrao = sLoteProcessadoSucesso;
+  };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_ISSSaoPaulo>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_ISSSaoPaulo>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
@@ -481,19 +489,6 @@ using mensagens::LerResposta;
 class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
  public:
   using TFiscalNFSeProviderISSSaoPaulo::TFiscalNFSeProviderISSSaoPaulo;
-
-  std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override {
-    return t == sLoteProcessadoSucesso ? "true" : t == sLoteProcessadoErro ? "false" : "";
-  }
-  TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, const std::string& s) override {
-    ok = true;
-    return pk::lowerAscii(s) == "false" ? sLoteProcessadoErro : sLoteProcessadoSucesso;
-  }
-  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override {
-    return t == sLoteProcessadoSucesso ? "Lote Processado com Sucesso"
-           : t == sLoteProcessadoErro  ? "Lote Processado com Erro"
-                                       : "";
-  }
 
  protected:
   // ---- requests ----

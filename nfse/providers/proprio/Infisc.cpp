@@ -716,6 +716,11 @@ TPerfilProprio PerfilInfisc() {
   // The schema shipped for the platform is of another revision of its layout (it has no cancellation
   // message and wants other elements): validated against it, every message would be refused.
   p.Validar = false;
+  // Yes and no are "S" and "N"; any other text reads as no.
+  p.Codigos = [](TTabelasCodigos& c) {
+    c.SimNao.Linhas = {{snSim, "S"}, {snNao, "N"}};
+    c.SimNao.ValorPadrao = snNao;
+  };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Infisc>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Infisc>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) { provedor.ConfigGeral().ConsultaPorFaixa = true; };
@@ -776,12 +781,6 @@ template <class Base>
 class TProvedorInfisc : public Base {
  public:
   using Base::Base;
-
-  std::string SimNaoToStr(TnfseSimNao t) override { return t == snSim ? "S" : t == snNao ? "N" : ""; }
-  TnfseSimNao StrToSimNao(bool& ok, const std::string& s) override {
-    ok = true;
-    return pk::upperAscii(s) == "S" ? snSim : snNao;
-  }
 
  protected:
   using Base::AdicionarErro;

@@ -464,11 +464,7 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
 
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, Passos passos) {
-    mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R);
-      passos(raiz);
-    });
-    R.Sucesso = R.Erros.Count() == 0;
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
   }
 };
 

@@ -436,9 +436,7 @@ class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
     switch (op.Metodo) {
       case tmRecepcionar: return elemento("nfdEntrada", DadosUsuario() + "<nfd>" + escapada + "</nfd>");
       case tmConsultarLote: {
-        std::string inscricao;
-        if (auto* c = dynamic_cast<TFiscalNFSe*>(FPDFeOwner)) inscricao = c->Configuracoes().Geral().Emitente.InscMun;
-        return elemento("nfdSaida", DadosUsuario() + "<inscricaoMunicipal>" + XmlEscape(inscricao) +
+        return elemento("nfdSaida", DadosUsuario() + "<inscricaoMunicipal>" + XmlEscape(FContexto.Emitente.InscMun) +
                                         "</inscricaoMunicipal><recibo>" + escapada + "</recibo>");
       }
       case tmConsultarLinkNFSe: return elemento("urlNfd", AMSG);
@@ -506,7 +504,6 @@ namespace nfse {
 namespace {
 
 using mensagens::Elemento;
-using mensagens::LerResposta;
 using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 
 class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
@@ -571,13 +568,10 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
     }
   }
 
+  // The kit's frame: an error listed, met by the steps or in loading the reply leaves it no success.
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, Passos passos) {
-    LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      LerMensagens(raiz, R);
-      R.Sucesso = R.Erros.Count() == 0;
-      passos(raiz);
-    });
+    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerMensagens(raiz, R); }, passos);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
@@ -604,9 +598,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
       for (const auto& a : avisos) AdicionarEvento(R, false, a[0], a[1], a[2]);
       R.Sucesso = R.Erros.Count() == 0;
     });
-    // A reply that could not be read (X201, X999) is no success.
-    for (const auto& e : R.Erros)
-      if (e.Codigo == Cod201 || e.Codigo == Cod999) R.Sucesso = false;
   }
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
@@ -628,7 +619,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
         if (achada) GravarXmlNfse(*achada);
       }
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) override {
@@ -642,7 +632,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
       const size_t p = pk::upperAscii(R.Link).find("&CHAVE=");
       if (p != std::string::npos) R.Protocolo = pk::trimBlanks(R.Link.substr(p + 7, 12));
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
@@ -650,7 +639,6 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       if (raiz.LocalName() != "return" && !raiz.FindAnyNs("return")) AdicionarErro(R, Cod209, Desc209);
     });
-    if (R.Erros.Count() > 0) R.Sucesso = false;
   }
 };
 

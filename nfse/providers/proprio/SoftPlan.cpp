@@ -243,8 +243,7 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
       : TWebserviceDeclarado(owner, metodo, std::move(url), std::move(method), std::move(mimeType), std::move(opcoes),
                              ligacao, std::move(contexto)) {
     FPCorpo8Bits = false;
-    if (auto* nfse = dynamic_cast<TFiscalNFSe*>(&owner))
-      FFraseSecreta = nfse->Configuracoes().Geral().Emitente.WSFraseSecr;
+    FFraseSecreta = FContexto.Emitente.WSFraseSecr;
     // Saved files never show the credentials in the forms they travel in here.
     AcrescentarSegredos({EncodeUrlSegment(FPOpcoes.WSUser), EncodeUrlSegment(FPOpcoes.WSSenha),
                          EncodeUrlSegment(FContexto.ChaveAcesso), EncodeUrlSegment(FFraseSecreta), FFraseSecreta,
@@ -259,13 +258,14 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
            "&client_secret=" + EncodeUrlSegment(FFraseSecreta);
   }
 
+  // The token request authenticates the application with HTTP Basic; the others carry the token.
+  std::optional<std::string> Autorizacao() override {
+    if (PedindoToken()) return "Basic " + Basico();
+    return TWebserviceDeclarado::Autorizacao();
+  }
   void IncluirCabecalhosHttp(TFiscalHttpClient& http) override {
-    if (FOperacao && FOperacao->Metodo == tmGerarToken) {
-      TFiscalNFSeWebserviceRest::IncluirCabecalhosHttp(http);
-      http.AddHeader("Authorization", "Basic " + Basico());
-      return;
-    }
     TWebserviceDeclarado::IncluirCabecalhosHttp(http);
+    if (PedindoToken()) return;
     http.AddHeader("Connection", "keep-alive");
     http.AddHeader("Accept", "*/*");
   }
@@ -285,9 +285,8 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
 
  private:
   // Base64 of "client id:client secret" in the single-byte code page.
-  std::string Basico() const {
-    return EncodeBase64(pk::codepage::utf8ToCp1252(FContexto.ChaveAcesso + ":" + FFraseSecreta));
-  }
+  bool PedindoToken() const { return FOperacao && FOperacao->Metodo == tmGerarToken; }
+  std::string Basico() const { return CredenciaisBasicas(FContexto.ChaveAcesso, FFraseSecreta); }
 
   std::string FFraseSecreta;
 };

@@ -372,10 +372,13 @@ class TWebserviceeISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceRest> {
   using TWebserviceDeclarado::TWebserviceDeclarado;
 
  protected:
+  std::optional<std::string> Autorizacao() override {
+    if (Metodo() == tmGerarToken) return TWebserviceDeclarado::Autorizacao();
+    return "Bearer " + FContexto.Token;
+  }
   void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
     TWebserviceDeclarado::IncluirCabecalhosHttp(http);
     if (Metodo() == tmGerarToken) return;
-    http.AddHeader("Authorization", "Bearer " + FContexto.Token);
     http.AddHeader("Connection", "keep-alive");
     http.AddHeader("Accept", "*/*");
   }

@@ -71,3 +71,44 @@ TEST_F(Declaracao, EachRpsGoesIntoTheBatchAsTheProfileSays) {
 }
 
 }  // namespace
+
+// Own layouts whose codes differ from the ABRASF ones declare them as code tables: each reads, writes
+// back and describes a batch situation or a yes/no as its platform does.
+TEST_F(Declaracao, OwnLayoutCodeTables) {
+  struct Situacao {
+    const char* plataforma;
+    const char* codigo;
+    TSituacaoLoteRps valor;
+    const char* volta;
+    const char* descricao;
+  };
+  for (const Situacao& c : {
+           Situacao{"Conam", "2", sLoteEmProcessamento, "2", "Em Processamento"},
+           Situacao{"Conam", "9", sLoteNaoProcessado, "1", "Aguardando Processamento"},
+           Situacao{"Equiplano", "4", sLoteProcessadoAviso, "4", "Lote Processado com Aviso"},
+           Situacao{"Equiplano", "1", sLoteNaoProcessado, "1", "Lote Não Processado"},
+           Situacao{"ISSSaoPaulo", "FALSE", sLoteProcessadoErro, "false", "Lote Processado com Erro"},
+           Situacao{"ISSSaoPaulo", "", sLoteProcessadoSucesso, "true", "Lote Processado com Sucesso"},
+       }) {
+    Municipio(c.plataforma, "1.00");
+    ASSERT_TRUE(nfse.Provider()) << c.plataforma;
+    bool ok = false;
+    EXPECT_EQ(Provedor().StrToSituacaoLoteRps(ok, c.codigo), c.valor) << c.plataforma << " " << c.codigo;
+    EXPECT_EQ(Provedor().SituacaoLoteRpsToStr(c.valor), c.volta) << c.plataforma << " " << c.codigo;
+    EXPECT_EQ(Provedor().SituacaoLoteRpsToDescr(c.valor), c.descricao) << c.plataforma << " " << c.codigo;
+  }
+  for (const char* versao : {"1.00", "1.01"}) {
+    Municipio("Infisc", versao);
+    ASSERT_TRUE(nfse.Provider()) << versao;
+    struct SimNao {
+      const char* codigo;
+      TnfseSimNao valor;
+    };
+    for (const SimNao& c : {SimNao{"s", snSim}, SimNao{"N", snNao}, SimNao{"1", snNao}}) {
+      bool ok = false;
+      EXPECT_EQ(Provedor().StrToSimNao(ok, c.codigo), c.valor) << versao << " " << c.codigo;
+    }
+    EXPECT_EQ(Provedor().SimNaoToStr(snSim), "S");
+    EXPECT_EQ(Provedor().SimNaoToStr(snNao), "N");
+  }
+}

@@ -175,6 +175,14 @@ void DataSet::unsubscribe(int id) {
 
 void DataSet::releaseCursor() const { cursor_.reset(); }
 
+void DataSet::discardRows() {
+  notify(DataSetNotice::AboutToReset);
+  rows_.clear();
+  dropped_ = 0;
+  deleted_.clear();
+  releaseCursor();
+}
+
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
   if (queriesOnly_ && !SQLParse::IsReadOnlyQuery(sql_.toStdString())) {
@@ -185,11 +193,7 @@ void DataSet::open() {
                         .arg(start)
                         .toStdString());
   }
-  notify(DataSetNotice::AboutToReset);
-  rows_.clear();
-  dropped_ = 0;
-  deleted_.clear();
-  releaseCursor();
+  discardRows();
   state_ = State::Inactive;
   cur_ = 0;
   try {
@@ -353,11 +357,7 @@ void DataSet::detectKeys() {
 }
 
 void DataSet::close() {
-  notify(DataSetNotice::AboutToReset);
-  rows_.clear();
-  dropped_ = 0;
-  deleted_.clear();
-  releaseCursor();
+  discardRows();
   state_ = State::Inactive;
   cur_ = 0;
   masterValues_.clear();
@@ -366,11 +366,7 @@ void DataSet::close() {
 }
 
 void DataSet::createTable(const std::vector<Field>& fields) {
-  notify(DataSetNotice::AboutToReset);
-  rows_.clear();
-  dropped_ = 0;
-  deleted_.clear();
-  releaseCursor();
+  discardRows();
   inMemory_ = true;
   fields_ = fields;
   cur_ = 0;

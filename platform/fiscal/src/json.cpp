@@ -113,6 +113,14 @@ TDateTime TFiscalJSONObject::AsDateTimeBr(std::string_view name) const {
     return data + (h * 3600 + m * 60 + seg) / 86400.0;
   return data;
 }
+bool TFiscalJSONObject::IsObject(std::string_view name) const {
+  const json* m = member(j_, name);
+  return m && m->is_object();
+}
+bool TFiscalJSONObject::IsArray(std::string_view name) const {
+  const json* m = member(j_, name);
+  return m && m->is_array();
+}
 TFiscalJSONObject TFiscalJSONObject::AsJSONObject(std::string_view name) const {
   const json* m = member(j_, name);
   return (m && m->is_object()) ? TFiscalJSONObject(*m) : TFiscalJSONObject();

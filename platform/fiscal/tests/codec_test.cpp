@@ -155,6 +155,20 @@ TEST(Json, InsertionOrderAddWhenEmptyAndLenientGetters) {
   EXPECT_EQ(br.AsDateTimeBr("falta"), 0);
 }
 
+// A reader asks of a member's kind before it reads a group: null, text or absent are not groups.
+TEST(Json, MemberKinds) {
+  const auto o = TFiscalJSONObject::Parse(R"({"obj":{},"lista":[],"nulo":null,"texto":"{}"})");
+  struct Caso {
+    const char* nome;
+    bool objeto, lista;
+  };
+  for (const Caso& c : {Caso{"obj", true, false}, Caso{"lista", false, true}, Caso{"nulo", false, false},
+                        Caso{"texto", false, false}, Caso{"falta", false, false}}) {
+    EXPECT_EQ(o.IsObject(c.nome), c.objeto) << c.nome;
+    EXPECT_EQ(o.IsArray(c.nome), c.lista) << c.nome;
+  }
+}
+
 TEST(QrCode, EncodesToAModuleMatrix) {
   TQrCode q = EncodeQrCode("https://www.nfse.gov.br/consulta?chave=12345678901234567890123456789012345678901234567890");
   EXPECT_GE(q.Width, 21);

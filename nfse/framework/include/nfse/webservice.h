@@ -4,6 +4,7 @@
 // built and gets back the reply element. The base runs the whole dialogue: envelope (by transport),
 // saving of request and replies (credentials masked), certificate expiry, transmission through the
 // component's HTTP client or its transmit hook, encoding normalisation, SOAP faults and reply extraction.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,7 +116,11 @@ class TFiscalNFSeWebservice {
   virtual void GravarEnvio(const std::string& AEnvelope, const std::string& AMsg);
   virtual void GravarRetornoSoap(const std::string& ARetorno);
   virtual void GravarRetorno(const std::string& ARetorno);
+  // Every request's headers; the Authorization header is only ever added here, with Autorizacao().
   virtual void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http);
+  // The value of this request's Authorization header (none when unset): the issuer's authorisation key
+  // where the options ask for it. Platforms that authenticate otherwise override this step only.
+  virtual std::optional<std::string> Autorizacao();
   virtual void MontarEnvelope(const std::string& AMsg, const std::string& ASoapAction,
                               const std::string& ASoapHeader, const TListaTextos& ANameSpaces) = 0;
   virtual std::string ExtrairResposta(const std::string& aXML, const TListaTextos& AResponseTags);

@@ -256,30 +256,36 @@ enum TnfseNaturezaOperacao {
   noNenhum
 };
 
-// The municipal platform. A platform's name is the value name without "pro". Its underlying type is
-// fixed so that a number read from outside that names no platform is still a value to compare.
+// The municipal platforms: the one list the enumeration and the name table are made from. A platform's
+// name is its entry here, its value "pro" and that name. A platform is stored, read and compared by its
+// name (ProvedorToIdent, IdentToProvedor), never by its number, so a new one goes in its alphabetical place.
+#define NFSE_PROVEDORES(X) \
+  X(Nenhum) X(PadraoNacional) X(Abaco) X(ABase) X(Actcon) X(Adm) X(ADPM) X(AEG) X(Agili) X(AssessorPublico) \
+  X(Asten) X(Bauhaus) X(Betha) X(BHISS) X(Centi) X(CIGA) X(Citta) X(Conam) X(Contass) X(Coplan) X(CTA) \
+  X(CTAConsult) X(DataSmart) X(DBSeller) X(DeISS) X(Desenvolve) X(Digifred) X(DSF) X(eGoverneISS) X(eISS) X(EL) \
+  X(EloTech) X(Equiplano) X(eReceita) X(Etherium) X(Facundo) X(FGMaiss) X(fintelISS) X(Fiorilli) X(Fisco) \
+  X(FISSLex) X(Futurize) X(GeisWeb) X(geNFe) X(GestaoISS) X(Giap) X(Ginfes) X(Giss) X(GovBR) X(GovDigital) \
+  X(Governa) X(Horus) X(iiBrasil) X(Infisc) X(Intertec) X(IPM) X(Isaneto) X(ISSBarueri) X(ISSCamacari) \
+  X(ISSCambe) X(ISSCuritiba) X(ISSDigital) X(ISSDSF) X(ISSe) X(ISSFortaleza) X(ISSGoiania) X(ISSIntel) \
+  X(ISSJoinville) X(ISSLegal) X(ISSLencois) X(ISSNatal) X(ISSNet) X(ISSPortoVelho) X(ISSRecife) X(ISSRio) \
+  X(ISSSalvador) X(ISSSaoPaulo) X(ISSSJP) X(ISSVitoria) X(Lexsom) X(Libre) X(Link3) X(MegaSoft) \
+  X(MetropolisWeb) X(Mitra) X(ModernizacaoPublica) X(NEAInformatica) X(NFSeBrasil) X(NotaInteligente) \
+  X(Prescon) X(PriMax) X(Prodata) X(PRODAUB) X(Pronim) X(Publica) X(PublicSoft) X(RLZ) X(Saatri) X(SafeWeb) \
+  X(SH3) X(Siam) X(SiapNet) X(Siappa) X(SiapSistemas) X(Siat) X(SigCorp) X(Sigep) X(SigISS) X(SigISSWeb) \
+  X(SilTecnologia) X(Simple) X(SimplISS) X(Sintese) X(SisPMJP) X(Sistemas4R) X(SmarAPD) X(SoftPlan) X(SpeedGov) \
+  X(SSInformatica) X(Sudoeste) X(SysISS) X(SystemPro) X(TcheInfo) X(Tecnos) X(Thema) X(Tinus) X(Tiplan) \
+  X(Tributus) X(VersaTecnologia) X(Virtual) X(WebFisco) X(WebISS)
+
+// The municipal platform. Its underlying type is fixed so that a number read from outside that names
+// no platform is still a value to compare.
 enum TnfseProvedor : int {
-  proNenhum, proPadraoNacional, proAbaco, proABase, proActcon, proAdm, proADPM, proAEG, proAgili,
-  proAssessorPublico, proAsten, proBauhaus, proBetha, proBHISS, proCenti, proCIGA, proCitta,
-  proConam, proContass, proCoplan, proCTA, proCTAConsult, proDataSmart, proDBSeller, proDeISS,
-  proDesenvolve, proDigifred, proDSF, proeGoverneISS, proeISS, proEL, proEloTech, proEquiplano,
-  proeReceita, proEtherium, proFacundo, proFGMaiss, profintelISS, proFiorilli, proFisco,
-  proFISSLex, proFuturize, proGeisWeb, progeNFe, proGestaoISS, proGiap, proGinfes, proGiss,
-  proGovBR, proGovDigital, proGoverna, proHorus, proiiBrasil, proInfisc, proIntertec, proIPM,
-  proIsaneto, proISSBarueri, proISSCamacari, proISSCambe, proISSCuritiba, proISSDigital,
-  proISSDSF, proISSe, proISSFortaleza, proISSGoiania, proISSIntel, proISSJoinville, proISSLegal,
-  proISSLencois, proISSNatal, proISSNet, proISSPortoVelho, proISSRecife, proISSRio,
-  proISSSalvador, proISSSaoPaulo, proISSSJP, proISSVitoria, proLexsom, proLibre, proLink3,
-  proMegaSoft, proMetropolisWeb, proMitra, proModernizacaoPublica, proNEAInformatica,
-  proNFSeBrasil, proNotaInteligente, proPrescon, proPriMax, proProdata, proPRODAUB, proPronim,
-  proPublica, proPublicSoft, proRLZ, proSaatri, proSafeWeb, proSH3, proSiam, proSiapNet,
-  proSiappa, proSiapSistemas, proSiat, proSigCorp, proSigep, proSigISS, proSigISSWeb,
-  proSilTecnologia, proSimple, proSimplISS, proSintese, proSisPMJP, proSistemas4R, proSmarAPD,
-  proSoftPlan, proSpeedGov, proSSInformatica, proSudoeste, proSysISS, proSystemPro, proTcheInfo,
-  proTecnos, proThema, proTinus, proTiplan, proTributus, proVersaTecnologia, proVirtual,
-  proWebFisco, proWebISS
+#define NFSE_PROVEDOR_VALOR(nome) pro##nome,
+  NFSE_PROVEDORES(NFSE_PROVEDOR_VALOR)
+#undef NFSE_PROVEDOR_VALOR
 };
-inline constexpr int kProvedorCount = proWebISS + 1;
+#define NFSE_PROVEDOR_UM(nome) +1
+inline constexpr int kProvedorCount = 0 NFSE_PROVEDORES(NFSE_PROVEDOR_UM);
+#undef NFSE_PROVEDOR_UM
 
 // Identifier text of a platform value ("proBetha"); empty for an out-of-range value.
 std::string ProvedorToIdent(TnfseProvedor p);

@@ -164,6 +164,10 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
   return Envolver(op.Elemento, declaracao + op.Atributos, conteudo);
 }
 
+std::string CredenciaisBasicas(const std::string& usuario, const std::string& senha) {
+  return fiscal::EncodeBase64(pk::codepage::utf8ToCp1252(usuario + ":" + senha));
+}
+
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha) {
   return "<wsse:Security soapenv:mustUnderstand=\"1\" "
          "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "

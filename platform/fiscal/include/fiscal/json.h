@@ -34,6 +34,9 @@ class TFiscalJSONObject {
   TFiscalJSONObject& AddPair(std::string_view name, const TFiscalJSONArray& value);
 
   bool Exists(std::string_view name) const;
+  // Whether the member is there and is an object (an array): absent, null or any other kind is not.
+  bool IsObject(std::string_view name) const;
+  bool IsArray(std::string_view name) const;
   // A missing member gives an empty or zero value; numbers given as text are read leniently.
   std::string AsString(std::string_view name) const;
   long long AsInteger(std::string_view name) const;

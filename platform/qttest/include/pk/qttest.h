@@ -16,9 +16,11 @@
 //     pk::qttest::saveShot(&window, "grid-totals.png");        // <build>/screenshots/grid-totals.png
 //     EXPECT_EQ(pk::qttest::errorOf([&] { window.post(); }), "Campo obrigatório");
 //   }
+#include <QApplication>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,17 @@ int runProgram(const QString& program, const QStringList& args, QString* err);
 
 // Grabs `widget` into <build>/screenshots/<name> (PNG) for review; returns the file's path.
 QString saveShot(QWidget* widget, const QString& name);
+
+// Deletes every top-level window of class W a test left open, and the objects their closing posted
+// for deletion, so the next test starts without them.
+template <class W>
+void deleteWindows() {
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<W*>(w)) windows << w;
+  for (const auto& w : windows) delete w.data();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The message of what `call` throws (any std::exception), or "(no error)" when it returns.
 template <class F>

@@ -310,6 +310,9 @@ class DataSet {
   // The stored columns of the update table (empty when they cannot be read: every field is written).
   QStringList tableColumns() const;
   void releaseCursor() const;
+  // Announces a reset and empties the rows, the pending deletions and the cursor (what opening,
+  // closing and making an in-memory table all start with).
+  void discardRows();
   void notify(DataSetNotice::Kind kind, int first = 0, int last = 0) const;
   void followMaster(bool force = false);
   void detachMaster();

@@ -49,9 +49,10 @@ struct TContextoLigacao {
   // The token (or session) kept for the issuer and municipality, and the issuer's access key.
   std::string Token;
   std::string ChaveAcesso;
-  // The issuer's municipal registration and CNPJ (the body model's {INSCRICAO} and {CNPJ}).
-  std::string InscricaoMunicipal;
-  std::string Cnpj;
+  // The issuer as configured (CNPJ, municipal registration, credentials) and the municipality's IBGE
+  // code: what a platform's client puts into its requests beyond the message.
+  TEmitenteConfNFSe Emitente;
+  int CodigoMunicipio = 0;
 };
 
 // The client of a binding on transport T: every operation the binding lists builds its body in the
@@ -155,7 +156,7 @@ class TWebserviceDeclarado : public Transporte {
   }
   virtual std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
     return MontarCorpo(FLigacao, op, NameSpaceOperacao(op), ACabecalho, AMSG, this->FPOpcoes.WSUser,
-                       this->FPOpcoes.WSSenha, {{}, {}, FContexto.InscricaoMunicipal, FContexto.Cnpj});
+                       this->FPOpcoes.WSSenha, {{}, {}, FContexto.Emitente.InscMun, FContexto.Emitente.CNPJ});
   }
   virtual std::string AcaoSoap(const TOperacaoWs& op) {
     std::string acao;
@@ -206,11 +207,12 @@ class TWebserviceDeclarado : public Transporte {
   // What travels as the token: the access key for the operation that asks for the token, else the
   // kept token.
   const std::string& ValorToken(const TOperacaoWs& op) const { return op.PedeToken ? FContexto.ChaveAcesso : FContexto.Token; }
-  void IncluirCabecalhosHttp(fiscal::TFiscalHttpClient& http) override {
-    Transporte::IncluirCabecalhosHttp(http);
-    // No token yet (no login ran): no header, rather than an empty or a bare "Bearer " one.
+  // The kept token where the binding puts it into the Authorization header, else the base's.
+  std::optional<std::string> Autorizacao() override {
+    // No token yet (no login ran): no token header, rather than an empty or a bare "Bearer " one.
     if (FLigacao.LocalToken == TLocalToken::Authorization && FOperacao && !ValorToken(*FOperacao).empty())
-      http.AddHeader("Authorization", FLigacao.PrefixoToken + ValorToken(*FOperacao));
+      return FLigacao.PrefixoToken + ValorToken(*FOperacao);
+    return Transporte::Autorizacao();
   }
 
   const TLigacao& FLigacao;
@@ -252,8 +254,6 @@ class TProvedorDeclarado : public Base {
     contexto.Token = TokenAtual();
     const auto& emitente = this->Configuracoes().Geral().Emitente;
     contexto.ChaveAcesso = emitente.WSChaveAcesso;
-    contexto.InscricaoMunicipal = emitente.InscMun;
-    contexto.Cnpj = emitente.CNPJ;
     if (FPerfil.AjustarContexto)
       FPerfil.AjustarContexto(contexto, this->ChecarUrlServico(metodo), this->FConfigGeral.Params);
     return this->template CriarWebservice<C>(metodo, MimeType(), "POST", FPerfil.Ligacao, std::move(contexto));
@@ -275,6 +275,9 @@ class TProvedorDeclarado : public Base {
                                                                    : L.NameSpace;
     c.AcaoConfigurada = info.SoapAction;
     c.Homologacao = homologacao;
+    const auto& geral = this->Configuracoes().Geral();
+    c.Emitente = geral.Emitente;
+    c.CodigoMunicipio = geral.CodigoMunicipio();
     if (!FPerfil.Ligacao.ChaveTagResposta.empty())
       c.TagResposta = this->FConfigGeral.Params.ValorParametro(FPerfil.Ligacao.ChaveTagResposta);
     return c;

@@ -112,7 +112,7 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 }
 
 // The reply clean-up: a sequence of lettered steps, applied in order to the whole text (every step is
-// written once, in limpeza.cpp):
+// written once, in PassoLimpeza of kit/src/ligacao.cpp):
 //   B  base: the SOAP Body's content (the text as it stands on the plain transports)
 //   D  entity decoding: through the single-byte code page and back, then &amp; &lt; &gt; &quot; &#39;
 //      &#45; &apos; and the named accented letters decoded, "&amp;" first (so "&amp;lt;" ends as "<")
@@ -254,6 +254,9 @@ struct TFontesWSSecurity {
 };
 std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::string& senha,
                                       const TFontesWSSecurity& fontes = {});
+// HTTP Basic credentials: the Base64 of "user:password" in the single-byte code page (what follows
+// "Basic " in the Authorization header).
+std::string CredenciaisBasicas(const std::string& usuario, const std::string& senha);
 // The SOAP header model with its values put in, each escaped (see TLigacao::ModeloCabecalhoSoap).
 std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string& token, const std::string& usuario,
                                    const std::string& senha, const std::string& chaveAcesso, bool producao);
