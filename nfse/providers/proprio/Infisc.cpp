@@ -778,6 +778,9 @@ class TProvedorInfisc : public Base {
  public:
   using Base::Base;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
   std::string SimNaoToStr(TnfseSimNao t) override { return t == snSim ? "S" : t == snNao ? "N" : ""; }
   TnfseSimNao StrToSimNao(bool& ok, const std::string& s) override {
     ok = true;

@@ -511,6 +511,9 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
  public:
   using TFiscalNFSeProviderSmarAPD::TFiscalNFSeProviderSmarAPD;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   static std::string E(const char* tag, const std::string& valor) { return Elemento("", tag, fiscal::XmlEscape(valor)); }
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
