@@ -15,6 +15,8 @@ TPerfilABRASFv2 PerfilGiss204() {
   p.VersaoDados = "2.04";
   p.VersaoAtrib = "2.04";
   p.GerarPrestadorLoteRps = true;
+  // The 2.04 schema requires the range's end: a range of one number names it too.
+  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;

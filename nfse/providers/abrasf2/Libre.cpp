@@ -47,8 +47,9 @@ TPerfilABRASFv2 PerfilLibre204() {
       {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
       {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
       {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      // The platform spells its substitution reply so; without it the return element is read.
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstutuirNfseResposta"},
+      // The platform's description spells its substitution reply so; the service answers under the
+      // layout's name: both are read.
+      {tmSubstituirNFSe, "SubstituirNfse", "SubstutuirNfseResposta|SubstituirNfseResposta"},
   };
   for (const auto& o : ops) L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, "", {"return", o.raiz}});
   return p;

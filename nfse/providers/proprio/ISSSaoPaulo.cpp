@@ -490,6 +490,9 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
  public:
   using TFiscalNFSeProviderISSSaoPaulo::TFiscalNFSeProviderISSSaoPaulo;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   // ---- requests ----
 
@@ -607,6 +610,11 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
     const std::string chave = "<ChaveNFe>" + Elemento("", "InscricaoPrestador", InscMun()) +
                               Elemento("", "NumeroNFe", Esc(numero)) + "</ChaveNFe>";
     R.ArquivoEnvio = Raiz("PedidoConsultaNFe", FConfigMsgDados.ConsultarNFSe, Cabecalho(Remetente()) + Detalhe(chave));
+  }
+
+  // The key goes as the query by number, and is signed as it.
+  void AssinarMsgConsultaNFSePorChave(TNFSeConsultaNFSeResponse& R) override {
+    AssinarMensagem(R, FConfigAssinar.ConsultarNFSe, FConfigMsgDados.ConsultarNFSe);
   }
 
   void MontarConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) override {

@@ -782,6 +782,9 @@ class TProvedorInfisc : public Base {
  public:
   using Base::Base;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   using Base::AdicionarErro;
   using Base::FConfigWebServices;

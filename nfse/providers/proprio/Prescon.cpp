@@ -438,6 +438,9 @@ class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
  public:
   using TFiscalNFSeProviderPrescon::TFiscalNFSeProviderPrescon;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
   // The page of the query by RPS is named by the verification code the caller gives.
   TValoresRota ValoresRota(TMetodo metodo) const override {
     if (metodo != tmConsultarNFSePorRps) return {};

@@ -257,6 +257,9 @@ class TProvedorSiappa : public TFiscalNFSeProviderSiappa {
  public:
   using TFiscalNFSeProviderSiappa::TFiscalNFSeProviderSiappa;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
 

@@ -548,6 +548,9 @@ class TProvedorSigISS : public Base {
  public:
   using Base::Base;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   using Base::AdicionarErro;
 

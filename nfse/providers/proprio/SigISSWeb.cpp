@@ -365,6 +365,9 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
  public:
   using TFiscalNFSeProviderSigISSWeb::TFiscalNFSeProviderSigISSWeb;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
   TValoresRota ValoresRota(TMetodo metodo) const override {
     if (metodo != tmCancelarNFSe) return {};
     const auto& c = *CancelaNFSeResponse().InfCancelamento;

@@ -286,6 +286,9 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
  public:
   using TFiscalNFSeProviderSimple::TFiscalNFSeProviderSimple;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   // Values from the caller and the configuration are escaped: none can be read as markup.
   std::string Cnpj() const { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }

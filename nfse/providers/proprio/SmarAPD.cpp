@@ -510,6 +510,9 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
  public:
   using TFiscalNFSeProviderSmarAPD::TFiscalNFSeProviderSmarAPD;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
 

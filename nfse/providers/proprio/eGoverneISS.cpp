@@ -241,6 +241,9 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
  public:
   using TFiscalNFSeProvidereGoverneISS::TFiscalNFSeProvidereGoverneISS;
 
+  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
+  void SubstituiNFSe() override { this->NaoImplementado(); }
+
  protected:
   // The batch code the last emission reply announced, for the next batch query.
   std::string FPCodigoLote;

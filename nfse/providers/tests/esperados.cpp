@@ -6,8 +6,10 @@
 #include <cctype>
 #include <tuple>
 
+#include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -367,6 +369,11 @@ std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem) {
   }
   if (r.empty()) r.push_back(mensagem);
   return r;
+}
+
+void PeriodoDaConsulta(nfse::TInfConsultaNFSe& inf) {
+  inf.DataInicial = fiscal::EncodeDateTime(2024, 5, 1, 0, 0, 0);
+  inf.DataFinal = fiscal::EncodeDateTime(2024, 5, 31, 23, 59, 59);
 }
 
 }  // namespace esperados

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace nfse {
+class TInfConsultaNFSe;
+}
+
 namespace esperados {
 
 // One request. Cabecalho and Corpo are the SOAP Header and Body contents (Corpo is the whole body when
@@ -144,6 +148,10 @@ struct TLinhaEsperada {
   // Every further operation the platform offers (an operation the class offers that the row lacks fails,
   // as does one the row gives that the class refuses).
   std::map<TOperacaoLinha, TOutraOperacao> Operacoes;
+  // Where the platform's query wants values the plain call does not carry (a start date, the series,
+  // the batch, the taker's CNPJ), the row completes the query's record with them: the query then goes
+  // through the generic NFS-e query, as the user sends it.
+  void (*CompletarConsulta)(TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) = nullptr;
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
@@ -287,5 +295,9 @@ std::vector<std::string> AssinadosRpsSemId(const std::string& mensagem);
 // The same for a substitution whose cancellation request and replacing RPS were each signed whole, alone:
 // the request in its CancelarNfseEnvio and the RPS in the ABRASF namespace (other messages as they stand).
 std::vector<std::string> AssinadosSubstituicaoSemId(const std::string& mensagem);
+
+// The fixture's period (May 2024) put into a query's record, for a platform whose query by number or
+// range asks the month or the dates beside the number.
+void PeriodoDaConsulta(nfse::TInfConsultaNFSe& inf);
 
 }  // namespace esperados

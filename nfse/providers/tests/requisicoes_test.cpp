@@ -119,32 +119,10 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
   using enum TOperacaoLinha;
   static const std::vector<TPorEscrever> tabela = {
       // Differences found while writing the rows.
-      {"Libre 2.04", {Substituicao}, "the reply tag is read as \"SubstutuirNfseResposta\": the reply is never found "
-                                     "(X205)"},
-      {"Giss 2.04", {Numero}, "a range of one number goes without NumeroNfseFinal, which the 2.04 schema requires: "
-                              "refused by the validation before sending"},
-      {"IPM 1.00", {Numero}, "the query by number wants the NFS-e's series and economic registration, which the "
-                             "query by number does not name: X112, nothing sent"},
-      {"IPM 1.01", {Numero}, "the query by number wants the NFS-e's series and economic registration, which the "
-                             "query by number does not name: X112, nothing sent"},
-      {"ISSDSF 1.00", {Numero}, "the NFS-e query is by the issue period, reached only by the query by number, which "
-                                "names no dates: X115, nothing sent"},
-      {"AssessorPublico 1.00", {Numero}, "the query takes the batch with the number, which the query by number "
-                                         "does not name: X111, nothing sent"},
-      // Not written yet.
-      {"ISSSaoPaulo 1.00", {Prestado, Tomado, Chave, Substituicao}},
-      {"Infisc 1.00", {Substituicao}},
-      {"Infisc 1.01", {Substituicao}},
-      {"Prescon 1.00", {Substituicao}},
-      {"RLZ 1.00", {Numero}},
-      {"Siappa 1.00", {Numero, Substituicao}},
-      {"Siat 1.00", {Numero}},
-      {"SigISS 1.00", {Substituicao}},
-      {"SigISS 1.03", {Substituicao}},
-      {"SigISSWeb 2.00", {Substituicao}},
-      {"Simple 1.00", {Faixa, Substituicao}},
-      {"SmarAPD 1.00", {Substituicao}},
-      {"eGoverneISS 1.00", {Substituicao}},
+      {"ISSDSF 1.00", {Numero}, "the NFS-e query is signed with the info element Lote, which its message does not "
+                                "hold: X801, nothing sent"},
+      {"Siat 1.00", {Numero}, "the NFS-e query is signed with the info element Lote, which its message does not "
+                              "hold: X801, nothing sent"},
   };
   return tabela;
 }
@@ -169,6 +147,26 @@ class Requisicoes : public LinhaFixture {
                             fim = fiscal::EncodeDateTime(2024, 5, 31, 23, 59, 59);
     const std::string chave = "43112223330001810001000000901000000901";
     nfse.NotasFiscais().Clear();
+    if (const auto completar = GetParam().CompletarConsulta;
+        completar && (op == Numero || op == Faixa || op == Prestado || op == Tomado || op == Chave)) {
+      // The plain call's values, then the row's further ones, through the generic query.
+      TInfConsultaNFSe inf;
+      inf.tpConsulta = op == Numero   ? tcPorNumero
+                       : op == Faixa  ? tcPorFaixa
+                       : op == Chave  ? tcPorChave
+                       : op == Prestado ? tcServicoPrestado
+                                        : tcServicoTomado;
+      if (op == Numero || op == Faixa || porNumero) inf.NumeroIniNFSe = "901";
+      inf.NumeroFinNFSe = op == Faixa ? "905" : inf.NumeroIniNFSe;
+      if ((op == Prestado || op == Tomado) && !porNumero) {
+        inf.DataInicial = inicio;
+        inf.DataFinal = fim;
+      }
+      if (op == Chave) inf.ChaveNFSe = chave;
+      completar(op, inf);
+      nfse.ConsultarNFSeGenerico(inf);
+      return ws.ConsultaNFSe;
+    }
     switch (op) {
       case Situacao: nfse.ConsultarSituacao("4242", "42"); return ws.ConsultaSituacao;
       case Lote: nfse.ConsultarLoteRps("4242", "42"); return ws.ConsultaLoteRps;

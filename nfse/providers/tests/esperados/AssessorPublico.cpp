@@ -2,6 +2,7 @@
 #include "../esperados.h"
 #include "fiscal/codec.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -69,6 +70,10 @@ TLinhaEsperada AssessorPublico() {
          "<NFSE><IDENTIFICACAO><INSCRICAO>12345678</INSCRICAO><LOTE>42</LOTE><SEQUENCIA>901</SEQUENCIA>"
          "</IDENTIFICACAO></NFSE>"),
       {embrulho, notas}, nota};
+  // The NFS-e is named within its batch, which the caller gives beside the number.
+  l.CompletarConsulta = [](TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
+    if (op == TOperacaoLinha::Numero) inf.NumeroLote = "42";
+  };
   return l;
 }
 

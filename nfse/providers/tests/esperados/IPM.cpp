@@ -2,6 +2,7 @@
 #include "../esperados.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -164,8 +165,14 @@ TLinhaEsperada IPMProprio(const std::string& versao) {
       outra("/ConsultarLote?formato_saida=2", "4242-con-lot.xml",
             "<nfse><pesquisa><codigo_autenticidade>4242</codigo_autenticidade></pesquisa></nfse>");
   l.Operacoes[TOperacaoLinha::Numero] =
-      outra("/ConsultarNFSe?formato_saida=2", "901-con-nfse.xml",
-            "<nfse><pesquisa><numero>901</numero>" + std::string(v101 ? "<serie_nfse>" : "<serie>"));
+      outra("/ConsultarNFSe?formato_saida=2", "000000000000901000000000000901000001-con-nfse.xml",
+            "<nfse><pesquisa><numero>901</numero>" + std::string(v101 ? "<serie_nfse>1</serie_nfse>" : "<serie>1</serie>") +
+                "<cadastro>123456</cadastro></pesquisa></nfse>");
+  l.CompletarConsulta = [](TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
+    if (op != TOperacaoLinha::Numero) return;
+    inf.SerieNFSe = "1";
+    inf.CadEconomico = "123.456";  // sent as its digits
+  };
   // (The file's name: the query's numbers, or its dates, and the page.)
   const std::pair<TOperacaoLinha, std::string> vazias[] = {
       {TOperacaoLinha::Faixa, "000000000000901000000000000905000001"},

@@ -2,6 +2,7 @@
 #include "../esperados.h"
 #include "fiscal/codec.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -45,11 +46,26 @@ const std::string kCancelamento =
     "<NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao></Nota></NotasCanceladas>"
     "</ns1:RetornoCancelamentoNFSe>";
 
+// The NFS-e query by the issue period (the caller gives the dates beside the number) and its reply.
+const std::string kConsultaNotas = RaizDSF("ReqConsultaNotas", "ReqConsultaNotas.xsd") +
+                                   "<InscricaoMunicipalPrestador>12345678</InscricaoMunicipalPrestador>"
+                                   "<dtInicio>2024-05-01</dtInicio><dtFim>2024-05-31</dtFim><Versao>1</Versao>"
+                                   "</Cabecalho></ns1:ReqConsultaNotas>";
+void PeriodoDoNumero(TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
+  if (op == TOperacaoLinha::Numero) PeriodoDaConsulta(inf);
+}
+
 // The operation's response with the reply escaped in its return element.
 std::string Embrulho(const std::string& operacao) {
   return adaptadortest::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"" + kNsServicoDSF + "\"><" + operacao +
                                "Return>{DOC:esc}</" + operacao + "Return></ns1:" + operacao + "Response>");
 }
+
+const TRespostaOperacao kRespostaNotas = {
+    Embrulho("consultarNota"),
+    "<ns1:RetornoConsultaNotas xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
+    "<Notas><Nota><NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao><ChaveRPS><NumeroRPS>1"
+    "</NumeroRPS></ChaveRPS><ChaveNFe><NumeroNFe>901</NumeroNFe></ChaveNFe></Nota></Notas></ns1:RetornoConsultaNotas>"};
 
 std::vector<TEscritaEsperada> EscritaDSF() {
   return {{"RPS/Assinatura", AssinaturaFixture()},
@@ -125,13 +141,9 @@ TLinhaEsperada ISSDSF() {
        "</SerieRPS></ConsultaNFSe></ListaNFSe></ns1:RetornoConsultaLote>"},
       {{"Protocolo", "4242"}, {"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}}};
   l.Operacoes[TOperacaoLinha::Lote].Pedido.Assinaturas = 0;
-  l.Operacoes[TOperacaoLinha::Numero] = {
-      op("/ConsultarNFSe", "consultarNota", RaizDSF("ReqConsultaNotas", "ReqConsultaNotas.xsd")),
-      {Embrulho("consultarNota"),
-       "<ns1:RetornoConsultaNotas xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
-       "<Notas><Nota><NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao><ChaveRPS><NumeroRPS>1"
-       "</NumeroRPS></ChaveRPS><ChaveNFe><NumeroNFe>901</NumeroNFe></ChaveNFe></Nota></Notas></ns1:RetornoConsultaNotas>"},
-      {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  l.Operacoes[TOperacaoLinha::Numero] = {op("/ConsultarNFSe", "consultarNota", kConsultaNotas), kRespostaNotas,
+                                         {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  l.CompletarConsulta = PeriodoDoNumero;
   TOutraOperacao seq{
       op("/Recepcionar", "consultarSequencialRps",
          "<ns1:ConsultaSeqRps xmlns:ns1=\"" + kNsLoteDSF + "\" xmlns:tipos=\"" + kNsTiposDSF +
@@ -184,6 +196,10 @@ TLinhaEsperada Siat() {
        "<SerieRPS>A1</SerieRPS><URLNotaFiscal>https://siat.example/nota?n=901&amp;c=CV901</URLNotaFiscal>"
        "</ConsultaNFSe></ListaNFSe></ns1:RetornoConsultaLote>"},
       {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Protocolo", "4242"}}};
+  // ISSDSF's NFS-e query by the issue period.
+  l.Operacoes[TOperacaoLinha::Numero] = {op("/ConsultarNFSe", "consultarNota", kConsultaNotas), kRespostaNotas,
+                                         {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  l.CompletarConsulta = PeriodoDoNumero;
   return l;
 }
 

@@ -2,6 +2,7 @@
 #include "../esperados.h"
 #include "fiscal/text.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -114,7 +115,23 @@ TLinhaEsperada ISSSaoPaulo() {
          1),
       {resposta("ConsultaNFe"), nfe},
       {{"Situacao", "true"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}}};
-  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo}) l.Operacoes[o] = porNumero;
+  // The services provided and the key go as the query by number too, with the number the caller gives.
+  for (const auto o : {TOperacaoLinha::Numero, TOperacaoLinha::Faixa, TOperacaoLinha::Periodo, TOperacaoLinha::Prestado,
+                       TOperacaoLinha::Chave})
+    l.Operacoes[o] = porNumero;
+  // The services taken: the taker (a CPF here), the period and the page, signed whole.
+  l.Operacoes[TOperacaoLinha::Tomado] = {
+      op("/ConsultarNFSeServicoTomado", "ConsultaNFeRecebidasRequest", "consultaNFeRecebidas",
+         "<PedidoConsultaNFePeriodo xmlns=\"" + ns + "\">" + remetente +
+             "<CPFCNPJ><CPF>12345678909</CPF></CPFCNPJ><dtInicio>2024-05-01</dtInicio><dtFim>2024-05-31</dtFim>"
+             "<NumeroPagina>1</NumeroPagina></Cabecalho><Signature",
+         1),
+      {resposta("ConsultaNFeRecebidas"), nfe},
+      {{"Situacao", "true"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  l.CompletarConsulta = [](TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
+    if (op == TOperacaoLinha::Prestado || op == TOperacaoLinha::Chave) inf.NumeroIniNFSe = inf.NumeroFinNFSe = "901";
+    if (op == TOperacaoLinha::Tomado) inf.CNPJTomador = "123.456.789-09";
+  };
   return l;
 }
 

@@ -1,6 +1,7 @@
 // The expected rows of RLZ (its own layout and ABRASF 2.03), from the platform's description.
 #include "../esperados.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -65,6 +66,22 @@ TLinhaEsperada RLZ100() {
   l.Resposta.Erros = "<nota><codigo>E160</codigo><mensagem>Lote inválido</mensagem></nota>"
                      "<nota><codigo>E172</codigo><mensagem>Alíquota inválida</mensagem></nota>";
   l.Resposta.CorrecaoE172 = "";
+  // The month's listing, reached by the query by number with the month's dates (the number is not
+  // sent): year and month, the issuer and its key; the reply's notes under "notas" in "return".
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      {"/ConsultarNFSe", "text/xml; charset=utf-8", true, ns + "#listarNotasXML", "xmlns:urn=\"" + ns + "\"", "",
+       "<urn:listarNotasXML><params>{MSG:esc}</params></urn:listarNotasXML>",
+       "<notas><ano>2024</ano><mes>5</mes><cpfcnpj>11222333000181</cpfcnpj><inscricao>12345678</inscricao>"
+       "<chave>{CHAVEACESSO}</chave></notas>",
+       0},
+      {adaptadortest::Soap11("<ns1:listarNotasXMLResponse xmlns:ns1=\"" + ns +
+                             "\"><return>{DOC:esc}</return></ns1:listarNotasXMLResponse>"),
+       "<notas><nota><codigo>1</codigo><mensagem>Consulta realizada</mensagem><numero>901</numero><guia>G901</guia>"
+       "<codigoverificacao>CV901</codigoverificacao><situacao>Emitida</situacao></nota></notas>"},
+      {{"Nota", "901"}}};  // (the note's reader takes no verification code)
+  l.CompletarConsulta = [](TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
+    if (op == TOperacaoLinha::Numero) PeriodoDaConsulta(inf);
+  };
   return l;
 }
 

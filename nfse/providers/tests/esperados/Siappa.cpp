@@ -1,6 +1,7 @@
 // The expected row of Siappa, from the platform's description.
 #include "../esperados.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -92,6 +93,38 @@ TLinhaEsperada Siappa() {
        "</Ws_000_out_data_expiracao><Ws_000_out_status_retorno>S</Ws_000_out_status_retorno>"
        "<Ws_000_out_msg_retorno>Token gerado</Ws_000_out_msg_retorno>"},
       {{"Token", "5e1f0a9c7b"}}};
+  // The query by number names the NFS-e as the cancellation does: year and month of its issue (the
+  // query's start date), service and validation code, which the caller gives beside the number; the
+  // reply's result elements read into the NFS-e of the list.
+  l.Operacoes[TOperacaoLinha::Numero] = {
+      op("/ConsultarNFSe", "ws_consulta_nfse_token",
+         "<Sdt_ws_003_in_cons_nfse_token><ws_003_in_prest_insc_seq>{USER}</ws_003_in_prest_insc_seq>"
+         "<ws_003_in_prest_cnpj>11222333000181</ws_003_in_prest_cnpj>"
+         "<ws_003_in_prest_ws_senha>{PASS}</ws_003_in_prest_ws_senha>"
+         "<ws_003_in_prest_ws_token>{CHAVEAUTORIZ}</ws_003_in_prest_ws_token>"
+         "<ws_003_in_nfse_ano>2024</ws_003_in_nfse_ano><ws_003_in_nfse_mes>05</ws_003_in_nfse_mes>"
+         "<ws_003_in_nfse_numero>901</ws_003_in_nfse_numero>"
+         "<ws_003_in_nfse_cod_especie>10</ws_003_in_nfse_cod_especie>"
+         "<ws_003_in_nfse_cod_atividade>1401</ws_003_in_nfse_cod_atividade>"
+         "<ws_003_in_nfse_cod_validacao>CV901</ws_003_in_nfse_cod_validacao>"
+         "<ws_003_in_nfse_opcao_envio_e_mail>N</ws_003_in_nfse_opcao_envio_e_mail>"
+         "<ws_003_in_opcao_execucao>T</ws_003_in_opcao_execucao></Sdt_ws_003_in_cons_nfse_token>"),
+      {resposta("ws_consulta_nfse_token"),
+       "<Sdt_ws_003_out_cons_nfse_token><ws_003_out_status_retorno>S</ws_003_out_status_retorno>"
+       "<ws_003_out_codigo_retorno>0</ws_003_out_codigo_retorno>"
+       "<ws_003_out_msg_retorno>NFS-e encontrada</ws_003_out_msg_retorno>"
+       "<ws_003_out_nfse_numero>901</ws_003_out_nfse_numero>"
+       "<ws_003_out_nfse_data_hora>13/05/2024 12:30:15</ws_003_out_nfse_data_hora>"
+       "<ws_003_out_nfse_cod_validacao>CV901</ws_003_out_nfse_cod_validacao>"
+       "<ws_003_out_nfse_url_emissao>https://nfse.example/n?n=901&amp;c=CV901</ws_003_out_nfse_url_emissao>"
+       "</Sdt_ws_003_out_cons_nfse_token>"},
+      {{"NumeroNota", "901"}, {"Link", "https://nfse.example/n?n=901&c=CV901"}, {"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  l.CompletarConsulta = [](TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
+    if (op != TOperacaoLinha::Numero) return;
+    PeriodoDaConsulta(inf);
+    inf.CodServ = "1401";
+    inf.CodVerificacao = "CV901";
+  };
   return l;
 }
 

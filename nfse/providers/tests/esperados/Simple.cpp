@@ -1,6 +1,7 @@
 // The expected rows of Simple, from the platform's description.
 #include "../esperados.h"
 #include "nfse/adaptador/testkit.h"
+#include "nfse/respostas.h"
 
 namespace esperados {
 
@@ -81,6 +82,11 @@ TLinhaEsperada Simple() {
                      "<sCPFCNPJ>11222333000181</sCPFCNPJ>"),
       {Embrulho("ListarNotas"), kNota901},
       {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
+  // The range too is listed by the dates, which the caller gives beside the numbers.
+  l.Operacoes[TOperacaoLinha::Faixa] = l.Operacoes[TOperacaoLinha::Periodo];
+  l.CompletarConsulta = [](TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
+    if (op == TOperacaoLinha::Faixa) PeriodoDaConsulta(inf);
+  };
   l.RespostaCancelamento = {Embrulho("CancelarNota"),
                             "<Cabecalho><Sucesso>S</Sucesso></Cabecalho><CancelamentoNota><sRetornoCanc>Nota Cancelada"
                             "</sRetornoCanc><iNotaCanc>901</iNotaCanc></CancelamentoNota>"};
