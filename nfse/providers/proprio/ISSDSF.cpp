@@ -544,7 +544,9 @@ TPerfilProprio PerfilISSDSF() {
     m.ConsultarNFSeRps.DocElemento = "ReqConsultaNFSeRPS";
     m.ConsultarNFSeRps.InfElemento = "Lote";
     m.ConsultarNFSe.DocElemento = "ReqConsultaNotas";
-    m.ConsultarNFSe.InfElemento = "Lote";
+    // The query of notes holds no Lote element: its signature covers the whole document, at its root
+    // as the schema places it.
+    m.ConsultarNFSe.InfElemento.clear();
     m.CancelarNFSe.DocElemento = "ReqCancelamentoNFSe";
     m.CancelarNFSe.InfElemento = "Lote";
   };

@@ -119,10 +119,6 @@ const std::vector<TPorEscrever>& OperacoesPorEscrever() {
   using enum TOperacaoLinha;
   static const std::vector<TPorEscrever> tabela = {
       // Differences found while writing the rows.
-      {"ISSDSF 1.00", {Numero}, "the NFS-e query is signed with the info element Lote, which its message does not "
-                                "hold: X801, nothing sent"},
-      {"Siat 1.00", {Numero}, "the NFS-e query is signed with the info element Lote, which its message does not "
-                              "hold: X801, nothing sent"},
   };
   return tabela;
 }

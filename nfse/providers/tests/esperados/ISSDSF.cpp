@@ -50,7 +50,7 @@ const std::string kCancelamento =
 const std::string kConsultaNotas = RaizDSF("ReqConsultaNotas", "ReqConsultaNotas.xsd") +
                                    "<InscricaoMunicipalPrestador>12345678</InscricaoMunicipalPrestador>"
                                    "<dtInicio>2024-05-01</dtInicio><dtFim>2024-05-31</dtFim><Versao>1</Versao>"
-                                   "</Cabecalho></ns1:ReqConsultaNotas>";
+                                   "</Cabecalho>";
 void PeriodoDoNumero(TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
   if (op == TOperacaoLinha::Numero) PeriodoDaConsulta(inf);
 }
