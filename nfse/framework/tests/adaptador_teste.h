@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/provedor_proprio.h"

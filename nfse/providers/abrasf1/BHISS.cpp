@@ -5,7 +5,7 @@
 // one (ConsultarNfse), the query by number range the platform's own (ConsultarNfsePorFaixa), each
 // with its own body and action as the service describes them.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

@@ -5,7 +5,7 @@
 // platform answers errors with an HTML page, read as one error of its message list; its
 // cancellation reply has no confirmation level.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

@@ -4,7 +4,7 @@
 // (the platform takes the data without that root). The actions are the platform's literal texts.
 // The platform answers inside lower-case wrapper elements, where its lists are read one level deeper.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

@@ -9,7 +9,7 @@
 
 #include "Ginfes.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -2,7 +2,7 @@
 // "tem"; each "tem:" operation element holds the message escaped in "tem:xmlEnvio"; the header text is
 // not sent. The reply document stands in "outputXML" (the Body's content is all the clean-up). No
 // client certificate on the HTTP connection; the RPS and the cancellation are signed.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

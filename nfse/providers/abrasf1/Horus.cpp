@@ -5,7 +5,7 @@
 // action is it, "#" and the element's name. The alias is the municipality's Params "AliasCidade"
 // ("teste" in homologation); the domain is the environment's configured service namespace
 // (ProNameSpace / HomNameSpace of the parameter text). The reply stands escaped in "return".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

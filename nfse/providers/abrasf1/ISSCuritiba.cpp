@@ -1,7 +1,7 @@
 // ISSCuritiba: ABRASF 1.00 over SOAP 1.2 (the action in the content type). Each operation element
 // declares the service namespace as its default and holds the message as it stands; the header text
 // is not sent. The messages are in the platform's own namespace (its schema ships in the program).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

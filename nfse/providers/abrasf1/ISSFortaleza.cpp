@@ -6,7 +6,7 @@
 // escaped in an element named as its root. Every request is validated against the platform's schemas.
 #include "Ginfes.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

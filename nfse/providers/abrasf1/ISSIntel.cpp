@@ -3,7 +3,7 @@
 // sent. The service namespace (declared on the envelope as "urn") and the base of the action are the
 // environment's configured ones (ProNameSpace / HomNameSpace, ProSoapAction / HomSoapAction); the
 // action is that base followed by the operation's name. The batch and the cancellation are signed.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

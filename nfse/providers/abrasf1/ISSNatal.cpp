@@ -2,7 +2,7 @@
 // environment (production and homologation each on a port of their own) is declared on the envelope
 // as "wsn"; it comes from the municipality's ProNameSpace / HomNameSpace. Each "wsn:" operation element
 // holds the header text and the message escaped in nfseCabecMsg / nfseDadosMsg.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // NFS-e. Each request element declares the service namespace as its default and holds the message
 // escaped in inputXML; the header text is not sent. The unit emission's message is in the platform's
 // RPS namespace, with the ABRASF one under "ns2".
-#include "nfse/adaptador/abrasf1.h"
+#include "nfse/kit/abrasf1.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // holds the NFS-e. Each request element declares the service namespace as its default and holds the
 // message escaped in inputXML; the header text is not sent. The unit emission's GerarNfseEnvio is in
 // the platform's own schema namespace while each InfRps stays in the ABRASF one.
-#include "nfse/adaptador/abrasf1.h"
+#include "nfse/kit/abrasf1.h"
 
 namespace nfse {
 namespace {

@@ -3,7 +3,7 @@
 // as "nfe" while the operation elements carry "nfse:", as the platform takes them; each holds the
 // header text escaped in arg0 and the message escaped in arg1. The action is the bare operation name
 // with "V3".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -3,7 +3,7 @@
 // header text is not sent. The action is that namespace and the operation's interface path. The
 // platform offers no cancellation and dates its batch receipts without time.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -1,7 +1,7 @@
 // Lexsom: ABRASF 1.00 over SOAP 1.1. Each operation element declares the placeholder service namespace
 // as its default and holds the message as it stands inside "xml"; the header text is not sent. The
 // action is the namespace followed directly by the operation's name; the reply is the Body's content.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

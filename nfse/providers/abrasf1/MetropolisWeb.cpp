@@ -1,7 +1,7 @@
 // MetropolisWeb: ABRASF 1.00 over SOAP 1.1 with an empty SOAP action. The endpoint namespace is declared
 // on the envelope with the prefix "end"; each operation "end:<Op>" holds "<Op>Request" with the header
 // text and the message escaped in nfseCabecMsg / nfseDadosMsg.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

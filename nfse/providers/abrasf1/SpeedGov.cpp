@@ -4,7 +4,7 @@
 // "nfse:" operation element holds the header and the message escaped in "header" / "parameters"; the
 // ABRASF version 1 namespace is declared on the envelope as "nfse". The reply stands escaped in
 // "return".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

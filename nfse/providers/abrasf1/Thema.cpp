@@ -4,7 +4,7 @@
 // A batch of more than three RPS goes to the platform's unlimited operation. The construction work
 // group is the platform's "ContrucaoCivil".
 #include "fiscal/xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -9,7 +9,7 @@
 // After the validation the platform's messages are rewritten: in homologation its production host
 // becomes the homologation host, and in layout 1.00 the message's root is named "Arg".
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -3,7 +3,7 @@
 // and the operation's name; the reply document stands in "outputXML" (the Body's content is all the
 // clean-up). No client certificate on the HTTP connection; the batch, the queries and the
 // cancellation are signed.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

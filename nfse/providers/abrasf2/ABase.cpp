@@ -2,7 +2,7 @@
 // (asynchronous batch, batch query, query by RPS, cancellation), the escaped pair with every element in
 // the prefix "nfs" declared in the operation element. Its query by RPS returns the NFS-e with the RPS
 // identification directly inside InfNfse, read by the adapter's own reader.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

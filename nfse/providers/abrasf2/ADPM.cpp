@@ -1,6 +1,6 @@
 // ADPM: ABRASF 2.03 over the standard ABRASF SOAP 1.1 binding. Every HTTP request carries the issuer's
 // authorisation key, unchanged, in an Authorization header. Each RPS is signed, the batch is not.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

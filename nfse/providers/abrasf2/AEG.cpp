@@ -3,7 +3,7 @@
 // operation's name; replies under return / DocumentElement. No client certificate on the connection
 // and nothing signed: every message ends, inside its root, with a method block carrying the issuer's
 // access and authorisation keys (inserted after validation). Reply messages are Resultado elements.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -4,7 +4,7 @@
 // SOAP action is the platform namespace (a bare host) followed directly by "action/...". In 1.00 the
 // same namespace is the messages' own.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -3,7 +3,7 @@
 // the operation names follow, and the document namespace, which names the municipality's own host
 // and schema. The individual RPS of a batch is not signed; every cleaned reply starts with the UTF-8
 // declaration.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -3,7 +3,7 @@
 // and authorisation key go into the signed batch, query and cancellation messages before sending.
 // The document namespace names the platform's host: the municipality's XMLNameSpace gives it (the
 // ABRASF namespace stays when it is absent).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

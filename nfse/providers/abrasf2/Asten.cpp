@@ -4,7 +4,7 @@
 // outputXML. No client certificate on the connection. The issuer authenticates by a Token element
 // with its authorisation key inside the messages themselves, just after its identification, so the
 // key is part of what is signed.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

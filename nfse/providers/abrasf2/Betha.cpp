@@ -6,7 +6,7 @@
 // the action a bare name, the reply escaped inside "return".
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

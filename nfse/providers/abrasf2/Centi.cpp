@@ -2,7 +2,7 @@
 // inside a JSON object that also carries the web-service user and password. Besides the emission the
 // platform offers the query by RPS and the cancellation, each with replies of its own shape.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/respostas.h"
 

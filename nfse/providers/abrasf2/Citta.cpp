@@ -2,7 +2,7 @@
 // message's root in the "nfse" prefix of the ABRASF service namespace (declared on the envelope),
 // some roots named its own way and the element around each RPS of a batch in lower case: the standard
 // messages are rewritten after signing and validation, without the ABRASF document namespace.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -1,7 +1,7 @@
 // Coplan: ABRASF 2.01 over SOAP 1.1. Each operation is "trib:nfse_web_service.<NAME>" holding the
 // request element, both in the "trib" namespace, with header and data in CDATA inside "trib1"
 // elements; the "trib1" namespace differs between production and homologation. The action is literal.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

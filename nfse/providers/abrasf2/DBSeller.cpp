@@ -7,7 +7,7 @@
 // environment ("producao" or "homologacao"); 2.04 declares the environment's configured namespace
 // (ProNameSpace / HomNameSpace) and writes the ABRASF 2.04 messages in the version 1 namespace.
 // Contass is the 1.00 adapter under its own name.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

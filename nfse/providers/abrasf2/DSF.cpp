@@ -5,7 +5,7 @@
 // 2.00: the message as it stands inside the "nfse:" operation element (no header, empty action);
 // the first declaration of the document namespace goes before sending.
 // 2.03: as 2.00, with more messages signed and no namespace on the messages.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -5,7 +5,7 @@
 // the cancellation. Its replies are read by the adapter's own readers: a "gerarNfseResponse" group
 // carries only the platform's messages; otherwise the NFS-e (CompNfse) stand directly under the root.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

@@ -2,7 +2,7 @@
 // namespace and the SOAP action's beginning come from the municipality's configuration, per
 // environment. Most values are always written, zero included (ValorIss unless the municipality's
 // "NaoGerarTag" names it).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -1,7 +1,7 @@
 // Desenvolve: ABRASF 2.03 over SOAP 1.1 without client certificate. Each operation is an element of
 // the platform's "tns" namespace (from the municipality's parameters) holding the escaped message in
 // "xml"; no version header and no SOAP action go with it; the reply comes under "return".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

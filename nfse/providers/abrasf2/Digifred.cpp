@@ -1,7 +1,7 @@
 // Digifred: ABRASF 2.00 over the standard ABRASF SOAP 1.1 binding, its operation elements in the
 // prefix "ns2" instead of "nfse". Emission and competence dates go with their time; the service's and
 // the taker's country codes are never written.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

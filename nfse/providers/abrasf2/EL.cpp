@@ -1,7 +1,7 @@
 // EL, ABRASF 2.04 (its own layout, 1.00, is in proprio/EL.cpp): the ABRASF header and message in CDATA
 // sections inside "nfse:<Op>/nfse:<Op>Request", the ABRASF service namespace declared on the envelope;
 // the reply in outputXML of "<Op>Response".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

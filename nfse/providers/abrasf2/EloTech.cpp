@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/respostas.h"
 
@@ -38,7 +38,7 @@ std::string TrocarSemCaixa(const std::string& texto, const std::string& de, cons
 }  // namespace
 
 // The service items at the end of Servico, each with its deduction group.
-class TNFSeW_Elotech203 : public TNFSeW_ABRASFv2 {
+class TNFSeW_EloTech203 : public TNFSeW_ABRASFv2 {
  public:
   using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
 
@@ -179,7 +179,7 @@ TPerfilABRASFv2 PerfilEloTech203() {
     o.NrOcorrValorCpp = o.NrOcorrAliquotaCpp = o.NrOcorrRetidoCpp = 0;
     o.GerarIDDeclaracao = false;
   };
-  p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_Elotech203>;
+  p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_EloTech203>;
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_EloTech203>;
 
   TLigacao& L = p.Ligacao;

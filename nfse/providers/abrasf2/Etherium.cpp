@@ -4,7 +4,7 @@
 // and the namespace of the version header); reply dates are month first.
 // 2.04: the escaped message in "xml" inside "ws:" operation elements of the municipality's configured
 // namespace, whose value followed by "#" is the base of the actions.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -1,7 +1,7 @@
 // Fiorilli: ABRASF 2.00 over SOAP 1.1. The signed message goes as it stands into an operation element
 // named in lower camel case, followed by the web-service user and password. Line breaks in free texts
 // travel as the four characters \s\n, both ways.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/respostas.h"
 
 namespace nfse {

@@ -3,7 +3,7 @@
 // value, "/" and the operation's name make the action. Nothing is signed; the messages go without the
 // ABRASF document namespace. Every date of its replies is written day first.
 #include "nfse/abrasf2/ler_xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // asynchronous batch document (root EnviarLoteRpsEnvio, reply EnviarLoteRpsResposta) sent to the
 // synchronous operation; the connection presents no client certificate, though the RPS and the
 // cancellation are signed; replies lose their CDATA delimiters and line breaks.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -1,7 +1,7 @@
 // GestaoISS: ABRASF 2.02 over the standard ABRASF SOAP 1.1 binding. Every RPS, the batch, the
 // substitution and the cancellation are signed; the service item goes as bare digits; the rate is
 // always written for a provider in the Simples Nacional. Replies lose blanks and line breaks as well.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // (return, then outputXML, then the reply root; the range query answers under its own root). The
 // batch carries the provider group; the batch and the cancellation are signed, the single RPS not.
 // The taker group is TomadorServico, the rate has two decimals, no country code is written.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

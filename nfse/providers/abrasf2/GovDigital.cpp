@@ -2,7 +2,7 @@
 // same (2.01 keeps the 2.00 data version). The range query answers under
 // "ConsultarNfsePorFaixaResposta"; replies lose their namespace prefixes. The rate is written divided
 // by 100 unless the municipality's Params name "NaoDividir100".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -3,11 +3,11 @@
 // theirs); the action is the namespace, "#" and that name. Replies: a "return" element holding the
 // ABRASF reply, an error object in JSON, or a short "<retorno><msg>" form; returned NFS-e may sit in
 // an "item" element inside CompNfse.
-#include "../proprio/IPM.h"
+#include "proprio/IPM.h"
 #include "fiscal/http.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
 #include "nfse/layouts_mensagens.h"

@@ -1,7 +1,7 @@
 // ISSCamacari: ABRASF 2.01 over the standard ABRASF SOAP 1.1 binding. The service item goes as the
 // invoice holds it; every RPS, the batch and the cancellation are signed (the substitution as a whole
 // is not). Replies are entity-decoded and freed of CDATA; their declaration stays.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

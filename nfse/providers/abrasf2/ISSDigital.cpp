@@ -2,7 +2,7 @@
 // password and secret phrase, which the RPS carries and four of the queries get in their provider
 // group. The message goes escaped in an "xml" element of the "ws:" operation element, without SOAP
 // action or header text.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

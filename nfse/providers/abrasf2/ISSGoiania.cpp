@@ -13,7 +13,7 @@
 #include "fiscal/text.h"
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/abrasf2/ler_xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/conversao.h"
 #include "nfse/layouts_mensagens.h"
 #include "pk/ascii.h"

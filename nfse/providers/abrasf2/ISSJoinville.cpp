@@ -5,7 +5,7 @@
 // ProNameSpace / HomNameSpace (service namespace), ProSoapAction / HomSoapAction (action base) and
 // ProXMLNameSpace / HomXMLNameSpace (document namespace). Emission by asynchronous batch only; the
 // batch query, the query by RPS and the cancellation besides.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

@@ -1,6 +1,6 @@
 // ISSLegal: ABRASF 2.03 over the standard ABRASF SOAP 1.1 binding. The issuer's authorisation key is a
 // required credential and goes, unchanged, into the Authorization header of every request.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

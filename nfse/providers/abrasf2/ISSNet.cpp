@@ -8,7 +8,7 @@
 // outside production.
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

@@ -2,7 +2,7 @@
 // the unit emission, the substitution and the cancellation signed. The special tax regime uses the
 // platform's own code table (no code 5; 6 the micro and small enterprise, 7 the individual
 // micro-entrepreneur, 8 and 9 the self-employed and the professional partnerships).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // elements declaring it as their default namespace, SOAP actions made from it, the escaped message in
 // a single mensagemXML element, no header text. The federal values and the ISS value are always
 // written. The platform's code "A31" is an alert, never an error.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

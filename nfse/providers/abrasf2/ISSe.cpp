@@ -2,7 +2,7 @@
 // service namespace (declared as "ws" on the envelope) and as the action's beginning (followed by "#"
 // and the operation's name); the escaped message goes alone in an "xml" element. The RPS always
 // carries the federal withholdings, the ISS value and the rate; the service item as bare digits.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

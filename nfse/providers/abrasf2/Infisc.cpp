@@ -5,7 +5,7 @@
 // every message. The replies come escaped and with a few faults of the platform's that are repaired
 // before reading. Versions 1.00 and 1.01 are the platform's own layout (proprio/Infisc.cpp).
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

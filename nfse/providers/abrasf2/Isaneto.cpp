@@ -1,7 +1,7 @@
 // Isaneto: ABRASF 2.03 over SOAP 1.1 without header text or SOAP action. Each operation element holds
 // what the message's root holds, as plain XML, with the ABRASF document namespace declared as the
 // envelope's default namespace; no response tag is named, so the whole cleaned reply is read.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -4,7 +4,7 @@
 // "return". Emission by asynchronous batch only, which carries the provider group, no Id and no
 // version attribute. The platform's own error answer (ErroWebServiceResposta) is renamed by the
 // clean-up and, for the emission, made an ABRASF message list.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

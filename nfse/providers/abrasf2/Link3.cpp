@@ -2,7 +2,7 @@
 // municipality's parameters). Operations have lower-case-initial names, the bare name is the SOAP
 // action, the escaped message is the whole content of the operation element and the reply sits under
 // return / outputXML. The RPS declaration has no Id; the ISS value and the rate are always written.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

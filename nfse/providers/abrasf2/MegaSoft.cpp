@@ -2,7 +2,7 @@
 // "1.00" over SOAP 1.1, with two services only: the unit emission and the query by RPS. The RPS
 // leaves out many version 2 elements and goes with its dates and times; the query by RPS goes with
 // the RPS number alone.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -7,7 +7,7 @@
 // "/cruzeiro/nfse/xsd/rps_importacao_manual.xsd": the municipality gives it, as the service namespace
 // (ProNameSpace / HomNameSpace, declared as ns2) and as the documents' namespace (ProXMLNameSpace /
 // HomXMLNameSpace).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -3,7 +3,7 @@
 // platform's web-service framework, with an empty SOAP action. The platform reports problems in its own
 // error list, builds its own RPS ids and writes the rate as a whole number.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

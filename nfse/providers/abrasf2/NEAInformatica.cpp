@@ -2,7 +2,7 @@
 // after the ABRASF request, inside the nfse: operation element; no header text, no SOAP action. The
 // reply document sits inside outputXML, read as that element's content. Line breaks of free texts are
 // "|"; the federal withholdings and the ISS value are always written.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // as the default namespace. The operations are plain elements holding Body with the escaped message,
 // the SOAP action is the bare operation name, and no response tag is given: the whole cleaned reply
 // is read. Asynchronous batch by default; no NFS-e query. The taker group is TomadorServico.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -1,6 +1,6 @@
 // PRODAUB: ABRASF 2.04 on the standard binding. The batch carries the provider group and only the
 // batch is signed; the taker group is TomadorServico. Replies: standard clean-up and prefixes removed.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

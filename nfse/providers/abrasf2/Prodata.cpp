@@ -2,7 +2,7 @@
 // platform's own service namespace (the municipality's NameSpace gives it), declared on the envelope;
 // emissions go as asynchronous batches; the RPS always carries the federal tax amounts and the rate,
 // never the ISS amount.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

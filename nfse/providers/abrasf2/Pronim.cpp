@@ -3,7 +3,7 @@
 // 1.00 and in CDATA in 2.0x. The platform takes the messages without the ABRASF layout namespace: it
 // is validated and signed with it and sent without it (the removal happens whether validation ran,
 // passed or failed; prefixed declarations stay).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -7,7 +7,7 @@
 // municipality: only a reply that holds one ("Bearer ...") replaces it.
 #include "fiscal/text.h"
 #include "pk/ascii.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/respostas.h"
 

@@ -1,6 +1,6 @@
 // RLZ 2.03: ABRASF 2.03 over the standard ABRASF SOAP 1.1 binding, without client certificate and
 // with nothing signed. (The platform's older own layout is in proprio/RLZ.cpp.)
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -1,6 +1,6 @@
 // SH3: ABRASF 2.00 over the standard ABRASF SOAP 1.1 binding. Each municipality names the outer
 // element of its replies (Params key "ResponseTag"); line breaks in free texts travel as "&lt;br&gt".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

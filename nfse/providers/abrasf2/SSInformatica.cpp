@@ -4,7 +4,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

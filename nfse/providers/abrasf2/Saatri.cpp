@@ -2,7 +2,7 @@
 // every request carrying a WS-Security UsernameToken with the configured user and password. The RPS
 // carries the platform's own Ids.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -4,7 +4,7 @@
 // (environment, the issuer's user as CNPJ, municipality code) and a data element of its own, both
 // escaped. Asynchronous batch by default; six services.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -2,7 +2,7 @@
 // (synchronous batch, batch query, cancellation), over SOAP 1.1 in the placeholder namespace of the
 // platform's web-service framework: the escaped message in tem:param, the action that namespace
 // followed by INfse/<element>, the reply under return / outputXML. No client certificate.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

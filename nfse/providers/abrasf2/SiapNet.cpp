@@ -1,7 +1,7 @@
 // SiapNet: ABRASF 2.00 over the standard ABRASF SOAP 1.1 binding; the asynchronous batch's reply
 // comes under "RecepcionarLoteRpsResposta"; each RPS and the batch are signed; replies are
 // compacted (line breaks and blanks beside tags removed).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -4,7 +4,7 @@
 // root elements carry the prefix nfse (declared on the envelope); the batch names the issuer inside a
 // Cnpj wrapper and carries its Id and version as elements. No NFS-e query, no substitution.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

@@ -5,7 +5,7 @@
 // "xml", takes namespace and action from the environment's configuration, signs more and writes the
 // batch's provider group.
 #include "fiscal/datetime.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

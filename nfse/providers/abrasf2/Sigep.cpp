@@ -2,7 +2,7 @@
 // element named like its root, in a "ws:" operation element. The platform authenticates every message
 // by a credentials group put as the first child of its root after signing. Every RPS goes with the
 // fixed status "CO" and type "R1".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

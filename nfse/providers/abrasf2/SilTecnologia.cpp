@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -5,7 +5,7 @@
 // "sis:pParam". Nothing is signed. 2.03: the standard escaped pair in "nfse:<Op>Request" elements,
 // the platform's own regime codes, complementary information at the end of Servico.
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

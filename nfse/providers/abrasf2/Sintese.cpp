@@ -2,7 +2,7 @@
 // the messages (EnviarLoteRpsEnvio and so on), the prefix declared on the envelope for the ABRASF
 // service namespace; the SOAP action is the platform's own (the municipality's SoapAction) followed by
 // the operation's path.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -1,6 +1,6 @@
 // SisPMJP: ABRASF 2.02 over the standard ABRASF SOAP 1.1 binding; only the batch is signed. The ISS
 // amount goes only for an issuer outside the Simples Nacional under a micro-enterprise regime.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

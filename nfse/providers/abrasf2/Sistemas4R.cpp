@@ -2,7 +2,7 @@
 // service ("<Name>.Execute"), each declaring its default namespace and holding the escaped message in
 // "Entrada". The homologation service has operations of its own: an "h" before the element's name and
 // "AH" instead of "A" in the action. The RPS is signed on its Rps element.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // CDATA section of an "xml" element inside the platform's lower-case operation element, with an empty
 // action and no header; 2.04 is the standard escaped pair with an action per operation. Version 1.00 is
 // the platform's own layout (proprio/SmarAPD.cpp).
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // Nfsedadosmsg inside def: operation elements of the platform framework's generic default namespace,
 // the reply under <Op>Return. Replies may begin with the text "@@RETORNO"; errors come in Erro
 // elements with alternative child names. The rate is written divided by 100.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

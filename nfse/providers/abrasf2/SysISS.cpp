@@ -1,7 +1,7 @@
 // SysISS: ABRASF 2.02 over a procedure-style SOAP 1.1 service in the namespace "ws". Each operation
 // is "ws:ws.<PROCEDURE>" holding the input element "ws:<Procedure>in" with the escaped message (no
 // version header); the action is "wsaction/AWS.<PROCEDURE>"; the reply comes in "<Procedure>out".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -3,7 +3,7 @@
 // envelope. The operations carrying RPS (synchronous batch, unit emission, substitution) send header
 // and data in CDATA, the range query and the cancellation escaped; no batch query, no query by RPS.
 // The RPS carries its Rps group only where the municipality's Params name "GerarGrupoRps".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

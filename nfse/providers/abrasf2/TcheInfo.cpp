@@ -2,7 +2,7 @@
 // cancellation. The escaped pair goes in "nfse:Nfsecabecmsg" / "nfse:Nfsedadosmsg" of the platform's
 // procedure elements; the action is the ABRASF document namespace directly followed by the procedure.
 // The platform authenticates by the header text, which carries the municipality, user and password.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -7,7 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/abrasf2/gravar_xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {

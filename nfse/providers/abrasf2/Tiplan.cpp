@@ -3,7 +3,7 @@
 // standard escaped pair in "nfse:" elements, the ABRASF service namespace written with a trailing
 // "/" (so the action is that namespace followed directly by the operation). Replies stand escaped in
 // "outputXML".
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

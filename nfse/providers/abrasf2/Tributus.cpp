@@ -3,7 +3,7 @@
 // prefix declared for the signed queries and cancellations. Every call carries the issuer's
 // authorisation key in the query of the address (tokenAuth).
 #include "fiscal/text.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

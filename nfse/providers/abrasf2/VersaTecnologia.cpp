@@ -2,7 +2,7 @@
 // elements. The service address is a host name of the municipality's Params ("URLProducao" /
 // "URLHomologacao"); "ns1" and the actions are built from it. Before sending, each message's root
 // moves from the document namespace to the environment's service namespace.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -2,7 +2,7 @@
 // its own after a fixed prefix of the ABRASF service namespace, the reply wrapped in return /
 // outputXML, no client certificate, every value of the RPS always written, and one fixed Id text for
 // every RPS.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

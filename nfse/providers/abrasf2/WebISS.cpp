@@ -2,7 +2,7 @@
 // escaped in "cabec" and "msg" inside an operation element that declares the service namespace as its
 // default; version 2.02 is the standard ABRASF binding. Replies carry the reply document escaped in
 // the operation's result element.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -3,7 +3,7 @@
 // environment's own values of the parameter text (NameSpace, SoapAction) are taken, the action being
 // that base directly followed by the operation's name. The queries of services provided and taken are
 // not offered.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -6,7 +6,7 @@
 // invoice's totals in ValoresServico.
 #include "fiscal/text.h"
 #include "nfse/abrasf2/gravar_xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 namespace {

@@ -8,7 +8,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/text.h"
 #include "nfse/abrasf2/gravar_xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 #include "pk/ascii.h"
 

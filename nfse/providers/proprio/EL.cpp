@@ -10,8 +10,8 @@
 
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/declaracao.h"
-#include "nfse/adaptador/proprio.h"
+#include "nfse/kit/declaracao.h"
+#include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"

@@ -9,7 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"

@@ -3,7 +3,7 @@
 // checked against the ABRASF 2.01 schema they name.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

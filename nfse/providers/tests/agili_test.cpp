@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fiscal/datetime.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -5,7 +5,7 @@
 
 #include "fiscal/datetime.h"
 #include "fiscal/json.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

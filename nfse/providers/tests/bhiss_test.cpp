@@ -8,7 +8,7 @@
 
 #include "fiscal/datetime.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

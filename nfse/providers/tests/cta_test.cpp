@@ -8,7 +8,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/notas_fiscais.h"
 #include "pk/codepage.h"
 

@@ -1,11 +1,11 @@
 // What every declared adapter gets from the kit: the provider manager's version gating and the
 // missing-URL error of the environment the operation runs in, raised before any body is built, and the
 // profile's way of putting each RPS into the batch.
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fiscal/testkit/golden.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

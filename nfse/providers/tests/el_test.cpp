@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/notas_fiscais.h"
 
 using namespace nfse;

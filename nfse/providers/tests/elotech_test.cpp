@@ -2,7 +2,7 @@
 // items, the requester group's homologation flag and configured CNPJ, and the cancellation reader.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

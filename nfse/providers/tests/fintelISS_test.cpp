@@ -2,7 +2,7 @@
 // declaration, the Id on Rps as "rps" + number + series as they stand.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/datetime.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "../proprio/Infisc.h"
+#include "proprio/Infisc.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

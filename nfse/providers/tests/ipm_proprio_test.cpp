@@ -10,7 +10,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "pk/codepage.h"
 
 using namespace nfse;

@@ -5,7 +5,7 @@
 
 #include "fiscal/codec.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "pk/codepage.h"
 
 using namespace nfse;

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "../proprio/ISSDSF.h"
+#include "proprio/ISSDSF.h"
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -2,11 +2,11 @@
 // the emission and of the query by RPS, and the municipality names of its file.
 #include <gtest/gtest.h>
 
-#include "../abrasf2/ISSGoiania.h"
+#include "abrasf2/ISSGoiania.h"
 #include "fiscal/datetime.h"
 #include "fiscal/testkit/golden.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

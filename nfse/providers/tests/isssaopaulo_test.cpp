@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "../proprio/ISSSaoPaulo.h"
+#include "proprio/ISSSaoPaulo.h"
 #include "fiscal/datetime.h"
 #include "fiscal/testkit/golden.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

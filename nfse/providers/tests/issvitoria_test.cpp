@@ -1,7 +1,7 @@
 // ISSVitoria: the platform's code "A31" (exactly so) is an alert, never an error.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

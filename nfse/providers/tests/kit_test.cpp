@@ -8,9 +8,9 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/edicao.h"
-#include "nfse/adaptador/ligacao.h"
-#include "nfse/adaptador/proprio.h"
+#include "nfse/kit/edicao.h"
+#include "nfse/kit/ligacao.h"
+#include "nfse/kit/proprio.h"
 #include "nfse/provedor.h"
 
 using namespace nfse;

@@ -10,7 +10,7 @@
 #include "esperados.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/gerenciador_provedor.h"
 
 namespace esperados {

@@ -15,7 +15,7 @@
 
 #include "fiscal/testkit/golden.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/ini_params.h"
 
 using namespace nfse;

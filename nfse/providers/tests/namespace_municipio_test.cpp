@@ -3,7 +3,7 @@
 // before sending, with an error naming the missing key and the municipality; with it, it is sent.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -18,7 +18,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/gerenciador_provedor.h"
 #include "pk/codepage.h"
 

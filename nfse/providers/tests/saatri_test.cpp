@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fiscal/ssl.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/conversao.h"
 #include "nfse/gerenciador_provedor.h"
 

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "../proprio/SmarAPD.h"
+#include "proprio/SmarAPD.h"
 #include "fiscal/codec.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "pk/codepage.h"
 
 using namespace nfse;

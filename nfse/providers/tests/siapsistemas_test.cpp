@@ -3,7 +3,7 @@
 // namespace and the actions start with nothing; in test mode the RPS go straight into the message.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -3,10 +3,10 @@
 // reply kept with none) and the result of an emission that names no success.
 #include <gtest/gtest.h>
 
-#include "../proprio/SigISS.h"
+#include "proprio/SigISS.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

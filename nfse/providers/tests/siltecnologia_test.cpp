@@ -1,7 +1,7 @@
 // SilTecnologia 2.03: a refused emission may be answered with a plain sentence inside "return".
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

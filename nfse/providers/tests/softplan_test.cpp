@@ -10,7 +10,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/testkit/golden.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

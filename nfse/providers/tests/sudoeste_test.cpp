@@ -2,7 +2,7 @@
 // straight under the reply's root; the ABRASF messages are read too, so no error passes as success.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -5,7 +5,7 @@
 
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

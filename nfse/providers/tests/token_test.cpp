@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "fiscal/testkit/golden.h"
-#include "nfse/adaptador/declaracao.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/declaracao.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

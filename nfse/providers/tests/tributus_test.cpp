@@ -2,7 +2,7 @@
 // percent-encoded; a failure names the address without its query, so the key is never shown.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

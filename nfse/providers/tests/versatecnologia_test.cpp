@@ -3,7 +3,7 @@
 // not written in the XML namespace is sent as it is.
 #include <gtest/gtest.h>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

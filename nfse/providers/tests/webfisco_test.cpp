@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "../proprio/WebFisco.h"
+#include "proprio/WebFisco.h"
 #include "fiscal/datetime.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 using namespace adaptadortest;

@@ -1,5 +1,5 @@
 // The credential checks and the edits of the signed message (edicao.h).
-#include "nfse/adaptador/edicao.h"
+#include "nfse/kit/edicao.h"
 
 #include <algorithm>
 

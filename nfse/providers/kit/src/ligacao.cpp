@@ -1,5 +1,5 @@
 // The binding's request bodies, the standard ABRASF binding and the table of reply cleaning steps.
-#include "nfse/adaptador/ligacao.h"
+#include "nfse/kit/ligacao.h"
 
 #include <chrono>
 #include <cstdio>

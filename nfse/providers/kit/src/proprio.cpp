@@ -1,5 +1,5 @@
 // The own-layout helpers of the kit.
-#include "nfse/adaptador/proprio.h"
+#include "nfse/kit/proprio.h"
 
 #include <cstdio>
 

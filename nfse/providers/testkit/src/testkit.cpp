@@ -1,4 +1,4 @@
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 #include <cstdlib>
 #include <ctime>

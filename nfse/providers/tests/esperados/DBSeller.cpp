@@ -1,6 +1,6 @@
 // The expected rows of DBSeller (1.00 and 2.04) and Contass, from the platforms' description.
 #include "../esperados.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

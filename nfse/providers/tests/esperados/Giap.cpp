@@ -1,7 +1,7 @@
 // The expected rows of Giap and Intertec (the same service under another name), from the platforms'
 // description.
 #include "../esperados.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

@@ -2,7 +2,7 @@
 #include "../esperados.h"
 #include "fiscal/codec.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

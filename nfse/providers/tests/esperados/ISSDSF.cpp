@@ -1,7 +1,7 @@
 // The expected rows of ISSDSF and Siat, from the platforms' description.
 #include "../esperados.h"
 #include "fiscal/codec.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/respostas.h"
 
 namespace esperados {

@@ -1,7 +1,7 @@
 // The expected rows of ISSNet, from the platform's description.
 #include "../esperados.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

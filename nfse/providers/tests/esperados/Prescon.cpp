@@ -1,7 +1,7 @@
 // The expected row of Prescon, from the platform's description.
 #include "../esperados.h"
 #include "fiscal/xml.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "../esperados.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

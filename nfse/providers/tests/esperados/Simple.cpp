@@ -1,6 +1,6 @@
 // The expected rows of Simple, from the platform's description.
 #include "../esperados.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/respostas.h"
 
 namespace esperados {

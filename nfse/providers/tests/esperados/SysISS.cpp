@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

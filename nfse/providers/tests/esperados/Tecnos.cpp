@@ -3,7 +3,7 @@
 
 #include "../esperados.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

@@ -1,7 +1,7 @@
 // The expected rows of Tinus (layout 1.00) and Tinus102 (layout 1.02), from the platform's description.
 #include "../esperados.h"
 #include "fiscal/text.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

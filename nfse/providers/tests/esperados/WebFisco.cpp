@@ -1,7 +1,7 @@
 // The expected rows of WebFisco and of the platforms on its service (Facundo, FGMaiss, PriMax), from
 // the platforms' description.
 #include "../esperados.h"
-#include "nfse/adaptador/testkit.h"
+#include "nfse/kit/testkit.h"
 
 namespace esperados {
 

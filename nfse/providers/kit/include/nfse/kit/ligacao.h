@@ -3,7 +3,7 @@
 // It is data, the same for every platform: the transport, the body form and its element names, where
 // the service namespace is declared, how the SOAP action is made, the SOAP header, the reply clean-up
 // and one row per operation the platform offers (operation element, action, response tags). The
-// client of every declared adapter (TWebserviceDeclarado, nfse/adaptador/declaracao.h) runs it.
+// client of every declared adapter (TWebserviceDeclarado, nfse/kit/declaracao.h) runs it.
 #include <functional>
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // is the platform's GerarNfse.
 #include <string>
 
-#include "nfse/adaptador/declaracao.h"
+#include "nfse/kit/declaracao.h"
 
 namespace nfse {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The profile of a platform adapter: what its AjustarPadroes sets beyond its layout base, as data.
 // Every field left at its initial value keeps the layout's default; the provider built from a profile
-// (TProvedorDeclarado, nfse/adaptador/declaracao.h) applies the set ones, in the order of this record,
+// (TProvedorDeclarado, nfse/kit/declaracao.h) applies the set ones, in the order of this record,
 // after the layout's defaults (which end with the municipality's endpoints and Params). A platform
 // whose settings cannot be said here gives them in Padroes, the last step.
 #include <memory>
@@ -12,8 +12,8 @@
 
 #include "nfse/abrasf1/provedor.h"
 #include "nfse/abrasf2/provedor.h"
-#include "nfse/adaptador/edicao.h"
-#include "nfse/adaptador/ligacao.h"
+#include "nfse/kit/edicao.h"
+#include "nfse/kit/ligacao.h"
 #include "nfse/provedor_proprio.h"
 
 namespace nfse {
