@@ -15,18 +15,6 @@ const std::string kNsServicoLink3 = "http://link3.example/nfse/";
 // The RPS declaration has no Id: each RPS is signed whole (reference URI ""), alone, before the batch
 // goes around it; it is checked as it was signed, in the ABRASF namespace it inherits in the batch.
 // The batch's and the cancellation's signatures refer to their Id and are checked in place.
-std::vector<std::string> AssinadosLink3(const std::string& mensagem) {
-  std::vector<std::string> r;
-  const std::string ini = "<Rps><InfDeclaracaoPrestacaoServico", fim = "</Signature></Rps>";
-  for (size_t a = 0; (a = mensagem.find(ini, a)) != std::string::npos;) {
-    const size_t b = mensagem.find(fim, a);
-    if (b == std::string::npos) break;
-    r.push_back("<Rps xmlns=\"" + kNsV2 + "\">" + mensagem.substr(a + 5, b + fim.size() - a - 5));
-    a = b;
-  }
-  if (r.empty()) r.push_back(mensagem);
-  return r;
-}
 
 // SOAP 1.1; the bare operation name is the action; the escaped message is the whole content of the
 // tns: operation element; tns declared on the envelope.
@@ -48,7 +36,7 @@ TLinhaEsperada Link3() {
   l.Versao = "2.00";
   l.Classe = "Link3200";
   l.Extras = "HomNameSpace=" + kNsServicoLink3 + "\r\n";
-  l.Assinados = AssinadosLink3;
+  l.Assinados = AssinadosRpsSemId;
   l.Schemas = {"abrasf-v2/2.01", {{"nfse_v2_01.xsd", "nfse.xsd"}}};
   // Synchronous batch: each RPS and the batch signed.
   l.Emissao = OperacaoLink3("/RecepcionarSincrono", "recepcionarLoteRpsSincrono", LoteSincronoV2("2.00"), 2);

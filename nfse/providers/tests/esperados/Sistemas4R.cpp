@@ -29,25 +29,13 @@ std::string Resposta4R(const std::string& elemento) {
 
 // Each RPS is signed alone (on its Rps element, whose document the signature covers) before the batch
 // goes around it: it is checked as it was signed, in the ABRASF namespace it inherits in the batch.
-std::vector<std::string> Assinados4R(const std::string& mensagem) {
-  std::vector<std::string> r;
-  const std::string ini = "<Rps><InfDeclaracaoPrestacaoServico", fim = "</Signature></Rps>";
-  for (size_t a = 0; (a = mensagem.find(ini, a)) != std::string::npos;) {
-    const size_t b = mensagem.find(fim, a);
-    if (b == std::string::npos) break;
-    r.push_back("<Rps xmlns=\"" + kNsV2 + "\">" + mensagem.substr(a + 5, b + fim.size() - a - 5));
-    a = b;
-  }
-  if (r.empty()) r.push_back(mensagem);
-  return r;
-}
 
 TLinhaEsperada Sistemas4R() {
   TLinhaEsperada l;
   l.Plataforma = "Sistemas4R";
   l.Versao = "2.00";
   l.Classe = "4R200";
-  l.Assinados = &Assinados4R;
+  l.Assinados = AssinadosRpsSemId;
   l.Schemas = {};  // dates with time, which the published schemas refuse: none ships
   // The synchronous batch; each RPS (on its Rps element) and the batch signed.
   l.Emissao = Operacao4R("/RecepcionarSincrono", "RecepcionarLoteRpsSincrono.Execute", "Abrasf2",
