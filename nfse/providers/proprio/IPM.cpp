@@ -36,16 +36,12 @@ TRetornoJson LerRetornoJson(const std::string& texto) {
   const std::string t = pk::trimBlanks(texto);
   if (t.rfind("{\"", 0) != 0 || t.find("\":\"") == std::string::npos) return r;
   r.Json = true;
-  const auto json = fiscal::json::parse(t, nullptr, false);
-  if (json.is_discarded() || !json.contains("retorno") || !json["retorno"].is_object()) return r;
-  const auto& retorno = json["retorno"];
-  auto valor = [&](const char* chave) {
-    if (!retorno.contains(chave)) return std::string();
-    return retorno[chave].is_string() ? retorno[chave].get<std::string>() : retorno[chave].dump();
-  };
+  const auto json = fiscal::TFiscalJSONObject::TryParse(t);
+  if (!json || !json->IsObject("retorno")) return r;
+  const fiscal::TFiscalJSONObject retorno = json->AsJSONObject("retorno");
   r.Retorno = true;
-  r.Codigo = valor("code");
-  r.Mensagem = valor("msg");
+  r.Codigo = retorno.AsString("code");
+  r.Mensagem = retorno.AsString("msg");
   return r;
 }
 

@@ -249,7 +249,7 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
       : TWebserviceDeclarado(owner, metodo, EnderecoBase(std::move(url)), std::move(method), std::move(mimeType),
                              std::move(opcoes), ligacao, std::move(contexto)) {
     FPCorpo8Bits = metodo != tmGerarToken;
-    const std::string senha = fiscal::json(FPOpcoes.WSSenha).dump();
+    const std::string senha = fiscal::QuoteJSON(FPOpcoes.WSSenha);
     AcrescentarSegredos({senha.substr(1, senha.size() - 2)});
   }
 
@@ -389,10 +389,10 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
     const auto& e = Configuracoes().Geral().Emitente;
     if (e.WSUser.empty()) return AdicionarErro(R, Cod119, Desc119);
     if (e.WSSenha.empty()) return AdicionarErro(R, Cod120, Desc120);
-    fiscal::json login = fiscal::json::object();
-    login["login"] = fiscal::OnlyNumber(e.WSUser);
-    login["senha"] = e.WSSenha;
-    R.ArquivoEnvio = login.dump(-1, ' ', false, fiscal::json::error_handler_t::replace);
+    R.ArquivoEnvio = fiscal::TFiscalJSONObject()
+                         .AddPair("login", fiscal::OnlyNumber(e.WSUser))
+                         .AddPair("senha", e.WSSenha)
+                         .ToJSON(fiscal::TInvalidUTF8::Replace);
   }
 
   // The login answers the token as text ("Bearer ...", made a message by the clean-up) or its

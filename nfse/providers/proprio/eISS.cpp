@@ -47,70 +47,64 @@ class TNFSeW_eISS : public TNFSeWClass {
     const auto& t = n.Tomador;
     const TDateParts data = DecodeDateTime(n.DataEmissao);
 
-    json nota = json::object();
-    nota["MesPrestacao"] = data.month;
-    nota["AnoPrestacao"] = data.year;
-    nota["CodigoServico"] = T(s.ItemListaServico);
-    nota["CodigoIbgeMunicipioPrestacao"] = InteiroJson(n.Prestador.Endereco.CodigoMunicipio);
-    nota["Vencimento"] = n.DataEmissao > 0 ? FormatDateTime("dd/mm/yyyy", n.DataEmissao) : std::string();
-    nota["ForaDoMunicipio"] = n.Prestador.Endereco.CodigoMunicipio != t.Endereco.CodigoMunicipio;
-    nota["Valor"] = v.ValorServicos;
-    nota["ValorDeducao"] = v.ValorDeducoes;
-    nota["ValorDescontoCondicional"] = v.DescontoCondicionado;
-    nota["ValorDescontoIncondicional"] = v.DescontoIncondicionado;
-    nota["ValorPis"] = v.ValorPis;
-    nota["ValorCofins"] = v.ValorCofins;
-    nota["ValorIrrf"] = v.ValorIr;
-    nota["ValorInss"] = v.ValorInss;
-    nota["ValorCsll"] = v.ValorCsll;
-    nota["ValorOutrasRetencoes"] = v.OutrasRetencoes;
-    nota["Aliquota"] = v.Aliquota;
-    nota["Tributacao"] = T(FpAOwner->TributacaoToStr(s.Tributacao));
-    nota["PercentualIbpt"] = 0;
-    nota["Observacoes"] = T(n.OutrasInformacoes);
-    nota["PaisPrestacao"] = s.CodigoPais;
-    nota["CodigoArt"] = T(n.ConstrucaoCivil.Art);
-    nota["MatriculaCei"] = T(n.ConstrucaoCivil.nCei);
-    nota["Correlacao"] = T(n.IdentificacaoRps.Numero);
+    TFiscalJSONObject nota;
+    nota.AddPair("MesPrestacao", data.month)
+        .AddPair("AnoPrestacao", data.year)
+        .AddPair("CodigoServico", T(s.ItemListaServico))
+        .AddPair("CodigoIbgeMunicipioPrestacao", InteiroJson(n.Prestador.Endereco.CodigoMunicipio))
+        .AddPair("Vencimento", n.DataEmissao > 0 ? FormatDateTime("dd/mm/yyyy", n.DataEmissao) : std::string())
+        .AddPairBool("ForaDoMunicipio", n.Prestador.Endereco.CodigoMunicipio != t.Endereco.CodigoMunicipio)
+        .AddPair("Valor", v.ValorServicos)
+        .AddPair("ValorDeducao", v.ValorDeducoes)
+        .AddPair("ValorDescontoCondicional", v.DescontoCondicionado)
+        .AddPair("ValorDescontoIncondicional", v.DescontoIncondicionado)
+        .AddPair("ValorPis", v.ValorPis)
+        .AddPair("ValorCofins", v.ValorCofins)
+        .AddPair("ValorIrrf", v.ValorIr)
+        .AddPair("ValorInss", v.ValorInss)
+        .AddPair("ValorCsll", v.ValorCsll)
+        .AddPair("ValorOutrasRetencoes", v.OutrasRetencoes)
+        .AddPair("Aliquota", v.Aliquota)
+        .AddPair("Tributacao", T(FpAOwner->TributacaoToStr(s.Tributacao)))
+        .AddPair("PercentualIbpt", 0)
+        .AddPair("Observacoes", T(n.OutrasInformacoes))
+        .AddPair("PaisPrestacao", s.CodigoPais)
+        .AddPair("CodigoArt", T(n.ConstrucaoCivil.Art))
+        .AddPair("MatriculaCei", T(n.ConstrucaoCivil.nCei))
+        .AddPair("Correlacao", T(n.IdentificacaoRps.Numero));
 
     const auto& id = t.IdentificacaoTomador;
-    json documento = json::object();
-    documento["Tipo"] = id.Tipo == tpPF ? "1" : id.Tipo == tpPJforaPais ? "3" : "2";
-    documento["Valor"] = T(id.CpfCnpj);
+    TFiscalJSONObject documento;
+    documento.AddPair("Tipo", id.Tipo == tpPF ? "1" : id.Tipo == tpPJforaPais ? "3" : "2").AddPair("Valor", T(id.CpfCnpj));
     const auto& e = t.Endereco;
-    json endereco = json::object();
-    endereco["Logradouro"] = T(e.Endereco);
-    endereco["Numero"] = T(e.Numero);
-    endereco["Complemento"] = T(e.Complemento);
-    endereco["Bairro"] = T(e.Bairro);
-    endereco["Cep"] = InteiroJson(e.CEP);
-    endereco["Cidade"] = T(e.xMunicipio);
-    endereco["Estado"] = T(e.UF);
-    endereco["Pais"] = T(e.xPais);
-    json tomador = json::object();
-    tomador["Ccm"] = T(id.InscricaoMunicipal);
-    tomador["Documento"] = std::move(documento);
-    tomador["Nome"] = T(t.RazaoSocial);
-    tomador["RgIe"] = T(id.InscricaoEstadual);
-    tomador["Telefone"] = T(t.Contato.Telefone);
-    tomador["Email"] = T(t.Contato.Email);
-    tomador["Endereco"] = std::move(endereco);
-    nota["Tomador"] = std::move(tomador);
-    nota["TomadorPais"] = T(e.xPais);
+    TFiscalJSONObject endereco;
+    endereco.AddPair("Logradouro", T(e.Endereco))
+        .AddPair("Numero", T(e.Numero))
+        .AddPair("Complemento", T(e.Complemento))
+        .AddPair("Bairro", T(e.Bairro))
+        .AddPair("Cep", InteiroJson(e.CEP))
+        .AddPair("Cidade", T(e.xMunicipio))
+        .AddPair("Estado", T(e.UF))
+        .AddPair("Pais", T(e.xPais));
+    TFiscalJSONObject tomador;
+    tomador.AddPair("Ccm", T(id.InscricaoMunicipal))
+        .AddPair("Documento", documento)
+        .AddPair("Nome", T(t.RazaoSocial))
+        .AddPair("RgIe", T(id.InscricaoEstadual))
+        .AddPair("Telefone", T(t.Contato.Telefone))
+        .AddPair("Email", T(t.Contato.Email))
+        .AddPair("Endereco", endereco);
+    nota.AddPair("Tomador", tomador).AddPair("TomadorPais", T(e.xPais));
 
-    json itens = json::array();
-    for (const auto& item : s.ItemServico) {
-      json i = json::object();
-      i["Quantidade"] = item.Quantidade;
-      i["ValorUnitario"] = item.ValorUnitario;
-      i["Descricao"] = T(item.Descricao);
-      itens.push_back(std::move(i));
-    }
-    nota["Itens"] = std::move(itens);
+    TFiscalJSONArray itens;
+    for (const auto& item : s.ItemServico)
+      itens.AddElement(TFiscalJSONObject()
+                           .AddPair("Quantidade", item.Quantidade)
+                           .AddPair("ValorUnitario", item.ValorUnitario)
+                           .AddPair("Descricao", T(item.Descricao)));
+    nota.AddPair("Itens", itens);
 
-    json documentoNota = json::object();
-    documentoNota["NotaFiscal"] = std::move(nota);
-    LinhasTxt().push_back(documentoNota.dump(-1, ' ', false, json::error_handler_t::replace));
+    LinhasTxt().push_back(TFiscalJSONObject().AddPair("NotaFiscal", nota).ToJSON(TInvalidUTF8::Replace));
     return true;
   }
 
@@ -465,9 +459,8 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     std::string lista = params.Xml;
     if (!lista.empty() && lista.back() == ',') lista.pop_back();
-    json lote = json::object();
-    lote["Notas"] = json::parse("[" + lista + "]");
-    const std::string texto = TrocarQuebraLinha(lote.dump(-1, ' ', false, json::error_handler_t::replace), "");
+    const TFiscalJSONObject lote = TFiscalJSONObject().AddPair("Notas", TFiscalJSONArray::Parse("[" + lista + "]"));
+    const std::string texto = TrocarQuebraLinha(lote.ToJSON(TInvalidUTF8::Replace), "");
     R.ArquivoEnvio = EncodeBase64(pk::codepage::utf8ToCp1252(texto));
   }
 
@@ -475,11 +468,11 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
   // holding a quote or a backslash stays one value).
   void MontarToken(TNFSeGerarTokenResponse& R) override {
     const auto& geral = Configuracoes().Geral();
-    json corpo = json::object();
-    corpo["AccessKey"] = geral.Emitente.WSChaveAcesso;
-    corpo["Documento"] = geral.Emitente.CNPJ;
-    corpo["CodigoCidade"] = std::to_string(geral.CodigoMunicipio());
-    R.ArquivoEnvio = corpo.dump(-1, ' ', false, json::error_handler_t::replace);
+    R.ArquivoEnvio = TFiscalJSONObject()
+                         .AddPair("AccessKey", geral.Emitente.WSChaveAcesso)
+                         .AddPair("Documento", geral.Emitente.CNPJ)
+                         .AddPair("CodigoCidade", std::to_string(geral.CodigoMunicipio()))
+                         .ToJSON(TInvalidUTF8::Replace);
   }
   void ComporMsgToken(TNFSeGerarTokenResponse&, TNFSeParamsResponse&) override {}
 
@@ -498,16 +491,13 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
       }
       // The batch's reply is an object (nothing is read from it but "message"): an array, a bare
       // string or number is no verdict on the batch.
-      if (!texto && !r.empty() && json::accept(r)) {
+      if (!texto && IsJSON(r)) {
         AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "a resposta não é um objeto JSON: " + r.substr(0, 200));
         return TForma::Ilegivel;
       }
       if (texto && !r.empty() && r.front() == '"') {
-        const json j = json::parse(r);
-        if (j.is_string()) {
-          *texto = j.get<std::string>();
-          return TForma::Texto;
-        }
+        *texto = ParseJSONString(r);
+        return TForma::Texto;
       }
       const bool bruto = std::none_of(r.begin(), r.end(), [](unsigned char c) {
         return c <= ' ' || c == '<' || c == '>' || c == '{' || c == '[' || c == '"';
@@ -553,12 +543,9 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
   // True when the reply object has a success member ("Sucesso" or "Success", whatever the case) that
   // is not true.
   static bool LoteRecusado(const std::string& resposta) {
-    const json j = json::parse(pk::trimBlanks(resposta), nullptr, false);
-    if (!j.is_object()) return false;
-    for (const auto& [nome, valor] : j.items())
-      if (pk::equalsNoCase(nome, "Sucesso") || pk::equalsNoCase(nome, "Success"))
-        return !(valor.is_boolean() && valor.get<bool>());
-    return false;
+    const auto o = TFiscalJSONObject::TryParse(pk::trimBlanks(resposta));
+    const std::string nome = o ? o->NameNoCase({"Sucesso", "Success"}) : std::string();
+    return !nome.empty() && !(o->IsBoolean(nome) && o->AsBoolean(nome));
   }
 };
 

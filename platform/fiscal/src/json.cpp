@@ -4,6 +4,7 @@
 
 #include "fiscal/exception.h"
 #include "fiscal/xml.h"
+#include "pk/ascii.h"
 
 #include <cmath>
 #include <limits>
@@ -16,11 +17,30 @@ const json* member(const json& j, std::string_view name) {
   auto it = j.find(std::string(name));
   return it == j.end() ? nullptr : &*it;
 }
+std::string dump(const json& j, TInvalidUTF8 invalid) {
+  return j.dump(-1, ' ', false,
+                invalid == TInvalidUTF8::Replace ? json::error_handler_t::replace : json::error_handler_t::strict);
+}
 }  // namespace
+
+bool IsJSON(std::string_view text) { return json::accept(text); }
+
+std::string ParseJSONString(std::string_view text) {
+  json j = json::parse(text, nullptr, false);
+  if (!j.is_string()) throw EFiscalDFeException("JSON inválido");
+  return j.get<std::string>();
+}
+
+std::string QuoteJSON(std::string_view value) { return dump(json(std::string(value)), TInvalidUTF8::Replace); }
 
 TFiscalJSONObject TFiscalJSONObject::Parse(std::string_view text) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) throw EFiscalDFeException("JSON inválido");
+  return TFiscalJSONObject(std::move(j));
+}
+std::optional<TFiscalJSONObject> TFiscalJSONObject::TryParse(std::string_view text) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return TFiscalJSONObject(std::move(j));
 }
 
@@ -121,6 +141,17 @@ bool TFiscalJSONObject::IsArray(std::string_view name) const {
   const json* m = member(j_, name);
   return m && m->is_array();
 }
+bool TFiscalJSONObject::IsBoolean(std::string_view name) const {
+  const json* m = member(j_, name);
+  return m && m->is_boolean();
+}
+std::string TFiscalJSONObject::NameNoCase(std::initializer_list<std::string_view> names) const {
+  if (!j_.is_object()) return {};
+  for (const auto& [nome, valor] : j_.items())
+    for (std::string_view n : names)
+      if (pk::equalsNoCase(nome, n)) return nome;
+  return {};
+}
 TFiscalJSONObject TFiscalJSONObject::AsJSONObject(std::string_view name) const {
   const json* m = member(j_, name);
   return (m && m->is_object()) ? TFiscalJSONObject(*m) : TFiscalJSONObject();
@@ -129,7 +160,7 @@ TFiscalJSONArray TFiscalJSONObject::AsJSONArray(std::string_view name) const {
   const json* m = member(j_, name);
   return (m && m->is_array()) ? TFiscalJSONArray(*m) : TFiscalJSONArray();
 }
-std::string TFiscalJSONObject::ToJSON() const { return j_.dump(); }
+std::string TFiscalJSONObject::ToJSON(TInvalidUTF8 invalid) const { return dump(j_, invalid); }
 
 TFiscalJSONArray TFiscalJSONArray::Parse(std::string_view text) {
   json j = json::parse(text, nullptr, false);
@@ -147,6 +178,6 @@ std::string TFiscalJSONArray::ItemAsString(int i) const {
 }
 TFiscalJSONArray& TFiscalJSONArray::AddElement(const TFiscalJSONObject& o) { j_.push_back(o.raw()); return *this; }
 TFiscalJSONArray& TFiscalJSONArray::AddElement(std::string_view s) { j_.push_back(std::string(s)); return *this; }
-std::string TFiscalJSONArray::ToJSON() const { return j_.dump(); }
+std::string TFiscalJSONArray::ToJSON(TInvalidUTF8 invalid) const { return dump(j_, invalid); }
 
 }  // namespace fiscal

@@ -169,6 +169,39 @@ TEST(Json, MemberKinds) {
   }
 }
 
+// Replies name a member in any case and may be a bare JSON string; a body written from what the issuer
+// typed goes out even when the text is not UTF-8.
+TEST(Json, LenientRepliesAndBodiesOfAnyText) {
+  const auto o = TFiscalJSONObject::Parse(R"({"x":1,"SUCCESS":"true","sucesso":false,"ok":true})");
+  EXPECT_EQ(o.NameNoCase({"Sucesso", "Success"}), "SUCCESS");  // the first in the document, as written
+  EXPECT_EQ(o.NameNoCase({"falta"}), "");
+  EXPECT_FALSE(o.IsBoolean("SUCCESS"));
+  EXPECT_TRUE(o.IsBoolean("sucesso"));
+  EXPECT_FALSE(o.IsBoolean("falta"));
+
+  EXPECT_TRUE(TFiscalJSONObject::TryParse(R"( {"a":1} )").has_value());
+  for (const char* t : {"[1]", "{quebrado", "", "\"a\""}) EXPECT_FALSE(TFiscalJSONObject::TryParse(t).has_value()) << t;
+
+  struct Caso {
+    const char* texto;
+    bool json;
+  };
+  for (const Caso& c : {Caso{"\"tok\"", true}, Caso{"[1,2]", true}, Caso{"12", true}, Caso{"tok", false},
+                        Caso{"{\"a\":", false}, Caso{"", false}})
+    EXPECT_EQ(IsJSON(c.texto), c.json) << c.texto;
+  EXPECT_EQ(ParseJSONString(R"("a\"b\u00e9")"), "a\"b\xc3\xa9");
+  for (const char* t : {"\"aberto", "12", "{}", "tok"}) EXPECT_THROW(ParseJSONString(t), EFiscalDFeException) << t;
+
+  const std::string latin1 = "Jos\xe9";  // not UTF-8
+  TFiscalJSONObject corpo;
+  corpo.AddPair("nome", latin1).AddPair("grupo", TFiscalJSONObject().AddPair("v", "a\"b"));
+  EXPECT_EQ(corpo.ToJSON(TInvalidUTF8::Replace), "{\"nome\":\"Jos\xef\xbf\xbd\",\"grupo\":{\"v\":\"a\\\"b\"}}");
+  EXPECT_ANY_THROW(corpo.ToJSON());
+  EXPECT_EQ(TFiscalJSONArray().AddElement(latin1).ToJSON(TInvalidUTF8::Replace), "[\"Jos\xef\xbf\xbd\"]");
+  EXPECT_EQ(QuoteJSON("p\"s\\w"), R"("p\"s\\w")");
+  EXPECT_EQ(QuoteJSON(latin1), "\"Jos\xef\xbf\xbd\"");
+}
+
 TEST(QrCode, EncodesToAModuleMatrix) {
   TQrCode q = EncodeQrCode("https://www.nfse.gov.br/consulta?chave=12345678901234567890123456789012345678901234567890");
   EXPECT_GE(q.Width, 21);

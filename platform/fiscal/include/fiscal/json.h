@@ -1,7 +1,9 @@
 #pragma once
 // JSON objects and arrays that keep their members in insertion order (nlohmann ordered_json).
 // Add operations skip an empty text or a zero number unless `addIfEmpty` is set.
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,12 +15,26 @@ using json = nlohmann::ordered_json;
 
 class TFiscalJSONArray;
 
+// What a text that is not valid UTF-8 becomes when written out: an error, or U+FFFD in place of each
+// malformed sequence (a body that must go out whatever the issuer typed).
+enum class TInvalidUTF8 { Throw, Replace };
+
+// Whether the text is well-formed JSON of any kind (object, array, string, number, literal).
+bool IsJSON(std::string_view text);
+// The value of a text that is a JSON string (quotes and escapes undone); throws EFiscalDFeException on
+// any other text, well-formed or not.
+std::string ParseJSONString(std::string_view text);
+// The value as a JSON string, quotes included, invalid UTF-8 replaced.
+std::string QuoteJSON(std::string_view value);
+
 class TFiscalJSONObject {
  public:
   TFiscalJSONObject() : j_(json::object()) {}
   explicit TFiscalJSONObject(json j) : j_(std::move(j)) {}
   // Throws EFiscalDFeException on malformed text or when the text is not an object.
   static TFiscalJSONObject Parse(std::string_view text);
+  // Nothing on malformed text or a text that is not an object.
+  static std::optional<TFiscalJSONObject> TryParse(std::string_view text);
 
   TFiscalJSONObject& AddPair(std::string_view name, std::string_view value, bool addIfEmpty = true);
   TFiscalJSONObject& AddPair(std::string_view name, const char* value, bool addIfEmpty = true);
@@ -37,6 +53,10 @@ class TFiscalJSONObject {
   // Whether the member is there and is an object (an array): absent, null or any other kind is not.
   bool IsObject(std::string_view name) const;
   bool IsArray(std::string_view name) const;
+  bool IsBoolean(std::string_view name) const;
+  // The name, as written, of the first member (in document order) whose name is one of `names`
+  // whatever the case; empty when none is.
+  std::string NameNoCase(std::initializer_list<std::string_view> names) const;
   // A missing member gives an empty or zero value; numbers given as text are read leniently.
   std::string AsString(std::string_view name) const;
   long long AsInteger(std::string_view name) const;
@@ -49,7 +69,7 @@ class TFiscalJSONObject {
   TFiscalJSONObject AsJSONObject(std::string_view name) const;
   TFiscalJSONArray AsJSONArray(std::string_view name) const;
 
-  std::string ToJSON() const;  // compact, no blanks
+  std::string ToJSON(TInvalidUTF8 invalid = TInvalidUTF8::Throw) const;  // compact, no blanks
   const json& raw() const { return j_; }
   json& raw() { return j_; }
 
@@ -67,7 +87,7 @@ class TFiscalJSONArray {
   std::string ItemAsString(int i) const;
   TFiscalJSONArray& AddElement(const TFiscalJSONObject& o);
   TFiscalJSONArray& AddElement(std::string_view s);
-  std::string ToJSON() const;
+  std::string ToJSON(TInvalidUTF8 invalid = TInvalidUTF8::Throw) const;
   const json& raw() const { return j_; }
 
  private:
