@@ -285,6 +285,42 @@ TEST_F(ProvedorTest, SubstitutionKeepsTheErrorsOfItsCancellation) {
   }
 }
 
+// A platform without substitution says so in its profile: refused before the cancellation it would
+// embed is built (here it would end in that cancellation's X110), nothing sent; the same adapter
+// without the setting runs the substitution as before.
+TEST_F(ProvedorTest, AProfileWithoutSubstitutionRefusesItUpFront) {
+  Municipio(kMunicipio);
+  server.SetDefaultReply(Resposta(Soap("Substituir", "<ok/>")));
+  NovaNota("3");
+  auto& R = nfse.WebService().SubstituiNFSe;
+  auto substituir = [&](bool semSubstituicao) {
+    TPerfil<TProvedorTesteBase> perfil = PerfilTeste();
+    perfil.SemSubstituicao = semSubstituicao;
+    TProvedorDeclarado<TProvedorTesteBase> p(&nfse, perfil);
+    p.AjustarPadroes();
+    R.Clear();
+    R.InfCancelamento->NumeroNFSe = "10";
+    R.InfCancelamento->CodCancelamento = "1";
+    status.clear();
+    p.SubstituiNFSe();
+  };
+  try {
+    substituir(true);
+    FAIL() << "sem exceção";
+  } catch (const fiscal::EFiscalDFeException& e) {
+    EXPECT_STREQ(e.what(), "Serviço não implementado para este provedor.");
+  }
+  EXPECT_EQ(R.Erros.Count(), 0);
+  EXPECT_EQ(nfse.Status(), stNFSeIdle);
+  EXPECT_TRUE(server.Requests().empty());
+
+  substituir(false);
+  ASSERT_EQ(R.Erros.Count(), 1);
+  EXPECT_EQ(R.Erros[0].Codigo, "X110");
+  EXPECT_EQ(status, (std::vector{stNFSeSubstituicao, stNFSeIdle}));
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(ProvedorTest, MessageRoutines) {
   Municipio(kMunicipio);
   Rotinas r(&nfse);

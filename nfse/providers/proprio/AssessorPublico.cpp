@@ -317,6 +317,9 @@ class TWebserviceAssessorPublico : public TWebserviceDeclarado<TFiscalNFSeWebser
 
 TPerfilProprio PerfilAssessorPublico() {
   TPerfilProprio p;
+  // No substitution: refused before the cancellation it would embed, wanting the RPS and batch numbers,
+  // fails with a misleading error.
+  p.SemSubstituicao = true;
   p.ElementoRps = "NOTA";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
@@ -393,10 +396,6 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
                                   ElementoEscapado("VERSAO", "1.00"),
                               "<NOTAS>" + params.Xml + "</NOTAS>");
   }
-
-  // The platform takes no substitution: refused before the cancellation it would embed is built
-  // (which, wanting the RPS and batch numbers, would fail with a misleading error).
-  void SubstituiNFSe() override { NaoImplementado(); }
 
   void MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     if (R.NumeroLote.empty()) return AdicionarErro(R, Cod111, Desc111);

@@ -319,6 +319,9 @@ class TNFSeR_Bauhaus : public TNFSeRClass {
 
 TPerfilProprio PerfilBauhaus() {
   TPerfilProprio p;
+  // The substitution is declared but the platform gives it no message: refused before the JSON
+  // cancellation it would embed ends it with a misleading X107.
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   // Every request carries the issuer's key in the Authorization header, whatever the configuration says.
@@ -383,10 +386,6 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
 
   // The message is the one RPS document as written.
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }
-
-  // The substitution is declared but the platform gives it no message: refused up front, before the
-  // JSON cancellation it would embed ends it with a misleading X107.
-  void SubstituiNFSe() override { NaoImplementado(); }
 
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return P::AdicionarErro(R, Cod102, Desc102);

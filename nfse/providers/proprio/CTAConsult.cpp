@@ -232,6 +232,8 @@ class TWebserviceCTAConsult : public TWebserviceDeclarado<TFiscalNFSeWebserviceS
 
 TPerfilProprio PerfilCTAConsult() {
   TPerfilProprio p;
+  // No substitution: refused before the cancellation it would embed fails for want of the invoice's key.
+  p.SemSubstituicao = true;
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
   p.DetalharServico = true;
@@ -288,10 +290,6 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
   std::string Ns() const { return " xmlns=\"" + std::string(kNsDocumentoCTAConsult) + "\""; }
   std::string Municipio() { return Tom(std::to_string(Configuracoes().Geral().CodigoMunicipio())); }
   std::string Token() { return ElementoEscapado("token", Configuracoes().Geral().Emitente.WSChaveAutoriz); }
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is
-  // built (and fails for want of the invoice's key).
-  void SubstituiNFSe() override { NaoImplementado(); }
 
   // The version header, with the environment at the time of the call ("2" homologation, "1" production).
   void MontarCabecalho() {

@@ -342,6 +342,7 @@ void CodigosConam(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilConam() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "Reg20Item";
   p.Identificador = "";
   p.QuebradeLinha = "\\\\";
@@ -428,9 +429,6 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     return "<Login>" + ElementoEscapado("CodigoUsuario", e.WSUser) + ElementoEscapado("CodigoContribuinte", e.WSSenha) +
            dentro + "</Login>";
   }
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { NaoImplementado(); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     auto& notas = FiscalNFSe().NotasFiscais();

@@ -350,6 +350,7 @@ void CodigosEquiplano(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilEquiplano() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "rps";
   p.ModoEnvio = meLoteAssincrono;
   p.DetalharServico = true;
@@ -441,9 +442,6 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }
   // The platform's number of the municipality.
   std::string CodigoCidade() { return pk::trimBlanks(FConfigGeral.Params.ValorParametro("CodigoCidade")); }
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { NaoImplementado(); }
 
   // Every message names the municipality by the platform's number: without it nothing is sent (the
   // platform would refuse an empty idEntidade, or take it for another municipality).

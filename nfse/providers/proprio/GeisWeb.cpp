@@ -262,6 +262,7 @@ void CodigosGeisWeb(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilGeisWeb() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.Identificador = "";
   p.ModoEnvio = meLoteSincrono;
   using S = TFiscalNFSeServicosDispobilizados;
@@ -332,9 +333,6 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
   using P = TFiscalNFSeProvider;
 
   std::string Cnpj() const { return OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { NaoImplementado(); }
 
   // The signed RPS again as an "Rps" in the batch-schema namespace.
   std::string AjustarTagRps(const std::string& rps) override {

@@ -256,6 +256,7 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
 template <class W, class R>
 TPerfilProprio PerfilGiapDe() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.QuebradeLinha = "\\\\";
@@ -325,9 +326,6 @@ class TProvedorGiap : public Declarado {
 
  protected:
   using P = TFiscalNFSeProvider;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     R.ArquivoEnvio = "<nfe>" + params.Xml + "</nfe>";

@@ -264,6 +264,7 @@ class TNFSeR_Governa : public TNFSeRClass {
 
 TPerfilProprio PerfilGoverna() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "tcRps";
   p.Identificador = "";
   p.UseCertificateHTTP = false;
@@ -321,9 +322,6 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
     TFiscalNFSeProviderGoverna::AjustarPadroes();
     FpVersaoArquivo = FConfigGeral.Params.ValorParametro("VersaoArquivo");
   }
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { NaoImplementado(); }
 
  protected:
   // What every message begins with: the issuer's registration (its digits), the file version and the

@@ -519,6 +519,7 @@ void CodigosIPM(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilBase(bool v101) {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.ConsultaNFSe = false;
@@ -606,9 +607,6 @@ class TProvedorIPM : public Base {
  protected:
   using Base::AdicionarErro;
   using Base::FConfigGeral;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
   // The query of a request: the operation's ("eletron=1" for emission and cancellation,
   // "formato_saida=2" for the queries), "eletron=1" for the queries too when the municipality's

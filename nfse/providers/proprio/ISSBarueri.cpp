@@ -736,6 +736,7 @@ class TWebserviceISSBarueri : public TWebserviceDeclarado<TFiscalNFSeWebserviceS
 
 TPerfilProprio PerfilISSBarueri() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.UseCertificateHTTP = true;
@@ -816,9 +817,6 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
   using TFiscalNFSeProviderISSBarueri::TFiscalNFSeProviderISSBarueri;
 
  protected:
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { NaoImplementado(); }
-
   // A missing address of an operation is reported with the platform's own text.
   std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
     if (ObterUrlServico(metodo).empty()) throw fiscal::EFiscalDFeException("ERR_SEM_URL");

@@ -506,6 +506,7 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
 
 TPerfilProprio PerfilISSDSF() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.QuebradeLinha = "<br >";
   p.ModoEnvio = meLoteSincrono;
@@ -611,9 +612,6 @@ class TProvedorISSDSF : public Declarado {
   using Declarado::AdicionarErro;
   using Declarado::Configuracoes;
   using Declarado::FiscalNFSe;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
   std::string CodCidade() { return municipios::MunicipioIbgeToTom(Configuracoes().Geral().CodigoMunicipio()); }
   std::string Cnpj() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.CNPJ); }

@@ -303,6 +303,7 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
 
 TPerfilProprio PerfilISSLencois() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.UseCertificateHTTP = false;
@@ -367,9 +368,6 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
   using TFiscalNFSeProviderISSLencois::TFiscalNFSeProviderISSLencois;
 
  protected:
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { NaoImplementado(); }
-
   // Values from the caller and the configuration are escaped: none can be read as markup.
 
   // Without the platform's schema files there is no schema check (see the profile); the operations it

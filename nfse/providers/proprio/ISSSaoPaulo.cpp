@@ -376,6 +376,7 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
 
 TPerfilProprio PerfilISSSaoPaulo() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.Identificador = "";
   p.ModoEnvio = meLoteAssincrono;
   p.ConsultaNFSe = true;
@@ -489,9 +490,6 @@ using mensagens::LerResposta;
 class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
  public:
   using TFiscalNFSeProviderISSSaoPaulo::TFiscalNFSeProviderISSSaoPaulo;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
  protected:
   // ---- requests ----

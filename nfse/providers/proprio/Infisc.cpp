@@ -701,6 +701,7 @@ class TNFSeR_Infisc : public TNFSeRClass {
 
 TPerfilProprio PerfilInfisc() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "NFS-e";
   p.Identificador = "";
   p.ModoEnvio = meLoteAssincrono;
@@ -781,9 +782,6 @@ template <class Base>
 class TProvedorInfisc : public Base {
  public:
   using Base::Base;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
  protected:
   using Base::AdicionarErro;

@@ -331,6 +331,7 @@ class TNFSeR_Prescon : public TNFSeRClass {
 
 TPerfilProprio PerfilPrescon() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meLoteSincrono;
   p.CancPreencherMotivo = true;
@@ -437,9 +438,6 @@ std::string ValorApos(const std::string& texto, const std::string& rotulo) {
 class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
  public:
   using TFiscalNFSeProviderPrescon::TFiscalNFSeProviderPrescon;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
   // The page of the query by RPS is named by the verification code the caller gives.
   TValoresRota ValoresRota(TMetodo metodo) const override {

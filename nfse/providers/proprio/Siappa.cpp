@@ -215,6 +215,7 @@ class TNFSeR_Siappa : public TNFSeRClass {
 
 TPerfilProprio PerfilSiappa() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meLoteSincrono;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
@@ -256,9 +257,6 @@ using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 class TProvedorSiappa : public TFiscalNFSeProviderSiappa {
  public:
   using TFiscalNFSeProviderSiappa::TFiscalNFSeProviderSiappa;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
  protected:
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override { R.ArquivoEnvio = params.Xml; }

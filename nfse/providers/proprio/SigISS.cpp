@@ -501,6 +501,7 @@ class TWebserviceSigISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
 template <class W>
 TPerfilProprio PerfilSigISS(const char* nameSpace) {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meUnitario;
   p.NumMaxRpsEnviar = 1;
@@ -547,9 +548,6 @@ template <class Base, bool V103>
 class TProvedorSigISS : public Base {
  public:
   using Base::Base;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
  protected:
   using Base::AdicionarErro;

@@ -278,6 +278,7 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
 
 TPerfilProprio PerfilSigISSWeb() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
@@ -364,9 +365,6 @@ TFiscalXmlNode PrimeiroSemCaixa(const TFiscalXmlNode& no, const std::string& nom
 class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
  public:
   using TFiscalNFSeProviderSigISSWeb::TFiscalNFSeProviderSigISSWeb;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
   TValoresRota ValoresRota(TMetodo metodo) const override {
     if (metodo != tmCancelarNFSe) return {};

@@ -232,6 +232,7 @@ void CodigosSimple(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilSimple() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteSincrono;
@@ -285,9 +286,6 @@ using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 class TProvedorSimple : public TFiscalNFSeProviderSimple {
  public:
   using TFiscalNFSeProviderSimple::TFiscalNFSeProviderSimple;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
  protected:
   // Values from the caller and the configuration are escaped: none can be read as markup.

@@ -449,6 +449,7 @@ class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
 
 TPerfilProprio PerfilSmarAPD() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "nfd";
   p.Identificador = "id";
   p.ModoEnvio = meLoteAssincrono;
@@ -509,9 +510,6 @@ using TFiscalXmlNode = fiscal::TFiscalXmlNode;
 class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
  public:
   using TFiscalNFSeProviderSmarAPD::TFiscalNFSeProviderSmarAPD;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
  protected:
   std::string InscMun() { return fiscal::OnlyNumber(Configuracoes().Geral().Emitente.InscMun); }

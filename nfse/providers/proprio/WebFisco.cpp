@@ -323,6 +323,7 @@ class TWebserviceWebFisco : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
 template <const char* Base>
 TPerfilProprio PerfilWebFiscoDe() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
   p.ModoEnvio = meUnitario;
@@ -384,9 +385,6 @@ class TProvedorWebFisco : public Declarado {
 
  protected:
   using P = TFiscalNFSeProvider;
-
-  // The service takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
   // One child of a message, typed as the platform wants; the value escaped.
   static std::string E(const char* tag, const std::string& valor) {

@@ -183,6 +183,7 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
 
 TPerfilProprio PerfileGoverneISS() {
   TPerfilProprio p;
+  p.SemSubstituicao = true;
   p.UseCertificateHTTP = false;
   p.Identificador = "";
   p.ModoEnvio = meLoteAssincrono;
@@ -240,9 +241,6 @@ using TNo = fiscal::TFiscalXmlNode;
 class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
  public:
   using TFiscalNFSeProvidereGoverneISS::TFiscalNFSeProvidereGoverneISS;
-
-  // The platform takes no substitution: refused up front, before the cancellation it would embed is built.
-  void SubstituiNFSe() override { this->NaoImplementado(); }
 
  protected:
   // The batch code the last emission reply announced, for the next batch query.

@@ -244,6 +244,12 @@ class TProvedorDeclarado : public Base {
 
   const TPerfilDeclarado& Perfil() const { return FPerfil; }
 
+  void SubstituiNFSe() override {
+    if constexpr (std::is_base_of_v<TFiscalNFSeProviderProprio, Base>)
+      if (FPerfil.SemSubstituicao) this->NaoImplementado();
+    Base::SubstituiNFSe();
+  }
+
   // A client of class C (a TWebserviceDeclarado) for the method: its URL or the missing-URL exception,
   // the binding's mime type and the binding with this call's context.
   template <class C>

@@ -144,6 +144,12 @@ struct TPerfil {
   std::vector<TEdicaoMensagem> Edicoes;
   bool EditarAntesDeValidar = false;
 
+  // ---- operations ----
+  // The platform takes no substitution (own layouts): asked for one, the provider stops at once with
+  // "Serviço não implementado para este provedor.", before the cancellation it would embed is built,
+  // nothing sent. Left false, the layout's substitution runs as it does for any platform.
+  bool SemSubstituicao = false;
+
   // Whatever else the platform's defaults set, run last.
   void (*Padroes)(TProvedor&) = nullptr;
 
