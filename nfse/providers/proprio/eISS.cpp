@@ -75,7 +75,8 @@ class TNFSeW_eISS : public TNFSeWClass {
 
     const auto& id = t.IdentificacaoTomador;
     TFiscalJSONObject documento;
-    documento.AddPair("Tipo", id.Tipo == tpPF ? "1" : id.Tipo == tpPJforaPais ? "3" : "2").AddPair("Valor", T(id.CpfCnpj));
+    documento.AddPair("Tipo", id.Tipo == tpPF ? "1" : id.Tipo == tpPJforaPais ? "3" : "2")
+        .AddPair("Valor", T(id.CpfCnpj));
     const auto& e = t.Endereco;
     TFiscalJSONObject endereco;
     endereco.AddPair("Logradouro", T(e.Endereco))
