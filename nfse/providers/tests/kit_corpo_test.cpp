@@ -1,0 +1,102 @@
+// The body model's further values: the password's digest, the access key, the secret phrase and a
+// platform's own placeholders; the form body; the service namespace in attributes; the header's root
+// renamed for one operation.
+#include <gtest/gtest.h>
+
+#include "nfse/kit/ligacao.h"
+
+using namespace nfse;
+
+namespace {
+
+TLigacao LigacaoModelo(std::string modelo) {
+  TLigacao L;
+  L.Corpo = TFormaCorpo::Modelo;
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  L.ModeloCorpo = std::move(modelo);
+  return L;
+}
+
+}  // namespace
+
+// Each digest over the password in the single-byte code page; SHA-1 over the password in upper case,
+// the accented letters too. Known values, not the code's own computation.
+TEST(CorpoModelo, PasswordDigestOfEachKind) {
+  struct Caso {
+    TDigestoSenha tipo;
+    std::string senha, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {TDigestoSenha::MD5Hexa, "Seg&ção", "88745b9386324ff43c514c21575c1825"},
+      {TDigestoSenha::SHA1MaiusculasBase64, "seg&ção", "WeqdYEghMQ6hYn/iHcuEpqOe3n4="},
+      {TDigestoSenha::SHA1MaiusculasBase64, "SEG&ÇÃO", "WeqdYEghMQ6hYn/iHcuEpqOe3n4="},
+      {TDigestoSenha::Nenhum, "x", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.senha);
+    EXPECT_EQ(DigestoSenha(c.tipo, c.senha), c.esperado);
+    TLigacao L = LigacaoModelo("<s>{SENHA_DIGESTO}</s>");
+    L.DigestoSenha = c.tipo;
+    EXPECT_EQ(MontarCorpo(L, {tmRecepcionar, "Op"}, "", "", "", "u", c.senha), "<Op><s>" + c.esperado + "</s></Op>");
+  }
+}
+
+// The access key, the secret phrase and a platform's own values are escaped like the others; a value
+// holding a placeholder's text stays as it is.
+TEST(CorpoModelo, FurtherValuesEscaped) {
+  TValoresCorpo v;
+  v.ChaveAcesso = "k<1>";
+  v.FraseSecreta = "f\"2";
+  v.Outros = {{"{PREFEITURA}", "A & B"}, {"{CODIGO}", "{CHAVE_ACESSO}"}};
+  const TLigacao L = LigacaoModelo("{CHAVE_ACESSO}|{FRASE_SECRETA}|{PREFEITURA}|{CODIGO}|{NADA}");
+  EXPECT_EQ(MontarCorpo(L, {tmRecepcionar}, "", "", "", "", "", v),
+            "k&lt;1&gt;|f&quot;2|A &amp; B|{CHAVE_ACESSO}|{NADA}");
+}
+
+// A form: only the model, its values percent-encoded (a "&" or "=" in a password adds no field), no
+// element and no credential elements around it.
+TEST(CorpoModelo, FormBody) {
+  TLigacao L = LigacaoModelo("grant_type=password&username={USUARIO}&password={SENHA}&client_id={CHAVE_ACESSO}");
+  L.TagUsuario = "usuario";
+  TOperacaoWs op{tmGerarToken, "Op"};
+  op.Corpo = TFormaCorpo::Formulario;
+  TValoresCorpo v;
+  v.ChaveAcesso = "id 1/á";
+  EXPECT_EQ(MontarCorpo(L, op, "urn:x", "", "", "a@b", "p&x=1<", v),
+            "grant_type=password&username=a%40b&password=p%26x%3D1%3C&client_id=id%201%2F%C3%A1");
+}
+
+// The operation's service namespace in its start tag's attributes, escaped; other text untouched.
+TEST(CorpoModelo, NamespaceInAttributes) {
+  TLigacao L = LigacaoModelo("<v>1</v>");
+  TOperacaoWs op{tmConsultarNFSeServicoTomado, "nfe:Consulta"};
+  op.Atributos = "  xmlns=\"{NAMESPACE}\"";
+  EXPECT_EQ(MontarCorpo(L, op, "urn:a\"b", "", "", "", ""), "<nfe:Consulta  xmlns=\"urn:a&quot;b\"><v>1</v></nfe:Consulta>");
+  EXPECT_EQ(ComNameSpace("xmlns:x=\"{NAMESPACE}\" {OUTRO}", "u&v"), "xmlns:x=\"u&amp;v\" {OUTRO}");
+}
+
+// Only the root's start and end tags take the new name (the prefix kept): a child or a text of the
+// same name stays.
+TEST(CorpoModelo, HeaderRootRenamed) {
+  struct Caso {
+    std::string entrada, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"<cab xmlns=\"urn:c\"><v>1</v></cab>", "<novo xmlns=\"urn:c\"><v>1</v></novo>"},
+      {"<?xml version=\"1.0\"?><p:cab><cab>cab</cab></p:cab>", "<?xml version=\"1.0\"?><p:novo><cab>cab</cab></p:novo>"},
+      {"<cab/>", "<novo/>"},
+      {"texto", "texto"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(RenomearRaiz(c.entrada, "novo"), c.esperado) << c.entrada;
+
+  TLigacao L;
+  L.Corpo = TFormaCorpo::ParEscapado;
+  L.TagCabecalho = "arg0";
+  L.TagDados = "arg1";
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  TOperacaoWs op{tmCancelarNFSe, "wsn:executar"};
+  op.RaizCabecalho = "cabecalhoCancelamento";
+  EXPECT_EQ(MontarCorpo(L, op, "", "<cabecalho><v>1</v></cabecalho>", "<M/>", "", ""),
+            "<wsn:executar><arg0>&lt;cabecalhoCancelamento&gt;&lt;v&gt;1&lt;/v&gt;&lt;/cabecalhoCancelamento&gt;</arg0>"
+            "<arg1>&lt;M/&gt;</arg1></wsn:executar>");
+}
