@@ -290,8 +290,9 @@ TPerfilABRASFv1 PerfilNFSeBrasil() {
                             : o.metodo == tmConsultarLote                    ? "protocolo"
                             : o.metodo == tmConsultarNFSePorRps              ? "numeroRPS"
                                                                              : "numeroNFSE";
-    const std::string tipo = o.metodo == tmRecepcionar || o.metodo == tmTeste ? " xsi:type=\"xsd:string\"" : "";
-    op.ModeloCorpo = std::string("<") + parametro + tipo + ">{MENSAGEM_ESCAPADA}</" + parametro + ">" + identificacao;
+    const bool lote = o.metodo == tmRecepcionar || o.metodo == tmTeste;
+    op.ModeloCorpo = std::string("<") + parametro + (lote ? " xsi:type=\"xsd:string\">{MENSAGEM_ESCAPADA}" : ">{MENSAGEM_VALOR}") +
+                     "</" + parametro + ">" + identificacao;
     op.DeclaracoesEnvelope = {std::string("xmlns:urn=\"") + kNameSpaceServicoNFSeBrasil + "\"",
                               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""};
     op.Atributos = " soapenv:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";

@@ -48,9 +48,9 @@ TEST(CorpoModelo, FurtherValuesEscaped) {
   v.ChaveAcesso = "k<1>";
   v.FraseSecreta = "f\"2";
   v.Outros = {{"{PREFEITURA}", "A & B"}, {"{CODIGO}", "{CHAVE_ACESSO}"}};
-  const TLigacao L = LigacaoModelo("{CHAVE_ACESSO}|{FRASE_SECRETA}|{PREFEITURA}|{CODIGO}|{NADA}");
-  EXPECT_EQ(MontarCorpo(L, {tmRecepcionar}, "", "", "", "", "", v),
-            "k&lt;1&gt;|f&quot;2|A &amp; B|{CHAVE_ACESSO}|{NADA}");
+  const TLigacao L = LigacaoModelo("{CHAVE_ACESSO}|{FRASE_SECRETA}|{PREFEITURA}|{CODIGO}|{NADA}|{MENSAGEM_VALOR}");
+  EXPECT_EQ(MontarCorpo(L, {tmRecepcionar}, "", "", "1\r<2>", "", "", v),
+            "k&lt;1&gt;|f&quot;2|A &amp; B|{CHAVE_ACESSO}|{NADA}|1&#13;&lt;2&gt;");
 }
 
 // A form: only the model, its values percent-encoded (a "&" or "=" in a password adds no field), no

@@ -122,6 +122,7 @@ std::string PreencherModeloCorpo(const std::string& modelo, const std::string& c
       {"{MENSAGEM}", dados},
       {"{MENSAGEM_ESCAPADA}", fiscal::EscapeXmlMessage(dados)},
       {"{MENSAGEM_CDATA}", fiscal::WrapInCdata(dados)},
+      {"{MENSAGEM_VALOR}", valor(dados)},
       {"{CABECALHO}", cabecalho},
       {"{CABECALHO_ESCAPADO}", fiscal::EscapeXmlMessage(cabecalho)},
       {"{USUARIO}", valor(v.Usuario)},

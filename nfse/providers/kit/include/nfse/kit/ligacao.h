@@ -38,7 +38,8 @@ enum class TFormaCorpo {
 
 // The placeholders of a body model, each replaced by its value once (a value holding a placeholder's
 // text is never replaced again): {MENSAGEM} the message as it stands, {MENSAGEM_ESCAPADA} escaped
-// whole, {MENSAGEM_CDATA} in a CDATA section; {CABECALHO}, {CABECALHO_ESCAPADO} the header text so;
+// whole, {MENSAGEM_CDATA} in a CDATA section, {MENSAGEM_VALOR} escaped as a value (a message that is a
+// bare protocol or number); {CABECALHO}, {CABECALHO_ESCAPADO} the header text so;
 // {USUARIO}, {SENHA}, {SENHA_DIGESTO} (the password's digest of the binding's DigestoSenha),
 // {INSCRICAO} (the issuer's municipal registration), {CNPJ}, {CHAVE_ACESSO}, {FRASE_SECRETA} and the
 // platform's own (Outros: "{PREFEITURA}" and its value), each escaped (percent-encoded in a form).
