@@ -3,7 +3,10 @@
 // renamed for one operation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "nfse/kit/ligacao.h"
+#include "nfse/kit/testkit.h"
 
 using namespace nfse;
 
@@ -99,4 +102,35 @@ TEST(CorpoModelo, HeaderRootRenamed) {
   EXPECT_EQ(MontarCorpo(L, op, "", "<cabecalho><v>1</v></cabecalho>", "<M/>", "", ""),
             "<wsn:executar><arg0>&lt;cabecalhoCancelamento&gt;&lt;v&gt;1&lt;/v&gt;&lt;/cabecalhoCancelamento&gt;</arg0>"
             "<arg1>&lt;M/&gt;</arg1></wsn:executar>");
+}
+
+namespace {
+
+class CorpoModeloCliente : public adaptadortest::AdaptadorFixture {};
+
+}  // namespace
+
+// A value the profile's call context adds travels escaped in the body, and the secret it carries (here
+// the access key in lower case) is masked in every saved file.
+TEST_F(CorpoModeloCliente, ContextValuesTravelAndTheirSecretsAreMasked) {
+  nfse.Configuracoes().Geral().Emitente.WSChaveAcesso = "ChAvE&Lote77";
+  Municipio("NFSeBrasil", "1.00");
+  nfse.Configuracoes().Geral().Salvar = true;
+  nfse.Configuracoes().WebServices().Salvar = true;
+  server.SetDefaultReply(adaptadortest::Resposta(adaptadortest::Soap11("<ok/>")));
+  nfse.ConsultarLoteRps("P1");
+  const auto pedidos = server.Requests();
+  ASSERT_EQ(pedidos.size(), 1u);
+  ASSERT_NE(pedidos[0].body.find("<hashValidador xsi:type=\"xsd:string\">chave&amp;lote77</hashValidador>"),
+            std::string::npos)
+      << pedidos[0].body;
+  size_t arquivos = 0;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+    if (f.is_regular_file() && f.path().string().find("/docs/") != std::string::npos) {
+      ++arquivos;
+      const std::string texto = fiscal::testkit::ReadFile(f.path().string());
+      EXPECT_EQ(texto.find("chave&amp;lote77"), std::string::npos) << f.path();
+      EXPECT_EQ(texto.find("chave&lote77"), std::string::npos) << f.path();
+    }
+  EXPECT_GT(arquivos, 0u);
 }
