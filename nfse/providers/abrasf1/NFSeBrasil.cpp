@@ -227,62 +227,9 @@ class TNFSeR_NFSeBrasil : public TNFSeR_ABRASFv1 {
   }
 };
 
-// ------------------------------------------------------------------------------ the web service
-
-// Each operation element holds its one value and the issuer's three identification parameters.
-class TWebserviceNFSeBrasil : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  TWebserviceNFSeBrasil(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,
-                        std::string mimeType, TWebserviceOpcoes opcoes, const TLigacao& ligacao,
-                        TContextoLigacao contexto)
-      : TWebserviceDeclarado(owner, metodo, std::move(url), std::move(method), std::move(mimeType), std::move(opcoes),
-                             ligacao, std::move(contexto)) {
-    // The key goes in lower case: masked in the saved files as it is sent.
-    if (!HashValidador().empty()) AcrescentarSegredos({HashValidador()});
-  }
-
-  std::string CodMunicipio, CnpjPrestador;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    std::string parametro;
-    switch (op.Metodo) {
-      case tmRecepcionar:
-      case tmTeste:
-        // The batch as a string, escaped whole ("&" first): the platform reads back exactly our message.
-        parametro = "<xml xsi:type=\"xsd:string\">" + fiscal::EscapeXmlMessage(AMSG) + "</xml>";
-        break;
-      case tmConsultarLote: parametro = "<protocolo>" + fiscal::XmlEscape(AMSG) + "</protocolo>"; break;
-      case tmConsultarNFSePorRps: parametro = "<numeroRPS>" + fiscal::XmlEscape(AMSG) + "</numeroRPS>"; break;
-      default: parametro = "<numeroNFSE>" + fiscal::XmlEscape(AMSG) + "</numeroNFSE>"; break;
-    }
-    auto texto = [](const char* nome, const std::string& valor) {
-      return std::string("<") + nome + " xsi:type=\"xsd:string\">" + fiscal::XmlEscape(valor) + "</" + nome + ">";
-    };
-    return "<" + op.Elemento + op.Atributos + ">" + parametro + texto("codMunicipio", CodMunicipio) +
-           texto("cnpjPrestador", CnpjPrestador) + texto("hashValidador", HashValidador()) + "</" + op.Elemento + ">";
-  }
-
- private:
-  std::string HashValidador() const {
-    std::string chave = Contexto().ChaveAcesso;
-    for (char& c : chave) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return chave;
-  }
-};
-
 namespace {
 
 constexpr const char* kNameSpaceServicoNFSeBrasil = "urn:loterpswsdl";
-
-std::unique_ptr<TFiscalNFSeWebservice> ClienteNFSeBrasil(TPerfilABRASFv1::TProvedor& provedor, TMetodo metodo) {
-  auto cliente = provedor.NovoCliente<TWebserviceNFSeBrasil>(metodo);
-  auto& c = static_cast<TWebserviceNFSeBrasil&>(*cliente);
-  const auto& geral = provedor.FiscalNFSe().Configuracoes().Geral();
-  c.CodMunicipio = std::to_string(geral.CodigoMunicipio());
-  c.CnpjPrestador = fiscal::OnlyNumber(geral.Emitente.CNPJ);
-  return cliente;
-}
 
 TPerfilABRASFv1 PerfilNFSeBrasil() {
   TPerfilABRASFv1 p;
@@ -295,7 +242,6 @@ TPerfilABRASFv1 PerfilNFSeBrasil() {
   p.Validar = false;
   p.Escritor = &TPerfilABRASFv1::CriarEscritor<TNFSeW_NFSeBrasil>;
   p.Leitor = &TPerfilABRASFv1::CriarLeitor<TNFSeR_NFSeBrasil>;
-  p.Cliente = &ClienteNFSeBrasil;
   // The messages in the XML namespace the municipality's entry gives for the environment (none when
   // it gives none), under the prefix "xs".
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {
@@ -330,14 +276,36 @@ TPerfilABRASFv1 PerfilNFSeBrasil() {
       {tmConsultarNFSe, "consultarNFSE", "consultarNFSE", {"return", "ConsultarNfseResposta"}},
       {tmCancelarNFSe, "cancelarNFSE", "cancelarNFSE", {"return", "ConsultarNfseResposta"}},
   };
+  // Each operation element holds its one value and the issuer's three identification parameters: the
+  // batch as a string, escaped whole ("&" first), so the platform reads back exactly our message.
+  L.Corpo = TFormaCorpo::Modelo;
+  const std::string identificacao =
+      "<codMunicipio xsi:type=\"xsd:string\">{COD_MUNICIPIO}</codMunicipio>"
+      "<cnpjPrestador xsi:type=\"xsd:string\">{CNPJ_PRESTADOR}</cnpjPrestador>"
+      "<hashValidador xsi:type=\"xsd:string\">{HASH_VALIDADOR}</hashValidador>";
   for (const auto& o : ops) {
     TOperacaoWs op{o.metodo, std::string("urn:tm_lote_rps_service.") + o.palavra,
                    std::string("urn:loterpswsdl#tm_lote_rps_service.") + o.acao, o.respostas};
+    const char* parametro = o.metodo == tmRecepcionar || o.metodo == tmTeste ? "xml"
+                            : o.metodo == tmConsultarLote                    ? "protocolo"
+                            : o.metodo == tmConsultarNFSePorRps              ? "numeroRPS"
+                                                                             : "numeroNFSE";
+    const bool lote = o.metodo == tmRecepcionar || o.metodo == tmTeste;
+    op.ModeloCorpo = std::string("<") + parametro + (lote ? " xsi:type=\"xsd:string\">{MENSAGEM_ESCAPADA}" : ">{MENSAGEM_VALOR}") +
+                     "</" + parametro + ">" + identificacao;
     op.DeclaracoesEnvelope = {std::string("xmlns:urn=\"") + kNameSpaceServicoNFSeBrasil + "\"",
                               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""};
     op.Atributos = " soapenv:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"";
     L.Operacoes.push_back(std::move(op));
   }
+  // The key goes in lower case: masked in the saved files as it is sent.
+  p.AjustarContexto = [](TContextoLigacao& c, const std::string&, const TFiscalNFSeConfigParams&) {
+    const std::string chave = pk::lowerAscii(c.ChaveAcesso);
+    c.ValoresCorpo = {{"{COD_MUNICIPIO}", std::to_string(c.CodigoMunicipio)},
+                      {"{CNPJ_PRESTADOR}", fiscal::OnlyNumber(c.Emitente.CNPJ)},
+                      {"{HASH_VALIDADOR}", chave}};
+    if (!chave.empty()) c.Segredos.push_back(chave);
+  };
   return p;
 }
 

@@ -10,36 +10,6 @@
 
 namespace nfse {
 
-// The body of the RPC-encoded style: the reference element, then the element it refers to with the
-// escaped pair and the user data; the envelope declares "dat" (the service) and "nfse" (the documents).
-class TWebserviceDataSmart202 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
-  std::string Alias;  // the municipality's Params "AliasCidade"
-
-  // The user data after the pair: Username, Password and Prefeitura (the municipality's name on the
-  // platform in production, the platform's demonstration base in homologation). Each value is escaped:
-  // a password with "<" or "&" must not break the request or add elements to it.
-  std::string DadosUsuario() const {
-    const std::string prefeitura = FContexto.Homologacao ? "BANCO_DEMONSTRACAO" : Alias;
-    return "<Username>" + fiscal::XmlEscape(this->FPOpcoes.WSUser) + "</Username><Password>" +
-           fiscal::XmlEscape(this->FPOpcoes.WSSenha) + "</Password><Prefeitura>" + fiscal::XmlEscape(prefeitura) +
-           "</Prefeitura>";
-  }
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
-    return "<dat:" + op.Acao + "><parameters href=\"#1\"/></dat:" + op.Acao + "><" + op.Elemento +
-           " id=\"1\"><nfseCabecMsg>" + fiscal::EscapeXmlMessage(ACabecalho) + "</nfseCabecMsg><nfseDadosMsg>" +
-           fiscal::EscapeXmlMessage(AMSG) + "</nfseDadosMsg>" + DadosUsuario() + "</" + op.Elemento + ">";
-  }
-  TListaTextos NameSpacesEnvelope(const TOperacaoWs& op) override {
-    return {"xmlns:dat=\"" + fiscal::XmlEscape(NameSpaceOperacao(op)) + "\"",
-            std::string("xmlns:nfse=\"") + kNameSpaceABRASFv2 + "\""};
-  }
-};
-
 namespace {
 
 TPerfilABRASFv2 PerfilDataSmart202() {
@@ -68,15 +38,29 @@ TPerfilABRASFv2 PerfilDataSmart202() {
   // The platform's service namespace (ending in "/"); the municipality's ProNameSpace / HomNameSpace
   // names the host that serves it.
   L.NameSpace = kNameSpaceTempuri;
-  L.LocalNameSpace = TLocalNameSpace::Nenhum;  // the client declares dat and nfse on the envelope
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;  // "dat" (the service) and "nfse" (the documents) on the envelope
   L.BaseAcao = TBaseAcao::NameSpace;
   L.SeparadorAcao = "";
+  // The body of the RPC-encoded style: the reference element, then the element it refers to with the
+  // escaped pair and the user data: Username, Password and Prefeitura (the municipality's name on the
+  // platform in production, the platform's demonstration base in homologation), each value escaped.
+  L.Corpo = TFormaCorpo::Modelo;
   L.Operacoes = {
-      {tmGerar, "nfse:GerarNfseEnvio", "GerarNfse", {"return", "outputXML"}},
-      {tmConsultarNFSePorRps, "nfse:ConsultarNfsePorRpsEnvio", "ConsultarNfsePorRps", {"return", "outputXML"}},
-      {tmConsultarNFSePorFaixa, "nfse:ConsultarNfseFaixaEnvio", "ConsultarNfseFaixa",
-       {"return", "outputXML", "gerarNfseResponse", "GerarNfseResposta"}},
-      {tmCancelarNFSe, "nfse:CancelarNfseEnvio", "CancelarNfse", {"return", "outputXML"}},
+      {tmGerar, "", "GerarNfse", {"return", "outputXML"}},
+      {tmConsultarNFSePorRps, "", "ConsultarNfsePorRps", {"return", "outputXML"}},
+      {tmConsultarNFSePorFaixa, "", "ConsultarNfseFaixa", {"return", "outputXML", "gerarNfseResponse", "GerarNfseResposta"}},
+      {tmCancelarNFSe, "", "CancelarNfse", {"return", "outputXML"}},
+  };
+  for (TOperacaoWs& op : L.Operacoes) {
+    const std::string envio = "nfse:" + op.Acao + "Envio";
+    op.ModeloCorpo = "<dat:" + op.Acao + "><parameters href=\"#1\"/></dat:" + op.Acao + "><" + envio +
+                     " id=\"1\"><nfseCabecMsg>{CABECALHO_ESCAPADO}</nfseCabecMsg><nfseDadosMsg>{MENSAGEM_ESCAPADA}"
+                     "</nfseDadosMsg><Username>{USUARIO}</Username><Password>{SENHA}</Password><Prefeitura>"
+                     "{PREFEITURA}</Prefeitura></" + envio + ">";
+    op.DeclaracoesEnvelope = {"xmlns:dat=\"{NAMESPACE}\"", std::string("xmlns:nfse=\"") + kNameSpaceABRASFv2 + "\""};
+  }
+  p.AjustarContexto = [](TContextoLigacao& c, const std::string&, const TFiscalNFSeConfigParams& params) {
+    c.ValoresCorpo = {{"{PREFEITURA}", c.Homologacao ? "BANCO_DEMONSTRACAO" : params.ValorParametro("AliasCidade")}};
   };
   L.Limpeza = kLimpezaPadrao;
   return p;
@@ -97,12 +81,6 @@ class TProvedorDataSmart202 : public TFiscalNFSeProviderDataSmart202 {
   using TFiscalNFSeProviderDataSmart202::TFiscalNFSeProviderDataSmart202;
 
  protected:
-  std::unique_ptr<TFiscalNFSeWebservice> InstanciarWebservice(TMetodo metodo) override {
-    auto cliente = NovoCliente<TWebserviceDataSmart202>(metodo);
-    static_cast<TWebserviceDataSmart202&>(*cliente).Alias = FConfigGeral.Params.ValorParametro("AliasCidade");
-    return cliente;
-  }
-
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     Ler(R, [&](const fiscal::TFiscalXmlNode& raiz) {
       const auto comps = CompNfse(raiz);

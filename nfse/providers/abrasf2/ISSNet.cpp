@@ -55,17 +55,6 @@ class TNFSeW_ISSNet : public TNFSeW_ABRASFv1 {
   }
 };
 
-// The message goes with an XML declaration in front (escaped with it).
-class TWebserviceISSNet : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
-    return TWebserviceDeclarado::Corpo(op, ACabecalho, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + AMSG);
-  }
-};
-
 TPerfilABRASFv1 PerfilISSNet() {
   TPerfilABRASFv1 p;
   p.Identificador = "";  // no Id attribute anywhere
@@ -117,11 +106,11 @@ TPerfilABRASFv1 PerfilISSNet() {
   };
   p.EditarAntesDeValidar = true;
   p.SemValidacao = {tmCancelarNFSe};
-  p.Cliente = &TPerfilABRASFv1::CriarCliente<TWebserviceISSNet>;
 
   TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::DadosEscapados;
-  L.TagDados = "xml";
+  // The message goes with an XML declaration in front, escaped with it.
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = "<xml>&lt;?xml version=&quot;1.0&quot; encoding=&quot;UTF-8&quot;?&gt;{MENSAGEM_ESCAPADA}</xml>";
   L.PrefixoNameSpace = "";
   L.NameSpace = std::string(kHostISSNet) + "/webservice/nfd";
   L.LocalNameSpace = TLocalNameSpace::NoElemento;

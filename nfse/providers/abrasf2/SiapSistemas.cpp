@@ -10,7 +10,7 @@
 namespace nfse {
 
 // The namespace of the prefix nfse and the start of the actions come from the municipality's
-// AliasCidade, read at each call; the header goes into the operation element before the message.
+// AliasCidade, read at each call.
 class TClienteSiapSistemas203 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
  public:
   using TWebserviceDeclarado::TWebserviceDeclarado;
@@ -18,9 +18,6 @@ class TClienteSiapSistemas203 : public TWebserviceDeclarado<TFiscalNFSeWebservic
   std::string Alias;
 
  protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
-    return TWebserviceDeclarado::Corpo(op, ACabecalho, ACabecalho + AMSG);
-  }
   std::string AcaoSoap(const TOperacaoWs& op) override { return Alias + "RPSaction/" + op.Acao; }
   TListaTextos NameSpacesEnvelope(const TOperacaoWs&) override {
     return {"xmlns:nfse=\"" + fiscal::XmlEscape(Alias + "RPS") + "\""};
@@ -62,7 +59,9 @@ TPerfilABRASFv2 PerfilSiapSistemas203() {
   };
 
   TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::SimplesNoElemento;
+  // The header goes into the operation element before the message, both as they stand.
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = "{CABECALHO}{MENSAGEM}";
   L.LocalNameSpace = TLocalNameSpace::Nenhum;  // declared on the envelope by the client
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.SeparadorAcao = "";

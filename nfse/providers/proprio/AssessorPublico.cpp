@@ -16,7 +16,6 @@
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
 #include "pk/ascii.h"
-#include "pk/codepage.h"
 
 namespace nfse {
 namespace {
@@ -280,39 +279,6 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// The body of every operation: the platform's call with the operation's number, the credentials and
-// the message escaped whole ("&" first), so the platform reads back exactly the message built.
-class TWebserviceAssessorPublico : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
-  // The user and the MD5 digest (lower-case hexadecimal) of the password as configured, in the
-  // single-byte code page; the password itself never travels.
-  std::string DadosUsuario() const {
-    return "<nfse:Usuario>" + XmlEscape(FPOpcoes.WSUser) + "</nfse:Usuario><nfse:Senha>" + DigestoSenha() +
-           "</nfse:Senha>";
-  }
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    // Unsalted, the digest opens the account like the password: masked in the saved files as well.
-    if (!FPOpcoes.WSSenha.empty()) AcrescentarSegredos({DigestoSenha()});
-    const char* operacao = op.Metodo == tmRecepcionar      ? "1"
-                           : op.Metodo == tmCancelarNFSe   ? "2"
-                           : op.Metodo == tmConsultarLote  ? "3"
-                                                           : "4";
-    return std::string("<nfse:Nfse.Execute><nfse:Operacao>") + operacao + "</nfse:Operacao>" + DadosUsuario() +
-           "<nfse:Webxml>" + EscapeXmlMessage(AMSG) + "</nfse:Webxml></nfse:Nfse.Execute>";
-  }
-
- private:
-  std::string DigestoSenha() const {
-    return CalcHash(pk::codepage::utf8ToCp1252(FPOpcoes.WSSenha), TSSLDgst::dgstMD5, TSSLHashOutput::outHexa);
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfilAssessorPublico() {
@@ -333,7 +299,6 @@ TPerfilProprio PerfilAssessorPublico() {
   p.Validar = false;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_AssessorPublico>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_AssessorPublico>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceAssessorPublico>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
@@ -347,9 +312,18 @@ TPerfilProprio PerfilAssessorPublico() {
   // value holding "&" still parses), the declaration, line breaks and the encoded carriage returns
   // removed, "<br>" made ";". The reply is read whole (the operation's response element).
   L.Limpeza = {"BGXL", {}};
-  for (TMetodo m : {tmRecepcionar, tmConsultarLote, tmConsultarNFSe, tmCancelarNFSe}) {
-    TOperacaoWs op{m, "", "nfseaction/ANFSE.Execute", {}};
+  // Every operation is the platform's call with the operation's number, the user and the MD5 digest
+  // (lower-case hexadecimal) of the password (the password itself never travels) and the message
+  // escaped whole ("&" first), so the platform reads back exactly the message built.
+  L.Corpo = TFormaCorpo::Modelo;
+  L.DigestoSenha = TDigestoSenha::MD5Hexa;
+  for (const auto& [m, numero] : {std::pair{tmRecepcionar, "1"}, std::pair{tmConsultarLote, "3"},
+                                   std::pair{tmConsultarNFSe, "4"}, std::pair{tmCancelarNFSe, "2"}}) {
+    TOperacaoWs op{m, "nfse:Nfse.Execute", "nfseaction/ANFSE.Execute", {}};
     op.DeclaracoesEnvelope = {"xmlns:nfse=\"nfse\""};
+    op.ModeloCorpo = std::string("<nfse:Operacao>") + numero +
+                     "</nfse:Operacao><nfse:Usuario>{USUARIO}</nfse:Usuario><nfse:Senha>{SENHA_DIGESTO}</nfse:Senha>"
+                     "<nfse:Webxml>{MENSAGEM_ESCAPADA}</nfse:Webxml>";
     L.Operacoes.push_back(std::move(op));
   }
   return p;

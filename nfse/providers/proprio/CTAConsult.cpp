@@ -212,22 +212,6 @@ class TNFSeR_CTAConsult : public TNFSeRClass {
   bool LerXmlRps(const TFiscalXmlNode&) override { return true; }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// The cancellation carries the header under the root name "cabecalhoCancelamentoNfseLote".
-class TWebserviceCTAConsult : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string& cabecalho, const std::string& AMSG) override {
-    if (op.Metodo != tmCancelarNFSe) return TWebserviceDeclarado::Corpo(op, cabecalho, AMSG);
-    std::string c = cabecalho;
-    ReplaceAll(c, "cabecalhoNfseLote", "cabecalhoCancelamentoNfseLote");
-    return TWebserviceDeclarado::Corpo(op, c, AMSG);
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfilCTAConsult() {
@@ -248,7 +232,6 @@ TPerfilProprio PerfilCTAConsult() {
   p.Codigos = [](TTabelasCodigos& c) { TributacaoNumerada(c.Tributacao); };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_CTAConsult>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_CTAConsult>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceCTAConsult>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().ConsultaLote = false;
     auto& m = provedor.ConfigMsgDados();
@@ -269,6 +252,8 @@ TPerfilProprio PerfilCTAConsult() {
   L.Limpeza = {"BGXLP", {}};
   L.Operacoes = {{tmGerar, "wsn:executar", "", {"return", "retornoNfseLote"}},
                  {tmCancelarNFSe, "wsn:executar", "", {"return", "retornoCancelamentoNfseLote"}}};
+  // The cancellation carries the header under the root name "cabecalhoCancelamentoNfseLote".
+  L.Operacao(tmCancelarNFSe)->RaizCabecalho = "cabecalhoCancelamentoNfseLote";
   return p;
 }
 

@@ -228,25 +228,6 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// RPC style: the escaped message in a string parameter named after the operation, inside the "geis:"
-// operation element; the envelope declares xsi, xsd and then the service's "geis" namespace.
-class TWebserviceGeisWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    return "<geis:" + op.Acao + " soapenv:encodingStyle=\"" + kCodificacaoSoap11 + "\"><" + op.Acao +
-           " xsi:type=\"xsd:string\">" + EscapeXmlMessage(AMSG) + "</" + op.Acao + "></geis:" + op.Acao + ">";
-  }
-  TListaTextos NameSpacesEnvelope(const TOperacaoWs&) override {
-    return {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
-            "xmlns:geis=\"" + XmlEscape(FContexto.NameSpace) + "\""};
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 void CodigosGeisWeb(TTabelasCodigos& c) {
@@ -279,7 +260,6 @@ TPerfilProprio PerfilGeisWeb() {
   p.Codigos = &CodigosGeisWeb;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_GeisWeb>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_GeisWeb>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceGeisWeb>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     auto& m = provedor.ConfigMsgDados();
     m.XmlRps.DocElemento = "Rps";
@@ -295,7 +275,10 @@ TPerfilProprio PerfilGeisWeb() {
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;
   L.PrefixoNameSpace = "geis";
-  L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
+  // RPC style: the escaped message in a string parameter named after the operation, inside the "geis:"
+  // operation element; the envelope declares xsi, xsd and then the service's "geis" namespace.
+  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  L.Corpo = TFormaCorpo::Modelo;
   L.BaseAcao = TBaseAcao::NameSpace;
   L.SeparadorAcao = "#";
   // The reply document stands escaped in the operation's string: decoded once (its "&amp;" kept),
@@ -310,7 +293,12 @@ TPerfilProprio PerfilGeisWeb() {
              {tmCancelarNFSe, "CancelaNfse"}};
   for (const auto& o : ops) {
     const std::string resposta = std::string(o.acao) + "Resposta";
-    L.Operacoes.push_back({o.metodo, std::string("geis:") + o.acao, o.acao, {resposta, resposta}});
+    TOperacaoWs op{o.metodo, std::string("geis:") + o.acao, o.acao, {resposta, resposta}};
+    op.Atributos = std::string(" soapenv:encodingStyle=\"") + kCodificacaoSoap11 + "\"";
+    op.ModeloCorpo = std::string("<") + o.acao + " xsi:type=\"xsd:string\">{MENSAGEM_ESCAPADA}</" + o.acao + ">";
+    op.DeclaracoesEnvelope = {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
+                              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"", "xmlns:geis=\"{NAMESPACE}\""};
+    L.Operacoes.push_back(std::move(op));
   }
   return p;
 }

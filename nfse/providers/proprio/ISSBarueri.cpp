@@ -714,24 +714,6 @@ class TNFSeR_ISSBarueri : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ client
-
-// The operation element holds the schema version as it stands and the message in CDATA; the query of
-// invoices taken declares the platform's namespace on its element besides the envelope's prefix.
-class TWebserviceISSBarueri : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap12> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    const std::string conteudo = "<nfe:VersaoSchema>1</nfe:VersaoSchema><nfe:MensagemXML>" + WrapInCdata(AMSG) +
-                                 "</nfe:MensagemXML>";
-    const std::string declaracao =
-        op.Metodo == tmConsultarNFSeServicoTomado ? "  xmlns=\"" + XmlEscape(NameSpaceOperacao(op)) + "\"" : "";
-    return "<" + op.Elemento + declaracao + ">" + conteudo + "</" + op.Elemento + ">";
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfilISSBarueri() {
@@ -770,7 +752,6 @@ TPerfilProprio PerfilISSBarueri() {
   };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_ISSBarueri>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_ISSBarueri>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceISSBarueri>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().FormatoArqRecibo = tfaTxt;
     auto& m = provedor.ConfigMsgDados();
@@ -788,6 +769,10 @@ TPerfilProprio PerfilISSBarueri() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::NameSpace;
   L.Limpeza = {"B", {}};
+  // The operation element holds the schema version as it stands and the message in CDATA; the query
+  // of invoices taken declares the platform's namespace on its element besides the envelope's prefix.
+  L.Corpo = TFormaCorpo::Modelo;
+  L.ModeloCorpo = "<nfe:VersaoSchema>1</nfe:VersaoSchema><nfe:MensagemXML>{MENSAGEM_CDATA}</nfe:MensagemXML>";
   const struct {
     TMetodo metodo;
     const char* elemento;
@@ -798,6 +783,7 @@ TPerfilProprio PerfilISSBarueri() {
              {tmCancelarNFSe, "NFeLoteEnviarArquivo"}};
   for (const auto& o : ops)
     L.Operacoes.push_back({o.metodo, std::string("nfe:") + o.elemento, o.elemento, {std::string(o.elemento) + "Result"}});
+  L.Operacao(tmConsultarNFSeServicoTomado)->Atributos = "  xmlns=\"{NAMESPACE}\"";
   return p;
 }
 

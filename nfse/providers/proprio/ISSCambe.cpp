@@ -300,9 +300,6 @@ class TWebserviceISSCambe : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
   std::string NameSpaceSchema() const {
     return FContexto.NameSpace.empty() ? ServidorDe(this->URL) + kCaminhoSchema : FContexto.NameSpace;
   }
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    return "<" + op.Elemento + " xmlns=\"" + XmlEscape(NameSpaceSchema()) + "\">" + AMSG + "</" + op.Elemento + ">";
-  }
   std::string CabecalhoSoap(const std::string&) override {
     const std::string seguranca = ServidorDe(NameSpaceSchema()) + kCaminhoSeguranca;
     return "<auth:authentication xmlns:auth=\"" + XmlEscape(seguranca) + "\"><auth:username>" +
@@ -340,7 +337,12 @@ TPerfilProprio PerfilISSCambe() {
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;
   L.Corpo = TFormaCorpo::SimplesNoElemento;
-  L.LocalNameSpace = TLocalNameSpace::Nenhum;
+  // The request element declares the schema namespace as the default one.
+  L.PrefixoNameSpace = "";
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
+  p.AjustarContexto = [](TContextoLigacao& c, const std::string& url, const TFiscalNFSeConfigParams&) {
+    if (c.NameSpace.empty()) c.NameSpace = ServidorDe(url) + kCaminhoSchema;
+  };
   L.BaseAcao = TBaseAcao::Nenhuma;
   // The body's content; its entities decoded once (a document escaped in the mirror becomes markup,
   // "&amp;" stays readable), the usual prefixes removed.

@@ -254,11 +254,6 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
   }
 
  protected:
-  // The RPS document goes declared ISO-8859-1 (the platform's encoding), in which it travels.
-  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
-    const std::string corpo = TWebserviceDeclarado::Corpo(op, ACabecalho, AMSG);
-    return op.Metodo == tmGerar ? "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + corpo : corpo;
-  }
   // The login's reply carries the new token: masked in the saved reply files like the kept one.
   void GravarRetornoSoap(const std::string& ARetorno) override {
     if (FPMetodo == tmGerarToken) {
@@ -313,6 +308,10 @@ TPerfilProprio PerfilSigISSWeb() {
                  // Every value of the path is percent-encoded: a reason can never add a step or a query.
                  OperacaoRota(tmCancelarNFSe, "GET", "rest/nfes/cancela/{numero}/serie/{serie}/motivo/{motivo}",
                               "application/json")};
+  // The RPS document goes declared ISO-8859-1 (the platform's encoding), in which it travels.
+  TOperacaoWs& gerar = *L.Operacao(tmGerar);
+  gerar.Corpo = TFormaCorpo::Modelo;
+  gerar.ModeloCorpo = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>{MENSAGEM}";
   return p;
 }
 

@@ -25,25 +25,16 @@ namespace nfse {
 
 namespace smarapd {
 
-std::string HashSenha(const std::string& senha) {
-  // Upper case in the single-byte code page: the accented letters too (à..þ, and š, œ, ž, ÿ).
-  std::string s = pk::codepage::utf8ToCp1252(senha);
-  for (char& c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z')
-      c = static_cast<char>(b - 32);
-    else if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
-      c = static_cast<char>(b - 32);
-    else if (b == 0x9A || b == 0x9C || b == 0x9E)
-      c = static_cast<char>(b - 16);
-    else if (b == 0xFF)
-      c = static_cast<char>(0x9F);
-  }
-  return fiscal::CalcHash(s, fiscal::TSSLDgst::dgstSHA1, fiscal::TSSLHashOutput::outBase64);
-}
+std::string HashSenha(const std::string& senha) { return DigestoSenha(TDigestoSenha::SHA1MaiusculasBase64, senha); }
+
+// The credentials in the body model of every request but the link query.
+constexpr const char* kModeloUsuario = "<cpfUsuario>{USUARIO}</cpfUsuario><hashSenha>{SENHA_DIGESTO}</hashSenha>";
 
 std::string DadosUsuario(const std::string& usuario, const std::string& senha) {
-  return "<cpfUsuario>" + fiscal::XmlEscape(usuario) + "</cpfUsuario><hashSenha>" + HashSenha(senha) + "</hashSenha>";
+  TValoresCorpo v;
+  v.Usuario = usuario;
+  v.SenhaDigesto = HashSenha(senha);
+  return PreencherModeloCorpo(kModeloUsuario, {}, {}, v);
 }
 
 TTimbre LerTimbre(const std::string& linha2, const std::string& linha3, const std::string& linha4) {
@@ -413,38 +404,6 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
   }
 };
 
-// ------------------------------------------------------------------------------ web service
-
-// The body of each operation: the platform's element (its namespace under the prefix "sil"), the
-// credentials and the message escaped whole ("&" first), so the platform reads back exactly the
-// message that was signed; the link query carries the message as it stands and no credentials.
-class TWebserviceSmarAPD : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap11> {
- public:
-  using TWebserviceDeclarado::TWebserviceDeclarado;
-
-  std::string DadosUsuario() const { return smarapd::DadosUsuario(FPOpcoes.WSUser, FPOpcoes.WSSenha); }
-
- protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string&, const std::string& AMSG) override {
-    // The digest opens the account like the password: masked in the saved files as well.
-    if (!FPOpcoes.WSSenha.empty()) AcrescentarSegredos({smarapd::HashSenha(FPOpcoes.WSSenha)});
-    const std::string ns = " xmlns:sil=\"" + XmlEscape(NameSpaceOperacao(op)) + "\"";
-    const std::string escapada = EscapeXmlMessage(AMSG);
-    auto elemento = [&](const char* nome, const std::string& conteudo) {
-      return std::string("<sil:") + nome + ns + ">" + conteudo + "</sil:" + nome + ">";
-    };
-    switch (op.Metodo) {
-      case tmRecepcionar: return elemento("nfdEntrada", DadosUsuario() + "<nfd>" + escapada + "</nfd>");
-      case tmConsultarLote: {
-        return elemento("nfdSaida", DadosUsuario() + "<inscricaoMunicipal>" + XmlEscape(FContexto.Emitente.InscMun) +
-                                        "</inscricaoMunicipal><recibo>" + escapada + "</recibo>");
-      }
-      case tmConsultarLinkNFSe: return elemento("urlNfd", AMSG);
-      default: return elemento("nfdEntradaCancelar", DadosUsuario() + "<nfd>" + escapada + "</nfd>");
-    }
-  }
-};
-
 // ------------------------------------------------------------------------------ profile
 
 TPerfilProprio PerfilSmarAPD() {
@@ -470,7 +429,6 @@ TPerfilProprio PerfilSmarAPD() {
   p.Validar = false;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_SmarAPD>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_SmarAPD>;
-  p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSmarAPD>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     auto& m = provedor.ConfigMsgDados();
     m.CancelarNFSe.xmlns.clear();
@@ -483,16 +441,29 @@ TPerfilProprio PerfilSmarAPD() {
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;
   L.NameSpace = kNameSpaceSmarAPD;
-  L.LocalNameSpace = TLocalNameSpace::Nenhum;  // declared by each body's element
+  // Each operation's element declares the service namespace under the prefix "sil".
+  L.PrefixoNameSpace = "sil";
+  L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;
   // Line breaks, the entities decoded once in the single-byte code page ("&amp;" kept, so values
   // holding "&" still parse), the declaration and the blanks beside tags removed. The reply is read
   // whole (the operation's response element).
   L.Limpeza = {"BLGXW", {}};
-  L.Operacoes = {{tmRecepcionar, "", "", {}},
-                 {tmConsultarLote, "", "", {}},
-                 {tmConsultarLinkNFSe, "", "", {}},
-                 {tmCancelarNFSe, "", "", {}}};
+  // The user and the password's digest, then the message escaped whole ("&" first), so the platform
+  // reads back exactly the message that was signed; the link query carries the message as it stands
+  // and no credentials.
+  L.Corpo = TFormaCorpo::Modelo;
+  L.DigestoSenha = TDigestoSenha::SHA1MaiusculasBase64;
+  const std::string usuario = smarapd::kModeloUsuario;
+  L.Operacoes = {{tmRecepcionar, "sil:nfdEntrada", "", {}},
+                 {tmConsultarLote, "sil:nfdSaida", "", {}},
+                 {tmConsultarLinkNFSe, "sil:urlNfd", "", {}},
+                 {tmCancelarNFSe, "sil:nfdEntradaCancelar", "", {}}};
+  L.Operacao(tmRecepcionar)->ModeloCorpo = usuario + "<nfd>{MENSAGEM_ESCAPADA}</nfd>";
+  L.Operacao(tmConsultarLote)->ModeloCorpo =
+      usuario + "<inscricaoMunicipal>{INSCRICAO}</inscricaoMunicipal><recibo>{MENSAGEM_ESCAPADA}</recibo>";
+  L.Operacao(tmConsultarLinkNFSe)->ModeloCorpo = "{MENSAGEM}";
+  L.Operacao(tmCancelarNFSe)->ModeloCorpo = usuario + "<nfd>{MENSAGEM_ESCAPADA}</nfd>";
   return p;
 }
 

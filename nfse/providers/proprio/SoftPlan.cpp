@@ -251,13 +251,6 @@ class TWebserviceSoftPlan : public TWebserviceDeclarado<TFiscalNFSeWebserviceRes
   }
 
  protected:
-  std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) override {
-    if (op.Metodo != tmGerarToken) return TWebserviceDeclarado::Corpo(op, ACabecalho, AMSG);
-    return "grant_type=password&username=" + EncodeUrlSegment(FPOpcoes.WSUser) +
-           "&password=" + EncodeUrlSegment(FPOpcoes.WSSenha) + "&client_id=" + EncodeUrlSegment(FContexto.ChaveAcesso) +
-           "&client_secret=" + EncodeUrlSegment(FFraseSecreta);
-  }
-
   // The token request authenticates the application with HTTP Basic; the others carry the token.
   std::optional<std::string> Autorizacao() override {
     if (PedindoToken()) return "Basic " + Basico();
@@ -331,6 +324,12 @@ TPerfilProprio PerfilSoftPlan() {
       OperacaoRota(tmConsultarNFSe, "GET", "/consultas/notas/numero/{numero}"),
       OperacaoRota(tmConsultarDFe, "GET", "/consultas/notas/xml/{nsu}/{inscricao}", "application/xml"),
   };
+  // The token request is the OAuth password grant, a form with the user's and the application's
+  // credentials.
+  TOperacaoWs& token = *L.Operacao(tmGerarToken);
+  token.Corpo = TFormaCorpo::Formulario;
+  token.ModeloCorpo =
+      "grant_type=password&username={USUARIO}&password={SENHA}&client_id={CHAVE_ACESSO}&client_secret={FRASE_SECRETA}";
   return p;
 }
 

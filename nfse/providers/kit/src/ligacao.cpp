@@ -114,24 +114,84 @@ std::string Substituir(const std::string& modelo, const std::vector<std::pair<st
 }  // namespace
 
 std::string PreencherModeloCorpo(const std::string& modelo, const std::string& cabecalho, const std::string& dados,
-                                 const TValoresCorpo& v) {
-  return Substituir(modelo, {{"{MENSAGEM}", dados},
-                             {"{MENSAGEM_ESCAPADA}", fiscal::EscapeXmlMessage(dados)},
-                             {"{MENSAGEM_CDATA}", fiscal::WrapInCdata(dados)},
-                             {"{CABECALHO}", cabecalho},
-                             {"{CABECALHO_ESCAPADO}", fiscal::EscapeXmlMessage(cabecalho)},
-                             {"{USUARIO}", fiscal::XmlEscape(v.Usuario)},
-                             {"{SENHA}", fiscal::XmlEscape(v.Senha)},
-                             {"{INSCRICAO}", fiscal::XmlEscape(v.InscricaoMunicipal)},
-                             {"{CNPJ}", fiscal::XmlEscape(v.Cnpj)}});
+                                 const TValoresCorpo& v, bool formulario) {
+  auto valor = [formulario](const std::string& t) {
+    return formulario ? fiscal::EncodeUrlSegment(t) : fiscal::XmlEscape(t);
+  };
+  std::vector<std::pair<std::string, std::string>> valores = {
+      {"{MENSAGEM}", dados},
+      {"{MENSAGEM_ESCAPADA}", fiscal::EscapeXmlMessage(dados)},
+      {"{MENSAGEM_CDATA}", fiscal::WrapInCdata(dados)},
+      {"{MENSAGEM_VALOR}", valor(dados)},
+      {"{CABECALHO}", cabecalho},
+      {"{CABECALHO_ESCAPADO}", fiscal::EscapeXmlMessage(cabecalho)},
+      {"{USUARIO}", valor(v.Usuario)},
+      {"{SENHA}", valor(v.Senha)},
+      {"{SENHA_DIGESTO}", valor(v.SenhaDigesto)},
+      {"{INSCRICAO}", valor(v.InscricaoMunicipal)},
+      {"{CNPJ}", valor(v.Cnpj)},
+      {"{CHAVE_ACESSO}", valor(v.ChaveAcesso)},
+      {"{FRASE_SECRETA}", valor(v.FraseSecreta)}};
+  for (const auto& [marca, texto] : v.Outros) valores.emplace_back(marca, valor(texto));
+  return Substituir(modelo, valores);
+}
+
+std::string ComNameSpace(const std::string& texto, const std::string& nameSpace) {
+  if (texto.find("{NAMESPACE}") == std::string::npos) return texto;
+  return Substituir(texto, {{"{NAMESPACE}", fiscal::XmlEscape(nameSpace)}});
+}
+
+std::string RenomearRaiz(const std::string& xml, const std::string& nome) {
+  const std::string antigo = NomeLocalRaiz(xml);
+  if (antigo.empty()) return xml;
+  // The root's start tag is the first one that is no declaration, comment or processing instruction.
+  size_t ini = 0;
+  while ((ini = xml.find('<', ini)) != std::string::npos && (xml[ini + 1] == '?' || xml[ini + 1] == '!')) ++ini;
+  const size_t nomeIni = xml.find(antigo, ini);
+  std::string r = xml;
+  // The end tag first: the start tag's position stays valid.
+  const size_t fecha = r.rfind("</");
+  if (fecha != std::string::npos && fecha > nomeIni) {
+    const size_t p = r.find(antigo, fecha);
+    if (p != std::string::npos && p < r.find('>', fecha)) r.replace(p, antigo.size(), nome);
+  }
+  return r.replace(nomeIni, antigo.size(), nome);
+}
+
+std::string DigestoSenha(TDigestoSenha tipo, const std::string& senha) {
+  std::string s = pk::codepage::utf8ToCp1252(senha);
+  switch (tipo) {
+    case TDigestoSenha::Nenhum: return {};
+    case TDigestoSenha::MD5Hexa: return fiscal::CalcHash(s, fiscal::TSSLDgst::dgstMD5, fiscal::TSSLHashOutput::outHexa);
+    case TDigestoSenha::SHA1MaiusculasBase64:
+      // Upper case in the single-byte code page: the accented letters too (à..þ, and š, œ, ž, ÿ).
+      for (char& c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 'a' && b <= 'z')
+          c = static_cast<char>(b - 32);
+        else if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
+          c = static_cast<char>(b - 32);
+        else if (b == 0x9A || b == 0x9C || b == 0x9E)
+          c = static_cast<char>(b - 16);
+        else if (b == 0xFF)
+          c = static_cast<char>(0x9F);
+      }
+      return fiscal::CalcHash(s, fiscal::TSSLDgst::dgstSHA1, fiscal::TSSLHashOutput::outBase64);
+  }
+  return {};
 }
 
 std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
-                        const std::string& cabecalho, const std::string& dados, const std::string& usuario,
+                        const std::string& cabecalhoProvedor, const std::string& dados, const std::string& usuario,
                         const std::string& senha, const TValoresCorpo& valores) {
   std::string conteudo;
   const TFormaCorpo forma = op.FormaCorpo(L.Corpo);
   const std::string& tagDados = op.TagDados ? *op.TagDados : L.TagDados;
+  const std::string cabecalho = op.RaizCabecalho ? RenomearRaiz(cabecalhoProvedor, *op.RaizCabecalho) : cabecalhoProvedor;
+  TValoresCorpo v = valores;
+  v.Usuario = usuario;
+  v.Senha = senha;
+  if (L.DigestoSenha != TDigestoSenha::Nenhum) v.SenhaDigesto = DigestoSenha(L.DigestoSenha, senha);
   switch (forma) {
     case TFormaCorpo::ParEscapado:
       conteudo = Elemento(L.TagCabecalho, fiscal::EscapeXmlMessage(cabecalho)) +
@@ -146,13 +206,11 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
     case TFormaCorpo::SimplesNoElemento:
     case TFormaCorpo::DadosPuros: conteudo = dados; break;
     case TFormaCorpo::ConteudoDaRaiz: conteudo = ConteudoRaiz(dados); break;
-    case TFormaCorpo::Modelo: {
-      TValoresCorpo v = valores;
-      v.Usuario = usuario;
-      v.Senha = senha;
+    case TFormaCorpo::Modelo:
       conteudo = PreencherModeloCorpo(op.ModeloCorpo.value_or(L.ModeloCorpo), cabecalho, dados, v);
       break;
-    }
+    case TFormaCorpo::Formulario:
+      return PreencherModeloCorpo(op.ModeloCorpo.value_or(L.ModeloCorpo), cabecalho, dados, v, true);
   }
   if (!L.TagUsuario.empty()) conteudo += Elemento(L.TagUsuario, fiscal::XmlEscape(usuario));
   if (!L.TagSenha.empty()) conteudo += Elemento(L.TagSenha, fiscal::XmlEscape(senha));
@@ -161,7 +219,7 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
       op.LocalDoNameSpace(L.LocalNameSpace) == TLocalNameSpace::NoElemento && !nameSpace.empty()
           ? DeclaracaoNameSpace(L.PrefixoNameSpace, nameSpace)
           : std::string();
-  return Envolver(op.Elemento, declaracao + op.Atributos, conteudo);
+  return Envolver(op.Elemento, declaracao + ComNameSpace(op.Atributos, nameSpace), conteudo);
 }
 
 std::string CredenciaisBasicas(const std::string& usuario, const std::string& senha) {

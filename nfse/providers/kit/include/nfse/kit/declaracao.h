@@ -53,6 +53,11 @@ struct TContextoLigacao {
   // code: what a platform's client puts into its requests beyond the message.
   TEmitenteConfNFSe Emitente;
   int CodigoMunicipio = 0;
+  // The platform's own placeholders of the body model and their values ("{PREFEITURA}"; escaped when
+  // put in), and the further secrets they carry (masked in every saved file), both from its profile's
+  // AjustarContexto.
+  std::vector<std::pair<std::string, std::string>> ValoresCorpo;
+  TListaTextos Segredos;
 };
 
 // The client of a binding on transport T: every operation the binding lists builds its body in the
@@ -70,6 +75,9 @@ class TWebserviceDeclarado : public Transporte {
         FContexto(std::move(contexto)) {
     // The token is a secret like the password: masked in every saved file.
     if (!FContexto.Token.empty()) this->AcrescentarSegredos({FContexto.Token});
+    if (!FContexto.Segredos.empty()) this->AcrescentarSegredos(FContexto.Segredos);
+    if (FLigacao.DigestoSenha != TDigestoSenha::Nenhum && !this->FPOpcoes.WSSenha.empty())
+      this->AcrescentarSegredos({DigestoSenha(FLigacao.DigestoSenha, this->FPOpcoes.WSSenha)});
     this->FUseOuterXml = !FLigacao.ConteudoDaResposta;
   }
 
@@ -155,8 +163,14 @@ class TWebserviceDeclarado : public Transporte {
     return op.NameSpace.empty() ? FContexto.NameSpace : op.NameSpace;
   }
   virtual std::string Corpo(const TOperacaoWs& op, const std::string& ACabecalho, const std::string& AMSG) {
+    TValoresCorpo v;
+    v.InscricaoMunicipal = FContexto.Emitente.InscMun;
+    v.Cnpj = FContexto.Emitente.CNPJ;
+    v.ChaveAcesso = FContexto.ChaveAcesso;
+    v.FraseSecreta = FContexto.Emitente.WSFraseSecr;
+    v.Outros = FContexto.ValoresCorpo;
     return MontarCorpo(FLigacao, op, NameSpaceOperacao(op), ACabecalho, AMSG, this->FPOpcoes.WSUser,
-                       this->FPOpcoes.WSSenha, {{}, {}, FContexto.Emitente.InscMun, FContexto.Emitente.CNPJ});
+                       this->FPOpcoes.WSSenha, v);
   }
   virtual std::string AcaoSoap(const TOperacaoWs& op) {
     std::string acao;
@@ -184,7 +198,7 @@ class TWebserviceDeclarado : public Transporte {
       const std::string& p = FLigacao.PrefixoNameSpace;
       lista.push_back("xmlns" + (p.empty() ? std::string() : ":" + p) + "=\"" + fiscal::XmlEscape(ns) + "\"");
     }
-    lista.insert(lista.end(), op.DeclaracoesEnvelope.begin(), op.DeclaracoesEnvelope.end());
+    for (const std::string& d : op.DeclaracoesEnvelope) lista.push_back(ComNameSpace(d, ns));
     return lista;
   }
   virtual std::string CabecalhoSoap(const std::string& ACabecalho) {
@@ -359,7 +373,8 @@ class TProvedorDeclarado : public Base {
     if (L.Transporte != TTransporte::Soap11 && L.Transporte != TTransporte::Soap12) return false;
     const TContextoLigacao c = Contexto();
     if (!c.NameSpace.empty()) return false;
-    const bool noCorpo = op->FormaCorpo(L.Corpo) != TFormaCorpo::DadosPuros;
+    const TFormaCorpo forma = op->FormaCorpo(L.Corpo);
+    const bool noCorpo = forma != TFormaCorpo::DadosPuros && forma != TFormaCorpo::Formulario;
     const TLocalNameSpace local = op->LocalDoNameSpace(L.LocalNameSpace);
     const bool declarado = noCorpo && (local == TLocalNameSpace::NoElemento || local == TLocalNameSpace::NoEnvelope);
     const bool prefixo = noCorpo && !L.PrefixoNameSpace.empty() && op->Elemento.rfind(L.PrefixoNameSpace + ":", 0) == 0;

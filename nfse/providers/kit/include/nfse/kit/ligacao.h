@@ -33,15 +33,27 @@ enum class TFormaCorpo {
   DadosPuros,         // the data alone is the body (a REST transport may wrap it further)
   ConteudoDaRaiz,     // operation element holding what the message's root holds (the root's tags dropped)
   Modelo,             // operation element holding the body model (ModeloCorpo) with its values put in
+  Formulario,         // the body model alone, its values percent-encoded (an HTML form: "a={USUARIO}&b=...")
 };
 
 // The placeholders of a body model, each replaced by its value once (a value holding a placeholder's
 // text is never replaced again): {MENSAGEM} the message as it stands, {MENSAGEM_ESCAPADA} escaped
-// whole, {MENSAGEM_CDATA} in a CDATA section; {CABECALHO}, {CABECALHO_ESCAPADO} the header text so;
-// {USUARIO}, {SENHA}, {INSCRICAO} (the issuer's municipal registration) and {CNPJ}, each escaped.
+// whole, {MENSAGEM_CDATA} in a CDATA section, {MENSAGEM_VALOR} escaped as a value (a message that is a
+// bare protocol or number); {CABECALHO}, {CABECALHO_ESCAPADO} the header text so;
+// {USUARIO}, {SENHA}, {SENHA_DIGESTO} (the password's digest of the binding's DigestoSenha),
+// {INSCRICAO} (the issuer's municipal registration), {CNPJ}, {CHAVE_ACESSO}, {FRASE_SECRETA} and the
+// platform's own (Outros: "{PREFEITURA}" and its value), each escaped (percent-encoded in a form).
 struct TValoresCorpo {
   std::string Usuario, Senha, InscricaoMunicipal, Cnpj;
+  std::string ChaveAcesso, FraseSecreta, SenhaDigesto;
+  std::vector<std::pair<std::string, std::string>> Outros;
 };
+
+// The digest a platform takes in place of the password ({SENHA_DIGESTO}), over the password in the
+// single-byte code page: none; MD5 in lower-case hexadecimal; SHA-1 in Base64 of the password in upper
+// case (the accented letters too).
+enum class TDigestoSenha { Nenhum, MD5Hexa, SHA1MaiusculasBase64 };
+std::string DigestoSenha(TDigestoSenha tipo, const std::string& senha);
 
 // Where the service namespace is declared: nowhere, in the operation element's start tag, or on the
 // SOAP envelope (the namespace-declaration list of Requisitar).
@@ -82,12 +94,16 @@ struct TOperacaoWs {
   std::string NameSpace;
   // Further declarations on the SOAP envelope ("xmlns:xsi=\"...\""), after the service namespace's.
   TListaTextos DeclaracoesEnvelope;
-  // Attributes written in the operation element's start tag as they stand (" a=\"v\"").
+  // Attributes written in the operation element's start tag as they stand (" a=\"v\""). Here and in
+  // DeclaracoesEnvelope, {NAMESPACE} stands for the operation's service namespace (escaped).
   std::string Atributos;
   // The element holding the data in the pair and data forms (unset: the binding's TagDados).
   std::optional<std::string> TagDados;
   // The body model of the model form (unset: the binding's ModeloCorpo).
   std::optional<std::string> ModeloCorpo;
+  // The header's root element renamed for this operation (its prefix kept; unset: as the provider
+  // built it).
+  std::optional<std::string> RaizCabecalho;
   // Method, path, query and content type of the request (REST and plain-HTTP transports).
   TRota Rota;
 
@@ -167,6 +183,9 @@ struct TLigacao {
   std::string TagUsuario, TagSenha;
   // The model form's content of the operation element (placeholders: TValoresCorpo).
   std::string ModeloCorpo;
+  // The digest {SENHA_DIGESTO} stands for; an unsalted digest opens the account like the password,
+  // so the client masks it in the saved files as well.
+  TDigestoSenha DigestoSenha = TDigestoSenha::Nenhum;
 
   // The service namespace: the prefix it is declared with (empty: default namespace), its published
   // value (the environment's configured NameSpace replaces it when the parameter text gives one) and
@@ -240,9 +259,14 @@ TLigacao LigacaoABRASF();
 std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::string& nameSpace,
                         const std::string& cabecalho, const std::string& dados, const std::string& usuario,
                         const std::string& senha, const TValoresCorpo& valores = {});
-// The body model with its values put in (see TValoresCorpo).
+// The body model with its values put in (see TValoresCorpo); in a form (`formulario`) the values are
+// percent-encoded instead of escaped.
 std::string PreencherModeloCorpo(const std::string& modelo, const std::string& cabecalho, const std::string& dados,
-                                 const TValoresCorpo& valores);
+                                 const TValoresCorpo& valores, bool formulario = false);
+// `texto` with {NAMESPACE} replaced by the namespace, escaped (attributes and envelope declarations).
+std::string ComNameSpace(const std::string& texto, const std::string& nameSpace);
+// The XML text with its root element renamed (its prefix kept); the text as it stands when it has none.
+std::string RenomearRaiz(const std::string& xml, const std::string& nome);
 // The WS-Security 1.0 header with a UsernameToken (plain-text password); values escaped.
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha);
 // The same with a password digest: Base64(SHA-1(nonce + created + password)), the nonce (16 bytes,
