@@ -6,6 +6,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -143,32 +144,17 @@ class TNFSeR_Governa : public TNFSeRClass {
     auto& t = n.Tomador;
     auto& s = n.Servico;
     auto& v = s.Valores;
-    n.IdentificacaoRps.Numero = Texto(inf, "tsNumRps");
-    n.CodigoVerificacao = Texto(inf, "tsCodVer");
-    t.IdentificacaoTomador.CpfCnpj = Texto(inf, "tsNumDocTmd");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(inf, "tsInsEstTmd");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(inf, "tsInsMunTmd");
-    t.RazaoSocial = Texto(inf, "tsNomTmd");
-    t.Endereco.Endereco = Texto(inf, "tsDesEndTmd");
-    t.Endereco.Bairro = Texto(inf, "tsNomBaiTmd");
-    t.Endereco.xMunicipio = Texto(inf, "tsNomCidTmd");
-    t.Endereco.UF = Texto(inf, "tsCodEstTmd");
-    t.Endereco.CEP = Texto(inf, "tsCEPTmd");
-    t.Contato.Email = Texto(inf, "tsEmlTmd");
-    s.CodigoTributacaoMunicipio = Texto(inf, "tsCodAti");
-    v.Aliquota = Valor(inf, "tsPerAlq");
-    v.ValorRepasse = Valor(inf, "tsVlrRep");
-    v.ValorDeducoes = Valor(inf, "tsVlrDed");
-    v.DescontoCondicionado = Valor(inf, "tsVlrDsc");
-    v.ValorPis = Valor(inf, "tsVlrPIS");
-    v.ValorCofins = Valor(inf, "tsVlrCOFINS");
-    v.ValorInss = Valor(inf, "tsVlrINSS");
-    v.ValorIr = Valor(inf, "tsVlrIR");
-    v.ValorCsll = Valor(inf, "tsVlrCSLL");
-    v.valorOutrasRetencoes = Valor(inf, "tsVlrOtrRtn");
-    v.DescricaoOutrasRetencoes = Texto(inf, "tsDesOtrRtn");
-    s.UFPrestacao = Texto(inf, "tsEstServ");
-    s.CodigoMunicipio = Texto(inf, "tsMunSvc");
+    LerTextos(inf, {{"tsNumRps", &n.IdentificacaoRps.Numero}, {"tsCodVer", &n.CodigoVerificacao},
+                    {"tsCodAti", &s.CodigoTributacaoMunicipio}, {"tsDesOtrRtn", &v.DescricaoOutrasRetencoes},
+                    {"tsEstServ", &s.UFPrestacao}, {"tsMunSvc", &s.CodigoMunicipio}});
+    LerPessoa(inf, t, {.CpfCnpj = "tsNumDocTmd", .InscricaoMunicipal = "tsInsMunTmd", .InscricaoEstadual = "tsInsEstTmd",
+                       .RazaoSocial = "tsNomTmd", .Email = "tsEmlTmd",
+                       .Endereco = {.Endereco = "tsDesEndTmd", .Bairro = "tsNomBaiTmd", .xMunicipio = "tsNomCidTmd",
+                                    .UF = "tsCodEstTmd", .CEP = "tsCEPTmd"}});
+    LerDecimais(inf, {{"tsPerAlq", &v.Aliquota}, {"tsVlrRep", &v.ValorRepasse}, {"tsVlrDed", &v.ValorDeducoes},
+                      {"tsVlrDsc", &v.DescontoCondicionado}, {"tsVlrPIS", &v.ValorPis}, {"tsVlrCOFINS", &v.ValorCofins},
+                      {"tsVlrINSS", &v.ValorInss}, {"tsVlrIR", &v.ValorIr}, {"tsVlrCSLL", &v.ValorCsll},
+                      {"tsVlrOtrRtn", &v.valorOutrasRetencoes}});
     bool ok = false;
     n.RegRec = StrToRegRec(ok, Texto(inf, "tsRegRec"));
     if (!ok) n.RegRec = regNenhum;
@@ -199,46 +185,27 @@ class TNFSeR_Governa : public TNFSeRClass {
     TFiscalXmlNode no = raiz.LocalName() == "Nfse" ? raiz : raiz.FindAnyNs("Nfse");
     if (!no) return true;
     TNFSe& n = *NFSe;
-    n.Numero = Texto(no, "NumNot");
-    n.CodigoVerificacao = Texto(no, "CodVer");
+    LerTextos(no, {{"NumNot", &n.Numero}, {"CodVer", &n.CodigoVerificacao}, {"TipRec", &n.TipoRecolhimento},
+                   {"NumRps", &n.IdentificacaoRps.Numero}, {"CodAti", &n.Servico.CodigoCnae}});
     n.DataEmissao = ObterFilho(no, "DtemiNfse", tcDat).AsDateTime();
     n.Competencia = n.DataEmissao;
-    n.TipoRecolhimento = Texto(no, "TipRec");
     n.OutrasInformacoes = RestaurarQuebras(Texto(no, "Obs"));
-    n.IdentificacaoRps.Numero = Texto(no, "NumRps");
-    auto& p = n.Prestador;
-    p.RazaoSocial = Texto(no, "RzSocialPr");
-    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CNPJPr");
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IEPr");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "CodCadBic");
-    p.Endereco.Endereco = Texto(no, "EndLogradouroPr");
-    p.Endereco.Numero = Texto(no, "EndNumeroPr");
-    p.Endereco.Bairro = Texto(no, "EndBairroPr");
-    p.Endereco.Complemento = Texto(no, "EndComplPr");
-    p.Endereco.xMunicipio = Texto(no, "EndCidadePr");
-    p.Endereco.CEP = Texto(no, "EndCEPPr");
-    p.Endereco.UF = Texto(no, "EndUFPr");
-    auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "NomTmd");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "NumDocTmd");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(no, "InscricaoEstadual");
-    t.Endereco.Endereco = Texto(no, "DesEndTmd");
-    t.Endereco.Bairro = Texto(no, "NomBaiTmd");
-    t.Endereco.xMunicipio = Texto(no, "NomCidTmd");
-    t.Endereco.CEP = Texto(no, "CEPTmd");
-    t.Endereco.UF = Texto(no, "CodEstTmd");
+    LerPessoa(no, n.Prestador,
+              {.CpfCnpj = "CNPJPr", .InscricaoMunicipal = "CodCadBic", .InscricaoEstadual = "IEPr", .RazaoSocial = "RzSocialPr",
+               .Endereco = {.Endereco = "EndLogradouroPr", .Numero = "EndNumeroPr", .Complemento = "EndComplPr",
+                            .Bairro = "EndBairroPr", .xMunicipio = "EndCidadePr", .UF = "EndUFPr", .CEP = "EndCEPPr"}});
+    LerPessoa(no, n.Tomador,
+              {.CpfCnpj = "NumDocTmd", .InscricaoEstadual = "InscricaoEstadual", .RazaoSocial = "NomTmd",
+               .Endereco = {.Endereco = "DesEndTmd", .Bairro = "NomBaiTmd", .xMunicipio = "NomCidTmd", .UF = "CodEstTmd",
+                            .CEP = "CEPTmd"}});
     auto& s = n.Servico;
-    s.CodigoCnae = Texto(no, "CodAti");
     s.Discriminacao = RestaurarQuebras(Texto(no, "DesSvc"));
     s.ItemServico.Clear();
     LerItensDiscriminacao(s.Discriminacao);
     s.Descricao = RestaurarQuebras(Texto(no, "DescricaoServ"));
     auto& v = s.Valores;
-    v.ValorServicos = Valor(no, "VlrUnt");
-    v.ValorPis = Valor(no, "VlrPIS");
-    v.ValorCofins = Valor(no, "VlrCofins");
-    v.ValorInss = Valor(no, "VlrINSS");
-    v.ValorIr = Valor(no, "VlrIR");
+    LerDecimais(no, {{"VlrUnt", &v.ValorServicos}, {"VlrPIS", &v.ValorPis}, {"VlrCofins", &v.ValorCofins},
+                     {"VlrINSS", &v.ValorInss}, {"VlrIR", &v.ValorIr}});
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     v.ValorLiquidoNfse = 0;
