@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -148,16 +149,11 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
     const std::string retido = Texto(nota, "RETIDO");
     if (retido == "N") v.IssRetido = stNormal;
     if (retido == "S") v.IssRetido = stRetencao;
-    v.BaseCalculo = Decimal(nota, "BASECALC");
-    v.ValorServicos = Decimal(nota, "VALORTOTALSERVICOS");
-    v.ValorIss = Decimal(nota, "IMPOSTO");
-    v.ValorDeducoes = Decimal(nota, "DEDUCAO");
+    LerDecimais(nota, {{"BASECALC", &v.BaseCalculo}, {"VALORTOTALSERVICOS", &v.ValorServicos}, {"IMPOSTO", &v.ValorIss},
+                       {"DEDUCAO", &v.ValorDeducoes}}, tcDe4);
     v.valorOutrasRetencoes = v.ValorIssRetido = Decimal(nota, "RETENCAO");
-    v.ValorPis = Decimal(nota, "PIS");
-    v.ValorCofins = Decimal(nota, "COFINS");
-    v.ValorInss = Decimal(nota, "INSS");
-    v.ValorIr = Decimal(nota, "IR");
-    v.ValorCsll = Decimal(nota, "CSLL");
+    LerDecimais(nota, {{"PIS", &v.ValorPis}, {"COFINS", &v.ValorCofins}, {"INSS", &v.ValorInss}, {"IR", &v.ValorIr},
+                       {"CSLL", &v.ValorCsll}}, tcDe4);
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     // The six other taxes are the document's whole: read into the invoice, not added to what an
     // earlier reading of the same NFS-e left there.
@@ -171,23 +167,16 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
     p.IdentificacaoPrestador.CpfCnpj = Texto(nota, "PRESTCPFCNPJ");
     p.IdentificacaoPrestador.InscricaoMunicipal = Texto(nota, "PRESTCODMOBILIARIO");
     p.Endereco.Endereco = Juntar(Texto(nota, "PRESTPREFIXODESC"), Texto(nota, "PRESTLOGDESC"));
-    p.Endereco.Numero = Texto(nota, "PRESTNUMERO");
-    p.Endereco.Bairro = Texto(nota, "PRESTBAIRRODESC");
-    p.Endereco.CodigoMunicipio = Texto(nota, "PRESTMUNICIPIOCOD");
-    p.Endereco.xMunicipio = Texto(nota, "PRESTMUNICIPIODESC");
-    p.Endereco.UF = Texto(nota, "PRESTMUNICIPIOUF");
-    p.Endereco.CEP = Texto(nota, "PRESTCEP");
+    LerEndereco(nota, p.Endereco, {.Numero = "PRESTNUMERO", .Bairro = "PRESTBAIRRODESC",
+                                   .CodigoMunicipio = "PRESTMUNICIPIOCOD", .xMunicipio = "PRESTMUNICIPIODESC",
+                                   .UF = "PRESTMUNICIPIOUF", .CEP = "PRESTCEP"});
 
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(nota, "TOMNOMERAZAO");
-    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "TOMCPFCNPJ");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nota, "TOMINSCRICAOMUN");
+    LerPessoa(nota, t, {.CpfCnpj = "TOMCPFCNPJ", .InscricaoMunicipal = "TOMINSCRICAOMUN",
+                        .RazaoSocial = "TOMNOMERAZAO"});
     t.Endereco.Endereco = Juntar(Texto(nota, "TOMPREFIXODESC"), Texto(nota, "TOMLOGDESC"));
-    t.Endereco.Numero = Texto(nota, "TOMNUMERO");
-    t.Endereco.Bairro = Texto(nota, "TOMBAIRRODESC");
-    t.Endereco.xMunicipio = Texto(nota, "TOMMUNICIPIODESC");
-    t.Endereco.UF = Texto(nota, "TOMMUNICIPIOUF");
-    t.Endereco.CEP = Texto(nota, "TOMCEP");
+    LerEndereco(nota, t.Endereco, {.Numero = "TOMNUMERO", .Bairro = "TOMBAIRRODESC", .xMunicipio = "TOMMUNICIPIODESC",
+                                   .UF = "TOMMUNICIPIOUF", .CEP = "TOMCEP"});
 
     if (TFiscalXmlNode servicos = raiz.FindAnyNs("SERVICOS")) {
       s.ItemServico.Clear();
@@ -195,9 +184,8 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
         auto& item = s.ItemServico.New();
         item.CodServ = Texto(e, "CODIGO");
         item.Descricao = RestaurarQuebras(Texto(e, "DESCRICAO"));
-        item.Quantidade = Decimal(e, "QUANTIDADE");
-        item.ValorUnitario = Decimal(e, "VALOR");
-        item.DescontoIncondicionado = Decimal(e, "DESCONTO");
+        LerDecimais(e, {{"QUANTIDADE", &item.Quantidade}, {"VALOR", &item.ValorUnitario},
+                        {"DESCONTO", &item.DescontoIncondicionado}}, tcDe4);
         item.ValorTotal = item.Quantidade * item.ValorUnitario;
         item.Tributavel = snSim;
       }
@@ -222,28 +210,16 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
     LerItensDiscriminacao(s.Discriminacao);
     auto& v = s.Valores;
     v.IssRetido = Texto(nota, "RETIDO") == "S" ? stRetencao : stNormal;
-    v.Aliquota = Decimal(nota, "ALIQUOTAAPLICADA");
-    v.ValorDeducoes = Decimal(nota, "DEDUCAO");
-    v.valorOutrasRetencoes = Decimal(nota, "IMPOSTO");
-    v.ValorIssRetido = Decimal(nota, "RETENCAO");
-    v.ValorPis = Decimal(nota, "PIS");
-    v.ValorCofins = Decimal(nota, "COFINS");
-    v.ValorInss = Decimal(nota, "INSS");
-    v.ValorIr = Decimal(nota, "IR");
-    v.ValorCsll = Decimal(nota, "CSLL");
+    LerDecimais(nota, {{"ALIQUOTAAPLICADA", &v.Aliquota}, {"DEDUCAO", &v.ValorDeducoes},
+                       {"IMPOSTO", &v.valorOutrasRetencoes}, {"RETENCAO", &v.ValorIssRetido}, {"PIS", &v.ValorPis},
+                       {"COFINS", &v.ValorCofins}, {"INSS", &v.ValorInss}, {"IR", &v.ValorIr},
+                       {"CSLL", &v.ValorCsll}}, tcDe4);
     auto& t = n.Tomador;
-    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "CPFCNPJ");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(nota, "RGIE");
-    t.RazaoSocial = Texto(nota, "NOMERAZAO");
-    t.NomeFantasia = Texto(nota, "NOMEFANTASIA");
-    t.Endereco.CodigoMunicipio = Texto(nota, "MUNICIPIO");
-    t.Endereco.Bairro = Texto(nota, "BAIRRO");
-    t.Endereco.CEP = Texto(nota, "CEP");
     t.Endereco.TipoLogradouro = Texto(nota, "PREFIXO");
-    t.Endereco.Endereco = Texto(nota, "LOGRADOURO");
-    t.Endereco.Complemento = Texto(nota, "COMPLEMENTO");
-    t.Endereco.Numero = Texto(nota, "NUMERO");
-    t.Contato.Email = Texto(nota, "EMAIL");
+    LerPessoa(nota, t, {.CpfCnpj = "CPFCNPJ", .InscricaoEstadual = "RGIE", .RazaoSocial = "NOMERAZAO",
+                        .NomeFantasia = "NOMEFANTASIA", .Email = "EMAIL",
+                        .Endereco = {.Endereco = "LOGRADOURO", .Numero = "NUMERO", .Complemento = "COMPLEMENTO",
+                                     .Bairro = "BAIRRO", .CodigoMunicipio = "MUNICIPIO", .CEP = "CEP"}});
     if (TFiscalXmlNode servicos = nota.FindAnyNs("SERVICOS")) {
       s.ItemServico.Clear();
       for (const auto& e : servicos.FindAllAnyNs("SERVICO")) {

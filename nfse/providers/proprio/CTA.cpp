@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -244,51 +245,35 @@ class TNFSeR_CTA200 : public TNFSeRClass {
 
     auto& v = n.Servico.Valores;
     if (const TFiscalXmlNode valores = raiz.FindAnyNs("Valores")) {
-      v.ValorServicos = Decimal(valores, "ValorTotalDosServicos");
-      v.ValorDeducoes = Decimal(valores, "ValorDeducoes");
-      v.DescontoIncondicionado = Decimal(valores, "DescontoIncondicionado");
-      v.DescontoCondicionado = Decimal(valores, "DescontoCondicionado");
-      v.BaseCalculo = Decimal(valores, "BaseDeCalculoDoISS");
-      v.Aliquota = Decimal(valores, "Aliquota");
-      v.ValorIss = Decimal(valores, "ValorIss");
+      LerDecimais(valores, {{"ValorTotalDosServicos", &v.ValorServicos}, {"ValorDeducoes", &v.ValorDeducoes},
+                            {"DescontoIncondicionado", &v.DescontoIncondicionado},
+                            {"DescontoCondicionado", &v.DescontoCondicionado}, {"BaseDeCalculoDoISS", &v.BaseCalculo},
+                            {"Aliquota", &v.Aliquota}, {"ValorIss", &v.ValorIss}});
     }
     if (const TFiscalXmlNode info = raiz.FindAnyNs("Informacoes")) {
       v.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(info, "IssRetido"));
       n.Servico.ResponsavelRetencao = FpAOwner->StrToResponsavelRetencao(ok, Texto(info, "ResponsavelRetencao"));
-      n.Servico.ItemListaServico = Texto(info, "ItemListaServico");
-      n.Servico.CodigoCnae = Texto(info, "ClassificacaoCNAE");
-      n.Servico.CodigoTributacaoMunicipio = Texto(info, "CodigoTributacaoMunicipio");
+      LerTextos(info, {{"ItemListaServico", &n.Servico.ItemListaServico}, {"ClassificacaoCNAE", &n.Servico.CodigoCnae},
+                       {"CodigoTributacaoMunicipio", &n.Servico.CodigoTributacaoMunicipio}});
     }
     if (const TFiscalXmlNode r = raiz.FindAnyNs("ValoresRetencoes")) {
-      v.AliquotaPis = Decimal(r, "AliquotaPIS");
-      v.ValorPis = Decimal(r, "ValorPIS");
-      v.AliquotaCofins = Decimal(r, "AliquotaCOFINS");
-      v.ValorCofins = Decimal(r, "ValorCOFINS");
-      v.AliquotaCsll = Decimal(r, "AliquotaCSLL");
-      v.ValorCsll = Decimal(r, "ValorCSLL");
-      v.AliquotaInss = Decimal(r, "AliquotaINSS");
-      v.ValorInss = Decimal(r, "ValorINSS");
-      v.AliquotaIr = Decimal(r, "AliquotaIR");
-      v.ValorIr = Decimal(r, "ValorIR");
+      LerDecimais(r, {{"AliquotaPIS", &v.AliquotaPis}, {"ValorPIS", &v.ValorPis}, {"AliquotaCOFINS", &v.AliquotaCofins},
+                      {"ValorCOFINS", &v.ValorCofins}, {"AliquotaCSLL", &v.AliquotaCsll}, {"ValorCSLL", &v.ValorCsll},
+                      {"AliquotaINSS", &v.AliquotaInss}, {"ValorINSS", &v.ValorInss}, {"AliquotaIR", &v.AliquotaIr},
+                      {"ValorIR", &v.ValorIr}});
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     }
     n.OutrasInformacoes = RestaurarQuebras(Texto(raiz, "Observacoes"));
 
     auto& t = n.Tomador;
     if (const TFiscalXmlNode tomador = raiz.FindAnyNs("Tomador")) {
-      t.IdentificacaoTomador.CpfCnpj = Texto(tomador, "CpfCnpj");
-      t.IdentificacaoTomador.InscricaoMunicipal = Texto(tomador, "InscricaoMunicipal");
-      t.IdentificacaoTomador.InscricaoEstadual = Texto(tomador, "InscricaoEstadual");
-      t.RazaoSocial = Texto(tomador, "RazaoSocial");
+      LerPessoa(tomador, t, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
+                             .InscricaoEstadual = "InscricaoEstadual", .RazaoSocial = "RazaoSocial"});
     }
     if (const TFiscalXmlNode e = raiz.FindAnyNs("Endereco")) {
       t.Endereco.TipoLogradouro = Texto(e, "TipoLogradouro");
-      t.Endereco.Endereco = Texto(e, "Logradouro");
-      t.Endereco.Numero = Texto(e, "Numero");
-      t.Endereco.Complemento = Texto(e, "Complemento");
-      t.Endereco.Bairro = Texto(e, "Bairro");
-      t.Endereco.CodigoMunicipio = Texto(e, "CodigoMunicipio");
-      t.Endereco.UF = Texto(e, "Uf");
+      LerEndereco(e, t.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                  .Bairro = "Bairro", .CodigoMunicipio = "CodigoMunicipio", .UF = "Uf"});
       t.Endereco.CodigoPais = static_cast<int>(ObterFilho(e, "CodigoPais", tcInt).AsInteger());
       t.Endereco.CEP = Texto(e, "Cep");
       CompletarMunicipio(t.Endereco);
@@ -491,9 +476,8 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     std::string link = Texto(nf, "link_nfse");
     ReplaceAll(link, "&amp;", "&");
     R.Link = link;
-    R.Protocolo = Texto(nf, "cod_verificador_autenticidade");
-    R.Situacao = Texto(nf, "situacao_codigo_nfse");
-    R.DescSituacao = Texto(nf, "situacao_descricao_nfse");
+    LerTextos(nf, {{"cod_verificador_autenticidade", &R.Protocolo}, {"situacao_codigo_nfse", &R.Situacao},
+                   {"situacao_descricao_nfse", &R.DescSituacao}});
     auto& resumo = R.Resumos.New();
     resumo.NumeroNota = R.NumeroNota;
     resumo.SerieNota = R.SerieNota;

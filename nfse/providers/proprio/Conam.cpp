@@ -10,6 +10,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/edicao.h"
 #include "nfse/kit/proprio.h"
@@ -179,17 +180,11 @@ class TNFSeR_Conam : public TNFSeRClass {
     if (!adesao.empty() && adesao != "/  /") n.DataOptanteSimplesNacional = Data(adesao);
 
     auto& p = n.Prestador;
-    p.RazaoSocial = Texto(no, "RazSocPre");
-    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CpfCnpjPre");
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IEPr");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "CodCadBic");
-    p.Endereco.Endereco = Texto(no, "LogPre");
-    p.Endereco.Numero = Texto(no, "NumEndPre");
-    p.Endereco.Bairro = Texto(no, "BairroPre");
-    p.Endereco.Complemento = Texto(no, "ComplEndPre");
-    p.Endereco.xMunicipio = Texto(no, "MunPre");
-    p.Endereco.CEP = Texto(no, "CepPre");
-    p.Endereco.UF = Texto(no, "SiglaUFPre");
+    LerPessoa(no, p, {.CpfCnpj = "CpfCnpjPre", .InscricaoMunicipal = "CodCadBic", .InscricaoEstadual = "IEPr",
+                      .RazaoSocial = "RazSocPre",
+                      .Endereco = {.Endereco = "LogPre", .Numero = "NumEndPre", .Complemento = "ComplEndPre",
+                                   .Bairro = "BairroPre", .xMunicipio = "MunPre", .UF = "SiglaUFPre",
+                                   .CEP = "CepPre"}});
 
     auto& s = n.Servico;
     s.Discriminacao = RestaurarQuebras(Texto(no, "DiscrSrv"));
@@ -202,9 +197,8 @@ class TNFSeR_Conam : public TNFSeRClass {
     const double retido = Decimal(no, "VlIssRet");
     const double valor = Decimal(no, "VlNFS");
     n.ValoresNfse.ValorLiquidoNfse = retido > 0 ? valor - retido : valor;
-    n.ValoresNfse.BaseCalculo = Decimal(no, "VlBasCalc");
-    n.ValoresNfse.Aliquota = Decimal(no, "AlqIss");
-    n.ValoresNfse.ValorIss = Decimal(no, "VlIss");
+    LerDecimais(no, {{"VlBasCalc", &n.ValoresNfse.BaseCalculo}, {"AlqIss", &n.ValoresNfse.Aliquota},
+                     {"VlIss", &n.ValoresNfse.ValorIss}});
     v.ValorServicos = valor;
     v.ValorLiquidoNfse = n.ValoresNfse.ValorLiquidoNfse;
     v.BaseCalculo = n.ValoresNfse.BaseCalculo;
@@ -216,15 +210,10 @@ class TNFSeR_Conam : public TNFSeRClass {
     v.JustificativaDeducao = Texto(no, "DiscrDed");
 
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "RazSocTom");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "CpfCnpjTom");
-    t.Endereco.Endereco = Texto(no, "LogTom");
-    t.Endereco.Numero = Texto(no, "NumEndTom");
-    t.Endereco.Complemento = Texto(no, "ComplEndTom");
-    t.Endereco.Bairro = Texto(no, "BairroTom");
-    t.Endereco.xMunicipio = Texto(no, "MunTom");
-    t.Endereco.UF = Texto(no, "SiglaUFTom");
-    t.Endereco.CEP = Texto(no, "CepTom");
+    LerPessoa(no, t, {.CpfCnpj = "CpfCnpjTom", .RazaoSocial = "RazSocTom",
+                      .Endereco = {.Endereco = "LogTom", .Numero = "NumEndTom", .Complemento = "ComplEndTom",
+                                   .Bairro = "BairroTom", .xMunicipio = "MunTom", .UF = "SiglaUFTom",
+                                   .CEP = "CepTom"}});
     LerTributos(no);
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     LerCampoLink();
@@ -246,37 +235,22 @@ class TNFSeR_Conam : public TNFSeRClass {
     s.Discriminacao = RestaurarQuebras(Texto(no, "DiscrSrv"));
     LerItensDiscriminacao(s.Discriminacao);
     v.IssRetido = Texto(no, "RetFonte") == "NAO" ? stNormal : stRetencao;
-    v.ValorServicos = Decimal(no, "VlNFS");
-    v.ValorDeducoes = Decimal(no, "VlDed");
     v.JustificativaDeducao = Texto(no, "DiscrDed");
-    v.BaseCalculo = Decimal(no, "VlBasCalc");
-    v.Aliquota = Decimal(no, "AlqIss");
-    v.ValorIss = Decimal(no, "VlIss");
-    v.ValorIssRetido = Decimal(no, "VlIssRet");
+    LerDecimais(no, {{"VlNFS", &v.ValorServicos}, {"VlDed", &v.ValorDeducoes}, {"VlBasCalc", &v.BaseCalculo},
+                     {"AlqIss", &v.Aliquota}, {"VlIss", &v.ValorIss}, {"VlIssRet", &v.ValorIssRetido}});
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "RazSocTom");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "CpfCnpTom");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(no, "InscricaoMunicipal");
     t.Endereco.TipoLogradouro = Texto(no, "TipoLogtom");
-    t.Endereco.Endereco = Texto(no, "LogTom");
-    t.Endereco.Numero = Texto(no, "NumEndTom");
-    t.Endereco.Complemento = Texto(no, "ComplEndTom");
-    t.Endereco.Bairro = Texto(no, "BairroTom");
-    t.Endereco.xMunicipio = Texto(no, "MunTom");
-    t.Endereco.UF = Texto(no, "SiglaUFTom");
-    t.Endereco.CEP = Texto(no, "CepTom");
-    t.Contato.Telefone = Texto(no, "Telefone");
-    t.Contato.Email = Texto(no, "Email1");
+    LerPessoa(no, t, {.CpfCnpj = "CpfCnpTom", .InscricaoMunicipal = "InscricaoMunicipal", .RazaoSocial = "RazSocTom",
+                      .Telefone = "Telefone", .Email = "Email1",
+                      .Endereco = {.Endereco = "LogTom", .Numero = "NumEndTom", .Complemento = "ComplEndTom",
+                                   .Bairro = "BairroTom", .xMunicipio = "MunTom", .UF = "SiglaUFTom",
+                                   .CEP = "CepTom"}});
     auto& p = n.Prestador;
     p.Endereco.Endereco = Texto(no, "LogLocPre");
     n.LogradouLocalPrestacaoServico = p.Endereco.Endereco != t.Endereco.Endereco ? llpPrestador : llpTomador;
     p.Endereco.TipoLogradouro = Texto(no, "TipoLogLocPre");
-    p.Endereco.Numero = Texto(no, "NumEndLocPre");
-    p.Endereco.Complemento = Texto(no, "ComplEndLocPre");
-    p.Endereco.Bairro = Texto(no, "BairroLocPre");
-    p.Endereco.xMunicipio = Texto(no, "MunLocPre");
-    p.Endereco.UF = Texto(no, "SiglaUFLocpre");
-    p.Endereco.CEP = Texto(no, "CepLocPre");
+    LerEndereco(no, p.Endereco, {.Numero = "NumEndLocPre", .Complemento = "ComplEndLocPre", .Bairro = "BairroLocPre",
+                                 .xMunicipio = "MunLocPre", .UF = "SiglaUFLocpre", .CEP = "CepLocPre"});
     for (const char* tag : {"Email2", "Email3"})
       if (const std::string e = Texto(no, tag); !e.empty()) n.email.New().emailCC = e;
     LerTributos(no);

@@ -10,6 +10,7 @@
 
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -302,9 +303,8 @@ class TNFSeR_EL : public TNFSeRClass {
       n.Prestador.RazaoSocial = Texto(p, "RazaoSocial");
       n.Prestador.NomeFantasia = Texto(p, "NomeFantasia");
       if (TFiscalXmlNode id = p.FindAnyNs("IdentificacaoPrestador")) {
-        n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(id, "CpfCnpj");
-        n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-        n.Prestador.IdentificacaoPrestador.InscricaoEstadual = Texto(id, "InscricaoEstadual");
+        LerPessoa(id, n.Prestador, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
+                                    .InscricaoEstadual = "InscricaoEstadual"});
       }
       LerEndereco(p, n.Prestador.Endereco);
       LerContatoEL(p, n.Prestador.Contato);
@@ -313,9 +313,8 @@ class TNFSeR_EL : public TNFSeRClass {
       n.Tomador.RazaoSocial = Texto(t, "RazaoSocial");
       n.Tomador.NomeFantasia = Texto(t, "NomeFantasia");
       if (TFiscalXmlNode id = t.FindAnyNs("IdentificacaoTomador")) {
-        n.Tomador.IdentificacaoTomador.CpfCnpj = Texto(id, "CpfCnpj");
-        n.Tomador.IdentificacaoTomador.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-        n.Tomador.IdentificacaoTomador.InscricaoEstadual = Texto(id, "InscricaoEstadual");
+        LerPessoa(id, n.Tomador, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
+                                  .InscricaoEstadual = "InscricaoEstadual"});
       }
       LerEndereco(t, n.Tomador.Endereco);
       LerContatoEL(t, n.Tomador.Contato);
@@ -327,14 +326,10 @@ class TNFSeR_EL : public TNFSeRClass {
   void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
     TFiscalXmlNode x = no.FindAnyNs("Endereco");
     if (!x) return;
-    e.Endereco = Texto(x, "Logradouro");
-    e.Numero = Texto(x, "LogradouroNumero");
-    e.Complemento = Texto(x, "LogradouroComplemento");
-    e.Bairro = Texto(x, "Bairro");
-    e.CodigoMunicipio = Texto(x, "CodigoMunicipio");
-    e.UF = Texto(x, "Uf");
-    e.CEP = Texto(x, "Cep");
-    e.xMunicipio = Texto(x, "Municipio");
+    LerTextos(x, {{"Logradouro", &e.Endereco}, {"LogradouroNumero", &e.Numero},
+                  {"LogradouroComplemento", &e.Complemento}, {"Bairro", &e.Bairro},
+                  {"CodigoMunicipio", &e.CodigoMunicipio}, {"Uf", &e.UF}, {"Cep", &e.CEP},
+                  {"Municipio", &e.xMunicipio}});
   }
 
   void LerContatoEL(const TFiscalXmlNode& no, TContato& c) {

@@ -6,6 +6,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -242,17 +243,11 @@ class TNFSeR_Equiplano : public TNFSeRClass {
     if (TFiscalXmlNode t = no.FindAnyNs("tomador")) LerTomador(t);
     if (TFiscalXmlNode l = no.FindAnyNs("listaServicos")) LerServicos(l);
     if (TFiscalXmlNode r = no.FindAnyNs("retencoes")) {
-      v.ValorCofins = Decimal(r, "vlCofins");
-      v.ValorCsll = Decimal(r, "vlCsll");
-      v.ValorInss = Decimal(r, "vlInss");
-      v.ValorIr = Decimal(r, "vlIrrf");
-      v.ValorPis = Decimal(r, "vlPis");
-      v.ValorIssRetido = Decimal(r, "vlIss");
-      v.AliquotaCofins = Decimal(r, "vlAliquotaCofins");
-      v.AliquotaCsll = Decimal(r, "vlAliquotaCsll");
-      v.AliquotaInss = Decimal(r, "vlAliquotaInss");
-      v.AliquotaIr = Decimal(r, "vlAliquotaIrrf");
-      v.AliquotaPis = Decimal(r, "vlAliquotaPis");
+      LerDecimais(r, {{"vlCofins", &v.ValorCofins}, {"vlCsll", &v.ValorCsll}, {"vlInss", &v.ValorInss},
+                      {"vlIrrf", &v.ValorIr}, {"vlPis", &v.ValorPis}, {"vlIss", &v.ValorIssRetido},
+                      {"vlAliquotaCofins", &v.AliquotaCofins}, {"vlAliquotaCsll", &v.AliquotaCsll},
+                      {"vlAliquotaInss", &v.AliquotaInss}, {"vlAliquotaIrrf", &v.AliquotaIr},
+                      {"vlAliquotaPis", &v.AliquotaPis}});
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     }
     v.DescontoIncondicionado = Decimal(no, "vlDesconto");
@@ -268,20 +263,12 @@ class TNFSeR_Equiplano : public TNFSeRClass {
 
   void LerTomador(const TFiscalXmlNode& t) {
     auto& tom = NFSe->Tomador;
-    tom.RazaoSocial = Texto(t, "nmTomador");
-    tom.Contato.Email = Texto(t, "dsEmail");
-    tom.Contato.Telefone = Texto(t, "nrTelefone");
-    tom.IdentificacaoTomador.InscricaoEstadual = Texto(t, "nrInscricaoEstadual");
-    tom.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "nrInscricaoMunicipal");
+    LerPessoa(t, tom, {.InscricaoMunicipal = "nrInscricaoMunicipal", .InscricaoEstadual = "nrInscricaoEstadual",
+                       .RazaoSocial = "nmTomador", .Telefone = "nrTelefone", .Email = "dsEmail"});
     auto& e = tom.Endereco;
-    e.Endereco = Texto(t, "dsEndereco");
-    e.Numero = Texto(t, "nrEndereco");
-    e.Complemento = Texto(t, "dsComplemento");
-    e.Bairro = Texto(t, "nmBairro");
-    e.CodigoMunicipio = Texto(t, "nrCidadeIbge");
-    e.UF = Texto(t, "nmUf");
-    e.xPais = Texto(t, "nmPais");
-    e.CEP = Texto(t, "nrCep");
+    LerTextos(t, {{"dsEndereco", &e.Endereco}, {"nrEndereco", &e.Numero}, {"dsComplemento", &e.Complemento},
+                  {"nmBairro", &e.Bairro}, {"nrCidadeIbge", &e.CodigoMunicipio}, {"nmUf", &e.UF}, {"nmPais", &e.xPais},
+                  {"nrCep", &e.CEP}});
     std::string uf, nome;
     ObterMunicipioUF(CodigoInteiro(e.CodigoMunicipio), uf, nome);
     e.xMunicipio = nome;

@@ -8,6 +8,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -158,11 +159,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
     auto& v = n.Servico.Valores;
     if (TFiscalXmlNode servico = raiz.FindAnyNs("Servico")) {
       if (TFiscalXmlNode valores = servico.FindAnyNs("Valores")) {
-        v.ValorServicos = Valor(valores, "ValorServicos");
-        v.BaseCalculo = Valor(valores, "BaseCalculo");
-        v.Aliquota = Valor(valores, "Aliquota");
-        v.ValorIss = Valor(valores, "IssDevido");
-        v.ValorIssRetido = Valor(valores, "IssRetido");
+        LerDecimais(valores, {{"ValorServicos", &v.ValorServicos}, {"BaseCalculo", &v.BaseCalculo},
+                              {"Aliquota", &v.Aliquota}, {"IssDevido", &v.ValorIss}, {"IssRetido", &v.ValorIssRetido}});
       }
       auto& s = n.Servico;
       s.ItemListaServico = Texto(servico, "CodigoServico");
@@ -185,12 +183,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
       }
       p.RazaoSocial = Texto(prestador, "RazaoSocial");
       if (TFiscalXmlNode e = prestador.FindAnyNs("Endereco")) {
-        p.Endereco.Endereco = Texto(e, "Rua");
-        p.Endereco.Numero = Texto(e, "Numero");
-        p.Endereco.Bairro = Texto(e, "Bairro");
-        p.Endereco.xMunicipio = Texto(e, "Cidade");
-        p.Endereco.UF = Texto(e, "Estado");
-        p.Endereco.CEP = Texto(e, "Cep");
+        LerEndereco(e, p.Endereco, {.Endereco = "Rua", .Numero = "Numero", .Bairro = "Bairro", .xMunicipio = "Cidade",
+                                    .UF = "Estado", .CEP = "Cep"});
       }
       LerContato(prestador, p.Contato);
     }
@@ -199,11 +193,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
       if (TFiscalXmlNode id = tomador.FindAnyNs("IdentificacaoTomador")) t.IdentificacaoTomador.CpfCnpj = Texto(id, "CnpjCpf");
       t.RazaoSocial = Texto(tomador, "RazaoSocial");
       if (TFiscalXmlNode e = tomador.FindAnyNs("Endereco")) {
-        t.Endereco.Endereco = Texto(e, "Rua");
-        t.Endereco.Numero = Texto(e, "Numero");
-        t.Endereco.Bairro = Texto(e, "Bairro");
-        t.Endereco.UF = Texto(e, "Estado");
-        t.Endereco.CEP = Texto(e, "Cep");
+        LerEndereco(e, t.Endereco, {.Endereco = "Rua", .Numero = "Numero", .Bairro = "Bairro", .UF = "Estado",
+                                    .CEP = "Cep"});
         // The writer puts the taker's municipality code here: its digits come back as the code, and
         // the name from the municipality table.
         t.Endereco.CodigoMunicipio = OnlyNumber(Texto(e, "Cidade"));
@@ -215,11 +206,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
       n.OrgaoGerador.Uf = Texto(orgao, "Uf");
     }
     if (TFiscalXmlNode impostos = raiz.FindAnyNs("OutrosImpostos")) {
-      v.ValorPis = Valor(impostos, "Pis");
-      v.ValorCofins = Valor(impostos, "Cofins");
-      v.ValorCsll = Valor(impostos, "Csll");
-      v.ValorIr = Valor(impostos, "Irrf");
-      v.ValorInss = Valor(impostos, "Inss");
+      LerDecimais(impostos, {{"Pis", &v.ValorPis}, {"Cofins", &v.ValorCofins}, {"Csll", &v.ValorCsll},
+                             {"Irrf", &v.ValorIr}, {"Inss", &v.ValorInss}});
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorCsll + v.ValorIr + v.ValorInss;
     }
     // The totals once every value is read (the INSS of this document included).

@@ -6,6 +6,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -168,30 +169,17 @@ class TNFSeR_Giap : public TNFSeRClass {
 
   void LerEnderecoPrestador(const TFiscalXmlNode& no) {
     auto& e = NFSe->Prestador.Endereco;
-    e.Endereco = Texto(no, "logradouro");
-    e.Numero = Texto(no, "numero");
-    e.Bairro = Texto(no, "bairro");
-    e.Complemento = Texto(no, "complemento");
-    e.xMunicipio = Texto(no, "cidade");
-    e.UF = Texto(no, "uf");
-    e.CEP = Texto(no, "cep");
-    e.xPais = Texto(no, "pais");
+    LerTextos(no, {{"logradouro", &e.Endereco}, {"numero", &e.Numero}, {"bairro", &e.Bairro},
+                   {"complemento", &e.Complemento}, {"cidade", &e.xMunicipio}, {"uf", &e.UF}, {"cep", &e.CEP},
+                   {"pais", &e.xPais}});
   }
 
   void LerTomador(const TFiscalXmlNode& no) {
     auto& t = NFSe->Tomador;
-    t.RazaoSocial = Texto(no, "nomeTomador");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "documento");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(no, "ie");
-    t.Endereco.Endereco = Texto(no, "logradouro");
-    t.Endereco.Numero = Texto(no, "numero");
-    t.Endereco.Complemento = Texto(no, "complemento");
-    t.Endereco.Bairro = Texto(no, "bairro");
-    t.Endereco.xMunicipio = Texto(no, "cidade");
-    t.Endereco.UF = Texto(no, "uf");
-    t.Endereco.CEP = Texto(no, "cep");
     t.Endereco.xPais = Texto(no, "pais");
-    t.Contato.Email = Texto(no, "email");
+    LerPessoa(no, t, {.CpfCnpj = "documento", .InscricaoEstadual = "ie", .RazaoSocial = "nomeTomador", .Email = "email",
+                      .Endereco = {.Endereco = "logradouro", .Numero = "numero", .Complemento = "complemento",
+                                   .Bairro = "bairro", .xMunicipio = "cidade", .UF = "uf", .CEP = "cep"}});
   }
 
   void LerDetalhe(const TFiscalXmlNode& no) {
@@ -199,13 +187,9 @@ class TNFSeR_Giap : public TNFSeRClass {
     auto& s = n.Servico;
     auto& v = s.Valores;
     if (no.FindAnyNs("Aliquota")) v.Aliquota = Valor(no, "Aliquota", tcDe3);
-    v.ValorPis = Valor(no, "pisPasep");
-    v.ValorCofins = Valor(no, "cofins");
-    v.ValorInss = Valor(no, "inss");
-    v.ValorIr = Valor(no, "ir");
-    v.ValorCsll = Valor(no, "csll");
-    v.ValorDeducoes = Valor(no, "deducaoMaterial");
-    v.DescontoIncondicionado = Valor(no, "descontoIncondicional");
+    LerDecimais(no, {{"pisPasep", &v.ValorPis}, {"cofins", &v.ValorCofins}, {"inss", &v.ValorInss}, {"ir", &v.ValorIr},
+                     {"csll", &v.ValorCsll}, {"deducaoMaterial", &v.ValorDeducoes},
+                     {"descontoIncondicional", &v.DescontoIncondicionado}});
     bool ok = false;
     v.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(no, "issRetido"));
     v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;

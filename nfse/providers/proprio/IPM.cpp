@@ -11,6 +11,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -401,13 +402,9 @@ class TNFSeR_IPM : public TNFSeRClass {
     }
     n.OutrasInformacoes = RestaurarQuebras(Texto(no, "observacao"));
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(no, "valor_total");
-    v.ValorIr = Decimal(no, "valor_ir");
-    v.ValorInss = Decimal(no, "valor_inss");
-    v.ValorCsll = Decimal(no, "valor_contribuicao_social");
-    v.ValorPis = Decimal(no, "valor_pis");
-    v.ValorCofins = Decimal(no, "valor_cofins");
-    v.DescontoIncondicionado = Decimal(no, "valor_desconto");
+    LerDecimais(no, {{"valor_total", &v.ValorServicos}, {"valor_ir", &v.ValorIr}, {"valor_inss", &v.ValorInss},
+                     {"valor_contribuicao_social", &v.ValorCsll}, {"valor_pis", &v.ValorPis},
+                     {"valor_cofins", &v.ValorCofins}, {"valor_desconto", &v.DescontoIncondicionado}}, tcDe4);
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
                                             v.DescontoIncondicionado + v.ValorIssRetido);
@@ -430,13 +427,9 @@ class TNFSeR_IPM : public TNFSeRClass {
     if (!no) return;
     TNFSe& n = *NFSe;
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "nome_razao_social");
-    t.NomeFantasia = Texto(no, "sobrenome_nome_fantasia");
-    t.Endereco.Endereco = Texto(no, "logradouro");
-    t.Endereco.Numero = Texto(no, "numero_residencia");
-    t.Endereco.Complemento = Texto(no, "complemento");
-    t.Endereco.Bairro = Texto(no, "bairro");
-    t.Endereco.CEP = Texto(no, "cep");
+    LerPessoa(no, t, {.RazaoSocial = "nome_razao_social", .NomeFantasia = "sobrenome_nome_fantasia",
+                      .Endereco = {.Endereco = "logradouro", .Numero = "numero_residencia",
+                                   .Complemento = "complemento", .Bairro = "bairro", .CEP = "cep"}});
     LerCidade(no, t.Endereco);
     auto& id = t.IdentificacaoTomador;
     const std::string doc = OnlyNumber(Texto(no, "cpfcnpj"));

@@ -8,6 +8,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -155,17 +156,12 @@ class TNFSeR_ISSCambe : public TNFSeRClass {
     TFiscalXmlNode dados = no.FindAnyNs("dadosNFSe");
     if (TFiscalXmlNode p = dados ? dados.FindAnyNs("dadosPrestador") : TFiscalXmlNode()) {
       auto& pr = n.Prestador;
-      pr.IdentificacaoPrestador.InscricaoMunicipal = Texto(p, "prestadorCMC");
-      pr.IdentificacaoPrestador.CpfCnpj = Texto(p, "prestadorCNPJ");
-      pr.RazaoSocial = Texto(p, "prestadorRazaoSocial");
-      pr.NomeFantasia = Texto(p, "prestadorNomeFantasia");
-      pr.Endereco.Endereco = Texto(p, "prestadorLogradouro");
-      pr.Endereco.Numero = Texto(p, "prestadorNumero");
-      pr.Endereco.Complemento = Texto(p, "prestadorComplemento");
-      pr.Endereco.Bairro = Texto(p, "prestadorBairro");
-      pr.Endereco.CEP = Texto(p, "prestadorCEP");
-      pr.Endereco.CodigoMunicipio = Texto(p, "prestadorMunicipio");
-      pr.Endereco.UF = Texto(p, "prestadorUF");
+      LerPessoa(p, pr, {.CpfCnpj = "prestadorCNPJ", .InscricaoMunicipal = "prestadorCMC",
+                        .RazaoSocial = "prestadorRazaoSocial", .NomeFantasia = "prestadorNomeFantasia",
+                        .Endereco = {.Endereco = "prestadorLogradouro", .Numero = "prestadorNumero",
+                                     .Complemento = "prestadorComplemento", .Bairro = "prestadorBairro",
+                                     .CodigoMunicipio = "prestadorMunicipio", .UF = "prestadorUF",
+                                     .CEP = "prestadorCEP"}});
       CompletarMunicipio(pr.Endereco);
       pr.Contato.Telefone = Texto(p, "prestadorTelefone");
       pr.Contato.Email = Texto(p, "prestadorEmail");
@@ -269,17 +265,11 @@ class TNFSeR_ISSCambe : public TNFSeRClass {
     bool ok;
     auto& tom = n.Tomador;
     tom.IdentificacaoTomador.Tipo = FpAOwner->StrToTipoPessoa(ok, Texto(t, "tipoTomador"));
-    tom.IdentificacaoTomador.CpfCnpj = Texto(t, "tomadorCPFCNPJ");
-    tom.IdentificacaoTomador.InscricaoEstadual = Texto(t, "tomadorInscricaoEstadual");
-    tom.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "tomadorCMC");
-    tom.RazaoSocial = Texto(t, "tomadorRazaoSocial");
-    tom.Endereco.Endereco = Texto(t, "tomadorLogradouro");
-    tom.Endereco.Numero = Texto(t, "tomadorNumero");
-    tom.Endereco.Complemento = Texto(t, "tomadorComplemento");
-    tom.Endereco.Bairro = Texto(t, "tomadorBairro");
-    tom.Endereco.CEP = Texto(t, "tomadorCEP");
-    tom.Endereco.CodigoMunicipio = Texto(t, "tomadorMunicipio");
-    tom.Endereco.UF = Texto(t, "tomadorUF");
+    LerPessoa(t, tom, {.CpfCnpj = "tomadorCPFCNPJ", .InscricaoMunicipal = "tomadorCMC",
+                       .InscricaoEstadual = "tomadorInscricaoEstadual", .RazaoSocial = "tomadorRazaoSocial",
+                       .Endereco = {.Endereco = "tomadorLogradouro", .Numero = "tomadorNumero",
+                                    .Complemento = "tomadorComplemento", .Bairro = "tomadorBairro",
+                                    .CodigoMunicipio = "tomadorMunicipio", .UF = "tomadorUF", .CEP = "tomadorCEP"}});
     tom.Endereco.CodigoPais = static_cast<int>(ObterFilho(t, "tomadorPais", tcInt).AsInteger());
     CompletarMunicipio(tom.Endereco);
     n.Servico.CodigoMunicipio = tom.Endereco.CodigoMunicipio;

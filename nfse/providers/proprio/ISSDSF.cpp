@@ -13,6 +13,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -303,13 +304,11 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
     if (const std::string razao = Texto(raiz, "RazaoSocialTomador"); !razao.empty()) {
       auto& t = n.Tomador;
       t.RazaoSocial = razao;
-      t.IdentificacaoTomador.InscricaoMunicipal = Texto(raiz, "InscricaoMunicipalTomador");
-      t.IdentificacaoTomador.CpfCnpj = Texto(raiz, "CPFCNPJTomador");
-      t.Endereco.TipoLogradouro = Texto(raiz, "TipoLogradouroTomador");
-      t.Endereco.Endereco = Texto(raiz, "LogradouroTomador");
-      t.Endereco.Numero = Texto(raiz, "NumeroEnderecoTomador");
-      t.Endereco.Complemento = Texto(raiz, "ComplementoEnderecoTomador");
-      t.Endereco.TipoBairro = Texto(raiz, "TipoBairroTomador");
+      LerTextos(raiz, {{"TipoLogradouroTomador", &t.Endereco.TipoLogradouro},
+                       {"TipoBairroTomador", &t.Endereco.TipoBairro}});
+      LerPessoa(raiz, t, {.CpfCnpj = "CPFCNPJTomador", .InscricaoMunicipal = "InscricaoMunicipalTomador",
+                          .Endereco = {.Endereco = "LogradouroTomador", .Numero = "NumeroEnderecoTomador",
+                                       .Complemento = "ComplementoEnderecoTomador"}});
       if (const std::string b = Texto(raiz, "BairroTomador"); !b.empty()) t.Endereco.Bairro = b;
       t.Endereco.CEP = Texto(raiz, "CEPTomador");
       if (const std::string cidade = Texto(raiz, "CidadeTomador"); !cidade.empty()) {
@@ -384,21 +383,17 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
     n.IdentificacaoRps.Tipo = trRPS;
     n.DataEmissaoRps = ObterFilho(raiz, "DataEmissaoRPS", tcDatHor).AsDateTime();
     n.StatusRps = Texto(raiz, "SituacaoRPS") == "N" ? srNormal : srCancelado;
-    n.RpsSubstituido.Serie = Texto(raiz, "SerieRPSSubstituido");
-    n.RpsSubstituido.Numero = Texto(raiz, "NumeroRPSSubstituido");
-    n.NfseSubstituida = Texto(raiz, "NumeroNFSeSubstituida");
-    n.SeriePrestacao = Texto(raiz, "SeriePrestacao");
+    LerTextos(raiz, {{"SerieRPSSubstituido", &n.RpsSubstituido.Serie},
+                     {"NumeroRPSSubstituido", &n.RpsSubstituido.Numero}, {"NumeroNFSeSubstituida", &n.NfseSubstituida},
+                     {"SeriePrestacao", &n.SeriePrestacao}});
     auto& t = n.Tomador;
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(raiz, "InscricaoMunicipalTomador");
-    t.IdentificacaoTomador.CpfCnpj = Texto(raiz, "CPFCNPJTomador");
-    t.IdentificacaoTomador.DocEstrangeiro = Texto(raiz, "DocTomadorEstrangeiro");
-    t.RazaoSocial = Texto(raiz, "RazaoSocialTomador");
-    t.Endereco.TipoLogradouro = Texto(raiz, "TipoLogradouroTomador");
-    t.Endereco.Endereco = Texto(raiz, "LogradouroTomador");
-    t.Endereco.Numero = Texto(raiz, "NumeroEnderecoTomador");
-    t.Endereco.Complemento = Texto(raiz, "ComplementoEnderecoTomador");
-    t.Endereco.TipoBairro = Texto(raiz, "TipoBairroTomador");
-    t.Endereco.Bairro = Texto(raiz, "BairroTomador");
+    LerTextos(raiz, {{"DocTomadorEstrangeiro", &t.IdentificacaoTomador.DocEstrangeiro},
+                     {"TipoLogradouroTomador", &t.Endereco.TipoLogradouro},
+                     {"TipoBairroTomador", &t.Endereco.TipoBairro}});
+    LerPessoa(raiz, t, {.CpfCnpj = "CPFCNPJTomador", .InscricaoMunicipal = "InscricaoMunicipalTomador",
+                        .RazaoSocial = "RazaoSocialTomador",
+                        .Endereco = {.Endereco = "LogradouroTomador", .Numero = "NumeroEnderecoTomador",
+                                     .Complemento = "ComplementoEnderecoTomador", .Bairro = "BairroTomador"}});
     if (const std::string cidade = Texto(raiz, "CidadeTomador"); !cidade.empty())
       t.Endereco.CodigoMunicipio = municipios::MunicipioTomToIbge(cidade);
     CompletarCidade(t.Endereco);

@@ -7,6 +7,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -145,11 +146,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
       tom.IdentificacaoTomador.CpfCnpj = Texto(t, "CPF_CNPJ");
       tom.RazaoSocial = Texto(t, "Nome");
       if (TFiscalXmlNode e = t.FindAnyNs("Endereco")) {
-        tom.Endereco.Endereco = Texto(e, "Logradouro");
-        tom.Endereco.Numero = Texto(e, "Numero");
-        tom.Endereco.Complemento = Texto(e, "Complemento");
-        tom.Endereco.Bairro = Texto(e, "Bairro");
-        tom.Endereco.CodigoMunicipio = Texto(e, "Municipio");
+        LerEndereco(e, tom.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                      .Bairro = "Bairro", .CodigoMunicipio = "Municipio"});
         std::string uf, nome;
         ObterMunicipioUF(CodigoInteiro(tom.Endereco.CodigoMunicipio), uf, nome);
         tom.Endereco.xMunicipio = nome;
@@ -157,10 +155,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
       }
       tom.Contato.Email = Texto(t, "Email");
     }
-    n.Servico.CodigoMunicipio = Texto(raiz, "CidadeExecucao");
-    n.Servico.Descricao = Texto(raiz, "Descricao");
-    v.ValorServicos = Decimal(raiz, "ValorTotal");
-    v.ValorDeducoes = Decimal(raiz, "ValorDeducao");
+    LerTextos(raiz, {{"CidadeExecucao", &n.Servico.CodigoMunicipio}, {"Descricao", &n.Servico.Descricao}});
+    LerDecimais(raiz, {{"ValorTotal", &v.ValorServicos}, {"ValorDeducao", &v.ValorDeducoes}});
     v.Aliquota = ObterFilho(raiz, "Aliquota", tcDe6).AsFloat();
     LerRetencoes(raiz, v);
     if (TFiscalXmlNode fora = raiz.FindAnyNs("RecolhimentoFora")) {
@@ -188,19 +184,13 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
 
     auto& p = n.Prestador;
     if (TFiscalXmlNode pr = raiz.FindAnyNs("Prestador")) {
-      p.IdentificacaoPrestador.CpfCnpj = Texto(pr, "Inscricao");
-      p.IdentificacaoPrestador.InscricaoMunicipal = Texto(pr, "InscricaoMunicipal");
-      p.RazaoSocial = Texto(pr, "RazaoSocial");
-      p.NomeFantasia = Texto(pr, "NomeFantasia");
+      LerPessoa(pr, p, {.CpfCnpj = "Inscricao", .InscricaoMunicipal = "InscricaoMunicipal",
+                        .RazaoSocial = "RazaoSocial", .NomeFantasia = "NomeFantasia"});
       n.OptanteSimplesNacional = Texto(pr, "SuperSimples") == "0" ? snNao : snSim;
       if (TFiscalXmlNode e = pr.FindAnyNs("Endereco")) {
-        p.Endereco.Endereco = Texto(e, "Logradouro");
-        p.Endereco.Numero = Texto(e, "Numero");
-        p.Endereco.Complemento = Texto(e, "Complemento");
-        p.Endereco.Bairro = Texto(e, "Bairro");
-        p.Endereco.CodigoMunicipio = Texto(e, "CidadeIBGE");
-        p.Endereco.xMunicipio = Texto(e, "Cidade");
-        p.Endereco.UF = Texto(e, "Estado");
+        LerEndereco(e, p.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                    .Bairro = "Bairro", .CodigoMunicipio = "CidadeIBGE", .xMunicipio = "Cidade",
+                                    .UF = "Estado"});
         p.Endereco.CodigoPais = 1058;
         p.Endereco.xPais = "BRASIL";
         p.Endereco.CEP = Texto(e, "Cep");
@@ -208,9 +198,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
         n.OrgaoGerador.Uf = p.Endereco.UF;
       }
       if (TFiscalXmlNode a = pr.FindAnyNs("Atividade")) {
-        n.Servico.ItemListaServico = Texto(a, "Codigo");
-        n.Servico.xItemListaServico = Texto(a, "Descricao");
-        n.Servico.CodigoMunicipio = Texto(a, "CidadeExecucao");
+        LerTextos(a, {{"Codigo", &n.Servico.ItemListaServico}, {"Descricao", &n.Servico.xItemListaServico},
+                      {"CidadeExecucao", &n.Servico.CodigoMunicipio}});
       }
     }
     n.Servico.MunicipioIncidencia = CodigoInteiro(p.Endereco.CodigoMunicipio);
@@ -232,21 +221,14 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
 
     if (TFiscalXmlNode t = raiz.FindAnyNs("Tomador")) {
       auto& tom = n.Tomador;
-      tom.IdentificacaoTomador.CpfCnpj = Texto(t, "Inscricao");
-      tom.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "InscricaoMunicipal");
-      tom.RazaoSocial = Texto(t, "Nome");
-      tom.Contato.Email = Texto(t, "Email");
+      LerPessoa(t, tom, {.CpfCnpj = "Inscricao", .InscricaoMunicipal = "InscricaoMunicipal", .RazaoSocial = "Nome",
+                         .Email = "Email"});
       tom.Contato.Telefone.clear();
       tom.Endereco.TipoLogradouro.clear();
       if (TFiscalXmlNode e = t.FindAnyNs("Endereco")) {
-        tom.Endereco.CodigoMunicipio = Texto(e, "CidadeIBGE");
-        tom.Endereco.Endereco = Texto(e, "Logradouro");
-        tom.Endereco.Numero = Texto(e, "Numero");
-        tom.Endereco.Complemento = Texto(e, "Complemento");
-        tom.Endereco.Bairro = Texto(e, "Bairro");
-        tom.Endereco.xMunicipio = Texto(e, "Cidade");
-        tom.Endereco.UF = Texto(e, "Estado");
-        tom.Endereco.CEP = Texto(e, "Cep");
+        LerEndereco(e, tom.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                      .Bairro = "Bairro", .CodigoMunicipio = "CidadeIBGE", .xMunicipio = "Cidade",
+                                      .UF = "Estado", .CEP = "Cep"});
       }
       if (Texto(t, "TipoPessoa") != "1") {
         tom.IdentificacaoTomador.Tipo = tpPF;
@@ -257,10 +239,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
       }
     }
 
-    v.BaseCalculo = Decimal(raiz, "BaseDeCalculo");
-    v.ValorIss = Decimal(raiz, "ValorISS");
-    v.ValorServicos = Decimal(raiz, "ValorTotal");
-    v.ValorDeducoes = Decimal(raiz, "ValorDeducao");
+    LerDecimais(raiz, {{"BaseDeCalculo", &v.BaseCalculo}, {"ValorISS", &v.ValorIss}, {"ValorTotal", &v.ValorServicos},
+                       {"ValorDeducao", &v.ValorDeducoes}});
     v.Aliquota = ObterFilho(raiz, "Aliquota", tcDe6).AsFloat();
     LerRetencoes(raiz, v);
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;

@@ -10,6 +10,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -493,9 +494,7 @@ class TNFSeR_Infisc : public TNFSeRClass {
     const int hora = h.size() >= 2 ? std::atoi(h.substr(0, 2).c_str()) : 0;
     const int minuto = h.size() >= 5 ? std::atoi(h.substr(3, 2).c_str()) : 0;
     n.DataEmissao = n.Competencia == 0 ? 0 : n.Competencia + (hora * 60 + minuto) / 1440.0;
-    n.refNF = Texto(no, "refNF");
-    n.Servico.CodigoMunicipio = Texto(no, "cMunFG");
-    n.ModeloNFSe = Texto(no, "mod");
+    LerTextos(no, {{"refNF", &n.refNF}, {"cMunFG", &n.Servico.CodigoMunicipio}, {"mod", &n.ModeloNFSe}});
     n.SituacaoNfse = Texto(no, "cancelada") == "S" ? snCancelado : snNormal;
     n.MotivoCancelamento = Texto(no, "motCanc");
     n.Producao = Texto(no, "ambienteEmi") == "1" ? snSim : snNao;
@@ -504,14 +503,8 @@ class TNFSeR_Infisc : public TNFSeRClass {
 
   void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
     if (!no) return;
-    e.Endereco = Texto(no, "xLgr");
-    e.Numero = Texto(no, "nro");
-    e.Complemento = Texto(no, "xCpl");
-    e.Bairro = Texto(no, "xBairro");
-    e.CodigoMunicipio = Texto(no, "cMun");
-    e.xMunicipio = Texto(no, "xMun");
-    e.UF = Texto(no, "UF");
-    e.CEP = Texto(no, "CEP");
+    LerTextos(no, {{"xLgr", &e.Endereco}, {"nro", &e.Numero}, {"xCpl", &e.Complemento}, {"xBairro", &e.Bairro},
+                   {"cMun", &e.CodigoMunicipio}, {"xMun", &e.xMunicipio}, {"UF", &e.UF}, {"CEP", &e.CEP}});
     e.CodigoPais = static_cast<int>(ObterFilho(no, "cPais", tcInt).AsInteger());
     e.xPais = Texto(no, "xPais");
     if (e.xMunicipio.empty()) {
@@ -525,18 +518,13 @@ class TNFSeR_Infisc : public TNFSeRClass {
   void LerPrestador(const TFiscalXmlNode& no) {
     if (!no) return;
     auto& p = NFSe->Prestador;
-    p.RazaoSocial = Texto(no, "xNome");
-    p.NomeFantasia = Texto(no, "xFant");
-    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CNPJ");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "IM");
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IE");
+    LerPessoa(no, p, {.CpfCnpj = "CNPJ", .InscricaoMunicipal = "IM", .InscricaoEstadual = "IE", .RazaoSocial = "xNome",
+                      .NomeFantasia = "xFant"});
     LerEndereco(no.FindAnyNs("end"), p.Endereco);
     const std::string regime = Texto(no, "regimeTrib");
     const int r = regime.empty() || OnlyNumber(regime) != regime ? 1 : std::atoi(regime.c_str());
     NFSe->RegimeEspecialTributacao = r == 1 ? retSimplesNacional : r == 2 ? retMicroempresarioEmpresaPP : retLucroReal;
-    p.Contato.Telefone = Texto(no, "fone");
-    p.Contato.Email = Texto(no, "xEmail");
-    p.Contato.xSite = Texto(no, "xSite");
+    LerTextos(no, {{"fone", &p.Contato.Telefone}, {"xEmail", &p.Contato.Email}, {"xSite", &p.Contato.xSite}});
   }
 
   void LerTomador(const TFiscalXmlNode& no) {
@@ -556,20 +544,12 @@ class TNFSeR_Infisc : public TNFSeRClass {
     if (!no) return;
     auto& c = NFSe->ConstrucaoCivil;
     auto& e = c.Endereco;
-    e.Endereco = Texto(no, "xLogObra");
-    e.Complemento = Texto(no, "xComplObra");
-    e.Numero = Texto(no, "vNumeroObra");
-    e.Bairro = Texto(no, "xBairroObra");
-    e.CEP = Texto(no, "xCepObra");
-    e.CodigoMunicipio = Texto(no, "cCidadeObra");
-    e.xMunicipio = Texto(no, "xCidadeObra");
-    e.UF = Texto(no, "xUfObra");
+    LerTextos(no, {{"xLogObra", &e.Endereco}, {"xComplObra", &e.Complemento}, {"vNumeroObra", &e.Numero},
+                   {"xBairroObra", &e.Bairro}, {"xCepObra", &e.CEP}, {"cCidadeObra", &e.CodigoMunicipio},
+                   {"xCidadeObra", &e.xMunicipio}, {"xUfObra", &e.UF}});
     e.CodigoPais = static_cast<int>(ObterFilho(no, "cPaisObra", tcInt).AsInteger());
-    e.xPais = Texto(no, "xPaisObra");
-    c.Art = Texto(no, "numeroArt");
-    c.nCei = Texto(no, "numeroCei");
-    c.nProj = Texto(no, "numeroProj");
-    c.nMatri = Texto(no, "numeroMatri");
+    LerTextos(no, {{"xPaisObra", &e.xPais}, {"numeroArt", &c.Art}, {"numeroCei", &c.nCei}, {"numeroProj", &c.nProj},
+                   {"numeroMatri", &c.nMatri}});
   }
 
   void LerItens(const TFiscalXmlNode& inf) {
@@ -582,37 +562,24 @@ class TNFSeR_Infisc : public TNFSeRClass {
       auto& item = s.ItemServico.New();
       item.CodServ = Texto(serv, "cServ");
       item.Descricao = item.CodServ + " - " + Texto(serv, "xServ");
-      item.Quantidade = Decimal(serv, "qTrib");
-      item.ValorUnitario = Decimal(serv, "vUnit");
-      item.ValorTotal = Decimal(serv, "vServ");
-      item.DescontoIncondicionado = Decimal(serv, "vDesc");
-      item.Aliquota = Decimal(serv, "pISS");
-      item.ValorISS = Decimal(serv, "vISS");
-      item.BaseCalculo = Decimal(serv, "vBCISS");
-      item.ValorReducao = Decimal(serv, "vRed");
-      item.ValorIRRF = Decimal(serv, "vRetIR");
-      item.AliqRetIRRF = Decimal(serv, "pRetIR");
-      item.ValorBCRetIRRF = Decimal(serv, "vBCRetIR");
-      item.ValorPIS = Decimal(serv, "vRetLei10833-PIS-PASEP");
+      LerDecimais(serv, {{"qTrib", &item.Quantidade}, {"vUnit", &item.ValorUnitario}, {"vServ", &item.ValorTotal},
+                         {"vDesc", &item.DescontoIncondicionado}, {"pISS", &item.Aliquota}, {"vISS", &item.ValorISS},
+                         {"vBCISS", &item.BaseCalculo}, {"vRed", &item.ValorReducao}, {"vRetIR", &item.ValorIRRF},
+                         {"pRetIR", &item.AliqRetIRRF}, {"vBCRetIR", &item.ValorBCRetIRRF},
+                         {"vRetLei10833-PIS-PASEP", &item.ValorPIS}}, tcDe4);
       if (item.ValorPIS == 0) item.ValorPIS = Decimal(serv, "vRetPISPASEP");
-      item.AliqRetPIS = Decimal(serv, "pRetPISPASEP");
-      item.ValorBCPIS = Decimal(serv, "vBCPISPASEP");
-      item.ValorCOFINS = Decimal(serv, "vRetLei10833-COFINS");
+      LerDecimais(serv, {{"pRetPISPASEP", &item.AliqRetPIS}, {"vBCPISPASEP", &item.ValorBCPIS},
+                         {"vRetLei10833-COFINS", &item.ValorCOFINS}}, tcDe4);
       if (item.ValorCOFINS == 0) item.ValorCOFINS = Decimal(serv, "vRetCOFINS");
-      item.AliqRetCOFINS = Decimal(serv, "pRetCOFINS");
-      item.ValorBCCOFINS = Decimal(serv, "vBCCOFINS");
-      item.ValorCSLL = Decimal(serv, "vRetLei10833-CSLL");
+      LerDecimais(serv, {{"pRetCOFINS", &item.AliqRetCOFINS}, {"vBCCOFINS", &item.ValorBCCOFINS},
+                         {"vRetLei10833-CSLL", &item.ValorCSLL}}, tcDe4);
       if (item.ValorCSLL == 0) item.ValorCSLL = Decimal(serv, "vRetCSLL");
-      item.AliqRetCSLL = Decimal(serv, "pRetCSLL");
-      item.ValorBCCSLL = Decimal(serv, "vBCCSLL");
-      item.ValorINSS = Decimal(serv, "vRetINSS");
-      item.AliqRetINSS = Decimal(serv, "pRetINSS");
-      item.ValorBCINSS = Decimal(serv, "vBCINSS");
       item.CodLCServ = Texto(serv, "cLCServ");
+      LerDecimais(serv, {{"pRetCSLL", &item.AliqRetCSLL}, {"vBCCSLL", &item.ValorBCCSLL}, {"vRetINSS", &item.ValorINSS},
+                         {"pRetINSS", &item.AliqRetINSS}, {"vBCINSS", &item.ValorBCINSS}}, tcDe4);
       if (TFiscalXmlNode st = det.FindAnyNs("ISSST")) {
-        item.AliqISSST = Decimal(st, "pISSST");
-        item.ValorISSST = Decimal(st, "vISSST");
-        item.BaseCalculo = Decimal(st, "vBCST");
+        LerDecimais(st, {{"pISSST", &item.AliqISSST}, {"vISSST", &item.ValorISSST},
+                         {"vBCST", &item.BaseCalculo}}, tcDe4);
       }
       if (s.MunicipioIncidencia == 0 && serv.FindAnyNs("localTributacao"))
         s.MunicipioIncidencia = InteiroEstrito(Texto(serv, "localTributacao"));
@@ -623,26 +590,20 @@ class TNFSeR_Infisc : public TNFSeRClass {
     if (!no) return;
     TNFSe& n = *NFSe;
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(no, "vServ");
-    v.DescontoIncondicionado = Decimal(no, "vDesc");
-    v.ValorLiquidoNfse = Decimal(no, "vtLiq");
+    LerDecimais(no, {{"vServ", &v.ValorServicos}, {"vDesc", &v.DescontoIncondicionado},
+                     {"vtLiq", &v.ValorLiquidoNfse}}, tcDe4);
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     v.ValorDespesasNaoTributaveis = Decimal(no, "vtDespesas");
     if (TFiscalXmlNode iss = no.FindAnyNs("ISS")) {
-      v.BaseCalculo = Decimal(iss, "vBCISS");
-      v.ValorIss = Decimal(iss, "vISS");
-      v.ValorIssRetido = Decimal(iss, "vSTISS");
+      LerDecimais(iss, {{"vBCISS", &v.BaseCalculo}, {"vISS", &v.ValorIss}, {"vSTISS", &v.ValorIssRetido}}, tcDe4);
       if (v.ValorIssRetido > 0) {
         v.IssRetido = stRetencao;
         n.Servico.MunicipioIncidencia = CodigoInteiro(n.Tomador.Endereco.CodigoMunicipio);
       }
     }
     if (TFiscalXmlNode ret = no.FindAnyNs("Ret")) {
-      v.ValorIr = Decimal(ret, "vRetIR");
-      v.ValorPis = Decimal(ret, "vRetPISPASEP");
-      v.ValorCofins = Decimal(ret, "vRetCOFINS");
-      v.ValorCsll = Decimal(ret, "vRetCSLL");
-      v.ValorInss = Decimal(ret, "vRetINSS");
+      LerDecimais(ret, {{"vRetIR", &v.ValorIr}, {"vRetPISPASEP", &v.ValorPis}, {"vRetCOFINS", &v.ValorCofins},
+                        {"vRetCSLL", &v.ValorCsll}, {"vRetINSS", &v.ValorInss}}, tcDe4);
       v.RetencoesFederais = v.ValorIr + v.ValorPis + v.ValorCofins + v.ValorCsll + v.ValorInss;
     }
   }
@@ -663,11 +624,8 @@ class TNFSeR_Infisc : public TNFSeRClass {
   void LerTransportadora(const TFiscalXmlNode& no) {
     if (!no) return;
     auto& t = NFSe->Transportadora;
-    t.xNomeTrans = Texto(no, "xNomeTrans");
-    t.xCpfCnpjTrans = Texto(no, "xCpfCnpjTrans");
-    t.xInscEstTrans = Texto(no, "xInscEstTrans");
-    t.xPlacaTrans = Texto(no, "xPlacaTrans");
-    t.xEndTrans = Texto(no, "xEndTrans");
+    LerTextos(no, {{"xNomeTrans", &t.xNomeTrans}, {"xCpfCnpjTrans", &t.xCpfCnpjTrans},
+                   {"xInscEstTrans", &t.xInscEstTrans}, {"xPlacaTrans", &t.xPlacaTrans}, {"xEndTrans", &t.xEndTrans}});
     t.cMunTrans = InteiroEstrito(Texto(no, "cMunTrans"));
     t.xMunTrans = Texto(no, "xMunTrans");
     t.xUFTrans = Texto(no, "xUfTrans");

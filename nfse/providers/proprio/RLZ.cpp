@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -148,15 +149,11 @@ class TNFSeR_RLZ : public TNFSeRClass {
     }
     if (TFiscalXmlNode p = nota.FindAnyNs("prestador")) {
       LerEndereco(p, n.Prestador.Endereco);
-      n.Prestador.RazaoSocial = Texto(p, "nome");
-      n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(p, "inscricao");
-      n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(p, "cpfcnpj");
+      LerPessoa(p, n.Prestador, {.CpfCnpj = "cpfcnpj", .InscricaoMunicipal = "inscricao", .RazaoSocial = "nome"});
     }
     if (TFiscalXmlNode t = nota.FindAnyNs("tomador")) {
       LerEndereco(t, n.Tomador.Endereco);
-      n.Tomador.RazaoSocial = Texto(t, "nome");
-      n.Tomador.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "inscricao");
-      n.Tomador.IdentificacaoTomador.CpfCnpj = Texto(t, "cpfcnpj");
+      LerPessoa(t, n.Tomador, {.CpfCnpj = "cpfcnpj", .InscricaoMunicipal = "inscricao", .RazaoSocial = "nome"});
     }
     return true;
   }
@@ -165,12 +162,8 @@ class TNFSeR_RLZ : public TNFSeRClass {
   // The city: a municipality code (its name and state from the municipality table), or the city's
   // name as the notes written here carry it.
   void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
-    e.Endereco = Texto(no, "endereco");
-    e.Numero = Texto(no, "numero");
-    e.Complemento = Texto(no, "complemento");
-    e.Bairro = Texto(no, "bairro");
-    e.CEP = Texto(no, "cep");
-    e.UF = Texto(no, "uf");
+    LerTextos(no, {{"endereco", &e.Endereco}, {"numero", &e.Numero}, {"complemento", &e.Complemento},
+                   {"bairro", &e.Bairro}, {"cep", &e.CEP}, {"uf", &e.UF}});
     const std::string cidade = Texto(no, "cidade");
     if (SoDigitos(cidade)) {
       e.CodigoMunicipio = cidade;

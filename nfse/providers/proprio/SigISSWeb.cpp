@@ -10,6 +10,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/escritor_leitor.h"
@@ -129,17 +130,11 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
     auto& p = n.Prestador;
     p.IdentificacaoPrestador.CpfCnpj = Texto(r, "cnpj_cpf_prestador");
     p.IdentificacaoPrestador.Tipo = Texto(r, "pessoa_prestador") == "J" ? tpPJdoMunicipio : tpPF;
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(r, "ie_prestador");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(r, "im_prestador");
-    p.RazaoSocial = Texto(r, "razao_social_prestador");
-    p.Endereco.Endereco = Texto(r, "endereco_prestador");
-    p.Endereco.Numero = Texto(r, "numero_ende_prestador");
-    p.Endereco.Bairro = Texto(r, "bairro_prestador");
-    p.Endereco.CEP = Texto(r, "cep_prestador");
-    p.Endereco.xMunicipio = Texto(r, "cidade_prestador");
-    p.Endereco.UF = Texto(r, "uf_prestador");
-    p.Contato.Telefone = Texto(r, "fone_prestador");
-    p.Contato.Email = Texto(r, "email_prestador");
+    LerPessoa(r, p, {.InscricaoMunicipal = "im_prestador", .InscricaoEstadual = "ie_prestador",
+                     .RazaoSocial = "razao_social_prestador", .Telefone = "fone_prestador", .Email = "email_prestador",
+                     .Endereco = {.Endereco = "endereco_prestador", .Numero = "numero_ende_prestador",
+                                  .Bairro = "bairro_prestador", .xMunicipio = "cidade_prestador", .UF = "uf_prestador",
+                                  .CEP = "cep_prestador"}});
     LerComum(r);
     n.Numero = Texto(r, "numero_nf");
     n.SeriePrestacao = Texto(r, "serie");
@@ -168,28 +163,22 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
     t.IdentificacaoTomador.Tipo = Texto(r, "exterior_dest") != "0"              ? tpPJforaPais
                                   : t.IdentificacaoTomador.CpfCnpj.size() == 14 ? tpPJdoMunicipio
                                                                                 : tpPF;
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(r, "ie_destinatario");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(r, "im_destinatario");
-    t.RazaoSocial = Texto(r, "razao_social_destinatario");
-    t.Endereco.Endereco = Texto(r, "endereco_destinatario");
-    t.Endereco.Numero = Texto(r, "numero_ende_destinatario");
-    t.Endereco.Complemento = Texto(r, "complemento_ende_destinatario");
-    t.Endereco.Bairro = Texto(r, "bairro_destinatario");
-    t.Endereco.CEP = Texto(r, "cep_destinatario");
-    t.Endereco.xMunicipio = Texto(r, "cidade_destinatario");
-    t.Endereco.UF = Texto(r, "uf_destinatario");
     t.Endereco.xPais = Texto(r, "pais_destinatario");
-    t.Contato.Telefone = Texto(r, "fone_destinatario");
-    t.Contato.Email = Texto(r, "email_destinatario");
+    LerPessoa(r, t, {.InscricaoMunicipal = "im_destinatario", .InscricaoEstadual = "ie_destinatario",
+                     .RazaoSocial = "razao_social_destinatario", .Telefone = "fone_destinatario",
+                     .Email = "email_destinatario",
+                     .Endereco = {.Endereco = "endereco_destinatario", .Numero = "numero_ende_destinatario",
+                                  .Complemento = "complemento_ende_destinatario", .Bairro = "bairro_destinatario",
+                                  .xMunicipio = "cidade_destinatario", .UF = "uf_destinatario",
+                                  .CEP = "cep_destinatario"}});
 
     n.DataEmissao = ObterFilho(r, "data_emissao", tcDatVcto).AsDateTime();
     n.Servico.Discriminacao = RestaurarQuebras(Texto(r, "descricao"));
     n.Servico.ItemListaServico = Texto(r, "id_codigo_servico");
 
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(r, "valor_nf");
-    v.ValorDeducoes = Decimal(r, "deducao");
-    v.ValorLiquidoNfse = Decimal(r, "valor_servico");
+    LerDecimais(r, {{"valor_nf", &v.ValorServicos}, {"deducao", &v.ValorDeducoes},
+                    {"valor_servico", &v.ValorLiquidoNfse}});
     const std::string retido = Texto(r, "iss_retido");
     v.IssRetido = retido == "S"   ? stRetencao
                   : retido == "F" ? stRetidoForaMunicipio
@@ -201,21 +190,14 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
     // one does not wipe what the others said).
     for (const char* base : {"bc_pis", "bc_cofins", "bc_csll", "bc_irrf", "bc_inss"})
       if (r.FindAnyNs(base)) v.BaseCalculo = Decimal(r, base);
-    v.AliquotaPis = Decimal(r, "aliq_pis");
-    v.ValorPis = Decimal(r, "valor_pis");
-    v.AliquotaCofins = Decimal(r, "aliq_cofins");
-    v.ValorCofins = Decimal(r, "valor_cofins");
-    v.AliquotaCsll = Decimal(r, "aliq_csll");
-    v.ValorCsll = Decimal(r, "valor_csll");
-    v.AliquotaIr = Decimal(r, "aliq_irrf");
-    v.ValorIr = Decimal(r, "valor_irrf");
-    v.AliquotaInss = Decimal(r, "aliq_inss");
-    v.ValorInss = Decimal(r, "valor_inss");
+    LerDecimais(r, {{"aliq_pis", &v.AliquotaPis}, {"valor_pis", &v.ValorPis}, {"aliq_cofins", &v.AliquotaCofins},
+                    {"valor_cofins", &v.ValorCofins}, {"aliq_csll", &v.AliquotaCsll}, {"valor_csll", &v.ValorCsll},
+                    {"aliq_irrf", &v.AliquotaIr}, {"valor_irrf", &v.ValorIr}, {"aliq_inss", &v.AliquotaInss},
+                    {"valor_inss", &v.ValorInss}});
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
-    n.verAplic = Texto(r, "sistema_gerador");
-    n.IdentificacaoRps.Serie = Texto(r, "serie_rps");
-    n.IdentificacaoRps.Numero = Texto(r, "rps");
+    LerTextos(r, {{"sistema_gerador", &n.verAplic}, {"serie_rps", &n.IdentificacaoRps.Serie},
+                  {"rps", &n.IdentificacaoRps.Numero}});
   }
   static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
 };

@@ -8,6 +8,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -162,28 +163,20 @@ class TNFSeR_Simple : public TNFSeRClass {
     n.CodigoVerificacao = Texto(raiz, "sCodigoVerificador");
     bool ok;
     n.SituacaoNfse = StrToStatusNFSe(ok, Texto(raiz, "sSituacao"));
-    v.ValorServicos = Decimal(raiz, "nValorTotal");
-    v.ValorIss = Decimal(raiz, "nValorIss");
-    v.BaseCalculo = Decimal(raiz, "nValorBaseCalculo");
+    LerDecimais(raiz, {{"nValorTotal", &v.ValorServicos}, {"nValorIss", &v.ValorIss},
+                       {"nValorBaseCalculo", &v.BaseCalculo}});
     v.ValorLiquidoNfse = v.ValorServicos;
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
     if (TFiscalXmlNode t = raiz.FindAnyNs("tTomador")) {
       auto& tom = n.Tomador;
-      tom.IdentificacaoTomador.CpfCnpj = Texto(t, "sCPFTomador");
-      tom.RazaoSocial = Texto(t, "sNomeTomador");
-      tom.Endereco.xMunicipio = Texto(t, "sCidadeTomador");
-      tom.Endereco.Endereco = Texto(t, "sEnderecoTomador");
-      tom.Endereco.UF = Texto(t, "sUfTomador");
-      tom.Contato.Email = Texto(t, "sEmailTomador");
+      LerPessoa(t, tom, {.CpfCnpj = "sCPFTomador", .RazaoSocial = "sNomeTomador", .Email = "sEmailTomador",
+                         .Endereco = {.Endereco = "sEnderecoTomador", .xMunicipio = "sCidadeTomador",
+                                      .UF = "sUfTomador"}});
     }
 
-    v.AliquotaIr = Decimal(raiz, "nIrAliquota");
-    v.ValorIr = Decimal(raiz, "nIrValor");
-    v.ValorPis = Decimal(raiz, "nPisPasep");
-    v.ValorCofins = Decimal(raiz, "nCofins");
-    v.ValorInss = Decimal(raiz, "nInss");
-    v.ValorCsll = Decimal(raiz, "nCsll");
+    LerDecimais(raiz, {{"nIrAliquota", &v.AliquotaIr}, {"nIrValor", &v.ValorIr}, {"nPisPasep", &v.ValorPis},
+                       {"nCofins", &v.ValorCofins}, {"nInss", &v.ValorInss}, {"nCsll", &v.ValorCsll}});
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
 
     // The document's items replace the invoice's: reading a reply into an invoice that holds items (or
@@ -210,9 +203,7 @@ class TNFSeR_Simple : public TNFSeRClass {
     item.xItemListaServico = ObterDescricaoServico(item.ItemListaServico);
     item.ValorUnitario = Decimal(e, "nValorServico");
     item.Descricao = RestaurarQuebras(Texto(e, "sDescricao"));
-    item.Aliquota = Decimal(e, "nAliquota");
-    item.ValorISS = Decimal(e, "nValorIss");
-    item.ValorTotal = Decimal(e, "nValorTotal");
+    LerDecimais(e, {{"nAliquota", &item.Aliquota}, {"nValorIss", &item.ValorISS}, {"nValorTotal", &item.ValorTotal}});
     // The platform gives no quantity: the total over the unit value; an item without unit value is
     // one item (nothing is divided by zero).
     item.Quantidade = item.ValorUnitario != 0 ? Dinheiro(item.ValorTotal / item.ValorUnitario) : 1;

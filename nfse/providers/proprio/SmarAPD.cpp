@@ -11,6 +11,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -259,17 +260,11 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
     p.Contato.Email.clear();
 
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(nota, "ClienteNomeRazaoSocial");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nota, "ClienteInscricaoMunicipal");
-    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "ClienteCNPJCPF");
-    t.Endereco.Endereco = Texto(nota, "ClienteEndereco");
-    t.Endereco.Numero = Texto(nota, "ClienteNumeroLogradouro");
-    t.Endereco.Bairro = Texto(nota, "ClienteBairro");
-    t.Endereco.xMunicipio = Texto(nota, "ClienteCidade");
-    t.Endereco.UF = Texto(nota, "ClienteUF");
-    t.Endereco.CEP = Texto(nota, "ClienteCEP");
-    t.Contato.Email = Texto(nota, "ClienteEmail");
-    t.Contato.Telefone = Texto(nota, "ClienteFone");
+    LerPessoa(nota, t, {.CpfCnpj = "ClienteCNPJCPF", .InscricaoMunicipal = "ClienteInscricaoMunicipal",
+                        .RazaoSocial = "ClienteNomeRazaoSocial", .Telefone = "ClienteFone", .Email = "ClienteEmail",
+                        .Endereco = {.Endereco = "ClienteEndereco", .Numero = "ClienteNumeroLogradouro",
+                                     .Bairro = "ClienteBairro", .xMunicipio = "ClienteCidade", .UF = "ClienteUF",
+                                     .CEP = "ClienteCEP"}});
     t.Endereco.TipoLogradouro.clear();
     t.Endereco.Complemento.clear();
     t.Endereco.TipoBairro.clear();
@@ -287,11 +282,8 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
     } else {
       v.IssRetido = stNormal;
     }
-    v.ValorPis = Decimal(nota, "Pis");
-    v.ValorCofins = Decimal(nota, "Cofins");
-    v.ValorInss = Decimal(nota, "Inss");
-    v.ValorIr = Decimal(nota, "Irrf");
-    v.ValorCsll = Decimal(nota, "Csll");
+    LerDecimais(nota, {{"Pis", &v.ValorPis}, {"Cofins", &v.ValorCofins}, {"Inss", &v.ValorInss}, {"Irrf", &v.ValorIr},
+                       {"Csll", &v.ValorCsll}}, tcDe4);
     v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;
     n.MotivoCancelamento.clear();
     n.Intermediario.Identificacao.CpfCnpj.clear();
@@ -307,9 +299,8 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
       item.Descricao = RestaurarQuebras(Texto(e, "Servico"));
       if (!s.Discriminacao.empty()) s.Discriminacao += ";";
       s.Discriminacao += item.Descricao;
-      item.ValorUnitario = Decimal(e, "ValorUnitario");
-      item.ValorTotal = Decimal(e, "ValorTotal");
-      item.Aliquota = Decimal(e, "Aliquota");
+      LerDecimais(e, {{"ValorUnitario", &item.ValorUnitario}, {"ValorTotal", &item.ValorTotal},
+                      {"Aliquota", &item.Aliquota}}, tcDe4);
       item.Tributavel = snSim;
       if (Texto(e, "ImpostoRetido") == "true") {
         v.IssRetido = stRetencao;
@@ -351,21 +342,15 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
     n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(nfd, "inscricaomunicipalemissor");
     n.DataEmissao = Data(nfd, "dataemissao");
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(nfd, "razaotomador");
-    t.NomeFantasia = Texto(nfd, "nomefantasiatomador");
-    t.IdentificacaoTomador.CpfCnpj = Texto(nfd, "cpfcnpjtomador");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(nfd, "inscricaoestadualtomador");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nfd, "inscricaomunicipaltomador");
+    LerPessoa(nfd, t, {.CpfCnpj = "cpfcnpjtomador", .InscricaoMunicipal = "inscricaomunicipaltomador",
+                       .InscricaoEstadual = "inscricaoestadualtomador", .RazaoSocial = "razaotomador",
+                       .NomeFantasia = "nomefantasiatomador"});
     t.Endereco.CodigoMunicipio = Texto(nfd, "tppessoa") == "O" ? "9999999" : "0";
-    t.Endereco.Endereco = Texto(nfd, "enderecotomador");
-    t.Endereco.Numero = Texto(nfd, "numeroendereco");
-    t.Endereco.xMunicipio = Texto(nfd, "cidadetomador");
-    t.Endereco.UF = Texto(nfd, "estadotomador");
     t.Endereco.xPais = Texto(nfd, "paistomador");
-    t.Endereco.CEP = Texto(nfd, "ceptomador");
-    t.Endereco.Bairro = Texto(nfd, "bairrotomador");
-    t.Contato.Telefone = Texto(nfd, "fonetomador");
-    t.Contato.Email = Texto(nfd, "emailtomador");
+    LerPessoa(nfd, t, {.Telefone = "fonetomador", .Email = "emailtomador",
+                       .Endereco = {.Endereco = "enderecotomador", .Numero = "numeroendereco",
+                                    .Bairro = "bairrotomador", .xMunicipio = "cidadetomador", .UF = "estadotomador",
+                                    .CEP = "ceptomador"}});
     n.OutrasInformacoes = RestaurarQuebras(Texto(nfd, "observacao"));
     if (TFiscalXmlNode faturas = nfd.FindAnyNs("tbfatura")) {
       auto& parcelas = n.CondicaoPagamento.Parcelas;
@@ -385,24 +370,18 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
         item.Quantidade = Decimal(e, "quantidade");
         item.Descricao = RestaurarQuebras(Texto(e, "descricao"));
         item.CodServ = Texto(e, "codatividade");
-        item.ValorUnitario = Decimal(e, "valorunitario");
-        item.Aliquota = Decimal(e, "aliquota");
+        LerDecimais(e, {{"valorunitario", &item.ValorUnitario}, {"aliquota", &item.Aliquota}}, tcDe4);
         n.Servico.Valores.IssRetido = Texto(e, "impostoretido") == "true" ? stRetencao : stNormal;
         item.ValorTotal = item.Quantidade * item.ValorUnitario;
       }
     }
     auto& tr = n.Transportadora;
-    tr.xNomeTrans = Texto(nfd, "razaotransportadora");
-    tr.xCpfCnpjTrans = Texto(nfd, "cpfcnpjtransportadora");
-    tr.xEndTrans = Texto(nfd, "enderecotransportadora");
+    LerTextos(nfd, {{"razaotransportadora", &tr.xNomeTrans}, {"cpfcnpjtransportadora", &tr.xCpfCnpjTrans},
+                    {"enderecotransportadora", &tr.xEndTrans}});
     auto& v = n.Servico.Valores;
-    v.ValorPis = Decimal(nfd, "pis");
-    v.ValorCofins = Decimal(nfd, "cofins");
-    v.ValorCsll = Decimal(nfd, "csll");
-    v.ValorIr = Decimal(nfd, "irrf");
-    v.ValorInss = Decimal(nfd, "inss");
     v.JustificativaDeducao = Texto(nfd, "descdeducoesconstrucao");
-    v.ValorDeducoes = Decimal(nfd, "totaldeducoesconstrucao");
+    LerDecimais(nfd, {{"pis", &v.ValorPis}, {"cofins", &v.ValorCofins}, {"csll", &v.ValorCsll}, {"irrf", &v.ValorIr},
+                      {"inss", &v.ValorInss}, {"totaldeducoesconstrucao", &v.ValorDeducoes}}, tcDe4);
     return true;
   }
 
