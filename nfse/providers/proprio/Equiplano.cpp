@@ -69,30 +69,27 @@ class TNFSeW_Equiplano : public TNFSeWClass {
       if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
     };
     const std::string numero = OnlyNumber(rps.Numero);
-    add(raiz, tcInt, "nrRps", 1, 15, 1, numero.empty() ? std::string("0") : numero, "Numero do RPS");
-    add(raiz, tcStr, "nrEmissorRps", 1, 1, 1, rps.Serie, "Serie do RPS");
-    add(raiz, tcDatHor, "dtEmissaoRps", 19, 19, 1, n.DataEmissao, "Data e Hora de Emissão");
-    add(raiz, tcStr, "stRps", 1, 1, 1, "1");
-    add(raiz, tcStr, "tpTributacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao));
-    add(raiz, tcStr, "nrCidadeIbgeServico", 0, 7, 0, n.Servico.CodigoMunicipio);
-    add(raiz, tcStr, "isIssRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido));
+    EscreverCampos(*this, raiz, {{tcInt, "nrRps", 1, 15, 1, numero.empty() ? std::string("0") : numero, "Numero do RPS"},
+                                 {tcStr, "nrEmissorRps", 1, 1, 1, rps.Serie, "Serie do RPS"},
+                                 {tcDatHor, "dtEmissaoRps", 19, 19, 1, n.DataEmissao, "Data e Hora de Emissão"},
+                                 {tcStr, "stRps", 1, 1, 1, "1"},
+                                 {tcStr, "tpTributacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao)},
+                                 {tcStr, "nrCidadeIbgeServico", 0, 7, 0, n.Servico.CodigoMunicipio},
+                                 {tcStr, "isIssRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido)}});
     if (!n.Tomador.IdentificacaoTomador.CpfCnpj.empty() && !n.Tomador.RazaoSocial.empty())
       raiz.AppendChild(GerarTomador());
     raiz.AppendChild(GerarServicos());
     add(raiz, tcDe2, "vlTotalRps", 1, 15, 1, v.ValorServicos);
     add(raiz, tcDe2, "vlLiquidoRps", 1, 15, 1, v.ValorLiquidoNfse);
     TFiscalXmlNode ret = CriarElemento("retencoes");
-    add(ret, tcDe2, "vlCofins", 1, 15, 1, v.ValorCofins);
-    add(ret, tcDe2, "vlCsll", 1, 15, 1, v.ValorCsll);
-    add(ret, tcDe2, "vlInss", 1, 15, 1, v.ValorInss);
-    add(ret, tcDe2, "vlIrrf", 1, 15, 1, v.ValorIr);
-    add(ret, tcDe2, "vlPis", 1, 15, 1, v.ValorPis);
-    add(ret, tcDe2, "vlIss", 1, 15, 1, v.ValorIssRetido);
-    add(ret, tcDe2, "vlAliquotaCofins", 1, 2, 1, v.AliquotaCofins);
-    add(ret, tcDe2, "vlAliquotaCsll", 1, 2, 1, v.AliquotaCsll);
-    add(ret, tcDe2, "vlAliquotaInss", 1, 2, 1, v.AliquotaInss);
-    add(ret, tcDe2, "vlAliquotaIrrf", 1, 2, 1, v.AliquotaIr);
-    add(ret, tcDe2, "vlAliquotaPis", 1, 2, 1, v.AliquotaPis);
+    EscreverCampos(*this, ret, {{tcDe2, "vlCofins", 1, 15, 1, v.ValorCofins}, {tcDe2, "vlCsll", 1, 15, 1, v.ValorCsll},
+                                {tcDe2, "vlInss", 1, 15, 1, v.ValorInss}, {tcDe2, "vlIrrf", 1, 15, 1, v.ValorIr},
+                                {tcDe2, "vlPis", 1, 15, 1, v.ValorPis}, {tcDe2, "vlIss", 1, 15, 1, v.ValorIssRetido},
+                                {tcDe2, "vlAliquotaCofins", 1, 2, 1, v.AliquotaCofins},
+                                {tcDe2, "vlAliquotaCsll", 1, 2, 1, v.AliquotaCsll},
+                                {tcDe2, "vlAliquotaInss", 1, 2, 1, v.AliquotaInss},
+                                {tcDe2, "vlAliquotaIrrf", 1, 2, 1, v.AliquotaIr},
+                                {tcDe2, "vlAliquotaPis", 1, 2, 1, v.AliquotaPis}});
     raiz.AppendChild(ret);
     if (v.DescontoIncondicionado > 0) add(raiz, tcDe2, "vlDesconto", 1, 15, 1, v.DescontoIncondicionado);
     return true;

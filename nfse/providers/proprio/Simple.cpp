@@ -60,29 +60,25 @@ class TNFSeW_Simple : public TNFSeWClass {
     TFiscalXmlNode raiz = CriarElemento("Nota");
     Document().SetRoot(raiz);
 
-    Add(raiz, tcStr, "sRetorno", 1, 2000, 1, "");
-    Add(raiz, tcStr, "sContribuinte", 1, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj));
-    Add(raiz, tcInt, "iRecibo", 1, 8, 1, n.IdentificacaoRps.Numero);
-    Add(raiz, tcDat, "dDataRecibo", 1, 10, 1, n.DataEmissao);
-    Add(raiz, tcInt, "iNota", 1, 8, 1, 0);
-    Add(raiz, tcStr, "sSerie", 1, 2, 1, n.IdentificacaoRps.Serie);
-    Add(raiz, tcDat, "dDataEmissao", 1, 10, 1, n.DataEmissao);
-    Add(raiz, tcStr, "sCodigoVerificador", 1, 2000, 1, "");
-    Add(raiz, tcStr, "sSituacao", 1, 1, 1, n.StatusRps == srCancelado ? "C" : "N");
-    Add(raiz, tcStr, "sSt", 1, 1, 1, "N");
-    Add(raiz, tcStr, "sTributacao", 1, 1, 1, FpAOwner->TipoTributacaoRPSToStr(n.TipoTributacaoRPS));
-    Add(raiz, tcDe2, "nValorTotal", 1, 15, 1, v.ValorServicos);
-    Add(raiz, tcDe2, "nValorIss", 1, 15, 1, v.ValorIss);
-    Add(raiz, tcDe2, "nValorBaseCalculo", 1, 15, 1, v.BaseCalculo);
+    EscreverCampos(*this, raiz, {{tcStr, "sRetorno", 1, 2000, 1, ""},
+                                 {tcStr, "sContribuinte", 1, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)},
+                                 {tcInt, "iRecibo", 1, 8, 1, n.IdentificacaoRps.Numero},
+                                 {tcDat, "dDataRecibo", 1, 10, 1, n.DataEmissao}, {tcInt, "iNota", 1, 8, 1, 0},
+                                 {tcStr, "sSerie", 1, 2, 1, n.IdentificacaoRps.Serie},
+                                 {tcDat, "dDataEmissao", 1, 10, 1, n.DataEmissao},
+                                 {tcStr, "sCodigoVerificador", 1, 2000, 1, ""},
+                                 {tcStr, "sSituacao", 1, 1, 1, n.StatusRps == srCancelado ? "C" : "N"},
+                                 {tcStr, "sSt", 1, 1, 1, "N"},
+                                 {tcStr, "sTributacao", 1, 1, 1, FpAOwner->TipoTributacaoRPSToStr(n.TipoTributacaoRPS)},
+                                 {tcDe2, "nValorTotal", 1, 15, 1, v.ValorServicos},
+                                 {tcDe2, "nValorIss", 1, 15, 1, v.ValorIss},
+                                 {tcDe2, "nValorBaseCalculo", 1, 15, 1, v.BaseCalculo}});
     raiz.AppendChild(GerarTomador());
     const int itens = n.Servico.ItemServico.Count();
-    Add(raiz, tcInt, "iLinhas", 2, 2, 1, itens);
-    Add(raiz, tcDe2, "nIrAliquota", 1, 15, 1, v.AliquotaIr);
-    Add(raiz, tcDe2, "nIrValor", 1, 15, 1, v.ValorIr);
-    Add(raiz, tcDe2, "nPisPasep", 1, 15, 1, v.ValorPis);
-    Add(raiz, tcDe2, "nCofins", 1, 15, 1, v.ValorCofins);
-    Add(raiz, tcDe2, "nInss", 1, 15, 1, v.ValorInss);
-    Add(raiz, tcDe2, "nCsll", 1, 15, 1, v.ValorCsll);
+    EscreverCampos(*this, raiz, {{tcInt, "iLinhas", 2, 2, 1, itens}, {tcDe2, "nIrAliquota", 1, 15, 1, v.AliquotaIr},
+                                 {tcDe2, "nIrValor", 1, 15, 1, v.ValorIr}, {tcDe2, "nPisPasep", 1, 15, 1, v.ValorPis},
+                                 {tcDe2, "nCofins", 1, 15, 1, v.ValorCofins}, {tcDe2, "nInss", 1, 15, 1, v.ValorInss},
+                                 {tcDe2, "nCsll", 1, 15, 1, v.ValorCsll}});
     TFiscalXmlNode grupo = CriarElemento("tItens");
     for (int i = 0; i < itens; ++i) grupo.AppendChild(GerarItem(i));
     raiz.AppendChild(grupo);
@@ -107,27 +103,26 @@ class TNFSeW_Simple : public TNFSeWClass {
   TFiscalXmlNode GerarTomador() {
     const auto& t = NFSe->Tomador;
     TFiscalXmlNode g = CriarElemento("tTomador");
-    Add(g, tcStr, "sCPFTomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
-    Add(g, tcStr, "sNomeTomador", 1, 60, 0, t.RazaoSocial);
-    Add(g, tcStr, "sCidadeTomador", 1, 70, 0, t.Endereco.xMunicipio);
-    Add(g, tcStr, "sEnderecoTomador", 1, 80, 0, t.Endereco.Endereco);
-    Add(g, tcStr, "sEmailTomador", 1, 50, 0, t.Contato.Email);
-    Add(g, tcStr, "sUfTomador", 1, 2, 0, t.Endereco.UF);
-    Add(g, tcStr, "sTipoTomador", 1, 1, 1, "");
+    EscreverCampos(*this, g, {{tcStr, "sCPFTomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)},
+                              {tcStr, "sNomeTomador", 1, 60, 0, t.RazaoSocial},
+                              {tcStr, "sCidadeTomador", 1, 70, 0, t.Endereco.xMunicipio},
+                              {tcStr, "sEnderecoTomador", 1, 80, 0, t.Endereco.Endereco},
+                              {tcStr, "sEmailTomador", 1, 50, 0, t.Contato.Email},
+                              {tcStr, "sUfTomador", 1, 2, 0, t.Endereco.UF}, {tcStr, "sTipoTomador", 1, 1, 1, ""}});
     return g;
   }
 
   TFiscalXmlNode GerarItem(int i) {
     const auto& item = NFSe->Servico.ItemServico[i];
     TFiscalXmlNode e = CriarElemento("Itens");
-    Add(e, tcInt, "iSequencia", 1, 2, 1, i + 1);
-    Add(e, tcStr, "iServico", 1, 6, 1, OnlyNumber(item.ItemListaServico));
-    Add(e, tcStr, "sCNAE", 1, 6, 1, item.CodigoCnae);
-    Add(e, tcDe2, "nValorServico", 1, 15, 1, item.ValorUnitario, "Valor da Parcela");
-    Add(e, tcStr, "sDescricao", 1, 140, 1, item.Descricao);
-    Add(e, tcDe2, "nAliquota", 1, 15, 1, item.Aliquota, "Valor da Parcela");
-    Add(e, tcDe2, "nValorIss", 1, 15, 1, item.ValorISS, "Valor da Parcela");
-    Add(e, tcDe2, "nValorTotal", 1, 15, 1, item.ValorTotal, "Valor da Parcela");
+    EscreverCampos(*this, e, {{tcInt, "iSequencia", 1, 2, 1, i + 1},
+                              {tcStr, "iServico", 1, 6, 1, OnlyNumber(item.ItemListaServico)},
+                              {tcStr, "sCNAE", 1, 6, 1, item.CodigoCnae},
+                              {tcDe2, "nValorServico", 1, 15, 1, item.ValorUnitario, "Valor da Parcela"},
+                              {tcStr, "sDescricao", 1, 140, 1, item.Descricao},
+                              {tcDe2, "nAliquota", 1, 15, 1, item.Aliquota, "Valor da Parcela"},
+                              {tcDe2, "nValorIss", 1, 15, 1, item.ValorISS, "Valor da Parcela"},
+                              {tcDe2, "nValorTotal", 1, 15, 1, item.ValorTotal, "Valor da Parcela"}});
     return e;
   }
 };
