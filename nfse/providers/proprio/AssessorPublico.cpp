@@ -52,9 +52,9 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
       if (valor > 0) texto(marca, 1, 1, "S");
     };
 
-    texto("LOTE", 1, 15, n.NumeroLote);
-    texto("SEQUENCIA", 1, 15, n.IdentificacaoRps.Numero);
-    texto("DATAEMISSAO", 1, 10, n.DataEmissao == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissao));
+    EscreverCampos(*this, raiz, {{tcStr, "LOTE", 1, 15, 1, n.NumeroLote},
+                                 {tcStr, "SEQUENCIA", 1, 15, 1, n.IdentificacaoRps.Numero},
+                                 {tcStr, "DATAEMISSAO", 1, 10, 1, n.DataEmissao == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissao)}});
     add(tcHor, "HORAEMISSAO", 1, 10, n.DataEmissao);
     const bool dentro = s.CodigoMunicipio == std::to_string(s.MunicipioIncidencia);
     texto("LOCAL", 1, 1, dentro ? "D" : "F");
@@ -70,20 +70,19 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
     add(tcDe2, "DEDUCAO", 1, 15, v.ValorDeducoes);
     add(tcDe2, "IMPOSTO", 1, 15, v.valorOutrasRetencoes);
     add(tcDe2, "RETENCAO", 1, 15, v.ValorIssRetido);
-    texto("OBSERVACAO", 1, 1000, s.Discriminacao);
-    texto("CPFCNPJ", 1, 14, t.IdentificacaoTomador.CpfCnpj);
-    texto("RGIE", 1, 14, t.IdentificacaoTomador.InscricaoEstadual);
-    texto("NOMERAZAO", 1, 60, t.RazaoSocial);
-    texto("NOMEFANTASIA", 1, 60, t.NomeFantasia);
-    texto("MUNICIPIO", 1, 7, t.Endereco.CodigoMunicipio);
-    texto("BAIRRO", 1, 60, t.Endereco.Bairro);
-    texto("CEP", 1, 10, t.Endereco.CEP);
-    texto("PREFIXO", 1, 10, t.Endereco.TipoLogradouro);
-    texto("LOGRADOURO", 1, 60, t.Endereco.Endereco);
-    texto("COMPLEMENTO", 1, 60, t.Endereco.Complemento);
-    texto("NUMERO", 1, 10, t.Endereco.Numero);
-    texto("EMAIL", 1, 100, t.Contato.Email);
-    texto("DENTROPAIS", 1, 1, "S");
+    EscreverCampos(*this, raiz, {{tcStr, "OBSERVACAO", 1, 1000, 1, s.Discriminacao},
+                                 {tcStr, "CPFCNPJ", 1, 14, 1, t.IdentificacaoTomador.CpfCnpj},
+                                 {tcStr, "RGIE", 1, 14, 1, t.IdentificacaoTomador.InscricaoEstadual},
+                                 {tcStr, "NOMERAZAO", 1, 60, 1, t.RazaoSocial},
+                                 {tcStr, "NOMEFANTASIA", 1, 60, 1, t.NomeFantasia},
+                                 {tcStr, "MUNICIPIO", 1, 7, 1, t.Endereco.CodigoMunicipio},
+                                 {tcStr, "BAIRRO", 1, 60, 1, t.Endereco.Bairro},
+                                 {tcStr, "CEP", 1, 10, 1, t.Endereco.CEP},
+                                 {tcStr, "PREFIXO", 1, 10, 1, t.Endereco.TipoLogradouro},
+                                 {tcStr, "LOGRADOURO", 1, 60, 1, t.Endereco.Endereco},
+                                 {tcStr, "COMPLEMENTO", 1, 60, 1, t.Endereco.Complemento},
+                                 {tcStr, "NUMERO", 1, 10, 1, t.Endereco.Numero},
+                                 {tcStr, "EMAIL", 1, 100, 1, t.Contato.Email}, {tcStr, "DENTROPAIS", 1, 1, 1, "S"}});
     retencao("PIS", "RETPIS", v.ValorPis);
     retencao("COFINS", "RETCOFINS", v.ValorCofins);
     retencao("INSS", "RETINSS", v.ValorInss);

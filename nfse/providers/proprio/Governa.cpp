@@ -42,21 +42,21 @@ class TNFSeW_Governa : public TNFSeWClass {
     TFiscalXmlNode raiz = CriarElemento("tcRps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
     Document().SetRoot(raiz);
     FInf = CriarElemento("tcInfRps");
-    Texto("tsNumRps", 1, 10, n.IdentificacaoRps.Numero, "Numero do RPS");
-    Texto("tsCodVer", 1, 10, n.CodigoVerificacao);
-    Texto("tsVrsImp", 1, 1, FpAOwner->ConfigGeral().Params.ValorParametro("VersaoImpressao"));
-    Texto("tsNumDocTmd", 11, 14, t.IdentificacaoTomador.CpfCnpj);
-    Texto("tsInsEstTmd", 1, 20, t.IdentificacaoTomador.InscricaoEstadual);
-    Texto("tsTlfTmd", 1, 11, t.Contato.Telefone);
-    Texto("tsInsMunTmd", 1, 20, t.IdentificacaoTomador.InscricaoMunicipal);
-    Texto("tsNomTmd", 5, 100, t.RazaoSocial);
-    Texto("tsDesEndTmd", 5, 100, t.Endereco.Endereco);
-    Texto("tsNomBaiTmd", 1, 60, t.Endereco.Bairro);
-    Texto("tsNomCidTmd", 1, 60, t.Endereco.xMunicipio);
-    Texto("tsCodEstTmd", 2, 2, t.Endereco.UF);
-    Texto("tsCEPTmd", 8, 8, t.Endereco.CEP);
-    Texto("tsEmlTmd", 1, 50, t.Contato.Email);
-    Texto("tsCodAti", 4, 10, s.CodigoTributacaoMunicipio);
+    EscreverCampos(*this, FInf, {{tcStr, "tsNumRps", 1, 10, 1, n.IdentificacaoRps.Numero, "Numero do RPS"},
+                                 {tcStr, "tsCodVer", 1, 10, 1, n.CodigoVerificacao},
+                                 {tcStr, "tsVrsImp", 1, 1, 1, FpAOwner->ConfigGeral().Params.ValorParametro("VersaoImpressao")},
+                                 {tcStr, "tsNumDocTmd", 11, 14, 1, t.IdentificacaoTomador.CpfCnpj},
+                                 {tcStr, "tsInsEstTmd", 1, 20, 1, t.IdentificacaoTomador.InscricaoEstadual},
+                                 {tcStr, "tsTlfTmd", 1, 11, 1, t.Contato.Telefone},
+                                 {tcStr, "tsInsMunTmd", 1, 20, 1, t.IdentificacaoTomador.InscricaoMunicipal},
+                                 {tcStr, "tsNomTmd", 5, 100, 1, t.RazaoSocial},
+                                 {tcStr, "tsDesEndTmd", 5, 100, 1, t.Endereco.Endereco},
+                                 {tcStr, "tsNomBaiTmd", 1, 60, 1, t.Endereco.Bairro},
+                                 {tcStr, "tsNomCidTmd", 1, 60, 1, t.Endereco.xMunicipio},
+                                 {tcStr, "tsCodEstTmd", 2, 2, 1, t.Endereco.UF},
+                                 {tcStr, "tsCEPTmd", 8, 8, 1, t.Endereco.CEP},
+                                 {tcStr, "tsEmlTmd", 1, 50, 1, t.Contato.Email},
+                                 {tcStr, "tsCodAti", 4, 10, 1, s.CodigoTributacaoMunicipio}});
     Valor("tsPerAlq", 15, v.Aliquota);
 
     const std::string regime = RegRecToStr(n.RegRec);
@@ -65,13 +65,13 @@ class TNFSeW_Governa : public TNFSeWClass {
       Texto("tsFrmRec", 1, 2, FrmRecToStr(n.FrmRec));
       const std::string emissao = FormatDateTime("yyyymmdd", n.DataEmissao);
       if (VersaoNFSe == ve101) {
-        Texto("tsMesCmp", 1, 4, FormatDateTime("mm", n.Competencia));
-        Texto("tsAnoCmp", 1, 4, FormatDateTime("yyyy", n.Competencia));
-        Texto("tsDatEmsRps", 8, 8, emissao);
+        EscreverCampos(*this, FInf, {{tcStr, "tsMesCmp", 1, 4, 1, FormatDateTime("mm", n.Competencia)},
+                                     {tcStr, "tsAnoCmp", 1, 4, 1, FormatDateTime("yyyy", n.Competencia)},
+                                     {tcStr, "tsDatEmsRps", 8, 8, 1, emissao}});
       } else if (VersaoNFSe == ve100) {
-        Texto("tsDatEmsRps", 8, 8, emissao);
-        Texto("tsAnoCpt", 1, 4, FormatDateTime("yyyy", n.Competencia));
-        Texto("tsMesCpt", 1, 4, FormatDateTime("mm", n.Competencia));
+        EscreverCampos(*this, FInf, {{tcStr, "tsDatEmsRps", 8, 8, 1, emissao},
+                                     {tcStr, "tsAnoCpt", 1, 4, 1, FormatDateTime("yyyy", n.Competencia)},
+                                     {tcStr, "tsMesCpt", 1, 4, 1, FormatDateTime("mm", n.Competencia)}});
       }
     } else {
       Texto("tsFrmTrb", 1, 2, "11");
@@ -88,9 +88,9 @@ class TNFSeW_Governa : public TNFSeWClass {
     Valor("tsVlrCSLL", 16, v.ValorCsll);
     Valor("tsVlrOtrRtn", 16, v.valorOutrasRetencoes);
     if (!regime.empty()) {
-      Texto("tsEstServ", 2, 2, s.UFPrestacao.empty() ? t.Endereco.UF : s.UFPrestacao);
-      Texto("tsMunSvc", 1, 7, s.CodigoMunicipio.empty() ? t.Endereco.CodigoMunicipio : s.CodigoMunicipio);
-      Texto("tsDesOtrRtn", 1, 1000, v.DescricaoOutrasRetencoes);
+      EscreverCampos(*this, FInf, {{tcStr, "tsEstServ", 2, 2, 1, s.UFPrestacao.empty() ? t.Endereco.UF : s.UFPrestacao},
+                                   {tcStr, "tsMunSvc", 1, 7, 1, s.CodigoMunicipio.empty() ? t.Endereco.CodigoMunicipio : s.CodigoMunicipio},
+                                   {tcStr, "tsDesOtrRtn", 1, 1000, 1, v.DescricaoOutrasRetencoes}});
     }
     Texto("tsObs", 1, 1000, n.OutrasInformacoes);
 

@@ -126,48 +126,47 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
     auto texto = [&](const char* tag, int min, int max, int oc, const std::string& valor) {
       add(tcStr, tag, min, max, oc, valor);
     };
-    texto("Assinatura", 1, 2000, 1, issdsf::Assinatura(n, tributacao));
-    texto("InscricaoMunicipalPrestador", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
-    texto("RazaoSocialPrestador", 1, 120, 1, n.Prestador.RazaoSocial);
-    texto("TipoRPS", 1, 3, 1, "RPS");
-    texto("SerieRPS", 1, 2, 1, issdsf::kSerieRps);
-    texto("NumeroRPS", 1, 12, 1, rps.Numero);
+    EscreverCampos(*this, raiz, {{tcStr, "Assinatura", 1, 2000, 1, issdsf::Assinatura(n, tributacao)},
+                                 {tcStr, "InscricaoMunicipalPrestador", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal},
+                                 {tcStr, "RazaoSocialPrestador", 1, 120, 1, n.Prestador.RazaoSocial},
+                                 {tcStr, "TipoRPS", 1, 3, 1, "RPS"}, {tcStr, "SerieRPS", 1, 2, 1, issdsf::kSerieRps},
+                                 {tcStr, "NumeroRPS", 1, 12, 1, rps.Numero}});
     add(tcDatHor, "DataEmissaoRPS", 1, 21, 1, n.DataEmissaoRps);
     texto("SituacaoRPS", 1, 1, 1, FPSituacao);
     if (!n.RpsSubstituido.Numero.empty()) {
-      texto("SerieRPSSubstituido", 0, 2, 1, issdsf::kSerieRps);
-      texto("NumeroNFSeSubstituida", 0, 12, 1, n.RpsSubstituido.Numero);
-      texto("NumeroRPSSubstituido", 0, 12, 1, n.RpsSubstituido.Numero);
+      EscreverCampos(*this, raiz, {{tcStr, "SerieRPSSubstituido", 0, 2, 1, issdsf::kSerieRps},
+                                   {tcStr, "NumeroNFSeSubstituida", 0, 12, 1, n.RpsSubstituido.Numero},
+                                   {tcStr, "NumeroRPSSubstituido", 0, 12, 1, n.RpsSubstituido.Numero}});
     }
-    texto("SeriePrestacao", 1, 2, 1, n.SeriePrestacao.empty() ? std::string("99") : n.SeriePrestacao);
-    texto("InscricaoMunicipalTomador", 1, 11, 1, t.IdentificacaoTomador.InscricaoMunicipal);
-    texto("CPFCNPJTomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
-    texto("RazaoSocialTomador", 1, 120, 1, t.RazaoSocial);
-    texto("DocTomadorEstrangeiro", 0, 20, 0, t.IdentificacaoTomador.DocEstrangeiro);
-    texto("TipoLogradouroTomador", 0, 10, 1, t.Endereco.TipoLogradouro);
-    texto("LogradouroTomador", 1, 50, 1, t.Endereco.Endereco);
-    texto("NumeroEnderecoTomador", 1, 9, 1, t.Endereco.Numero);
-    texto("ComplementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento);
-    texto("TipoBairroTomador", 0, 10, 1, t.Endereco.TipoBairro);
-    texto("BairroTomador", 1, 50, 1, t.Endereco.Bairro);
-    texto("CidadeTomador", 1, 10, 0, TomDeIbge(t.Endereco.CodigoMunicipio));
-    texto("CidadeTomadorDescricao", 1, 50, 1, t.Endereco.xMunicipio);
-    texto("CEPTomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP));
-    texto("EmailTomador", 1, 60, 1, t.Contato.Email);
+    EscreverCampos(*this, raiz, {{tcStr, "SeriePrestacao", 1, 2, 1, n.SeriePrestacao.empty() ? std::string("99") : n.SeriePrestacao},
+                                 {tcStr, "InscricaoMunicipalTomador", 1, 11, 1, t.IdentificacaoTomador.InscricaoMunicipal},
+                                 {tcStr, "CPFCNPJTomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)},
+                                 {tcStr, "RazaoSocialTomador", 1, 120, 1, t.RazaoSocial},
+                                 {tcStr, "DocTomadorEstrangeiro", 0, 20, 0, t.IdentificacaoTomador.DocEstrangeiro},
+                                 {tcStr, "TipoLogradouroTomador", 0, 10, 1, t.Endereco.TipoLogradouro},
+                                 {tcStr, "LogradouroTomador", 1, 50, 1, t.Endereco.Endereco},
+                                 {tcStr, "NumeroEnderecoTomador", 1, 9, 1, t.Endereco.Numero},
+                                 {tcStr, "ComplementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento},
+                                 {tcStr, "TipoBairroTomador", 0, 10, 1, t.Endereco.TipoBairro},
+                                 {tcStr, "BairroTomador", 1, 50, 1, t.Endereco.Bairro},
+                                 {tcStr, "CidadeTomador", 1, 10, 0, TomDeIbge(t.Endereco.CodigoMunicipio)},
+                                 {tcStr, "CidadeTomadorDescricao", 1, 50, 1, t.Endereco.xMunicipio},
+                                 {tcStr, "CEPTomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP)},
+                                 {tcStr, "EmailTomador", 1, 60, 1, t.Contato.Email}});
     // The work's municipal registration travels in this model field for this platform.
-    texto("InscricaoMunicipalObra", 1, 11, 0, n.ConstrucaoCivil.Endereco.CodigoMunicipio);
-    texto("ServicoObra", 1, 2, 0, n.ConstrucaoCivil.CodigoObra);
-    texto("CodigoAtividade", 1, 9, 1, PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio));
+    EscreverCampos(*this, raiz, {{tcStr, "InscricaoMunicipalObra", 1, 11, 0, n.ConstrucaoCivil.Endereco.CodigoMunicipio},
+                                 {tcStr, "ServicoObra", 1, 2, 0, n.ConstrucaoCivil.CodigoObra},
+                                 {tcStr, "CodigoAtividade", 1, 9, 1, PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio)}});
     if (VersaoNFSe == ve101) {
       const std::string item = OnlyNumber(n.Servico.ItemListaServico);
       if (!item.empty()) texto("CodigoServico", 4, 5, 0, item);
     }
     add(tcDe4, "AliquotaAtividade", 1, 11, 1, v.Aliquota);
-    texto("TipoRecolhimento", 1, 1, 1, FPTipoRecolhimento);
-    texto("MunicipioPrestacao", 1, 10, 1, TomDeIbge(n.Servico.CodigoMunicipio));
-    texto("MunicipioPrestacaoDescricao", 1, 30, 1, n.Prestador.Endereco.xMunicipio);
-    texto("Operacao", 1, 1, 1, OperacaoToStr(n.Servico.Operacao));
-    texto("Tributacao", 1, 1, 1, tributacao);
+    EscreverCampos(*this, raiz, {{tcStr, "TipoRecolhimento", 1, 1, 1, FPTipoRecolhimento},
+                                 {tcStr, "MunicipioPrestacao", 1, 10, 1, TomDeIbge(n.Servico.CodigoMunicipio)},
+                                 {tcStr, "MunicipioPrestacaoDescricao", 1, 30, 1, n.Prestador.Endereco.xMunicipio},
+                                 {tcStr, "Operacao", 1, 1, 1, OperacaoToStr(n.Servico.Operacao)},
+                                 {tcStr, "Tributacao", 1, 1, 1, tributacao}});
     add(tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis);
     add(tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins);
     add(tcDe2, "ValorINSS", 1, 15, 1, v.ValorInss);

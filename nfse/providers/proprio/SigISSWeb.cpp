@@ -45,31 +45,31 @@ class TNFSeW_SigISSWeb : public TNFSeWClass {
     const bool exterior = doc.empty();
     Texto("exterior_dest", 1, 1, 1, exterior ? "1" : "0");
     if (!exterior) {
-      Texto("cnpj_cpf_destinatario", 11, 14, 1, doc);
-      Texto("pessoa_destinatario", 1, 1, 1, doc.size() < 14 ? "F" : "J");
-      Texto("ie_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoEstadual);
-      Texto("im_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoMunicipal);
+      EscreverCampos(*this, FRaiz, {{tcStr, "cnpj_cpf_destinatario", 11, 14, 1, doc},
+                                    {tcStr, "pessoa_destinatario", 1, 1, 1, doc.size() < 14 ? "F" : "J"},
+                                    {tcStr, "ie_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoEstadual},
+                                    {tcStr, "im_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoMunicipal}}, "");
     }
-    Texto("razao_social_destinatario", 1, 60, 1, t.RazaoSocial);
-    Texto("endereco_destinatario", 1, 60, 1, t.Endereco.Endereco);
-    Texto("numero_ende_destinatario", 1, 10, 1, t.Endereco.Numero);
-    Texto("complemento_ende_destinatario", 1, 60, 1, t.Endereco.Complemento);
-    Texto("bairro_destinatario", 1, 60, 1, t.Endereco.Bairro);
-    Texto("cep_destinatario", 1, 8, 1, t.Endereco.CEP);
-    Texto("cidade_destinatario", 1, 60, 1, t.Endereco.xMunicipio);
-    Texto("uf_destinatario", 2, 2, 1, t.Endereco.UF);
-    Texto("pais_destinatario", 1, 60, 1, t.Endereco.xPais);
-    Texto("fone_destinatario", 1, 10, 0, t.Contato.Telefone);
-    Texto("email_destinatario", 1, 100, 1, t.Contato.Email);
+    EscreverCampos(*this, FRaiz, {{tcStr, "razao_social_destinatario", 1, 60, 1, t.RazaoSocial},
+                                  {tcStr, "endereco_destinatario", 1, 60, 1, t.Endereco.Endereco},
+                                  {tcStr, "numero_ende_destinatario", 1, 10, 1, t.Endereco.Numero},
+                                  {tcStr, "complemento_ende_destinatario", 1, 60, 1, t.Endereco.Complemento},
+                                  {tcStr, "bairro_destinatario", 1, 60, 1, t.Endereco.Bairro},
+                                  {tcStr, "cep_destinatario", 1, 8, 1, t.Endereco.CEP},
+                                  {tcStr, "cidade_destinatario", 1, 60, 1, t.Endereco.xMunicipio},
+                                  {tcStr, "uf_destinatario", 2, 2, 1, t.Endereco.UF},
+                                  {tcStr, "pais_destinatario", 1, 60, 1, t.Endereco.xPais},
+                                  {tcStr, "fone_destinatario", 1, 10, 0, t.Contato.Telefone},
+                                  {tcStr, "email_destinatario", 1, 100, 1, t.Contato.Email}}, "");
     Valor("valor_nf", v.ValorServicos);
     Valor("deducao", v.ValorDeducoes);
     Valor("valor_servico", v.ValorLiquidoNfse);
     No(tcDatVcto, "data_emissao", 10, 10, 1, n.DataEmissao);
-    Texto("forma_de_pagamento", 1, 2, 1, "");
-    Texto("descricao", 1, 100, 1, n.Servico.Discriminacao);
-    Texto("id_codigo_servico", 1, 5, 1, n.Servico.ItemListaServico);
-    Texto("cancelada", 1, 1, 1, "N");
-    Texto("iss_retido", 1, 1, 1, IssRetido(v.IssRetido));
+    EscreverCampos(*this, FRaiz, {{tcStr, "forma_de_pagamento", 1, 2, 1, ""},
+                                  {tcStr, "descricao", 1, 100, 1, n.Servico.Discriminacao},
+                                  {tcStr, "id_codigo_servico", 1, 5, 1, n.Servico.ItemListaServico},
+                                  {tcStr, "cancelada", 1, 1, 1, "N"},
+                                  {tcStr, "iss_retido", 1, 1, 1, IssRetido(v.IssRetido)}}, "");
     Valor("aliq_iss", v.Aliquota);
     Valor("valor_iss", v.ValorIss);
     Valor("bc_pis", v.BaseCalculo);
@@ -87,9 +87,9 @@ class TNFSeW_SigISSWeb : public TNFSeWClass {
     Valor("bc_inss", v.BaseCalculo);
     Valor("aliq_inss", v.AliquotaInss);
     Valor("valor_inss", v.ValorInss);
-    Texto("sistema_gerador", 1, 60, 1, n.verAplic);
-    Texto("serie_rps", 1, 10, 1, n.IdentificacaoRps.Serie);
-    Texto("rps", 1, 10, 1, n.IdentificacaoRps.Numero);
+    EscreverCampos(*this, FRaiz, {{tcStr, "sistema_gerador", 1, 60, 1, n.verAplic},
+                                  {tcStr, "serie_rps", 1, 10, 1, n.IdentificacaoRps.Serie},
+                                  {tcStr, "rps", 1, 10, 1, n.IdentificacaoRps.Numero}}, "");
     return true;
   }
 

@@ -119,39 +119,37 @@ class TNFSeW_SmarAPD : public TNFSeWClass {
       add(tcStr, "#2", tag, min, max, oc, valor);
     };
     add(tcStr, "#1", "numeronfd", 1, 12, 1, informado ? numero : std::string("0"));
-    texto("codseriedocumento", 1, 12, 1, rps.Serie);
-    texto("codnaturezaoperacao", 1, 12, 1, NaturezaOperacaoToStr(n.NaturezaOperacao));
-    texto("codigocidade", 1, 1, 1, "3");
-    texto("inscricaomunicipalemissor", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
+    EscreverCampos(*this, raiz, {{tcStr, "codseriedocumento", 1, 12, 1, rps.Serie},
+                                 {tcStr, "codnaturezaoperacao", 1, 12, 1, NaturezaOperacaoToStr(n.NaturezaOperacao)},
+                                 {tcStr, "codigocidade", 1, 1, 1, "3"},
+                                 {tcStr, "inscricaomunicipalemissor", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal}}, "#2");
     add(tcDatVcto, "#2", "dataemissao", 1, 21, 1, n.DataEmissao);
     texto("razaotomador", 1, 120, 1, t.RazaoSocial);
     const std::string doc = OnlyNumber(t.IdentificacaoTomador.CpfCnpj);
-    texto("tppessoa", 1, 1, 1, t.Endereco.CodigoMunicipio == "9999999" ? "O" : doc.size() == 11 ? "F" : "J");
-    texto("nomefantasiatomador", 1, 120, 1, t.NomeFantasia);
-    texto("enderecotomador", 1, 50, 1, t.Endereco.Endereco);
-    texto("numeroendereco", 1, 50, 1, t.Endereco.Numero);
-    texto("cidadetomador", 1, 50, 1, t.Endereco.xMunicipio);
-    texto("estadotomador", 1, 50, 1, t.Endereco.UF);
-    texto("paistomador", 1, 50, 1, t.Endereco.xPais);
-    texto("fonetomador", 1, 50, 1, t.Contato.Telefone);
-    texto("faxtomador", 1, 60, 0, "");
-    texto("ceptomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP));
-    texto("bairrotomador", 1, 50, 1, t.Endereco.Bairro);
-    texto("emailtomador", 1, 50, 1, t.Contato.Email);
-    texto("cpfcnpjtomador", 1, 14, 1, doc);
-    texto("inscricaoestadualtomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual));
-    texto("inscricaomunicipaltomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal));
-    texto("observacao", 1, 50, 1, n.OutrasInformacoes);
+    EscreverCampos(*this, raiz, {{tcStr, "tppessoa", 1, 1, 1, t.Endereco.CodigoMunicipio == "9999999" ? "O" : doc.size() == 11 ? "F" : "J"},
+                                 {tcStr, "nomefantasiatomador", 1, 120, 1, t.NomeFantasia},
+                                 {tcStr, "enderecotomador", 1, 50, 1, t.Endereco.Endereco},
+                                 {tcStr, "numeroendereco", 1, 50, 1, t.Endereco.Numero},
+                                 {tcStr, "cidadetomador", 1, 50, 1, t.Endereco.xMunicipio},
+                                 {tcStr, "estadotomador", 1, 50, 1, t.Endereco.UF},
+                                 {tcStr, "paistomador", 1, 50, 1, t.Endereco.xPais},
+                                 {tcStr, "fonetomador", 1, 50, 1, t.Contato.Telefone},
+                                 {tcStr, "faxtomador", 1, 60, 0, ""},
+                                 {tcStr, "ceptomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP)},
+                                 {tcStr, "bairrotomador", 1, 50, 1, t.Endereco.Bairro},
+                                 {tcStr, "emailtomador", 1, 50, 1, t.Contato.Email},
+                                 {tcStr, "cpfcnpjtomador", 1, 14, 1, doc},
+                                 {tcStr, "inscricaoestadualtomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual)},
+                                 {tcStr, "inscricaomunicipaltomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal)},
+                                 {tcStr, "observacao", 1, 50, 1, n.OutrasInformacoes}}, "#2");
     if (n.CondicaoPagamento.Parcelas.Count() > 0) raiz.AppendChild(GerarFaturas());
     raiz.AppendChild(GerarServicos());
-    texto("razaotransportadora", 1, 255, 0, n.Transportadora.xNomeTrans);
-    texto("cpfcnpjtransportadora", 1, 20, 0, OnlyNumber(n.Transportadora.xCpfCnpjTrans));
-    texto("enderecotransportadora", 1, 255, 0, n.Transportadora.xEndTrans);
-    texto("tipofrete", 1, 1, 1, "2");
-    texto("quantidade", 1, 1, 0, "");
-    texto("especie", 1, 1, 0, "");
-    texto("pesoliquido", 1, 1, 1, "0");
-    texto("pesobruto", 1, 1, 1, "0");
+    EscreverCampos(*this, raiz, {{tcStr, "razaotransportadora", 1, 255, 0, n.Transportadora.xNomeTrans},
+                                 {tcStr, "cpfcnpjtransportadora", 1, 20, 0, OnlyNumber(n.Transportadora.xCpfCnpjTrans)},
+                                 {tcStr, "enderecotransportadora", 1, 255, 0, n.Transportadora.xEndTrans},
+                                 {tcStr, "tipofrete", 1, 1, 1, "2"}, {tcStr, "quantidade", 1, 1, 0, ""},
+                                 {tcStr, "especie", 1, 1, 0, ""}, {tcStr, "pesoliquido", 1, 1, 1, "0"},
+                                 {tcStr, "pesobruto", 1, 1, 1, "0"}}, "#2");
     add(tcDe2, "#2", "pis", 1, 15, 1, v.ValorPis);
     add(tcDe2, "#2", "cofins", 1, 15, 1, v.ValorCofins);
     add(tcDe2, "#2", "csll", 1, 15, 1, v.ValorCsll);

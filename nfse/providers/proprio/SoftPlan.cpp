@@ -66,9 +66,9 @@ class TNFSeW_SoftPlan : public TNFSeWClass {
       Texto("cfps", 4, 4, 1, n.Servico.CFPS);
       Texto("codigoMunicipioTomador", 7, 7, 1, t.Endereco.CodigoMunicipio);
     }
-    Texto("codigoPostalTomador", 8, 8, 1, t.Endereco.CEP);
-    Texto("complementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento);
-    Texto("dadosAdicionais", 0, 600, 0, n.OutrasInformacoes);
+    EscreverCampos(*this, FNo, {{tcStr, "codigoPostalTomador", 8, 8, 1, t.Endereco.CEP},
+                                {tcStr, "complementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento},
+                                {tcStr, "dadosAdicionais", 0, 600, 0, n.OutrasInformacoes}});
     if (!substituta) No(tcDat, "dataEmissao", 1, 10, 1, n.DataEmissao);
     Texto("emailTomador", 6, 500, 1, t.Contato.Email);
     Texto("identificacao", 1, 10, 1, n.InfID.ID);
