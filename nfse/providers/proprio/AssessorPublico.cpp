@@ -92,10 +92,10 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
     TFiscalXmlNode servicos = CriarElemento("SERVICOS");
     for (const auto& item : s.ItemServico) {
       TFiscalXmlNode e = CriarElemento("SERVICO");
-      e.AppendChild(AdicionarNo(tcStr, "#1", "DESCRICAO", 1, 60, 1, item.Descricao));
-      e.AppendChild(AdicionarNo(tcDe2, "#1", "VALORUNIT", 1, 15, 1, item.ValorUnitario));
-      e.AppendChild(AdicionarNo(tcDe4, "#1", "QUANTIDADE", 1, 10, 1, item.Quantidade));
-      e.AppendChild(AdicionarNo(tcDe2, "#1", "DESCONTO", 1, 10, 1, item.DescontoIncondicionado));
+      EscreverCampos(*this, e, {{tcStr, "DESCRICAO", 1, 60, 1, item.Descricao},
+                                {tcDe2, "VALORUNIT", 1, 15, 1, item.ValorUnitario},
+                                {tcDe4, "QUANTIDADE", 1, 10, 1, item.Quantidade},
+                                {tcDe2, "DESCONTO", 1, 10, 1, item.DescontoIncondicionado}});
       servicos.AppendChild(e);
     }
     if (s.ItemServico.Count() > kMaxServicos)

@@ -155,15 +155,14 @@ class TNFSeW_IPM : public TNFSeWClass {
       no.AppendChild(AdicionarNo(tcStr, "#1", "numero", 0, 9, 1, n.Numero));
       no.AppendChild(AdicionarNo(tcStr, "#1", "situacao", 1, 1, 1, "C"));
     }
-    no.AppendChild(AdicionarNo(tcDatVcto, "#1", "data_fato_gerador", 1, 10, 0, n.Competencia, "Data de emissão"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_total", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_desconto", 1, 15, 0, v.DescontoIncondicionado, "Valor do desconto"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_ir", 1, 15, 1, v.ValorIr));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_inss", 1, 15, 0, v.ValorInss));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_contribuicao_social", 1, 15, 0, v.ValorCsll));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_pis", 1, 15, 0, v.ValorPis, "Valor do PIS"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_cofins", 1, 15, 0, v.ValorCofins, "Valor do COFINS"));
-    no.AppendChild(AdicionarNo(tcStr, "#1", "observacao", 1, 1000, 0, n.OutrasInformacoes, "Outras Informações"));
+    EscreverCampos(*this, no, {{tcDatVcto, "data_fato_gerador", 1, 10, 0, n.Competencia, "Data de emissão"},
+                               {tcDe2, "valor_total", 1, 15, 1, v.ValorServicos, "Valor do Serviço"},
+                               {tcDe2, "valor_desconto", 1, 15, 0, v.DescontoIncondicionado, "Valor do desconto"},
+                               {tcDe2, "valor_ir", 1, 15, 1, v.ValorIr}, {tcDe2, "valor_inss", 1, 15, 0, v.ValorInss},
+                               {tcDe2, "valor_contribuicao_social", 1, 15, 0, v.ValorCsll},
+                               {tcDe2, "valor_pis", 1, 15, 0, v.ValorPis, "Valor do PIS"},
+                               {tcDe2, "valor_cofins", 1, 15, 0, v.ValorCofins, "Valor do COFINS"},
+                               {tcStr, "observacao", 1, 1000, 0, n.OutrasInformacoes, "Outras Informações"}});
     return no;
   }
 
@@ -263,9 +262,8 @@ class TNFSeW_IPM : public TNFSeWClass {
       if (c.Parcelas.Count() > kMaxOcorrencias) AdicionarAlerta("#", "parcela", "", kMsgOcorrencias);
       for (const auto& p : c.Parcelas) {
         TFiscalXmlNode parcela = CriarElemento("parcela");
-        parcela.AppendChild(AdicionarNo(tcStr, "#", "numero", 1, 2, 1, p.Parcela));
-        parcela.AppendChild(AdicionarNo(tcDe2, "#", "valor", 1, 15, 1, p.Valor));
-        parcela.AppendChild(AdicionarNo(tcDatVcto, "#", "data_vencimento", 10, 10, 1, p.DataVencimento));
+        EscreverCampos(*this, parcela, {{tcStr, "numero", 1, 2, 1, p.Parcela}, {tcDe2, "valor", 1, 15, 1, p.Valor},
+                                        {tcDatVcto, "data_vencimento", 10, 10, 1, p.DataVencimento}}, "#");
         parcelas.AppendChild(parcela);
       }
       no.AppendChild(parcelas);

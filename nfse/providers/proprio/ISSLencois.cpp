@@ -44,20 +44,18 @@ class TNFSeW_ISSLencois : public TNFSeWClass {
     Add(raiz, tcStr, "#", "InscricaoMunicipal", 1, 5, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
     raiz.AppendChild(GerarPASNF());
     raiz.AppendChild(GerarTomador());
-    Add(raiz, tcStr, "#", "CidadeExecucao", 1, 7, 0, n.Servico.CodigoMunicipio);
-    Add(raiz, tcStr, "#", "Descricao", 1, 1000, 1, n.Servico.Discriminacao);
-    Add(raiz, tcDe2, "#", "ValorTotal", 1, 15, 1, v.ValorServicos);
-    Add(raiz, tcDe2, "#", "ValorDeducao", 1, 15, 1, v.ValorDeducoes);
-    Add(raiz, tcDe6, "#", "Aliquota", 1, 7, 1, v.Aliquota);
-    Add(raiz, tcDe2, "#", "ValorPIS", 1, 15, 1, v.ValorPis);
-    Add(raiz, tcDe2, "#", "ValorCOFINS", 1, 15, 1, v.ValorCofins);
-    Add(raiz, tcDe2, "#", "RetencaoIRRF", 1, 15, 1, v.ValorIr);
-    Add(raiz, tcDe2, "#", "RetencaoINSS", 1, 15, 1, v.ValorInss);
-    Add(raiz, tcDe2, "#", "RetencaoPIS", 1, 15, 1, v.ValorPis);
-    Add(raiz, tcDe2, "#", "RetencaoCOFINS", 1, 15, 1, v.ValorCofins);
-    Add(raiz, tcDe2, "#", "RetencaoCSLL", 1, 15, 1, v.ValorCsll);
-    Add(raiz, tcInt, "#", "EnviarEmail", 1, 1, 1, 1);
-    Add(raiz, tcInt, "#", "TributacaoISS", 1, 1, 1, 0);
+    EscreverCampos(*this, raiz, {{tcStr, "CidadeExecucao", 1, 7, 0, n.Servico.CodigoMunicipio},
+                                 {tcStr, "Descricao", 1, 1000, 1, n.Servico.Discriminacao},
+                                 {tcDe2, "ValorTotal", 1, 15, 1, v.ValorServicos},
+                                 {tcDe2, "ValorDeducao", 1, 15, 1, v.ValorDeducoes},
+                                 {tcDe6, "Aliquota", 1, 7, 1, v.Aliquota}, {tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis},
+                                 {tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins},
+                                 {tcDe2, "RetencaoIRRF", 1, 15, 1, v.ValorIr},
+                                 {tcDe2, "RetencaoINSS", 1, 15, 1, v.ValorInss},
+                                 {tcDe2, "RetencaoPIS", 1, 15, 1, v.ValorPis},
+                                 {tcDe2, "RetencaoCOFINS", 1, 15, 1, v.ValorCofins},
+                                 {tcDe2, "RetencaoCSLL", 1, 15, 1, v.ValorCsll}, {tcInt, "EnviarEmail", 1, 1, 1, 1},
+                                 {tcInt, "TributacaoISS", 1, 1, 1, 0}}, "#");
     if (n.Servico.MunicipioIncidencia > 0) {
       TFiscalXmlNode fora = CriarElemento("RecolhimentoFora");
       Add(fora, tcDe6, "#1", "Aliquota", 1, 8, 1, v.Aliquota);
@@ -95,11 +93,11 @@ class TNFSeW_ISSLencois : public TNFSeWClass {
       Add(tomador, tcStr, "#1", "CPF_CNPJ", 11, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
     Add(tomador, tcStr, "#1", "Nome", 1, 50, 0, t.RazaoSocial);
     TFiscalXmlNode endereco = CriarElemento("Endereco");
-    Add(endereco, tcStr, "#1", "Logradouro", 1, 55, 1, t.Endereco.Endereco);
-    Add(endereco, tcStr, "#1", "Numero", 1, 15, 1, t.Endereco.Numero);
-    Add(endereco, tcStr, "#1", "Complemento", 1, 25, 1, t.Endereco.Complemento);
-    Add(endereco, tcStr, "#1", "Bairro", 1, 75, 1, t.Endereco.Bairro);
-    Add(endereco, tcStr, "#1", "Municipio", 7, 7, 1, OnlyNumber(t.Endereco.CodigoMunicipio));
+    EscreverCampos(*this, endereco, {{tcStr, "Logradouro", 1, 55, 1, t.Endereco.Endereco},
+                                     {tcStr, "Numero", 1, 15, 1, t.Endereco.Numero},
+                                     {tcStr, "Complemento", 1, 25, 1, t.Endereco.Complemento},
+                                     {tcStr, "Bairro", 1, 75, 1, t.Endereco.Bairro},
+                                     {tcStr, "Municipio", 7, 7, 1, OnlyNumber(t.Endereco.CodigoMunicipio)}});
     tomador.AppendChild(endereco);
     Add(tomador, tcStr, "#1", "Email", 1, 50, 1, t.Contato.Email);
     // The issuer's document decides, not the taker's.

@@ -184,14 +184,12 @@ class TNFSeW_ISSSaoPaulo : public TNFSeWClass {
   TFiscalXmlNode GerarEnderecoTomador() {
     const auto& e = NFSe->Tomador.Endereco;
     TFiscalXmlNode no = CriarElemento("EnderecoTomador");
-    no.AppendChild(AdicionarNo(tcStr, "", "TipoLogradouro", 1, 10, 0, e.TipoLogradouro));
-    no.AppendChild(AdicionarNo(tcStr, "", "Logradouro", 1, 50, 0, e.Endereco));
-    no.AppendChild(AdicionarNo(tcStr, "", "NumeroEndereco", 1, 9, 0, e.Numero));
-    no.AppendChild(AdicionarNo(tcStr, "", "ComplementoEndereco", 1, 30, 0, e.Complemento));
-    no.AppendChild(AdicionarNo(tcStr, "", "Bairro", 1, 50, 0, e.Bairro));
-    no.AppendChild(AdicionarNo(tcStr, "", "Cidade", 1, 10, 0, e.CodigoMunicipio));
-    no.AppendChild(AdicionarNo(tcStr, "", "UF", 1, 2, 0, e.UF));
-    no.AppendChild(AdicionarNo(tcStr, "", "CEP", 1, 8, 0, OnlyNumber(e.CEP)));
+    EscreverCampos(*this, no, {{tcStr, "TipoLogradouro", 1, 10, 0, e.TipoLogradouro},
+                               {tcStr, "Logradouro", 1, 50, 0, e.Endereco},
+                               {tcStr, "NumeroEndereco", 1, 9, 0, e.Numero},
+                               {tcStr, "ComplementoEndereco", 1, 30, 0, e.Complemento},
+                               {tcStr, "Bairro", 1, 50, 0, e.Bairro}, {tcStr, "Cidade", 1, 10, 0, e.CodigoMunicipio},
+                               {tcStr, "UF", 1, 2, 0, e.UF}, {tcStr, "CEP", 1, 8, 0, OnlyNumber(e.CEP)}}, "");
     return no;
   }
 };

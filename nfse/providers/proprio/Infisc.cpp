@@ -163,29 +163,23 @@ class TNFSeW_Infisc : public TNFSeWClass {
     const auto& p = NFSe->Prestador;
     const auto& e = p.Endereco;
     TFiscalXmlNode no = CriarElemento(V101() ? "prest" : "emit");
-    Acrescentar(no, No(tcStr, "CNPJ", 1, 14, 1, p.IdentificacaoPrestador.CpfCnpj));
-    Acrescentar(no, No(tcStr, "xNome", 1, 100, 1, p.RazaoSocial));
-    Acrescentar(no, No(tcStr, "xFant", 1, 60, 0, p.NomeFantasia));
-    Acrescentar(no, No(tcStr, "IM", 1, 15, 1, p.IdentificacaoPrestador.InscricaoMunicipal));
+    EscreverCampos(*this, no, {{tcStr, "CNPJ", 1, 14, 1, p.IdentificacaoPrestador.CpfCnpj},
+                               {tcStr, "xNome", 1, 100, 1, p.RazaoSocial}, {tcStr, "xFant", 1, 60, 0, p.NomeFantasia},
+                               {tcStr, "IM", 1, 15, 1, p.IdentificacaoPrestador.InscricaoMunicipal}});
     if (V101()) {
       Acrescentar(no, No(tcStr, "xEmail", 1, 50, 0, p.Contato.Email));
       Acrescentar(no, No(tcStr, "xSite", 1, 50, 0, p.Contato.xSite));
     }
     TFiscalXmlNode end = CriarElemento("end");
-    Acrescentar(end, No(tcStr, "xLgr", 1, 100, 1, e.Endereco));
-    Acrescentar(end, No(tcStr, "nro", 1, 15, 1, e.Numero));
-    Acrescentar(end, No(tcStr, "xCpl", 1, 100, 0, e.Complemento));
-    Acrescentar(end, No(tcStr, "xBairro", 1, 100, 1, e.Bairro));
-    Acrescentar(end, No(tcStr, "cMun", 1, 7, 1, e.CodigoMunicipio));
-    Acrescentar(end, No(tcStr, "xMun", 1, 60, 1, e.xMunicipio));
-    Acrescentar(end, No(tcStr, "UF", 1, 2, 1, e.UF));
-    Acrescentar(end, No(tcStr, "CEP", 1, 8, 1, e.CEP));
-    Acrescentar(end, No(tcInt, "cPais", 1, 10, 1, e.CodigoPais));
-    Acrescentar(end, No(tcStr, "xPais", 1, 100, 1, e.xPais));
+    EscreverCampos(*this, end, {{tcStr, "xLgr", 1, 100, 1, e.Endereco}, {tcStr, "nro", 1, 15, 1, e.Numero},
+                                {tcStr, "xCpl", 1, 100, 0, e.Complemento}, {tcStr, "xBairro", 1, 100, 1, e.Bairro},
+                                {tcStr, "cMun", 1, 7, 1, e.CodigoMunicipio}, {tcStr, "xMun", 1, 60, 1, e.xMunicipio},
+                                {tcStr, "UF", 1, 2, 1, e.UF}, {tcStr, "CEP", 1, 8, 1, e.CEP},
+                                {tcInt, "cPais", 1, 10, 1, e.CodigoPais}, {tcStr, "xPais", 1, 100, 1, e.xPais}});
     no.AppendChild(end);
-    Acrescentar(no, No(tcStr, "fone", 1, 100, 1, p.Contato.Telefone));
-    Acrescentar(no, No(tcStr, "IE", 1, 15, 0, p.IdentificacaoPrestador.InscricaoEstadual));
-    Acrescentar(no, No(tcStr, "regimeTrib", 1, 1, 1, RegimeTrib(NFSe->RegimeEspecialTributacao)));
+    EscreverCampos(*this, no, {{tcStr, "fone", 1, 100, 1, p.Contato.Telefone},
+                               {tcStr, "IE", 1, 15, 0, p.IdentificacaoPrestador.InscricaoEstadual},
+                               {tcStr, "regimeTrib", 1, 1, 1, RegimeTrib(NFSe->RegimeEspecialTributacao)}});
     return no;
   }
 
@@ -202,22 +196,18 @@ class TNFSeW_Infisc : public TNFSeWClass {
     Acrescentar(no, No(tcStr, "xNome", 1, 100, 0, t.RazaoSocial));
     if (!e.Endereco.empty()) {
       TFiscalXmlNode ender = CriarElemento("ender");
-      Acrescentar(ender, No(tcStr, "xLgr", 1, 100, 0, e.Endereco));
-      Acrescentar(ender, No(tcStr, "nro", 1, 15, 0, e.Numero));
-      Acrescentar(ender, No(tcStr, "xCpl", 1, 100, 0, e.Complemento));
-      Acrescentar(ender, No(tcStr, "xBairro", 1, 100, 0, e.Bairro));
-      Acrescentar(ender, No(tcStr, "cMun", 1, 7, 0, e.CodigoMunicipio));
-      Acrescentar(ender, No(tcStr, "xMun", 1, 60, 0, e.xMunicipio));
-      Acrescentar(ender, No(tcStr, "UF", 1, 2, 0, e.UF));
-      Acrescentar(ender, No(tcStr, "CEP", 1, 8, 0, e.CEP));
-      Acrescentar(ender, No(tcInt, "cPais", 1, 10, 0, 1058));
-      Acrescentar(ender, No(tcStr, "xPais", 1, 100, 0, "Brasil"));
+      EscreverCampos(*this, ender, {{tcStr, "xLgr", 1, 100, 0, e.Endereco}, {tcStr, "nro", 1, 15, 0, e.Numero},
+                                    {tcStr, "xCpl", 1, 100, 0, e.Complemento}, {tcStr, "xBairro", 1, 100, 0, e.Bairro},
+                                    {tcStr, "cMun", 1, 7, 0, e.CodigoMunicipio},
+                                    {tcStr, "xMun", 1, 60, 0, e.xMunicipio}, {tcStr, "UF", 1, 2, 0, e.UF},
+                                    {tcStr, "CEP", 1, 8, 0, e.CEP}, {tcInt, "cPais", 1, 10, 0, 1058},
+                                    {tcStr, "xPais", 1, 100, 0, "Brasil"}});
       no.AppendChild(ender);
     }
-    Acrescentar(no, No(tcStr, "xEmail", 1, 100, 0, t.Contato.Email));
-    Acrescentar(no, No(tcStr, "IE", 1, 15, 0, t.IdentificacaoTomador.InscricaoEstadual));
-    Acrescentar(no, No(tcStr, "IM", 1, 15, 0, t.IdentificacaoTomador.InscricaoMunicipal));
-    Acrescentar(no, No(tcStr, "fone", 1, 100, 0, t.Contato.Telefone));
+    EscreverCampos(*this, no, {{tcStr, "xEmail", 1, 100, 0, t.Contato.Email},
+                               {tcStr, "IE", 1, 15, 0, t.IdentificacaoTomador.InscricaoEstadual},
+                               {tcStr, "IM", 1, 15, 0, t.IdentificacaoTomador.InscricaoMunicipal},
+                               {tcStr, "fone", 1, 100, 0, t.Contato.Telefone}});
     if (!V101() && n.Servico.MunicipioIncidencia != 0) {
       std::string uf, nome;
       ObterMunicipioUF(n.Servico.MunicipioIncidencia, uf, nome);
@@ -230,37 +220,29 @@ class TNFSeW_Infisc : public TNFSeWClass {
     const auto& c = NFSe->ConstrucaoCivil;
     const auto& e = c.Endereco;
     TFiscalXmlNode no = CriarElemento("dadosDaObra");
-    Acrescentar(no, No(tcStr, "xLogObra", 1, 100, 1, e.Endereco));
-    Acrescentar(no, No(tcStr, "xComplObra", 1, 100, 1, e.Complemento));
-    Acrescentar(no, No(tcStr, "vNumeroObra", 1, 6, 1, e.Numero));
-    Acrescentar(no, No(tcStr, "xBairroObra", 1, 100, 1, e.Bairro));
-    Acrescentar(no, No(tcStr, "xCepObra", 1, 8, 1, e.CEP));
-    Acrescentar(no, No(tcStr, "cCidadeObra", 1, 7, 1, e.CodigoMunicipio));
-    Acrescentar(no, No(tcStr, "xCidadeObra", 1, 60, 1, e.xMunicipio));
-    Acrescentar(no, No(tcStr, "xUfObra", 1, 2, 1, e.UF));
-    Acrescentar(no, No(tcInt, "cPaisObra", 1, 10, 1, e.CodigoPais));
-    Acrescentar(no, No(tcStr, "xPaisObra", 1, 100, 1, e.xPais));
-    Acrescentar(no, No(tcStr, "numeroArt", 1, 12, 0, c.Art));
-    Acrescentar(no, No(tcStr, "numeroCei", 1, 12, 0, c.nCei));
-    Acrescentar(no, No(tcStr, "numeroProj", 1, 15, 0, c.nProj));
-    Acrescentar(no, No(tcStr, "numeroMatri", 1, 15, 0, c.nMatri));
+    EscreverCampos(*this, no, {{tcStr, "xLogObra", 1, 100, 1, e.Endereco},
+                               {tcStr, "xComplObra", 1, 100, 1, e.Complemento},
+                               {tcStr, "vNumeroObra", 1, 6, 1, e.Numero}, {tcStr, "xBairroObra", 1, 100, 1, e.Bairro},
+                               {tcStr, "xCepObra", 1, 8, 1, e.CEP}, {tcStr, "cCidadeObra", 1, 7, 1, e.CodigoMunicipio},
+                               {tcStr, "xCidadeObra", 1, 60, 1, e.xMunicipio}, {tcStr, "xUfObra", 1, 2, 1, e.UF},
+                               {tcInt, "cPaisObra", 1, 10, 1, e.CodigoPais}, {tcStr, "xPaisObra", 1, 100, 1, e.xPais},
+                               {tcStr, "numeroArt", 1, 12, 0, c.Art}, {tcStr, "numeroCei", 1, 12, 0, c.nCei},
+                               {tcStr, "numeroProj", 1, 15, 0, c.nProj}, {tcStr, "numeroMatri", 1, 15, 0, c.nMatri}});
     return no;
   }
 
   TFiscalXmlNode GerarTransportadora() {
     const auto& t = NFSe->Transportadora;
     TFiscalXmlNode no = CriarElemento("transportadora");
-    Acrescentar(no, No(tcStr, "xNomeTrans", 1, 100, 1, t.xNomeTrans));
-    Acrescentar(no, No(tcStr, "xCpfCnpjTrans", 1, 14, 1, t.xCpfCnpjTrans));
-    Acrescentar(no, No(tcStr, "xInscEstTrans", 1, 15, 1, t.xInscEstTrans));
-    Acrescentar(no, No(tcStr, "xPlacaTrans", 1, 7, 1, t.xPlacaTrans));
-    Acrescentar(no, No(tcStr, "xEndTrans", 1, 100, 1, t.xEndTrans));
-    Acrescentar(no, No(tcInt, "cMunTrans", 1, 7, 1, t.cMunTrans));
-    Acrescentar(no, No(tcStr, "xMunTrans", 1, 60, 1, t.xMunTrans));
-    Acrescentar(no, No(tcStr, "xUfTrans", 1, 2, 1, t.xUFTrans));
-    Acrescentar(no, No(tcInt, "cPaisTrans", 1, 4, 1, t.cPaisTrans));
-    Acrescentar(no, No(tcStr, "xPaisTrans", 1, 100, 1, t.xPaisTrans));
-    Acrescentar(no, No(tcInt, "vTipoFreteTrans", 1, 1, 1, FreteToStr(t.vTipoFreteTrans)));
+    EscreverCampos(*this, no, {{tcStr, "xNomeTrans", 1, 100, 1, t.xNomeTrans},
+                               {tcStr, "xCpfCnpjTrans", 1, 14, 1, t.xCpfCnpjTrans},
+                               {tcStr, "xInscEstTrans", 1, 15, 1, t.xInscEstTrans},
+                               {tcStr, "xPlacaTrans", 1, 7, 1, t.xPlacaTrans},
+                               {tcStr, "xEndTrans", 1, 100, 1, t.xEndTrans}, {tcInt, "cMunTrans", 1, 7, 1, t.cMunTrans},
+                               {tcStr, "xMunTrans", 1, 60, 1, t.xMunTrans}, {tcStr, "xUfTrans", 1, 2, 1, t.xUFTrans},
+                               {tcInt, "cPaisTrans", 1, 4, 1, t.cPaisTrans},
+                               {tcStr, "xPaisTrans", 1, 100, 1, t.xPaisTrans},
+                               {tcInt, "vTipoFreteTrans", 1, 1, 1, FreteToStr(t.vTipoFreteTrans)}});
     return no;
   }
 
@@ -349,9 +331,8 @@ class TNFSeW_Infisc : public TNFSeWClass {
     TFiscalXmlNode no = CriarElemento("despesas");
     for (const auto& d : NFSe->Despesa) {
       TFiscalXmlNode despesa = CriarElemento("despesa");
-      Acrescentar(despesa, No(tcStr, "nItemDesp", 1, 100, 1, d.nItemDesp));
-      Acrescentar(despesa, No(tcStr, "xDesp", 1, 100, 1, d.xDesp));
-      Acrescentar(despesa, No(tcDat, "dDesp", 1, 15, 1, d.dDesp));
+      EscreverCampos(*this, despesa, {{tcStr, "nItemDesp", 1, 100, 1, d.nItemDesp},
+                                      {tcStr, "xDesp", 1, 100, 1, d.xDesp}, {tcDat, "dDesp", 1, 15, 1, d.dDesp}});
       Acrescentar(despesa, Valor("vDesp", 1, d.vDesp));
       no.AppendChild(despesa);
     }
@@ -402,9 +383,8 @@ class TNFSeW_Infisc : public TNFSeWClass {
     for (const auto& p : parcelas) {
       if (V101()) {
         TFiscalXmlNode fat = CriarElemento("fat");
-        Acrescentar(fat, No(tcStr, "nItem", 1, 9, 1, std::to_string(++posicao)));
-        Acrescentar(fat, No(tcStr, "nFat", 1, 9, 1, p.Parcela));
-        Acrescentar(fat, No(tcDat, "dVenc", 1, 10, 1, p.DataVencimento));
+        EscreverCampos(*this, fat, {{tcStr, "nItem", 1, 9, 1, std::to_string(++posicao)},
+                                    {tcStr, "nFat", 1, 9, 1, p.Parcela}, {tcDat, "dVenc", 1, 10, 1, p.DataVencimento}});
         Acrescentar(fat, Valor("vFat", 1, p.Valor));
         no.AppendChild(fat);
       } else {
