@@ -63,13 +63,13 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
       texto("UFFORA", 1, 1, s.UFPrestacao);
       texto("MUNICIPIOFORA", 1, 1, std::to_string(s.MunicipioIncidencia));
     }
-    add(tcInt, "SITUACAO", 1, 4, n.Situacao);
-    texto("RETIDO", 1, 1, v.IssRetido == stRetencao ? "S" : "N");
-    texto("ATIVIDADE", 1, 10, s.CodigoCnae);
-    add(tcDe2, "ALIQUOTAAPLICADA", 1, 5, v.Aliquota);
-    add(tcDe2, "DEDUCAO", 1, 15, v.ValorDeducoes);
-    add(tcDe2, "IMPOSTO", 1, 15, v.valorOutrasRetencoes);
-    add(tcDe2, "RETENCAO", 1, 15, v.ValorIssRetido);
+    EscreverCampos(*this, raiz, {{tcInt, "SITUACAO", 1, 4, 1, n.Situacao},
+                                 {tcStr, "RETIDO", 1, 1, 1, v.IssRetido == stRetencao ? "S" : "N"},
+                                 {tcStr, "ATIVIDADE", 1, 10, 1, s.CodigoCnae},
+                                 {tcDe2, "ALIQUOTAAPLICADA", 1, 5, 1, v.Aliquota},
+                                 {tcDe2, "DEDUCAO", 1, 15, 1, v.ValorDeducoes},
+                                 {tcDe2, "IMPOSTO", 1, 15, 1, v.valorOutrasRetencoes},
+                                 {tcDe2, "RETENCAO", 1, 15, 1, v.ValorIssRetido}});
     EscreverCampos(*this, raiz, {{tcStr, "OBSERVACAO", 1, 1000, 1, s.Discriminacao},
                                  {tcStr, "CPFCNPJ", 1, 14, 1, t.IdentificacaoTomador.CpfCnpj},
                                  {tcStr, "RGIE", 1, 14, 1, t.IdentificacaoTomador.InscricaoEstadual},

@@ -78,15 +78,14 @@ class TNFSeW_Governa : public TNFSeWClass {
       Texto("tsTipRec", 1, 1, n.TipoRecolhimento);
     }
 
-    Valor("tsVlrRep", 16, v.ValorRepasse);
-    Valor("tsVlrDed", 16, v.ValorDeducoes);
-    Valor("tsVlrDsc", 16, v.DescontoCondicionado);
-    Valor("tsVlrPIS", 16, v.ValorPis);
-    Valor("tsVlrCOFINS", 16, v.ValorCofins);
-    Valor("tsVlrINSS", 16, v.ValorInss);
-    Valor("tsVlrIR", 16, v.ValorIr);
-    Valor("tsVlrCSLL", 16, v.ValorCsll);
-    Valor("tsVlrOtrRtn", 16, v.valorOutrasRetencoes);
+    EscreverCampos(*this, FInf, {{tcDe2, "tsVlrRep", 1, 16, 1, v.ValorRepasse},
+                                 {tcDe2, "tsVlrDed", 1, 16, 1, v.ValorDeducoes},
+                                 {tcDe2, "tsVlrDsc", 1, 16, 1, v.DescontoCondicionado},
+                                 {tcDe2, "tsVlrPIS", 1, 16, 1, v.ValorPis},
+                                 {tcDe2, "tsVlrCOFINS", 1, 16, 1, v.ValorCofins},
+                                 {tcDe2, "tsVlrINSS", 1, 16, 1, v.ValorInss}, {tcDe2, "tsVlrIR", 1, 16, 1, v.ValorIr},
+                                 {tcDe2, "tsVlrCSLL", 1, 16, 1, v.ValorCsll},
+                                 {tcDe2, "tsVlrOtrRtn", 1, 16, 1, v.valorOutrasRetencoes}});
     if (!regime.empty()) {
       EscreverCampos(*this, FInf, {{tcStr, "tsEstServ", 2, 2, 1, s.UFPrestacao.empty() ? t.Endereco.UF : s.UFPrestacao},
                                    {tcStr, "tsMunSvc", 1, 7, 1, s.CodigoMunicipio.empty() ? t.Endereco.CodigoMunicipio : s.CodigoMunicipio},
@@ -98,9 +97,8 @@ class TNFSeW_Governa : public TNFSeWClass {
     int i = 0;
     for (const auto& item : s.ItemServico) {
       TFiscalXmlNode e = CriarElemento("tcItemRps");
-      Add(e, tcInt, "tsSeqItem", 1, 2, ++i);
-      Add(e, tcStr, "tsDesSvc", 1, 100, item.Descricao);
-      Add(e, tcDe2, "tsVlrUnt", 1, 16, item.ValorUnitario);
+      EscreverCampos(*this, e, {{tcInt, "tsSeqItem", 1, 2, 1, ++i}, {tcStr, "tsDesSvc", 1, 100, 1, item.Descricao},
+                                {tcDe2, "tsVlrUnt", 1, 16, 1, item.ValorUnitario}});
       itens.AppendChild(e);
     }
     if (i > kMaxItens)

@@ -40,8 +40,6 @@ class TNFSeW_RLZ : public TNFSeWClass {
     const TNFSe& n = *NFSe;
     TFiscalXmlNode raiz = CriarElemento("nota");
     Document().SetRoot(raiz);
-    auto no = [this](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int ocorrencia,
-                     const TFiscalValor& valor) { pai.AppendChild(AdicionarNo(tipo, "", tag, min, max, ocorrencia, valor, "")); };
     const auto& v = n.Servico.Valores;
     EscreverCampos(*this, raiz, {{tcStr, "cpfcnpj", 11, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)},
                                  {tcStr, "inscricao", 1, 20, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal)},

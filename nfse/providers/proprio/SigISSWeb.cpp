@@ -61,32 +61,31 @@ class TNFSeW_SigISSWeb : public TNFSeWClass {
                                   {tcStr, "pais_destinatario", 1, 60, 1, t.Endereco.xPais},
                                   {tcStr, "fone_destinatario", 1, 10, 0, t.Contato.Telefone},
                                   {tcStr, "email_destinatario", 1, 100, 1, t.Contato.Email}}, "");
-    Valor("valor_nf", v.ValorServicos);
-    Valor("deducao", v.ValorDeducoes);
-    Valor("valor_servico", v.ValorLiquidoNfse);
-    No(tcDatVcto, "data_emissao", 10, 10, 1, n.DataEmissao);
+    EscreverCampos(*this, FRaiz, {{tcDe2, "valor_nf", 1, 15, 1, v.ValorServicos},
+                                  {tcDe2, "deducao", 1, 15, 1, v.ValorDeducoes},
+                                  {tcDe2, "valor_servico", 1, 15, 1, v.ValorLiquidoNfse},
+                                  {tcDatVcto, "data_emissao", 10, 10, 1, n.DataEmissao}}, "");
     EscreverCampos(*this, FRaiz, {{tcStr, "forma_de_pagamento", 1, 2, 1, ""},
                                   {tcStr, "descricao", 1, 100, 1, n.Servico.Discriminacao},
                                   {tcStr, "id_codigo_servico", 1, 5, 1, n.Servico.ItemListaServico},
                                   {tcStr, "cancelada", 1, 1, 1, "N"},
                                   {tcStr, "iss_retido", 1, 1, 1, IssRetido(v.IssRetido)}}, "");
-    Valor("aliq_iss", v.Aliquota);
-    Valor("valor_iss", v.ValorIss);
-    Valor("bc_pis", v.BaseCalculo);
-    Valor("aliq_pis", v.AliquotaPis);
-    Valor("valor_pis", v.ValorPis);
-    Valor("bc_cofins", v.BaseCalculo);
-    Valor("aliq_cofins", v.AliquotaCofins);
-    Valor("valor_cofins", v.ValorCofins);
-    Valor("bc_csll", v.BaseCalculo);
-    Valor("aliq_csll", v.AliquotaCsll);
-    Valor("valor_csll", v.ValorCsll);
-    Valor("bc_irrf", v.BaseCalculo);
-    Valor("aliq_irrf", v.AliquotaIr);
-    Valor("valor_irrf", v.ValorIr);
-    Valor("bc_inss", v.BaseCalculo);
-    Valor("aliq_inss", v.AliquotaInss);
-    Valor("valor_inss", v.ValorInss);
+    EscreverCampos(*this, FRaiz, {{tcDe2, "aliq_iss", 1, 15, 1, v.Aliquota}, {tcDe2, "valor_iss", 1, 15, 1, v.ValorIss},
+                                  {tcDe2, "bc_pis", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_pis", 1, 15, 1, v.AliquotaPis},
+                                  {tcDe2, "valor_pis", 1, 15, 1, v.ValorPis},
+                                  {tcDe2, "bc_cofins", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_cofins", 1, 15, 1, v.AliquotaCofins},
+                                  {tcDe2, "valor_cofins", 1, 15, 1, v.ValorCofins},
+                                  {tcDe2, "bc_csll", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_csll", 1, 15, 1, v.AliquotaCsll},
+                                  {tcDe2, "valor_csll", 1, 15, 1, v.ValorCsll},
+                                  {tcDe2, "bc_irrf", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_irrf", 1, 15, 1, v.AliquotaIr},
+                                  {tcDe2, "valor_irrf", 1, 15, 1, v.ValorIr},
+                                  {tcDe2, "bc_inss", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_inss", 1, 15, 1, v.AliquotaInss},
+                                  {tcDe2, "valor_inss", 1, 15, 1, v.ValorInss}}, "");
     EscreverCampos(*this, FRaiz, {{tcStr, "sistema_gerador", 1, 60, 1, n.verAplic},
                                   {tcStr, "serie_rps", 1, 10, 1, n.IdentificacaoRps.Serie},
                                   {tcStr, "rps", 1, 10, 1, n.IdentificacaoRps.Numero}}, "");
@@ -108,7 +107,6 @@ class TNFSeW_SigISSWeb : public TNFSeWClass {
   void Texto(const char* tag, int min, int max, int oc, const std::string& valor) {
     No(tcStr, tag, min, max, oc, valor);
   }
-  void Valor(const char* tag, double valor) { No(tcDe2, tag, 1, 15, 1, valor); }
 
   TFiscalXmlNode FRaiz;
 };

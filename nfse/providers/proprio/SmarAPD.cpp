@@ -150,11 +150,9 @@ class TNFSeW_SmarAPD : public TNFSeWClass {
                                  {tcStr, "tipofrete", 1, 1, 1, "2"}, {tcStr, "quantidade", 1, 1, 0, ""},
                                  {tcStr, "especie", 1, 1, 0, ""}, {tcStr, "pesoliquido", 1, 1, 1, "0"},
                                  {tcStr, "pesobruto", 1, 1, 1, "0"}}, "#2");
-    add(tcDe2, "#2", "pis", 1, 15, 1, v.ValorPis);
-    add(tcDe2, "#2", "cofins", 1, 15, 1, v.ValorCofins);
-    add(tcDe2, "#2", "csll", 1, 15, 1, v.ValorCsll);
-    add(tcDe2, "#2", "irrf", 1, 15, 1, v.ValorIr);
-    add(tcDe2, "#2", "inss", 1, 15, 1, v.ValorInss);
+    EscreverCampos(*this, raiz, {{tcDe2, "pis", 1, 15, 1, v.ValorPis}, {tcDe2, "cofins", 1, 15, 1, v.ValorCofins},
+                                 {tcDe2, "csll", 1, 15, 1, v.ValorCsll}, {tcDe2, "irrf", 1, 15, 1, v.ValorIr},
+                                 {tcDe2, "inss", 1, 15, 1, v.ValorInss}}, "#2");
     texto("descdeducoesconstrucao", 1, 500, 0, v.JustificativaDeducao);
     add(tcDe2, "#2", "totaldeducoesconstrucao", 1, 15, 0, v.ValorDeducoes);
     add(tcStr, "#1", "tributadonomunicipio", 1, 5, 1, n.TipoTributacaoRPS == ttTribnoMun ? "true" : "false");
