@@ -300,43 +300,29 @@ class TNFSeR_EL : public TNFSeRClass {
       n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(p, "RegimeEspecialTributacao"));
       n.OptanteSimplesNacional = FpAOwner->StrToSimNao(ok, Texto(p, "OptanteSimplesNacional"));
       n.IncentivadorCultural = FpAOwner->StrToSimNao(ok, Texto(p, "IncentivadorCultural"));
-      n.Prestador.RazaoSocial = Texto(p, "RazaoSocial");
-      n.Prestador.NomeFantasia = Texto(p, "NomeFantasia");
-      if (TFiscalXmlNode id = p.FindAnyNs("IdentificacaoPrestador")) {
-        LerPessoa(id, n.Prestador, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
-                                    .InscricaoEstadual = "InscricaoEstadual"});
-      }
-      LerEndereco(p, n.Prestador.Endereco);
-      LerContatoEL(p, n.Prestador.Contato);
+      LerParte(p, "IdentificacaoPrestador", n.Prestador);
     }
     if (TFiscalXmlNode t = no.FindAnyNs("DadosTomador")) {
-      n.Tomador.RazaoSocial = Texto(t, "RazaoSocial");
-      n.Tomador.NomeFantasia = Texto(t, "NomeFantasia");
-      if (TFiscalXmlNode id = t.FindAnyNs("IdentificacaoTomador")) {
-        LerPessoa(id, n.Tomador, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
-                                  .InscricaoEstadual = "InscricaoEstadual"});
-      }
-      LerEndereco(t, n.Tomador.Endereco);
-      LerContatoEL(t, n.Tomador.Contato);
+      LerParte(t, "IdentificacaoTomador", n.Tomador);
     }
     LerServicos(no);
     LerValores(no);
   }
 
-  void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
-    TFiscalXmlNode x = no.FindAnyNs("Endereco");
-    if (!x) return;
-    LerTextos(x, {{"Logradouro", &e.Endereco}, {"LogradouroNumero", &e.Numero},
-                  {"LogradouroComplemento", &e.Complemento}, {"Bairro", &e.Bairro},
-                  {"CodigoMunicipio", &e.CodigoMunicipio}, {"Uf", &e.UF}, {"Cep", &e.CEP},
-                  {"Municipio", &e.xMunicipio}});
-  }
-
-  void LerContatoEL(const TFiscalXmlNode& no, TContato& c) {
-    TFiscalXmlNode x = no.FindAnyNs("Contato");
-    if (!x) return;
-    c.Telefone = Texto(x, "Telefone");
-    c.Email = Texto(x, "Email");
+  // The provider's and the taker's groups hold the same elements: names, an identification group,
+  // an address group and a contact group (a group the document lacks leaves its fields as they were).
+  template <class Parte>
+  static void LerParte(const TFiscalXmlNode& no, const char* identificacao, Parte& parte) {
+    LerPessoa(no, parte, {.RazaoSocial = "RazaoSocial", .NomeFantasia = "NomeFantasia"});
+    if (TFiscalXmlNode id = no.FindAnyNs(identificacao))
+      LerPessoa(id, parte, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
+                            .InscricaoEstadual = "InscricaoEstadual"});
+    if (TFiscalXmlNode e = no.FindAnyNs("Endereco"))
+      nfse::LerEndereco(e, parte.Endereco,
+                        {.Endereco = "Logradouro", .Numero = "LogradouroNumero", .Complemento = "LogradouroComplemento",
+                         .Bairro = "Bairro", .CodigoMunicipio = "CodigoMunicipio", .xMunicipio = "Municipio",
+                         .UF = "Uf", .CEP = "Cep"});
+    if (TFiscalXmlNode c = no.FindAnyNs("Contato")) LerPessoa(c, parte, {.Telefone = "Telefone", .Email = "Email"});
   }
 
   void LerServicos(const TFiscalXmlNode& no) {
