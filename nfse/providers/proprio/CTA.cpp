@@ -475,8 +475,9 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     std::string link = Texto(nf, "link_nfse");
     ReplaceAll(link, "&amp;", "&");
     R.Link = link;
-    LerTextos(nf, {{"cod_verificador_autenticidade", &R.Protocolo}, {"situacao_codigo_nfse", &R.Situacao},
-                   {"situacao_descricao_nfse", &R.DescSituacao}});
+    R.Protocolo = Texto(nf, "cod_verificador_autenticidade");
+    R.Situacao = Texto(nf, "situacao_codigo_nfse");
+    R.DescSituacao = Texto(nf, "situacao_descricao_nfse");
     auto& resumo = R.Resumos.New();
     resumo.NumeroNota = R.NumeroNota;
     resumo.SerieNota = R.SerieNota;
