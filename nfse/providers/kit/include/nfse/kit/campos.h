@@ -13,9 +13,8 @@
 namespace nfse {
 
 // The element names of an address's fields in a platform's document. A field whose name is left
-// empty is not in the document and is left as it is.
+// empty (the default) is not in the document and is left as it is.
 struct TCamposEndereco {
-  // (Each name defaults to empty, so a table names only what its document carries.)
   std::string_view Endereco = {}, Numero = {}, Complemento = {}, Bairro = {}, CodigoMunicipio = {}, xMunicipio = {},
                    UF = {}, CEP = {};
 };
