@@ -13,6 +13,7 @@
 #include "fiscal/text.h"
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/abrasf2/ler_xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/conversao.h"
 #include "nfse/layouts_mensagens.h"
@@ -106,13 +107,8 @@ class TNFSeR_ISSGoiania200 : public TNFSeR_ABRASFv2 {
 
  private:
   void LerEndereco(const fiscal::TFiscalXmlNode& a, TEndereco& e) {
-    e.Endereco = Texto(a, "Endereco");
-    e.Numero = Texto(a, "Numero");
-    e.Complemento = Texto(a, "Complemento");
-    e.Bairro = Texto(a, "Bairro");
-    e.CodigoMunicipio = Texto(a, "CodigoMunicipio");
-    e.UF = Texto(a, "Uf");
-    e.CEP = Texto(a, "Cep");
+    nfse::LerEndereco(a, e, {.Endereco = "Endereco", .Numero = "Numero", .Complemento = "Complemento", .Bairro = "Bairro",
+                             .CodigoMunicipio = "CodigoMunicipio", .UF = "Uf", .CEP = "Cep"});
   }
   static void Municipio(TEndereco& e) {
     issgoiania::MunicipioDoArquivo(PastaPrograma() + "CidadesISSGoiania.txt", e.CodigoMunicipio, e.xMunicipio, e.UF);

@@ -5,6 +5,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -309,11 +310,8 @@ class TNFSeR_Agili : public TNFSeRClass {
   }
 
   void LerEndereco(const TFiscalXmlNode& e, TEndereco& end) {
-    end.TipoLogradouro = Texto(e, "TipoLogradouro");
-    end.Endereco = Texto(e, "Logradouro");
-    end.Numero = Texto(e, "Numero");
-    end.Complemento = Texto(e, "Complemento");
-    end.Bairro = Texto(e, "Bairro");
+    LerTextos(e, {{"TipoLogradouro", &end.TipoLogradouro}, {"Logradouro", &end.Endereco}, {"Numero", &end.Numero},
+                  {"Complemento", &end.Complemento}, {"Bairro", &end.Bairro}});
     if (TFiscalXmlNode m = e.FindAnyNs("Municipio")) {
       std::string codigo = Texto(m, "CodigoMunicipioIBGE");
       if (!codigo.empty() && codigo.size() < 7) {
@@ -388,17 +386,11 @@ class TNFSeR_Agili : public TNFSeRClass {
     s.ItemListaServico = FpCodLCServ;
     s.xItemListaServico = ObterDescricaoServico(FpCodLCServ);
     s.NumeroProcesso = Texto(d, "BeneficioProcesso");
-    v.ValorServicos = Dec(d, "ValorServicos");
-    v.DescontoIncondicionado = Dec(d, "ValorDescontos");
-    v.ValorPis = Dec(d, "ValorPis");
-    v.ValorCofins = Dec(d, "ValorCofins");
-    v.ValorInss = Dec(d, "ValorInss");
-    v.ValorIr = Dec(d, "ValorIrrf");
-    v.ValorCsll = Dec(d, "ValorCsll");
-    v.valorOutrasRetencoes = Dec(d, "ValorOutrasRetencoes");
-    v.BaseCalculo = Dec(d, "ValorBaseCalculoISSQN");
-    v.Aliquota = Dec(d, "AliquotaISSQN");
-    v.ValorIss = Dec(d, "ValorISSQNCalculado");
+    LerDecimais(d, {{"ValorServicos", &v.ValorServicos}, {"ValorDescontos", &v.DescontoIncondicionado},
+                    {"ValorPis", &v.ValorPis}, {"ValorCofins", &v.ValorCofins}, {"ValorInss", &v.ValorInss},
+                    {"ValorIrrf", &v.ValorIr}, {"ValorCsll", &v.ValorCsll},
+                    {"ValorOutrasRetencoes", &v.valorOutrasRetencoes}, {"ValorBaseCalculoISSQN", &v.BaseCalculo},
+                    {"AliquotaISSQN", &v.Aliquota}, {"ValorISSQNCalculado", &v.ValorIss}}, tcDe4);
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     if (P.StrToSimNao(ok, Texto(d, "ISSQNRetido")) == snSim) {
       v.IssRetido = stRetencao;

@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -50,9 +51,9 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
       if (valor > 0) texto(marca, 1, 1, "S");
     };
 
-    texto("LOTE", 1, 15, n.NumeroLote);
-    texto("SEQUENCIA", 1, 15, n.IdentificacaoRps.Numero);
-    texto("DATAEMISSAO", 1, 10, n.DataEmissao == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissao));
+    EscreverCampos(*this, raiz, {{tcStr, "LOTE", 1, 15, 1, n.NumeroLote},
+                                 {tcStr, "SEQUENCIA", 1, 15, 1, n.IdentificacaoRps.Numero},
+                                 {tcStr, "DATAEMISSAO", 1, 10, 1, n.DataEmissao == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissao)}});
     add(tcHor, "HORAEMISSAO", 1, 10, n.DataEmissao);
     const bool dentro = s.CodigoMunicipio == std::to_string(s.MunicipioIncidencia);
     texto("LOCAL", 1, 1, dentro ? "D" : "F");
@@ -61,27 +62,26 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
       texto("UFFORA", 1, 1, s.UFPrestacao);
       texto("MUNICIPIOFORA", 1, 1, std::to_string(s.MunicipioIncidencia));
     }
-    add(tcInt, "SITUACAO", 1, 4, n.Situacao);
-    texto("RETIDO", 1, 1, v.IssRetido == stRetencao ? "S" : "N");
-    texto("ATIVIDADE", 1, 10, s.CodigoCnae);
-    add(tcDe2, "ALIQUOTAAPLICADA", 1, 5, v.Aliquota);
-    add(tcDe2, "DEDUCAO", 1, 15, v.ValorDeducoes);
-    add(tcDe2, "IMPOSTO", 1, 15, v.valorOutrasRetencoes);
-    add(tcDe2, "RETENCAO", 1, 15, v.ValorIssRetido);
-    texto("OBSERVACAO", 1, 1000, s.Discriminacao);
-    texto("CPFCNPJ", 1, 14, t.IdentificacaoTomador.CpfCnpj);
-    texto("RGIE", 1, 14, t.IdentificacaoTomador.InscricaoEstadual);
-    texto("NOMERAZAO", 1, 60, t.RazaoSocial);
-    texto("NOMEFANTASIA", 1, 60, t.NomeFantasia);
-    texto("MUNICIPIO", 1, 7, t.Endereco.CodigoMunicipio);
-    texto("BAIRRO", 1, 60, t.Endereco.Bairro);
-    texto("CEP", 1, 10, t.Endereco.CEP);
-    texto("PREFIXO", 1, 10, t.Endereco.TipoLogradouro);
-    texto("LOGRADOURO", 1, 60, t.Endereco.Endereco);
-    texto("COMPLEMENTO", 1, 60, t.Endereco.Complemento);
-    texto("NUMERO", 1, 10, t.Endereco.Numero);
-    texto("EMAIL", 1, 100, t.Contato.Email);
-    texto("DENTROPAIS", 1, 1, "S");
+    EscreverCampos(*this, raiz, {{tcInt, "SITUACAO", 1, 4, 1, n.Situacao},
+                                 {tcStr, "RETIDO", 1, 1, 1, v.IssRetido == stRetencao ? "S" : "N"},
+                                 {tcStr, "ATIVIDADE", 1, 10, 1, s.CodigoCnae},
+                                 {tcDe2, "ALIQUOTAAPLICADA", 1, 5, 1, v.Aliquota},
+                                 {tcDe2, "DEDUCAO", 1, 15, 1, v.ValorDeducoes},
+                                 {tcDe2, "IMPOSTO", 1, 15, 1, v.valorOutrasRetencoes},
+                                 {tcDe2, "RETENCAO", 1, 15, 1, v.ValorIssRetido}});
+    EscreverCampos(*this, raiz, {{tcStr, "OBSERVACAO", 1, 1000, 1, s.Discriminacao},
+                                 {tcStr, "CPFCNPJ", 1, 14, 1, t.IdentificacaoTomador.CpfCnpj},
+                                 {tcStr, "RGIE", 1, 14, 1, t.IdentificacaoTomador.InscricaoEstadual},
+                                 {tcStr, "NOMERAZAO", 1, 60, 1, t.RazaoSocial},
+                                 {tcStr, "NOMEFANTASIA", 1, 60, 1, t.NomeFantasia},
+                                 {tcStr, "MUNICIPIO", 1, 7, 1, t.Endereco.CodigoMunicipio},
+                                 {tcStr, "BAIRRO", 1, 60, 1, t.Endereco.Bairro},
+                                 {tcStr, "CEP", 1, 10, 1, t.Endereco.CEP},
+                                 {tcStr, "PREFIXO", 1, 10, 1, t.Endereco.TipoLogradouro},
+                                 {tcStr, "LOGRADOURO", 1, 60, 1, t.Endereco.Endereco},
+                                 {tcStr, "COMPLEMENTO", 1, 60, 1, t.Endereco.Complemento},
+                                 {tcStr, "NUMERO", 1, 10, 1, t.Endereco.Numero},
+                                 {tcStr, "EMAIL", 1, 100, 1, t.Contato.Email}, {tcStr, "DENTROPAIS", 1, 1, 1, "S"}});
     retencao("PIS", "RETPIS", v.ValorPis);
     retencao("COFINS", "RETCOFINS", v.ValorCofins);
     retencao("INSS", "RETINSS", v.ValorInss);
@@ -91,10 +91,10 @@ class TNFSeW_AssessorPublico : public TNFSeWClass {
     TFiscalXmlNode servicos = CriarElemento("SERVICOS");
     for (const auto& item : s.ItemServico) {
       TFiscalXmlNode e = CriarElemento("SERVICO");
-      e.AppendChild(AdicionarNo(tcStr, "#1", "DESCRICAO", 1, 60, 1, item.Descricao));
-      e.AppendChild(AdicionarNo(tcDe2, "#1", "VALORUNIT", 1, 15, 1, item.ValorUnitario));
-      e.AppendChild(AdicionarNo(tcDe4, "#1", "QUANTIDADE", 1, 10, 1, item.Quantidade));
-      e.AppendChild(AdicionarNo(tcDe2, "#1", "DESCONTO", 1, 10, 1, item.DescontoIncondicionado));
+      EscreverCampos(*this, e, {{tcStr, "DESCRICAO", 1, 60, 1, item.Descricao},
+                                {tcDe2, "VALORUNIT", 1, 15, 1, item.ValorUnitario},
+                                {tcDe4, "QUANTIDADE", 1, 10, 1, item.Quantidade},
+                                {tcDe2, "DESCONTO", 1, 10, 1, item.DescontoIncondicionado}});
       servicos.AppendChild(e);
     }
     if (s.ItemServico.Count() > kMaxServicos)
@@ -147,16 +147,11 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
     const std::string retido = Texto(nota, "RETIDO");
     if (retido == "N") v.IssRetido = stNormal;
     if (retido == "S") v.IssRetido = stRetencao;
-    v.BaseCalculo = Decimal(nota, "BASECALC");
-    v.ValorServicos = Decimal(nota, "VALORTOTALSERVICOS");
-    v.ValorIss = Decimal(nota, "IMPOSTO");
-    v.ValorDeducoes = Decimal(nota, "DEDUCAO");
+    LerDecimais(nota, {{"BASECALC", &v.BaseCalculo}, {"VALORTOTALSERVICOS", &v.ValorServicos}, {"IMPOSTO", &v.ValorIss},
+                       {"DEDUCAO", &v.ValorDeducoes}}, tcDe4);
     v.valorOutrasRetencoes = v.ValorIssRetido = Decimal(nota, "RETENCAO");
-    v.ValorPis = Decimal(nota, "PIS");
-    v.ValorCofins = Decimal(nota, "COFINS");
-    v.ValorInss = Decimal(nota, "INSS");
-    v.ValorIr = Decimal(nota, "IR");
-    v.ValorCsll = Decimal(nota, "CSLL");
+    LerDecimais(nota, {{"PIS", &v.ValorPis}, {"COFINS", &v.ValorCofins}, {"INSS", &v.ValorInss}, {"IR", &v.ValorIr},
+                       {"CSLL", &v.ValorCsll}}, tcDe4);
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     // The six other taxes are the document's whole: read into the invoice, not added to what an
     // earlier reading of the same NFS-e left there.
@@ -170,23 +165,16 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
     p.IdentificacaoPrestador.CpfCnpj = Texto(nota, "PRESTCPFCNPJ");
     p.IdentificacaoPrestador.InscricaoMunicipal = Texto(nota, "PRESTCODMOBILIARIO");
     p.Endereco.Endereco = Juntar(Texto(nota, "PRESTPREFIXODESC"), Texto(nota, "PRESTLOGDESC"));
-    p.Endereco.Numero = Texto(nota, "PRESTNUMERO");
-    p.Endereco.Bairro = Texto(nota, "PRESTBAIRRODESC");
-    p.Endereco.CodigoMunicipio = Texto(nota, "PRESTMUNICIPIOCOD");
-    p.Endereco.xMunicipio = Texto(nota, "PRESTMUNICIPIODESC");
-    p.Endereco.UF = Texto(nota, "PRESTMUNICIPIOUF");
-    p.Endereco.CEP = Texto(nota, "PRESTCEP");
+    LerEndereco(nota, p.Endereco, {.Numero = "PRESTNUMERO", .Bairro = "PRESTBAIRRODESC",
+                                   .CodigoMunicipio = "PRESTMUNICIPIOCOD", .xMunicipio = "PRESTMUNICIPIODESC",
+                                   .UF = "PRESTMUNICIPIOUF", .CEP = "PRESTCEP"});
 
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(nota, "TOMNOMERAZAO");
-    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "TOMCPFCNPJ");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nota, "TOMINSCRICAOMUN");
+    LerPessoa(nota, t, {.CpfCnpj = "TOMCPFCNPJ", .InscricaoMunicipal = "TOMINSCRICAOMUN",
+                        .RazaoSocial = "TOMNOMERAZAO"});
     t.Endereco.Endereco = Juntar(Texto(nota, "TOMPREFIXODESC"), Texto(nota, "TOMLOGDESC"));
-    t.Endereco.Numero = Texto(nota, "TOMNUMERO");
-    t.Endereco.Bairro = Texto(nota, "TOMBAIRRODESC");
-    t.Endereco.xMunicipio = Texto(nota, "TOMMUNICIPIODESC");
-    t.Endereco.UF = Texto(nota, "TOMMUNICIPIOUF");
-    t.Endereco.CEP = Texto(nota, "TOMCEP");
+    LerEndereco(nota, t.Endereco, {.Numero = "TOMNUMERO", .Bairro = "TOMBAIRRODESC", .xMunicipio = "TOMMUNICIPIODESC",
+                                   .UF = "TOMMUNICIPIOUF", .CEP = "TOMCEP"});
 
     if (TFiscalXmlNode servicos = raiz.FindAnyNs("SERVICOS")) {
       s.ItemServico.Clear();
@@ -194,9 +182,8 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
         auto& item = s.ItemServico.New();
         item.CodServ = Texto(e, "CODIGO");
         item.Descricao = RestaurarQuebras(Texto(e, "DESCRICAO"));
-        item.Quantidade = Decimal(e, "QUANTIDADE");
-        item.ValorUnitario = Decimal(e, "VALOR");
-        item.DescontoIncondicionado = Decimal(e, "DESCONTO");
+        LerDecimais(e, {{"QUANTIDADE", &item.Quantidade}, {"VALOR", &item.ValorUnitario},
+                        {"DESCONTO", &item.DescontoIncondicionado}}, tcDe4);
         item.ValorTotal = item.Quantidade * item.ValorUnitario;
         item.Tributavel = snSim;
       }
@@ -221,28 +208,16 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
     LerItensDiscriminacao(s.Discriminacao);
     auto& v = s.Valores;
     v.IssRetido = Texto(nota, "RETIDO") == "S" ? stRetencao : stNormal;
-    v.Aliquota = Decimal(nota, "ALIQUOTAAPLICADA");
-    v.ValorDeducoes = Decimal(nota, "DEDUCAO");
-    v.valorOutrasRetencoes = Decimal(nota, "IMPOSTO");
-    v.ValorIssRetido = Decimal(nota, "RETENCAO");
-    v.ValorPis = Decimal(nota, "PIS");
-    v.ValorCofins = Decimal(nota, "COFINS");
-    v.ValorInss = Decimal(nota, "INSS");
-    v.ValorIr = Decimal(nota, "IR");
-    v.ValorCsll = Decimal(nota, "CSLL");
+    LerDecimais(nota, {{"ALIQUOTAAPLICADA", &v.Aliquota}, {"DEDUCAO", &v.ValorDeducoes},
+                       {"IMPOSTO", &v.valorOutrasRetencoes}, {"RETENCAO", &v.ValorIssRetido}, {"PIS", &v.ValorPis},
+                       {"COFINS", &v.ValorCofins}, {"INSS", &v.ValorInss}, {"IR", &v.ValorIr},
+                       {"CSLL", &v.ValorCsll}}, tcDe4);
     auto& t = n.Tomador;
-    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "CPFCNPJ");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(nota, "RGIE");
-    t.RazaoSocial = Texto(nota, "NOMERAZAO");
-    t.NomeFantasia = Texto(nota, "NOMEFANTASIA");
-    t.Endereco.CodigoMunicipio = Texto(nota, "MUNICIPIO");
-    t.Endereco.Bairro = Texto(nota, "BAIRRO");
-    t.Endereco.CEP = Texto(nota, "CEP");
     t.Endereco.TipoLogradouro = Texto(nota, "PREFIXO");
-    t.Endereco.Endereco = Texto(nota, "LOGRADOURO");
-    t.Endereco.Complemento = Texto(nota, "COMPLEMENTO");
-    t.Endereco.Numero = Texto(nota, "NUMERO");
-    t.Contato.Email = Texto(nota, "EMAIL");
+    LerPessoa(nota, t, {.CpfCnpj = "CPFCNPJ", .InscricaoEstadual = "RGIE", .RazaoSocial = "NOMERAZAO",
+                        .NomeFantasia = "NOMEFANTASIA", .Email = "EMAIL",
+                        .Endereco = {.Endereco = "LOGRADOURO", .Numero = "NUMERO", .Complemento = "COMPLEMENTO",
+                                     .Bairro = "BAIRRO", .CodigoMunicipio = "MUNICIPIO", .CEP = "CEP"}});
     if (TFiscalXmlNode servicos = nota.FindAnyNs("SERVICOS")) {
       s.ItemServico.Clear();
       for (const auto& e : servicos.FindAllAnyNs("SERVICO")) {

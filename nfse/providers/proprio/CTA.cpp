@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -57,9 +58,9 @@ class TNFSeW_CTA200 : public TNFSeWClass {
     Document().SetRoot(raiz);
 
     TFiscalXmlNode ident = CriarElemento("IdentificacaoRps");
-    Add(ident, tcStr, "Numero", 1, 15, 1, OnlyNumber(n.IdentificacaoRps.Numero), "Numero do RPS");
-    Add(ident, tcDatHor, "Competencia", 19, 19, 1, n.Competencia, "Data e Hora de Emissão");
-    Add(ident, tcStr, "TipodeTributacao", 1, 1, 1, FpAOwner->TipoTributacaoRPSToStr(n.TipoTributacaoRPS));
+    EscreverCampos(*this, ident, {{tcStr, "Numero", 1, 15, 1, OnlyNumber(n.IdentificacaoRps.Numero), "Numero do RPS"},
+                                  {tcDatHor, "Competencia", 19, 19, 1, n.Competencia, "Data e Hora de Emissão"},
+                                  {tcStr, "TipodeTributacao", 1, 1, 1, FpAOwner->TipoTributacaoRPSToStr(n.TipoTributacaoRPS)}});
     raiz.AppendChild(ident);
 
     FpValorTotalDosServicos = 0;
@@ -72,13 +73,13 @@ class TNFSeW_CTA200 : public TNFSeWClass {
 
     const auto& v = n.Servico.Valores;
     TFiscalXmlNode valores = CriarElemento("Valores");
-    Add(valores, tcDe2, "ValorTotalDosServicos", 1, 15, 1, FpValorTotalDosServicos);
-    Add(valores, tcDe2, "ValorDeducoes", 1, 15, 1, v.ValorDeducoes);
-    Add(valores, tcDe2, "DescontoIncondicionado", 1, 15, 1, v.DescontoIncondicionado, "Valor Desconto Incondicionado");
-    Add(valores, tcDe2, "DescontoCondicionado", 1, 15, 1, v.DescontoCondicionado, "Valor Desconto Condicionado");
-    Add(valores, tcDe2, "BaseDeCalculoDoISS", 1, 15, 1, v.BaseCalculo);
-    Add(valores, tcDe2, "Aliquota", 1, 5, 1, v.Aliquota, "Alíquota");
-    Add(valores, tcDe2, "ValorIss", 1, 15, 1, v.ValorIss, "Valor do Imposto sobre Serviço");
+    EscreverCampos(*this, valores, {{tcDe2, "ValorTotalDosServicos", 1, 15, 1, FpValorTotalDosServicos},
+                                    {tcDe2, "ValorDeducoes", 1, 15, 1, v.ValorDeducoes},
+                                    {tcDe2, "DescontoIncondicionado", 1, 15, 1, v.DescontoIncondicionado, "Valor Desconto Incondicionado"},
+                                    {tcDe2, "DescontoCondicionado", 1, 15, 1, v.DescontoCondicionado, "Valor Desconto Condicionado"},
+                                    {tcDe2, "BaseDeCalculoDoISS", 1, 15, 1, v.BaseCalculo},
+                                    {tcDe2, "Aliquota", 1, 5, 1, v.Aliquota, "Alíquota"},
+                                    {tcDe2, "ValorIss", 1, 15, 1, v.ValorIss, "Valor do Imposto sobre Serviço"}});
     raiz.AppendChild(valores);
 
     const auto& s = n.Servico;
@@ -95,17 +96,17 @@ class TNFSeW_CTA200 : public TNFSeWClass {
     raiz.AppendChild(info);
 
     TFiscalXmlNode ret = CriarElemento("ValoresRetencoes");
-    Add(ret, tcDe2, "AliquotaPIS", 1, 15, 1, v.AliquotaPis, "Alíquota");
-    Add(ret, tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis, "Valor do PIS");
-    Add(ret, tcDe2, "AliquotaCOFINS", 1, 15, 1, v.AliquotaCofins, "Alíquota");
-    Add(ret, tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins, "Valor do COFINS");
-    Add(ret, tcDe2, "AliquotaCSLL", 1, 15, 1, v.AliquotaCsll, "Alíquota");
-    Add(ret, tcDe2, "ValorCSLL", 1, 15, 1, v.ValorCsll, "Valor do CSLL");
-    Add(ret, tcDe2, "BaseCalculoINSS", 1, 15, 1, v.BaseCalculo);
-    Add(ret, tcDe2, "AliquotaINSS", 1, 15, 1, v.AliquotaInss, "Alíquota");
-    Add(ret, tcDe2, "ValorINSS", 1, 15, 1, v.ValorInss, "Valor do INSS");
-    Add(ret, tcDe2, "AliquotaIR", 1, 15, 1, v.AliquotaIr, "Alíquota");
-    Add(ret, tcDe2, "ValorIR", 1, 15, 1, v.ValorIr, "Valor do IR");
+    EscreverCampos(*this, ret, {{tcDe2, "AliquotaPIS", 1, 15, 1, v.AliquotaPis, "Alíquota"},
+                                {tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis, "Valor do PIS"},
+                                {tcDe2, "AliquotaCOFINS", 1, 15, 1, v.AliquotaCofins, "Alíquota"},
+                                {tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins, "Valor do COFINS"},
+                                {tcDe2, "AliquotaCSLL", 1, 15, 1, v.AliquotaCsll, "Alíquota"},
+                                {tcDe2, "ValorCSLL", 1, 15, 1, v.ValorCsll, "Valor do CSLL"},
+                                {tcDe2, "BaseCalculoINSS", 1, 15, 1, v.BaseCalculo},
+                                {tcDe2, "AliquotaINSS", 1, 15, 1, v.AliquotaInss, "Alíquota"},
+                                {tcDe2, "ValorINSS", 1, 15, 1, v.ValorInss, "Valor do INSS"},
+                                {tcDe2, "AliquotaIR", 1, 15, 1, v.AliquotaIr, "Alíquota"},
+                                {tcDe2, "ValorIR", 1, 15, 1, v.ValorIr, "Valor do IR"}});
     raiz.AppendChild(ret);
 
     if (TFiscalXmlNode no = AdicionarNo(tcStr, "#1", "Observacoes", 1, 1000, 1, n.OutrasInformacoes)) raiz.AppendChild(no);
@@ -133,10 +134,10 @@ class TNFSeW_CTA200 : public TNFSeWClass {
     const double total = quantidade * unitario;
     FpValorTotalDosServicos += total;
     TFiscalXmlNode no = CriarElemento("Servico" + std::to_string(i + 1));
-    Add(no, tcStr, "QuantidadeDoItem", 1, 10, 1, FormatarQuantidade(quantidade));
-    Add(no, tcStr, "DescritivoDoItem", 1, 60, 1, descricao);
-    Add(no, tcDe2, "ValorUnitarioDoItem", 1, 15, 1, unitario);
-    Add(no, tcDe2, "ValorTotalDoItem", 1, 15, 1, total);
+    EscreverCampos(*this, no, {{tcStr, "QuantidadeDoItem", 1, 10, 1, FormatarQuantidade(quantidade)},
+                               {tcStr, "DescritivoDoItem", 1, 60, 1, descricao},
+                               {tcDe2, "ValorUnitarioDoItem", 1, 15, 1, unitario},
+                               {tcDe2, "ValorTotalDoItem", 1, 15, 1, total}});
     return no;
   }
 
@@ -152,26 +153,25 @@ class TNFSeW_CTA200 : public TNFSeWClass {
       default: break;
     }
     TFiscalXmlNode tomador = CriarElemento("Tomador");
-    Add(tomador, tcStr, "Tipo", 1, 1, 1, tipo);
-    Add(tomador, tcStr, "CpfCnpj", 1, 14, 1, id.CpfCnpj);
-    Add(tomador, tcStr, "InscricaoMunicipal", 1, 15, 1, id.InscricaoMunicipal);
-    Add(tomador, tcStr, "InscricaoEstadual", 1, 20, 1, id.InscricaoEstadual, "Inscrição Estadual");
-    Add(tomador, tcStr, "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome");
+    EscreverCampos(*this, tomador, {{tcStr, "Tipo", 1, 1, 1, tipo}, {tcStr, "CpfCnpj", 1, 14, 1, id.CpfCnpj},
+                                    {tcStr, "InscricaoMunicipal", 1, 15, 1, id.InscricaoMunicipal},
+                                    {tcStr, "InscricaoEstadual", 1, 20, 1, id.InscricaoEstadual, "Inscrição Estadual"},
+                                    {tcStr, "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"}});
     raiz.AppendChild(tomador);
 
     const auto& e = t.Endereco;
     TFiscalXmlNode end = CriarElemento("Endereco");
-    Add(end, tcStr, "TipoLogradouro", 1, 50, 1, e.TipoLogradouro, "Logradouro");
-    Add(end, tcStr, "Logradouro", 1, 125, 1, e.Endereco, "Logradouro");
-    Add(end, tcStr, "Numero", 1, 10, 1, e.Numero, "Número do Logradouro");
-    Add(end, tcStr, "Complemento", 1, 60, 1, e.Complemento, "Complemento");
-    Add(end, tcStr, "Bairro", 1, 60, 1, e.Bairro, "Bairro");
-    Add(end, tcStr, "CodigoMunicipio", 7, 7, 1, OnlyNumber(e.CodigoMunicipio), "Código IBGE do município");
-    Add(end, tcStr, "Uf", 2, 2, 1, e.UF, "Sigla da UF");
-    Add(end, tcInt, "CodigoPais", 4, 4, 1, e.CodigoPais, "Código do País");
-    Add(end, tcStr, "Cep", 8, 8, 1, OnlyNumber(e.CEP), "CEP");
-    Add(end, tcStr, "TelefoneContatoTomador", 1, 11, 1, OnlyNumber(t.Contato.Telefone), "Telefone");
-    Add(end, tcStr, "EmailTomador", 1, 80, 1, t.Contato.Email, "Endereço de E-mail");
+    EscreverCampos(*this, end, {{tcStr, "TipoLogradouro", 1, 50, 1, e.TipoLogradouro, "Logradouro"},
+                                {tcStr, "Logradouro", 1, 125, 1, e.Endereco, "Logradouro"},
+                                {tcStr, "Numero", 1, 10, 1, e.Numero, "Número do Logradouro"},
+                                {tcStr, "Complemento", 1, 60, 1, e.Complemento, "Complemento"},
+                                {tcStr, "Bairro", 1, 60, 1, e.Bairro, "Bairro"},
+                                {tcStr, "CodigoMunicipio", 7, 7, 1, OnlyNumber(e.CodigoMunicipio), "Código IBGE do município"},
+                                {tcStr, "Uf", 2, 2, 1, e.UF, "Sigla da UF"},
+                                {tcInt, "CodigoPais", 4, 4, 1, e.CodigoPais, "Código do País"},
+                                {tcStr, "Cep", 8, 8, 1, OnlyNumber(e.CEP), "CEP"},
+                                {tcStr, "TelefoneContatoTomador", 1, 11, 1, OnlyNumber(t.Contato.Telefone), "Telefone"},
+                                {tcStr, "EmailTomador", 1, 80, 1, t.Contato.Email, "Endereço de E-mail"}});
     raiz.AppendChild(end);
   }
 
@@ -244,51 +244,35 @@ class TNFSeR_CTA200 : public TNFSeRClass {
 
     auto& v = n.Servico.Valores;
     if (const TFiscalXmlNode valores = raiz.FindAnyNs("Valores")) {
-      v.ValorServicos = Decimal(valores, "ValorTotalDosServicos");
-      v.ValorDeducoes = Decimal(valores, "ValorDeducoes");
-      v.DescontoIncondicionado = Decimal(valores, "DescontoIncondicionado");
-      v.DescontoCondicionado = Decimal(valores, "DescontoCondicionado");
-      v.BaseCalculo = Decimal(valores, "BaseDeCalculoDoISS");
-      v.Aliquota = Decimal(valores, "Aliquota");
-      v.ValorIss = Decimal(valores, "ValorIss");
+      LerDecimais(valores, {{"ValorTotalDosServicos", &v.ValorServicos}, {"ValorDeducoes", &v.ValorDeducoes},
+                            {"DescontoIncondicionado", &v.DescontoIncondicionado},
+                            {"DescontoCondicionado", &v.DescontoCondicionado}, {"BaseDeCalculoDoISS", &v.BaseCalculo},
+                            {"Aliquota", &v.Aliquota}, {"ValorIss", &v.ValorIss}});
     }
     if (const TFiscalXmlNode info = raiz.FindAnyNs("Informacoes")) {
       v.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(info, "IssRetido"));
       n.Servico.ResponsavelRetencao = FpAOwner->StrToResponsavelRetencao(ok, Texto(info, "ResponsavelRetencao"));
-      n.Servico.ItemListaServico = Texto(info, "ItemListaServico");
-      n.Servico.CodigoCnae = Texto(info, "ClassificacaoCNAE");
-      n.Servico.CodigoTributacaoMunicipio = Texto(info, "CodigoTributacaoMunicipio");
+      LerTextos(info, {{"ItemListaServico", &n.Servico.ItemListaServico}, {"ClassificacaoCNAE", &n.Servico.CodigoCnae},
+                       {"CodigoTributacaoMunicipio", &n.Servico.CodigoTributacaoMunicipio}});
     }
     if (const TFiscalXmlNode r = raiz.FindAnyNs("ValoresRetencoes")) {
-      v.AliquotaPis = Decimal(r, "AliquotaPIS");
-      v.ValorPis = Decimal(r, "ValorPIS");
-      v.AliquotaCofins = Decimal(r, "AliquotaCOFINS");
-      v.ValorCofins = Decimal(r, "ValorCOFINS");
-      v.AliquotaCsll = Decimal(r, "AliquotaCSLL");
-      v.ValorCsll = Decimal(r, "ValorCSLL");
-      v.AliquotaInss = Decimal(r, "AliquotaINSS");
-      v.ValorInss = Decimal(r, "ValorINSS");
-      v.AliquotaIr = Decimal(r, "AliquotaIR");
-      v.ValorIr = Decimal(r, "ValorIR");
+      LerDecimais(r, {{"AliquotaPIS", &v.AliquotaPis}, {"ValorPIS", &v.ValorPis}, {"AliquotaCOFINS", &v.AliquotaCofins},
+                      {"ValorCOFINS", &v.ValorCofins}, {"AliquotaCSLL", &v.AliquotaCsll}, {"ValorCSLL", &v.ValorCsll},
+                      {"AliquotaINSS", &v.AliquotaInss}, {"ValorINSS", &v.ValorInss}, {"AliquotaIR", &v.AliquotaIr},
+                      {"ValorIR", &v.ValorIr}});
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     }
     n.OutrasInformacoes = RestaurarQuebras(Texto(raiz, "Observacoes"));
 
     auto& t = n.Tomador;
     if (const TFiscalXmlNode tomador = raiz.FindAnyNs("Tomador")) {
-      t.IdentificacaoTomador.CpfCnpj = Texto(tomador, "CpfCnpj");
-      t.IdentificacaoTomador.InscricaoMunicipal = Texto(tomador, "InscricaoMunicipal");
-      t.IdentificacaoTomador.InscricaoEstadual = Texto(tomador, "InscricaoEstadual");
-      t.RazaoSocial = Texto(tomador, "RazaoSocial");
+      LerPessoa(tomador, t, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
+                             .InscricaoEstadual = "InscricaoEstadual", .RazaoSocial = "RazaoSocial"});
     }
     if (const TFiscalXmlNode e = raiz.FindAnyNs("Endereco")) {
       t.Endereco.TipoLogradouro = Texto(e, "TipoLogradouro");
-      t.Endereco.Endereco = Texto(e, "Logradouro");
-      t.Endereco.Numero = Texto(e, "Numero");
-      t.Endereco.Complemento = Texto(e, "Complemento");
-      t.Endereco.Bairro = Texto(e, "Bairro");
-      t.Endereco.CodigoMunicipio = Texto(e, "CodigoMunicipio");
-      t.Endereco.UF = Texto(e, "Uf");
+      LerEndereco(e, t.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                  .Bairro = "Bairro", .CodigoMunicipio = "CodigoMunicipio", .UF = "Uf"});
       t.Endereco.CodigoPais = static_cast<int>(ObterFilho(e, "CodigoPais", tcInt).AsInteger());
       t.Endereco.CEP = Texto(e, "Cep");
       CompletarMunicipio(t.Endereco);

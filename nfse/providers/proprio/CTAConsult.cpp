@@ -5,6 +5,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
@@ -86,14 +87,12 @@ class TNFSeW_CTAConsult : public TNFSeWClass {
 
   TFiscalXmlNode GerarEndereco(const TEndereco& e) {
     TFiscalXmlNode no = CriarElemento("endereco");
-    Add(no, tcStr, "logradouro", 1, 60, 1, e.Endereco + ", " + e.Numero);
-    Add(no, tcStr, "complemento", 1, 60, 1, e.Complemento);
-    Add(no, tcStr, "bairro", 1, 60, 1, e.Bairro);
-    Add(no, tcStr, "cep", 1, 8, 1, e.CEP);
-    Add(no, tcStr, "codigoMunipio", 1, 5, 1, Tom(e.CodigoMunicipio));
-    Add(no, tcStr, "descricaoMunicipio", 1, 60, 1, e.xMunicipio);
-    Add(no, tcStr, "codigoEstado", 2, 2, 1, e.UF);
-    Add(no, tcStr, "descricaoEstado", 2, 2, 1, e.UF);
+    EscreverCampos(*this, no, {{tcStr, "logradouro", 1, 60, 1, e.Endereco + ", " + e.Numero},
+                               {tcStr, "complemento", 1, 60, 1, e.Complemento}, {tcStr, "bairro", 1, 60, 1, e.Bairro},
+                               {tcStr, "cep", 1, 8, 1, e.CEP},
+                               {tcStr, "codigoMunipio", 1, 5, 1, Tom(e.CodigoMunicipio)},
+                               {tcStr, "descricaoMunicipio", 1, 60, 1, e.xMunicipio},
+                               {tcStr, "codigoEstado", 2, 2, 1, e.UF}, {tcStr, "descricaoEstado", 2, 2, 1, e.UF}});
     return no;
   }
 
@@ -105,9 +104,8 @@ class TNFSeW_CTAConsult : public TNFSeWClass {
     Add(no, tcStr, "inscricaoMunicipal", 1, 16, 1, inscricao);
     Add(no, tcStr, "razaoSocial", 1, 60, 1, razao);
     no.AppendChild(GerarEndereco(endereco));
-    Add(no, tcStr, "email", 1, 100, 1, contato.Email);
-    Add(no, tcStr, "telefoneDdd", 1, 2, 1, contato.DDD);
-    Add(no, tcStr, "telefoneNumero", 1, 10, 1, contato.Telefone);
+    EscreverCampos(*this, no, {{tcStr, "email", 1, 100, 1, contato.Email}, {tcStr, "telefoneDdd", 1, 2, 1, contato.DDD},
+                               {tcStr, "telefoneNumero", 1, 10, 1, contato.Telefone}});
     return no;
   }
 
@@ -121,29 +119,29 @@ class TNFSeW_CTAConsult : public TNFSeWClass {
     Add(no, tcStr, "inscricaoMunicipal", 1, 16, 0, t.IdentificacaoTomador.InscricaoMunicipal);
     Add(no, tcStr, "razaoSocial", 1, 60, 1, t.RazaoSocial);
     no.AppendChild(GerarEndereco(t.Endereco));
-    Add(no, tcStr, "email", 1, 100, 0, t.Contato.Email);
-    Add(no, tcStr, "telefoneDdd", 1, 2, 0, t.Contato.DDD);
-    Add(no, tcStr, "telefoneNumero", 1, 10, 0, t.Contato.Telefone);
-    Add(no, tcStr, "apelido", 1, 60, 0, t.NomeFantasia);
+    EscreverCampos(*this, no, {{tcStr, "email", 1, 100, 0, t.Contato.Email},
+                               {tcStr, "telefoneDdd", 1, 2, 0, t.Contato.DDD},
+                               {tcStr, "telefoneNumero", 1, 10, 0, t.Contato.Telefone},
+                               {tcStr, "apelido", 1, 60, 0, t.NomeFantasia}});
     return no;
   }
 
   TFiscalXmlNode GerarAtividade() {
     const auto& s = NFSe->Servico;
     TFiscalXmlNode no = CriarElemento("atividadeExecutada");
-    Add(no, tcStr, "codigoServico", 1, 5, 1, OnlyNumber(s.ItemListaServico));
-    Add(no, tcStr, "descricaoServico", 1, 100, 1, s.Discriminacao);
-    Add(no, tcStr, "codigoAtividade", 1, 20, 1, s.CodigoCnae);
-    Add(no, tcStr, "descricaoAtividade", 1, 100, 1, s.Descricao);
+    EscreverCampos(*this, no, {{tcStr, "codigoServico", 1, 5, 1, OnlyNumber(s.ItemListaServico)},
+                               {tcStr, "descricaoServico", 1, 100, 1, s.Discriminacao},
+                               {tcStr, "codigoAtividade", 1, 20, 1, s.CodigoCnae},
+                               {tcStr, "descricaoAtividade", 1, 100, 1, s.Descricao}});
     TFiscalXmlNode local = CriarElemento("localPrestacao");
-    Add(local, tcStr, "codigoEstado", 2, 2, 1, s.UFPrestacao);
-    Add(local, tcStr, "descricaoEstado", 2, 2, 1, s.UFPrestacao);
-    Add(local, tcStr, "codigoMunipio", 1, 5, 1, Tom(s.CodigoMunicipio));
-    Add(local, tcStr, "descricaoMunicipio", 1, 60, 1, s.MunicipioPrestacaoServico);
+    EscreverCampos(*this, local, {{tcStr, "codigoEstado", 2, 2, 1, s.UFPrestacao},
+                                  {tcStr, "descricaoEstado", 2, 2, 1, s.UFPrestacao},
+                                  {tcStr, "codigoMunipio", 1, 5, 1, Tom(s.CodigoMunicipio)},
+                                  {tcStr, "descricaoMunicipio", 1, 60, 1, s.MunicipioPrestacaoServico}});
     no.AppendChild(local);
-    Add(no, tcStr, "tipoTributacao", 1, 1, 1, FpAOwner->TributacaoToStr(s.Tributacao));
-    Add(no, tcStr, "tipoRecolhimento", 1, 1, 1, NFSe->TipoRecolhimento);
-    Add(no, tcDe4, "aliquota", 1, 7, 1, s.Valores.Aliquota);
+    EscreverCampos(*this, no, {{tcStr, "tipoTributacao", 1, 1, 1, FpAOwner->TributacaoToStr(s.Tributacao)},
+                               {tcStr, "tipoRecolhimento", 1, 1, 1, NFSe->TipoRecolhimento},
+                               {tcDe4, "aliquota", 1, 7, 1, s.Valores.Aliquota}});
     return no;
   }
 
@@ -162,19 +160,19 @@ class TNFSeW_CTAConsult : public TNFSeWClass {
       // The platform takes whole quantities only: a fractional one is written "0".
       const double q = item.Quantidade;
       const long long inteira = static_cast<long long>(q);
-      Add(e, tcStr, "quantidade", 1, 4, 1, static_cast<double>(inteira) == q ? std::to_string(inteira) : "0");
-      Add(e, tcDe2, "valorUnitario", 1, 15, 1, item.ValorUnitario);
-      Add(e, tcDe2, "valorTotal", 1, 15, 1, item.ValorTotal);
+      EscreverCampos(*this, e, {{tcStr, "quantidade", 1, 4, 1, static_cast<double>(inteira) == q ? std::to_string(inteira) : "0"},
+                                {tcDe2, "valorUnitario", 1, 15, 1, item.ValorUnitario},
+                                {tcDe2, "valorTotal", 1, 15, 1, item.ValorTotal}});
       itens.AppendChild(e);
     }
     if (n > kMaxOcorrencias) AdicionarAlerta("#", "item", "", kMsgOcorrencias);
     no.AppendChild(itens);
     TFiscalXmlNode totais = CriarElemento("totais");
-    Add(totais, tcDe2, "valotTotalNota", 1, 15, 1, v.ValorLiquidoNfse);
-    Add(totais, tcDe2, "valorTotalServico", 1, 15, 1, v.ValorServicos);
-    Add(totais, tcDe2, "valorTotalDeducao", 1, 15, 1, v.ValorDeducoes);
-    Add(totais, tcDe2, "valorTotalISS", 1, 15, 1, v.ValorIss);
-    Add(totais, tcDe2, "valorReducaoBC", 1, 15, 1, v.ValorDeducoes);
+    EscreverCampos(*this, totais, {{tcDe2, "valotTotalNota", 1, 15, 1, v.ValorLiquidoNfse},
+                                   {tcDe2, "valorTotalServico", 1, 15, 1, v.ValorServicos},
+                                   {tcDe2, "valorTotalDeducao", 1, 15, 1, v.ValorDeducoes},
+                                   {tcDe2, "valorTotalISS", 1, 15, 1, v.ValorIss},
+                                   {tcDe2, "valorReducaoBC", 1, 15, 1, v.ValorDeducoes}});
     no.AppendChild(totais);
     if (s.Imposto.Count() > 0) {
       TFiscalXmlNode impostos = CriarElemento("impostosFederais");
@@ -182,10 +180,10 @@ class TNFSeW_CTAConsult : public TNFSeWClass {
       for (const auto& imp : s.Imposto) {
         TFiscalXmlNode e = CriarElemento("imposto");
         e.SetAttribute("nItem", std::to_string(++k));
-        Add(e, tcStr, "codigoImposto", 1, 4, 1, std::to_string(imp.Codigo));
-        Add(e, tcStr, "descricaoImposto", 1, 60, 1, imp.Descricao);
-        Add(e, tcDe4, "aliquota", 1, 8, 1, imp.Aliquota);
-        Add(e, tcDe2, "valorImposto", 1, 15, 1, imp.Valor);
+        EscreverCampos(*this, e, {{tcStr, "codigoImposto", 1, 4, 1, std::to_string(imp.Codigo)},
+                                  {tcStr, "descricaoImposto", 1, 60, 1, imp.Descricao},
+                                  {tcDe4, "aliquota", 1, 8, 1, imp.Aliquota},
+                                  {tcDe2, "valorImposto", 1, 15, 1, imp.Valor}});
         impostos.AppendChild(e);
       }
       if (k > kMaxOcorrencias) AdicionarAlerta("#", "imposto", "", kMsgOcorrencias);

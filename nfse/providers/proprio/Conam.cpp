@@ -10,6 +10,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/edicao.h"
 #include "nfse/kit/proprio.h"
@@ -69,9 +70,6 @@ class TNFSeW_Conam : public TNFSeWClass {
                      const char* descricao = "") {
       pai.AppendChild(AdicionarNo(tcStr, "#1", tag, min, max, 1, valor, descricao));
     };
-    auto decimal = [&](TFiscalXmlNode& pai, const char* tag, int max, double valor) {
-      pai.AppendChild(AdicionarNo(tcDe2, "#1", tag, 1, max, 1, valor));
-    };
     auto quebras = [&](std::string s) {
       ReplaceAll(s, ";", quebra);
       return s;
@@ -81,45 +79,44 @@ class TNFSeW_Conam : public TNFSeWClass {
     texto(raiz, "NumRps", 1, 9, n.IdentificacaoRps.Numero, "Numero do RPS");
     texto(raiz, "SerRps", 1, 3, n.IdentificacaoRps.Serie.empty() ? std::string("001") : n.IdentificacaoRps.Serie,
           "Serie do RPS");
-    texto(raiz, "DtEmi", 1, 10, n.DataEmissaoRps == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissaoRps));
-    texto(raiz, "RetFonte", 1, 3, v.IssRetido == stNormal ? "NAO" : "SIM");
-    texto(raiz, "CodSrv", 1, 5, n.Servico.ItemListaServico);
-    texto(raiz, "DiscrSrv", 1, 4000, quebras(n.Servico.Discriminacao));
-    decimal(raiz, "VlNFS", 16, v.ValorServicos);
-    decimal(raiz, "VlDed", 16, v.ValorDeducoes);
-    texto(raiz, "DiscrDed", 1, 4000, quebras(v.JustificativaDeducao));
-    decimal(raiz, "VlBasCalc", 16, v.BaseCalculo);
-    decimal(raiz, "AlqIss", 5, v.Aliquota);
-    decimal(raiz, "VlIss", 16, v.ValorIss);
-    decimal(raiz, "VlIssRet", 16, v.ValorIssRetido);
+    EscreverCampos(*this, raiz, {{tcStr, "DtEmi", 1, 10, 1, n.DataEmissaoRps == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissaoRps)},
+                                 {tcStr, "RetFonte", 1, 3, 1, v.IssRetido == stNormal ? "NAO" : "SIM"},
+                                 {tcStr, "CodSrv", 1, 5, 1, n.Servico.ItemListaServico},
+                                 {tcStr, "DiscrSrv", 1, 4000, 1, quebras(n.Servico.Discriminacao)},
+                                 {tcDe2, "VlNFS", 1, 16, 1, v.ValorServicos},
+                                 {tcDe2, "VlDed", 1, 16, 1, v.ValorDeducoes},
+                                 {tcStr, "DiscrDed", 1, 4000, 1, quebras(v.JustificativaDeducao)},
+                                 {tcDe2, "VlBasCalc", 1, 16, 1, v.BaseCalculo}, {tcDe2, "AlqIss", 1, 5, 1, v.Aliquota},
+                                 {tcDe2, "VlIss", 1, 16, 1, v.ValorIss},
+                                 {tcDe2, "VlIssRet", 1, 16, 1, v.ValorIssRetido}});
 
     // The taker's class: a consumer without document, a taker abroad, or an identified one.
     const std::string doc = pk::trimBlanks(t.IdentificacaoTomador.CpfCnpj);
     const bool consumidor = doc == "CONSUMIDOR", exterior = doc == "EXTERIOR";
     std::string fone = OnlyNumber(t.Contato.Telefone);
     if (fone.size() > 8) fone = fone.substr(fone.size() - 8);
-    texto(raiz, "CpfCnpTom", 1, 14, consumidor || exterior ? doc : OnlyNumber(doc));
-    texto(raiz, "RazSocTom", 1, 60, t.RazaoSocial);
-    texto(raiz, "TipoLogtom", 1, 10, t.Endereco.TipoLogradouro);
-    texto(raiz, "LogTom", 1, 60, t.Endereco.Endereco);
-    texto(raiz, "NumEndTom", 1, 10, t.Endereco.Numero);
-    texto(raiz, "ComplEndTom", 1, 60, t.Endereco.Complemento);
-    texto(raiz, "BairroTom", 1, 60, t.Endereco.Bairro);
+    EscreverCampos(*this, raiz, {{tcStr, "CpfCnpTom", 1, 14, 1, consumidor || exterior ? doc : OnlyNumber(doc)},
+                                 {tcStr, "RazSocTom", 1, 60, 1, t.RazaoSocial},
+                                 {tcStr, "TipoLogtom", 1, 10, 1, t.Endereco.TipoLogradouro},
+                                 {tcStr, "LogTom", 1, 60, 1, t.Endereco.Endereco},
+                                 {tcStr, "NumEndTom", 1, 10, 1, t.Endereco.Numero},
+                                 {tcStr, "ComplEndTom", 1, 60, 1, t.Endereco.Complemento},
+                                 {tcStr, "BairroTom", 1, 60, 1, t.Endereco.Bairro}});
     texto(raiz, "MunTom", 1, 60,
           consumidor ? Cidade(p.Endereco.xMunicipio) : exterior ? "EXTERIOR" : Cidade(t.Endereco.xMunicipio));
-    texto(raiz, "SiglaUFTom", 2, 2, consumidor ? p.Endereco.UF : exterior ? "EX" : t.Endereco.UF);
-    texto(raiz, "CepTom", 1, 8, consumidor || exterior ? "00000000" : OnlyNumber(t.Endereco.CEP));
-    texto(raiz, "Telefone", 1, 10, consumidor ? std::string() : fone);
-    texto(raiz, "InscricaoMunicipal", 1, 20, consumidor || exterior ? std::string() : t.IdentificacaoTomador.InscricaoMunicipal);
+    EscreverCampos(*this, raiz, {{tcStr, "SiglaUFTom", 2, 2, 1, consumidor ? p.Endereco.UF : exterior ? "EX" : t.Endereco.UF},
+                                 {tcStr, "CepTom", 1, 8, 1, consumidor || exterior ? "00000000" : OnlyNumber(t.Endereco.CEP)},
+                                 {tcStr, "Telefone", 1, 10, 1, consumidor ? std::string() : fone},
+                                 {tcStr, "InscricaoMunicipal", 1, 20, 1, consumidor || exterior ? std::string() : t.IdentificacaoTomador.InscricaoMunicipal}});
     if (n.LogradouLocalPrestacaoServico == llpPrestador) {
-      texto(raiz, "TipoLogLocPre", 1, 10, p.Endereco.TipoLogradouro);
-      texto(raiz, "LogLocPre", 1, 60, p.Endereco.Endereco);
-      texto(raiz, "NumEndLocPre", 1, 10, p.Endereco.Numero);
-      texto(raiz, "ComplEndLocPre", 1, 60, p.Endereco.Complemento);
-      texto(raiz, "BairroLocPre", 1, 60, p.Endereco.Bairro);
-      texto(raiz, "MunLocPre", 1, 60, Cidade(p.Endereco.xMunicipio));
-      texto(raiz, "SiglaUFLocpre", 2, 2, p.Endereco.UF);
-      texto(raiz, "CepLocPre", 1, 8, p.Endereco.CEP);
+      EscreverCampos(*this, raiz, {{tcStr, "TipoLogLocPre", 1, 10, 1, p.Endereco.TipoLogradouro},
+                                   {tcStr, "LogLocPre", 1, 60, 1, p.Endereco.Endereco},
+                                   {tcStr, "NumEndLocPre", 1, 10, 1, p.Endereco.Numero},
+                                   {tcStr, "ComplEndLocPre", 1, 60, 1, p.Endereco.Complemento},
+                                   {tcStr, "BairroLocPre", 1, 60, 1, p.Endereco.Bairro},
+                                   {tcStr, "MunLocPre", 1, 60, 1, Cidade(p.Endereco.xMunicipio)},
+                                   {tcStr, "SiglaUFLocpre", 2, 2, 1, p.Endereco.UF},
+                                   {tcStr, "CepLocPre", 1, 8, 1, p.Endereco.CEP}});
     }
     texto(raiz, "Email1", 1, 120, t.Contato.Email);
     if (n.email.Count() > 0) texto(raiz, "Email2", 1, 120, n.email[0].emailCC);
@@ -130,9 +127,9 @@ class TNFSeW_Conam : public TNFSeWClass {
       TFiscalXmlNode reg30 = CriarElemento("Reg30");
       for (const auto& x : tributos) {
         TFiscalXmlNode item = CriarElemento("Reg30Item");
-        texto(item, "TributoSigla", 1, 6, x.Sigla);
-        decimal(item, "TributoAliquota", 5, x.Aliquota);
-        decimal(item, "TributoValor", 16, x.Valor);
+        EscreverCampos(*this, item, {{tcStr, "TributoSigla", 1, 6, 1, x.Sigla},
+                                     {tcDe2, "TributoAliquota", 1, 5, 1, x.Aliquota},
+                                     {tcDe2, "TributoValor", 1, 16, 1, x.Valor}});
         reg30.AppendChild(item);
       }
       raiz.AppendChild(reg30);
@@ -179,17 +176,11 @@ class TNFSeR_Conam : public TNFSeRClass {
     if (!adesao.empty() && adesao != "/  /") n.DataOptanteSimplesNacional = Data(adesao);
 
     auto& p = n.Prestador;
-    p.RazaoSocial = Texto(no, "RazSocPre");
-    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CpfCnpjPre");
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IEPr");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "CodCadBic");
-    p.Endereco.Endereco = Texto(no, "LogPre");
-    p.Endereco.Numero = Texto(no, "NumEndPre");
-    p.Endereco.Bairro = Texto(no, "BairroPre");
-    p.Endereco.Complemento = Texto(no, "ComplEndPre");
-    p.Endereco.xMunicipio = Texto(no, "MunPre");
-    p.Endereco.CEP = Texto(no, "CepPre");
-    p.Endereco.UF = Texto(no, "SiglaUFPre");
+    LerPessoa(no, p, {.CpfCnpj = "CpfCnpjPre", .InscricaoMunicipal = "CodCadBic", .InscricaoEstadual = "IEPr",
+                      .RazaoSocial = "RazSocPre",
+                      .Endereco = {.Endereco = "LogPre", .Numero = "NumEndPre", .Complemento = "ComplEndPre",
+                                   .Bairro = "BairroPre", .xMunicipio = "MunPre", .UF = "SiglaUFPre",
+                                   .CEP = "CepPre"}});
 
     auto& s = n.Servico;
     s.Discriminacao = RestaurarQuebras(Texto(no, "DiscrSrv"));
@@ -202,9 +193,8 @@ class TNFSeR_Conam : public TNFSeRClass {
     const double retido = Decimal(no, "VlIssRet");
     const double valor = Decimal(no, "VlNFS");
     n.ValoresNfse.ValorLiquidoNfse = retido > 0 ? valor - retido : valor;
-    n.ValoresNfse.BaseCalculo = Decimal(no, "VlBasCalc");
-    n.ValoresNfse.Aliquota = Decimal(no, "AlqIss");
-    n.ValoresNfse.ValorIss = Decimal(no, "VlIss");
+    LerDecimais(no, {{"VlBasCalc", &n.ValoresNfse.BaseCalculo}, {"AlqIss", &n.ValoresNfse.Aliquota},
+                     {"VlIss", &n.ValoresNfse.ValorIss}});
     v.ValorServicos = valor;
     v.ValorLiquidoNfse = n.ValoresNfse.ValorLiquidoNfse;
     v.BaseCalculo = n.ValoresNfse.BaseCalculo;
@@ -216,15 +206,10 @@ class TNFSeR_Conam : public TNFSeRClass {
     v.JustificativaDeducao = Texto(no, "DiscrDed");
 
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "RazSocTom");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "CpfCnpjTom");
-    t.Endereco.Endereco = Texto(no, "LogTom");
-    t.Endereco.Numero = Texto(no, "NumEndTom");
-    t.Endereco.Complemento = Texto(no, "ComplEndTom");
-    t.Endereco.Bairro = Texto(no, "BairroTom");
-    t.Endereco.xMunicipio = Texto(no, "MunTom");
-    t.Endereco.UF = Texto(no, "SiglaUFTom");
-    t.Endereco.CEP = Texto(no, "CepTom");
+    LerPessoa(no, t, {.CpfCnpj = "CpfCnpjTom", .RazaoSocial = "RazSocTom",
+                      .Endereco = {.Endereco = "LogTom", .Numero = "NumEndTom", .Complemento = "ComplEndTom",
+                                   .Bairro = "BairroTom", .xMunicipio = "MunTom", .UF = "SiglaUFTom",
+                                   .CEP = "CepTom"}});
     LerTributos(no);
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     LerCampoLink();
@@ -246,37 +231,22 @@ class TNFSeR_Conam : public TNFSeRClass {
     s.Discriminacao = RestaurarQuebras(Texto(no, "DiscrSrv"));
     LerItensDiscriminacao(s.Discriminacao);
     v.IssRetido = Texto(no, "RetFonte") == "NAO" ? stNormal : stRetencao;
-    v.ValorServicos = Decimal(no, "VlNFS");
-    v.ValorDeducoes = Decimal(no, "VlDed");
     v.JustificativaDeducao = Texto(no, "DiscrDed");
-    v.BaseCalculo = Decimal(no, "VlBasCalc");
-    v.Aliquota = Decimal(no, "AlqIss");
-    v.ValorIss = Decimal(no, "VlIss");
-    v.ValorIssRetido = Decimal(no, "VlIssRet");
+    LerDecimais(no, {{"VlNFS", &v.ValorServicos}, {"VlDed", &v.ValorDeducoes}, {"VlBasCalc", &v.BaseCalculo},
+                     {"AlqIss", &v.Aliquota}, {"VlIss", &v.ValorIss}, {"VlIssRet", &v.ValorIssRetido}});
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "RazSocTom");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "CpfCnpTom");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(no, "InscricaoMunicipal");
     t.Endereco.TipoLogradouro = Texto(no, "TipoLogtom");
-    t.Endereco.Endereco = Texto(no, "LogTom");
-    t.Endereco.Numero = Texto(no, "NumEndTom");
-    t.Endereco.Complemento = Texto(no, "ComplEndTom");
-    t.Endereco.Bairro = Texto(no, "BairroTom");
-    t.Endereco.xMunicipio = Texto(no, "MunTom");
-    t.Endereco.UF = Texto(no, "SiglaUFTom");
-    t.Endereco.CEP = Texto(no, "CepTom");
-    t.Contato.Telefone = Texto(no, "Telefone");
-    t.Contato.Email = Texto(no, "Email1");
+    LerPessoa(no, t, {.CpfCnpj = "CpfCnpTom", .InscricaoMunicipal = "InscricaoMunicipal", .RazaoSocial = "RazSocTom",
+                      .Telefone = "Telefone", .Email = "Email1",
+                      .Endereco = {.Endereco = "LogTom", .Numero = "NumEndTom", .Complemento = "ComplEndTom",
+                                   .Bairro = "BairroTom", .xMunicipio = "MunTom", .UF = "SiglaUFTom",
+                                   .CEP = "CepTom"}});
     auto& p = n.Prestador;
     p.Endereco.Endereco = Texto(no, "LogLocPre");
     n.LogradouLocalPrestacaoServico = p.Endereco.Endereco != t.Endereco.Endereco ? llpPrestador : llpTomador;
     p.Endereco.TipoLogradouro = Texto(no, "TipoLogLocPre");
-    p.Endereco.Numero = Texto(no, "NumEndLocPre");
-    p.Endereco.Complemento = Texto(no, "ComplEndLocPre");
-    p.Endereco.Bairro = Texto(no, "BairroLocPre");
-    p.Endereco.xMunicipio = Texto(no, "MunLocPre");
-    p.Endereco.UF = Texto(no, "SiglaUFLocpre");
-    p.Endereco.CEP = Texto(no, "CepLocPre");
+    LerEndereco(no, p.Endereco, {.Numero = "NumEndLocPre", .Complemento = "ComplEndLocPre", .Bairro = "BairroLocPre",
+                                 .xMunicipio = "MunLocPre", .UF = "SiglaUFLocpre", .CEP = "CepLocPre"});
     for (const char* tag : {"Email2", "Email3"})
       if (const std::string e = Texto(no, tag); !e.empty()) n.email.New().emailCC = e;
     LerTributos(no);

@@ -10,6 +10,7 @@
 
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -104,19 +105,19 @@ class TNFSeW_EL : public TNFSeWClass {
     rps.AppendChild(AdicionarNo(fiscal::tcDatHor, "", "DataEmissao", 19, 19, 1, n.DataEmissao, "Data e Hora de Emissão"));
 
     TFiscalXmlNode ident = CriarElemento("IdentificacaoRps");
-    ident.AppendChild(AdicionarNo(fiscal::tcStr, "", "Numero", 1, 15, 1, OnlyNumber(n.IdentificacaoRps.Numero), "Numero do RPS"));
-    ident.AppendChild(AdicionarNo(fiscal::tcStr, "", "Serie", 1, 5, 1, n.IdentificacaoRps.Serie, "Serie do RPS"));
-    ident.AppendChild(AdicionarNo(fiscal::tcStr, "", "Tipo", 1, 1, 1, o.TipoRPSToStr(n.IdentificacaoRps.Tipo), "Tipo do RPS"));
+    EscreverCampos(*this, ident, {{fiscal::tcStr, "Numero", 1, 15, 1, OnlyNumber(n.IdentificacaoRps.Numero), "Numero do RPS"},
+                                  {fiscal::tcStr, "Serie", 1, 5, 1, n.IdentificacaoRps.Serie, "Serie do RPS"},
+                                  {fiscal::tcStr, "Tipo", 1, 1, 1, o.TipoRPSToStr(n.IdentificacaoRps.Tipo), "Tipo do RPS"}}, "");
     rps.AppendChild(ident);
 
     TFiscalXmlNode prestador = CriarElemento("DadosPrestador");
     prestador.AppendChild(Identificacao("IdentificacaoPrestador", n.Prestador.IdentificacaoPrestador.CpfCnpj,
                                         n.Prestador.IdentificacaoPrestador.InscricaoMunicipal));
-    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "RazaoSocial", 1, 115, 0, n.Prestador.RazaoSocial, ""));
-    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "NomeFantasia", 1, 115, 0, n.Prestador.NomeFantasia, ""));
-    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "IncentivadorCultural", 1, 1, 1, o.SimNaoToStr(n.IncentivadorCultural), ""));
-    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "OptanteSimplesNacional", 1, 1, 1, o.SimNaoToStr(n.OptanteSimplesNacional), ""));
-    prestador.AppendChild(AdicionarNo(fiscal::tcStr, "", "NaturezaOperacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao), ""));
+    EscreverCampos(*this, prestador, {{fiscal::tcStr, "RazaoSocial", 1, 115, 0, n.Prestador.RazaoSocial},
+                                      {fiscal::tcStr, "NomeFantasia", 1, 115, 0, n.Prestador.NomeFantasia},
+                                      {fiscal::tcStr, "IncentivadorCultural", 1, 1, 1, o.SimNaoToStr(n.IncentivadorCultural)},
+                                      {fiscal::tcStr, "OptanteSimplesNacional", 1, 1, 1, o.SimNaoToStr(n.OptanteSimplesNacional)},
+                                      {fiscal::tcStr, "NaturezaOperacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao)}}, "");
     const std::string regime = o.RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao);
     prestador.AppendChild(AdicionarNo(fiscal::tcInt, "", "RegimeEspecialTributacao", 1, 1, 1,
                                       regime.empty() ? 0 : std::atoi(regime.c_str()), ""));
@@ -137,10 +138,10 @@ class TNFSeW_EL : public TNFSeWClass {
     if (!i.RazaoSocial.empty() || !i.Identificacao.CpfCnpj.empty()) {
       const std::string doc = OnlyNumber(i.Identificacao.CpfCnpj);
       TFiscalXmlNode inter = CriarElemento("IntermediarioServico");
-      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "RazaoSocial", 1, 115, 0, i.RazaoSocial, ""));
-      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "CpfCnpj", 14, 14, 1, doc, ""));
-      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "IndicacaoCpfCnpj", 1, 1, 1, doc.size() > 11 ? "2" : "1", ""));
-      inter.AppendChild(AdicionarNo(fiscal::tcStr, "", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal, ""));
+      EscreverCampos(*this, inter, {{fiscal::tcStr, "RazaoSocial", 1, 115, 0, i.RazaoSocial},
+                                    {fiscal::tcStr, "CpfCnpj", 14, 14, 1, doc},
+                                    {fiscal::tcStr, "IndicacaoCpfCnpj", 1, 1, 1, doc.size() > 11 ? "2" : "1"},
+                                    {fiscal::tcStr, "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal}}, "");
       rps.AppendChild(inter);
     }
 
@@ -150,15 +151,15 @@ class TNFSeW_EL : public TNFSeWClass {
       s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoCnae", 1, 7, 0, item.CodigoCnae, ""));
       s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoServico116", 1, 5, 1,
                                 FormatarItemServico(item.CodLCServ, FormatoItemListaServico), ""));
-      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoServicoMunicipal", 1, 20, 1, item.CodServ, ""));
-      s.AppendChild(AdicionarNo(fiscal::tcDe2, "", "Quantidade", 1, 5, 1, item.Quantidade, ""));
-      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Unidade", 1, 20, 1, item.Unidade, ""));
-      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Descricao", 1, 255, 1, item.Descricao, ""));
+      EscreverCampos(*this, s, {{fiscal::tcStr, "CodigoServicoMunicipal", 1, 20, 1, item.CodServ},
+                                {fiscal::tcDe2, "Quantidade", 1, 5, 1, item.Quantidade},
+                                {fiscal::tcStr, "Unidade", 1, 20, 1, item.Unidade},
+                                {fiscal::tcStr, "Descricao", 1, 255, 1, item.Descricao}}, "");
       s.AppendChild(AdicionarNo(FormatoAliq, "", "Aliquota", 1, 5, 1, NormatizarAliquota(item.Aliquota, DivAliq100), ""));
-      s.AppendChild(AdicionarNo(fiscal::tcDe4, "", "ValorServico", 1, 15, 1, item.ValorUnitario, ""));
-      s.AppendChild(AdicionarNo(fiscal::tcDe4, "", "ValorIssqn", 1, 15, 1, item.ValorISS, ""));
-      s.AppendChild(AdicionarNo(fiscal::tcDe2, "", "ValorDesconto", 1, 15, 0, item.ValorDeducoes, ""));
-      s.AppendChild(AdicionarNo(fiscal::tcStr, "", "NumeroAlvara", 1, 15, 0, std::string(), ""));
+      EscreverCampos(*this, s, {{fiscal::tcDe4, "ValorServico", 1, 15, 1, item.ValorUnitario},
+                                {fiscal::tcDe4, "ValorIssqn", 1, 15, 1, item.ValorISS},
+                                {fiscal::tcDe2, "ValorDesconto", 1, 15, 0, item.ValorDeducoes},
+                                {fiscal::tcStr, "NumeroAlvara", 1, 15, 0, std::string()}}, "");
       servicos.AppendChild(s);
     }
     if (n.Servico.ItemServico.Count() > kMaxServicos)
@@ -192,9 +193,9 @@ class TNFSeW_EL : public TNFSeWClass {
       s.AppendChild(AdicionarNo(fiscal::tcStr, "", "Id", 1, 15, 1, sub, ""));
       rps.AppendChild(s);
     }
-    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "Observacao", 1, 255, 0, n.OutrasInformacoes, ""));
-    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "Status", 1, 1, 1, StatusRPSToStr(n.StatusRps), ""));
-    rps.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoMunicipioPrestacao", 7, 7, 0, OnlyNumber(n.Servico.CodigoMunicipio), ""));
+    EscreverCampos(*this, rps, {{fiscal::tcStr, "Observacao", 1, 255, 0, n.OutrasInformacoes},
+                                {fiscal::tcStr, "Status", 1, 1, 1, StatusRPSToStr(n.StatusRps)},
+                                {fiscal::tcStr, "CodigoMunicipioPrestacao", 7, 7, 0, OnlyNumber(n.Servico.CodigoMunicipio)}}, "");
     return true;
   }
 
@@ -202,22 +203,22 @@ class TNFSeW_EL : public TNFSeWClass {
   TFiscalXmlNode Identificacao(const std::string& grupo, const std::string& cpfCnpj, const std::string& inscMun) {
     const std::string doc = OnlyNumber(cpfCnpj);
     TFiscalXmlNode no = CriarElemento(grupo);
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "CpfCnpj", 11, 14, 1, doc, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "IndicacaoCpfCnpj", 1, 1, 1, doc.size() > 11 ? "2" : "1", ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "InscricaoMunicipal", 1, 15, 0, inscMun, ""));
+    EscreverCampos(*this, no, {{fiscal::tcStr, "CpfCnpj", 11, 14, 1, doc},
+                               {fiscal::tcStr, "IndicacaoCpfCnpj", 1, 1, 1, doc.size() > 11 ? "2" : "1"},
+                               {fiscal::tcStr, "InscricaoMunicipal", 1, 15, 0, inscMun}}, "");
     return no;
   }
   TFiscalXmlNode Endereco(const TEndereco& e) {
     TFiscalXmlNode no = CriarElemento("Endereco");
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "LogradouroTipo", 1, 125, 0, e.TipoLogradouro, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Logradouro", 1, 125, 0, e.Endereco, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "LogradouroNumero", 1, 10, 0, e.Numero, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "LogradouroComplemento", 1, 60, 0, e.Complemento, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Bairro", 1, 60, 0, e.Bairro, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoMunicipio", 7, 7, 0, OnlyNumber(e.CodigoMunicipio), ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Municipio", 1, 100, 0, e.xMunicipio, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Uf", 2, 2, 1, e.UF, ""));
-    no.AppendChild(AdicionarNo(fiscal::tcStr, "", "Cep", 8, 8, 0, OnlyNumber(e.CEP), ""));
+    EscreverCampos(*this, no, {{fiscal::tcStr, "LogradouroTipo", 1, 125, 0, e.TipoLogradouro},
+                               {fiscal::tcStr, "Logradouro", 1, 125, 0, e.Endereco},
+                               {fiscal::tcStr, "LogradouroNumero", 1, 10, 0, e.Numero},
+                               {fiscal::tcStr, "LogradouroComplemento", 1, 60, 0, e.Complemento},
+                               {fiscal::tcStr, "Bairro", 1, 60, 0, e.Bairro},
+                               {fiscal::tcStr, "CodigoMunicipio", 7, 7, 0, OnlyNumber(e.CodigoMunicipio)},
+                               {fiscal::tcStr, "Municipio", 1, 100, 0, e.xMunicipio},
+                               {fiscal::tcStr, "Uf", 2, 2, 1, e.UF},
+                               {fiscal::tcStr, "Cep", 8, 8, 0, OnlyNumber(e.CEP)}}, "");
     return no;
   }
   TFiscalXmlNode Contato(const TContato& c) {
@@ -299,49 +300,29 @@ class TNFSeR_EL : public TNFSeRClass {
       n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(p, "RegimeEspecialTributacao"));
       n.OptanteSimplesNacional = FpAOwner->StrToSimNao(ok, Texto(p, "OptanteSimplesNacional"));
       n.IncentivadorCultural = FpAOwner->StrToSimNao(ok, Texto(p, "IncentivadorCultural"));
-      n.Prestador.RazaoSocial = Texto(p, "RazaoSocial");
-      n.Prestador.NomeFantasia = Texto(p, "NomeFantasia");
-      if (TFiscalXmlNode id = p.FindAnyNs("IdentificacaoPrestador")) {
-        n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(id, "CpfCnpj");
-        n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-        n.Prestador.IdentificacaoPrestador.InscricaoEstadual = Texto(id, "InscricaoEstadual");
-      }
-      LerEndereco(p, n.Prestador.Endereco);
-      LerContatoEL(p, n.Prestador.Contato);
+      LerParte(p, "IdentificacaoPrestador", n.Prestador);
     }
     if (TFiscalXmlNode t = no.FindAnyNs("DadosTomador")) {
-      n.Tomador.RazaoSocial = Texto(t, "RazaoSocial");
-      n.Tomador.NomeFantasia = Texto(t, "NomeFantasia");
-      if (TFiscalXmlNode id = t.FindAnyNs("IdentificacaoTomador")) {
-        n.Tomador.IdentificacaoTomador.CpfCnpj = Texto(id, "CpfCnpj");
-        n.Tomador.IdentificacaoTomador.InscricaoMunicipal = Texto(id, "InscricaoMunicipal");
-        n.Tomador.IdentificacaoTomador.InscricaoEstadual = Texto(id, "InscricaoEstadual");
-      }
-      LerEndereco(t, n.Tomador.Endereco);
-      LerContatoEL(t, n.Tomador.Contato);
+      LerParte(t, "IdentificacaoTomador", n.Tomador);
     }
     LerServicos(no);
     LerValores(no);
   }
 
-  void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
-    TFiscalXmlNode x = no.FindAnyNs("Endereco");
-    if (!x) return;
-    e.Endereco = Texto(x, "Logradouro");
-    e.Numero = Texto(x, "LogradouroNumero");
-    e.Complemento = Texto(x, "LogradouroComplemento");
-    e.Bairro = Texto(x, "Bairro");
-    e.CodigoMunicipio = Texto(x, "CodigoMunicipio");
-    e.UF = Texto(x, "Uf");
-    e.CEP = Texto(x, "Cep");
-    e.xMunicipio = Texto(x, "Municipio");
-  }
-
-  void LerContatoEL(const TFiscalXmlNode& no, TContato& c) {
-    TFiscalXmlNode x = no.FindAnyNs("Contato");
-    if (!x) return;
-    c.Telefone = Texto(x, "Telefone");
-    c.Email = Texto(x, "Email");
+  // The provider's and the taker's groups hold the same elements: names, an identification group,
+  // an address group and a contact group (a group the document lacks leaves its fields as they were).
+  template <class Parte>
+  static void LerParte(const TFiscalXmlNode& no, const char* identificacao, Parte& parte) {
+    LerPessoa(no, parte, {.RazaoSocial = "RazaoSocial", .NomeFantasia = "NomeFantasia"});
+    if (TFiscalXmlNode id = no.FindAnyNs(identificacao))
+      LerPessoa(id, parte, {.CpfCnpj = "CpfCnpj", .InscricaoMunicipal = "InscricaoMunicipal",
+                            .InscricaoEstadual = "InscricaoEstadual"});
+    if (TFiscalXmlNode e = no.FindAnyNs("Endereco"))
+      nfse::LerEndereco(e, parte.Endereco,
+                        {.Endereco = "Logradouro", .Numero = "LogradouroNumero", .Complemento = "LogradouroComplemento",
+                         .Bairro = "Bairro", .CodigoMunicipio = "CodigoMunicipio", .xMunicipio = "Municipio",
+                         .UF = "Uf", .CEP = "Cep"});
+    if (TFiscalXmlNode c = no.FindAnyNs("Contato")) LerPessoa(c, parte, {.Telefone = "Telefone", .Email = "Email"});
   }
 
   void LerServicos(const TFiscalXmlNode& no) {

@@ -6,6 +6,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -68,30 +69,27 @@ class TNFSeW_Equiplano : public TNFSeWClass {
       if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
     };
     const std::string numero = OnlyNumber(rps.Numero);
-    add(raiz, tcInt, "nrRps", 1, 15, 1, numero.empty() ? std::string("0") : numero, "Numero do RPS");
-    add(raiz, tcStr, "nrEmissorRps", 1, 1, 1, rps.Serie, "Serie do RPS");
-    add(raiz, tcDatHor, "dtEmissaoRps", 19, 19, 1, n.DataEmissao, "Data e Hora de Emissão");
-    add(raiz, tcStr, "stRps", 1, 1, 1, "1");
-    add(raiz, tcStr, "tpTributacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao));
-    add(raiz, tcStr, "nrCidadeIbgeServico", 0, 7, 0, n.Servico.CodigoMunicipio);
-    add(raiz, tcStr, "isIssRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido));
+    EscreverCampos(*this, raiz, {{tcInt, "nrRps", 1, 15, 1, numero.empty() ? std::string("0") : numero, "Numero do RPS"},
+                                 {tcStr, "nrEmissorRps", 1, 1, 1, rps.Serie, "Serie do RPS"},
+                                 {tcDatHor, "dtEmissaoRps", 19, 19, 1, n.DataEmissao, "Data e Hora de Emissão"},
+                                 {tcStr, "stRps", 1, 1, 1, "1"},
+                                 {tcStr, "tpTributacao", 1, 1, 1, NaturezaOperacaoToStr(n.NaturezaOperacao)},
+                                 {tcStr, "nrCidadeIbgeServico", 0, 7, 0, n.Servico.CodigoMunicipio},
+                                 {tcStr, "isIssRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido)}});
     if (!n.Tomador.IdentificacaoTomador.CpfCnpj.empty() && !n.Tomador.RazaoSocial.empty())
       raiz.AppendChild(GerarTomador());
     raiz.AppendChild(GerarServicos());
     add(raiz, tcDe2, "vlTotalRps", 1, 15, 1, v.ValorServicos);
     add(raiz, tcDe2, "vlLiquidoRps", 1, 15, 1, v.ValorLiquidoNfse);
     TFiscalXmlNode ret = CriarElemento("retencoes");
-    add(ret, tcDe2, "vlCofins", 1, 15, 1, v.ValorCofins);
-    add(ret, tcDe2, "vlCsll", 1, 15, 1, v.ValorCsll);
-    add(ret, tcDe2, "vlInss", 1, 15, 1, v.ValorInss);
-    add(ret, tcDe2, "vlIrrf", 1, 15, 1, v.ValorIr);
-    add(ret, tcDe2, "vlPis", 1, 15, 1, v.ValorPis);
-    add(ret, tcDe2, "vlIss", 1, 15, 1, v.ValorIssRetido);
-    add(ret, tcDe2, "vlAliquotaCofins", 1, 2, 1, v.AliquotaCofins);
-    add(ret, tcDe2, "vlAliquotaCsll", 1, 2, 1, v.AliquotaCsll);
-    add(ret, tcDe2, "vlAliquotaInss", 1, 2, 1, v.AliquotaInss);
-    add(ret, tcDe2, "vlAliquotaIrrf", 1, 2, 1, v.AliquotaIr);
-    add(ret, tcDe2, "vlAliquotaPis", 1, 2, 1, v.AliquotaPis);
+    EscreverCampos(*this, ret, {{tcDe2, "vlCofins", 1, 15, 1, v.ValorCofins}, {tcDe2, "vlCsll", 1, 15, 1, v.ValorCsll},
+                                {tcDe2, "vlInss", 1, 15, 1, v.ValorInss}, {tcDe2, "vlIrrf", 1, 15, 1, v.ValorIr},
+                                {tcDe2, "vlPis", 1, 15, 1, v.ValorPis}, {tcDe2, "vlIss", 1, 15, 1, v.ValorIssRetido},
+                                {tcDe2, "vlAliquotaCofins", 1, 2, 1, v.AliquotaCofins},
+                                {tcDe2, "vlAliquotaCsll", 1, 2, 1, v.AliquotaCsll},
+                                {tcDe2, "vlAliquotaInss", 1, 2, 1, v.AliquotaInss},
+                                {tcDe2, "vlAliquotaIrrf", 1, 2, 1, v.AliquotaIr},
+                                {tcDe2, "vlAliquotaPis", 1, 2, 1, v.AliquotaPis}});
     raiz.AppendChild(ret);
     if (v.DescontoIncondicionado > 0) add(raiz, tcDe2, "vlDesconto", 1, 15, 1, v.DescontoIncondicionado);
     return true;
@@ -242,17 +240,11 @@ class TNFSeR_Equiplano : public TNFSeRClass {
     if (TFiscalXmlNode t = no.FindAnyNs("tomador")) LerTomador(t);
     if (TFiscalXmlNode l = no.FindAnyNs("listaServicos")) LerServicos(l);
     if (TFiscalXmlNode r = no.FindAnyNs("retencoes")) {
-      v.ValorCofins = Decimal(r, "vlCofins");
-      v.ValorCsll = Decimal(r, "vlCsll");
-      v.ValorInss = Decimal(r, "vlInss");
-      v.ValorIr = Decimal(r, "vlIrrf");
-      v.ValorPis = Decimal(r, "vlPis");
-      v.ValorIssRetido = Decimal(r, "vlIss");
-      v.AliquotaCofins = Decimal(r, "vlAliquotaCofins");
-      v.AliquotaCsll = Decimal(r, "vlAliquotaCsll");
-      v.AliquotaInss = Decimal(r, "vlAliquotaInss");
-      v.AliquotaIr = Decimal(r, "vlAliquotaIrrf");
-      v.AliquotaPis = Decimal(r, "vlAliquotaPis");
+      LerDecimais(r, {{"vlCofins", &v.ValorCofins}, {"vlCsll", &v.ValorCsll}, {"vlInss", &v.ValorInss},
+                      {"vlIrrf", &v.ValorIr}, {"vlPis", &v.ValorPis}, {"vlIss", &v.ValorIssRetido},
+                      {"vlAliquotaCofins", &v.AliquotaCofins}, {"vlAliquotaCsll", &v.AliquotaCsll},
+                      {"vlAliquotaInss", &v.AliquotaInss}, {"vlAliquotaIrrf", &v.AliquotaIr},
+                      {"vlAliquotaPis", &v.AliquotaPis}});
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     }
     v.DescontoIncondicionado = Decimal(no, "vlDesconto");
@@ -268,20 +260,12 @@ class TNFSeR_Equiplano : public TNFSeRClass {
 
   void LerTomador(const TFiscalXmlNode& t) {
     auto& tom = NFSe->Tomador;
-    tom.RazaoSocial = Texto(t, "nmTomador");
-    tom.Contato.Email = Texto(t, "dsEmail");
-    tom.Contato.Telefone = Texto(t, "nrTelefone");
-    tom.IdentificacaoTomador.InscricaoEstadual = Texto(t, "nrInscricaoEstadual");
-    tom.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "nrInscricaoMunicipal");
+    LerPessoa(t, tom, {.InscricaoMunicipal = "nrInscricaoMunicipal", .InscricaoEstadual = "nrInscricaoEstadual",
+                       .RazaoSocial = "nmTomador", .Telefone = "nrTelefone", .Email = "dsEmail"});
     auto& e = tom.Endereco;
-    e.Endereco = Texto(t, "dsEndereco");
-    e.Numero = Texto(t, "nrEndereco");
-    e.Complemento = Texto(t, "dsComplemento");
-    e.Bairro = Texto(t, "nmBairro");
-    e.CodigoMunicipio = Texto(t, "nrCidadeIbge");
-    e.UF = Texto(t, "nmUf");
-    e.xPais = Texto(t, "nmPais");
-    e.CEP = Texto(t, "nrCep");
+    LerTextos(t, {{"dsEndereco", &e.Endereco}, {"nrEndereco", &e.Numero}, {"dsComplemento", &e.Complemento},
+                  {"nmBairro", &e.Bairro}, {"nrCidadeIbge", &e.CodigoMunicipio}, {"nmUf", &e.UF}, {"nmPais", &e.xPais},
+                  {"nrCep", &e.CEP}});
     std::string uf, nome;
     ObterMunicipioUF(CodigoInteiro(e.CodigoMunicipio), uf, nome);
     e.xMunicipio = nome;

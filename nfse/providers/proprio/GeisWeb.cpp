@@ -8,6 +8,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -57,41 +58,39 @@ class TNFSeW_GeisWeb : public TNFSeWClass {
 
     TFiscalXmlNode servico = Grupo(raiz, "Servico");
     TFiscalXmlNode valores = Grupo(servico, "Valores");
-    Campo(valores, tcDe2, "ValorServicos", 13, v.ValorServicos);
-    Campo(valores, tcDe2, "BaseCalculo", 13, v.BaseCalculo);
-    Campo(valores, tcDe2, "Aliquota", 13, v.Aliquota);
-    Campo(servico, tcStr, "CodigoServico", 4, OnlyNumber(s.ItemListaServico));
-    Campo(servico, tcStr, "TipoLancamento", 1, TipoLancamentoToStr(s.TipoLancamento));
-    Campo(servico, tcStr, "Discriminacao", 1500, s.Discriminacao);
-    Campo(servico, tcStr, "MunicipioPrestacaoServico", 100, s.MunicipioPrestacaoServico);
+    EscreverCampos(*this, valores, {{tcDe2, "ValorServicos", 1, 13, 1, v.ValorServicos},
+                                    {tcDe2, "BaseCalculo", 1, 13, 1, v.BaseCalculo},
+                                    {tcDe2, "Aliquota", 1, 13, 1, v.Aliquota}});
+    EscreverCampos(*this, servico, {{tcStr, "CodigoServico", 1, 4, 1, OnlyNumber(s.ItemListaServico)},
+                                    {tcStr, "TipoLancamento", 1, 1, 1, TipoLancamentoToStr(s.TipoLancamento)},
+                                    {tcStr, "Discriminacao", 1, 1500, 1, s.Discriminacao},
+                                    {tcStr, "MunicipioPrestacaoServico", 1, 100, 1, s.MunicipioPrestacaoServico}});
 
     TFiscalXmlNode prestador = Grupo(Grupo(raiz, "PrestadorServico"), "IdentificacaoPrestador");
-    Campo(prestador, tcStr, "CnpjCpf", 14, n.Prestador.IdentificacaoPrestador.CpfCnpj);
-    Campo(prestador, tcStr, "InscricaoMunicipal", 16, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
-    Campo(prestador, tcStr, "Regime", 1, FpAOwner->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao));
+    EscreverCampos(*this, prestador, {{tcStr, "CnpjCpf", 1, 14, 1, n.Prestador.IdentificacaoPrestador.CpfCnpj},
+                                      {tcStr, "InscricaoMunicipal", 1, 16, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal},
+                                      {tcStr, "Regime", 1, 1, 1, FpAOwner->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao)}});
 
     const auto& t = n.Tomador;
     TFiscalXmlNode tomador = Grupo(raiz, "TomadorServico");
     Campo(Grupo(tomador, "IdentificacaoTomador"), tcStr, "CnpjCpf", 14, t.IdentificacaoTomador.CpfCnpj);
     Campo(tomador, tcStr, "RazaoSocial", 100, t.RazaoSocial);
     TFiscalXmlNode endereco = Grupo(tomador, "Endereco");
-    Campo(endereco, tcStr, "Rua", 60, t.Endereco.Endereco);
-    Campo(endereco, tcStr, "Numero", 10, t.Endereco.Numero);
-    Campo(endereco, tcStr, "Bairro", 50, t.Endereco.Bairro);
-    Campo(endereco, tcStr, "Cidade", 40, t.Endereco.CodigoMunicipio);
-    Campo(endereco, tcStr, "Estado", 2, t.Endereco.UF);
-    Campo(endereco, tcStr, "Cep", 11, t.Endereco.CEP);
+    EscreverCampos(*this, endereco, {{tcStr, "Rua", 1, 60, 1, t.Endereco.Endereco},
+                                     {tcStr, "Numero", 1, 10, 1, t.Endereco.Numero},
+                                     {tcStr, "Bairro", 1, 50, 1, t.Endereco.Bairro},
+                                     {tcStr, "Cidade", 1, 40, 1, t.Endereco.CodigoMunicipio},
+                                     {tcStr, "Estado", 1, 2, 1, t.Endereco.UF},
+                                     {tcStr, "Cep", 1, 11, 1, t.Endereco.CEP}});
 
     TFiscalXmlNode orgao = Grupo(raiz, "OrgaoGerador");
     Campo(orgao, tcStr, "CodigoMunicipio", 10, s.CodigoMunicipio);
     Campo(orgao, tcStr, "Uf", 2, s.UFPrestacao);
 
     TFiscalXmlNode impostos = Grupo(raiz, "OutrosImpostos");
-    Campo(impostos, tcDe2, "Pis", 13, v.ValorPis);
-    Campo(impostos, tcDe2, "Cofins", 13, v.ValorCofins);
-    Campo(impostos, tcDe2, "Csll", 13, v.ValorCsll);
-    Campo(impostos, tcDe2, "Irrf", 13, v.ValorIr);
-    Campo(impostos, tcDe2, "Inss", 13, v.ValorInss);
+    EscreverCampos(*this, impostos, {{tcDe2, "Pis", 1, 13, 1, v.ValorPis}, {tcDe2, "Cofins", 1, 13, 1, v.ValorCofins},
+                                     {tcDe2, "Csll", 1, 13, 1, v.ValorCsll}, {tcDe2, "Irrf", 1, 13, 1, v.ValorIr},
+                                     {tcDe2, "Inss", 1, 13, 1, v.ValorInss}});
     return true;
   }
 
@@ -158,11 +157,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
     auto& v = n.Servico.Valores;
     if (TFiscalXmlNode servico = raiz.FindAnyNs("Servico")) {
       if (TFiscalXmlNode valores = servico.FindAnyNs("Valores")) {
-        v.ValorServicos = Valor(valores, "ValorServicos");
-        v.BaseCalculo = Valor(valores, "BaseCalculo");
-        v.Aliquota = Valor(valores, "Aliquota");
-        v.ValorIss = Valor(valores, "IssDevido");
-        v.ValorIssRetido = Valor(valores, "IssRetido");
+        LerDecimais(valores, {{"ValorServicos", &v.ValorServicos}, {"BaseCalculo", &v.BaseCalculo},
+                              {"Aliquota", &v.Aliquota}, {"IssDevido", &v.ValorIss}, {"IssRetido", &v.ValorIssRetido}});
       }
       auto& s = n.Servico;
       s.ItemListaServico = Texto(servico, "CodigoServico");
@@ -185,12 +181,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
       }
       p.RazaoSocial = Texto(prestador, "RazaoSocial");
       if (TFiscalXmlNode e = prestador.FindAnyNs("Endereco")) {
-        p.Endereco.Endereco = Texto(e, "Rua");
-        p.Endereco.Numero = Texto(e, "Numero");
-        p.Endereco.Bairro = Texto(e, "Bairro");
-        p.Endereco.xMunicipio = Texto(e, "Cidade");
-        p.Endereco.UF = Texto(e, "Estado");
-        p.Endereco.CEP = Texto(e, "Cep");
+        LerEndereco(e, p.Endereco, {.Endereco = "Rua", .Numero = "Numero", .Bairro = "Bairro", .xMunicipio = "Cidade",
+                                    .UF = "Estado", .CEP = "Cep"});
       }
       LerContato(prestador, p.Contato);
     }
@@ -199,11 +191,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
       if (TFiscalXmlNode id = tomador.FindAnyNs("IdentificacaoTomador")) t.IdentificacaoTomador.CpfCnpj = Texto(id, "CnpjCpf");
       t.RazaoSocial = Texto(tomador, "RazaoSocial");
       if (TFiscalXmlNode e = tomador.FindAnyNs("Endereco")) {
-        t.Endereco.Endereco = Texto(e, "Rua");
-        t.Endereco.Numero = Texto(e, "Numero");
-        t.Endereco.Bairro = Texto(e, "Bairro");
-        t.Endereco.UF = Texto(e, "Estado");
-        t.Endereco.CEP = Texto(e, "Cep");
+        LerEndereco(e, t.Endereco, {.Endereco = "Rua", .Numero = "Numero", .Bairro = "Bairro", .UF = "Estado",
+                                    .CEP = "Cep"});
         // The writer puts the taker's municipality code here: its digits come back as the code, and
         // the name from the municipality table.
         t.Endereco.CodigoMunicipio = OnlyNumber(Texto(e, "Cidade"));
@@ -215,11 +204,8 @@ class TNFSeR_GeisWeb : public TNFSeRClass {
       n.OrgaoGerador.Uf = Texto(orgao, "Uf");
     }
     if (TFiscalXmlNode impostos = raiz.FindAnyNs("OutrosImpostos")) {
-      v.ValorPis = Valor(impostos, "Pis");
-      v.ValorCofins = Valor(impostos, "Cofins");
-      v.ValorCsll = Valor(impostos, "Csll");
-      v.ValorIr = Valor(impostos, "Irrf");
-      v.ValorInss = Valor(impostos, "Inss");
+      LerDecimais(impostos, {{"Pis", &v.ValorPis}, {"Cofins", &v.ValorCofins}, {"Csll", &v.ValorCsll},
+                             {"Irrf", &v.ValorIr}, {"Inss", &v.ValorInss}});
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorCsll + v.ValorIr + v.ValorInss;
     }
     // The totals once every value is read (the INSS of this document included).

@@ -6,6 +6,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -51,60 +52,56 @@ class TNFSeW_Giap : public TNFSeWClass {
     n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
 
     TFiscalXmlNode prestador = CriarElemento("dadosPrestador");
-    Add(prestador, tcDatVcto, "dataEmissao", 1, 21, 1, n.DataEmissaoRps);
-    Add(prestador, tcStr, "im", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
-    Add(prestador, tcInt, "numeroRps", 1, 11, 1, n.IdentificacaoRps.Numero);
-    Add(prestador, tcStr, "numeroNota", 1, 11, 0, n.Numero);
-    Add(prestador, tcStr, "codigoVerificacao", 1, 11, 0, n.CodigoVerificacao);
-    Add(prestador, tcStr, "link", 1, 11, 0, n.Link);
+    EscreverCampos(*this, prestador, {{tcDatVcto, "dataEmissao", 1, 21, 1, n.DataEmissaoRps},
+                                      {tcStr, "im", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal},
+                                      {tcInt, "numeroRps", 1, 11, 1, n.IdentificacaoRps.Numero},
+                                      {tcStr, "numeroNota", 1, 11, 0, n.Numero},
+                                      {tcStr, "codigoVerificacao", 1, 11, 0, n.CodigoVerificacao},
+                                      {tcStr, "link", 1, 11, 0, n.Link}});
     raiz.AppendChild(prestador);
 
     const auto& ep = n.Prestador.Endereco;
     TFiscalXmlNode servico = CriarElemento("dadosServico");
-    Add(servico, tcStr, "bairro", 1, 25, 1, ep.Bairro);
-    Add(servico, tcStr, "cep", 1, 9, 1, ep.CEP);
-    Add(servico, tcStr, "cidade", 1, 30, 1, ep.xMunicipio);
-    Add(servico, tcStr, "complemento", 1, 30, 0, ep.Complemento);
-    Add(servico, tcStr, "logradouro", 1, 50, 1, ep.Endereco);
-    Add(servico, tcStr, "numero", 1, 10, 1, ep.Numero);
-    Add(servico, tcStr, "pais", 1, 9, 1, ep.xPais);
-    Add(servico, tcStr, "uf", 1, 2, 1, ep.UF);
+    EscreverCampos(*this, servico, {{tcStr, "bairro", 1, 25, 1, ep.Bairro}, {tcStr, "cep", 1, 9, 1, ep.CEP},
+                                    {tcStr, "cidade", 1, 30, 1, ep.xMunicipio},
+                                    {tcStr, "complemento", 1, 30, 0, ep.Complemento},
+                                    {tcStr, "logradouro", 1, 50, 1, ep.Endereco},
+                                    {tcStr, "numero", 1, 10, 1, ep.Numero}, {tcStr, "pais", 1, 9, 1, ep.xPais},
+                                    {tcStr, "uf", 1, 2, 1, ep.UF}});
     raiz.AppendChild(servico);
 
     const auto& t = n.Tomador;
     const std::string documento = OnlyNumber(t.IdentificacaoTomador.CpfCnpj);
     TFiscalXmlNode tomador = CriarElemento("dadosTomador");
-    Add(tomador, tcStr, "bairro", 1, 25, 1, t.Endereco.Bairro);
-    Add(tomador, tcStr, "cep", 1, 9, 1, t.Endereco.CEP);
-    Add(tomador, tcStr, "cidade", 1, 50, 1, t.Endereco.xMunicipio);
-    Add(tomador, tcStr, "complemento", 1, 30, 0, t.Endereco.Complemento);
-    Add(tomador, tcStr, "documento", 1, 14, 1, documento);
-    Add(tomador, tcStr, "email", 1, 14, 1, t.Contato.Email);
-    Add(tomador, tcStr, "ie", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual));
-    Add(tomador, tcStr, "logradouro", 1, 50, 1, t.Endereco.Endereco);
-    Add(tomador, tcStr, "nomeTomador", 1, 120, 1, t.RazaoSocial);
-    Add(tomador, tcStr, "numero", 1, 10, 1, t.Endereco.Numero);
-    Add(tomador, tcStr, "pais", 1, 9, 1, t.Endereco.xPais);
-    Add(tomador, tcStr, "tipoDoc", 1, 1, 1, documento.size() == 11 ? "F" : "J");
-    Add(tomador, tcStr, "uf", 1, 2, 1, t.Endereco.UF);
+    EscreverCampos(*this, tomador, {{tcStr, "bairro", 1, 25, 1, t.Endereco.Bairro},
+                                    {tcStr, "cep", 1, 9, 1, t.Endereco.CEP},
+                                    {tcStr, "cidade", 1, 50, 1, t.Endereco.xMunicipio},
+                                    {tcStr, "complemento", 1, 30, 0, t.Endereco.Complemento},
+                                    {tcStr, "documento", 1, 14, 1, documento},
+                                    {tcStr, "email", 1, 14, 1, t.Contato.Email},
+                                    {tcStr, "ie", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual)},
+                                    {tcStr, "logradouro", 1, 50, 1, t.Endereco.Endereco},
+                                    {tcStr, "nomeTomador", 1, 120, 1, t.RazaoSocial},
+                                    {tcStr, "numero", 1, 10, 1, t.Endereco.Numero},
+                                    {tcStr, "pais", 1, 9, 1, t.Endereco.xPais},
+                                    {tcStr, "tipoDoc", 1, 1, 1, documento.size() == 11 ? "F" : "J"},
+                                    {tcStr, "uf", 1, 2, 1, t.Endereco.UF}});
     raiz.AppendChild(tomador);
 
     const auto& s = n.Servico;
     const auto& v = s.Valores;
     TFiscalXmlNode detalhe = CriarElemento("detalheServico");
-    Add(detalhe, tcDe2, "cofins", 1, 15, 1, v.ValorCofins);
-    Add(detalhe, tcDe2, "csll", 1, 15, 1, v.ValorCsll);
-    Add(detalhe, tcDe2, "deducaoMaterial", 1, 15, 1, v.ValorDeducoes);
-    Add(detalhe, tcDe2, "descontoIncondicional", 1, 15, 1, v.DescontoIncondicionado);
-    Add(detalhe, tcDe2, "inss", 1, 15, 1, v.ValorInss);
-    Add(detalhe, tcDe2, "ir", 1, 15, 1, v.ValorIr);
-    Add(detalhe, tcStr, "issRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido));
+    EscreverCampos(*this, detalhe, {{tcDe2, "cofins", 1, 15, 1, v.ValorCofins}, {tcDe2, "csll", 1, 15, 1, v.ValorCsll},
+                                    {tcDe2, "deducaoMaterial", 1, 15, 1, v.ValorDeducoes},
+                                    {tcDe2, "descontoIncondicional", 1, 15, 1, v.DescontoIncondicionado},
+                                    {tcDe2, "inss", 1, 15, 1, v.ValorInss}, {tcDe2, "ir", 1, 15, 1, v.ValorIr},
+                                    {tcStr, "issRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido)}});
     TFiscalXmlNode item = CriarElemento("item");
-    Add(item, tcDe2, "aliquota", 1, 15, 1, v.Aliquota);
-    Add(item, tcInt, "cnae", 1, 8, 0, OnlyNumber(s.CodigoCnae));
-    Add(item, tcInt, "codigo", 1, 4, 1, OnlyNumber(s.ItemListaServico));
-    Add(item, tcStr, "descricao", 1, 4000, 1, ComQuebras(s.Discriminacao, quebra));
-    Add(item, tcDe2, "valor", 1, 15, 1, v.ValorServicos);
+    EscreverCampos(*this, item, {{tcDe2, "aliquota", 1, 15, 1, v.Aliquota},
+                                 {tcInt, "cnae", 1, 8, 0, OnlyNumber(s.CodigoCnae)},
+                                 {tcInt, "codigo", 1, 4, 1, OnlyNumber(s.ItemListaServico)},
+                                 {tcStr, "descricao", 1, 4000, 1, ComQuebras(s.Discriminacao, quebra)},
+                                 {tcDe2, "valor", 1, 15, 1, v.ValorServicos}});
     detalhe.AppendChild(item);
     Add(detalhe, tcStr, "obs", 1, 4000, 1, ComQuebras(n.OutrasInformacoes, quebra));
     Add(detalhe, tcDe2, "pisPasep", 1, 15, 1, v.ValorPis);
@@ -168,30 +165,17 @@ class TNFSeR_Giap : public TNFSeRClass {
 
   void LerEnderecoPrestador(const TFiscalXmlNode& no) {
     auto& e = NFSe->Prestador.Endereco;
-    e.Endereco = Texto(no, "logradouro");
-    e.Numero = Texto(no, "numero");
-    e.Bairro = Texto(no, "bairro");
-    e.Complemento = Texto(no, "complemento");
-    e.xMunicipio = Texto(no, "cidade");
-    e.UF = Texto(no, "uf");
-    e.CEP = Texto(no, "cep");
-    e.xPais = Texto(no, "pais");
+    LerTextos(no, {{"logradouro", &e.Endereco}, {"numero", &e.Numero}, {"bairro", &e.Bairro},
+                   {"complemento", &e.Complemento}, {"cidade", &e.xMunicipio}, {"uf", &e.UF}, {"cep", &e.CEP},
+                   {"pais", &e.xPais}});
   }
 
   void LerTomador(const TFiscalXmlNode& no) {
     auto& t = NFSe->Tomador;
-    t.RazaoSocial = Texto(no, "nomeTomador");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "documento");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(no, "ie");
-    t.Endereco.Endereco = Texto(no, "logradouro");
-    t.Endereco.Numero = Texto(no, "numero");
-    t.Endereco.Complemento = Texto(no, "complemento");
-    t.Endereco.Bairro = Texto(no, "bairro");
-    t.Endereco.xMunicipio = Texto(no, "cidade");
-    t.Endereco.UF = Texto(no, "uf");
-    t.Endereco.CEP = Texto(no, "cep");
     t.Endereco.xPais = Texto(no, "pais");
-    t.Contato.Email = Texto(no, "email");
+    LerPessoa(no, t, {.CpfCnpj = "documento", .InscricaoEstadual = "ie", .RazaoSocial = "nomeTomador", .Email = "email",
+                      .Endereco = {.Endereco = "logradouro", .Numero = "numero", .Complemento = "complemento",
+                                   .Bairro = "bairro", .xMunicipio = "cidade", .UF = "uf", .CEP = "cep"}});
   }
 
   void LerDetalhe(const TFiscalXmlNode& no) {
@@ -199,13 +183,9 @@ class TNFSeR_Giap : public TNFSeRClass {
     auto& s = n.Servico;
     auto& v = s.Valores;
     if (no.FindAnyNs("Aliquota")) v.Aliquota = Valor(no, "Aliquota", tcDe3);
-    v.ValorPis = Valor(no, "pisPasep");
-    v.ValorCofins = Valor(no, "cofins");
-    v.ValorInss = Valor(no, "inss");
-    v.ValorIr = Valor(no, "ir");
-    v.ValorCsll = Valor(no, "csll");
-    v.ValorDeducoes = Valor(no, "deducaoMaterial");
-    v.DescontoIncondicionado = Valor(no, "descontoIncondicional");
+    LerDecimais(no, {{"pisPasep", &v.ValorPis}, {"cofins", &v.ValorCofins}, {"inss", &v.ValorInss}, {"ir", &v.ValorIr},
+                     {"csll", &v.ValorCsll}, {"deducaoMaterial", &v.ValorDeducoes},
+                     {"descontoIncondicional", &v.DescontoIncondicionado}});
     bool ok = false;
     v.IssRetido = FpAOwner->StrToSituacaoTributaria(ok, Texto(no, "issRetido"));
     v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;

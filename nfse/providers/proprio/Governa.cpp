@@ -6,6 +6,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -41,21 +42,21 @@ class TNFSeW_Governa : public TNFSeWClass {
     TFiscalXmlNode raiz = CriarElemento("tcRps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
     Document().SetRoot(raiz);
     FInf = CriarElemento("tcInfRps");
-    Texto("tsNumRps", 1, 10, n.IdentificacaoRps.Numero, "Numero do RPS");
-    Texto("tsCodVer", 1, 10, n.CodigoVerificacao);
-    Texto("tsVrsImp", 1, 1, FpAOwner->ConfigGeral().Params.ValorParametro("VersaoImpressao"));
-    Texto("tsNumDocTmd", 11, 14, t.IdentificacaoTomador.CpfCnpj);
-    Texto("tsInsEstTmd", 1, 20, t.IdentificacaoTomador.InscricaoEstadual);
-    Texto("tsTlfTmd", 1, 11, t.Contato.Telefone);
-    Texto("tsInsMunTmd", 1, 20, t.IdentificacaoTomador.InscricaoMunicipal);
-    Texto("tsNomTmd", 5, 100, t.RazaoSocial);
-    Texto("tsDesEndTmd", 5, 100, t.Endereco.Endereco);
-    Texto("tsNomBaiTmd", 1, 60, t.Endereco.Bairro);
-    Texto("tsNomCidTmd", 1, 60, t.Endereco.xMunicipio);
-    Texto("tsCodEstTmd", 2, 2, t.Endereco.UF);
-    Texto("tsCEPTmd", 8, 8, t.Endereco.CEP);
-    Texto("tsEmlTmd", 1, 50, t.Contato.Email);
-    Texto("tsCodAti", 4, 10, s.CodigoTributacaoMunicipio);
+    EscreverCampos(*this, FInf, {{tcStr, "tsNumRps", 1, 10, 1, n.IdentificacaoRps.Numero, "Numero do RPS"},
+                                 {tcStr, "tsCodVer", 1, 10, 1, n.CodigoVerificacao},
+                                 {tcStr, "tsVrsImp", 1, 1, 1, FpAOwner->ConfigGeral().Params.ValorParametro("VersaoImpressao")},
+                                 {tcStr, "tsNumDocTmd", 11, 14, 1, t.IdentificacaoTomador.CpfCnpj},
+                                 {tcStr, "tsInsEstTmd", 1, 20, 1, t.IdentificacaoTomador.InscricaoEstadual},
+                                 {tcStr, "tsTlfTmd", 1, 11, 1, t.Contato.Telefone},
+                                 {tcStr, "tsInsMunTmd", 1, 20, 1, t.IdentificacaoTomador.InscricaoMunicipal},
+                                 {tcStr, "tsNomTmd", 5, 100, 1, t.RazaoSocial},
+                                 {tcStr, "tsDesEndTmd", 5, 100, 1, t.Endereco.Endereco},
+                                 {tcStr, "tsNomBaiTmd", 1, 60, 1, t.Endereco.Bairro},
+                                 {tcStr, "tsNomCidTmd", 1, 60, 1, t.Endereco.xMunicipio},
+                                 {tcStr, "tsCodEstTmd", 2, 2, 1, t.Endereco.UF},
+                                 {tcStr, "tsCEPTmd", 8, 8, 1, t.Endereco.CEP},
+                                 {tcStr, "tsEmlTmd", 1, 50, 1, t.Contato.Email},
+                                 {tcStr, "tsCodAti", 4, 10, 1, s.CodigoTributacaoMunicipio}});
     Valor("tsPerAlq", 15, v.Aliquota);
 
     const std::string regime = RegRecToStr(n.RegRec);
@@ -64,32 +65,31 @@ class TNFSeW_Governa : public TNFSeWClass {
       Texto("tsFrmRec", 1, 2, FrmRecToStr(n.FrmRec));
       const std::string emissao = FormatDateTime("yyyymmdd", n.DataEmissao);
       if (VersaoNFSe == ve101) {
-        Texto("tsMesCmp", 1, 4, FormatDateTime("mm", n.Competencia));
-        Texto("tsAnoCmp", 1, 4, FormatDateTime("yyyy", n.Competencia));
-        Texto("tsDatEmsRps", 8, 8, emissao);
+        EscreverCampos(*this, FInf, {{tcStr, "tsMesCmp", 1, 4, 1, FormatDateTime("mm", n.Competencia)},
+                                     {tcStr, "tsAnoCmp", 1, 4, 1, FormatDateTime("yyyy", n.Competencia)},
+                                     {tcStr, "tsDatEmsRps", 8, 8, 1, emissao}});
       } else if (VersaoNFSe == ve100) {
-        Texto("tsDatEmsRps", 8, 8, emissao);
-        Texto("tsAnoCpt", 1, 4, FormatDateTime("yyyy", n.Competencia));
-        Texto("tsMesCpt", 1, 4, FormatDateTime("mm", n.Competencia));
+        EscreverCampos(*this, FInf, {{tcStr, "tsDatEmsRps", 8, 8, 1, emissao},
+                                     {tcStr, "tsAnoCpt", 1, 4, 1, FormatDateTime("yyyy", n.Competencia)},
+                                     {tcStr, "tsMesCpt", 1, 4, 1, FormatDateTime("mm", n.Competencia)}});
       }
     } else {
       Texto("tsFrmTrb", 1, 2, "11");
       Texto("tsTipRec", 1, 1, n.TipoRecolhimento);
     }
 
-    Valor("tsVlrRep", 16, v.ValorRepasse);
-    Valor("tsVlrDed", 16, v.ValorDeducoes);
-    Valor("tsVlrDsc", 16, v.DescontoCondicionado);
-    Valor("tsVlrPIS", 16, v.ValorPis);
-    Valor("tsVlrCOFINS", 16, v.ValorCofins);
-    Valor("tsVlrINSS", 16, v.ValorInss);
-    Valor("tsVlrIR", 16, v.ValorIr);
-    Valor("tsVlrCSLL", 16, v.ValorCsll);
-    Valor("tsVlrOtrRtn", 16, v.valorOutrasRetencoes);
+    EscreverCampos(*this, FInf, {{tcDe2, "tsVlrRep", 1, 16, 1, v.ValorRepasse},
+                                 {tcDe2, "tsVlrDed", 1, 16, 1, v.ValorDeducoes},
+                                 {tcDe2, "tsVlrDsc", 1, 16, 1, v.DescontoCondicionado},
+                                 {tcDe2, "tsVlrPIS", 1, 16, 1, v.ValorPis},
+                                 {tcDe2, "tsVlrCOFINS", 1, 16, 1, v.ValorCofins},
+                                 {tcDe2, "tsVlrINSS", 1, 16, 1, v.ValorInss}, {tcDe2, "tsVlrIR", 1, 16, 1, v.ValorIr},
+                                 {tcDe2, "tsVlrCSLL", 1, 16, 1, v.ValorCsll},
+                                 {tcDe2, "tsVlrOtrRtn", 1, 16, 1, v.valorOutrasRetencoes}});
     if (!regime.empty()) {
-      Texto("tsEstServ", 2, 2, s.UFPrestacao.empty() ? t.Endereco.UF : s.UFPrestacao);
-      Texto("tsMunSvc", 1, 7, s.CodigoMunicipio.empty() ? t.Endereco.CodigoMunicipio : s.CodigoMunicipio);
-      Texto("tsDesOtrRtn", 1, 1000, v.DescricaoOutrasRetencoes);
+      EscreverCampos(*this, FInf, {{tcStr, "tsEstServ", 2, 2, 1, s.UFPrestacao.empty() ? t.Endereco.UF : s.UFPrestacao},
+                                   {tcStr, "tsMunSvc", 1, 7, 1, s.CodigoMunicipio.empty() ? t.Endereco.CodigoMunicipio : s.CodigoMunicipio},
+                                   {tcStr, "tsDesOtrRtn", 1, 1000, 1, v.DescricaoOutrasRetencoes}});
     }
     Texto("tsObs", 1, 1000, n.OutrasInformacoes);
 
@@ -97,9 +97,8 @@ class TNFSeW_Governa : public TNFSeWClass {
     int i = 0;
     for (const auto& item : s.ItemServico) {
       TFiscalXmlNode e = CriarElemento("tcItemRps");
-      Add(e, tcInt, "tsSeqItem", 1, 2, ++i);
-      Add(e, tcStr, "tsDesSvc", 1, 100, item.Descricao);
-      Add(e, tcDe2, "tsVlrUnt", 1, 16, item.ValorUnitario);
+      EscreverCampos(*this, e, {{tcInt, "tsSeqItem", 1, 2, 1, ++i}, {tcStr, "tsDesSvc", 1, 100, 1, item.Descricao},
+                                {tcDe2, "tsVlrUnt", 1, 16, 1, item.ValorUnitario}});
       itens.AppendChild(e);
     }
     if (i > kMaxItens)
@@ -143,32 +142,17 @@ class TNFSeR_Governa : public TNFSeRClass {
     auto& t = n.Tomador;
     auto& s = n.Servico;
     auto& v = s.Valores;
-    n.IdentificacaoRps.Numero = Texto(inf, "tsNumRps");
-    n.CodigoVerificacao = Texto(inf, "tsCodVer");
-    t.IdentificacaoTomador.CpfCnpj = Texto(inf, "tsNumDocTmd");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(inf, "tsInsEstTmd");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(inf, "tsInsMunTmd");
-    t.RazaoSocial = Texto(inf, "tsNomTmd");
-    t.Endereco.Endereco = Texto(inf, "tsDesEndTmd");
-    t.Endereco.Bairro = Texto(inf, "tsNomBaiTmd");
-    t.Endereco.xMunicipio = Texto(inf, "tsNomCidTmd");
-    t.Endereco.UF = Texto(inf, "tsCodEstTmd");
-    t.Endereco.CEP = Texto(inf, "tsCEPTmd");
-    t.Contato.Email = Texto(inf, "tsEmlTmd");
-    s.CodigoTributacaoMunicipio = Texto(inf, "tsCodAti");
-    v.Aliquota = Valor(inf, "tsPerAlq");
-    v.ValorRepasse = Valor(inf, "tsVlrRep");
-    v.ValorDeducoes = Valor(inf, "tsVlrDed");
-    v.DescontoCondicionado = Valor(inf, "tsVlrDsc");
-    v.ValorPis = Valor(inf, "tsVlrPIS");
-    v.ValorCofins = Valor(inf, "tsVlrCOFINS");
-    v.ValorInss = Valor(inf, "tsVlrINSS");
-    v.ValorIr = Valor(inf, "tsVlrIR");
-    v.ValorCsll = Valor(inf, "tsVlrCSLL");
-    v.valorOutrasRetencoes = Valor(inf, "tsVlrOtrRtn");
-    v.DescricaoOutrasRetencoes = Texto(inf, "tsDesOtrRtn");
-    s.UFPrestacao = Texto(inf, "tsEstServ");
-    s.CodigoMunicipio = Texto(inf, "tsMunSvc");
+    LerTextos(inf, {{"tsNumRps", &n.IdentificacaoRps.Numero}, {"tsCodVer", &n.CodigoVerificacao},
+                    {"tsCodAti", &s.CodigoTributacaoMunicipio}, {"tsDesOtrRtn", &v.DescricaoOutrasRetencoes},
+                    {"tsEstServ", &s.UFPrestacao}, {"tsMunSvc", &s.CodigoMunicipio}});
+    LerPessoa(inf, t, {.CpfCnpj = "tsNumDocTmd", .InscricaoMunicipal = "tsInsMunTmd", .InscricaoEstadual = "tsInsEstTmd",
+                       .RazaoSocial = "tsNomTmd", .Email = "tsEmlTmd",
+                       .Endereco = {.Endereco = "tsDesEndTmd", .Bairro = "tsNomBaiTmd", .xMunicipio = "tsNomCidTmd",
+                                    .UF = "tsCodEstTmd", .CEP = "tsCEPTmd"}});
+    LerDecimais(inf, {{"tsPerAlq", &v.Aliquota}, {"tsVlrRep", &v.ValorRepasse}, {"tsVlrDed", &v.ValorDeducoes},
+                      {"tsVlrDsc", &v.DescontoCondicionado}, {"tsVlrPIS", &v.ValorPis}, {"tsVlrCOFINS", &v.ValorCofins},
+                      {"tsVlrINSS", &v.ValorInss}, {"tsVlrIR", &v.ValorIr}, {"tsVlrCSLL", &v.ValorCsll},
+                      {"tsVlrOtrRtn", &v.valorOutrasRetencoes}});
     bool ok = false;
     n.RegRec = StrToRegRec(ok, Texto(inf, "tsRegRec"));
     if (!ok) n.RegRec = regNenhum;
@@ -199,46 +183,27 @@ class TNFSeR_Governa : public TNFSeRClass {
     TFiscalXmlNode no = raiz.LocalName() == "Nfse" ? raiz : raiz.FindAnyNs("Nfse");
     if (!no) return true;
     TNFSe& n = *NFSe;
-    n.Numero = Texto(no, "NumNot");
-    n.CodigoVerificacao = Texto(no, "CodVer");
+    LerTextos(no, {{"NumNot", &n.Numero}, {"CodVer", &n.CodigoVerificacao}, {"TipRec", &n.TipoRecolhimento},
+                   {"NumRps", &n.IdentificacaoRps.Numero}, {"CodAti", &n.Servico.CodigoCnae}});
     n.DataEmissao = ObterFilho(no, "DtemiNfse", tcDat).AsDateTime();
     n.Competencia = n.DataEmissao;
-    n.TipoRecolhimento = Texto(no, "TipRec");
     n.OutrasInformacoes = RestaurarQuebras(Texto(no, "Obs"));
-    n.IdentificacaoRps.Numero = Texto(no, "NumRps");
-    auto& p = n.Prestador;
-    p.RazaoSocial = Texto(no, "RzSocialPr");
-    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CNPJPr");
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IEPr");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "CodCadBic");
-    p.Endereco.Endereco = Texto(no, "EndLogradouroPr");
-    p.Endereco.Numero = Texto(no, "EndNumeroPr");
-    p.Endereco.Bairro = Texto(no, "EndBairroPr");
-    p.Endereco.Complemento = Texto(no, "EndComplPr");
-    p.Endereco.xMunicipio = Texto(no, "EndCidadePr");
-    p.Endereco.CEP = Texto(no, "EndCEPPr");
-    p.Endereco.UF = Texto(no, "EndUFPr");
-    auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "NomTmd");
-    t.IdentificacaoTomador.CpfCnpj = Texto(no, "NumDocTmd");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(no, "InscricaoEstadual");
-    t.Endereco.Endereco = Texto(no, "DesEndTmd");
-    t.Endereco.Bairro = Texto(no, "NomBaiTmd");
-    t.Endereco.xMunicipio = Texto(no, "NomCidTmd");
-    t.Endereco.CEP = Texto(no, "CEPTmd");
-    t.Endereco.UF = Texto(no, "CodEstTmd");
+    LerPessoa(no, n.Prestador,
+              {.CpfCnpj = "CNPJPr", .InscricaoMunicipal = "CodCadBic", .InscricaoEstadual = "IEPr", .RazaoSocial = "RzSocialPr",
+               .Endereco = {.Endereco = "EndLogradouroPr", .Numero = "EndNumeroPr", .Complemento = "EndComplPr",
+                            .Bairro = "EndBairroPr", .xMunicipio = "EndCidadePr", .UF = "EndUFPr", .CEP = "EndCEPPr"}});
+    LerPessoa(no, n.Tomador,
+              {.CpfCnpj = "NumDocTmd", .InscricaoEstadual = "InscricaoEstadual", .RazaoSocial = "NomTmd",
+               .Endereco = {.Endereco = "DesEndTmd", .Bairro = "NomBaiTmd", .xMunicipio = "NomCidTmd", .UF = "CodEstTmd",
+                            .CEP = "CEPTmd"}});
     auto& s = n.Servico;
-    s.CodigoCnae = Texto(no, "CodAti");
     s.Discriminacao = RestaurarQuebras(Texto(no, "DesSvc"));
     s.ItemServico.Clear();
     LerItensDiscriminacao(s.Discriminacao);
     s.Descricao = RestaurarQuebras(Texto(no, "DescricaoServ"));
     auto& v = s.Valores;
-    v.ValorServicos = Valor(no, "VlrUnt");
-    v.ValorPis = Valor(no, "VlrPIS");
-    v.ValorCofins = Valor(no, "VlrCofins");
-    v.ValorInss = Valor(no, "VlrINSS");
-    v.ValorIr = Valor(no, "VlrIR");
+    LerDecimais(no, {{"VlrUnt", &v.ValorServicos}, {"VlrPIS", &v.ValorPis}, {"VlrCofins", &v.ValorCofins},
+                     {"VlrINSS", &v.ValorInss}, {"VlrIR", &v.ValorIr}});
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     v.ValorLiquidoNfse = 0;

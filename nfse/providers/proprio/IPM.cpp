@@ -11,6 +11,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -150,15 +151,14 @@ class TNFSeW_IPM : public TNFSeWClass {
       no.AppendChild(AdicionarNo(tcStr, "#1", "numero", 0, 9, 1, n.Numero));
       no.AppendChild(AdicionarNo(tcStr, "#1", "situacao", 1, 1, 1, "C"));
     }
-    no.AppendChild(AdicionarNo(tcDatVcto, "#1", "data_fato_gerador", 1, 10, 0, n.Competencia, "Data de emissão"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_total", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_desconto", 1, 15, 0, v.DescontoIncondicionado, "Valor do desconto"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_ir", 1, 15, 1, v.ValorIr));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_inss", 1, 15, 0, v.ValorInss));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_contribuicao_social", 1, 15, 0, v.ValorCsll));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_pis", 1, 15, 0, v.ValorPis, "Valor do PIS"));
-    no.AppendChild(AdicionarNo(tcDe2, "#1", "valor_cofins", 1, 15, 0, v.ValorCofins, "Valor do COFINS"));
-    no.AppendChild(AdicionarNo(tcStr, "#1", "observacao", 1, 1000, 0, n.OutrasInformacoes, "Outras Informações"));
+    EscreverCampos(*this, no, {{tcDatVcto, "data_fato_gerador", 1, 10, 0, n.Competencia, "Data de emissão"},
+                               {tcDe2, "valor_total", 1, 15, 1, v.ValorServicos, "Valor do Serviço"},
+                               {tcDe2, "valor_desconto", 1, 15, 0, v.DescontoIncondicionado, "Valor do desconto"},
+                               {tcDe2, "valor_ir", 1, 15, 1, v.ValorIr}, {tcDe2, "valor_inss", 1, 15, 0, v.ValorInss},
+                               {tcDe2, "valor_contribuicao_social", 1, 15, 0, v.ValorCsll},
+                               {tcDe2, "valor_pis", 1, 15, 0, v.ValorPis, "Valor do PIS"},
+                               {tcDe2, "valor_cofins", 1, 15, 0, v.ValorCofins, "Valor do COFINS"},
+                               {tcStr, "observacao", 1, 1000, 0, n.OutrasInformacoes, "Outras Informações"}});
     return no;
   }
 
@@ -179,33 +179,31 @@ class TNFSeW_IPM : public TNFSeWClass {
                    const char* descricao = "") { no.AppendChild(AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)); };
     add(tcStr, "endereco_informado", 1, 1, 0, pk::trimBlanks(t.Endereco.EnderecoInformado));
     if (!pk::trimBlanks(id.DocEstrangeiro).empty()) {
-      add(tcStr, "tipo", 1, 1, 1, "E");
-      add(tcStr, "identificador", 1, 20, 1, pk::trimBlanks(id.DocEstrangeiro));
-      add(tcStr, "estado", 1, 100, 1, t.Endereco.UF);
-      add(tcStr, "pais", 1, 100, 1, t.Endereco.xPais);
+      EscreverCampos(*this, no, {{tcStr, "tipo", 1, 1, 1, "E"},
+                                 {tcStr, "identificador", 1, 20, 1, pk::trimBlanks(id.DocEstrangeiro)},
+                                 {tcStr, "estado", 1, 100, 1, t.Endereco.UF},
+                                 {tcStr, "pais", 1, 100, 1, t.Endereco.xPais}});
     } else {
       const std::string doc = OnlyNumber(id.CpfCnpj);
       const bool fisica = (id.Tipo == tpPFNaoIdentificada || id.Tipo == tpPF) && doc.size() < 14;
-      add(tcStr, "tipo", 1, 1, 1, fisica ? "F" : "J");
-      add(tcStr, "cpfcnpj", 1, 14, tt, doc, "CNPJ(MF)");
-      add(tcStr, "ie", 0, 16, tt, OnlyNumber(id.InscricaoEstadual), "Inscrição Estadual");
+      EscreverCampos(*this, no, {{tcStr, "tipo", 1, 1, 1, fisica ? "F" : "J"},
+                                 {tcStr, "cpfcnpj", 1, 14, tt, doc, "CNPJ(MF)"},
+                                 {tcStr, "ie", 0, 16, tt, OnlyNumber(id.InscricaoEstadual), "Inscrição Estadual"}});
     }
-    add(tcStr, "nome_razao_social", 1, 100, tt, t.RazaoSocial, "Razão social ou Nome");
-    add(tcStr, "sobrenome_nome_fantasia", 1, 100, tt, t.NomeFantasia);
-    add(tcStr, "logradouro", 1, 70, tt, t.Endereco.Endereco, "Logradouro");
-    add(tcStr, "email", 1, 100, tt, t.Contato.Email);
-    add(tcStr, "numero_residencia", 1, 8, 0, t.Endereco.Numero, "Número do Logradouro");
-    add(tcStr, "complemento", 1, 50, tt, t.Endereco.Complemento, "Complemento");
-    add(tcStr, "ponto_referencia", 1, 100, tt, "");
-    add(tcStr, "bairro", 1, 30, tt, t.Endereco.Bairro, "Bairro");
-    add(tcStr, "cidade", 1, 9, tt, Tom(t.Endereco.CodigoMunicipio));
-    add(tcStr, "cep", 1, 8, tt, OnlyNumber(t.Endereco.CEP));
-    add(tcStr, "ddd_fone_comercial", 1, 3, tt, t.Contato.DDD, "DDD");
-    add(tcStr, "fone_comercial", 1, 9, tt, t.Contato.Telefone);
-    add(tcStr, "ddd_fone_residencial", 1, 3, tt, "");
-    add(tcStr, "fone_residencial", 1, 9, tt, "");
-    add(tcStr, "ddd_fax", 1, 3, tt, "");
-    add(tcStr, "fone_fax", 1, 9, tt, "");
+    EscreverCampos(*this, no, {{tcStr, "nome_razao_social", 1, 100, tt, t.RazaoSocial, "Razão social ou Nome"},
+                               {tcStr, "sobrenome_nome_fantasia", 1, 100, tt, t.NomeFantasia},
+                               {tcStr, "logradouro", 1, 70, tt, t.Endereco.Endereco, "Logradouro"},
+                               {tcStr, "email", 1, 100, tt, t.Contato.Email},
+                               {tcStr, "numero_residencia", 1, 8, 0, t.Endereco.Numero, "Número do Logradouro"},
+                               {tcStr, "complemento", 1, 50, tt, t.Endereco.Complemento, "Complemento"},
+                               {tcStr, "ponto_referencia", 1, 100, tt, ""},
+                               {tcStr, "bairro", 1, 30, tt, t.Endereco.Bairro, "Bairro"},
+                               {tcStr, "cidade", 1, 9, tt, Tom(t.Endereco.CodigoMunicipio)},
+                               {tcStr, "cep", 1, 8, tt, OnlyNumber(t.Endereco.CEP)},
+                               {tcStr, "ddd_fone_comercial", 1, 3, tt, t.Contato.DDD, "DDD"},
+                               {tcStr, "fone_comercial", 1, 9, tt, t.Contato.Telefone},
+                               {tcStr, "ddd_fone_residencial", 1, 3, tt, ""}, {tcStr, "fone_residencial", 1, 9, tt, ""},
+                               {tcStr, "ddd_fax", 1, 3, tt, ""}, {tcStr, "fone_fax", 1, 9, tt, ""}});
     return no;
   }
 
@@ -217,18 +215,18 @@ class TNFSeW_IPM : public TNFSeWClass {
       TFiscalXmlNode lista = CriarElemento("lista");
       auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor,
                      const char* descricao = "") { lista.AppendChild(AdicionarNo(tipo, "#", tag, min, max, oc, valor, descricao)); };
-      add(tcStr, "tributa_municipio_prestador", 1, 1, 1, FpAOwner->SimNaoToStr(item.TribMunPrestador));
-      add(tcStr, "codigo_local_prestacao_servico", 1, 9, 1, Tom(item.CodMunPrestacao));
-      add(tcStr, "unidade_codigo", 1, 9, 0, UnidadeToStr(item.TipoUnidade));
-      add(tcDe2, "unidade_quantidade", 1, 15, 0, item.Quantidade);
-      add(tcDe10, "unidade_valor_unitario", 1, 15, 0, item.ValorUnitario);
-      add(tcStr, "codigo_item_lista_servico", 1, 9, 1, OnlyNumber(item.ItemListaServico));
-      add(tcStr, "codigo_atividade", 1, 9, FpNrOcorrCodigoAtividade, OnlyNumber(item.CodigoCnae));
-      add(tcStr, "descritivo", 1, 1000, 1, item.Descricao.empty() ? n.Servico.Discriminacao : item.Descricao);
-      add(tcDe4, "aliquota_item_lista_servico", 1, 15, 1, item.Aliquota == 0 ? n.Servico.Valores.Aliquota : item.Aliquota);
-      add(tcInt, "situacao_tributaria", 1, 4, 1, item.SituacaoTributaria);
-      add(tcDe2, "valor_tributavel", 1, 15, 0, item.ValorTotal);
-      add(tcDe2, "valor_deducao", 1, 15, 0, item.ValorDeducoes);
+      EscreverCampos(*this, lista, {{tcStr, "tributa_municipio_prestador", 1, 1, 1, FpAOwner->SimNaoToStr(item.TribMunPrestador)},
+                                    {tcStr, "codigo_local_prestacao_servico", 1, 9, 1, Tom(item.CodMunPrestacao)},
+                                    {tcStr, "unidade_codigo", 1, 9, 0, UnidadeToStr(item.TipoUnidade)},
+                                    {tcDe2, "unidade_quantidade", 1, 15, 0, item.Quantidade},
+                                    {tcDe10, "unidade_valor_unitario", 1, 15, 0, item.ValorUnitario},
+                                    {tcStr, "codigo_item_lista_servico", 1, 9, 1, OnlyNumber(item.ItemListaServico)},
+                                    {tcStr, "codigo_atividade", 1, 9, FpNrOcorrCodigoAtividade, OnlyNumber(item.CodigoCnae)},
+                                    {tcStr, "descritivo", 1, 1000, 1, item.Descricao.empty() ? n.Servico.Discriminacao : item.Descricao},
+                                    {tcDe4, "aliquota_item_lista_servico", 1, 15, 1, item.Aliquota == 0 ? n.Servico.Valores.Aliquota : item.Aliquota},
+                                    {tcInt, "situacao_tributaria", 1, 4, 1, item.SituacaoTributaria},
+                                    {tcDe2, "valor_tributavel", 1, 15, 0, item.ValorTotal},
+                                    {tcDe2, "valor_deducao", 1, 15, 0, item.ValorDeducoes}}, "#");
       add(tcDe2, "valor_issrf", 1, 15, item.SituacaoTributaria == 3 ? 1 : 0, item.ValorISSRetido,
           "Valor do Imposto sobre Serviço");
       add(tcStr, "cno", 1, 15, 0, item.CodCNO);
@@ -258,9 +256,8 @@ class TNFSeW_IPM : public TNFSeWClass {
       if (c.Parcelas.Count() > kMaxOcorrencias) AdicionarAlerta("#", "parcela", "", kMsgOcorrencias);
       for (const auto& p : c.Parcelas) {
         TFiscalXmlNode parcela = CriarElemento("parcela");
-        parcela.AppendChild(AdicionarNo(tcStr, "#", "numero", 1, 2, 1, p.Parcela));
-        parcela.AppendChild(AdicionarNo(tcDe2, "#", "valor", 1, 15, 1, p.Valor));
-        parcela.AppendChild(AdicionarNo(tcDatVcto, "#", "data_vencimento", 10, 10, 1, p.DataVencimento));
+        EscreverCampos(*this, parcela, {{tcStr, "numero", 1, 2, 1, p.Parcela}, {tcDe2, "valor", 1, 15, 1, p.Valor},
+                                        {tcDatVcto, "data_vencimento", 10, 10, 1, p.DataVencimento}}, "#");
         parcelas.AppendChild(parcela);
       }
       no.AppendChild(parcelas);
@@ -397,13 +394,9 @@ class TNFSeR_IPM : public TNFSeRClass {
     }
     n.OutrasInformacoes = RestaurarQuebras(Texto(no, "observacao"));
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(no, "valor_total");
-    v.ValorIr = Decimal(no, "valor_ir");
-    v.ValorInss = Decimal(no, "valor_inss");
-    v.ValorCsll = Decimal(no, "valor_contribuicao_social");
-    v.ValorPis = Decimal(no, "valor_pis");
-    v.ValorCofins = Decimal(no, "valor_cofins");
-    v.DescontoIncondicionado = Decimal(no, "valor_desconto");
+    LerDecimais(no, {{"valor_total", &v.ValorServicos}, {"valor_ir", &v.ValorIr}, {"valor_inss", &v.ValorInss},
+                     {"valor_contribuicao_social", &v.ValorCsll}, {"valor_pis", &v.ValorPis},
+                     {"valor_cofins", &v.ValorCofins}, {"valor_desconto", &v.DescontoIncondicionado}}, tcDe4);
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
                                             v.DescontoIncondicionado + v.ValorIssRetido);
@@ -426,13 +419,9 @@ class TNFSeR_IPM : public TNFSeRClass {
     if (!no) return;
     TNFSe& n = *NFSe;
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(no, "nome_razao_social");
-    t.NomeFantasia = Texto(no, "sobrenome_nome_fantasia");
-    t.Endereco.Endereco = Texto(no, "logradouro");
-    t.Endereco.Numero = Texto(no, "numero_residencia");
-    t.Endereco.Complemento = Texto(no, "complemento");
-    t.Endereco.Bairro = Texto(no, "bairro");
-    t.Endereco.CEP = Texto(no, "cep");
+    LerPessoa(no, t, {.RazaoSocial = "nome_razao_social", .NomeFantasia = "sobrenome_nome_fantasia",
+                      .Endereco = {.Endereco = "logradouro", .Numero = "numero_residencia",
+                                   .Complemento = "complemento", .Bairro = "bairro", .CEP = "cep"}});
     LerCidade(no, t.Endereco);
     auto& id = t.IdentificacaoTomador;
     const std::string doc = OnlyNumber(Texto(no, "cpfcnpj"));

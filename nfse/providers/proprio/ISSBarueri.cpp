@@ -13,6 +13,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -445,9 +446,8 @@ class TNFSeR_ISSBarueri : public TNFSeRClass {
     TNFSe& n = *NFSe;
     auto& v = n.Servico.Valores;
     n.SituacaoNfse = snNormal;
-    n.Numero = Texto(inf, "NumeroNfe");
-    n.SeriePrestacao = Texto(inf, "SerieNfe");
-    n.CodigoVerificacao = Texto(inf, "CodigoVerificacao");
+    LerTextos(inf, {{"NumeroNfe", &n.Numero}, {"SerieNfe", &n.SeriePrestacao},
+                    {"CodigoVerificacao", &n.CodigoVerificacao}});
     n.DataEmissao = DataIso(inf, "DataEmissao");
 
     if (TFiscalXmlNode valores = inf.FindAnyNs("ValoresNfe")) {
@@ -465,12 +465,8 @@ class TNFSeR_ISSBarueri : public TNFSeRClass {
         if (TFiscalXmlNode doc = id.FindAnyNs("CpfCnpj")) p.IdentificacaoPrestador.CpfCnpj = Texto(doc, "Cnpj");
       }
       if (TFiscalXmlNode e = prestador.FindAnyNs("Endereco")) {
-        p.Endereco.Endereco = Texto(e, "Endereco");
-        p.Endereco.Numero = Texto(e, "NumeroEndereco");
-        p.Endereco.Bairro = Texto(e, "Bairro");
-        p.Endereco.CEP = Texto(e, "Cep");
-        p.Endereco.UF = Texto(e, "Uf");
-        p.Endereco.xMunicipio = Texto(e, "Cidade");
+        LerEndereco(e, p.Endereco, {.Endereco = "Endereco", .Numero = "NumeroEndereco", .Bairro = "Bairro",
+                                    .xMunicipio = "Cidade", .UF = "Uf", .CEP = "Cep"});
       }
     }
 
@@ -556,13 +552,9 @@ class TNFSeR_ISSBarueri : public TNFSeRClass {
       }
       if (TFiscalXmlNode contato = tomador.FindAnyNs("Contato")) t.Contato.Email = Texto(contato, "Email");
       if (TFiscalXmlNode e = tomador.FindAnyNs("Endereco")) {
-        t.Endereco.Endereco = Texto(e, "Endereco");
-        t.Endereco.Numero = Texto(e, "NumeroEndereco");
-        t.Endereco.Complemento = Texto(e, "ComplementoEndereco");
-        t.Endereco.Bairro = Texto(e, "Bairro");
-        t.Endereco.CEP = Texto(e, "Cep");
-        t.Endereco.UF = Texto(e, "Uf");
-        t.Endereco.xMunicipio = Texto(e, "Cidade");
+        LerEndereco(e, t.Endereco, {.Endereco = "Endereco", .Numero = "NumeroEndereco",
+                                    .Complemento = "ComplementoEndereco", .Bairro = "Bairro", .xMunicipio = "Cidade",
+                                    .UF = "Uf", .CEP = "Cep"});
       }
     }
     n.RegimeEspecialTributacao = FpAOwner->StrToRegimeEspecialTributacao(ok, Texto(d, "RegimeEspecialTributacao"));

@@ -8,6 +8,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -73,45 +74,44 @@ class TNFSeW_ISSCambe : public TNFSeWClass {
 
     const auto& t = n.Tomador;
     TFiscalXmlNode tomador = CriarElemento("dadosTomador");
-    campo(tomador, tcStr, "tipoTomador", 1, 1, 1, FpAOwner->TipoPessoaToStr(t.IdentificacaoTomador.Tipo));
-    campo(tomador, tcStr, "tomadorCPFCNPJ", 1, 14, 0, t.IdentificacaoTomador.CpfCnpj);
-    campo(tomador, tcStr, "tomadorInscricaoEstadual", 1, 15, 0, t.IdentificacaoTomador.InscricaoEstadual);
-    campo(tomador, tcInt, "tomadorCMC", 1, 9, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal));
-    campo(tomador, tcStr, "tomadorRazaoSocial", 1, 60, 0, t.RazaoSocial);
-    campo(tomador, tcStr, "tomadorLogradouro", 1, 40, 0, t.Endereco.Endereco);
-    campo(tomador, tcStr, "tomadorNumero", 1, 6, 0, t.Endereco.Numero);
-    campo(tomador, tcStr, "tomadorComplemento", 1, 30, 0, t.Endereco.Complemento);
-    campo(tomador, tcStr, "tomadorBairro", 1, 40, 0, t.Endereco.Bairro);
-    campo(tomador, tcStr, "tomadorCEP", 1, 8, 0, OnlyNumber(t.Endereco.CEP));
-    campo(tomador, tcInt, "tomadorMunicipio", 1, 9, 0, OnlyNumber(t.Endereco.CodigoMunicipio));
-    campo(tomador, tcStr, "tomadorUF", 1, 2, 0, t.Endereco.UF);
-    campo(tomador, tcStr, "tomadorEmail", 1, 50, 0, t.Contato.Email);
-    campo(tomador, tcInt, "tomadorPais", 1, 5, 0, t.Endereco.CodigoPais);
+    EscreverCampos(*this, tomador, {{tcStr, "tipoTomador", 1, 1, 1, FpAOwner->TipoPessoaToStr(t.IdentificacaoTomador.Tipo)},
+                                    {tcStr, "tomadorCPFCNPJ", 1, 14, 0, t.IdentificacaoTomador.CpfCnpj},
+                                    {tcStr, "tomadorInscricaoEstadual", 1, 15, 0, t.IdentificacaoTomador.InscricaoEstadual},
+                                    {tcInt, "tomadorCMC", 1, 9, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal)},
+                                    {tcStr, "tomadorRazaoSocial", 1, 60, 0, t.RazaoSocial},
+                                    {tcStr, "tomadorLogradouro", 1, 40, 0, t.Endereco.Endereco},
+                                    {tcStr, "tomadorNumero", 1, 6, 0, t.Endereco.Numero},
+                                    {tcStr, "tomadorComplemento", 1, 30, 0, t.Endereco.Complemento},
+                                    {tcStr, "tomadorBairro", 1, 40, 0, t.Endereco.Bairro},
+                                    {tcStr, "tomadorCEP", 1, 8, 0, OnlyNumber(t.Endereco.CEP)},
+                                    {tcInt, "tomadorMunicipio", 1, 9, 0, OnlyNumber(t.Endereco.CodigoMunicipio)},
+                                    {tcStr, "tomadorUF", 1, 2, 0, t.Endereco.UF},
+                                    {tcStr, "tomadorEmail", 1, 50, 0, t.Contato.Email},
+                                    {tcInt, "tomadorPais", 1, 5, 0, t.Endereco.CodigoPais}});
     raiz.AppendChild(tomador);
 
     const auto& s = n.Servico;
     const auto& v = s.Valores;
     TFiscalXmlNode demais = CriarElemento("demaisDados");
-    campo(demais, tcInt, "servicoISS", 1, 9, 1, OnlyNumber(s.ItemListaServico));
-    campo(demais, tcStr, "codigoObra", 1, 15, 0, n.ConstrucaoCivil.CodigoObra);
-    campo(demais, tcStr, "ART", 1, 20, 0, n.ConstrucaoCivil.Art);
-    campo(demais, tcStr, "incentivoFiscal", 1, 5, 1, std::string("false"));
+    EscreverCampos(*this, demais, {{tcInt, "servicoISS", 1, 9, 1, OnlyNumber(s.ItemListaServico)},
+                                   {tcStr, "codigoObra", 1, 15, 0, n.ConstrucaoCivil.CodigoObra},
+                                   {tcStr, "ART", 1, 20, 0, n.ConstrucaoCivil.Art},
+                                   {tcStr, "incentivoFiscal", 1, 5, 1, std::string("false")}});
     campo(demais, tcStr, "optanteSimplesNacional", 1, 5, 1,
           std::string(n.OptanteSimplesNacional == snSim ? "true" : n.OptanteSimplesNacional == snNao ? "false" : ""));
-    campo(demais, tcDe4, "aliquota", 1, 6, 1, NormatizarAliquota(v.Aliquota, false));
-    campo(demais, tcInt, "ISSDevido", 1, 1, 1, FpAOwner->SituacaoTribToStr(n.SituacaoTrib));
-    campo(demais, tcInt, "paisPrestacao", 1, 5, 0, s.CodigoPais);
-    campo(demais, tcStr, "municipioPrestacao", 1, 9, 0, s.CodigoMunicipio);
-    campo(demais, tcDe2, "servicoValor", 1, 15, 1, v.ValorServicos);
-    campo(demais, tcDe2, "valorBaseCalculo", 1, 15, 1, v.BaseCalculo);
-    campo(demais, tcInt, "tipoDeducao", 1, 1, 1, std::string("1"));
-    campo(demais, tcDe2, "valorDeducao", 1, 15, 1, v.ValorDeducoes);
-    campo(demais, tcDe2, "valorIR", 1, 15, 1, v.ValorIr);
-    campo(demais, tcDe2, "valorPIS", 1, 15, 1, v.ValorPis);
-    campo(demais, tcDe2, "valorCOFINS", 1, 15, 1, v.ValorCofins);
-    campo(demais, tcDe2, "valorCSLL", 1, 15, 1, v.ValorCsll);
-    campo(demais, tcDe2, "valorINSS", 1, 15, 1, v.ValorInss);
-    campo(demais, tcStr, "servicoDiscriminacao", 1, 1400, 0, s.Discriminacao);
+    EscreverCampos(*this, demais, {{tcDe4, "aliquota", 1, 6, 1, NormatizarAliquota(v.Aliquota, false)},
+                                   {tcInt, "ISSDevido", 1, 1, 1, FpAOwner->SituacaoTribToStr(n.SituacaoTrib)},
+                                   {tcInt, "paisPrestacao", 1, 5, 0, s.CodigoPais},
+                                   {tcStr, "municipioPrestacao", 1, 9, 0, s.CodigoMunicipio},
+                                   {tcDe2, "servicoValor", 1, 15, 1, v.ValorServicos},
+                                   {tcDe2, "valorBaseCalculo", 1, 15, 1, v.BaseCalculo},
+                                   {tcInt, "tipoDeducao", 1, 1, 1, std::string("1")},
+                                   {tcDe2, "valorDeducao", 1, 15, 1, v.ValorDeducoes},
+                                   {tcDe2, "valorIR", 1, 15, 1, v.ValorIr}, {tcDe2, "valorPIS", 1, 15, 1, v.ValorPis},
+                                   {tcDe2, "valorCOFINS", 1, 15, 1, v.ValorCofins},
+                                   {tcDe2, "valorCSLL", 1, 15, 1, v.ValorCsll},
+                                   {tcDe2, "valorINSS", 1, 15, 1, v.ValorInss},
+                                   {tcStr, "servicoDiscriminacao", 1, 1400, 0, s.Discriminacao}});
     raiz.AppendChild(demais);
     return true;
   }
@@ -155,17 +155,12 @@ class TNFSeR_ISSCambe : public TNFSeRClass {
     TFiscalXmlNode dados = no.FindAnyNs("dadosNFSe");
     if (TFiscalXmlNode p = dados ? dados.FindAnyNs("dadosPrestador") : TFiscalXmlNode()) {
       auto& pr = n.Prestador;
-      pr.IdentificacaoPrestador.InscricaoMunicipal = Texto(p, "prestadorCMC");
-      pr.IdentificacaoPrestador.CpfCnpj = Texto(p, "prestadorCNPJ");
-      pr.RazaoSocial = Texto(p, "prestadorRazaoSocial");
-      pr.NomeFantasia = Texto(p, "prestadorNomeFantasia");
-      pr.Endereco.Endereco = Texto(p, "prestadorLogradouro");
-      pr.Endereco.Numero = Texto(p, "prestadorNumero");
-      pr.Endereco.Complemento = Texto(p, "prestadorComplemento");
-      pr.Endereco.Bairro = Texto(p, "prestadorBairro");
-      pr.Endereco.CEP = Texto(p, "prestadorCEP");
-      pr.Endereco.CodigoMunicipio = Texto(p, "prestadorMunicipio");
-      pr.Endereco.UF = Texto(p, "prestadorUF");
+      LerPessoa(p, pr, {.CpfCnpj = "prestadorCNPJ", .InscricaoMunicipal = "prestadorCMC",
+                        .RazaoSocial = "prestadorRazaoSocial", .NomeFantasia = "prestadorNomeFantasia",
+                        .Endereco = {.Endereco = "prestadorLogradouro", .Numero = "prestadorNumero",
+                                     .Complemento = "prestadorComplemento", .Bairro = "prestadorBairro",
+                                     .CodigoMunicipio = "prestadorMunicipio", .UF = "prestadorUF",
+                                     .CEP = "prestadorCEP"}});
       CompletarMunicipio(pr.Endereco);
       pr.Contato.Telefone = Texto(p, "prestadorTelefone");
       pr.Contato.Email = Texto(p, "prestadorEmail");
@@ -269,17 +264,11 @@ class TNFSeR_ISSCambe : public TNFSeRClass {
     bool ok;
     auto& tom = n.Tomador;
     tom.IdentificacaoTomador.Tipo = FpAOwner->StrToTipoPessoa(ok, Texto(t, "tipoTomador"));
-    tom.IdentificacaoTomador.CpfCnpj = Texto(t, "tomadorCPFCNPJ");
-    tom.IdentificacaoTomador.InscricaoEstadual = Texto(t, "tomadorInscricaoEstadual");
-    tom.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "tomadorCMC");
-    tom.RazaoSocial = Texto(t, "tomadorRazaoSocial");
-    tom.Endereco.Endereco = Texto(t, "tomadorLogradouro");
-    tom.Endereco.Numero = Texto(t, "tomadorNumero");
-    tom.Endereco.Complemento = Texto(t, "tomadorComplemento");
-    tom.Endereco.Bairro = Texto(t, "tomadorBairro");
-    tom.Endereco.CEP = Texto(t, "tomadorCEP");
-    tom.Endereco.CodigoMunicipio = Texto(t, "tomadorMunicipio");
-    tom.Endereco.UF = Texto(t, "tomadorUF");
+    LerPessoa(t, tom, {.CpfCnpj = "tomadorCPFCNPJ", .InscricaoMunicipal = "tomadorCMC",
+                       .InscricaoEstadual = "tomadorInscricaoEstadual", .RazaoSocial = "tomadorRazaoSocial",
+                       .Endereco = {.Endereco = "tomadorLogradouro", .Numero = "tomadorNumero",
+                                    .Complemento = "tomadorComplemento", .Bairro = "tomadorBairro",
+                                    .CodigoMunicipio = "tomadorMunicipio", .UF = "tomadorUF", .CEP = "tomadorCEP"}});
     tom.Endereco.CodigoPais = static_cast<int>(ObterFilho(t, "tomadorPais", tcInt).AsInteger());
     CompletarMunicipio(tom.Endereco);
     n.Servico.CodigoMunicipio = tom.Endereco.CodigoMunicipio;

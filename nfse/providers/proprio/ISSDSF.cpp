@@ -13,6 +13,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -125,48 +126,47 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
     auto texto = [&](const char* tag, int min, int max, int oc, const std::string& valor) {
       add(tcStr, tag, min, max, oc, valor);
     };
-    texto("Assinatura", 1, 2000, 1, issdsf::Assinatura(n, tributacao));
-    texto("InscricaoMunicipalPrestador", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
-    texto("RazaoSocialPrestador", 1, 120, 1, n.Prestador.RazaoSocial);
-    texto("TipoRPS", 1, 3, 1, "RPS");
-    texto("SerieRPS", 1, 2, 1, issdsf::kSerieRps);
-    texto("NumeroRPS", 1, 12, 1, rps.Numero);
+    EscreverCampos(*this, raiz, {{tcStr, "Assinatura", 1, 2000, 1, issdsf::Assinatura(n, tributacao)},
+                                 {tcStr, "InscricaoMunicipalPrestador", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal},
+                                 {tcStr, "RazaoSocialPrestador", 1, 120, 1, n.Prestador.RazaoSocial},
+                                 {tcStr, "TipoRPS", 1, 3, 1, "RPS"}, {tcStr, "SerieRPS", 1, 2, 1, issdsf::kSerieRps},
+                                 {tcStr, "NumeroRPS", 1, 12, 1, rps.Numero}});
     add(tcDatHor, "DataEmissaoRPS", 1, 21, 1, n.DataEmissaoRps);
     texto("SituacaoRPS", 1, 1, 1, FPSituacao);
     if (!n.RpsSubstituido.Numero.empty()) {
-      texto("SerieRPSSubstituido", 0, 2, 1, issdsf::kSerieRps);
-      texto("NumeroNFSeSubstituida", 0, 12, 1, n.RpsSubstituido.Numero);
-      texto("NumeroRPSSubstituido", 0, 12, 1, n.RpsSubstituido.Numero);
+      EscreverCampos(*this, raiz, {{tcStr, "SerieRPSSubstituido", 0, 2, 1, issdsf::kSerieRps},
+                                   {tcStr, "NumeroNFSeSubstituida", 0, 12, 1, n.RpsSubstituido.Numero},
+                                   {tcStr, "NumeroRPSSubstituido", 0, 12, 1, n.RpsSubstituido.Numero}});
     }
-    texto("SeriePrestacao", 1, 2, 1, n.SeriePrestacao.empty() ? std::string("99") : n.SeriePrestacao);
-    texto("InscricaoMunicipalTomador", 1, 11, 1, t.IdentificacaoTomador.InscricaoMunicipal);
-    texto("CPFCNPJTomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
-    texto("RazaoSocialTomador", 1, 120, 1, t.RazaoSocial);
-    texto("DocTomadorEstrangeiro", 0, 20, 0, t.IdentificacaoTomador.DocEstrangeiro);
-    texto("TipoLogradouroTomador", 0, 10, 1, t.Endereco.TipoLogradouro);
-    texto("LogradouroTomador", 1, 50, 1, t.Endereco.Endereco);
-    texto("NumeroEnderecoTomador", 1, 9, 1, t.Endereco.Numero);
-    texto("ComplementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento);
-    texto("TipoBairroTomador", 0, 10, 1, t.Endereco.TipoBairro);
-    texto("BairroTomador", 1, 50, 1, t.Endereco.Bairro);
-    texto("CidadeTomador", 1, 10, 0, TomDeIbge(t.Endereco.CodigoMunicipio));
-    texto("CidadeTomadorDescricao", 1, 50, 1, t.Endereco.xMunicipio);
-    texto("CEPTomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP));
-    texto("EmailTomador", 1, 60, 1, t.Contato.Email);
+    EscreverCampos(*this, raiz, {{tcStr, "SeriePrestacao", 1, 2, 1, n.SeriePrestacao.empty() ? std::string("99") : n.SeriePrestacao},
+                                 {tcStr, "InscricaoMunicipalTomador", 1, 11, 1, t.IdentificacaoTomador.InscricaoMunicipal},
+                                 {tcStr, "CPFCNPJTomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)},
+                                 {tcStr, "RazaoSocialTomador", 1, 120, 1, t.RazaoSocial},
+                                 {tcStr, "DocTomadorEstrangeiro", 0, 20, 0, t.IdentificacaoTomador.DocEstrangeiro},
+                                 {tcStr, "TipoLogradouroTomador", 0, 10, 1, t.Endereco.TipoLogradouro},
+                                 {tcStr, "LogradouroTomador", 1, 50, 1, t.Endereco.Endereco},
+                                 {tcStr, "NumeroEnderecoTomador", 1, 9, 1, t.Endereco.Numero},
+                                 {tcStr, "ComplementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento},
+                                 {tcStr, "TipoBairroTomador", 0, 10, 1, t.Endereco.TipoBairro},
+                                 {tcStr, "BairroTomador", 1, 50, 1, t.Endereco.Bairro},
+                                 {tcStr, "CidadeTomador", 1, 10, 0, TomDeIbge(t.Endereco.CodigoMunicipio)},
+                                 {tcStr, "CidadeTomadorDescricao", 1, 50, 1, t.Endereco.xMunicipio},
+                                 {tcStr, "CEPTomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP)},
+                                 {tcStr, "EmailTomador", 1, 60, 1, t.Contato.Email}});
     // The work's municipal registration travels in this model field for this platform.
-    texto("InscricaoMunicipalObra", 1, 11, 0, n.ConstrucaoCivil.Endereco.CodigoMunicipio);
-    texto("ServicoObra", 1, 2, 0, n.ConstrucaoCivil.CodigoObra);
-    texto("CodigoAtividade", 1, 9, 1, PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio));
+    EscreverCampos(*this, raiz, {{tcStr, "InscricaoMunicipalObra", 1, 11, 0, n.ConstrucaoCivil.Endereco.CodigoMunicipio},
+                                 {tcStr, "ServicoObra", 1, 2, 0, n.ConstrucaoCivil.CodigoObra},
+                                 {tcStr, "CodigoAtividade", 1, 9, 1, PreencherDireita(n.Servico.CodigoCnae, 9, '0', TCorte::Inicio)}});
     if (VersaoNFSe == ve101) {
       const std::string item = OnlyNumber(n.Servico.ItemListaServico);
       if (!item.empty()) texto("CodigoServico", 4, 5, 0, item);
     }
     add(tcDe4, "AliquotaAtividade", 1, 11, 1, v.Aliquota);
-    texto("TipoRecolhimento", 1, 1, 1, FPTipoRecolhimento);
-    texto("MunicipioPrestacao", 1, 10, 1, TomDeIbge(n.Servico.CodigoMunicipio));
-    texto("MunicipioPrestacaoDescricao", 1, 30, 1, n.Prestador.Endereco.xMunicipio);
-    texto("Operacao", 1, 1, 1, OperacaoToStr(n.Servico.Operacao));
-    texto("Tributacao", 1, 1, 1, tributacao);
+    EscreverCampos(*this, raiz, {{tcStr, "TipoRecolhimento", 1, 1, 1, FPTipoRecolhimento},
+                                 {tcStr, "MunicipioPrestacao", 1, 10, 1, TomDeIbge(n.Servico.CodigoMunicipio)},
+                                 {tcStr, "MunicipioPrestacaoDescricao", 1, 30, 1, n.Prestador.Endereco.xMunicipio},
+                                 {tcStr, "Operacao", 1, 1, 1, OperacaoToStr(n.Servico.Operacao)},
+                                 {tcStr, "Tributacao", 1, 1, 1, tributacao}});
     add(tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis);
     add(tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins);
     add(tcDe2, "ValorINSS", 1, 15, 1, v.ValorInss);
@@ -303,13 +303,11 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
     if (const std::string razao = Texto(raiz, "RazaoSocialTomador"); !razao.empty()) {
       auto& t = n.Tomador;
       t.RazaoSocial = razao;
-      t.IdentificacaoTomador.InscricaoMunicipal = Texto(raiz, "InscricaoMunicipalTomador");
-      t.IdentificacaoTomador.CpfCnpj = Texto(raiz, "CPFCNPJTomador");
-      t.Endereco.TipoLogradouro = Texto(raiz, "TipoLogradouroTomador");
-      t.Endereco.Endereco = Texto(raiz, "LogradouroTomador");
-      t.Endereco.Numero = Texto(raiz, "NumeroEnderecoTomador");
-      t.Endereco.Complemento = Texto(raiz, "ComplementoEnderecoTomador");
-      t.Endereco.TipoBairro = Texto(raiz, "TipoBairroTomador");
+      LerTextos(raiz, {{"TipoLogradouroTomador", &t.Endereco.TipoLogradouro},
+                       {"TipoBairroTomador", &t.Endereco.TipoBairro}});
+      LerPessoa(raiz, t, {.CpfCnpj = "CPFCNPJTomador", .InscricaoMunicipal = "InscricaoMunicipalTomador",
+                          .Endereco = {.Endereco = "LogradouroTomador", .Numero = "NumeroEnderecoTomador",
+                                       .Complemento = "ComplementoEnderecoTomador"}});
       if (const std::string b = Texto(raiz, "BairroTomador"); !b.empty()) t.Endereco.Bairro = b;
       t.Endereco.CEP = Texto(raiz, "CEPTomador");
       if (const std::string cidade = Texto(raiz, "CidadeTomador"); !cidade.empty()) {
@@ -384,21 +382,17 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
     n.IdentificacaoRps.Tipo = trRPS;
     n.DataEmissaoRps = ObterFilho(raiz, "DataEmissaoRPS", tcDatHor).AsDateTime();
     n.StatusRps = Texto(raiz, "SituacaoRPS") == "N" ? srNormal : srCancelado;
-    n.RpsSubstituido.Serie = Texto(raiz, "SerieRPSSubstituido");
-    n.RpsSubstituido.Numero = Texto(raiz, "NumeroRPSSubstituido");
-    n.NfseSubstituida = Texto(raiz, "NumeroNFSeSubstituida");
-    n.SeriePrestacao = Texto(raiz, "SeriePrestacao");
+    LerTextos(raiz, {{"SerieRPSSubstituido", &n.RpsSubstituido.Serie},
+                     {"NumeroRPSSubstituido", &n.RpsSubstituido.Numero}, {"NumeroNFSeSubstituida", &n.NfseSubstituida},
+                     {"SeriePrestacao", &n.SeriePrestacao}});
     auto& t = n.Tomador;
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(raiz, "InscricaoMunicipalTomador");
-    t.IdentificacaoTomador.CpfCnpj = Texto(raiz, "CPFCNPJTomador");
-    t.IdentificacaoTomador.DocEstrangeiro = Texto(raiz, "DocTomadorEstrangeiro");
-    t.RazaoSocial = Texto(raiz, "RazaoSocialTomador");
-    t.Endereco.TipoLogradouro = Texto(raiz, "TipoLogradouroTomador");
-    t.Endereco.Endereco = Texto(raiz, "LogradouroTomador");
-    t.Endereco.Numero = Texto(raiz, "NumeroEnderecoTomador");
-    t.Endereco.Complemento = Texto(raiz, "ComplementoEnderecoTomador");
-    t.Endereco.TipoBairro = Texto(raiz, "TipoBairroTomador");
-    t.Endereco.Bairro = Texto(raiz, "BairroTomador");
+    LerTextos(raiz, {{"DocTomadorEstrangeiro", &t.IdentificacaoTomador.DocEstrangeiro},
+                     {"TipoLogradouroTomador", &t.Endereco.TipoLogradouro},
+                     {"TipoBairroTomador", &t.Endereco.TipoBairro}});
+    LerPessoa(raiz, t, {.CpfCnpj = "CPFCNPJTomador", .InscricaoMunicipal = "InscricaoMunicipalTomador",
+                        .RazaoSocial = "RazaoSocialTomador",
+                        .Endereco = {.Endereco = "LogradouroTomador", .Numero = "NumeroEnderecoTomador",
+                                     .Complemento = "ComplementoEnderecoTomador", .Bairro = "BairroTomador"}});
     if (const std::string cidade = Texto(raiz, "CidadeTomador"); !cidade.empty())
       t.Endereco.CodigoMunicipio = municipios::MunicipioTomToIbge(cidade);
     CompletarCidade(t.Endereco);

@@ -7,6 +7,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -43,20 +44,18 @@ class TNFSeW_ISSLencois : public TNFSeWClass {
     Add(raiz, tcStr, "#", "InscricaoMunicipal", 1, 5, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
     raiz.AppendChild(GerarPASNF());
     raiz.AppendChild(GerarTomador());
-    Add(raiz, tcStr, "#", "CidadeExecucao", 1, 7, 0, n.Servico.CodigoMunicipio);
-    Add(raiz, tcStr, "#", "Descricao", 1, 1000, 1, n.Servico.Discriminacao);
-    Add(raiz, tcDe2, "#", "ValorTotal", 1, 15, 1, v.ValorServicos);
-    Add(raiz, tcDe2, "#", "ValorDeducao", 1, 15, 1, v.ValorDeducoes);
-    Add(raiz, tcDe6, "#", "Aliquota", 1, 7, 1, v.Aliquota);
-    Add(raiz, tcDe2, "#", "ValorPIS", 1, 15, 1, v.ValorPis);
-    Add(raiz, tcDe2, "#", "ValorCOFINS", 1, 15, 1, v.ValorCofins);
-    Add(raiz, tcDe2, "#", "RetencaoIRRF", 1, 15, 1, v.ValorIr);
-    Add(raiz, tcDe2, "#", "RetencaoINSS", 1, 15, 1, v.ValorInss);
-    Add(raiz, tcDe2, "#", "RetencaoPIS", 1, 15, 1, v.ValorPis);
-    Add(raiz, tcDe2, "#", "RetencaoCOFINS", 1, 15, 1, v.ValorCofins);
-    Add(raiz, tcDe2, "#", "RetencaoCSLL", 1, 15, 1, v.ValorCsll);
-    Add(raiz, tcInt, "#", "EnviarEmail", 1, 1, 1, 1);
-    Add(raiz, tcInt, "#", "TributacaoISS", 1, 1, 1, 0);
+    EscreverCampos(*this, raiz, {{tcStr, "CidadeExecucao", 1, 7, 0, n.Servico.CodigoMunicipio},
+                                 {tcStr, "Descricao", 1, 1000, 1, n.Servico.Discriminacao},
+                                 {tcDe2, "ValorTotal", 1, 15, 1, v.ValorServicos},
+                                 {tcDe2, "ValorDeducao", 1, 15, 1, v.ValorDeducoes},
+                                 {tcDe6, "Aliquota", 1, 7, 1, v.Aliquota}, {tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis},
+                                 {tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins},
+                                 {tcDe2, "RetencaoIRRF", 1, 15, 1, v.ValorIr},
+                                 {tcDe2, "RetencaoINSS", 1, 15, 1, v.ValorInss},
+                                 {tcDe2, "RetencaoPIS", 1, 15, 1, v.ValorPis},
+                                 {tcDe2, "RetencaoCOFINS", 1, 15, 1, v.ValorCofins},
+                                 {tcDe2, "RetencaoCSLL", 1, 15, 1, v.ValorCsll}, {tcInt, "EnviarEmail", 1, 1, 1, 1},
+                                 {tcInt, "TributacaoISS", 1, 1, 1, 0}}, "#");
     if (n.Servico.MunicipioIncidencia > 0) {
       TFiscalXmlNode fora = CriarElemento("RecolhimentoFora");
       Add(fora, tcDe6, "#1", "Aliquota", 1, 8, 1, v.Aliquota);
@@ -94,11 +93,11 @@ class TNFSeW_ISSLencois : public TNFSeWClass {
       Add(tomador, tcStr, "#1", "CPF_CNPJ", 11, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
     Add(tomador, tcStr, "#1", "Nome", 1, 50, 0, t.RazaoSocial);
     TFiscalXmlNode endereco = CriarElemento("Endereco");
-    Add(endereco, tcStr, "#1", "Logradouro", 1, 55, 1, t.Endereco.Endereco);
-    Add(endereco, tcStr, "#1", "Numero", 1, 15, 1, t.Endereco.Numero);
-    Add(endereco, tcStr, "#1", "Complemento", 1, 25, 1, t.Endereco.Complemento);
-    Add(endereco, tcStr, "#1", "Bairro", 1, 75, 1, t.Endereco.Bairro);
-    Add(endereco, tcStr, "#1", "Municipio", 7, 7, 1, OnlyNumber(t.Endereco.CodigoMunicipio));
+    EscreverCampos(*this, endereco, {{tcStr, "Logradouro", 1, 55, 1, t.Endereco.Endereco},
+                                     {tcStr, "Numero", 1, 15, 1, t.Endereco.Numero},
+                                     {tcStr, "Complemento", 1, 25, 1, t.Endereco.Complemento},
+                                     {tcStr, "Bairro", 1, 75, 1, t.Endereco.Bairro},
+                                     {tcStr, "Municipio", 7, 7, 1, OnlyNumber(t.Endereco.CodigoMunicipio)}});
     tomador.AppendChild(endereco);
     Add(tomador, tcStr, "#1", "Email", 1, 50, 1, t.Contato.Email);
     // The issuer's document decides, not the taker's.
@@ -145,11 +144,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
       tom.IdentificacaoTomador.CpfCnpj = Texto(t, "CPF_CNPJ");
       tom.RazaoSocial = Texto(t, "Nome");
       if (TFiscalXmlNode e = t.FindAnyNs("Endereco")) {
-        tom.Endereco.Endereco = Texto(e, "Logradouro");
-        tom.Endereco.Numero = Texto(e, "Numero");
-        tom.Endereco.Complemento = Texto(e, "Complemento");
-        tom.Endereco.Bairro = Texto(e, "Bairro");
-        tom.Endereco.CodigoMunicipio = Texto(e, "Municipio");
+        LerEndereco(e, tom.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                      .Bairro = "Bairro", .CodigoMunicipio = "Municipio"});
         std::string uf, nome;
         ObterMunicipioUF(CodigoInteiro(tom.Endereco.CodigoMunicipio), uf, nome);
         tom.Endereco.xMunicipio = nome;
@@ -157,10 +153,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
       }
       tom.Contato.Email = Texto(t, "Email");
     }
-    n.Servico.CodigoMunicipio = Texto(raiz, "CidadeExecucao");
-    n.Servico.Descricao = Texto(raiz, "Descricao");
-    v.ValorServicos = Decimal(raiz, "ValorTotal");
-    v.ValorDeducoes = Decimal(raiz, "ValorDeducao");
+    LerTextos(raiz, {{"CidadeExecucao", &n.Servico.CodigoMunicipio}, {"Descricao", &n.Servico.Descricao}});
+    LerDecimais(raiz, {{"ValorTotal", &v.ValorServicos}, {"ValorDeducao", &v.ValorDeducoes}});
     v.Aliquota = ObterFilho(raiz, "Aliquota", tcDe6).AsFloat();
     LerRetencoes(raiz, v);
     if (TFiscalXmlNode fora = raiz.FindAnyNs("RecolhimentoFora")) {
@@ -188,19 +182,13 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
 
     auto& p = n.Prestador;
     if (TFiscalXmlNode pr = raiz.FindAnyNs("Prestador")) {
-      p.IdentificacaoPrestador.CpfCnpj = Texto(pr, "Inscricao");
-      p.IdentificacaoPrestador.InscricaoMunicipal = Texto(pr, "InscricaoMunicipal");
-      p.RazaoSocial = Texto(pr, "RazaoSocial");
-      p.NomeFantasia = Texto(pr, "NomeFantasia");
+      LerPessoa(pr, p, {.CpfCnpj = "Inscricao", .InscricaoMunicipal = "InscricaoMunicipal",
+                        .RazaoSocial = "RazaoSocial", .NomeFantasia = "NomeFantasia"});
       n.OptanteSimplesNacional = Texto(pr, "SuperSimples") == "0" ? snNao : snSim;
       if (TFiscalXmlNode e = pr.FindAnyNs("Endereco")) {
-        p.Endereco.Endereco = Texto(e, "Logradouro");
-        p.Endereco.Numero = Texto(e, "Numero");
-        p.Endereco.Complemento = Texto(e, "Complemento");
-        p.Endereco.Bairro = Texto(e, "Bairro");
-        p.Endereco.CodigoMunicipio = Texto(e, "CidadeIBGE");
-        p.Endereco.xMunicipio = Texto(e, "Cidade");
-        p.Endereco.UF = Texto(e, "Estado");
+        LerEndereco(e, p.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                    .Bairro = "Bairro", .CodigoMunicipio = "CidadeIBGE", .xMunicipio = "Cidade",
+                                    .UF = "Estado"});
         p.Endereco.CodigoPais = 1058;
         p.Endereco.xPais = "BRASIL";
         p.Endereco.CEP = Texto(e, "Cep");
@@ -208,9 +196,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
         n.OrgaoGerador.Uf = p.Endereco.UF;
       }
       if (TFiscalXmlNode a = pr.FindAnyNs("Atividade")) {
-        n.Servico.ItemListaServico = Texto(a, "Codigo");
-        n.Servico.xItemListaServico = Texto(a, "Descricao");
-        n.Servico.CodigoMunicipio = Texto(a, "CidadeExecucao");
+        LerTextos(a, {{"Codigo", &n.Servico.ItemListaServico}, {"Descricao", &n.Servico.xItemListaServico},
+                      {"CidadeExecucao", &n.Servico.CodigoMunicipio}});
       }
     }
     n.Servico.MunicipioIncidencia = CodigoInteiro(p.Endereco.CodigoMunicipio);
@@ -232,21 +219,14 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
 
     if (TFiscalXmlNode t = raiz.FindAnyNs("Tomador")) {
       auto& tom = n.Tomador;
-      tom.IdentificacaoTomador.CpfCnpj = Texto(t, "Inscricao");
-      tom.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "InscricaoMunicipal");
-      tom.RazaoSocial = Texto(t, "Nome");
-      tom.Contato.Email = Texto(t, "Email");
+      LerPessoa(t, tom, {.CpfCnpj = "Inscricao", .InscricaoMunicipal = "InscricaoMunicipal", .RazaoSocial = "Nome",
+                         .Email = "Email"});
       tom.Contato.Telefone.clear();
       tom.Endereco.TipoLogradouro.clear();
       if (TFiscalXmlNode e = t.FindAnyNs("Endereco")) {
-        tom.Endereco.CodigoMunicipio = Texto(e, "CidadeIBGE");
-        tom.Endereco.Endereco = Texto(e, "Logradouro");
-        tom.Endereco.Numero = Texto(e, "Numero");
-        tom.Endereco.Complemento = Texto(e, "Complemento");
-        tom.Endereco.Bairro = Texto(e, "Bairro");
-        tom.Endereco.xMunicipio = Texto(e, "Cidade");
-        tom.Endereco.UF = Texto(e, "Estado");
-        tom.Endereco.CEP = Texto(e, "Cep");
+        LerEndereco(e, tom.Endereco, {.Endereco = "Logradouro", .Numero = "Numero", .Complemento = "Complemento",
+                                      .Bairro = "Bairro", .CodigoMunicipio = "CidadeIBGE", .xMunicipio = "Cidade",
+                                      .UF = "Estado", .CEP = "Cep"});
       }
       if (Texto(t, "TipoPessoa") != "1") {
         tom.IdentificacaoTomador.Tipo = tpPF;
@@ -257,10 +237,8 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
       }
     }
 
-    v.BaseCalculo = Decimal(raiz, "BaseDeCalculo");
-    v.ValorIss = Decimal(raiz, "ValorISS");
-    v.ValorServicos = Decimal(raiz, "ValorTotal");
-    v.ValorDeducoes = Decimal(raiz, "ValorDeducao");
+    LerDecimais(raiz, {{"BaseDeCalculo", &v.BaseCalculo}, {"ValorISS", &v.ValorIss}, {"ValorTotal", &v.ValorServicos},
+                       {"ValorDeducao", &v.ValorDeducoes}});
     v.Aliquota = ObterFilho(raiz, "Aliquota", tcDe6).AsFloat();
     LerRetencoes(raiz, v);
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;

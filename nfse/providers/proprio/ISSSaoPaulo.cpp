@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -183,14 +184,12 @@ class TNFSeW_ISSSaoPaulo : public TNFSeWClass {
   TFiscalXmlNode GerarEnderecoTomador() {
     const auto& e = NFSe->Tomador.Endereco;
     TFiscalXmlNode no = CriarElemento("EnderecoTomador");
-    no.AppendChild(AdicionarNo(tcStr, "", "TipoLogradouro", 1, 10, 0, e.TipoLogradouro));
-    no.AppendChild(AdicionarNo(tcStr, "", "Logradouro", 1, 50, 0, e.Endereco));
-    no.AppendChild(AdicionarNo(tcStr, "", "NumeroEndereco", 1, 9, 0, e.Numero));
-    no.AppendChild(AdicionarNo(tcStr, "", "ComplementoEndereco", 1, 30, 0, e.Complemento));
-    no.AppendChild(AdicionarNo(tcStr, "", "Bairro", 1, 50, 0, e.Bairro));
-    no.AppendChild(AdicionarNo(tcStr, "", "Cidade", 1, 10, 0, e.CodigoMunicipio));
-    no.AppendChild(AdicionarNo(tcStr, "", "UF", 1, 2, 0, e.UF));
-    no.AppendChild(AdicionarNo(tcStr, "", "CEP", 1, 8, 0, OnlyNumber(e.CEP)));
+    EscreverCampos(*this, no, {{tcStr, "TipoLogradouro", 1, 10, 0, e.TipoLogradouro},
+                               {tcStr, "Logradouro", 1, 50, 0, e.Endereco},
+                               {tcStr, "NumeroEndereco", 1, 9, 0, e.Numero},
+                               {tcStr, "ComplementoEndereco", 1, 30, 0, e.Complemento},
+                               {tcStr, "Bairro", 1, 50, 0, e.Bairro}, {tcStr, "Cidade", 1, 10, 0, e.CodigoMunicipio},
+                               {tcStr, "UF", 1, 2, 0, e.UF}, {tcStr, "CEP", 1, 8, 0, OnlyNumber(e.CEP)}}, "");
     return no;
   }
 };
@@ -250,10 +249,8 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     n.ValoresNfse.BaseCalculo = v.BaseCalculo;
     n.ValoresNfse.Aliquota = v.Aliquota;
     n.ValoresNfse.ValorIss = v.ValorIss;
-    n.Prestador.RazaoSocial = Texto(no, "RazaoSocialPrestador");
-    n.Prestador.Contato.Email = Texto(no, "EmailPrestador");
-    n.Tomador.RazaoSocial = Texto(no, "RazaoSocialTomador");
-    n.Tomador.Contato.Email = Texto(no, "EmailTomador");
+    LerTextos(no, {{"RazaoSocialPrestador", &n.Prestador.RazaoSocial}, {"EmailPrestador", &n.Prestador.Contato.Email},
+                   {"RazaoSocialTomador", &n.Tomador.RazaoSocial}, {"EmailTomador", &n.Tomador.Contato.Email}});
     LerChaveNFe(no);
     LerChaveRPS(no);
     LerCPFCNPJ(no, "CPFCNPJPrestador", n.Prestador.IdentificacaoPrestador.CpfCnpj);
@@ -303,19 +300,17 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     v.IssRetido = Texto(no, "ISSRetido") == "true" ? stRetencao : stNormal;
     auto& tom = n.Tomador;
     LerCPFCNPJ(no, "CPFCNPJTomador", tom.IdentificacaoTomador.CpfCnpj);
-    tom.RazaoSocial = Texto(no, "RazaoSocialTomador");
-    tom.IdentificacaoTomador.InscricaoMunicipal = Texto(no, "InscricaoMunicipalTomador");
-    tom.IdentificacaoTomador.InscricaoEstadual = Texto(no, "InscricaoEstadualTomador");
-    tom.Contato.Email = Texto(no, "EmailTomador");
+    LerPessoa(no, tom, {.InscricaoMunicipal = "InscricaoMunicipalTomador",
+                        .InscricaoEstadual = "InscricaoEstadualTomador", .RazaoSocial = "RazaoSocialTomador",
+                        .Email = "EmailTomador"});
     LerEndereco(no, "EnderecoTomador", tom.Endereco);
     auto& in = n.Intermediario;
     LerCPFCNPJ(no, "CPFCNPJIntermediario", in.Identificacao.CpfCnpj);
     in.Identificacao.InscricaoMunicipal = Texto(no, "InscricaoMunicipalIntermediario");
     in.Contato.Email = Texto(no, "EmailIntermediario");
     in.IssRetido = Texto(no, "ISSRetidoIntermediario") == "true" ? stRetencao : stNormal;
-    n.ConstrucaoCivil.nCei = Texto(no, "CodigoCEI");
-    n.ConstrucaoCivil.nMatri = Texto(no, "MatriculaObra");
-    n.ConstrucaoCivil.nNumeroEncapsulamento = Texto(no, "NumeroEncapsulamento");
+    LerTextos(no, {{"CodigoCEI", &n.ConstrucaoCivil.nCei}, {"MatriculaObra", &n.ConstrucaoCivil.nMatri},
+                   {"NumeroEncapsulamento", &n.ConstrucaoCivil.nNumeroEncapsulamento}});
     return true;
   }
 
@@ -332,9 +327,8 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     TFiscalXmlNode no = pai.FindAnyNs("ChaveRPS");
     if (!no) return;
     TNFSe& n = *NFSe;
-    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "InscricaoPrestador");
-    n.IdentificacaoRps.Numero = Texto(no, "NumeroRPS");
-    n.IdentificacaoRps.Serie = Texto(no, "SerieRPS");
+    LerTextos(no, {{"InscricaoPrestador", &n.Prestador.IdentificacaoPrestador.InscricaoMunicipal},
+                   {"NumeroRPS", &n.IdentificacaoRps.Numero}, {"SerieRPS", &n.IdentificacaoRps.Serie}});
     n.IdentificacaoRps.Tipo = trRPS;
     if (n.InfID.ID.empty()) n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
   }
@@ -349,14 +343,9 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
   void LerEndereco(const TFiscalXmlNode& pai, const char* grupo, TEndereco& e) {
     TFiscalXmlNode no = pai.FindAnyNs(grupo);
     if (!no) return;
-    e.TipoLogradouro = Texto(no, "TipoLogradouro");
-    e.Endereco = Texto(no, "Logradouro");
-    e.Numero = Texto(no, "NumeroEndereco");
-    e.Complemento = Texto(no, "ComplementoEndereco");
-    e.Bairro = Texto(no, "Bairro");
-    e.CodigoMunicipio = Texto(no, "Cidade");
-    e.UF = Texto(no, "UF");
-    e.CEP = Texto(no, "CEP");
+    LerTextos(no, {{"TipoLogradouro", &e.TipoLogradouro}, {"Logradouro", &e.Endereco}, {"NumeroEndereco", &e.Numero},
+                   {"ComplementoEndereco", &e.Complemento}, {"Bairro", &e.Bairro}, {"Cidade", &e.CodigoMunicipio},
+                   {"UF", &e.UF}, {"CEP", &e.CEP}});
     CompletarMunicipio(e);
   }
 

@@ -10,6 +10,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -162,29 +163,23 @@ class TNFSeW_Infisc : public TNFSeWClass {
     const auto& p = NFSe->Prestador;
     const auto& e = p.Endereco;
     TFiscalXmlNode no = CriarElemento(V101() ? "prest" : "emit");
-    Acrescentar(no, No(tcStr, "CNPJ", 1, 14, 1, p.IdentificacaoPrestador.CpfCnpj));
-    Acrescentar(no, No(tcStr, "xNome", 1, 100, 1, p.RazaoSocial));
-    Acrescentar(no, No(tcStr, "xFant", 1, 60, 0, p.NomeFantasia));
-    Acrescentar(no, No(tcStr, "IM", 1, 15, 1, p.IdentificacaoPrestador.InscricaoMunicipal));
+    EscreverCampos(*this, no, {{tcStr, "CNPJ", 1, 14, 1, p.IdentificacaoPrestador.CpfCnpj},
+                               {tcStr, "xNome", 1, 100, 1, p.RazaoSocial}, {tcStr, "xFant", 1, 60, 0, p.NomeFantasia},
+                               {tcStr, "IM", 1, 15, 1, p.IdentificacaoPrestador.InscricaoMunicipal}});
     if (V101()) {
       Acrescentar(no, No(tcStr, "xEmail", 1, 50, 0, p.Contato.Email));
       Acrescentar(no, No(tcStr, "xSite", 1, 50, 0, p.Contato.xSite));
     }
     TFiscalXmlNode end = CriarElemento("end");
-    Acrescentar(end, No(tcStr, "xLgr", 1, 100, 1, e.Endereco));
-    Acrescentar(end, No(tcStr, "nro", 1, 15, 1, e.Numero));
-    Acrescentar(end, No(tcStr, "xCpl", 1, 100, 0, e.Complemento));
-    Acrescentar(end, No(tcStr, "xBairro", 1, 100, 1, e.Bairro));
-    Acrescentar(end, No(tcStr, "cMun", 1, 7, 1, e.CodigoMunicipio));
-    Acrescentar(end, No(tcStr, "xMun", 1, 60, 1, e.xMunicipio));
-    Acrescentar(end, No(tcStr, "UF", 1, 2, 1, e.UF));
-    Acrescentar(end, No(tcStr, "CEP", 1, 8, 1, e.CEP));
-    Acrescentar(end, No(tcInt, "cPais", 1, 10, 1, e.CodigoPais));
-    Acrescentar(end, No(tcStr, "xPais", 1, 100, 1, e.xPais));
+    EscreverCampos(*this, end, {{tcStr, "xLgr", 1, 100, 1, e.Endereco}, {tcStr, "nro", 1, 15, 1, e.Numero},
+                                {tcStr, "xCpl", 1, 100, 0, e.Complemento}, {tcStr, "xBairro", 1, 100, 1, e.Bairro},
+                                {tcStr, "cMun", 1, 7, 1, e.CodigoMunicipio}, {tcStr, "xMun", 1, 60, 1, e.xMunicipio},
+                                {tcStr, "UF", 1, 2, 1, e.UF}, {tcStr, "CEP", 1, 8, 1, e.CEP},
+                                {tcInt, "cPais", 1, 10, 1, e.CodigoPais}, {tcStr, "xPais", 1, 100, 1, e.xPais}});
     no.AppendChild(end);
-    Acrescentar(no, No(tcStr, "fone", 1, 100, 1, p.Contato.Telefone));
-    Acrescentar(no, No(tcStr, "IE", 1, 15, 0, p.IdentificacaoPrestador.InscricaoEstadual));
-    Acrescentar(no, No(tcStr, "regimeTrib", 1, 1, 1, RegimeTrib(NFSe->RegimeEspecialTributacao)));
+    EscreverCampos(*this, no, {{tcStr, "fone", 1, 100, 1, p.Contato.Telefone},
+                               {tcStr, "IE", 1, 15, 0, p.IdentificacaoPrestador.InscricaoEstadual},
+                               {tcStr, "regimeTrib", 1, 1, 1, RegimeTrib(NFSe->RegimeEspecialTributacao)}});
     return no;
   }
 
@@ -201,22 +196,18 @@ class TNFSeW_Infisc : public TNFSeWClass {
     Acrescentar(no, No(tcStr, "xNome", 1, 100, 0, t.RazaoSocial));
     if (!e.Endereco.empty()) {
       TFiscalXmlNode ender = CriarElemento("ender");
-      Acrescentar(ender, No(tcStr, "xLgr", 1, 100, 0, e.Endereco));
-      Acrescentar(ender, No(tcStr, "nro", 1, 15, 0, e.Numero));
-      Acrescentar(ender, No(tcStr, "xCpl", 1, 100, 0, e.Complemento));
-      Acrescentar(ender, No(tcStr, "xBairro", 1, 100, 0, e.Bairro));
-      Acrescentar(ender, No(tcStr, "cMun", 1, 7, 0, e.CodigoMunicipio));
-      Acrescentar(ender, No(tcStr, "xMun", 1, 60, 0, e.xMunicipio));
-      Acrescentar(ender, No(tcStr, "UF", 1, 2, 0, e.UF));
-      Acrescentar(ender, No(tcStr, "CEP", 1, 8, 0, e.CEP));
-      Acrescentar(ender, No(tcInt, "cPais", 1, 10, 0, 1058));
-      Acrescentar(ender, No(tcStr, "xPais", 1, 100, 0, "Brasil"));
+      EscreverCampos(*this, ender, {{tcStr, "xLgr", 1, 100, 0, e.Endereco}, {tcStr, "nro", 1, 15, 0, e.Numero},
+                                    {tcStr, "xCpl", 1, 100, 0, e.Complemento}, {tcStr, "xBairro", 1, 100, 0, e.Bairro},
+                                    {tcStr, "cMun", 1, 7, 0, e.CodigoMunicipio},
+                                    {tcStr, "xMun", 1, 60, 0, e.xMunicipio}, {tcStr, "UF", 1, 2, 0, e.UF},
+                                    {tcStr, "CEP", 1, 8, 0, e.CEP}, {tcInt, "cPais", 1, 10, 0, 1058},
+                                    {tcStr, "xPais", 1, 100, 0, "Brasil"}});
       no.AppendChild(ender);
     }
-    Acrescentar(no, No(tcStr, "xEmail", 1, 100, 0, t.Contato.Email));
-    Acrescentar(no, No(tcStr, "IE", 1, 15, 0, t.IdentificacaoTomador.InscricaoEstadual));
-    Acrescentar(no, No(tcStr, "IM", 1, 15, 0, t.IdentificacaoTomador.InscricaoMunicipal));
-    Acrescentar(no, No(tcStr, "fone", 1, 100, 0, t.Contato.Telefone));
+    EscreverCampos(*this, no, {{tcStr, "xEmail", 1, 100, 0, t.Contato.Email},
+                               {tcStr, "IE", 1, 15, 0, t.IdentificacaoTomador.InscricaoEstadual},
+                               {tcStr, "IM", 1, 15, 0, t.IdentificacaoTomador.InscricaoMunicipal},
+                               {tcStr, "fone", 1, 100, 0, t.Contato.Telefone}});
     if (!V101() && n.Servico.MunicipioIncidencia != 0) {
       std::string uf, nome;
       ObterMunicipioUF(n.Servico.MunicipioIncidencia, uf, nome);
@@ -229,37 +220,29 @@ class TNFSeW_Infisc : public TNFSeWClass {
     const auto& c = NFSe->ConstrucaoCivil;
     const auto& e = c.Endereco;
     TFiscalXmlNode no = CriarElemento("dadosDaObra");
-    Acrescentar(no, No(tcStr, "xLogObra", 1, 100, 1, e.Endereco));
-    Acrescentar(no, No(tcStr, "xComplObra", 1, 100, 1, e.Complemento));
-    Acrescentar(no, No(tcStr, "vNumeroObra", 1, 6, 1, e.Numero));
-    Acrescentar(no, No(tcStr, "xBairroObra", 1, 100, 1, e.Bairro));
-    Acrescentar(no, No(tcStr, "xCepObra", 1, 8, 1, e.CEP));
-    Acrescentar(no, No(tcStr, "cCidadeObra", 1, 7, 1, e.CodigoMunicipio));
-    Acrescentar(no, No(tcStr, "xCidadeObra", 1, 60, 1, e.xMunicipio));
-    Acrescentar(no, No(tcStr, "xUfObra", 1, 2, 1, e.UF));
-    Acrescentar(no, No(tcInt, "cPaisObra", 1, 10, 1, e.CodigoPais));
-    Acrescentar(no, No(tcStr, "xPaisObra", 1, 100, 1, e.xPais));
-    Acrescentar(no, No(tcStr, "numeroArt", 1, 12, 0, c.Art));
-    Acrescentar(no, No(tcStr, "numeroCei", 1, 12, 0, c.nCei));
-    Acrescentar(no, No(tcStr, "numeroProj", 1, 15, 0, c.nProj));
-    Acrescentar(no, No(tcStr, "numeroMatri", 1, 15, 0, c.nMatri));
+    EscreverCampos(*this, no, {{tcStr, "xLogObra", 1, 100, 1, e.Endereco},
+                               {tcStr, "xComplObra", 1, 100, 1, e.Complemento},
+                               {tcStr, "vNumeroObra", 1, 6, 1, e.Numero}, {tcStr, "xBairroObra", 1, 100, 1, e.Bairro},
+                               {tcStr, "xCepObra", 1, 8, 1, e.CEP}, {tcStr, "cCidadeObra", 1, 7, 1, e.CodigoMunicipio},
+                               {tcStr, "xCidadeObra", 1, 60, 1, e.xMunicipio}, {tcStr, "xUfObra", 1, 2, 1, e.UF},
+                               {tcInt, "cPaisObra", 1, 10, 1, e.CodigoPais}, {tcStr, "xPaisObra", 1, 100, 1, e.xPais},
+                               {tcStr, "numeroArt", 1, 12, 0, c.Art}, {tcStr, "numeroCei", 1, 12, 0, c.nCei},
+                               {tcStr, "numeroProj", 1, 15, 0, c.nProj}, {tcStr, "numeroMatri", 1, 15, 0, c.nMatri}});
     return no;
   }
 
   TFiscalXmlNode GerarTransportadora() {
     const auto& t = NFSe->Transportadora;
     TFiscalXmlNode no = CriarElemento("transportadora");
-    Acrescentar(no, No(tcStr, "xNomeTrans", 1, 100, 1, t.xNomeTrans));
-    Acrescentar(no, No(tcStr, "xCpfCnpjTrans", 1, 14, 1, t.xCpfCnpjTrans));
-    Acrescentar(no, No(tcStr, "xInscEstTrans", 1, 15, 1, t.xInscEstTrans));
-    Acrescentar(no, No(tcStr, "xPlacaTrans", 1, 7, 1, t.xPlacaTrans));
-    Acrescentar(no, No(tcStr, "xEndTrans", 1, 100, 1, t.xEndTrans));
-    Acrescentar(no, No(tcInt, "cMunTrans", 1, 7, 1, t.cMunTrans));
-    Acrescentar(no, No(tcStr, "xMunTrans", 1, 60, 1, t.xMunTrans));
-    Acrescentar(no, No(tcStr, "xUfTrans", 1, 2, 1, t.xUFTrans));
-    Acrescentar(no, No(tcInt, "cPaisTrans", 1, 4, 1, t.cPaisTrans));
-    Acrescentar(no, No(tcStr, "xPaisTrans", 1, 100, 1, t.xPaisTrans));
-    Acrescentar(no, No(tcInt, "vTipoFreteTrans", 1, 1, 1, FreteToStr(t.vTipoFreteTrans)));
+    EscreverCampos(*this, no, {{tcStr, "xNomeTrans", 1, 100, 1, t.xNomeTrans},
+                               {tcStr, "xCpfCnpjTrans", 1, 14, 1, t.xCpfCnpjTrans},
+                               {tcStr, "xInscEstTrans", 1, 15, 1, t.xInscEstTrans},
+                               {tcStr, "xPlacaTrans", 1, 7, 1, t.xPlacaTrans},
+                               {tcStr, "xEndTrans", 1, 100, 1, t.xEndTrans}, {tcInt, "cMunTrans", 1, 7, 1, t.cMunTrans},
+                               {tcStr, "xMunTrans", 1, 60, 1, t.xMunTrans}, {tcStr, "xUfTrans", 1, 2, 1, t.xUFTrans},
+                               {tcInt, "cPaisTrans", 1, 4, 1, t.cPaisTrans},
+                               {tcStr, "xPaisTrans", 1, 100, 1, t.xPaisTrans},
+                               {tcInt, "vTipoFreteTrans", 1, 1, 1, FreteToStr(t.vTipoFreteTrans)}});
     return no;
   }
 
@@ -348,9 +331,8 @@ class TNFSeW_Infisc : public TNFSeWClass {
     TFiscalXmlNode no = CriarElemento("despesas");
     for (const auto& d : NFSe->Despesa) {
       TFiscalXmlNode despesa = CriarElemento("despesa");
-      Acrescentar(despesa, No(tcStr, "nItemDesp", 1, 100, 1, d.nItemDesp));
-      Acrescentar(despesa, No(tcStr, "xDesp", 1, 100, 1, d.xDesp));
-      Acrescentar(despesa, No(tcDat, "dDesp", 1, 15, 1, d.dDesp));
+      EscreverCampos(*this, despesa, {{tcStr, "nItemDesp", 1, 100, 1, d.nItemDesp},
+                                      {tcStr, "xDesp", 1, 100, 1, d.xDesp}, {tcDat, "dDesp", 1, 15, 1, d.dDesp}});
       Acrescentar(despesa, Valor("vDesp", 1, d.vDesp));
       no.AppendChild(despesa);
     }
@@ -401,9 +383,8 @@ class TNFSeW_Infisc : public TNFSeWClass {
     for (const auto& p : parcelas) {
       if (V101()) {
         TFiscalXmlNode fat = CriarElemento("fat");
-        Acrescentar(fat, No(tcStr, "nItem", 1, 9, 1, std::to_string(++posicao)));
-        Acrescentar(fat, No(tcStr, "nFat", 1, 9, 1, p.Parcela));
-        Acrescentar(fat, No(tcDat, "dVenc", 1, 10, 1, p.DataVencimento));
+        EscreverCampos(*this, fat, {{tcStr, "nItem", 1, 9, 1, std::to_string(++posicao)},
+                                    {tcStr, "nFat", 1, 9, 1, p.Parcela}, {tcDat, "dVenc", 1, 10, 1, p.DataVencimento}});
         Acrescentar(fat, Valor("vFat", 1, p.Valor));
         no.AppendChild(fat);
       } else {
@@ -493,9 +474,7 @@ class TNFSeR_Infisc : public TNFSeRClass {
     const int hora = h.size() >= 2 ? std::atoi(h.substr(0, 2).c_str()) : 0;
     const int minuto = h.size() >= 5 ? std::atoi(h.substr(3, 2).c_str()) : 0;
     n.DataEmissao = n.Competencia == 0 ? 0 : n.Competencia + (hora * 60 + minuto) / 1440.0;
-    n.refNF = Texto(no, "refNF");
-    n.Servico.CodigoMunicipio = Texto(no, "cMunFG");
-    n.ModeloNFSe = Texto(no, "mod");
+    LerTextos(no, {{"refNF", &n.refNF}, {"cMunFG", &n.Servico.CodigoMunicipio}, {"mod", &n.ModeloNFSe}});
     n.SituacaoNfse = Texto(no, "cancelada") == "S" ? snCancelado : snNormal;
     n.MotivoCancelamento = Texto(no, "motCanc");
     n.Producao = Texto(no, "ambienteEmi") == "1" ? snSim : snNao;
@@ -504,14 +483,8 @@ class TNFSeR_Infisc : public TNFSeRClass {
 
   void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
     if (!no) return;
-    e.Endereco = Texto(no, "xLgr");
-    e.Numero = Texto(no, "nro");
-    e.Complemento = Texto(no, "xCpl");
-    e.Bairro = Texto(no, "xBairro");
-    e.CodigoMunicipio = Texto(no, "cMun");
-    e.xMunicipio = Texto(no, "xMun");
-    e.UF = Texto(no, "UF");
-    e.CEP = Texto(no, "CEP");
+    LerTextos(no, {{"xLgr", &e.Endereco}, {"nro", &e.Numero}, {"xCpl", &e.Complemento}, {"xBairro", &e.Bairro},
+                   {"cMun", &e.CodigoMunicipio}, {"xMun", &e.xMunicipio}, {"UF", &e.UF}, {"CEP", &e.CEP}});
     e.CodigoPais = static_cast<int>(ObterFilho(no, "cPais", tcInt).AsInteger());
     e.xPais = Texto(no, "xPais");
     if (e.xMunicipio.empty()) {
@@ -525,18 +498,13 @@ class TNFSeR_Infisc : public TNFSeRClass {
   void LerPrestador(const TFiscalXmlNode& no) {
     if (!no) return;
     auto& p = NFSe->Prestador;
-    p.RazaoSocial = Texto(no, "xNome");
-    p.NomeFantasia = Texto(no, "xFant");
-    p.IdentificacaoPrestador.CpfCnpj = Texto(no, "CNPJ");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "IM");
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(no, "IE");
+    LerPessoa(no, p, {.CpfCnpj = "CNPJ", .InscricaoMunicipal = "IM", .InscricaoEstadual = "IE", .RazaoSocial = "xNome",
+                      .NomeFantasia = "xFant"});
     LerEndereco(no.FindAnyNs("end"), p.Endereco);
     const std::string regime = Texto(no, "regimeTrib");
     const int r = regime.empty() || OnlyNumber(regime) != regime ? 1 : std::atoi(regime.c_str());
     NFSe->RegimeEspecialTributacao = r == 1 ? retSimplesNacional : r == 2 ? retMicroempresarioEmpresaPP : retLucroReal;
-    p.Contato.Telefone = Texto(no, "fone");
-    p.Contato.Email = Texto(no, "xEmail");
-    p.Contato.xSite = Texto(no, "xSite");
+    LerTextos(no, {{"fone", &p.Contato.Telefone}, {"xEmail", &p.Contato.Email}, {"xSite", &p.Contato.xSite}});
   }
 
   void LerTomador(const TFiscalXmlNode& no) {
@@ -556,20 +524,12 @@ class TNFSeR_Infisc : public TNFSeRClass {
     if (!no) return;
     auto& c = NFSe->ConstrucaoCivil;
     auto& e = c.Endereco;
-    e.Endereco = Texto(no, "xLogObra");
-    e.Complemento = Texto(no, "xComplObra");
-    e.Numero = Texto(no, "vNumeroObra");
-    e.Bairro = Texto(no, "xBairroObra");
-    e.CEP = Texto(no, "xCepObra");
-    e.CodigoMunicipio = Texto(no, "cCidadeObra");
-    e.xMunicipio = Texto(no, "xCidadeObra");
-    e.UF = Texto(no, "xUfObra");
+    LerTextos(no, {{"xLogObra", &e.Endereco}, {"xComplObra", &e.Complemento}, {"vNumeroObra", &e.Numero},
+                   {"xBairroObra", &e.Bairro}, {"xCepObra", &e.CEP}, {"cCidadeObra", &e.CodigoMunicipio},
+                   {"xCidadeObra", &e.xMunicipio}, {"xUfObra", &e.UF}});
     e.CodigoPais = static_cast<int>(ObterFilho(no, "cPaisObra", tcInt).AsInteger());
-    e.xPais = Texto(no, "xPaisObra");
-    c.Art = Texto(no, "numeroArt");
-    c.nCei = Texto(no, "numeroCei");
-    c.nProj = Texto(no, "numeroProj");
-    c.nMatri = Texto(no, "numeroMatri");
+    LerTextos(no, {{"xPaisObra", &e.xPais}, {"numeroArt", &c.Art}, {"numeroCei", &c.nCei}, {"numeroProj", &c.nProj},
+                   {"numeroMatri", &c.nMatri}});
   }
 
   void LerItens(const TFiscalXmlNode& inf) {
@@ -582,37 +542,24 @@ class TNFSeR_Infisc : public TNFSeRClass {
       auto& item = s.ItemServico.New();
       item.CodServ = Texto(serv, "cServ");
       item.Descricao = item.CodServ + " - " + Texto(serv, "xServ");
-      item.Quantidade = Decimal(serv, "qTrib");
-      item.ValorUnitario = Decimal(serv, "vUnit");
-      item.ValorTotal = Decimal(serv, "vServ");
-      item.DescontoIncondicionado = Decimal(serv, "vDesc");
-      item.Aliquota = Decimal(serv, "pISS");
-      item.ValorISS = Decimal(serv, "vISS");
-      item.BaseCalculo = Decimal(serv, "vBCISS");
-      item.ValorReducao = Decimal(serv, "vRed");
-      item.ValorIRRF = Decimal(serv, "vRetIR");
-      item.AliqRetIRRF = Decimal(serv, "pRetIR");
-      item.ValorBCRetIRRF = Decimal(serv, "vBCRetIR");
-      item.ValorPIS = Decimal(serv, "vRetLei10833-PIS-PASEP");
+      LerDecimais(serv, {{"qTrib", &item.Quantidade}, {"vUnit", &item.ValorUnitario}, {"vServ", &item.ValorTotal},
+                         {"vDesc", &item.DescontoIncondicionado}, {"pISS", &item.Aliquota}, {"vISS", &item.ValorISS},
+                         {"vBCISS", &item.BaseCalculo}, {"vRed", &item.ValorReducao}, {"vRetIR", &item.ValorIRRF},
+                         {"pRetIR", &item.AliqRetIRRF}, {"vBCRetIR", &item.ValorBCRetIRRF},
+                         {"vRetLei10833-PIS-PASEP", &item.ValorPIS}}, tcDe4);
       if (item.ValorPIS == 0) item.ValorPIS = Decimal(serv, "vRetPISPASEP");
-      item.AliqRetPIS = Decimal(serv, "pRetPISPASEP");
-      item.ValorBCPIS = Decimal(serv, "vBCPISPASEP");
-      item.ValorCOFINS = Decimal(serv, "vRetLei10833-COFINS");
+      LerDecimais(serv, {{"pRetPISPASEP", &item.AliqRetPIS}, {"vBCPISPASEP", &item.ValorBCPIS},
+                         {"vRetLei10833-COFINS", &item.ValorCOFINS}}, tcDe4);
       if (item.ValorCOFINS == 0) item.ValorCOFINS = Decimal(serv, "vRetCOFINS");
-      item.AliqRetCOFINS = Decimal(serv, "pRetCOFINS");
-      item.ValorBCCOFINS = Decimal(serv, "vBCCOFINS");
-      item.ValorCSLL = Decimal(serv, "vRetLei10833-CSLL");
+      LerDecimais(serv, {{"pRetCOFINS", &item.AliqRetCOFINS}, {"vBCCOFINS", &item.ValorBCCOFINS},
+                         {"vRetLei10833-CSLL", &item.ValorCSLL}}, tcDe4);
       if (item.ValorCSLL == 0) item.ValorCSLL = Decimal(serv, "vRetCSLL");
-      item.AliqRetCSLL = Decimal(serv, "pRetCSLL");
-      item.ValorBCCSLL = Decimal(serv, "vBCCSLL");
-      item.ValorINSS = Decimal(serv, "vRetINSS");
-      item.AliqRetINSS = Decimal(serv, "pRetINSS");
-      item.ValorBCINSS = Decimal(serv, "vBCINSS");
       item.CodLCServ = Texto(serv, "cLCServ");
+      LerDecimais(serv, {{"pRetCSLL", &item.AliqRetCSLL}, {"vBCCSLL", &item.ValorBCCSLL}, {"vRetINSS", &item.ValorINSS},
+                         {"pRetINSS", &item.AliqRetINSS}, {"vBCINSS", &item.ValorBCINSS}}, tcDe4);
       if (TFiscalXmlNode st = det.FindAnyNs("ISSST")) {
-        item.AliqISSST = Decimal(st, "pISSST");
-        item.ValorISSST = Decimal(st, "vISSST");
-        item.BaseCalculo = Decimal(st, "vBCST");
+        LerDecimais(st, {{"pISSST", &item.AliqISSST}, {"vISSST", &item.ValorISSST},
+                         {"vBCST", &item.BaseCalculo}}, tcDe4);
       }
       if (s.MunicipioIncidencia == 0 && serv.FindAnyNs("localTributacao"))
         s.MunicipioIncidencia = InteiroEstrito(Texto(serv, "localTributacao"));
@@ -623,26 +570,20 @@ class TNFSeR_Infisc : public TNFSeRClass {
     if (!no) return;
     TNFSe& n = *NFSe;
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(no, "vServ");
-    v.DescontoIncondicionado = Decimal(no, "vDesc");
-    v.ValorLiquidoNfse = Decimal(no, "vtLiq");
+    LerDecimais(no, {{"vServ", &v.ValorServicos}, {"vDesc", &v.DescontoIncondicionado},
+                     {"vtLiq", &v.ValorLiquidoNfse}}, tcDe4);
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     v.ValorDespesasNaoTributaveis = Decimal(no, "vtDespesas");
     if (TFiscalXmlNode iss = no.FindAnyNs("ISS")) {
-      v.BaseCalculo = Decimal(iss, "vBCISS");
-      v.ValorIss = Decimal(iss, "vISS");
-      v.ValorIssRetido = Decimal(iss, "vSTISS");
+      LerDecimais(iss, {{"vBCISS", &v.BaseCalculo}, {"vISS", &v.ValorIss}, {"vSTISS", &v.ValorIssRetido}}, tcDe4);
       if (v.ValorIssRetido > 0) {
         v.IssRetido = stRetencao;
         n.Servico.MunicipioIncidencia = CodigoInteiro(n.Tomador.Endereco.CodigoMunicipio);
       }
     }
     if (TFiscalXmlNode ret = no.FindAnyNs("Ret")) {
-      v.ValorIr = Decimal(ret, "vRetIR");
-      v.ValorPis = Decimal(ret, "vRetPISPASEP");
-      v.ValorCofins = Decimal(ret, "vRetCOFINS");
-      v.ValorCsll = Decimal(ret, "vRetCSLL");
-      v.ValorInss = Decimal(ret, "vRetINSS");
+      LerDecimais(ret, {{"vRetIR", &v.ValorIr}, {"vRetPISPASEP", &v.ValorPis}, {"vRetCOFINS", &v.ValorCofins},
+                        {"vRetCSLL", &v.ValorCsll}, {"vRetINSS", &v.ValorInss}}, tcDe4);
       v.RetencoesFederais = v.ValorIr + v.ValorPis + v.ValorCofins + v.ValorCsll + v.ValorInss;
     }
   }
@@ -663,11 +604,8 @@ class TNFSeR_Infisc : public TNFSeRClass {
   void LerTransportadora(const TFiscalXmlNode& no) {
     if (!no) return;
     auto& t = NFSe->Transportadora;
-    t.xNomeTrans = Texto(no, "xNomeTrans");
-    t.xCpfCnpjTrans = Texto(no, "xCpfCnpjTrans");
-    t.xInscEstTrans = Texto(no, "xInscEstTrans");
-    t.xPlacaTrans = Texto(no, "xPlacaTrans");
-    t.xEndTrans = Texto(no, "xEndTrans");
+    LerTextos(no, {{"xNomeTrans", &t.xNomeTrans}, {"xCpfCnpjTrans", &t.xCpfCnpjTrans},
+                   {"xInscEstTrans", &t.xInscEstTrans}, {"xPlacaTrans", &t.xPlacaTrans}, {"xEndTrans", &t.xEndTrans}});
     t.cMunTrans = InteiroEstrito(Texto(no, "cMunTrans"));
     t.xMunTrans = Texto(no, "xMunTrans");
     t.xUFTrans = Texto(no, "xUfTrans");

@@ -13,6 +13,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -184,30 +185,16 @@ class TNFSeR_Prescon : public TNFSeRClass {
     if (TFiscalXmlNode p = raiz.FindAnyNs("DadosPrestador")) {
       auto& pr = n.Prestador;
       pr.RazaoSocial = pr.NomeFantasia = Texto(p, "razaoSocial");
-      pr.IdentificacaoPrestador.CpfCnpj = Texto(p, "documento");
-      pr.IdentificacaoPrestador.InscricaoMunicipal = Texto(p, "im");
-      pr.Endereco.Endereco = Texto(p, "endereco");
-      pr.Endereco.Numero = Texto(p, "numero");
-      pr.Endereco.Complemento = Texto(p, "complemento");
-      pr.Endereco.Bairro = Texto(p, "bairro");
-      pr.Endereco.xMunicipio = Texto(p, "municipio");
-      pr.Endereco.UF = Texto(p, "uf");
-      pr.Endereco.CEP = Texto(p, "cep");
-      pr.Contato.Telefone = Texto(p, "tel");
+      LerPessoa(p, pr, {.CpfCnpj = "documento", .InscricaoMunicipal = "im", .Telefone = "tel",
+                        .Endereco = {.Endereco = "endereco", .Numero = "numero", .Complemento = "complemento",
+                                     .Bairro = "bairro", .xMunicipio = "municipio", .UF = "uf", .CEP = "cep"}});
     }
     if (TFiscalXmlNode x = raiz.FindAnyNs("DadosTomador")) {
       auto& t = n.Tomador;
       t.RazaoSocial = t.NomeFantasia = Texto(x, "razaoSocial");
-      t.IdentificacaoTomador.CpfCnpj = Texto(x, "documento");
-      t.IdentificacaoTomador.InscricaoEstadual = Texto(x, "ie");
-      t.Endereco.Endereco = Texto(x, "logradouro");
-      t.Endereco.Numero = Texto(x, "numero");
-      t.Endereco.Complemento = Texto(x, "complemento");
-      t.Endereco.Bairro = Texto(x, "bairro");
-      t.Endereco.xMunicipio = Texto(x, "cidade");
-      t.Endereco.UF = Texto(x, "uf");
-      t.Endereco.CEP = Texto(x, "cep");
-      t.Contato.Email = Texto(x, "email");
+      LerPessoa(x, t, {.CpfCnpj = "documento", .InscricaoEstadual = "ie", .Email = "email",
+                       .Endereco = {.Endereco = "logradouro", .Numero = "numero", .Complemento = "complemento",
+                                    .Bairro = "bairro", .xMunicipio = "cidade", .UF = "uf", .CEP = "cep"}});
     }
     // The page carries no place of service: the invoice keeps its own (the provider's address is
     // not the place where the service was done).
@@ -218,22 +205,17 @@ class TNFSeR_Prescon : public TNFSeRClass {
       LerItensDiscriminacao(n.Servico.Discriminacao);
       v.ValorServicos = Decimal(s, "valorServico");
       v.Aliquota = LerAliquota(Texto(s, "aliquota"));
-      v.ValorInss = Decimal(s, "inss");
-      v.ValorIr = Decimal(s, "ir");
-      v.ValorCsll = Decimal(s, "csll");
-      v.ValorCofins = Decimal(s, "cofins");
-      v.ValorPis = Decimal(s, "pispasep");
+      LerDecimais(s, {{"inss", &v.ValorInss}, {"ir", &v.ValorIr}, {"csll", &v.ValorCsll}, {"cofins", &v.ValorCofins},
+                      {"pispasep", &v.ValorPis}});
       v.IssRetido = Texto(s, "issretido") == "0" ? stNormal : stRetencao;
       n.OutrasInformacoes = RestaurarQuebras(Texto(s, "obs"));
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     }
     if (TFiscalXmlNode x = raiz.FindAnyNs("Totais")) {
-      v.DescontoCondicionado = Decimal(x, "descontoCondicional");
-      v.DescontoIncondicionado = Decimal(x, "descontoIncondicional");
-      v.ValorDeducoes = Decimal(x, "valorDeducao");
-      v.BaseCalculo = Decimal(x, "BaseCalculo");
-      v.ValorIss = Decimal(x, "valorIss");
-      v.ValorLiquidoNfse = Decimal(x, "valorLiquidoNota");
+      LerDecimais(x, {{"descontoCondicional", &v.DescontoCondicionado},
+                      {"descontoIncondicional", &v.DescontoIncondicionado}, {"valorDeducao", &v.ValorDeducoes},
+                      {"BaseCalculo", &v.BaseCalculo}, {"valorIss", &v.ValorIss},
+                      {"valorLiquidoNota", &v.ValorLiquidoNfse}});
       const double material = Decimal(x, "deducaoMaterial");
       if (material > 0) {
         auto& d = n.Servico.Deducao.New();

@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -39,41 +40,36 @@ class TNFSeW_RLZ : public TNFSeWClass {
     const TNFSe& n = *NFSe;
     TFiscalXmlNode raiz = CriarElemento("nota");
     Document().SetRoot(raiz);
-    auto no = [this](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int ocorrencia,
-                     const TFiscalValor& valor) { pai.AppendChild(AdicionarNo(tipo, "", tag, min, max, ocorrencia, valor, "")); };
     const auto& v = n.Servico.Valores;
-    no(raiz, tcStr, "cpfcnpj", 11, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj));
-    no(raiz, tcStr, "inscricao", 1, 20, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal));
-    no(raiz, tcStr, "chave", 1, 50, 1, ChaveAcesso);
-    no(raiz, tcStr, "cep", 1, 10, 1, n.Prestador.Endereco.CEP);
-    no(raiz, tcDat, "data", 1, 10, 1, n.DataEmissao);
-    no(raiz, tcStr, "modelo", 1, 10, 1, std::string("Eletronica"));
-    no(raiz, tcStr, "serie", 1, 5, 1, n.IdentificacaoRps.Serie);
-    no(raiz, tcStr, "fatura", 1, 10, 0, std::string());
-    no(raiz, tcStr, "orcamento", 1, 10, 0, std::string());
-    no(raiz, tcDat, "vencimento", 1, 10, 1, n.Vencimento);
-    no(raiz, tcDe2, "pis", 1, 15, 1, v.ValorPis);
-    no(raiz, tcDe2, "csll", 1, 15, 1, v.ValorCsll);
-    no(raiz, tcDe2, "cofins", 1, 15, 1, v.ValorCofins);
-    no(raiz, tcDe2, "irff", 1, 15, 1, v.ValorIr);
-    no(raiz, tcStr, "situacao", 1, 10, 1, std::string("Emitida"));
-    no(raiz, tcStr, "optante", 1, 3, 1, std::string(n.OptanteSimplesNacional == snSim ? "Sim" : "Nao"));
-    no(raiz, tcDe4, "aliquota", 1, 6, 0, v.Aliquota);
-    no(raiz, tcStr, "texto", 1, 3200, 0, n.OutrasInformacoes);
+    EscreverCampos(*this, raiz, {{tcStr, "cpfcnpj", 11, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)},
+                                 {tcStr, "inscricao", 1, 20, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal)},
+                                 {tcStr, "chave", 1, 50, 1, ChaveAcesso},
+                                 {tcStr, "cep", 1, 10, 1, n.Prestador.Endereco.CEP},
+                                 {tcDat, "data", 1, 10, 1, n.DataEmissao},
+                                 {tcStr, "modelo", 1, 10, 1, std::string("Eletronica")},
+                                 {tcStr, "serie", 1, 5, 1, n.IdentificacaoRps.Serie},
+                                 {tcStr, "fatura", 1, 10, 0, std::string()},
+                                 {tcStr, "orcamento", 1, 10, 0, std::string()},
+                                 {tcDat, "vencimento", 1, 10, 1, n.Vencimento}, {tcDe2, "pis", 1, 15, 1, v.ValorPis},
+                                 {tcDe2, "csll", 1, 15, 1, v.ValorCsll}, {tcDe2, "cofins", 1, 15, 1, v.ValorCofins},
+                                 {tcDe2, "irff", 1, 15, 1, v.ValorIr},
+                                 {tcStr, "situacao", 1, 10, 1, std::string("Emitida")},
+                                 {tcStr, "optante", 1, 3, 1, std::string(n.OptanteSimplesNacional == snSim ? "Sim" : "Nao")},
+                                 {tcDe4, "aliquota", 1, 6, 0, v.Aliquota},
+                                 {tcStr, "texto", 1, 3200, 0, n.OutrasInformacoes}}, "");
 
     TFiscalXmlNode servicos = CriarElemento("servicos");
     const auto& itens = n.Servico.ItemServico;
     for (size_t i = 0; i < itens.Count(); ++i) {
       const auto& item = itens[i];
       TFiscalXmlNode s = CriarElemento("servico");
-      no(s, tcDe2, "quantidade", 1, 18, 1, item.Quantidade);
-      no(s, tcStr, "atividade", 1, 320, 1, item.Descricao);
-      no(s, tcDe2, "valor", 1, 18, 1, item.ValorUnitario);
-      no(s, tcDe2, "deducao", 1, 18, 1, item.DescontoIncondicionado);
-      no(s, tcStr, "codigoservico", 1, 5, 1, item.ItemListaServico);
-      no(s, tcDe2, "aliquota", 1, 6, 0, item.Aliquota);
-      no(s, tcDe2, "inss", 1, 18, 0, item.ValorINSS);
-      no(s, tcDe2, "total", 1, 18, 0, item.ValorTotal);
+      EscreverCampos(*this, s, {{tcDe2, "quantidade", 1, 18, 1, item.Quantidade},
+                                {tcStr, "atividade", 1, 320, 1, item.Descricao},
+                                {tcDe2, "valor", 1, 18, 1, item.ValorUnitario},
+                                {tcDe2, "deducao", 1, 18, 1, item.DescontoIncondicionado},
+                                {tcStr, "codigoservico", 1, 5, 1, item.ItemListaServico},
+                                {tcDe2, "aliquota", 1, 6, 0, item.Aliquota}, {tcDe2, "inss", 1, 18, 0, item.ValorINSS},
+                                {tcDe2, "total", 1, 18, 0, item.ValorTotal}}, "");
       servicos.AppendChild(s);
     }
     if (itens.Count() > 10)
@@ -82,21 +78,19 @@ class TNFSeW_RLZ : public TNFSeWClass {
 
     const auto& t = n.Tomador;
     TFiscalXmlNode tomador = CriarElemento("tomador");
-    no(tomador, tcStr, "endereco", 1, 40, 1, t.Endereco.Endereco);
-    no(tomador, tcStr, "numero", 1, 10, 0, t.Endereco.Numero);
-    no(tomador, tcStr, "complemento", 1, 20, 0, t.Endereco.Complemento);
-    no(tomador, tcStr, "bairro", 1, 40, 1, t.Endereco.Bairro);
-    no(tomador, tcStr, "cep", 1, 10, 1, t.Endereco.CEP);
-    no(tomador, tcStr, "cidade", 1, 50, 1, t.Endereco.xMunicipio);
-    no(tomador, tcStr, "uf", 1, 2, 1, t.Endereco.UF);
-    no(tomador, tcStr, "nome", 1, 80, 1, t.RazaoSocial);
-    no(tomador, tcStr, "nomefantasia", 1, 40, 0, t.NomeFantasia);
-    no(tomador, tcStr, "inscricao", 1, 20, 0, t.IdentificacaoTomador.InscricaoMunicipal);
-    no(tomador, tcStr, "cpfcnpj", 11, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
-    no(tomador, tcStr, "rgie", 1, 20, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual));
-    no(tomador, tcStr, "email", 1, 40, 0, t.Contato.Email);
-    no(tomador, tcStr, "ddd", 1, 2, 0, t.Contato.DDD);
-    no(tomador, tcStr, "fone", 1, 8, 0, OnlyNumber(t.Contato.Telefone));
+    EscreverCampos(*this, tomador, {{tcStr, "endereco", 1, 40, 1, t.Endereco.Endereco},
+                                    {tcStr, "numero", 1, 10, 0, t.Endereco.Numero},
+                                    {tcStr, "complemento", 1, 20, 0, t.Endereco.Complemento},
+                                    {tcStr, "bairro", 1, 40, 1, t.Endereco.Bairro},
+                                    {tcStr, "cep", 1, 10, 1, t.Endereco.CEP},
+                                    {tcStr, "cidade", 1, 50, 1, t.Endereco.xMunicipio},
+                                    {tcStr, "uf", 1, 2, 1, t.Endereco.UF}, {tcStr, "nome", 1, 80, 1, t.RazaoSocial},
+                                    {tcStr, "nomefantasia", 1, 40, 0, t.NomeFantasia},
+                                    {tcStr, "inscricao", 1, 20, 0, t.IdentificacaoTomador.InscricaoMunicipal},
+                                    {tcStr, "cpfcnpj", 11, 14, 1, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)},
+                                    {tcStr, "rgie", 1, 20, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual)},
+                                    {tcStr, "email", 1, 40, 0, t.Contato.Email}, {tcStr, "ddd", 1, 2, 0, t.Contato.DDD},
+                                    {tcStr, "fone", 1, 8, 0, OnlyNumber(t.Contato.Telefone)}}, "");
     raiz.AppendChild(tomador);
     return true;
   }
@@ -148,15 +142,11 @@ class TNFSeR_RLZ : public TNFSeRClass {
     }
     if (TFiscalXmlNode p = nota.FindAnyNs("prestador")) {
       LerEndereco(p, n.Prestador.Endereco);
-      n.Prestador.RazaoSocial = Texto(p, "nome");
-      n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(p, "inscricao");
-      n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(p, "cpfcnpj");
+      LerPessoa(p, n.Prestador, {.CpfCnpj = "cpfcnpj", .InscricaoMunicipal = "inscricao", .RazaoSocial = "nome"});
     }
     if (TFiscalXmlNode t = nota.FindAnyNs("tomador")) {
       LerEndereco(t, n.Tomador.Endereco);
-      n.Tomador.RazaoSocial = Texto(t, "nome");
-      n.Tomador.IdentificacaoTomador.InscricaoMunicipal = Texto(t, "inscricao");
-      n.Tomador.IdentificacaoTomador.CpfCnpj = Texto(t, "cpfcnpj");
+      LerPessoa(t, n.Tomador, {.CpfCnpj = "cpfcnpj", .InscricaoMunicipal = "inscricao", .RazaoSocial = "nome"});
     }
     return true;
   }
@@ -165,12 +155,8 @@ class TNFSeR_RLZ : public TNFSeRClass {
   // The city: a municipality code (its name and state from the municipality table), or the city's
   // name as the notes written here carry it.
   void LerEndereco(const TFiscalXmlNode& no, TEndereco& e) {
-    e.Endereco = Texto(no, "endereco");
-    e.Numero = Texto(no, "numero");
-    e.Complemento = Texto(no, "complemento");
-    e.Bairro = Texto(no, "bairro");
-    e.CEP = Texto(no, "cep");
-    e.UF = Texto(no, "uf");
+    LerTextos(no, {{"endereco", &e.Endereco}, {"numero", &e.Numero}, {"complemento", &e.Complemento},
+                   {"bairro", &e.Bairro}, {"cep", &e.CEP}, {"uf", &e.UF}});
     const std::string cidade = Texto(no, "cidade");
     if (SoDigitos(cidade)) {
       e.CodigoMunicipio = cidade;

@@ -10,6 +10,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -140,29 +141,21 @@ class TNFSeR_Siappa : public TNFSeRClass {
     if (!r) return true;
     n.DataEmissao = DataHoraSiappa(Texto(r, "NFS_E_DATA_HORA_CAD"));
     n.Competencia = n.DataEmissao;
-    n.Numero = Texto(r, "NFS_E_NRO");
-    n.SeriePrestacao = Texto(r, "NFS_E_SERIE");
-    n.CodigoVerificacao = Texto(r, "NFS_E_COD_VALIDACAO");
+    LerTextos(r, {{"NFS_E_NRO", &n.Numero}, {"NFS_E_SERIE", &n.SeriePrestacao},
+                  {"NFS_E_COD_VALIDACAO", &n.CodigoVerificacao}});
     n.SituacaoNfse = Texto(r, "NFS_E_STATUS") == "C" ? snCancelado : snNormal;
     auto& t = n.Tomador;
-    t.IdentificacaoTomador.CpfCnpj = Texto(r, "NFS_E_TOM_CPF_CNPJ");
-    t.RazaoSocial = Texto(r, "NFS_E_TOM_NOME_RSO");
-    t.Endereco.TipoLogradouro = Texto(r, "NFS_E_TOM_END_TLG");
-    t.Endereco.Endereco = Texto(r, "NFS_E_TOM_END_LOG");
-    t.Endereco.Numero = Texto(r, "NFS_E_TOM_END_NRO");
-    t.Endereco.Complemento = Texto(r, "NFS_E_TOM_END_COM");
-    t.Endereco.Bairro = Texto(r, "NFS_E_TOM_END_BAI");
-    t.Endereco.CEP = Texto(r, "NFS_E_TOM_END_CEP");
-    t.Endereco.xMunicipio = Texto(r, "NFS_E_TOM_END_CID");
-    t.Endereco.UF = Texto(r, "NFS_E_TOM_END_UF");
-    t.Endereco.xPais = Texto(r, "NFS_E_TOM_PAIS_NOM");
+    LerTextos(r, {{"NFS_E_TOM_END_TLG", &t.Endereco.TipoLogradouro}, {"NFS_E_TOM_PAIS_NOM", &t.Endereco.xPais}});
+    LerPessoa(r, t, {.CpfCnpj = "NFS_E_TOM_CPF_CNPJ", .RazaoSocial = "NFS_E_TOM_NOME_RSO",
+                     .Endereco = {.Endereco = "NFS_E_TOM_END_LOG", .Numero = "NFS_E_TOM_END_NRO",
+                                  .Complemento = "NFS_E_TOM_END_COM", .Bairro = "NFS_E_TOM_END_BAI",
+                                  .xMunicipio = "NFS_E_TOM_END_CID", .UF = "NFS_E_TOM_END_UF",
+                                  .CEP = "NFS_E_TOM_END_CEP"}});
     n.Servico.Discriminacao = RestaurarQuebras(Texto(r, "NFS_E_DES_DET"));
     LerItensDiscriminacao(n.Servico.Discriminacao);
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(r, "NFS_E_VLR_BRUTO");
-    v.ValorIss = Decimal(r, "NFS_E_VLR_ISSQN");
-    v.BaseCalculo = Decimal(r, "NFS_E_VLR_BASE_CALC");
-    v.Aliquota = Decimal(r, "NFS_E_ALQ_APL");
+    LerDecimais(r, {{"NFS_E_VLR_BRUTO", &v.ValorServicos}, {"NFS_E_VLR_ISSQN", &v.ValorIss},
+                    {"NFS_E_VLR_BASE_CALC", &v.BaseCalculo}, {"NFS_E_ALQ_APL", &v.Aliquota}});
     v.ValorLiquidoNfse = v.ValorServicos;
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     n.OutrasInformacoes = RestaurarQuebras(Texto(r, "NFS_E_DES_RES"));
@@ -176,25 +169,21 @@ class TNFSeR_Siappa : public TNFSeRClass {
     TNFSe& n = *NFSe;
     n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(raiz, "ws_001_in_prest_cnpj");
     auto& t = n.Tomador;
-    t.IdentificacaoTomador.CpfCnpj = Texto(raiz, "ws_001_in_tom_cpf_cnpj");
-    t.RazaoSocial = Texto(raiz, "ws_001_in_tom_nome_rso");
-    t.Endereco.TipoLogradouro = Texto(raiz, "ws_001_in_tom_end_log_tip");
-    t.Endereco.Endereco = Texto(raiz, "ws_001_in_tom_end_log_des");
-    t.Endereco.Numero = Texto(raiz, "ws_001_in_tom_end_nro");
-    t.Endereco.Complemento = Texto(raiz, "ws_001_in_tom_end_compl");
-    t.Endereco.Bairro = Texto(raiz, "ws_001_in_tom_end_bairro");
-    t.Endereco.xMunicipio = Texto(raiz, "ws_001_in_tom_end_cidade");
-    t.Endereco.UF = Texto(raiz, "ws_001_in_tom_end_uf");
-    t.Endereco.CEP = Texto(raiz, "ws_001_in_tom_end_cep");
-    t.Contato.Email = Texto(raiz, "ws_001_in_tom_e_mail");
-    n.Servico.ItemListaServico = Texto(raiz, "ws_001_in_nfse_cod_atividade");
+    LerTextos(raiz, {{"ws_001_in_tom_end_log_tip", &t.Endereco.TipoLogradouro},
+                     {"ws_001_in_nfse_cod_atividade", &n.Servico.ItemListaServico}});
+    LerPessoa(raiz, t, {.CpfCnpj = "ws_001_in_tom_cpf_cnpj", .RazaoSocial = "ws_001_in_tom_nome_rso",
+                        .Email = "ws_001_in_tom_e_mail",
+                        .Endereco = {.Endereco = "ws_001_in_tom_end_log_des", .Numero = "ws_001_in_tom_end_nro",
+                                     .Complemento = "ws_001_in_tom_end_compl", .Bairro = "ws_001_in_tom_end_bairro",
+                                     .xMunicipio = "ws_001_in_tom_end_cidade", .UF = "ws_001_in_tom_end_uf",
+                                     .CEP = "ws_001_in_tom_end_cep"}});
     const std::string resumo = RestaurarQuebras(Texto(raiz, "ws_001_in_nfse_desc_resumida"));
     n.OutrasInformacoes = resumo == "VIDE DESCRICAO DETALHADA" ? std::string() : resumo;
     n.Servico.Discriminacao = RestaurarQuebras(Texto(raiz, "ws_001_in_nfse_desc_detalhada"));
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(raiz, "ws_001_in_nfse_valor_bruto");
-    v.ValorDeducoes = Decimal(raiz, "ws_001_in_nfse_valor_deducoes");
-    v.Aliquota = Decimal(raiz, "ws_001_in_nfse_aliquota_aplicada");
+    LerDecimais(raiz, {{"ws_001_in_nfse_valor_bruto", &v.ValorServicos},
+                       {"ws_001_in_nfse_valor_deducoes", &v.ValorDeducoes},
+                       {"ws_001_in_nfse_aliquota_aplicada", &v.Aliquota}});
     return true;
   }
 

@@ -11,6 +11,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -270,11 +271,9 @@ class TNFSeR_SigISS : public TNFSeRClass {
     ReplaceAll(n.Link, "&amp;", "&");
     if (Texto(d, "StatusNFe") == "Cancelada") n.SituacaoNfse = snCancelado;
     n.OptanteSimplesNacional = Texto(d, "OpcaoSimples") == "NAO" ? snNao : snSim;
-    n.ValoresNfse.ValorLiquidoNfse = Decimal(d, "valor");
-    n.ValoresNfse.BaseCalculo = Decimal(d, "base");
-    n.ValoresNfse.Aliquota = Decimal(d, "aliquota_atividade");
-    n.ValoresNfse.ValorIss = Decimal(d, "iss");
     n.Servico.ItemListaServico = Texto(d, "servico");
+    LerDecimais(d, {{"valor", &n.ValoresNfse.ValorLiquidoNfse}, {"base", &n.ValoresNfse.BaseCalculo},
+                    {"aliquota_atividade", &n.ValoresNfse.Aliquota}, {"iss", &n.ValoresNfse.ValorIss}}, tcDe4);
     n.Servico.Discriminacao = RestaurarQuebras(Texto(d, "descricao"));
     LerItensDiscriminacao(n.Servico.Discriminacao);
 
@@ -294,27 +293,16 @@ class TNFSeR_SigISS : public TNFSeRClass {
     Totais(n);
 
     auto& p = n.Prestador;
-    p.RazaoSocial = Texto(d, "prestador_razao");
-    p.Endereco.Endereco = Texto(d, "prestador_endereco");
-    p.Endereco.Numero = Texto(d, "prestador_numero");
-    p.Endereco.Complemento = Texto(d, "prestador_complemento");
-    p.Endereco.Bairro = Texto(d, "prestador_bairro");
-    p.Endereco.xMunicipio = Texto(d, "prestador_cidade");
-    p.Endereco.UF = Texto(d, "prestador_estado");
-    p.Endereco.CEP = Texto(d, "prestador_cep");
-    p.Contato.Email = Texto(d, "prestador_email");
+    LerPessoa(d, p, {.RazaoSocial = "prestador_razao", .Email = "prestador_email",
+                     .Endereco = {.Endereco = "prestador_endereco", .Numero = "prestador_numero",
+                                  .Complemento = "prestador_complemento", .Bairro = "prestador_bairro",
+                                  .xMunicipio = "prestador_cidade", .UF = "prestador_estado", .CEP = "prestador_cep"}});
 
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(d, "razao_tomador");
-    t.IdentificacaoTomador.CpfCnpj = Texto(d, "cnpj_tomador");
-    t.Endereco.Endereco = Texto(d, "endereco_tomador");
-    t.Endereco.Numero = Texto(d, "numero_tomador");
-    t.Endereco.Complemento = Texto(d, "complemento_tomador");
-    t.Endereco.Bairro = Texto(d, "bairro_tomador");
-    t.Endereco.xMunicipio = Texto(d, "cidade_tomador");
-    t.Endereco.UF = Texto(d, "estado_tomador");
-    t.Endereco.CEP = Texto(d, "cep_tomador");
-    t.Contato.Email = Texto(d, "email_tomador");
+    LerPessoa(d, t, {.CpfCnpj = "cnpj_tomador", .RazaoSocial = "razao_tomador", .Email = "email_tomador",
+                     .Endereco = {.Endereco = "endereco_tomador", .Numero = "numero_tomador",
+                                  .Complemento = "complemento_tomador", .Bairro = "bairro_tomador",
+                                  .xMunicipio = "cidade_tomador", .UF = "estado_tomador", .CEP = "cep_tomador"}});
     return true;
   }
 
@@ -325,31 +313,22 @@ class TNFSeR_SigISS : public TNFSeRClass {
     const TFiscalXmlNode id = nfse.FindAnyNs("IdentificacaoNfse");
     const TFiscalXmlNode d = nfse.FindAnyNs("DadosNfse");
     n.DataEmissao = n.dhRecebimento = ObterFilho(id, "DataEmissao", tcDat).AsDateTime();
-    n.Numero = Texto(id, "Numero");
-    n.CodigoVerificacao = Texto(id, "CodigoVerificacao");
-    n.Link = Texto(id, "LinkImpressao");
+    LerTextos(id, {{"Numero", &n.Numero}, {"CodigoVerificacao", &n.CodigoVerificacao}, {"LinkImpressao", &n.Link}});
     ReplaceAll(n.Link, "&amp;", "&");
     n.SituacaoNfse = Texto(id, "StatusNfse") == "1" ? snNormal : snCancelado;
 
     auto& p = n.Prestador;
-    p.RazaoSocial = Texto(d, "PrestadorRazaoSocial");
-    p.NomeFantasia = Texto(d, "PrestadorNomeFantasia");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(d, "PrestadorInscricaoMunicipal");
-    p.IdentificacaoPrestador.CpfCnpj = Texto(d, "PrestadorCnpj");
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(d, "PrestadorInscricaoEstadual");
-    p.Endereco.Endereco = Texto(d, "PrestadorEndereco");
-    p.Endereco.Numero = Texto(d, "PrestadorNumero");
-    p.Endereco.Complemento = Texto(d, "PrestadorComplemento");
-    p.Endereco.Bairro = Texto(d, "PrestadorBairro");
-    p.Endereco.CodigoMunicipio = Texto(d, "PrestadorCodigoMunicipio");
-    p.Endereco.UF = Texto(d, "PrestadorUf");
-    p.Endereco.CEP = Texto(d, "PrestadorCep");
+    LerPessoa(d, p, {.CpfCnpj = "PrestadorCnpj", .InscricaoMunicipal = "PrestadorInscricaoMunicipal",
+                     .InscricaoEstadual = "PrestadorInscricaoEstadual", .RazaoSocial = "PrestadorRazaoSocial",
+                     .NomeFantasia = "PrestadorNomeFantasia",
+                     .Endereco = {.Endereco = "PrestadorEndereco", .Numero = "PrestadorNumero",
+                                  .Complemento = "PrestadorComplemento", .Bairro = "PrestadorBairro",
+                                  .CodigoMunicipio = "PrestadorCodigoMunicipio", .UF = "PrestadorUf",
+                                  .CEP = "PrestadorCep"}});
     CompletarMunicipio(p.Endereco);
 
-    n.ValoresNfse.ValorLiquidoNfse = Decimal(d, "ValorLiquidoNfse");
-    n.ValoresNfse.BaseCalculo = Decimal(d, "BaseCalculo");
-    n.ValoresNfse.Aliquota = Decimal(d, "Aliquota");
-    n.ValoresNfse.ValorIss = Decimal(d, "ValorIss");
+    LerDecimais(d, {{"ValorLiquidoNfse", &n.ValoresNfse.ValorLiquidoNfse}, {"BaseCalculo", &n.ValoresNfse.BaseCalculo},
+                    {"Aliquota", &n.ValoresNfse.Aliquota}, {"ValorIss", &n.ValoresNfse.ValorIss}}, tcDe4);
     n.Servico.Discriminacao = RestaurarQuebras(Texto(d, "Discriminacao"));
     LerItensDiscriminacao(n.Servico.Discriminacao);
 
@@ -358,27 +337,20 @@ class TNFSeR_SigISS : public TNFSeRClass {
     v.BaseCalculo = n.ValoresNfse.BaseCalculo;
     v.Aliquota = n.ValoresNfse.Aliquota;
     v.ValorIss = n.ValoresNfse.ValorIss;
-    v.ValorIr = Decimal(d, "ValorIr");
-    v.ValorPis = Decimal(d, "ValorPis");
-    v.ValorCofins = Decimal(d, "ValorCofins");
-    v.ValorCsll = Decimal(d, "ValorCsll");
-    v.ValorInss = Decimal(d, "ValorInss");
+    LerDecimais(d, {{"ValorIr", &v.ValorIr}, {"ValorPis", &v.ValorPis}, {"ValorCofins", &v.ValorCofins},
+                    {"ValorCsll", &v.ValorCsll}, {"ValorInss", &v.ValorInss}}, tcDe4);
     v.IssRetido = Texto(d, "IssRetido") == "false" ? stNormal : stRetencao;
     v.ValorLiquidoNfse = Decimal(d, "ValorLiquidoNfse");
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
     auto& t = n.Tomador;
     t.RazaoSocial = t.NomeFantasia = Texto(d, "TomadorRazaoSocial");
-    t.IdentificacaoTomador.CpfCnpj = Texto(d, "TomadorCpfCnpj");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(d, "TomadorInscricaoEstadual");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(d, "TomadorInscricaoMunicipal");
-    t.Endereco.Endereco = Texto(d, "TomadorEndereco");
-    t.Endereco.Numero = Texto(d, "TomadorNumero");
-    t.Endereco.Complemento = Texto(d, "TomadorComplemento");
-    t.Endereco.Bairro = Texto(d, "TomadorBairro");
-    t.Endereco.CEP = Texto(d, "TomadorCep");
-    t.Endereco.CodigoMunicipio = Texto(d, "TomadorCodigoMunicipio");
-    t.Endereco.UF = Texto(d, "TomadorUf");
+    LerPessoa(d, t, {.CpfCnpj = "TomadorCpfCnpj", .InscricaoMunicipal = "TomadorInscricaoMunicipal",
+                     .InscricaoEstadual = "TomadorInscricaoEstadual",
+                     .Endereco = {.Endereco = "TomadorEndereco", .Numero = "TomadorNumero",
+                                  .Complemento = "TomadorComplemento", .Bairro = "TomadorBairro",
+                                  .CodigoMunicipio = "TomadorCodigoMunicipio", .UF = "TomadorUf",
+                                  .CEP = "TomadorCep"}});
     CompletarMunicipio(t.Endereco);
 
     n.OutrasInformacoes = RestaurarQuebras(Texto(d, "Observacoes"));
@@ -389,18 +361,16 @@ class TNFSeR_SigISS : public TNFSeRClass {
   bool LerXmlRps(const TFiscalXmlNode& raiz) override {
     TNFSe& n = *NFSe;
     if (TFiscalXmlNode p = raiz.FindAnyNs("DadosPrestador")) {
-      n.Prestador.crc = Texto(p, "crc");
-      n.Prestador.crc_estado = Texto(p, "crc_estado");
-      n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(p, "cnpj");
+      LerTextos(p, {{"crc", &n.Prestador.crc}, {"crc_estado", &n.Prestador.crc_estado},
+                    {"cnpj", &n.Prestador.IdentificacaoPrestador.CpfCnpj}});
       n.Servico.Valores.AliquotaSN = Decimal(p, "aliquota_simples");
     }
     TFiscalXmlNode d = raiz.LocalName() == "DescricaoRps" ? raiz : raiz.FindAnyNs("DescricaoRps");
     if (!d) return true;
     auto& prest = n.Prestador;
-    prest.crc = Texto(d, "crc");
-    prest.crc_estado = Texto(d, "crc_estado");
-    prest.IdentificacaoPrestador.CpfCnpj = Texto(d, "cnpj");
-    prest.IdentificacaoPrestador.InscricaoMunicipal = Texto(d, "ccm");
+    LerTextos(d, {{"crc", &prest.crc}, {"crc_estado", &prest.crc_estado},
+                  {"cnpj", &prest.IdentificacaoPrestador.CpfCnpj},
+                  {"ccm", &prest.IdentificacaoPrestador.InscricaoMunicipal}});
     auto& v = n.Servico.Valores;
     v.AliquotaSN = Decimal(d, "aliquota_simples");
     n.id_sis_legado = static_cast<int>(ObterFilho(d, "id_sis_legado", tcInt).AsInteger());
@@ -411,10 +381,8 @@ class TNFSeR_SigISS : public TNFSeRClass {
     LerItensDiscriminacao(n.Servico.Discriminacao);
     n.Servico.CodigoTributacaoMunicipio = Texto(d, "servico");
     n.Servico.MunicipioIncidencia = static_cast<int>(ObterFilho(d, "codigo_cidade_local_servico", tcInt).AsInteger());
-    n.ConstrucaoCivil.CodigoObra = Texto(d, "codigo_obra");
-    n.ConstrucaoCivil.Art = Texto(d, "obra_art");
-    v.ValorServicos = Decimal(d, "valor");
-    v.BaseCalculo = Decimal(d, "base");
+    LerTextos(d, {{"codigo_obra", &n.ConstrucaoCivil.CodigoObra}, {"obra_art", &n.ConstrucaoCivil.Art}});
+    LerDecimais(d, {{"valor", &v.ValorServicos}, {"base", &v.BaseCalculo}}, tcDe4);
     if (d.FindAnyNs("aliquota")) v.Aliquota = Decimal(d, "aliquota");
     // The names the platform documents for the retentions, else the ones its RPS carries.
     v.ValorInss = Decimal(d, "valor_inss", "inss");
@@ -427,19 +395,12 @@ class TNFSeR_SigISS : public TNFSeRClass {
     auto& t = n.Tomador;
     t.IdentificacaoTomador.Tipo = FpAOwner->StrToTipoPessoa(ok, Texto(d, "tomador_tipo"));
     if (!ok) t.IdentificacaoTomador.Tipo = tpPFNaoIdentificada;
-    t.IdentificacaoTomador.CpfCnpj = Texto(d, "tomador_cnpj");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(d, "tomador_ie");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(d, "tomador_im");
-    t.Contato.Email = Texto(d, "tomador_email");
-    t.Contato.Telefone = Texto(d, "tomador_fone");
-    t.RazaoSocial = Texto(d, "tomador_razao");
-    t.NomeFantasia = Texto(d, "tomador_fantasia");
-    t.Endereco.Endereco = Texto(d, "tomador_endereco");
-    t.Endereco.Numero = Texto(d, "tomador_numero");
-    t.Endereco.Complemento = Texto(d, "tomador_complemento");
-    t.Endereco.Bairro = Texto(d, "tomador_bairro");
-    t.Endereco.CEP = Texto(d, "tomador_CEP");
-    t.Endereco.CodigoMunicipio = Texto(d, "tomador_cod_cidade");
+    LerPessoa(d, t, {.CpfCnpj = "tomador_cnpj", .InscricaoMunicipal = "tomador_im", .InscricaoEstadual = "tomador_ie",
+                     .RazaoSocial = "tomador_razao", .NomeFantasia = "tomador_fantasia", .Telefone = "tomador_fone",
+                     .Email = "tomador_email",
+                     .Endereco = {.Endereco = "tomador_endereco", .Numero = "tomador_numero",
+                                  .Complemento = "tomador_complemento", .Bairro = "tomador_bairro",
+                                  .CodigoMunicipio = "tomador_cod_cidade", .CEP = "tomador_CEP"}});
     CompletarMunicipio(t.Endereco);
 
     n.IdentificacaoRps.Numero = Texto(d, "rps_num");

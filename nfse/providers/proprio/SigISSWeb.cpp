@@ -10,6 +10,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/escritor_leitor.h"
@@ -44,51 +45,50 @@ class TNFSeW_SigISSWeb : public TNFSeWClass {
     const bool exterior = doc.empty();
     Texto("exterior_dest", 1, 1, 1, exterior ? "1" : "0");
     if (!exterior) {
-      Texto("cnpj_cpf_destinatario", 11, 14, 1, doc);
-      Texto("pessoa_destinatario", 1, 1, 1, doc.size() < 14 ? "F" : "J");
-      Texto("ie_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoEstadual);
-      Texto("im_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoMunicipal);
+      EscreverCampos(*this, FRaiz, {{tcStr, "cnpj_cpf_destinatario", 11, 14, 1, doc},
+                                    {tcStr, "pessoa_destinatario", 1, 1, 1, doc.size() < 14 ? "F" : "J"},
+                                    {tcStr, "ie_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoEstadual},
+                                    {tcStr, "im_destinatario", 1, 16, 1, t.IdentificacaoTomador.InscricaoMunicipal}}, "");
     }
-    Texto("razao_social_destinatario", 1, 60, 1, t.RazaoSocial);
-    Texto("endereco_destinatario", 1, 60, 1, t.Endereco.Endereco);
-    Texto("numero_ende_destinatario", 1, 10, 1, t.Endereco.Numero);
-    Texto("complemento_ende_destinatario", 1, 60, 1, t.Endereco.Complemento);
-    Texto("bairro_destinatario", 1, 60, 1, t.Endereco.Bairro);
-    Texto("cep_destinatario", 1, 8, 1, t.Endereco.CEP);
-    Texto("cidade_destinatario", 1, 60, 1, t.Endereco.xMunicipio);
-    Texto("uf_destinatario", 2, 2, 1, t.Endereco.UF);
-    Texto("pais_destinatario", 1, 60, 1, t.Endereco.xPais);
-    Texto("fone_destinatario", 1, 10, 0, t.Contato.Telefone);
-    Texto("email_destinatario", 1, 100, 1, t.Contato.Email);
-    Valor("valor_nf", v.ValorServicos);
-    Valor("deducao", v.ValorDeducoes);
-    Valor("valor_servico", v.ValorLiquidoNfse);
-    No(tcDatVcto, "data_emissao", 10, 10, 1, n.DataEmissao);
-    Texto("forma_de_pagamento", 1, 2, 1, "");
-    Texto("descricao", 1, 100, 1, n.Servico.Discriminacao);
-    Texto("id_codigo_servico", 1, 5, 1, n.Servico.ItemListaServico);
-    Texto("cancelada", 1, 1, 1, "N");
-    Texto("iss_retido", 1, 1, 1, IssRetido(v.IssRetido));
-    Valor("aliq_iss", v.Aliquota);
-    Valor("valor_iss", v.ValorIss);
-    Valor("bc_pis", v.BaseCalculo);
-    Valor("aliq_pis", v.AliquotaPis);
-    Valor("valor_pis", v.ValorPis);
-    Valor("bc_cofins", v.BaseCalculo);
-    Valor("aliq_cofins", v.AliquotaCofins);
-    Valor("valor_cofins", v.ValorCofins);
-    Valor("bc_csll", v.BaseCalculo);
-    Valor("aliq_csll", v.AliquotaCsll);
-    Valor("valor_csll", v.ValorCsll);
-    Valor("bc_irrf", v.BaseCalculo);
-    Valor("aliq_irrf", v.AliquotaIr);
-    Valor("valor_irrf", v.ValorIr);
-    Valor("bc_inss", v.BaseCalculo);
-    Valor("aliq_inss", v.AliquotaInss);
-    Valor("valor_inss", v.ValorInss);
-    Texto("sistema_gerador", 1, 60, 1, n.verAplic);
-    Texto("serie_rps", 1, 10, 1, n.IdentificacaoRps.Serie);
-    Texto("rps", 1, 10, 1, n.IdentificacaoRps.Numero);
+    EscreverCampos(*this, FRaiz, {{tcStr, "razao_social_destinatario", 1, 60, 1, t.RazaoSocial},
+                                  {tcStr, "endereco_destinatario", 1, 60, 1, t.Endereco.Endereco},
+                                  {tcStr, "numero_ende_destinatario", 1, 10, 1, t.Endereco.Numero},
+                                  {tcStr, "complemento_ende_destinatario", 1, 60, 1, t.Endereco.Complemento},
+                                  {tcStr, "bairro_destinatario", 1, 60, 1, t.Endereco.Bairro},
+                                  {tcStr, "cep_destinatario", 1, 8, 1, t.Endereco.CEP},
+                                  {tcStr, "cidade_destinatario", 1, 60, 1, t.Endereco.xMunicipio},
+                                  {tcStr, "uf_destinatario", 2, 2, 1, t.Endereco.UF},
+                                  {tcStr, "pais_destinatario", 1, 60, 1, t.Endereco.xPais},
+                                  {tcStr, "fone_destinatario", 1, 10, 0, t.Contato.Telefone},
+                                  {tcStr, "email_destinatario", 1, 100, 1, t.Contato.Email}}, "");
+    EscreverCampos(*this, FRaiz, {{tcDe2, "valor_nf", 1, 15, 1, v.ValorServicos},
+                                  {tcDe2, "deducao", 1, 15, 1, v.ValorDeducoes},
+                                  {tcDe2, "valor_servico", 1, 15, 1, v.ValorLiquidoNfse},
+                                  {tcDatVcto, "data_emissao", 10, 10, 1, n.DataEmissao}}, "");
+    EscreverCampos(*this, FRaiz, {{tcStr, "forma_de_pagamento", 1, 2, 1, ""},
+                                  {tcStr, "descricao", 1, 100, 1, n.Servico.Discriminacao},
+                                  {tcStr, "id_codigo_servico", 1, 5, 1, n.Servico.ItemListaServico},
+                                  {tcStr, "cancelada", 1, 1, 1, "N"},
+                                  {tcStr, "iss_retido", 1, 1, 1, IssRetido(v.IssRetido)}}, "");
+    EscreverCampos(*this, FRaiz, {{tcDe2, "aliq_iss", 1, 15, 1, v.Aliquota}, {tcDe2, "valor_iss", 1, 15, 1, v.ValorIss},
+                                  {tcDe2, "bc_pis", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_pis", 1, 15, 1, v.AliquotaPis},
+                                  {tcDe2, "valor_pis", 1, 15, 1, v.ValorPis},
+                                  {tcDe2, "bc_cofins", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_cofins", 1, 15, 1, v.AliquotaCofins},
+                                  {tcDe2, "valor_cofins", 1, 15, 1, v.ValorCofins},
+                                  {tcDe2, "bc_csll", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_csll", 1, 15, 1, v.AliquotaCsll},
+                                  {tcDe2, "valor_csll", 1, 15, 1, v.ValorCsll},
+                                  {tcDe2, "bc_irrf", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_irrf", 1, 15, 1, v.AliquotaIr},
+                                  {tcDe2, "valor_irrf", 1, 15, 1, v.ValorIr},
+                                  {tcDe2, "bc_inss", 1, 15, 1, v.BaseCalculo},
+                                  {tcDe2, "aliq_inss", 1, 15, 1, v.AliquotaInss},
+                                  {tcDe2, "valor_inss", 1, 15, 1, v.ValorInss}}, "");
+    EscreverCampos(*this, FRaiz, {{tcStr, "sistema_gerador", 1, 60, 1, n.verAplic},
+                                  {tcStr, "serie_rps", 1, 10, 1, n.IdentificacaoRps.Serie},
+                                  {tcStr, "rps", 1, 10, 1, n.IdentificacaoRps.Numero}}, "");
     return true;
   }
 
@@ -107,7 +107,6 @@ class TNFSeW_SigISSWeb : public TNFSeWClass {
   void Texto(const char* tag, int min, int max, int oc, const std::string& valor) {
     No(tcStr, tag, min, max, oc, valor);
   }
-  void Valor(const char* tag, double valor) { No(tcDe2, tag, 1, 15, 1, valor); }
 
   TFiscalXmlNode FRaiz;
 };
@@ -129,17 +128,11 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
     auto& p = n.Prestador;
     p.IdentificacaoPrestador.CpfCnpj = Texto(r, "cnpj_cpf_prestador");
     p.IdentificacaoPrestador.Tipo = Texto(r, "pessoa_prestador") == "J" ? tpPJdoMunicipio : tpPF;
-    p.IdentificacaoPrestador.InscricaoEstadual = Texto(r, "ie_prestador");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(r, "im_prestador");
-    p.RazaoSocial = Texto(r, "razao_social_prestador");
-    p.Endereco.Endereco = Texto(r, "endereco_prestador");
-    p.Endereco.Numero = Texto(r, "numero_ende_prestador");
-    p.Endereco.Bairro = Texto(r, "bairro_prestador");
-    p.Endereco.CEP = Texto(r, "cep_prestador");
-    p.Endereco.xMunicipio = Texto(r, "cidade_prestador");
-    p.Endereco.UF = Texto(r, "uf_prestador");
-    p.Contato.Telefone = Texto(r, "fone_prestador");
-    p.Contato.Email = Texto(r, "email_prestador");
+    LerPessoa(r, p, {.InscricaoMunicipal = "im_prestador", .InscricaoEstadual = "ie_prestador",
+                     .RazaoSocial = "razao_social_prestador", .Telefone = "fone_prestador", .Email = "email_prestador",
+                     .Endereco = {.Endereco = "endereco_prestador", .Numero = "numero_ende_prestador",
+                                  .Bairro = "bairro_prestador", .xMunicipio = "cidade_prestador", .UF = "uf_prestador",
+                                  .CEP = "cep_prestador"}});
     LerComum(r);
     n.Numero = Texto(r, "numero_nf");
     n.SeriePrestacao = Texto(r, "serie");
@@ -168,28 +161,22 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
     t.IdentificacaoTomador.Tipo = Texto(r, "exterior_dest") != "0"              ? tpPJforaPais
                                   : t.IdentificacaoTomador.CpfCnpj.size() == 14 ? tpPJdoMunicipio
                                                                                 : tpPF;
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(r, "ie_destinatario");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(r, "im_destinatario");
-    t.RazaoSocial = Texto(r, "razao_social_destinatario");
-    t.Endereco.Endereco = Texto(r, "endereco_destinatario");
-    t.Endereco.Numero = Texto(r, "numero_ende_destinatario");
-    t.Endereco.Complemento = Texto(r, "complemento_ende_destinatario");
-    t.Endereco.Bairro = Texto(r, "bairro_destinatario");
-    t.Endereco.CEP = Texto(r, "cep_destinatario");
-    t.Endereco.xMunicipio = Texto(r, "cidade_destinatario");
-    t.Endereco.UF = Texto(r, "uf_destinatario");
     t.Endereco.xPais = Texto(r, "pais_destinatario");
-    t.Contato.Telefone = Texto(r, "fone_destinatario");
-    t.Contato.Email = Texto(r, "email_destinatario");
+    LerPessoa(r, t, {.InscricaoMunicipal = "im_destinatario", .InscricaoEstadual = "ie_destinatario",
+                     .RazaoSocial = "razao_social_destinatario", .Telefone = "fone_destinatario",
+                     .Email = "email_destinatario",
+                     .Endereco = {.Endereco = "endereco_destinatario", .Numero = "numero_ende_destinatario",
+                                  .Complemento = "complemento_ende_destinatario", .Bairro = "bairro_destinatario",
+                                  .xMunicipio = "cidade_destinatario", .UF = "uf_destinatario",
+                                  .CEP = "cep_destinatario"}});
 
     n.DataEmissao = ObterFilho(r, "data_emissao", tcDatVcto).AsDateTime();
     n.Servico.Discriminacao = RestaurarQuebras(Texto(r, "descricao"));
     n.Servico.ItemListaServico = Texto(r, "id_codigo_servico");
 
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(r, "valor_nf");
-    v.ValorDeducoes = Decimal(r, "deducao");
-    v.ValorLiquidoNfse = Decimal(r, "valor_servico");
+    LerDecimais(r, {{"valor_nf", &v.ValorServicos}, {"deducao", &v.ValorDeducoes},
+                    {"valor_servico", &v.ValorLiquidoNfse}});
     const std::string retido = Texto(r, "iss_retido");
     v.IssRetido = retido == "S"   ? stRetencao
                   : retido == "F" ? stRetidoForaMunicipio
@@ -201,21 +188,14 @@ class TNFSeR_SigISSWeb : public TNFSeRClass {
     // one does not wipe what the others said).
     for (const char* base : {"bc_pis", "bc_cofins", "bc_csll", "bc_irrf", "bc_inss"})
       if (r.FindAnyNs(base)) v.BaseCalculo = Decimal(r, base);
-    v.AliquotaPis = Decimal(r, "aliq_pis");
-    v.ValorPis = Decimal(r, "valor_pis");
-    v.AliquotaCofins = Decimal(r, "aliq_cofins");
-    v.ValorCofins = Decimal(r, "valor_cofins");
-    v.AliquotaCsll = Decimal(r, "aliq_csll");
-    v.ValorCsll = Decimal(r, "valor_csll");
-    v.AliquotaIr = Decimal(r, "aliq_irrf");
-    v.ValorIr = Decimal(r, "valor_irrf");
-    v.AliquotaInss = Decimal(r, "aliq_inss");
-    v.ValorInss = Decimal(r, "valor_inss");
+    LerDecimais(r, {{"aliq_pis", &v.AliquotaPis}, {"valor_pis", &v.ValorPis}, {"aliq_cofins", &v.AliquotaCofins},
+                    {"valor_cofins", &v.ValorCofins}, {"aliq_csll", &v.AliquotaCsll}, {"valor_csll", &v.ValorCsll},
+                    {"aliq_irrf", &v.AliquotaIr}, {"valor_irrf", &v.ValorIr}, {"aliq_inss", &v.AliquotaInss},
+                    {"valor_inss", &v.ValorInss}});
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
-    n.verAplic = Texto(r, "sistema_gerador");
-    n.IdentificacaoRps.Serie = Texto(r, "serie_rps");
-    n.IdentificacaoRps.Numero = Texto(r, "rps");
+    LerTextos(r, {{"sistema_gerador", &n.verAplic}, {"serie_rps", &n.IdentificacaoRps.Serie},
+                  {"rps", &n.IdentificacaoRps.Numero}});
   }
   static double Decimal(const TFiscalXmlNode& no, const char* nome) { return ObterFilho(no, nome, tcDe2).AsFloat(); }
 };

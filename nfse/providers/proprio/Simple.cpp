@@ -8,6 +8,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -59,29 +60,25 @@ class TNFSeW_Simple : public TNFSeWClass {
     TFiscalXmlNode raiz = CriarElemento("Nota");
     Document().SetRoot(raiz);
 
-    Add(raiz, tcStr, "sRetorno", 1, 2000, 1, "");
-    Add(raiz, tcStr, "sContribuinte", 1, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj));
-    Add(raiz, tcInt, "iRecibo", 1, 8, 1, n.IdentificacaoRps.Numero);
-    Add(raiz, tcDat, "dDataRecibo", 1, 10, 1, n.DataEmissao);
-    Add(raiz, tcInt, "iNota", 1, 8, 1, 0);
-    Add(raiz, tcStr, "sSerie", 1, 2, 1, n.IdentificacaoRps.Serie);
-    Add(raiz, tcDat, "dDataEmissao", 1, 10, 1, n.DataEmissao);
-    Add(raiz, tcStr, "sCodigoVerificador", 1, 2000, 1, "");
-    Add(raiz, tcStr, "sSituacao", 1, 1, 1, n.StatusRps == srCancelado ? "C" : "N");
-    Add(raiz, tcStr, "sSt", 1, 1, 1, "N");
-    Add(raiz, tcStr, "sTributacao", 1, 1, 1, FpAOwner->TipoTributacaoRPSToStr(n.TipoTributacaoRPS));
-    Add(raiz, tcDe2, "nValorTotal", 1, 15, 1, v.ValorServicos);
-    Add(raiz, tcDe2, "nValorIss", 1, 15, 1, v.ValorIss);
-    Add(raiz, tcDe2, "nValorBaseCalculo", 1, 15, 1, v.BaseCalculo);
+    EscreverCampos(*this, raiz, {{tcStr, "sRetorno", 1, 2000, 1, ""},
+                                 {tcStr, "sContribuinte", 1, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)},
+                                 {tcInt, "iRecibo", 1, 8, 1, n.IdentificacaoRps.Numero},
+                                 {tcDat, "dDataRecibo", 1, 10, 1, n.DataEmissao}, {tcInt, "iNota", 1, 8, 1, 0},
+                                 {tcStr, "sSerie", 1, 2, 1, n.IdentificacaoRps.Serie},
+                                 {tcDat, "dDataEmissao", 1, 10, 1, n.DataEmissao},
+                                 {tcStr, "sCodigoVerificador", 1, 2000, 1, ""},
+                                 {tcStr, "sSituacao", 1, 1, 1, n.StatusRps == srCancelado ? "C" : "N"},
+                                 {tcStr, "sSt", 1, 1, 1, "N"},
+                                 {tcStr, "sTributacao", 1, 1, 1, FpAOwner->TipoTributacaoRPSToStr(n.TipoTributacaoRPS)},
+                                 {tcDe2, "nValorTotal", 1, 15, 1, v.ValorServicos},
+                                 {tcDe2, "nValorIss", 1, 15, 1, v.ValorIss},
+                                 {tcDe2, "nValorBaseCalculo", 1, 15, 1, v.BaseCalculo}});
     raiz.AppendChild(GerarTomador());
     const int itens = n.Servico.ItemServico.Count();
-    Add(raiz, tcInt, "iLinhas", 2, 2, 1, itens);
-    Add(raiz, tcDe2, "nIrAliquota", 1, 15, 1, v.AliquotaIr);
-    Add(raiz, tcDe2, "nIrValor", 1, 15, 1, v.ValorIr);
-    Add(raiz, tcDe2, "nPisPasep", 1, 15, 1, v.ValorPis);
-    Add(raiz, tcDe2, "nCofins", 1, 15, 1, v.ValorCofins);
-    Add(raiz, tcDe2, "nInss", 1, 15, 1, v.ValorInss);
-    Add(raiz, tcDe2, "nCsll", 1, 15, 1, v.ValorCsll);
+    EscreverCampos(*this, raiz, {{tcInt, "iLinhas", 2, 2, 1, itens}, {tcDe2, "nIrAliquota", 1, 15, 1, v.AliquotaIr},
+                                 {tcDe2, "nIrValor", 1, 15, 1, v.ValorIr}, {tcDe2, "nPisPasep", 1, 15, 1, v.ValorPis},
+                                 {tcDe2, "nCofins", 1, 15, 1, v.ValorCofins}, {tcDe2, "nInss", 1, 15, 1, v.ValorInss},
+                                 {tcDe2, "nCsll", 1, 15, 1, v.ValorCsll}});
     TFiscalXmlNode grupo = CriarElemento("tItens");
     for (int i = 0; i < itens; ++i) grupo.AppendChild(GerarItem(i));
     raiz.AppendChild(grupo);
@@ -106,27 +103,26 @@ class TNFSeW_Simple : public TNFSeWClass {
   TFiscalXmlNode GerarTomador() {
     const auto& t = NFSe->Tomador;
     TFiscalXmlNode g = CriarElemento("tTomador");
-    Add(g, tcStr, "sCPFTomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.CpfCnpj));
-    Add(g, tcStr, "sNomeTomador", 1, 60, 0, t.RazaoSocial);
-    Add(g, tcStr, "sCidadeTomador", 1, 70, 0, t.Endereco.xMunicipio);
-    Add(g, tcStr, "sEnderecoTomador", 1, 80, 0, t.Endereco.Endereco);
-    Add(g, tcStr, "sEmailTomador", 1, 50, 0, t.Contato.Email);
-    Add(g, tcStr, "sUfTomador", 1, 2, 0, t.Endereco.UF);
-    Add(g, tcStr, "sTipoTomador", 1, 1, 1, "");
+    EscreverCampos(*this, g, {{tcStr, "sCPFTomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)},
+                              {tcStr, "sNomeTomador", 1, 60, 0, t.RazaoSocial},
+                              {tcStr, "sCidadeTomador", 1, 70, 0, t.Endereco.xMunicipio},
+                              {tcStr, "sEnderecoTomador", 1, 80, 0, t.Endereco.Endereco},
+                              {tcStr, "sEmailTomador", 1, 50, 0, t.Contato.Email},
+                              {tcStr, "sUfTomador", 1, 2, 0, t.Endereco.UF}, {tcStr, "sTipoTomador", 1, 1, 1, ""}});
     return g;
   }
 
   TFiscalXmlNode GerarItem(int i) {
     const auto& item = NFSe->Servico.ItemServico[i];
     TFiscalXmlNode e = CriarElemento("Itens");
-    Add(e, tcInt, "iSequencia", 1, 2, 1, i + 1);
-    Add(e, tcStr, "iServico", 1, 6, 1, OnlyNumber(item.ItemListaServico));
-    Add(e, tcStr, "sCNAE", 1, 6, 1, item.CodigoCnae);
-    Add(e, tcDe2, "nValorServico", 1, 15, 1, item.ValorUnitario, "Valor da Parcela");
-    Add(e, tcStr, "sDescricao", 1, 140, 1, item.Descricao);
-    Add(e, tcDe2, "nAliquota", 1, 15, 1, item.Aliquota, "Valor da Parcela");
-    Add(e, tcDe2, "nValorIss", 1, 15, 1, item.ValorISS, "Valor da Parcela");
-    Add(e, tcDe2, "nValorTotal", 1, 15, 1, item.ValorTotal, "Valor da Parcela");
+    EscreverCampos(*this, e, {{tcInt, "iSequencia", 1, 2, 1, i + 1},
+                              {tcStr, "iServico", 1, 6, 1, OnlyNumber(item.ItemListaServico)},
+                              {tcStr, "sCNAE", 1, 6, 1, item.CodigoCnae},
+                              {tcDe2, "nValorServico", 1, 15, 1, item.ValorUnitario, "Valor da Parcela"},
+                              {tcStr, "sDescricao", 1, 140, 1, item.Descricao},
+                              {tcDe2, "nAliquota", 1, 15, 1, item.Aliquota, "Valor da Parcela"},
+                              {tcDe2, "nValorIss", 1, 15, 1, item.ValorISS, "Valor da Parcela"},
+                              {tcDe2, "nValorTotal", 1, 15, 1, item.ValorTotal, "Valor da Parcela"}});
     return e;
   }
 };
@@ -162,28 +158,20 @@ class TNFSeR_Simple : public TNFSeRClass {
     n.CodigoVerificacao = Texto(raiz, "sCodigoVerificador");
     bool ok;
     n.SituacaoNfse = StrToStatusNFSe(ok, Texto(raiz, "sSituacao"));
-    v.ValorServicos = Decimal(raiz, "nValorTotal");
-    v.ValorIss = Decimal(raiz, "nValorIss");
-    v.BaseCalculo = Decimal(raiz, "nValorBaseCalculo");
+    LerDecimais(raiz, {{"nValorTotal", &v.ValorServicos}, {"nValorIss", &v.ValorIss},
+                       {"nValorBaseCalculo", &v.BaseCalculo}});
     v.ValorLiquidoNfse = v.ValorServicos;
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
     if (TFiscalXmlNode t = raiz.FindAnyNs("tTomador")) {
       auto& tom = n.Tomador;
-      tom.IdentificacaoTomador.CpfCnpj = Texto(t, "sCPFTomador");
-      tom.RazaoSocial = Texto(t, "sNomeTomador");
-      tom.Endereco.xMunicipio = Texto(t, "sCidadeTomador");
-      tom.Endereco.Endereco = Texto(t, "sEnderecoTomador");
-      tom.Endereco.UF = Texto(t, "sUfTomador");
-      tom.Contato.Email = Texto(t, "sEmailTomador");
+      LerPessoa(t, tom, {.CpfCnpj = "sCPFTomador", .RazaoSocial = "sNomeTomador", .Email = "sEmailTomador",
+                         .Endereco = {.Endereco = "sEnderecoTomador", .xMunicipio = "sCidadeTomador",
+                                      .UF = "sUfTomador"}});
     }
 
-    v.AliquotaIr = Decimal(raiz, "nIrAliquota");
-    v.ValorIr = Decimal(raiz, "nIrValor");
-    v.ValorPis = Decimal(raiz, "nPisPasep");
-    v.ValorCofins = Decimal(raiz, "nCofins");
-    v.ValorInss = Decimal(raiz, "nInss");
-    v.ValorCsll = Decimal(raiz, "nCsll");
+    LerDecimais(raiz, {{"nIrAliquota", &v.AliquotaIr}, {"nIrValor", &v.ValorIr}, {"nPisPasep", &v.ValorPis},
+                       {"nCofins", &v.ValorCofins}, {"nInss", &v.ValorInss}, {"nCsll", &v.ValorCsll}});
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
 
     // The document's items replace the invoice's: reading a reply into an invoice that holds items (or
@@ -210,9 +198,7 @@ class TNFSeR_Simple : public TNFSeRClass {
     item.xItemListaServico = ObterDescricaoServico(item.ItemListaServico);
     item.ValorUnitario = Decimal(e, "nValorServico");
     item.Descricao = RestaurarQuebras(Texto(e, "sDescricao"));
-    item.Aliquota = Decimal(e, "nAliquota");
-    item.ValorISS = Decimal(e, "nValorIss");
-    item.ValorTotal = Decimal(e, "nValorTotal");
+    LerDecimais(e, {{"nAliquota", &item.Aliquota}, {"nValorIss", &item.ValorISS}, {"nValorTotal", &item.ValorTotal}});
     // The platform gives no quantity: the total over the unit value; an item without unit value is
     // one item (nothing is divided by zero).
     item.Quantidade = item.ValorUnitario != 0 ? Dinheiro(item.ValorTotal / item.ValorUnitario) : 1;

@@ -11,6 +11,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
@@ -109,44 +110,40 @@ class TNFSeW_SmarAPD : public TNFSeWClass {
       add(tcStr, "#2", tag, min, max, oc, valor);
     };
     add(tcStr, "#1", "numeronfd", 1, 12, 1, informado ? numero : std::string("0"));
-    texto("codseriedocumento", 1, 12, 1, rps.Serie);
-    texto("codnaturezaoperacao", 1, 12, 1, NaturezaOperacaoToStr(n.NaturezaOperacao));
-    texto("codigocidade", 1, 1, 1, "3");
-    texto("inscricaomunicipalemissor", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
+    EscreverCampos(*this, raiz, {{tcStr, "codseriedocumento", 1, 12, 1, rps.Serie},
+                                 {tcStr, "codnaturezaoperacao", 1, 12, 1, NaturezaOperacaoToStr(n.NaturezaOperacao)},
+                                 {tcStr, "codigocidade", 1, 1, 1, "3"},
+                                 {tcStr, "inscricaomunicipalemissor", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal}}, "#2");
     add(tcDatVcto, "#2", "dataemissao", 1, 21, 1, n.DataEmissao);
     texto("razaotomador", 1, 120, 1, t.RazaoSocial);
     const std::string doc = OnlyNumber(t.IdentificacaoTomador.CpfCnpj);
-    texto("tppessoa", 1, 1, 1, t.Endereco.CodigoMunicipio == "9999999" ? "O" : doc.size() == 11 ? "F" : "J");
-    texto("nomefantasiatomador", 1, 120, 1, t.NomeFantasia);
-    texto("enderecotomador", 1, 50, 1, t.Endereco.Endereco);
-    texto("numeroendereco", 1, 50, 1, t.Endereco.Numero);
-    texto("cidadetomador", 1, 50, 1, t.Endereco.xMunicipio);
-    texto("estadotomador", 1, 50, 1, t.Endereco.UF);
-    texto("paistomador", 1, 50, 1, t.Endereco.xPais);
-    texto("fonetomador", 1, 50, 1, t.Contato.Telefone);
-    texto("faxtomador", 1, 60, 0, "");
-    texto("ceptomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP));
-    texto("bairrotomador", 1, 50, 1, t.Endereco.Bairro);
-    texto("emailtomador", 1, 50, 1, t.Contato.Email);
-    texto("cpfcnpjtomador", 1, 14, 1, doc);
-    texto("inscricaoestadualtomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual));
-    texto("inscricaomunicipaltomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal));
-    texto("observacao", 1, 50, 1, n.OutrasInformacoes);
+    EscreverCampos(*this, raiz, {{tcStr, "tppessoa", 1, 1, 1, t.Endereco.CodigoMunicipio == "9999999" ? "O" : doc.size() == 11 ? "F" : "J"},
+                                 {tcStr, "nomefantasiatomador", 1, 120, 1, t.NomeFantasia},
+                                 {tcStr, "enderecotomador", 1, 50, 1, t.Endereco.Endereco},
+                                 {tcStr, "numeroendereco", 1, 50, 1, t.Endereco.Numero},
+                                 {tcStr, "cidadetomador", 1, 50, 1, t.Endereco.xMunicipio},
+                                 {tcStr, "estadotomador", 1, 50, 1, t.Endereco.UF},
+                                 {tcStr, "paistomador", 1, 50, 1, t.Endereco.xPais},
+                                 {tcStr, "fonetomador", 1, 50, 1, t.Contato.Telefone},
+                                 {tcStr, "faxtomador", 1, 60, 0, ""},
+                                 {tcStr, "ceptomador", 1, 8, 1, OnlyNumber(t.Endereco.CEP)},
+                                 {tcStr, "bairrotomador", 1, 50, 1, t.Endereco.Bairro},
+                                 {tcStr, "emailtomador", 1, 50, 1, t.Contato.Email},
+                                 {tcStr, "cpfcnpjtomador", 1, 14, 1, doc},
+                                 {tcStr, "inscricaoestadualtomador", 1, 14, 1, OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual)},
+                                 {tcStr, "inscricaomunicipaltomador", 1, 14, 0, OnlyNumber(t.IdentificacaoTomador.InscricaoMunicipal)},
+                                 {tcStr, "observacao", 1, 50, 1, n.OutrasInformacoes}}, "#2");
     if (n.CondicaoPagamento.Parcelas.Count() > 0) raiz.AppendChild(GerarFaturas());
     raiz.AppendChild(GerarServicos());
-    texto("razaotransportadora", 1, 255, 0, n.Transportadora.xNomeTrans);
-    texto("cpfcnpjtransportadora", 1, 20, 0, OnlyNumber(n.Transportadora.xCpfCnpjTrans));
-    texto("enderecotransportadora", 1, 255, 0, n.Transportadora.xEndTrans);
-    texto("tipofrete", 1, 1, 1, "2");
-    texto("quantidade", 1, 1, 0, "");
-    texto("especie", 1, 1, 0, "");
-    texto("pesoliquido", 1, 1, 1, "0");
-    texto("pesobruto", 1, 1, 1, "0");
-    add(tcDe2, "#2", "pis", 1, 15, 1, v.ValorPis);
-    add(tcDe2, "#2", "cofins", 1, 15, 1, v.ValorCofins);
-    add(tcDe2, "#2", "csll", 1, 15, 1, v.ValorCsll);
-    add(tcDe2, "#2", "irrf", 1, 15, 1, v.ValorIr);
-    add(tcDe2, "#2", "inss", 1, 15, 1, v.ValorInss);
+    EscreverCampos(*this, raiz, {{tcStr, "razaotransportadora", 1, 255, 0, n.Transportadora.xNomeTrans},
+                                 {tcStr, "cpfcnpjtransportadora", 1, 20, 0, OnlyNumber(n.Transportadora.xCpfCnpjTrans)},
+                                 {tcStr, "enderecotransportadora", 1, 255, 0, n.Transportadora.xEndTrans},
+                                 {tcStr, "tipofrete", 1, 1, 1, "2"}, {tcStr, "quantidade", 1, 1, 0, ""},
+                                 {tcStr, "especie", 1, 1, 0, ""}, {tcStr, "pesoliquido", 1, 1, 1, "0"},
+                                 {tcStr, "pesobruto", 1, 1, 1, "0"}}, "#2");
+    EscreverCampos(*this, raiz, {{tcDe2, "pis", 1, 15, 1, v.ValorPis}, {tcDe2, "cofins", 1, 15, 1, v.ValorCofins},
+                                 {tcDe2, "csll", 1, 15, 1, v.ValorCsll}, {tcDe2, "irrf", 1, 15, 1, v.ValorIr},
+                                 {tcDe2, "inss", 1, 15, 1, v.ValorInss}}, "#2");
     texto("descdeducoesconstrucao", 1, 500, 0, v.JustificativaDeducao);
     add(tcDe2, "#2", "totaldeducoesconstrucao", 1, 15, 0, v.ValorDeducoes);
     add(tcStr, "#1", "tributadonomunicipio", 1, 5, 1, n.TipoTributacaoRPS == ttTribnoMun ? "true" : "false");
@@ -250,17 +247,11 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
     p.Contato.Email.clear();
 
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(nota, "ClienteNomeRazaoSocial");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nota, "ClienteInscricaoMunicipal");
-    t.IdentificacaoTomador.CpfCnpj = Texto(nota, "ClienteCNPJCPF");
-    t.Endereco.Endereco = Texto(nota, "ClienteEndereco");
-    t.Endereco.Numero = Texto(nota, "ClienteNumeroLogradouro");
-    t.Endereco.Bairro = Texto(nota, "ClienteBairro");
-    t.Endereco.xMunicipio = Texto(nota, "ClienteCidade");
-    t.Endereco.UF = Texto(nota, "ClienteUF");
-    t.Endereco.CEP = Texto(nota, "ClienteCEP");
-    t.Contato.Email = Texto(nota, "ClienteEmail");
-    t.Contato.Telefone = Texto(nota, "ClienteFone");
+    LerPessoa(nota, t, {.CpfCnpj = "ClienteCNPJCPF", .InscricaoMunicipal = "ClienteInscricaoMunicipal",
+                        .RazaoSocial = "ClienteNomeRazaoSocial", .Telefone = "ClienteFone", .Email = "ClienteEmail",
+                        .Endereco = {.Endereco = "ClienteEndereco", .Numero = "ClienteNumeroLogradouro",
+                                     .Bairro = "ClienteBairro", .xMunicipio = "ClienteCidade", .UF = "ClienteUF",
+                                     .CEP = "ClienteCEP"}});
     t.Endereco.TipoLogradouro.clear();
     t.Endereco.Complemento.clear();
     t.Endereco.TipoBairro.clear();
@@ -278,11 +269,8 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
     } else {
       v.IssRetido = stNormal;
     }
-    v.ValorPis = Decimal(nota, "Pis");
-    v.ValorCofins = Decimal(nota, "Cofins");
-    v.ValorInss = Decimal(nota, "Inss");
-    v.ValorIr = Decimal(nota, "Irrf");
-    v.ValorCsll = Decimal(nota, "Csll");
+    LerDecimais(nota, {{"Pis", &v.ValorPis}, {"Cofins", &v.ValorCofins}, {"Inss", &v.ValorInss}, {"Irrf", &v.ValorIr},
+                       {"Csll", &v.ValorCsll}}, tcDe4);
     v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;
     n.MotivoCancelamento.clear();
     n.Intermediario.Identificacao.CpfCnpj.clear();
@@ -298,9 +286,8 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
       item.Descricao = RestaurarQuebras(Texto(e, "Servico"));
       if (!s.Discriminacao.empty()) s.Discriminacao += ";";
       s.Discriminacao += item.Descricao;
-      item.ValorUnitario = Decimal(e, "ValorUnitario");
-      item.ValorTotal = Decimal(e, "ValorTotal");
-      item.Aliquota = Decimal(e, "Aliquota");
+      LerDecimais(e, {{"ValorUnitario", &item.ValorUnitario}, {"ValorTotal", &item.ValorTotal},
+                      {"Aliquota", &item.Aliquota}}, tcDe4);
       item.Tributavel = snSim;
       if (Texto(e, "ImpostoRetido") == "true") {
         v.IssRetido = stRetencao;
@@ -342,21 +329,15 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
     n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(nfd, "inscricaomunicipalemissor");
     n.DataEmissao = Data(nfd, "dataemissao");
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(nfd, "razaotomador");
-    t.NomeFantasia = Texto(nfd, "nomefantasiatomador");
-    t.IdentificacaoTomador.CpfCnpj = Texto(nfd, "cpfcnpjtomador");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(nfd, "inscricaoestadualtomador");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(nfd, "inscricaomunicipaltomador");
+    LerPessoa(nfd, t, {.CpfCnpj = "cpfcnpjtomador", .InscricaoMunicipal = "inscricaomunicipaltomador",
+                       .InscricaoEstadual = "inscricaoestadualtomador", .RazaoSocial = "razaotomador",
+                       .NomeFantasia = "nomefantasiatomador"});
     t.Endereco.CodigoMunicipio = Texto(nfd, "tppessoa") == "O" ? "9999999" : "0";
-    t.Endereco.Endereco = Texto(nfd, "enderecotomador");
-    t.Endereco.Numero = Texto(nfd, "numeroendereco");
-    t.Endereco.xMunicipio = Texto(nfd, "cidadetomador");
-    t.Endereco.UF = Texto(nfd, "estadotomador");
     t.Endereco.xPais = Texto(nfd, "paistomador");
-    t.Endereco.CEP = Texto(nfd, "ceptomador");
-    t.Endereco.Bairro = Texto(nfd, "bairrotomador");
-    t.Contato.Telefone = Texto(nfd, "fonetomador");
-    t.Contato.Email = Texto(nfd, "emailtomador");
+    LerPessoa(nfd, t, {.Telefone = "fonetomador", .Email = "emailtomador",
+                       .Endereco = {.Endereco = "enderecotomador", .Numero = "numeroendereco",
+                                    .Bairro = "bairrotomador", .xMunicipio = "cidadetomador", .UF = "estadotomador",
+                                    .CEP = "ceptomador"}});
     n.OutrasInformacoes = RestaurarQuebras(Texto(nfd, "observacao"));
     if (TFiscalXmlNode faturas = nfd.FindAnyNs("tbfatura")) {
       auto& parcelas = n.CondicaoPagamento.Parcelas;
@@ -376,24 +357,18 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
         item.Quantidade = Decimal(e, "quantidade");
         item.Descricao = RestaurarQuebras(Texto(e, "descricao"));
         item.CodServ = Texto(e, "codatividade");
-        item.ValorUnitario = Decimal(e, "valorunitario");
-        item.Aliquota = Decimal(e, "aliquota");
+        LerDecimais(e, {{"valorunitario", &item.ValorUnitario}, {"aliquota", &item.Aliquota}}, tcDe4);
         n.Servico.Valores.IssRetido = Texto(e, "impostoretido") == "true" ? stRetencao : stNormal;
         item.ValorTotal = item.Quantidade * item.ValorUnitario;
       }
     }
     auto& tr = n.Transportadora;
-    tr.xNomeTrans = Texto(nfd, "razaotransportadora");
-    tr.xCpfCnpjTrans = Texto(nfd, "cpfcnpjtransportadora");
-    tr.xEndTrans = Texto(nfd, "enderecotransportadora");
+    LerTextos(nfd, {{"razaotransportadora", &tr.xNomeTrans}, {"cpfcnpjtransportadora", &tr.xCpfCnpjTrans},
+                    {"enderecotransportadora", &tr.xEndTrans}});
     auto& v = n.Servico.Valores;
-    v.ValorPis = Decimal(nfd, "pis");
-    v.ValorCofins = Decimal(nfd, "cofins");
-    v.ValorCsll = Decimal(nfd, "csll");
-    v.ValorIr = Decimal(nfd, "irrf");
-    v.ValorInss = Decimal(nfd, "inss");
     v.JustificativaDeducao = Texto(nfd, "descdeducoesconstrucao");
-    v.ValorDeducoes = Decimal(nfd, "totaldeducoesconstrucao");
+    LerDecimais(nfd, {{"pis", &v.ValorPis}, {"cofins", &v.ValorCofins}, {"csll", &v.ValorCsll}, {"irrf", &v.ValorIr},
+                      {"inss", &v.ValorInss}, {"totaldeducoesconstrucao", &v.ValorDeducoes}}, tcDe4);
     return true;
   }
 

@@ -12,6 +12,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -65,9 +66,9 @@ class TNFSeW_SoftPlan : public TNFSeWClass {
       Texto("cfps", 4, 4, 1, n.Servico.CFPS);
       Texto("codigoMunicipioTomador", 7, 7, 1, t.Endereco.CodigoMunicipio);
     }
-    Texto("codigoPostalTomador", 8, 8, 1, t.Endereco.CEP);
-    Texto("complementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento);
-    Texto("dadosAdicionais", 0, 600, 0, n.OutrasInformacoes);
+    EscreverCampos(*this, FNo, {{tcStr, "codigoPostalTomador", 8, 8, 1, t.Endereco.CEP},
+                                {tcStr, "complementoEnderecoTomador", 1, 30, 0, t.Endereco.Complemento},
+                                {tcStr, "dadosAdicionais", 0, 600, 0, n.OutrasInformacoes}});
     if (!substituta) No(tcDat, "dataEmissao", 1, 10, 1, n.DataEmissao);
     Texto("emailTomador", 6, 500, 1, t.Contato.Email);
     Texto("identificacao", 1, 10, 1, n.InfID.ID);
@@ -149,21 +150,15 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
     n.Servico.CFPS = Texto(r, "cfps");
     n.Situacao = static_cast<std::int32_t>(ObterFilho(r, "statusNFPSe", tcInt).AsInteger());
     auto& v = n.Servico.Valores;
-    v.BaseCalculo = Decimal(r, "baseCalculo");
-    v.ValorIss = Decimal(r, "valorISSQN");
-    v.ValorServicos = Decimal(r, "valorTotalServicos");
+    LerDecimais(r, {{"baseCalculo", &v.BaseCalculo}, {"valorISSQN", &v.ValorIss},
+                    {"valorTotalServicos", &v.ValorServicos}});
     auto& p = n.Prestador;
-    p.IdentificacaoPrestador.CpfCnpj = Texto(r, "cnpjPrestador");
-    p.IdentificacaoPrestador.InscricaoMunicipal = Texto(r, "inscricaoMunicipalPrestador");
-    p.RazaoSocial = Texto(r, "razaoSocialPrestador");
-    p.Endereco.Endereco = Texto(r, "logradouroPrestador");
-    p.Endereco.Bairro = Texto(r, "bairroPrestador");
-    p.Endereco.xMunicipio = Texto(r, "nomeMunicipioPrestador");
-    p.Endereco.CEP = Texto(r, "codigoPostalPrestador");
-    p.Endereco.UF = Texto(r, "ufPrestador");
-    p.Contato.Email = Texto(r, "emailPrestador");
-    p.Contato.Telefone = Texto(r, "telefonePrestador");
     n.IdentificacaoRps.Numero = Texto(r, "identificacao");
+    LerPessoa(r, p, {.CpfCnpj = "cnpjPrestador", .InscricaoMunicipal = "inscricaoMunicipalPrestador",
+                     .RazaoSocial = "razaoSocialPrestador", .Telefone = "telefonePrestador", .Email = "emailPrestador",
+                     .Endereco = {.Endereco = "logradouroPrestador", .Bairro = "bairroPrestador",
+                                  .xMunicipio = "nomeMunicipioPrestador", .UF = "ufPrestador",
+                                  .CEP = "codigoPostalPrestador"}});
     Tomador(r);
     n.Producao = Texto(r, "homologacao") == "true" ? snNao : snSim;
     Itens(r);
@@ -192,17 +187,12 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
 
   void Tomador(const TFiscalXmlNode& r) {
     auto& t = NFSe->Tomador;
-    t.IdentificacaoTomador.CpfCnpj = Texto(r, "identificacaoTomador");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(r, "inscricaoMunicipalTomador");
-    t.RazaoSocial = Texto(r, "razaoSocialTomador");
-    t.Endereco.Endereco = Texto(r, "logradouroTomador");
-    t.Endereco.Numero = Texto(r, "numeroEnderecoTomador");
-    t.Endereco.Complemento = Texto(r, "complementoEnderecoTomador");
-    t.Endereco.Bairro = Texto(r, "bairroTomador");
-    t.Endereco.CodigoMunicipio = Texto(r, "codigoMunicipioTomador");
-    t.Endereco.xMunicipio = Texto(r, "nomeMunicipioTomador");
-    t.Endereco.CEP = Texto(r, "codigoPostalTomador");
-    t.Endereco.UF = Texto(r, "ufTomador");
+    LerPessoa(r, t, {.CpfCnpj = "identificacaoTomador", .InscricaoMunicipal = "inscricaoMunicipalTomador",
+                     .RazaoSocial = "razaoSocialTomador",
+                     .Endereco = {.Endereco = "logradouroTomador", .Numero = "numeroEnderecoTomador",
+                                  .Complemento = "complementoEnderecoTomador", .Bairro = "bairroTomador",
+                                  .CodigoMunicipio = "codigoMunicipioTomador", .xMunicipio = "nomeMunicipioTomador",
+                                  .UF = "ufTomador", .CEP = "codigoPostalTomador"}});
     t.Endereco.CodigoPais = static_cast<std::int32_t>(ObterFilho(r, "paisTomador", tcInt).AsInteger());
     t.Contato.Email = Texto(r, "emailTomador");
     t.Contato.Telefone = Texto(r, "telefoneTomador");
@@ -219,10 +209,8 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
     for (const auto& i : grupo.FindAllAnyNs("itemServico")) {
       auto& item = itens.New();
       item.Aliquota = NormatizarAliquota(Decimal(i, "aliquota"));
-      item.BaseCalculo = Decimal(i, "baseCalculo");
-      item.Quantidade = Decimal(i, "quantidade");
-      item.ValorTotal = Decimal(i, "valorTotal");
-      item.ValorUnitario = Decimal(i, "valorUnitario");
+      LerDecimais(i, {{"baseCalculo", &item.BaseCalculo}, {"quantidade", &item.Quantidade},
+                      {"valorTotal", &item.ValorTotal}, {"valorUnitario", &item.ValorUnitario}});
       item.CodigoCnae = i.FindAnyNs("codigoCNAE") ? Texto(i, "codigoCNAE") : Texto(i, "idCNAE");
       item.CodServ = Texto(i, "cst");
       item.Descricao = RestaurarQuebras(Texto(i, "descricaoServico"));

@@ -10,6 +10,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -184,23 +185,17 @@ class TNFSeR_WebFisco : public TNFSeRClass {
     n.DataEmissao = webfisco::DataHora(Texto(raiz, "nfedata"), Texto(raiz, "nfehora"));
     n.CodigoVerificacao = Texto(raiz, "nfeautenticacao");
     n.SituacaoNfse = pk::upperAscii(Texto(raiz, "nfestatus")) == "SIM" ? snCancelado : snNormal;
-    n.InfID.ID = Texto(raiz, "nfecontrole");
-    n.Prestador.IdentificacaoPrestador.CpfCnpj = Texto(raiz, "emitentecnpj");
-    n.IdentificacaoRps.Numero = Texto(raiz, "nfenumerorps");
+    LerTextos(raiz, {{"nfecontrole", &n.InfID.ID}, {"emitentecnpj", &n.Prestador.IdentificacaoPrestador.CpfCnpj},
+                     {"nfenumerorps", &n.IdentificacaoRps.Numero}});
     n.Link = RestaurarEntidades(Texto(raiz, "nfelink"));
     n.MotivoCancelamento = Texto(raiz, "nfeobservacoes");
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(raiz, "destinatariorsocial");
-    t.IdentificacaoTomador.CpfCnpj = Texto(raiz, "destinatariocnpj");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(raiz, "destinatarioinscest");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(raiz, "destinatarioinscmun");
-    t.Endereco.Endereco = Texto(raiz, "destinatarioendereco");
-    t.Endereco.Numero = Texto(raiz, "destinatarionumero");
-    t.Endereco.Complemento = Texto(raiz, "destinatariocomplemento");
-    t.Endereco.Bairro = Texto(raiz, "destinatariobairro");
-    t.Endereco.xMunicipio = Texto(raiz, "destinatariocidade");
-    t.Endereco.UF = Texto(raiz, "destinatarioestado");
-    t.Endereco.CEP = Texto(raiz, "destinatariocep");
+    LerPessoa(raiz, t, {.CpfCnpj = "destinatariocnpj", .InscricaoMunicipal = "destinatarioinscmun",
+                        .InscricaoEstadual = "destinatarioinscest", .RazaoSocial = "destinatariorsocial",
+                        .Endereco = {.Endereco = "destinatarioendereco", .Numero = "destinatarionumero",
+                                     .Complemento = "destinatariocomplemento", .Bairro = "destinatariobairro",
+                                     .xMunicipio = "destinatariocidade", .UF = "destinatarioestado",
+                                     .CEP = "destinatariocep"}});
 
     // The lists are the document's: replaced, not appended to what the invoice held.
     auto& parcelas = n.CondicaoPagamento.Parcelas;
@@ -214,21 +209,13 @@ class TNFSeR_WebFisco : public TNFSeRClass {
     }
 
     auto& v = n.Servico.Valores;
-    v.ValorServicos = Decimal(raiz, "nfevalor");
-    v.ValorIss = Decimal(raiz, "nfevaliss");
-    v.ValorIssRetido = Decimal(raiz, "nfevalissretido");
-    v.DescontoIncondicionado = Decimal(raiz, "nfevaldescincondicional");
-    v.DescontoCondicionado = Decimal(raiz, "nfevaldescoutros");
-    v.AliquotaPis = Decimal(raiz, "nfealiqpis");
-    v.ValorPis = Decimal(raiz, "nfevalpis");
-    v.AliquotaCofins = Decimal(raiz, "nfealiqcofins");
-    v.ValorCofins = Decimal(raiz, "nfevalcofins");
-    v.AliquotaCsll = Decimal(raiz, "nfealiqcsll");
-    v.ValorCsll = Decimal(raiz, "nfevalcsll");
-    v.AliquotaInss = Decimal(raiz, "nfealiqinss");
-    v.ValorInss = Decimal(raiz, "nfevalinss");
-    v.AliquotaIr = Decimal(raiz, "nfealiqirrf");
-    v.ValorIr = Decimal(raiz, "nfevalirrf");
+    LerDecimais(raiz, {{"nfevalor", &v.ValorServicos}, {"nfevaliss", &v.ValorIss},
+                       {"nfevalissretido", &v.ValorIssRetido}, {"nfevaldescincondicional", &v.DescontoIncondicionado},
+                       {"nfevaldescoutros", &v.DescontoCondicionado}, {"nfealiqpis", &v.AliquotaPis},
+                       {"nfevalpis", &v.ValorPis}, {"nfealiqcofins", &v.AliquotaCofins},
+                       {"nfevalcofins", &v.ValorCofins}, {"nfealiqcsll", &v.AliquotaCsll}, {"nfevalcsll", &v.ValorCsll},
+                       {"nfealiqinss", &v.AliquotaInss}, {"nfevalinss", &v.ValorInss}, {"nfealiqirrf", &v.AliquotaIr},
+                       {"nfevalirrf", &v.ValorIr}});
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
     v.ValorLiquidoNfse = v.ValorServicos;
@@ -255,34 +242,19 @@ class TNFSeR_WebFisco : public TNFSeRClass {
     n.Prestador.DataInicioAtividade = ObterFilho(raiz, "ssdtini", tcDatVcto).AsDateTime();
     n.IdentificacaoRps.Numero = Texto(raiz, "ctr");
     auto& t = n.Tomador;
-    t.RazaoSocial = Texto(raiz, "cnpjn");
-    t.IdentificacaoTomador.CpfCnpj = Texto(raiz, "cnpj");
-    t.IdentificacaoTomador.InscricaoEstadual = Texto(raiz, "ie");
-    t.IdentificacaoTomador.InscricaoMunicipal = Texto(raiz, "im");
-    t.Endereco.Endereco = Texto(raiz, "lgr");
-    t.Endereco.Numero = Texto(raiz, "num");
-    t.Endereco.Complemento = Texto(raiz, "cpl");
-    t.Endereco.Bairro = Texto(raiz, "bai");
-    t.Endereco.xMunicipio = Texto(raiz, "cid");
-    t.Endereco.UF = Texto(raiz, "est");
-    t.Endereco.CEP = Texto(raiz, "cep");
-    t.Contato.Telefone = Texto(raiz, "fon");
-    t.Contato.Email = Texto(raiz, "mail");
+    LerPessoa(raiz, t, {.CpfCnpj = "cnpj", .InscricaoMunicipal = "im", .InscricaoEstadual = "ie",
+                        .RazaoSocial = "cnpjn", .Telefone = "fon", .Email = "mail",
+                        .Endereco = {.Endereco = "lgr", .Numero = "num", .Complemento = "cpl", .Bairro = "bai",
+                                     .xMunicipio = "cid", .UF = "est", .CEP = "cep"}});
     n.DataEmissao = ObterFilho(raiz, "dat", tcDatVcto).AsDateTime();
     auto& s = n.Servico;
     s.CodigoMunicipio = Texto(raiz, "loc");
     s.ItemListaServico = Texto(raiz, "iteser1");
     auto& v = s.Valores;
     v.IssRetido = Texto(raiz, "ret") == "SIM" ? stRetencao : stNormal;
-    v.ValorServicos = Decimal(raiz, "val");
-    v.ValorIss = Decimal(raiz, "iss");
-    v.ValorIssRetido = Decimal(raiz, "issret");
-    v.DescontoIncondicionado = Decimal(raiz, "desci");
-    v.DescontoCondicionado = Decimal(raiz, "desco");
-    v.ValorInss = Decimal(raiz, "inss");
-    v.ValorPis = Decimal(raiz, "pis");
-    v.ValorCofins = Decimal(raiz, "cofins");
-    v.Aliquota = Decimal(raiz, "alqser1");
+    LerDecimais(raiz, {{"val", &v.ValorServicos}, {"iss", &v.ValorIss}, {"issret", &v.ValorIssRetido},
+                       {"desci", &v.DescontoIncondicionado}, {"desco", &v.DescontoCondicionado}, {"inss", &v.ValorInss},
+                       {"pis", &v.ValorPis}, {"cofins", &v.ValorCofins}, {"alqser1", &v.Aliquota}});
     auto& itens = s.ItemServico;
     itens.Clear();
     for (int i = 1; !Texto(raiz, "item" + std::to_string(i)).empty(); ++i) {

@@ -6,6 +6,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
@@ -149,10 +150,8 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
     v.ValorPis = d2("ValorPisPasep");
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
     auto& pe = n.Prestador.Endereco;
-    pe.Endereco = Texto(raiz, "EnderecoPrestacaoServico");
-    pe.CEP = Texto(raiz, "CEPPrestacaoServico");
-    pe.xMunicipio = Texto(raiz, "CidadePrestacaoServico");
-    pe.UF = Texto(raiz, "EstadoPrestacaoServico");
+    LerTextos(raiz, {{"EnderecoPrestacaoServico", &pe.Endereco}, {"CEPPrestacaoServico", &pe.CEP},
+                     {"CidadePrestacaoServico", &pe.xMunicipio}, {"EstadoPrestacaoServico", &pe.UF}});
     if (TFiscalXmlNode tom = raiz.FindAnyNs("Tomador")) {
       auto& t = n.Tomador;
       t.RazaoSocial = Texto(tom, "Nome");
@@ -163,15 +162,9 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
       t.Contato.Telefone = Texto(tom, "DDD") + Texto(tom, "Telefone");
       if (TFiscalXmlNode e = tom.FindAnyNs("Endereco")) {
         auto& d = t.Endereco;
-        d.Bairro = Texto(e, "Bairro");
-        d.CEP = Texto(e, "CEP");
-        d.xMunicipio = Texto(e, "Cidade");
-        d.Complemento = Texto(e, "Complemento");
-        d.UF = Texto(e, "Estado");
-        d.Endereco = Texto(e, "Logradouro");
-        d.Numero = Texto(e, "Numero");
-        d.xPais = Texto(e, "Pais");
-        d.TipoLogradouro = Texto(e, "TipoLogradouro");
+        LerTextos(e, {{"Bairro", &d.Bairro}, {"CEP", &d.CEP}, {"Cidade", &d.xMunicipio},
+                      {"Complemento", &d.Complemento}, {"Estado", &d.UF}, {"Logradouro", &d.Endereco},
+                      {"Numero", &d.Numero}, {"Pais", &d.xPais}, {"TipoLogradouro", &d.TipoLogradouro}});
       }
     }
     if (Texto(raiz, "TomadorEstrangeiro") == "false") n.Tomador.Endereco.xPais = "BRASIL";
