@@ -6,6 +6,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -39,9 +40,9 @@ std::string ItemLei116(const std::string& codigo) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Agili : public TNFSeWClass {
+class TNFSeW_Agili : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   void ConfigurarEscrita() override {
     TNFSeWClass::ConfigurarEscrita();
@@ -53,12 +54,8 @@ class TNFSeW_Agili : public TNFSeWClass {
   }
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-    TNFSe& n = *NFSe;
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("Rps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
+    TFiscalXmlNode raiz = AbrirDocumento("Rps", NameSpaceRps());
+    IdNumeroSerie();
     raiz.AppendChild(GerarDeclaracao());
     return true;
   }

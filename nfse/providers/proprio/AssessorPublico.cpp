@@ -10,6 +10,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -27,20 +28,16 @@ constexpr int kMaxServicos = 10;
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_AssessorPublico : public TNFSeWClass {
+class TNFSeW_AssessorPublico : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("NOTA");
     const TNFSe& n = *NFSe;
     const auto& s = n.Servico;
     const auto& v = s.Valores;
     const auto& t = n.Tomador;
-    TFiscalXmlNode raiz = CriarElemento("NOTA");
-    Document().SetRoot(raiz);
     auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, const TFiscalValor& valor) {
       if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, 1, valor)) raiz.AppendChild(no);
     };

@@ -10,6 +10,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -41,20 +42,16 @@ std::string FormatarQuantidade(double q) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_CTA200 : public TNFSeWClass {
+class TNFSeW_CTA200 : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   // More items than the five groups hold: the first five are written with the alert, and the writer
   // reports failure so that a document missing items is never taken for the invoice.
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Rps");
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("Rps");
-    Document().SetRoot(raiz);
 
     TFiscalXmlNode ident = CriarElemento("IdentificacaoRps");
     Add(ident, tcStr, "Numero", 1, 15, 1, OnlyNumber(n.IdentificacaoRps.Numero), "Numero do RPS");

@@ -7,6 +7,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -38,18 +39,14 @@ std::string Tom(const std::string& codigo) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_CTAConsult : public TNFSeWClass {
+class TNFSeW_CTAConsult : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("nfse");
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("nfse");
-    Document().SetRoot(raiz);
 
     const auto& p = n.Prestador;
     raiz.AppendChild(GerarPessoa("prestador", p.IdentificacaoPrestador.CpfCnpj, p.IdentificacaoPrestador.InscricaoMunicipal,

@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -49,20 +50,16 @@ std::pair<int, int> ItemSubItem(const std::string& codigo) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Equiplano : public TNFSeWClass {
+class TNFSeW_Equiplano : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("rps", NameSpaceRps());
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
     const auto& rps = n.IdentificacaoRps;
     const auto& v = n.Servico.Valores;
-    n.InfID.ID = OnlyNumber(rps.Numero) + rps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("rps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
     auto add = [&](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
                    const TFiscalValor& valor, const char* descricao = "") {
       if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);

@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -25,21 +26,16 @@ constexpr int kMaxItens = 20;
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Governa : public TNFSeWClass {
+class TNFSeW_Governa : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("tcRps", NameSpaceRps(), ',');
     const TNFSe& n = *NFSe;
     const auto& t = n.Tomador;
     const auto& s = n.Servico;
     const auto& v = s.Valores;
-    TFiscalXmlNode raiz = CriarElemento("tcRps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
     FInf = CriarElemento("tcInfRps");
     Texto("tsNumRps", 1, 10, n.IdentificacaoRps.Numero, "Numero do RPS");
     Texto("tsCodVer", 1, 10, n.CodigoVerificacao);

@@ -9,6 +9,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"

@@ -8,6 +8,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -25,19 +26,15 @@ constexpr const char* kNameSpaceCancelamento = "NotaFiscal-Cancelamento.xsd";
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSLencois : public TNFSeWClass {
+class TNFSeW_ISSLencois : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Nota", NameSpaceRps());
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
     const auto& v = n.Servico.Valores;
-    TFiscalXmlNode raiz = CriarElemento("Nota", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
 
     Add(raiz, tcStr, "#", "Versao", 1, 3, 1, "1.1");
     Add(raiz, tcStr, "#", "InscricaoMunicipal", 1, 5, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);

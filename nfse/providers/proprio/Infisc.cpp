@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -58,9 +59,9 @@ constexpr const char* kMsgOcorrencias = "Número de ocorrências maior que o má
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Infisc : public TNFSeWClass {
+class TNFSeW_Infisc : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   void ConfigurarEscrita() override {
     TNFSeWClass::ConfigurarEscrita();
@@ -68,13 +69,9 @@ class TNFSeW_Infisc : public TNFSeWClass {
   }
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("NFS-e");
     TNFSe& n = *NFSe;
     n.InfID.ID = n.Numero;
-    TFiscalXmlNode raiz = CriarElemento("NFS-e");
-    Document().SetRoot(raiz);
     TFiscalXmlNode inf = CriarElemento("infNFSe");
     inf.SetAttribute("versao", FpAOwner->ConfigWebServices().VersaoDados);
     inf.AppendChild(GerarId());

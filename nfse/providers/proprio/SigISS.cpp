@@ -12,6 +12,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -81,16 +82,12 @@ std::string IdRps(const TIdentificacaoRps& rps) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_SigISS : public TNFSeWClass {
+class TNFSeW_SigISS : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-    TFiscalXmlNode raiz = CriarElemento("GerarNota", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
+    TFiscalXmlNode raiz = AbrirDocumento("GerarNota", NameSpaceRps(), ',');
     NFSe->InfID.ID = IdRps(NFSe->IdentificacaoRps);
     FDescricao = CriarElemento("DescricaoRps");
     raiz.AppendChild(FDescricao);

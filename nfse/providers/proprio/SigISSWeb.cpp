@@ -12,6 +12,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -25,16 +26,12 @@ using namespace fiscal;
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_SigISSWeb : public TNFSeWClass {
+class TNFSeW_SigISSWeb : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-    FRaiz = CriarElemento("notafiscal");
-    Document().SetRoot(FRaiz);
+    FRaiz = AbrirDocumento("notafiscal", {}, ',');
 
     const TNFSe& n = *NFSe;
     const auto& t = n.Tomador;

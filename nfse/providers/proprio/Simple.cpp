@@ -9,6 +9,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -45,19 +46,15 @@ std::vector<std::string> Pedacos(const std::string& texto, size_t tamanho) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Simple : public TNFSeWClass {
+class TNFSeW_Simple : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Nota");
     TNFSe& n = *NFSe;
     const auto& v = n.Servico.Valores;
     n.InfID.ID = n.IdentificacaoRps.Numero;
-    TFiscalXmlNode raiz = CriarElemento("Nota");
-    Document().SetRoot(raiz);
 
     Add(raiz, tcStr, "sRetorno", 1, 2000, 1, "");
     Add(raiz, tcStr, "sContribuinte", 1, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj));
