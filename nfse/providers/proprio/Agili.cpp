@@ -615,17 +615,11 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
 
   // ---- replies ----
 
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = raiz.FindAnyNs("ListaMensagemRetorno");
-    if (!lista) lista = raiz;
-    for (const auto& m : lista.FindAllAnyNs("MensagemRetorno"))
-      AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Codigo"), TNFSeRClass::Texto(m, "Mensagem"),
-                      TNFSeRClass::Texto(m, "Correcao"));
-  }
-
   template <class Resposta, class Passos>
   void Ler(Resposta& R, Passos passos) {
-    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
+    static const TListaMensagens lista{.Grupos = {"ListaMensagemRetorno"}, .Item = "MensagemRetorno",
+                                       .Codigo = "Codigo", .Mensagem = "Mensagem", .Correcao = "Correcao"};
+    LerRespostaComLista(R, lista, passos);
   }
 
   // One NFS-e to the invoice of its RPS (or a new one); false when its RPS path is broken.

@@ -422,11 +422,10 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
   // ---- replies ----
 
   // Every item of the list (the node's child `lista`, or the node itself) is an error without code.
-  void LerListaMensagens(const TFiscalXmlNode& no, const char* lista, TNFSeWebserviceResponse& R) {
-    if (!no) return;
-    TFiscalXmlNode l = lista ? no.FindAnyNs(lista) : TFiscalXmlNode();
-    if (!l) l = no;
-    for (const auto& item : l.FindAllAnyNs("INCONSISTENCIA")) AdicionarErro(R, "", TNFSeRClass::Texto(item, "ERRO"));
+  static void LerListaMensagens(const TFiscalXmlNode& no, const char* lista, TNFSeWebserviceResponse& R) {
+    TListaMensagens l{.Item = "INCONSISTENCIA", .Mensagem = "ERRO"};
+    if (lista) l.Grupos = {lista};
+    LerMensagensDaLista(no, R, l);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {

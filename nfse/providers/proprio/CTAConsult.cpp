@@ -341,11 +341,9 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
   }
 
   // Every "erro" of the "erros" list is an error with its code and description.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = raiz.FindAnyNs("erros");
-    if (!lista) lista = raiz;
-    for (const auto& e : lista.FindAllAnyNs("erro"))
-      AdicionarErro(R, TNFSeRClass::Texto(e, "codigo"), TNFSeRClass::Texto(e, "descricao"));
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Grupos = {"erros"}, .Item = "erro", .Codigo = "codigo", .Mensagem = "descricao"};
+    LerMensagensDaLista(raiz, R, lista);
   }
 
   // The platform's verdict is its protocol or its status code: a reply with neither and no error

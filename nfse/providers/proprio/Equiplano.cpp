@@ -519,13 +519,10 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   // ---- replies ----
 
   // The messages of mensagemRetorno: its listaErros (or itself) holding erro items, all errors.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode m = raiz.FindAnyNs("mensagemRetorno");
-    if (!m) return;
-    TFiscalXmlNode lista = m.FindAnyNs("listaErros");
-    if (!lista) lista = m;
-    for (const auto& e : lista.FindAllAnyNs("erro"))
-      AdicionarErro(R, TNFSeRClass::Texto(e, "cdMensagem"), TNFSeRClass::Texto(e, "dsMensagem"));
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Grupos = {"listaErros"}, .Item = "erro", .Codigo = "cdMensagem",
+                                       .Mensagem = "dsMensagem"};
+    LerMensagensDaLista(raiz.FindAnyNs("mensagemRetorno"), R, lista);
   }
 
   template <class Resposta, class Passos>

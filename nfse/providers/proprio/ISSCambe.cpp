@@ -393,14 +393,11 @@ class TProvedorISSCambe : public TFiscalNFSeProviderISSCambe {
   // ---- replies ----
 
   // Each MensagemRetorno of the reply's list with a text is an error.
-  void LerMensagens(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
-    TFiscalXmlNode lista = no.FindAnyNs("ListaMensagemRetorno");
-    if (!lista) return;
-    for (const auto& m : lista.FindAllAnyNs("MensagemRetorno")) {
-      const std::string mensagem = TNFSeRClass::Texto(m, "Mensagem");
-      if (!mensagem.empty())
-        AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Codigo"), mensagem, TNFSeRClass::Texto(m, "Correcao"));
-    }
+  static void LerMensagens(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
+    static const TListaMensagens lista{.Grupos = {"ListaMensagemRetorno"}, .ExigeGrupo = true,
+                                       .Item = "MensagemRetorno", .Codigo = "Codigo", .Mensagem = "Mensagem",
+                                       .Correcao = "Correcao", .IgnorarSemTexto = true};
+    LerMensagensDaLista(no, R, lista);
   }
 
   static TFiscalXmlNode Identificacao(const TFiscalXmlNode& dados) {

@@ -401,14 +401,10 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
 
   // The platform's "Erro" items (in "Erros", else among the root's children): code, description (the
   // item's whole text when it has none) and the technical notice as the correction.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = raiz.FindAnyNs("Erros");
-    if (!lista) lista = raiz;
-    for (const auto& erro : lista.FindAllAnyNs("Erro")) {
-      std::string descricao = TNFSeRClass::Texto(erro, "Descricao");
-      if (descricao.empty()) descricao = erro.OuterXml();
-      AdicionarEvento(R, true, TNFSeRClass::Texto(erro, "Codigo"), descricao, TNFSeRClass::Texto(erro, "AvisoTecnico"));
-    }
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Grupos = {"Erros"}, .Item = "Erro", .Codigo = "Codigo", .Mensagem = "Descricao",
+                                       .Correcao = "AvisoTecnico", .SemTexto = TListaMensagens::TTextoAusente::Xml};
+    LerMensagensDaLista(raiz, R, lista);
   }
 
   // The common frame: the message list, Sucesso without errors, then `passos` with the reply's Retorno

@@ -452,14 +452,13 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
 
   // The "erro" items of "erros" (else of the root); a reply the clean-up made a message list has
   // its MensagemRetorno items. No alerts on this platform.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode grupo = raiz.FindAnyNs("erros");
-    if (!grupo) grupo = raiz.FindAnyNs("ListaMensagemRetorno");
-    if (!grupo) grupo = raiz;
-    for (const auto& erro : grupo.FindAllAnyNs("erro"))
-      AdicionarEvento(R, true, TNFSeRClass::Texto(erro, "codigo"), TNFSeRClass::Texto(erro, "descricao"));
-    for (const auto& m : grupo.FindAllAnyNs("MensagemRetorno"))
-      AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Codigo"), TNFSeRClass::Texto(m, "Mensagem"));
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens erros{.Grupos = {"erros", "ListaMensagemRetorno"}, .Item = "erro",
+                                       .Codigo = "codigo", .Mensagem = "descricao"};
+    static const TListaMensagens retorno{.Grupos = erros.Grupos, .Item = "MensagemRetorno", .Codigo = "Codigo",
+                                         .Mensagem = "Mensagem"};
+    LerMensagensDaLista(raiz, R, erros);
+    LerMensagensDaLista(raiz, R, retorno);
   }
 
   template <class Passos>
