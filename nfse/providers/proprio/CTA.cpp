@@ -491,14 +491,8 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     R.Protocolo = Texto(nf, "cod_verificador_autenticidade");
     R.Situacao = Texto(nf, "situacao_codigo_nfse");
     R.DescSituacao = Texto(nf, "situacao_descricao_nfse");
-    auto& resumo = R.Resumos.New();
-    resumo.NumeroNota = R.NumeroNota;
-    resumo.SerieNota = R.SerieNota;
-    resumo.Data = R.Data;
-    resumo.Link = R.Link;
-    resumo.Protocolo = R.Protocolo;
-    resumo.Situacao = R.Situacao;
-    resumo.DescSituacao = R.DescSituacao;
+    // The platform gives no verification code: the summary holds none (not one the caller left in R).
+    ResumoDaResposta(R).CodigoVerificacao.clear();
   }
 
   // A list of "nfse" items: each read and attached to the invoice it names (by its RPS, else by its
