@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
@@ -424,23 +425,21 @@ TPerfilProprio PerfilISSSaoPaulo() {
     m.DadosCabecalho = "1";
     m.LoteRps.InfElemento = "RPS";
     m.LoteRps.DocElemento = "PedidoEnvioLoteRPS";
-    m.GerarNFSe.InfElemento.clear();
-    m.GerarNFSe.DocElemento = "PedidoEnvioRPS";
-    m.ConsultarSituacao.InfElemento.clear();
-    m.ConsultarSituacao.DocElemento = "PedidoInformacoesLote";
-    m.ConsultarLote.InfElemento.clear();
-    m.ConsultarLote.DocElemento = "PedidoConsultaLote";
-    m.ConsultarNFSeRps.InfElemento.clear();
-    m.ConsultarNFSeRps.DocElemento = "PedidoConsultaNFe";
-    m.ConsultarNFSe.InfElemento.clear();
-    m.ConsultarNFSe.DocElemento = "PedidoConsultaNFe";
-    m.ConsultarNFSePorFaixa.InfElemento.clear();
-    m.ConsultarNFSePorFaixa.DocElemento = "PedidoConsultaNFe";
-    m.ConsultarNFSeServicoPrestado.InfElemento.clear();
-    m.ConsultarNFSeServicoPrestado.DocElemento = "PedidoConsultaNFe";
-    m.CancelarNFSe.InfElemento.clear();
-    m.CancelarNFSe.DocElemento = "PedidoCancelamentoNFe";
-    m.ConsultarNFSeServicoTomado.InfElemento.clear();
+    // The other messages name only their document element, none inside it.
+    const std::pair<TDocElement TConfigMsgDados::*, const char*> raizes[] = {
+        {&TConfigMsgDados::GerarNFSe, "PedidoEnvioRPS"},
+        {&TConfigMsgDados::ConsultarSituacao, "PedidoInformacoesLote"},
+        {&TConfigMsgDados::ConsultarLote, "PedidoConsultaLote"},
+        {&TConfigMsgDados::ConsultarNFSeRps, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::ConsultarNFSe, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::ConsultarNFSePorFaixa, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::ConsultarNFSeServicoPrestado, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::CancelarNFSe, "PedidoCancelamentoNFe"},
+        {&TConfigMsgDados::ConsultarNFSeServicoTomado, nullptr}};
+    for (const auto& [mensagem, raiz] : raizes) {
+      (m.*mensagem).InfElemento.clear();
+      if (raiz) (m.*mensagem).DocElemento = raiz;
+    }
   };
 
   TLigacao& L = p.Ligacao;
