@@ -851,14 +851,10 @@ class TProvedorInfisc : public Base {
   // The messages: every "mot" item of the node's "motivos" (or of the node itself); alerts while the
   // last batch-query entry's situation is "100", errors otherwise.
   void LerListaMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = no.FindAnyNs("motivos");
-    if (!lista) lista = no;
-    for (const auto& item : lista.FindAllAnyNs("mot")) {
-      std::string texto = TNFSeRClass::Texto(item, "mot");
-      if (texto.empty()) texto = pk::trimBlanks(item.Content());
-      if (texto.empty()) continue;
-      this->AdicionarEvento(R, FpSituacao != "100", "", texto);
-    }
+    LerMensagensDaLista(no, R,
+                        {.Grupos = {"motivos"}, .Item = "mot", .Mensagem = "mot",
+                         .SemTexto = TListaMensagens::TTextoAusente::Conteudo, .IgnorarSemTexto = true,
+                         .Erro = FpSituacao != "100"});
   }
 
   static void LerLote(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
