@@ -36,21 +36,15 @@ std::string CaminhoServico(bool producao, const std::string& alias) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_GeisWeb : public TNFSeWClass {
+class TNFSeW_GeisWeb : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Rps", FpAOwner->ConfigMsgDados().LoteRps.xmlns);
     const TNFSe& n = *NFSe;
     const auto& s = n.Servico;
     const auto& v = s.Valores;
-    TFiscalXmlNode raiz = CriarElemento("Rps");
-    const std::string& ns = FpAOwner->ConfigMsgDados().LoteRps.xmlns;
-    if (!ns.empty()) raiz.SetNamespace(ns);
-    Document().SetRoot(raiz);
 
     TFiscalXmlNode id = Grupo(raiz, "IdentificacaoRps");
     Campo(id, tcInt, "NumeroRps", 8, n.IdentificacaoRps.Numero);

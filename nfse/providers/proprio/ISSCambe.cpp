@@ -36,9 +36,9 @@ std::string ServidorDe(const std::string& url) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSCambe : public TNFSeWClass {
+class TNFSeW_ISSCambe : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   // The rate in percent with four decimals, whatever the municipality's Params say.
   void ConfigurarEscrita() override {
@@ -48,15 +48,11 @@ class TNFSeW_ISSCambe : public TNFSeWClass {
   }
 
   bool GerarXml() override {
-    Configurar();
-    Opcoes().RetirarEspacos = false;
     // Line breaks of the texts go as the provider's line-break text, which the reader turns back:
     // the message travels without line breaks.
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("declaracaoPrestacaoServico");
+    Opcoes().RetirarEspacos = false;
     const TNFSe& n = *NFSe;
-    TFiscalXmlNode raiz = CriarElemento("declaracaoPrestacaoServico");
-    Document().SetRoot(raiz);
     auto campo = [&](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int ocorrencia,
                      const TFiscalValor& valor) { pai.AppendChild(AdicionarNo(tipo, "#1", tag, min, max, ocorrencia, valor, "")); };
 

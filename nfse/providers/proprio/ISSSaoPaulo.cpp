@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -87,22 +88,15 @@ bool TributadoNoMunicipio(TTipoTributacaoRPS t) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSSaoPaulo : public TNFSeWClass {
+class TNFSeW_ISSSaoPaulo : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
+    TFiscalXmlNode raiz = AbrirDocumento("RPS", FpAOwner->ConfigMsgDados().LoteRps.xmlns, '.');
     Opcoes().SuprimirDecimais = true;
-    Opcoes().DecimalChar = '.';
-    IniciarDocumento();
-
     TNFSe& n = *NFSe;
     n.InfID.ID = n.IdentificacaoRps.Numero;
-    TFiscalXmlNode raiz = CriarElemento("RPS");
-    const std::string& ns = FpAOwner->ConfigMsgDados().LoteRps.xmlns;
-    if (!ns.empty()) raiz.SetNamespace(ns);
-    Document().SetRoot(raiz);
 
     const auto& v = n.Servico.Valores;
     auto no = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor,

@@ -10,6 +10,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
@@ -28,17 +29,13 @@ bool SoDigitos(const std::string& s) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_RLZ : public TNFSeWClass {
+class TNFSeW_RLZ : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();  // "|" for a line break in a text
-
+    TFiscalXmlNode raiz = AbrirDocumento("nota");  // "|" for a line break in a text
     const TNFSe& n = *NFSe;
-    TFiscalXmlNode raiz = CriarElemento("nota");
-    Document().SetRoot(raiz);
     auto no = [this](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int ocorrencia,
                      const TFiscalValor& valor) { pai.AppendChild(AdicionarNo(tipo, "", tag, min, max, ocorrencia, valor, "")); };
     const auto& v = n.Servico.Valores;

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -42,17 +43,14 @@ std::string OpcaoExecucao(IFiscalNFSeProvider& provedor) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Siappa : public TNFSeWClass {
+class TNFSeW_Siappa : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
+    FRaiz = AbrirDocumento(kRaizRps);
     const TNFSe& n = *NFSe;
     NFSe->InfID.ID = n.IdentificacaoRps.Numero;
-    FRaiz = CriarElemento(kRaizRps);
-    Document().SetRoot(FRaiz);
 
     const auto& t = n.Tomador;
     const auto& v = n.Servico.Valores;
