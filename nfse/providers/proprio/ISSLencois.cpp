@@ -118,15 +118,7 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
     TFiscalXmlNode raiz = AbrirDocumento();
     if (raiz.LocalName() != "Nota")
       if (TFiscalXmlNode nota = raiz.FindDescendantAnyNs("Nota")) raiz = nota;
-    if (raiz.FindAnyNs("PASNF")) {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    } else {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
-    }
-    Document().Clear();
-    return true;
+    return LerDocumentoComo(*this, !raiz.FindAnyNs("PASNF"), raiz);
   }
 
   bool LerXmlRps(const TFiscalXmlNode& raiz) override {

@@ -241,15 +241,11 @@ class TNFSeR_SigISS : public TNFSeRClass {
       tpXML = txmlEspelho;
       if (nome != "EspelhoNfse" && !raiz.FindAnyNs("Nfse")) raiz = raiz.FindAnyNs("EspelhoNfse");
       LerXmlEspelho(raiz);
-    } else if (nome == "GerarNota" || nome == "DescricaoRps" || raiz.FindAnyNs("DescricaoRps")) {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    } else {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
+      Document().Clear();
+      return true;
     }
-    Document().Clear();
-    return true;
+    const bool rps = nome == "GerarNota" || nome == "DescricaoRps" || raiz.FindAnyNs("DescricaoRps");
+    return LerDocumentoComo(*this, !rps, raiz);
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& raiz) override {

@@ -51,6 +51,16 @@ void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceRespon
   }
 }
 
+bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNode& no) {
+  leitor.tpXML = nfse ? txmlNFSe : txmlRPS;
+  if (nfse)
+    leitor.LerXmlNfse(no);
+  else
+    leitor.LerXmlRps(no);
+  leitor.Document().Clear();
+  return true;
+}
+
 TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R) {
   auto& resumo = R.Resumos.New();
   resumo.NumeroNota = R.NumeroNota;

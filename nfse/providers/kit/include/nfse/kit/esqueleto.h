@@ -8,6 +8,7 @@
 #include "fiscal/xml.h"
 #include "nfse/gravar_xml.h"
 #include "nfse/layouts_mensagens.h"
+#include "nfse/ler_xml.h"
 #include "nfse/respostas.h"
 
 namespace nfse {
@@ -55,6 +56,10 @@ void LerRespostaComLista(TNFSeWebserviceResponse& R, const TListaMensagens& list
   mensagens::LerRespostaComMensagens(
       R, [&](const fiscal::TFiscalXmlNode& raiz) { LerMensagensDaLista(raiz, R, lista); }, passos);
 }
+
+// The end of a reader's LerXml once it has found the document's node: the kind set (an NFS-e or an
+// RPS), the node read as that kind, the document let go. True whatever the reading found.
+bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNode& no);
 
 // A new summary of R holding what R read of its invoice: number, series, date, link, protocol,
 // verification code and situation.
