@@ -14,6 +14,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -287,14 +288,12 @@ bool EhRemessa(const std::vector<std::string>& linhas) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSBarueri : public TNFSeWClass {
+class TNFSeW_ISSBarueri : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
-    LinhasTxt().clear();
+    AbrirTexto();
 
     TNFSe& n = *NFSe;
     if (n.IdentificacaoRemessa.empty()) n.IdentificacaoRemessa = n.IdentificacaoRps.Numero;

@@ -18,6 +18,12 @@ fiscal::TFiscalXmlNode TEscritorProprio::AbrirDocumento(std::string_view raiz, s
   return no;
 }
 
+void TEscritorProprio::AbrirTexto() {
+  Configurar();
+  IniciarDocumento();
+  LinhasTxt().clear();
+}
+
 const std::string& TEscritorProprio::NameSpaceRps() const { return FpAOwner->ConfigMsgDados().XmlRps.xmlns; }
 
 void TEscritorProprio::IdNumeroSerie() {

@@ -22,6 +22,9 @@ class TEscritorProprio : public TNFSeWClass {
   // The writer configured, the decimal separator set when one is given (before the document is
   // started), a new document whose root is `raiz` (in the namespace `ns`, when given). Returns the root.
   fiscal::TFiscalXmlNode AbrirDocumento(std::string_view raiz, std::string_view ns = {}, char separadorDecimal = 0);
+  // The opening of a writer whose document is text lines (JSON, fixed-width): configured once, the
+  // document started, no lines yet.
+  void AbrirTexto();
   // The RPS namespace of the municipality's settings (XmlRps.xmlns).
   const std::string& NameSpaceRps() const;
   // NFSe.InfID.ID: the RPS number's digits followed by its series as it is.
