@@ -7,6 +7,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -40,9 +41,9 @@ std::string ItemLei116(const std::string& codigo) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Agili : public TNFSeWClass {
+class TNFSeW_Agili : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   void ConfigurarEscrita() override {
     TNFSeWClass::ConfigurarEscrita();
@@ -54,12 +55,8 @@ class TNFSeW_Agili : public TNFSeWClass {
   }
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-    TNFSe& n = *NFSe;
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("Rps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
+    TFiscalXmlNode raiz = AbrirDocumento("Rps", NameSpaceRps());
+    IdNumeroSerie();
     raiz.AppendChild(GerarDeclaracao());
     return true;
   }
@@ -610,17 +607,11 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
 
   // ---- replies ----
 
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = raiz.FindAnyNs("ListaMensagemRetorno");
-    if (!lista) lista = raiz;
-    for (const auto& m : lista.FindAllAnyNs("MensagemRetorno"))
-      AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Codigo"), TNFSeRClass::Texto(m, "Mensagem"),
-                      TNFSeRClass::Texto(m, "Correcao"));
-  }
-
   template <class Resposta, class Passos>
   void Ler(Resposta& R, Passos passos) {
-    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
+    static const TListaMensagens lista{.Grupos = {"ListaMensagemRetorno"}, .Item = "MensagemRetorno",
+                                       .Codigo = "Codigo", .Mensagem = "Mensagem", .Correcao = "Correcao"};
+    LerRespostaComLista(R, lista, passos);
   }
 
   // One NFS-e to the invoice of its RPS (or a new one); false when its RPS path is broken.

@@ -11,6 +11,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -27,20 +28,16 @@ constexpr int kMaxServicos = 10;
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_AssessorPublico : public TNFSeWClass {
+class TNFSeW_AssessorPublico : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("NOTA");
     const TNFSe& n = *NFSe;
     const auto& s = n.Servico;
     const auto& v = s.Valores;
     const auto& t = n.Tomador;
-    TFiscalXmlNode raiz = CriarElemento("NOTA");
-    Document().SetRoot(raiz);
     auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, const TFiscalValor& valor) {
       if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, 1, valor)) raiz.AppendChild(no);
     };
@@ -373,11 +370,10 @@ class TProvedorAssessorPublico : public TFiscalNFSeProviderAssessorPublico {
   // ---- replies ----
 
   // Every item of the list (the node's child `lista`, or the node itself) is an error without code.
-  void LerListaMensagens(const TFiscalXmlNode& no, const char* lista, TNFSeWebserviceResponse& R) {
-    if (!no) return;
-    TFiscalXmlNode l = lista ? no.FindAnyNs(lista) : TFiscalXmlNode();
-    if (!l) l = no;
-    for (const auto& item : l.FindAllAnyNs("INCONSISTENCIA")) AdicionarErro(R, "", TNFSeRClass::Texto(item, "ERRO"));
+  static void LerListaMensagens(const TFiscalXmlNode& no, const char* lista, TNFSeWebserviceResponse& R) {
+    TListaMensagens l{.Item = "INCONSISTENCIA", .Mensagem = "ERRO"};
+    if (lista) l.Grupos = {lista};
+    LerMensagensDaLista(no, R, l);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {

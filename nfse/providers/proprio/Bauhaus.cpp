@@ -9,6 +9,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -35,14 +36,12 @@ std::string TextoJson(const std::string& texto) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Bauhaus : public TNFSeWClass {
+class TNFSeW_Bauhaus : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
-    LinhasTxt().clear();
+    AbrirTexto();
 
     const TNFSe& n = *NFSe;
     const auto& s = n.Servico;

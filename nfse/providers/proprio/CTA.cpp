@@ -11,6 +11,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -42,20 +43,16 @@ std::string FormatarQuantidade(double q) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_CTA200 : public TNFSeWClass {
+class TNFSeW_CTA200 : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   // More items than the five groups hold: the first five are written with the alert, and the writer
   // reports failure so that a document missing items is never taken for the invoice.
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Rps");
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("Rps");
-    Document().SetRoot(raiz);
 
     TFiscalXmlNode ident = CriarElemento("IdentificacaoRps");
     EscreverCampos(*this, ident, {{tcStr, "Numero", 1, 15, 1, OnlyNumber(n.IdentificacaoRps.Numero), "Numero do RPS"},
@@ -478,14 +475,8 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     R.Protocolo = Texto(nf, "cod_verificador_autenticidade");
     R.Situacao = Texto(nf, "situacao_codigo_nfse");
     R.DescSituacao = Texto(nf, "situacao_descricao_nfse");
-    auto& resumo = R.Resumos.New();
-    resumo.NumeroNota = R.NumeroNota;
-    resumo.SerieNota = R.SerieNota;
-    resumo.Data = R.Data;
-    resumo.Link = R.Link;
-    resumo.Protocolo = R.Protocolo;
-    resumo.Situacao = R.Situacao;
-    resumo.DescSituacao = R.DescSituacao;
+    // The platform gives no verification code: the summary holds none (not one the caller left in R).
+    ResumoDaResposta(R).CodigoVerificacao.clear();
   }
 
   // A list of "nfse" items: each read and attached to the invoice it names (by its RPS, else by its

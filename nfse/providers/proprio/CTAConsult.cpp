@@ -8,6 +8,7 @@
 #include "nfse/kit/campos.h"
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -39,18 +40,14 @@ std::string Tom(const std::string& codigo) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_CTAConsult : public TNFSeWClass {
+class TNFSeW_CTAConsult : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("nfse");
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("nfse");
-    Document().SetRoot(raiz);
 
     const auto& p = n.Prestador;
     raiz.AppendChild(GerarPessoa("prestador", p.IdentificacaoPrestador.CpfCnpj, p.IdentificacaoPrestador.InscricaoMunicipal,
@@ -325,11 +322,9 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
   }
 
   // Every "erro" of the "erros" list is an error with its code and description.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = raiz.FindAnyNs("erros");
-    if (!lista) lista = raiz;
-    for (const auto& e : lista.FindAllAnyNs("erro"))
-      AdicionarErro(R, TNFSeRClass::Texto(e, "codigo"), TNFSeRClass::Texto(e, "descricao"));
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Grupos = {"erros"}, .Item = "erro", .Codigo = "codigo", .Mensagem = "descricao"};
+    LerMensagensDaLista(raiz, R, lista);
   }
 
   // The platform's verdict is its protocol or its status code: a reply with neither and no error

@@ -13,6 +13,7 @@
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/edicao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -50,22 +51,17 @@ std::vector<TTributo> Tributos(const TValores& v) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Conam : public TNFSeWClass {
+class TNFSeW_Conam : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Reg20Item", {}, ',');
     const TNFSe& n = *NFSe;
     const auto& v = n.Servico.Valores;
     const auto& t = n.Tomador;
     const auto& p = n.Prestador;
     const std::string quebra = FpAOwner->ConfigGeral().QuebradeLinha;
-    TFiscalXmlNode raiz = CriarElemento("Reg20Item");
-    Document().SetRoot(raiz);
     auto texto = [&](TFiscalXmlNode& pai, const char* tag, int min, int max, const std::string& valor,
                      const char* descricao = "") {
       pai.AppendChild(AdicionarNo(tcStr, "#1", tag, min, max, 1, valor, descricao));

@@ -12,6 +12,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -72,9 +73,9 @@ std::string ElementoTexto(const std::string& texto, const std::string& nome, boo
 
 // ------------------------------------------------------------------------------ RPS writer
 
-class TNFSeW_EL : public TNFSeWClass {
+class TNFSeW_EL : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   static constexpr int kMaxServicos = 50;
 
@@ -87,12 +88,8 @@ class TNFSeW_EL : public TNFSeWClass {
   }
 
   bool GerarXml() override {
-    Configurar();
-    ConfigurarEscrita();
-    IniciarDocumento();
+    TFiscalXmlNode rps = AbrirDocumento("Rps");
     TNFSe& n = *NFSe;
-    TFiscalXmlNode rps = CriarElemento("Rps");
-    Document().SetRoot(rps);
     auto& o = Owner();
 
     const std::string id = std::string(15, '0') + OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;

@@ -8,6 +8,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -50,20 +51,16 @@ std::pair<int, int> ItemSubItem(const std::string& codigo) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Equiplano : public TNFSeWClass {
+class TNFSeW_Equiplano : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("rps", NameSpaceRps());
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
     const auto& rps = n.IdentificacaoRps;
     const auto& v = n.Servico.Valores;
-    n.InfID.ID = OnlyNumber(rps.Numero) + rps.Serie;
-    TFiscalXmlNode raiz = CriarElemento("rps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
     auto add = [&](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
                    const TFiscalValor& valor, const char* descricao = "") {
       if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
@@ -504,13 +501,10 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   // ---- replies ----
 
   // The messages of mensagemRetorno: its listaErros (or itself) holding erro items, all errors.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode m = raiz.FindAnyNs("mensagemRetorno");
-    if (!m) return;
-    TFiscalXmlNode lista = m.FindAnyNs("listaErros");
-    if (!lista) lista = m;
-    for (const auto& e : lista.FindAllAnyNs("erro"))
-      AdicionarErro(R, TNFSeRClass::Texto(e, "cdMensagem"), TNFSeRClass::Texto(e, "dsMensagem"));
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Grupos = {"listaErros"}, .Item = "erro", .Codigo = "cdMensagem",
+                                       .Mensagem = "dsMensagem"};
+    LerMensagensDaLista(raiz.FindAnyNs("mensagemRetorno"), R, lista);
   }
 
   template <class Resposta, class Passos>

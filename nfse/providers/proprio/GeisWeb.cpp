@@ -10,6 +10,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -36,21 +37,15 @@ std::string CaminhoServico(bool producao, const std::string& alias) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_GeisWeb : public TNFSeWClass {
+class TNFSeW_GeisWeb : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Rps", FpAOwner->ConfigMsgDados().LoteRps.xmlns);
     const TNFSe& n = *NFSe;
     const auto& s = n.Servico;
     const auto& v = s.Valores;
-    TFiscalXmlNode raiz = CriarElemento("Rps");
-    const std::string& ns = FpAOwner->ConfigMsgDados().LoteRps.xmlns;
-    if (!ns.empty()) raiz.SetNamespace(ns);
-    Document().SetRoot(raiz);
 
     TFiscalXmlNode id = Grupo(raiz, "IdentificacaoRps");
     Campo(id, tcInt, "NumeroRps", 8, n.IdentificacaoRps.Numero);
@@ -372,18 +367,6 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
 
   // ---- replies ----
 
-  // Every "Msg" of the reply's root: code "Erro", text "Status".
-  static void LerMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    for (const auto& m : raiz.Childs())
-      if (m.LocalName() == "Msg") P::AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Erro"), TNFSeRClass::Texto(m, "Status"));
-  }
-  static std::vector<TFiscalXmlNode> Filhos(const TFiscalXmlNode& raiz, const char* nome) {
-    std::vector<TFiscalXmlNode> r;
-    for (const auto& f : raiz.Childs())
-      if (f.LocalName() == nome) r.push_back(f);
-    return r;
-  }
-
   // The element of an NFS-e to the invoice of its RPS (a new invoice when none has it), saved.
   TNotaFiscal* Anexar(const std::string& numeroRps, const TFiscalXmlNode& no) {
     auto& notas = FiscalNFSe().NotasFiscais();
@@ -393,14 +376,16 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
     return nota;
   }
 
+  // Every "Msg" of the reply's root: code "Erro", text "Status".
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, Passos passos) {
-    mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerMensagens(raiz, R); }, passos);
+    static const TListaMensagens lista{.Item = "Msg", .Codigo = "Erro", .Mensagem = "Status"};
+    LerRespostaComLista(R, lista, passos);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
-      const auto nfses = Filhos(raiz, "Nfse");
+      const auto nfses = raiz.FindAllAnyNs("Nfse");
       if (nfses.empty()) return P::AdicionarErro(R, Cod203, Desc203);
       for (const auto& no : nfses) {
         R.Data = ObterData(no, "DataLancamento");
@@ -424,7 +409,7 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
-      const auto lista = Filhos(raiz, "Rps");
+      const auto lista = raiz.FindAllAnyNs("Rps");
       if (lista.empty()) return P::AdicionarErro(R, Cod208, Desc208);
       for (const auto& no : lista) {
         TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");
@@ -438,7 +423,7 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
 
   void LerNotas(TNFSeWebserviceResponse& R) {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
-      const auto nfses = Filhos(raiz, "Nfse");
+      const auto nfses = raiz.FindAllAnyNs("Nfse");
       if (nfses.empty()) return P::AdicionarErro(R, Cod203, Desc203);
       for (const auto& no : nfses) {
         TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");

@@ -8,6 +8,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -36,20 +37,15 @@ std::string ComQuebras(std::string texto, const std::string& quebra) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Giap : public TNFSeWClass {
+class TNFSeW_Giap : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    const std::string& quebra = FpAOwner->ConfigGeral().QuebradeLinha;
-    Opcoes().DecimalChar = '.';
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("notaFiscal", {}, '.');
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
-    TFiscalXmlNode raiz = CriarElemento("notaFiscal");
-    Document().SetRoot(raiz);
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
+    const std::string& quebra = FpAOwner->ConfigGeral().QuebradeLinha;
 
     TFiscalXmlNode prestador = CriarElemento("dadosPrestador");
     EscreverCampos(*this, prestador, {{tcDatVcto, "dataEmissao", 1, 21, 1, n.DataEmissaoRps},

@@ -8,6 +8,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -26,21 +27,16 @@ constexpr int kMaxItens = 20;
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Governa : public TNFSeWClass {
+class TNFSeW_Governa : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("tcRps", NameSpaceRps(), ',');
     const TNFSe& n = *NFSe;
     const auto& t = n.Tomador;
     const auto& s = n.Servico;
     const auto& v = s.Valores;
-    TFiscalXmlNode raiz = CriarElemento("tcRps", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
     FInf = CriarElemento("tcInfRps");
     EscreverCampos(*this, FInf, {{tcStr, "tsNumRps", 1, 10, 1, n.IdentificacaoRps.Numero, "Numero do RPS"},
                                  {tcStr, "tsCodVer", 1, 10, 1, n.CodigoVerificacao},

@@ -13,6 +13,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -733,15 +734,7 @@ class TProvedorIPM : public Base {
     mensagens::CodigoVerificacaoProprio(R, R.Protocolo);
     R.Situacao = T::Texto(no, "situacao_codigo_nfse");
     R.DescSituacao = texto("situacao_descricao_nfse", "situacao");
-    auto& resumo = R.Resumos.New();
-    resumo.NumeroNota = R.NumeroNota;
-    resumo.SerieNota = R.SerieNota;
-    resumo.Data = R.Data;
-    resumo.Link = R.Link;
-    resumo.Protocolo = R.Protocolo;
-    resumo.CodigoVerificacao = R.CodigoVerificacao;
-    resumo.Situacao = R.Situacao;
-    resumo.DescSituacao = R.DescSituacao;
+    ResumoDaResposta(R);
   }
 
   static std::string NumeroRps(const TFiscalXmlNode& nfse) {

@@ -15,6 +15,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -288,14 +289,12 @@ bool EhRemessa(const std::vector<std::string>& linhas) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSBarueri : public TNFSeWClass {
+class TNFSeW_ISSBarueri : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
-    LinhasTxt().clear();
+    AbrirTexto();
 
     TNFSe& n = *NFSe;
     if (n.IdentificacaoRemessa.empty()) n.IdentificacaoRemessa = n.IdentificacaoRps.Numero;

@@ -10,6 +10,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -36,9 +37,9 @@ std::string ServidorDe(const std::string& url) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSCambe : public TNFSeWClass {
+class TNFSeW_ISSCambe : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   // The rate in percent with four decimals, whatever the municipality's Params say.
   void ConfigurarEscrita() override {
@@ -48,15 +49,11 @@ class TNFSeW_ISSCambe : public TNFSeWClass {
   }
 
   bool GerarXml() override {
-    Configurar();
-    Opcoes().RetirarEspacos = false;
     // Line breaks of the texts go as the provider's line-break text, which the reader turns back:
     // the message travels without line breaks.
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("declaracaoPrestacaoServico");
+    Opcoes().RetirarEspacos = false;
     const TNFSe& n = *NFSe;
-    TFiscalXmlNode raiz = CriarElemento("declaracaoPrestacaoServico");
-    Document().SetRoot(raiz);
     auto campo = [&](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int ocorrencia,
                      const TFiscalValor& valor) { pai.AppendChild(AdicionarNo(tipo, "#1", tag, min, max, ocorrencia, valor, "")); };
 
@@ -383,14 +380,11 @@ class TProvedorISSCambe : public TFiscalNFSeProviderISSCambe {
   // ---- replies ----
 
   // Each MensagemRetorno of the reply's list with a text is an error.
-  void LerMensagens(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
-    TFiscalXmlNode lista = no.FindAnyNs("ListaMensagemRetorno");
-    if (!lista) return;
-    for (const auto& m : lista.FindAllAnyNs("MensagemRetorno")) {
-      const std::string mensagem = TNFSeRClass::Texto(m, "Mensagem");
-      if (!mensagem.empty())
-        AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Codigo"), mensagem, TNFSeRClass::Texto(m, "Correcao"));
-    }
+  static void LerMensagens(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
+    static const TListaMensagens lista{.Grupos = {"ListaMensagemRetorno"}, .ExigeGrupo = true,
+                                       .Item = "MensagemRetorno", .Codigo = "Codigo", .Mensagem = "Mensagem",
+                                       .Correcao = "Correcao", .IgnorarSemTexto = true};
+    LerMensagensDaLista(no, R, lista);
   }
 
   static TFiscalXmlNode Identificacao(const TFiscalXmlNode& dados) {

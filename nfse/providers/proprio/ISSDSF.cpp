@@ -258,16 +258,7 @@ class TNFSeR_ISSDSF : public TNFSeRClass {
   // The document's kind is its root's name: an "RPS" as written above, else a note the platform
   // returned (the description searched the text for "NumeroNota", which a value may hold).
   bool LerXml() override {
-    FpQuebradeLinha = FpAOwner->ConfigGeral().QuebradeLinha;
-    if (Arquivo.empty()) throw EFiscalDFeException("Arquivo xml não carregado.");
-    PrepararTabServicos(true);
-    CarregarArquivo();
-    TFiscalXmlNode raiz = Document().Root();
-    if (!raiz) throw EFiscalDFeException("Arquivo xml vazio.");
-    tpXML = raiz.LocalName() == "RPS" ? txmlRPS : txmlNFSe;
-    const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-    Document().Clear();
-    return ok;
+    return LerPelaRaiz([](const TFiscalXmlNode& raiz) { return raiz.LocalName() != "RPS"; });
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& raiz) override {

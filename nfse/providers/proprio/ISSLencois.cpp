@@ -9,6 +9,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -26,19 +27,15 @@ constexpr const char* kNameSpaceCancelamento = "NotaFiscal-Cancelamento.xsd";
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSLencois : public TNFSeWClass {
+class TNFSeW_ISSLencois : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Nota", NameSpaceRps());
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
     const auto& v = n.Servico.Valores;
-    TFiscalXmlNode raiz = CriarElemento("Nota", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
 
     Add(raiz, tcStr, "#", "Versao", 1, 3, 1, "1.1");
     Add(raiz, tcStr, "#", "InscricaoMunicipal", 1, 5, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
@@ -120,15 +117,7 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
     TFiscalXmlNode raiz = AbrirDocumento();
     if (raiz.LocalName() != "Nota")
       if (TFiscalXmlNode nota = raiz.FindDescendantAnyNs("Nota")) raiz = nota;
-    if (raiz.FindAnyNs("PASNF")) {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    } else {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
-    }
-    Document().Clear();
-    return true;
+    return LerDocumentoComo(*this, !raiz.FindAnyNs("PASNF"), raiz);
   }
 
   bool LerXmlRps(const TFiscalXmlNode& raiz) override {
@@ -380,14 +369,10 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
 
   // The platform's "Erro" items (in "Erros", else among the root's children): code, description (the
   // item's whole text when it has none) and the technical notice as the correction.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = raiz.FindAnyNs("Erros");
-    if (!lista) lista = raiz;
-    for (const auto& erro : lista.FindAllAnyNs("Erro")) {
-      std::string descricao = TNFSeRClass::Texto(erro, "Descricao");
-      if (descricao.empty()) descricao = erro.OuterXml();
-      AdicionarEvento(R, true, TNFSeRClass::Texto(erro, "Codigo"), descricao, TNFSeRClass::Texto(erro, "AvisoTecnico"));
-    }
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Grupos = {"Erros"}, .Item = "Erro", .Codigo = "Codigo", .Mensagem = "Descricao",
+                                       .Correcao = "AvisoTecnico", .SemTexto = TListaMensagens::TTextoAusente::Xml};
+    LerMensagensDaLista(raiz, R, lista);
   }
 
   // The common frame: the message list, Sucesso without errors, then `passos` with the reply's Retorno

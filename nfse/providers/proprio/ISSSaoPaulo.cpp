@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -87,22 +89,15 @@ bool TributadoNoMunicipio(TTipoTributacaoRPS t) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSSaoPaulo : public TNFSeWClass {
+class TNFSeW_ISSSaoPaulo : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
+    TFiscalXmlNode raiz = AbrirDocumento("RPS", FpAOwner->ConfigMsgDados().LoteRps.xmlns, '.');
     Opcoes().SuprimirDecimais = true;
-    Opcoes().DecimalChar = '.';
-    IniciarDocumento();
-
     TNFSe& n = *NFSe;
     n.InfID.ID = n.IdentificacaoRps.Numero;
-    TFiscalXmlNode raiz = CriarElemento("RPS");
-    const std::string& ns = FpAOwner->ConfigMsgDados().LoteRps.xmlns;
-    if (!ns.empty()) raiz.SetNamespace(ns);
-    Document().SetRoot(raiz);
 
     const auto& v = n.Servico.Valores;
     auto no = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor,
@@ -414,23 +409,21 @@ TPerfilProprio PerfilISSSaoPaulo() {
     m.DadosCabecalho = "1";
     m.LoteRps.InfElemento = "RPS";
     m.LoteRps.DocElemento = "PedidoEnvioLoteRPS";
-    m.GerarNFSe.InfElemento.clear();
-    m.GerarNFSe.DocElemento = "PedidoEnvioRPS";
-    m.ConsultarSituacao.InfElemento.clear();
-    m.ConsultarSituacao.DocElemento = "PedidoInformacoesLote";
-    m.ConsultarLote.InfElemento.clear();
-    m.ConsultarLote.DocElemento = "PedidoConsultaLote";
-    m.ConsultarNFSeRps.InfElemento.clear();
-    m.ConsultarNFSeRps.DocElemento = "PedidoConsultaNFe";
-    m.ConsultarNFSe.InfElemento.clear();
-    m.ConsultarNFSe.DocElemento = "PedidoConsultaNFe";
-    m.ConsultarNFSePorFaixa.InfElemento.clear();
-    m.ConsultarNFSePorFaixa.DocElemento = "PedidoConsultaNFe";
-    m.ConsultarNFSeServicoPrestado.InfElemento.clear();
-    m.ConsultarNFSeServicoPrestado.DocElemento = "PedidoConsultaNFe";
-    m.CancelarNFSe.InfElemento.clear();
-    m.CancelarNFSe.DocElemento = "PedidoCancelamentoNFe";
-    m.ConsultarNFSeServicoTomado.InfElemento.clear();
+    // The other messages name only their document element, none inside it.
+    const std::pair<TDocElement TConfigMsgDados::*, const char*> raizes[] = {
+        {&TConfigMsgDados::GerarNFSe, "PedidoEnvioRPS"},
+        {&TConfigMsgDados::ConsultarSituacao, "PedidoInformacoesLote"},
+        {&TConfigMsgDados::ConsultarLote, "PedidoConsultaLote"},
+        {&TConfigMsgDados::ConsultarNFSeRps, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::ConsultarNFSe, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::ConsultarNFSePorFaixa, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::ConsultarNFSeServicoPrestado, "PedidoConsultaNFe"},
+        {&TConfigMsgDados::CancelarNFSe, "PedidoCancelamentoNFe"},
+        {&TConfigMsgDados::ConsultarNFSeServicoTomado, nullptr}};
+    for (const auto& [mensagem, raiz] : raizes) {
+      (m.*mensagem).InfElemento.clear();
+      if (raiz) (m.*mensagem).DocElemento = raiz;
+    }
   };
 
   TLigacao& L = p.Ligacao;

@@ -12,6 +12,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -59,9 +60,9 @@ constexpr const char* kMsgOcorrencias = "Número de ocorrências maior que o má
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Infisc : public TNFSeWClass {
+class TNFSeW_Infisc : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   void ConfigurarEscrita() override {
     TNFSeWClass::ConfigurarEscrita();
@@ -69,13 +70,9 @@ class TNFSeW_Infisc : public TNFSeWClass {
   }
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("NFS-e");
     TNFSe& n = *NFSe;
     n.InfID.ID = n.Numero;
-    TFiscalXmlNode raiz = CriarElemento("NFS-e");
-    Document().SetRoot(raiz);
     TFiscalXmlNode inf = CriarElemento("infNFSe");
     inf.SetAttribute("versao", FpAOwner->ConfigWebServices().VersaoDados);
     inf.AppendChild(GerarId());
@@ -790,14 +787,10 @@ class TProvedorInfisc : public Base {
   // The messages: every "mot" item of the node's "motivos" (or of the node itself); alerts while the
   // last batch-query entry's situation is "100", errors otherwise.
   void LerListaMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = no.FindAnyNs("motivos");
-    if (!lista) lista = no;
-    for (const auto& item : lista.FindAllAnyNs("mot")) {
-      std::string texto = TNFSeRClass::Texto(item, "mot");
-      if (texto.empty()) texto = pk::trimBlanks(item.Content());
-      if (texto.empty()) continue;
-      this->AdicionarEvento(R, FpSituacao != "100", "", texto);
-    }
+    LerMensagensDaLista(no, R,
+                        {.Grupos = {"motivos"}, .Item = "mot", .Mensagem = "mot",
+                         .SemTexto = TListaMensagens::TTextoAusente::Conteudo, .IgnorarSemTexto = true,
+                         .Erro = FpSituacao != "100"});
   }
 
   static void LerLote(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {

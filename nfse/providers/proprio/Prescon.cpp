@@ -15,6 +15,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -42,9 +43,9 @@ std::string Logradouro(const TEndereco& e) { return pk::trimBlanks(e.TipoLogrado
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Prescon : public TNFSeWClass {
+class TNFSeW_Prescon : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   // The activity goes as digits without one leading zero (01.07 is 107), whatever the Params say.
   void ConfigurarEscrita() override {
@@ -54,9 +55,7 @@ class TNFSeW_Prescon : public TNFSeWClass {
 
   // The JSON text is the writer's text buffer (one line); its XML document stays empty.
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
-    LinhasTxt().clear();
+    AbrirTexto();
 
     const TNFSe& n = *NFSe;
     const auto& t = n.Tomador;

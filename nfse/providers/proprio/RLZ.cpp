@@ -11,6 +11,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
@@ -29,17 +30,13 @@ bool SoDigitos(const std::string& s) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_RLZ : public TNFSeWClass {
+class TNFSeW_RLZ : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();  // "|" for a line break in a text
-
+    TFiscalXmlNode raiz = AbrirDocumento("nota");  // "|" for a line break in a text
     const TNFSe& n = *NFSe;
-    TFiscalXmlNode raiz = CriarElemento("nota");
-    Document().SetRoot(raiz);
     const auto& v = n.Servico.Valores;
     EscreverCampos(*this, raiz, {{tcStr, "cpfcnpj", 11, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)},
                                  {tcStr, "inscricao", 1, 20, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal)},

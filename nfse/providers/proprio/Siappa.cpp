@@ -12,6 +12,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -43,17 +44,14 @@ std::string OpcaoExecucao(IFiscalNFSeProvider& provedor) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Siappa : public TNFSeWClass {
+class TNFSeW_Siappa : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    Configurar();
-    IniciarDocumento();
+    FRaiz = AbrirDocumento(kRaizRps);
     const TNFSe& n = *NFSe;
     NFSe->InfID.ID = n.IdentificacaoRps.Numero;
-    FRaiz = CriarElemento(kRaizRps);
-    Document().SetRoot(FRaiz);
 
     const auto& t = n.Tomador;
     const auto& v = n.Servico.Valores;

@@ -13,6 +13,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -82,16 +83,12 @@ std::string IdRps(const TIdentificacaoRps& rps) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_SigISS : public TNFSeWClass {
+class TNFSeW_SigISS : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-    TFiscalXmlNode raiz = CriarElemento("GerarNota", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
+    TFiscalXmlNode raiz = AbrirDocumento("GerarNota", NameSpaceRps(), ',');
     NFSe->InfID.ID = IdRps(NFSe->IdentificacaoRps);
     FDescricao = CriarElemento("DescricaoRps");
     raiz.AppendChild(FDescricao);
@@ -245,15 +242,11 @@ class TNFSeR_SigISS : public TNFSeRClass {
       tpXML = txmlEspelho;
       if (nome != "EspelhoNfse" && !raiz.FindAnyNs("Nfse")) raiz = raiz.FindAnyNs("EspelhoNfse");
       LerXmlEspelho(raiz);
-    } else if (nome == "GerarNota" || nome == "DescricaoRps" || raiz.FindAnyNs("DescricaoRps")) {
-      tpXML = txmlRPS;
-      LerXmlRps(raiz);
-    } else {
-      tpXML = txmlNFSe;
-      LerXmlNfse(raiz);
+      Document().Clear();
+      return true;
     }
-    Document().Clear();
-    return true;
+    const bool rps = nome == "GerarNota" || nome == "DescricaoRps" || raiz.FindAnyNs("DescricaoRps");
+    return LerDocumentoComo(*this, !rps, raiz);
   }
 
   bool LerXmlNfse(const TFiscalXmlNode& raiz) override {

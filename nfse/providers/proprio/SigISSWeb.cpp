@@ -13,6 +13,7 @@
 #include "nfse/kit/campos.h"
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -26,16 +27,12 @@ using namespace fiscal;
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_SigISSWeb : public TNFSeWClass {
+class TNFSeW_SigISSWeb : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-    FRaiz = CriarElemento("notafiscal");
-    Document().SetRoot(FRaiz);
+    FRaiz = AbrirDocumento("notafiscal", {}, ',');
 
     const TNFSe& n = *NFSe;
     const auto& t = n.Tomador;
@@ -432,14 +429,13 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
 
   // The "erro" items of "erros" (else of the root); a reply the clean-up made a message list has
   // its MensagemRetorno items. No alerts on this platform.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode grupo = raiz.FindAnyNs("erros");
-    if (!grupo) grupo = raiz.FindAnyNs("ListaMensagemRetorno");
-    if (!grupo) grupo = raiz;
-    for (const auto& erro : grupo.FindAllAnyNs("erro"))
-      AdicionarEvento(R, true, TNFSeRClass::Texto(erro, "codigo"), TNFSeRClass::Texto(erro, "descricao"));
-    for (const auto& m : grupo.FindAllAnyNs("MensagemRetorno"))
-      AdicionarEvento(R, true, TNFSeRClass::Texto(m, "Codigo"), TNFSeRClass::Texto(m, "Mensagem"));
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens erros{.Grupos = {"erros", "ListaMensagemRetorno"}, .Item = "erro",
+                                       .Codigo = "codigo", .Mensagem = "descricao"};
+    static const TListaMensagens retorno{.Grupos = erros.Grupos, .Item = "MensagemRetorno", .Codigo = "Codigo",
+                                         .Mensagem = "Mensagem"};
+    LerMensagensDaLista(raiz, R, erros);
+    LerMensagensDaLista(raiz, R, retorno);
   }
 
   template <class Passos>

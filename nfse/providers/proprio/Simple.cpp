@@ -10,6 +10,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -46,19 +47,15 @@ std::vector<std::string> Pedacos(const std::string& texto, size_t tamanho) {
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_Simple : public TNFSeWClass {
+class TNFSeW_Simple : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("Nota");
     TNFSe& n = *NFSe;
     const auto& v = n.Servico.Valores;
     n.InfID.ID = n.IdentificacaoRps.Numero;
-    TFiscalXmlNode raiz = CriarElemento("Nota");
-    Document().SetRoot(raiz);
 
     EscreverCampos(*this, raiz, {{tcStr, "sRetorno", 1, 2000, 1, ""},
                                  {tcStr, "sContribuinte", 1, 14, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.CpfCnpj)},

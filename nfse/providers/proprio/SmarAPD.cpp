@@ -13,6 +13,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -83,25 +84,20 @@ constexpr const char* kMsgOcorrencias = "Número de ocorrências maior que o má
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_SmarAPD : public TNFSeWClass {
+class TNFSeW_SmarAPD : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    Opcoes().DecimalChar = ',';
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("nfd", NameSpaceRps(), ',');
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
     const auto& rps = n.IdentificacaoRps;
-    n.InfID.ID = OnlyNumber(rps.Numero) + rps.Serie;
     const std::string numero = pk::trimBlanks(n.Numero);
     const bool informado = mensagens::NumeroPositivo(numero);
     const auto& t = n.Tomador;
     const auto& v = n.Servico.Valores;
 
-    TFiscalXmlNode raiz = CriarElemento("nfd", FpAOwner->ConfigMsgDados().XmlRps.xmlns);
-    Document().SetRoot(raiz);
     auto add = [&](TFiscalTipoCampo tipo, const char* id, const char* tag, int min, int max, int oc,
                    const TFiscalValor& valor) {
       if (TFiscalXmlNode no = AdicionarNo(tipo, id, tag, min, max, oc, valor)) raiz.AppendChild(no);

@@ -14,6 +14,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -493,8 +494,9 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
   // ---- replies ----
 
   // Every "message" of the root is an error without code.
-  void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    for (const auto& m : raiz.FindAllAnyNs("message")) AdicionarEvento(R, true, "", pk::trimBlanks(m.Content()));
+  static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Item = "message", .SemTexto = TListaMensagens::TTextoAusente::Conteudo};
+    LerMensagensDaLista(raiz, R, lista);
   }
 
   void Anexar(const TFiscalXmlNode& raiz) {

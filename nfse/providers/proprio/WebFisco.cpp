@@ -12,6 +12,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -423,12 +424,10 @@ class TProvedorWebFisco : public Declarado {
   // ---- replies ----
 
   // Every "okk" of the reply is a message of the platform, without code.
-  void LerMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    for (const auto& m : raiz.FindAllAnyNs("okk")) {
-      std::string descricao = TNFSeRClass::Texto(m, "Descricao");
-      if (descricao.empty()) descricao = pk::trimBlanks(m.Content());
-      R.Erros.Add(TNFSeRClass::Texto(m, "Codigo"), descricao);
-    }
+  static void LerMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
+    static const TListaMensagens lista{.Item = "okk", .Codigo = "Codigo", .Mensagem = "Descricao",
+                                       .SemTexto = TListaMensagens::TTextoAusente::Conteudo};
+    LerMensagensDaLista(raiz, R, lista);
   }
 
   // Situacao from "okk", success when it is "OK", the messages otherwise.

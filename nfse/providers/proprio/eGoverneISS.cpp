@@ -8,6 +8,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -26,23 +27,18 @@ constexpr const char* kNsContratos = "http://schemas.datacontract.org/2004/07/";
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_eGoverneISS : public TNFSeWClass {
+class TNFSeW_eGoverneISS : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
-    ConfigurarEscrita();
-    IniciarDocumento();
-
+    TFiscalXmlNode raiz = AbrirDocumento("eis:NotaFiscal");
+    IdNumeroSerie();
     TNFSe& n = *NFSe;
-    n.InfID.ID = OnlyNumber(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
     const auto& t = n.Tomador;
     const auto& v = n.Servico.Valores;
     const auto& cc = n.ConstrucaoCivil;
     const std::string& chave = ChaveAcesso;
-
-    TFiscalXmlNode raiz = CriarElemento("eis:NotaFiscal");
-    Document().SetRoot(raiz);
     auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor) {
       if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", (std::string("eis1:") + tag).c_str(), min, max, oc, valor))
         raiz.AppendChild(no);

@@ -1,0 +1,71 @@
+#pragma once
+// The skeleton own layouts share around their fields: the opening of the writer's document, the walk
+// over a reply's message list into its errors and alerts, and the summary of a reply. Each platform
+// gives only its names.
+#include <string>
+#include <vector>
+
+#include "fiscal/xml.h"
+#include "nfse/gravar_xml.h"
+#include "nfse/layouts_mensagens.h"
+#include "nfse/ler_xml.h"
+#include "nfse/respostas.h"
+
+namespace nfse {
+
+// A writer of an own layout: its document opened in one call.
+class TEscritorProprio : public TNFSeWClass {
+ public:
+  using TNFSeWClass::TNFSeWClass;
+
+ protected:
+  // The writer configured, the decimal separator set when one is given (before the document is
+  // started), a new document whose root is `raiz` (in the namespace `ns`, when given). Returns the root.
+  fiscal::TFiscalXmlNode AbrirDocumento(std::string_view raiz, std::string_view ns = {}, char separadorDecimal = 0);
+  // The opening of a writer whose document is text lines (JSON, fixed-width): configured once, the
+  // document started, no lines yet.
+  void AbrirTexto();
+  // The RPS namespace of the municipality's settings (XmlRps.xmlns).
+  const std::string& NameSpaceRps() const;
+  // NFSe.InfID.ID: the RPS number's digits followed by its series as it is.
+  void IdNumeroSerie();
+};
+
+// How a platform lists its messages in a reply: the list element (the first of `Grupos` present,
+// else the node itself unless `ExigeGrupo`), its items `Item`, and in each the children holding the
+// code, the text and the correction (an empty name: none).
+struct TListaMensagens {
+  // What stands for an item's text when its child is empty or absent.
+  enum class TTextoAusente { Vazio, Conteudo, Xml };
+
+  std::vector<std::string> Grupos;
+  bool ExigeGrupo = false;
+  std::string Item;
+  std::string Codigo, Mensagem, Correcao;
+  TTextoAusente SemTexto = TTextoAusente::Vazio;
+  // An item whose text is still empty is passed over.
+  bool IgnorarSemTexto = false;
+  // Errors, or alerts.
+  bool Erro = true;
+};
+
+// Every item of the list under `no` added to R's errors (or alerts); a null node reads nothing.
+void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R, const TListaMensagens& lista);
+
+// The kit's reply frame with the message list the platform declares: the list read from the root,
+// Sucesso while no error is listed, then the operation's `passos`.
+template <class Passos>
+void LerRespostaComLista(TNFSeWebserviceResponse& R, const TListaMensagens& lista, Passos passos) {
+  mensagens::LerRespostaComMensagens(
+      R, [&](const fiscal::TFiscalXmlNode& raiz) { LerMensagensDaLista(raiz, R, lista); }, passos);
+}
+
+// The end of a reader's LerXml once it has found the document's node: the kind set (an NFS-e or an
+// RPS), the node read as that kind, the document let go. True whatever the reading found.
+bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNode& no);
+
+// A new summary of R holding what R read of its invoice: number, series, date, link, protocol,
+// verification code and situation.
+TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R);
+
+}  // namespace nfse

@@ -1,0 +1,83 @@
+// The skeleton own layouts share around their fields.
+#include "nfse/kit/esqueleto.h"
+
+#include "fiscal/text.h"
+#include "nfse/provedor.h"
+#include "nfse/ler_xml.h"
+#include "pk/ascii.h"
+
+namespace nfse {
+
+fiscal::TFiscalXmlNode TEscritorProprio::AbrirDocumento(std::string_view raiz, std::string_view ns,
+                                                        char separadorDecimal) {
+  ConfigurarEscrita();
+  if (separadorDecimal) Opcoes().DecimalChar = separadorDecimal;
+  IniciarDocumento();
+  fiscal::TFiscalXmlNode no = CriarElemento(raiz, ns);
+  Document().SetRoot(no);
+  return no;
+}
+
+void TEscritorProprio::AbrirTexto() {
+  Configurar();
+  IniciarDocumento();
+  LinhasTxt().clear();
+}
+
+const std::string& TEscritorProprio::NameSpaceRps() const { return FpAOwner->ConfigMsgDados().XmlRps.xmlns; }
+
+void TEscritorProprio::IdNumeroSerie() {
+  NFSe->InfID.ID = fiscal::OnlyNumber(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
+}
+
+void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R, const TListaMensagens& lista) {
+  if (!no) return;
+  fiscal::TFiscalXmlNode grupo;
+  for (const auto& nome : lista.Grupos)
+    if ((grupo = no.FindAnyNs(nome))) break;
+  if (!grupo) {
+    if (lista.ExigeGrupo) return;
+    grupo = no;
+  }
+  auto filho = [](const fiscal::TFiscalXmlNode& item, const std::string& nome) {
+    return nome.empty() ? std::string() : TNFSeRClass::Texto(item, nome);
+  };
+  for (const auto& item : grupo.FindAllAnyNs(lista.Item)) {
+    std::string texto = filho(item, lista.Mensagem);
+    if (texto.empty()) {
+      switch (lista.SemTexto) {
+        case TListaMensagens::TTextoAusente::Vazio: break;
+        case TListaMensagens::TTextoAusente::Conteudo: texto = pk::trimBlanks(item.Content()); break;
+        case TListaMensagens::TTextoAusente::Xml: texto = item.OuterXml(); break;
+      }
+    }
+    if (texto.empty() && lista.IgnorarSemTexto) continue;
+    TFiscalNFSeProvider::AdicionarEvento(R, lista.Erro, filho(item, lista.Codigo), texto,
+                                         filho(item, lista.Correcao));
+  }
+}
+
+bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNode& no) {
+  leitor.tpXML = nfse ? txmlNFSe : txmlRPS;
+  if (nfse)
+    leitor.LerXmlNfse(no);
+  else
+    leitor.LerXmlRps(no);
+  leitor.Document().Clear();
+  return true;
+}
+
+TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R) {
+  auto& resumo = R.Resumos.New();
+  resumo.NumeroNota = R.NumeroNota;
+  resumo.SerieNota = R.SerieNota;
+  resumo.Data = R.Data;
+  resumo.Link = R.Link;
+  resumo.Protocolo = R.Protocolo;
+  resumo.CodigoVerificacao = R.CodigoVerificacao;
+  resumo.Situacao = R.Situacao;
+  resumo.DescSituacao = R.DescSituacao;
+  return resumo;
+}
+
+}  // namespace nfse
