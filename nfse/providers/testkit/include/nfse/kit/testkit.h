@@ -19,14 +19,15 @@
 #include "fiscal/testkit/standin.h"
 #include "fiscal/xml.h"
 #include "nfse/fiscal_nfse.h"
+#include "nfse/testkit/nota_fixture.h"
 
 namespace adaptadortest {
 
 using namespace nfse;
 
-inline constexpr int kMunicipio = 3550308;  // São Paulo
-inline constexpr const char* kCnpj = "11222333000181";
-inline constexpr const char* kInscMun = "12345678";
+inline constexpr int kMunicipio = nfse::testkit::kMunicipio;
+inline constexpr const char* kCnpj = nfse::testkit::kCnpjPrestador;
+inline constexpr const char* kInscMun = nfse::testkit::kInscMunPrestador;
 inline constexpr const char* kCnpjPrefeitura = "46.395.000/0001-39";
 // Credentials with characters XML must escape.
 inline constexpr const char* kUsuario = "usu&rio";
@@ -34,8 +35,9 @@ inline constexpr const char* kSenha = "s<nh>&\"1";
 inline constexpr const char* kChaveAcesso = "ch&ve<1>";
 inline constexpr const char* kChaveAutoriz = "aut\"'&2";
 
-// The fixture invoice. A test sets the fields it is about (designated initializers) and fills an
-// invoice of the component's list.
+// The fixture invoice (nfse/testkit/nota_fixture.h) with what the adapter tests vary as fields. A
+// test sets the fields it is about (designated initializers) and fills an invoice of the
+// component's list.
 struct TNotaFixture {
   std::string NumeroRps = "1";
   std::string SerieRps = "A1";
