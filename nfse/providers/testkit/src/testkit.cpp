@@ -320,6 +320,13 @@ std::vector<TPedidoGravado> AdaptadorFixture::Pedidos() const {
   return r;
 }
 
+std::vector<fiscal::testkit::RecordedRequest> AdaptadorFixture::Pedidos(const std::string& fimDoCaminho) const {
+  std::vector<fiscal::testkit::RecordedRequest> r;
+  for (const auto& p : server.Requests())
+    if (p.path.ends_with(fimDoCaminho)) r.push_back(p);
+  return r;
+}
+
 std::string AdaptadorFixture::ConferirAssinaturas(const std::string& xml, const std::string& idAttr) {
   static int n = 0;
   const std::string arquivo = dir + "/assinado" + std::to_string(++n) + ".xml";

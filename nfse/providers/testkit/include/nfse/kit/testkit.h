@@ -133,6 +133,8 @@ class AdaptadorFixture : public ::testing::Test {
   // taken for an RPS.
   ::testing::AssertionResult LerRps(const std::string& xml, TNFSe& lida);
   std::vector<TPedidoGravado> Pedidos() const;
+  // The recorded requests, as received, whose path ends with `fimDoCaminho` (one operation's address).
+  std::vector<fiscal::testkit::RecordedRequest> Pedidos(const std::string& fimDoCaminho) const;
   // Whether a file saved under the test folder holds `texto`.
   bool ArquivoSalvoContem(const std::string& texto) const;
   // Verifies every signature of a message with xmlsec1 (empty when all check out).
