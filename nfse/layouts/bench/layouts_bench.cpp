@@ -13,6 +13,7 @@
 #include "nfse/abrasf2/provedor.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/gerenciador_provedor.h"
+#include "nfse/testkit/nota_fixture.h"
 
 namespace {
 
@@ -35,29 +36,11 @@ class TProvedorBench : public TFiscalNFSeProviderABRASFv2 {
   }
 };
 
+// The tests' fixture invoice, one taker per RPS.
 void Preencher(TNFSe& n, int numero) {
-  n.IdentificacaoRps.Numero = std::to_string(numero);
-  n.IdentificacaoRps.Serie = "A1";
-  n.DataEmissao = fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 0);
-  n.Competencia = fiscal::EncodeDate(2024, 5, 13);
-  n.RegimeEspecialTributacao = retMicroempresaMunicipal;
+  nfse::testkit::PreencherNotaFixture(n, std::to_string(numero));
   n.OptanteSimplesNacional = snSim;
-  n.Servico.ItemListaServico = "14.01";
-  n.Servico.Discriminacao = "Conserto de notebook e troca de tela; garantia de 90 dias";
-  n.Servico.CodigoMunicipio = "3550308";
-  n.Servico.MunicipioIncidencia = 3550308;
-  n.Servico.Valores.ValorServicos = 1250.5;
-  n.Servico.Valores.ValorIss = 62.53;
-  n.Servico.Valores.Aliquota = 5;
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
-  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345678";
-  n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909";
   n.Tomador.RazaoSocial = "Cliente " + std::to_string(numero);
-  n.Tomador.Endereco.Endereco = "Rua das Flores";
-  n.Tomador.Endereco.Numero = "100";
-  n.Tomador.Endereco.CodigoMunicipio = "3550308";
-  n.Tomador.Endereco.UF = "SP";
-  n.Tomador.Endereco.CEP = "01001000";
 }
 
 struct Componente {

@@ -21,13 +21,14 @@
 #include "nfse/abrasf2/provedor.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/gerenciador_provedor.h"
+#include "nfse/testkit/nota_fixture.h"
 #include "nfse/transportes.h"
 
 namespace layoutstest {
 
 using namespace nfse;
 
-inline constexpr int kMunicipio = 3550308;  // São Paulo
+inline constexpr int kMunicipio = nfse::testkit::kMunicipio;
 inline const std::string kNsTeste = "urn:teste";
 
 // The platform's client of the test adapters: SOAP 1.1, the header and the message escaped in the
@@ -105,66 +106,32 @@ class TProvedorABRASFv2Teste : public TFiscalNFSeProviderABRASFv2 {
   }
 };
 
-// An invoice with every group the ABRASF layouts write. Values carry the derived totals the
-// readers work out, so that a document read back compares equal.
+// The fixture invoice with every group the ABRASF layouts write. Values carry the derived totals
+// the readers work out, so that a document read back compares equal.
 inline void PreencherNota(TNFSe& n, int numero = 1) {
-  n.IdentificacaoRps.Numero = std::to_string(numero);
-  n.IdentificacaoRps.Serie = "A1";
-  n.IdentificacaoRps.Tipo = trRPS;
-  n.DataEmissao = fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 15);
-  n.DataEmissaoRps = n.DataEmissao;
-  n.Competencia = fiscal::EncodeDate(2024, 5, 13);
-  n.NaturezaOperacao = no1;
-  n.RegimeEspecialTributacao = retMicroempresaMunicipal;
+  nfse::testkit::PreencherNotaFixture(n, std::to_string(numero));
   n.OptanteSimplesNacional = snSim;
-  n.IncentivadorCultural = snNao;
-  n.StatusRps = srNormal;
-  auto& s = n.Servico;
-  s.ItemListaServico = "14.01";
-  s.CodigoCnae = "9511800";
-  s.CodigoTributacaoMunicipio = "140101";
-  s.Discriminacao = "Conserto de notebook & troca de tela\r\nGarantia de 90 dias";
-  s.CodigoMunicipio = "3550308";
-  s.ExigibilidadeISS = exiExigivel;
-  s.MunicipioIncidencia = 3550308;
-  s.ResponsavelRetencao = rtNenhum;
-  auto& v = s.Valores;
-  v.ValorServicos = 1250.50;
+  n.Servico.Discriminacao = "Conserto de notebook & troca de tela\r\nGarantia de 90 dias";
+  auto& v = n.Servico.Valores;
   v.ValorDeducoes = 50;
   v.ValorPis = 8.13;
   v.ValorCofins = 37.52;
   v.ValorInss = 0;
   v.ValorIr = 18.76;
   v.ValorCsll = 12.51;
-  v.IssRetido = stNormal;
   v.ValorIss = 60.03;
   v.OutrasRetencoes = 0;
   v.BaseCalculo = 1200.50;
-  v.Aliquota = 5;
   v.DescontoIncondicionado = 0;
   v.DescontoCondicionado = 0;
-  v.ValorIssRetido = 0;
   v.RetencoesFederais = 76.92;
   v.ValorLiquidoNfse = 1173.58;
-  v.ValorTotalNotaFiscal = 1250.50;
   v.RetidoPis = v.RetidoCofins = v.RetidoInss = v.RetidoIr = v.RetidoCsll = v.RetidoCpp = snNao;
-  auto& p = n.Prestador;
-  p.IdentificacaoPrestador.CpfCnpj = "11222333000181";
-  p.IdentificacaoPrestador.InscricaoMunicipal = "12345678";
   auto& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = "12345678909";
   t.IdentificacaoTomador.InscricaoMunicipal = "987654";
   t.RazaoSocial = "José da Silva <Consertos> & Cia";
-  t.Endereco.Endereco = "Rua das Flores";
-  t.Endereco.Numero = "100";
   t.Endereco.Complemento = "Sala 2";
-  t.Endereco.Bairro = "Centro";
-  t.Endereco.CodigoMunicipio = "3550308";
-  t.Endereco.UF = "SP";
-  t.Endereco.CEP = "01001000";
   t.Endereco.xMunicipio = "Sao Paulo";
-  t.Contato.Telefone = "1133334444";
-  t.Contato.Email = "jose@example.com";
   auto& i = n.Intermediario;
   i.RazaoSocial = "Intermediadora Ltda";
   i.Identificacao.CpfCnpj = "11444777000161";

@@ -35,10 +35,8 @@ class EISSTest : public AdaptadorFixture {
   }
   // The last request on a path.
   fiscal::testkit::RecordedRequest Ultimo(const std::string& path) {
-    fiscal::testkit::RecordedRequest r;
-    for (const auto& p : server.Requests())
-      if (p.path == path) r = p;
-    return r;
+    const auto r = Pedidos(path);
+    return r.empty() ? fiscal::testkit::RecordedRequest{} : r.back();
   }
   const TNFSeEmiteResponse& Emitir() {
     nfse.Emitir("42", meAutomatico, false);

@@ -27,13 +27,6 @@ class SigISSWebTest : public AdaptadorFixture {
     EXPECT_TRUE(nfse.NotasFiscais().LoadFromString(xml));
     return nfse.NotasFiscais()[nfse.NotasFiscais().Count() - 1].NFSe();
   }
-  std::vector<fiscal::testkit::RecordedRequest> Pedidos(const std::string& fim) const {
-    std::vector<fiscal::testkit::RecordedRequest> r;
-    for (const auto& p : server.Requests())
-      if (p.path.size() >= fim.size() && p.path.compare(p.path.size() - fim.size(), fim.size(), fim) == 0)
-        r.push_back(p);
-    return r;
-  }
   static TInfCancelamento Cancelamento(const std::string& motivo, const std::string& serie = "A1") {
     TInfCancelamento c;
     c.NumeroNFSe = "901";

@@ -31,13 +31,6 @@ class SoftPlanTest : public AdaptadorFixture {
     EXPECT_TRUE(nfse.NotasFiscais().LoadFromString(xml));
     return nfse.NotasFiscais()[nfse.NotasFiscais().Count() - 1].NFSe();
   }
-  std::vector<fiscal::testkit::RecordedRequest> Pedidos(const std::string& fim) const {
-    std::vector<fiscal::testkit::RecordedRequest> r;
-    for (const auto& p : server.Requests())
-      if (p.path.size() >= fim.size() && p.path.compare(p.path.size() - fim.size(), fim.size(), fim) == 0)
-        r.push_back(p);
-    return r;
-  }
   static TItemServicoCollectionItem& Item(TNFSe& n, const std::string& descricao) {
     auto& i = n.Servico.ItemServico.New();
     i.Descricao = descricao;

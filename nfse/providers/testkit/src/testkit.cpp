@@ -13,26 +13,14 @@
 namespace adaptadortest {
 
 void TNotaFixture::Preencher(TNFSe& n) const {
-  n.IdentificacaoRps.Numero = NumeroRps;
+  nfse::testkit::PreencherNotaFixture(n, NumeroRps);
   n.IdentificacaoRps.Serie = SerieRps;
   n.IdentificacaoRps.Tipo = TipoRps;
   n.Numero = NumeroNFSe;
-  n.DataEmissao = fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 15);
-  n.DataEmissaoRps = n.DataEmissao;
-  n.Competencia = fiscal::EncodeDate(2024, 5, 13);
-  n.NaturezaOperacao = no1;
-  n.RegimeEspecialTributacao = retMicroempresaMunicipal;
   n.OptanteSimplesNacional = OptanteSimplesNacional;
-  n.IncentivadorCultural = snNao;
-  n.StatusRps = srNormal;
   auto& s = n.Servico;
   s.ItemListaServico = ItemListaServico;
-  s.CodigoCnae = "9511800";
-  s.CodigoTributacaoMunicipio = "140101";
   s.Discriminacao = Discriminacao;
-  s.CodigoMunicipio = std::to_string(kMunicipio);
-  s.ExigibilidadeISS = exiExigivel;
-  s.MunicipioIncidencia = kMunicipio;
   s.ResponsavelRetencao = IssRetido == stRetencao ? rtTomador : rtNenhum;
   auto& v = s.Valores;
   v.ValorServicos = ValorServicos;
@@ -43,22 +31,13 @@ void TNotaFixture::Preencher(TNFSe& n) const {
   v.ValorLiquidoNfse = ValorServicos - (IssRetido == stRetencao ? ValorIss : 0);
   v.ValorIssRetido = IssRetido == stRetencao ? ValorIss : 0;
   v.ValorTotalNotaFiscal = ValorServicos;
-  auto& p = n.Prestador;
-  p.IdentificacaoPrestador.CpfCnpj = kCnpj;
-  p.IdentificacaoPrestador.InscricaoMunicipal = kInscMun;
-  p.RazaoSocial = "Oficina Exemplo Ltda";
+  n.Prestador.RazaoSocial = "Oficina Exemplo Ltda";
   auto& t = n.Tomador;
   t.IdentificacaoTomador.CpfCnpj = CpfCnpjTomador;
   t.RazaoSocial = RazaoTomador;
-  t.Endereco.Endereco = "Rua das Flores";
-  t.Endereco.Numero = "100";
-  t.Endereco.Bairro = "Centro";
   t.Endereco.CodigoMunicipio = MunicipioTomador;
   t.Endereco.UF = MunicipioTomador == "9999999" ? "EX" : "SP";
-  t.Endereco.CEP = "01001000";
   t.Endereco.CodigoPais = CodigoPaisTomador;
-  t.Contato.Telefone = "1133334444";
-  t.Contato.Email = "jose@example.com";
 }
 
 // ------------------------------------------------------------------------------ recorded requests
@@ -338,6 +317,13 @@ TNotaFiscal& AdaptadorFixture::NovaNota(const TNotaFixture& f) {
 std::vector<TPedidoGravado> AdaptadorFixture::Pedidos() const {
   std::vector<TPedidoGravado> r;
   for (const auto& p : server.Requests()) r.push_back(Desmontar(p));
+  return r;
+}
+
+std::vector<fiscal::testkit::RecordedRequest> AdaptadorFixture::Pedidos(const std::string& fimDoCaminho) const {
+  std::vector<fiscal::testkit::RecordedRequest> r;
+  for (const auto& p : server.Requests())
+    if (p.path.ends_with(fimDoCaminho)) r.push_back(p);
   return r;
 }
 

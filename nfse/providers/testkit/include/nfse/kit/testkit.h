@@ -19,14 +19,15 @@
 #include "fiscal/testkit/standin.h"
 #include "fiscal/xml.h"
 #include "nfse/fiscal_nfse.h"
+#include "nfse/testkit/nota_fixture.h"
 
 namespace adaptadortest {
 
 using namespace nfse;
 
-inline constexpr int kMunicipio = 3550308;  // São Paulo
-inline constexpr const char* kCnpj = "11222333000181";
-inline constexpr const char* kInscMun = "12345678";
+inline constexpr int kMunicipio = nfse::testkit::kMunicipio;
+inline constexpr const char* kCnpj = nfse::testkit::kCnpjPrestador;
+inline constexpr const char* kInscMun = nfse::testkit::kInscMunPrestador;
 inline constexpr const char* kCnpjPrefeitura = "46.395.000/0001-39";
 // Credentials with characters XML must escape.
 inline constexpr const char* kUsuario = "usu&rio";
@@ -34,8 +35,9 @@ inline constexpr const char* kSenha = "s<nh>&\"1";
 inline constexpr const char* kChaveAcesso = "ch&ve<1>";
 inline constexpr const char* kChaveAutoriz = "aut\"'&2";
 
-// The fixture invoice. A test sets the fields it is about (designated initializers) and fills an
-// invoice of the component's list.
+// The fixture invoice (nfse/testkit/nota_fixture.h) with what the adapter tests vary as fields. A
+// test sets the fields it is about (designated initializers) and fills an invoice of the
+// component's list.
 struct TNotaFixture {
   std::string NumeroRps = "1";
   std::string SerieRps = "A1";
@@ -131,6 +133,8 @@ class AdaptadorFixture : public ::testing::Test {
   // taken for an RPS.
   ::testing::AssertionResult LerRps(const std::string& xml, TNFSe& lida);
   std::vector<TPedidoGravado> Pedidos() const;
+  // The recorded requests, as received, whose path ends with `fimDoCaminho` (one operation's address).
+  std::vector<fiscal::testkit::RecordedRequest> Pedidos(const std::string& fimDoCaminho) const;
   // Whether a file saved under the test folder holds `texto`.
   bool ArquivoSalvoContem(const std::string& texto) const;
   // Verifies every signature of a message with xmlsec1 (empty when all check out).
