@@ -4,13 +4,14 @@
 // environment's configured ones (ProNameSpace / HomNameSpace, ProSoapAction / HomSoapAction); the
 // action is that base followed by the operation's name. The batch and the cancellation are signed.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv1 PerfilISSIntel() {
   TPerfilABRASFv1 p;
-  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarLoteECancelamento;
   p.NameSpaceDocumento = "http://www.abrasf.org.br/nfse.xsd";
   p.AtribVerLote = "versao";
   // ABRASF 1.00 messages in the version 2 namespace: no published schema describes them and the

@@ -3,13 +3,14 @@
 // as "wsn"; it comes from the municipality's ProNameSpace / HomNameSpace. Each "wsn:" operation element
 // holds the header text and the message escaped in nfseCabecMsg / nfseDadosMsg.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv1 PerfilISSNatal() {
   TPerfilABRASFv1 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   p.VersaoDados = "1";
   p.VersaoAtrib = "1";
   p.Cabecalho = TFormaCabecalho::Recalculado;

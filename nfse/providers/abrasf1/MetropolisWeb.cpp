@@ -2,6 +2,7 @@
 // on the envelope with the prefix "end"; each operation "end:<Op>" holds "<Op>Request" with the header
 // text and the message escaped in nfseCabecMsg / nfseDadosMsg.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -13,7 +14,7 @@ TPerfilABRASFv1 PerfilMetropolisWeb() {
   TPerfilABRASFv1 p;
   p.UseCertificateHTTP = false;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   // The rate always written, as a fraction (5 % as 0.05).
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     o.NrOcorrAliquota = 1;

@@ -10,6 +10,7 @@
 // becomes the homologation host, and in layout 1.00 the message's root is named "Arg".
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -41,7 +42,7 @@ TLigacao LigacaoTinus(const std::string& nameSpace) {
 TPerfilABRASFv1 PerfilTinus() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   p.NameSpaceDocumento = kEnderecoTinus;
   p.Xsd = "nfsetinus.xsd";
   // The rate as a fraction, written when filled; the ISS value always written.

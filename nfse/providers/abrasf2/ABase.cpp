@@ -3,6 +3,7 @@
 // the prefix "nfs" declared in the operation element. Its query by RPS returns the NFS-e with the RPS
 // identification directly inside InfNfse, read by the adapter's own reader.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -20,8 +21,7 @@ TPerfilABRASFv2 PerfilABase201() {
   p.Servicos = {{&S::EnviarLoteSincrono, false},       {&S::EnviarUnitario, false},
                 {&S::ConsultarFaixaNfse, false},       {&S::ConsultarServicoPrestado, false},
                 {&S::ConsultarServicoTomado, false},   {&S::SubstituirNfse, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.NameSpaceDocumento = std::string(kSiteABase) + "/nfse.xsd";
   p.VersaoDados = "2.01";
   p.VersaoAtrib = "2.01";

@@ -5,6 +5,7 @@
 // same namespace is the messages' own.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -44,7 +45,7 @@ void NameSpaceAbaco(TPerfilABRASFv1::TProvedor& provedor) {
 TPerfilABRASFv1 PerfilAbaco() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.IncluirURI = false;
   p.VersaoDados = "V2010";
   p.VersaoAtrib = "201001";

@@ -4,6 +4,7 @@
 // The document namespace names the platform's host: the municipality's XMLNameSpace gives it (the
 // ABRASF namespace stays when it is absent).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -13,8 +14,7 @@ TPerfilABRASFv2 PerfilAdm201() {
   p.ModoEnvio = meLoteAssincrono;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAcesso,
               &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.VersaoDados = "2.01";
   p.VersaoAtrib = "1.00";
   p.NameSpaceDocumentoConfigurado = true;

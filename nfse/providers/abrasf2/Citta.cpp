@@ -3,16 +3,14 @@
 // some roots named its own way and the element around each RPS of a batch in lower case: the standard
 // messages are rewritten after signing and validation, without the ABRASF document namespace.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilCitta203() {
-  TPerfilABRASFv2 p;
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.AtribVerLote = "versao";
-  p.Xsd = "nfse_v2-03.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) { a.GerarIDRps = true; };
 
   TLigacao& L = p.Ligacao;

@@ -8,6 +8,7 @@
 // (ProNameSpace / HomNameSpace) and writes the ABRASF 2.04 messages in the version 1 namespace.
 // Contass is the 1.00 adapter under its own name.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -21,7 +22,7 @@ const TLimpeza kLimpezaDBSeller{"BGXP", {}};
 TPerfilABRASFv1 PerfilDBSeller() {
   TPerfilABRASFv1 p;
   p.Identificador = "";
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.IncluirURI = false;
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrRegimeEspecialTributacao = -1;
@@ -60,7 +61,7 @@ TPerfilABRASFv2 PerfilDBSeller204() {
   p.AtribVerLote = "";
   p.NameSpaceDocumento = kNameSpaceABRASFv1;
   p.GerarPrestadorLoteRps = true;
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   // ABRASF 2.04 messages in the version 1 namespace: no published schema describes them and the
   // platform's own is not shipped.
   p.Validar = false;

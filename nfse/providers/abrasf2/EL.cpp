@@ -2,20 +2,16 @@
 // sections inside "nfse:<Op>/nfse:<Op>Request", the ABRASF service namespace declared on the envelope;
 // the reply in outputXML of "<Op>Response".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilEL204() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
+  p.Assinar = kAssinarRpsELote;
   p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  // No schema of the platform's own for 2.04: the published ABRASF 2.04 schema (placed by the build).
-  p.Xsd = "nfse_v2-04.xsd";
   // The rate with two decimals, complementary information when filled, the taker (TomadorServico)
   // always with its Cep and never with its country.
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {

@@ -5,6 +5,7 @@
 // 2.04: the escaped message in "xml" inside "ws:" operation elements of the municipality's configured
 // namespace, whose value followed by "#" is the base of the actions.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -19,16 +20,11 @@ std::string RenomearLoteSincrono(const std::string& texto) {
 }
 
 TPerfilABRASFv2 PerfilEtherium203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.FormatoDataRecebimento = p.FormatoDataEmissao = p.FormatoDataHora = fiscal::tcDatUSA;
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarServicoPrestado, false},
                 {&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  // No schema of its own: the published ABRASF 2.03 one (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsComFormatacao;
     a.FormatoAliq = fiscal::tcDe2;
@@ -63,16 +59,11 @@ TPerfilABRASFv2 PerfilEtherium203() {
 }
 
 TPerfilABRASFv2 PerfilEtherium204() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
   p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  // No schema of its own: the published ABRASF 2.04 one (placed by the build).
-  p.Xsd = "nfse_v2-04.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrInformacoesComplemetares = 0;

@@ -4,6 +4,7 @@
 // ABRASF document namespace. Every date of its replies is written day first.
 #include "nfse/abrasf2/ler_xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -29,19 +30,13 @@ class TNFSeR_Fisco203 : public TNFSeR_ABRASFv2 {
 };
 
 TPerfilABRASFv2 PerfilFisco203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.FormatoDataRecebimento = p.FormatoDataEmissao = p.FormatoDataHora = fiscal::tcDatVcto;
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
   p.AtribVerLote = "versao";
-  // No schema of its own: the published ABRASF 2.03 one (placed by the build), over the message as
-  // built; then every declaration of the document namespace goes.
-  p.Xsd = "nfse_v2-03.xsd";
+  // The published schema checks the message as built; then every declaration of the document namespace goes.
   p.Edicoes = {{{}, TTipoEdicao::RemoverNameSpace, kNameSpaceABRASFv2, ""}};
-  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoAliq = fiscal::tcDe2;
-  };
+  p.Escrita = &EscritaAliquotaDuasCasas;
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_Fisco203>;
 
   TLigacao& L = p.Ligacao;

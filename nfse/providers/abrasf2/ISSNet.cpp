@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -69,7 +70,7 @@ class TWebserviceISSNet : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap1
 TPerfilABRASFv1 PerfilISSNet() {
   TPerfilABRASFv1 p;
   p.Identificador = "";  // no Id attribute anywhere
-  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarLoteECancelamento;
   p.Xsd = "***";  // what is not named below is not offered
   p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
                     {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},

@@ -3,6 +3,7 @@
 // a single mensagemXML element, no header text. The federal values and the ISS value are always
 // written. The platform's code "A31" is an alert, never an error.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -11,8 +12,7 @@ TPerfilABRASFv2 PerfilISSVitoria200() {
   TPerfilABRASFv2 p;
   // No schema of the platform's own: the published ABRASF 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.VersaoDados = "2.01";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrValorPis = 1;

@@ -3,6 +3,7 @@
 // and the operation's name); the escaped message goes alone in an "xml" element. The RPS always
 // carries the federal withholdings, the ISS value and the rate; the service item as bare digits.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -21,14 +22,10 @@ class TWebserviceISSe201 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
 };
 
 TPerfilABRASFv2 PerfilISSe201() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.01", TFormaCabecalho::Herdado);
   p.QuebradeLinha = "\\s\\n";
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.01";
-  p.VersaoAtrib = "2.01";
-  // No schema of the platform's own: the published ABRASF 2.01 schema (placed by the build).
-  p.Xsd = "nfse_v2_01.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     o.NrOcorrValorPis = 1;
     o.NrOcorrValorCofins = 1;

@@ -3,6 +3,7 @@
 // action, the escaped message is the whole content of the operation element and the reply sits under
 // return / outputXML. The RPS declaration has no Id; the ISS value and the rate are always written.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -11,8 +12,7 @@ TPerfilABRASFv2 PerfilLink3200() {
   TPerfilABRASFv2 p;
   // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrValorIss = 1;
     o.NrOcorrAliquota = 1;

@@ -4,6 +4,7 @@
 // error list, builds its own RPS ids and writes the rate as a whole number.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -24,8 +25,7 @@ TPerfilABRASFv2 PerfilModernizacaoPublica202() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
   p.CancPreencherMotivo = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
   p.Cabecalho = TFormaCabecalho::Recalculado;

@@ -3,6 +3,7 @@
 // reply document sits inside outputXML, read as that element's content. Line breaks of free texts are
 // "|"; the federal withholdings and the ISS value are always written.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -12,8 +13,7 @@ TPerfilABRASFv2 PerfilNEAInformatica200() {
   // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
   p.QuebradeLinha = "|";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrValorPis = 1;
     o.NrOcorrValorCofins = 1;

@@ -6,6 +6,7 @@
 // batch's provider group.
 #include "fiscal/datetime.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -46,17 +47,13 @@ class TNFSeR_SigCorp203 : public TNFSeR_ABRASFv2 {
 namespace {
 
 TPerfilABRASFv2 PerfilSigCorp203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03");
   p.FormatoDataRecebimento = fiscal::tcDatUSA;
   p.FormatoDataHora = fiscal::tcDatHor;
   p.FormatoDataEmissao = fiscal::tcDatHor;
   p.UseCertificateHTTP = false;
   p.QuebradeLinha = "|";
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2-03.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     for (int* sempre : {&o.NrOcorrValorPis, &o.NrOcorrValorCofins, &o.NrOcorrValorInss, &o.NrOcorrValorIr,
@@ -93,16 +90,12 @@ TPerfilABRASFv2 PerfilSigCorp203() {
 }
 
 TPerfilABRASFv2 PerfilSigCorp204() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.QuebradeLinha = "|";
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
   p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrInformacoesComplemetares = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -26,7 +27,7 @@ TLigacao LigacaoSilTecnologia(const std::string& prefixo) {
 TPerfilABRASFv1 PerfilSilTecnologia() {
   TPerfilABRASFv1 p;
   p.UseCertificateHTTP = false;
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.IncluirURI = false;
   // No schema of the platform's ships, and the published ABRASF 1.00 schema names the Id attributes
   // "id" where the platform writes "Id": the messages are not validated.
@@ -51,7 +52,7 @@ TPerfilABRASFv1 PerfilSilTecnologia() {
 // ------------------------------------------------------------------------------ 2.03
 
 TPerfilABRASFv2 PerfilSilTecnologia203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::LoteRps,
                &TConfigAssinar::ConsultarLote,
@@ -63,10 +64,6 @@ TPerfilABRASFv2 PerfilSilTecnologia203() {
                &TConfigAssinar::RpsGerarNFSe,
                &TConfigAssinar::RpsSubstituirNFSe};
   p.IncluirURI = false;
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
   // The published schema has no signature in the queries, which the platform takes signed.
   p.SemValidacao = {tmConsultarLote, tmConsultarNFSePorRps, tmConsultarNFSePorFaixa, tmConsultarNFSeServicoPrestado,
                     tmConsultarNFSeServicoTomado};

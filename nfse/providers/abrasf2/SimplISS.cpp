@@ -6,6 +6,7 @@
 // the platform's own regime codes, complementary information at the end of Servico.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -207,16 +208,11 @@ void CodigosSimplISS203(TTabelasCodigos& t) {
 }
 
 TPerfilABRASFv2 PerfilSimplISS203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03");
   p.ModoEnvio = meLoteAssincrono;
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarLoteSincrono, false}};
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
   p.GerarNSLoteRps = true;
-  // No schema of the platform's own for 2.03: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
   p.Codigos = CodigosSimplISS203;
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_SimplISS203>;
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_SimplISS203>;

@@ -3,20 +3,16 @@
 // service namespace; the SOAP action is the platform's own (the municipality's SoapAction) followed by
 // the operation's path.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilSintese204() {
-  TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe,
-               &TConfigAssinar::CancelarNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
+  p.Assinar = kAssinarEmissoes;
   p.AtribVerLote = "versao";
   p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
   // That schema requires the range's end: a query of one number names it as both ends.
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {

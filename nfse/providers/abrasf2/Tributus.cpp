@@ -4,6 +4,7 @@
 // authorisation key in the query of the address (tokenAuth).
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -15,8 +16,7 @@ TPerfilABRASFv2 PerfilTributus204() {
   p.Identificador = "id";
   p.Validar = false;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.VersaoDados = "2.04";
   p.VersaoAtrib = "2.04";
   p.Cabecalho = TFormaCabecalho::Recalculado;

@@ -3,6 +3,7 @@
 // default; version 2.02 is the standard ABRASF binding. Replies carry the reply document escaped in
 // the operation's result element.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -59,15 +60,8 @@ TPerfilABRASFv1 PerfilWebISS() {
 }
 
 TPerfilABRASFv2 PerfilWebISS202() {
-  TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
-  // 2.02 publishes no schema of the platform's own: the published ABRASF 2.02 schema (placed by the
-  // build beside the platform's 1.00 schemas).
-  p.Xsd = "nfse_v2_02.xsd";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacao;
   };

@@ -1,0 +1,73 @@
+#pragma once
+// What many ABRASF adapters declare alike, named once: the profile of a platform that follows the
+// published ABRASF schema of a version, the usual sets of signed messages, the usual writer
+// occurrences, and operation tables made from rows and a model. A platform file starts from these
+// and states only where it differs.
+#include <string>
+#include <vector>
+
+#include "nfse/kit/ligacao.h"
+#include "nfse/kit/perfil.h"
+
+namespace nfse {
+
+// ---- the published ABRASF schema of a version ----
+
+// The published schema file of an ABRASF version 2 ("2.01" -> "nfse_v2_01.xsd", "2.03" ->
+// "nfse_v2-03.xsd"); raises for a version ABRASF published no schema for.
+std::string XsdPublicado(const std::string& versao);
+
+// A profile on the published schema of `versao`: that schema, the version in the data and in the
+// attribute, and the header as `cabecalho` says (rebuilt for those versions unless told otherwise).
+TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabecalho = TFormaCabecalho::Recalculado);
+
+// The published profile served as ABRASF publishes it: the standard binding with the standard
+// clean-up, the rate written with two decimals.
+TPerfilABRASFv2 PerfilServicoPublicado(const std::string& versao);
+
+// ---- the messages signed ----
+
+using TMensagensAssinadas = std::vector<bool TConfigAssinar::*>;
+inline const TMensagensAssinadas kAssinarLote = {&TConfigAssinar::LoteRps};
+inline const TMensagensAssinadas kAssinarRpsELote = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps};
+inline const TMensagensAssinadas kAssinarLoteECancelamento = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+// Each RPS, the batch and the cancellation ...
+inline const TMensagensAssinadas kAssinarRpsLoteCancelamento = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
+                                                         &TConfigAssinar::CancelarNFSe};
+// ... and the RPS of a unit emission ...
+inline const TMensagensAssinadas kAssinarEmissoes = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
+                                              &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
+// ... and the RPS of a substitution ...
+inline const TMensagensAssinadas kAssinarEmissoesESubstituicao = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
+                                                           &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
+                                                           &TConfigAssinar::RpsSubstituirNFSe};
+// ... and the substitution itself.
+inline const TMensagensAssinadas kAssinarEmissoesSubstituicaoCompleta = {
+    &TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
+    &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+
+// ---- the writer's occurrences ----
+
+// The federal withholdings (PIS, COFINS, INSS, IR, CSLL) and the ISS value written always, zero too.
+void RetencoesSempre(TOcorrenciasABRASFv2& o);
+// The taker's group named TomadorServico, without the taker's country.
+void TomadorServico(TOcorrenciasABRASFv2& o);
+// The writings of the published 2.04 profile most 2.04 platforms keep: the rate with two decimals,
+// complementary information only when filled, the taker (TomadorServico) always with its Cep and
+// never with its country.
+void Escrita204(TOcorrenciasABRASFv2& o, TAjusteEscrita& a);
+// The rate with two decimals, nothing else (an Escrita of its own).
+void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&);
+
+// ---- operation tables ----
+
+// An operation row made from a model: in its element, action and response tags "{NOME}" stands for the
+// row's name and "{RAIZ}" for its second text (the reply root, or what the platform puts there).
+struct TModeloOperacao {
+  std::string Elemento;
+  std::string Acao;
+  TListaTextos Respostas;
+};
+std::vector<TOperacaoWs> OperacoesDoModelo(const std::vector<TOperacaoABRASF>& linhas, const TModeloOperacao& modelo);
+
+}  // namespace nfse

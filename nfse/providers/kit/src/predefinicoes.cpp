@@ -1,0 +1,87 @@
+#include "nfse/kit/predefinicoes.h"
+
+#include "fiscal/exception.h"
+
+namespace nfse {
+
+std::string XsdPublicado(const std::string& versao) {
+  // ABRASF named its files differently from one version to the next.
+  if (versao == "2.01") return "nfse_v2_01.xsd";
+  if (versao == "2.02") return "nfse_v2_02.xsd";
+  if (versao == "2.03") return "nfse_v2-03.xsd";
+  if (versao == "2.04") return "nfse_v2-04.xsd";
+  throw fiscal::EFiscalDFeException("Nenhum schema ABRASF publicado para a versão \"" + versao + "\".");
+}
+
+TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabecalho) {
+  TPerfilABRASFv2 p;
+  p.Xsd = XsdPublicado(versao);
+  p.VersaoDados = versao;
+  p.VersaoAtrib = versao;
+  p.Cabecalho = cabecalho;
+  return p;
+}
+
+TPerfilABRASFv2 PerfilServicoPublicado(const std::string& versao) {
+  TPerfilABRASFv2 p = PerfilPublicado(versao);
+  p.Escrita = &EscritaAliquotaDuasCasas;
+  p.Ligacao = LigacaoABRASF();
+  p.Ligacao.Limpeza = kLimpezaPadrao;
+  return p;
+}
+
+void RetencoesSempre(TOcorrenciasABRASFv2& o) {
+  for (int* sempre : {&o.NrOcorrValorPis, &o.NrOcorrValorCofins, &o.NrOcorrValorInss, &o.NrOcorrValorIr,
+                      &o.NrOcorrValorCsll, &o.NrOcorrValorIss})
+    *sempre = 1;
+}
+
+void TomadorServico(TOcorrenciasABRASFv2& o) {
+  o.TagTomador = "TomadorServico";
+  o.NrOcorrCodigoPaisTomador = -1;
+}
+
+void Escrita204(TOcorrenciasABRASFv2& o, TAjusteEscrita& a) {
+  a.FormatoAliq = fiscal::tcDe2;
+  TomadorServico(o);
+  o.NrOcorrInformacoesComplemetares = 0;
+  o.NrOcorrCepTomador = 1;
+}
+
+void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
+  a.FormatoAliq = fiscal::tcDe2;
+}
+
+namespace {
+
+std::string DoModelo(std::string texto, const TOperacaoABRASF& linha) {
+  // Put in once each: a name holding "{RAIZ}" is not read as a placeholder.
+  std::string r;
+  for (size_t i = 0; i < texto.size();) {
+    if (texto.compare(i, 6, "{NOME}") == 0) {
+      r += linha.Nome;
+      i += 6;
+    } else if (texto.compare(i, 6, "{RAIZ}") == 0) {
+      r += linha.Raiz;
+      i += 6;
+    } else {
+      r += texto[i++];
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+std::vector<TOperacaoWs> OperacoesDoModelo(const std::vector<TOperacaoABRASF>& linhas, const TModeloOperacao& modelo) {
+  std::vector<TOperacaoWs> ops;
+  ops.reserve(linhas.size());
+  for (const auto& l : linhas) {
+    TListaTextos respostas;
+    for (const auto& r : modelo.Respostas) respostas.push_back(DoModelo(r, l));
+    ops.push_back({l.Metodo, DoModelo(modelo.Elemento, l), DoModelo(modelo.Acao, l), std::move(respostas)});
+  }
+  return ops;
+}
+
+}  // namespace nfse
