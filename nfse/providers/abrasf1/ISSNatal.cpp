@@ -34,14 +34,7 @@ TPerfilABRASFv1 PerfilISSNatal() {
   // one level escaped, so a taker named "A & B" does not break the reply); a declaration the decoded
   // document brings dropped, as it would stand inside the reply.
   L.Limpeza = {"BGX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "wsn:RecepcionarLoteRpsRequest", "", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "wsn:ConsultarLoteRpsRequest", "", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "wsn:ConsultarSituacaoLoteRpsRequest", "", {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "wsn:ConsultarNfsePorRpsRequest", "", {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "wsn:ConsultarNfseRequest", "", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "wsn:CancelarNfseRequest", "", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"wsn:{NOME}Request", "", {"outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -47,4 +47,17 @@ TEST(KitPredefinicoes, OperationRowsFromAModel) {
   EXPECT_TRUE(sem[0].Respostas.empty());
 }
 
+TEST(KitPredefinicoes, RowsAdjustedToAPlatform) {
+  const auto linhas = LinhasAjustadas(OperacoesABRASFv1(),
+                                      {{tmConsultarNFSePorRps, "ConsultarNfseRps", "R1"}, {tmGerar, "GerarNfse", "R2"}},
+                                      {tmConsultarSituacao, tmSubstituirNFSe});
+  std::vector<std::string> nomes;
+  for (const auto& l : linhas) nomes.push_back(std::string(l.Nome) + ":" + l.Raiz);
+  // Replaced in place, the new method last, the one left out gone (one the rows lack is no error).
+  EXPECT_EQ(nomes, (std::vector<std::string>{"RecepcionarLoteRps:EnviarLoteRpsResposta",
+                                             "ConsultarLoteRps:ConsultarLoteRpsResposta", "ConsultarNfseRps:R1",
+                                             "ConsultarNfse:ConsultarNfseResposta",
+                                             "CancelarNfse:CancelarNfseResposta", "GerarNfse:R2"}));
+}
+
 }  // namespace

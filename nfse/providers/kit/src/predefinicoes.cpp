@@ -1,5 +1,7 @@
 #include "nfse/kit/predefinicoes.h"
 
+#include <algorithm>
+
 #include "fiscal/exception.h"
 
 namespace nfse {
@@ -50,6 +52,31 @@ void Escrita204(TOcorrenciasABRASFv2& o, TAjusteEscrita& a) {
 
 void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
   a.FormatoAliq = fiscal::tcDe2;
+}
+
+std::vector<TOperacaoABRASF> OperacoesABRASFv1() {
+  return {
+      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
+      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+  };
+}
+
+std::vector<TOperacaoABRASF> LinhasAjustadas(std::vector<TOperacaoABRASF> linhas,
+                                             const std::vector<TOperacaoABRASF>& trocas,
+                                             const std::vector<TMetodo>& sem) {
+  for (const auto& t : trocas) {
+    auto it = std::find_if(linhas.begin(), linhas.end(), [&](const TOperacaoABRASF& l) { return l.Metodo == t.Metodo; });
+    if (it == linhas.end())
+      linhas.push_back(t);
+    else
+      *it = t;
+  }
+  std::erase_if(linhas, [&](const TOperacaoABRASF& l) { return std::find(sem.begin(), sem.end(), l.Metodo) != sem.end(); });
+  return linhas;
 }
 
 namespace {

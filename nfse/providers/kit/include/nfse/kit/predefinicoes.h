@@ -61,6 +61,15 @@ void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TF
 
 // ---- operation tables ----
 
+// The six operations of the ABRASF version 1 web service (method, name, reply root): the batch, its
+// query and its situation, the queries by RPS and of NFS-e, the cancellation.
+std::vector<TOperacaoABRASF> OperacoesABRASFv1();
+// Rows as a platform has them: each row of `trocas` in place of the row of its method (appended where
+// `linhas` has none), the methods of `sem` left out, the order of `linhas` kept.
+std::vector<TOperacaoABRASF> LinhasAjustadas(std::vector<TOperacaoABRASF> linhas,
+                                             const std::vector<TOperacaoABRASF>& trocas,
+                                             const std::vector<TMetodo>& sem = {});
+
 // An operation row made from a model: in its element, action and response tags "{NOME}" stands for the
 // row's name and "{RAIZ}" for its second text (the reply root, or what the platform puts there).
 struct TModeloOperacao {
