@@ -18,6 +18,8 @@ namespace {
 // one level escaped, so a taker named "A & B" does not break the reply), the declaration and the
 // prefixes dropped.
 const TLimpeza kLimpezaDBSeller{"BGXP", {}};
+// Both versions: "e:" operation elements, no action, the reply document in "return".
+const TModeloOperacao kModeloDBSeller{"e:{NOME}", "", {"return", "{RAIZ}"}};
 
 TPerfilABRASFv1 PerfilDBSeller() {
   TPerfilABRASFv1 p;
@@ -41,14 +43,7 @@ TPerfilABRASFv1 PerfilDBSeller() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   L.Limpeza = kLimpezaDBSeller;
-  L.Operacoes = {
-      {tmRecepcionar, "e:RecepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "e:ConsultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "e:ConsultarSituacaoLoteRps", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "e:ConsultarNfsePorRps", "", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "e:ConsultarNfse", "", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "e:CancelarNfse", "", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), kModeloDBSeller);
   return p;
 }
 
@@ -86,8 +81,7 @@ TPerfilABRASFv2 PerfilDBSeller204() {
   // The reply document stands in "return": each operation's result element is followed in it too
   // (with "return" alone a reply document inside it would be read as "return", and its invoices and
   // messages never found; a reply whose "return" holds the result's content is read as before).
-  for (const auto& o : OperacoesABRASF())
-    L.Operacoes.push_back({o.Metodo, std::string("e:") + o.Nome, "", {"return", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), kModeloDBSeller);
   return p;
 }
 

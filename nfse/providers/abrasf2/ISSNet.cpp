@@ -128,16 +128,10 @@ TPerfilABRASFv1 PerfilISSNet() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   // Entities decoded, the declaration dropped, blanks, prefixes and line breaks cleaned.
   L.Limpeza = {"BDXWPL", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRps", {"RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultaSituacaoLoteRPS", "ConsultaSituacaoLoteRPS",
-       {"ConsultaSituacaoLoteRPSResult", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNFSePorRPS", "ConsultarNFSePorRPS",
-       {"ConsultarNFSePorRPSResult", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfse", "ConsultarNfse", {"ConsultarNfseResult", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfse", {"CancelarNfseResult", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmConsultarSituacao, "ConsultaSituacaoLoteRPS", "ConsultarSituacaoLoteRpsResposta"},
+                                            {tmConsultarNFSePorRps, "ConsultarNFSePorRPS", "ConsultarNfseRpsResposta"}}),
+      {"{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 
@@ -214,23 +208,11 @@ TPerfilABRASFv2 PerfilISSNet204() {
   // Entities decoded, then every "&" written as "&amp;" (a bare one would spoil the reply), blanks
   // between tags and line breaks cleaned.
   L.Limpeza = {"BDRWL", {{"&", "&amp;"}}};
-  L.Operacoes = {
-      {tmRecepcionar, "nfse:RecepcionarLoteRps", "RecepcionarLoteRps", {"EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "nfse:RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono",
-       {"EnviarLoteRpsSincronoResposta"}},
-      {tmGerar, "nfse:GerarNfse", "GerarNfse", {"GerarNfseResposta"}},
-      {tmConsultarLote, "nfse:ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorFaixa, "nfse:ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa", {"ConsultarNfseFaixaResposta"}},
-      {tmConsultarNFSePorRps, "nfse:ConsultarNfsePorRps", "ConsultarNfsePorRps", {"ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSeServicoPrestado, "nfse:ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestado",
-       {"ConsultarNfseServicoPrestadoResposta"}},
-      {tmConsultarNFSeServicoTomado, "nfse:ConsultarNfseServicoTomado", "ConsultarNfseServicoTomado",
-       {"ConsultarNfseServicoTomadoResposta"}},
-      {tmConsultarLinkNFSe, "nfse:ConsultarUrlNfse", "ConsultarUrlNfse", {"ConsultarUrlNfseResposta"}},
-      {tmCancelarNFSe, "nfse:CancelarNfse", "CancelarNfse", {"CancelarNfseResposta"}},
-      // The reply document inside the result element.
-      {tmSubstituirNFSe, "nfse:SubstituirNfse", "SubstituirNfse", {"SubstituirNfseResult", "SubstituirNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarLinkNFSe, "ConsultarUrlNfse", "ConsultarUrlNfseResposta"}}),
+      {"nfse:{NOME}", "{NOME}", {"{RAIZ}"}});
+  // The reply document inside the result element.
+  L.Operacao(tmSubstituirNFSe)->Respostas = {"SubstituirNfseResult", "SubstituirNfseResposta"};
   return p;
 }
 

@@ -97,19 +97,10 @@ TPerfilABRASFv1 PerfilSimplISS() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   // The Body's content with the known prefixes removed.
   L.Limpeza = {"BP", {}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-  } ops[] = {{tmRecepcionar, "RecepcionarLoteRps"},     {tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
-             {tmConsultarLote, "ConsultarLoteRps"},     {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
-             {tmConsultarNFSe, "ConsultarNfse"},        {tmCancelarNFSe, "CancelarNfse"}};
-  for (const auto& o : ops) {
-    const std::string nome = o.nome;
-    TOperacaoWs op{o.metodo, "sis:" + nome, "INfseService/" + nome, {nome + "Result"}};
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"sis:{NOME}", "INfseService/{NOME}", {"{NOME}Result"}});
+  for (TOperacaoWs& op : L.Operacoes)
     op.DeclaracoesEnvelope = {"xmlns:sis1=\"" + NameSpaceSimplISS("/Sistema.Ws.Nfse.Cn") + "\"",
                               "xmlns:nfse=\"" + kLayoutSimplISS + "\""};
-    L.Operacoes.push_back(std::move(op));
-  }
   return p;
 }
 
@@ -220,25 +211,10 @@ TPerfilABRASFv2 PerfilSimplISS203() {
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.Limpeza = {"BDXWLP", {}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) {
-    const std::string nome = o.nome;
-    L.Operacoes.push_back({o.metodo, "nfse:" + nome + "Request", "INfseService/" + nome, {"outputXML", o.resposta}});
-  }
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
+                      {{tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}, {tmRecepcionarSincrono}),
+      {"nfse:{NOME}Request", "INfseService/{NOME}", {"outputXML", "{RAIZ}"}});
   return p;
 }
 

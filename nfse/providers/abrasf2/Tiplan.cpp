@@ -37,16 +37,7 @@ TPerfilABRASFv1 PerfilTiplan() {
   // The escaped reply in outputXML becomes XML; the declaration it may carry would then stand inside
   // the body and spoil it, so it goes too.
   L.Limpeza = {"BDX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps",
-       {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"{NOME}Request", "{NOME}", {"outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -44,18 +44,7 @@ TPerfilABRASFv1 PerfilWebISS() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.SeparadorAcao = "";  // the namespace ends with "/"
   L.Limpeza = kLimpezaWebISS;
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRps", "INfseServices/RecepcionarLoteRps",
-       {"RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "INfseServices/ConsultarSituacaoLoteRps",
-       {"ConsultarSituacaoLoteRpsResult", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarLote, "ConsultarLoteRps", "INfseServices/ConsultarLoteRps",
-       {"ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "INfseServices/ConsultarNfsePorRps",
-       {"ConsultarNfsePorRpsResult", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfse", "INfseServices/ConsultarNfse", {"ConsultarNfseResult", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfse", "INfseServices/CancelarNfse", {"CancelarNfseResult", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"{NOME}", "INfseServices/{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 
