@@ -29,9 +29,8 @@ TPerfilABRASFv2 PerfilAsten202() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.Limpeza = kLimpezaPadrao;
-  for (const auto& o : OperacoesABRASF())
-    L.Operacoes.push_back({o.Metodo, std::string("nfse:") + o.Nome + "/parameters",
-                           std::string(kNameSpaceServicoABRASF) + "/" + o.Nome, {"return", "outputXML", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"nfse:{NOME}/parameters", std::string(kNameSpaceServicoABRASF) + "/{NOME}",
+                                                      {"return", "outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -78,8 +78,7 @@ TPerfilABRASFv2 PerfilDSF200() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty action
   // Entities decoded, then every "&" escaped again.
   L.Limpeza = {"BDR8", {{"&", "&amp;"}}};
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, std::string("nfse:") + o.Nome, "", {o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), {"nfse:{NOME}", "", {"{RAIZ}"}});
   return p;
 }
 

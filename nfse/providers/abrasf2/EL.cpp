@@ -27,11 +27,8 @@ TPerfilABRASFv2 PerfilEL204() {
   L.NameSpace = kNameSpaceServicoABRASF;
   // Entities decoded (escaped replies in outputXML become XML) and the declaration removed.
   L.Limpeza = {"BDX", {}};
-  for (const auto& o : OperacoesABRASF()) {
-    const std::string nome = o.Nome;
-    L.Operacoes.push_back({o.Metodo, "nfse:" + nome + "/nfse:" + nome + "Request", nome,
-                           {nome + "Response", "outputXML", o.Raiz}});
-  }
+  L.Operacoes =
+      OperacoesDoModelo(OperacoesABRASF(), {"nfse:{NOME}/nfse:{NOME}Request", "{NOME}", {"{NOME}Response", "outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -39,22 +39,12 @@ TPerfilABRASFv2 PerfilEtherium203() {
   L.NameSpace = kNameSpaceTempuri;
   L.SeparadorAcao = "";     // the namespace ends with "/"
   L.Limpeza = {"BDXF", {}, {&RenomearLoteSincrono}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(),
+                      {{tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono"},
+                       {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa"}},
+                      {tmConsultarNFSeServicoPrestado, tmConsultarNFSeServicoTomado}),
+      {"{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 
@@ -81,8 +71,7 @@ TPerfilABRASFv2 PerfilEtherium204() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.SeparadorAcao = "#";
   L.Limpeza = {"BDXL", {}};
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, std::string("ws:") + o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), kModeloResultWs);
   return p;
 }
 

@@ -31,8 +31,7 @@ TPerfilABRASFv2 PerfilISSVitoria200() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;  // ... declared by the operation element
   L.Limpeza = {"BLDXW", {}};
   // each operation element named as the operation, as its action's path too
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), {"{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 

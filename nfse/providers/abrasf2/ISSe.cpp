@@ -45,25 +45,14 @@ TPerfilABRASFv2 PerfilISSe201() {
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "#";
   L.Limpeza = {"BDXWL", {}};
-  // operation, operation element's name (also the action's), reply root
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* raiz;
-  } ops[] = {
-      // The asynchronous batch is answered under the synchronous batch's root.
-      {tmRecepcionar, "EnviarLoteRps", "EnviarLoteRpsSincronoResposta"},
-      {tmRecepcionarSincrono, "EnviarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) L.Operacoes.push_back({o.metodo, std::string("ws:") + o.nome, o.nome, {"return", o.raiz}});
+  // Operation elements named as their actions; the asynchronous batch is answered under the
+  // synchronous batch's root.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
+                      {{tmRecepcionar, "EnviarLoteRps", "EnviarLoteRpsSincronoResposta"},
+                       {tmRecepcionarSincrono, "EnviarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+                       {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}),
+      {"ws:{NOME}", "{NOME}", {"return", "{RAIZ}"}});
   return p;
 }
 

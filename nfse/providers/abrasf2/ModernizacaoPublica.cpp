@@ -43,8 +43,7 @@ TPerfilABRASFv2 PerfilModernizacaoPublica202() {
   L.NameSpace = "";  // the environment's configured namespace
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
-  for (const auto& t : OperacoesABRASF())
-    L.Operacoes.push_back({t.Metodo, std::string("def:") + t.Nome, "", {std::string(t.Nome) + "Return", t.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), kModeloReturnDef);
   // The standard steps, the entities decoded through UTF-8 where the reply's letters come as its bytes.
   L.Limpeza = {"BNXWL", {}};
   return p;

@@ -30,26 +30,10 @@ TPerfilABRASFv2 PerfilNEAInformatica200() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   L.SeparadorAcao = "";
   L.ConteudoDaResposta = true;      // the document inside outputXML, not outputXML itself
-  // operation element, data element
-  const struct {
-    TMetodo metodo;
-    const char* operacao;
-    const char* dados;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsEnvio"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoEnvio"},
-      {tmGerar, "GerarNfse", "GerarNfseEnvio"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsEnvio"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaEnvio"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRpsEnvio"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.operacao + "/" + o.dados, "",
-                           {"outputXML", std::string(o.operacao) + "Response"}});
+  // The data element is named after the request's root.
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"nfse:{NOME}/{NOME}Envio", "", {"outputXML", "{NOME}Response"}});
+  L.Operacao(tmRecepcionar)->Elemento = "nfse:RecepcionarLoteRps/EnviarLoteRpsEnvio";
+  L.Operacao(tmRecepcionarSincrono)->Elemento = "nfse:RecepcionarLoteRpsSincrono/EnviarLoteRpsSincronoEnvio";
   return p;
 }
 

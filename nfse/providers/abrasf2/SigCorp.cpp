@@ -68,23 +68,10 @@ TPerfilABRASFv2 PerfilSigCorp203() {
   L.PrefixoNameSpace = "tem";
   L.NameSpace = kNameSpaceTempuri;  // ends in "/": the action name follows it directly
   L.SeparadorAcao = "";
-  const struct {
-    TMetodo metodo;
-    const char *acao, *resposta;
-  } tabela[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelaNota", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& t : tabela)
-    L.Operacoes.push_back({t.metodo, std::string("tem:") + t.acao, t.acao, {std::string(t.acao) + "Result", t.resposta}});
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
+                                          {tmCancelarNFSe, "CancelaNota", "CancelarNfseResposta"}}),
+      {"tem:{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   L.Limpeza = {"BDXL", {}};
   return p;
 }
@@ -113,8 +100,7 @@ TPerfilABRASFv2 PerfilSigCorp204() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::AcaoConfiguradaOuNameSpace;  // ... and its action (else that namespace)
   L.SeparadorAcao = "#";
-  for (const auto& t : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({t.Metodo, std::string("ws:") + t.Nome, t.Nome, {std::string(t.Nome) + "Result", t.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), kModeloResultWs);
   L.Limpeza = {"BDXL", {}};
   return p;
 }

@@ -107,8 +107,7 @@ TLigacao LigacaofintelISS() {
   L.NameSpace = "";  // the environment's configured one (the platform's address and "/WebService")
   // Entities decoded, the declaration removed, elements flagged as nil made plain empty elements.
   L.Limpeza = {"BDXR", {{" xsi:nil=\"true\"", ""}}};
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, std::string("web:") + o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), {"web:{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return L;
 }
 

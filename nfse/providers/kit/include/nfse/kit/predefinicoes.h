@@ -77,6 +77,10 @@ struct TModeloOperacao {
   std::string Acao;
   TListaTextos Respostas;
 };
+// Models several platforms share: "ws:" operation elements named as the action, the reply in
+// "<Op>Result"; "def:" operation elements without action, the reply in "<Op>Return".
+inline const TModeloOperacao kModeloResultWs{"ws:{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}};
+inline const TModeloOperacao kModeloReturnDef{"def:{NOME}", "", {"{NOME}Return", "{RAIZ}"}};
 std::vector<TOperacaoWs> OperacoesDoModelo(const std::vector<TOperacaoABRASF>& linhas, const TModeloOperacao& modelo);
 
 }  // namespace nfse
