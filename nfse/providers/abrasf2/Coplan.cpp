@@ -29,12 +29,7 @@ TPerfilABRASFv2 PerfilCoplan201() {
     a.FormatoAliq = fiscal::tcDe2;
     a.FormatoItemListaServico = filsSemFormatacao;
     o.NrOcorrInscEstTomador_1 = 0;
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
     o.NrOcorrDescCond = 1;
     o.NrOcorrDescIncond = 1;
   };

@@ -17,14 +17,9 @@ TPerfilABRASFv2 PerfilDeISS203() {
     o.NrOcorrDescCond = 1;
     o.NrOcorrDescIncond = 1;
     o.NrOcorrValorDeducoes = 1;
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorInss = 1;
+    RetencoesSempre(o);
     o.NrOcorrOutrasRet = 1;
     o.NrOcorrCodigoPaisTomador = 1;
-    o.NrOcorrValorIss = 1;
     if (params.ValorParametro("NaoGerarTag").find("ValorIss") != std::string::npos) o.NrOcorrValorIss = -1;
   };
   p.Ligacao = LigacaoABRASF();

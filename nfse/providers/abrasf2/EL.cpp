@@ -14,13 +14,7 @@ TPerfilABRASFv2 PerfilEL204() {
   p.GerarPrestadorLoteRps = true;
   // The rate with two decimals, complementary information when filled, the taker (TomadorServico)
   // always with its Cep and never with its country.
-  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrInformacoesComplemetares = 0;
-    o.NrOcorrCepTomador = 1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
-  };
+  p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) { Escrita204(o, a); };
 
   TLigacao& L = p.Ligacao;
   L.Corpo = TFormaCorpo::ParCData;

@@ -15,12 +15,7 @@ TPerfilABRASFv2 PerfilNEAInformatica200() {
   p.QuebradeLinha = "|";
   p.Assinar = kAssinarEmissoes;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
   };
 
   TLigacao& L = p.Ligacao;

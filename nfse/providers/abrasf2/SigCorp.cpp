@@ -84,12 +84,8 @@ TPerfilABRASFv2 PerfilSigCorp204() {
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
   p.GerarPrestadorLoteRps = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrInformacoesComplemetares = 0;
-    o.NrOcorrCepTomador = 1;
+    Escrita204(o, a);
     o.NrOcorrAliquota = 1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
   };
 
   TLigacao& L = p.Ligacao;

@@ -20,12 +20,7 @@ TPerfilABRASFv2 PerfilSystemPro201() {
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
                &TConfigAssinar::RpsSubstituirNFSe};
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams& params) {
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
     o.NrOcorrAliquota = 1;
     o.NrOcorrValorTTS = 0;
     o.NrOcorrQuantDiarias = 0;
