@@ -107,8 +107,7 @@ TPerfilABRASFv2 PerfilAbaco204() {
   // No schema of the platform's own for 2.04: the published ABRASF 2.04 schema (placed by the build).
   p.Xsd = "nfse_v2-04.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
 
   TLigacao& L = p.Ligacao = LigacaoAbaco();

@@ -17,8 +17,7 @@ TPerfilABRASFv2 PerfilGiss204() {
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
   p.Ligacao = LigacaoABRASF();
   TLigacao& L = p.Ligacao;

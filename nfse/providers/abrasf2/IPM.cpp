@@ -8,6 +8,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
 #include "nfse/layouts_mensagens.h"
@@ -86,8 +87,7 @@ TPerfilABRASFv2 PerfilIPM204() {
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrInformacoesComplemetares = 0;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_IPM204>;
   p.Cliente = &TPerfilABRASFv2::CriarCliente<TWebserviceIPM204>;

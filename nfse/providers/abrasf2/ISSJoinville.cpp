@@ -32,8 +32,7 @@ TPerfilABRASFv2 PerfilISSJoinville204() {
     a.FormatoItemListaServico = filsComFormatacaoSemZeroEsquerda;
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
     a.GerarIDRps = true;
   };
 

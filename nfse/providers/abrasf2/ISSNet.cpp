@@ -193,8 +193,7 @@ TPerfilABRASFv2 PerfilISSNet204() {
     o.NrOcorrCodigoMunic_1 = -1;
     o.NrOcorrCodigoMunic_2 = 1;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_ISSNet204>;
   // The link query is signed as a whole under its own root.

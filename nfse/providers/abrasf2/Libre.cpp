@@ -5,6 +5,7 @@
 // version attribute. The platform's own error answer (ErroWebServiceResposta) is renamed by the
 // clean-up and, for the emission, made an ABRASF message list.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -23,9 +24,8 @@ TPerfilABRASFv2 PerfilLibre204() {
   // publishes none of its own: its messages are not validated.
   p.Validar = false;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
     a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrCodigoPaisTomador = -1;
   };
 
   TLigacao& L = p.Ligacao;

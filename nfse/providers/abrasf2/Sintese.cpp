@@ -16,8 +16,7 @@ TPerfilABRASFv2 PerfilSintese204() {
   // That schema requires the range's end: a query of one number names it as both ends.
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.TagTomador = "TomadorServico";
-    o.NrOcorrCodigoPaisTomador = -1;
+    TomadorServico(o);
   };
 
   TLigacao& L = p.Ligacao;

@@ -51,9 +51,8 @@ TPerfilABRASFv2 PerfilSmarAPD204() {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrValTotTrib = 0;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
+    TomadorServico(o);
     o.NrOcorrInformacoesComplemetares = 0;
-    o.TagTomador = "TomadorServico";
   };
   p.Ligacao = LigacaoABRASF();
   // The reply's document decoded in UTF-8, line breaks, declaration and blanks beside tags removed.

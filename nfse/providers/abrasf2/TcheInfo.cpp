@@ -30,8 +30,7 @@ TPerfilABRASFv2 PerfilTcheInfo204() {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrInformacoesComplemetares = 0;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
 
   TLigacao& L = p.Ligacao;

@@ -23,8 +23,7 @@ TPerfilABRASFv2 PerfilTributus204() {
   p.GerarPrestadorLoteRps = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
     a.GerarIDRps = true;
   };
 
