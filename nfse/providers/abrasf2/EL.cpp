@@ -11,7 +11,6 @@ TPerfilABRASFv2 PerfilEL204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = kAssinarRpsELote;
-  p.GerarPrestadorLoteRps = true;
   // The rate with two decimals, complementary information when filled, the taker (TomadorServico)
   // always with its Cep and never with its country.
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) { Escrita204(o, a); };

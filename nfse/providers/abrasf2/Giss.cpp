@@ -11,7 +11,6 @@ namespace {
 TPerfilABRASFv2 PerfilGiss204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.Assinar = kAssinarLoteECancelamento;
-  p.GerarPrestadorLoteRps = true;
   // The 2.04 schema requires the range's end: a range of one number names it too.
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {

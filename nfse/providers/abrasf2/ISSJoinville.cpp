@@ -23,7 +23,6 @@ TPerfilABRASFv2 PerfilISSJoinville204() {
                 {&S::ConsultarServicoTomado, false},  {&S::SubstituirNfse, false}};
   p.Assinar = kAssinarRpsLoteCancelamento;
   p.NameSpaceDocumentoConfigurado = true;
-  p.GerarPrestadorLoteRps = true;
   // The platform's schemas are its own ABRASF 2.04 copies in its document namespaces, which this
   // installation does not ship (the published ABRASF one is for another namespace and would refuse
   // every message): named, per environment, but not validated.

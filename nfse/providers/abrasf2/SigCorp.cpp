@@ -82,7 +82,6 @@ TPerfilABRASFv2 PerfilSigCorp204() {
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.GerarPrestadorLoteRps = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     Escrita204(o, a);
     o.NrOcorrAliquota = 1;

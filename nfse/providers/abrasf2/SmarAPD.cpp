@@ -46,7 +46,6 @@ TPerfilABRASFv2 PerfilSmarAPD204() {
   // That schema requires the range's end: a query of one number names it as both ends.
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = kAssinarEmissoesESubstituicao;
-  p.GerarPrestadorLoteRps = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrValTotTrib = 0;

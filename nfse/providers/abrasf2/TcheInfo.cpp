@@ -22,7 +22,6 @@ TPerfilABRASFv2 PerfilTcheInfo204() {
                 {&S::SubstituirNfse, false}};
   p.Assinar = {&TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
   p.IncluirURI = false;
-  p.GerarPrestadorLoteRps = true;
   // No range query: a query of one number, which that schema refuses without the range's end, is
   // refused as not offered rather than as invalid.
   p.XsdOperacoes = {{&TConfigSchemas::ConsultarNFSePorFaixa, "***"}};

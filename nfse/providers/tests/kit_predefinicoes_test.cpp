@@ -24,6 +24,8 @@ TEST(KitPredefinicoes, PublishedSchemaOfEachVersion) {
   EXPECT_EQ(p.VersaoDados, "2.03");
   EXPECT_EQ(p.VersaoAtrib, "2.03");
   EXPECT_EQ(p.Cabecalho, TFormaCabecalho::Recalculado);
+  EXPECT_FALSE(p.GerarPrestadorLoteRps.has_value());
+  EXPECT_EQ(PerfilPublicado("2.04").GerarPrestadorLoteRps, true);
   EXPECT_EQ(PerfilPublicado("2.01", TFormaCabecalho::Herdado).Cabecalho, TFormaCabecalho::Herdado);
 }
 

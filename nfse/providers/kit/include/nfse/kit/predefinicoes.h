@@ -18,7 +18,8 @@ namespace nfse {
 std::string XsdPublicado(const std::string& versao);
 
 // A profile on the published schema of `versao`: that schema, the version in the data and in the
-// attribute, and the header as `cabecalho` says (rebuilt for those versions unless told otherwise).
+// attribute, and the header as `cabecalho` says (rebuilt for those versions unless told otherwise);
+// from 2.04 on the batch names its provider (GerarPrestadorLoteRps).
 TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabecalho = TFormaCabecalho::Recalculado);
 
 // The published profile served as ABRASF publishes it: the standard binding with the standard
