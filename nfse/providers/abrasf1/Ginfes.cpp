@@ -10,6 +10,7 @@
 #include "Ginfes.h"
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -72,9 +73,7 @@ TPerfilABRASFv1 PerfilGinfes() {
     a.PrefixoPadrao = "ns4";
   };
   // A provider in the Simples Nacional always writes its rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {
     auto& m = provedor.ConfigMsgDados();
     ginfes::MensagensV3(m);

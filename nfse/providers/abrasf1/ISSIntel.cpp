@@ -23,9 +23,7 @@ TPerfilABRASFv1 PerfilISSIntel() {
     a.FormatoItemListaServico = filsComFormatacaoSemZeroEsquerda;
   };
   // A provider in the Simples Nacional always writes its rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
 
   TLigacao& L = p.Ligacao;
   L.Corpo = TFormaCorpo::SimplesNoElemento;

@@ -52,9 +52,7 @@ TPerfilABRASFv1 PerfilTinus() {
     o.NrOcorrValorIss = 1;
   };
   // A provider in the Simples Nacional always writes its rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
   p.Ligacao = LigacaoTinus(kEnderecoTinus);
   // The envelope declares the address of the environment (the messages keep the production address
   // until they are rewritten).

@@ -123,9 +123,7 @@ TPerfilABRASFv1 PerfilBetha() {
     o.NrOcorrValorISSRetido_2 = 0;
     o.NrOcorrInscEstTomador = 0;
   };
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
   p.Escritor = &TPerfilABRASFv1::CriarEscritor<TNFSeW_Betha>;
   p.Leitor = &TPerfilABRASFv1::CriarLeitor<TNFSeR_Betha>;
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {

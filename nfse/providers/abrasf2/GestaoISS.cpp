@@ -13,11 +13,8 @@ TPerfilABRASFv2 PerfilGestaoISS202() {
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacao;
   };
-  p.EscritaPorNota = [](TOcorrenciasABRASFv2& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDXWL", {}};
+  p.EscritaPorNota = &AliquotaDoSimples;
+  p.Ligacao = LigacaoABRASF({"BDXWL", {}});
   return p;
 }
 

@@ -14,8 +14,7 @@ TPerfilABRASFv2 PerfilISSCamacari201() {
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsNaoSeAplica;
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDC", {}};
+  p.Ligacao = LigacaoABRASF({"BDC", {}});
   return p;
 }
 

@@ -11,8 +11,7 @@ TPerfilABRASFv2 PerfilISSLegal203() {
   p.UseAuthorizationHeader = true;  // always: the platform authenticates every request by the key
   p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
   p.AtribVerLote = "versao";
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BD", {}};
+  p.Ligacao = LigacaoABRASF({"BD", {}});
   return p;
 }
 

@@ -72,13 +72,8 @@ TPerfilABRASFv1 PerfilISSNet() {
   p.Identificador = "";  // no Id attribute anywhere
   p.Assinar = kAssinarLoteECancelamento;
   p.Xsd = "***";  // what is not named below is not offered
-  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
-                    {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
-                    {&TConfigSchemas::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"}};
+  p.XsdOperacoes = XsdServicosABRASFv1();
+  p.XsdOperacoes.push_back({&TConfigSchemas::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"});
   // The item code as digits without a leading zero (as given with "NaoFormatarItemServico"), the rate
   // as a fraction (unless "NaoDividir100"), the federal retentions, ISS and rate always written.
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {

@@ -47,8 +47,7 @@ TPerfilABRASFv2 PerfilISSPortoVelho200() {
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrRegimeEspecialTributacao = 0;
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = kLimpezaPadrao;
+  p.Ligacao = LigacaoABRASF(kLimpezaPadrao);
   return p;
 }
 

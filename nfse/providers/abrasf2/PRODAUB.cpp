@@ -15,8 +15,7 @@ TPerfilABRASFv2 PerfilPRODAUB204() {
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.TagTomador = "TomadorServico";
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDXP", {}};
+  p.Ligacao = LigacaoABRASF({"BDXP", {}});
   return p;
 }
 

@@ -46,8 +46,7 @@ TPerfilABRASFv2 PerfilSSInformatica203() {
   p.Assinar = {&TConfigAssinar::Rps};
   p.AtribVerLote = "versao";
   p.Escrita = &EscritaAliquotaDuasCasas;
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDP", {}};
+  p.Ligacao = LigacaoABRASF({"BDP", {}});
   p.Ligacao.Operacao(tmGerar)->Respostas = {"outputXML", "nfseDadosMsg", "GerarNfseResposta"};
   return p;
 }

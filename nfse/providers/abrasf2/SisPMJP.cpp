@@ -18,8 +18,7 @@ TPerfilABRASFv2 PerfilSisPMJP202() {
                               n.RegimeEspecialTributacao == retMicroempresarioEmpresaPP;
     o.NrOcorrValorIss = n.OptanteSimplesNacional == snNao && microempresa ? 1 : -1;
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDP", {}};
+  p.Ligacao = LigacaoABRASF({"BDP", {}});
   return p;
 }
 

@@ -21,13 +21,8 @@ TPerfilABRASFv1 PerfilWebISS() {
   p.NameSpaceDocumento = kNameSpaceWebISS;
   p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Xsd = "***";  // what is not named below is not offered
-  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
-                    {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
-                    {&TConfigSchemas::GerarNFSe, "servico_gerar_nfse_envio.xsd"}};
+  p.XsdOperacoes = XsdServicosABRASFv1();
+  p.XsdOperacoes.push_back({&TConfigSchemas::GerarNFSe, "servico_gerar_nfse_envio.xsd"});
   // The rate goes as a fraction (5 % as 0.05) and always; the item code as digits. Both win over Params.
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.DivAliq100 = true;
@@ -55,11 +50,8 @@ TPerfilABRASFv2 PerfilWebISS202() {
     a.FormatoItemListaServico = filsSemFormatacao;
   };
   // A Simples Nacional optant always states the rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv2& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = kLimpezaWebISS;
+  p.EscritaPorNota = &AliquotaDoSimples;
+  p.Ligacao = LigacaoABRASF(kLimpezaWebISS);
   return p;
 }
 

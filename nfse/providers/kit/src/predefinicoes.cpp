@@ -25,11 +25,19 @@ TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabec
   return p;
 }
 
+std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdServicosABRASFv1() {
+  return {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
+          {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
+          {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
+          {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
+          {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
+          {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"}};
+}
+
 TPerfilABRASFv2 PerfilServicoPublicado(const std::string& versao) {
   TPerfilABRASFv2 p = PerfilPublicado(versao);
   p.Escrita = &EscritaAliquotaDuasCasas;
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = kLimpezaPadrao;
+  p.Ligacao = LigacaoABRASF(kLimpezaPadrao);
   return p;
 }
 
@@ -53,6 +61,12 @@ void Escrita204(TOcorrenciasABRASFv2& o, TAjusteEscrita& a) {
 
 void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
   a.FormatoAliq = fiscal::tcDe2;
+}
+
+TLigacao LigacaoABRASF(const TLimpeza& limpeza) {
+  TLigacao L = LigacaoABRASF();
+  L.Limpeza = limpeza;
+  return L;
 }
 
 std::vector<TOperacaoABRASF> OperacoesABRASFv1() {

@@ -26,6 +26,10 @@ TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabec
 // clean-up, the rate written with two decimals.
 TPerfilABRASFv2 PerfilServicoPublicado(const std::string& versao);
 
+// The schemas of the six ABRASF version 1 services by their published file names, for a platform that
+// names each operation's schema (TPerfil::XsdOperacoes).
+std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdServicosABRASFv1();
+
 // ---- the messages signed ----
 
 using TMensagensAssinadas = std::vector<bool TConfigAssinar::*>;
@@ -57,8 +61,18 @@ void TomadorServico(TOcorrenciasABRASFv2& o);
 // complementary information only when filled, the taker (TomadorServico) always with its Cep and
 // never with its country.
 void Escrita204(TOcorrenciasABRASFv2& o, TAjusteEscrita& a);
+// A provider in the Simples Nacional always writes its rate (an EscritaPorNota of either version).
+template <class TOcorrencias>
+void AliquotaDoSimples(TOcorrencias& o, const TNFSe& n) {
+  if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
+}
 // The rate with two decimals, nothing else (an Escrita of its own).
 void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&);
+
+// ---- bindings ----
+
+// The standard ABRASF binding (LigacaoABRASF()) with the platform's reply clean-up.
+TLigacao LigacaoABRASF(const TLimpeza& limpeza);
 
 // ---- operation tables ----
 
