@@ -94,17 +94,10 @@ TPerfilABRASFv1 PerfilThema() {
   // one level escaped, so a taker named "A & B" does not break the reply), its declaration, the
   // blanks between the tags and the prefixes removed.
   L.Limpeza = {"BGXWP", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "recepcionarLoteRpsLimitado", "urn:recepcionarLoteRpsLimitado", {"return", "EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "recepcionarLoteRpsLimitado", "urn:recepcionarLoteRpsLimitado",
-       {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "consultarLoteRps", "urn:consultarLoteRps", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "consultarSituacaoLoteRps", "urn:consultarSituacaoLoteRps",
-       {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "consultarNfsePorRps", "urn:consultarNfsePorRps", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "consultarNfse", "urn:consultarNfse", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "cancelarNfse", "urn:cancelarNfse", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmRecepcionar, "RecepcionarLoteRpsLimitado", "EnviarLoteRpsResposta"},
+                                            {tmRecepcionarSincrono, "RecepcionarLoteRpsLimitado", "EnviarLoteRpsResposta"}}),
+      {"{nome}", "urn:{nome}", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -30,28 +30,12 @@ TPerfilABRASFv2 PerfilAdm201() {
   p.NameSpaceDoMunicipio = true;
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;
-  // operation, element, result element, reply root
-  const struct {
-    TMetodo metodo;
-    const char *elemento, *resultado, *raiz;
-  } operacoes[] = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincronoResult",
-       "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfseRequest", "GerarNfseResult", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRpsRequest", "ConsultarNfsePorRpsResult", "ConsultarNfsePorRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixaResult",
-       "ConsultarNfsePorFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoRequest", "ConsultarNfseServicoPrestadoResult",
-       "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoRequest", "ConsultarNfseServicoTomadoResult",
-       "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfseResult", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfseResult", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : operacoes)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, "", {o.resultado, o.raiz}});
+  // The queries by RPS and by range answered under roots of their own names.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRpsResposta"},
+                                          {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"}}),
+      {"nfse:{NOME}Request", "", {"{NOME}Result", "{RAIZ}"}});
+  L.Operacao(tmConsultarNFSePorRps)->Elemento = "nfse:ConsultarNfseRpsRequest";
 
   // The three credentials, checked for every operation, inserted into the batches, queries and
   // cancellations (a unit emission and a substitution go without them).

@@ -46,25 +46,10 @@ TPerfilABRASFv2 PerfilFisco203() {
   L.NameSpace = "";  // the environment's configured service address
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.Limpeza = kLimpezaPadrao;
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
-      // The synchronous batch's reply is looked for under the asynchronous batch's root.
-      {tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
-      {tmGerar, "gerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  // The synchronous batch's reply is looked for under the asynchronous batch's root.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"}}),
+      {"nfse:{nome}", "{nome}", {"{nome}Result", "{RAIZ}"}});
   return p;
 }
 

@@ -37,15 +37,11 @@ TPerfilABRASFv1 PerfilSilTecnologia() {
   // The escaped reply in return becomes XML; the declaration it may carry goes. Line breaks and blanks
   // between tags stay.
   L.Limpeza = {"BDX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "ns2:recepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "ns2:consultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ns2:consultarSituacaoLoteRPS", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ns2:consultarNFSePorRPS", "", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ns2:consultarNfse", "", {"return", "ConsultarNfseResposta"}},
-      // The cancellation's reply document inside return (the return element itself when it is missing).
-      {tmCancelarNFSe, "ns2:cancelarNfse", "", {"return", "CancelarNfseResposta"}},
-  };
+  // The cancellation's reply document inside return (the return element itself when it is missing).
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmConsultarSituacao, "ConsultarSituacaoLoteRPS", "ConsultarSituacaoLoteRpsResposta"},
+                                            {tmConsultarNFSePorRps, "ConsultarNFSePorRPS", "ConsultarNfseRpsResposta"}}),
+      {"ns2:{nome}", "", {"return", "{RAIZ}"}});
   return p;
 }
 
@@ -78,19 +74,11 @@ TPerfilABRASFv2 PerfilSilTecnologia203() {
 
   TLigacao& L = p.Ligacao = LigacaoSilTecnologia("nfse");
   L.Limpeza = {"BLDXW", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "nfse:recepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "nfse:recepcionarLoteRpsSincrono", "", {"return", "EnviarLoteRpsSincronoResposta"}},
-      {tmGerar, "nfse:gerarNfse", "", {"return", "GerarNfseResposta"}},
-      {tmConsultarLote, "nfse:consultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorFaixa, "nfse:consultarNfsePorFaixa", "", {"return", "ConsultarNfseFaixaResposta"}},
-      {tmConsultarNFSePorRps, "nfse:consultarNfsePorRps", "", {"return", "ConsultarNfseRpsResposta"}},
-      // Both service queries name the reply of the NFS-e query (else the return element is the reply).
-      {tmConsultarNFSeServicoPrestado, "nfse:consultarNfseServicoPrestado", "", {"return", "ConsultarNfseResposta"}},
-      {tmConsultarNFSeServicoTomado, "nfse:consultarNfseServicoTomado", "", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "nfse:cancelarNfse", "", {"return", "CancelarNfseResposta"}},
-      {tmSubstituirNFSe, "nfse:substituirNfse", "", {"return", "SubstituirNfseResposta"}},
-  };
+  // Both service queries name the reply of the NFS-e query (else the return element is the reply).
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseResposta"},
+                                          {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseResposta"}}),
+      {"nfse:{nome}", "", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -42,6 +42,11 @@ TEST(KitPredefinicoes, OperationRowsFromAModel) {
   EXPECT_EQ(ops[1].Metodo, tmCancelarNFSe);
   EXPECT_EQ(ops[1].Elemento, "ws:Cancela{RAIZ}/Cancela{RAIZ}Request");
   EXPECT_EQ(ops[1].Respostas.back(), "CancelarNfseResposta");
+  // The name with its first letter in lower case, as some platforms name their operations.
+  const auto minuscula = OperacoesDoModelo({{tmGerar, "GerarNfse", "R"}}, {"ws:{nome}", "urn:{nome}", {"{nome}Return"}});
+  EXPECT_EQ(minuscula[0].Elemento, "ws:gerarNfse");
+  EXPECT_EQ(minuscula[0].Acao, "urn:gerarNfse");
+  EXPECT_EQ(minuscula[0].Respostas, (TListaTextos{"gerarNfseReturn"}));
   // An empty model part stays empty (no action, no element).
   const auto sem = OperacoesDoModelo({{tmGerar, "GerarNfse", "R"}}, {"", "", {}});
   EXPECT_TRUE(sem[0].Elemento.empty());

@@ -103,6 +103,11 @@ std::string DoModelo(std::string texto, const TOperacaoABRASF& linha) {
     if (texto.compare(i, 6, "{NOME}") == 0) {
       r += linha.Nome;
       i += 6;
+    } else if (texto.compare(i, 6, "{nome}") == 0) {
+      std::string nome = linha.Nome;
+      if (!nome.empty() && nome[0] >= 'A' && nome[0] <= 'Z') nome[0] = static_cast<char>(nome[0] - 'A' + 'a');
+      r += nome;
+      i += 6;
     } else if (texto.compare(i, 6, "{RAIZ}") == 0) {
       r += linha.Raiz;
       i += 6;

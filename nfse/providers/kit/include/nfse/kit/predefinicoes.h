@@ -86,7 +86,8 @@ std::vector<TOperacaoABRASF> LinhasAjustadas(std::vector<TOperacaoABRASF> linhas
                                              const std::vector<TMetodo>& sem = {});
 
 // An operation row made from a model: in its element, action and response tags "{NOME}" stands for the
-// row's name and "{RAIZ}" for its second text (the reply root, or what the platform puts there).
+// row's name ("{nome}" for it with its first letter in lower case) and "{RAIZ}" for its second text
+// (the reply root, or what the platform puts there).
 struct TModeloOperacao {
   std::string Elemento;
   std::string Acao;
