@@ -30,14 +30,7 @@ TPerfilABRASFv1 PerfilISSCuritiba() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.SeparadorAcao = "";  // the namespace ends with "/"
   L.Limpeza = kLimpezaBase;
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRps", {"RecepcionarLoteRpsResult"}},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResult"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRps", {"ConsultarSituacaoLoteRpsResult"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRps", {"ConsultarNfsePorRpsResult"}},
-      {tmConsultarNFSe, "ConsultarNfse", "ConsultarNfse", {"ConsultarNfseResult"}},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfse", {"CancelarNfseResult"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"{NOME}", "{NOME}", {"{NOME}Result"}});
   return p;
 }
 

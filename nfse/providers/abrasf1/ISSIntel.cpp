@@ -36,15 +36,7 @@ TPerfilABRASFv1 PerfilISSIntel() {
   // The Body's content, entities decoded, blanks, prefixes and line breaks dropped, then every "&"
   // escaped again so the text reaches the XML reader well formed.
   L.Limpeza = {"BDWPLR", {{"&", "&amp;"}}};
-  L.Operacoes = {
-      {tmRecepcionar, "urn:RecepcionarLoteRps", "RecepcionarLoteRps", {"EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "urn:ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "urn:ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRps",
-       {"ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "urn:ConsultarNfsePorRps", "ConsultarNfsePorRps", {"ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "urn:ConsultarNfse", "ConsultarNfse", {"ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "urn:CancelarNfse", "CancelarNfse", {"CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"urn:{NOME}", "{NOME}", {"{RAIZ}"}});
   return p;
 }
 

@@ -30,24 +30,8 @@ TPerfilABRASFv1 PerfilMetropolisWeb() {
   // The Body's content, the escaped reply in outputXML decoded once (an "&amp;" of the document stays
   // one level escaped, so a taker named "A & B" does not break the reply), the declaration dropped.
   L.Limpeza = {"BGX", {}};
-  struct Op {
-    TMetodo metodo;
-    const char* palavra;
-    const char* resultado;
-  };
-  static constexpr Op ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-  };
-  for (const auto& o : ops) {
-    const std::string palavra = o.palavra;
-    L.Operacoes.push_back({o.metodo, "end:" + palavra + "/" + palavra + "Request", "",
-                           {palavra + "Response", "outputXML", o.resultado}});
-  }
+  L.Operacoes =
+      OperacoesDoModelo(OperacoesABRASFv1(), {"end:{NOME}/{NOME}Request", "", {"{NOME}Response", "outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -29,13 +29,7 @@ TLigacao LigacaoTinus(const std::string& nameSpace) {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the action's base is fixed, in both environments
   L.Limpeza = kLimpezaBase;
-  const std::pair<TMetodo, std::string> operacoes[] = {
-      {tmRecepcionar, "RecepcionarLoteRps"},       {tmConsultarLote, "ConsultarLoteRps"},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps"}, {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
-      {tmConsultarNFSe, "ConsultarNfse"},          {tmCancelarNFSe, "CancelarNfse"},
-  };
-  for (const auto& [metodo, p] : operacoes)
-    L.Operacoes.push_back({metodo, "tin:" + p, nameSpace + "/WSNFSE." + p + "." + p, {p + "Result"}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"tin:{NOME}", nameSpace + "/WSNFSE.{NOME}.{NOME}", {"{NOME}Result"}});
   return L;
 }
 
