@@ -16,23 +16,8 @@ TPerfilABRASFv2 PerfilCitta203() {
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.Corpo = TFormaCorpo::DadosPuros;
-  const struct {
-    TMetodo metodo;
-    const char* acao;
-  } operacoes[] = {
-      {tmRecepcionar, "RecepcionarLoteRps"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono"},
-      {tmGerar, "GerarNfse"},
-      {tmConsultarLote, "ConsultarLoteRps"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado"},
-      {tmCancelarNFSe, "CancelarNfse"},
-      {tmSubstituirNFSe, "SubstituirNfse"},
-  };
   // No response tags: the reply's body content is the reply.
-  for (const auto& o : operacoes) L.Operacoes.push_back({o.metodo, "", o.acao, {}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"", "{NOME}", {}});
 
   const auto raiz = [](TMetodo m, const char* de, const char* para) {
     return TEdicaoMensagem{{m}, TTipoEdicao::Substituir, de, para};

@@ -37,21 +37,7 @@ TPerfilABRASFv2 PerfilFiorilli200() {
   // (the reply's own CR LF are LF by then): the platform's "&#xd;" arrives so, and becomes the code.
   L.Limpeza = {"B8RRRDPLR",
                {{"&#xd;", kQuebraFiorilli}, {"&#13;", kQuebraFiorilli}, {"\n", kQuebraFiorilli}, {"&", "&amp;"}}};
-  L.Operacoes = {
-      {tmRecepcionar, "ws:recepcionarLoteRps", "recepcionarLoteRps", {"EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "ws:recepcionarLoteRpsSincrono", "recepcionarLoteRpsSincrono",
-       {"EnviarLoteRpsSincronoResposta"}},
-      {tmGerar, "ws:gerarNfse", "gerarNfse", {"GerarNfseResposta"}},
-      {tmConsultarLote, "ws:consultarLoteRps", "consultarLoteRps", {"ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorFaixa, "ws:consultarNfsePorFaixa", "consultarNfsePorFaixa", {"ConsultarNfseFaixaResposta"}},
-      {tmConsultarNFSePorRps, "ws:consultarNfsePorRps", "consultarNfsePorRps", {"ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSeServicoPrestado, "ws:consultarNfseServicoPrestado", "consultarNfseServicoPrestado",
-       {"ConsultarNfseServicoPrestadoResposta"}},
-      {tmConsultarNFSeServicoTomado, "ws:consultarNfseServicoTomado", "consultarNfseServicoTomado",
-       {"ConsultarNfseServicoTomadoResposta"}},
-      {tmCancelarNFSe, "ws:cancelarNfse", "cancelarNfse", {"CancelarNfseResposta"}},
-      {tmSubstituirNFSe, "ws:substituirNfse", "substituirNfse", {"SubstituirNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"ws:{nome}", "{nome}", {"{RAIZ}"}});
   return p;
 }
 

@@ -27,24 +27,9 @@ TPerfilABRASFv2 PerfilLink3200() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma; // the bare operation name
   L.SeparadorAcao = "";
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "gerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"},
-      {tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("tns:") + o.nome, o.nome, {"return", "outputXML", o.resposta}});
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"}}),
+      {"tns:{nome}", "{nome}", {"return", "outputXML", "{RAIZ}"}});
   return p;
 }
 
