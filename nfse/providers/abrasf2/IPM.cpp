@@ -104,23 +104,10 @@ TPerfilABRASFv2 PerfilIPM204() {
   // The reply inside "return" may come escaped: decoded once first, so that the page cut and the
   // short form are found either way; an "item" wrapper around the NFS-e taken out.
   L.Limpeza = {"BRGFFTRR", {{"&#13;", "\r\n"}, {"<item>", ""}, {"</item>", ""}}, {&ipm::AjustarRetorno, &FormaCurta}};
-  const struct {
-    TMetodo metodo;
-    const char* pedido;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfseEnvio", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNFSePorRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestadoResposta"},
-      {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string(kPrefixoIPM) + ":" + o.pedido, o.pedido, {"return", o.resposta}});
+  // Operation elements and actions named as the request's root; no query of services taken.
+  L.Operacoes = OperacoesDoModelo(LinhasAjustadas(OperacoesABRASF(), {}, {tmConsultarNFSeServicoTomado}),
+                                  {std::string(kPrefixoIPM) + ":{ENVIO}", "{ENVIO}", {"return", "{RAIZ}"}});
+  L.Operacao(tmConsultarNFSePorRps)->Respostas = {"return", "ConsultarNFSePorRpsResposta"};
   return p;
 }
 

@@ -21,26 +21,11 @@ TPerfilABRASFv2 PerfilSintese204() {
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
-  // operation, element, action path, reply root
-  const struct {
-    TMetodo metodo;
-    const char *elemento, *acao, *raiz;
-  } operacoes[] = {
-      {tmRecepcionar, "EnviarLoteRpsEnvio", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfseEnvio", "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestado",
-       "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio", "ConsultarNfseServicoTomado",
-       "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : operacoes)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, o.acao, {"outputXML", o.raiz}});
+  // Each operation element named as the request's root, its action as the operation.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
+                      {{tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}),
+      {"nfse:{ENVIO}", "{NOME}", {"outputXML", "{RAIZ}"}});
   L.Limpeza = kLimpezaPadrao;
   return p;
 }

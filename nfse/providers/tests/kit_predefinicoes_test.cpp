@@ -47,6 +47,12 @@ TEST(KitPredefinicoes, OperationRowsFromAModel) {
   EXPECT_EQ(minuscula[0].Elemento, "ws:gerarNfse");
   EXPECT_EQ(minuscula[0].Acao, "urn:gerarNfse");
   EXPECT_EQ(minuscula[0].Respostas, (TListaTextos{"gerarNfseReturn"}));
+  // The request's root named after the reply's; a second text not ending so is kept as it stands.
+  const auto envio = OperacoesDoModelo({{tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+                                        {tmGerar, "GerarNfse", "RespostaGerar"}},
+                                       {"ns:{ENVIO}", "", {}});
+  EXPECT_EQ(envio[0].Elemento, "ns:EnviarLoteRpsEnvio");
+  EXPECT_EQ(envio[1].Elemento, "ns:RespostaGerar");
   // An empty model part stays empty (no action, no element).
   const auto sem = OperacoesDoModelo({{tmGerar, "GerarNfse", "R"}}, {"", "", {}});
   EXPECT_TRUE(sem[0].Elemento.empty());

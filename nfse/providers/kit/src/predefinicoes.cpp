@@ -108,6 +108,14 @@ std::string DoModelo(std::string texto, const TOperacaoABRASF& linha) {
       if (!nome.empty() && nome[0] >= 'A' && nome[0] <= 'Z') nome[0] = static_cast<char>(nome[0] - 'A' + 'a');
       r += nome;
       i += 6;
+    } else if (texto.compare(i, 7, "{ENVIO}") == 0) {
+      // ABRASF names each request's root after its reply's: "...Resposta" -> "...Envio".
+      std::string raiz = linha.Raiz;
+      const std::string fim = "Resposta";
+      if (raiz.size() >= fim.size() && raiz.compare(raiz.size() - fim.size(), fim.size(), fim) == 0)
+        raiz.replace(raiz.size() - fim.size(), fim.size(), "Envio");
+      r += raiz;
+      i += 7;
     } else if (texto.compare(i, 6, "{RAIZ}") == 0) {
       r += linha.Raiz;
       i += 6;

@@ -87,7 +87,8 @@ std::vector<TOperacaoABRASF> LinhasAjustadas(std::vector<TOperacaoABRASF> linhas
 
 // An operation row made from a model: in its element, action and response tags "{NOME}" stands for the
 // row's name ("{nome}" for it with its first letter in lower case) and "{RAIZ}" for its second text
-// (the reply root, or what the platform puts there).
+// (the reply root, or what the platform puts there); "{ENVIO}" is the request's root named after that
+// reply root ("EnviarLoteRpsResposta" -> "EnviarLoteRpsEnvio"), as ABRASF names them.
 struct TModeloOperacao {
   std::string Elemento;
   std::string Acao;
