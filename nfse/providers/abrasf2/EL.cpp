@@ -9,7 +9,6 @@ namespace {
 
 TPerfilABRASFv2 PerfilEL204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = kAssinarRpsELote;
   // The rate with two decimals, complementary information when filled, the taker (TomadorServico)
   // always with its Cep and never with its country.

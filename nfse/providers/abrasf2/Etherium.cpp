@@ -50,9 +50,7 @@ TPerfilABRASFv2 PerfilEtherium203() {
 
 TPerfilABRASFv2 PerfilEtherium204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicaoNFSe;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     Escrita204(o, a);
     o.NrOcorrAliquota = 1;

@@ -11,8 +11,6 @@ namespace {
 TPerfilABRASFv2 PerfilGiss204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.Assinar = kAssinarLoteECancelamento;
-  // The 2.04 schema requires the range's end: a range of one number names it too.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrCodigoPaisServico = -1;

@@ -9,8 +9,6 @@ namespace {
 TPerfilABRASFv2 PerfilPRODAUB204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.AtribVerLote = "versao";
-  // The 2.04 schema wants the range's end also for one number.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = kAssinarLote;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.TagTomador = "TomadorServico";

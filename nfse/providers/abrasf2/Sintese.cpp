@@ -12,8 +12,6 @@ TPerfilABRASFv2 PerfilSintese204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.Assinar = kAssinarEmissoes;
   p.AtribVerLote = "versao";
-  // That schema requires the range's end: a query of one number names it as both ends.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     TomadorServico(o);
   };

@@ -43,8 +43,6 @@ TPerfilABRASFv2 PerfilSmarAPD203() {
 
 TPerfilABRASFv2 PerfilSmarAPD204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04");
-  // That schema requires the range's end: a query of one number names it as both ends.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = kAssinarEmissoesESubstituicao;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;

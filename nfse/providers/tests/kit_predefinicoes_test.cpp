@@ -25,7 +25,9 @@ TEST(KitPredefinicoes, PublishedSchemaOfEachVersion) {
   EXPECT_EQ(p.VersaoAtrib, "2.03");
   EXPECT_EQ(p.Cabecalho, TFormaCabecalho::Recalculado);
   EXPECT_FALSE(p.GerarPrestadorLoteRps.has_value());
+  EXPECT_FALSE(p.ConsultaPorFaixaPreencherNumNfseFinal.has_value());
   EXPECT_EQ(PerfilPublicado("2.04").GerarPrestadorLoteRps, true);
+  EXPECT_EQ(PerfilPublicado("2.04").ConsultaPorFaixaPreencherNumNfseFinal, true);
   EXPECT_EQ(PerfilPublicado("2.01", TFormaCabecalho::Herdado).Cabecalho, TFormaCabecalho::Herdado);
 }
 

@@ -21,7 +21,10 @@ TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabec
   p.VersaoDados = versao;
   p.VersaoAtrib = versao;
   p.Cabecalho = cabecalho;
-  if (versao == "2.04") p.GerarPrestadorLoteRps = true;  // the 2.04 batch names its provider
+  if (versao == "2.04") {
+    p.GerarPrestadorLoteRps = true;                  // the 2.04 batch names its provider
+    p.ConsultaPorFaixaPreencherNumNfseFinal = true;  // and its range query wants the range's end
+  }
   return p;
 }
 

@@ -19,7 +19,7 @@ std::string XsdPublicado(const std::string& versao);
 
 // A profile on the published schema of `versao`: that schema, the version in the data and in the
 // attribute, and the header as `cabecalho` says (rebuilt for those versions unless told otherwise);
-// from 2.04 on the batch names its provider (GerarPrestadorLoteRps).
+// from 2.04 on the batch names its provider and a range query of one number names it as both ends.
 TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabecalho = TFormaCabecalho::Recalculado);
 
 // The published profile served as ABRASF publishes it: the standard binding with the standard
@@ -46,7 +46,10 @@ inline const TMensagensAssinadas kAssinarEmissoes = {&TConfigAssinar::Rps, &TCon
 inline const TMensagensAssinadas kAssinarEmissoesESubstituicao = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
                                                            &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
                                                            &TConfigAssinar::RpsSubstituirNFSe};
-// ... and the substitution itself.
+// ... and the substitution itself (or the substitution itself without its RPS).
+inline const TMensagensAssinadas kAssinarEmissoesESubstituicaoNFSe = {
+    &TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
+    &TConfigAssinar::SubstituirNFSe};
 inline const TMensagensAssinadas kAssinarEmissoesSubstituicaoCompleta = {
     &TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
     &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
