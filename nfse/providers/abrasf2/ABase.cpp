@@ -15,12 +15,7 @@ constexpr const char* kSiteABase = "http://nfse.abase.com.br";
 TPerfilABRASFv2 PerfilABase201() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
-  p.ModoEnvio = meLoteAssincrono;
-  p.ConsultaNFSe = false;
-  using S = TFiscalNFSeServicosDispobilizados;
-  p.Servicos = {{&S::EnviarLoteSincrono, false},       {&S::EnviarUnitario, false},
-                {&S::ConsultarFaixaNfse, false},       {&S::ConsultarServicoPrestado, false},
-                {&S::ConsultarServicoTomado, false},   {&S::SubstituirNfse, false}};
+  SoLoteAssincrono(p);
   p.Assinar = kAssinarEmissoesESubstituicao;
   p.NameSpaceDocumento = std::string(kSiteABase) + "/nfse.xsd";
   p.VersaoDados = "2.01";

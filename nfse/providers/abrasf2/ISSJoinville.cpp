@@ -15,12 +15,7 @@ namespace {
 TPerfilABRASFv2 PerfilISSJoinville204() {
   TPerfilABRASFv2 p = PerfilPublicado("2.04", TFormaCabecalho::Herdado);
   p.QuebradeLinha = "\\n";
-  p.ModoEnvio = meLoteAssincrono;
-  p.ConsultaNFSe = false;
-  using S = TFiscalNFSeServicosDispobilizados;
-  p.Servicos = {{&S::EnviarLoteSincrono, false},      {&S::EnviarUnitario, false},
-                {&S::ConsultarFaixaNfse, false},      {&S::ConsultarServicoPrestado, false},
-                {&S::ConsultarServicoTomado, false},  {&S::SubstituirNfse, false}};
+  SoLoteAssincrono(p);
   p.Assinar = kAssinarRpsLoteCancelamento;
   p.NameSpaceDocumentoConfigurado = true;
   // The platform's schemas are its own ABRASF 2.04 copies in its document namespaces, which this

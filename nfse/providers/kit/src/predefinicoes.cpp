@@ -44,6 +44,15 @@ TPerfilABRASFv2 PerfilServicoPublicado(const std::string& versao) {
   return p;
 }
 
+void SoLoteAssincrono(TPerfilABRASFv2& p) {
+  p.ModoEnvio = meLoteAssincrono;
+  p.ConsultaNFSe = false;
+  using S = TFiscalNFSeServicosDispobilizados;
+  p.Servicos = {{&S::EnviarLoteSincrono, false},       {&S::EnviarUnitario, false},
+                {&S::ConsultarFaixaNfse, false},       {&S::ConsultarServicoPrestado, false},
+                {&S::ConsultarServicoTomado, false},   {&S::SubstituirNfse, false}};
+}
+
 void RetencoesSempre(TOcorrenciasABRASFv2& o) {
   for (int* sempre : {&o.NrOcorrValorPis, &o.NrOcorrValorCofins, &o.NrOcorrValorInss, &o.NrOcorrValorIr,
                       &o.NrOcorrValorCsll, &o.NrOcorrValorIss})

@@ -30,6 +30,10 @@ TPerfilABRASFv2 PerfilServicoPublicado(const std::string& versao);
 // names each operation's schema (TPerfil::XsdOperacoes).
 std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdServicosABRASFv1();
 
+// A platform serving only the asynchronous batch, its query, the query by RPS and the cancellation (no
+// synchronous batch, unit emission, NFS-e, range or service queries, no substitution).
+void SoLoteAssincrono(TPerfilABRASFv2& p);
+
 // ---- the messages signed ----
 
 using TMensagensAssinadas = std::vector<bool TConfigAssinar::*>;
