@@ -4,6 +4,7 @@
 // occurrences, and operation tables made from rows and a model. A platform file starts from these
 // and states only where it differs.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nfse/kit/ligacao.h"
@@ -42,21 +43,22 @@ inline const TMensagensAssinadas kAssinarRpsELote = {&TConfigAssinar::Rps, &TCon
 inline const TMensagensAssinadas kAssinarLoteECancelamento = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
 // Each RPS, the batch and the cancellation ...
 inline const TMensagensAssinadas kAssinarRpsLoteCancelamento = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
-                                                         &TConfigAssinar::CancelarNFSe};
+                                                                &TConfigAssinar::CancelarNFSe};
 // ... and the RPS of a unit emission ...
 inline const TMensagensAssinadas kAssinarEmissoes = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
-                                              &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
+                                                     &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
 // ... and the RPS of a substitution ...
-inline const TMensagensAssinadas kAssinarEmissoesESubstituicao = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
-                                                           &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
-                                                           &TConfigAssinar::RpsSubstituirNFSe};
-// ... and the substitution itself (or the substitution itself without its RPS).
-inline const TMensagensAssinadas kAssinarEmissoesESubstituicaoNFSe = {
+inline const TMensagensAssinadas kAssinarEmissoesESubstituicao = {
     &TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
-    &TConfigAssinar::SubstituirNFSe};
+    &TConfigAssinar::RpsSubstituirNFSe};
+// ... and the substitution itself.
 inline const TMensagensAssinadas kAssinarEmissoesSubstituicaoCompleta = {
     &TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
     &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+// The emissions and the substitution signed whole, its RPS not on its own.
+inline const TMensagensAssinadas kAssinarEmissoesESubstituicaoNFSe = {
+    &TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
+    &TConfigAssinar::SubstituirNFSe};
 
 // ---- the writer's occurrences ----
 
