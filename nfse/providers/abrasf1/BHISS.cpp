@@ -6,6 +6,7 @@
 // with its own body and action as the service describes them.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -48,19 +49,10 @@ TPerfilABRASFv1 PerfilBHISS() {
   // once (an "&amp;" of the document stays one level escaped, so a taker named "A & B" does not break
   // the reply); its declaration removed.
   L.Limpeza = {"BLGX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "ws:RecepcionarLoteRpsRequest", "RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmGerar, "ws:GerarNfseRequest", "GerarNfse", {"outputXML", "GerarNfseResposta"}},
-      {tmConsultarLote, "ws:ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ws:ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ws:ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps",
-       {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ws:ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmConsultarNFSePorFaixa, "ws:ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixa",
-       {"outputXML", "ConsultarNfseFaixaResposta"}},
-      {tmCancelarNFSe, "ws:CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(LinhasAjustadas(OperacoesABRASFv1(), {{tmGerar, "GerarNfse", "GerarNfseResposta"},
+                                                                       {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa",
+                                                                        "ConsultarNfseFaixaResposta"}}),
+                                  {"ws:{NOME}Request", "{NOME}", {"outputXML", "{RAIZ}"}});
   return p;
 }
 

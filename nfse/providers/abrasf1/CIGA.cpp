@@ -6,6 +6,7 @@
 // cancellation reply has no confirmation level.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -65,16 +66,8 @@ TPerfilABRASFv1 PerfilCIGA() {
   // one level escaped, so a taker named "A & B" does not break the reply); a declaration the decoded
   // document brings dropped, as it would stand inside the reply.
   L.Limpeza = {"BGX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "nfse:RecepcionarLoteRpsRequest", "RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "nfse:ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "nfse:ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "nfse:ConsultarNfseRpsRequest", "ConsultarNfsePorRps",
-       {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "nfse:ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "nfse:CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"nfse:{NOME}Request", "{NOME}", {"outputXML", "{RAIZ}"}});
+  L.Operacao(tmConsultarNFSePorRps)->Elemento = "nfse:ConsultarNfseRpsRequest";
   return p;
 }
 

@@ -5,6 +5,7 @@
 // The platform answers inside lower-case wrapper elements, where its lists are read one level deeper.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -13,7 +14,7 @@ namespace {
 TPerfilABRASFv1 PerfilFISSLex() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrOutrasInformacoes = 0;
   };

@@ -10,6 +10,7 @@
 #include "Ginfes.h"
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -72,9 +73,7 @@ TPerfilABRASFv1 PerfilGinfes() {
     a.PrefixoPadrao = "ns4";
   };
   // A provider in the Simples Nacional always writes its rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {
     auto& m = provedor.ConfigMsgDados();
     ginfes::MensagensV3(m);
@@ -94,14 +93,7 @@ TPerfilABRASFv1 PerfilGinfes() {
   // once (an "&amp;" of the document stays one level escaped, so a taker named "A & B" does not break
   // the reply), the declaration dropped, the query by RPS's element named as such, the prefixes dropped.
   L.Limpeza = {"BLGXFP", {}, {&RespostaConsultaPorRpsGinfes}};
-  L.Operacoes = {
-      {tmRecepcionar, "ns1:RecepcionarLoteRpsV3", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "ns1:ConsultarLoteRpsV3", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ns1:ConsultarSituacaoLoteRpsV3", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ns1:ConsultarNfsePorRpsV3", "", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ns1:ConsultarNfseV3", "", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "ns1:CancelarNfseV3", "", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"ns1:{NOME}V3", "", {"return", "{RAIZ}"}});
   L.Operacao(tmCancelarNFSe)->LocalNameSpace = TLocalNameSpace::NoEnvelope;
   return p;
 }

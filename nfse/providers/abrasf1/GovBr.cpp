@@ -3,6 +3,7 @@
 // not sent. The reply document stands in "outputXML" (the Body's content is all the clean-up). No
 // client certificate on the HTTP connection; the RPS and the cancellation are signed.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -28,16 +29,9 @@ TPerfilABRASFv1 PerfilGovBr() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.SeparadorAcao = "";  // the namespace ends with "/"
   L.Limpeza = kLimpezaBase;
-  L.Operacoes = {
-      {tmRecepcionar, "tem:RecepcionarLoteRps", "INFSEGeracao/RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "tem:ConsultarLoteRps", "INFSEConsultas/ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "tem:ConsultarSituacaoLoteRps", "INFSEConsultas/ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "tem:ConsultarNfsePorRps", "INFSEConsultas/ConsultarNfsePorRps",
-       {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "tem:ConsultarNfse", "INFSEConsultas/ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "tem:CancelarNfse", "INFSEGeracao/CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  // The batch and the cancellation are the generation service's, the other operations the queries'.
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"tem:{NOME}", "INFSEConsultas/{NOME}", {"outputXML", "{RAIZ}"}});
+  for (TMetodo m : {tmRecepcionar, tmCancelarNFSe}) L.Operacao(m)->Acao = "INFSEGeracao/" + L.Operacao(m)->Elemento.substr(4);
   return p;
 }
 

@@ -6,6 +6,7 @@
 // ("teste" in homologation); the domain is the environment's configured service namespace
 // (ProNameSpace / HomNameSpace of the parameter text). The reply stands escaped in "return".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -37,15 +38,7 @@ TPerfilABRASFv1 PerfilHorus() {
   // one level escaped, so a taker named "A & B" does not break the reply), blanks between the tags
   // and the declaration dropped.
   L.Limpeza = {"BGWX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "ser:EnviarLoteRpsEnvio", "EnviarLoteRpsEnvio", {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "ser:ConsultarLoteRpsEnvio", "ConsultarLoteRpsEnvio", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ser:ConsultarSituacaoLoteRpsEnvio", "ConsultarSituacaoLoteRpsEnvio",
-       {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ser:ConsultarNfseRpsEnvio", "ConsultarNfseRpsEnvio", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ser:ConsultarNfseEnvio", "ConsultarNfseEnvio", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "ser:CancelarNfseEnvio", "CancelarNfseEnvio", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"ser:{ENVIO}", "{ENVIO}", {"return", "{RAIZ}"}});
   return p;
 }
 

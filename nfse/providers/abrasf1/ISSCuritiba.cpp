@@ -2,6 +2,7 @@
 // declares the service namespace as its default and holds the message as it stands; the header text
 // is not sent. The messages are in the platform's own namespace (its schema ships in the program).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -14,7 +15,7 @@ TPerfilABRASFv1 PerfilISSCuritiba() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
   p.NameSpaceDocumento = kNameSpaceISSCuritiba;
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   // The item code as digits; the rate as a fraction (5 % as 0.05).
   p.Escrita = [](TOcorrenciasABRASFv1&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacao;
@@ -29,14 +30,7 @@ TPerfilABRASFv1 PerfilISSCuritiba() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.SeparadorAcao = "";  // the namespace ends with "/"
   L.Limpeza = kLimpezaBase;
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRps", {"RecepcionarLoteRpsResult"}},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResult"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRps", {"ConsultarSituacaoLoteRpsResult"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRps", {"ConsultarNfsePorRpsResult"}},
-      {tmConsultarNFSe, "ConsultarNfse", "ConsultarNfse", {"ConsultarNfseResult"}},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfse", {"CancelarNfseResult"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"{NOME}", "{NOME}", {"{NOME}Result"}});
   return p;
 }
 

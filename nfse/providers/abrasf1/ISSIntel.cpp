@@ -4,13 +4,14 @@
 // environment's configured ones (ProNameSpace / HomNameSpace, ProSoapAction / HomSoapAction); the
 // action is that base followed by the operation's name. The batch and the cancellation are signed.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv1 PerfilISSIntel() {
   TPerfilABRASFv1 p;
-  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarLoteECancelamento;
   p.NameSpaceDocumento = "http://www.abrasf.org.br/nfse.xsd";
   p.AtribVerLote = "versao";
   // ABRASF 1.00 messages in the version 2 namespace: no published schema describes them and the
@@ -22,9 +23,7 @@ TPerfilABRASFv1 PerfilISSIntel() {
     a.FormatoItemListaServico = filsComFormatacaoSemZeroEsquerda;
   };
   // A provider in the Simples Nacional always writes its rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
 
   TLigacao& L = p.Ligacao;
   L.Corpo = TFormaCorpo::SimplesNoElemento;
@@ -37,15 +36,7 @@ TPerfilABRASFv1 PerfilISSIntel() {
   // The Body's content, entities decoded, blanks, prefixes and line breaks dropped, then every "&"
   // escaped again so the text reaches the XML reader well formed.
   L.Limpeza = {"BDWPLR", {{"&", "&amp;"}}};
-  L.Operacoes = {
-      {tmRecepcionar, "urn:RecepcionarLoteRps", "RecepcionarLoteRps", {"EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "urn:ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "urn:ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRps",
-       {"ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "urn:ConsultarNfsePorRps", "ConsultarNfsePorRps", {"ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "urn:ConsultarNfse", "ConsultarNfse", {"ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "urn:CancelarNfse", "CancelarNfse", {"CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"urn:{NOME}", "{NOME}", {"{RAIZ}"}});
   return p;
 }
 

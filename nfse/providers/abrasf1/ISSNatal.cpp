@@ -3,13 +3,14 @@
 // as "wsn"; it comes from the municipality's ProNameSpace / HomNameSpace. Each "wsn:" operation element
 // holds the header text and the message escaped in nfseCabecMsg / nfseDadosMsg.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv1 PerfilISSNatal() {
   TPerfilABRASFv1 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   p.VersaoDados = "1";
   p.VersaoAtrib = "1";
   p.Cabecalho = TFormaCabecalho::Recalculado;
@@ -33,14 +34,7 @@ TPerfilABRASFv1 PerfilISSNatal() {
   // one level escaped, so a taker named "A & B" does not break the reply); a declaration the decoded
   // document brings dropped, as it would stand inside the reply.
   L.Limpeza = {"BGX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "wsn:RecepcionarLoteRpsRequest", "", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "wsn:ConsultarLoteRpsRequest", "", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "wsn:ConsultarSituacaoLoteRpsRequest", "", {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "wsn:ConsultarNfsePorRpsRequest", "", {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "wsn:ConsultarNfseRequest", "", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "wsn:CancelarNfseRequest", "", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"wsn:{NOME}Request", "", {"outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -3,6 +3,7 @@
 // escaped in inputXML; the header text is not sent. The unit emission's message is in the platform's
 // RPS namespace, with the ABRASF one under "ns2".
 #include "nfse/kit/abrasf1.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -13,7 +14,7 @@ constexpr const char* kNameSpaceGerarISSRecife = "http://nfse.recife.pe.gov.br/W
 
 TPerfilABRASFv1 PerfilISSRecife() {
   TPerfilABRASFv1 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   // Its messages carry "Id" attributes, which the published ABRASF 1.00 schema refuses ("id"); the
   // platform's own schema is not shipped, so they go without a schema check.
   p.Validar = false;

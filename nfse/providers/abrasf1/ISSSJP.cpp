@@ -4,6 +4,7 @@
 // header text escaped in arg0 and the message escaped in arg1. The action is the bare operation name
 // with "V3".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -66,16 +67,7 @@ TPerfilABRASFv1 PerfilISSSJP() {
   // one level escaped, so a taker named "A & B" does not break the reply), its declaration, the
   // blanks between the tags and the prefixes removed.
   L.Limpeza = {"BGXWP", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "nfse:nfse_RecepcionarLoteRpsV3", "RecepcionarLoteRpsV3", {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "nfse:nfse_ConsultarLoteRpsV3", "ConsultarLoteRpsV3", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "nfse:nfse_ConsultarSituacaoLoteRpsV3", "ConsultarSituacaoLoteRpsV3",
-       {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "nfse:nfse_ConsultarNfsePorRpsV3", "ConsultarNfsePorRpsV3",
-       {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "nfse:nfse_ConsultarNfseV3", "ConsultarNfseV3", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "nfse:nfse_CancelarNfseV3", "CancelarNfseV3", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"nfse:nfse_{NOME}V3", "{NOME}V3", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -4,6 +4,7 @@
 // platform offers no cancellation and dates its batch receipts without time.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -22,8 +23,7 @@ TPerfilABRASFv1 PerfilISSSalvador() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::CancelarNfse, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   // The receipt's DataRecebimento is a day-month-year date ("DD/MM/YYYY").
   p.FormatoDataRecebimento = fiscal::tcDatVcto;
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {

@@ -2,6 +2,7 @@
 // as its default and holds the message as it stands inside "xml"; the header text is not sent. The
 // action is the namespace followed directly by the operation's name; the reply is the Body's content.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -10,7 +11,7 @@ TPerfilABRASFv1 PerfilLexsom() {
   TPerfilABRASFv1 p;
   p.UseCertificateHTTP = false;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarLoteECancelamento;
   // The item code as "1.01": formatted, without the leading zero.
   p.Escrita = [](TOcorrenciasABRASFv1&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsComFormatacaoSemZeroEsquerda;

@@ -2,6 +2,7 @@
 // on the envelope with the prefix "end"; each operation "end:<Op>" holds "<Op>Request" with the header
 // text and the message escaped in nfseCabecMsg / nfseDadosMsg.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -13,7 +14,7 @@ TPerfilABRASFv1 PerfilMetropolisWeb() {
   TPerfilABRASFv1 p;
   p.UseCertificateHTTP = false;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   // The rate always written, as a fraction (5 % as 0.05).
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     o.NrOcorrAliquota = 1;
@@ -29,24 +30,8 @@ TPerfilABRASFv1 PerfilMetropolisWeb() {
   // The Body's content, the escaped reply in outputXML decoded once (an "&amp;" of the document stays
   // one level escaped, so a taker named "A & B" does not break the reply), the declaration dropped.
   L.Limpeza = {"BGX", {}};
-  struct Op {
-    TMetodo metodo;
-    const char* palavra;
-    const char* resultado;
-  };
-  static constexpr Op ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-  };
-  for (const auto& o : ops) {
-    const std::string palavra = o.palavra;
-    L.Operacoes.push_back({o.metodo, "end:" + palavra + "/" + palavra + "Request", "",
-                           {palavra + "Response", "outputXML", o.resultado}});
-  }
+  L.Operacoes =
+      OperacoesDoModelo(OperacoesABRASFv1(), {"end:{NOME}/{NOME}Request", "", {"{NOME}Response", "outputXML", "{RAIZ}"}});
   return p;
 }
 

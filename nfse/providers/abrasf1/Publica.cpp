@@ -8,6 +8,7 @@
 
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -124,15 +125,11 @@ TPerfilABRASFv1 PerfilPublica() {
   // of the document stays one level escaped, so a taker named "A & B" does not break the reply); the
   // CDATA it comes in opened; its declaration, the blanks between the tags and the prefixes removed.
   L.Limpeza = {"BLGCXWP", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "ns2:RecepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmGerar, "ns2:GerarNfse", "", {"return", "GerarNfseResposta"}},
-      {tmConsultarLote, "ns2:ConsultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ns2:ConsultarSituacaoLoteRps", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ns2:ConsultarNfsePorRps", "", {"return", "ConsultarNfseResposta"}},
-      {tmConsultarNFSe, "ns2:ConsultarNfseFaixa", "", {"return", "ConsultarNfseFaixaResposta"}},
-      {tmCancelarNFSe, "ns2:CancelarNfse", "", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(LinhasAjustadas(OperacoesABRASFv1(),
+                                                  {{tmGerar, "GerarNfse", "GerarNfseResposta"},
+                                                   {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseResposta"},
+                                                   {tmConsultarNFSe, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"}}),
+                                  {"ns2:{NOME}", "", {"return", "{RAIZ}"}});
   return p;
 }
 

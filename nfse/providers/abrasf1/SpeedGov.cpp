@@ -5,6 +5,7 @@
 // ABRASF version 1 namespace is declared on the envelope as "nfse". The reply stands escaped in
 // "return".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -57,14 +58,9 @@ TPerfilABRASFv1 PerfilSpeedGov() {
   // one level escaped, so a taker named "A & B" does not break the reply), the declaration and the
   // prefixes dropped.
   L.Limpeza = {"BGXP", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "nfse:RecepcionarLoteRps", "", {"return", "RecepcionarLoteRpsResposta"}},
-      {tmConsultarLote, "nfse:ConsultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "nfse:ConsultarSituacaoLoteRps", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "nfse:ConsultarNfsePorRps", "", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "nfse:ConsultarNfse", "", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "nfse:CancelarNfse", "", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRpsResposta"}}),
+      {"nfse:{NOME}", "", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -5,6 +5,7 @@
 // group is the platform's "ContrucaoCivil".
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -67,7 +68,7 @@ std::unique_ptr<TFiscalNFSeWebservice> ClienteThema(TPerfilABRASFv1::TProvedor& 
 TPerfilABRASFv1 PerfilThema() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   // The rate and every tax value always written; the rate as a fraction (5 % as 0.05).
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     o.NrOcorrAliquota = o.NrOcorrValorPis = o.NrOcorrValorCofins = o.NrOcorrValorInss = o.NrOcorrValorIr =
@@ -93,17 +94,10 @@ TPerfilABRASFv1 PerfilThema() {
   // one level escaped, so a taker named "A & B" does not break the reply), its declaration, the
   // blanks between the tags and the prefixes removed.
   L.Limpeza = {"BGXWP", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "recepcionarLoteRpsLimitado", "urn:recepcionarLoteRpsLimitado", {"return", "EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "recepcionarLoteRpsLimitado", "urn:recepcionarLoteRpsLimitado",
-       {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "consultarLoteRps", "urn:consultarLoteRps", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "consultarSituacaoLoteRps", "urn:consultarSituacaoLoteRps",
-       {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "consultarNfsePorRps", "urn:consultarNfsePorRps", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "consultarNfse", "urn:consultarNfse", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "cancelarNfse", "urn:cancelarNfse", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmRecepcionar, "RecepcionarLoteRpsLimitado", "EnviarLoteRpsResposta"},
+                                            {tmRecepcionarSincrono, "RecepcionarLoteRpsLimitado", "EnviarLoteRpsResposta"}}),
+      {"{nome}", "urn:{nome}", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -10,6 +10,7 @@
 // becomes the homologation host, and in layout 1.00 the message's root is named "Arg".
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -28,20 +29,14 @@ TLigacao LigacaoTinus(const std::string& nameSpace) {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the action's base is fixed, in both environments
   L.Limpeza = kLimpezaBase;
-  const std::pair<TMetodo, std::string> operacoes[] = {
-      {tmRecepcionar, "RecepcionarLoteRps"},       {tmConsultarLote, "ConsultarLoteRps"},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps"}, {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
-      {tmConsultarNFSe, "ConsultarNfse"},          {tmCancelarNFSe, "CancelarNfse"},
-  };
-  for (const auto& [metodo, p] : operacoes)
-    L.Operacoes.push_back({metodo, "tin:" + p, nameSpace + "/WSNFSE." + p + "." + p, {p + "Result"}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"tin:{NOME}", nameSpace + "/WSNFSE.{NOME}.{NOME}", {"{NOME}Result"}});
   return L;
 }
 
 TPerfilABRASFv1 PerfilTinus() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   p.NameSpaceDocumento = kEnderecoTinus;
   p.Xsd = "nfsetinus.xsd";
   // The rate as a fraction, written when filled; the ISS value always written.
@@ -51,9 +46,7 @@ TPerfilABRASFv1 PerfilTinus() {
     o.NrOcorrValorIss = 1;
   };
   // A provider in the Simples Nacional always writes its rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
   p.Ligacao = LigacaoTinus(kEnderecoTinus);
   // The envelope declares the address of the environment (the messages keep the production address
   // until they are rewritten).

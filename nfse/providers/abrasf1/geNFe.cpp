@@ -4,6 +4,7 @@
 // clean-up). No client certificate on the HTTP connection; the batch, the queries and the
 // cancellation are signed.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -27,15 +28,10 @@ TPerfilABRASFv1 PerfilgeNFe() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.SeparadorAcao = "#";
   L.Limpeza = kLimpezaBase;
-  L.Operacoes = {
-      {tmRecepcionar, "ns1:RecepcionarLoteRPSRequest", "RecepcionarLoteRPS", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "ns1:ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ns1:ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ns1:ConsultarNfseRpsRequest", "ConsultarNfseRps", {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ns1:ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "ns1:CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmRecepcionar, "RecepcionarLoteRPS", "EnviarLoteRpsResposta"},
+                                            {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}),
+      {"ns1:{NOME}Request", "{NOME}", {"outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -3,6 +3,7 @@
 // the prefix "nfs" declared in the operation element. Its query by RPS returns the NFS-e with the RPS
 // identification directly inside InfNfse, read by the adapter's own reader.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -14,14 +15,8 @@ constexpr const char* kSiteABase = "http://nfse.abase.com.br";
 TPerfilABRASFv2 PerfilABase201() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
-  p.ModoEnvio = meLoteAssincrono;
-  p.ConsultaNFSe = false;
-  using S = TFiscalNFSeServicosDispobilizados;
-  p.Servicos = {{&S::EnviarLoteSincrono, false},       {&S::EnviarUnitario, false},
-                {&S::ConsultarFaixaNfse, false},       {&S::ConsultarServicoPrestado, false},
-                {&S::ConsultarServicoTomado, false},   {&S::SubstituirNfse, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  SoLoteAssincrono(p);
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.NameSpaceDocumento = std::string(kSiteABase) + "/nfse.xsd";
   p.VersaoDados = "2.01";
   p.VersaoAtrib = "2.01";

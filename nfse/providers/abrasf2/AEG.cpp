@@ -4,6 +4,7 @@
 // and nothing signed: every message ends, inside its root, with a method block carrying the issuer's
 // access and authorisation keys (inserted after validation). Reply messages are Resultado elements.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -11,15 +12,10 @@ namespace {
 constexpr const char* kUrnAEG = "urn:uWSPortalInteg-IWSPortalInteg";
 
 TPerfilABRASFv2 PerfilAEG202() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02", TFormaCabecalho::Herdado);
   p.UseCertificateHTTP = false;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAcesso, &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
   p.GerarNSLoteRps = true;
-  // No schema of the platform's own: the published ABRASF 2.02 schema (placed by the build); the
-  // message is validated before the method block goes in.
-  p.Xsd = "nfse_v2_02.xsd";
   p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
@@ -42,6 +38,7 @@ TPerfilABRASFv2 PerfilAEG202() {
       {tmCancelarNFSe, "CancelarNfseEnvio"},
       {tmSubstituirNFSe, "SubstituirNfseEnvio"},
   };
+  // The message is validated before the method block goes in.
   for (const auto& r : raizes)
     p.Edicoes.push_back({{r.metodo}, TTipoEdicao::InserirAntes, std::string("</") + r.raiz + ">",
                          std::string("<MetodoInfo><Seguranca><ChaveAcesso>{CHAVEACESSO}</ChaveAcesso><ChaveAutorizacao>"

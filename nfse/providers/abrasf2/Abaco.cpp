@@ -5,6 +5,7 @@
 // same namespace is the messages' own.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -44,7 +45,7 @@ void NameSpaceAbaco(TPerfilABRASFv1::TProvedor& provedor) {
 TPerfilABRASFv1 PerfilAbaco() {
   TPerfilABRASFv1 p;
   p.Identificador = "id";
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.IncluirURI = false;
   p.VersaoDados = "V2010";
   p.VersaoAtrib = "201001";
@@ -106,8 +107,7 @@ TPerfilABRASFv2 PerfilAbaco204() {
   // No schema of the platform's own for 2.04: the published ABRASF 2.04 schema (placed by the build).
   p.Xsd = "nfse_v2-04.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
 
   TLigacao& L = p.Ligacao = LigacaoAbaco();

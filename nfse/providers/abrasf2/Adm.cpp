@@ -4,6 +4,7 @@
 // The document namespace names the platform's host: the municipality's XMLNameSpace gives it (the
 // ABRASF namespace stays when it is absent).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -13,8 +14,7 @@ TPerfilABRASFv2 PerfilAdm201() {
   p.ModoEnvio = meLoteAssincrono;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAcesso,
               &TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.VersaoDados = "2.01";
   p.VersaoAtrib = "1.00";
   p.NameSpaceDocumentoConfigurado = true;
@@ -30,28 +30,12 @@ TPerfilABRASFv2 PerfilAdm201() {
   p.NameSpaceDoMunicipio = true;
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;
-  // operation, element, result element, reply root
-  const struct {
-    TMetodo metodo;
-    const char *elemento, *resultado, *raiz;
-  } operacoes[] = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincronoResult",
-       "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfseRequest", "GerarNfseResult", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRpsRequest", "ConsultarNfsePorRpsResult", "ConsultarNfsePorRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixaResult",
-       "ConsultarNfsePorFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoRequest", "ConsultarNfseServicoPrestadoResult",
-       "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoRequest", "ConsultarNfseServicoTomadoResult",
-       "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfseResult", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfseResult", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : operacoes)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, "", {o.resultado, o.raiz}});
+  // The queries by RPS and by range answered under roots of their own names.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRpsResposta"},
+                                          {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"}}),
+      {"nfse:{NOME}Request", "", {"{NOME}Result", "{RAIZ}"}});
+  L.Operacao(tmConsultarNFSePorRps)->Elemento = "nfse:ConsultarNfseRpsRequest";
 
   // The three credentials, checked for every operation, inserted into the batches, queries and
   // cancellations (a unit emission and a substitution go without them).

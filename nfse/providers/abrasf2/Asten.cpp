@@ -5,6 +5,7 @@
 // with its authorisation key inside the messages themselves, just after its identification, so the
 // key is part of what is signed.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -14,8 +15,7 @@ TPerfilABRASFv2 PerfilAsten202() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
   p.Cabecalho = TFormaCabecalho::Recalculado;
@@ -29,9 +29,8 @@ TPerfilABRASFv2 PerfilAsten202() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.Limpeza = kLimpezaPadrao;
-  for (const auto& o : OperacoesABRASF())
-    L.Operacoes.push_back({o.Metodo, std::string("nfse:") + o.Nome + "/parameters",
-                           std::string(kNameSpaceServicoABRASF) + "/" + o.Nome, {"return", "outputXML", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"nfse:{NOME}/parameters", std::string(kNameSpaceServicoABRASF) + "/{NOME}",
+                                                      {"return", "outputXML", "{RAIZ}"}});
   return p;
 }
 

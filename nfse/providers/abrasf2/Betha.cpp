@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -103,7 +104,7 @@ void CodigosBetha(TTabelasCodigos& t) {
 TPerfilABRASFv1 PerfilBetha() {
   TPerfilABRASFv1 p;
   p.DetalharServico = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   p.NameSpaceDocumento = kNameSpaceBetha;
   p.Xsd = "***";  // what is not named below is not offered
   p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio_v01.xsd"},
@@ -122,9 +123,7 @@ TPerfilABRASFv1 PerfilBetha() {
     o.NrOcorrValorISSRetido_2 = 0;
     o.NrOcorrInscEstTomador = 0;
   };
-  p.EscritaPorNota = [](TOcorrenciasABRASFv1& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
+  p.EscritaPorNota = &AliquotaDoSimples;
   p.Escritor = &TPerfilABRASFv1::CriarEscritor<TNFSeW_Betha>;
   p.Leitor = &TPerfilABRASFv1::CriarLeitor<TNFSeR_Betha>;
   p.Padroes = [](TPerfilABRASFv1::TProvedor& provedor) {
@@ -163,8 +162,7 @@ class TNFSeW_Betha202 : public TNFSeW_ABRASFv2 {
 TPerfilABRASFv2 PerfilBetha202() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
   p.NameSpaceDocumento = kNameSpaceBetha;

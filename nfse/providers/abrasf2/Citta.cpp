@@ -3,38 +3,21 @@
 // some roots named its own way and the element around each RPS of a batch in lower case: the standard
 // messages are rewritten after signing and validation, without the ABRASF document namespace.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilCitta203() {
-  TPerfilABRASFv2 p;
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.AtribVerLote = "versao";
-  p.Xsd = "nfse_v2-03.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) { a.GerarIDRps = true; };
 
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.Corpo = TFormaCorpo::DadosPuros;
-  const struct {
-    TMetodo metodo;
-    const char* acao;
-  } operacoes[] = {
-      {tmRecepcionar, "RecepcionarLoteRps"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono"},
-      {tmGerar, "GerarNfse"},
-      {tmConsultarLote, "ConsultarLoteRps"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado"},
-      {tmCancelarNFSe, "CancelarNfse"},
-      {tmSubstituirNFSe, "SubstituirNfse"},
-  };
   // No response tags: the reply's body content is the reply.
-  for (const auto& o : operacoes) L.Operacoes.push_back({o.metodo, "", o.acao, {}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"", "{NOME}", {}});
 
   const auto raiz = [](TMetodo m, const char* de, const char* para) {
     return TEdicaoMensagem{{m}, TTipoEdicao::Substituir, de, para};

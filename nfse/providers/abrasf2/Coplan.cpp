@@ -2,6 +2,7 @@
 // request element, both in the "trib" namespace, with header and data in CDATA inside "trib1"
 // elements; the "trib1" namespace differs between production and homologation. The action is literal.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -21,24 +22,14 @@ class TWebserviceCoplan201 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSo
 };
 
 TPerfilABRASFv2 PerfilCoplan201() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.01");
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.01";
-  p.VersaoAtrib = "2.01";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2_01.xsd";  // no schema of its own: the published ABRASF one
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     a.FormatoItemListaServico = filsSemFormatacao;
     o.NrOcorrInscEstTomador_1 = 0;
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
     o.NrOcorrDescCond = 1;
     o.NrOcorrDescIncond = 1;
   };

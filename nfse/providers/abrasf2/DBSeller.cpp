@@ -8,6 +8,7 @@
 // (ProNameSpace / HomNameSpace) and writes the ABRASF 2.04 messages in the version 1 namespace.
 // Contass is the 1.00 adapter under its own name.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -17,11 +18,13 @@ namespace {
 // one level escaped, so a taker named "A & B" does not break the reply), the declaration and the
 // prefixes dropped.
 const TLimpeza kLimpezaDBSeller{"BGXP", {}};
+// Both versions: "e:" operation elements, no action, the reply document in "return".
+const TModeloOperacao kModeloDBSeller{"e:{NOME}", "", {"return", "{RAIZ}"}};
 
 TPerfilABRASFv1 PerfilDBSeller() {
   TPerfilABRASFv1 p;
   p.Identificador = "";
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.IncluirURI = false;
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrRegimeEspecialTributacao = -1;
@@ -40,14 +43,7 @@ TPerfilABRASFv1 PerfilDBSeller() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   L.Limpeza = kLimpezaDBSeller;
-  L.Operacoes = {
-      {tmRecepcionar, "e:RecepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "e:ConsultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "e:ConsultarSituacaoLoteRps", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "e:ConsultarNfsePorRps", "", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "e:ConsultarNfse", "", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "e:CancelarNfse", "", {"return", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), kModeloDBSeller);
   return p;
 }
 
@@ -60,7 +56,7 @@ TPerfilABRASFv2 PerfilDBSeller204() {
   p.AtribVerLote = "";
   p.NameSpaceDocumento = kNameSpaceABRASFv1;
   p.GerarPrestadorLoteRps = true;
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   // ABRASF 2.04 messages in the version 1 namespace: no published schema describes them and the
   // platform's own is not shipped.
   p.Validar = false;
@@ -85,8 +81,7 @@ TPerfilABRASFv2 PerfilDBSeller204() {
   // The reply document stands in "return": each operation's result element is followed in it too
   // (with "return" alone a reply document inside it would be read as "return", and its invoices and
   // messages never found; a reply whose "return" holds the result's content is read as before).
-  for (const auto& o : OperacoesABRASF())
-    L.Operacoes.push_back({o.Metodo, std::string("e:") + o.Nome, "", {"return", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), kModeloDBSeller);
   return p;
 }
 

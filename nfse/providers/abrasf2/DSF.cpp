@@ -6,6 +6,7 @@
 // the first declaration of the document namespace goes before sending.
 // 2.03: as 2.00, with more messages signed and no namespace on the messages.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -15,7 +16,7 @@ constexpr const char* kNameSpaceDSFBarraUnica = "http:/www.abrasf.org.br/nfse.xs
 
 TPerfilABRASFv1 PerfilDSF() {
   TPerfilABRASFv1 p;
-  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarLoteECancelamento;
   p.NameSpaceDocumento = kNameSpaceABRASFv2;
   p.AtribVerLote = "versao";
   // The ABRASF version 1 messages in the version 2 namespace fit neither published schema, and the
@@ -60,7 +61,7 @@ TPerfilABRASFv1 PerfilDSF() {
 TPerfilABRASFv2 PerfilDSF200() {
   TPerfilABRASFv2 p;
   p.QuebradeLinha = "&#xD;&#xA;";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarRpsELote;
   // No schema of its own, none of ABRASF for 2.00: the 2.01 schema (placed by the build). It checks
   // the message as signed, before the namespace goes.
   p.Xsd = "nfse_v2_01.xsd";
@@ -77,8 +78,7 @@ TPerfilABRASFv2 PerfilDSF200() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty action
   // Entities decoded, then every "&" escaped again.
   L.Limpeza = {"BDR8", {{"&", "&amp;"}}};
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, std::string("nfse:") + o.Nome, "", {o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), {"nfse:{NOME}", "", {"{RAIZ}"}});
   return p;
 }
 

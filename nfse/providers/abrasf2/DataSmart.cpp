@@ -6,6 +6,7 @@
 // carries only the platform's messages; otherwise the NFS-e (CompNfse) stand directly under the root.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -13,7 +14,7 @@ namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilDataSmart202() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
@@ -21,10 +22,6 @@ TPerfilABRASFv2 PerfilDataSmart202() {
   p.Servicos = {{&S::EnviarLoteAssincrono, false},     {&S::EnviarLoteSincrono, false},
                 {&S::ConsultarLote, false},            {&S::ConsultarServicoPrestado, false},
                 {&S::ConsultarServicoTomado, false},   {&S::SubstituirNfse, false}};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2_02.xsd";  // no schema of its own: the published ABRASF one
   p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;  // login, not a client certificate
   };

@@ -3,33 +3,23 @@
 // environment. Most values are always written, zero included (ValorIss unless the municipality's
 // "NaoGerarTag" names it).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilDeISS203() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03");
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrValTotTrib = 1;
     o.NrOcorrDescCond = 1;
     o.NrOcorrDescIncond = 1;
     o.NrOcorrValorDeducoes = 1;
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorInss = 1;
+    RetencoesSempre(o);
     o.NrOcorrOutrasRet = 1;
     o.NrOcorrCodigoPaisTomador = 1;
-    o.NrOcorrValorIss = 1;
     if (params.ValorParametro("NaoGerarTag").find("ValorIss") != std::string::npos) o.NrOcorrValorIss = -1;
   };
   p.Ligacao = LigacaoABRASF();

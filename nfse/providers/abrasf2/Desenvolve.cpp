@@ -2,12 +2,13 @@
 // the platform's "tns" namespace (from the municipality's parameters) holding the escaped message in
 // "xml"; no version header and no SOAP action go with it; the reply comes under "return".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilDesenvolve203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.UseCertificateHTTP = false;
   p.ConsultaNFSe = false;
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarFaixaNfse, false},
@@ -16,11 +17,7 @@ TPerfilABRASFv2 PerfilDesenvolve203() {
                 {&TFiscalNFSeServicosDispobilizados::SubstituirNfse, false}};
   p.Assinar = {&TConfigAssinar::Rps,           &TConfigAssinar::LoteRps,      &TConfigAssinar::ConsultarLote,
                &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  // No schema of its own: the published ABRASF 2.03 one (placed by the build). It has no place for the
-  // signature of the two signed queries, which go unchecked.
-  p.Xsd = "nfse_v2-03.xsd";
+  // The published schema has no place for the signature of the two signed queries: they go unchecked.
   p.SemValidacao = {tmConsultarLote, tmConsultarNFSePorRps};
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;

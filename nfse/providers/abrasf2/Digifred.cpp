@@ -2,6 +2,7 @@
 // prefix "ns2" instead of "nfse". Emission and competence dates go with their time; the service's and
 // the taker's country codes are never written.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -9,8 +10,7 @@ namespace {
 TPerfilABRASFv2 PerfilDigifred200() {
   TPerfilABRASFv2 p;
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   // The published ABRASF schemas take dates only where the platform writes date and time, and the
   // platform publishes none of its own: its messages are not validated.
   p.Validar = false;

@@ -5,6 +5,7 @@
 // 2.04: the escaped message in "xml" inside "ws:" operation elements of the municipality's configured
 // namespace, whose value followed by "#" is the base of the actions.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -19,16 +20,11 @@ std::string RenomearLoteSincrono(const std::string& texto) {
 }
 
 TPerfilABRASFv2 PerfilEtherium203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.FormatoDataRecebimento = p.FormatoDataEmissao = p.FormatoDataHora = fiscal::tcDatUSA;
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::ConsultarServicoPrestado, false},
                 {&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  // No schema of its own: the published ABRASF 2.03 one (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsComFormatacao;
     a.FormatoAliq = fiscal::tcDe2;
@@ -43,43 +39,21 @@ TPerfilABRASFv2 PerfilEtherium203() {
   L.NameSpace = kNameSpaceTempuri;
   L.SeparadorAcao = "";     // the namespace ends with "/"
   L.Limpeza = {"BDXF", {}, {&RenomearLoteSincrono}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(),
+                      {{tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono"},
+                       {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa"}},
+                      {tmConsultarNFSeServicoPrestado, tmConsultarNFSeServicoTomado}),
+      {"{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 
 TPerfilABRASFv2 PerfilEtherium204() {
-  TPerfilABRASFv2 p;
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
-  p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  // No schema of its own: the published ABRASF 2.04 one (placed by the build).
-  p.Xsd = "nfse_v2-04.xsd";
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
+  p.Assinar = kAssinarEmissoesESubstituicaoNFSe;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrInformacoesComplemetares = 0;
-    o.NrOcorrCepTomador = 1;
+    Escrita204(o, a);
     o.NrOcorrAliquota = 1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
   };
 
   TLigacao& L = p.Ligacao;
@@ -90,8 +64,7 @@ TPerfilABRASFv2 PerfilEtherium204() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.SeparadorAcao = "#";
   L.Limpeza = {"BDXL", {}};
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, std::string("ws:") + o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), kModeloResultWs);
   return p;
 }
 

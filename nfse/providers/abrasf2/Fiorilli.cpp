@@ -2,6 +2,7 @@
 // named in lower camel case, followed by the web-service user and password. Line breaks in free texts
 // travel as the four characters \s\n, both ways.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/respostas.h"
 
 namespace nfse {
@@ -19,8 +20,7 @@ TPerfilABRASFv2 PerfilFiorilli200() {
   p.Xsd = "nfse_v2_01.xsd";
   // A configuration that fixes the signing itself leaves these cleared.
   p.AssinarSoComConfigProvedor = true;
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoCompetencia = fiscal::tcDat;
     o.NrOcorrCodigoPaisTomador = -1;
@@ -37,21 +37,7 @@ TPerfilABRASFv2 PerfilFiorilli200() {
   // (the reply's own CR LF are LF by then): the platform's "&#xd;" arrives so, and becomes the code.
   L.Limpeza = {"B8RRRDPLR",
                {{"&#xd;", kQuebraFiorilli}, {"&#13;", kQuebraFiorilli}, {"\n", kQuebraFiorilli}, {"&", "&amp;"}}};
-  L.Operacoes = {
-      {tmRecepcionar, "ws:recepcionarLoteRps", "recepcionarLoteRps", {"EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "ws:recepcionarLoteRpsSincrono", "recepcionarLoteRpsSincrono",
-       {"EnviarLoteRpsSincronoResposta"}},
-      {tmGerar, "ws:gerarNfse", "gerarNfse", {"GerarNfseResposta"}},
-      {tmConsultarLote, "ws:consultarLoteRps", "consultarLoteRps", {"ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorFaixa, "ws:consultarNfsePorFaixa", "consultarNfsePorFaixa", {"ConsultarNfseFaixaResposta"}},
-      {tmConsultarNFSePorRps, "ws:consultarNfsePorRps", "consultarNfsePorRps", {"ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSeServicoPrestado, "ws:consultarNfseServicoPrestado", "consultarNfseServicoPrestado",
-       {"ConsultarNfseServicoPrestadoResposta"}},
-      {tmConsultarNFSeServicoTomado, "ws:consultarNfseServicoTomado", "consultarNfseServicoTomado",
-       {"ConsultarNfseServicoTomadoResposta"}},
-      {tmCancelarNFSe, "ws:cancelarNfse", "cancelarNfse", {"CancelarNfseResposta"}},
-      {tmSubstituirNFSe, "ws:substituirNfse", "substituirNfse", {"SubstituirNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"ws:{nome}", "{nome}", {"{RAIZ}"}});
   return p;
 }
 

@@ -4,6 +4,7 @@
 // ABRASF document namespace. Every date of its replies is written day first.
 #include "nfse/abrasf2/ler_xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -29,19 +30,13 @@ class TNFSeR_Fisco203 : public TNFSeR_ABRASFv2 {
 };
 
 TPerfilABRASFv2 PerfilFisco203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.FormatoDataRecebimento = p.FormatoDataEmissao = p.FormatoDataHora = fiscal::tcDatVcto;
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
   p.AtribVerLote = "versao";
-  // No schema of its own: the published ABRASF 2.03 one (placed by the build), over the message as
-  // built; then every declaration of the document namespace goes.
-  p.Xsd = "nfse_v2-03.xsd";
+  // The published schema checks the message as built; then every declaration of the document namespace goes.
   p.Edicoes = {{{}, TTipoEdicao::RemoverNameSpace, kNameSpaceABRASFv2, ""}};
-  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoAliq = fiscal::tcDe2;
-  };
+  p.Escrita = &EscritaAliquotaDuasCasas;
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_Fisco203>;
 
   TLigacao& L = p.Ligacao;
@@ -51,25 +46,10 @@ TPerfilABRASFv2 PerfilFisco203() {
   L.NameSpace = "";  // the environment's configured service address
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.Limpeza = kLimpezaPadrao;
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
-      // The synchronous batch's reply is looked for under the asynchronous batch's root.
-      {tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
-      {tmGerar, "gerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.nome, o.nome, {std::string(o.nome) + "Result", o.resposta}});
+  // The synchronous batch's reply is looked for under the asynchronous batch's root.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"}}),
+      {"nfse:{nome}", "{nome}", {"{nome}Result", "{RAIZ}"}});
   return p;
 }
 

@@ -3,18 +3,15 @@
 // synchronous operation; the connection presents no client certificate, though the RPS and the
 // cancellation are signed; replies lose their CDATA delimiters and line breaks.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilFuturize202() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
   p.UseCertificateHTTP = false;
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
-  p.Xsd = "nfse_v2_02.xsd";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Padroes = [](TPerfilABRASFv2::TProvedor& provedor) {
     provedor.ConfigMsgDados().LoteRpsSincrono.DocElemento = "EnviarLoteRpsEnvio";
   };

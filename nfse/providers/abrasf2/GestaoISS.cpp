@@ -2,27 +2,19 @@
 // substitution and the cancellation are signed; the service item goes as bare digits; the rate is
 // always written for a provider in the Simples Nacional. Replies lose blanks and line breaks as well.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilGestaoISS202() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.02 schema (placed by the build).
-  p.Xsd = "nfse_v2_02.xsd";
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacao;
   };
-  p.EscritaPorNota = [](TOcorrenciasABRASFv2& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDXWL", {}};
+  p.EscritaPorNota = &AliquotaDoSimples;
+  p.Ligacao = LigacaoABRASF({"BDXWL", {}});
   return p;
 }
 

@@ -3,26 +3,18 @@
 // batch carries the provider group; the batch and the cancellation are signed, the single RPS not.
 // The taker group is TomadorServico, the rate has two decimals, no country code is written.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilGiss204() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.04 schema (placed by the build).
-  p.Xsd = "nfse_v2-04.xsd";
-  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
-  p.GerarPrestadorLoteRps = true;
-  // The 2.04 schema requires the range's end: a range of one number names it too.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
+  p.Assinar = kAssinarLoteECancelamento;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
   p.Ligacao = LigacaoABRASF();
   TLigacao& L = p.Ligacao;

@@ -3,14 +3,14 @@
 // "ConsultarNfsePorFaixaResposta"; replies lose their namespace prefixes. The rate is written divided
 // by 100 unless the municipality's Params name "NaoDividir100".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilGovDigital200() {
   TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.Xsd = "nfse_v2_01.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
     a.DivAliq100 = !params.TemParametro("NaoDividir100");

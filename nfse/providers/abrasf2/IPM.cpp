@@ -8,6 +8,7 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
 #include "nfse/layouts_mensagens.h"
@@ -86,8 +87,7 @@ TPerfilABRASFv2 PerfilIPM204() {
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrInformacoesComplemetares = 0;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_IPM204>;
   p.Cliente = &TPerfilABRASFv2::CriarCliente<TWebserviceIPM204>;
@@ -104,23 +104,10 @@ TPerfilABRASFv2 PerfilIPM204() {
   // The reply inside "return" may come escaped: decoded once first, so that the page cut and the
   // short form are found either way; an "item" wrapper around the NFS-e taken out.
   L.Limpeza = {"BRGFFTRR", {{"&#13;", "\r\n"}, {"<item>", ""}, {"</item>", ""}}, {&ipm::AjustarRetorno, &FormaCurta}};
-  const struct {
-    TMetodo metodo;
-    const char* pedido;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfseEnvio", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNFSePorRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestadoResposta"},
-      {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string(kPrefixoIPM) + ":" + o.pedido, o.pedido, {"return", o.resposta}});
+  // Operation elements and actions named as the request's root; no query of services taken.
+  L.Operacoes = OperacoesDoModelo(LinhasAjustadas(OperacoesABRASF(), {}, {tmConsultarNFSeServicoTomado}),
+                                  {std::string(kPrefixoIPM) + ":{ENVIO}", "{ENVIO}", {"return", "{RAIZ}"}});
+  L.Operacao(tmConsultarNFSePorRps)->Respostas = {"return", "ConsultarNFSePorRpsResposta"};
   return p;
 }
 

@@ -2,25 +2,19 @@
 // invoice holds it; every RPS, the batch and the cancellation are signed (the substitution as a whole
 // is not). Replies are entity-decoded and freed of CDATA; their declaration stays.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilISSCamacari201() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.01 schema (placed by the build).
-  p.Xsd = "nfse_v2_01.xsd";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
-  p.VersaoDados = "2.01";
-  p.VersaoAtrib = "2.01";
+  TPerfilABRASFv2 p = PerfilPublicado("2.01");
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.AtribVerLote = "versao";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsNaoSeAplica;
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDC", {}};
+  p.Ligacao = LigacaoABRASF({"BDC", {}});
   return p;
 }
 

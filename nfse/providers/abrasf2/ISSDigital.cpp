@@ -3,6 +3,7 @@
 // group. The message goes escaped in an "xml" element of the "ws:" operation element, without SOAP
 // action or header text.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -36,24 +37,11 @@ TPerfilABRASFv2 PerfilISSDigital200() {
   L.NameSpace = "";  // the environment's configured service namespace
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
-  const struct {
-    TMetodo metodo;
-    const char* elemento;
-    const char* resposta;
-  } tabela[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfsePorFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestado"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& t : tabela)
-    L.Operacoes.push_back({t.metodo, std::string("ws:") + t.elemento, "", {"return", t.resposta}});
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
+                      {{tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfsePorFaixaResposta"},
+                       {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestado"}}),
+      {"ws:{NOME}", "", {"return", "{RAIZ}"}});
   // The standard steps, the entities decoded through UTF-8 where the reply's letters come as its bytes.
   L.Limpeza = {"BNXWL", {}};
   return p;

@@ -6,26 +6,18 @@
 // ProXMLNameSpace / HomXMLNameSpace (document namespace). Emission by asynchronous batch only; the
 // batch query, the query by RPS and the cancellation besides.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilISSJoinville204() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04", TFormaCabecalho::Herdado);
   p.QuebradeLinha = "\\n";
-  p.ModoEnvio = meLoteAssincrono;
-  p.ConsultaNFSe = false;
-  using S = TFiscalNFSeServicosDispobilizados;
-  p.Servicos = {{&S::EnviarLoteSincrono, false},      {&S::EnviarUnitario, false},
-                {&S::ConsultarFaixaNfse, false},      {&S::ConsultarServicoPrestado, false},
-                {&S::ConsultarServicoTomado, false},  {&S::SubstituirNfse, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
+  SoLoteAssincrono(p);
+  p.Assinar = kAssinarRpsLoteCancelamento;
   p.NameSpaceDocumentoConfigurado = true;
-  p.GerarPrestadorLoteRps = true;
-  p.Xsd = "nfse_v2-04.xsd";
   // The platform's schemas are its own ABRASF 2.04 copies in its document namespaces, which this
   // installation does not ship (the published ABRASF one is for another namespace and would refuse
   // every message): named, per environment, but not validated.
@@ -34,8 +26,7 @@ TPerfilABRASFv2 PerfilISSJoinville204() {
     a.FormatoItemListaServico = filsComFormatacaoSemZeroEsquerda;
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
     a.GerarIDRps = true;
   };
 

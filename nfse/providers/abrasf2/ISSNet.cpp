@@ -9,6 +9,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -58,15 +59,10 @@ class TNFSeW_ISSNet : public TNFSeW_ABRASFv1 {
 TPerfilABRASFv1 PerfilISSNet() {
   TPerfilABRASFv1 p;
   p.Identificador = "";  // no Id attribute anywhere
-  p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarLoteECancelamento;
   p.Xsd = "***";  // what is not named below is not offered
-  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
-                    {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
-                    {&TConfigSchemas::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"}};
+  p.XsdOperacoes = XsdServicosABRASFv1();
+  p.XsdOperacoes.push_back({&TConfigSchemas::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"});
   // The item code as digits without a leading zero (as given with "NaoFormatarItemServico"), the rate
   // as a fraction (unless "NaoDividir100"), the federal retentions, ISS and rate always written.
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
@@ -116,16 +112,10 @@ TPerfilABRASFv1 PerfilISSNet() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   // Entities decoded, the declaration dropped, blanks, prefixes and line breaks cleaned.
   L.Limpeza = {"BDXWPL", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRps", {"RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultaSituacaoLoteRPS", "ConsultaSituacaoLoteRPS",
-       {"ConsultaSituacaoLoteRPSResult", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNFSePorRPS", "ConsultarNFSePorRPS",
-       {"ConsultarNFSePorRPSResult", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfse", "ConsultarNfse", {"ConsultarNfseResult", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfse", {"CancelarNfseResult", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmConsultarSituacao, "ConsultaSituacaoLoteRPS", "ConsultarSituacaoLoteRpsResposta"},
+                                            {tmConsultarNFSePorRps, "ConsultarNFSePorRPS", "ConsultarNfseRpsResposta"}}),
+      {"{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 
@@ -187,8 +177,7 @@ TPerfilABRASFv2 PerfilISSNet204() {
     o.NrOcorrCodigoMunic_1 = -1;
     o.NrOcorrCodigoMunic_2 = 1;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_ISSNet204>;
   // The link query is signed as a whole under its own root.
@@ -202,23 +191,11 @@ TPerfilABRASFv2 PerfilISSNet204() {
   // Entities decoded, then every "&" written as "&amp;" (a bare one would spoil the reply), blanks
   // between tags and line breaks cleaned.
   L.Limpeza = {"BDRWL", {{"&", "&amp;"}}};
-  L.Operacoes = {
-      {tmRecepcionar, "nfse:RecepcionarLoteRps", "RecepcionarLoteRps", {"EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "nfse:RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono",
-       {"EnviarLoteRpsSincronoResposta"}},
-      {tmGerar, "nfse:GerarNfse", "GerarNfse", {"GerarNfseResposta"}},
-      {tmConsultarLote, "nfse:ConsultarLoteRps", "ConsultarLoteRps", {"ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorFaixa, "nfse:ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa", {"ConsultarNfseFaixaResposta"}},
-      {tmConsultarNFSePorRps, "nfse:ConsultarNfsePorRps", "ConsultarNfsePorRps", {"ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSeServicoPrestado, "nfse:ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestado",
-       {"ConsultarNfseServicoPrestadoResposta"}},
-      {tmConsultarNFSeServicoTomado, "nfse:ConsultarNfseServicoTomado", "ConsultarNfseServicoTomado",
-       {"ConsultarNfseServicoTomadoResposta"}},
-      {tmConsultarLinkNFSe, "nfse:ConsultarUrlNfse", "ConsultarUrlNfse", {"ConsultarUrlNfseResposta"}},
-      {tmCancelarNFSe, "nfse:CancelarNfse", "CancelarNfse", {"CancelarNfseResposta"}},
-      // The reply document inside the result element.
-      {tmSubstituirNFSe, "nfse:SubstituirNfse", "SubstituirNfse", {"SubstituirNfseResult", "SubstituirNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarLinkNFSe, "ConsultarUrlNfse", "ConsultarUrlNfseResposta"}}),
+      {"nfse:{NOME}", "{NOME}", {"{RAIZ}"}});
+  // The reply document inside the result element.
+  L.Operacao(tmSubstituirNFSe)->Respostas = {"SubstituirNfseResult", "SubstituirNfseResposta"};
   return p;
 }
 

@@ -3,6 +3,7 @@
 // platform's own code table (no code 5; 6 the micro and small enterprise, 7 the individual
 // micro-entrepreneur, 8 and 9 the self-employed and the professional partnerships).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -36,8 +37,7 @@ void CodigosISSPortoVelho(TTabelasCodigos& c) {
 
 TPerfilABRASFv2 PerfilISSPortoVelho200() {
   TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   // The platform publishes no schema, and the published ABRASF ones know only the regime codes 1 to 6:
   // they would refuse the platform's own codes 7 to 9. Its messages are not validated.
   p.Validar = false;
@@ -47,8 +47,7 @@ TPerfilABRASFv2 PerfilISSPortoVelho200() {
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrRegimeEspecialTributacao = 0;
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = kLimpezaPadrao;
+  p.Ligacao = LigacaoABRASF(kLimpezaPadrao);
   return p;
 }
 

@@ -3,6 +3,7 @@
 // a single mensagemXML element, no header text. The federal values and the ISS value are always
 // written. The platform's code "A31" is an alert, never an error.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -11,16 +12,10 @@ TPerfilABRASFv2 PerfilISSVitoria200() {
   TPerfilABRASFv2 p;
   // No schema of the platform's own: the published ABRASF 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.VersaoDados = "2.01";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
   };
 
   TLigacao& L = p.Ligacao;
@@ -31,8 +26,7 @@ TPerfilABRASFv2 PerfilISSVitoria200() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;  // ... declared by the operation element
   L.Limpeza = {"BLDXW", {}};
   // each operation element named as the operation, as its action's path too
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), {"{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 

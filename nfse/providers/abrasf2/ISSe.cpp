@@ -3,6 +3,7 @@
 // and the operation's name); the escaped message goes alone in an "xml" element. The RPS always
 // carries the federal withholdings, the ISS value and the rate; the service item as bare digits.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -21,21 +22,12 @@ class TWebserviceISSe201 : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoap
 };
 
 TPerfilABRASFv2 PerfilISSe201() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.01", TFormaCabecalho::Herdado);
   p.QuebradeLinha = "\\s\\n";
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.01";
-  p.VersaoAtrib = "2.01";
-  // No schema of the platform's own: the published ABRASF 2.01 schema (placed by the build).
-  p.Xsd = "nfse_v2_01.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
     o.NrOcorrAliquota = 1;
     a.FormatoItemListaServico = filsSemFormatacao;
   };
@@ -48,25 +40,14 @@ TPerfilABRASFv2 PerfilISSe201() {
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "#";
   L.Limpeza = {"BDXWL", {}};
-  // operation, operation element's name (also the action's), reply root
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* raiz;
-  } ops[] = {
-      // The asynchronous batch is answered under the synchronous batch's root.
-      {tmRecepcionar, "EnviarLoteRps", "EnviarLoteRpsSincronoResposta"},
-      {tmRecepcionarSincrono, "EnviarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) L.Operacoes.push_back({o.metodo, std::string("ws:") + o.nome, o.nome, {"return", o.raiz}});
+  // Operation elements named as their actions; the asynchronous batch is answered under the
+  // synchronous batch's root.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
+                      {{tmRecepcionar, "EnviarLoteRps", "EnviarLoteRpsSincronoResposta"},
+                       {tmRecepcionarSincrono, "EnviarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+                       {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}),
+      {"ws:{NOME}", "{NOME}", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -2,19 +2,15 @@
 // what the message's root holds, as plain XML, with the ABRASF document namespace declared as the
 // envelope's default namespace; no response tag is named, so the whole cleaned reply is read.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilIsaneto203() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.AtribVerLote = "versao";
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
 
   TLigacao& L = p.Ligacao;
   L = LigacaoABRASF();

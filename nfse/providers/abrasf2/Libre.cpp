@@ -5,6 +5,7 @@
 // version attribute. The platform's own error answer (ErroWebServiceResposta) is renamed by the
 // clean-up and, for the emission, made an ABRASF message list.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -23,9 +24,8 @@ TPerfilABRASFv2 PerfilLibre204() {
   // publishes none of its own: its messages are not validated.
   p.Validar = false;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
     a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrCodigoPaisTomador = -1;
   };
 
   TLigacao& L = p.Ligacao;
@@ -35,23 +35,12 @@ TPerfilABRASFv2 PerfilLibre204() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;
   L.Limpeza = {"BDXR", {{"ErroWebServiceResposta", "EnviarLoteRpsResposta"}}};
-  const struct {
-    TMetodo metodo;
-    const char* elemento;
-    const char* raiz;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      // The platform's description spells its substitution reply so; the service answers under the
-      // layout's name: both are read.
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstutuirNfseResposta|SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, "", {"return", o.raiz}});
+  // No synchronous batch, no unit emission. The platform's description spells its substitution reply
+  // so; the service answers under the layout's name: both are read.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmSubstituirNFSe, "SubstituirNfse", "SubstutuirNfseResposta|SubstituirNfseResposta"}},
+                      {tmRecepcionarSincrono, tmGerar}),
+      {"nfse:{NOME}", "", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -3,6 +3,7 @@
 // action, the escaped message is the whole content of the operation element and the reply sits under
 // return / outputXML. The RPS declaration has no Id; the ISS value and the rate are always written.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -11,8 +12,7 @@ TPerfilABRASFv2 PerfilLink3200() {
   TPerfilABRASFv2 p;
   // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrValorIss = 1;
     o.NrOcorrAliquota = 1;
@@ -27,24 +27,9 @@ TPerfilABRASFv2 PerfilLink3200() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma; // the bare operation name
   L.SeparadorAcao = "";
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "gerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"},
-      {tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("tns:") + o.nome, o.nome, {"return", "outputXML", o.resposta}});
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"}}),
+      {"tns:{nome}", "{nome}", {"return", "outputXML", "{RAIZ}"}});
   return p;
 }
 

@@ -4,6 +4,7 @@
 // error list, builds its own RPS ids and writes the rate as a whole number.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -24,8 +25,7 @@ TPerfilABRASFv2 PerfilModernizacaoPublica202() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
   p.CancPreencherMotivo = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.VersaoDados = "2.02";
   p.VersaoAtrib = "2.02";
   p.Cabecalho = TFormaCabecalho::Recalculado;
@@ -43,8 +43,7 @@ TPerfilABRASFv2 PerfilModernizacaoPublica202() {
   L.NameSpace = "";  // the environment's configured namespace
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
-  for (const auto& t : OperacoesABRASF())
-    L.Operacoes.push_back({t.Metodo, std::string("def:") + t.Nome, "", {std::string(t.Nome) + "Return", t.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), kModeloReturnDef);
   // The standard steps, the entities decoded through UTF-8 where the reply's letters come as its bytes.
   L.Limpeza = {"BNXWL", {}};
   return p;

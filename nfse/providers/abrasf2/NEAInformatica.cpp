@@ -3,6 +3,7 @@
 // reply document sits inside outputXML, read as that element's content. Line breaks of free texts are
 // "|"; the federal withholdings and the ISS value are always written.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -12,15 +13,9 @@ TPerfilABRASFv2 PerfilNEAInformatica200() {
   // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
   p.QuebradeLinha = "|";
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
   };
 
   TLigacao& L = p.Ligacao;
@@ -30,26 +25,10 @@ TPerfilABRASFv2 PerfilNEAInformatica200() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   L.SeparadorAcao = "";
   L.ConteudoDaResposta = true;      // the document inside outputXML, not outputXML itself
-  // operation element, data element
-  const struct {
-    TMetodo metodo;
-    const char* operacao;
-    const char* dados;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsEnvio"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoEnvio"},
-      {tmGerar, "GerarNfse", "GerarNfseEnvio"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsEnvio"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaEnvio"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRpsEnvio"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio"},
-  };
-  for (const auto& o : ops)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.operacao + "/" + o.dados, "",
-                           {"outputXML", std::string(o.operacao) + "Response"}});
+  // The data element is named after the request's root.
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"nfse:{NOME}/{NOME}Envio", "", {"outputXML", "{NOME}Response"}});
+  L.Operacao(tmRecepcionar)->Elemento = "nfse:RecepcionarLoteRps/EnviarLoteRpsEnvio";
+  L.Operacao(tmRecepcionarSincrono)->Elemento = "nfse:RecepcionarLoteRpsSincrono/EnviarLoteRpsSincronoEnvio";
   return p;
 }
 

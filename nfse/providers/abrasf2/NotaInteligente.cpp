@@ -3,6 +3,7 @@
 // the SOAP action is the bare operation name, and no response tag is given: the whole cleaned reply
 // is read. Asynchronous batch by default; no NFS-e query. The taker group is TomadorServico.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -20,8 +21,7 @@ TPerfilABRASFv2 PerfilNotaInteligente200() {
                 {&S::ConsultarFaixaNfse, false},
                 {&S::ConsultarServicoPrestado, false},
                 {&S::ConsultarServicoTomado, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.TagTomador = "TomadorServico";
   };

@@ -1,27 +1,19 @@
 // PRODAUB: ABRASF 2.04 on the standard binding. The batch carries the provider group and only the
 // batch is signed; the taker group is TomadorServico. Replies: standard clean-up and prefixes removed.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilPRODAUB204() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.04 schema (placed by the build).
-  p.Xsd = "nfse_v2-04.xsd";
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.AtribVerLote = "versao";
-  p.GerarPrestadorLoteRps = true;
-  // The 2.04 schema wants the range's end also for one number.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.TagTomador = "TomadorServico";
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDXP", {}};
+  p.Ligacao = LigacaoABRASF({"BDXP", {}});
   return p;
 }
 

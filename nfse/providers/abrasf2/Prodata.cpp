@@ -3,19 +3,15 @@
 // emissions go as asynchronous batches; the RPS always carries the federal tax amounts and the rate,
 // never the ISS amount.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilProdata201() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.01");
   p.ModoEnvio = meLoteAssincrono;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
-  p.VersaoDados = "2.01";
-  p.VersaoAtrib = "2.01";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2_01.xsd";  // no schema of its own: the published ABRASF one
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     o.NrOcorrValorPis = 1;
     o.NrOcorrValorCofins = 1;

@@ -4,6 +4,7 @@
 // is validated and signed with it and sent without it (the removal happens whether validation ran,
 // passed or failed; prefixed declarations stay).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -28,7 +29,7 @@ TLigacao LigacaoPronim(TFormaCorpo corpo) {
 TPerfilABRASFv1 PerfilPronim() {
   TPerfilABRASFv1 p;
   // The published ABRASF 1.00 schema under the layout's default name (placed by the build).
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.Identificador = "id";
   p.UseCertificateHTTP = false;
   p.Cabecalho = TFormaCabecalho::Prefixado;  // versao and versaoDados "1.00"

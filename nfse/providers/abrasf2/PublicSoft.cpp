@@ -8,6 +8,7 @@
 #include "fiscal/text.h"
 #include "pk/ascii.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/respostas.h"
 
@@ -22,8 +23,7 @@ TPerfilABRASFv2 PerfilPublicSoft203() {
   p.Xsd = "nfse_v2_01.xsd";  // publishes no schema of its own: the ABRASF one of its layout
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin, &TFiscalNFSeAutenticacao::RequerChaveAcesso};
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::GerarToken, true}};
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
 
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;

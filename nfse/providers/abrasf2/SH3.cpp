@@ -1,6 +1,7 @@
 // SH3: ABRASF 2.00 over the standard ABRASF SOAP 1.1 binding. Each municipality names the outer
 // element of its replies (Params key "ResponseTag"); line breaks in free texts travel as "&lt;br&gt".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 TPerfilABRASFv2 PerfilSH3200() {
   TPerfilABRASFv2 p;
   p.QuebradeLinha = "&lt;br&gt";
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   // No schema of the platform's own, none of ABRASF for 2.00: the 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {

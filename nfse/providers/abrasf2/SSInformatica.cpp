@@ -5,6 +5,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -40,20 +41,12 @@ class TClienteSSInformatica203 : public TWebserviceDeclarado<TFiscalNFSeWebservi
 namespace {
 
 TPerfilABRASFv2 PerfilSSInformatica203() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
+  TPerfilABRASFv2 p = PerfilPublicado("2.03");
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
   p.Assinar = {&TConfigAssinar::Rps};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
   p.AtribVerLote = "versao";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoAliq = fiscal::tcDe2;
-  };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDP", {}};
+  p.Escrita = &EscritaAliquotaDuasCasas;
+  p.Ligacao = LigacaoABRASF({"BDP", {}});
   p.Ligacao.Operacao(tmGerar)->Respostas = {"outputXML", "nfseDadosMsg", "GerarNfseResposta"};
   return p;
 }

@@ -3,6 +3,7 @@
 // carries the platform's own Ids.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -31,8 +32,7 @@ TPerfilABRASFv2 PerfilSaatri(const char* versao, const char* xsd, bool requerLog
   p.UseCertificateHTTP = false;
   // Both versions send the credentials; only 2.01 declares them required.
   if (requerLogin) p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.VersaoDados = versao;
   p.VersaoAtrib = versao;
   p.Cabecalho = TFormaCabecalho::Recalculado;

@@ -5,6 +5,7 @@
 // escaped. Asynchronous batch by default; six services.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -33,8 +34,7 @@ TPerfilABRASFv2 PerfilSafeWeb200() {
                 {&S::EnviarUnitario, false},
                 {&S::ConsultarServicoPrestado, false},
                 {&S::ConsultarServicoTomado, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoEmissao = fiscal::tcDatHor;
     a.FormatoCompetencia = fiscal::tcDatHor;

@@ -2,13 +2,14 @@
 // comes under "RecepcionarLoteRpsResposta"; each RPS and the batch are signed; replies are
 // compacted (line breaks and blanks beside tags removed).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilSiapNet200() {
   TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarRpsELote;
   p.Xsd = "nfse_v2_01.xsd";  // no schema of its own: the published ABRASF one
   p.Ligacao = LigacaoABRASF();
   p.Ligacao.Operacao(tmRecepcionar)->Respostas = {"outputXML", "RecepcionarLoteRpsResposta"};

@@ -6,6 +6,7 @@
 // batch's provider group.
 #include "fiscal/datetime.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 
 namespace nfse {
@@ -46,17 +47,13 @@ class TNFSeR_SigCorp203 : public TNFSeR_ABRASFv2 {
 namespace {
 
 TPerfilABRASFv2 PerfilSigCorp203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03");
   p.FormatoDataRecebimento = fiscal::tcDatUSA;
   p.FormatoDataHora = fiscal::tcDatHor;
   p.FormatoDataEmissao = fiscal::tcDatHor;
   p.UseCertificateHTTP = false;
   p.QuebradeLinha = "|";
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2-03.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     for (int* sempre : {&o.NrOcorrValorPis, &o.NrOcorrValorCofins, &o.NrOcorrValorInss, &o.NrOcorrValorIr,
@@ -71,45 +68,21 @@ TPerfilABRASFv2 PerfilSigCorp203() {
   L.PrefixoNameSpace = "tem";
   L.NameSpace = kNameSpaceTempuri;  // ends in "/": the action name follows it directly
   L.SeparadorAcao = "";
-  const struct {
-    TMetodo metodo;
-    const char *acao, *resposta;
-  } tabela[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelaNota", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& t : tabela)
-    L.Operacoes.push_back({t.metodo, std::string("tem:") + t.acao, t.acao, {std::string(t.acao) + "Result", t.resposta}});
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
+                                          {tmCancelarNFSe, "CancelaNota", "CancelarNfseResposta"}}),
+      {"tem:{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   L.Limpeza = {"BDXL", {}};
   return p;
 }
 
 TPerfilABRASFv2 PerfilSigCorp204() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
   p.QuebradeLinha = "|";
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
-  p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
+  p.Assinar = kAssinarEmissoesESubstituicaoNFSe;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrInformacoesComplemetares = 0;
-    o.NrOcorrCepTomador = 1;
+    Escrita204(o, a);
     o.NrOcorrAliquota = 1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
   };
 
   TLigacao& L = p.Ligacao;
@@ -120,8 +93,7 @@ TPerfilABRASFv2 PerfilSigCorp204() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::AcaoConfiguradaOuNameSpace;  // ... and its action (else that namespace)
   L.SeparadorAcao = "#";
-  for (const auto& t : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({t.Metodo, std::string("ws:") + t.Nome, t.Nome, {std::string(t.Nome) + "Result", t.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), kModeloResultWs);
   L.Limpeza = {"BDXL", {}};
   return p;
 }

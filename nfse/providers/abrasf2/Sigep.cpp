@@ -3,6 +3,7 @@
 // by a credentials group put as the first child of its root after signing. Every RPS goes with the
 // fixed status "CO" and type "R1".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -32,8 +33,7 @@ TPerfilABRASFv2 PerfilSigep200() {
   p.Servicos = {{&S::EnviarLoteAssincrono, false}, {&S::ConsultarFaixaNfse, false},
                 {&S::ConsultarServicoPrestado, false}, {&S::ConsultarServicoTomado, false},
                 {&S::SubstituirNfse, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   p.IncluirURI = false;
   // The credentials group and the platform's element names are no part of any published schema, and
   // the platform publishes none of its own: its messages are not validated.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -26,7 +27,7 @@ TLigacao LigacaoSilTecnologia(const std::string& prefixo) {
 TPerfilABRASFv1 PerfilSilTecnologia() {
   TPerfilABRASFv1 p;
   p.UseCertificateHTTP = false;
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.IncluirURI = false;
   // No schema of the platform's ships, and the published ABRASF 1.00 schema names the Id attributes
   // "id" where the platform writes "Id": the messages are not validated.
@@ -36,22 +37,18 @@ TPerfilABRASFv1 PerfilSilTecnologia() {
   // The escaped reply in return becomes XML; the declaration it may carry goes. Line breaks and blanks
   // between tags stay.
   L.Limpeza = {"BDX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "ns2:recepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmConsultarLote, "ns2:consultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ns2:consultarSituacaoLoteRPS", "", {"return", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ns2:consultarNFSePorRPS", "", {"return", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ns2:consultarNfse", "", {"return", "ConsultarNfseResposta"}},
-      // The cancellation's reply document inside return (the return element itself when it is missing).
-      {tmCancelarNFSe, "ns2:cancelarNfse", "", {"return", "CancelarNfseResposta"}},
-  };
+  // The cancellation's reply document inside return (the return element itself when it is missing).
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmConsultarSituacao, "ConsultarSituacaoLoteRPS", "ConsultarSituacaoLoteRpsResposta"},
+                                            {tmConsultarNFSePorRps, "ConsultarNFSePorRPS", "ConsultarNfseRpsResposta"}}),
+      {"ns2:{nome}", "", {"return", "{RAIZ}"}});
   return p;
 }
 
 // ------------------------------------------------------------------------------ 2.03
 
 TPerfilABRASFv2 PerfilSilTecnologia203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::LoteRps,
                &TConfigAssinar::ConsultarLote,
@@ -63,10 +60,6 @@ TPerfilABRASFv2 PerfilSilTecnologia203() {
                &TConfigAssinar::RpsGerarNFSe,
                &TConfigAssinar::RpsSubstituirNFSe};
   p.IncluirURI = false;
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
   // The published schema has no signature in the queries, which the platform takes signed.
   p.SemValidacao = {tmConsultarLote, tmConsultarNFSePorRps, tmConsultarNFSePorFaixa, tmConsultarNFSeServicoPrestado,
                     tmConsultarNFSeServicoTomado};
@@ -81,19 +74,11 @@ TPerfilABRASFv2 PerfilSilTecnologia203() {
 
   TLigacao& L = p.Ligacao = LigacaoSilTecnologia("nfse");
   L.Limpeza = {"BLDXW", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "nfse:recepcionarLoteRps", "", {"return", "EnviarLoteRpsResposta"}},
-      {tmRecepcionarSincrono, "nfse:recepcionarLoteRpsSincrono", "", {"return", "EnviarLoteRpsSincronoResposta"}},
-      {tmGerar, "nfse:gerarNfse", "", {"return", "GerarNfseResposta"}},
-      {tmConsultarLote, "nfse:consultarLoteRps", "", {"return", "ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorFaixa, "nfse:consultarNfsePorFaixa", "", {"return", "ConsultarNfseFaixaResposta"}},
-      {tmConsultarNFSePorRps, "nfse:consultarNfsePorRps", "", {"return", "ConsultarNfseRpsResposta"}},
-      // Both service queries name the reply of the NFS-e query (else the return element is the reply).
-      {tmConsultarNFSeServicoPrestado, "nfse:consultarNfseServicoPrestado", "", {"return", "ConsultarNfseResposta"}},
-      {tmConsultarNFSeServicoTomado, "nfse:consultarNfseServicoTomado", "", {"return", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "nfse:cancelarNfse", "", {"return", "CancelarNfseResposta"}},
-      {tmSubstituirNFSe, "nfse:substituirNfse", "", {"return", "SubstituirNfseResposta"}},
-  };
+  // Both service queries name the reply of the NFS-e query (else the return element is the reply).
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF(), {{tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseResposta"},
+                                          {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseResposta"}}),
+      {"nfse:{nome}", "", {"return", "{RAIZ}"}});
   return p;
 }
 

@@ -6,6 +6,7 @@
 // the platform's own regime codes, complementary information at the end of Servico.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -96,19 +97,10 @@ TPerfilABRASFv1 PerfilSimplISS() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   // The Body's content with the known prefixes removed.
   L.Limpeza = {"BP", {}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-  } ops[] = {{tmRecepcionar, "RecepcionarLoteRps"},     {tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
-             {tmConsultarLote, "ConsultarLoteRps"},     {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
-             {tmConsultarNFSe, "ConsultarNfse"},        {tmCancelarNFSe, "CancelarNfse"}};
-  for (const auto& o : ops) {
-    const std::string nome = o.nome;
-    TOperacaoWs op{o.metodo, "sis:" + nome, "INfseService/" + nome, {nome + "Result"}};
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"sis:{NOME}", "INfseService/{NOME}", {"{NOME}Result"}});
+  for (TOperacaoWs& op : L.Operacoes)
     op.DeclaracoesEnvelope = {"xmlns:sis1=\"" + NameSpaceSimplISS("/Sistema.Ws.Nfse.Cn") + "\"",
                               "xmlns:nfse=\"" + kLayoutSimplISS + "\""};
-    L.Operacoes.push_back(std::move(op));
-  }
   return p;
 }
 
@@ -207,16 +199,11 @@ void CodigosSimplISS203(TTabelasCodigos& t) {
 }
 
 TPerfilABRASFv2 PerfilSimplISS203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03");
   p.ModoEnvio = meLoteAssincrono;
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarLoteSincrono, false}};
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
   p.GerarNSLoteRps = true;
-  // No schema of the platform's own for 2.03: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
   p.Codigos = CodigosSimplISS203;
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_SimplISS203>;
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_SimplISS203>;
@@ -224,25 +211,10 @@ TPerfilABRASFv2 PerfilSimplISS203() {
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.Limpeza = {"BDXWLP", {}};
-  const struct {
-    TMetodo metodo;
-    const char* nome;
-    const char* resposta;
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : ops) {
-    const std::string nome = o.nome;
-    L.Operacoes.push_back({o.metodo, "nfse:" + nome + "Request", "INfseService/" + nome, {"outputXML", o.resposta}});
-  }
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
+                      {{tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}, {tmRecepcionarSincrono}),
+      {"nfse:{NOME}Request", "INfseService/{NOME}", {"outputXML", "{RAIZ}"}});
   return p;
 }
 

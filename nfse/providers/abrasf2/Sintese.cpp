@@ -3,50 +3,27 @@
 // service namespace; the SOAP action is the platform's own (the municipality's SoapAction) followed by
 // the operation's path.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilSintese204() {
-  TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe,
-               &TConfigAssinar::CancelarNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
+  p.Assinar = kAssinarEmissoes;
   p.AtribVerLote = "versao";
-  p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
-  // That schema requires the range's end: a query of one number names it as both ends.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
-    o.TagTomador = "TomadorServico";
-    o.NrOcorrCodigoPaisTomador = -1;
+    TomadorServico(o);
   };
 
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
-  // operation, element, action path, reply root
-  const struct {
-    TMetodo metodo;
-    const char *elemento, *acao, *raiz;
-  } operacoes[] = {
-      {tmRecepcionar, "EnviarLoteRpsEnvio", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfseEnvio", "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNfseRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestado",
-       "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio", "ConsultarNfseServicoTomado",
-       "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  for (const auto& o : operacoes)
-    L.Operacoes.push_back({o.metodo, std::string("nfse:") + o.elemento, o.acao, {"outputXML", o.raiz}});
+  // Each operation element named as the request's root, its action as the operation.
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
+                      {{tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}),
+      {"nfse:{ENVIO}", "{NOME}", {"outputXML", "{RAIZ}"}});
   L.Limpeza = kLimpezaPadrao;
   return p;
 }

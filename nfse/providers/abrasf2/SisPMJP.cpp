@@ -1,18 +1,14 @@
 // SisPMJP: ABRASF 2.02 over the standard ABRASF SOAP 1.1 binding; only the batch is signed. The ISS
 // amount goes only for an issuer outside the Simples Nacional under a micro-enterprise regime.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilSisPMJP202() {
-  TPerfilABRASFv2 p;
-  // No schema of the platform's own: the published ABRASF 2.02 schema (placed by the build).
-  p.Xsd = "nfse_v2_02.xsd";
-  p.Assinar = {&TConfigAssinar::LoteRps};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
+  p.Assinar = kAssinarLote;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacaoSemZeroEsquerda;
     a.FormatoAliq = fiscal::tcDe2;
@@ -22,8 +18,7 @@ TPerfilABRASFv2 PerfilSisPMJP202() {
                               n.RegimeEspecialTributacao == retMicroempresarioEmpresaPP;
     o.NrOcorrValorIss = n.OptanteSimplesNacional == snNao && microempresa ? 1 : -1;
   };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = {"BDP", {}};
+  p.Ligacao = LigacaoABRASF({"BDP", {}});
   return p;
 }
 

@@ -3,6 +3,7 @@
 // "Entrada". The homologation service has operations of its own: an "h" before the element's name and
 // "AH" instead of "A" in the action. The RPS is signed on its Rps element.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -58,7 +59,7 @@ TPerfilABRASFv2 Perfil4R200() {
   p.Servicos = {{&S::EnviarLoteAssincrono, false},     {&S::EnviarUnitario, false},
                 {&S::ConsultarFaixaNfse, false},       {&S::ConsultarServicoPrestado, false},
                 {&S::ConsultarServicoTomado, false},   {&S::SubstituirNfse, false}};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
+  p.Assinar = kAssinarRpsLoteCancelamento;
   // The published ABRASF schemas take dates only where the platform writes date and time, and the
   // platform publishes none of its own: its messages are not validated.
   p.Validar = false;

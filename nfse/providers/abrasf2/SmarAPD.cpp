@@ -3,22 +3,19 @@
 // action and no header; 2.04 is the standard escaped pair with an action per operation. Version 1.00 is
 // the platform's own layout (proprio/SmarAPD.cpp).
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilSmarAPD203() {
-  TPerfilABRASFv2 p;
-  // The platform publishes no schema of its own: the published ABRASF schema of its version.
-  p.Xsd = "nfse_v2-03.xsd";
+  TPerfilABRASFv2 p = PerfilPublicado("2.03", TFormaCabecalho::Herdado);
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
                &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::ConsultarNFSeRps};
   p.IncluirURI = false;
   // The query by RPS goes signed, which the published ABRASF 2.03 schema has no place for.
   p.SemValidacao = {tmConsultarNFSePorRps};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrAliquota = 1;
@@ -45,23 +42,14 @@ TPerfilABRASFv2 PerfilSmarAPD203() {
 }
 
 TPerfilABRASFv2 PerfilSmarAPD204() {
-  TPerfilABRASFv2 p;
-  p.Xsd = "nfse_v2-04.xsd";
-  // That schema requires the range's end: a query of one number names it as both ends.
-  p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
-  p.GerarPrestadorLoteRps = true;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04");
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrValTotTrib = 0;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
+    TomadorServico(o);
     o.NrOcorrInformacoesComplemetares = 0;
-    o.TagTomador = "TomadorServico";
   };
   p.Ligacao = LigacaoABRASF();
   // The reply's document decoded in UTF-8, line breaks, declaration and blanks beside tags removed.

@@ -3,6 +3,7 @@
 // the reply under <Op>Return. Replies may begin with the text "@@RETORNO"; errors come in Erro
 // elements with alternative child names. The rate is written divided by 100.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -31,8 +32,7 @@ TPerfilABRASFv2 PerfilSudoeste202() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty action
   L.SeparadorAcao = "";
   L.Limpeza = {"BRTDXWP", {{"@@RETORNO", ""}}};
-  for (const auto& o : OperacoesABRASF())
-    L.Operacoes.push_back({o.Metodo, std::string("def:") + o.Nome, "", {std::string(o.Nome) + "Return", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), kModeloReturnDef);
   return p;
 }
 

@@ -2,19 +2,16 @@
 // is "ws:ws.<PROCEDURE>" holding the input element "ws:<Procedure>in" with the escaped message (no
 // version header); the action is "wsaction/AWS.<PROCEDURE>"; the reply comes in "<Procedure>out".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilSysISS202() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02", TFormaCabecalho::Herdado);
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
-  p.Assinar = {&TConfigAssinar::LoteRps};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
+  p.Assinar = kAssinarLote;
   p.AtribVerLote = "versao";
-  // No schema of its own: the published ABRASF 2.02 one (placed by the build).
-  p.Xsd = "nfse_v2_02.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacaoSemZeroEsquerda;
   };

@@ -4,12 +4,13 @@
 // and data in CDATA, the range query and the cancellation escaped; no batch query, no query by RPS.
 // The RPS carries its Rps group only where the municipality's Params name "GerarGrupoRps".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilSystemPro201() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.01");
   p.ConsultaPorFaixaPreencherNumNfseFinal = true;
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarLoteAssincrono, false},
                 {&TFiscalNFSeServicosDispobilizados::ConsultarLote, false},
@@ -18,17 +19,8 @@ TPerfilABRASFv2 PerfilSystemPro201() {
                 {&TFiscalNFSeServicosDispobilizados::ConsultarServicoTomado, false}};
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
                &TConfigAssinar::RpsSubstituirNFSe};
-  p.VersaoDados = "2.01";
-  p.VersaoAtrib = "2.01";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2_01.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams& params) {
-    o.NrOcorrValorPis = 1;
-    o.NrOcorrValorCofins = 1;
-    o.NrOcorrValorInss = 1;
-    o.NrOcorrValorIr = 1;
-    o.NrOcorrValorCsll = 1;
-    o.NrOcorrValorIss = 1;
+    RetencoesSempre(o);
     o.NrOcorrAliquota = 1;
     o.NrOcorrValorTTS = 0;
     o.NrOcorrQuantDiarias = 0;

@@ -3,12 +3,13 @@
 // procedure elements; the action is the ABRASF document namespace directly followed by the procedure.
 // The platform authenticates by the header text, which carries the municipality, user and password.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfilTcheInfo204() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.04", TFormaCabecalho::Herdado);
   p.Identificador = "";  // no Id attributes on the batch and the cancellation
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meUnitario;
@@ -21,10 +22,6 @@ TPerfilABRASFv2 PerfilTcheInfo204() {
                 {&S::SubstituirNfse, false}};
   p.Assinar = {&TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
   p.IncluirURI = false;
-  p.VersaoDados = "2.04";
-  p.VersaoAtrib = "2.04";
-  p.GerarPrestadorLoteRps = true;
-  p.Xsd = "nfse_v2-04.xsd";  // no schema of its own: the published ABRASF one
   // No range query: a query of one number, which that schema refuses without the range's end, is
   // refused as not offered rather than as invalid.
   p.XsdOperacoes = {{&TConfigSchemas::ConsultarNFSePorFaixa, "***"}};
@@ -32,8 +29,7 @@ TPerfilABRASFv2 PerfilTcheInfo204() {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrInformacoesComplemetares = 0;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
   };
 
   TLigacao& L = p.Ligacao;

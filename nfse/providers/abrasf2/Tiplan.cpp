@@ -4,6 +4,7 @@
 // "/" (so the action is that namespace followed directly by the operation). Replies stand escaped in
 // "outputXML".
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -16,7 +17,7 @@ constexpr const char* kNameSpaceTiplan203 = "http://nfse.abrasf.org.br/";
 
 TPerfilABRASFv1 PerfilTiplan() {
   TPerfilABRASFv1 p;
-  p.Assinar = {&TConfigAssinar::LoteRps};
+  p.Assinar = kAssinarLote;
   p.IncluirURI = false;
   // No schema of the platform's ships, and the published ABRASF 1.00 schema names the Id attributes
   // "id" where the platform writes "Id": the messages are not validated.
@@ -36,16 +37,7 @@ TPerfilABRASFv1 PerfilTiplan() {
   // The escaped reply in outputXML becomes XML; the declaration it may carry would then stand inside
   // the body and spoil it, so it goes too.
   L.Limpeza = {"BDX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps",
-       {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"{NOME}Request", "{NOME}", {"outputXML", "{RAIZ}"}});
   return p;
 }
 
@@ -59,15 +51,10 @@ class TNFSeW_Tiplan203 : public TNFSeW_ABRASFv2 {
 };
 
 TPerfilABRASFv2 PerfilTiplan203() {
-  TPerfilABRASFv2 p;
+  TPerfilABRASFv2 p = PerfilPublicado("2.03");
   p.NumMaxRpsGerar = 3;
   p.QuebradeLinha = "\\s\\n";
   p.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.03";
-  p.VersaoAtrib = "2.03";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  // No schema of the platform's own: the published ABRASF 2.03 schema (placed by the build).
-  p.Xsd = "nfse_v2-03.xsd";
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_Tiplan203>;
   p.Ligacao = LigacaoABRASF();
   p.Ligacao.NameSpace = kNameSpaceTiplan203;

@@ -4,6 +4,7 @@
 // authorisation key in the query of the address (tokenAuth).
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -15,16 +16,14 @@ TPerfilABRASFv2 PerfilTributus204() {
   p.Identificador = "id";
   p.Validar = false;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerChaveAutorizacao};
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  p.Assinar = kAssinarEmissoesESubstituicao;
   p.VersaoDados = "2.04";
   p.VersaoAtrib = "2.04";
   p.Cabecalho = TFormaCabecalho::Recalculado;
   p.GerarPrestadorLoteRps = true;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
-    o.NrOcorrCodigoPaisTomador = -1;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
     a.GerarIDRps = true;
   };
 
@@ -35,28 +34,12 @@ TPerfilABRASFv2 PerfilTributus204() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.SeparadorAcao = "";  // ... ending with "/", the action name right after it
   const std::string xd = "xmlns:xd=\"http://www.w3.org/2000/09/xmldsig#\"";
-  const struct {
-    TMetodo metodo;
-    const char* acao;
-    const char* raiz;
-    bool assinatura;  // the XML Signature prefix declared too
-  } ops[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta", false},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta", false},
-      {tmGerar, "GerarNfse", "GerarNfseResposta", false},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta", true},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta", true},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta", true},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta", true},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta", true},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta", true},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta", true},
-  };
-  for (const auto& o : ops) {
-    TOperacaoWs op{o.metodo, std::string("api:") + o.acao + "Request", o.acao, {"outputXML", o.raiz}};
-    if (o.assinatura) op.DeclaracoesEnvelope = {xd};
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"api:{NOME}Request", "{NOME}", {"outputXML", "{RAIZ}"}});
+  for (TOperacaoWs& op : L.Operacoes) {
+    // The queries, the cancellation and the substitution declare the XML Signature prefix too.
+    if (op.Metodo != tmRecepcionar && op.Metodo != tmRecepcionarSincrono && op.Metodo != tmGerar)
+      op.DeclaracoesEnvelope = {xd};
     op.Rota.Consulta = "tokenAuth={tokenAuth}";  // the key, percent-encoded (ValoresRota)
-    L.Operacoes.push_back(std::move(op));
   }
   return p;
 }

@@ -3,6 +3,7 @@
 // "URLHomologacao"); "ns1" and the actions are built from it. Before sending, each message's root
 // moves from the document namespace to the environment's service namespace.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -39,8 +40,7 @@ void EscritaVersaTecnologia(TOcorrenciasABRASFv2& o, TAjusteEscrita& a) {
 TPerfilABRASFv2 PerfilVersaTecnologia200() {
   TPerfilABRASFv2 p;
   p.UseCertificateHTTP = false;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  p.Assinar = kAssinarEmissoes;
   // No schema of its own for 2.00, none of ABRASF: the 2.01 schema (placed by the build).
   p.Xsd = "nfse_v2_01.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {

@@ -3,6 +3,7 @@
 // default; version 2.02 is the standard ABRASF binding. Replies carry the reply document escaped in
 // the operation's result element.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -20,13 +21,8 @@ TPerfilABRASFv1 PerfilWebISS() {
   p.NameSpaceDocumento = kNameSpaceWebISS;
   p.Cabecalho = TFormaCabecalho::Recalculado;
   p.Xsd = "***";  // what is not named below is not offered
-  p.XsdOperacoes = {{&TConfigSchemas::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
-                    {&TConfigSchemas::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
-                    {&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
-                    {&TConfigSchemas::GerarNFSe, "servico_gerar_nfse_envio.xsd"}};
+  p.XsdOperacoes = XsdServicosABRASFv1();
+  p.XsdOperacoes.push_back({&TConfigSchemas::GerarNFSe, "servico_gerar_nfse_envio.xsd"});
   // The rate goes as a fraction (5 % as 0.05) and always; the item code as digits. Both win over Params.
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.DivAliq100 = true;
@@ -43,40 +39,19 @@ TPerfilABRASFv1 PerfilWebISS() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.SeparadorAcao = "";  // the namespace ends with "/"
   L.Limpeza = kLimpezaWebISS;
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRps", "INfseServices/RecepcionarLoteRps",
-       {"RecepcionarLoteRpsResult", "EnviarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRps", "INfseServices/ConsultarSituacaoLoteRps",
-       {"ConsultarSituacaoLoteRpsResult", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarLote, "ConsultarLoteRps", "INfseServices/ConsultarLoteRps",
-       {"ConsultarLoteRpsResult", "ConsultarLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "INfseServices/ConsultarNfsePorRps",
-       {"ConsultarNfsePorRpsResult", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfse", "INfseServices/ConsultarNfse", {"ConsultarNfseResult", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfse", "INfseServices/CancelarNfse", {"CancelarNfseResult", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"{NOME}", "INfseServices/{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return p;
 }
 
 TPerfilABRASFv2 PerfilWebISS202() {
-  TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
-  // 2.02 publishes no schema of the platform's own: the published ABRASF 2.02 schema (placed by the
-  // build beside the platform's 1.00 schemas).
-  p.Xsd = "nfse_v2_02.xsd";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
+  p.Assinar = kAssinarEmissoesSubstituicaoCompleta;
   p.Escrita = [](TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoItemListaServico = filsSemFormatacao;
   };
   // A Simples Nacional optant always states the rate.
-  p.EscritaPorNota = [](TOcorrenciasABRASFv2& o, const TNFSe& n) {
-    if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
-  };
-  p.Ligacao = LigacaoABRASF();
-  p.Ligacao.Limpeza = kLimpezaWebISS;
+  p.EscritaPorNota = &AliquotaDoSimples;
+  p.Ligacao = LigacaoABRASF(kLimpezaWebISS);
   return p;
 }
 

@@ -4,21 +4,17 @@
 // that base directly followed by the operation's name. The queries of services provided and taken are
 // not offered.
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
 
 TPerfilABRASFv2 PerfileReceita202() {
-  TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
+  p.Assinar = kAssinarEmissoes;
   p.UseCertificateHTTP = false;
   using S = TFiscalNFSeServicosDispobilizados;
   p.Servicos = {{&S::ConsultarServicoPrestado, false}, {&S::ConsultarServicoTomado, false}};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  p.Xsd = "nfse_v2_02.xsd";  // no schema of its own: the published ABRASF one
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
     o.NrOcorrAliquota = 1;

@@ -7,6 +7,7 @@
 #include "fiscal/text.h"
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 namespace {
@@ -106,22 +107,15 @@ TLigacao LigacaofintelISS() {
   L.NameSpace = "";  // the environment's configured one (the platform's address and "/WebService")
   // Entities decoded, the declaration removed, elements flagged as nil made plain empty elements.
   L.Limpeza = {"BDXR", {{" xsi:nil=\"true\"", ""}}};
-  for (const auto& o : OperacoesABRASF("ConsultarNfseFaixa"))
-    L.Operacoes.push_back({o.Metodo, std::string("web:") + o.Nome, o.Nome, {std::string(o.Nome) + "Result", o.Raiz}});
+  L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), {"web:{NOME}", "{NOME}", {"{NOME}Result", "{RAIZ}"}});
   return L;
 }
 
 TPerfilABRASFv2 PerfilfintelISS200() {
-  TPerfilABRASFv2 p;
-  p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
-               &TConfigAssinar::RpsGerarNFSe};
-  p.VersaoDados = "2.02";
-  p.VersaoAtrib = "2.02";
+  TPerfilABRASFv2 p = PerfilPublicado("2.02");
+  p.Assinar = kAssinarEmissoes;
   p.AtribVerLote = "versao";
   p.NameSpaceDocumento = kNameSpaceABRASFv2;
-  p.Cabecalho = TFormaCabecalho::Recalculado;
-  // The platform's schema is not shipped: the published ABRASF 2.02 one (placed by the build).
-  p.Xsd = "nfse_v2_02.xsd";
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.NrOcorrAliquota = 1;
     o.NrOcorrCodigoPaisServico = 1;

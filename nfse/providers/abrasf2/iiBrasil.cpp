@@ -9,6 +9,7 @@
 #include "fiscal/text.h"
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 #include "pk/ascii.h"
 
@@ -68,11 +69,10 @@ TPerfilABRASFv2 PerfiliiBrasil204() {
   p.Validar = false;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     a.FormatoAliq = fiscal::tcDe2;
-    o.TagTomador = "TomadorServico";
+    TomadorServico(o);
     o.NrOcorrAtualizaTomador = 1;
     o.NrOcorrTomadorExterior = 1;
     o.NrOcorrCodigoPaisServico = -1;
-    o.NrOcorrCodigoPaisTomador = -1;
     o.NrOcorrExigibilidadeISS = -1;
     o.NrOcorrMunIncid = -1;
     o.NrOcorrRegimeEspecialTributacao = -1;

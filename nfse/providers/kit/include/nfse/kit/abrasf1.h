@@ -5,6 +5,7 @@
 #include <string>
 
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
 
@@ -24,16 +25,9 @@ inline TLigacao LigacaoInputXML(const std::string& nameSpace) {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.SeparadorAcao = "";
   L.Limpeza = {"BGX", {}};
-  L.Operacoes = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", {"outputXML", "EnviarLoteRpsResposta"}},
-      {tmGerar, "GerarNfseRequest", "GerarNfse", {"outputXML", "GerarNfseResposta"}},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", {"outputXML", "ConsultarLoteRpsResposta"}},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       {"outputXML", "ConsultarSituacaoLoteRpsResposta"}},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", {"outputXML", "ConsultarNfseRpsResposta"}},
-      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", {"outputXML", "ConsultarNfseResposta"}},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", {"outputXML", "CancelarNfseResposta"}},
-  };
+  L.Operacoes = OperacoesDoModelo(
+      LinhasAjustadas(OperacoesABRASFv1(), {{tmGerar, "GerarNfse", "GerarNfseResposta"}}),
+      {"{NOME}Request", "{NOME}", {"outputXML", "{RAIZ}"}});
   return L;
 }
 
