@@ -20,31 +20,19 @@ TPerfilABRASFv2 PerfilAEG202() {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
 
-  // The method block closes every message's root: the keys (escaped as they go in), the version and
-  // the method's root name.
-  const struct {
-    TMetodo metodo;
-    const char* raiz;
-  } raizes[] = {
-      {tmRecepcionar, "EnviarLoteRpsEnvio"},
-      {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio"},
-      {tmGerar, "GerarNfseEnvio"},
-      {tmConsultarLote, "ConsultarLoteRpsEnvio"},
-      {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio"},
-      // The range query's message is the ABRASF ConsultarNfseFaixaEnvio; its content is kept.
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio"},
-      {tmCancelarNFSe, "CancelarNfseEnvio"},
-      {tmSubstituirNFSe, "SubstituirNfseEnvio"},
-  };
-  // The message is validated before the method block goes in.
-  for (const auto& r : raizes)
-    p.Edicoes.push_back({{r.metodo}, TTipoEdicao::InserirAntes, std::string("</") + r.raiz + ">",
-                         std::string("<MetodoInfo><Seguranca><ChaveAcesso>{CHAVEACESSO}</ChaveAcesso><ChaveAutorizacao>"
-                                     "{CHAVEAUTORIZ}</ChaveAutorizacao></Seguranca><Versao><VersaoNumero>2.02"
-                                     "</VersaoNumero><VersaoMetodo>") +
-                             r.raiz + "</VersaoMetodo></Versao></MetodoInfo>"});
+  // The method block closes the root of every ABRASF request (the range query's too, its content kept):
+  // the keys (escaped as they go in), the version and the method's root name. The message is validated
+  // before the method block goes in.
+  for (TMetodo metodo : {tmRecepcionar, tmRecepcionarSincrono, tmGerar, tmConsultarLote, tmConsultarNFSePorRps,
+                         tmConsultarNFSePorFaixa, tmConsultarNFSeServicoPrestado, tmConsultarNFSeServicoTomado,
+                         tmCancelarNFSe, tmSubstituirNFSe}) {
+    const std::string raiz = RaizEnvioABRASFv2(metodo);
+    p.Edicoes.push_back({{metodo}, TTipoEdicao::InserirAntes, "</" + raiz + ">",
+                         "<MetodoInfo><Seguranca><ChaveAcesso>{CHAVEACESSO}</ChaveAcesso><ChaveAutorizacao>"
+                         "{CHAVEAUTORIZ}</ChaveAutorizacao></Seguranca><Versao><VersaoNumero>2.02"
+                         "</VersaoNumero><VersaoMetodo>" +
+                             raiz + "</VersaoMetodo></Versao></MetodoInfo>"});
+  }
 
   TLigacao& L = p.Ligacao;
   L.Corpo = TFormaCorpo::DadosEscapados;

@@ -109,23 +109,6 @@ TPerfilABRASFv2 PerfilVersaTecnologia202() {
   return p;
 }
 
-// The root element of each message the platform takes.
-const char* RaizMensagem(TMetodo metodo) {
-  switch (metodo) {
-    case tmRecepcionar: return "EnviarLoteRpsEnvio";
-    case tmConsultarLote: return "ConsultarLoteRpsEnvio";
-    case tmConsultarNFSePorRps: return "ConsultarNfseRpsEnvio";
-    case tmConsultarNFSePorFaixa: return "ConsultarNfseFaixaEnvio";
-    case tmConsultarNFSeServicoPrestado: return "ConsultarNfseServicoPrestadoEnvio";
-    case tmConsultarNFSeServicoTomado: return "ConsultarNfseServicoTomadoEnvio";
-    case tmCancelarNFSe: return "CancelarNfseEnvio";
-    case tmGerar: return "GerarNfseEnvio";
-    case tmRecepcionarSincrono: return "EnviarLoteRpsSincronoEnvio";
-    case tmSubstituirNFSe: return "SubstituirNfseEnvio";
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 }  // namespace nfse
 
@@ -148,7 +131,7 @@ class TProvedorVersaTecnologia : public Declarado {
  protected:
   void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo) override {
     Declarado::ValidarMensagem(R, metodo);
-    const char* raiz = RaizMensagem(metodo);
+    const char* raiz = RaizEnvioABRASFv2(metodo);
     if (!raiz) return;
     const auto& ws = this->ConfigWebServices();
     std::string nova = this->Contexto().NameSpace;

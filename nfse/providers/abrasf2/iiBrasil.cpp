@@ -90,10 +90,10 @@ TPerfilABRASFv2 PerfiliiBrasil204() {
 // The root of the messages that carry the integrity element.
 const char* RaizIntegridade(TMetodo metodo) {
   switch (metodo) {
-    case tmConsultarNFSePorRps: return "ConsultarNfseRpsEnvio";
-    case tmCancelarNFSe: return "CancelarNfseEnvio";
-    case tmGerar: return "GerarNfseEnvio";
-    case tmSubstituirNFSe: return "SubstituirNfseEnvio";
+    case tmConsultarNFSePorRps:
+    case tmCancelarNFSe:
+    case tmGerar:
+    case tmSubstituirNFSe: return RaizEnvioABRASFv2(metodo);
     default: return nullptr;
   }
 }

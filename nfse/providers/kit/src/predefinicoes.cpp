@@ -15,6 +15,22 @@ std::string XsdPublicado(const std::string& versao) {
   throw fiscal::EFiscalDFeException("Nenhum schema ABRASF publicado para a versão \"" + versao + "\".");
 }
 
+const char* RaizEnvioABRASFv2(TMetodo metodo) {
+  switch (metodo) {
+    case tmRecepcionar: return "EnviarLoteRpsEnvio";
+    case tmRecepcionarSincrono: return "EnviarLoteRpsSincronoEnvio";
+    case tmGerar: return "GerarNfseEnvio";
+    case tmConsultarLote: return "ConsultarLoteRpsEnvio";
+    case tmConsultarNFSePorRps: return "ConsultarNfseRpsEnvio";
+    case tmConsultarNFSePorFaixa: return "ConsultarNfseFaixaEnvio";
+    case tmConsultarNFSeServicoPrestado: return "ConsultarNfseServicoPrestadoEnvio";
+    case tmConsultarNFSeServicoTomado: return "ConsultarNfseServicoTomadoEnvio";
+    case tmCancelarNFSe: return "CancelarNfseEnvio";
+    case tmSubstituirNFSe: return "SubstituirNfseEnvio";
+    default: return nullptr;
+  }
+}
+
 TPerfilABRASFv2 PerfilPublicado(const std::string& versao, TFormaCabecalho cabecalho) {
   TPerfilABRASFv2 p;
   p.Xsd = XsdPublicado(versao);

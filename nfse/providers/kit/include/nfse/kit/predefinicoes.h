@@ -35,6 +35,10 @@ std::vector<std::pair<std::string TConfigSchemas::*, std::string>> XsdServicosAB
 // synchronous batch, unit emission, NFS-e, range or service queries, no substitution).
 void SoLoteAssincrono(TPerfilABRASFv2& p);
 
+// The root element of the ABRASF version 2 request a method sends ("GerarNfseEnvio" for tmGerar), for a
+// platform that edits its messages by their root; nullptr for a method without one.
+const char* RaizEnvioABRASFv2(TMetodo metodo);
+
 // ---- the messages signed ----
 
 using TMensagensAssinadas = std::vector<bool TConfigAssinar::*>;
