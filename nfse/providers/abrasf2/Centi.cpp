@@ -3,6 +3,7 @@
 // platform offers the query by RPS and the cancellation, each with replies of its own shape.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/respostas.h"
 
@@ -57,23 +58,12 @@ TPerfilABRASFv2 PerfilCenti202() {
     c.SituacaoTributaria.Descricoes = {{stRetencao, "1 - Sim"}, {stNormal, "0 - Não"}, {stSubstituicao, "2 - Substituição"}};
   };
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
-    a.FormatoEmissao = fiscal::tcDatHor;
-    a.FormatoCompetencia = fiscal::tcDatHor;
+    // The platform's schema allows no Id on InfDeclaracaoPrestacaoServico (see AssinarMsgEmissao).
+    DeclaracaoResumida(o, a);
     a.FormatoAliq = fiscal::tcDe2;
     a.FormatoItemListaServico =
         params.TemParametro("NaoFormatarItemServico") ? filsSemFormatacao : filsSemFormatacaoSemZeroEsquerda;
-    o.NrOcorrCodTribMun_1 = 1;
-    o.NrOcorrValorIss = -1;
-    o.NrOcorrDescCond = -1;
-    o.NrOcorrRespRetencao = -1;
     o.NrOcorrIssRetido = 0;
-    o.NrOcorrExigibilidadeISS = -1;
-    o.NrOcorrCodigoCNAE = -1;
-    o.NrOcorrCompetencia = -1;
-    o.NrOcorrOptanteSimplesNacional = -1;
-    o.NrOcorrIncentCultural = -1;
-    // The platform's schema allows no Id on InfDeclaracaoPrestacaoServico (see AssinarMsgEmissao).
-    o.GerarIDDeclaracao = false;
   };
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_Centi202>;
 

@@ -15,6 +15,7 @@
 #include "nfse/abrasf2/ler_xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/predefinicoes.h"
 #include "nfse/conversao.h"
 #include "nfse/layouts_mensagens.h"
 #include "pk/ascii.h"
@@ -130,21 +131,10 @@ TPerfilABRASFv2 PerfilISSGoiania200() {
   p.Xsd = "nfse_gyn_v02.xsd";
   p.Validar = false;  // named, but the platform's messages are not validated
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
-    a.FormatoEmissao = fiscal::tcDatHor;
-    a.FormatoCompetencia = fiscal::tcDatHor;
-    o.NrOcorrCodTribMun_1 = 1;
-    o.NrOcorrValorIss = -1;
-    o.NrOcorrDescCond = -1;
+    DeclaracaoResumida(o, a);
     o.NrOcorrIssRetido = -1;
-    o.NrOcorrRespRetencao = -1;
     a.NrOcorrItemListaServico = -1;
-    o.NrOcorrCodigoCNAE = -1;
-    o.NrOcorrExigibilidadeISS = -1;
     o.NrOcorrMunIncid = -1;
-    o.NrOcorrCompetencia = -1;
-    o.NrOcorrOptanteSimplesNacional = -1;
-    o.NrOcorrIncentCultural = -1;
-    o.GerarIDDeclaracao = false;
     a.GerarIDRps = true;
   };
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_ISSGoiania200>;

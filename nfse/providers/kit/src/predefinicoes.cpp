@@ -87,6 +87,21 @@ void Escrita204(TOcorrenciasABRASFv2& o, TAjusteEscrita& a) {
   o.NrOcorrCepTomador = 1;
 }
 
+void DeclaracaoResumida(TOcorrenciasABRASFv2& o, TAjusteEscrita& a) {
+  a.FormatoEmissao = fiscal::tcDatHor;
+  a.FormatoCompetencia = fiscal::tcDatHor;
+  o.NrOcorrCodTribMun_1 = 1;
+  o.NrOcorrValorIss = -1;
+  o.NrOcorrDescCond = -1;
+  o.NrOcorrRespRetencao = -1;
+  o.NrOcorrCodigoCNAE = -1;
+  o.NrOcorrCompetencia = -1;
+  o.NrOcorrExigibilidadeISS = -1;
+  o.NrOcorrOptanteSimplesNacional = -1;
+  o.NrOcorrIncentCultural = -1;
+  o.GerarIDDeclaracao = false;
+}
+
 void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
   a.FormatoAliq = fiscal::tcDe2;
 }

@@ -79,6 +79,10 @@ template <class TOcorrencias>
 void AliquotaDoSimples(TOcorrencias& o, const TNFSe& n) {
   if (n.OptanteSimplesNacional == snSim) o.NrOcorrAliquota = 1;
 }
+// The short declaration some platforms take: issue and competence dates with the time, the service by
+// its municipal tax code alone (no CNAE, ISS value, conditional discount or withholding responsible), no
+// competence, exigibility, Simples Nacional option or cultural incentive, and no Id on the declaration.
+void DeclaracaoResumida(TOcorrenciasABRASFv2& o, TAjusteEscrita& a);
 // The rate with two decimals, nothing else (an Escrita of its own).
 void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TFiscalNFSeConfigParams&);
 
