@@ -56,12 +56,8 @@ TPerfilABRASFv2 PerfilEtherium204() {
     o.NrOcorrAliquota = 1;
   };
 
+  DadosXmlWsDoMunicipio(p);
   TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::DadosEscapados;
-  L.TagDados = "xml";
-  L.PrefixoNameSpace = "ws";
-  L.NameSpace = "";  // the environment's configured one
-  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.SeparadorAcao = "#";
   L.Limpeza = {"BDXL", {}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), kModeloResultWs);

@@ -30,12 +30,8 @@ TPerfilABRASFv2 PerfilISSDigital200() {
                 "</Prestador>",
                 "<Senha>{PASS}</Senha><FraseSecreta>{FRASESECRETA}</FraseSecreta>"}};
 
+  DadosXmlWsDoMunicipio(p);
   TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::DadosEscapados;
-  L.TagDados = "xml";
-  L.PrefixoNameSpace = "ws";
-  L.NameSpace = "";  // the environment's configured service namespace
-  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
   L.Operacoes = OperacoesDoModelo(
       LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),

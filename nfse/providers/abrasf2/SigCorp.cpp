@@ -85,13 +85,10 @@ TPerfilABRASFv2 PerfilSigCorp204() {
     o.NrOcorrAliquota = 1;
   };
 
+  DadosXmlWsDoMunicipio(p, TFormaCorpo::DadosCData);
   TLigacao& L = p.Ligacao;
-  L.Corpo = TFormaCorpo::DadosCData;
-  L.TagDados = "xml";
-  L.PrefixoNameSpace = "ws";
-  L.NameSpace = "";                                  // the environment's configured namespace ...
-  p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
-  L.BaseAcao = TBaseAcao::AcaoConfiguradaOuNameSpace;  // ... and its action (else that namespace)
+  // The environment's configured action, else the municipality's namespace.
+  L.BaseAcao = TBaseAcao::AcaoConfiguradaOuNameSpace;
   L.SeparadorAcao = "#";
   L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), kModeloResultWs);
   L.Limpeza = {"BDXL", {}};

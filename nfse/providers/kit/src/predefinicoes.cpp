@@ -106,6 +106,15 @@ void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TF
   a.FormatoAliq = fiscal::tcDe2;
 }
 
+void DadosXmlWsDoMunicipio(TPerfilABRASFv2& p, TFormaCorpo corpo) {
+  TLigacao& L = p.Ligacao;
+  L.Corpo = corpo;
+  L.TagDados = "xml";
+  L.PrefixoNameSpace = "ws";
+  L.NameSpace = "";
+  p.NameSpaceDoMunicipio = true;
+}
+
 TLigacao LigacaoABRASF(const TLimpeza& limpeza) {
   TLigacao L = LigacaoABRASF();
   L.Limpeza = limpeza;

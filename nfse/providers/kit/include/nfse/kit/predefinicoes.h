@@ -91,6 +91,10 @@ void EscritaAliquotaDuasCasas(TOcorrenciasABRASFv2&, TAjusteEscrita& a, const TF
 // The standard ABRASF binding (LigacaoABRASF()) with the platform's reply clean-up.
 TLigacao LigacaoABRASF(const TLimpeza& limpeza);
 
+// The message alone in "xml" inside the "ws:" operation element, the body as `corpo`, in the service
+// namespace only the municipality gives (the environment's configured one).
+void DadosXmlWsDoMunicipio(TPerfilABRASFv2& p, TFormaCorpo corpo = TFormaCorpo::DadosEscapados);
+
 // ---- operation tables ----
 
 // The six operations of the ABRASF version 1 web service (method, name, reply root): the batch, its
