@@ -31,7 +31,7 @@ class TEscritorProprio : public TNFSeWClass {
   void IdNumeroSerie();
   // One field made by the typed rules (alerts name it "#1") and appended to `pai`; a field the rules
   // leave out adds nothing.
-  void AnexarCampo(fiscal::TFiscalXmlNode& pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome, int min, int max,
+  void AnexarCampo(fiscal::TFiscalXmlNode pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome, int min, int max,
                    int ocorrencia, const fiscal::TFiscalValor& valor, std::string_view descricao = {});
 };
 
