@@ -106,7 +106,7 @@ class TNFSeW_CTA200 : public TEscritorProprio {
                                 {tcDe2, "ValorIR", 1, 15, 1, v.ValorIr, "Valor do IR"}});
     raiz.AppendChild(ret);
 
-    if (TFiscalXmlNode no = AdicionarNo(tcStr, "#1", "Observacoes", 1, 1000, 1, n.OutrasInformacoes)) raiz.AppendChild(no);
+    AnexarCampo(raiz, tcStr, "Observacoes", 1, 1000, 1, n.OutrasInformacoes);
     GerarTomador(raiz);
     return inteiro;
   }
