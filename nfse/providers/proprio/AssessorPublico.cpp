@@ -38,20 +38,19 @@ class TNFSeW_AssessorPublico : public TEscritorProprio {
     const auto& s = n.Servico;
     const auto& v = s.Valores;
     const auto& t = n.Tomador;
-    auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, const TFiscalValor& valor) {
-      if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, 1, valor)) raiz.AppendChild(no);
+    auto texto = [&](const char* tag, int min, int max, const std::string& valor) {
+      AnexarCampo(raiz, tcStr, tag, min, max, 1, valor);
     };
-    auto texto = [&](const char* tag, int min, int max, const std::string& valor) { add(tcStr, tag, min, max, valor); };
     // A retention group: its value, then "S" when there is one.
     auto retencao = [&](const char* tag, const char* marca, double valor) {
-      add(tcDe2, tag, 1, 15, valor);
+      AnexarCampo(raiz, tcDe2, tag, 1, 15, 1, valor);
       if (valor > 0) texto(marca, 1, 1, "S");
     };
 
     EscreverCampos(*this, raiz, {{tcStr, "LOTE", 1, 15, 1, n.NumeroLote},
                                  {tcStr, "SEQUENCIA", 1, 15, 1, n.IdentificacaoRps.Numero},
                                  {tcStr, "DATAEMISSAO", 1, 10, 1, n.DataEmissao == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissao)}});
-    add(tcHor, "HORAEMISSAO", 1, 10, n.DataEmissao);
+    AnexarCampo(raiz, tcHor, "HORAEMISSAO", 1, 10, 1, n.DataEmissao);
     const bool dentro = s.CodigoMunicipio == std::to_string(s.MunicipioIncidencia);
     texto("LOCAL", 1, 1, dentro ? "D" : "F");
     if (!dentro) {

@@ -81,14 +81,14 @@ class TNFSeW_CTA200 : public TEscritorProprio {
 
     const auto& s = n.Servico;
     TFiscalXmlNode info = CriarElemento("Informacoes");
-    Add(info, tcStr, "IssRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido), "Indicador de ISS Retido");
-    Add(info, tcStr, "ResponsavelRetencao", 1, 1, 1, FpAOwner->ResponsavelRetencaoToStr(s.ResponsavelRetencao),
+    AnexarCampo(info, tcStr, "IssRetido", 1, 1, 1, FpAOwner->SituacaoTributariaToStr(v.IssRetido), "Indicador de ISS Retido");
+    AnexarCampo(info, tcStr, "ResponsavelRetencao", 1, 1, 1, FpAOwner->ResponsavelRetencaoToStr(s.ResponsavelRetencao),
         "Indicador de Responsável pela Retenção");
-    Add(info, tcStr, "ItemListaServico", 1, 8, 1, FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
+    AnexarCampo(info, tcStr, "ItemListaServico", 1, 8, 1, FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
         "Código do Item da Lista Prestação de Serviços");
-    Add(info, tcStr, "ClassificacaoCNAE", 1, 9, 1, OnlyNumber(s.CodigoCnae),
+    AnexarCampo(info, tcStr, "ClassificacaoCNAE", 1, 9, 1, OnlyNumber(s.CodigoCnae),
         "Classificação Nacional de Atividades Econômicas");
-    Add(info, tcStr, "CodigoTributacaoMunicipio", 1, 20, 1, s.CodigoTributacaoMunicipio,
+    AnexarCampo(info, tcStr, "CodigoTributacaoMunicipio", 1, 20, 1, s.CodigoTributacaoMunicipio,
         "Codigo de tributação pelo ISSQN do municipio");
     raiz.AppendChild(info);
 
@@ -106,17 +106,12 @@ class TNFSeW_CTA200 : public TEscritorProprio {
                                 {tcDe2, "ValorIR", 1, 15, 1, v.ValorIr, "Valor do IR"}});
     raiz.AppendChild(ret);
 
-    if (TFiscalXmlNode no = AdicionarNo(tcStr, "#1", "Observacoes", 1, 1000, 1, n.OutrasInformacoes)) raiz.AppendChild(no);
+    AnexarCampo(raiz, tcStr, "Observacoes", 1, 1000, 1, n.OutrasInformacoes);
     GerarTomador(raiz);
     return inteiro;
   }
 
  private:
-  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
-           const TFiscalValor& valor, const char* descricao = "") {
-    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
-  }
-
   // The group of item position i (0-based): the item's values, or zero values and an empty text
   // beyond the invoice's items.
   TFiscalXmlNode GerarServico(int i) {

@@ -59,27 +59,22 @@ class TNFSeW_CTAConsult : public TEscritorProprio {
                                    i.RazaoSocial, i.Endereco, i.Contato));
     raiz.AppendChild(GerarAtividade());
     TFiscalXmlNode deducoes = CriarElemento("deducoes");
-    Add(deducoes, tcStr, "tipo", 1, 1, 1, FpAOwner->TipoDeducaoToStr(n.Servico.Valores.TipoDeducao));
+    AnexarCampo(deducoes, tcStr, "tipo", 1, 1, 1, FpAOwner->TipoDeducaoToStr(n.Servico.Valores.TipoDeducao));
     raiz.AppendChild(deducoes);
     raiz.AppendChild(GerarDetalhamento());
     return true;
   }
 
  private:
-  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
-           const TFiscalValor& valor) {
-    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor)) pai.AppendChild(no);
-  }
-
   // "1" (a person, cpf) or "2" (a company, cnpj), decided by the digits of the number: a person's
   // number stored with its punctuation is still a person's.
   void GerarDocumento(TFiscalXmlNode& pai, const std::string& cpfCnpj) {
     const bool pessoa = OnlyNumber(cpfCnpj).size() < 14;
-    Add(pai, tcStr, "tipoPessoa", 1, 1, 1, pessoa ? "1" : "2");
+    AnexarCampo(pai, tcStr, "tipoPessoa", 1, 1, 1, pessoa ? "1" : "2");
     if (pessoa)
-      Add(pai, tcStr, "cpf", 11, 11, 1, cpfCnpj);
+      AnexarCampo(pai, tcStr, "cpf", 11, 11, 1, cpfCnpj);
     else
-      Add(pai, tcStr, "cnpj", 14, 14, 1, cpfCnpj);
+      AnexarCampo(pai, tcStr, "cnpj", 14, 14, 1, cpfCnpj);
   }
 
   TFiscalXmlNode GerarEndereco(const TEndereco& e) {
@@ -98,8 +93,8 @@ class TNFSeW_CTAConsult : public TEscritorProprio {
                              const std::string& razao, const Endereco& endereco, const Contato& contato) {
     TFiscalXmlNode no = CriarElemento(nome);
     GerarDocumento(no, cpfCnpj);
-    Add(no, tcStr, "inscricaoMunicipal", 1, 16, 1, inscricao);
-    Add(no, tcStr, "razaoSocial", 1, 60, 1, razao);
+    AnexarCampo(no, tcStr, "inscricaoMunicipal", 1, 16, 1, inscricao);
+    AnexarCampo(no, tcStr, "razaoSocial", 1, 60, 1, razao);
     no.AppendChild(GerarEndereco(endereco));
     EscreverCampos(*this, no, {{tcStr, "email", 1, 100, 1, contato.Email}, {tcStr, "telefoneDdd", 1, 2, 1, contato.DDD},
                                {tcStr, "telefoneNumero", 1, 10, 1, contato.Telefone}});
@@ -110,11 +105,11 @@ class TNFSeW_CTAConsult : public TEscritorProprio {
     const auto& t = NFSe->Tomador;
     const std::string& doc = t.IdentificacaoTomador.CpfCnpj;
     TFiscalXmlNode no = CriarElemento("tomador");
-    Add(no, tcStr, "tomadorIdentificado", 1, 1, 1, doc.empty() ? "2" : "1");
+    AnexarCampo(no, tcStr, "tomadorIdentificado", 1, 1, 1, doc.empty() ? "2" : "1");
     if (doc.empty()) return no;
     GerarDocumento(no, doc);
-    Add(no, tcStr, "inscricaoMunicipal", 1, 16, 0, t.IdentificacaoTomador.InscricaoMunicipal);
-    Add(no, tcStr, "razaoSocial", 1, 60, 1, t.RazaoSocial);
+    AnexarCampo(no, tcStr, "inscricaoMunicipal", 1, 16, 0, t.IdentificacaoTomador.InscricaoMunicipal);
+    AnexarCampo(no, tcStr, "razaoSocial", 1, 60, 1, t.RazaoSocial);
     no.AppendChild(GerarEndereco(t.Endereco));
     EscreverCampos(*this, no, {{tcStr, "email", 1, 100, 0, t.Contato.Email},
                                {tcStr, "telefoneDdd", 1, 2, 0, t.Contato.DDD},
@@ -146,14 +141,14 @@ class TNFSeW_CTAConsult : public TEscritorProprio {
     const auto& s = NFSe->Servico;
     const auto& v = s.Valores;
     TFiscalXmlNode no = CriarElemento("detalhamentoNota");
-    Add(no, tcStr, "descricaoNota", 1, 256, 1, s.Discriminacao);
+    AnexarCampo(no, tcStr, "descricaoNota", 1, 256, 1, s.Discriminacao);
     TFiscalXmlNode itens = CriarElemento("itensServico");
     int n = 0;
     for (const auto& item : s.ItemServico) {
       TFiscalXmlNode e = CriarElemento("item");
       e.SetAttribute("nItem", std::to_string(++n));
-      Add(e, tcStr, "tributavel", 1, 5, 1, FpAOwner->SimNaoToStr(item.Tributavel));
-      Add(e, tcStr, "descricao", 1, 60, 1, item.Descricao);
+      AnexarCampo(e, tcStr, "tributavel", 1, 5, 1, FpAOwner->SimNaoToStr(item.Tributavel));
+      AnexarCampo(e, tcStr, "descricao", 1, 60, 1, item.Descricao);
       // The platform takes whole quantities only: a fractional one is written "0".
       const double q = item.Quantidade;
       const long long inteira = static_cast<long long>(q);

@@ -62,19 +62,15 @@ class TNFSeW_Conam : public TEscritorProprio {
     const auto& t = n.Tomador;
     const auto& p = n.Prestador;
     const std::string quebra = FpAOwner->ConfigGeral().QuebradeLinha;
-    auto texto = [&](TFiscalXmlNode& pai, const char* tag, int min, int max, const std::string& valor,
-                     const char* descricao = "") {
-      pai.AppendChild(AdicionarNo(tcStr, "#1", tag, min, max, 1, valor, descricao));
-    };
     auto quebras = [&](std::string s) {
       ReplaceAll(s, ";", quebra);
       return s;
     };
 
-    texto(raiz, "TipoNFS", 1, 3, n.IdentificacaoRps.Tipo == trRPS ? "RPS" : "RPC");
-    texto(raiz, "NumRps", 1, 9, n.IdentificacaoRps.Numero, "Numero do RPS");
-    texto(raiz, "SerRps", 1, 3, n.IdentificacaoRps.Serie.empty() ? std::string("001") : n.IdentificacaoRps.Serie,
-          "Serie do RPS");
+    AnexarCampo(raiz, tcStr, "TipoNFS", 1, 3, 1, n.IdentificacaoRps.Tipo == trRPS ? "RPS" : "RPC");
+    AnexarCampo(raiz, tcStr, "NumRps", 1, 9, 1, n.IdentificacaoRps.Numero, "Numero do RPS");
+    AnexarCampo(raiz, tcStr, "SerRps", 1, 3, 1,
+                n.IdentificacaoRps.Serie.empty() ? std::string("001") : n.IdentificacaoRps.Serie, "Serie do RPS");
     EscreverCampos(*this, raiz, {{tcStr, "DtEmi", 1, 10, 1, n.DataEmissaoRps == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", n.DataEmissaoRps)},
                                  {tcStr, "RetFonte", 1, 3, 1, v.IssRetido == stNormal ? "NAO" : "SIM"},
                                  {tcStr, "CodSrv", 1, 5, 1, n.Servico.ItemListaServico},
@@ -98,8 +94,8 @@ class TNFSeW_Conam : public TEscritorProprio {
                                  {tcStr, "NumEndTom", 1, 10, 1, t.Endereco.Numero},
                                  {tcStr, "ComplEndTom", 1, 60, 1, t.Endereco.Complemento},
                                  {tcStr, "BairroTom", 1, 60, 1, t.Endereco.Bairro}});
-    texto(raiz, "MunTom", 1, 60,
-          consumidor ? Cidade(p.Endereco.xMunicipio) : exterior ? "EXTERIOR" : Cidade(t.Endereco.xMunicipio));
+    AnexarCampo(raiz, tcStr, "MunTom", 1, 60, 1,
+                consumidor ? Cidade(p.Endereco.xMunicipio) : exterior ? "EXTERIOR" : Cidade(t.Endereco.xMunicipio));
     EscreverCampos(*this, raiz, {{tcStr, "SiglaUFTom", 2, 2, 1, consumidor ? p.Endereco.UF : exterior ? "EX" : t.Endereco.UF},
                                  {tcStr, "CepTom", 1, 8, 1, consumidor || exterior ? "00000000" : OnlyNumber(t.Endereco.CEP)},
                                  {tcStr, "Telefone", 1, 10, 1, consumidor ? std::string() : fone},
@@ -114,9 +110,9 @@ class TNFSeW_Conam : public TEscritorProprio {
                                    {tcStr, "SiglaUFLocpre", 2, 2, 1, p.Endereco.UF},
                                    {tcStr, "CepLocPre", 1, 8, 1, p.Endereco.CEP}});
     }
-    texto(raiz, "Email1", 1, 120, t.Contato.Email);
-    if (n.email.Count() > 0) texto(raiz, "Email2", 1, 120, n.email[0].emailCC);
-    if (n.email.Count() > 1) texto(raiz, "Email3", 1, 120, n.email[1].emailCC);
+    AnexarCampo(raiz, tcStr, "Email1", 1, 120, 1, t.Contato.Email);
+    if (n.email.Count() > 0) AnexarCampo(raiz, tcStr, "Email2", 1, 120, 1, n.email[0].emailCC);
+    if (n.email.Count() > 1) AnexarCampo(raiz, tcStr, "Email3", 1, 120, 1, n.email[1].emailCC);
 
     const auto tributos = Tributos(v);
     if (!tributos.empty()) {

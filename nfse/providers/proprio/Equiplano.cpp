@@ -61,10 +61,6 @@ class TNFSeW_Equiplano : public TEscritorProprio {
     TNFSe& n = *NFSe;
     const auto& rps = n.IdentificacaoRps;
     const auto& v = n.Servico.Valores;
-    auto add = [&](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
-                   const TFiscalValor& valor, const char* descricao = "") {
-      if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
-    };
     const std::string numero = OnlyNumber(rps.Numero);
     EscreverCampos(*this, raiz, {{tcInt, "nrRps", 1, 15, 1, numero.empty() ? std::string("0") : numero, "Numero do RPS"},
                                  {tcStr, "nrEmissorRps", 1, 1, 1, rps.Serie, "Serie do RPS"},
@@ -76,8 +72,8 @@ class TNFSeW_Equiplano : public TEscritorProprio {
     if (!n.Tomador.IdentificacaoTomador.CpfCnpj.empty() && !n.Tomador.RazaoSocial.empty())
       raiz.AppendChild(GerarTomador());
     raiz.AppendChild(GerarServicos());
-    add(raiz, tcDe2, "vlTotalRps", 1, 15, 1, v.ValorServicos);
-    add(raiz, tcDe2, "vlLiquidoRps", 1, 15, 1, v.ValorLiquidoNfse);
+    AnexarCampo(raiz, tcDe2, "vlTotalRps", 1, 15, 1, v.ValorServicos);
+    AnexarCampo(raiz, tcDe2, "vlLiquidoRps", 1, 15, 1, v.ValorLiquidoNfse);
     TFiscalXmlNode ret = CriarElemento("retencoes");
     EscreverCampos(*this, ret, {{tcDe2, "vlCofins", 1, 15, 1, v.ValorCofins}, {tcDe2, "vlCsll", 1, 15, 1, v.ValorCsll},
                                 {tcDe2, "vlInss", 1, 15, 1, v.ValorInss}, {tcDe2, "vlIrrf", 1, 15, 1, v.ValorIr},
@@ -88,7 +84,7 @@ class TNFSeW_Equiplano : public TEscritorProprio {
                                 {tcDe2, "vlAliquotaIrrf", 1, 2, 1, v.AliquotaIr},
                                 {tcDe2, "vlAliquotaPis", 1, 2, 1, v.AliquotaPis}});
     raiz.AppendChild(ret);
-    if (v.DescontoIncondicionado > 0) add(raiz, tcDe2, "vlDesconto", 1, 15, 1, v.DescontoIncondicionado);
+    if (v.DescontoIncondicionado > 0) AnexarCampo(raiz, tcDe2, "vlDesconto", 1, 15, 1, v.DescontoIncondicionado);
     return true;
   }
 

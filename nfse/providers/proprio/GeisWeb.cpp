@@ -48,8 +48,8 @@ class TNFSeW_GeisWeb : public TEscritorProprio {
     const auto& v = s.Valores;
 
     TFiscalXmlNode id = Grupo(raiz, "IdentificacaoRps");
-    Campo(id, tcInt, "NumeroRps", 8, n.IdentificacaoRps.Numero);
-    Campo(raiz, tcStr, "DataEmissao", 10, FormatDateTime("dd/mm/yyyy", n.DataEmissao));
+    AnexarCampo(id, tcInt, "NumeroRps", 1, 8, 1, n.IdentificacaoRps.Numero);
+    AnexarCampo(raiz, tcStr, "DataEmissao", 1, 10, 1, FormatDateTime("dd/mm/yyyy", n.DataEmissao));
 
     TFiscalXmlNode servico = Grupo(raiz, "Servico");
     TFiscalXmlNode valores = Grupo(servico, "Valores");
@@ -68,8 +68,8 @@ class TNFSeW_GeisWeb : public TEscritorProprio {
 
     const auto& t = n.Tomador;
     TFiscalXmlNode tomador = Grupo(raiz, "TomadorServico");
-    Campo(Grupo(tomador, "IdentificacaoTomador"), tcStr, "CnpjCpf", 14, t.IdentificacaoTomador.CpfCnpj);
-    Campo(tomador, tcStr, "RazaoSocial", 100, t.RazaoSocial);
+    AnexarCampo(Grupo(tomador, "IdentificacaoTomador"), tcStr, "CnpjCpf", 1, 14, 1, t.IdentificacaoTomador.CpfCnpj);
+    AnexarCampo(tomador, tcStr, "RazaoSocial", 1, 100, 1, t.RazaoSocial);
     TFiscalXmlNode endereco = Grupo(tomador, "Endereco");
     EscreverCampos(*this, endereco, {{tcStr, "Rua", 1, 60, 1, t.Endereco.Endereco},
                                      {tcStr, "Numero", 1, 10, 1, t.Endereco.Numero},
@@ -79,8 +79,8 @@ class TNFSeW_GeisWeb : public TEscritorProprio {
                                      {tcStr, "Cep", 1, 11, 1, t.Endereco.CEP}});
 
     TFiscalXmlNode orgao = Grupo(raiz, "OrgaoGerador");
-    Campo(orgao, tcStr, "CodigoMunicipio", 10, s.CodigoMunicipio);
-    Campo(orgao, tcStr, "Uf", 2, s.UFPrestacao);
+    AnexarCampo(orgao, tcStr, "CodigoMunicipio", 1, 10, 1, s.CodigoMunicipio);
+    AnexarCampo(orgao, tcStr, "Uf", 1, 2, 1, s.UFPrestacao);
 
     TFiscalXmlNode impostos = Grupo(raiz, "OutrosImpostos");
     EscreverCampos(*this, impostos, {{tcDe2, "Pis", 1, 13, 1, v.ValorPis}, {tcDe2, "Cofins", 1, 13, 1, v.ValorCofins},
@@ -94,9 +94,6 @@ class TNFSeW_GeisWeb : public TEscritorProprio {
     TFiscalXmlNode no = CriarElemento(nome);
     pai.AppendChild(no);
     return no;
-  }
-  void Campo(TFiscalXmlNode pai, TFiscalTipoCampo tipo, const char* tag, int max, const TFiscalValor& valor) {
-    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, 1, max, 1, valor)) pai.AppendChild(no);
   }
 };
 

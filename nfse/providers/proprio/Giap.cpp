@@ -99,16 +99,10 @@ class TNFSeW_Giap : public TEscritorProprio {
                                  {tcStr, "descricao", 1, 4000, 1, ComQuebras(s.Discriminacao, quebra)},
                                  {tcDe2, "valor", 1, 15, 1, v.ValorServicos}});
     detalhe.AppendChild(item);
-    Add(detalhe, tcStr, "obs", 1, 4000, 1, ComQuebras(n.OutrasInformacoes, quebra));
-    Add(detalhe, tcDe2, "pisPasep", 1, 15, 1, v.ValorPis);
+    AnexarCampo(detalhe, tcStr, "obs", 1, 4000, 1, ComQuebras(n.OutrasInformacoes, quebra));
+    AnexarCampo(detalhe, tcDe2, "pisPasep", 1, 15, 1, v.ValorPis);
     raiz.AppendChild(detalhe);
     return true;
-  }
-
- private:
-  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
-           const TFiscalValor& valor) {
-    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor)) pai.AppendChild(no);
   }
 };
 

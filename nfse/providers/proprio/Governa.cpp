@@ -106,14 +106,10 @@ class TNFSeW_Governa : public TEscritorProprio {
   }
 
  private:
-  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, const TFiscalValor& valor,
-           const char* descricao = "") {
-    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, 1, valor, descricao)) pai.AppendChild(no);
-  }
   void Texto(const char* tag, int min, int max, const std::string& valor, const char* descricao = "") {
-    Add(FInf, tcStr, tag, min, max, valor, descricao);
+    AnexarCampo(FInf, tcStr, tag, min, max, 1, valor, descricao);
   }
-  void Valor(const char* tag, int max, double valor) { Add(FInf, tcDe2, tag, 1, max, valor); }
+  void Valor(const char* tag, int max, double valor) { AnexarCampo(FInf, tcDe2, tag, 1, max, 1, valor); }
 
   TFiscalXmlNode FInf;
 };

@@ -54,19 +54,17 @@ class TNFSeW_ISSCambe : public TEscritorProprio {
     TFiscalXmlNode raiz = AbrirDocumento("declaracaoPrestacaoServico");
     Opcoes().RetirarEspacos = false;
     const TNFSe& n = *NFSe;
-    auto campo = [&](TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int ocorrencia,
-                     const TFiscalValor& valor) { pai.AppendChild(AdicionarNo(tipo, "#1", tag, min, max, ocorrencia, valor, "")); };
 
     if (!n.IdentificacaoRps.Numero.empty()) {
       TFiscalXmlNode rps = CriarElemento("RPS");
-      campo(rps, tcInt, "RPSNumero", 1, 10, 1, OnlyNumber(n.IdentificacaoRps.Numero));
-      campo(rps, tcDat, "RPSDataEmissao", 1, 10, 1, n.DataEmissao);
+      AnexarCampo(rps, tcInt, "RPSNumero", 1, 10, 1, OnlyNumber(n.IdentificacaoRps.Numero));
+      AnexarCampo(rps, tcDat, "RPSDataEmissao", 1, 10, 1, n.DataEmissao);
       raiz.AppendChild(rps);
     }
 
     TFiscalXmlNode prestador = CriarElemento("dadosPrestador");
     // Registrations go as their digits (a formatted one is no integer).
-    campo(prestador, tcInt, "prestadorCMC", 1, 9, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal));
+    AnexarCampo(prestador, tcInt, "prestadorCMC", 1, 9, 1, OnlyNumber(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal));
     raiz.AppendChild(prestador);
 
     const auto& t = n.Tomador;
@@ -94,7 +92,7 @@ class TNFSeW_ISSCambe : public TEscritorProprio {
                                    {tcStr, "codigoObra", 1, 15, 0, n.ConstrucaoCivil.CodigoObra},
                                    {tcStr, "ART", 1, 20, 0, n.ConstrucaoCivil.Art},
                                    {tcStr, "incentivoFiscal", 1, 5, 1, std::string("false")}});
-    campo(demais, tcStr, "optanteSimplesNacional", 1, 5, 1,
+    AnexarCampo(demais, tcStr, "optanteSimplesNacional", 1, 5, 1,
           std::string(n.OptanteSimplesNacional == snSim ? "true" : n.OptanteSimplesNacional == snNao ? "false" : ""));
     EscreverCampos(*this, demais, {{tcDe4, "aliquota", 1, 6, 1, NormatizarAliquota(v.Aliquota, false)},
                                    {tcInt, "ISSDevido", 1, 1, 1, FpAOwner->SituacaoTribToStr(n.SituacaoTrib)},

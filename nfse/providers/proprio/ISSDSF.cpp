@@ -15,6 +15,7 @@
 #include "fiscal/xml.h"
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -95,9 +96,9 @@ void Telefone(const std::string& telefone, std::string& ddd, std::string& numero
 
 // ------------------------------------------------------------------------------ writer
 
-class TNFSeW_ISSDSF : public TNFSeWClass {
+class TNFSeW_ISSDSF : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
     ConfigurarEscrita();
@@ -120,18 +121,15 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
     FPSituacao = n.StatusRps == srCancelado ? "C" : "N";
     FPTipoRecolhimento = v.IssRetido == stNormal ? "A" : v.IssRetido == stRetencao ? "R" : "";
 
-    auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor) {
-      if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor)) raiz.AppendChild(no);
-    };
     auto texto = [&](const char* tag, int min, int max, int oc, const std::string& valor) {
-      add(tcStr, tag, min, max, oc, valor);
+      AnexarCampo(raiz, tcStr, tag, min, max, oc, valor);
     };
     EscreverCampos(*this, raiz, {{tcStr, "Assinatura", 1, 2000, 1, issdsf::Assinatura(n, tributacao)},
                                  {tcStr, "InscricaoMunicipalPrestador", 1, 11, 1, n.Prestador.IdentificacaoPrestador.InscricaoMunicipal},
                                  {tcStr, "RazaoSocialPrestador", 1, 120, 1, n.Prestador.RazaoSocial},
                                  {tcStr, "TipoRPS", 1, 3, 1, "RPS"}, {tcStr, "SerieRPS", 1, 2, 1, issdsf::kSerieRps},
                                  {tcStr, "NumeroRPS", 1, 12, 1, rps.Numero}});
-    add(tcDatHor, "DataEmissaoRPS", 1, 21, 1, n.DataEmissaoRps);
+    AnexarCampo(raiz, tcDatHor, "DataEmissaoRPS", 1, 21, 1, n.DataEmissaoRps);
     texto("SituacaoRPS", 1, 1, 1, FPSituacao);
     if (!n.RpsSubstituido.Numero.empty()) {
       EscreverCampos(*this, raiz, {{tcStr, "SerieRPSSubstituido", 0, 2, 1, issdsf::kSerieRps},
@@ -161,22 +159,22 @@ class TNFSeW_ISSDSF : public TNFSeWClass {
       const std::string item = OnlyNumber(n.Servico.ItemListaServico);
       if (!item.empty()) texto("CodigoServico", 4, 5, 0, item);
     }
-    add(tcDe4, "AliquotaAtividade", 1, 11, 1, v.Aliquota);
+    AnexarCampo(raiz, tcDe4, "AliquotaAtividade", 1, 11, 1, v.Aliquota);
     EscreverCampos(*this, raiz, {{tcStr, "TipoRecolhimento", 1, 1, 1, FPTipoRecolhimento},
                                  {tcStr, "MunicipioPrestacao", 1, 10, 1, TomDeIbge(n.Servico.CodigoMunicipio)},
                                  {tcStr, "MunicipioPrestacaoDescricao", 1, 30, 1, n.Prestador.Endereco.xMunicipio},
                                  {tcStr, "Operacao", 1, 1, 1, OperacaoToStr(n.Servico.Operacao)},
                                  {tcStr, "Tributacao", 1, 1, 1, tributacao}});
-    add(tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis);
-    add(tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins);
-    add(tcDe2, "ValorINSS", 1, 15, 1, v.ValorInss);
-    add(tcDe2, "ValorIR", 1, 15, 1, v.ValorIr);
-    add(tcDe2, "ValorCSLL", 1, 15, 1, v.ValorCsll);
-    add(tcDe4, "AliquotaPIS", 1, 6, 1, v.AliquotaPis);
-    add(tcDe4, "AliquotaCOFINS", 1, 6, 1, v.AliquotaCofins);
-    add(tcDe4, "AliquotaINSS", 1, 6, 1, v.AliquotaInss);
-    add(tcDe4, "AliquotaIR", 1, 6, 1, v.AliquotaIr);
-    add(tcDe4, "AliquotaCSLL", 1, 6, 1, v.AliquotaCsll);
+    AnexarCampo(raiz, tcDe2, "ValorPIS", 1, 15, 1, v.ValorPis);
+    AnexarCampo(raiz, tcDe2, "ValorCOFINS", 1, 15, 1, v.ValorCofins);
+    AnexarCampo(raiz, tcDe2, "ValorINSS", 1, 15, 1, v.ValorInss);
+    AnexarCampo(raiz, tcDe2, "ValorIR", 1, 15, 1, v.ValorIr);
+    AnexarCampo(raiz, tcDe2, "ValorCSLL", 1, 15, 1, v.ValorCsll);
+    AnexarCampo(raiz, tcDe4, "AliquotaPIS", 1, 6, 1, v.AliquotaPis);
+    AnexarCampo(raiz, tcDe4, "AliquotaCOFINS", 1, 6, 1, v.AliquotaCofins);
+    AnexarCampo(raiz, tcDe4, "AliquotaINSS", 1, 6, 1, v.AliquotaInss);
+    AnexarCampo(raiz, tcDe4, "AliquotaIR", 1, 6, 1, v.AliquotaIr);
+    AnexarCampo(raiz, tcDe4, "AliquotaCSLL", 1, 6, 1, v.AliquotaCsll);
     texto("DescricaoRPS", 1, 1500, 1, n.OutrasInformacoes);
     std::string ddd, fone;
     Telefone(n.Prestador.Contato.Telefone, ddd, fone);

@@ -86,17 +86,12 @@ class TNFSeW_Simple : public TEscritorProprio {
     // The observations: pieces of 100 characters, the first always written, at most ten.
     const auto pedacos = Pedacos(n.OutrasInformacoes, kTamanhoObservacao);
     for (int k = 0; k < kObservacoes && (k == 0 || k < static_cast<int>(pedacos.size())); ++k)
-      Add(raiz, tcStr, ("sObservacao" + std::to_string(k + 1)).c_str(), 1, 100, 1,
+      AnexarCampo(raiz, tcStr, ("sObservacao" + std::to_string(k + 1)).c_str(), 1, 100, 1,
           k < static_cast<int>(pedacos.size()) ? pedacos[k] : std::string());
     return true;
   }
 
  private:
-  void Add(TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc,
-           const TFiscalValor& valor, const char* descricao = "") {
-    if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, descricao)) pai.AppendChild(no);
-  }
-
   TFiscalXmlNode GerarTomador() {
     const auto& t = NFSe->Tomador;
     TFiscalXmlNode g = CriarElemento("tTomador");

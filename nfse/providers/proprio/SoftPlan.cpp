@@ -45,9 +45,9 @@ long long Numero(const std::string& texto) {
 // ------------------------------------------------------------------------------ writer
 
 // Every element's children stand in alphabetical order of their names, as the platform takes them.
-class TNFSeW_SoftPlan : public TNFSeWClass {
+class TNFSeW_SoftPlan : public TEscritorProprio {
  public:
-  using TNFSeWClass::TNFSeWClass;
+  using TEscritorProprio::TEscritorProprio;
 
   bool GerarXml() override {
     ConfigurarEscrita();
@@ -99,28 +99,25 @@ class TNFSeW_SoftPlan : public TNFSeWClass {
     TFiscalXmlNode grupo = CriarElemento("itensServico");
     for (const auto& item : NFSe->Servico.ItemServico) {
       TFiscalXmlNode i = CriarElemento("itemServico");
-      auto no = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, const TFiscalValor& valor) {
-        if (TFiscalXmlNode e = AdicionarNo(tipo, "#1", tag, min, max, 1, valor, "")) i.AppendChild(e);
-      };
       if (!soDescricao) {
         // The platform takes the rate as a fraction: 5 (%) is written 0.0500.
-        no(tcDe4, "aliquota", 1, 6, item.Aliquota / 100);
-        no(tcDe4, "baseCalculo", 1, 15, item.BaseCalculo);
-        no(tcStr, "cst", 1, 5, item.CodServ);
+        AnexarCampo(i, tcDe4, "aliquota", 1, 6, 1, item.Aliquota / 100);
+        AnexarCampo(i, tcDe4, "baseCalculo", 1, 15, 1, item.BaseCalculo);
+        AnexarCampo(i, tcStr, "cst", 1, 5, 1, item.CodServ);
       }
-      no(tcStr, "descricaoServico", 0, 1500, item.Descricao);
+      AnexarCampo(i, tcStr, "descricaoServico", 0, 1500, 1, item.Descricao);
       if (!soDescricao) {
-        no(tcStr, "idCNAE", 0, 5, item.CodigoCnae);
-        no(tcDe2, "quantidade", 1, 8, item.Quantidade);
-        no(tcDe4, "valorTotal", 1, 15, item.ValorTotal);
-        no(tcDe4, "valorUnitario", 1, 15, item.ValorUnitario);
+        AnexarCampo(i, tcStr, "idCNAE", 0, 5, 1, item.CodigoCnae);
+        AnexarCampo(i, tcDe2, "quantidade", 1, 8, 1, item.Quantidade);
+        AnexarCampo(i, tcDe4, "valorTotal", 1, 15, 1, item.ValorTotal);
+        AnexarCampo(i, tcDe4, "valorUnitario", 1, 15, 1, item.ValorUnitario);
       }
       grupo.AppendChild(i);
     }
     FNo.AppendChild(grupo);
   }
   void No(TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor) {
-    if (TFiscalXmlNode e = AdicionarNo(tipo, "#1", tag, min, max, oc, valor, "")) FNo.AppendChild(e);
+    AnexarCampo(FNo, tipo, tag, min, max, oc, valor);
   }
   void Texto(const char* tag, int min, int max, int oc, const std::string& valor) {
     No(tcStr, tag, min, max, oc, valor);

@@ -30,6 +30,13 @@ void TEscritorProprio::IdNumeroSerie() {
   NFSe->InfID.ID = fiscal::OnlyNumber(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie;
 }
 
+void TEscritorProprio::AnexarCampo(fiscal::TFiscalXmlNode pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome,
+                                   int min, int max, int ocorrencia, const fiscal::TFiscalValor& valor,
+                                   std::string_view descricao) {
+  if (fiscal::TFiscalXmlNode no = AdicionarNo(tipo, "#1", nome, min, max, ocorrencia, valor, descricao))
+    pai.AppendChild(no);
+}
+
 void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R, const TListaMensagens& lista) {
   if (!no) return;
   fiscal::TFiscalXmlNode grupo;

@@ -29,6 +29,10 @@ class TEscritorProprio : public TNFSeWClass {
   const std::string& NameSpaceRps() const;
   // NFSe.InfID.ID: the RPS number's digits followed by its series as it is.
   void IdNumeroSerie();
+  // One field made by the typed rules (alerts name it "#1") and appended to `pai`; a field the rules
+  // leave out adds nothing.
+  void AnexarCampo(fiscal::TFiscalXmlNode pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome, int min, int max,
+                   int ocorrencia, const fiscal::TFiscalValor& valor, std::string_view descricao = {});
 };
 
 // How a platform lists its messages in a reply: the list element (the first of `Grupos` present,
