@@ -6,6 +6,7 @@
 // the platform's own regime codes, complementary information at the end of Servico.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/itens.h"
 #include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
@@ -18,7 +19,8 @@ const std::string kLayoutSimplISS = NameSpaceSimplISS("/Nfse/arquivos/nfse_3.xsd
 
 // ------------------------------------------------------------------------------ 1.00
 
-// Every element with the prefix "nfse"; one ItensServico per service item at the end of Servico.
+// Every element with the prefix "nfse"; one ItensServico per service item at the end of Servico (the
+// schema requires one: an invoice without items gets one from its service and values).
 class TNFSeW_SimplISS : public TNFSeW_ABRASFv1 {
  public:
   using TNFSeW_ABRASFv1::TNFSeW_ABRASFv1;
@@ -32,7 +34,7 @@ class TNFSeW_SimplISS : public TNFSeW_ABRASFv1 {
 
   TNos GerarServicoAdicional() override {
     TNos nos;
-    const auto& itens = NFSe->Servico.ItemServico;
+    const auto itens = ItensOuServicoDaNota(*NFSe);
     for (const auto& item : itens) {
       fiscal::TFiscalXmlNode no = CriarElemento("ItensServico");
       no.AppendChild(AdicionarNo(fiscal::tcStr, "#55", "Descricao", 1, 100, 1, item.Descricao, "Descrição do item"));
@@ -40,7 +42,7 @@ class TNFSeW_SimplISS : public TNFSeW_ABRASFv1 {
       no.AppendChild(AdicionarNo(fiscal::tcDe2, "#57", "ValorUnitario", 1, 15, 1, item.ValorUnitario, "Valor unitário do item"));
       nos.push_back(no);
     }
-    if (itens.Count() > static_cast<int>(kMaxItens))
+    if (itens.size() > kMaxItens)
       AdicionarAlerta("#54", "ItensServico", "",
                       "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxItens));
     return nos;

@@ -9,6 +9,7 @@
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
+#include "nfse/kit/itens.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -142,9 +143,10 @@ class TNFSeW_CTAConsult : public TEscritorProprio {
     const auto& v = s.Valores;
     TFiscalXmlNode no = CriarElemento("detalhamentoNota");
     AnexarCampo(no, tcStr, "descricaoNota", 1, 256, 1, s.Discriminacao);
+    // The schema requires one item: an invoice without items gets one from its service and values.
     TFiscalXmlNode itens = CriarElemento("itensServico");
     int n = 0;
-    for (const auto& item : s.ItemServico) {
+    for (const auto& item : ItensOuServicoDaNota(*NFSe)) {
       TFiscalXmlNode e = CriarElemento("item");
       e.SetAttribute("nItem", std::to_string(++n));
       AnexarCampo(e, tcStr, "tributavel", 1, 5, 1, FpAOwner->SimNaoToStr(item.Tributavel));

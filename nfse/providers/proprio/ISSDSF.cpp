@@ -16,6 +16,7 @@
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
+#include "nfse/kit/itens.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -224,9 +225,9 @@ class TNFSeW_ISSDSF : public TEscritorProprio {
     if (deducoes.Count() > kMaxOcorrencias) AdicionarAlerta("#", "Deducao", "", kMsgOcorrencias);
   }
 
+  // The schema requires one item: an invoice without items gets one from its service and values.
   void GerarItens(TFiscalXmlNode& raiz) {
-    const auto& itens = NFSe->Servico.ItemServico;
-    if (itens.Count() == 0) return;
+    const auto itens = ItensOuServicoDaNota(*NFSe);
     TFiscalXmlNode grupo = CriarElemento("Itens");
     for (const auto& item : itens) {
       TFiscalXmlNode e = CriarElemento("Item");
@@ -241,7 +242,7 @@ class TNFSeW_ISSDSF : public TEscritorProprio {
       grupo.AppendChild(e);
     }
     raiz.AppendChild(grupo);
-    if (itens.Count() > kMaxOcorrencias) AdicionarAlerta("#", "Item", "", kMsgOcorrencias);
+    if (itens.size() > static_cast<size_t>(kMaxOcorrencias)) AdicionarAlerta("#", "Item", "", kMsgOcorrencias);
   }
 
   std::string FPSituacao, FPTipoRecolhimento;

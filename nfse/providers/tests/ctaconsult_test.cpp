@@ -96,6 +96,16 @@ TEST_F(CTAConsultTest, ItemsCarryTheirPositionAndWholeQuantities) {
   EXPECT_EQ(Texto(imp, "aliquota"), "0.6500");
 }
 
+// The platform's schema requires an item: an invoice issued with its totals only carries one.
+TEST_F(CTAConsultTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
+  NovaNota();
+  const auto d = Emitir();
+  const auto lista = d->Root().FindDescendantAnyNs("itensServico").FindAllAnyNs("item");
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(Texto(lista[0], "quantidade"), "1");
+  EXPECT_EQ(Texto(lista[0], "valorTotal"), "1250.50");
+}
+
 TEST_F(CTAConsultTest, TheHeaderNamesTheEnvironment) {
   Municipio("CTAConsult", "1.00", "", "", true);
   NovaNota();

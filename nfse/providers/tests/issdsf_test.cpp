@@ -168,6 +168,23 @@ TEST_F(ISSDSFTest, TheBatchHeaderAndItsSchema) {
   EXPECT_TRUE(nfse.SSL().Validar(msg, Esquema("ReqEnvioLoteRPS.xsd"), erro)) << erro;
 }
 
+// The schema requires at least one item: an invoice issued with its totals only carries one made of
+// its description and value, and the batch passes the schema.
+TEST_F(ISSDSFTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
+  NovaNota();
+  nfse.Emitir("42", meLoteSincrono, false);
+  const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+  fiscal::TFiscalXmlDocument doc;
+  doc.LoadFromXml(msg);
+  const auto itens = doc.Root().FindDescendantAnyNs("Itens").FindAllAnyNs("Item");
+  ASSERT_EQ(itens.size(), 1u);
+  EXPECT_EQ(itens[0].FindAnyNs("Quantidade").Content(), "1");
+  EXPECT_EQ(itens[0].FindAnyNs("ValorUnitario").Content(), "1250.5");
+  EXPECT_EQ(itens[0].FindAnyNs("ValorTotal").Content(), "1250.5");
+  std::string erro;
+  EXPECT_TRUE(nfse.SSL().Validar(msg, Esquema("ReqEnvioLoteRPS.xsd"), erro)) << erro;
+}
+
 // Each request stops at its first missing value, and nothing goes out.
 TEST_F(ISSDSFTest, RequestsRefusedBeforeSending) {
   nfse.ConsultarLoteRps("P42", "");

@@ -344,12 +344,19 @@ class TProvedorDeclarado : public Base {
     };
     if (FPerfil.EditarAntesDeValidar && !editar()) return;
     if (std::find(FPerfil.SemValidacao.begin(), FPerfil.SemValidacao.end(), metodo) == FPerfil.SemValidacao.end()) {
-      // A document namespace of the municipality's own: the schema sees the message in its namespace.
-      const std::string& doc = this->ConfigMsgDados().XmlRps.xmlns;
-      if (FPerfil.NameSpaceSchema && !doc.empty() && doc != *FPerfil.NameSpaceSchema) {
+      // Document namespaces of the municipality's or the platform's own (one for every message, or
+      // one per message): the schema sees the message in its namespace.
+      std::vector<std::string> outros;
+      if (FPerfil.NameSpaceSchema)
+        for (const TDocElement* e : this->ConfigMsgDados().Elementos())
+          if (!e->xmlns.empty() && e->xmlns != *FPerfil.NameSpaceSchema &&
+              std::find(outros.begin(), outros.end(), e->xmlns) == outros.end())
+            outros.push_back(e->xmlns);
+      if (!outros.empty()) {
         const std::string enviada = R.ArquivoEnvio;
-        fiscal::ReplaceAll(R.ArquivoEnvio, "\"" + fiscal::XmlEscape(doc) + "\"",
-                           "\"" + fiscal::XmlEscape(*FPerfil.NameSpaceSchema) + "\"");
+        for (const std::string& ns : outros)
+          fiscal::ReplaceAll(R.ArquivoEnvio, "\"" + fiscal::XmlEscape(ns) + "\"",
+                             "\"" + fiscal::XmlEscape(*FPerfil.NameSpaceSchema) + "\"");
         Base::ValidarMensagem(R, metodo);
         R.ArquivoEnvio = enviada;
       } else {

@@ -106,7 +106,8 @@ struct TPerfil {
   // has no signature for): their messages are not validated, the others still are.
   std::vector<TMetodo> SemValidacao;
   // The target namespace of the schema named, where the municipality may write the documents in a
-  // namespace of its own (NameSpaceDocumentoConfigurado): the message is checked as if written in it.
+  // namespace of its own (NameSpaceDocumentoConfigurado) or the platform puts each message in one of
+  // its own: the message is checked as if written in it.
   std::optional<std::string> NameSpaceSchema;
   // The service namespace comes only from the municipality's parameters (the binding has none): a
   // request that needs it is refused before sending when they give none.
