@@ -299,6 +299,8 @@ void CodigosCTA(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilCTA200() {
   TPerfilProprio p;
+  // The emission reply confirms the RPS received by its state: no number, no protocol.
+  p.EmissaoPelaSituacao = true;
   p.ElementoRps = "Rps";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;

@@ -581,7 +581,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
       if (TFiscalXmlNode nfse = raiz.FindAnyNs("nfse")) {
         R.NumeroNota = NumeroDaNfse(nfse);
         R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
-        R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
         R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
         if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == R.NumeroRps)
           GuardarNfse(notas[notas.Count() - 1], R.ArquivoRetorno);
@@ -599,7 +599,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
         resumo.NumeroNota = NumeroDaNfse(nfse.Dados);
         resumo.CodigoVerificacao = TNFSeRClass::Texto(nfse.Dados, "cdAutenticacao");
         resumo.NumeroRps = TNFSeRClass::Texto(nfse.Dados, "nrRps");
-        resumo.Data = TNFSeRClass::ObterFilho(nfse.Dados, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        resumo.Data = TNFSeRClass::ObterFilho(nfse.Dados, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
         if (resumo.NumeroRps.empty()) continue;
         for (auto& nota : notas)
           if (nota.NFSe().IdentificacaoRps.Numero == resumo.NumeroRps) {

@@ -774,7 +774,13 @@ class TProvedorISSDSF : public Declarado {
     AdicionarErro(R, Cod999, std::string(Desc999Retorno) + nome + " não encontrado");
     R.Sucesso = false;
   }
-  void Concluir(TNFSeWebserviceResponse& R) { R.Sucesso = R.Erros.Count() == 0 && R.Alertas.Count() == 0; }
+  // The verdict is the document's own (Cabecalho/Sucesso): an alert leaves it as it stands, an error
+  // still fails; a reply that states none confirms nothing.
+  void Concluir(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
+    TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
+    const std::string sucesso = cab ? pk::lowerAscii(TNFSeRClass::Texto(cab, "Sucesso")) : std::string();
+    R.Sucesso = R.Erros.Count() == 0 && sucesso == "true";
+  }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
@@ -785,17 +791,15 @@ class TProvedorISSDSF : public Declarado {
         R.Protocolo = TNFSeRClass::Texto(cab, "NumeroLote");
         LerMensagens(cab, R);
       }
-      Concluir(R);
+      Concluir(R, no);
+      // The synchronous batch lists one key pair per RPS: each invoice gets its own NFS-e.
       TFiscalXmlNode chaves = no.FindAnyNs("ChavesNFSeRPS");
-      TFiscalXmlNode chave = chaves ? chaves.FindAnyNs("ChaveNFSeRPS") : TFiscalXmlNode();
-      if (!chave) return;
-      if (TFiscalXmlNode rps = chave.FindAnyNs("ChaveRPS")) {
-        R.SerieRps = TNFSeRClass::Texto(rps, "SerieRPS");
-        R.NumeroRps = TNFSeRClass::Texto(rps, "NumeroRPS");
-      }
-      if (TFiscalXmlNode nfe = chave.FindAnyNs("ChaveNFe")) {
-        R.NumeroNota = TNFSeRClass::Texto(nfe, "NumeroNFe");
-        R.CodigoVerificacao = TNFSeRClass::Texto(nfe, "CodigoVerificacao");
+      if (!chaves) return;
+      for (const auto& chave : chaves.FindAllAnyNs("ChaveNFSeRPS")) {
+        TFiscalXmlNode rps = chave.FindAnyNs("ChaveRPS"), nfe = chave.FindAnyNs("ChaveNFe");
+        NumerarNotaDoRps(R, FiscalNFSe().NotasFiscais(), rps ? TNFSeRClass::Texto(rps, "NumeroRPS") : "",
+                         rps ? TNFSeRClass::Texto(rps, "SerieRPS") : "", nfe ? TNFSeRClass::Texto(nfe, "NumeroNFe") : "",
+                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "");
       }
     });
   }
@@ -810,7 +814,7 @@ class TProvedorISSDSF : public Declarado {
         R.Data = TNFSeRClass::ObterFilho(cab, "DataEnvioLote", fiscal::tcDatHor).AsDateTime();
         LerMensagens(cab, R);
       }
-      Concluir(R);
+      Concluir(R, no);
       TFiscalXmlNode lista = no.FindAnyNs("ListaNFSe");
       const auto notas = lista ? lista.FindAllAnyNs("ConsultaNFSe") : std::vector<TFiscalXmlNode>{};
       if (notas.empty()) return AdicionarErro(R, Cod203, Desc203);
@@ -866,7 +870,8 @@ class TProvedorISSDSF : public Declarado {
       TFiscalXmlNode no = No(raiz, nomeNo);
       if (!no) return SemRetorno(R, nomeNo);
       LerMensagens(no, R);
-      Concluir(R);
+      if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
+      Concluir(R, no);
       TFiscalXmlNode grupo = no.FindAnyNs("NotasConsultadas");
       if (!grupo) grupo = no.FindAnyNs("Notas");
       if (grupo) AnexarNotas(R, grupo, porRps, false);
@@ -886,8 +891,11 @@ class TProvedorISSDSF : public Declarado {
       if (!no) return SemRetorno(R, "RetornoCancelamentoNFSe");
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
-      Concluir(R);
-      if (TFiscalXmlNode grupo = no.FindAnyNs("NotasCanceladas")) AnexarNotas(R, grupo, false, true);
+      Concluir(R, no);
+      // A cancellation the platform confirms names its notes; one already cancelled it confirms with
+      // an alert and no note.
+      TFiscalXmlNode grupo = no.FindAnyNs("NotasCanceladas");
+      if (grupo && !grupo.FindAllAnyNs("Nota").empty()) AnexarNotas(R, grupo, false, true);
     });
   }
 
@@ -898,7 +906,7 @@ class TProvedorISSDSF : public Declarado {
       LerMensagens(no, R);
       TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
       if (cab) LerMensagens(cab, R);
-      Concluir(R);
+      Concluir(R, no);
       if (!cab) return;
       R.CodCid = TNFSeRClass::Texto(cab, "CodCid");
       R.CPFCNPJRemetente = TNFSeRClass::Texto(cab, "CPFCNPJRemetente");

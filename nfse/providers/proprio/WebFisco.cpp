@@ -296,6 +296,8 @@ class TWebserviceWebFisco : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
 template <const char* Base>
 TPerfilProprio PerfilWebFiscoDe() {
   TPerfilProprio p;
+  // The emission reply confirms the batch by its "OK" alone: no number, no protocol.
+  p.EmissaoPelaSituacao = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";

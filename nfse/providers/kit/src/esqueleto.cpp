@@ -87,4 +87,24 @@ TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R) {
   return resumo;
 }
 
+void NumerarNotaDoRps(TNFSeWebserviceResponse& R, TNotasFiscais& notas, const std::string& numeroRps,
+                      const std::string& serieRps, const std::string& numero, const std::string& codigo) {
+  auto& resumo = R.Resumos.New();
+  resumo.NumeroRps = numeroRps;
+  resumo.SerieRps = serieRps;
+  resumo.NumeroNota = numero;
+  resumo.CodigoVerificacao = codigo;
+  if (R.Resumos.Count() == 1) {
+    R.NumeroRps = numeroRps;
+    R.SerieRps = serieRps;
+    R.NumeroNota = numero;
+    R.CodigoVerificacao = codigo;
+    mensagens::CodigoVerificacaoProprio(R, codigo);
+  }
+  TNotaFiscal* nota = mensagens::NumeroPositivo(fiscal::OnlyNumber(numeroRps)) ? notas.FindByRps(numeroRps) : nullptr;
+  if (!nota || numero.empty()) return;
+  nota->NFSe().Numero = numero;
+  if (!codigo.empty()) nota->NFSe().CodigoVerificacao = codigo;
+}
+
 }  // namespace nfse

@@ -57,15 +57,7 @@ inline void CodigoVerificacaoProprio(TNFSeWebserviceResponse& R, const std::stri
 }
 
 // A text of digits only whose value is above 0 (an RPS number the list can be searched by).
-inline bool NumeroPositivo(const std::string& s) {
-  if (s.empty() || s.size() > 18) return false;
-  bool acimaDeZero = false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    if (c != '0') acimaDeZero = true;
-  }
-  return acimaDeZero;
-}
+using nfse::NumeroPositivo;
 
 // The first element `nome` of the text (any prefix, the name compared without regard to case) made a
 // plain element: "<nome>" + its content + "</nome>", its own attributes, prefix and namespace

@@ -258,6 +258,12 @@ class TProvedorDeclarado : public Base {
 
   const TPerfilDeclarado& Perfil() const { return FPerfil; }
 
+  // The emission reply of a platform that confirms it by its situation alone (no number, no protocol)
+  // is judged by its reader; every other one by the common rule.
+  void ConfirmarEmissao(TNFSeEmiteResponse& R) override {
+    if (!FPerfil.EmissaoPelaSituacao) Base::ConfirmarEmissao(R);
+  }
+
   void SubstituiNFSe() override {
     if constexpr (std::is_base_of_v<TFiscalNFSeProviderProprio, Base>)
       if (FPerfil.SemSubstituicao) this->NaoImplementado();

@@ -9,6 +9,7 @@
 #include "nfse/gravar_xml.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/ler_xml.h"
+#include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
 
 namespace nfse {
@@ -71,5 +72,12 @@ bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNo
 // A new summary of R holding what R read of its invoice: number, series, date, link, protocol,
 // verification code and situation.
 TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R);
+
+// One pair of a batch reply's list of keys (an RPS and the NFS-e it became): a summary of R with both,
+// and the invoice of the list with that RPS given the NFS-e's number and verification code; R's
+// number, code and RPS are the first pair's (one invoice, one pair). A list of several pairs numbers
+// each invoice of the batch.
+void NumerarNotaDoRps(TNFSeWebserviceResponse& R, TNotasFiscais& notas, const std::string& numeroRps,
+                      const std::string& serieRps, const std::string& numero, const std::string& codigo);
 
 }  // namespace nfse

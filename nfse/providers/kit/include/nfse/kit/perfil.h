@@ -150,6 +150,9 @@ struct TPerfil {
   // "Serviço não implementado para este provedor.", before the cancellation it would embed is built,
   // nothing sent. Left false, the layout's substitution runs as it does for any platform.
   bool SemSubstituicao = false;
+  // The platform's emission reply confirms the RPS received by its situation alone, with neither an
+  // NFS-e number nor a protocol: its reader decides (the common rule wants one of them).
+  bool EmissaoPelaSituacao = false;
 
   // Whatever else the platform's defaults set, run last.
   void (*Padroes)(TProvedor&) = nullptr;
