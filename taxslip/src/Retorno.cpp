@@ -200,11 +200,15 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
                  tmSucesso, true);
     return res;
   }
-  if (aceita && e.numero.isEmpty() && !e.protocolo.isEmpty()) {
-    // Received, not processed yet: the note waits with its protocol for a query to bring the number.
+  const QString numeroInvalido =
+      e.numero.isEmpty() ? QString()
+                         : QStringLiteral("# Erros: O webservice retornou um número de NFS-e inválido (\"%1\").").arg(e.numero);
+  if (aceita && !e.protocolo.isEmpty()) {
+    // Received, not processed yet (or its number unusable): the note waits with its protocol for a
+    // query to bring the number.
     Editar(n);
     SetTexto(n, "NR_PRT_NOT", e.protocolo);
-    SetTexto(n, "TX_LST_ERR_AVS", e.lista);
+    SetTexto(n, "TX_LST_ERR_AVS", e.lista + numeroInvalido);
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
@@ -216,8 +220,7 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   }
   QString lista = e.lista;
   if (!e.erros)
-    lista += aceita && !e.numero.isEmpty()
-                 ? QStringLiteral("# Erros: O webservice retornou um número de NFS-e inválido (\"%1\").").arg(e.numero)
+    lista += aceita && !numeroInvalido.isEmpty() ? numeroInvalido
              : e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
                          : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
                                           "webservice. Entre em contato com o Suporte.");
