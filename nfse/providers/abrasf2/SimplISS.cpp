@@ -206,6 +206,7 @@ TPerfilABRASFv2 PerfilSimplISS203() {
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarLoteSincrono, false}};
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe};
   p.GerarNSLoteRps = true;
+  p.ElementoRps = "";  // each signed RPS enters the batch with its own root tag, as signed
   p.Codigos = CodigosSimplISS203;
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_SimplISS203>;
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_SimplISS203>;
@@ -224,19 +225,4 @@ TPerfilABRASFv2 PerfilSimplISS203() {
 }  // namespace nfse
 
 NFSE_ADAPTADOR(SimplISS, TFiscalNFSeProviderABRASFv1, PerfilSimplISS)
-NFSE_DECLARAR_ADAPTADOR(SimplISS203, TFiscalNFSeProviderABRASFv2, PerfilSimplISS203)
-
-namespace nfse {
-
-// Each signed RPS enters the batch with its own root tag, as signed.
-class TProvedorSimplISS203 : public TFiscalNFSeProviderSimplISS203 {
- public:
-  using TFiscalNFSeProviderSimplISS203::TFiscalNFSeProviderSimplISS203;
-
- protected:
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(SimplISS203, nfse::TProvedorSimplISS203)
+NFSE_ADAPTADOR(SimplISS203, TFiscalNFSeProviderABRASFv2, PerfilSimplISS203)

@@ -119,7 +119,7 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
 
   // The documents complete the invoice in hand.
   bool LerXml() override { return LerDocumento(false); }
-  bool TemFimInfNfse(const std::string& texto) override { return texto.find("eis:NotaFiscal") != std::string::npos; }
+  bool TemFimInfNfse(const std::string& texto) override { return TemElemento(texto, "NotaFiscal"); }
 
   // The program's own document: only the invoice's link.
   bool LerXmlNfse(const TFiscalXmlNode&) override {
@@ -237,14 +237,10 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
 
   std::string Chave() { return Configuracoes().Geral().Emitente.WSChaveAcesso; }
 
-  // The content of the first eis:NotaFiscal element, wrapped again in a bare eis:NotaFiscal.
+  // The content of the first NotaFiscal element, wrapped again in a bare eis:NotaFiscal.
   std::string AjustarTagRps(const std::string& rps) override {
-    const std::string minusculo = pk::lowerAscii(rps);
-    const size_t abre = minusculo.find("<eis:notafiscal");
-    const size_t ini = abre == std::string::npos ? std::string::npos : minusculo.find('>', abre);
-    const size_t fecha = minusculo.find("</eis:notafiscal>");
-    if (ini == std::string::npos || fecha == std::string::npos || fecha < ini) return rps;
-    return "<eis:NotaFiscal>" + rps.substr(ini + 1, fecha - ini - 1) + "</eis:NotaFiscal>";
+    const auto conteudo = ConteudoDoElemento(rps, "NotaFiscal");
+    return conteudo ? "<eis:NotaFiscal>" + *conteudo + "</eis:NotaFiscal>" : rps;
   }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {

@@ -1,6 +1,8 @@
 // The skeleton own layouts share around their fields.
 #include "nfse/kit/esqueleto.h"
 
+#include <memory>
+
 #include "fiscal/text.h"
 #include "nfse/provedor.h"
 #include "nfse/ler_xml.h"
@@ -62,6 +64,51 @@ void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceRespon
     TFiscalNFSeProvider::AdicionarEvento(R, lista.Erro, filho(item, lista.Codigo), texto,
                                          filho(item, lista.Correcao));
   }
+}
+
+namespace {
+
+// The document's first element (in document order) that `aceita`; null when none.
+template <class Aceita>
+fiscal::TFiscalXmlNode PrimeiroElemento(const fiscal::TFiscalXmlNode& no, Aceita aceita) {
+  if (!no) return {};
+  if (aceita(no)) return no;
+  for (const auto& filho : no.Childs())
+    if (fiscal::TFiscalXmlNode achado = PrimeiroElemento(filho, aceita)) return achado;
+  return {};
+}
+
+// The document of a text, or null when the text is no document.
+std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(const std::string& xml) {
+  auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
+  try {
+    d->LoadFromXml(xml);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return d;
+}
+
+}  // namespace
+
+std::optional<std::string> ConteudoDoElemento(const std::string& xml, std::string_view nome) {
+  const auto d = Documento(xml);
+  if (!d) return std::nullopt;
+  const std::string procurado = pk::lowerAscii(nome);
+  const fiscal::TFiscalXmlNode no =
+      PrimeiroElemento(d->Root(), [&](const fiscal::TFiscalXmlNode& n) { return pk::lowerAscii(n.LocalName()) == procurado; });
+  if (!no) return std::nullopt;
+  return no.InnerXmlAsWritten();
+}
+
+std::string ReembrulharElemento(const std::string& texto, const std::string& nome) {
+  const auto conteudo = ConteudoDoElemento(texto, nome);
+  return conteudo ? "<" + nome + ">" + *conteudo + "</" + nome + ">" : texto;
+}
+
+bool TemElemento(const std::string& xml, std::string_view nome) {
+  const auto d = Documento(xml);
+  return d && PrimeiroElemento(d->Root(), [&](const fiscal::TFiscalXmlNode& n) { return n.LocalName() == nome; });
 }
 
 bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNode& no) {

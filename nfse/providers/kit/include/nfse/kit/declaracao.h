@@ -26,6 +26,7 @@
 #include "fiscal/http.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/ligacao.h"
 #include "nfse/kit/perfil.h"
 #include "nfse/fiscal_nfse.h"
@@ -414,7 +415,7 @@ class TProvedorDeclarado : public Base {
 
   std::string AjustarTagRps(const std::string& rps) override {
     if (!FPerfil.ElementoRps) return Base::AjustarTagRps(rps);
-    return FPerfil.ElementoRps->empty() ? rps : mensagens::ReembrulharElemento(rps, *FPerfil.ElementoRps);
+    return FPerfil.ElementoRps->empty() ? rps : ReembrulharElemento(rps, *FPerfil.ElementoRps);
   }
 
   std::string AtributoIdLote(const std::string& lote) override {

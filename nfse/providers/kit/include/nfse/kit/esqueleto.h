@@ -2,7 +2,9 @@
 // The skeleton own layouts share around their fields: the opening of the writer's document, the walk
 // over a reply's message list into its errors and alerts, and the summary of a reply. Each platform
 // gives only its names.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal/xml.h"
@@ -64,6 +66,20 @@ void LerRespostaComLista(TNFSeWebserviceResponse& R, const TListaMensagens& list
   mensagens::LerRespostaComMensagens(
       R, [&](const fiscal::TFiscalXmlNode& raiz) { LerMensagensDaLista(raiz, R, lista); }, passos);
 }
+
+// A document is looked into as XML, never by searching its text (a prefix, an escape or another
+// order of its elements would defeat that). The content of the document's first element whose local
+// name is `nome` (compared without regard to case: the root itself or any element below it, in
+// document order), as written inside it: the namespace declarations made on that element or above it
+// are not repeated, so the content goes under another element that declares them. Unset when the
+// text is no document or holds no such element.
+std::optional<std::string> ConteudoDoElemento(const std::string& xml, std::string_view nome);
+// That element made a plain element of that name: "<nome>" + its content + "</nome>", its attributes,
+// prefix and namespace declarations dropped (the own layouts put their stand-alone RPS documents into a
+// batch so). A text without that element comes back as it is.
+std::string ReembrulharElemento(const std::string& texto, const std::string& nome);
+// Whether the document holds an element whose local name is `nome` (exactly; the root included).
+bool TemElemento(const std::string& xml, std::string_view nome);
 
 // The end of a reader's LerXml once it has found the document's node: the kind set (an NFS-e or an
 // RPS), the node read as that kind, the document let go. True whatever the reading found.

@@ -95,7 +95,7 @@ struct TPerfil {
   std::optional<std::string> PrefixoIdLote;
   // How each signed RPS goes into the batch (AjustarTagRps): unset, the layout's way; empty, as its
   // writer wrote it; a name, its element of that name made a plain element of that name (attributes,
-  // prefix and namespace declarations dropped: mensagens::ReembrulharElemento).
+  // prefix and namespace declarations dropped: ReembrulharElemento, nfse/kit/esqueleto.h).
   std::optional<std::string> ElementoRps;
 
   // ---- ConfigSchemas ----
