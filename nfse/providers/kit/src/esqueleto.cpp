@@ -34,8 +34,9 @@ void TEscritorProprio::IdNumeroSerie() {
 
 void TEscritorProprio::AnexarCampo(fiscal::TFiscalXmlNode pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome,
                                    int min, int max, int ocorrencia, const fiscal::TFiscalValor& valor,
-                                   std::string_view descricao) {
-  if (fiscal::TFiscalXmlNode no = AdicionarNo(tipo, "#1", nome, min, max, ocorrencia, valor, descricao))
+                                   std::string_view descricao, std::string_view prefixo) {
+  const std::string qualificado = prefixo.empty() ? std::string(nome) : std::string(prefixo) + ":" + std::string(nome);
+  if (fiscal::TFiscalXmlNode no = AdicionarNo(tipo, "#1", qualificado, min, max, ocorrencia, valor, descricao))
     pai.AppendChild(no);
 }
 

@@ -33,9 +33,10 @@ class TEscritorProprio : public TNFSeWClass {
   // NFSe.InfID.ID: the RPS number's digits followed by its series as it is.
   void IdNumeroSerie();
   // One field made by the typed rules (alerts name it "#1") and appended to `pai`; a field the rules
-  // leave out adds nothing.
+  // leave out adds nothing. With a `prefixo` the name goes after it ("eis1" and "Valor": eis1:Valor).
   void AnexarCampo(fiscal::TFiscalXmlNode pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome, int min, int max,
-                   int ocorrencia, const fiscal::TFiscalValor& valor, std::string_view descricao = {});
+                   int ocorrencia, const fiscal::TFiscalValor& valor, std::string_view descricao = {},
+                   std::string_view prefixo = {});
 };
 
 // How a platform lists its messages in a reply: the list element (the first of `Grupos` present,
