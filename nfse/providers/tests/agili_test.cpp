@@ -110,6 +110,19 @@ TEST_F(AgiliTest, TheRpsReadsBack) {
   EXPECT_DOUBLE_EQ(r.Servico.ItemServico[0].ValorTotal, 20);
 }
 
+// The document's kind comes from its elements, not from its text: an RPS whose description names
+// an "Nfse" is still an RPS and reads back.
+TEST_F(AgiliTest, AnRpsNamingAnNfseInItsTextIsStillAnRps) {
+  auto& nota = NovaNota({.Discriminacao = "Substitui a Nfse 12 & seu RPS"});
+  Documento(nota);
+  const std::string xml = nota.XmlRps;
+  nfse.NotasFiscais().Clear();
+  ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(xml, false));
+  const TNFSe& r = nfse.NotasFiscais()[0].NFSe();
+  EXPECT_EQ(r.IdentificacaoRps.Numero, "1");
+  EXPECT_EQ(r.Servico.Discriminacao, "Substitui a Nfse 12 & seu RPS");
+}
+
 TEST_F(AgiliTest, TheBatchMinimumAndMessage) {
   server.SetDefaultReply(Resposta("<EnviarLoteRpsResposta><Protocolo>P1</Protocolo></EnviarLoteRpsResposta>", 200,
                                   "application/xml"));

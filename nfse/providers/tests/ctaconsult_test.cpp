@@ -106,6 +106,20 @@ TEST_F(CTAConsultTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
   EXPECT_EQ(Texto(lista[0], "valorTotal"), "1250.50");
 }
 
+// The document's kind comes from its elements, not from its text: an RPS whose description says
+// "NOTA" is still an RPS.
+TEST_F(CTAConsultTest, AnRpsSayingNotaIsStillAnRps) {
+  TNFSe n;
+  TNotaFixture{.Discriminacao = "Substitui a NOTA 12"}.Preencher(n);
+  std::string xml, alertas;
+  ASSERT_TRUE(Provedor().GerarXml(n, xml, alertas));
+  TNFSe lida;
+  TtpXML tipo = txmlNFSe;
+  std::string tratado;
+  Provedor().LerXML(xml, lida, tipo, tratado);
+  EXPECT_EQ(tipo, txmlRPS);
+}
+
 TEST_F(CTAConsultTest, TheHeaderNamesTheEnvironment) {
   Municipio("CTAConsult", "1.00", "", "", true);
   NovaNota();
