@@ -132,10 +132,12 @@ void TFiscalNFSeProvider::Emite() {
 }
 
 void TFiscalNFSeProvider::ConfirmarEmissao(TNFSeEmiteResponse& R) {
-  if (!R.Sucesso || R.Erros.Count() > 0) return;
+  // A test send issues nothing: the platform's verdict is all it brings.
+  if (!R.Sucesso || R.Erros.Count() > 0 || R.ModoEnvio == meTeste) return;
   const std::string numero = pk::trimBlanks(R.NumeroNota);
   if (NumeroNFSeUtil(numero)) return;
-  if (R.ModoEnvio == meLoteAssincrono) {
+  // A batch (asynchronous, or synchronous answered as a reception) may be confirmed by its protocol.
+  if (R.ModoEnvio == meLoteAssincrono || R.ModoEnvio == meLoteSincrono) {
     if (!pk::trimBlanks(R.Protocolo).empty()) return;
     AdicionarErro(R, Cod215, Desc215);
   } else {

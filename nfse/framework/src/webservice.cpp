@@ -670,8 +670,8 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
           d->LoadFromXml(no.Content());
         } catch (const fiscal::EFiscalDtdException&) {
           throw;
-        } catch (const EFiscalDFeException&) {
-          return fiscal::TFiscalXmlNode();
+        } catch (const EFiscalDFeException& e) {
+          throw ERetornoIlegivel(e.what());
         }
         const auto r = d->Root();
         filho = NomeDaTag(r, AResponseTags[i]) ? r : FilhoDaTag(r, AResponseTags[i]);

@@ -623,6 +623,17 @@ class TProvedorISSDSF : public Declarado {
 
   // The RPS go into the batch as the writer made them (no renaming into the types namespace).
 
+  // The platform takes tests on its production address, through its test operation: in homologation,
+  // a municipality that gives an address for that operation and none for the batch emits as a test.
+  void Emite() override {
+    auto& R = this->EmiteResponse();
+    const auto& h = this->ConfigWebServices().Homologacao;
+    if (R.ModoEnvio == meAutomatico && this->AmbienteCodigo() == 2 && h.Recepcionar.empty() &&
+        h.RecepcionarSincrono.empty() && !h.TesteEnvio.empty())
+      R.ModoEnvio = meTeste;
+    Declarado::Emite();
+  }
+
   void MontarEmissao(TNFSeEmiteResponse& R) override {
     if (!this->ChecarQuantidadeRps(R)) return;
     auto& notas = FiscalNFSe().NotasFiscais();
@@ -775,11 +786,13 @@ class TProvedorISSDSF : public Declarado {
     R.Sucesso = false;
   }
   // The verdict is the document's own (Cabecalho/Sucesso): an alert leaves it as it stands, an error
-  // still fails; a reply that states none confirms nothing.
-  void Concluir(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
+  // still fails. A reply that states none confirms nothing, unless it brings what the operation asked
+  // for (`dados`: the last RPS number, whose reply has no verdict).
+  void Concluir(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no, bool dados = false) {
     TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
-    const std::string sucesso = cab ? pk::lowerAscii(TNFSeRClass::Texto(cab, "Sucesso")) : std::string();
-    R.Sucesso = R.Erros.Count() == 0 && sucesso == "true";
+    const bool declarado = cab && cab.FindAnyNs("Sucesso");
+    const std::string sucesso = declarado ? pk::lowerAscii(TNFSeRClass::Texto(cab, "Sucesso")) : std::string();
+    R.Sucesso = R.Erros.Count() == 0 && (declarado ? sucesso == "true" : dados);
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
@@ -906,7 +919,7 @@ class TProvedorISSDSF : public Declarado {
       LerMensagens(no, R);
       TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
       if (cab) LerMensagens(cab, R);
-      Concluir(R, no);
+      Concluir(R, no, cab && cab.FindAnyNs("NroUltimoRps"));
       if (!cab) return;
       R.CodCid = TNFSeRClass::Texto(cab, "CodCid");
       R.CPFCNPJRemetente = TNFSeRClass::Texto(cab, "CPFCNPJRemetente");

@@ -669,7 +669,8 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
       ExigirVeredito(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
       R.Situacao = SucessoCabecalho(raiz);
-      R.NumeroLote = LoteCabecalho(raiz);
+      // The batch's number the platform gave is the reception's protocol (its query names it).
+      R.NumeroLote = R.Protocolo = LoteCabecalho(raiz);
       // One key pair per RPS of the batch: each invoice gets its own NFS-e.
       for (const auto& chaves : raiz.FindAllAnyNs("ChaveNFeRPS")) {
         TFiscalXmlNode rps = chaves.FindAnyNs("ChaveRPS"), nfe = chaves.FindAnyNs("ChaveNFe");

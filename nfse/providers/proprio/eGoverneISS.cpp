@@ -323,9 +323,10 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
     FPCodigoLote.clear();
     const char* tag = FConfigGeral.ModoEnvio == meLoteAssincrono ? "EmitirEmLoteResult" : "EmitirResult";
     Ler(R, tag, [&](const TNo& raiz) {
+      // The batch's code, which its query names: the reception's protocol.
       if (R.Alertas.Count() > 0) {
         const std::string& m = R.Alertas[0].Descricao;
-        R.NumeroLote = FPCodigoLote = fiscal::OnlyNumber(m.size() > 20 ? m.substr(m.size() - 20) : m);
+        R.NumeroLote = R.Protocolo = FPCodigoLote = fiscal::OnlyNumber(m.size() > 20 ? m.substr(m.size() - 20) : m);
       }
       if (TNo res = raiz.FindAnyNs(tag))
         for (const auto& nota : res.FindAllAnyNs("NotaFiscalGerada")) Nota(R, nota);

@@ -115,12 +115,12 @@ TEST_F(AgiliTest, TheRpsReadsBack) {
 TEST_F(AgiliTest, AnRpsNamingAnNfseInItsTextIsStillAnRps) {
   auto& nota = NovaNota({.Discriminacao = "Substitui a Nfse 12 & seu RPS"});
   Documento(nota);
-  const std::string xml = nota.XmlRps;
-  nfse.NotasFiscais().Clear();
-  ASSERT_TRUE(nfse.NotasFiscais().LoadFromString(xml, false));
-  const TNFSe& r = nfse.NotasFiscais()[0].NFSe();
-  EXPECT_EQ(r.IdentificacaoRps.Numero, "1");
-  EXPECT_EQ(r.Servico.Discriminacao, "Substitui a Nfse 12 & seu RPS");
+  TNFSe lida;
+  TtpXML tipo = txmlNFSe;
+  std::string tratado;
+  Provedor().LerXML(nota.XmlRps, lida, tipo, tratado);
+  EXPECT_EQ(tipo, txmlRPS);
+  EXPECT_EQ(lida.IdentificacaoRps.Numero, "1");
 }
 
 TEST_F(AgiliTest, TheBatchMinimumAndMessage) {

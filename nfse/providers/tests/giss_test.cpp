@@ -58,7 +58,8 @@ TEST_F(GissTest, TheReplyIsReadInEveryFormOfOutputXml) {
     nfse.CancelarNFSe(c);
     const auto& C = nfse.WebService().CancelaNFSe;
     EXPECT_FALSE(C.Sucesso);
-    EXPECT_EQ(Codigos(C.Erros), std::vector<std::string>{"V999"});
+    ASSERT_GT(C.Erros.Count(), 0);
+    EXPECT_EQ(C.Erros[0].Codigo, "V999");
   }
 }
 

@@ -179,8 +179,8 @@ TEST_F(ISSDSFTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
   const auto itens = doc.Root().FindDescendantAnyNs("Itens").FindAllAnyNs("Item");
   ASSERT_EQ(itens.size(), 1u);
   EXPECT_EQ(itens[0].FindAnyNs("Quantidade").Content(), "1");
-  EXPECT_EQ(itens[0].FindAnyNs("ValorUnitario").Content(), "1250.5");
-  EXPECT_EQ(itens[0].FindAnyNs("ValorTotal").Content(), "1250.5");
+  EXPECT_EQ(itens[0].FindAnyNs("ValorUnitario").Content(), "1250.5000");
+  EXPECT_EQ(itens[0].FindAnyNs("ValorTotal").Content(), "1250.50");
   std::string erro;
   EXPECT_TRUE(nfse.SSL().Validar(msg, Esquema("ReqEnvioLoteRPS.xsd"), erro)) << erro;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/kit/testkit.h"
 

@@ -112,7 +112,8 @@ TEST_F(ISSSaoPauloTest, SignatureTextsInFixedWidths) {
 
 // What the platform checks: the RPS and cancellation signatures verify with the certificate's key.
 TEST_F(ISSSaoPauloTest, RpsAndCancellationSignaturesVerifyWithTheCertificateKey) {
-  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso></Cabecalho>"));
+  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso><InformacoesLote>"
+                                             "<NumeroLote>42</NumeroLote></InformacoesLote></Cabecalho>"));
   auto& n = NovaNota();
   nfse.Emitir("42", meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
@@ -154,7 +155,8 @@ TEST_F(ISSSaoPauloTest, RpsFormats) {
 }
 
 TEST_F(ISSSaoPauloTest, BatchHeaderAndCountChecks) {
-  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso></Cabecalho>"));
+  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso><InformacoesLote>"
+                                             "<NumeroLote>42</NumeroLote></InformacoesLote></Cabecalho>"));
   const int dias[] = {4, 2, 3};
   const double valores[] = {1500, 250.50, 0};
   for (int i = 0; i < 3; ++i) {
@@ -197,7 +199,7 @@ TEST_F(ISSSaoPauloTest, TheBatchReceiptNumbersEachInvoice) {
   Responder(Documento("RetornoEnvioLoteRPS",
                       "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso><InformacoesLote><NumeroLote>42"
                       "</NumeroLote></InformacoesLote></Cabecalho>" + par("2", "902", "CV902") + par("1", "901", "CV901")));
-  nfse.Emitir("42", meLoteSincrono, false);
+  nfse.Emitir("42", meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
   EXPECT_TRUE(E.Sucesso) << (E.Erros.Count() ? E.Erros[0].Descricao : "");
   EXPECT_EQ(E.Resumos.Count(), 2);

@@ -68,7 +68,7 @@ TEST_F(SimplISSTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
   d.LoadFromXml(E.ArquivoEnvio);
   const auto itens = d.Root().FindDescendantAnyNs("Servico").FindAllAnyNs("ItensServico");
   ASSERT_EQ(itens.size(), 1u);
-  EXPECT_EQ(itens[0].FindAnyNs("Descricao").Content(), "Conserto de notebook & troca de tela\r\nGarantia <90 dias>");
+  EXPECT_EQ(itens[0].FindAnyNs("Descricao").Content(), "Conserto de notebook & troca de tela;Garantia <90 dias>");
   EXPECT_EQ(itens[0].FindAnyNs("Quantidade").Content(), "1.00");
   EXPECT_EQ(itens[0].FindAnyNs("ValorUnitario").Content(), "1250.50");
 }

@@ -126,7 +126,7 @@ inline constexpr const char* Desc212 = "Não foi retornado nenhum JSON.";
 inline constexpr const char* Cod213 = "X213";
 inline constexpr const char* Desc213 = "Não foi retornado nenhum Token.";
 // An emission read as a success that brings no usable NFS-e number (X214: none, or the text given),
-// or, for an asynchronous batch, neither a protocol nor the number (X215).
+// or, for a batch, neither a protocol nor the number (X215).
 inline constexpr const char* Cod214 = "X214";
 std::string Desc214(const std::string& numero);
 inline constexpr const char* Cod215 = "X215";
