@@ -262,3 +262,33 @@ TEST_F(ISSDSFTest, SiatLacksTheQueryByRpsAndTheLastNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The platform takes tests on its production address through its test operation: a municipality in
+// homologation that gives an address for that operation and none for the batch emits as a test there
+// (and a test send, which issues nothing, is no emission to confirm).
+TEST_F(ISSDSFTest, InHomologationTheTestOperationTakesTheEmission) {
+  const std::string secao = "[" + std::to_string(kMunicipio) + "]\r\nNome=Sao Paulo\r\nUF=SP\r\nProvedor=ISSDSF\r\n"
+                            "Versao=1.00\r\nProRecepcionar=" + server.BaseUrl() + "/Lote\r\nHomTesteEnvio=" +
+                            server.BaseUrl() + "/Lote\r\n";
+  fiscal::testkit::WriteFile(dir + "/params.ini", secao);
+  auto& cfg = nfse.Configuracoes();
+  cfg.WebServices().Params.clear();
+  nfse.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(kMunicipio);
+  Provedor().ConfigSchemas().Validar = false;
+  server.SetDefaultReply(Resposta(Soap11("<ns1:testeEnviarResponse xmlns:ns1=\"urn:x\"><testeEnviarReturn>" +
+                                         fiscal::EscapeXmlMessage("<RetornoEnvioLoteRPS><Cabecalho><Sucesso>true</Sucesso>"
+                                                                  "</Cabecalho></RetornoEnvioLoteRPS>") +
+                                         "</testeEnviarReturn></ns1:testeEnviarResponse>")));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  EXPECT_EQ(E.ModoEnvio, meTeste);
+  EXPECT_TRUE(E.Sucesso) << (E.Erros.Count() ? E.Erros[0].Descricao : "");
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_NE(Pedidos()[0].CorpoSoap.find("lot:testeEnviar"), std::string::npos);
+}
+
+}  // namespace
