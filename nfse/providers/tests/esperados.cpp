@@ -335,15 +335,32 @@ bool RegistrarLinhas(TFuncaoLinhas funcao) {
   return true;
 }
 
-std::vector<TLinhaEsperada> LinhasEsperadas() {
-  std::vector<TLinhaEsperada> linhas;
-  for (TFuncaoLinhas funcao : Registradas())
-    for (auto& l : funcao()) linhas.push_back(std::move(l));
-  // The files register in the linker's order: the rows run in the order of their names.
-  std::stable_sort(linhas.begin(), linhas.end(), [](const TLinhaEsperada& a, const TLinhaEsperada& b) {
-    return std::tie(a.Plataforma, a.Versao) < std::tie(b.Plataforma, b.Versao);
-  });
-  return linhas;
+const std::vector<const TLinhaEsperada*>& LinhasEsperadas() {
+  // Built once per process: every start of the program registers its tests over these rows. The rows
+  // stay where they were built; the order is kept by their addresses (cheap to sort, nothing copied).
+  static const std::vector<TLinhaEsperada> linhas = [] {
+    std::vector<TLinhaEsperada> r;
+    for (TFuncaoLinhas funcao : Registradas())
+      for (auto& l : funcao()) r.push_back(std::move(l));
+    return r;
+  }();
+  static const std::vector<const TLinhaEsperada*> ordem = [] {
+    std::vector<const TLinhaEsperada*> r;
+    for (const auto& l : linhas) r.push_back(&l);
+    // The files register in the linker's order: the rows run in the order of their names.
+    std::stable_sort(r.begin(), r.end(), [](const TLinhaEsperada* a, const TLinhaEsperada* b) {
+      return std::tie(a->Plataforma, a->Versao) < std::tie(b->Plataforma, b->Versao);
+    });
+    return r;
+  }();
+  return ordem;
+}
+
+std::vector<const TLinhaEsperada*> LinhasOnde(const std::function<bool(const TLinhaEsperada&)>& tem) {
+  std::vector<const TLinhaEsperada*> r;
+  for (const TLinhaEsperada* l : LinhasEsperadas())
+    if (tem(*l)) r.push_back(l);
+  return r;
 }
 
 std::vector<std::string> AssinadosSubstituicaoSemId(const std::string& mensagem) {

@@ -155,6 +155,9 @@ struct TLinhaEsperada {
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
+// The parameterised tests take a row by its address in the one table (GoogleTest keeps a copy of each
+// parameter it registers, at every start of the program).
+inline void PrintTo(const TLinhaEsperada* l, std::ostream* os) { PrintTo(*l, os); }
 
 
 // ---- registration: each platform's file under esperados/ registers the function giving its rows ----
@@ -164,8 +167,11 @@ bool RegistrarLinhas(TFuncaoLinhas funcao);
 #define ESPERADOS_LINHAS(Funcao) \
   static const bool esperados_registrado_##Funcao = ::esperados::RegistrarLinhas(&::esperados::Funcao);
 
-// Every registered row, in the order of platform and version.
-std::vector<TLinhaEsperada> LinhasEsperadas();
+// Every registered row, in the order of platform and version: one table, built on its first use (the
+// rows files register at static start-up, in no set order) and kept for the process.
+const std::vector<const TLinhaEsperada*>& LinhasEsperadas();
+// The rows that give a test something to check: a test is registered only for them.
+std::vector<const TLinhaEsperada*> LinhasOnde(const std::function<bool(const TLinhaEsperada&)>& tem);
 
 // ---- what the rows of several platforms share ----
 inline const std::string kNsV2 = "http://www.abrasf.org.br/nfse.xsd";
