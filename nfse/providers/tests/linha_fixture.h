@@ -35,10 +35,10 @@ inline nfse::TInfCancelamento Cancelamento901(const std::string& codServ = {}) {
   return canc;
 }
 
-// The parameter is the row's address in LinhasEsperadas(); Linha() is the row.
-class LinhaFixture : public adaptadortest::AdaptadorFixture, public ::testing::WithParamInterface<const TLinhaEsperada*> {
+// The parameter is the row's id (its address in IdsDasLinhas()); Linha() is the row.
+class LinhaFixture : public adaptadortest::AdaptadorFixture, public ::testing::WithParamInterface<const TIdLinha*> {
  protected:
-  const TLinhaEsperada& Linha() const { return *GetParam(); }
+  const TLinhaEsperada& Linha() const { return LinhaDe(*GetParam()); }
 
   void SetUp() override {
     AdaptadorFixture::SetUp();
@@ -82,7 +82,7 @@ class LinhaFixture : public adaptadortest::AdaptadorFixture, public ::testing::W
 };
 
 // The test's name of a row: platform and version ("ISSNet_204").
-inline std::string NomeDaLinha(const ::testing::TestParamInfo<const TLinhaEsperada*>& info) {
+inline std::string NomeDaLinha(const ::testing::TestParamInfo<const TIdLinha*>& info) {
   std::string n = info.param->Plataforma + "_" + info.param->Versao;
   fiscal::ReplaceAll(n, ".", "");
   return n;

@@ -623,20 +623,14 @@ TEST_P(RequisicoesComOperacoes, RepliesOfEveryFurtherOperation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasOnde([](const TLinhaEsperada&) { return true; })),
+INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasOnde([](const TIdLinha&) { return true; })),
                          NomeDaLinha);
 INSTANTIATE_TEST_SUITE_P(Plataformas, RequisicoesComEscrita,
-                         ::testing::ValuesIn(LinhasOnde([](const TLinhaEsperada& l) { return !l.Escrita.empty(); })),
-                         NomeDaLinha);
-// The replies of the query and of the cancellation (a platform without cancellation gives the query's alone).
-INSTANTIATE_TEST_SUITE_P(Plataformas, RequisicoesComRespostas, ::testing::ValuesIn(LinhasOnde([](const TLinhaEsperada& l) {
-                           return !l.RespostaCancelamento.Modelo.empty() ||
-                                  (l.Cancelamento.Url.empty() && !l.RespostaConsulta.Modelo.empty());
-                         })),
-                         NomeDaLinha);
+                         ::testing::ValuesIn(LinhasOnde([](const TIdLinha& l) { return l.Escrita; })), NomeDaLinha);
+INSTANTIATE_TEST_SUITE_P(Plataformas, RequisicoesComRespostas,
+                         ::testing::ValuesIn(LinhasOnde([](const TIdLinha& l) { return l.Respostas; })), NomeDaLinha);
 INSTANTIATE_TEST_SUITE_P(Plataformas, RequisicoesComOperacoes,
-                         ::testing::ValuesIn(LinhasOnde([](const TLinhaEsperada& l) { return !l.Operacoes.empty(); })),
-                         NomeDaLinha);
+                         ::testing::ValuesIn(LinhasOnde([](const TIdLinha& l) { return l.Operacoes; })), NomeDaLinha);
 
 // Every class the adapters register has its expected row (a file under esperados/), and no (platform,
 // version) has two: an adapter added without its row, or a row written twice side by side, fails here.
@@ -653,6 +647,25 @@ TEST(LinhasEsperadas, EveryRegisteredClassHasOneRow) {
     EXPECT_EQ(porClasse.count(nome), 1u) << nome << " is registered but has no expected row in tests/esperados/";
   }
   for (const auto& [nome, n] : porVersao) EXPECT_EQ(n, 1) << nome << " has " << n << " expected rows";
+}
+
+// The ids the tests are registered over (kept beside the program between its starts) name the rows of
+// this program and say what each gives to check.
+TEST(LinhasEsperadas, TheIdsAreThoseOfTheRows) {
+  const auto& ids = IdsDasLinhas();
+  ASSERT_EQ(ids.size(), LinhasEsperadas().size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const TIdLinha& id = ids[i];
+    SCOPED_TRACE(id.Plataforma + " " + id.Versao);
+    const TLinhaEsperada* l = nullptr;
+    ASSERT_NO_THROW(l = &LinhaDe(id));
+    EXPECT_EQ(l, LinhasEsperadas()[i]);
+    EXPECT_EQ(id.ContentType, l->Resposta.ContentType);
+    EXPECT_EQ(id.Escrita, !l->Escrita.empty());
+    EXPECT_EQ(id.Operacoes, !l->Operacoes.empty());
+    EXPECT_EQ(id.Respostas, !l->RespostaCancelamento.Modelo.empty() ||
+                                (l->Cancelamento.Url.empty() && !l->RespostaConsulta.Modelo.empty()));
+  }
 }
 
 }  // namespace

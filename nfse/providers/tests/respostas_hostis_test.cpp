@@ -198,7 +198,7 @@ TEST_P(RespostasHostis, EveryOperationFailsCleanly) {
   Conferir(true, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plataformas, RespostasHostis, ::testing::ValuesIn(LinhasOnde([](const TLinhaEsperada&) { return true; })),
+INSTANTIATE_TEST_SUITE_P(Plataformas, RespostasHostis, ::testing::ValuesIn(LinhasOnde([](const TIdLinha&) { return true; })),
                          NomeDaLinha);
 
 // Replies of several MB and one over the HTTP client's maximum, on the first row of each reply content
@@ -208,9 +208,9 @@ class RespostasGrandes : public RespostasHostis {};
 
 TEST_P(RespostasGrandes, RepliesOfSeveralMegabytes) { Conferir(false, true); }
 
-std::vector<const TLinhaEsperada*> PrimeirasDeCadaTipo() {
+std::vector<const TIdLinha*> PrimeirasDeCadaTipo() {
   std::set<std::string> tipos;
-  return LinhasOnde([&](const TLinhaEsperada& l) { return tipos.insert(l.Resposta.ContentType).second; });
+  return LinhasOnde([&](const TIdLinha& l) { return tipos.insert(l.ContentType).second; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Plataformas, RespostasGrandes, ::testing::ValuesIn(PrimeirasDeCadaTipo()), NomeDaLinha);
