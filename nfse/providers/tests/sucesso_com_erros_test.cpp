@@ -16,12 +16,13 @@ namespace {
 
 class SucessoComErros : public AdaptadorFixture {
  protected:
-  // The row of a (platform, version).
-  static TLinhaEsperada Linha(const std::string& plataforma, const std::string& versao) {
-    for (auto& l : LinhasEsperadas())
-      if (l.Plataforma == plataforma && l.Versao == versao) return l;
+  // The row of a (platform, version): only its file's rows are built.
+  static const TLinhaEsperada& Linha(const std::string& plataforma, const std::string& versao) {
+    for (const auto& id : IdsDasLinhas())
+      if (id.Plataforma == plataforma && id.Versao == versao) return LinhaDe(id);
+    static const TLinhaEsperada nenhuma;
     ADD_FAILURE() << plataforma << " " << versao << " has no row";
-    return {};
+    return nenhuma;
   }
 };
 
@@ -67,7 +68,7 @@ TEST_F(SucessoComErros, TheEmissionFailsAndEveryErrorIsRead) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.plataforma) + " " + c.versao);
-    const TLinhaEsperada l = Linha(c.plataforma, c.versao);
+    const TLinhaEsperada& l = Linha(c.plataforma, c.versao);
     Municipio(l.Plataforma, l.Versao, l.Params, l.Extras);
     ASSERT_TRUE(nfse.Provider());
     Provedor().ConfigSchemas().Validar = false;
