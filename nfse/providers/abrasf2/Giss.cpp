@@ -55,8 +55,8 @@ NFSE_DECLARAR_ADAPTADOR(Giss204, TFiscalNFSeProviderABRASFv2, PerfilGiss204)
 
 namespace nfse {
 
-// The cancellation request a substitution embeds is signed in the substitution's namespace, the one
-// it inherits there (signed in the cancellation's, its digest would not hold inside the substitution).
+// The cancellation request a substitution embeds is built in the substitution's namespace, as every
+// element of that message (built in the cancellation's, it would stand in another message's namespace).
 class TProvedorGiss204 : public TFiscalNFSeProviderGiss204 {
  public:
   using TFiscalNFSeProviderGiss204::TFiscalNFSeProviderGiss204;
