@@ -170,7 +170,9 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   const int codNota = n.value("CD_NOT").toInt();
   // A batch query answers with the result or with nothing yet; an emission must also be accepted.
   const bool aceita = !e.erros && (e.sucesso || somenteConsulta);
-  if (aceita && !e.numero.isEmpty()) {
+  // Issued only with a usable NFS-e number (digits, above 0): "0" or a text is no number.
+  const bool numeroUtil = NumeroNFSeUtil(e.numero.toStdString());
+  if (aceita && numeroUtil) {
     bool cabe = true;
     const long long numero = NumeroNota(e.numero, &cabe);
     const QDateTime agora = QDateTime::currentDateTime();
@@ -198,11 +200,15 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
                  tmSucesso, true);
     return res;
   }
+  const QString numeroInvalido =
+      e.numero.isEmpty() ? QString()
+                         : QStringLiteral("# Erros: O webservice retornou um número de NFS-e inválido (\"%1\").").arg(e.numero);
   if (aceita && !e.protocolo.isEmpty()) {
-    // Received, not processed yet: the note waits with its protocol for a query to bring the number.
+    // Received, not processed yet (or its number unusable): the note waits with its protocol for a
+    // query to bring the number.
     Editar(n);
     SetTexto(n, "NR_PRT_NOT", e.protocolo);
-    SetTexto(n, "TX_LST_ERR_AVS", e.lista);
+    SetTexto(n, "TX_LST_ERR_AVS", e.lista + numeroInvalido);
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
@@ -214,9 +220,10 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   }
   QString lista = e.lista;
   if (!e.erros)
-    lista += e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
-                       : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
-                                        "webservice. Entre em contato com o Suporte.");
+    lista += aceita && !numeroInvalido.isEmpty() ? numeroInvalido
+             : e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
+                         : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
+                                          "webservice. Entre em contato com o Suporte.");
   Editar(n);
   n.setValue("TP_SIT_NOT", QStringLiteral("R"));
   SetTexto(n, "TX_LST_ERR_AVS", lista);
@@ -294,7 +301,7 @@ TResultadoRetorno Substituicao(TContextoRetorno& c) {
   DataSet& n = c.dm.FDQNotaServico();
   auto& R = c.comp.WebService().SubstituiNFSe;
   const QString numeroTexto = Q(R.NumNotaSubstituidora).trimmed();
-  const bool sucesso = R.Sucesso && R.Erros.Count() == 0 && !numeroTexto.isEmpty();
+  const bool sucesso = R.Sucesso && R.Erros.Count() == 0 && NumeroNFSeUtil(numeroTexto.toStdString());
   Editar(n);
   if (sucesso) {
     bool cabe = true;
@@ -321,6 +328,8 @@ TResultadoRetorno Substituicao(TContextoRetorno& c) {
     return res;
   }
   QString lista = TextoErrosAlertas(R.Erros, R.Alertas);
+  if (R.Sucesso && R.Erros.Count() == 0 && !numeroTexto.isEmpty())
+    lista += QStringLiteral("# Erros: O webservice retornou um número de NFS-e inválido (\"%1\").").arg(numeroTexto);
   if (lista.isEmpty())
     lista = QStringLiteral("# Erros: Realizado tentativa de substituição, mas não foi obtido retorno do webservice. "
                            "Entre em contato com o Suporte.");

@@ -177,6 +177,25 @@ TEST_F(JanelaTest, BatchPlatformWaitsWithItsProtocolUntilAQueryBringsTheNumber) 
   EXPECT_EQ(nota("CD_VER_NOT", cod), "XYZ");
 }
 
+// The number a batch query brings must be a usable NFS-e number: "0" or a text issues nothing, and
+// the note is not marked issued.
+TEST_F(JanelaTest, ABatchQueryWithoutAUsableNumberIssuesNothing) {
+  TFiscalNFSeProviderTaxslip::PorLote = true;
+  responder("lote", Soap("<Protocolo>PRT-7</Protocolo>"));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  for (const char* numero : {"0", "N/D"}) {
+    SCOPED_TRACE(numero);
+    responder("lotenfse", Soap(Nfse(numero, "XYZ", "1")));
+    responder("consulta", Soap(Nfse(numero, "XYZ", "1")));
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    EXPECT_NE(nota("TP_SIT_NOT", cod), "E");
+    EXPECT_EQ(nota("NR_NOT", cod), "0");
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("número de NFS-e inválido")))
+        << nota("TX_LST_ERR_AVS", cod).toStdString();
+  }
+}
+
 TEST_F(JanelaTest, ItemisedNoteSendsEveryItemAndTheTotals) {
   switches({{"TF_VAR_SRV", "S"}}, QStringLiteral("proAgili"));
   ordem(40, 170, 0, 0, 0, false, {{4, 1, 120}, {5, 2, 25}});

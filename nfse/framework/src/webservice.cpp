@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
@@ -656,17 +658,36 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   }
   VerificarFalhaSoap(doc);
   auto raiz = doc.Root();
+  // A result element may hold the next step's document as text (escaped or in CDATA) where the
+  // platform also sends it as XML: the walk goes on in that document, read on its own.
+  std::vector<std::unique_ptr<fiscal::TFiscalXmlDocument>> embutidos;
+  auto seguir = [&](fiscal::TFiscalXmlNode no) {
+    for (size_t i = 1; no && i < AResponseTags.size(); ++i) {
+      fiscal::TFiscalXmlNode filho = FilhoDaTag(no, AResponseTags[i]);
+      if (!filho && no.Childs().empty() && ComecaComMarcacao(no.Content())) {
+        auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
+        try {
+          d->LoadFromXml(no.Content());
+        } catch (const fiscal::EFiscalDtdException&) {
+          throw;
+        } catch (const EFiscalDFeException& e) {
+          throw ERetornoIlegivel(e.what());
+        }
+        const auto r = d->Root();
+        filho = NomeDaTag(r, AResponseTags[i]) ? r : FilhoDaTag(r, AResponseTags[i]);
+        embutidos.push_back(std::move(d));
+      }
+      no = filho;
+    }
+    return no;
+  };
   fiscal::TFiscalXmlNode no;
   if (raiz && raiz.LocalName() != "a") {
     // The first tag may name the root itself or one of its children.
-    no = NomeDaTag(raiz, AResponseTags.front()) ? raiz : FilhoDaTag(raiz, AResponseTags.front());
-    for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = FilhoDaTag(no, AResponseTags[i]);
+    no = seguir(NomeDaTag(raiz, AResponseTags.front()) ? raiz : FilhoDaTag(raiz, AResponseTags.front()));
     if (!no) no = FilhoDaTag(raiz, AResponseTags.front());
     // Deeper, under a wrapper the platform puts around it (its operation's result element).
-    if (!no) {
-      no = DescendenteDaTag(raiz, AResponseTags.front());
-      for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = FilhoDaTag(no, AResponseTags[i]);
-    }
+    if (!no) no = seguir(DescendenteDaTag(raiz, AResponseTags.front()));
   }
   if (!no) no = raiz;
   if (!no) return {};
