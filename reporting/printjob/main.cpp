@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
+  pk::app::EndOnSignals();  // before the engine loads
   printjob::RunSettings settings = printjob::parseCommandLine(app.arguments().mid(1));
   app.setApplicationDisplayName(printjob::applicationTitle(settings));
   printjob::Window w(settings, QCoreApplication::applicationDirPath());

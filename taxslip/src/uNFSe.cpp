@@ -95,6 +95,12 @@ void TNFSe::run() {
     tentar = false;
     tratado = false;
   };
+  // The note is marked before its emission leaves: a reply lost with the program is asked for later.
+  NFSeComp->OnAntesDeTransmitir = [this](const std::string&) {
+    if (!FMarcarAoEnviar) return;
+    FMarcarAoEnviar = false;
+    Sincronizar([&] { FJanela->MarcarEnvio(); });
+  };
   try {
     FNacional = FDados.Nota.Texto("TP_PRO") == QLatin1String("proPadraoNacional");
     const QString pasta = FJanela->PastaPrograma();
@@ -325,10 +331,99 @@ void TNFSe::Emitir() {
     NFSeComp->ConsultarLoteRps(S(n.Aparado("NR_PRT_NOT")), lote);
     r = Retorno(tmConsultarLote);
   } else {
+    if (!n.Valor("DH_ENV_NOT").isNull() && JaEnviada()) return;
+    FMarcarAoEnviar = true;
     NFSeComp->Emitir(lote, FNacional ? meUnitario : meAutomatico, true);
+    FMarcarAoEnviar = false;
     r = Retorno(tmRecepcionar);
   }
+  Sincronizar([&] { FJanela->DesmarcarEnvio(RejeitadaPeloProvedor()); });
   BuscarNFSe(r);
+}
+
+bool TNFSe::RejeitadaPeloProvedor() {
+  auto& ws = NFSeComp->WebService();
+  for (const TNFSeWebserviceResponse* R : {static_cast<const TNFSeWebserviceResponse*>(&ws.Emite),
+                                           static_cast<const TNFSeWebserviceResponse*>(&ws.ConsultaLoteRps)})
+    for (const auto& e : R->Erros)
+      if (!e.Codigo.empty() && e.Codigo[0] != 'X') return true;
+  return false;
+}
+
+bool TNFSe::JaEnviada() {
+  const TRegistro& n = FDados.Nota;
+  const QString rps = QString::number(n.Inteiro("NR_RPS"));
+  const QString local = QStringLiteral("NFS-e"), campo = QStringLiteral("Webservice");
+  // Where the platform cannot be asked, the user, who can look on the city hall's site, decides.
+  auto perguntar = [&](const QString& porque) {
+    bool enviar = false;
+    Sincronizar([&] {
+      enviar = FJanela->Confirmar(QStringLiteral("O RPS %1 já foi enviado antes, mas o programa foi encerrado sem gravar "
+                                                 "o retorno do provedor, e %2. Verifique no portal da prefeitura se a "
+                                                 "NFS-e já foi emitida.\n\nEnviar o RPS %1 novamente?")
+                                      .arg(rps, porque));
+    });
+    if (!enviar) {
+      AddCritica(local, campo,
+                 QStringLiteral("RPS %1 não enviado novamente. Verifique no portal da prefeitura se a NFS-e já foi "
+                                "emitida.")
+                     .arg(rps),
+                 tmAviso, true);
+      return true;
+    }
+    AddCritica(local, campo, QStringLiteral("Enviando o RPS %1 novamente, como confirmado.").arg(rps), tmAviso);
+    return false;
+  };
+  const TConfigGeral* g = NFSeComp->ConfigGeralProvider();
+  if (FNacional || !g || !g->ServicosDisponibilizados.ConsultarRps || NFSeComp->NotasFiscais().Count() == 0)
+    return perguntar(QStringLiteral("o provedor não permite consultar a nota pelo RPS"));
+  AddCritica(local, campo,
+             QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor fosse gravado. Consultando o "
+                            "provedor antes de enviá-lo de novo...")
+                 .arg(rps),
+             tmAviso);
+  const TNFSe& nfse = NFSeComp->NotasFiscais()[0].NFSe();
+  NFSeComp->ConsultarNFSePorRps(nfse.IdentificacaoRps.Numero, nfse.IdentificacaoRps.Serie,
+                                NFSeComp->Provider()->TipoRPSToStr(nfse.IdentificacaoRps.Tipo));
+  auto& C = NFSeComp->WebService().ConsultaNFSeporRps;
+  QStringList erros;
+  for (const auto& e : C.Erros) erros << Q(e.Descricao).trimmed();
+  if (C.Sucesso && !C.NumeroNota.empty()) {
+    // Issued before: recorded as the emission's reply would have been, and nothing is sent.
+    auto& E = NFSeComp->WebService().Emite;
+    E.Clear();
+    E.Sucesso = true;
+    E.NumeroNota = C.NumeroNota;
+    E.CodigoVerificacao = C.CodigoVerificacao;
+    E.Link = C.Link;
+    E.Protocolo = C.Protocolo;
+    E.XmlEnvio() = C.XmlEnvio();
+    E.XmlRetorno() = C.XmlRetorno();
+    AddCritica(local, campo,
+               QStringLiteral("O provedor já havia emitido a NFS-e %1 para o RPS %2: ela foi gravada na nota, sem novo "
+                              "envio.")
+                   .arg(Q(C.NumeroNota).trimmed(), rps),
+               tmAviso);
+    const TResultadoRetorno r = Retorno(tmRecepcionar);
+    Sincronizar([&] { FJanela->DesmarcarEnvio(false); });
+    BuscarNFSe(r);
+    return true;
+  }
+  // The query could not be made at all (what it needs is missing): as if the platform offered none.
+  if (C.EnvelopeEnvio.empty())
+    return perguntar(QStringLiteral("a consulta pelo RPS não pôde ser feita (%1)").arg(erros.join(QStringLiteral("; "))));
+  if (C.EnvelopeRetorno.empty()) {
+    // Asked, but no answer: sending again could issue the note twice.
+    AddCritica(local, QStringLiteral("Erro"),
+               QStringLiteral("Não foi possível consultar o provedor sobre o RPS %1 (%2). Para não emitir a nota duas "
+                              "vezes, ele não foi enviado de novo: tente mais tarde.")
+                   .arg(rps, erros.join(QStringLiteral("; "))),
+               tmErro, true);
+    return true;
+  }
+  AddCritica(local, campo, QStringLiteral("O provedor não conhece o RPS %1: ele será enviado novamente.").arg(rps),
+             tmAviso);
+  return false;
 }
 
 void TNFSe::EnviarEvento(TtpEvento tipo) {
