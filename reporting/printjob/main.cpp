@@ -15,5 +15,7 @@ int main(int argc, char** argv) {
   app.setApplicationDisplayName(printjob::applicationTitle(settings));
   printjob::Window w(settings, QCoreApplication::applicationDirPath());
   if (!printjob::runsHidden(settings)) w.show();
-  return app.exec();
+  const int code = app.exec();
+  // Ended by a signal (the session's end): whatever the run had reached, the program ends as asked.
+  return pk::app::EndSignal() ? 0 : code;
 }

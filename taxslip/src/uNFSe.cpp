@@ -382,7 +382,7 @@ bool TNFSe::JaEnviada() {
                             "provedor antes de enviá-lo de novo...")
                  .arg(rps),
              tmAviso);
-  const TNFSe& nfse = NFSeComp->NotasFiscais()[0].NFSe();
+  const nfse::TNFSe& nfse = NFSeComp->NotasFiscais()[0].NFSe();
   NFSeComp->ConsultarNFSePorRps(nfse.IdentificacaoRps.Numero, nfse.IdentificacaoRps.Serie,
                                 NFSeComp->Provider()->TipoRPSToStr(nfse.IdentificacaoRps.Tipo));
   auto& C = NFSeComp->WebService().ConsultaNFSeporRps;

@@ -1,5 +1,6 @@
-// The check of a report's statement: its text, then the procedures and functions of the database it
-// calls (a selectable procedure may write, take a sequence step or read a secret in its body).
+// The check of a report's statement: its text, then the procedures, functions and views of the
+// database it names (a selectable procedure may write, take a sequence step or read a secret in its
+// body; a view may read a secret).
 #include "pk/data/dataset.h"
 
 #include "pk/SQLParse.h"
@@ -22,15 +23,16 @@ namespace {
   throw DataError(QStringLiteral("%1; o comando não foi executado:\n%2").arg(text, start).toStdString());
 }
 
-// The procedures and functions of the database (outside packages) with their sources; a routine
-// without one (an external function, a stripped source) maps to an empty text.
+// The procedures, functions and views of the database (outside packages) with their sources; one
+// without a source (an external function, a stripped source) maps to an empty text.
 std::map<std::string, std::string> routineSources(QSqlDatabase db) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(QStringLiteral(
           "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL "
           "UNION ALL SELECT TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS "
-          "WHERE RDB$PACKAGE_NAME IS NULL")))
+          "WHERE RDB$PACKAGE_NAME IS NULL "
+          "UNION ALL SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL")))
     throw DataError(q.lastError().text().toStdString());
   std::map<std::string, std::string> sources;
   while (q.next()) sources[q.value(0).toString().toStdString()] = q.value(1).toString().toStdString();
@@ -61,7 +63,7 @@ void checkReportQuery(QSqlDatabase db, const QString& sql) {
     seen[name] = true;
     SQLParse::TStrings called;
     const std::string why = SQLParse::RoutineBodyRefusal(it->second, called);
-    if (!why.empty()) refuse("o relatório não pode chamar " + name + ", que " + why, sql);
+    if (!why.empty()) refuse("o relatório não pode usar " + name + ", que " + why, sql);
     pending.insert(pending.end(), called.begin(), called.end());
   }
 }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "dbconfig.h"
 #include "fixture.h"
@@ -81,6 +82,26 @@ class PrintjobRun : public ::testing::Test {
     return code;
   }
   QString def() const { return folder.reports() + "/vendas.zqd"; }
+  // Runs each statement on a connection of its own to the folder's database (PSQL as it stands) and
+  // returns the first row of the last one, its values joined by "|".
+  QString onDatabase(const QStringList& statements) {
+    const DbSettings cfg = readDbSettings(folder.path());
+    pk::data::ConnectionParams params;
+    params.database = cfg.databaseName;
+    params.user = cfg.user;
+    params.password = cfg.password;
+    const QString name = QStringLiteral("printjob-test-direct");
+    QStringList row;
+    {
+      QSqlDatabase db = pk::data::openConnection(params, name);
+      QSqlQuery q(db);
+      for (const QString& sql : statements) EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+      if (q.isSelect() && q.next())
+        for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+    }
+    pk::data::closeConnection(name);
+    return row.join(u'|');
+  }
   ProgramFolder folder;
   RecordingUi ui;
   QString pdf;
@@ -293,33 +314,12 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
 // A report only reads. A statement that writes is refused before it reaches the database, as the main
 // query of every mode and as a sub-report's; what a selectable procedure writes is undone with the run.
 TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
-  const DbSettings cfg = readDbSettings(folder.path());
-  pk::data::ConnectionParams params;
-  params.database = cfg.databaseName;
-  params.user = cfg.user;
-  params.password = cfg.password;
-  const QString name = QStringLiteral("printjob-test-readonly");
   auto state = [&] {
-    QString text;
-    {
-      QSqlDatabase db = pk::data::openConnection(params, name);
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.exec("SELECT (SELECT LIST(CD_VND || ':' || NM_CLI) FROM VENDAS), "
-                         "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'INVASAO') FROM RDB$DATABASE"));
-      EXPECT_TRUE(q.next());
-      text = q.value(0).toString() + "|" + q.value(1).toString();
-    }
-    pk::data::closeConnection(name);
-    return text;
+    return onDatabase({"SELECT (SELECT LIST(CD_VND || ':' || NM_CLI) FROM VENDAS), "
+                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'INVASAO') FROM RDB$DATABASE"});
   };
-  {
-    QSqlDatabase db = pk::data::openConnection(params, name);
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("CREATE PROCEDURE ESCREVE RETURNS (N INTEGER) AS BEGIN "
-                       "UPDATE VENDAS SET NM_CLI = 'ESCRITO'; N = 1; SUSPEND; END"))
-        << q.lastError().text().toStdString();
-  }
-  pk::data::closeConnection(name);
+  onDatabase({"CREATE PROCEDURE ESCREVE RETURNS (N INTEGER) AS BEGIN UPDATE VENDAS SET NM_CLI = 'ESCRITO'; N = 1; "
+              "SUSPEND; END"});
   const QString before = state();
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
   const QString csv = folder.path() + "/saida.csv";
@@ -356,7 +356,7 @@ TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
   ui.errors.clear();
   EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitError);
   ASSERT_EQ(ui.errors.size(), 1);
-  EXPECT_TRUE(ui.errors[0].startsWith("O relatório não pode chamar ESCREVE, que altera dados (UPDATE)"))
+  EXPECT_TRUE(ui.errors[0].startsWith("O relatório não pode usar ESCREVE, que altera dados (UPDATE)"))
       << ui.errors[0].toStdString();
   EXPECT_EQ(state(), before);
 }
@@ -365,41 +365,19 @@ TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
 // sequence step (also behind a q'...' text) and a call of the procedure that takes RPS numbers are
 // refused before they run, and the sequence and the RPS counter stay as they were.
 TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
-  const DbSettings cfg = readDbSettings(folder.path());
-  pk::data::ConnectionParams params;
-  params.database = cfg.databaseName;
-  params.user = cfg.user;
-  params.password = cfg.password;
-  const QString name = QStringLiteral("printjob-test-secrets");
   auto state = [&] {
-    QString text;
-    {
-      QSqlDatabase db = pk::data::openConnection(params, name);
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.exec("SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), (SELECT LIST(NR_RPS) FROM NFSE_RPS_SEQUENCIA) "
-                         "FROM RDB$DATABASE"));
-      EXPECT_TRUE(q.next());
-      text = q.value(0).toString() + "|" + q.value(1).toString();
-    }
-    pk::data::closeConnection(name);
-    return text;
+    return onDatabase({"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), (SELECT LIST(NR_RPS) FROM NFSE_RPS_SEQUENCIA) "
+                       "FROM RDB$DATABASE"});
   };
-  {
-    QSqlDatabase db = pk::data::openConnection(params, name);
-    QSqlQuery q(db);
-    for (const char* ddl :
-         {"CREATE TABLE CERTIFICADO_DIGITAL (CD_EMP INTEGER, BB_ARQ_CRT_PFX BLOB SUB_TYPE BINARY, "
-          "NM_SNH_ARQ_CRT_PFX VARCHAR(100))",
-          "CREATE GENERATOR GEN_NOTAS_FISCAIS_SERVICO",
-          "CREATE TABLE NFSE_RPS_SEQUENCIA (CD_EMP INTEGER, TP_SER VARCHAR(5), NR_RPS INTEGER)",
-          "CREATE PROCEDURE PRC_RPS_AUTOINC (CD_EMP INTEGER, TP_SER VARCHAR(5)) RETURNS (NR_RPS INTEGER) AS BEGIN "
-          "UPDATE NFSE_RPS_SEQUENCIA S SET S.NR_RPS = S.NR_RPS + 1 WHERE S.CD_EMP = :CD_EMP RETURNING NEW.NR_RPS "
-          "INTO :NR_RPS; SUSPEND; END"})
-      ASSERT_TRUE(q.exec(ddl)) << q.lastError().text().toStdString();
-    ASSERT_TRUE(q.exec("INSERT INTO CERTIFICADO_DIGITAL VALUES (1, 'PFX-BYTES', 'senha-do-pfx')"));
-    ASSERT_TRUE(q.exec("INSERT INTO NFSE_RPS_SEQUENCIA VALUES (1, '1', 40)"));
-  }
-  pk::data::closeConnection(name);
+  onDatabase({"CREATE TABLE CERTIFICADO_DIGITAL (CD_EMP INTEGER, BB_ARQ_CRT_PFX BLOB SUB_TYPE BINARY, "
+              "NM_SNH_ARQ_CRT_PFX VARCHAR(100))",
+              "CREATE GENERATOR GEN_NOTAS_FISCAIS_SERVICO",
+              "CREATE TABLE NFSE_RPS_SEQUENCIA (CD_EMP INTEGER, TP_SER VARCHAR(5), NR_RPS INTEGER)",
+              "CREATE PROCEDURE PRC_RPS_AUTOINC (CD_EMP INTEGER, TP_SER VARCHAR(5)) RETURNS (NR_RPS INTEGER) AS BEGIN "
+              "UPDATE NFSE_RPS_SEQUENCIA S SET S.NR_RPS = S.NR_RPS + 1 WHERE S.CD_EMP = :CD_EMP RETURNING NEW.NR_RPS "
+              "INTO :NR_RPS; SUSPEND; END",
+              "INSERT INTO CERTIFICADO_DIGITAL VALUES (1, 'PFX-BYTES', 'senha-do-pfx')",
+              "INSERT INTO NFSE_RPS_SEQUENCIA VALUES (1, '1', 40)"});
   const QString before = state();
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
   const QString csv = folder.path() + "/saida.csv";
@@ -413,7 +391,7 @@ TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
        "O relatório não pode avançar sequências (GEN_ID)"},
       {"SELECT q'{'}' AS A, NEXT VALUE FOR GEN_NOTAS_FISCAIS_SERVICO FROM RDB$DATABASE --'",
        "O relatório não pode avançar sequências (NEXT VALUE FOR)"},
-      {"SELECT NR_RPS FROM PRC_RPS_AUTOINC(1, '1')", "O relatório não pode chamar PRC_RPS_AUTOINC, que altera dados"},
+      {"SELECT NR_RPS FROM PRC_RPS_AUTOINC(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
   };
   for (const auto& [sql, refused] : probes) {
     SCOPED_TRACE(sql.toStdString());

@@ -98,7 +98,7 @@ struct TReportQueryCheck {
 // hashes); a select-list "*" in a statement naming a table that holds such columns; a sequence step
 // (GEN_ID with a step other than 0, NEXT VALUE FOR); a row lock.
 TReportQueryCheck CheckReportQuery(const std::string& sql);
-// The same for the source of a procedure or function a report calls, where also every word that
+// The same for the source of a procedure, function or view a report names, where also every word that
 // writes (INSERT, UPDATE, DELETE, MERGE, EXECUTE, POST_EVENT, AUTONOMOUS) is refused, as is a
 // missing source. Its names are added to `names` (those not there yet).
 std::string RoutineBodyRefusal(const std::string& source, TStrings& names);

@@ -172,9 +172,9 @@ struct DataSetNotice {
 };
 
 // The check of a statement a report runs (printjob and its designer, the report repository's
-// charts and filter lists): SQLParse::CheckReportQuery on the text, then every procedure or function
-// of the database it calls, and those they call, must pass RoutineBodyRefusal (their sources are
-// read from the system tables). Throws DataError with the reason in Portuguese; the statement
+// charts and filter lists): SQLParse::CheckReportQuery on the text, then every procedure, function
+// or view of the database it names, and those they name, must pass RoutineBodyRefusal (their sources
+// are read from the system tables). Throws DataError with the reason in Portuguese; the statement
 // itself never reaches the database.
 void checkReportQuery(QSqlDatabase db, const QString& sql);
 
