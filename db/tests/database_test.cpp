@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -253,9 +254,13 @@ TEST_F(Database, AlerterReleasedAsTheAnswerArrives) {
   QSqlDatabase& db = database();
   QSqlDatabase other = openSecond("event-writer");
   pk::data::exec(other, "INSERT INTO ORDENS_SERVICO (CD_EMP, CD_VND, TP_SIT) VALUES (1, 1, 'A')");
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 200; ++round) {
     auto alerter = std::make_unique<pk::data::EventAlerter>(db, QStringList{QStringLiteral("EVENT_ORDEM_CHANGED")});
     pk::data::exec(other, "UPDATE ORDENS_SERVICO SET TP_SIT = ?", {round % 2 ? QStringLiteral("A") : QStringLiteral("G")});
+    // Released at a different moment of the answer's arrival each round: at once, or up to 0.4 ms on.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 21 * 20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
     alerter.reset();
   }
   pk::data::EventAlerter alerter(db, {QStringLiteral("EVENT_ORDEM_CHANGED")});
