@@ -719,11 +719,17 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(mw, "FocusSearchBar");
         return true;
       }
-    // The same event travelling up to a parent was already seen at its first receiver.
-    const bool propagated = e == FLastKey && FLastKeyReceiver && w && w->isAncestorOf(FLastKeyReceiver);
+    // The same event travelling up to a parent was already seen at its first receiver. Key events are
+    // made on the stack, so the next one can have the address of the last: a propagated event is the
+    // same key at a parent of its first receiver, never the receiver itself.
+    const bool propagated = e == FLastKey && FLastKeyReceiver && w && w != FLastKeyReceiver &&
+                            w->isAncestorOf(FLastKeyReceiver) && k->key() == FLastKeyCode &&
+                            k->timestamp() == FLastKeyTime;
     if (w && !propagated && (w == this || isAncestorOf(w)) && isEnabled()) {
       FLastKey = e;
       FLastKeyReceiver = w;
+      FLastKeyCode = k->key();
+      FLastKeyTime = k->timestamp();
       QPointer<TFrmBase> guard(this);
       if (FormKeyDown(k)) return true;
       if (!guard) return true;

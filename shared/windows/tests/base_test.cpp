@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <new>
+
 using namespace shared;
 
 namespace {
@@ -62,6 +64,43 @@ TEST(FrmBase, StateSurvivesCloseAndReopenAndPseudoMaximise) {
   w->SysCommandMaximize();
   EXPECT_FALSE(w->Maximized());
   EXPECT_EQ(w->Bounds().size(), QSize(500, 420));
+  w->close();
+}
+
+namespace {
+// Notes every key its key handling sees.
+class TFrmTeclas : public TFrmTeste {
+  Q_OBJECT
+ public:
+  TFrmTeclas(QWidget* owner, vx::TModuleInstance* m) : TFrmTeste(owner, m) { campo = new QLineEdit(this); }
+  QLineEdit* campo;
+  QList<int> vistas;
+
+ protected:
+  bool FormKeyDown(QKeyEvent* e) override {
+    vistas << e->key();
+    return false;
+  }
+};
+}  // namespace
+
+// Each key reaches the window's key handling once: a key the field ignores travels up to the window
+// without a second look, and the next key, made where the last one was (events live on the stack),
+// is a key of its own.
+TEST(FrmBase, EachKeyReachesTheKeyHandlingOnce) {
+  RegistryEnv env;
+  auto* w = CreateForm<TFrmTeclas>(nullptr, env.module);
+  ASSERT_TRUE(w);
+  alignas(QKeyEvent) unsigned char lugar[sizeof(QKeyEvent)];
+  auto tecla = [&](int key) {
+    auto* e = new (lugar) QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w->campo, e);
+    e->~QKeyEvent();
+  };
+  tecla(Qt::Key_F5);  // ignored by the field: on to the window
+  tecla(Qt::Key_F5);
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(w->vistas, QList<int>({Qt::Key_F5, Qt::Key_F5, Qt::Key_F6}));
   w->close();
 }
 

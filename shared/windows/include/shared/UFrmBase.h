@@ -203,6 +203,8 @@ class TFrmBase : public QDialog {
   bool FDestroying = false;
   QEvent* FLastKey = nullptr;
   QPointer<QWidget> FLastKeyReceiver;
+  int FLastKeyCode = 0;
+  quint64 FLastKeyTime = 0;
   // The MDI frame (a QMdiSubWindow). Held as a widget: the application-wide event filter compares with it
   // while the frame is being destroyed, when it is no longer a QMdiSubWindow.
   QPointer<QWidget> FSub;
