@@ -645,7 +645,13 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
             if (code != 0) logError("Connection timeout 10099.");
             break;
         }
-        if (!readSome(reader, kPollMs, gotData)) break;
+        bool read = false;
+        try {
+            read = readSome(reader, kPollMs, gotData);
+        } catch (...) {
+            logError(currentErrorText());  // the connection ends; the thread never lets it out
+        }
+        if (!read) break;
         bool broken = false;
         for (;;) {
             const auto status = reader.next(frame);

@@ -352,7 +352,11 @@ struct TunnelClientState : std::enable_shared_from_this<TunnelClientState> {
     }
 
     void run(std::shared_ptr<Relay> relay, bool isTunnel) {
-        relay->pump();
+        try {
+            relay->pump();
+        } catch (...) {
+            logError(currentErrorText());  // that connection ends; the thread never lets it out
+        }
         relay->sock->shutdown();
         {
             std::lock_guard lock(mutex);

@@ -13,6 +13,7 @@
 #include "Rotinas.h"
 #include "fiscal/datetime.h"
 #include "nfse/conversao.h"
+#include "nfse/nacional/gravar_xml.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/respostas.h"
 #include "nfse/webservice.h"
@@ -375,34 +376,56 @@ bool TNFSe::JaEnviada() {
     return false;
   };
   const TConfigGeral* g = NFSeComp->ConfigGeralProvider();
-  if (FNacional || !g || !g->ServicosDisponibilizados.ConsultarRps || NFSeComp->NotasFiscais().Count() == 0)
+  if (!g || !g->ServicosDisponibilizados.ConsultarRps || NFSeComp->NotasFiscais().Count() == 0)
     return perguntar(QStringLiteral("o provedor não permite consultar a nota pelo RPS"));
   AddCritica(local, campo,
              QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor fosse gravado. Consultando o "
                             "provedor antes de enviá-lo de novo...")
                  .arg(rps),
              tmAviso);
-  const nfse::TNFSe& nfse = NFSeComp->NotasFiscais()[0].NFSe();
-  NFSeComp->ConsultarNFSePorRps(nfse.IdentificacaoRps.Numero, nfse.IdentificacaoRps.Serie,
-                                NFSeComp->Provider()->TipoRPSToStr(nfse.IdentificacaoRps.Tipo));
+  const TNotaFiscal& nota = NFSeComp->NotasFiscais()[0];
+  const nfse::TNFSe& rpsNota = nota.NFSe();
   auto& C = NFSeComp->WebService().ConsultaNFSeporRps;
+  // What the platform answers: the NFS-e issued for the RPS, and the exchange that brought it.
+  std::string numero, chave;
+  const TNFSeWebserviceResponse* trouxe = &C;
+  if (FNacional) {
+    // The national service knows a DPS by its id and names the key of the NFS-e issued for it; the
+    // NFS-e itself comes by that key.
+    NFSeComp->ConsultarDPSPorChave("DPS" + TNFSeW_PadraoNacional::GerarIdDPS(rpsNota.Prestador.Endereco.CodigoMunicipio,
+                                                                            rpsNota.Prestador.IdentificacaoPrestador.CpfCnpj,
+                                                                            rpsNota.IdentificacaoRps.Serie,
+                                                                            rpsNota.IdentificacaoRps.Numero));
+    if (!C.idNota.empty()) {
+      NFSeComp->ConsultarNFSePorChave(C.idNota);
+      trouxe = &NFSeComp->WebService().ConsultaNFSe;
+      if (nota.Confirmada && !nota.NFSe().Numero.empty()) {
+        numero = nota.NFSe().Numero;
+        chave = C.idNota;
+      }
+    }
+  } else {
+    NFSeComp->ConsultarNFSePorRps(rpsNota.IdentificacaoRps.Numero, rpsNota.IdentificacaoRps.Serie,
+                                  NFSeComp->Provider()->TipoRPSToStr(rpsNota.IdentificacaoRps.Tipo));
+    if (C.Sucesso) numero = C.NumeroNota;
+  }
   QStringList erros;
   for (const auto& e : C.Erros) erros << Q(e.Descricao).trimmed();
-  if (C.Sucesso && !C.NumeroNota.empty()) {
+  if (!numero.empty()) {
     // Issued before: recorded as the emission's reply would have been, and nothing is sent.
     auto& E = NFSeComp->WebService().Emite;
     E.Clear();
     E.Sucesso = true;
-    E.NumeroNota = C.NumeroNota;
+    E.NumeroNota = numero;
     E.CodigoVerificacao = C.CodigoVerificacao;
-    E.Link = C.Link;
+    E.Link = FNacional ? chave : C.Link;
     E.Protocolo = C.Protocolo;
-    E.XmlEnvio() = C.XmlEnvio();
-    E.XmlRetorno() = C.XmlRetorno();
+    E.XmlEnvio() = trouxe->XmlEnvio();
+    E.XmlRetorno() = trouxe->XmlRetorno();
     AddCritica(local, campo,
                QStringLiteral("O provedor já havia emitido a NFS-e %1 para o RPS %2: ela foi gravada na nota, sem novo "
                               "envio.")
-                   .arg(Q(C.NumeroNota).trimmed(), rps),
+                   .arg(Q(numero).trimmed(), rps),
                tmAviso);
     const TResultadoRetorno r = Retorno(tmRecepcionar);
     Sincronizar([&] { FJanela->DesmarcarEnvio(false); });

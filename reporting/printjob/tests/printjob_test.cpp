@@ -102,6 +102,23 @@ class PrintjobRun : public ::testing::Test {
     pk::data::closeConnection(name);
     return row.join(u'|');
   }
+  // Runs `sql` as the main query of every mode and as a sub-report's query, each run expected to
+  // fail; returns the errors shown.
+  QStringList refusedInEveryMode(const QString& sql) {
+    ui.errors.clear();
+    folder.writeDefinition("vendas", sql);
+    EXPECT_EQ(run({"-csv", def(), "1", "1", folder.path() + "/saida.csv"}), ExitError);
+    EXPECT_EQ(run({"-e", def(), "1"}), ExitError);
+    EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
+    EXPECT_EQ(run({def(), "0", "Recusado"}), ExitError);
+    folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS",
+                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\nSQL=" +
+                               QString::fromLatin1(sql.toLatin1().toHex().toUpper()) + "\r\n");
+    QString zqd = folder.read("Reports/vendas.zqd");
+    folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=2").toUtf8());
+    EXPECT_EQ(run({def(), "0", "Recusado"}), ExitError);
+    return ui.errors;
+  }
   ProgramFolder folder;
   RecordingUi ui;
   QString pdf;
@@ -341,21 +358,9 @@ TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
   const QString refused = "Somente consultas que leem dados (SELECT) podem ser executadas aqui; o comando não foi executado";
   for (const QString& sql : writes) {
     SCOPED_TRACE(sql.toStdString());
-    folder.writeDefinition("vendas", sql);
-    ui.errors.clear();
-    EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitError);
-    EXPECT_EQ(run({"-e", def(), "1"}), ExitError);
-    EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
-    EXPECT_EQ(run({def(), "0", "Escreve"}), ExitError);
-    // The same statement as a sub-report.
-    folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS",
-                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\nSQL=" +
-                               QString::fromLatin1(sql.toLatin1().toHex().toUpper()) + "\r\n");
-    QString zqd = folder.read("Reports/vendas.zqd");
-    folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=2").toUtf8());
-    EXPECT_EQ(run({def(), "0", "Escreve"}), ExitError);
-    ASSERT_EQ(ui.errors.size(), 5);
-    for (const QString& e : ui.errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
+    const QStringList errors = refusedInEveryMode(sql);
+    ASSERT_EQ(errors.size(), 5);
+    for (const QString& e : errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
     EXPECT_EQ(state(), before);
   }
   // A selectable procedure that writes is refused as well: it never runs.
@@ -387,7 +392,6 @@ TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
               "INSERT INTO NFSE_RPS_SEQUENCIA VALUES (1, '1', 40)"});
   const QString before = state();
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
-  const QString csv = folder.path() + "/saida.csv";
   const std::pair<QString, QString> probes[] = {
       {"SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL",
        "O relatório não pode ler senhas, chaves nem o certificado digital (NM_SNH_ARQ_CRT_PFX)"},
@@ -402,22 +406,9 @@ TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
   };
   for (const auto& [sql, refused] : probes) {
     SCOPED_TRACE(sql.toStdString());
-    folder.writeDefinition("vendas", sql);
-    ui.errors.clear();
-    EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitError);
-    EXPECT_EQ(run({"-e", def(), "1"}), ExitError);
-    EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
-    EXPECT_EQ(run({def(), "0", "Segredo"}), ExitError);
-    // The same statement as a sub-report.
-    folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS",
-                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\nSQL=" +
-                               QString::fromLatin1(sql.toLatin1().toHex().toUpper()) +
-                               "\r\n");
-    QString zqd = folder.read("Reports/vendas.zqd");
-    folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=2").toUtf8());
-    EXPECT_EQ(run({def(), "0", "Segredo"}), ExitError);
-    ASSERT_EQ(ui.errors.size(), 5);
-    for (const QString& e : ui.errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
+    const QStringList errors = refusedInEveryMode(sql);
+    ASSERT_EQ(errors.size(), 5);
+    for (const QString& e : errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
     EXPECT_FALSE(folder.read("saida.csv").contains("senha-do-pfx"));
     EXPECT_EQ(state(), before);
   }
