@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,16 @@ int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
     } catch (const std::exception& e) {
       QApplication::restoreOverrideCursor();
       janela.hide();
+      // Ending on a signal: the engine closed the connection on its way out, nothing failed. Its own
+      // handler runs before ours (on whichever thread took the signal): a shutdown waits for ours.
+      if (QString::fromUtf8(e.what()).contains(QLatin1String("shutdown"), Qt::CaseInsensitive)) {
+        const QDeadlineTimer prazo(2000);
+        while (!pk::app::EndSignal() && !prazo.hasExpired()) QThread::msleep(10);
+      }
+      if (pk::app::EndSignal()) {
+        QCoreApplication::quit();
+        return;
+      }
       const QString msg = QString::fromUtf8(e.what());
       try {
         janela.AddErrorLog(msg);
