@@ -65,7 +65,10 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
       R.EnvelopeRetorno = W->Retorno;
     }
     const bool ilegivel = dynamic_cast<const ERetornoIlegivel*>(&E) != nullptr;
-    AdicionarErro(R, Cod999, std::string(ilegivel ? Desc999Retorno : Desc999) + E.what());
+    if (dynamic_cast<const ERequisicaoInvalida*>(&E))
+      AdicionarErro(R, Cod999, E.what());  // refused before sending: no connection was tried
+    else
+      AdicionarErro(R, Cod999, std::string(ilegivel ? Desc999Retorno : Desc999) + E.what());
   }
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);

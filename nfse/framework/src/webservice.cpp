@@ -12,6 +12,7 @@
 #include "fiscal/http.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
+#include "pk/ascii.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
 
@@ -137,10 +138,10 @@ std::string EscaparXml(const std::string& s, bool gt, bool aspas, const char* ap
   return out;
 }
 
-// Every written form a secret may take in a request or reply: as it is; XML-escaped once or twice
-// (a message escaped whole inside an envelope), in the spellings writers use; percent-encoded (upper
-// and lower-case hexadecimal, a blank as "+" in forms); JSON-escaped; Base64.
-std::set<std::string> FormasEscritas(const std::string& s) {
+// Every written form of one spelling of a secret: as it is; XML-escaped once or twice (a message
+// escaped whole inside an envelope), in the spellings writers use; percent-encoded (upper and
+// lower-case hexadecimal, a blank as "+" in forms); JSON-escaped; Base64.
+std::set<std::string> FormasDeUmaGrafia(const std::string& s) {
   std::set<std::string> xml{s};
   for (bool gt : {true, false})
     for (bool aspas : {true, false})
@@ -173,6 +174,22 @@ std::set<std::string> FormasEscritas(const std::string& s) {
   }
   formas.insert(fiscal::EncodeBase64(s));
   formas.erase(std::string());
+  return formas;
+}
+
+// Every written form a secret may take: those of the secret as given and trimmed of the blanks around
+// it (platforms that trim what they write), each in UTF-8 and in the single-byte code page (bodies
+// sent as 8-bit text).
+std::set<std::string> FormasEscritas(const std::string& s) {
+  std::set<std::string> grafias{s, pk::trimBlanks(s)};
+  for (const std::string& g : std::set<std::string>(grafias)) {
+    bool completo = false;
+    const std::string byte = pk::codepage::utf8ToCp1252(g, &completo);
+    if (completo) grafias.insert(byte);
+  }
+  std::set<std::string> formas;
+  for (const std::string& g : grafias)
+    if (!g.empty()) formas.merge(FormasDeUmaGrafia(g));
   return formas;
 }
 
@@ -497,6 +514,7 @@ void TFiscalNFSeWebservice::Transmitir(const std::string& ASoapAction) {
   do {
     tentarNovamente = false;
     Retorno.clear();
+    if (FPDFeOwner->OnAntesDeTransmitir) FPDFeOwner->OnAntesDeTransmitir(URL);
     int httpCode = 0, internalCode = 0;
     try {
       if (FPDFeOwner->OnTransmit) {
