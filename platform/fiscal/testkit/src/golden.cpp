@@ -1,10 +1,13 @@
 #include "fiscal/testkit/golden.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -55,31 +58,36 @@ std::string CompareGolden(const std::string& actual, const std::string& goldenPa
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output) {
+  // Spawned, not forked: a fork copies the whole test process (and, with other threads running, may leave the
+  // child waiting for a lock one of them held), while the spawned child shares nothing until it runs the program.
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&acoes, fds[1], 2);
+  posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  const int erro = posix_spawnp(&pid, args[0], &acoes, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&acoes);
   close(fds[1]);
+  if (erro != 0) {
+    close(fds[0]);
+    if (output) *output = std::string(args[0]) + ": " + std::strerror(erro);
+    return 127;
+  }
   std::string out;
   char buf[4096];
   ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   if (output) *output = out;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
