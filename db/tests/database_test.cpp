@@ -254,11 +254,12 @@ TEST_F(Database, AlerterReleasedAsTheAnswerArrives) {
   QSqlDatabase& db = database();
   QSqlDatabase other = openSecond("event-writer");
   pk::data::exec(other, "INSERT INTO ORDENS_SERVICO (CD_EMP, CD_VND, TP_SIT) VALUES (1, 1, 'A')");
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     auto alerter = std::make_unique<pk::data::EventAlerter>(db, QStringList{QStringLiteral("EVENT_ORDEM_CHANGED")});
     pk::data::exec(other, "UPDATE ORDENS_SERVICO SET TP_SIT = ?", {round % 2 ? QStringLiteral("A") : QStringLiteral("G")});
-    // Released at a different moment of the answer's arrival each round: at once, or up to 0.4 ms on.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 21 * 20);
+    // Released at a different moment of the answer's arrival each round: at once, or up to 0.2 ms on
+    // in steps of 5 µs (the window is narrow: fewer rounds or coarser steps seldom meet it).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 41 * 5);
     while (std::chrono::steady_clock::now() < until) {
     }
     alerter.reset();

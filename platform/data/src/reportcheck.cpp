@@ -23,8 +23,9 @@ namespace {
   throw DataError(QStringLiteral("%1; o comando não foi executado:\n%2").arg(text, start).toStdString());
 }
 
-// The procedures, functions and views of the database (outside packages) with their sources; one
-// without a source (an external function, a stripped source) maps to an empty text.
+// The procedures, functions and views of the database (outside packages) and its own packages, with
+// their sources; one without a source (an external function, a stripped source) maps to an empty
+// text. A packaged routine is named with its package, whose whole body is checked.
 std::map<std::string, std::string> routineSources(QSqlDatabase db) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
@@ -32,7 +33,9 @@ std::map<std::string, std::string> routineSources(QSqlDatabase db) {
           "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL "
           "UNION ALL SELECT TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS "
           "WHERE RDB$PACKAGE_NAME IS NULL "
-          "UNION ALL SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL")))
+          "UNION ALL SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
+          "UNION ALL SELECT TRIM(RDB$PACKAGE_NAME), RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES "
+          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
     throw DataError(q.lastError().text().toStdString());
   std::map<std::string, std::string> sources;
   while (q.next()) sources[q.value(0).toString().toStdString()] = q.value(1).toString().toStdString();

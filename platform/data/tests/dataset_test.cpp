@@ -323,8 +323,9 @@ TEST_F(DataSetTest, ColumnNamesAndFixedTextsAsWritten) {
 }
 
 // A report's statement (queries only) reads no secret and changes nothing a rollback leaves changed:
-// the certificate, a sequence step, a procedure that writes (also behind another one) and a view over
-// a secret are refused before they run; a procedure that only reads, and the system's views, run.
+// the certificate, a sequence step, a procedure that writes (also behind another one), a view over a
+// secret and a packaged routine that reads one or steps a sequence are refused before they run; a
+// procedure or package that only reads, and the system's views, run.
 TEST_F(DataSetTest, ReportStatementsReadNoSecretAndChangeNothing) {
   for (const char* ddl : {"CREATE PROCEDURE LE RETURNS (N INTEGER) AS BEGIN N = 7; SUSPEND; END",
                           "CREATE PROCEDURE LE_OUTRA RETURNS (N INTEGER) AS BEGIN FOR SELECT N FROM LE INTO :N DO "
@@ -332,7 +333,17 @@ TEST_F(DataSetTest, ReportStatementsReadNoSecretAndChangeNothing) {
                           "CREATE PROCEDURE PASSO RETURNS (N INTEGER) AS BEGIN N = GEN_ID(GEN_VENDAS, 5); SUSPEND; END",
                           "CREATE PROCEDURE CHAMA_PASSO RETURNS (N INTEGER) AS BEGIN FOR SELECT N FROM PASSO INTO :N "
                           "DO SUSPEND; END",
-                          "CREATE VIEW V_SEGREDO AS SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX AS S FROM CERTIFICADO_DIGITAL"}) {
+                          "CREATE VIEW V_SEGREDO AS SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX AS S FROM CERTIFICADO_DIGITAL",
+                          // packaged routines: one package reads the secret, one steps a sequence, one only reads
+                          "CREATE PACKAGE PK_SEGREDO AS BEGIN PROCEDURE LER RETURNS (S VARCHAR(600)); END",
+                          "CREATE PACKAGE BODY PK_SEGREDO AS BEGIN PROCEDURE LER RETURNS (S VARCHAR(600)) AS BEGIN "
+                          "FOR SELECT NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL INTO :S DO SUSPEND; END END",
+                          "CREATE PACKAGE PK_PASSO AS BEGIN FUNCTION AVANCA RETURNS BIGINT; END",
+                          "CREATE PACKAGE BODY PK_PASSO AS BEGIN FUNCTION AVANCA RETURNS BIGINT AS BEGIN "
+                          "RETURN GEN_ID(GEN_VENDAS, 5); END END",
+                          "CREATE PACKAGE PK_CALCULO AS BEGIN FUNCTION SETE RETURNS INTEGER; END",
+                          "CREATE PACKAGE BODY PK_CALCULO AS BEGIN FUNCTION SETE RETURNS INTEGER AS BEGIN RETURN 7; END "
+                          "END"}) {
     QSqlQuery q(database());  // as it stands: ":N" is a variable of the body, no parameter
     ASSERT_TRUE(q.exec(QString::fromLatin1(ddl))) << ddl;
   }
@@ -351,6 +362,10 @@ TEST_F(DataSetTest, ReportStatementsReadNoSecretAndChangeNothing) {
        "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados (UPDATE)"},
       {"SELECT N FROM CHAMA_PASSO", "O relatório não pode usar PASSO, que avança sequências (GEN_ID)"},
       {"SELECT * FROM V_SEGREDO", "O relatório não pode usar V_SEGREDO, que lê senhas, chaves ou o certificado digital"},
+      {"SELECT S FROM PK_SEGREDO.LER",
+       "O relatório não pode usar PK_SEGREDO, que lê senhas, chaves ou o certificado digital"},
+      {"SELECT PK_PASSO.AVANCA() FROM RDB$DATABASE", "O relatório não pode usar PK_PASSO, que avança sequências (GEN_ID)"},
+      {"SELECT PK_CALCULO.SETE() FROM RDB$DATABASE", ""},
       {"SELECT N FROM LE_OUTRA", ""},
       {"SELECT * FROM NUMERARIOS", ""},
       {"SELECT * FROM VW_LIST_ORDENS_SERVICO", ""},

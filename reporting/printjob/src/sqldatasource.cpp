@@ -37,6 +37,8 @@ FieldKind kindOf(const pk::data::Field& f) {
 }  // namespace
 
 QStringList queryParameterNames(const QString& sql) {
+  // A statement longer than the engine takes is refused when it is opened: not parsed here first.
+  if (std::size_t(sql.size()) > SQLParse::kMaxStatementBytes) return {};
   SQLParse::TStrings names;
   std::string server;
   int comments = 0;
