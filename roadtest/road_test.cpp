@@ -83,7 +83,7 @@ class ShopOwnerRoad : public DeskTest {
   // A label narrower than what it shows is clipped; the window's picture is kept for review.
   void look(QWidget* window, const QString& name) {
     ASSERT_TRUE(window) << name.toStdString();
-    QTest::qWait(60);
+    QCoreApplication::processEvents();  // the layouts it posted
     QStringList clipped;
     for (QLabel* l : window->findChildren<QLabel*>()) {
       if (!l->isVisibleTo(window) || l->text().trimmed().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
@@ -149,10 +149,7 @@ class ShopOwnerRoad : public DeskTest {
   }
   // The window of `w` is the active one, as under the user's hands.
   static void activate(QWidget* w) {
-    QWidget* top = w->window();
-    if (QApplication::activeWindow() == top) return;
-    top->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+    EXPECT_TRUE(pk::qttest::activate(w));
   }
   // Clicks into a field and types.
   static void type(QWidget* w, const QString& text) {

@@ -45,13 +45,13 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     edit->SetDataSource(&ds, "VALOR");
     next->SetDataSource(&ds, "NOME");
     window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(pk::qttest::activate(&window));
     QTest::mouseClick(edit, Qt::LeftButton);  // an empty masked edit starts at its first position
     QTest::keyClicks(edit, c.typed);
     pk::qttest::MessageBoxRecorder boxes;
     QTest::keyClick(edit, Qt::Key_Tab);
-    QTest::qWait(50);
+    // The refusal shows once the focus change is over; the edit then takes the focus back.
+    QTest::qWaitFor([&] { return !boxes.isEmpty() && edit->hasFocus(); });
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, c.message);
     EXPECT_EQ(boxes.last().caption, "Aviso");
@@ -65,7 +65,7 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     edit->selectAll();
     QTest::keyClicks(edit, c.good);
     QTest::keyClick(edit, Qt::Key_Tab);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();  // a refusal would have been shown by now
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_TRUE(next->hasFocus());
     EXPECT_EQ(raw.value("VALOR"), c.stored);

@@ -35,7 +35,6 @@ class MainWindow : public DeskTest {
     QTest::keyClicks(box(), text);
     const int before = reg->SearchID();
     if (!waitFor([&] { return reg->SearchID() > before && !reg->Searching(); })) return "search did not end";
-    QTest::qWait(50);
     return bottomLine()->text();
   }
   // The rows the result panel shows: "<Lb1> | <Lb2>".

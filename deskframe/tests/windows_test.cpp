@@ -48,7 +48,7 @@ class ModuleWindows : public DeskTest {
   void check(const QString& name) {
     QWidget* w = front();
     ASSERT_NE(w, nullptr) << name.toStdString();
-    QTest::qWait(100);
+    QCoreApplication::processEvents();  // the layouts it posted
     pk::qttest::saveShot(mainWindow(), "window-" + name + ".png");
     EXPECT_EQ(clippedLabels(w), QStringList()) << name.toStdString();
     // Every field of the page shown lies inside the window.

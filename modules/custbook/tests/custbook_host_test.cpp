@@ -27,17 +27,13 @@ class ClientRegisterInTheHost : public DeskTest {
   QString search(const QString& text) {
     // The box searches once entered (focused) in the active main window; a child window's
     // activation still queued would leave the box again, so it is handled first.
-    mainWindow()->activateWindow();
-    if (!QTest::qWaitForWindowActive(mainWindow())) return "main window not active";
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    if (!pk::qttest::activate(mainWindow())) return "main window not active";
     box()->setFocus();
     QTest::mouseClick(box(), Qt::LeftButton);
     box()->selectAll();
     QTest::keyClicks(box(), text);
     const int before = reg->SearchID();
     if (!waitFor([&] { return reg->SearchID() > before && !reg->Searching(); })) return "search did not end";
-    QTest::qWait(50);
     return mainWindow()->findChild<QLabel*>("LbPesq")->text();
   }
   QStringList rows() const {

@@ -246,8 +246,7 @@ TEST_F(CustbookTest, CpfDisplayAndStateChange) {
   list->BtnAlterarClick();
   cad = record(list);
   ASSERT_TRUE(cad);
-  cad->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(cad));
+  ASSERT_TRUE(pk::qttest::activate(cad));
   cad->DBEdit2->setFocus();
   QCoreApplication::processEvents();
   EXPECT_EQ(cad->DBEdit2->text(), "52998224725");
@@ -474,8 +473,7 @@ TEST_F(CustbookTest, AWrongCpfPutRightIsAccepted) {
   list->BtnNovoClick();
   TFrmCad_Clientes* cad = record(list);
   ASSERT_TRUE(cad);
-  cad->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(cad));
+  ASSERT_TRUE(pk::qttest::activate(cad));
   cad->DBEdit1->setFocus();
   QTest::keyClicks(cad->DBEdit1, "maria teste");
   cad->DBEdit2->setFocus();

@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include "pk/qttest.h"
 #include "vx/DBControls.h"
 
 using namespace jobcards;
@@ -29,8 +30,7 @@ TEST_F(JobcardsTest, AnOrderThroughEveryStep) {
   EXPECT_EQ(confirm(c), QStringLiteral("Informe um cliente."));
   // A letter typed into the client code starts the lookup with it and is not typed in.
   client = 1;
-  c->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+  ASSERT_TRUE(pk::qttest::activate(c));
   c->EdtCliente->setFocus();
   QTest::keyClick(c->EdtCliente, Qt::Key_M);
   EXPECT_EQ(lookups.value(lookups.size() - 1), QStringLiteral("m"));
@@ -458,8 +458,7 @@ TEST_F(JobcardsTest, ANewOrderKeepsWhatWasTypedWhenTheSaveIsNotConfirmed) {
   for (vx::TDBEdit* e : c->findChildren<vx::TDBEdit*>())
     if (e->DataField() == QLatin1String("DH_REC")) entrada = e;
   ASSERT_NE(entrada, nullptr);
-  c->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+  ASSERT_TRUE(pk::qttest::activate(c));
   entrada->setFocus();
   entrada->selectAll();
   QTest::keyClicks(entrada, "31/02/2026 10:00");
@@ -467,8 +466,7 @@ TEST_F(JobcardsTest, ANewOrderKeepsWhatWasTypedWhenTheSaveIsNotConfirmed) {
   QTest::keyClick(entrada, Qt::Key_Tab);
   pump();
   EXPECT_EQ(lastBox(), QStringLiteral("'31/02/2026 10:00' não é uma data e hora válida."));
-  c->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+  ASSERT_TRUE(pk::qttest::activate(c));
   entrada->setFocus();
   entrada->selectAll();
   QTest::keyClicks(entrada, eight.toString(QStringLiteral("dd/MM/yyyy hh:mm")));

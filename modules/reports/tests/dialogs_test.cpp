@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include "pk/qttest.h"
 #include <QtCharts/QBarSet>
 #include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLineSeries>
@@ -135,8 +136,7 @@ TEST_F(Dialogs, EveryFilterKindReachesTheLauncher) {
         "Lookup Visualização=NM_CLI\r\nLookup Chave=CD_CLI\r\n");
   auto* d = Open<TFrmRelatorio>("tipos");
   ASSERT_TRUE(d) << boxes.lastText().toStdString();
-  d->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  ASSERT_TRUE(pk::qttest::activate(d));
   // the first input once the dialog shows
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d->FirstField(0); }));
   auto edit = [d](int i, bool end = false) { return qobject_cast<QLineEdit*>(end ? d->LastField(i) : d->FirstField(i)); };

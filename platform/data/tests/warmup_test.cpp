@@ -24,7 +24,7 @@ TEST_F(EngineWarmUp, ReportsItsEndOnceInTheCallersThreadAndOnlyToLivingReceivers
   pk::data::afterEngineWarmUp(gone.get(), [&] { ranForGone = true; });
   gone.reset();
   ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 60000));
-  QTest::qWait(50);
+  QCoreApplication::processEvents();  // a second report would have been posted with the first
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(ranIn, QThread::currentThread());
   EXPECT_FALSE(ranForGone);

@@ -27,6 +27,15 @@ int runProgram(const QString& program, const QStringList& args, QString* err) {
   return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+bool activate(QWidget* widget) {
+  QWidget* top = widget->window();
+  if (!top->isVisible()) top->show();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  if (QApplication::activeWindow() != top) QApplication::setActiveWindow(top);
+  return QApplication::activeWindow() == top;
+}
+
 QString saveShot(QWidget* widget, const QString& name) {
   const QString dir = QStringLiteral(PK_SCREENSHOT_DIR);
   QDir().mkpath(dir);

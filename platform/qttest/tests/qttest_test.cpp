@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -59,4 +60,27 @@ TEST(QtTestKit, ScreenshotsAndErrorTexts) {
 
   EXPECT_EQ(pk::qttest::errorOf([] { throw std::runtime_error("Não pode"); }), "Não pode");
   EXPECT_EQ(pk::qttest::errorOf([] {}), "(no error)");
+}
+
+// A window made active at once keeps the activation against the ones showing other windows queued,
+// and its focused field gets the focus (what focus-in and focus-out handlers need).
+TEST(QtTestKit, ActivateMakesTheWindowActiveAtOnce) {
+  QWidget first, second;
+  auto* a = new QLineEdit(&first);
+  auto* b = new QLineEdit(&second);
+  a->setFocus();
+  first.show();
+  second.show();  // queues its own activation after the first's
+  ASSERT_TRUE(pk::qttest::activate(a));
+  EXPECT_EQ(QApplication::activeWindow(), &first);
+  EXPECT_TRUE(a->hasFocus());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &first);
+  ASSERT_TRUE(pk::qttest::activate(b));
+  EXPECT_TRUE(b->hasFocus());
+  EXPECT_FALSE(a->hasFocus());
+  // A hidden window is shown.
+  second.hide();
+  EXPECT_TRUE(pk::qttest::activate(&second));
+  EXPECT_TRUE(second.isVisible());
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include "pk/qttest.h"
 #include <QTimer>
 #include <QToolButton>
 
@@ -196,8 +197,7 @@ TEST(EntMaster, KeysConfirmAndFixedSize) {
   a->show();  // fields added after the dialog was shown
   b->show();
   dlg->show();
-  dlg->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+  ASSERT_TRUE(pk::qttest::activate(dlg));
   a->setFocus();
   QCoreApplication::processEvents();
   // Enter and Down move to the next field, Up back.
@@ -235,8 +235,7 @@ TEST(EntMaster, ArrowsStayInTextAreasAndOpenComboLists) {
   last->setGeometry(10, 140, 100, 20);
   for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(combo), static_cast<QWidget*>(last)}) w->show();
   dlg->show();
-  dlg->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+  ASSERT_TRUE(pk::qttest::activate(dlg));
   text->setFocus();
   QCoreApplication::processEvents();
   QTest::keyClick(text, Qt::Key_Down);

@@ -36,6 +36,12 @@ namespace pk::qttest {
 // error in `err`.
 int runProgram(const QString& program, const QStringList& args, QString* err);
 
+// Makes `widget`'s window the active one at once, as the user's click on it would (the focus widget
+// gets its focus-in), and shows it when hidden. It does not wait for the window system: activations
+// it already queued (by showing windows) are delivered first, so none of them overrides this one later.
+// Returns whether the window is the active one.
+bool activate(QWidget* widget);
+
 // Grabs `widget` into <build>/screenshots/<name> (PNG) for review; returns the file's path.
 QString saveShot(QWidget* widget, const QString& name);
 
