@@ -136,7 +136,13 @@ void TFiscalNFSeProvider::Emite() {
 
 void TFiscalNFSeProvider::ConfirmarEmissao(TNFSeEmiteResponse& R) {
   // A test send issues nothing: the platform's verdict is all it brings.
-  if (!R.Sucesso || R.Erros.Count() > 0 || R.ModoEnvio == meTeste) return;
+  if (R.ModoEnvio == meTeste) return;
+  // An NFS-e the reply attached without a usable number is no issued note, whatever else the reply
+  // confirms (a batch's protocol): it is neither printed nor taken as confirmed.
+  auto& notas = FAOwner->NotasFiscais();
+  for (int i = 0; i < notas.Count(); ++i)
+    if (notas[i].Confirmada && !NumeroNFSeUtil(notas[i].NFSe().Numero)) notas[i].Confirmada = false;
+  if (!R.Sucesso || R.Erros.Count() > 0) return;
   const std::string numero = pk::trimBlanks(R.NumeroNota);
   if (NumeroNFSeUtil(numero)) return;
   // A batch (asynchronous, or synchronous answered as a reception) may be confirmed by its protocol.
