@@ -30,7 +30,12 @@ int runProgram(const QString& program, const QStringList& args, QString* err) {
 bool activate(QWidget* widget) {
   QWidget* top = widget->window();
   if (!top->isVisible()) top->show();
+  // Windows closed just before are deleted first (their going would hand the activation on again), and the
+  // activations the window system has queued are delivered before this one is made.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  if (QApplication::activeWindow() != top) QApplication::setActiveWindow(top);
   QCoreApplication::processEvents();
   if (QApplication::activeWindow() != top) QApplication::setActiveWindow(top);
   return QApplication::activeWindow() == top;
