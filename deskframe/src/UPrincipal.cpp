@@ -814,9 +814,20 @@ void TFrmPrincipal::SobreClick() {
   shared::MessageBox(this, text, QStringLiteral("Sobre"), shared::TMsgIcon::Information);
 }
 
+QString TFrmPrincipal::ExitQuestion() {
+  // A record being edited is dropped as its window closes with the program: the question says so.
+  QStringList pending = shared::TFrmBase::PendingEdits();
+  for (QString& caption : pending) caption = u'"' + caption + u'"';
+  QString text;
+  if (pending.size() == 1)
+    text = QStringLiteral("O registro em edição na janela %1 não será salvo.\n\n").arg(pending.first());
+  else if (pending.size() > 1)
+    text = QStringLiteral("Os registros em edição nas janelas %1 não serão salvos.\n\n").arg(pending.join(QStringLiteral(", ")));
+  return text + QStringLiteral("Você tem certeza que deseja sair?");
+}
+
 void TFrmPrincipal::closeEvent(QCloseEvent* e) {
-  if (!FLoggedOut && !vx::ApplicationTerminating() &&
-      !shared::Confirm(this, QStringLiteral("Você tem certeza que deseja sair?"))) {
+  if (!FLoggedOut && !vx::ApplicationTerminating() && !shared::Confirm(this, ExitQuestion())) {
     e->ignore();
     return;
   }

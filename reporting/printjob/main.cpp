@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
   printjob::RunSettings settings = printjob::parseCommandLine(app.arguments().mid(1));
-  app.setApplicationDisplayName(printjob::applicationTitle(settings));
+  printjob::nameApplication(settings);
   printjob::Window w(settings, QCoreApplication::applicationDirPath());
   if (!printjob::runsHidden(settings)) w.show();
   return app.exec();

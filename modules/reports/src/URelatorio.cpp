@@ -105,6 +105,7 @@ bool TFrmRelatorio::FormCreate() {
                             .pixmap(32, 32));
     const QString folder = Module && Module->ModuleInterface() ? Module->ModuleInterface()->ProgramFolder() : QString();
     FReport = std::make_unique<UReport::TReport>(FFileName, folder);
+    FReport->SetReturnWindow(this);  // back in front when the preview closes
     LbNome->setText(FReport->Description());
     LbNome->adjustSize();
     LoadFilters();

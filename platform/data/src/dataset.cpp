@@ -439,6 +439,14 @@ void DataSet::setValue(int i, const QVariant& v) {
   const Field& f = fields_[static_cast<std::size_t>(i)];
   QVariant value = v;
   if (f.onValidate) f.onValidate(*this, f, value);
+  // A text longer than its column is refused here, named in the user's words, not at the database.
+  if (f.type == QMetaType::QString && f.size > 0 && value.typeId() == QMetaType::QString &&
+      value.toString().size() > f.size)
+    throw DataError(QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; o texto informado tem %3.")
+                        .arg(f.caption())
+                        .arg(f.size)
+                        .arg(value.toString().size())
+                        .toStdString());
   editBuffer_.values[i] = value;
   if (state_ == State::Edit) notify(DataSetNotice::RowChanged, cur_, cur_);
   if (onChange) onChange(*this, f.name);

@@ -62,25 +62,30 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   closeButton->setObjectName(QStringLiteral("btnFechar"));
   connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
   // Where the file is: the preview folder is emptied at the next print, so this says to save it.
+  // A line of its own under the buttons, wrapped at the window's width, so it is read whole and a
+  // long path never widens the window; the pages take the rest.
   where_ = new QLabel(this);
   where_->setObjectName(QStringLiteral("lbArquivo"));
   where_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A long path must not widen the window: the label gives way and its tip holds the whole text.
-  where_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  where_->setWordWrap(true);
+  where_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   if (!file_.isEmpty()) {
     where_->setText(QStringLiteral("Arquivo: %1 (a próxima impressão o substitui; \"Salvar como...\" guarda uma cópia)")
                         .arg(QDir::cleanPath(file_)));
     where_->setToolTip(where_->text());
+  } else {
+    where_->hide();
   }
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(printButton);
   bar->addWidget(saveButton);
-  bar->addWidget(where_, 1);
+  bar->addStretch(1);
   bar->addWidget(closeButton);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addLayout(bar);
+  layout->addWidget(where_);
   layout->addWidget(view, 1);
 
   QSize size(900, 1000);

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPrinter>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "pdftext.h"
+#include "pk/qttest.h"
 #include "pk/report/report.h"
 #include "pk/reportpreview.h"
 
@@ -64,4 +67,32 @@ TEST(PreviewWindow, ShowsThePagesWhereTheFileIsAndSavesAndPrintsThem) {
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
 
   EXPECT_THROW(PreviewWindow::fromFile(dir.filePath("sumiu.pdf"), "x"), pk::report::ReportError);
+}
+
+// The line saying where the file is and that the next print replaces it is read whole, under the
+// buttons, at any width of the window, and the pages keep the room below it.
+TEST(PreviewWindow, TheFileLineIsReadWholeAboveThePages) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("uma/pasta/de/programa/bem/comprida/ReportPreview/241214183000.pdf");
+  QDir().mkpath(QFileInfo(pdf).path());
+  twoPages(pdf);
+  std::unique_ptr<PreviewWindow> w(PreviewWindow::fromFile(pdf, "Prova"));
+  w->show();
+  auto* line = w->findChild<QLabel*>("lbArquivo");
+  auto* print = w->findChild<QPushButton*>("btnImprimir");
+  auto* pages = w->findChild<QWidget*>("paginas");
+  ASSERT_TRUE(line && print && pages);
+  for (int width : {900, 560}) {
+    w->resize(width, 700);
+    w->layout()->activate();
+    const QRect at = line->geometry();
+    EXPECT_GE(at.top(), print->geometry().bottom()) << width;
+    EXPECT_LE(at.right(), w->width()) << width;
+    // All of its text fits its box: wrapped to the box's width, or on one line that is wide enough.
+    if (line->wordWrap()) EXPECT_GE(at.height(), line->heightForWidth(at.width())) << width;
+    else EXPECT_GE(at.width(), line->sizeHint().width()) << width;
+    EXPECT_GE(pages->geometry().top(), at.bottom()) << width;
+    EXPECT_GT(pages->height(), 400) << width;
+  }
+  pk::qttest::saveShot(w.get(), "report_preview.png");
 }

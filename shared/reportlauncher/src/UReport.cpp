@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include "pk/ini.h"
 #include "pk/ReportFiles.h"
@@ -190,10 +192,33 @@ void TReport::startRunner(const std::vector<std::string>& args, bool wait) {
     throw;
   }
   gRunnerPid = pid;
-  if (!wait) return;
+  if (!wait) {
+    ReturnWhenEnded(pid);
+    return;
+  }
   auto code = pk::os::waitProcess(pid, std::chrono::milliseconds(WaitTimeoutMs));
   if (!code) pk::os::endProcess(pid);  // hung runner (its window is hidden): do not leave it behind
   gRunnerPid = 0;
+}
+
+void TReport::ReturnWhenEnded(int pid) {
+  QWidget* back = FReturnWindow ? FReturnWindow.data() : QApplication::activeWindow();
+  if (!back) return;
+  QPointer<QWidget> window = back->window();
+  // The runner is a program of its own: its end is looked for now and then, not waited for. The
+  // watch belongs to the window, so it goes with it, and outlives a report freed meanwhile.
+  auto* watch = new QTimer(window);
+  watch->setInterval(200);
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, window, pid] {
+    if (pk::os::startedByUs(pid)) return;
+    watch->deleteLater();
+    // A runner ended to make room for the next one hands nothing back.
+    if (gRunnerPid != pid || !window || !window->isVisible()) return;
+    gRunnerPid = 0;
+    window->raise();
+    window->activateWindow();
+  });
+  watch->start();
 }
 
 void TReport::Execute() {

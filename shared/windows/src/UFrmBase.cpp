@@ -606,6 +606,14 @@ QIcon TFrmBase::GetIcon() {
   return icon;
 }
 
+QStringList TFrmBase::PendingEdits() {
+  QStringList pending;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* f = qobject_cast<TFrmBase*>(w); f && f->isVisible())
+      if (const QString edit = f->PendingEdit(); !edit.isEmpty()) pending << edit;
+  return pending;
+}
+
 void TFrmBase::FormActivate() {
   FActive = true;
   if (Module) Module->SetActivated(true);
@@ -719,11 +727,16 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(mw, "FocusSearchBar");
         return true;
       }
-    // The same event travelling up to a parent was already seen at its first receiver.
-    const bool propagated = e == FLastKey && FLastKeyReceiver && w && w->isAncestorOf(FLastKeyReceiver);
+    // A key the receiver leaves unused travels up to its parents as the same event, already seen
+    // at its first receiver. Qt may build the next key at the very address of the last one, so the
+    // address alone does not tell: only an arrival at the parent of the widget that last saw it does.
+    const bool propagated =
+        e == FLastKey && FLastKeyAt && w && w == FLastKeyAt->parentWidget() && k->timestamp() == FLastKeyTime;
+    if (propagated) FLastKeyAt = w;
     if (w && !propagated && (w == this || isAncestorOf(w)) && isEnabled()) {
       FLastKey = e;
-      FLastKeyReceiver = w;
+      FLastKeyAt = w;
+      FLastKeyTime = k->timestamp();
       QPointer<TFrmBase> guard(this);
       if (FormKeyDown(k)) return true;
       if (!guard) return true;

@@ -5,12 +5,16 @@
 #include "pk/ini.h"
 
 #include "shared/UEnt_Master.h"
+#include "vx/DBControls.h"
+#include "vx/PkDataSet.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -213,6 +217,108 @@ TEST(EntMaster, ArrowsStayInTextAreasAndOpenComboLists) {
   EXPECT_TRUE(combo->view()->isVisible());
   combo->hidePopup();
   delete dlg;
+}
+
+// The key preview sees every key once, however often it repeats: Qt builds successive keys at one
+// address, and a key the window leaves unused goes on up from widget to parent as the same event.
+namespace {
+class TFrmTeclas : public TFrmBase {
+ public:
+  explicit TFrmTeclas(vx::TModuleInstance* m) : TFrmBase(nullptr, m, m->ModuleInfo(), false, false, "") {}
+  QList<int> seen;
+
+ protected:
+  bool FormKeyDown(QKeyEvent* e) override {
+    seen << e->key();
+    return e->key() == Qt::Key_F3 || e->key() == Qt::Key_Insert;  // commands; other keys go on
+  }
+};
+}  // namespace
+
+TEST(FrmBase, EveryRepeatedKeyReachesTheKeyPreviewOnce) {
+  RegistryEnv env;
+  auto* w = CreateForm<TFrmTeclas>(env.module);
+  ASSERT_TRUE(w);
+  auto* panel = new QWidget(w);
+  auto* grid = new QTableView(panel);
+  auto* model = new QStandardItemModel(3, 2, grid);
+  grid->setModel(model);
+  grid->setCurrentIndex(model->index(1, 0));
+  w->show();
+  // A command key taken by the window, again and again on the same line, and between other keys.
+  QTest::keyClick(grid, Qt::Key_Insert);
+  QTest::keyClick(grid, Qt::Key_Insert);
+  QTest::keyClick(grid, Qt::Key_F3);
+  QTest::keyClick(grid, Qt::Key_F3);
+  QTest::keyPress(grid, Qt::Key_F3);  // held down: the repeats come without releases
+  QTest::keyPress(grid, Qt::Key_F3);
+  // A key the window leaves to the grid, which passes it up to the panel and the window: one look.
+  QTest::keyClick(grid, Qt::Key_F9);
+  QTest::keyClick(grid, Qt::Key_F9);
+  EXPECT_EQ(w->seen, QList<int>({Qt::Key_Insert, Qt::Key_Insert, Qt::Key_F3, Qt::Key_F3, Qt::Key_F3, Qt::Key_F3,
+                                 Qt::Key_F9, Qt::Key_F9}));
+}
+
+// A wrong date refused by a command is told once: the box of the command takes the focus from the
+// edit, and that leave says nothing more. Leaving it later with the text still wrong warns again.
+namespace {
+class TFrmComando : public TFrmBase {
+ public:
+  explicit TFrmComando(vx::TModuleInstance* m) : TFrmBase(nullptr, m, m->ModuleInfo(), false, false, "") {}
+  using TFrmBase::RunCommand;
+};
+// The desktop gives a box the focus: the edit that had it loses it while the box is up.
+class FocusTakingBoxes : public pk::qttest::MessageBoxRecorder {
+ public:
+  explicit FocusTakingBoxes(QWidget* from) : from_(from) {}
+
+ protected:
+  void shown(const pk::qttest::ShownBox&) override {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(from_, &out);
+  }
+
+ private:
+  QWidget* from_;
+};
+}  // namespace
+
+TEST(FrmBase, ATextACommandRefusesIsToldOnce) {
+  RegistryEnv env;
+  pk::data::DataSet raw;
+  pk::data::Field f;
+  f.name = "DT_PRV";
+  f.type = QMetaType::QDate;
+  raw.createTable({f});
+  raw.append();
+  vx::TPkDataSet ds(&raw);
+  auto* w = CreateForm<TFrmComando>(env.module);
+  ASSERT_TRUE(w);
+  // The window's focus rests on another field: the edit's focus moves only as the test says (the
+  // desktop moves the window's at its own pace).
+  auto* other = new QLineEdit(w);
+  other->setFocus();
+  auto* edit = new vx::TDBEdit(w);
+  edit->SetDataSource(&ds, "DT_PRV");
+  other->show();
+  edit->show();
+  w->show();
+  QTest::keyClicks(edit, "abc");
+  FocusTakingBoxes boxes(edit);
+  w->RunCommand([&] { edit->UpdateRecord(); });  // as a command hands the focused edit's text over
+  QTest::qWait(50);
+  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString() << boxes.last().caption.toStdString();
+  EXPECT_EQ(boxes.last().caption, "Erro");
+  EXPECT_EQ(boxes.lastText(), "'abc' não é uma data válida.");
+  EXPECT_EQ(edit->text(), "abc");
+  // Back in the edit and out of it again, the text still refused: a word again.
+  QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(edit, &in);
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(edit, &out);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.count() == 2; }));
+  EXPECT_EQ(boxes.last().caption, "Aviso");
+  EXPECT_TRUE(raw.value("DT_PRV").isNull());
 }
 
 #include "base_test.moc"

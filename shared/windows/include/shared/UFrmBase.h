@@ -117,6 +117,12 @@ class TFrmBase : public QDialog {
   int AddIcon(const QString& resName, TIcoType resType, bool ex);
   QIcon GetIcon();
 
+  // What would be lost if the window closed now: the caption of the record it is editing with
+  // changes not yet saved (the one being typed included); empty when nothing would be lost.
+  virtual QString PendingEdit() { return {}; }
+  // The pending edits of every open module window, for a question before the application ends.
+  static QStringList PendingEdits();
+
   // The main window of the application (the main module's window), or nullptr.
   QWidget* MainWindow() const;
   static QMdiArea* MdiArea();
@@ -201,8 +207,10 @@ class TFrmBase : public QDialog {
   // Set while the window is being destroyed: its chained child window, destroyed with it, must not
   // bring it back (show, enable, activate) from its own destructor.
   bool FDestroying = false;
+  // The key press being handed up from widget to parent, where it was seen last, and its time.
   QEvent* FLastKey = nullptr;
-  QPointer<QWidget> FLastKeyReceiver;
+  QPointer<QWidget> FLastKeyAt;
+  quint64 FLastKeyTime = 0;
   // The MDI frame (a QMdiSubWindow). Held as a widget: the application-wide event filter compares with it
   // while the frame is being destroyed, when it is no longer a QMdiSubWindow.
   QPointer<QWidget> FSub;
