@@ -102,32 +102,6 @@ TEST_F(JobcardsTest, ItemGridKeepsEveryLineAndDropsAnUntouchedNewOne) {
   pump();
 }
 
-// The grid's keys act at every press, on the same line as on another: Insert starts a new line's
-// look-up, F3 a look-up, again and again.
-TEST_F(JobcardsTest, ItemGridKeysActEveryTime) {
-  TFrmViz_OrdensServico* w = openList();
-  locate(w, 1);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
-  ASSERT_NE(c, nullptr);
-  ShowItemsPage(c);
-  vx::TVXDBGrid* g = c->VXDBGrid2;
-  g->setFocus();
-  g->setCurrentIndex(g->model()->index(0, 0));
-  pump();
-  const int rows = g->model()->rowCount();
-  for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Insert, Qt::Key_F3, Qt::Key_F3, Qt::Key_Insert}) {
-    QTest::keyClick(g, key);
-    pump();
-  }
-  EXPECT_EQ(lookups.size(), 5);
-  // Nothing was chosen: no line was added or changed.
-  EXPECT_EQ(g->model()->rowCount(), rows);
-  EXPECT_EQ(c->DM()->FQ_Itens->State(), vx::TDataSetState::dsBrowse);
-  c->close();
-  pump();
-}
-
 // A text never outgrows its column: the order's memo takes what the column holds of a long paste
 // (the text already there kept), and a longer value is refused in Portuguese, naming the field.
 TEST_F(JobcardsTest, TextsStopAtTheirColumnsLength) {

@@ -77,7 +77,9 @@ TEST_F(LookupsTest, TheDescriptionTakesTheRoom) {
     QCoreApplication::processEvents();
     description = view->columnWidth(1);
     type = view->columnWidth(3);
-    needed = view->sizeHintForColumn(1);
+    // What the longest description needs: its text and the cell's margins.
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+      needed = std::max(needed, view->fontMetrics().horizontalAdvance(view->model()->index(r, 1).data().toString()) + 8);
   });
   EXPECT_GE(description, needed);
   EXPECT_GT(description, type);

@@ -9,6 +9,7 @@
 #include "reports/UGrafico.h"
 #include "reports/URelatorio.h"
 #include "pk/ReportFiles.h"
+#include "vx/messages.h"
 #include "pk/report/template.h"
 
 #include <QMap>
@@ -196,6 +197,37 @@ TEST_F(Dialogs, EveryFilterKindReachesTheLauncher) {
   EXPECT_EQ(pk::IniFile((prog + "/Reports/tipos.rfv").toStdString()).readString("FILTER002", "ValorIni"), "");
   QTest::keyClick(d->Button2, Qt::Key_Space);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The preview is a program of its own: when it ends, the filter window that started it is brought
+// back in front (the desktop may have put the main window over it meanwhile), and only then.
+TEST_F(Dialogs, TheFilterWindowComesBackWhenThePreviewCloses) {
+  ASSERT_TRUE(QFile::copy(PK_ARGV_STUB, prog + "/printjob"));  // a runner that ends at once
+  auto* d = Open<TFrmRelatorio>("ordens_situacao");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  d->show();
+  struct Asked : QObject {
+    bool runnerDone = false;
+    QString* folder;
+    int times = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (vx::asMessage(e, vx::WM_ACTIVATEMODULE)) {
+        ++times;
+        runnerDone = QFile::exists(*folder + "/args.txt");
+      }
+      return false;
+    }
+  } asked;
+  asked.folder = &prog;
+  d->installEventFilter(&asked);
+  Combo(d, 0)->setCurrentIndex(0);
+  d->Button1->click();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  EXPECT_TRUE(waitFor([&] { return asked.times > 0; }, 20000));
+  EXPECT_EQ(asked.times, 1);
+  EXPECT_TRUE(asked.runnerDone);
+  d->removeEventFilter(&asked);
+  d->close();
 }
 
 TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {

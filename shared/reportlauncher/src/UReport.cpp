@@ -10,6 +10,7 @@
 #include "pk/ini.h"
 #include "pk/ReportFiles.h"
 #include "pk/process.h"
+#include "vx/messages.h"
 
 namespace UReport {
 
@@ -202,21 +203,24 @@ void TReport::startRunner(const std::vector<std::string>& args, bool wait) {
 }
 
 void TReport::ReturnWhenEnded(int pid) {
-  QWidget* back = FReturnWindow ? FReturnWindow.data() : QApplication::activeWindow();
+  QPointer<QWidget> back = FReturnWindow ? FReturnWindow.data() : QApplication::activeWindow();
   if (!back) return;
-  QPointer<QWidget> window = back->window();
   // The runner is a program of its own: its end is looked for now and then, not waited for. The
   // watch belongs to the window, so it goes with it, and outlives a report freed meanwhile.
-  auto* watch = new QTimer(window);
+  auto* watch = new QTimer(back->window());
   watch->setInterval(200);
-  QObject::connect(watch, &QTimer::timeout, watch, [watch, window, pid] {
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, back, pid] {
     if (pk::os::startedByUs(pid)) return;
     watch->deleteLater();
     // A runner ended to make room for the next one hands nothing back.
-    if (gRunnerPid != pid || !window || !window->isVisible()) return;
+    if (gRunnerPid != pid || !back || !back->isVisible()) return;
     gRunnerPid = 0;
-    window->raise();
-    window->activateWindow();
+    QWidget* top = back->window();
+    top->raise();
+    top->activateWindow();
+    // A module window comes back as when its module is opened again (inside the main window, its
+    // sub-window is made the active one too).
+    vx::PostMessage(back, vx::WM_ACTIVATEMODULE);
   });
   watch->start();
 }
