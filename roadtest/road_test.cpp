@@ -504,6 +504,10 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
   EXPECT_TRUE(search->text().isEmpty());
   EXPECT_EQ(record("jobcards"), nullptr);
   // The client's telephone typed as it is shown finds the client.
+  activate(search);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QTest::mouseClick(search, Qt::LeftButton);
   const int before = reg->SearchID();
   QTest::keyClicks(search, "(11)3333-4444");
   ASSERT_TRUE(waitFor([&] { return reg->SearchID() > before && !reg->Searching(); }));
