@@ -102,7 +102,8 @@ void TDBEdit::ReportRefused(const QString& message) {
   if (FReporting) return;
   FReporting = true;
   QTimer::singleShot(0, this, [this, message] {
-    if (isVisible() && FDirty) {
+    // A command (the click that took the focus away) may have told it meanwhile.
+    if (isVisible() && FDirty && text() != FToldText) {
       QMessageBox::warning(window(), QStringLiteral("Aviso"), message);
       // Back to this window when the desktop did not give the activation back after the box.
       if (QApplication::activeWindow() != window()) window()->activateWindow();

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
@@ -67,7 +68,12 @@ QSqlDatabase ConnectDatabase(vx::TModuleInterface* reg) {
         throw std::runtime_error("O banco de dados recusou o usuário e a senha informados.");
       DMConnection = new TDMConnection(folder);
     }
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [reg = QPointer<vx::TModuleInterface>(reg)] {
+      // Every handle of the connection goes before it is closed and removed: the windows that
+      // closed with the application (and their data modules) are freed now, then the registry lets
+      // its own go.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (reg) reg->SetDBConnection(QSqlDatabase());
       delete DMConnection;
       DMConnection = nullptr;
     });

@@ -72,8 +72,9 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   void CommitOnLeave();
   void ReportRefused(const QString& message);
   QString FFullMask, FMask;
-  // A refused text a command has already told the user of (UpdateRecord raised it to the command,
-  // whose box is why the focus left): leaving the edit then does not tell it a second time.
+  // A refused text a command has already told the user of (UpdateRecord raised it to the command):
+  // leaving the edit, before the command (a click on its button) or because of its box, does not
+  // tell it a second time.
   QString FToldText;
   bool FUpper = false;
   bool FLoading = false;

@@ -305,18 +305,30 @@ TEST(FrmBase, ATextACommandRefusesIsToldOnce) {
   w->show();
   QTest::keyClicks(edit, "abc");
   FocusTakingBoxes boxes(edit);
-  w->RunCommand([&] { edit->UpdateRecord(); });  // as a command hands the focused edit's text over
+  auto command = [&] { w->RunCommand([&] { edit->UpdateRecord(); }); };  // hands the edit's text over
+  command();
   QTest::qWait(50);
-  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString() << boxes.last().caption.toStdString();
+  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
   EXPECT_EQ(boxes.last().caption, "Erro");
   EXPECT_EQ(boxes.lastText(), "'abc' não é uma data válida.");
   EXPECT_EQ(edit->text(), "abc");
+  // The same when, back in the edit, the click on the command's button takes the focus first.
+  boxes.clear();
+  QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(edit, &back);
+  QFocusEvent toButton(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(edit, &toButton);
+  command();
+  QTest::qWait(50);
+  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+  EXPECT_EQ(boxes.last().caption, "Erro");
   // Back in the edit and out of it again, the text still refused: a word again.
   QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
   QApplication::sendEvent(edit, &in);
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(edit, &out);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.count() == 2; }));
+  boxes.clear();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.count() == 1; }));
   EXPECT_EQ(boxes.last().caption, "Aviso");
   EXPECT_TRUE(raw.value("DT_PRV").isNull());
 }
