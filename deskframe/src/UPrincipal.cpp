@@ -68,16 +68,18 @@ QSqlDatabase ConnectDatabase(vx::TModuleInterface* reg) {
         throw std::runtime_error("O banco de dados recusou o usuário e a senha informados.");
       DMConnection = new TDMConnection(folder);
     }
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [reg = QPointer<vx::TModuleInterface>(reg)] {
-      // Every handle of the connection goes before it is closed and removed: the windows that
-      // closed with the application (and their data modules) are freed now, then the registry lets
-      // its own go.
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      if (reg) reg->SetDBConnection(QSqlDatabase());
-      delete DMConnection;
-      DMConnection = nullptr;
-    });
   }
+  // The connection lives until the application ends. Every handle of it goes before it is closed
+  // and removed: the windows that closed with the application (and their data modules) are freed
+  // first, then the registry that uses it lets its own go.
+  static QPointer<vx::TModuleInterface> user;
+  user = reg;
+  static const QMetaObject::Connection releasedAtTheEnd = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (user) user->SetDBConnection(QSqlDatabase());
+    delete DMConnection;
+    DMConnection = nullptr;
+  });
   reg->SetDBConnection(DMConnection->FDConnection1.Database());
   reg->SetDBLocal(DMConnection->FDConnection1.Tag == 1);
   return DMConnection->FDConnection1.Database();
