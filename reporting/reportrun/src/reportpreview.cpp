@@ -51,6 +51,9 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   view->setDocument(doc_);
   view->setPageMode(QPdfView::PageMode::MultiPage);
   view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  // The page's width fits a width that never changes: a page nearly as high as the view would
+  // otherwise bring the scroll bar, narrow the page, lose the bar and widen it again, for ever.
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   auto* printButton = new QPushButton(QStringLiteral("Imprimir..."), this);
   printButton->setObjectName(QStringLiteral("btnImprimir"));

@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QPdfView>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -95,4 +96,32 @@ TEST(PreviewWindow, TheFileLineIsReadWholeAboveThePages) {
     EXPECT_GT(pages->height(), 400) << width;
   }
   pk::qttest::saveShot(w.get(), "report_preview.png");
+}
+
+// A landscape page shown at the window's width settles at one size, whatever the window's height:
+// near the height that page takes, the page must not keep growing and shrinking as the scroll bar
+// comes and goes (the program spun at full load with a blank page; such a view never gives the
+// events back, and the test ends at its time limit).
+TEST(PreviewWindow, ALandscapePageSettles) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("paisagem.pdf");
+  pk::report::Report r;
+  r.loadFromString(QStringLiteral(
+      "<Report><Page size=\"A4\" orientation=\"landscape\" margin=\"10\">"
+      "<ReportTitle height=\"20\"><Memo x=\"0\" y=\"0\" width=\"100\" height=\"6\">Deitada</Memo></ReportTitle>"
+      "</Page></Report>"));
+  r.prepare();
+  r.exportPdf(pdf);
+  std::unique_ptr<PreviewWindow> w(PreviewWindow::fromFile(pdf, "Paisagem"));
+  w->show();
+  auto* pages = w->findChild<QPdfView*>("paginas");
+  ASSERT_TRUE(pages);
+  int changes = 0;
+  QObject::connect(pages, &QPdfView::zoomFactorChanged, [&] { ++changes; });
+  for (int height = 560; height <= 760; height += 4) {
+    w->resize(900, height);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  // A few changes for each size at most; a page that never settles changes at every turn.
+  EXPECT_LT(changes, 3 * 51) << changes;
 }
