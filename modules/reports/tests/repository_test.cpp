@@ -75,14 +75,13 @@ TEST_F(Repository, TreeListSearchAndNavigation) {
   w->AcimaClick();
   EXPECT_EQ(w->NodePath(w->TreeView1->currentItem()), "vendas");
 
-  // The search box: descriptions without regard to case; Esc in the box resets it.
-  // Keys go to the focus of the active window: the test asks for its window to be the active one
-  // and waits for it (forcing the application's idea of it would leave the window system's
-  // activation pending, which moves the focus later).
-  w->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-  w->EdtPesquisa->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->EdtPesquisa; }));
+  // The search box: descriptions without regard to case; Esc in the box resets it. The keys go to the
+  // box with the focus in it, as a click puts it there: the window shown is the active one once the
+  // window system's pending events (its activation on showing) are handled.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w->isActiveWindow());
+  w->EdtPesquisa->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), w->EdtPesquisa);
   QTest::keyClicks(w->EdtPesquisa, "receb");
   EXPECT_EQ(w->TreeView1->currentItem(), w->TreeView1->topLevelItem(1));
   EXPECT_EQ(Listed(w), QStringList({"Recebimentos por Forma de Pagamento", "Recebimentos por Mês",

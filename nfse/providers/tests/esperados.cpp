@@ -2,8 +2,18 @@
 // to (the rows themselves are in esperados/, one file per platform).
 #include "esperados.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <tuple>
 
 #include "fiscal/datetime.h"
@@ -328,6 +338,98 @@ std::vector<TFuncaoLinhas>& Registradas() {
   return funcoes;
 }
 
+// The rows of the file registered at `funcao`, built on its first use and kept for the process.
+const std::vector<TLinhaEsperada>& LinhasDaFuncao(size_t funcao) {
+  static std::mutex guarda;
+  static std::map<size_t, std::vector<TLinhaEsperada>> feitas;
+  const std::lock_guard<std::mutex> trava(guarda);
+  auto f = feitas.find(funcao);
+  if (f == feitas.end()) f = feitas.emplace(funcao, Registradas().at(funcao)()).first;
+  return f->second;
+}
+
+TIdLinha IdDe(const TLinhaEsperada& l, size_t funcao, size_t posicao) {
+  TIdLinha id;
+  id.Plataforma = l.Plataforma;
+  id.Versao = l.Versao;
+  id.Funcao = funcao;
+  id.Posicao = posicao;
+  id.ContentType = l.Resposta.ContentType;
+  id.Escrita = !l.Escrita.empty();
+  // A platform without cancellation gives the query's reply alone.
+  id.Respostas = !l.RespostaCancelamento.Modelo.empty() || (l.Cancelamento.Url.empty() && !l.RespostaConsulta.Modelo.empty());
+  id.Operacoes = !l.Operacoes.empty();
+  return id;
+}
+
+// The ids are kept in a file beside the program, under the program's size and time of change and the
+// number of rows files: a program linked again (rows changed, added or removed) builds them anew.
+const char* const kCabecalhoIds = "ids das linhas esperadas 1";
+
+std::string Programa() {
+  std::error_code erro;
+  const std::string programa = std::filesystem::read_symlink("/proc/self/exe", erro).string();
+  if (erro || programa.find(" (deleted)") != std::string::npos) return {};
+  return programa;
+}
+
+std::string ChaveDoPrograma(const std::string& programa) {
+  struct stat st {};
+  if (stat(programa.c_str(), &st) != 0) return {};
+  return std::string(kCabecalhoIds) + "\t" + std::to_string(st.st_size) + "\t" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + "\t" + std::to_string(Registradas().size());
+}
+
+std::optional<std::vector<TIdLinha>> LerIds(const std::string& arquivo, const std::string& chave) {
+  std::ifstream in(arquivo);
+  std::string linha;
+  if (!std::getline(in, linha) || linha != chave) return std::nullopt;
+  std::vector<TIdLinha> ids;
+  while (std::getline(in, linha)) {
+    std::vector<std::string> c;
+    for (size_t ini = 0;;) {
+      const size_t tab = linha.find('\t', ini);
+      c.push_back(linha.substr(ini, tab == std::string::npos ? std::string::npos : tab - ini));
+      if (tab == std::string::npos) break;
+      ini = tab + 1;
+    }
+    if (c.size() != 8 || c[2].empty() || c[3].empty() || c[2].find_first_not_of("0123456789") != std::string::npos ||
+        c[3].find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    TIdLinha id;
+    id.Plataforma = c[0];
+    id.Versao = c[1];
+    id.Funcao = std::stoul(c[2]);
+    id.Posicao = std::stoul(c[3]);
+    id.Escrita = c[4] == "1";
+    id.Respostas = c[5] == "1";
+    id.Operacoes = c[6] == "1";
+    id.ContentType = c[7];
+    if (id.Funcao >= Registradas().size()) return std::nullopt;
+    ids.push_back(std::move(id));
+  }
+  return ids;
+}
+
+// Written whole under a name of its own, then renamed: test programs started side by side read either
+// no file or a whole one.
+void GravarIds(const std::string& arquivo, const std::string& chave, const std::vector<TIdLinha>& ids) {
+  const std::string temporario = arquivo + "." + std::to_string(getpid()) + ".tmp";
+  {
+    std::ofstream out(temporario, std::ios::trunc);
+    out << chave << "\n";
+    for (const auto& id : ids)
+      out << id.Plataforma << "\t" << id.Versao << "\t" << id.Funcao << "\t" << id.Posicao << "\t" << id.Escrita << "\t"
+          << id.Respostas << "\t" << id.Operacoes << "\t" << id.ContentType << "\n";
+    if (!out.flush()) {
+      out.close();
+      std::remove(temporario.c_str());
+      return;
+    }
+  }
+  if (std::rename(temporario.c_str(), arquivo.c_str()) != 0) std::remove(temporario.c_str());
+}
+
 }  // namespace
 
 bool RegistrarLinhas(TFuncaoLinhas funcao) {
@@ -335,15 +437,50 @@ bool RegistrarLinhas(TFuncaoLinhas funcao) {
   return true;
 }
 
-std::vector<TLinhaEsperada> LinhasEsperadas() {
-  std::vector<TLinhaEsperada> linhas;
-  for (TFuncaoLinhas funcao : Registradas())
-    for (auto& l : funcao()) linhas.push_back(std::move(l));
-  // The files register in the linker's order: the rows run in the order of their names.
-  std::stable_sort(linhas.begin(), linhas.end(), [](const TLinhaEsperada& a, const TLinhaEsperada& b) {
-    return std::tie(a.Plataforma, a.Versao) < std::tie(b.Plataforma, b.Versao);
-  });
+const std::vector<TIdLinha>& IdsDasLinhas() {
+  static const std::vector<TIdLinha> ids = [] {
+    const std::string programa = Programa();
+    const std::string arquivo = programa.empty() ? "" : programa + ".linhas", chave = ChaveDoPrograma(programa);
+    if (!arquivo.empty() && !chave.empty())
+      if (auto lidos = LerIds(arquivo, chave)) return *lidos;
+    std::vector<TIdLinha> r;
+    for (size_t f = 0; f < Registradas().size(); ++f) {
+      const auto& linhas = LinhasDaFuncao(f);
+      for (size_t p = 0; p < linhas.size(); ++p) r.push_back(IdDe(linhas[p], f, p));
+    }
+    // The files register in the linker's order: the rows run in the order of their names.
+    std::stable_sort(r.begin(), r.end(), [](const TIdLinha& a, const TIdLinha& b) {
+      return std::tie(a.Plataforma, a.Versao) < std::tie(b.Plataforma, b.Versao);
+    });
+    if (!arquivo.empty() && !chave.empty()) GravarIds(arquivo, chave, r);
+    return r;
+  }();
+  return ids;
+}
+
+const TLinhaEsperada& LinhaDe(const TIdLinha& id) {
+  const auto& linhas = LinhasDaFuncao(id.Funcao);
+  if (id.Posicao >= linhas.size() || linhas[id.Posicao].Plataforma != id.Plataforma ||
+      linhas[id.Posicao].Versao != id.Versao)
+    throw std::logic_error("the ids of the expected rows kept beside the program do not match its rows (" + id.Plataforma +
+                           " " + id.Versao + "): remove " + Programa() + ".linhas");
+  return linhas[id.Posicao];
+}
+
+const std::vector<const TLinhaEsperada*>& LinhasEsperadas() {
+  static const std::vector<const TLinhaEsperada*> linhas = [] {
+    std::vector<const TLinhaEsperada*> r;
+    for (const auto& id : IdsDasLinhas()) r.push_back(&LinhaDe(id));
+    return r;
+  }();
   return linhas;
+}
+
+std::vector<const TIdLinha*> LinhasOnde(const std::function<bool(const TIdLinha&)>& tem) {
+  std::vector<const TIdLinha*> r;
+  for (const auto& id : IdsDasLinhas())
+    if (tem(id)) r.push_back(&id);
+  return r;
 }
 
 std::vector<std::string> AssinadosSubstituicaoSemId(const std::string& mensagem) {

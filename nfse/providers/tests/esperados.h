@@ -155,7 +155,17 @@ struct TLinhaEsperada {
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
-
+// What registering the tests over the rows needs of a row, without the row: its names, where it comes
+// from (the rows file's function and its place in what that returns) and what it gives to check.
+struct TIdLinha {
+  std::string Plataforma, Versao;
+  size_t Funcao = 0, Posicao = 0;
+  std::string ContentType;  // of the emission's reply
+  bool Escrita = false;     // writer expectations
+  bool Respostas = false;   // replies of the query by RPS and of the cancellation
+  bool Operacoes = false;   // further operations
+};
+inline void PrintTo(const TIdLinha* id, std::ostream* os) { *os << id->Plataforma << " " << id->Versao; }
 
 // ---- registration: each platform's file under esperados/ registers the function giving its rows ----
 using TFuncaoLinhas = std::vector<TLinhaEsperada> (*)();
@@ -164,8 +174,18 @@ bool RegistrarLinhas(TFuncaoLinhas funcao);
 #define ESPERADOS_LINHAS(Funcao) \
   static const bool esperados_registrado_##Funcao = ::esperados::RegistrarLinhas(&::esperados::Funcao);
 
-// Every registered row, in the order of platform and version.
-std::vector<TLinhaEsperada> LinhasEsperadas();
+// Every registered row, in the order of platform and version: one table, built on its first use (the
+// rows files register at static start-up, in no set order) and kept for the process.
+const std::vector<const TLinhaEsperada*>& LinhasEsperadas();
+// The ids of every row, in the same order. Building every row costs more than the rest of a start of the
+// program, which CTest pays for each test: the ids are kept beside the program, for the program as built,
+// so that a start builds no row it does not run (see esperados.cpp).
+const std::vector<TIdLinha>& IdsDasLinhas();
+// The rows that give a test something to check: a test is registered only for them (the parameter is
+// the id's address).
+std::vector<const TIdLinha*> LinhasOnde(const std::function<bool(const TIdLinha&)>& tem);
+// The row of an id: the rows of its file are built on first use.
+const TLinhaEsperada& LinhaDe(const TIdLinha& id);
 
 // ---- what the rows of several platforms share ----
 inline const std::string kNsV2 = "http://www.abrasf.org.br/nfse.xsd";

@@ -35,11 +35,14 @@ inline nfse::TInfCancelamento Cancelamento901(const std::string& codServ = {}) {
   return canc;
 }
 
-class LinhaFixture : public adaptadortest::AdaptadorFixture, public ::testing::WithParamInterface<TLinhaEsperada> {
+// The parameter is the row's id (its address in IdsDasLinhas()); Linha() is the row.
+class LinhaFixture : public adaptadortest::AdaptadorFixture, public ::testing::WithParamInterface<const TIdLinha*> {
  protected:
+  const TLinhaEsperada& Linha() const { return LinhaDe(*GetParam()); }
+
   void SetUp() override {
     AdaptadorFixture::SetUp();
-    const auto& l = GetParam();
+    const auto& l = Linha();
     Certificado();
     PrepararSchemas(l);
     Municipio(l.Plataforma, l.Versao, l.Params, l.Extras);
@@ -65,22 +68,22 @@ class LinhaFixture : public adaptadortest::AdaptadorFixture, public ::testing::W
   // The fixture invoice, numbered where the platform wants the NFS-e number before the emission.
   nfse::TNotaFiscal& NotaDaLinha() {
     adaptadortest::TNotaFixture f;
-    f.NumeroNFSe = GetParam().NumeroNFSe;
+    f.NumeroNFSe = Linha().NumeroNFSe;
     return NovaNota(f);
   }
-  void ConsultarPorRps() { nfse.ConsultarNFSePorRps("1", "A1", "1", GetParam().CodigoVerificacaoConsulta); }
-  void Cancelar() { nfse.CancelarNFSe(Cancelamento901(GetParam().CodServCancelamento)); }
+  void ConsultarPorRps() { nfse.ConsultarNFSePorRps("1", "A1", "1", Linha().CodigoVerificacaoConsulta); }
+  void Cancelar() { nfse.CancelarNFSe(Cancelamento901(Linha().CodServCancelamento)); }
 
   // The emission of the fixture invoice in the row's mode (one RPS where the row says so).
   void EmitirNota() {
     NotaDaLinha();
-    nfse.Emitir("42", GetParam().EmissaoUnitaria ? nfse::meUnitario : nfse::meAutomatico, false);
+    nfse.Emitir("42", Linha().EmissaoUnitaria ? nfse::meUnitario : nfse::meAutomatico, false);
   }
 };
 
 // The test's name of a row: platform and version ("ISSNet_204").
-inline std::string NomeDaLinha(const ::testing::TestParamInfo<TLinhaEsperada>& info) {
-  std::string n = info.param.Plataforma + "_" + info.param.Versao;
+inline std::string NomeDaLinha(const ::testing::TestParamInfo<const TIdLinha*>& info) {
+  std::string n = info.param->Plataforma + "_" + info.param->Versao;
   fiscal::ReplaceAll(n, ".", "");
   return n;
 }

@@ -132,7 +132,8 @@ TEST_P(Municipios, EachSendsInHomologationOrIsListed) {
     if (plataforma.empty()) continue;
     ++total;
     const std::string chave = secao + " " + plataforma + " " + Versao(ini, secao);
-    const size_t antes = server.Requests().size();
+    // Each municipality's requests alone: the stand-in hands out copies of what it recorded.
+    server.ClearRequests();
     std::string codigo, motivo;
     try {
       // As the issuing program does: the platform's folder of the shipped schemas.
@@ -152,7 +153,7 @@ TEST_P(Municipios, EachSendsInHomologationOrIsListed) {
       codigo = "exception";
       motivo = e.what();
     }
-    if (server.Requests().size() > antes) {
+    if (!server.Requests().empty()) {
       ++enviados[plataforma];
     } else {
       ++parados[plataforma];

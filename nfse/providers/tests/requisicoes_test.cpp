@@ -143,7 +143,7 @@ class Requisicoes : public LinhaFixture {
                             fim = fiscal::EncodeDateTime(2024, 5, 31, 23, 59, 59);
     const std::string chave = "43112223330001810001000000901000000901";
     nfse.NotasFiscais().Clear();
-    if (const auto completar = GetParam().CompletarConsulta;
+    if (const auto completar = Linha().CompletarConsulta;
         completar && (op == Numero || op == Faixa || op == Prestado || op == Tomado || op == Chave)) {
       // The plain call's values, then the row's further ones, through the generic query.
       TInfConsultaNFSe inf;
@@ -339,7 +339,7 @@ class Requisicoes : public LinhaFixture {
     EXPECT_EQ(msg.rfind(Preencher(e.Mensagem, msg), 0), 0u) << msg.substr(0, 400);
     EXPECT_EQ(Assinaturas(msg), e.Assinaturas);
     if (e.Assinaturas > 0) {
-      const auto& l = GetParam();
+      const auto& l = Linha();
       std::vector<std::string> documentos{msg};
       if (l.Assinados) documentos = l.Assinados(msg);
       if (!l.NameSpaceAssinado.empty()) {
@@ -354,7 +354,7 @@ class Requisicoes : public LinhaFixture {
   // each request compared with the row.
   // With `mover`, the row's URLs are moved onto another path (a route's further path and the query kept).
   void EmitirConsultarCancelar(const std::string& mover = {}) {
-    const auto& l = GetParam();
+    const auto& l = Linha();
     auto& ws = nfse.WebService();
     server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
     auto op = [&](TOperacaoEsperada e) {
@@ -368,7 +368,7 @@ class Requisicoes : public LinhaFixture {
     };
 
     NotaDaLinha();
-    nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
+    nfse.Emitir("42", Linha().EmissaoUnitaria ? meUnitario : meAutomatico, false);
     Conferir(op(l.Emissao), ws.Emite, "emission");
 
     // An operation the platform does not offer: refused before anything is sent, by the client (X999)
@@ -409,13 +409,18 @@ class Requisicoes : public LinhaFixture {
 
 TEST_P(Requisicoes, EmissionQueryAndCancellationAsThePlatformTakesThem) { EmitirConsultarCancelar(); }
 
+// The tests below run on the rows that give them something to check (each its own suite: GoogleTest
+// registers every test of a suite for every row of its instantiation).
+class RequisicoesComEscrita : public Requisicoes {};
+class RequisicoesComRespostas : public Requisicoes {};
+class RequisicoesComOperacoes : public Requisicoes {};
+
 // The row's writer expectations over the emission's message for the fixture invoice.
-TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
-  const auto& l = GetParam();
-  if (l.Escrita.empty()) GTEST_SKIP() << "the row gives no writer expectations";
+TEST_P(RequisicoesComEscrita, WhatTheWriterPutsIntoTheMessage) {
+  const auto& l = Linha();
   server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
   NotaDaLinha();
-  nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
+  nfse.Emitir("42", Linha().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(nfse.WebService().Emite.ArquivoEnvio);
   for (const auto& e : l.Escrita) {
@@ -438,7 +443,7 @@ TEST_P(Requisicoes, WhatTheWriterPutsIntoTheMessage) {
 
 // Many municipalities give only the emission address: every operation then goes to it.
 TEST_P(Requisicoes, OnlyTheRecepcionarAddressGiven) {
-  const auto& l = GetParam();
+  const auto& l = Linha();
   Municipio(l.Plataforma, l.Versao, l.Params, l.Extras, false, true);
   if (l.Schemas.Pasta.empty()) Provedor().ConfigSchemas().Validar = false;
   EmitirConsultarCancelar("/Recepcionar");
@@ -448,13 +453,13 @@ TEST_P(Requisicoes, OnlyTheRecepcionarAddressGiven) {
 // embeds it), its error list, SOAP 1.1 and 1.2 faults, an HTML error page, an empty body and a
 // document that does not parse.
 TEST_P(Requisicoes, RepliesInEveryForm) {
-  const auto& l = GetParam();
+  const auto& l = Linha();
   const auto& E = nfse.WebService().Emite;
   auto emitir = [&](fiscal::testkit::CannedReply r) {
     server.SetDefaultReply(std::move(r));
     nfse.NotasFiscais().Clear();
     NotaDaLinha();
-    nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
+    nfse.Emitir("42", Linha().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   };
 
   // Success: the NFS-e (or, for an asynchronous batch, the protocol).
@@ -511,11 +516,8 @@ TEST_P(Requisicoes, RepliesInEveryForm) {
 }
 
 // The query by RPS and the cancellation read their replies through the operations' reply tags.
-TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
-  const auto& l = GetParam();
-  // (A platform without cancellation gives the query's reply alone.)
-  if (l.RespostaCancelamento.Modelo.empty() && (!l.Cancelamento.Url.empty() || l.RespostaConsulta.Modelo.empty()))
-    GTEST_SKIP() << "the row gives no replies of its other operations";
+TEST_P(RequisicoesComRespostas, RepliesOfTheQueryAndTheCancellation) {
+  const auto& l = Linha();
   auto& ws = nfse.WebService();
   if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty()) {
     const auto& r = l.RespostaConsulta;
@@ -547,13 +549,13 @@ TEST_P(Requisicoes, RepliesOfTheQueryAndTheCancellation) {
 // elements) and with a character entity in a text; each platform's clean-up steps run over it and the
 // reply still reads into the NFS-e (or protocol) and the accented text.
 TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
-  const auto& l = GetParam();
+  const auto& l = Linha();
   std::string documento = l.Resposta.Sucesso;
   fiscal::ReplaceAll(documento, "><", ">\r\n  <");
   fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", "Oficina Exemplo &amp; Cia &#227;");
   server.SetDefaultReply(Resposta(Embrulhar(l.Resposta.Modelo, documento), 200, l.Resposta.ContentType));
   NotaDaLinha();
-  nfse.Emitir("42", GetParam().EmissaoUnitaria ? meUnitario : meAutomatico, false);
+  nfse.Emitir("42", Linha().EmissaoUnitaria ? meUnitario : meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
   EXPECT_TRUE(E.Sucesso);
@@ -573,7 +575,7 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
 // row gives goes out as the row says, and its reply reads into what the row says. An operation the class
 // offers that the row lacks fails, unless the table of operations still to be written names it.
 TEST_P(Requisicoes, EveryFurtherOperationAsThePlatformTakesIt) {
-  const auto& l = GetParam();
+  const auto& l = Linha();
   server.SetDefaultReply(Resposta(l.RespostaPadrao.empty() ? Soap11("<ok/>") : l.RespostaPadrao));
   for (const TOperacaoLinha op : kOperacoes) {
     SCOPED_TRACE(NomeOperacao(op));
@@ -604,9 +606,8 @@ TEST_P(Requisicoes, EveryFurtherOperationAsThePlatformTakesIt) {
   }
 }
 
-TEST_P(Requisicoes, RepliesOfEveryFurtherOperation) {
-  const auto& l = GetParam();
-  if (l.Operacoes.empty()) GTEST_SKIP() << "the row gives no further operations";
+TEST_P(RequisicoesComOperacoes, RepliesOfEveryFurtherOperation) {
+  const auto& l = Linha();
   for (const auto& [op, o] : l.Operacoes) {
     SCOPED_TRACE(NomeOperacao(op));
     ASSERT_FALSE(o.Resposta.Modelo.empty()) << "the row gives no reply of the operation";
@@ -622,15 +623,22 @@ TEST_P(Requisicoes, RepliesOfEveryFurtherOperation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasEsperadas()), NomeDaLinha);
+INSTANTIATE_TEST_SUITE_P(Plataformas, Requisicoes, ::testing::ValuesIn(LinhasOnde([](const TIdLinha&) { return true; })),
+                         NomeDaLinha);
+INSTANTIATE_TEST_SUITE_P(Plataformas, RequisicoesComEscrita,
+                         ::testing::ValuesIn(LinhasOnde([](const TIdLinha& l) { return l.Escrita; })), NomeDaLinha);
+INSTANTIATE_TEST_SUITE_P(Plataformas, RequisicoesComRespostas,
+                         ::testing::ValuesIn(LinhasOnde([](const TIdLinha& l) { return l.Respostas; })), NomeDaLinha);
+INSTANTIATE_TEST_SUITE_P(Plataformas, RequisicoesComOperacoes,
+                         ::testing::ValuesIn(LinhasOnde([](const TIdLinha& l) { return l.Operacoes; })), NomeDaLinha);
 
 // Every class the adapters register has its expected row (a file under esperados/), and no (platform,
 // version) has two: an adapter added without its row, or a row written twice side by side, fails here.
 TEST(LinhasEsperadas, EveryRegisteredClassHasOneRow) {
   std::map<std::string, int> porClasse, porVersao;
-  for (const auto& l : LinhasEsperadas()) {
-    ++porClasse[l.Classe];
-    ++porVersao[l.Plataforma + " " + l.Versao];
+  for (const TLinhaEsperada* l : LinhasEsperadas()) {
+    ++porClasse[l->Classe];
+    ++porVersao[l->Plataforma + " " + l->Versao];
   }
   for (const auto& nome : TFiscalNFSeProviderManager::ClassesRegistradas()) {
     // The national standard speaks REST and JSON through its own provider; its requests are checked by
@@ -639,6 +647,25 @@ TEST(LinhasEsperadas, EveryRegisteredClassHasOneRow) {
     EXPECT_EQ(porClasse.count(nome), 1u) << nome << " is registered but has no expected row in tests/esperados/";
   }
   for (const auto& [nome, n] : porVersao) EXPECT_EQ(n, 1) << nome << " has " << n << " expected rows";
+}
+
+// The ids the tests are registered over (kept beside the program between its starts) name the rows of
+// this program and say what each gives to check.
+TEST(LinhasEsperadas, TheIdsAreThoseOfTheRows) {
+  const auto& ids = IdsDasLinhas();
+  ASSERT_EQ(ids.size(), LinhasEsperadas().size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const TIdLinha& id = ids[i];
+    SCOPED_TRACE(id.Plataforma + " " + id.Versao);
+    const TLinhaEsperada* l = nullptr;
+    ASSERT_NO_THROW(l = &LinhaDe(id));
+    EXPECT_EQ(l, LinhasEsperadas()[i]);
+    EXPECT_EQ(id.ContentType, l->Resposta.ContentType);
+    EXPECT_EQ(id.Escrita, !l->Escrita.empty());
+    EXPECT_EQ(id.Operacoes, !l->Operacoes.empty());
+    EXPECT_EQ(id.Respostas, !l->RespostaCancelamento.Modelo.empty() ||
+                                (l->Cancelamento.Url.empty() && !l->RespostaConsulta.Modelo.empty()));
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class RespostasHostis : public LinhaFixture {
   };
 
   std::vector<Operacao> Operacoes() {
-    const auto& l = GetParam();
+    const auto& l = Linha();
     auto& ws = nfse.WebService();
     std::vector<Operacao> ops;
     ops.push_back({"emission", l.Resposta.Modelo, l.Resposta.ContentType, [&]() -> const TNFSeWebserviceResponse& {
@@ -94,7 +94,7 @@ class RespostasHostis : public LinhaFixture {
 
   // The hostile replies for one operation: as the whole HTTP body and inside the platform's wrapper.
   std::vector<Hostil> Replies(const Operacao& op, bool caros, bool grandes = false) {
-    const auto& l = GetParam();
+    const auto& l = Linha();
     const bool json = op.contentType.find("json") != std::string::npos;
     auto embrulhado = [&](const std::string& doc) { return Resposta(Embrulhar(op.modelo, doc), 200, op.contentType); };
     std::vector<Hostil> r = {
@@ -193,25 +193,26 @@ class RespostasHostis : public LinhaFixture {
 const std::set<std::string> kPendentes = {"AssessorPublico 1.00"};
 
 TEST_P(RespostasHostis, EveryOperationFailsCleanly) {
-  const std::string linha = GetParam().Plataforma + " " + GetParam().Versao;
+  const std::string linha = Linha().Plataforma + " " + Linha().Versao;
   if (kPendentes.count(linha)) GTEST_SKIP() << linha << ": finding under repair";
   Conferir(true, false);
 }
 
+INSTANTIATE_TEST_SUITE_P(Plataformas, RespostasHostis, ::testing::ValuesIn(LinhasOnde([](const TIdLinha&) { return true; })),
+                         NomeDaLinha);
+
 // Replies of several MB and one over the HTTP client's maximum, on the first row of each reply content
 // type (the XML and the JSON readers): they cost seconds each in a debug build; every row meets the
 // 1 MB text above, where a clean-up that takes the square of the length already shows.
-TEST_P(RespostasHostis, RepliesOfSeveralMegabytes) {
-  const auto& l = GetParam();
-  for (const auto& outra : LinhasEsperadas()) {
-    if (outra.Resposta.ContentType == l.Resposta.ContentType) {
-      if (outra.Classe != l.Classe) GTEST_SKIP() << "the first row of its content type, " << outra.Classe << ", runs these";
-      break;
-    }
-  }
-  Conferir(false, true);
+class RespostasGrandes : public RespostasHostis {};
+
+TEST_P(RespostasGrandes, RepliesOfSeveralMegabytes) { Conferir(false, true); }
+
+std::vector<const TIdLinha*> PrimeirasDeCadaTipo() {
+  std::set<std::string> tipos;
+  return LinhasOnde([&](const TIdLinha& l) { return tipos.insert(l.ContentType).second; });
 }
 
-INSTANTIATE_TEST_SUITE_P(Plataformas, RespostasHostis, ::testing::ValuesIn(LinhasEsperadas()), NomeDaLinha);
+INSTANTIATE_TEST_SUITE_P(Plataformas, RespostasGrandes, ::testing::ValuesIn(PrimeirasDeCadaTipo()), NomeDaLinha);
 
 }  // namespace

@@ -17,9 +17,14 @@ int runProgram(const QString& program, const QStringList& args, QString* err) {
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   p.setProcessEnvironment(env);
   p.start(program, args);
-  p.waitForFinished(60000);
+  // A program that does not end, or that crashed, gives no exit code of its own.
+  const bool ended = p.waitForFinished(60000);
+  if (!ended) {
+    p.kill();
+    p.waitForFinished();
+  }
   *err = QString::fromUtf8(p.readAllStandardError());
-  return p.exitCode();
+  return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 QString saveShot(QWidget* widget, const QString& name) {

@@ -1,7 +1,9 @@
 #include "fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 
 #include "pk/codepage.h"
@@ -46,6 +48,50 @@ const char* ProgramFolder::kSalesTemplate = R"(<?xml version="1.0" encoding="UTF
 </Report>
 )";
 
+namespace {
+
+// The database a folder copies: made once per build folder by the engine's own tool (isql-fb) from the
+// script and kept under testdata/, named after the script, so that a changed script makes a new one.
+// Test processes start side by side: one makes it, the others wait for it. Empty when it fails (the
+// tool's output in `error`).
+QString templateDatabase(const QString& script, QString& error) {
+  const QString dir = QStringLiteral(PK_DIST_DIR "/../testdata");
+  QDir().mkpath(dir);
+  const QString name = QStringLiteral("%1/printjob-%2.fdb")
+                           .arg(QDir(dir).absolutePath(),
+                                QString::fromLatin1(QCryptographicHash::hash(script.toUtf8(), QCryptographicHash::Sha1).toHex()));
+  QLockFile lock(name + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.lock()) {
+    error = QStringLiteral("cannot lock ") + name;
+    return {};
+  }
+  if (QFile::exists(name)) return name;
+  const QString part = name + QStringLiteral(".part");
+  QFile::remove(part);
+  QFile init(name + QStringLiteral(".sql"));
+  if (!init.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    error = QStringLiteral("cannot write ") + init.fileName();
+    return {};
+  }
+  init.write(script.arg(part).toUtf8());
+  init.close();
+  QProcess p;
+  p.start("isql-fb", {"-q", "-i", init.fileName()});
+  const bool ended = p.waitForFinished(script.contains(QLatin1String("EXECUTE BLOCK")) ? 900000 : 120000);
+  error = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+  QFile::remove(init.fileName());
+  if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !error.trimmed().isEmpty() ||
+      !QFile::rename(part, name)) {
+    if (error.trimmed().isEmpty()) error = QStringLiteral("isql-fb did not make ") + part;
+    QFile::remove(part);
+    return {};
+  }
+  return name;
+}
+
+}  // namespace
+
 ProgramFolder::ProgramFolder(int salesRows) {
   QDir().mkpath(reports());
   QString db = dir_.path() + "/test.fdb";
@@ -71,8 +117,7 @@ ProgramFolder::ProgramFolder(int salesRows) {
       "INSERT INTO VENDAS VALUES (6, 3, 'Ação & Cia', 13, '2024-03-11', 10.00, 'S');\n"
       "INSERT INTO ITENS VALUES (1, 'Troca de tela');\n"
       "INSERT INTO ITENS VALUES (1, 'Película');\n"
-      "INSERT INTO ITENS VALUES (2, 'Bateria');\n")
-                       .arg(db);
+      "INSERT INTO ITENS VALUES (2, 'Bateria');\n");
   if (salesRows > 0)
     script += QStringLiteral(
                   "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
@@ -80,12 +125,9 @@ ProgramFolder::ProgramFolder(int salesRows) {
                   "MOD(:I, 1000) + 0.5, 'S'); I = I + 1; END END^\nSET TERM ; ^\n")
                   .arg(salesRows);
   script += "COMMIT;\n";
-  write("init.sql", script.toUtf8());
-  QProcess p;
-  p.start("isql-fb", {"-q", "-i", dir_.path() + "/init.sql"});
-  p.waitForFinished(salesRows > 100000 ? 900000 : 120000);
-  error_ = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
-  ok_ = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFile::exists(db) && error_.trimmed().isEmpty();
+  const QString source = templateDatabase(script, error_);
+  ok_ = !source.isEmpty() && QFile::copy(source, db) &&
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
   write("Config.ini", QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=test.fdb\r\nUser=SYSDBA\r\nPassword=\r\nPass=masterkey\r\n")
                           .arg(dir_.path())
                           .toUtf8());

@@ -253,6 +253,10 @@ TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
   EXPECT_EQ(ui.errors.last(), "O arquivo de dados não foi encontrado.");
 }
 
+// The program as started: its exit code and its message on standard error. Each start attaches the
+// engine anew (seconds on a loaded machine): what the program adds to the run (exit codes, standard
+// error, the designer's need of a screen) is checked on three starts; the messages and outputs of the
+// run itself are checked in this process.
 TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   QString program = folder.installProgram();
   folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS");
@@ -260,28 +264,31 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   QString err;
   EXPECT_EQ(runProgram({folder.reports() + "/naoexiste.zqd", "0", "X"}, &err), 1);
   EXPECT_TRUE(err.contains("Erro: Nenhuma query foi criada para o relatório.")) << err.toStdString();
-  EXPECT_EQ(runProgram({def(), "0", "X"}, &err), 1);  // no template
-  EXPECT_TRUE(err.contains("Modelo de relatório não encontrado")) << err.toStdString();
-  EXPECT_TRUE(err.contains("vendas.fr3"));
-  EXPECT_EQ(runProgram({"-design", def()}, &err), 1);
-  EXPECT_TRUE(err.contains("Modelo de relatório não encontrado")) << err.toStdString();
+  EXPECT_EQ(run({def(), "0", "X"}), ExitError);  // no template
+  EXPECT_TRUE(ui.errors.last().contains("Modelo de relatório não encontrado")) << ui.errors.last().toStdString();
+  EXPECT_TRUE(ui.errors.last().contains("vendas.fr3"));
+  EXPECT_EQ(run({"-design", def()}), ExitError);
+  EXPECT_TRUE(ui.errors.last().contains("Modelo de relatório não encontrado")) << ui.errors.last().toStdString();
+  EXPECT_TRUE(ui.designed.isEmpty());
   EXPECT_FALSE(QFile::exists(folder.reports() + "/vendas.fr3"));  // the designer makes no file on its own
   folder.write("Reports/vendas.fr3", "<Report><Page><MasterData dataset='Vendas' height='5'><Memo width='50' height='5'>[Vendas.\"CD_VND\"]</Memo></MasterData></Page></Report>");
   // With nobody to use it, the designer says so instead of waiting for ever.
   EXPECT_EQ(runProgram({"-design", def()}, &err), 1);
   EXPECT_TRUE(err.contains("O editor de modelos de relatório precisa de uma tela.")) << err.toStdString();
-  EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 0) << err.toStdString();
-  EXPECT_TRUE(pdfText(folder.path() + "/ReportPreview/ok.pdf").contains("6"));
-  // An absolute output name is the very file written; a name that ends in ".pdf" gets no second one.
+  // An absolute output name is the very file written.
   const QString wanted = folder.path() + "/saida/ordem 6.pdf";
   EXPECT_EQ(runProgram({def(), "0", wanted}, &err), 0) << err.toStdString();
   EXPECT_TRUE(pdfText(wanted).contains("6"));
-  EXPECT_EQ(runProgram({def(), "0", "x.pdf"}, &err), 0) << err.toStdString();
+  EXPECT_EQ(run({def(), "0", "ok"}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_TRUE(pdfText(folder.path() + "/ReportPreview/ok.pdf").contains("6"));
+  // A name that ends in ".pdf" gets no second one.
+  QFile::remove(folder.path() + "/ReportPreview/ok.pdf");
+  EXPECT_EQ(run({def(), "0", "x.pdf"}), ExitOk) << ui.errors.join('\n').toStdString();
   EXPECT_EQ(QDir(folder.path() + "/ReportPreview").entryList(QDir::Files), QStringList{"x.pdf"});
   // The main data set must be a query.
   folder.write("Reports/vendas.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nLoadFromFile=1\r\n");
-  EXPECT_EQ(runProgram({def(), "0", "ok"}, &err), 1);
-  EXPECT_TRUE(err.contains("A query principal não foi executada.")) << err.toStdString();
+  EXPECT_EQ(run({def(), "0", "ok"}), ExitError);
+  EXPECT_EQ(ui.errors.last(), "A query principal não foi executada.");
 }
 
 // A report only reads. A statement that writes is refused before it reaches the database, as the main

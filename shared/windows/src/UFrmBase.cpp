@@ -727,15 +727,16 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(mw, "FocusSearchBar");
         return true;
       }
-    // A key the receiver leaves unused travels up to its parents as the same event, already seen
-    // at its first receiver. Qt may build the next key at the very address of the last one, so the
-    // address alone does not tell: only an arrival at the parent of the widget that last saw it does.
-    const bool propagated =
-        e == FLastKey && FLastKeyAt && w && w == FLastKeyAt->parentWidget() && k->timestamp() == FLastKeyTime;
-    if (propagated) FLastKeyAt = w;
+    // The same event travelling up to a parent was already seen at its first receiver. Key events are
+    // made on the stack, so the next one can have the address of the last: a propagated event is the
+    // same key at a parent of its first receiver, never the receiver itself.
+    const bool propagated = e == FLastKey && FLastKeyReceiver && w && w != FLastKeyReceiver &&
+                            w->isAncestorOf(FLastKeyReceiver) && k->key() == FLastKeyCode &&
+                            k->timestamp() == FLastKeyTime;
     if (w && !propagated && (w == this || isAncestorOf(w)) && isEnabled()) {
       FLastKey = e;
-      FLastKeyAt = w;
+      FLastKeyReceiver = w;
+      FLastKeyCode = k->key();
       FLastKeyTime = k->timestamp();
       QPointer<TFrmBase> guard(this);
       if (FormKeyDown(k)) return true;

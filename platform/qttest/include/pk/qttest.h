@@ -32,7 +32,8 @@ class QWidget;
 namespace pk::qttest {
 
 // Runs a program of the system in another process on the offscreen platform and waits for it (a
-// minute at most): its exit code, and what it wrote to standard error in `err`.
+// minute at most): its exit code (-1 when it did not end, or crashed), and what it wrote to standard
+// error in `err`.
 int runProgram(const QString& program, const QStringList& args, QString* err);
 
 // Grabs `widget` into <build>/screenshots/<name> (PNG) for review; returns the file's path.

@@ -207,9 +207,9 @@ class TFrmBase : public QDialog {
   // Set while the window is being destroyed: its chained child window, destroyed with it, must not
   // bring it back (show, enable, activate) from its own destructor.
   bool FDestroying = false;
-  // The key press being handed up from widget to parent, where it was seen last, and its time.
   QEvent* FLastKey = nullptr;
-  QPointer<QWidget> FLastKeyAt;
+  QPointer<QWidget> FLastKeyReceiver;
+  int FLastKeyCode = 0;
   quint64 FLastKeyTime = 0;
   // The MDI frame (a QMdiSubWindow). Held as a widget: the application-wide event filter compares with it
   // while the frame is being destroyed, when it is no longer a QMdiSubWindow.
