@@ -47,6 +47,7 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
                      .arg(pageCount()));
 
   auto* view = new QPdfView(this);
+  view_ = view;
   view->setObjectName(QStringLiteral("paginas"));
   view->setDocument(doc_);
   view->setPageMode(QPdfView::PageMode::MultiPage);
@@ -102,7 +103,11 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   }
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() {
+  // The pages are drawn in a thread of the view's: the view (which waits for it) goes before the
+  // document it draws from, not after it as the window's children would.
+  delete view_;
+}
 
 PreviewWindow* PreviewWindow::fromFile(const QString& filePath, const QString& title, QWidget* parent) {
   QFile f(filePath);
