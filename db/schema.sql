@@ -589,6 +589,9 @@ CREATE TABLE NOTAS_FISCAIS_SERVICO (
   NR_LOT_SUB INTEGER,
   TX_EML_TOM_CAN VARCHAR(100),
   CD_CHV_NOT VARCHAR(50),
+  -- When the note's emission was sent, until its reply is recorded: the next emission asks the
+  -- platform for the RPS before sending it again.
+  DH_ENV_NOT TIMESTAMP,
   PRIMARY KEY (CD_EMP, CD_NOT)
 );
 CREATE INDEX IX_NFS_ORIGEM ON NOTAS_FISCAIS_SERVICO (CD_EMP, TP_ORG, CD_ORG);
@@ -782,7 +785,9 @@ CREATE TABLE CERTIFICADO_DIGITAL (
   TP_XML_LIB CHAR(1),
   CD_ENV INTEGER,
   BB_ARQ_CRT_PFX BLOB SUB_TYPE BINARY,
-  NM_SNH_ARQ_CRT_PFX VARCHAR(100)
+  -- The file's password scrambled as Config.ini's (hex); a row of up to 100 characters written before
+  -- holds it in clear until the program next reads it.
+  NM_SNH_ARQ_CRT_PFX VARCHAR(600)
 );
 
 -- Last RPS number per company and series, kept by PRC_RPS_AUTOINC.

@@ -77,7 +77,7 @@ INSERT INTO BANCOS VALUES (237, 'BRADESCO');
 INSERT INTO BANCOS VALUES (341, 'ITAÚ UNIBANCO');
 
 -- Database version: the last step of changes.sql (dbchg.vrs beside the programs holds the same).
-INSERT INTO SYS_PARAMS (CD_VRS) VALUES (10000002);
+INSERT INTO SYS_PARAMS (CD_VRS) VALUES (10000004);
 
 -- Demo company -------------------------------------------------------------------------------
 INSERT INTO EMITENTE (CD_EMP, NM_RAZ, NM_FNT, NM_RES, NM_RUA, NR_IMO, NM_CPL, NM_BAI, CD_CID, NM_EST, NR_CEP,

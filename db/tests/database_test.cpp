@@ -10,7 +10,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 using pk::db::TestDatabase;
 
@@ -75,6 +77,7 @@ QString orderNumberIndex(QSqlDatabase& db) {
 // What a customer's database of the first version looks like: built before the order number's index.
 void makeFirstVersion(QSqlDatabase& db) {
   pk::data::exec(db, "DROP INDEX IX_ORDENS_SERVICO_NUMERO");
+  pk::data::exec(db, "ALTER TABLE NOTAS_FISCAIS_SERVICO DROP DH_ENV_NOT");
   pk::data::exec(db, "UPDATE SYS_PARAMS SET CD_VRS = 10000001");
 }
 
@@ -98,6 +101,8 @@ TEST_F(SeededDatabase, UpgradeTakesAnOlderDatabaseForwardOnce) {
     if (s.version > 10000001) expected << s.version;
   EXPECT_EQ(pk::db::upgradeDatabase(db), expected);
   EXPECT_EQ(orderNumberIndex(db), "1 ORDENS_SERVICO CD_VND");
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'NOTAS_FISCAIS_SERVICO' "
+                       "AND RDB$FIELD_NAME = 'DH_ENV_NOT'").toInt(), 1);
   EXPECT_EQ(scalar(db, "SELECT CD_VRS FROM SYS_PARAMS").toInt(), pk::db::latestSchemaVersion());
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM ORDENS_SERVICO").toInt(), orders);
   EXPECT_EQ(pk::db::upgradeDatabase(db), QList<int>{});
@@ -241,6 +246,30 @@ TEST_F(Database, EventCommittedRightAfterSubscribingIsDelivered) {
     if (alerts != 1) missed << QStringLiteral("round %1: %2 alerts").arg(round).arg(alerts);
   }
   EXPECT_TRUE(missed.isEmpty()) << missed.join("; ").toStdString();
+}
+
+// An alerter released while the engine's answer to it arrives (the service-order window closed as an
+// order is committed) neither crashes nor hangs, and the connection keeps delivering events.
+TEST_F(Database, AlerterReleasedAsTheAnswerArrives) {
+  QSqlDatabase& db = database();
+  QSqlDatabase other = openSecond("event-writer");
+  pk::data::exec(other, "INSERT INTO ORDENS_SERVICO (CD_EMP, CD_VND, TP_SIT) VALUES (1, 1, 'A')");
+  for (int round = 0; round < 200; ++round) {
+    auto alerter = std::make_unique<pk::data::EventAlerter>(db, QStringList{QStringLiteral("EVENT_ORDEM_CHANGED")});
+    pk::data::exec(other, "UPDATE ORDENS_SERVICO SET TP_SIT = ?", {round % 2 ? QStringLiteral("A") : QStringLiteral("G")});
+    // Released at a different moment of the answer's arrival each round: at once, or up to 0.4 ms on.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 21 * 20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    alerter.reset();
+  }
+  pk::data::EventAlerter alerter(db, {QStringLiteral("EVENT_ORDEM_CHANGED")});
+  int alerts = 0;
+  QObject::connect(&alerter, &pk::data::EventAlerter::alert, [&] { ++alerts; });
+  pk::data::exec(other, "UPDATE ORDENS_SERVICO SET TP_SIT = 'V'");
+  QDeadlineTimer deadline(10000);
+  while (alerts == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(alerts, 1);
 }
 
 TEST(ServerDatabase, CreateAndUseThroughServer) {

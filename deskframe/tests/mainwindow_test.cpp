@@ -152,7 +152,9 @@ TEST_F(MainWindow, MenusToolBarWindowBarAndLogoutCheck) {
   EXPECT_TRUE(helpText.contains("Ctrl+F"));
 
   // The catalogue was built at login and the module table written with the database's version.
-  EXPECT_EQ(value("SELECT COUNT(*) FROM SYS_MODULES WHERE NM_SYS = 'OS' AND CD_VRS = 10000002").toInt(), 4);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM SYS_MODULES WHERE NM_SYS = 'OS' AND CD_VRS = ?", {pk::db::latestSchemaVersion()})
+                .toInt(),
+            4);
 }
 
 TEST_F(MainWindow, SearchBarAndTheResultWindow) {

@@ -9,18 +9,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <QDialog>
-#include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <system_error>
-#include <thread>
 
 #include "pk/app.h"
 #include "pk/locale.h"
@@ -125,64 +115,16 @@ std::unique_ptr<vx::TModuleInterface> StartUp(const StartOptions& options) {
   return reg;
 }
 
-namespace {
-
-int gSignalPipe[2] = {-1, -1};
-std::atomic<int> gEndSignal{0};
-
-// Only what is safe inside a signal handler: note the signal and wake the event loop.
-void OnEndSignal(int sig) {
-  gEndSignal = sig;
-  const char c = 1;
-  const ssize_t written = ::write(gSignalPipe[1], &c, 1);
-  (void)written;
-}
-
-void InstallHandlers() {
-  struct sigaction act {};
-  act.sa_handler = OnEndSignal;
-  act.sa_flags = SA_RESTART;
-  sigemptyset(&act.sa_mask);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &act, nullptr);
-}
-
-}  // namespace
-
-int EndSignal() { return gEndSignal.load(); }
+int EndSignal() { return pk::app::EndSignal(); }
 
 void EndOnSignals() {
-  if (gSignalPipe[0] >= 0) return;
-  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-    char buf[16];
-    while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
-    }
-    EndNow();
-  });
-  // Installed before the database engine connects: the engine's own handlers (which keep the
-  // program running) pass the signal on to the handler they find in place.
-  InstallHandlers();
+  // The registry learns it first, so module windows close without their questions.
+  static const bool hooked = (pk::app::OnEnding([] { vx::SetApplicationTerminating(); }), true);
+  (void)hooked;
+  pk::app::EndOnSignals();
 }
 
-void EndNow() {
-  static bool ending = false;
-  if (ending) return;
-  ending = true;
-  vx::SetApplicationTerminating();
-  // A last resort: whatever still holds the program after a grace period ends with it.
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    ::_exit(128 + SIGTERM);
-  }).detach();
-  // Open dialogs (the log-in window, a question) are left unanswered; every window closes without
-  // its questions, and a record still being edited is cancelled as its window closes, so nothing
-  // half-typed is written. Then every running event loop, nested ones too, is left.
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-  QApplication::closeAllWindows();
-  QCoreApplication::exit(0);
-}
+void EndNow() { pk::app::EndNow(); }
 
 int Run(int argc, char** argv) {
   pk::app::Application app(argc, argv);

@@ -99,4 +99,14 @@ void logError(const std::string& message) {
         std::fprintf(stderr, "VXInternet: %s\n", message.c_str());
 }
 
+std::string currentErrorText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An exception of an unknown kind.";
+    }
+}
+
 }  // namespace vx

@@ -269,8 +269,8 @@ void TVXMail::Send() {
     job->timeOut = TimeOutSeconds;
     try {
         job->message = CreateMsg();
-    } catch (const std::exception& e) {
-        job->buildError = e.what();  // reported by the thread, after BeforeSend
+    } catch (...) {
+        job->buildError = currentErrorText();  // reported by the thread, after BeforeSend
     }
     std::lock_guard lock(threadsMutex_);
     threads_.emplace_back([this, job] { run(*job); });
@@ -342,16 +342,16 @@ void TVXMail::run(const Job& job) {
         if (rc != CURLE_OK)
             throw Error(std::string("Could not send the mail: ") + (errorText[0] ? errorText : curl_easy_strerror(rc)));
         fire(AfterSend);
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (OnError) {
-            const std::string text = e.what();
+            const std::string text = currentErrorText();
             try {
                 exec_->invoke([&] { OnError(*this, text); });
-            } catch (const std::exception& inner) {
-                logError(inner.what());
+            } catch (...) {
+                logError(currentErrorText());
             }
         } else {
-            logError(e.what());
+            logError(currentErrorText());
         }
     }
 }

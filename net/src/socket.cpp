@@ -321,8 +321,8 @@ void TVXCustomSocket::run() {
                 if (code != 0) throw Error(text);
                 break;
             }
-        } catch (const std::exception& e) {
-            reportError(e.what());
+        } catch (...) {
+            reportError(currentErrorText());
             break;
         }
     }
@@ -330,8 +330,8 @@ void TVXCustomSocket::run() {
     wakeAnswerWaiter();
     try {
         exec_->invoke([&] { server_.ended(self); });
-    } catch (const std::exception& e) {
-        logError(e.what());
+    } catch (...) {
+        logError(currentErrorText());
     }
     finished_ = true;
 }
@@ -344,8 +344,8 @@ void TVXCustomSocket::reportError(const std::string& message) {
             Close();
             if (code == kErrorThread) logError(message);
         });
-    } catch (const std::exception& e) {
-        logError(e.what());
+    } catch (...) {
+        logError(currentErrorText());
     }
 }
 
@@ -418,7 +418,11 @@ void TVXServerSocket::SetActive(bool value) {
     if (value == Active()) return;
     if (value)
         listener_->start(bindAddress_, dataPort_, [this](std::shared_ptr<detail::Socket> s) {
-            exec_->invoke([&] { accepted(std::move(s)); });
+            try {
+                exec_->invoke([&] { accepted(std::move(s)); });
+            } catch (...) {
+                listenerError(currentErrorText());
+            }
         });
     else
         stopListening();
@@ -443,22 +447,51 @@ std::string TVXServerSocket::keyBytes() const {
 
 void TVXServerSocket::accepted(std::shared_ptr<detail::Socket> socket) {
     reap();
+    const int most = maxConnections_.load();
+    if (most > 0 && GetActiveConnections() >= most) {
+        socket->shutdown();
+        throw Error("Too many connections (" + std::to_string(most) + "); " + socket->remoteAddress() +
+                    " was disconnected.");
+    }
     socket->setNoDelay();  // every write is a whole frame: never hold one back for an acknowledgement
     auto connection = std::make_shared<TVXCustomSocket>(*this, std::move(socket));
     {
         std::lock_guard lock(mutex_);
         connections_.push_back(connection);
     }
-    connection->thread_ = std::thread([connection] { connection->run(); });
+    try {
+        connection->thread_ = std::thread([connection] { connection->run(); });
+    } catch (...) {
+        // No thread for it (the system's limit): that connection ends, the server goes on.
+        {
+            std::lock_guard lock(mutex_);
+            std::erase(connections_, connection);
+        }
+        connection->Close();
+        connection->finished_ = true;
+        throw;
+    }
     if (OnClientConnect) OnClientConnect(*connection);
+}
+
+void TVXServerSocket::listenerError(const std::string& message) {
+    try {
+        exec_->invoke([&] {
+            int code = kErrorThread;
+            if (OnClientError) OnClientError(nullptr, code, message);
+            if (code == kErrorThread) logError(message);
+        });
+    } catch (...) {
+        logError(message + " (" + currentErrorText() + ")");
+    }
 }
 
 void TVXServerSocket::ended(const std::shared_ptr<TVXCustomSocket>& connection) {
     if (OnClientDisconnect) {
         try {
             OnClientDisconnect(*connection);
-        } catch (const std::exception& e) {
-            logError(e.what());
+        } catch (...) {
+            logError(currentErrorText());
         }
     }
     std::lock_guard lock(mutex_);
@@ -605,14 +638,20 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
             if (OnDataError) {
                 try {
                     OnDataError(code, "Connection timeout 10099.");
-                } catch (const std::exception& e) {
-                    logError(e.what());
+                } catch (...) {
+                    logError(currentErrorText());
                 }
             }
             if (code != 0) logError("Connection timeout 10099.");
             break;
         }
-        if (!readSome(reader, kPollMs, gotData)) break;
+        bool read = false;
+        try {
+            read = readSome(reader, kPollMs, gotData);
+        } catch (...) {
+            logError(currentErrorText());  // the connection ends; the thread never lets it out
+        }
+        if (!read) break;
         bool broken = false;
         for (;;) {
             const auto status = reader.next(frame);
@@ -625,9 +664,9 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
             }
             try {
                 dispatch(frame);
-            } catch (const std::exception& e) {
+            } catch (...) {
                 // An error in the application's handler does not stop the stream.
-                logError(e.what());
+                logError(currentErrorText());
             }
             releaseIfLarge(frame);
             if (!s->connected()) {
@@ -644,8 +683,8 @@ void TVXClientSocket::run(std::shared_ptr<detail::Socket> s) {
     if (wasActive && OnDataDisconnect) {
         try {
             OnDataDisconnect();
-        } catch (const std::exception& e) {
-            logError(e.what());
+        } catch (...) {
+            logError(currentErrorText());
         }
     }
     finished_ = true;

@@ -1,5 +1,6 @@
 #include "sockio.h"
 
+#include "vx/executor.h"
 #include "vx/frame.h"
 
 #include <algorithm>
@@ -231,7 +232,13 @@ void Listener::start(const std::string& bindAddress, int port,
                 ::close(c);
                 break;
             }
-            onAccept(std::make_shared<Socket>(c));
+            // Whatever goes wrong with one connection (no thread left for it, a handler that
+            // throws) ends that connection, never the accept thread nor the program.
+            try {
+                onAccept(std::make_shared<Socket>(c));
+            } catch (...) {
+                logError("Could not take a connection: " + currentErrorText());
+            }
         }
         ended_ = true;
     });

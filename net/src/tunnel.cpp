@@ -141,16 +141,26 @@ struct TunnelServerState : std::enable_shared_from_this<TunnelServerState> {
     std::vector<std::shared_ptr<Relay>> relays;
 
     void accepted(std::shared_ptr<Socket> s, TVXTunnelSocketType type) {
-        s->setNoDelay();
-        auto relay = std::make_shared<Relay>(s);
-        relay->type = type;
-        std::lock_guard lock(mutex);
-        // forget relays that have ended
-        for (auto& r : relays)
-            if (r->finished.load() && r->thread.joinable()) r->thread.join();
-        std::erase_if(relays, [](const auto& r) { return !r->thread.joinable(); });
-        relays.push_back(relay);
-        relay->thread = std::thread([self = shared_from_this(), relay] { self->run(relay); });
+        const std::string address = s->remoteAddress() + ":" + std::to_string(s->remotePort());
+        try {
+            s->setNoDelay();
+            auto relay = std::make_shared<Relay>(s);
+            relay->type = type;
+            std::lock_guard lock(mutex);
+            // forget relays that have ended
+            for (auto& r : relays)
+                if (r->finished.load() && r->thread.joinable()) r->thread.join();
+            std::erase_if(relays, [](const auto& r) { return !r->thread.joinable(); });
+            const int most = owner->MaxConnections;
+            if (most > 0 && static_cast<int>(relays.size()) >= most)
+                throw Error("Too many connections (" + std::to_string(most) + ").");
+            // No thread for it (the system's limit) ends this connection only.
+            relay->thread = std::thread([self = shared_from_this(), relay] { self->run(relay); });
+            relays.push_back(relay);
+        } catch (...) {
+            s->shutdown();
+            fireError(type, address, currentErrorText());
+        }
     }
 
     void fireError(TVXTunnelSocketType type, const std::string& address, const std::string& message) {
@@ -161,8 +171,8 @@ struct TunnelServerState : std::enable_shared_from_this<TunnelServerState> {
                 if (ev) ev(address, code, message);
                 if (code == kErrorThread) logError(message);
             });
-        } catch (const std::exception& e) {
-            logError(e.what());
+        } catch (...) {
+            logError(currentErrorText());
         }
     }
 
@@ -214,9 +224,9 @@ struct TunnelServerState : std::enable_shared_from_this<TunnelServerState> {
                 if (ev) ev(address);
             });
             relay->pump();
-        } catch (const std::exception& e) {
+        } catch (...) {
             relay->sock->shutdown();
-            fireError(type, address, e.what());
+            fireError(type, address, currentErrorText());
         }
         relay->sock->shutdown();
         try {
@@ -238,8 +248,8 @@ struct TunnelServerState : std::enable_shared_from_this<TunnelServerState> {
                     break;
                 }
             });
-        } catch (const std::exception& e) {
-            logError(e.what());
+        } catch (...) {
+            logError(currentErrorText());
         }
         relay->finished = true;
     }
@@ -321,8 +331,8 @@ struct TunnelClientState : std::enable_shared_from_this<TunnelClientState> {
         if (!ev) return;
         try {
             exec->invoke([&] { ev(); });
-        } catch (const std::exception& e) {
-            logError(e.what());
+        } catch (...) {
+            logError(currentErrorText());
         }
     }
     void fireError(const TVXTunnelClient::ErrorEvent& ev, const std::string& message) {
@@ -332,8 +342,8 @@ struct TunnelClientState : std::enable_shared_from_this<TunnelClientState> {
                 if (ev) ev(code, message);
                 if (code == kErrorThread) logError(message);
             });
-        } catch (const std::exception& e) {
-            logError(e.what());
+        } catch (...) {
+            logError(currentErrorText());
         }
     }
 
@@ -342,7 +352,11 @@ struct TunnelClientState : std::enable_shared_from_this<TunnelClientState> {
     }
 
     void run(std::shared_ptr<Relay> relay, bool isTunnel) {
-        relay->pump();
+        try {
+            relay->pump();
+        } catch (...) {
+            logError(currentErrorText());  // that connection ends; the thread never lets it out
+        }
         relay->sock->shutdown();
         {
             std::lock_guard lock(mutex);
@@ -386,7 +400,18 @@ struct TunnelClientState : std::enable_shared_from_this<TunnelClientState> {
             }
         }
         if (old && old->thread.joinable()) old->thread.join();  // that relay had already ended
-        startRelay(relay, false);
+        try {
+            startRelay(relay, false);
+        } catch (...) {
+            // No thread for it: the local program's connection ends, the tunnel stays.
+            s->shutdown();
+            {
+                std::lock_guard lock(mutex);
+                if (target == relay) target.reset();
+                if (tunnel) tunnel->setOut(nullptr);
+            }
+            throw;
+        }
         fire(owner->OnTargetConnect);
     }
 };
@@ -430,10 +455,10 @@ void TVXTunnelClient::SetActiveTunnel(bool value) {
         s = detail::connectTcp(TunnelServerHost, TunnelServerPort, 10000);
         s->setNoDelay();
         if (!s->sendAll(TunnelHandshake(st.id, Secret))) throw Error("Could not connect to the tunnel server.");
-    } catch (const std::exception& e) {
+    } catch (...) {
         st.activeTunnel = false;
         if (DropTarget == TVXTunnelDropTarget::dtError) SetActiveTarget(false);
-        st.fireError(OnTunnelServerError, e.what());
+        st.fireError(OnTunnelServerError, currentErrorText());
         return;
     }
     auto relay = std::make_shared<detail::Relay>(s);
@@ -478,9 +503,9 @@ void TVXTunnelClient::SetActiveTarget(bool value) {
             });
         }
         st.activeTarget = true;
-    } catch (const std::exception& e) {
+    } catch (...) {
         st.activeTarget = false;
-        st.fireError(OnTargetError, e.what());
+        st.fireError(OnTargetError, currentErrorText());
     }
 }
 

@@ -138,15 +138,15 @@ void TVXUDPBroadcaster::sweep(std::string data, std::uint16_t port, int tag) {
                 }
             }
         }
-    } catch (const std::exception& e) {
-        logError(e.what());  // the sweep ends; OnFinish still follows
+    } catch (...) {
+        logError(currentErrorText());  // the sweep ends; OnFinish still follows
     }
     if (fd >= 0) ::close(fd);
     if (OnFinish) {
         try {
             exec_->invoke([&] { OnFinish(*this, tag); });
-        } catch (const std::exception& e) {
-            logError(e.what());
+        } catch (...) {
+            logError(currentErrorText());
         }
     }
 }

@@ -600,3 +600,33 @@ TEST(SocketRequestTest, CallersWaitingTheirTurnComeBackWhenThePeerClosesMidAnswe
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_FALSE(c.Connected());
 }
+
+// A server serves a bounded number of connections; one more is closed at once and reported, and a
+// handler that throws on a new connection (anything, not only std::exception) costs that connection
+// its event, never the accept thread nor the program.
+TEST_F(SocketTest, ConnectionsAreBoundedAndAFailingAcceptKeepsTheServer) {
+    server.SetMaxConnections(2);
+    auto a = rawClient();
+    auto b = rawClient();
+    ASSERT_TRUE(runUntil([&] { return server.GetActiveConnections() == 2; }));
+    auto c = rawClient();
+    bool closed = false;
+    std::thread reader([&] { closed = c->closedWithin(3000); });
+    runUntil([&] { return !errors.empty(); });
+    reader.join();
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].second.find("Too many connections (2)"), std::string::npos) << errors[0].second;
+    EXPECT_EQ(server.GetActiveConnections(), 2);
+
+    server.SetMaxConnections(0);
+    errors.clear();
+    server.OnClientConnect = [](TVXCustomSocket&) { throw 7; };
+    auto d = rawClient();
+    ASSERT_TRUE(runUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors[0].second, "An exception of an unknown kind.");
+    server.OnClientConnect = nullptr;
+    auto e = rawClient();
+    EXPECT_TRUE(runUntil([&] { return server.GetActiveConnections() == 4; }));
+    EXPECT_TRUE(server.Active());
+}

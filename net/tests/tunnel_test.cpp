@@ -159,6 +159,20 @@ TEST_F(TunnelTest, SecondSourceRefusedUnlessOverride) {
     EXPECT_EQ(read(*dst, 10), "from third");
 }
 
+// The connections relayed at once are bounded: one more is closed as it comes and reported.
+TEST_F(TunnelTest, ConnectionsBeyondTheBoundAreClosed) {
+    server.MaxConnections = 2;
+    auto src = join(true, "X1");
+    auto dst = join(false, "X1");
+    ASSERT_TRUE(pairsAre(1, true, true));
+    auto extra = join(true, "X2");
+    EXPECT_TRUE(closes(*extra));
+    ASSERT_TRUE(exec->runUntil([&] { return !errors.empty(); }, 3000ms));
+    EXPECT_EQ(errors[0], "source:Too many connections (2).");
+    src->send("still relayed");
+    EXPECT_EQ(read(*dst, 13), "still relayed");
+}
+
 TEST_F(TunnelTest, ClientJoinsALocalProgramToTheTunnel) {
     TVXTunnelClient client(exec);
     client.SetID("AB");

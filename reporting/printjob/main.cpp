@@ -10,9 +10,12 @@
 int main(int argc, char** argv) {
   pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
+  pk::app::EndOnSignals();  // before the engine loads
   printjob::RunSettings settings = printjob::parseCommandLine(app.arguments().mid(1));
   printjob::nameApplication(settings);
   printjob::Window w(settings, QCoreApplication::applicationDirPath());
   if (!printjob::runsHidden(settings)) w.show();
-  return app.exec();
+  const int code = app.exec();
+  // Ended by a signal (the session's end): whatever the run had reached, the program ends as asked.
+  return pk::app::EndSignal() ? 0 : code;
 }

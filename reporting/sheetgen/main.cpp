@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   }
   pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
+  pk::app::EndOnSignals();  // before the engine loads
   sheetgen::Window w(QCoreApplication::applicationDirPath(), company);
   w.show();
   return app.exec();

@@ -1,5 +1,7 @@
 #include "DM1.h"
 
+#include "pk/scramble.h"
+
 #include <QAtomicInt>
 #include <QSqlQuery>
 #include <QSqlError>
@@ -314,6 +316,14 @@ void TDM1::SalvarNota() {
     if (ds->isOpen()) ds->commitUpdates();
 }
 
+void TDM1::MarcarEnvio(bool enviada) {
+  if (!nota_->isOpen() || (!Editando(*nota_) && nota_->eof())) return;
+  if (!enviada && nota_->value("DH_ENV_NOT").isNull()) return;
+  if (nota_->state() == pk::data::State::Browse) nota_->edit();
+  nota_->setValue("DH_ENV_NOT", enviada ? QVariant(QDateTime::currentDateTime()) : QVariant());
+  SalvarNota();
+}
+
 bool TDM1::NotaModificada() const {
   if (Editando(*nota_)) return true;
   for (const DataSet* ds : {itens_.get(), condPag_.get(), deducoes_.get()})
@@ -358,12 +368,44 @@ bool TDM1::NotaAberta() const {
 
 bool TDM1::NotaEditando() const { return Editando(*nota_); }
 
+QString EmbaralharSenhaCertificado(const QString& senha) {
+  const QByteArray bytes = senha.toUtf8();
+  if (bytes.size() > kMaxSenhaCertificado)
+    throw std::runtime_error(QStringLiteral("A senha do certificado digital é longa demais (%1 bytes; o máximo é %2) e "
+                                            "não pode ser gravada.")
+                                 .arg(bytes.size())
+                                 .arg(kMaxSenhaCertificado)
+                                 .toStdString());
+  return QString::fromStdString(pk::scramble::encryptPass(bytes.toStdString()));
+}
+
+QString SenhaCertificadoGravada(const QString& gravada) {
+  // What a row held before it was scrambled: the password in clear, at most 100 characters. The
+  // scrambled form is always longer (a length byte and at least 100 more, in hexadecimal).
+  if (gravada.size() <= 100) return gravada;
+  const std::optional<std::string> bytes = pk::scramble::decryptPass(gravada.toStdString());
+  if (!bytes) throw std::runtime_error("A senha do certificado digital gravada está danificada. Importe o certificado novamente.");
+  return QString::fromUtf8(QByteArray::fromStdString(*bytes));
+}
+
 TRegistro TDM1::Certificado(int codEmpresa) {
   certificado_->close();
   certificado_->setParam("CD_EMP", codEmpresa);
   certificado_->open();
   TRegistro r = RegistroAtual(*certificado_);
   certificado_->close();
+  const QString gravada = r.Texto("NM_SNH_ARQ_CRT_PFX");
+  if (gravada.isEmpty()) return r;
+  const QString senha = SenhaCertificadoGravada(gravada);
+  if (gravada.size() <= 100) {
+    // A row written in clear is scrambled as soon as it is read.
+    pk::data::runInTransaction(db_, [&] {
+      pk::data::exec(db_, "UPDATE CERTIFICADO_DIGITAL SET NM_SNH_ARQ_CRT_PFX = ? WHERE CD_EMP = ?",
+                     {EmbaralharSenhaCertificado(senha), codEmpresa});
+    });
+  }
+  // The worker's copy holds the password itself; only the row keeps it scrambled.
+  r.valores.insert(QStringLiteral("NM_SNH_ARQ_CRT_PFX"), senha);
   return r;
 }
 
@@ -381,8 +423,9 @@ void TDM1::GravarCertificado(int codEmpresa, const TCertificadoImportado& c) {
     q.addBindValue(c.Inicio);
     q.addBindValue(c.Fim);
     q.addBindValue(c.Pfx);
-    // The row keeps the password as the worker reads it (other programs of the installation read it too).
-    q.addBindValue(c.Senha.left(100));
+    // Scrambled as Config.ini's password is: no report and no look at the table shows it. A password
+    // too long for that is refused, never cut (a cut one would fail at every emission).
+    q.addBindValue(EmbaralharSenhaCertificado(c.Senha));
     if (!q.exec()) throw DataError(q.lastError().text().toStdString());
   });
 }

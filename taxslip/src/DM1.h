@@ -54,6 +54,14 @@ struct TCertificadoImportado {
   QByteArray Pfx;
 };
 
+// The certificate file's password as its row keeps it: scrambled as Config.ini's password is (its
+// UTF-8 bytes, in hexadecimal). Throws std::runtime_error (Portuguese) for a password longer than
+// kMaxSenhaCertificado bytes, which the scramble cannot hold.
+inline constexpr int kMaxSenhaCertificado = 255;
+QString EmbaralharSenhaCertificado(const QString& senha);
+// The password of a stored row: unscrambled, or as it stands in a row written in clear before.
+QString SenhaCertificadoGravada(const QString& gravada);
+
 TRegistro RegistroAtual(const pk::data::DataSet& ds);
 // Every row of the data set (all of them fetched), empty when it is closed.
 std::vector<TRegistro> Registros(pk::data::DataSet& ds);
@@ -109,6 +117,8 @@ class TDM1 : public QObject {
   // deductions in one transaction. Throws (nothing written) when a row is refused or the database
   // refuses a change; the changes stay in memory for another try.
   void SalvarNota();
+  // Marks the stored note as sent (DH_ENV_NOT, now) or clears the mark, and saves it.
+  void MarcarEnvio(bool enviada);
   bool NotaModificada() const;
   // Discards the note's pending edit and the details' cached changes.
   void DescartarNota();

@@ -84,6 +84,12 @@ bool TFrmCertificado::Importar(const QString& arquivo, const QString& senha, QSt
     return false;
   }
   const QByteArray pfx = f.readAll();
+  try {
+    EmbaralharSenhaCertificado(senha);  // a password the row cannot keep is refused before anything else
+  } catch (const std::exception& e) {
+    erro = QString::fromUtf8(e.what());
+    return false;
+  }
   std::shared_ptr<fiscal::TFiscalCertificate> cert;
   try {
     cert = fiscal::TFiscalCertificate::LoadPfx(std::string_view(pfx.constData(), static_cast<size_t>(pfx.size())),

@@ -1,5 +1,7 @@
 #include "FrmPrincipal.h"
 
+#include "pk/app.h"
+
 #include "FrmCertificado.h"
 
 #include <QApplication>
@@ -976,9 +978,22 @@ TResultadoRetorno TFrmPrincipal::ProcessarRetorno(nfse::TMetodo metodo, nfse::Tt
   return r;
 }
 
+void TFrmPrincipal::MarcarEnvio() { FDM->MarcarEnvio(true); }
+
+void TFrmPrincipal::DesmarcarEnvio(bool rejeitada) {
+  const QString st = FDM->StatusNota();
+  const bool aguardando = st == QLatin1String("A") && !FDM->FDQNotaServico().value("NR_PRT_NOT").toString().trimmed().isEmpty();
+  if (st == QLatin1String("E") || aguardando || rejeitada) FDM->MarcarEnvio(false);
+}
+
 // ------------------------------------------------------------------------------------------------ closing and keys
 
 void TFrmPrincipal::closeEvent(QCloseEvent* e) {
+  if (pk::app::Ending()) {
+    // Ended by a signal: nothing typed is saved; an emission under way left its mark on the note.
+    e->accept();
+    return;
+  }
   if (FTrabalhando > 0) {
     // The worker still writes into this window's note.
     QMessageBox::information(this, QStringLiteral("Informação"), QStringLiteral("Aguarde o término da operação em andamento."));

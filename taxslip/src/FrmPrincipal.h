@@ -115,6 +115,9 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   QString ArquivoCA() const override { return FOpcoes.arquivoCA; }
   TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, nfse::TtpEvento evento, nfse::TFiscalNFSe& comp,
                                      const TDadosNota& dados, const QString& dirXml) override;
+  void MarcarEnvio() override;
+  void DesmarcarEnvio(bool rejeitada) override;
+  bool Confirmar(const QString& pergunta) override { return Perguntar(pergunta); }
 
  Q_SIGNALS:
   void OperacaoTerminada();  // a worker ended

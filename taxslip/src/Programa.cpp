@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Rotinas.h"
@@ -23,11 +26,15 @@ int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
 
   pk::app::Application app(argc, argv);
   pk::locale::installPortuguese(app);
+  pk::app::EndOnSignals();  // before the engine loads (its warm-up below)
   if (!instancia.acquired()) {
-    // Another copy holds the lock: the user who asked for this one is told why nothing opens.
-    const QString msg = QStringLiteral(
-        "O Emissor de Nota Fiscal de Serviço já está aberto. Conclua a nota em andamento e feche-o antes de "
-        "abrir outra.");
+    // Another copy holds the lock (or there is no private folder for it): the user who asked for
+    // this one is told why nothing opens.
+    const QString msg =
+        !instancia.problem().empty()
+            ? QString::fromStdString(instancia.problem())
+            : QStringLiteral("O Emissor de Nota Fiscal de Serviço já está aberto. Conclua a nota em andamento e "
+                             "feche-o antes de abrir outra.");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))  // nobody to answer a window
       std::fprintf(stderr, "%s\n", msg.toUtf8().constData());
     else
@@ -57,6 +64,16 @@ int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
     } catch (const std::exception& e) {
       QApplication::restoreOverrideCursor();
       janela.hide();
+      // Ending on a signal: the engine closed the connection on its way out, nothing failed. Its own
+      // handler runs before ours (on whichever thread took the signal): a shutdown waits for ours.
+      if (QString::fromUtf8(e.what()).contains(QLatin1String("shutdown"), Qt::CaseInsensitive)) {
+        const QDeadlineTimer prazo(2000);
+        while (!pk::app::EndSignal() && !prazo.hasExpired()) QThread::msleep(10);
+      }
+      if (pk::app::EndSignal()) {
+        QCoreApplication::quit();
+        return;
+      }
       const QString msg = QString::fromUtf8(e.what());
       try {
         janela.AddErrorLog(msg);
@@ -68,6 +85,12 @@ int RunTaxslip(int argc, char** argv, const TOpcoesPrograma& opcoes) {
     }
   });
   app.exec();
+  // Ended by a signal while a worker still runs: it would reach into the window being destroyed.
+  // What it sends was marked on the note before it left, so the next start asks the platform.
+  if (pk::app::EndSignal() && janela.OperacoesEmAndamento() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
 

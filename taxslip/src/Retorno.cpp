@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "nfse/chaves.h"
 #include "nfse/fiscal_nfse.h"
+#include "nfse/webservice.h"
 
 namespace taxslip {
 
@@ -24,7 +25,7 @@ QString DiretorioXml(const QString& dirConfigurado, const QString& pastaPrograma
 }
 
 void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const QString& xmlEnvio,
-               const QString& xmlRetorno, const QDate& hoje) {
+               const QString& xmlRetorno, const std::vector<std::string>& segredos, const QDate& hoje) {
   QDir().mkpath(dirXml);
   const QString p = prefixo.trimmed();
   const QString prefixoArquivo = p.isEmpty() ? QString() : p + QLatin1Char('_');
@@ -34,7 +35,8 @@ void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const 
     QFile f(pasta + nome);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
       throw std::runtime_error(("Não foi possível gravar " + f.fileName() + ": " + f.errorString()).toStdString());
-    const QByteArray bytes = (texto + QStringLiteral("\r\n")).toUtf8();
+    const QByteArray bytes =
+        QByteArray::fromStdString(MascararSegredos(texto.toStdString(), segredos)) + QByteArrayLiteral("\r\n");
     if (f.write(bytes) != bytes.size())
       throw std::runtime_error(("Não foi possível gravar " + f.fileName()).toStdString());
   };
@@ -170,7 +172,9 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   const int codNota = n.value("CD_NOT").toInt();
   // A batch query answers with the result or with nothing yet; an emission must also be accepted.
   const bool aceita = !e.erros && (e.sucesso || somenteConsulta);
-  if (aceita && !e.numero.isEmpty()) {
+  // Issued only with a usable NFS-e number (digits, above 0): "0" or a text is no number.
+  const bool numeroUtil = NumeroNFSeUtil(e.numero.toStdString());
+  if (aceita && numeroUtil) {
     bool cabe = true;
     const long long numero = NumeroNota(e.numero, &cabe);
     const QDateTime agora = QDateTime::currentDateTime();
@@ -190,7 +194,7 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     const QString id = chaveNacional.isEmpty() ? IdNFSeLongo(c.dados, agora, numero) : chaveNacional;
     SetTexto(n, "CD_CHV_NOT", id);
     c.dm.SalvarNota();
-    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
+    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
     res.buscarNFSe = true;
     res.arquivoNFSe = ArquivoNFSe(c.comp, c.dados, agora, numero, chaveNacional);
     res.numeroNFSe = e.numero;
@@ -198,13 +202,17 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
                  tmSucesso, true);
     return res;
   }
+  const QString numeroInvalido =
+      e.numero.isEmpty() ? QString()
+                         : QStringLiteral("# Erros: O webservice retornou um número de NFS-e inválido (\"%1\").").arg(e.numero);
   if (aceita && !e.protocolo.isEmpty()) {
-    // Received, not processed yet: the note waits with its protocol for a query to bring the number.
+    // Received, not processed yet (or its number unusable): the note waits with its protocol for a
+    // query to bring the number.
     Editar(n);
     SetTexto(n, "NR_PRT_NOT", e.protocolo);
-    SetTexto(n, "TX_LST_ERR_AVS", e.lista);
+    SetTexto(n, "TX_LST_ERR_AVS", e.lista + numeroInvalido);
     c.dm.SalvarNota();
-    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno);
+    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
                  QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1). Clique em "
                                 "\"Emitir\" novamente mais tarde para consultar o resultado.")
@@ -214,9 +222,10 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   }
   QString lista = e.lista;
   if (!e.erros)
-    lista += e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
-                       : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
-                                        "webservice. Entre em contato com o Suporte.");
+    lista += aceita && !numeroInvalido.isEmpty() ? numeroInvalido
+             : e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
+                         : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
+                                          "webservice. Entre em contato com o Suporte.");
   Editar(n);
   n.setValue("TP_SIT_NOT", QStringLiteral("R"));
   SetTexto(n, "TX_LST_ERR_AVS", lista);
@@ -255,7 +264,8 @@ void Cancelamento(TContextoRetorno& c) {
   SetTexto(n, "TX_MSG_CAN_WEB_SRV", Q(R.RetCancelamento->MsgCanc).trimmed());
   c.dm.SalvarNota();
   if (sucesso) {
-    SalvarXml(c.dirXml, QStringLiteral("Can"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    SalvarXml(c.dirXml, QStringLiteral("Can"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()),
+              c.comp.Segredos());
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e cancelada com sucesso."),
                  tmSucesso, true);
   } else {
@@ -294,7 +304,7 @@ TResultadoRetorno Substituicao(TContextoRetorno& c) {
   DataSet& n = c.dm.FDQNotaServico();
   auto& R = c.comp.WebService().SubstituiNFSe;
   const QString numeroTexto = Q(R.NumNotaSubstituidora).trimmed();
-  const bool sucesso = R.Sucesso && R.Erros.Count() == 0 && !numeroTexto.isEmpty();
+  const bool sucesso = R.Sucesso && R.Erros.Count() == 0 && NumeroNFSeUtil(numeroTexto.toStdString());
   Editar(n);
   if (sucesso) {
     bool cabe = true;
@@ -309,7 +319,8 @@ TResultadoRetorno Substituicao(TContextoRetorno& c) {
     SetTexto(n, "CD_VER_NOT", Q(R.CodigoVerificacao).trimmed());
     n.setValue("NR_NOT", cabe ? numero : 0);
     c.dm.SalvarNota();
-    SalvarXml(c.dirXml, QStringLiteral("Sub"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    SalvarXml(c.dirXml, QStringLiteral("Sub"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()),
+              c.comp.Segredos());
     res.buscarNFSe = true;
     res.arquivoNFSe = ArquivoNFSe(c.comp, c.dados, agora, numero);
     res.numeroNFSe = numeroTexto;
@@ -321,6 +332,8 @@ TResultadoRetorno Substituicao(TContextoRetorno& c) {
     return res;
   }
   QString lista = TextoErrosAlertas(R.Erros, R.Alertas);
+  if (R.Sucesso && R.Erros.Count() == 0 && !numeroTexto.isEmpty())
+    lista += QStringLiteral("# Erros: O webservice retornou um número de NFS-e inválido (\"%1\").").arg(numeroTexto);
   if (lista.isEmpty())
     lista = QStringLiteral("# Erros: Realizado tentativa de substituição, mas não foi obtido retorno do webservice. "
                            "Entre em contato com o Suporte.");
@@ -369,11 +382,11 @@ void Evento(TContextoRetorno& c, TtpEvento evento) {
   const int codNota = n.value("CD_NOT").toInt();
   if (substituicao) {
     CancelarSubstituida(c, quando, QStringLiteral("Can. Sub. Situção:") + situacao, descricao);
-    SalvarXml(c.dirXml, QStringLiteral("Sub"), codNota, Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    SalvarXml(c.dirXml, QStringLiteral("Sub"), codNota, Q(R.XmlEnvio()), Q(R.XmlRetorno()), c.comp.Segredos());
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
                  QStringLiteral("NFS-e substituida com sucesso."), tmSucesso, true);
   } else {
-    SalvarXml(c.dirXml, QStringLiteral("Can"), codNota, Q(R.XmlEnvio()), Q(R.XmlRetorno()));
+    SalvarXml(c.dirXml, QStringLiteral("Can"), codNota, Q(R.XmlEnvio()), Q(R.XmlRetorno()), c.comp.Segredos());
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e cancelada com sucesso."),
                  tmSucesso, true);
   }

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "DM1.h"
 #include "Mensagens.h"
@@ -26,9 +28,12 @@ namespace taxslip {
 QString DiretorioXml(const QString& dirConfigurado, const QString& pastaPrograma);
 
 // Writes <xml folder>/<yyyy>/<MM>/XMLEnvio/<prefix>_EnvCodNota_<code>.xml and
-// .../XmlRetorno/<prefix>_RetCodNota_<code>.xml (the date of saving), each text followed by CR LF.
+// .../XmlRetorno/<prefix>_RetCodNota_<code>.xml (the date of saving), each text followed by CR LF,
+// with every form of the `segredos` (the component's web-service secrets) masked, as the component's
+// own saved files are.
 void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const QString& xmlEnvio,
-               const QString& xmlRetorno, const QDate& hoje = QDate::currentDate());
+               const QString& xmlRetorno, const std::vector<std::string>& segredos,
+               const QDate& hoje = QDate::currentDate());
 
 // The long invoice id of the note (state code, issue date, the company's CNPJ, the model and the
 // NFS-e number).

@@ -13,6 +13,7 @@
 #include "Rotinas.h"
 #include "fiscal/datetime.h"
 #include "nfse/conversao.h"
+#include "nfse/nacional/gravar_xml.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/respostas.h"
 #include "nfse/webservice.h"
@@ -94,6 +95,12 @@ void TNFSe::run() {
     TransmitError(http, interno, url, envio, soap);
     tentar = false;
     tratado = false;
+  };
+  // The note is marked before its emission leaves: a reply lost with the program is asked for later.
+  NFSeComp->OnAntesDeTransmitir = [this](const std::string&) {
+    if (!FMarcarAoEnviar) return;
+    FMarcarAoEnviar = false;
+    Sincronizar([&] { FJanela->MarcarEnvio(); });
   };
   try {
     FNacional = FDados.Nota.Texto("TP_PRO") == QLatin1String("proPadraoNacional");
@@ -325,10 +332,121 @@ void TNFSe::Emitir() {
     NFSeComp->ConsultarLoteRps(S(n.Aparado("NR_PRT_NOT")), lote);
     r = Retorno(tmConsultarLote);
   } else {
+    if (!n.Valor("DH_ENV_NOT").isNull() && JaEnviada()) return;
+    FMarcarAoEnviar = true;
     NFSeComp->Emitir(lote, FNacional ? meUnitario : meAutomatico, true);
+    FMarcarAoEnviar = false;
     r = Retorno(tmRecepcionar);
   }
+  Sincronizar([&] { FJanela->DesmarcarEnvio(RejeitadaPeloProvedor()); });
   BuscarNFSe(r);
+}
+
+bool TNFSe::RejeitadaPeloProvedor() {
+  auto& ws = NFSeComp->WebService();
+  for (const TNFSeWebserviceResponse* R : {static_cast<const TNFSeWebserviceResponse*>(&ws.Emite),
+                                           static_cast<const TNFSeWebserviceResponse*>(&ws.ConsultaLoteRps)})
+    for (const auto& e : R->Erros)
+      if (!e.Codigo.empty() && e.Codigo[0] != 'X') return true;
+  return false;
+}
+
+bool TNFSe::JaEnviada() {
+  const TRegistro& n = FDados.Nota;
+  const QString rps = QString::number(n.Inteiro("NR_RPS"));
+  const QString local = QStringLiteral("NFS-e"), campo = QStringLiteral("Webservice");
+  // Where the platform cannot be asked, the user, who can look on the city hall's site, decides.
+  auto perguntar = [&](const QString& porque) {
+    bool enviar = false;
+    Sincronizar([&] {
+      enviar = FJanela->Confirmar(QStringLiteral("O RPS %1 já foi enviado antes, mas o programa foi encerrado sem gravar "
+                                                 "o retorno do provedor, e %2. Verifique no portal da prefeitura se a "
+                                                 "NFS-e já foi emitida.\n\nEnviar o RPS %1 novamente?")
+                                      .arg(rps, porque));
+    });
+    if (!enviar) {
+      AddCritica(local, campo,
+                 QStringLiteral("RPS %1 não enviado novamente. Verifique no portal da prefeitura se a NFS-e já foi "
+                                "emitida.")
+                     .arg(rps),
+                 tmAviso, true);
+      return true;
+    }
+    AddCritica(local, campo, QStringLiteral("Enviando o RPS %1 novamente, como confirmado.").arg(rps), tmAviso);
+    return false;
+  };
+  const TConfigGeral* g = NFSeComp->ConfigGeralProvider();
+  if (!g || !g->ServicosDisponibilizados.ConsultarRps || NFSeComp->NotasFiscais().Count() == 0)
+    return perguntar(QStringLiteral("o provedor não permite consultar a nota pelo RPS"));
+  AddCritica(local, campo,
+             QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor fosse gravado. Consultando o "
+                            "provedor antes de enviá-lo de novo...")
+                 .arg(rps),
+             tmAviso);
+  const TNotaFiscal& nota = NFSeComp->NotasFiscais()[0];
+  const nfse::TNFSe& rpsNota = nota.NFSe();
+  auto& C = NFSeComp->WebService().ConsultaNFSeporRps;
+  // What the platform answers: the NFS-e issued for the RPS, and the exchange that brought it.
+  std::string numero, chave;
+  const TNFSeWebserviceResponse* trouxe = &C;
+  if (FNacional) {
+    // The national service knows a DPS by its id and names the key of the NFS-e issued for it; the
+    // NFS-e itself comes by that key.
+    NFSeComp->ConsultarDPSPorChave("DPS" + TNFSeW_PadraoNacional::GerarIdDPS(rpsNota.Prestador.Endereco.CodigoMunicipio,
+                                                                            rpsNota.Prestador.IdentificacaoPrestador.CpfCnpj,
+                                                                            rpsNota.IdentificacaoRps.Serie,
+                                                                            rpsNota.IdentificacaoRps.Numero));
+    if (!C.idNota.empty()) {
+      NFSeComp->ConsultarNFSePorChave(C.idNota);
+      trouxe = &NFSeComp->WebService().ConsultaNFSe;
+      if (nota.Confirmada && !nota.NFSe().Numero.empty()) {
+        numero = nota.NFSe().Numero;
+        chave = C.idNota;
+      }
+    }
+  } else {
+    NFSeComp->ConsultarNFSePorRps(rpsNota.IdentificacaoRps.Numero, rpsNota.IdentificacaoRps.Serie,
+                                  NFSeComp->Provider()->TipoRPSToStr(rpsNota.IdentificacaoRps.Tipo));
+    if (C.Sucesso) numero = C.NumeroNota;
+  }
+  QStringList erros;
+  for (const auto& e : C.Erros) erros << Q(e.Descricao).trimmed();
+  if (!numero.empty()) {
+    // Issued before: recorded as the emission's reply would have been, and nothing is sent.
+    auto& E = NFSeComp->WebService().Emite;
+    E.Clear();
+    E.Sucesso = true;
+    E.NumeroNota = numero;
+    E.CodigoVerificacao = C.CodigoVerificacao;
+    E.Link = FNacional ? chave : C.Link;
+    E.Protocolo = C.Protocolo;
+    E.XmlEnvio() = trouxe->XmlEnvio();
+    E.XmlRetorno() = trouxe->XmlRetorno();
+    AddCritica(local, campo,
+               QStringLiteral("O provedor já havia emitido a NFS-e %1 para o RPS %2: ela foi gravada na nota, sem novo "
+                              "envio.")
+                   .arg(Q(numero).trimmed(), rps),
+               tmAviso);
+    const TResultadoRetorno r = Retorno(tmRecepcionar);
+    Sincronizar([&] { FJanela->DesmarcarEnvio(false); });
+    BuscarNFSe(r);
+    return true;
+  }
+  // The query could not be made at all (what it needs is missing): as if the platform offered none.
+  if (C.EnvelopeEnvio.empty())
+    return perguntar(QStringLiteral("a consulta pelo RPS não pôde ser feita (%1)").arg(erros.join(QStringLiteral("; "))));
+  if (C.EnvelopeRetorno.empty()) {
+    // Asked, but no answer: sending again could issue the note twice.
+    AddCritica(local, QStringLiteral("Erro"),
+               QStringLiteral("Não foi possível consultar o provedor sobre o RPS %1 (%2). Para não emitir a nota duas "
+                              "vezes, ele não foi enviado de novo: tente mais tarde.")
+                   .arg(rps, erros.join(QStringLiteral("; "))),
+               tmErro, true);
+    return true;
+  }
+  AddCritica(local, campo, QStringLiteral("O provedor não conhece o RPS %1: ele será enviado novamente.").arg(rps),
+             tmAviso);
+  return false;
 }
 
 void TNFSe::EnviarEvento(TtpEvento tipo) {

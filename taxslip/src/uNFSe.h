@@ -36,6 +36,14 @@ class IJanelaNFSe {
   // Writes the operation's result into the note, then refreshes the window (read-only state, layout).
   virtual TResultadoRetorno ProcessarRetorno(nfse::TMetodo metodo, nfse::TtpEvento evento, nfse::TFiscalNFSe& comp,
                                              const TDadosNota& dados, const QString& dirXml) = 0;
+  // Marks the note as sent, right before its emission leaves, so that a reply lost with the program
+  // (killed, crashed) is asked for before the RPS is sent again.
+  virtual void MarcarEnvio() = 0;
+  // Clears the mark once the platform's answer is on the note: emitted, waiting with a protocol, or
+  // `rejeitada` by the platform's own messages.
+  virtual void DesmarcarEnvio(bool rejeitada) = 0;
+  // A yes-or-no question to the user ("Sim": true).
+  virtual bool Confirmar(const QString& pergunta) = 0;
 };
 
 namespace uNFSe {
@@ -64,6 +72,12 @@ class TNFSe : public QThread {
   void Substituir();
   void Imprimir();
   void EnviarEvento(nfse::TtpEvento tipo);
+  // Before an RPS whose last emission was sent and never answered on the note is sent again: asks the
+  // platform for it. True when nothing is to be sent (the NFS-e it had issued was recorded, or the
+  // question could not be settled).
+  bool JaEnviada();
+  // Whether the platform's own messages rejected the emission (not only the program's, X codes).
+  bool RejeitadaPeloProvedor();
   void BuscarNFSe(const TResultadoRetorno& r);
   void TransmitError(int http, int interno, const std::string& url, const std::string& envio,
                      const std::string& soapAction);
@@ -79,6 +93,7 @@ class TNFSe : public QThread {
   std::unique_ptr<nfse::TFiscalNFSe> NFSeComp;
   QString FDirXml;
   bool FNacional = false;
+  bool FMarcarAoEnviar = false;  // the next request to leave marks the note
 };
 
 }  // namespace uNFSe

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "fixture.h"
 #include "pdftext.h"
 #include "nfse/gerenciador_provedor.h"
@@ -42,8 +44,28 @@ std::string RespostaFiorilli(const std::string& conteudo) {
                 conteudo + "</EnviarLoteRpsSincronoResposta></ns2:recepcionarLoteRpsSincronoResponse>");
 }
 
+// A reply of the query by RPS: `conteudo` inside its answer.
+std::string RespostaRps(const std::string& conteudo) {
+  return Soap11("<ns2:consultarNfsePorRpsResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">"
+                "<ConsultarNfseRpsResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\">" +
+                conteudo + "</ConsultarNfseRpsResposta></ns2:consultarNfsePorRpsResponse>");
+}
+
 class AbrasfV2Test : public JanelaTaxslip {
  protected:
+  // The municipality text: every operation on the stand-in, but those named in `fora`, which go where
+  // nothing answers.
+  QString Servicos(const QStringList& fora = {}) {
+    QString ini = QStringLiteral("[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=Fiorilli\r\nVersao=2.00\r\n");
+    for (const char* op : {"Recepcionar", "RecepcionarSincrono", "GerarNFSe", "ConsultarSituacao", "ConsultarLote",
+                           "ConsultarNFSeRps", "ConsultarNFSe", "ConsultarNFSePorFaixa", "CancelarNFSe", "SubstituirNFSe"})
+      for (const char* amb : {"Pro", "Hom"})
+        ini += QStringLiteral("%1%2=%3/%2\r\n")
+                   .arg(QLatin1String(amb), QLatin1String(op),
+                        fora.contains(QLatin1String(op)) ? QStringLiteral("http://127.0.0.1:9")
+                                                         : QString::fromStdString(servidor.BaseUrl()));
+    return ini;
+  }
   // Emits the demo order, the platform answering with NFS-e 88 issued at `quando`.
   auto emitirNota88(const QDateTime& quando) {
     responder("RecepcionarSincrono",
@@ -58,13 +80,7 @@ class AbrasfV2Test : public JanelaTaxslip {
   void SetUp() override {
     JanelaTaxslip::SetUp();
     if (HasFatalFailure()) return;
-    QString ini = QStringLiteral("[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=Fiorilli\r\nVersao=2.00\r\n");
-    for (const char* op : {"Recepcionar", "RecepcionarSincrono", "GerarNFSe", "ConsultarSituacao", "ConsultarLote",
-                           "ConsultarNFSeRps", "ConsultarNFSe", "ConsultarNFSePorFaixa", "CancelarNFSe", "SubstituirNFSe"})
-      for (const char* amb : {"Pro", "Hom"})
-        ini += QStringLiteral("%1%2=%3/%2\r\n").arg(QLatin1String(amb), QLatin1String(op),
-                                                    QString::fromStdString(servidor.BaseUrl()));
-    servicosIni(ini);
+    servicosIni(Servicos());
     // The platform's schema as the build places it: the published ABRASF file under its published
     // name, which the adapter names.
     const QString pasta = folder() + QStringLiteral("/Schemas/NFSe/Fiorilli/");
@@ -99,6 +115,67 @@ TEST_F(AbrasfV2Test, DemoOrderIsEmittedAndTheResultWrittenBack) {
   EXPECT_NE(enviados[0].body.find("<username>oficina</username>"), std::string::npos);
   EXPECT_NE(enviados[0].body.find("<ItemListaServico>14.01</ItemListaServico>"), std::string::npos);
   EXPECT_FALSE(xmlSalvo("XmlRetorno", QStringLiteral("Emi_RetCodNota_%1.xml").arg(cod)).isEmpty());
+}
+
+// A reply that never reaches the note (no answer, or the program killed before saving it) leaves the
+// note marked as sent; the next "Emitir" asks the platform by the RPS first and records the NFS-e it
+// had issued, sending nothing again.
+TEST_F(AbrasfV2Test, AReplyLostIsAskedForBeforeTheRpsIsSentAgain) {
+  servicosIni(Servicos({"RecepcionarSincrono"}));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "R");
+  EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty());
+
+  servicosIni(Servicos());
+  responder("ConsultarNFSeRps", RespostaRps(CompNfse("88")));
+  w.reset();
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_EQ(nota("NR_NOT", cod), "88");
+  EXPECT_EQ(nota("CD_VER_NOT", cod), "CV-88");
+  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  EXPECT_TRUE(pedidos("RecepcionarSincrono").empty());
+  ASSERT_EQ(pedidos("ConsultarNFSeRps").size(), 1u);
+  EXPECT_NE(pedidos("ConsultarNFSeRps")[0].body.find("<Numero>1</Numero>"), std::string::npos);
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("O provedor já havia emitido a NFS-e 88 para o RPS 1: ela foi gravada "
+                                                "na nota, sem novo envio.")))
+      << mensagens.join('\n').toStdString();
+}
+
+// Sent again only when the platform answers that it does not know the RPS, and the user is told; when
+// the platform cannot be asked, nothing is sent.
+TEST_F(AbrasfV2Test, AMarkedRpsIsSentAgainOnlyWhenThePlatformDoesNotKnowIt) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP WHERE CD_NOT = ?", {cod});
+  servicosIni(Servicos({"ConsultarNFSeRps"}));
+  w.reset();
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_TRUE(pedidos("RecepcionarSincrono").empty());
+  EXPECT_TRUE(std::any_of(mensagens.begin(), mensagens.end(), [](const QString& m) {
+    return m.startsWith(QStringLiteral("Não foi possível consultar o provedor sobre o RPS 1"));
+  })) << mensagens.join('\n').toStdString();
+  EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty());
+
+  servicosIni(Servicos());
+  responder("ConsultarNFSeRps", RespostaRps("<ListaMensagemRetorno><MensagemRetorno><Codigo>E92</Codigo><Mensagem>RPS "
+                                            "não encontrado</Mensagem></MensagemRetorno></ListaMensagemRetorno>"));
+  responder("RecepcionarSincrono", RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
+                                                    CompNfse("88") + "</ListaNfse>"));
+  w.reset();
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(pedidos("ConsultarNFSeRps").size(), 1u);
+  EXPECT_EQ(pedidos("RecepcionarSincrono").size(), 1u);
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("O provedor não conhece o RPS 1: ele será enviado novamente.")))
+      << mensagens.join('\n').toStdString();
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
 }
 
 TEST_F(AbrasfV2Test, ErrorListRejectsTheNote) {

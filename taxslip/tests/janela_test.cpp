@@ -183,6 +183,25 @@ TEST_F(JanelaTest, BatchPlatformWaitsWithItsProtocolUntilAQueryBringsTheNumber) 
   EXPECT_EQ(nota("CD_VER_NOT", cod), "XYZ");
 }
 
+// The number a batch query brings must be a usable NFS-e number: "0" or a text issues nothing, and
+// the note is not marked issued.
+TEST_F(JanelaTest, ABatchQueryWithoutAUsableNumberIssuesNothing) {
+  TFiscalNFSeProviderTaxslip::PorLote = true;
+  responder("lote", Soap("<Protocolo>PRT-7</Protocolo>"));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  for (const char* numero : {"0", "N/D"}) {
+    SCOPED_TRACE(numero);
+    responder("lotenfse", Soap(Nfse(numero, "XYZ", "1")));
+    responder("consulta", Soap(Nfse(numero, "XYZ", "1")));
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    EXPECT_NE(nota("TP_SIT_NOT", cod), "E");
+    EXPECT_EQ(nota("NR_NOT", cod), "0");
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("número de NFS-e inválido")))
+        << nota("TX_LST_ERR_AVS", cod).toStdString();
+  }
+}
+
 TEST_F(JanelaTest, ItemisedNoteSendsEveryItemAndTheTotals) {
   switches({{"TF_VAR_SRV", "S"}}, QStringLiteral("proAgili"));
   ordem(40, 170, 0, 0, 0, false, {{4, 1, 120}, {5, 2, 25}});
@@ -264,6 +283,47 @@ TEST_F(JanelaTest, NationalCancellationEventIsWrittenBack) {
             QDateTime(QDate(2024, 6, 3), QTime(9, 15)));
   EXPECT_TRUE(mensagens.contains(QStringLiteral("NFS-e cancelada com sucesso.")));
   EXPECT_TRUE(w->ReadOnly);
+}
+
+// The request files the program saves beside the note hold no credential, as the component's own
+// saved files do not: the platform gets the password, the file a mask.
+TEST_F(JanelaTest, SavedRequestFilesHoldNoCredential) {
+  parametros("NM_NFS_WEB_SNH = 'segr3do-77', TX_NFS_CHV_ACE = 'ch@ve-88'");
+  emitida();
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  ASSERT_EQ(pedidos("gerar").size(), 1u);
+  EXPECT_NE(pedidos("gerar")[0].body.find("<Senha>segr3do-77</Senha>"), std::string::npos);
+  const QString envio = lerArquivo(arquivoXml("XMLEnvio", QStringLiteral("Emi_EnvCodNota_%1.xml").arg(cod)));
+  EXPECT_TRUE(envio.contains(QStringLiteral("<Senha>****</Senha>"))) << envio.toStdString();
+  EXPECT_FALSE(envio.contains(QStringLiteral("segr3do-77")));
+  for (const char* pasta : {"XMLEnvio", "XmlRetorno"}) {
+    const QDir dir(arquivoXml(QLatin1String(pasta), {}));
+    for (const QString& nome : dir.entryList(QDir::Files)) {
+      const QString texto = lerArquivo(dir.filePath(nome));
+      EXPECT_FALSE(texto.contains(QStringLiteral("segr3do-77")) || texto.contains(QStringLiteral("ch@ve-88"))) << nome.toStdString();
+    }
+  }
+}
+
+// A platform without a query by RPS cannot be asked whether a note marked as sent was issued: the user
+// is, and the RPS goes again only when the user says so.
+TEST_F(JanelaTest, AMarkedRpsGoesAgainOnlyWhenTheUserSaysSo) {
+  emitida();
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP WHERE CD_NOT = ?", {cod});
+  w.reset();
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });  // questions answered "Sim"
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("Enviando o RPS 1 novamente, como confirmado.")))
+      << mensagens.join('\n').toStdString();
+  EXPECT_EQ(pedidos("gerar").size(), 1u);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E");
+  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
 }
 
 TEST_F(JanelaTest, TransmitErrorLogHoldsNoCredential) {
@@ -355,6 +415,40 @@ TEST_F(JanelaTest, TheCertificateIsImportedWhereTheMessageSays) {
 
   w->SetReadOnly();
   EXPECT_TRUE(w->Botao(QStringLiteral("Certificado"))->isEnabled());
+}
+
+// The certificate file's password is kept scrambled (no report or look at the table shows it), whole
+// when it is long, and refused with the reason when it is longer than the row can keep; a row written
+// in clear before still works and is scrambled when it is next read.
+TEST_F(JanelaTest, CertificatePasswordIsKeptScrambledAndWhole) {
+  const auto& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
+  const QString senha = QString::fromStdString(pki.password);
+  const QString gravada = QStringLiteral("SELECT NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL WHERE CD_EMP = 1");
+  auto w = abrir("O", 2);
+  TFrmCertificado dlg(*w->DM(), 1, w.get());
+  QString erro;
+  exec("UPDATE CERTIFICADO_DIGITAL SET BB_ARQ_CRT_PFX = NULL, NM_SNH_ARQ_CRT_PFX = NULL WHERE CD_EMP = 1");
+  EXPECT_FALSE(dlg.Importar(QString::fromStdString(pki.clientPfxFile), QString(256, QLatin1Char('x')), erro));
+  EXPECT_EQ(erro, QStringLiteral("A senha do certificado digital é longa demais (256 bytes; o máximo é 255) e não "
+                                 "pode ser gravada."));
+  EXPECT_TRUE(valor(gravada).isNull());
+
+  ASSERT_TRUE(dlg.Importar(QString::fromStdString(pki.clientPfxFile), senha, erro)) << erro.toStdString();
+  const QString escrita = valor(gravada).toString();
+  EXPECT_FALSE(escrita.contains(senha));
+  EXPECT_GT(escrita.size(), 100);
+  EXPECT_EQ(w->DM()->Certificado(1).Texto("NM_SNH_ARQ_CRT_PFX"), senha);
+  EXPECT_EQ(valor(gravada).toString(), escrita);  // read, not written again
+
+  // Longer than the old column, whole.
+  const QString longa = QString(180, QLatin1Char('s')) + QStringLiteral("ção");
+  EXPECT_EQ(SenhaCertificadoGravada(EmbaralharSenhaCertificado(longa)), longa);
+
+  // A row of before, in clear: read as it is, then kept scrambled.
+  exec("UPDATE CERTIFICADO_DIGITAL SET NM_SNH_ARQ_CRT_PFX = 'senha antiga' WHERE CD_EMP = 1");
+  EXPECT_EQ(w->DM()->Certificado(1).Texto("NM_SNH_ARQ_CRT_PFX"), QStringLiteral("senha antiga"));
+  EXPECT_NE(valor(gravada).toString(), QStringLiteral("senha antiga"));
+  EXPECT_EQ(SenhaCertificadoGravada(valor(gravada).toString()), QStringLiteral("senha antiga"));
 }
 
 }  // namespace taxslip::test

@@ -171,5 +171,28 @@ TEST_F(NacionalTest, RefusalRejectsTheNoteWithTheServicesList) {
   EXPECT_FALSE(w->ReadOnly);
 }
 
+// A DPS marked as sent whose reply never reached the note: the service is asked for the DPS first, and
+// the NFS-e it had issued is recorded; nothing is sent again.
+TEST_F(NacionalTest, ALostReplyIsAskedForByTheDps) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP WHERE CD_NOT = ?", {cod});
+  seguro->SetReply("/SefinNacional/dps/DPS410690221122233300018100001000000000000001",
+                   Json("{\"chaveAcesso\":\"" + kChave + "\"}", 200));
+  seguro->SetReply("/SefinNacional/nfse/" + kChave, Json(RespostaEmissao("4321"), 200));
+  w.reset();
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_EQ(nota("NR_NOT", cod), "4321");
+  EXPECT_TRUE(nota("TX_LNK_NOT", cod).contains(QString::fromStdString(kChave)));
+  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  for (const auto& r : seguro->Requests()) EXPECT_NE(r.method, "POST") << r.path;
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("O provedor já havia emitido a NFS-e 4321 para o RPS 1: ela foi gravada "
+                                                "na nota, sem novo envio.")))
+      << mensagens.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace taxslip::test

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <signal.h>
+
 #include "pk/codepage.h"
+#include "pk/db/testdb.h"
 #include "pk/process.h"
 
 namespace taxslip::test {
@@ -87,6 +90,40 @@ TEST_F(ProgramaTest, BadArgumentIsLoggedAndASecondCopyEndsAtOnce) {
   EXPECT_EQ(log(), texto);  // nothing more logged
   pk::os::endProcess(pid, std::chrono::milliseconds(500));
   pk::os::waitProcess(pid, std::chrono::seconds(10));
+}
+
+// A session's end (SIGTERM, SIGINT) ends the program at once and cleanly, with its window open on a
+// note and the database engine loaded: the engine's own handler closed the connections and kept the
+// program running before. Nothing typed is saved.
+TEST_F(ProgramaTest, TerminationSignalEndsTheProgramWithItsWindowOpen) {
+  ASSERT_TRUE(QFile::copy(pk::db::templateDatabase(true), pasta.filePath(QStringLiteral("DATABASE.FDB"))));
+  QFile::setPermissions(pasta.filePath(QStringLiteral("DATABASE.FDB")), QFile::ReadOwner | QFile::WriteOwner);
+  QFile ini(pasta.filePath(QStringLiteral("Config.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write(QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=DATABASE.FDB\r\n").arg(pasta.path()).toUtf8());
+  ini.close();
+  for (int sinal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sinal);
+    const int pid = pk::os::startProcess(programa.toStdString(), {"-TXS734", "O", "1", "2"});
+    // Signalled once the engine is loaded (its maps name it): the program then waits in its window.
+    auto carregado = [pid] {
+      QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("Engine12");
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!carregado() && relogio.elapsed() < 60000) QThread::msleep(50);
+    ASSERT_TRUE(carregado());
+    ::kill(pid, sinal);
+    const auto codigo = pk::os::waitProcess(pid, std::chrono::seconds(60));
+    if (!codigo) {
+      pk::os::endProcess(pid, std::chrono::milliseconds(500));
+      pk::os::waitProcess(pid, std::chrono::seconds(10));
+    }
+    ASSERT_TRUE(codigo.has_value()) << "still running after the signal";
+    EXPECT_EQ(*codigo, 0);
+  }
+  EXPECT_FALSE(log().contains(QStringLiteral("Erro"))) << log().toStdString();
 }
 
 }  // namespace taxslip::test

@@ -42,8 +42,8 @@ TEST(Rotinas, XmlFolderAndSavedFiles) {
   EXPECT_EQ(DiretorioXml(dir.filePath("nao-existe"), programa), programa + "/XML/");
   EXPECT_EQ(DiretorioXml(QString(), programa), programa + "/XML/");
   EXPECT_EQ(DiretorioXml(dir.path(), programa), dir.path() + "/");
-  SalvarXml(programa + "/XML/", "Emi", 120, "<envio/>", "<retorno/>", QDate(2024, 3, 5));
-  SalvarXml(programa + "/XML/", "  ", 7, "<a/>", "<b/>", QDate(2024, 3, 5));
+  SalvarXml(programa + "/XML/", "Emi", 120, "<envio/>", "<retorno/>", {}, QDate(2024, 3, 5));
+  SalvarXml(programa + "/XML/", "  ", 7, "<a/>", "<b/>", {}, QDate(2024, 3, 5));
   QFile envio(programa + "/XML/2024/03/XMLEnvio/Emi_EnvCodNota_120.xml");
   ASSERT_TRUE(envio.open(QIODevice::ReadOnly));
   EXPECT_EQ(envio.readAll(), QByteArray("<envio/>\r\n"));

@@ -466,6 +466,38 @@ TEST_F(Dialogs, ChartAndFilterStatementsOnlyRead) {
   EXPECT_EQ(orders(), before);
 }
 
+// Nor do they read a secret or move a sequence: a chart over a sequence step or over the RPS procedure,
+// and a filter's list of the certificate table, are refused with the reason, and nothing moved.
+TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
+  auto state = [&] {
+    QSqlQuery q(database());
+    EXPECT_TRUE(q.exec("SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), (SELECT COUNT(*) FROM NFSE_RPS_SEQUENCIA) "
+                       "FROM RDB$DATABASE") &&
+                q.next());
+    return q.value(0).toString() + "|" + q.value(1).toString();
+  };
+  const QString before = state();
+  const std::pair<const char*, const char*> charts[] = {
+      {"SELECT 'A', GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1000000) FROM RDB$DATABASE",
+       "O relatório não pode avançar sequências (GEN_ID)"},
+      {"SELECT 'A', NR_RPS FROM PRC_RPS_AUTOINC(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
+  };
+  for (const auto& [sql, refused] : charts) {
+    boxes.clear();
+    chart("passo", sql, "SerieTipo=3");
+    EXPECT_EQ(Open<TFrmGrafico>("passo"), nullptr) << sql;
+    EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(refused))) << boxes.lastText().toStdString();
+  }
+  chart("lista", "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O", "SerieTipo=2",
+        "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=Sit.Lista\r\nDescription=Situações\r\nDataType=CheckList\r\n"
+        "Nome Campo=O.TP_SIT\r\nLookup SQL=SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL\r\n");
+  boxes.clear();
+  EXPECT_EQ(Open<TFrmGrafico>("lista"), nullptr);
+  EXPECT_TRUE(boxes.lastText().startsWith("O relatório não pode ler senhas, chaves nem o certificado digital"))
+      << boxes.lastText().toStdString();
+  EXPECT_EQ(state(), before);
+}
+
 TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
   write("Reports/vazio.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Vazio\r\n[FILTERS]\r\nCount=1\r\n"
                              "[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");

@@ -62,4 +62,9 @@ bool waitProcessing(Executor& exec, const std::function<bool()>& pred, std::chro
 void setLogSink(std::function<void(const std::string&)> sink);
 void logError(const std::string& message);
 
+// The text of the exception being handled, inside a catch (...) block: what() of a std::exception,
+// else a fixed text. The worker threads catch every exception with it: one that leaves a thread ends
+// the whole program.
+std::string currentErrorText();
+
 }  // namespace vx

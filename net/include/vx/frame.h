@@ -18,6 +18,9 @@ constexpr int kErrorThread = 10666;
 constexpr std::size_t kHeaderSize = 16;
 // Frames longer than this close the connection unless the component is set otherwise.
 constexpr std::int32_t kDefaultMaxFrameLength = 16 * 1024 * 1024;
+// Connections a server serves at once unless it is set otherwise: each has a thread of its own, and
+// a peer opening connections without end must not take every thread the program may have.
+constexpr int kDefaultMaxConnections = 256;
 
 // The network components raise this; the text is the English message.
 class Error : public std::runtime_error {

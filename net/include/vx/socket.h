@@ -206,6 +206,10 @@ public:
     void SetSendPing(bool on) { sendPing_ = on; }
     std::int32_t MaxFrameLength() const { return maxFrameLength_; }
     void SetMaxFrameLength(std::int32_t bytes) { maxFrameLength_ = bytes; }
+    // Connections served at once; one more is closed as it comes and reported as an error of the
+    // listener (OnClientError without a connection).
+    int MaxConnections() const { return maxConnections_.load(); }
+    void SetMaxConnections(int count) { maxConnections_ = count; }
 
     ConnectionEvent OnClientConnect;
     ConnectionEvent OnClientDisconnect;
@@ -225,6 +229,7 @@ public:
 private:
     friend class TVXCustomSocket;
     void accepted(std::shared_ptr<detail::Socket> socket);
+    void listenerError(const std::string& message);
     void ended(const std::shared_ptr<TVXCustomSocket>& connection);
     void reap();
     void stopListening();
@@ -238,6 +243,7 @@ private:
     std::atomic<std::int64_t> pingIntervalMs_{5000};
     std::atomic<bool> sendPing_{true};
     std::int32_t maxFrameLength_ = kDefaultMaxFrameLength;
+    std::atomic<int> maxConnections_{kDefaultMaxConnections};
     mutable std::mutex mutex_;
     std::string key_;
     std::vector<std::shared_ptr<TVXCustomSocket>> connections_;

@@ -4,6 +4,7 @@
 // Every tunnel connection starts with a handshake (fixed prefix, right-aligned 12-character ID)
 // followed by its HMAC-SHA256 under the shared secret, so only holders of the secret can join a pair.
 #include "vx/executor.h"
+#include "vx/frame.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,9 @@ public:
     int DestinationPort = 0;
     std::string BindAddress;  // empty: every interface
     std::string Secret;       // empty: every tunnel connection is refused
+    // Connections relayed at once (each has a thread of its own); one more is closed as it comes and
+    // reported through the error event of its side.
+    int MaxConnections = kDefaultMaxConnections;
     int SourceListeningPort() const;
     int DestinationListeningPort() const;
 

@@ -7,6 +7,7 @@
 #include "nfse/escritor_leitor.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/respostas.h"
+#include "pk/ascii.h"
 #include "pk/ini.h"
 #include "provedor_interno.h"
 #include "fiscal/datetime.h"
@@ -64,7 +65,10 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
       R.EnvelopeRetorno = W->Retorno;
     }
     const bool ilegivel = dynamic_cast<const ERetornoIlegivel*>(&E) != nullptr;
-    AdicionarErro(R, Cod999, std::string(ilegivel ? Desc999Retorno : Desc999) + E.what());
+    if (dynamic_cast<const ERequisicaoInvalida*>(&E))
+      AdicionarErro(R, Cod999, E.what());  // refused before sending: no connection was tried
+    else
+      AdicionarErro(R, Cod999, std::string(ilegivel ? Desc999Retorno : Desc999) + E.what());
   }
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);
@@ -123,8 +127,26 @@ void TFiscalNFSeProvider::Emite() {
             }
           }
         },
-        [&](TNFSeEmiteResponse& r) { LerRetornoEmissao(r); });
+        [&](TNFSeEmiteResponse& r) {
+          LerRetornoEmissao(r);
+          ConfirmarEmissao(r);
+        });
   });
+}
+
+void TFiscalNFSeProvider::ConfirmarEmissao(TNFSeEmiteResponse& R) {
+  // A test send issues nothing: the platform's verdict is all it brings.
+  if (!R.Sucesso || R.Erros.Count() > 0 || R.ModoEnvio == meTeste) return;
+  const std::string numero = pk::trimBlanks(R.NumeroNota);
+  if (NumeroNFSeUtil(numero)) return;
+  // A batch (asynchronous, or synchronous answered as a reception) may be confirmed by its protocol.
+  if (R.ModoEnvio == meLoteAssincrono || R.ModoEnvio == meLoteSincrono) {
+    if (!pk::trimBlanks(R.Protocolo).empty()) return;
+    AdicionarErro(R, Cod215, Desc215);
+  } else {
+    AdicionarErro(R, Cod214, Desc214(numero));
+  }
+  R.Sucesso = false;
 }
 
 // The simple operations: status, steps, method, prefix, path and the client's operation.

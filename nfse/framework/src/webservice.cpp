@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
@@ -10,6 +12,7 @@
 #include "fiscal/http.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
+#include "pk/ascii.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
 
@@ -135,10 +138,10 @@ std::string EscaparXml(const std::string& s, bool gt, bool aspas, const char* ap
   return out;
 }
 
-// Every written form a secret may take in a request or reply: as it is; XML-escaped once or twice
-// (a message escaped whole inside an envelope), in the spellings writers use; percent-encoded (upper
-// and lower-case hexadecimal, a blank as "+" in forms); JSON-escaped; Base64.
-std::set<std::string> FormasEscritas(const std::string& s) {
+// Every written form of one spelling of a secret: as it is; XML-escaped once or twice (a message
+// escaped whole inside an envelope), in the spellings writers use; percent-encoded (upper and
+// lower-case hexadecimal, a blank as "+" in forms); JSON-escaped; Base64.
+std::set<std::string> FormasDeUmaGrafia(const std::string& s) {
   std::set<std::string> xml{s};
   for (bool gt : {true, false})
     for (bool aspas : {true, false})
@@ -171,6 +174,22 @@ std::set<std::string> FormasEscritas(const std::string& s) {
   }
   formas.insert(fiscal::EncodeBase64(s));
   formas.erase(std::string());
+  return formas;
+}
+
+// Every written form a secret may take: those of the secret as given and trimmed of the blanks around
+// it (platforms that trim what they write), each in UTF-8 and in the single-byte code page (bodies
+// sent as 8-bit text).
+std::set<std::string> FormasEscritas(const std::string& s) {
+  std::set<std::string> grafias{s, pk::trimBlanks(s)};
+  for (const std::string& g : std::set<std::string>(grafias)) {
+    bool completo = false;
+    const std::string byte = pk::codepage::utf8ToCp1252(g, &completo);
+    if (completo) grafias.insert(byte);
+  }
+  std::set<std::string> formas;
+  for (const std::string& g : grafias)
+    if (!g.empty()) formas.merge(FormasDeUmaGrafia(g));
   return formas;
 }
 
@@ -495,6 +514,7 @@ void TFiscalNFSeWebservice::Transmitir(const std::string& ASoapAction) {
   do {
     tentarNovamente = false;
     Retorno.clear();
+    if (FPDFeOwner->OnAntesDeTransmitir) FPDFeOwner->OnAntesDeTransmitir(URL);
     int httpCode = 0, internalCode = 0;
     try {
       if (FPDFeOwner->OnTransmit) {
@@ -656,17 +676,36 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   }
   VerificarFalhaSoap(doc);
   auto raiz = doc.Root();
+  // A result element may hold the next step's document as text (escaped or in CDATA) where the
+  // platform also sends it as XML: the walk goes on in that document, read on its own.
+  std::vector<std::unique_ptr<fiscal::TFiscalXmlDocument>> embutidos;
+  auto seguir = [&](fiscal::TFiscalXmlNode no) {
+    for (size_t i = 1; no && i < AResponseTags.size(); ++i) {
+      fiscal::TFiscalXmlNode filho = FilhoDaTag(no, AResponseTags[i]);
+      if (!filho && no.Childs().empty() && ComecaComMarcacao(no.Content())) {
+        auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
+        try {
+          d->LoadFromXml(no.Content());
+        } catch (const fiscal::EFiscalDtdException&) {
+          throw;
+        } catch (const EFiscalDFeException& e) {
+          throw ERetornoIlegivel(e.what());
+        }
+        const auto r = d->Root();
+        filho = NomeDaTag(r, AResponseTags[i]) ? r : FilhoDaTag(r, AResponseTags[i]);
+        embutidos.push_back(std::move(d));
+      }
+      no = filho;
+    }
+    return no;
+  };
   fiscal::TFiscalXmlNode no;
   if (raiz && raiz.LocalName() != "a") {
     // The first tag may name the root itself or one of its children.
-    no = NomeDaTag(raiz, AResponseTags.front()) ? raiz : FilhoDaTag(raiz, AResponseTags.front());
-    for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = FilhoDaTag(no, AResponseTags[i]);
+    no = seguir(NomeDaTag(raiz, AResponseTags.front()) ? raiz : FilhoDaTag(raiz, AResponseTags.front()));
     if (!no) no = FilhoDaTag(raiz, AResponseTags.front());
     // Deeper, under a wrapper the platform puts around it (its operation's result element).
-    if (!no) {
-      no = DescendenteDaTag(raiz, AResponseTags.front());
-      for (size_t i = 1; no && i < AResponseTags.size(); ++i) no = FilhoDaTag(no, AResponseTags[i]);
-    }
+    if (!no) no = seguir(DescendenteDaTag(raiz, AResponseTags.front()));
   }
   if (!no) no = raiz;
   if (!no) return {};

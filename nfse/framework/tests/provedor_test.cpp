@@ -129,8 +129,11 @@ TEST_F(ProvedorTest, OwnLayoutEmissionLimits) {
       {1, meLoteAssincrono, 2,
        {{"X005", "Conjunto de RPS transmitidos (mínimo de 2 RPS). Quantidade atual: 1"}}},
   };
-  server.SetDefaultReply(Resposta(Soap("Recepcionar", "<Protocolo>P1</Protocolo>")));
   for (const auto& c : casos) {
+    // A reception's protocol, or the NFS-e a unit emission brings.
+    server.SetDefaultReply(Resposta(c.modo == meUnitario
+                                        ? Soap("Gerar", "<Nfse><NumeroNfse>5</NumeroNfse><NumeroRps>1</NumeroRps></Nfse>")
+                                        : Soap("Recepcionar", "<Protocolo>P1</Protocolo>")));
     nfse.NotasFiscais().Clear();
     for (int i = 0; i < c.notas; ++i) NovaNota(std::to_string(i + 1));
     Adaptador().ConfigGeral().NumMinRpsEnviar = c.minimo;
@@ -199,7 +202,7 @@ TEST_F(ProvedorTest, SigningFailureIsCodedAndEndsIdle) {
   EXPECT_TRUE(server.Requests().empty());
 
   // In unit mode the batch flag does not apply: nothing is signed, the message is sent.
-  server.SetDefaultReply(Resposta(Soap("Gerar", "<ok/>")));
+  server.SetDefaultReply(Resposta(Soap("Gerar", "<Nfse><NumeroNfse>5</NumeroNfse><NumeroRps>1</NumeroRps></Nfse>")));
   nfse.Emitir("1", meUnitario, false);
   EXPECT_EQ(R.Erros.Count(), 0);
   EXPECT_EQ(server.Requests().size(), 1u);

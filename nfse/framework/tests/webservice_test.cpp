@@ -370,6 +370,11 @@ TEST(MascararSegredos, EveryWrittenFormOfASecret) {
   EXPECT_EQ(MascararSegredos("{\"s\":\"ma\\u00e7\"}", {"maç"}), "{\"s\":\"****\"}");
   // Part of a longer value is left alone.
   EXPECT_EQ(MascararSegredos("<A>abc1</A><B>abc</B>", {"abc"}), "<A>abc1</A><B>****</B>");
+  // A password with blanks around it, written trimmed by the platforms that trim; one with accents,
+  // written in the single-byte code page (a body sent as 8-bit text), also percent-encoded so.
+  EXPECT_EQ(MascararSegredos("<senha>s3nh@</senha>", {"  s3nh@ "}), "<senha>****</senha>");
+  EXPECT_EQ(MascararSegredos("<senha>s\xe9nha\xe7</senha>", {"sénhaç"}), "<senha>****</senha>");
+  EXPECT_EQ(MascararSegredos("senha=s%E9nha%E7&x=1", {"sénhaç"}), "senha=****&x=1");
 }
 
 TEST_F(WebserviceTest, SavedEnvelopeMasksASecretEscapedTwice) {

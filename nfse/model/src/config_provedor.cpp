@@ -59,6 +59,17 @@ void loadUrls(const TIniParams& ini, std::string_view secao, const std::string& 
   for (const auto& op : kOps) info.*op.campo = s->readString(secao, prefixo + op.nome, info.Recepcionar);
 }
 
+// The platform section's addresses in `info`, where the municipality gave no Recepcionar: an operation
+// the municipality gives an address for keeps it (a platform that tests through one operation on its
+// production address gives only that one), the others take the platform's.
+void completarUrls(const TIniParams& ini, std::string_view plataforma, const std::string& prefixo,
+                   TWebserviceInfo& info) {
+  const TWebserviceInfo municipio = info;
+  loadUrls(ini, plataforma, prefixo, info);
+  for (const auto& op : kOps)
+    if (!(municipio.*op.campo).empty()) info.*op.campo = municipio.*op.campo;
+}
+
 }  // namespace
 
 void TFiscalNFSeConfigParams::SetAsString(std::string_view texto) {
@@ -156,8 +167,13 @@ void CarregarConfigWebServices(const TIniParams& ini, std::string_view S, std::s
   geral.LoadParams(ini, S);
 
   const bool nacional = provedor == proPadraoNacional;
-  if (ws.Producao.Recepcionar.empty() || nacional) ws.LoadUrlProducao(ini, P);
-  if (ws.Homologacao.Recepcionar.empty() || nacional) ws.LoadUrlHomologacao(ini, P);
+  if (nacional) {
+    ws.LoadUrlProducao(ini, P);
+    ws.LoadUrlHomologacao(ini, P);
+  } else {
+    if (ws.Producao.Recepcionar.empty()) completarUrls(ini, P, "Pro", ws.Producao);
+    if (ws.Homologacao.Recepcionar.empty()) completarUrls(ini, P, "Hom", ws.Homologacao);
+  }
   if (ws.Producao.LinkURL.empty() || nacional) ws.LoadLinkUrlProducao(ini, P);
   if (ws.Homologacao.LinkURL.empty() || nacional) ws.LoadLinkUrlHomologacao(ini, P);
   if (ws.Producao.XMLNameSpace.empty()) ws.LoadXMLNameSpaceProducao(ini, P);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "nfse/conversao.h"
+#include "pk/ascii.h"
 #include "pk/ini.h"
 
 namespace nfse {
@@ -49,6 +50,23 @@ std::string DescParamsFaltante(const std::string& chave, const std::string& codi
   if (!nomeMunicipio.empty()) municipio += (municipio.empty() ? "" : "/") + nomeMunicipio;
   return "Params " + chave + " não informado para o município " + municipio +
          ": informe-o nos parâmetros do município (o provedor não aceita a mensagem sem ele).";
+}
+
+bool NumeroPositivo(const std::string& s) {
+  if (s.empty() || s.size() > 18) return false;
+  bool acimaDeZero = false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    if (c != '0') acimaDeZero = true;
+  }
+  return acimaDeZero;
+}
+
+bool NumeroNFSeUtil(const std::string& numero) { return NumeroPositivo(pk::trimBlanks(numero)); }
+
+std::string Desc214(const std::string& numero) {
+  if (pk::trimBlanks(numero).empty()) return "O retorno não informa o número da NFS-e: a nota não foi emitida.";
+  return "O retorno informa um número de NFS-e inválido (\"" + pk::trimBlanks(numero) + "\"): a nota não foi emitida.";
 }
 
 std::string Desc003(int maximo, int quantidade, bool dps) { return textoRps("máximo", maximo, quantidade, dps, true); }

@@ -1,5 +1,6 @@
 // ISSRio: ABRASF 1.00 over SOAP 1.1, the asynchronous batch and a unit emission (GerarNfse) whose reply
-// holds the NFS-e. Each request element declares the service namespace as its default and holds the
+// holds the NFS-e (CompNfse straight under GerarNfseResposta, as the platform's schema has it). Each
+// RPS, the batch and the cancellation are signed. Each request element declares the service namespace as its default and holds the
 // message escaped in inputXML; the header text is not sent. The unit emission's GerarNfseEnvio is in
 // the platform's own schema namespace while each InfRps stays in the ABRASF one.
 #include "nfse/kit/abrasf1.h"
@@ -15,7 +16,9 @@ TPerfilABRASFv1 PerfilISSRio() {
   TPerfilABRASFv1 p;
   p.QuebradeLinha = "&#xA;";
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarUnitario, true}};
-  p.Assinar = {&TConfigAssinar::CancelarNFSe};
+  // As the platform's manual shows: each RPS (in the batch and in the unit emission), the batch and the
+  // cancellation.
+  p.Assinar = kAssinarEmissoes;
   // The platform's schemas: the ABRASF messages (its own copy) and the unit emission.
   p.Xsd = "tipos_nfse_v01.xsd";
   p.XsdOperacoes = {{&TConfigSchemas::GerarNFSe, "nfse_pcrj_v01.xsd"}};

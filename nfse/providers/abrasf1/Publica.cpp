@@ -89,7 +89,9 @@ TPerfilABRASFv1 PerfilPublica() {
   p.UseCertificateHTTP = false;
   p.CancPreencherMotivo = true;
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarUnitario, true}};
-  p.Assinar = {&TConfigAssinar::LoteRps,         &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
+  // Each RPS of a batch and not the batch, as the platform's manual shows; the queries, the
+  // cancellation and the unit emission's RPS.
+  p.Assinar = {&TConfigAssinar::Rps,             &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
                &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe,     &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::LoteGerarNFSe};
   p.IncluirURI = true;

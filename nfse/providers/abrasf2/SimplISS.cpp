@@ -6,6 +6,7 @@
 // the platform's own regime codes, complementary information at the end of Servico.
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
+#include "nfse/kit/itens.h"
 #include "nfse/kit/predefinicoes.h"
 
 namespace nfse {
@@ -18,7 +19,8 @@ const std::string kLayoutSimplISS = NameSpaceSimplISS("/Nfse/arquivos/nfse_3.xsd
 
 // ------------------------------------------------------------------------------ 1.00
 
-// Every element with the prefix "nfse"; one ItensServico per service item at the end of Servico.
+// Every element with the prefix "nfse"; one ItensServico per service item at the end of Servico (the
+// schema requires one: an invoice without items gets one from its service and values).
 class TNFSeW_SimplISS : public TNFSeW_ABRASFv1 {
  public:
   using TNFSeW_ABRASFv1::TNFSeW_ABRASFv1;
@@ -32,7 +34,7 @@ class TNFSeW_SimplISS : public TNFSeW_ABRASFv1 {
 
   TNos GerarServicoAdicional() override {
     TNos nos;
-    const auto& itens = NFSe->Servico.ItemServico;
+    const auto itens = ItensOuServicoDaNota(*NFSe);
     for (const auto& item : itens) {
       fiscal::TFiscalXmlNode no = CriarElemento("ItensServico");
       no.AppendChild(AdicionarNo(fiscal::tcStr, "#55", "Descricao", 1, 100, 1, item.Descricao, "Descrição do item"));
@@ -40,7 +42,7 @@ class TNFSeW_SimplISS : public TNFSeW_ABRASFv1 {
       no.AppendChild(AdicionarNo(fiscal::tcDe2, "#57", "ValorUnitario", 1, 15, 1, item.ValorUnitario, "Valor unitário do item"));
       nos.push_back(no);
     }
-    if (itens.Count() > static_cast<int>(kMaxItens))
+    if (itens.size() > kMaxItens)
       AdicionarAlerta("#54", "ItensServico", "",
                       "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxItens));
     return nos;
@@ -204,6 +206,7 @@ TPerfilABRASFv2 PerfilSimplISS203() {
   p.Servicos = {{&TFiscalNFSeServicosDispobilizados::EnviarLoteSincrono, false}};
   p.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::RpsGerarNFSe};
   p.GerarNSLoteRps = true;
+  p.ElementoRps = "";  // each signed RPS enters the batch with its own root tag, as signed
   p.Codigos = CodigosSimplISS203;
   p.Escritor = &TPerfilABRASFv2::CriarEscritor<TNFSeW_SimplISS203>;
   p.Leitor = &TPerfilABRASFv2::CriarLeitor<TNFSeR_SimplISS203>;
@@ -222,19 +225,4 @@ TPerfilABRASFv2 PerfilSimplISS203() {
 }  // namespace nfse
 
 NFSE_ADAPTADOR(SimplISS, TFiscalNFSeProviderABRASFv1, PerfilSimplISS)
-NFSE_DECLARAR_ADAPTADOR(SimplISS203, TFiscalNFSeProviderABRASFv2, PerfilSimplISS203)
-
-namespace nfse {
-
-// Each signed RPS enters the batch with its own root tag, as signed.
-class TProvedorSimplISS203 : public TFiscalNFSeProviderSimplISS203 {
- public:
-  using TFiscalNFSeProviderSimplISS203::TFiscalNFSeProviderSimplISS203;
-
- protected:
-  std::string AjustarTagRps(const std::string& rps) override { return rps; }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(SimplISS203, nfse::TProvedorSimplISS203)
+NFSE_ADAPTADOR(SimplISS203, TFiscalNFSeProviderABRASFv2, PerfilSimplISS203)

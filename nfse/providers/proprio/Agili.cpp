@@ -250,7 +250,7 @@ class TNFSeR_Agili : public TNFSeRClass {
   using TNFSeRClass::TNFSeRClass;
 
   bool LerXml() override { return LerDocumento(); }
-  bool TemFimInfNfse(const std::string& texto) override { return texto.find("Nfse") != std::string::npos; }
+  bool TemFimInfNfse(const std::string& texto) override { return TemElemento(texto, "Nfse"); }
 
   bool LerXmlNfse(const TFiscalXmlNode& raiz) override {
     FpCodCNAE.clear();
@@ -545,10 +545,8 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
   static constexpr const char* kVersao = "<Versao>1.00</Versao>";
 
   std::string AjustarTagRps(const std::string& rps) override {
-    std::string r = mensagens::ReembrulharElemento(rps, "InfDeclaracaoPrestacaoServico");
-    if (r == rps) return rps;
-    const size_t ini = r.find('>') + 1, fim = r.rfind("</");
-    return "<DeclaracaoPrestacaoServico>" + r.substr(ini, fim - ini) + "</DeclaracaoPrestacaoServico>";
+    const auto conteudo = ConteudoDoElemento(rps, "InfDeclaracaoPrestacaoServico");
+    return conteudo ? "<DeclaracaoPrestacaoServico>" + *conteudo + "</DeclaracaoPrestacaoServico>" : rps;
   }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {

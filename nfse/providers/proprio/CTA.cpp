@@ -299,6 +299,8 @@ void CodigosCTA(TTabelasCodigos& c) {
 
 TPerfilProprio PerfilCTA200() {
   TPerfilProprio p;
+  // The emission reply confirms the RPS received by its state: no number, no protocol.
+  p.EmissaoPelaSituacao = true;
   p.ElementoRps = "Rps";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
@@ -427,15 +429,20 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
 
   // The messages of a reply: the list element "a" (else "Rps", else the node itself), its "mensagem"
   // children (else its "ListadeErros"), each non-empty text an error without code.
+  // The messages of the reply's "a", else of every RPS it lists (one received may stand beside one
+  // refused), else of the node itself.
   static void LerMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = no.FindAnyNs("a");
-    if (!lista) lista = no.FindAnyNs("Rps");
-    if (!lista) lista = no;
-    auto itens = lista.FindAllAnyNs("mensagem");
-    if (itens.empty()) itens = lista.FindAllAnyNs("ListadeErros");
-    for (const auto& item : itens) {
-      const std::string texto = pk::trimBlanks(item.Content());
-      if (!texto.empty()) AdicionarEvento(R, true, "", texto, "");
+    std::vector<TFiscalXmlNode> listas;
+    if (TFiscalXmlNode a = no.FindAnyNs("a")) listas.push_back(a);
+    if (listas.empty()) listas = no.FindAllAnyNs("Rps");
+    if (listas.empty()) listas.push_back(no);
+    for (const auto& lista : listas) {
+      auto itens = lista.FindAllAnyNs("mensagem");
+      if (itens.empty()) itens = lista.FindAllAnyNs("ListadeErros");
+      for (const auto& item : itens) {
+        const std::string texto = pk::trimBlanks(item.Content());
+        if (!texto.empty()) AdicionarEvento(R, true, "", texto, "");
+      }
     }
   }
 

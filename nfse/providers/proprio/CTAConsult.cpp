@@ -9,6 +9,7 @@
 #include "nfse/kit/codigos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
+#include "nfse/kit/itens.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -142,9 +143,10 @@ class TNFSeW_CTAConsult : public TEscritorProprio {
     const auto& v = s.Valores;
     TFiscalXmlNode no = CriarElemento("detalhamentoNota");
     AnexarCampo(no, tcStr, "descricaoNota", 1, 256, 1, s.Discriminacao);
+    // The schema requires one item: an invoice without items gets one from its service and values.
     TFiscalXmlNode itens = CriarElemento("itensServico");
     int n = 0;
-    for (const auto& item : s.ItemServico) {
+    for (const auto& item : ItensOuServicoDaNota(*NFSe)) {
       TFiscalXmlNode e = CriarElemento("item");
       e.SetAttribute("nItem", std::to_string(++n));
       AnexarCampo(e, tcStr, "tributavel", 1, 5, 1, FpAOwner->SimNaoToStr(item.Tributavel));
@@ -187,14 +189,14 @@ class TNFSeW_CTAConsult : public TEscritorProprio {
 
 // ------------------------------------------------------------------------------ reader
 
-// The platform's documents carry nothing the invoice is read from: an NFS-e (its text holds "NOTA")
-// only completes the invoice's link; an RPS reads nothing.
+// The platform's documents carry nothing the invoice is read from: an NFS-e (a document holding a
+// NOTA element) only completes the invoice's link; an RPS reads nothing.
 class TNFSeR_CTAConsult : public TNFSeRClass {
  public:
   using TNFSeRClass::TNFSeRClass;
 
   bool LerXml() override { return LerDocumento(false); }
-  bool TemFimInfNfse(const std::string& texto) override { return texto.find("NOTA") != std::string::npos; }
+  bool TemFimInfNfse(const std::string& texto) override { return TemElemento(texto, "NOTA"); }
   bool LerXmlNfse(const TFiscalXmlNode&) override {
     LerCampoLink();
     return true;
@@ -273,26 +275,7 @@ class TProvedorCTAConsult : public TFiscalNFSeProviderCTAConsult {
   }
 
   // The content of the document's first "nfse" element (found whatever its case or prefix).
-  std::string AjustarTagRps(const std::string& rps) override {
-    const std::string minusculo = pk::lowerAscii(rps);
-    size_t ini = std::string::npos;
-    for (size_t p = minusculo.find("nfse"); p != std::string::npos; p = minusculo.find("nfse", p + 1)) {
-      const size_t lt = minusculo.rfind('<', p);
-      if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
-      const std::string antes = minusculo.substr(lt + 1, p - lt - 1);
-      const char depois = p + 4 < minusculo.size() ? minusculo[p + 4] : '>';
-      if ((antes.empty() || (antes.back() == ':' && antes.find_first_of(" >") == std::string::npos)) &&
-          (depois == '>' || depois == ' ')) {
-        ini = minusculo.find('>', p);
-        break;
-      }
-    }
-    if (ini == std::string::npos) return rps;
-    const size_t fim = minusculo.rfind("nfse>");
-    const size_t fecha = fim == std::string::npos ? std::string::npos : minusculo.rfind("</", fim);
-    if (fecha == std::string::npos || fecha < ini) return rps;
-    return rps.substr(ini + 1, fecha - ini - 1);
-  }
+  std::string AjustarTagRps(const std::string& rps) override { return ConteudoDoElemento(rps, "nfse").value_or(rps); }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
     MontarCabecalho();

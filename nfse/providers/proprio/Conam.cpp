@@ -493,14 +493,16 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
 
   // The Message items of the root's Messages (or of the root): "OK" and "EXITO" say nothing, "Arquivo
   // Aceito" is an alert, any other Id an error.
+  // Every list of messages of the reply (a list of the batch received may stand beside one of errors).
   void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    TFiscalXmlNode lista = raiz.FindAnyNs("Messages");
-    if (!lista) lista = raiz;
-    for (const auto& m : lista.FindAllAnyNs("Message")) {
-      const std::string id = TNFSeRClass::Texto(m, "Id"), descricao = TNFSeRClass::Texto(m, "Description");
-      if (id == "OK" || id == "EXITO") continue;
-      AdicionarEvento(R, id != "Arquivo Aceito", id, descricao);
-    }
+    auto listas = raiz.FindAllAnyNs("Messages");
+    if (listas.empty()) listas.push_back(raiz);
+    for (const auto& lista : listas)
+      for (const auto& m : lista.FindAllAnyNs("Message")) {
+        const std::string id = TNFSeRClass::Texto(m, "Id"), descricao = TNFSeRClass::Texto(m, "Description");
+        if (id == "OK" || id == "EXITO") continue;
+        AdicionarEvento(R, id != "Arquivo Aceito", id, descricao);
+      }
   }
 
   template <class Resposta, class Passos>

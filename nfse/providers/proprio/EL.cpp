@@ -48,29 +48,6 @@ std::string TrocarSemCaixa(const std::string& texto, const std::string& de, cons
   return r + texto.substr(ini);
 }
 
-// The first element named `nome` (any letter case, any prefix) of a text: with its tags, or its content.
-// Empty when there is none.
-std::string ElementoTexto(const std::string& texto, const std::string& nome, bool comTags) {
-  const std::string t = Minusculas(texto), n = Minusculas(nome);
-  for (size_t p = t.find('<'); p != std::string::npos; p = t.find('<', p + 1)) {
-    size_t fimNome = t.find_first_of(" />\t\r\n", p + 1);
-    if (fimNome == std::string::npos) return {};
-    const std::string qualificado = t.substr(p + 1, fimNome - p - 1);
-    const size_t dois = qualificado.find(':');
-    if ((dois == std::string::npos ? qualificado : qualificado.substr(dois + 1)) != n || qualificado.empty() ||
-        qualificado[0] == '/')
-      continue;
-    const size_t gt = t.find('>', fimNome);
-    if (gt == std::string::npos) return {};
-    if (t[gt - 1] == '/') return comTags ? texto.substr(p, gt + 1 - p) : std::string();
-    const std::string fecho = "</" + qualificado + ">";
-    const size_t fim = t.find(fecho, gt);
-    if (fim == std::string::npos) return {};
-    return comTags ? texto.substr(p, fim + fecho.size() - p) : texto.substr(gt + 1, fim - gt - 1);
-  }
-  return {};
-}
-
 // ------------------------------------------------------------------------------ RPS writer
 
 class TNFSeW_EL : public TEscritorProprio {
@@ -233,7 +210,7 @@ class TNFSeR_EL : public TNFSeRClass {
   using TNFSeRClass::TNFSeRClass;
 
   bool LerXml() override { return LerDocumento(); }
-  bool TemFimInfNfse(const std::string& texto) override { return texto.find("<Nfse") != std::string::npos; }
+  bool TemFimInfNfse(const std::string& texto) override { return TemElemento(texto, "Nfse"); }
 
   bool LerXmlNfse(const TFiscalXmlNode& no) override {
     TNFSe& n = *NFSe;
@@ -410,6 +387,7 @@ TPerfilProprio PerfilEL() {
   p.Codigos = CodigosEL;
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_EL>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_EL>;
+  p.ElementoRps = "Rps";  // each RPS into the batch as a plain Rps
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
@@ -462,15 +440,27 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
     FecharSessao(R);
   }
 
-  // The NFS-e document from the RPS document and one nfeRpsNotaFiscal item of the batch query.
-  static std::string ComporXmlNfse(const std::string& rps, const std::string& item) {
-    const std::string r = ElementoTexto(rps, "Rps", false);
-    auto tag = [&](const char* nome) { return ElementoTexto(r, nome, true); };
-    return std::string("<notasFiscais xmlns=\"") + kNameSpaceEL + "\"><Nfse><Id>" + ElementoTexto(item, "idNota", false) +
-           "</Id>" + tag("LocalPrestacao") + tag("IssRetido") + tag("DataEmissao") + "<IdentificacaoNfse><Numero>" +
-           ElementoTexto(item, "numero", false) + "</Numero><NumeroRps>" + ElementoTexto(item, "rpsnumero", false) +
-           "</NumeroRps><Serie>NFS-e</Serie>" + tag("Tipo") + "</IdentificacaoNfse>" + tag("DadosPrestador") +
-           tag("DadosTomador") + tag("Servicos") + tag("Valores") + tag("Status") + "</Nfse></notasFiscais>";
+  // The NFS-e document from the RPS document and one nfeRpsNotaFiscal item of the batch query, both
+  // read as XML: the item's values, and the RPS's groups as they were written.
+  static std::string ComporXmlNfse(const std::string& rps, const TFiscalXmlNode& item) {
+    fiscal::TFiscalXmlDocument d;
+    TFiscalXmlNode r;
+    try {
+      d.LoadFromXml(rps);
+      r = d.Root();
+    } catch (const std::exception&) {
+    }
+    if (r && r.LocalName() != "Rps") r = r.FindDescendantAnyNs("Rps");
+    auto tag = [&](const char* nome) -> std::string {
+      const TFiscalXmlNode e = r ? r.FindDescendantAnyNs(nome) : TFiscalXmlNode();
+      return e ? "<" + e.LocalName() + ">" + e.InnerXmlAsWritten() + "</" + e.LocalName() + ">" : std::string();
+    };
+    auto valor = [&](const char* nome) { return XmlEscape(TNFSeRClass::Texto(item, nome)); };
+    return std::string("<notasFiscais xmlns=\"") + kNameSpaceEL + "\"><Nfse><Id>" + valor("idNota") + "</Id>" +
+           tag("LocalPrestacao") + tag("IssRetido") + tag("DataEmissao") + "<IdentificacaoNfse><Numero>" +
+           valor("numero") + "</Numero><NumeroRps>" + valor("rpsNumero") + "</NumeroRps><Serie>NFS-e</Serie>" +
+           tag("Tipo") + "</IdentificacaoNfse>" + tag("DadosPrestador") + tag("DadosTomador") + tag("Servicos") +
+           tag("Valores") + tag("Status") + "</Nfse></notasFiscais>";
   }
 
  protected:
@@ -551,8 +541,6 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
   }
 
   // ---- messages ----
-
-  std::string AjustarTagRps(const std::string& rps) override { return "<Rps>" + ElementoTexto(rps, "Rps", false) + "</Rps>"; }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) override {
     const std::string cnpj = Cnpj();
@@ -671,7 +659,7 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode ret = raiz.FindAnyNs("return");
-      if (ret && ret.OuterXml().find("<notasFiscais>") != std::string::npos) ret = ret.FindAnyNs("notasFiscais");
+      if (ret && ret.FindDescendantAnyNs("notasFiscais")) ret = ret.FindAnyNs("notasFiscais");
       if (!ret) return;
       LerNota(ret, R);
       R.NumeroRps = TNFSeRClass::Texto(ret, "rpsNumero");
@@ -697,7 +685,7 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
           }
         if (!nota) continue;
         const std::string rps = nota->XmlRps.empty() ? nota->XmlNfse() : nota->XmlRps;
-        nota = AnexarXmlNfse(nota, ComporXmlNfse(rps, item.OuterXml()));
+        nota = AnexarXmlNfse(nota, ComporXmlNfse(rps, item));
         if (nota) GravarXmlNfse(*nota);
       }
     });

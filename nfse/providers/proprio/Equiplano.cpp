@@ -508,13 +508,10 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     mensagens::LerRespostaComMensagens(R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); }, passos);
   }
 
-  // The text between the end of the start tag of the first element `nome` (tag names compared
-  // without regard to case, any prefix) and its end tag; empty when absent.
+  // The content of the first element `nome` (names compared without regard to case, any prefix);
+  // empty when absent.
   static std::string Conteudo(const std::string& xml, const std::string& nome) {
-    const std::string embrulhado = mensagens::ReembrulharElemento(xml, nome);
-    if (embrulhado == xml && pk::lowerAscii(xml).find("<" + pk::lowerAscii(nome)) == std::string::npos) return {};
-    const size_t ini = embrulhado.find('>') + 1, fim = embrulhado.rfind("</");
-    return ini <= fim ? embrulhado.substr(ini, fim - ini) : std::string();
+    return ConteudoDoElemento(xml, nome).value_or("");
   }
 
   // A listed NFS-e: its data in the nfse item itself, or, in the platform's type of a listed NFS-e,
@@ -581,7 +578,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
       if (TFiscalXmlNode nfse = raiz.FindAnyNs("nfse")) {
         R.NumeroNota = NumeroDaNfse(nfse);
         R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
-        R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
         R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
         if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == R.NumeroRps)
           GuardarNfse(notas[notas.Count() - 1], R.ArquivoRetorno);
@@ -599,7 +596,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
         resumo.NumeroNota = NumeroDaNfse(nfse.Dados);
         resumo.CodigoVerificacao = TNFSeRClass::Texto(nfse.Dados, "cdAutenticacao");
         resumo.NumeroRps = TNFSeRClass::Texto(nfse.Dados, "nrRps");
-        resumo.Data = TNFSeRClass::ObterFilho(nfse.Dados, "dtEmissaoNfs", fiscal::tcDat).AsDateTime();
+        resumo.Data = TNFSeRClass::ObterFilho(nfse.Dados, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
         if (resumo.NumeroRps.empty()) continue;
         for (auto& nota : notas)
           if (nota.NFSe().IdentificacaoRps.Numero == resumo.NumeroRps) {

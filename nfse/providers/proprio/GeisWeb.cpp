@@ -302,9 +302,9 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
 
   // The signed RPS again as an "Rps" in the batch-schema namespace.
   std::string AjustarTagRps(const std::string& rps) override {
-    const std::string plano = mensagens::ReembrulharElemento(rps, "Rps");
-    if (plano.rfind("<Rps>", 0) != 0) return rps;
-    return "<Rps xmlns=\"" + XmlEscape(FConfigMsgDados.LoteRps.xmlns) + "\">" + plano.substr(5);
+    const auto conteudo = ConteudoDoElemento(rps, "Rps");
+    if (!conteudo) return rps;
+    return "<Rps xmlns=\"" + XmlEscape(FConfigMsgDados.LoteRps.xmlns) + "\">" + *conteudo + "</Rps>";
   }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {

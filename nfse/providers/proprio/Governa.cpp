@@ -177,7 +177,7 @@ class TNFSeR_Governa : public TNFSeRClass {
     TNFSe& n = *NFSe;
     LerTextos(no, {{"NumNot", &n.Numero}, {"CodVer", &n.CodigoVerificacao}, {"TipRec", &n.TipoRecolhimento},
                    {"NumRps", &n.IdentificacaoRps.Numero}, {"CodAti", &n.Servico.CodigoCnae}});
-    n.DataEmissao = ObterFilho(no, "DtemiNfse", tcDat).AsDateTime();
+    n.DataEmissao = ObterFilho(no, "DtemiNfse", tcDatHor).AsDateTime();
     n.Competencia = n.DataEmissao;
     n.OutrasInformacoes = RestaurarQuebras(Texto(no, "Obs"));
     LerPessoa(no, n.Prestador,

@@ -16,6 +16,7 @@
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
+#include "nfse/kit/itens.h"
 #include "nfse/kit/proprio.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
@@ -224,9 +225,9 @@ class TNFSeW_ISSDSF : public TEscritorProprio {
     if (deducoes.Count() > kMaxOcorrencias) AdicionarAlerta("#", "Deducao", "", kMsgOcorrencias);
   }
 
+  // The schema requires one item: an invoice without items gets one from its service and values.
   void GerarItens(TFiscalXmlNode& raiz) {
-    const auto& itens = NFSe->Servico.ItemServico;
-    if (itens.Count() == 0) return;
+    const auto itens = ItensOuServicoDaNota(*NFSe);
     TFiscalXmlNode grupo = CriarElemento("Itens");
     for (const auto& item : itens) {
       TFiscalXmlNode e = CriarElemento("Item");
@@ -241,7 +242,7 @@ class TNFSeW_ISSDSF : public TEscritorProprio {
       grupo.AppendChild(e);
     }
     raiz.AppendChild(grupo);
-    if (itens.Count() > kMaxOcorrencias) AdicionarAlerta("#", "Item", "", kMsgOcorrencias);
+    if (itens.size() > static_cast<size_t>(kMaxOcorrencias)) AdicionarAlerta("#", "Item", "", kMsgOcorrencias);
   }
 
   std::string FPSituacao, FPTipoRecolhimento;
@@ -622,6 +623,17 @@ class TProvedorISSDSF : public Declarado {
 
   // The RPS go into the batch as the writer made them (no renaming into the types namespace).
 
+  // The platform takes tests on its production address, through its test operation: in homologation,
+  // a municipality that gives an address for that operation and none for the batch emits as a test.
+  void Emite() override {
+    auto& R = this->EmiteResponse();
+    const auto& h = this->ConfigWebServices().Homologacao;
+    if (R.ModoEnvio == meAutomatico && this->AmbienteCodigo() == 2 && h.Recepcionar.empty() &&
+        h.RecepcionarSincrono.empty() && !h.TesteEnvio.empty())
+      R.ModoEnvio = meTeste;
+    Declarado::Emite();
+  }
+
   void MontarEmissao(TNFSeEmiteResponse& R) override {
     if (!this->ChecarQuantidadeRps(R)) return;
     auto& notas = FiscalNFSe().NotasFiscais();
@@ -773,7 +785,15 @@ class TProvedorISSDSF : public Declarado {
     AdicionarErro(R, Cod999, std::string(Desc999Retorno) + nome + " não encontrado");
     R.Sucesso = false;
   }
-  void Concluir(TNFSeWebserviceResponse& R) { R.Sucesso = R.Erros.Count() == 0 && R.Alertas.Count() == 0; }
+  // The verdict is the document's own (Cabecalho/Sucesso): an alert leaves it as it stands, an error
+  // still fails. A reply that states none confirms nothing, unless it brings what the operation asked
+  // for (`dados`: the last RPS number, whose reply has no verdict).
+  void Concluir(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no, bool dados = false) {
+    TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
+    const bool declarado = cab && cab.FindAnyNs("Sucesso");
+    const std::string sucesso = declarado ? pk::lowerAscii(TNFSeRClass::Texto(cab, "Sucesso")) : std::string();
+    R.Sucesso = R.Erros.Count() == 0 && (declarado ? sucesso == "true" : dados);
+  }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
@@ -784,17 +804,15 @@ class TProvedorISSDSF : public Declarado {
         R.Protocolo = TNFSeRClass::Texto(cab, "NumeroLote");
         LerMensagens(cab, R);
       }
-      Concluir(R);
+      Concluir(R, no);
+      // The synchronous batch lists one key pair per RPS: each invoice gets its own NFS-e.
       TFiscalXmlNode chaves = no.FindAnyNs("ChavesNFSeRPS");
-      TFiscalXmlNode chave = chaves ? chaves.FindAnyNs("ChaveNFSeRPS") : TFiscalXmlNode();
-      if (!chave) return;
-      if (TFiscalXmlNode rps = chave.FindAnyNs("ChaveRPS")) {
-        R.SerieRps = TNFSeRClass::Texto(rps, "SerieRPS");
-        R.NumeroRps = TNFSeRClass::Texto(rps, "NumeroRPS");
-      }
-      if (TFiscalXmlNode nfe = chave.FindAnyNs("ChaveNFe")) {
-        R.NumeroNota = TNFSeRClass::Texto(nfe, "NumeroNFe");
-        R.CodigoVerificacao = TNFSeRClass::Texto(nfe, "CodigoVerificacao");
+      if (!chaves) return;
+      for (const auto& chave : chaves.FindAllAnyNs("ChaveNFSeRPS")) {
+        TFiscalXmlNode rps = chave.FindAnyNs("ChaveRPS"), nfe = chave.FindAnyNs("ChaveNFe");
+        NumerarNotaDoRps(R, FiscalNFSe().NotasFiscais(), rps ? TNFSeRClass::Texto(rps, "NumeroRPS") : "",
+                         rps ? TNFSeRClass::Texto(rps, "SerieRPS") : "", nfe ? TNFSeRClass::Texto(nfe, "NumeroNFe") : "",
+                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "");
       }
     });
   }
@@ -809,7 +827,7 @@ class TProvedorISSDSF : public Declarado {
         R.Data = TNFSeRClass::ObterFilho(cab, "DataEnvioLote", fiscal::tcDatHor).AsDateTime();
         LerMensagens(cab, R);
       }
-      Concluir(R);
+      Concluir(R, no);
       TFiscalXmlNode lista = no.FindAnyNs("ListaNFSe");
       const auto notas = lista ? lista.FindAllAnyNs("ConsultaNFSe") : std::vector<TFiscalXmlNode>{};
       if (notas.empty()) return AdicionarErro(R, Cod203, Desc203);
@@ -865,7 +883,8 @@ class TProvedorISSDSF : public Declarado {
       TFiscalXmlNode no = No(raiz, nomeNo);
       if (!no) return SemRetorno(R, nomeNo);
       LerMensagens(no, R);
-      Concluir(R);
+      if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
+      Concluir(R, no);
       TFiscalXmlNode grupo = no.FindAnyNs("NotasConsultadas");
       if (!grupo) grupo = no.FindAnyNs("Notas");
       if (grupo) AnexarNotas(R, grupo, porRps, false);
@@ -885,8 +904,11 @@ class TProvedorISSDSF : public Declarado {
       if (!no) return SemRetorno(R, "RetornoCancelamentoNFSe");
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
-      Concluir(R);
-      if (TFiscalXmlNode grupo = no.FindAnyNs("NotasCanceladas")) AnexarNotas(R, grupo, false, true);
+      Concluir(R, no);
+      // A cancellation the platform confirms names its notes; one already cancelled it confirms with
+      // an alert and no note.
+      TFiscalXmlNode grupo = no.FindAnyNs("NotasCanceladas");
+      if (grupo && !grupo.FindAllAnyNs("Nota").empty()) AnexarNotas(R, grupo, false, true);
     });
   }
 
@@ -897,7 +919,7 @@ class TProvedorISSDSF : public Declarado {
       LerMensagens(no, R);
       TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
       if (cab) LerMensagens(cab, R);
-      Concluir(R);
+      Concluir(R, no, cab && cab.FindAnyNs("NroUltimoRps"));
       if (!cab) return;
       R.CodCid = TNFSeRClass::Texto(cab, "CodCid");
       R.CPFCNPJRemetente = TNFSeRClass::Texto(cab, "CPFCNPJRemetente");

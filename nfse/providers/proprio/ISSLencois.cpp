@@ -160,7 +160,7 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
     n.SituacaoNfse = cancelada ? snCancelado : snNormal;
     n.StatusRps = cancelada ? srCancelado : srNormal;
     n.Numero = Texto(raiz, "Numero");
-    n.DataEmissao = ObterFilho(raiz, "EmissaoData", tcDat).AsDateTime();
+    n.DataEmissao = ObterFilho(raiz, "EmissaoData", tcDatHor).AsDateTime();
     n.Competencia = n.DataEmissao;
     n.CodigoVerificacao = Texto(raiz, "CodigoValidacao");
     n.NfseSubstituida.clear();
@@ -236,7 +236,7 @@ class TNFSeR_ISSLencois : public TNFSeRClass {
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
     if (TFiscalXmlNode c = raiz.FindAnyNs("Cancelamento")) {
-      n.NfseCancelamento.DataHora = ObterFilho(c, "DataCancelamento", tcDat).AsDateTime();
+      n.NfseCancelamento.DataHora = ObterFilho(c, "DataCancelamento", tcDatHor).AsDateTime();
       n.NfseCancelamento.Sucesso = n.NfseCancelamento.DataHora > 0;
       n.NfseCancelamento.Pedido.CodigoCancelamento = Texto(c, "MotivoCodigo");
     }

@@ -220,7 +220,7 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
     n.Competencia = n.DataEmissao;
     if (Texto(no, "StatusNFe") == "C") {
       n.SituacaoNfse = snCancelado;
-      n.NfseCancelamento.DataHora = ObterFilho(no, "DataCancelamento", tcDat).AsDateTime();
+      n.NfseCancelamento.DataHora = ObterFilho(no, "DataCancelamento", tcDatHor).AsDateTime();
     }
     n.TipoTributacaoRPS = FpAOwner->StrToTipoTributacaoRPS(ok, Texto(no, "TributacaoNFe"));
     n.OptanteSimplesNacional = Texto(no, "OpcaoSimples") == "0" ? snNao : snSim;
@@ -669,16 +669,14 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
       ExigirVeredito(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
       R.Situacao = SucessoCabecalho(raiz);
-      R.NumeroLote = LoteCabecalho(raiz);
-      if (TFiscalXmlNode chaves = raiz.FindAnyNs("ChaveNFeRPS")) {
-        if (TFiscalXmlNode rps = chaves.FindAnyNs("ChaveRPS")) {
-          R.SerieRps = TNFSeRClass::Texto(rps, "SerieRPS");
-          R.NumeroRps = TNFSeRClass::Texto(rps, "NumeroRPS");
-        }
-        if (TFiscalXmlNode nfe = chaves.FindAnyNs("ChaveNFe")) {
-          R.NumeroNota = TNFSeRClass::Texto(nfe, "NumeroNFe");
-          R.CodigoVerificacao = TNFSeRClass::Texto(nfe, "CodigoVerificacao");
-        }
+      // The batch's number the platform gave is the reception's protocol (its query names it).
+      R.NumeroLote = R.Protocolo = LoteCabecalho(raiz);
+      // One key pair per RPS of the batch: each invoice gets its own NFS-e.
+      for (const auto& chaves : raiz.FindAllAnyNs("ChaveNFeRPS")) {
+        TFiscalXmlNode rps = chaves.FindAnyNs("ChaveRPS"), nfe = chaves.FindAnyNs("ChaveNFe");
+        NumerarNotaDoRps(R, FiscalNFSe().NotasFiscais(), rps ? TNFSeRClass::Texto(rps, "NumeroRPS") : "",
+                         rps ? TNFSeRClass::Texto(rps, "SerieRPS") : "", nfe ? TNFSeRClass::Texto(nfe, "NumeroNFe") : "",
+                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "");
       }
     });
   }

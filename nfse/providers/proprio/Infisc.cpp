@@ -816,6 +816,7 @@ class TProvedorInfisc : public Base {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       if (!DocumentoEsperado(raiz, "confirmaLote", R)) return;
       LerLote(raiz, R);
+      R.Protocolo = R.NumeroLote;  // the batch's receipt, which its query names
       LerListaMensagens(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
     });

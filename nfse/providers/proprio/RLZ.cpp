@@ -114,7 +114,7 @@ class TNFSeR_RLZ : public TNFSeRClass {
     TNFSe& n = *NFSe;
     bool ok;
     n.Numero = Texto(nota, "numero");
-    n.DataEmissao = ObterFilho(nota, "data", tcDat).AsDateTime();
+    n.DataEmissao = ObterFilho(nota, "data", tcDatHor).AsDateTime();
     n.SeriePrestacao = Texto(nota, "serie");
     if (TFiscalXmlNode o = nota.FindAnyNs("optantesimples"))
       n.OptanteSimplesNacional = FpAOwner->StrToSimNao(ok, o.Content());

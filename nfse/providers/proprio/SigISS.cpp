@@ -305,7 +305,7 @@ class TNFSeR_SigISS : public TNFSeRClass {
     TNFSe& n = *NFSe;
     const TFiscalXmlNode id = nfse.FindAnyNs("IdentificacaoNfse");
     const TFiscalXmlNode d = nfse.FindAnyNs("DadosNfse");
-    n.DataEmissao = n.dhRecebimento = ObterFilho(id, "DataEmissao", tcDat).AsDateTime();
+    n.DataEmissao = n.dhRecebimento = ObterFilho(id, "DataEmissao", tcDatHor).AsDateTime();
     LerTextos(id, {{"Numero", &n.Numero}, {"CodigoVerificacao", &n.CodigoVerificacao}, {"LinkImpressao", &n.Link}});
     ReplaceAll(n.Link, "&amp;", "&");
     n.SituacaoNfse = Texto(id, "StatusNfse") == "1" ? snNormal : snCancelado;

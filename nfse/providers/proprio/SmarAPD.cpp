@@ -5,7 +5,6 @@
 // them. Versions 2.03 and 2.04 are ABRASF version 2 (abrasf2/SmarAPD.cpp).
 #include "SmarAPD.h"
 
-#include <array>
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
@@ -528,18 +527,11 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
         R.Sucesso = false;
         return;
       }
+      // The receipt is kept for the record; the messages beside it are the platform's errors, and a
+      // reply that states errors confirms nothing.
       R.Protocolo = TNFSeRClass::Texto(recibo, "codrecibo");
       R.Data = TNFSeRClass::ObterFilho(recibo, "datahora", fiscal::tcDatVcto).AsDateTime();
-      R.Sucesso = TNFSeRClass::Texto(recibo, "Sucesso") != "N";
-      // A receipt that took the batch makes the coded messages beside it warnings (a caller told of a
-      // failure would send the batch again); an "Erro:" text stays an error.
-      if (!R.Sucesso) return;
-      std::vector<std::array<std::string, 3>> avisos, erros;
-      for (const auto& e : R.Erros) (e.Codigo.empty() ? erros : avisos).push_back({e.Codigo, e.Descricao, e.Correcao});
-      R.Erros.Clear();
-      for (const auto& e : erros) AdicionarEvento(R, true, e[0], e[1], e[2]);
-      for (const auto& a : avisos) AdicionarEvento(R, false, a[0], a[1], a[2]);
-      R.Sucesso = R.Erros.Count() == 0;
+      R.Sucesso = TNFSeRClass::Texto(recibo, "Sucesso") != "N" && R.Erros.Count() == 0;
     });
   }
 

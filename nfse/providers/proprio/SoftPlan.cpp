@@ -142,8 +142,8 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
     TNFSe& n = *NFSe;
     n.Numero = Texto(r, "numeroSerie");
     n.CodigoVerificacao = Texto(r, "codigoVerificacao");
-    n.DataEmissao = ObterFilho(r, "dataEmissao", tcDat).AsDateTime();
-    n.NfseCancelamento.DataHora = ObterFilho(r, "dataCancelamento", tcDat).AsDateTime();
+    n.DataEmissao = ObterFilho(r, "dataEmissao", tcDatHor).AsDateTime();
+    n.NfseCancelamento.DataHora = ObterFilho(r, "dataCancelamento", tcDatHor).AsDateTime();
     n.MotivoCancelamento = Texto(r, "motivoCancelamento");
     n.Servico.CFPS = Texto(r, "cfps");
     n.Situacao = static_cast<std::int32_t>(ObterFilho(r, "statusNFPSe", tcInt).AsInteger());
@@ -171,7 +171,7 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
     v.BaseCalculo = Decimal(r, "baseCalculo");
     n.Servico.CFPS = Texto(r, "cfps");
     n.OutrasInformacoes = RestaurarQuebras(Texto(r, "dadosAdicionais"));
-    n.DataEmissao = ObterFilho(r, "dataEmissao", tcDat).AsDateTime();
+    n.DataEmissao = ObterFilho(r, "dataEmissao", tcDatHor).AsDateTime();
     n.IdentificacaoRps.Numero = Texto(r, "identificacao");
     Tomador(r);
     Itens(r);
@@ -518,8 +518,8 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
         const std::string codigo = TNFSeRClass::Texto(raiz, "codigoVerificacao");
         R.TNFSeWebserviceResponse::CodigoVerificacao = codigo;
         R.CodigoVerificacao = codigo;
-        R.Data = TNFSeRClass::ObterFilho(raiz, "dataEmissao", tcDat).AsDateTime();
-        R.DataCanc = TNFSeRClass::ObterFilho(raiz, "dataCancelamento", tcDat).AsDateTime();
+        R.Data = TNFSeRClass::ObterFilho(raiz, "dataEmissao", tcDatHor).AsDateTime();
+        R.DataCanc = TNFSeRClass::ObterFilho(raiz, "dataCancelamento", tcDatHor).AsDateTime();
         R.DescSituacao = TNFSeRClass::Texto(raiz, "motivoCancelamento");
         R.NumeroNota = TNFSeRClass::Texto(raiz, "numeroSerie");
         Anexar(raiz);

@@ -296,6 +296,8 @@ class TWebserviceWebFisco : public TWebserviceDeclarado<TFiscalNFSeWebserviceSoa
 template <const char* Base>
 TPerfilProprio PerfilWebFiscoDe() {
   TPerfilProprio p;
+  // The emission reply confirms the batch by its "OK" alone: no number, no protocol.
+  p.EmissaoPelaSituacao = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";
@@ -423,18 +425,23 @@ class TProvedorWebFisco : public Declarado {
 
   // ---- replies ----
 
-  // Every "okk" of the reply is a message of the platform, without code.
+  // Every "okk" of the reply that is not the platform's "OK" is a message of the platform, without
+  // code.
   static void LerMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    static const TListaMensagens lista{.Item = "okk", .Codigo = "Codigo", .Mensagem = "Descricao",
-                                       .SemTexto = TListaMensagens::TTextoAusente::Conteudo};
-    LerMensagensDaLista(raiz, R, lista);
+    for (const auto& item : raiz.FindAllAnyNs("okk")) {
+      std::string texto = TNFSeRClass::Texto(item, "Descricao");
+      if (texto.empty()) texto = pk::trimBlanks(item.Content());
+      const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
+      if (codigo.empty() && texto == "OK") continue;
+      TFiscalNFSeProvider::AdicionarEvento(R, true, codigo, texto, "");
+    }
   }
 
-  // Situacao from "okk", success when it is "OK", the messages otherwise.
+  // Situacao from the first "okk": success when it is "OK" and no other message came beside it.
   void LerSituacao(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
     R.Situacao = TNFSeRClass::Texto(raiz, "okk");
-    R.Sucesso = R.Situacao == "OK";
-    if (!R.Sucesso) LerMensagens(raiz, R);
+    LerMensagens(raiz, R);
+    R.Sucesso = R.Situacao == "OK" && R.Erros.Count() == 0;
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {

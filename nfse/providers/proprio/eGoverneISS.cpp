@@ -39,43 +39,45 @@ class TNFSeW_eGoverneISS : public TEscritorProprio {
     const auto& v = n.Servico.Valores;
     const auto& cc = n.ConstrucaoCivil;
     const std::string& chave = ChaveAcesso;
-    auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor) {
-      if (TFiscalXmlNode no = AdicionarNo(tipo, "#1", (std::string("eis1:") + tag).c_str(), min, max, oc, valor))
-        raiz.AppendChild(no);
-    };
     // "BRASIL" or blank: a taker in the country (the comparison is the platform's, case and all).
     const bool estrangeiro = !pk::trimBlanks(t.Endereco.xPais).empty() && t.Endereco.xPais != "BRASIL";
-    add(tcDe4, "Aliquota", 1, 15, 1, v.Aliquota);
-    add(tcStr, "Atividade", 1, 9, 1, n.Servico.CodigoTributacaoMunicipio);
-    add(tcStr, "CEPPrestacaoServico", 1, 36, 1, t.Endereco.CEP);
-    add(tcStr, "ChaveAutenticacao", 1, 36, 1, chave);
-    add(tcStr, "CidadePrestacaoServico", 1, 36, 1, t.Endereco.xMunicipio);
-    add(tcStr, "CodObra", 1, 15, 0, cc.CodigoObra);
-    if (!n.IdentificacaoRps.Numero.empty()) add(tcDat, "DataRecibo", 1, 10, 0, n.DataEmissaoRps);
-    add(tcStr, "EnderecoPrestacaoServico", 1, 36, 1, t.Endereco.Endereco);
-    add(tcStr, "EqptoRecibo", 1, 5, 0, n.EqptoRecibo);
-    add(tcStr, "EstadoPrestacaoServico", 2, 2, 1, t.Endereco.UF);
-    add(tcStr, "Homologacao", 4, 5, 1, n.Producao == snSim ? "false" : "true");
-    add(tcStr, "InformacoesAdicionais", 1, 2300, 0, n.OutrasInformacoes);
-    add(tcStr, "NotaSubstituida", 1, 10, 0, n.NfseSubstituida);
-    add(tcStr, "NotificarTomadorPorEmail", 4, 5, 1, t.Contato.Email.empty() ? "false" : "true");
-    add(tcStr, "NumeroCDC", 1, 15, 0, cc.Art);
-    add(tcStr, "NumeroCei", 1, 15, 0, cc.nCei);
-    add(tcStr, "NumeroRecibo", 1, 15, 0, n.IdentificacaoRps.Numero);
-    add(tcStr, "SemIncidenciaISS", 4, 5, 1, estrangeiro ? "true" : "false");
-    add(tcStr, "SimplesNacional", 4, 5, 1, n.OptanteSimplesNacional == snSim ? "true" : "false");
-    add(tcStr, "SubstituicaoTributaria", 5, 5, 1, "false");
+    EscreverCampos(*this, raiz,
+                   {{tcDe4, "Aliquota", 1, 15, 1, v.Aliquota},
+                    {tcStr, "Atividade", 1, 9, 1, n.Servico.CodigoTributacaoMunicipio},
+                    {tcStr, "CEPPrestacaoServico", 1, 36, 1, t.Endereco.CEP},
+                    {tcStr, "ChaveAutenticacao", 1, 36, 1, chave},
+                    {tcStr, "CidadePrestacaoServico", 1, 36, 1, t.Endereco.xMunicipio},
+                    {tcStr, "CodObra", 1, 15, 0, cc.CodigoObra}},
+                   "#1", "eis1");
+    if (!n.IdentificacaoRps.Numero.empty()) AnexarCampo(raiz, tcDat, "DataRecibo", 1, 10, 0, n.DataEmissaoRps, {}, "eis1");
+    EscreverCampos(*this, raiz,
+                   {{tcStr, "EnderecoPrestacaoServico", 1, 36, 1, t.Endereco.Endereco},
+                    {tcStr, "EqptoRecibo", 1, 5, 0, n.EqptoRecibo},
+                    {tcStr, "EstadoPrestacaoServico", 2, 2, 1, t.Endereco.UF},
+                    {tcStr, "Homologacao", 4, 5, 1, n.Producao == snSim ? "false" : "true"},
+                    {tcStr, "InformacoesAdicionais", 1, 2300, 0, n.OutrasInformacoes},
+                    {tcStr, "NotaSubstituida", 1, 10, 0, n.NfseSubstituida},
+                    {tcStr, "NotificarTomadorPorEmail", 4, 5, 1, t.Contato.Email.empty() ? "false" : "true"},
+                    {tcStr, "NumeroCDC", 1, 15, 0, cc.Art},
+                    {tcStr, "NumeroCei", 1, 15, 0, cc.nCei},
+                    {tcStr, "NumeroRecibo", 1, 15, 0, n.IdentificacaoRps.Numero},
+                    {tcStr, "SemIncidenciaISS", 4, 5, 1, estrangeiro ? "true" : "false"},
+                    {tcStr, "SimplesNacional", 4, 5, 1, n.OptanteSimplesNacional == snSim ? "true" : "false"},
+                    {tcStr, "SubstituicaoTributaria", 5, 5, 1, "false"}},
+                   "#1", "eis1");
     if (!t.IdentificacaoTomador.CpfCnpj.empty()) raiz.AppendChild(GerarTomador());
-    add(tcStr, "TomadorEstrangeiro", 4, 5, 1, estrangeiro ? "true" : "false");
-    add(tcDe2, "Valor", 1, 15, 1, v.ValorServicos);
-    add(tcDe2, "ValorCSLL", 1, 15, 0, v.ValorCsll);
-    add(tcDe2, "ValorCOFINS", 1, 15, 0, v.ValorCofins);
-    add(tcDe2, "ValorDeducao", 1, 15, 1, v.ValorDeducoes);
-    add(tcDe2, "ValorINSS", 1, 15, 0, v.ValorInss);
-    add(tcDe2, "ValorIR", 1, 15, 0, v.ValorIr);
-    add(tcDe2, "ValorOutrosImpostos", 1, 15, 0, v.OutrasRetencoes);
-    add(tcDe2, "ValorPisPasep", 1, 15, 0, v.ValorPis);
-    add(tcDe2, "ValorRepasse", 1, 15, 0, v.ValorRepasse);
+    EscreverCampos(*this, raiz,
+                   {{tcStr, "TomadorEstrangeiro", 4, 5, 1, estrangeiro ? "true" : "false"},
+                    {tcDe2, "Valor", 1, 15, 1, v.ValorServicos},
+                    {tcDe2, "ValorCSLL", 1, 15, 0, v.ValorCsll},
+                    {tcDe2, "ValorCOFINS", 1, 15, 0, v.ValorCofins},
+                    {tcDe2, "ValorDeducao", 1, 15, 1, v.ValorDeducoes},
+                    {tcDe2, "ValorINSS", 1, 15, 0, v.ValorInss},
+                    {tcDe2, "ValorIR", 1, 15, 0, v.ValorIr},
+                    {tcDe2, "ValorOutrosImpostos", 1, 15, 0, v.OutrasRetencoes},
+                    {tcDe2, "ValorPisPasep", 1, 15, 0, v.ValorPis},
+                    {tcDe2, "ValorRepasse", 1, 15, 0, v.ValorRepasse}},
+                   "#1", "eis1");
     return true;
   }
 
@@ -83,30 +85,33 @@ class TNFSeW_eGoverneISS : public TEscritorProprio {
   TFiscalXmlNode GerarTomador() {
     const auto& t = NFSe->Tomador;
     TFiscalXmlNode no = CriarElemento("eis1:Tomador");
-    auto add = [&](TFiscalXmlNode& pai, const char* tag, int min, int max, int oc, const std::string& valor) {
-      if (TFiscalXmlNode e = AdicionarNo(tcStr, "#1", (std::string("eis2:") + tag).c_str(), min, max, oc, valor))
-        pai.AppendChild(e);
-    };
     const std::string& doc = t.IdentificacaoTomador.CpfCnpj;
-    add(no, doc.size() > 11 ? "CNPJ" : "CPF", 1, 14, 1, doc);
     const std::string fone = OnlyNumber(t.Contato.Telefone);
-    if (fone.size() == 11 || fone.size() == 10) add(no, "DDD", 1, 3, 0, fone.substr(0, fone.size() - 8));
-    add(no, "Email", 1, 120, 0, t.Contato.Email);
+    const bool ddd = fone.size() == 11 || fone.size() == 10;
+    EscreverCampos(*this, no,
+                   {{tcStr, doc.size() > 11 ? "CNPJ" : "CPF", 1, 14, 1, doc},
+                    {tcStr, "DDD", 1, 3, 0, ddd ? fone.substr(0, fone.size() - 8) : std::string()},
+                    {tcStr, "Email", 1, 120, 0, t.Contato.Email}},
+                   "#1", "eis2");
     TFiscalXmlNode e = CriarElemento("eis2:Endereco");
     const auto& d = t.Endereco;
-    add(e, "Bairro", 1, 50, 1, d.Bairro);
-    add(e, "CEP", 1, 8, 1, OnlyNumber(d.CEP));
-    add(e, "Cidade", 1, 50, 1, d.xMunicipio);
-    add(e, "Complemento", 1, 30, 0, d.Complemento);
-    add(e, "Estado", 2, 2, 1, d.UF);
-    add(e, "Logradouro", 1, 50, 1, d.Endereco);
-    add(e, "Numero", 1, 9, 1, d.Numero);
-    add(e, "Pais", 1, 8, 1, d.xPais);
-    add(e, "TipoLogradouro", 1, 10, 0, d.TipoLogradouro);
+    EscreverCampos(*this, e,
+                   {{tcStr, "Bairro", 1, 50, 1, d.Bairro},
+                    {tcStr, "CEP", 1, 8, 1, OnlyNumber(d.CEP)},
+                    {tcStr, "Cidade", 1, 50, 1, d.xMunicipio},
+                    {tcStr, "Complemento", 1, 30, 0, d.Complemento},
+                    {tcStr, "Estado", 2, 2, 1, d.UF},
+                    {tcStr, "Logradouro", 1, 50, 1, d.Endereco},
+                    {tcStr, "Numero", 1, 9, 1, d.Numero},
+                    {tcStr, "Pais", 1, 8, 1, d.xPais},
+                    {tcStr, "TipoLogradouro", 1, 10, 0, d.TipoLogradouro}},
+                   "#1", "eis2");
     no.AppendChild(e);
-    add(no, "InscricaoMunicipal", 1, 11, 0, t.IdentificacaoTomador.InscricaoMunicipal);
-    add(no, "Nome", 1, 120, 0, t.RazaoSocial);
-    add(no, "Telefone", 1, 8, 0, fone.size() > 8 ? fone.substr(fone.size() - 8) : fone);
+    EscreverCampos(*this, no,
+                   {{tcStr, "InscricaoMunicipal", 1, 11, 0, t.IdentificacaoTomador.InscricaoMunicipal},
+                    {tcStr, "Nome", 1, 120, 0, t.RazaoSocial},
+                    {tcStr, "Telefone", 1, 8, 0, fone.size() > 8 ? fone.substr(fone.size() - 8) : fone}},
+                   "#1", "eis2");
     return no;
   }
 };
@@ -119,7 +124,7 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
 
   // The documents complete the invoice in hand.
   bool LerXml() override { return LerDocumento(false); }
-  bool TemFimInfNfse(const std::string& texto) override { return texto.find("eis:NotaFiscal") != std::string::npos; }
+  bool TemFimInfNfse(const std::string& texto) override { return TemElemento(texto, "NotaFiscal"); }
 
   // The program's own document: only the invoice's link.
   bool LerXmlNfse(const TFiscalXmlNode&) override {
@@ -237,14 +242,10 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
 
   std::string Chave() { return Configuracoes().Geral().Emitente.WSChaveAcesso; }
 
-  // The content of the first eis:NotaFiscal element, wrapped again in a bare eis:NotaFiscal.
+  // The content of the first NotaFiscal element, wrapped again in a bare eis:NotaFiscal.
   std::string AjustarTagRps(const std::string& rps) override {
-    const std::string minusculo = pk::lowerAscii(rps);
-    const size_t abre = minusculo.find("<eis:notafiscal");
-    const size_t ini = abre == std::string::npos ? std::string::npos : minusculo.find('>', abre);
-    const size_t fecha = minusculo.find("</eis:notafiscal>");
-    if (ini == std::string::npos || fecha == std::string::npos || fecha < ini) return rps;
-    return "<eis:NotaFiscal>" + rps.substr(ini + 1, fecha - ini - 1) + "</eis:NotaFiscal>";
+    const auto conteudo = ConteudoDoElemento(rps, "NotaFiscal");
+    return conteudo ? "<eis:NotaFiscal>" + *conteudo + "</eis:NotaFiscal>" : rps;
   }
 
   void ComporMsgEmissao(TNFSeEmiteResponse& R, TNFSeParamsResponse& params) override {
@@ -322,9 +323,10 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
     FPCodigoLote.clear();
     const char* tag = FConfigGeral.ModoEnvio == meLoteAssincrono ? "EmitirEmLoteResult" : "EmitirResult";
     Ler(R, tag, [&](const TNo& raiz) {
+      // The batch's code, which its query names: the reception's protocol.
       if (R.Alertas.Count() > 0) {
         const std::string& m = R.Alertas[0].Descricao;
-        R.NumeroLote = FPCodigoLote = fiscal::OnlyNumber(m.size() > 20 ? m.substr(m.size() - 20) : m);
+        R.NumeroLote = R.Protocolo = FPCodigoLote = fiscal::OnlyNumber(m.size() > 20 ? m.substr(m.size() - 20) : m);
       }
       if (TNo res = raiz.FindAnyNs(tag))
         for (const auto& nota : res.FindAllAnyNs("NotaFiscalGerada")) Nota(R, nota);

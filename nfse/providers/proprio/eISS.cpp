@@ -402,6 +402,8 @@ class TWebserviceeISS : public TWebserviceDeclarado<TFiscalNFSeWebserviceRest> {
 
 TPerfilProprio PerfileISS() {
   TPerfilProprio p;
+  // The batch reply confirms by its verdict and count (its reader): no number, no protocol.
+  p.EmissaoPelaSituacao = true;
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;
   p.ConsultaNFSe = false;
@@ -529,24 +531,29 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
     GuardarToken(R, R.Token);
   }
 
-  // An object whose success member says the batch failed is no acceptance.
+  // The batch is received only when the reply says so: its success member true and, where it counts
+  // the notes received, a count above 0. An empty object, other members or a count of 0 confirm nothing.
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     if (R.ArquivoRetorno.empty()) {
       AdicionarErro(R, Cod201, Desc201);
     } else if (LerJson(R, R.ArquivoRetorno, nullptr) == TForma::Objeto && R.Erros.Count() == 0 &&
-               LoteRecusado(R.ArquivoRetorno)) {
-      AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "o retorno não confirma o recebimento do lote: " +
-                                   pk::trimBlanks(R.ArquivoRetorno).substr(0, 200));
+               !LoteRecebido(R.ArquivoRetorno)) {
+      AdicionarErro(R, Cod999, std::string(Desc999Retorno) +
+                                   "o retorno não confirma o recebimento do lote (Sucesso verdadeiro e notas "
+                                   "recebidas): " + pk::trimBlanks(R.ArquivoRetorno).substr(0, 200));
     }
     R.Sucesso = R.Erros.Count() == 0;
   }
 
-  // True when the reply object has a success member ("Sucesso" or "Success", whatever the case) that
-  // is not true.
-  static bool LoteRecusado(const std::string& resposta) {
+  // The success member ("Sucesso" or "Success", whatever the case) true, and the count ("Quantidade"),
+  // where there is one, above 0.
+  static bool LoteRecebido(const std::string& resposta) {
     const auto o = TFiscalJSONObject::TryParse(pk::trimBlanks(resposta));
-    const std::string nome = o ? o->NameNoCase({"Sucesso", "Success"}) : std::string();
-    return !nome.empty() && !(o->IsBoolean(nome) && o->AsBoolean(nome));
+    if (!o) return false;
+    const std::string sucesso = o->NameNoCase({"Sucesso", "Success"});
+    const std::string quantidade = o->NameNoCase({"Quantidade"});
+    return !sucesso.empty() && o->IsBoolean(sucesso) && o->AsBoolean(sucesso) &&
+           (quantidade.empty() || o->AsInteger(quantidade) > 0);
   }
 };
 

@@ -110,6 +110,19 @@ TEST_F(AgiliTest, TheRpsReadsBack) {
   EXPECT_DOUBLE_EQ(r.Servico.ItemServico[0].ValorTotal, 20);
 }
 
+// The document's kind comes from its elements, not from its text: an RPS whose description names
+// an "Nfse" is still an RPS and reads back.
+TEST_F(AgiliTest, AnRpsNamingAnNfseInItsTextIsStillAnRps) {
+  auto& nota = NovaNota({.Discriminacao = "Substitui a Nfse 12 & seu RPS"});
+  Documento(nota);
+  TNFSe lida;
+  TtpXML tipo = txmlNFSe;
+  std::string tratado;
+  Provedor().LerXML(nota.XmlRps, lida, tipo, tratado);
+  EXPECT_EQ(tipo, txmlRPS);
+  EXPECT_EQ(lida.IdentificacaoRps.Numero, "1");
+}
+
 TEST_F(AgiliTest, TheBatchMinimumAndMessage) {
   server.SetDefaultReply(Resposta("<EnviarLoteRpsResposta><Protocolo>P1</Protocolo></EnviarLoteRpsResposta>", 200,
                                   "application/xml"));

@@ -251,6 +251,13 @@ TEST_F(BauhausTest, ThePlatformsErrorAndItsTestEnvironment) {
   ASSERT_EQ(E.Erros.Count(), 1);
   EXPECT_EQ(E.Erros[0].Codigo, "X203");
   EXPECT_FALSE(E.Sucesso);
+  // An NFS-e without a usable number issued nothing.
+  for (const char* corpo : {R"({"DadosNfse":{}})", R"({"DadosNfse":{"NumeroNfse":""}})", R"({"DadosNfse":{"Numero":0}})"}) {
+    SCOPED_TRACE(corpo);
+    emitir(corpo);
+    EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X214"});
+    EXPECT_FALSE(E.Sucesso);
+  }
 }
 
 TEST_F(BauhausTest, WhatStopsARequestBeforeItIsSent) {

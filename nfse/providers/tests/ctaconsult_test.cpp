@@ -96,6 +96,30 @@ TEST_F(CTAConsultTest, ItemsCarryTheirPositionAndWholeQuantities) {
   EXPECT_EQ(Texto(imp, "aliquota"), "0.6500");
 }
 
+// The platform's schema requires an item: an invoice issued with its totals only carries one.
+TEST_F(CTAConsultTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
+  NovaNota();
+  const auto d = Emitir();
+  const auto lista = d->Root().FindDescendantAnyNs("itensServico").FindAllAnyNs("item");
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(Texto(lista[0], "quantidade"), "1");
+  EXPECT_EQ(Texto(lista[0], "valorTotal"), "1250.50");
+}
+
+// The document's kind comes from its elements, not from its text: an RPS whose description says
+// "NOTA" is still an RPS.
+TEST_F(CTAConsultTest, AnRpsSayingNotaIsStillAnRps) {
+  TNFSe n;
+  TNotaFixture{.Discriminacao = "Substitui a NOTA 12"}.Preencher(n);
+  std::string xml, alertas;
+  ASSERT_TRUE(Provedor().GerarXml(n, xml, alertas));
+  TNFSe lida;
+  TtpXML tipo = txmlNFSe;
+  std::string tratado;
+  Provedor().LerXML(xml, lida, tipo, tratado);
+  EXPECT_EQ(tipo, txmlRPS);
+}
+
 TEST_F(CTAConsultTest, TheHeaderNamesTheEnvironment) {
   Municipio("CTAConsult", "1.00", "", "", true);
   NovaNota();

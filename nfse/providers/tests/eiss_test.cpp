@@ -26,7 +26,7 @@ class EISSTest : public AdaptadorFixture {
     AdaptadorFixture::SetUp();
     Municipio("eISS", "1.00", "", "", false, true);
     ASSERT_TRUE(nfse.Provider());
-    server.SetReply(kLote, Resposta("{}", 200, "application/json"));
+    server.SetReply(kLote, Resposta("{\"Sucesso\":true,\"Quantidade\":1}", 200, "application/json"));
   }
   const TNFSeGerarTokenResponse& PedirToken(const std::string& resposta, const std::string& tipo = "text/plain") {
     server.SetReply(kToken, Resposta(resposta, 200, tipo));
@@ -163,7 +163,11 @@ TEST_F(EISSTest, TheEmissionReplies) {
     std::string descricao;
   } casos[] = {
       {"{\"Sucesso\":true}", true, ""},
-      // An object that says the batch failed confirms nothing.
+      {"{\"Sucesso\":true,\"Quantidade\":1}", true, ""},
+      // An object that says the batch failed, or says nothing of it, or received no note, confirms nothing.
+      {"{}", false, "Erro ao ler o retorno do WebService: o retorno não confirma o recebimento"},
+      {"{\"Desconhecido\":{\"Sucesso\":true}}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
+      {"{\"Sucesso\":true,\"Quantidade\":0}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
       {"{\"Sucesso\":false}", false, "Erro ao ler o retorno do WebService: o retorno não confirma o recebimento"},
       {"{\"Sucesso\":\"true\"}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
       {"[1,2]", false, "Erro ao ler o retorno do WebService: a resposta não é um objeto JSON: [1,2]"},

@@ -170,6 +170,25 @@ TEST_F(ELTest, TheBatchQueryAttachesEveryReturnedInvoice) {
   }
 }
 
+// The composed NFS-e takes the item's own values, read as XML: an element of the same name nested
+// before them, or another prefix, does not mislead it.
+TEST_F(ELTest, TheComposedNfseTakesTheItemsOwnValues) {
+  auto& nota = NovaNota();
+  std::string xml, alertas;
+  ASSERT_TRUE(Provedor().GerarXml(nota.NFSe(), xml, alertas));
+  nota.XmlRps = xml;
+  server.SetDefaultReply(RespostaEL(
+      "<ns3:notasFiscais xmlns:ns3=\"urn:el\"><ns3:nfeRpsNotaFiscal><ns3:substituida><ns3:numero>77</ns3:numero>"
+      "<ns3:idNota>ID-77</ns3:idNota></ns3:substituida><ns3:idNota>ID-901</ns3:idNota><ns3:numero>901</ns3:numero>"
+      "<ns3:rpsNumero>1</ns3:rpsNumero><ns3:situacao>1</ns3:situacao></ns3:nfeRpsNotaFiscal></ns3:notasFiscais>"));
+  nfse.ConsultarLoteRps("P7");
+  const auto& C = nfse.WebService().ConsultaLoteRps;
+  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().CodigoVerificacao, "ID-901");
+}
+
 // The query by RPS reads from nfeRpsNotaFiscal when return holds it; the cancellation from return.
 TEST_F(ELTest, QueryAndCancellationRepliesReadTheirFields) {
   server.SetDefaultReply(RespostaEL("<nfeRpsNotaFiscal><idNota>ID9</idNota><numero>901</numero><situacao>1</situacao>"

@@ -252,6 +252,22 @@ TEST_P(GiapTest, RefusedInvoicesAndBareTextReplies) {
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "");
 }
 
+// An invoice element that names no NFS-e issued nothing: the emission fails saying so, and the
+// invoice keeps no number.
+TEST_P(GiapTest, AnEmptyInvoiceElementIssuesNothing) {
+  NovaNota();
+  for (const char* resposta : {"<nfeResposta><notaFiscal/></nfeResposta>",
+                               "<nfeResposta><notaFiscal><numeroNota>0</numeroNota><numeroRps>1</numeroRps>"
+                               "</notaFiscal></nfeResposta>"}) {
+    SCOPED_TRACE(resposta);
+    server.SetDefaultReply(Xml(resposta));
+    nfse.Emitir("42", meAutomatico, false);
+    const auto& E = nfse.WebService().Emite;
+    EXPECT_FALSE(E.Sucesso);
+    EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X215"});
+  }
+}
+
 // A long reply without markup is a message cut to a readable length; the whole reply is only in the
 // saved reply file.
 TEST_P(GiapTest, ALongBareTextReplyIsCut) {

@@ -339,7 +339,9 @@ TEST_F(IPMProprioTest, ReplyMessagesInEachForm) {
     fiscal::testkit::CannedReply resposta;
     std::vector<std::string> erros, alertas;  // "code|text"
   } casos[] = {
-      {Resposta("{\"retorno\":{\"code\":\"1\",\"msg\":\"Ok\"}}", 200, "application/json"), {}, {"00001|Ok"}},
+      // A bare "Ok" names no NFS-e: it confirms nothing.
+      {Resposta("{\"retorno\":{\"code\":\"1\",\"msg\":\"Ok\"}}", 200, "application/json"),
+       {"X214|O retorno não informa o número da NFS-e: a nota não foi emitida."}, {"00001|Ok"}},
       {Resposta("{\"retorno\":{\"code\":\"2\",\"msg\":\"Falha & erro\"}}", 200, "application/json"),
        {"00002|Falha & erro"}, {}},
       {Resposta("{\"outro\":{\"code\":\"2\",\"msg\":\"x\"}}", 200, "application/json"),

@@ -168,6 +168,23 @@ TEST_F(ISSDSFTest, TheBatchHeaderAndItsSchema) {
   EXPECT_TRUE(nfse.SSL().Validar(msg, Esquema("ReqEnvioLoteRPS.xsd"), erro)) << erro;
 }
 
+// The schema requires at least one item: an invoice issued with its totals only carries one made of
+// its description and value, and the batch passes the schema.
+TEST_F(ISSDSFTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
+  NovaNota();
+  nfse.Emitir("42", meLoteSincrono, false);
+  const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+  fiscal::TFiscalXmlDocument doc;
+  doc.LoadFromXml(msg);
+  const auto itens = doc.Root().FindDescendantAnyNs("Itens").FindAllAnyNs("Item");
+  ASSERT_EQ(itens.size(), 1u);
+  EXPECT_EQ(itens[0].FindAnyNs("Quantidade").Content(), "1");
+  EXPECT_EQ(itens[0].FindAnyNs("ValorUnitario").Content(), "1250.5000");
+  EXPECT_EQ(itens[0].FindAnyNs("ValorTotal").Content(), "1250.50");
+  std::string erro;
+  EXPECT_TRUE(nfse.SSL().Validar(msg, Esquema("ReqEnvioLoteRPS.xsd"), erro)) << erro;
+}
+
 // Each request stops at its first missing value, and nothing goes out.
 TEST_F(ISSDSFTest, RequestsRefusedBeforeSending) {
   nfse.ConsultarLoteRps("P42", "");
@@ -242,6 +259,106 @@ TEST_F(ISSDSFTest, SiatLacksTheQueryByRpsAndTheLastNumber) {
   ASSERT_EQ(C.Erros.Count(), 1);
   EXPECT_EQ(C.Erros[0].Descricao, "Erro de Conexão: Serviço não implementado para este provedor.");
   EXPECT_TRUE(Pedidos().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The reply's own verdict decides (Cabecalho/Sucesso): an alert stays an alert, an error still fails.
+TEST_F(ISSDSFTest, TheVerdictIsTheDocumentsAndAlertsStayAlerts) {
+  auto responder = [&](const std::string& operacao, const std::string& documento) {
+    server.SetDefaultReply(Resposta(Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"urn:x\"><" + operacao + "Return>" +
+                                           fiscal::EscapeXmlMessage(documento) + "</" + operacao + "Return></ns1:" +
+                                           operacao + "Response>")));
+  };
+  const std::string alerta = "<Alertas><Alerta><Codigo>203</Codigo><Descricao>Aviso do lote</Descricao></Alerta></Alertas>";
+  // A query that finds NFS-e 1, with an alert.
+  NovaNota();
+  responder("consultarNFSeRps", "<RetornoConsultaNFSeRPS><Cabecalho><Sucesso>true</Sucesso></Cabecalho>" + alerta +
+                                    "<NotasConsultadas><Nota><NumeroNota>1</NumeroNota><CodigoVerificacao>CV1"
+                                    "</CodigoVerificacao><NumeroRPS>1</NumeroRPS></Nota></NotasConsultadas>"
+                                    "</RetornoConsultaNFSeRPS>");
+  nfse.ConsultarNFSePorRps("1", "NF", "RPS");
+  const auto& Q = nfse.WebService().ConsultaNFSeporRps;
+  EXPECT_TRUE(Q.Sucesso) << (Q.Erros.Count() ? Q.Erros[0].Descricao : "");
+  EXPECT_EQ(Codigos(Q.Alertas), std::vector<std::string>{"203"});
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "1");
+
+  // A cancellation the platform confirms with an alert and no note: the NFS-e was already cancelled.
+  TInfCancelamento c;
+  c.NumeroNFSe = "1";
+  c.CodVerificacao = "CV1";
+  c.MotCancelamento = "Erro";
+  responder("cancelar", "<RetornoCancelamentoNFSe><Cabecalho><Sucesso>true</Sucesso></Cabecalho><Alertas><Alerta>"
+                        "<Codigo>1</Codigo><Descricao>NFSe já cancelada</Descricao></Alerta></Alertas><NotasCanceladas/>"
+                        "</RetornoCancelamentoNFSe>");
+  nfse.CancelarNFSe(c);
+  const auto& C = nfse.WebService().CancelaNFSe;
+  EXPECT_TRUE(C.Sucesso) << (C.Erros.Count() ? C.Erros[0].Codigo + " " + C.Erros[0].Descricao : "");
+  EXPECT_EQ(C.Alertas.Count(), 1);
+
+  // The document's own "false", and an error beside a "true", fail.
+  for (const std::string& cabecalho :
+       {std::string("<Cabecalho><Sucesso>false</Sucesso></Cabecalho>"),
+        std::string("<Cabecalho><Sucesso>true</Sucesso></Cabecalho><Erros><Erro><Codigo>1</Codigo>"
+                    "<Descricao>Erro</Descricao></Erro></Erros>")}) {
+    responder("cancelar", "<RetornoCancelamentoNFSe>" + cabecalho + "</RetornoCancelamentoNFSe>");
+    nfse.CancelarNFSe(c);
+    EXPECT_FALSE(C.Sucesso) << cabecalho;
+  }
+}
+
+// The synchronous batch lists one key pair per RPS: each invoice gets the NFS-e of its RPS.
+TEST_F(ISSDSFTest, TheSynchronousBatchNumbersEachInvoice) {
+  std::string chaves;
+  for (int i = 1; i <= 3; ++i) {
+    NovaNota({.NumeroRps = std::to_string(i)});
+    // The keys in another order than the invoices.
+    const std::string rps = std::to_string(4 - i), nfe = std::to_string(900 + 4 - i);
+    chaves += "<ChaveNFSeRPS><ChaveNFe><NumeroNFe>" + nfe + "</NumeroNFe><CodigoVerificacao>CV" + nfe +
+              "</CodigoVerificacao></ChaveNFe><ChaveRPS><SerieRPS>NF</SerieRPS><NumeroRPS>" + rps +
+              "</NumeroRPS></ChaveRPS></ChaveNFSeRPS>";
+  }
+  server.SetDefaultReply(Resposta(Soap11(
+      "<ns1:enviarSincronoResponse xmlns:ns1=\"urn:x\"><enviarSincronoReturn>" +
+      fiscal::EscapeXmlMessage("<RetornoEnvioLoteRPS><Cabecalho><Sucesso>true</Sucesso><NumeroLote>42</NumeroLote>"
+                               "</Cabecalho><ChavesNFSeRPS>" + chaves + "</ChavesNFSeRPS></RetornoEnvioLoteRPS>") +
+      "</enviarSincronoReturn></ns1:enviarSincronoResponse>")));
+  nfse.Emitir("42", meLoteSincrono, false);
+  const auto& E = nfse.WebService().Emite;
+  EXPECT_TRUE(E.Sucesso) << (E.Erros.Count() ? E.Erros[0].Descricao : "");
+  EXPECT_EQ(E.Resumos.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(nfse.NotasFiscais()[i].NFSe().Numero, std::to_string(901 + i));
+    EXPECT_EQ(nfse.NotasFiscais()[i].NFSe().CodigoVerificacao, "CV" + std::to_string(901 + i));
+  }
+}
+
+// The platform takes tests on its production address through its test operation: a municipality in
+// homologation that gives an address for that operation and none for the batch emits as a test there
+// (and a test send, which issues nothing, is no emission to confirm).
+TEST_F(ISSDSFTest, InHomologationTheTestOperationTakesTheEmission) {
+  const std::string secao = "[" + std::to_string(kMunicipio) + "]\r\nNome=Sao Paulo\r\nUF=SP\r\nProvedor=ISSDSF\r\n"
+                            "Versao=1.00\r\nProRecepcionar=" + server.BaseUrl() + "/Lote\r\nHomTesteEnvio=" +
+                            server.BaseUrl() + "/Lote\r\n";
+  fiscal::testkit::WriteFile(dir + "/params.ini", secao);
+  auto& cfg = nfse.Configuracoes();
+  cfg.WebServices().Params.clear();
+  nfse.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(kMunicipio);
+  Provedor().ConfigSchemas().Validar = false;
+  server.SetDefaultReply(Resposta(Soap11("<ns1:testeEnviarResponse xmlns:ns1=\"urn:x\"><testeEnviarReturn>" +
+                                         fiscal::EscapeXmlMessage("<RetornoEnvioLoteRPS><Cabecalho><Sucesso>true</Sucesso>"
+                                                                  "</Cabecalho></RetornoEnvioLoteRPS>") +
+                                         "</testeEnviarReturn></ns1:testeEnviarResponse>")));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  EXPECT_EQ(E.ModoEnvio, meTeste);
+  EXPECT_TRUE(E.Sucesso) << (E.Erros.Count() ? E.Erros[0].Descricao : "");
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_NE(Pedidos()[0].CorpoSoap.find("lot:testeEnviar"), std::string::npos);
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(ISSSaoPauloTest, SignatureTextsInFixedWidths) {
 
 // What the platform checks: the RPS and cancellation signatures verify with the certificate's key.
 TEST_F(ISSSaoPauloTest, RpsAndCancellationSignaturesVerifyWithTheCertificateKey) {
-  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso></Cabecalho>"));
+  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso><InformacoesLote>"
+                                             "<NumeroLote>42</NumeroLote></InformacoesLote></Cabecalho>"));
   auto& n = NovaNota();
   nfse.Emitir("42", meAutomatico, false);
   const auto& E = nfse.WebService().Emite;
@@ -154,7 +155,8 @@ TEST_F(ISSSaoPauloTest, RpsFormats) {
 }
 
 TEST_F(ISSSaoPauloTest, BatchHeaderAndCountChecks) {
-  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso></Cabecalho>"));
+  Responder(Documento("RetornoEnvioLoteRPS", "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso><InformacoesLote>"
+                                             "<NumeroLote>42</NumeroLote></InformacoesLote></Cabecalho>"));
   const int dias[] = {4, 2, 3};
   const double valores[] = {1500, 250.50, 0};
   for (int i = 0; i < 3; ++i) {
@@ -184,6 +186,29 @@ TEST_F(ISSSaoPauloTest, BatchHeaderAndCountChecks) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+// A batch receipt lists one key pair per RPS: each invoice of the batch gets the NFS-e of its RPS.
+TEST_F(ISSSaoPauloTest, TheBatchReceiptNumbersEachInvoice) {
+  NovaNota();
+  NovaNota({.NumeroRps = "2"});
+  auto par = [](const char* rps, const char* nfe, const char* codigo) {
+    return std::string("<ChaveNFeRPS xmlns=\"\"><ChaveNFe><InscricaoPrestador>12345678</InscricaoPrestador><NumeroNFe>") +
+           nfe + "</NumeroNFe><CodigoVerificacao>" + codigo + "</CodigoVerificacao></ChaveNFe><ChaveRPS>"
+           "<InscricaoPrestador>12345678</InscricaoPrestador><SerieRPS>A1</SerieRPS><NumeroRPS>" + rps +
+           "</NumeroRPS></ChaveRPS></ChaveNFeRPS>";
+  };
+  Responder(Documento("RetornoEnvioLoteRPS",
+                      "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>true</Sucesso><InformacoesLote><NumeroLote>42"
+                      "</NumeroLote></InformacoesLote></Cabecalho>" + par("2", "902", "CV902") + par("1", "901", "CV901")));
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  EXPECT_TRUE(E.Sucesso) << (E.Erros.Count() ? E.Erros[0].Descricao : "");
+  EXPECT_EQ(E.Resumos.Count(), 2);
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().CodigoVerificacao, "CV901");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().CodigoVerificacao, "CV902");
+}
+
 TEST_F(ISSSaoPauloTest, RepliesOfSituationQueriesAndAlerts) {
   const std::string cab = "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>%s</Sucesso><InformacoesLote>"
                           "<NumeroLote>42</NumeroLote></InformacoesLote></Cabecalho>";
@@ -211,7 +236,7 @@ TEST_F(ISSSaoPauloTest, RepliesOfSituationQueriesAndAlerts) {
       "<NFe xmlns=\"\"><ChaveNFe><InscricaoPrestador>12345678</InscricaoPrestador><NumeroNFe>777</NumeroNFe>"
       "<CodigoVerificacao>ABCD1234</CodigoVerificacao></ChaveNFe><DataEmissaoNFe>2023-05-04T10:20:30</DataEmissaoNFe>"
       "<ChaveRPS><InscricaoPrestador>12345678</InscricaoPrestador><SerieRPS>B</SerieRPS><NumeroRPS>55</NumeroRPS>"
-      "</ChaveRPS><TributacaoNFe>F</TributacaoNFe><StatusNFe>C</StatusNFe><DataCancelamento>2023-05-04"
+      "</ChaveRPS><TributacaoNFe>F</TributacaoNFe><StatusNFe>C</StatusNFe><DataCancelamento>2016-09-01T09:52:42"
       "</DataCancelamento><OpcaoSimples>0</OpcaoSimples><ValorServicos>1500.5</ValorServicos>"
       "<AliquotaServicos>0.05</AliquotaServicos><ISSRetido>false</ISSRetido><CodigoServico>7</CodigoServico>"
       "<Discriminacao>Linha 1|Linha 2</Discriminacao></NFe>";
@@ -226,7 +251,7 @@ TEST_F(ISSSaoPauloTest, RepliesOfSituationQueriesAndAlerts) {
   EXPECT_EQ(lida.CodigoVerificacao, "ABCD1234");
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "55");
   EXPECT_EQ(lida.SituacaoNfse, snCancelado);
-  EXPECT_EQ(lida.NfseCancelamento.DataHora, fiscal::EncodeDate(2023, 5, 4));
+  EXPECT_EQ(lida.NfseCancelamento.DataHora, fiscal::EncodeDateTime(2016, 9, 1, 9, 52, 42));  // its time kept
   EXPECT_EQ(lida.TipoTributacaoRPS, ttTribforaMun);
   EXPECT_EQ(lida.OptanteSimplesNacional, snNao);
   EXPECT_EQ(lida.Servico.Valores.IssRetido, stNormal);

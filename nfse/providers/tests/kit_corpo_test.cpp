@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "nfse/kit/ligacao.h"
 #include "nfse/kit/testkit.h"
@@ -133,4 +134,52 @@ TEST_F(CorpoModeloCliente, ContextValuesTravelAndTheirSecretsAreMasked) {
       EXPECT_EQ(texto.find("chave&lote77"), std::string::npos) << f.path();
     }
   EXPECT_GT(arquivos, 0u);
+}
+
+// A control character in a credential or a value would make the body ill-formed: refused, naming the
+// field, in every form and header that carries it.
+TEST(CorpoModelo, ControlCharacterInAValueIsRefusedNamingTheField) {
+  struct Caso {
+    std::function<std::string()> montar;
+    std::string campo;
+  };
+  TValoresCorpo chave;
+  chave.ChaveAcesso = "k\x01";
+  TValoresCorpo outro;
+  outro.Outros = {{"{PREFEITURA}", "A\x1f"}};
+  const TLigacao L = LigacaoModelo("{USUARIO}|{SENHA}|{CHAVE_ACESSO}|{PREFEITURA}");
+  TOperacaoWs formulario{tmGerarToken, "Op"};
+  formulario.Corpo = TFormaCorpo::Formulario;
+  const std::vector<Caso> casos = {
+      {[&] { return MontarCorpo(L, {tmRecepcionar}, "", "", "", "u", "seg\x08redo"); }, "Senha"},
+      {[&] { return MontarCorpo(L, formulario, "", "", "", "u\x7f", "s"); }, "Usuário"},
+      {[&] { return MontarCorpo(L, {tmRecepcionar}, "", "", "", "u", "s", chave); }, "Chave de Acesso"},
+      {[&] { return MontarCorpo(L, {tmRecepcionar}, "", "", "", "u", "s", outro); }, "PREFEITURA"},
+      {[] { return CabecalhoWSSecurity("u", std::string("s\0x", 3)); }, "Senha"},
+      {[] { return PreencherCabecalhoSoap("<t>{TOKEN}</t>", "t\n", "u", "s", "", true); }, "Token"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.campo);
+    try {
+      c.montar();
+      ADD_FAILURE() << "no error";
+    } catch (const ERequisicaoInvalida& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + c.campo + "\" contém um caractere de controle"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(MontarCorpo(L, {tmRecepcionar}, "", "", "", "u", "s ç"), "u|s ç||{PREFEITURA}");
+}
+
+// Through a platform's client: nothing is sent, and the operation's error names the field.
+TEST_F(CorpoModeloCliente, ControlCharacterInTheKeyStopsBeforeSending) {
+  nfse.Configuracoes().Geral().Emitente.WSChaveAcesso = "chave\x02";
+  Municipio("NFSeBrasil", "1.00");
+  server.SetDefaultReply(adaptadortest::Resposta(adaptadortest::Soap11("<ok/>")));
+  nfse.ConsultarLoteRps("P1");
+  EXPECT_TRUE(server.Requests().empty());
+  const auto& erros = nfse.WebService().ConsultaLoteRps.Erros;
+  ASSERT_EQ(erros.Count(), 1);
+  EXPECT_EQ(erros[0].Descricao.rfind("O valor de \"Chave de Acesso\" contém um caractere de controle (código 2)", 0), 0u)
+      << erros[0].Descricao;
 }

@@ -88,3 +88,24 @@ TEST(ListaMensagensDeclarada, NullNodeAndFrame) {
   LerRespostaComLista(limpo, lista, [](const fiscal::TFiscalXmlNode&) {});
   EXPECT_TRUE(limpo.Sucesso);
 }
+
+namespace {
+
+// An element is found as XML: a name quoted in a CDATA section or a comment, another prefix, another
+// letter case or a deeper element of the same name before it do not mislead the lookup.
+TEST(ElementoDoDocumento, FoundAsXmlNotInTheText) {
+  const std::string doc =
+      "<l:Lote xmlns:l=\"urn:l\"><!-- <Rps>comentário</Rps> --><Obs><![CDATA[<Rps><A>falso</A></Rps>]]></Obs>"
+      "<l:RPS Id=\"1\"><l:A>1 &amp; 2</l:A><B/></l:RPS></l:Lote>";
+  EXPECT_EQ(ConteudoDoElemento(doc, "Rps"), std::optional<std::string>("<l:A>1 &amp; 2</l:A><B></B>"));
+  EXPECT_EQ(ReembrulharElemento(doc, "Rps"), "<Rps><l:A>1 &amp; 2</l:A><B></B></Rps>");
+  EXPECT_EQ(ConteudoDoElemento(doc, "Lote").value_or("").rfind("<!--", 0), 0u);  // the root itself
+  EXPECT_FALSE(ConteudoDoElemento(doc, "Nada"));
+  EXPECT_FALSE(ConteudoDoElemento("não é xml <Rps>", "Rps"));
+  EXPECT_EQ(ReembrulharElemento("não é xml <Rps>", "Rps"), "não é xml <Rps>");
+  EXPECT_TRUE(TemElemento(doc, "B"));
+  EXPECT_FALSE(TemElemento(doc, "Rps"));  // exact name: RPS is not Rps
+  EXPECT_FALSE(TemElemento("<a>Nfse</a>", "Nfse"));  // a value is no element
+}
+
+}  // namespace

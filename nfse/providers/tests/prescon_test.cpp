@@ -253,7 +253,7 @@ TEST_F(PresconTest, BothDocumentsReadBack) {
 }
 
 TEST_F(PresconTest, TheBatchNeedsEveryInvoiceNumbered) {
-  server.SetDefaultReply(Retorno("setInvoice", {"Sucesso"}));
+  server.SetDefaultReply(Retorno("setInvoice", {"Sucesso! Nota: 901 cod.Autenticação: AB12CD gravada"}));
   auto& ws = nfse.WebService();
   Numerada("901");
   Numerada("902");
@@ -292,6 +292,10 @@ TEST_F(PresconTest, EmissionRepliesAndTheirCodes) {
     Numerada();
     nfse.Emitir("42", meAutomatico, false);
   };
+  // A bare success names no NFS-e: nothing is confirmed.
+  emitir(Retorno("setInvoice", {"Sucesso"}));
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X215"});
   emitir(Retorno("setInvoice", {"Sucesso! Nota: 15 cod.Autenticação: AB12CD gravada"}));
   EXPECT_TRUE(E.Sucesso);
   EXPECT_EQ(E.NumeroNota, "15");

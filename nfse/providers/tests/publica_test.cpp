@@ -152,6 +152,40 @@ TEST_F(PublicaTest, QueryByRpsReadsComplNfseAndACancellation) {
   EXPECT_EQ(C.Erros[0].Codigo, "X203");
 }
 
+// As the platform's manual shows, the batch carries each RPS signed and no signature of its own; the
+// signatures check out.
+TEST_F(PublicaTest, EachRpsOfTheBatchSignedNotTheBatch) {
+  Provedor().ConfigSchemas().Validar = false;
+  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  NovaNota();
+  NovaNota({.NumeroRps = "2"});
+  nfse.Emitir("42", meLoteAssincrono, false);
+  const std::string& msg = nfse.WebService().Emite.ArquivoEnvio;
+  fiscal::TFiscalXmlDocument d;
+  d.LoadFromXml(msg);
+  const auto lote = d.Root().FindAnyNs("LoteRps");
+  ASSERT_TRUE(lote);
+  EXPECT_FALSE(lote.FindAnyNs("Signature"));
+  EXPECT_FALSE(d.Root().FindAnyNs("Signature"));
+  const auto rps = lote.FindAnyNs("ListaRps").FindAllAnyNs("Rps");
+  ASSERT_EQ(rps.size(), 2u);
+  for (const auto& r : rps) EXPECT_TRUE(r.FindAnyNs("Signature"));
+  EXPECT_EQ(ConferirAssinaturas(msg, "id"), "");
+}
+
+// The competence given as a month ("2012-01") is that month's first day.
+TEST_F(PublicaTest, CompetenceGivenAsAMonth) {
+  const std::string nfseXml = "<CompNfse xmlns=\"" + kNsPublica +
+                              "\"><Nfse><InfNfse id=\"N9\"><Numero>9</Numero><CodigoVerificacao>CV9</CodigoVerificacao>"
+                              "<DataEmissao>2012-02-03T12:31:00</DataEmissao><Competencia>2012-01</Competencia>"
+                              "</InfNfse></Nfse></CompNfse>";
+  TNFSe nota;
+  TtpXML tipo;
+  std::string tratado;
+  ASSERT_TRUE(Provedor().LerXML(nfseXml, nota, tipo, tratado));
+  EXPECT_EQ(nota.Competencia, fiscal::EncodeDate(2012, 1, 1));
+}
+
 // The unit emission: the RPS straight in GerarNfseEnvio, signed; and the nature 511's description.
 TEST_F(PublicaTest, UnitEmissionSignedAndNature511) {
   Provedor().ConfigSchemas().Validar = false;

@@ -205,6 +205,14 @@ TEST_F(SiappaTest, EmissionReplies) {
   EXPECT_EQ(E.NumeroNota, "15");
   EXPECT_EQ(E.Data, fiscal::EncodeDateTime(2023, 5, 4, 14, 30, 0));
   EXPECT_EQ(E.CodigoVerificacao, "AB12");
+  // An accepted emission without a usable number (nor a protocol) issued nothing.
+  for (const char* numero : {"", " ", "0"}) {
+    SCOPED_TRACE(numero);
+    emitir(std::string("<Sdt_ws_001_out_gera_nfse_token><ws_001_out_status_retorno>S</ws_001_out_status_retorno>"
+                       "<ws_001_out_nfse_numero>") + numero + "</ws_001_out_nfse_numero></Sdt_ws_001_out_gera_nfse_token>");
+    EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X215"});
+    EXPECT_FALSE(E.Sucesso);
+  }
   // A refusal: its code and message.
   emitir("<Sdt_ws_001_out_gera_nfse_token><ws_001_out_status_retorno>N</ws_001_out_status_retorno>"
          "<ws_001_out_codigo_retorno>12</ws_001_out_codigo_retorno><ws_001_out_msg_retorno>Token inválido"

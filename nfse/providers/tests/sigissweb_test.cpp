@@ -118,6 +118,16 @@ TEST_F(SigISSWebTest, AReturnedInvoice) {
   EXPECT_EQ(rps.Servico.Discriminacao, "Cita <numero_nf>1</numero_nf> no texto");
 }
 
+// An invoice numbered 0 is no NFS-e: the emission fails saying so.
+TEST_F(SigISSWebTest, AnInvoiceNumberedZeroIssuedNothing) {
+  server.SetDefaultReply(Resposta("<notafiscal><numero_nf>0</numero_nf><codigo>AB12</codigo><rps>1</rps></notafiscal>"));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  EXPECT_EQ(Codigos(E.Erros), std::vector<std::string>{"X214"});
+  EXPECT_FALSE(E.Sucesso);
+}
+
 // The login: JSON in UTF-8 with the login's digits, to "rest/login" after the platform's base; the
 // token kept only when one came and sent as received; no header before any login.
 TEST_F(SigISSWebTest, TheLoginAndItsToken) {

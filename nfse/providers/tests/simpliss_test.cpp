@@ -11,19 +11,25 @@ using namespace adaptadortest;
 
 namespace {
 
-using SimplISSTest = AdaptadorFixture;
+class SimplISSTest : public AdaptadorFixture {
+ protected:
+  // Version 1.00 with the platform's shipped schema, where the adapter looks for it.
+  void Municipio100() {
+    namespace fs = std::filesystem;
+    const fs::path destino = fs::path(dir) / "schemas" / "SimplISS" / "1.00";
+    fs::create_directories(destino);
+    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe/SimplISS"))
+      fs::copy_file(a.path(), destino / a.path().filename());
+    Municipio("SimplISS", "1.00");
+    ASSERT_TRUE(Provedor().ConfigSchemas().Validar);
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  }
+};
 
 // Three service items become three ItensServico after CodigoMunicipio, the message passes the
 // platform's schema before it is re-rooted, and the login goes escaped (user and password alike).
 TEST_F(SimplISSTest, ServiceItemsValidateAndTheLoginGoesEscaped) {
-  namespace fs = std::filesystem;
-  const fs::path destino = fs::path(dir) / "schemas" / "SimplISS" / "1.00";
-  fs::create_directories(destino);
-  for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe/SimplISS"))
-    fs::copy_file(a.path(), destino / a.path().filename());
-  Municipio("SimplISS", "1.00");
-  ASSERT_TRUE(Provedor().ConfigSchemas().Validar);
-  server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+  Municipio100();
   auto& n = NovaNota().NFSe();
   for (int i = 1; i <= 3; ++i) {
     auto& item = n.Servico.ItemServico.New();
@@ -47,6 +53,24 @@ TEST_F(SimplISSTest, ServiceItemsValidateAndTheLoginGoesEscaped) {
   for (size_t i = filhos.size() - 3; i < filhos.size(); ++i) EXPECT_EQ(filhos[i], "ItensServico");
   EXPECT_NE(corpo.find("<sis1:P1>usu&amp;rio</sis1:P1><sis1:P2>s&lt;nh&gt;&amp;&quot;1</sis1:P2>"), std::string::npos)
       << corpo;
+}
+
+// The schema requires ItensServico: an invoice issued with its totals only (no items) carries one
+// item made of its description and value, and goes out.
+TEST_F(SimplISSTest, AnInvoiceWithoutItemsCarriesOneFromItsValues) {
+  Municipio100();
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  for (const auto& e : E.Erros) EXPECT_EQ(e.Codigo.rfind("X8", 0), std::string::npos) << e.Codigo << " " << e.Descricao;
+  ASSERT_EQ(Pedidos().size(), 1u);
+  fiscal::TFiscalXmlDocument d;
+  d.LoadFromXml(E.ArquivoEnvio);
+  const auto itens = d.Root().FindDescendantAnyNs("Servico").FindAllAnyNs("ItensServico");
+  ASSERT_EQ(itens.size(), 1u);
+  EXPECT_EQ(itens[0].FindAnyNs("Descricao").Content(), "Conserto de notebook & troca de tela;Garantia <90 dias>");
+  EXPECT_EQ(itens[0].FindAnyNs("Quantidade").Content(), "1.00");
+  EXPECT_EQ(itens[0].FindAnyNs("ValorUnitario").Content(), "1250.50");
 }
 
 TEST_F(SimplISSTest, ThePlatformsRegimeCodes) {

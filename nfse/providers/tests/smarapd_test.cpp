@@ -197,9 +197,11 @@ TEST_F(SmarAPDTest, ReplyFormsAndTheCancellation) {
   const Caso casos[] = {
       // "N" in the receipt: no success even without messages (the template's reading error says why).
       {"<return><nfd><recibo><codrecibo>P1</codrecibo><Sucesso>N</Sucesso></recibo></nfd></return>", false, {"X999"}},
-      // Any other text there: success, also when a message came (it is then a warning).
+      // Any other text there: success, unless a message came beside the receipt (an error: the reply
+      // states it).
+      {"<return><nfd><recibo><codrecibo>P1</codrecibo><Sucesso>S</Sucesso></recibo></nfd></return>", true, {}},
       {"<return><Codigo>A1</Codigo><Descricao>Aviso</Descricao></return><return><nfd><recibo><codrecibo>P1</codrecibo>"
-       "<Sucesso>S</Sucesso></recibo></nfd></return>", true, {}},
+       "<Sucesso>S</Sucesso></recibo></nfd></return>", false, {"A1"}},
       // "Erro:" anywhere in a return: an error without code, whatever else it holds.
       {"<return><Codigo>9</Codigo><Descricao>x</Descricao><return>Erro: lote recusado</return></return>", false, {""}},
   };
@@ -213,7 +215,6 @@ TEST_F(SmarAPDTest, ReplyFormsAndTheCancellation) {
     EXPECT_EQ(E.Sucesso, c.sucesso);
     ASSERT_EQ(E.Erros.Count(), static_cast<int>(c.codigos.size()));
     for (size_t i = 0; i < c.codigos.size(); ++i) EXPECT_EQ(E.Erros[static_cast<int>(i)].Codigo, c.codigos[i]);
-    if (c.sucesso) EXPECT_EQ(Codigos(E.Alertas), std::vector<std::string>{"A1"});
   }
   EXPECT_EQ(nfse.WebService().Emite.Erros[0].Descricao, "Erro: lote recusado");
 

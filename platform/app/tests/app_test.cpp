@@ -5,10 +5,13 @@
 #include "pk/qttest.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +64,32 @@ TEST(Application, EscapedExceptionIsReportedAndTheProgramGoesOn) {
   edit.silent = true;
   QTest::keyClick(&edit, Qt::Key_F5);
   EXPECT_EQ(boxes.count(), 1);
+}
+
+// A timer that keeps failing shows one box, however often it is closed; the repeats are logged.
+TEST(Application, TimerThatKeepsFailingShowsOneBox) {
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Ok);
+  const std::string text = "falha do temporizador " + std::to_string(QDateTime::currentMSecsSinceEpoch());
+  int failures = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++failures;
+    throw std::runtime_error(text);
+  });
+  timer.start(1);
+  const QDeadlineTimer deadline(30000);
+  while (failures < 5 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  timer.stop();
+  ASSERT_GE(failures, 5);
+  EXPECT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(TodaysLog().contains(QStringLiteral("Erro não tratado (repetido): ") + QString::fromStdString(text)));
+
+  // Another timer's failure is shown.
+  QTimer other;
+  other.setSingleShot(true);
+  QObject::connect(&other, &QTimer::timeout, [] { throw std::runtime_error("outra falha"); });
+  other.start(0);
+  const QDeadlineTimer again(30000);
+  while (boxes.count() < 2 && !again.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(boxes.count(), 2);
 }

@@ -1,6 +1,7 @@
 #include "pk/process.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -228,28 +231,80 @@ bool endProcess(int pid, std::chrono::milliseconds grace) {
   return gone(2000ms);
 }
 
+namespace {
+
+// Why `dir` cannot be this user's private folder (empty: it is one now, made when missing, with
+// mode 0700). A link, another user's folder or anything else planted there is never used.
+std::string privateFolderProblem(const std::string& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT) return std::strerror(errno);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+    if (::lstat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  }
+  if (S_ISLNK(st.st_mode)) return "é um atalho (link), não uma pasta";
+  if (!S_ISDIR(st.st_mode)) return "não é uma pasta";
+  if (st.st_uid != ::getuid()) return "pertence a outro usuário (uid " + std::to_string(st.st_uid) + ")";
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return std::strerror(errno);
+  return {};
+}
+
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return {};
+}
+
+}  // namespace
+
+std::string privateFolder(std::string_view name) {
+  const std::string n(name);
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && ::access(run, W_OK) == 0) {
+    const std::string dir = std::string(run) + "/" + n;
+    if (const std::string why = privateFolderProblem(dir); !why.empty())
+      throw std::runtime_error("Não foi possível usar a pasta \"" + dir + "\": " + why + ".");
+    return dir;
+  }
+  std::error_code ec;
+  std::string temp = fs::temp_directory_path(ec).string();
+  if (ec || temp.empty()) temp = "/tmp";
+  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+  const std::string shared = temp + "/" + n + "-" + std::to_string(::getuid());
+  const std::string why = privateFolderProblem(shared);
+  if (why.empty()) return shared;
+  // Someone else holds that name in the shared folder: a folder under this user's home instead, which
+  // no other user can plant. Every program of the user sees the same, so they all agree on it.
+  const std::string home = homeFolder();
+  std::string whyHome = "a pasta pessoal do usuário não é conhecida";
+  if (!home.empty()) {
+    const std::string cache = home + "/.cache";
+    ::mkdir(cache.c_str(), 0700);
+    const std::string dir = cache + "/" + n;
+    whyHome = privateFolderProblem(dir);
+    if (whyHome.empty()) return dir;
+    whyHome = "nem a pasta \"" + dir + "\" pôde ser usada (" + whyHome + ")";
+  }
+  throw std::runtime_error("A pasta \"" + shared + "\" " + why + " e " + whyHome +
+                           ". Peça ao administrador do computador que a remova.");
+}
+
 std::string SingleInstance::lockPath(std::string_view mutexName) {
   std::string safe;
   for (char c : mutexName)
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' || c == '-')
       safe += c;
   if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) safe = "unnamed";
-  std::string dir;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && ::access(run, W_OK) == 0) {
-    dir = run;
-  } else {
-    dir = "/tmp/pelruk-" + std::to_string(::getuid());
-    ::mkdir(dir.c_str(), 0700);
-  }
-  return dir + "/" + safe + ".lock";
+  return privateFolder("pelruk") + "/" + safe + ".lock";
 }
 
 SingleInstance::SingleInstance(std::string_view mutexName) {
-  std::string path = lockPath(mutexName);
-  // the private folder under /tmp must be ours and not a link planted by someone else
-  std::string dir = fs::path(path).parent_path().string();
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+  std::string path;
+  try {
+    path = lockPath(mutexName);
+  } catch (const std::runtime_error& e) {
+    problem_ = e.what();
+    return;
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

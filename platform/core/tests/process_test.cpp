@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "pk/process.h"
@@ -149,6 +151,77 @@ TEST(Process, SingleInstanceLockIsRefusedToASecondCopy) {
   }
   pk::os::SingleInstance again(name);
   EXPECT_TRUE(again.acquired());
+}
+
+// Without a runtime folder, a name another user holds in the shared temporary folder (a folder of
+// theirs, a link) does not deny the programs their private folder: one under the user's home takes
+// its place, the same for every program of the user; when that cannot be had either, the message
+// names the folder and the cause.
+TEST(Process, PrivateFolderPassesOverWhatOthersPlanted) {
+  struct Env {
+    const char* name;
+    std::string before;
+    bool had;
+    explicit Env(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+      if (had) before = std::getenv(n);
+    }
+    ~Env() {
+      if (had) ::setenv(name, before.c_str(), 1);
+      else ::unsetenv(name);
+    }
+  } xdg("XDG_RUNTIME_DIR"), tmp("TMPDIR"), home("HOME");
+  const fs::path dir = scratch("planted");
+  const fs::path temp = dir / "tmp", casa = dir / "home";
+  fs::create_directories(temp);
+  fs::create_directories(casa);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  ::setenv("HOME", casa.c_str(), 1);
+  const std::string uid = std::to_string(::getuid());
+
+  // Nothing planted: the shared folder, made private.
+  EXPECT_EQ(pk::os::privateFolder("pk-teste"), (temp / ("pk-teste-" + uid)).string());
+  EXPECT_EQ(fs::status(temp / ("pk-teste-" + uid)).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  // A link planted in its place, and (where this user may hand a folder to another) another user's folder.
+  fs::create_directory_symlink(dir, temp / ("pelruk-" + uid));
+  EXPECT_EQ(pk::os::privateFolder("pelruk"), (casa / ".cache" / "pelruk").string());
+  EXPECT_EQ(pk::os::SingleInstance::lockPath("PKNFSE"), (casa / ".cache" / "pelruk" / "PKNFSE.lock").string());
+  {
+    pk::os::SingleInstance first("PKNFSE");
+    EXPECT_TRUE(first.acquired()) << first.problem();
+    pk::os::SingleInstance second("PKNFSE");
+    EXPECT_FALSE(second.acquired());
+    EXPECT_EQ(second.problem(), "");
+  }
+  if (::geteuid() == 0) {
+    fs::create_directory(temp / ("pk-firebird-" + uid));
+    ASSERT_EQ(::chown((temp / ("pk-firebird-" + uid)).c_str(), 65534, 65534), 0);
+    EXPECT_EQ(pk::os::privateFolder("pk-firebird"), (casa / ".cache" / "pk-firebird").string());
+  }
+
+  // Nowhere to go: refused, naming the folder and the cause.
+  fs::create_directory_symlink(dir, temp / ("pk-nada-" + uid));
+  fs::create_directory_symlink(dir, casa / ".cache" / "pk-nada");
+  try {
+    pk::os::privateFolder("pk-nada");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "A pasta \"" + (temp / ("pk-nada-" + uid)).string() +
+                                         "\" é um atalho (link), não uma pasta e nem a pasta \"" +
+                                         (casa / ".cache" / "pk-nada").string() +
+                                         "\" pôde ser usada (é um atalho (link), não uma pasta). Peça ao administrador "
+                                         "do computador que a remova.");
+  }
+  // The one-copy lock then says so, instead of taking it for another copy that runs.
+  const fs::path casa2 = dir / "home2";
+  fs::create_directories(casa2 / ".cache");
+  fs::create_directory_symlink(dir, casa2 / ".cache" / "pelruk");
+  ::setenv("HOME", casa2.c_str(), 1);
+  pk::os::SingleInstance semPasta("PKNFSE");
+  EXPECT_FALSE(semPasta.acquired());
+  EXPECT_EQ(semPasta.problem().rfind("A pasta \"" + (temp / ("pelruk-" + uid)).string() + "\" é um atalho", 0), 0u)
+      << semPasta.problem();
 }
 
 TEST(Process, OpenDocumentOnlyForWebLinksAndExistingFiles) {

@@ -30,11 +30,6 @@ namespace pk::data {
 
 namespace {
 
-bool writableDir(const QString& path) {
-  QFileInfo fi(path);
-  return fi.isDir() && access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
-}
-
 QString quoteLiteral(const QString& s) {
   QString out = s;
   out.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -62,18 +57,21 @@ QString installedEngineRoot() {
 // of the system therefore runs the engine from a private root whose firebird.conf adds
 // "ServerMode = SuperClassic": processes then share the file, coordinated through the lock folder.
 // Everything else in that root links to the installed one.
+// A private folder of the user (pk::os::privateFolder), or DataError with the reason.
+QString ownFolder(const char* name) {
+  try {
+    return QFile::decodeName(QByteArray::fromStdString(pk::os::privateFolder(name)));
+  } catch (const std::runtime_error& e) {
+    throw DataError(std::string("O banco de dados não pode ser aberto. ") + e.what());
+  }
+}
+
 void shareEmbeddedDatabases() {
   if (std::getenv("FIREBIRD")) return;
   const QString installed = installedEngineRoot();
   if (installed.isEmpty()) return;
-  QString root = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-  root = root.isEmpty() || !writableDir(root) ? QDir::tempPath() + QStringLiteral("/pk-firebird-root-%1").arg(getuid())
-                                               : root + QStringLiteral("/pk-firebird-root");
-  if (!QDir().mkpath(root)) return;
-  // The engine loads code from this folder: it must be this user's own, not one planted in /tmp.
-  const QFileInfo rootInfo(root);
-  if (rootInfo.isSymLink() || rootInfo.ownerId() != getuid()) return;
-  QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // The engine loads code from this folder: it is this user's own, never one planted in /tmp.
+  const QString root = ownFolder("pk-firebird-root");
   for (const QFileInfo& fi : QDir(installed).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
     const QString name = fi.fileName();
     if (name == QLatin1String("firebird.conf")) continue;
@@ -116,9 +114,7 @@ void shareEmbeddedDatabases() {
 }  // namespace
 
 QString embeddedLockFolder(const QString& programFolder) {
-  QString base = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-  base = base.isEmpty() || !writableDir(base) ? QDir::tempPath() + QStringLiteral("/pk-firebird-%1").arg(getuid())
-                                               : base + QStringLiteral("/pk-firebird");
+  const QString base = ownFolder("pk-firebird");
   const QByteArray folder = QFile::encodeName(QDir(programFolder).canonicalPath().isEmpty()
                                                   ? QDir::cleanPath(QDir(programFolder).absolutePath())
                                                   : QDir(programFolder).canonicalPath());
@@ -136,13 +132,8 @@ void prepareEmbeddedEnvironment() {
     // Not the engine's default folder, which every embedded user and the server of the machine share:
     // one program that dies holding the engine's shared mutex there hangs all the others. The programs
     // of one program folder share a folder of their own (they still see each other's locks).
+    // The engine maps files from here: a folder of this user's own, never one planted in /tmp.
     const QString dir = embeddedLockFolder(QString::fromStdString(pk::os::programDir()));
-    const QString base = QFileInfo(dir).path();
-    if (!QDir().mkpath(base)) return;
-    // The engine maps files from here: the folder must be this user's own, not one planted in /tmp.
-    const QFileInfo baseInfo(base);
-    if (baseInfo.isSymLink() || baseInfo.ownerId() != getuid()) return;
-    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("FIREBIRD_LOCK", QFile::encodeName(dir).constData(), 1);

@@ -185,14 +185,7 @@ void DataSet::discardRows() {
 
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
-  if (queriesOnly_ && !SQLParse::IsReadOnlyQuery(sql_.toStdString())) {
-    QString start = sql_.simplified();
-    if (start.size() > 80) start = start.left(80) + QChar(0x2026);
-    throw DataError(QStringLiteral("Somente consultas que leem dados (SELECT) podem ser executadas aqui; o comando "
-                                   "não foi executado:\n%1")
-                        .arg(start)
-                        .toStdString());
-  }
+  if (queriesOnly_) checkReportQuery(db_, sql_);
   discardRows();
   state_ = State::Inactive;
   cur_ = 0;

@@ -14,9 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 
 namespace pk::data {
@@ -33,30 +34,37 @@ struct EventAlerter::Interest {
   ISC_UCHAR* result = nullptr;  // the counts of the engine's last answer
   ISC_LONG length = 0;
   ISC_LONG id = 0;
-  bool pending = false;   // a request stands
-  bool answered = false;  // an answer came that the alerter has not taken yet
+  std::uintptr_t ticket = 0;  // the standing request's (0: none stands)
+  bool answered = false;      // an answer came that the alerter has not taken yet
 };
 
 namespace {
 
-// The requests still standing; an answer for one that was released is dropped.
+// The standing requests by ticket. The engine's thread hands an answer back with the ticket it was
+// asked with, never with a pointer: a request the alerter let go (or asked anew) has a ticket that
+// is no longer here, and its answer is dropped without touching memory that may be gone.
 std::mutex gMutex;
 std::condition_variable gAnswered;
-std::set<EventAlerter::Interest*>& live() {
-  static auto* s = new std::set<EventAlerter::Interest*>;  // answers can come while the program exits
-  return *s;
+std::map<std::uintptr_t, EventAlerter::Interest*>& live() {
+  static auto* m = new std::map<std::uintptr_t, EventAlerter::Interest*>;  // answers can come while the program exits
+  return *m;
 }
+std::uintptr_t gLastTicket = 0;
 
 constexpr auto kConfirmTimeout = std::chrono::seconds(30);
 
 }  // namespace
 
 void EventAlerter::onAnswer(void* arg, unsigned short length, const unsigned char* updated) {
-  auto* in = static_cast<Interest*>(arg);
+  // A request the client library ends without an answer (cancelled, detached) brings no counts.
+  if (!updated || length == 0) return;
   std::lock_guard lock(gMutex);
-  if (!updated || !live().count(in)) return;  // cancelled, or the alerter is gone
+  const auto it = live().find(reinterpret_cast<std::uintptr_t>(arg));
+  if (it == live().end()) return;  // released, or the alerter is gone
+  Interest* in = it->second;
+  live().erase(it);  // an answer ends its request
+  in->ticket = 0;
   std::memcpy(in->result, updated, std::min<ISC_LONG>(length, in->length));
-  in->pending = false;
   in->answered = true;
   if (!in->owner) {
     gAnswered.notify_all();  // the confirmation the constructor waits for
@@ -79,10 +87,6 @@ EventAlerter::EventAlerter(QSqlDatabase db, const QStringList& names, QObject* p
       in->name = n;
       const QByteArray name = n.toUtf8();
       in->length = isc_event_block(&in->events, &in->result, 1, name.constData());
-      {
-        std::lock_guard lock(gMutex);
-        live().insert(in);
-      }
       std::string error;
       if (!ask(in, &error)) throw DataError("event subscription failed: " + name.toStdString() + ": " + error);
     }
@@ -115,17 +119,22 @@ EventAlerter::EventAlerter(QSqlDatabase db, const QStringList& names, QObject* p
 EventAlerter::~EventAlerter() { release(); }
 
 bool EventAlerter::ask(Interest* in, std::string* error) {
+  std::uintptr_t ticket;
   {
     std::lock_guard lock(gMutex);
     in->answered = false;
-    in->pending = true;
+    ticket = in->ticket = ++gLastTicket;
+    live()[ticket] = in;
   }
   // Not under the lock: the engine may answer before the call returns.
   ISC_STATUS_ARRAY status;
   isc_db_handle dbh = handle_;
-  if (isc_que_events(status, &dbh, &in->id, short(in->length), in->events, onAnswer, in) == 0) return true;
+  if (isc_que_events(status, &dbh, &in->id, short(in->length), in->events, onAnswer,
+                     reinterpret_cast<void*>(ticket)) == 0)
+    return true;
   std::lock_guard lock(gMutex);
-  in->pending = false;
+  live().erase(ticket);
+  in->ticket = 0;
   if (error) *error = statusText(status);
   return false;
 }
@@ -143,24 +152,15 @@ void EventAlerter::deliver(Interest* in) {
 }
 
 void EventAlerter::release() {
-  std::vector<bool> pending;
+  // The standing requests are let go, not cancelled: the client library ends a request itself right
+  // after it delivers an answer, and a cancel that meets an answer in flight crashes inside it. A
+  // request let go ends at its next answer (dropped by its ticket) or with the connection.
   {
     std::lock_guard lock(gMutex);
-    for (Interest* in : interests_) {
-      live().erase(in);
-      pending.push_back(in->pending);
-    }
+    for (Interest* in : interests_)
+      if (in->ticket) live().erase(in->ticket);
   }
-  // A closed or reopened connection has dropped its requests with its attachment.
-  const QVariant h = db_.isOpen() ? db_.driver()->handle() : QVariant();
-  const bool attached = h.isValid() && *static_cast<const isc_db_handle*>(h.constData()) == handle_;
-  for (std::size_t i = 0; i < interests_.size(); ++i) {
-    Interest* in = interests_[i];
-    if (attached && pending[i]) {
-      ISC_STATUS_ARRAY status;
-      isc_db_handle dbh = handle_;
-      isc_cancel_events(status, &dbh, &in->id);
-    }
+  for (Interest* in : interests_) {
     if (in->events) isc_free(reinterpret_cast<ISC_SCHAR*>(in->events));
     if (in->result) isc_free(reinterpret_cast<ISC_SCHAR*>(in->result));
     delete in;

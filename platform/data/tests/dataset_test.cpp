@@ -321,3 +321,60 @@ TEST_F(DataSetTest, ColumnNamesAndFixedTextsAsWritten) {
   EXPECT_EQ(ds.value(0), QVariant(QStringLiteral("S")));
   EXPECT_EQ(ds.value("uf"), QVariant(QStringLiteral("AB")));
 }
+
+// A report's statement (queries only) reads no secret and changes nothing a rollback leaves changed:
+// the certificate, a sequence step, a procedure that writes (also behind another one) and a view over
+// a secret are refused before they run; a procedure that only reads, and the system's views, run.
+TEST_F(DataSetTest, ReportStatementsReadNoSecretAndChangeNothing) {
+  for (const char* ddl : {"CREATE PROCEDURE LE RETURNS (N INTEGER) AS BEGIN N = 7; SUSPEND; END",
+                          "CREATE PROCEDURE LE_OUTRA RETURNS (N INTEGER) AS BEGIN FOR SELECT N FROM LE INTO :N DO "
+                          "SUSPEND; END",
+                          "CREATE PROCEDURE PASSO RETURNS (N INTEGER) AS BEGIN N = GEN_ID(GEN_VENDAS, 5); SUSPEND; END",
+                          "CREATE PROCEDURE CHAMA_PASSO RETURNS (N INTEGER) AS BEGIN FOR SELECT N FROM PASSO INTO :N "
+                          "DO SUSPEND; END",
+                          "CREATE VIEW V_SEGREDO AS SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX AS S FROM CERTIFICADO_DIGITAL"}) {
+    QSqlQuery q(database());  // as it stands: ":N" is a variable of the body, no parameter
+    ASSERT_TRUE(q.exec(QString::fromLatin1(ddl))) << ddl;
+  }
+  pk::data::exec(database(), "INSERT INTO CERTIFICADO_DIGITAL (CD_EMP, NM_SNH_ARQ_CRT_PFX) VALUES (1, 'senha-1')");
+  struct Case {
+    const char* sql;
+    const char* refusal;  // how the message begins; "" for a statement that runs
+  };
+  const Case cases[] = {
+      {"SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL",
+       "O relatório não pode ler senhas, chaves nem o certificado digital (NM_SNH_ARQ_CRT_PFX)"},
+      {"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1000000) FROM RDB$DATABASE",
+       "O relatório não pode avançar sequências (GEN_ID)"},
+      {"SELECT NEXT VALUE FOR GEN_LOTE_NFSE FROM RDB$DATABASE", "O relatório não pode avançar sequências"},
+      {"SELECT NR_RPS FROM PRC_RPS_AUTOINC(1, '1')",
+       "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados (UPDATE)"},
+      {"SELECT N FROM CHAMA_PASSO", "O relatório não pode usar PASSO, que avança sequências (GEN_ID)"},
+      {"SELECT * FROM V_SEGREDO", "O relatório não pode usar V_SEGREDO, que lê senhas, chaves ou o certificado digital"},
+      {"SELECT N FROM LE_OUTRA", ""},
+      {"SELECT * FROM NUMERARIOS", ""},
+      {"SELECT * FROM VW_LIST_ORDENS_SERVICO", ""},
+      {"SELECT COUNT(*), GEN_ID(GEN_VENDAS, 0) FROM RDB$DATABASE", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    DataSet ds(database());
+    ds.setSql(c.sql);
+    ds.setQueriesOnly(true);
+    if (*c.refusal == 0) {
+      EXPECT_NO_THROW(ds.open());
+      continue;
+    }
+    try {
+      ds.open();
+      ADD_FAILURE() << "ran";
+    } catch (const DataError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.refusal, 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("; o comando não foi executado:\n"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(count("SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0) FROM RDB$DATABASE"), 0);
+  EXPECT_EQ(count("SELECT GEN_ID(GEN_LOTE_NFSE, 0) FROM RDB$DATABASE"), 0);
+  EXPECT_EQ(count("SELECT GEN_ID(GEN_VENDAS, 0) FROM RDB$DATABASE"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM NFSE_RPS_SEQUENCIA"), 0);
+}

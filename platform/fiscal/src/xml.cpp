@@ -412,6 +412,13 @@ std::string TFiscalXmlNode::OuterXml() const {
   return out;
 }
 
+std::string TFiscalXmlNode::InnerXmlAsWritten() const {
+  if (!n_) return {};
+  std::string out;
+  for (xmlNodePtr c = n_->children; c; c = c->next) serialize(c, out, nullptr);
+  return out;
+}
+
 std::string TFiscalXmlNode::InnerXml() const {
   if (!n_) return {};
   std::string out;

@@ -1,4 +1,10 @@
-// Whether a statement only reads: the words of its top level, comments and quoted texts passed over.
+// Whether a statement only reads, and what a report's statement may not do. Both work on the
+// statement's tokens as the engine reads them: comments passed over ("--" to the end of the line and
+// "/* ... */"; "//" is no comment to the engine), quoted texts ('...' and q'{...}') and quoted names
+// kept whole, so nothing the engine runs can hide from the check inside what the check takes for a
+// text or a comment.
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "Scan.h"
@@ -11,54 +17,165 @@ using detail::upperChar;
 
 namespace {
 
-// The words of the statement outside comments, quoted texts, parentheses and brackets, in capitals;
-// a ";" at the top level comes as a word of its own.
-std::vector<std::string> topLevelWords(const std::string& sql) {
-  std::vector<std::string> words;
-  std::string word;
-  bool single = false, dbl = false;
-  int paren = 0, bracket = 0;
-  auto flush = [&] {
-    if (!word.empty()) words.push_back(word);
-    word.clear();
-  };
-  const int n = int(sql.size());
-  for (int i = 1; i <= n; ++i) {
-    const char c = sql[i - 1];
-    if (!single && !dbl) {
-      const int comment = detail::commentStart(sql, i);
-      if (comment == 1) {
-        flush();
-        while (i <= n && sql[i - 1] != '\n' && sql[i - 1] != '\r') ++i;
-        continue;
-      }
-      if (comment == 2) {
-        flush();
-        const size_t end = sql.find("*/", size_t(i + 1));
-        if (end == std::string::npos) break;
-        i = int(end) + 2;
-        continue;
-      }
-    }
-    const bool outside = !single && !dbl && paren == 0 && bracket == 0;
-    detail::stepQuotesAndNesting(c, single, dbl, paren, bracket);
-    const bool word_char = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '$' || uc(c) >= 0x80;
-    if (outside && !single && !dbl && paren == 0 && bracket == 0 && word_char) {
-      word += upperChar(c);
-      continue;
-    }
-    flush();
-    if (outside && c == ';') words.emplace_back(";");
+struct Token {
+  enum Kind { Word, Name, Text, Symbol } kind;
+  std::string text;  // Word: in capitals; Name: inside the quotes, in capitals; Symbol: the character
+  int depth = 0;     // parentheses around it
+};
+
+bool wordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         uc(c) >= 0x80;
+}
+
+// The closing character of a q'<c>...<c>' text.
+char qTextEnd(char start) {
+  switch (start) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    default: return start;
   }
-  flush();
-  return words;
+}
+
+std::vector<Token> tokenize(const std::string& sql) {
+  std::vector<Token> out;
+  const size_t n = sql.size();
+  int depth = 0;
+  size_t i = 0;
+  while (i < n) {
+    const char c = sql[i];
+    if (uc(c) <= ' ') {
+      ++i;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n' && sql[i] != '\r') ++i;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const size_t end = sql.find("*/", i + 2);
+      i = end == std::string::npos ? n : end + 2;
+    } else if ((c == 'q' || c == 'Q') && i + 2 < n && sql[i + 1] == '\'') {
+      // q'<c>text<c>': no quote inside ends it, only its closing character followed by a quote.
+      const char close = qTextEnd(sql[i + 2]);
+      size_t j = i + 3;
+      while (j < n && !(sql[j] == close && j + 1 < n && sql[j + 1] == '\'')) ++j;
+      out.push_back({Token::Text, sql.substr(i, std::min(n, j + 2) - i), depth});
+      i = std::min(n, j + 2);
+    } else if (c == '\'' || c == '"') {
+      // A doubled quote stands for one inside.
+      std::string inside;
+      size_t j = i + 1;
+      for (; j < n; ++j) {
+        if (sql[j] == c) {
+          if (j + 1 < n && sql[j + 1] == c) {
+            inside += c;
+            ++j;
+            continue;
+          }
+          break;
+        }
+        inside += c == '"' ? upperChar(sql[j]) : sql[j];
+      }
+      out.push_back({c == '"' ? Token::Name : Token::Text, std::move(inside), depth});
+      i = std::min(n, j + 1);
+    } else if (wordChar(c)) {
+      std::string word;
+      while (i < n && wordChar(sql[i])) word += upperChar(sql[i++]);
+      out.push_back({Token::Word, std::move(word), depth});
+    } else {
+      if (c == ')' && depth > 0) --depth;
+      out.push_back({Token::Symbol, std::string(1, c), depth});
+      if (c == '(') ++depth;
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool isWord(const Token& t, const char* w) { return t.kind == Token::Word && t.text == w; }
+bool isSymbol(const Token& t, char c) { return t.kind == Token::Symbol && t.text[0] == c; }
+bool isName(const Token& t) { return t.kind == Token::Word || t.kind == Token::Name; }
+
+// Columns that hold a secret: the certificate's passwords and file, the web-service password, phrase
+// and keys, the proxy password and the users' password hashes. The certificate's table as a whole.
+const std::set<std::string>& secretNames() {
+  static const std::set<std::string> names = {
+      "CERTIFICADO_DIGITAL", "BB_ARQ_CRT_PFX",  "NM_SNH_ARQ_CRT_PFX", "TX_SNH",         "NM_SNH",
+      "NM_NFS_WEB_SNH",      "TX_NFS_FRS_SEC",  "TX_NFS_CHV_AUT",     "TX_NFS_CHV_ACE", "NM_PRX_SNH"};
+  return names;
+}
+// Tables holding such columns: a "*" over them would read the secrets without naming them.
+const std::set<std::string>& secretTables() {
+  static const std::set<std::string> names = {"CERTIFICADO_DIGITAL", "USUARIOS", "NFSE_PARAMETROS"};
+  return names;
+}
+
+const char* const kWriteWords[] = {"INSERT", "UPDATE", "DELETE", "MERGE", "EXECUTE", "POST_EVENT", "AUTONOMOUS"};
+
+std::string stripped(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && uc(s[a]) <= ' ') ++a;
+  while (b > a && uc(s[b - 1]) <= ' ') --b;
+  return s.substr(a, b - a);
+}
+
+// What the tokens may not do in a report (empty: nothing). For a statement, the reason as "o relatório
+// não pode ..."; for the `body` of a routine the report calls, what it does ("altera dados ..."),
+// any word that writes refused as well. Every name goes to `names` once (a procedure is called by its
+// bare name as often as with arguments).
+std::string refusal(const std::vector<Token>& t, bool body, TStrings& names) {
+  auto why = [body](const char* statement, const char* routine, const std::string& what) {
+    return std::string(body ? routine : statement) + " (" + what + ")";
+  };
+  std::set<std::string> seen(names.begin(), names.end());
+  std::string secretTable;
+  bool star = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token& k = t[i];
+    const bool call = i + 1 < t.size() && isSymbol(t[i + 1], '(');
+    if (isName(k)) {
+      const bool number = k.kind == Token::Word && k.text[0] >= '0' && k.text[0] <= '9';
+      if (!number && seen.insert(k.text).second) names.push_back(k.text);
+      if (secretNames().count(k.text))
+        return why("o relatório não pode ler senhas, chaves nem o certificado digital",
+                   "lê senhas, chaves ou o certificado digital", k.text);
+      if (secretTables().count(k.text)) secretTable = k.text;
+      if (body)
+        for (const char* w : kWriteWords)
+          if (isWord(k, w)) return why("", "altera dados", k.text);
+    }
+    // A sequence is only read by a step of 0: any other step stays, whatever becomes of the run.
+    if (isWord(k, "GEN_ID") && call) {
+      const bool readOnly = i + 5 < t.size() && isName(t[i + 2]) && isSymbol(t[i + 3], ',') &&
+                            isWord(t[i + 4], "0") && isSymbol(t[i + 5], ')');
+      if (!readOnly) return why("o relatório não pode avançar sequências", "avança sequências", "GEN_ID");
+    } else if (isWord(k, "NEXT") && i + 2 < t.size() && isWord(t[i + 1], "VALUE") && isWord(t[i + 2], "FOR")) {
+      return why("o relatório não pode avançar sequências", "avança sequências", "NEXT VALUE FOR");
+    } else if (isWord(k, "LOCK") && i > 0 && isWord(t[i - 1], "WITH")) {
+      return why("o relatório não pode travar registros", "trava registros", "WITH LOCK");
+    }
+    // A "*" of a select list (qualified, or followed by FROM or another column), not a product.
+    if (isSymbol(k, '*') && ((i > 0 && isSymbol(t[i - 1], '.')) ||
+                             (i + 1 < t.size() && (isWord(t[i + 1], "FROM") || isSymbol(t[i + 1], ','))))) {
+      star = true;
+    }
+  }
+  if (star && !secretTable.empty())
+    return body ? "lê todas as colunas (*) de " + secretTable + ", que guarda senhas"
+                : "o relatório não pode ler todas as colunas (*) de " + secretTable +
+                      ", que guarda senhas: nomeie as colunas que quer ler";
+  return {};
 }
 
 }  // namespace
 
 bool IsReadOnlyQuery(const std::string& sql) {
-  const std::vector<std::string> words = topLevelWords(sql);
+  // The words of the top level, and the ";" there.
+  std::vector<std::string> words;
+  for (const Token& t : tokenize(sql)) {
+    if (t.depth != 0) continue;
+    if (t.kind == Token::Word) words.push_back(t.text);
+    else if (isSymbol(t, ';')) words.emplace_back(";");
+  }
   if (words.empty()) return false;
   size_t main = 0;
   if (words[0] == "WITH") {
@@ -78,6 +195,26 @@ bool IsReadOnlyQuery(const std::string& sql) {
     if (words[i] == "INTO") return false;
   }
   return true;
+}
+
+TReportQueryCheck CheckReportQuery(const std::string& sql) {
+  TReportQueryCheck r;
+  if (sql.size() > kMaxStatementBytes) {
+    r.refusal = "o comando tem " + std::to_string(sql.size()) + " bytes, mais do que o banco de dados aceita (" +
+                std::to_string(kMaxStatementBytes) + ")";
+    return r;
+  }
+  if (!IsReadOnlyQuery(sql)) {
+    r.refusal = "somente consultas que leem dados (SELECT) podem ser executadas aqui";
+    return r;
+  }
+  r.refusal = refusal(tokenize(sql), false, r.names);
+  return r;
+}
+
+std::string RoutineBodyRefusal(const std::string& source, TStrings& names) {
+  if (stripped(source).empty()) return "não tem o código disponível para verificação";
+  return refusal(tokenize(source), true, names);
 }
 
 }  // namespace SQLParse

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pk/SQLParse.h"
@@ -312,4 +313,72 @@ TEST(SQLParseReadOnly, OnlyOneStatementThatReads) {
       {"  -- nada\n", false},
   };
   for (const auto& [sql, reads] : cases) EXPECT_EQ(SQLParse::IsReadOnlyQuery(sql), reads) << sql;
+}
+
+// Texts the engine reads differently from a naive scan: a q'...' text holding a quote, and "//",
+// which is no comment to the engine, cannot hide what follows from the check.
+TEST(SQLParseReadOnly, QuotedTextsAndCommentsAsTheEngineReadsThem) {
+  EXPECT_TRUE(IsReadOnlyQuery("SELECT q'{it's}' FROM RDB$DATABASE"));
+  EXPECT_FALSE(IsReadOnlyQuery("SELECT q'{'}' FROM T FOR UPDATE WITH LOCK --'"));
+  EXPECT_FALSE(IsReadOnlyQuery("SELECT 4 //*x*/ 2 FROM T WITH LOCK"));
+  EXPECT_TRUE(IsReadOnlyQuery("SELECT 'a''b', \"x\"\"y\" FROM T /* ; DELETE */"));
+}
+
+TEST(SQLParseReportQuery, RefusesSecretsSequenceStepsAndLocks) {
+  struct Case {
+    const char* sql;
+    const char* refusal;  // a part of it; "" for a statement that may run
+  };
+  const Case cases[] = {
+      {"SELECT CD_EMP, NM_RAZ FROM EMITENTE", ""},
+      {"SELECT COUNT(*), SUM(NR_VLR) * 2 FROM NUMERARIOS", ""},
+      {"SELECT U.NM_USU, U.CD_EMP FROM USUARIOS U", ""},
+      {"SELECT GEN_ID(GEN_VENDAS, 0) FROM RDB$DATABASE", ""},
+      {"SELECT TRIM(TRAILING '.' FROM 'NM_SNH') FROM RDB$DATABASE", ""},  // a text, not a name
+      // the certificate and the columns that hold secrets, however they are written
+      {"SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL", "certificado digital (NM_SNH_ARQ_CRT_PFX)"},
+      {"select cd_emp from \"CERTIFICADO_DIGITAL\"", "(CERTIFICADO_DIGITAL)"},
+      {"WITH RECURSIVE B (N, C) AS (SELECT 1, ASCII_VAL(SUBSTRING(C.BB_ARQ_CRT_PFX FROM 1 FOR 1)) FROM "
+       "RDB$DATABASE JOIN X C ON 1 = 1 UNION ALL SELECT N + 1, 0 FROM B WHERE N < 10) SELECT * FROM B",
+       "(BB_ARQ_CRT_PFX)"},
+      {"SELECT NM_USU, nm_snh FROM USUARIOS", "(NM_SNH)"},
+      {"SELECT TX_NFS_CHV_AUT FROM NFSE_PARAMETROS", "(TX_NFS_CHV_AUT)"},
+      {"SELECT \"nm_nfs_web_snh\" FROM NFSE_PARAMETROS", "(NM_NFS_WEB_SNH)"},
+      {"SELECT * FROM USUARIOS", "todas as colunas (*) de USUARIOS"},
+      {"SELECT X.* FROM (SELECT * FROM NFSE_PARAMETROS) X", "de NFSE_PARAMETROS"},
+      // sequence steps and row locks
+      {"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1000000) FROM RDB$DATABASE", "sequências (GEN_ID)"},
+      {"SELECT gen_id(GEN_LOTE_NFSE, 1 - 1) FROM RDB$DATABASE", "sequências (GEN_ID)"},
+      {"SELECT NEXT /* */ VALUE FOR GEN_LOTE_NFSE FROM RDB$DATABASE", "(NEXT VALUE FOR)"},
+      {"SELECT q'{'}', GEN_ID(GEN_VENDAS, 5) FROM RDB$DATABASE --'", "(GEN_ID)"},
+      {"SELECT 4 //*x*/ GEN_ID(GEN_VENDAS, 1) FROM RDB$DATABASE", "(GEN_ID)"},
+      {"SELECT (SELECT 1 FROM T WITH LOCK) FROM RDB$DATABASE", "(WITH LOCK)"},
+      // still only one statement that reads
+      {"DELETE FROM T", "somente consultas que leem dados"},
+  };
+  for (const Case& c : cases) {
+    const TReportQueryCheck r = CheckReportQuery(c.sql);
+    if (*c.refusal == 0)
+      EXPECT_EQ(r.refusal, "") << c.sql;
+    else
+      EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << c.sql << "\n" << r.refusal;
+  }
+  // Every name is handed over for the caller to look up among the routines.
+  EXPECT_EQ(CheckReportQuery("SELECT NR_RPS FROM PRC_RPS_AUTOINC(1, COALESCE(:S, '1')) P, \"Outra\" O").names,
+            (TStrings{"SELECT", "NR_RPS", "FROM", "PRC_RPS_AUTOINC", "COALESCE", "S", "P", "OUTRA", "O"}));
+  // A statement longer than the engine takes is refused unread.
+  const std::string longo = "SELECT '" + std::string(kMaxStatementBytes, 'x') + "' FROM RDB$DATABASE";
+  EXPECT_NE(CheckReportQuery(longo).refusal.find("mais do que o banco de dados aceita"), std::string::npos);
+}
+
+TEST(SQLParseReportQuery, RoutineBodiesMustOnlyRead) {
+  TStrings called;
+  EXPECT_EQ(RoutineBodyRefusal("BEGIN FOR SELECT N FROM OUTRA INTO :N DO SUSPEND; END", called), "");
+  EXPECT_NE(std::find(called.begin(), called.end(), "OUTRA"), called.end());
+  EXPECT_EQ(RoutineBodyRefusal("DECLARE VARIABLE X INTEGER; BEGIN UPDATE S SET N = N + 1; SUSPEND; END", called),
+            "altera dados (UPDATE)");
+  EXPECT_EQ(RoutineBodyRefusal("BEGIN X = GEN_ID(G, 1); SUSPEND; END", called), "avança sequências (GEN_ID)");
+  EXPECT_EQ(RoutineBodyRefusal("BEGIN SELECT TX_SNH FROM CERTIFICADO_DIGITAL INTO :S; SUSPEND; END", called),
+            "lê senhas, chaves ou o certificado digital (TX_SNH)");
+  EXPECT_EQ(RoutineBodyRefusal("  ", called), "não tem o código disponível para verificação");
 }

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/file.h>
+#include <unistd.h>
+
+#include <map>
 
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "dbconfig.h"
 #include "fixture.h"
@@ -75,6 +82,43 @@ class PrintjobRun : public ::testing::Test {
     return code;
   }
   QString def() const { return folder.reports() + "/vendas.zqd"; }
+  // Runs each statement on a connection of its own to the folder's database (PSQL as it stands) and
+  // returns the first row of the last one, its values joined by "|".
+  QString onDatabase(const QStringList& statements) {
+    const DbSettings cfg = readDbSettings(folder.path());
+    pk::data::ConnectionParams params;
+    params.database = cfg.databaseName;
+    params.user = cfg.user;
+    params.password = cfg.password;
+    const QString name = QStringLiteral("printjob-test-direct");
+    QStringList row;
+    {
+      QSqlDatabase db = pk::data::openConnection(params, name);
+      QSqlQuery q(db);
+      for (const QString& sql : statements) EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+      if (q.isSelect() && q.next())
+        for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+    }
+    pk::data::closeConnection(name);
+    return row.join(u'|');
+  }
+  // Runs `sql` as the main query of every mode and as a sub-report's query, each run expected to
+  // fail; returns the errors shown.
+  QStringList refusedInEveryMode(const QString& sql) {
+    ui.errors.clear();
+    folder.writeDefinition("vendas", sql);
+    EXPECT_EQ(run({"-csv", def(), "1", "1", folder.path() + "/saida.csv"}), ExitError);
+    EXPECT_EQ(run({"-e", def(), "1"}), ExitError);
+    EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
+    EXPECT_EQ(run({def(), "0", "Recusado"}), ExitError);
+    folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS",
+                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\nSQL=" +
+                               QString::fromLatin1(sql.toLatin1().toHex().toUpper()) + "\r\n");
+    QString zqd = folder.read("Reports/vendas.zqd");
+    folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=2").toUtf8());
+    EXPECT_EQ(run({def(), "0", "Recusado"}), ExitError);
+    return ui.errors;
+  }
   ProgramFolder folder;
   RecordingUi ui;
   QString pdf;
@@ -294,33 +338,12 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
 // A report only reads. A statement that writes is refused before it reaches the database, as the main
 // query of every mode and as a sub-report's; what a selectable procedure writes is undone with the run.
 TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
-  const DbSettings cfg = readDbSettings(folder.path());
-  pk::data::ConnectionParams params;
-  params.database = cfg.databaseName;
-  params.user = cfg.user;
-  params.password = cfg.password;
-  const QString name = QStringLiteral("printjob-test-readonly");
   auto state = [&] {
-    QString text;
-    {
-      QSqlDatabase db = pk::data::openConnection(params, name);
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.exec("SELECT (SELECT LIST(CD_VND || ':' || NM_CLI) FROM VENDAS), "
-                         "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'INVASAO') FROM RDB$DATABASE"));
-      EXPECT_TRUE(q.next());
-      text = q.value(0).toString() + "|" + q.value(1).toString();
-    }
-    pk::data::closeConnection(name);
-    return text;
+    return onDatabase({"SELECT (SELECT LIST(CD_VND || ':' || NM_CLI) FROM VENDAS), "
+                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'INVASAO') FROM RDB$DATABASE"});
   };
-  {
-    QSqlDatabase db = pk::data::openConnection(params, name);
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("CREATE PROCEDURE ESCREVE RETURNS (N INTEGER) AS BEGIN "
-                       "UPDATE VENDAS SET NM_CLI = 'ESCRITO'; N = 1; SUSPEND; END"))
-        << q.lastError().text().toStdString();
-  }
-  pk::data::closeConnection(name);
+  onDatabase({"CREATE PROCEDURE ESCREVE RETURNS (N INTEGER) AS BEGIN UPDATE VENDAS SET NM_CLI = 'ESCRITO'; N = 1; "
+              "SUSPEND; END"});
   const QString before = state();
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
   const QString csv = folder.path() + "/saida.csv";
@@ -335,28 +358,60 @@ TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
   const QString refused = "Somente consultas que leem dados (SELECT) podem ser executadas aqui; o comando não foi executado";
   for (const QString& sql : writes) {
     SCOPED_TRACE(sql.toStdString());
-    folder.writeDefinition("vendas", sql);
-    ui.errors.clear();
-    EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitError);
-    EXPECT_EQ(run({"-e", def(), "1"}), ExitError);
-    EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
-    EXPECT_EQ(run({def(), "0", "Escreve"}), ExitError);
-    // The same statement as a sub-report.
-    folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS",
-                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\nSQL=" +
-                               QString::fromLatin1(sql.toLatin1().toHex().toUpper()) + "\r\n");
-    QString zqd = folder.read("Reports/vendas.zqd");
-    folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=2").toUtf8());
-    EXPECT_EQ(run({def(), "0", "Escreve"}), ExitError);
-    ASSERT_EQ(ui.errors.size(), 5);
-    for (const QString& e : ui.errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
+    const QStringList errors = refusedInEveryMode(sql);
+    ASSERT_EQ(errors.size(), 5);
+    for (const QString& e : errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
     EXPECT_EQ(state(), before);
   }
-  // A selectable procedure that writes reads like a query: it runs, and what it wrote is undone.
+  // A selectable procedure that writes is refused as well: it never runs.
   folder.writeDefinition("vendas", "SELECT N FROM ESCREVE");
-  EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitOk) << ui.errors.join('\n').toStdString();
-  EXPECT_EQ(folder.read("saida.csv"), QByteArray("//N ;\r\n1\r\n"));
+  ui.errors.clear();
+  EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitError);
+  ASSERT_EQ(ui.errors.size(), 1);
+  EXPECT_TRUE(ui.errors[0].startsWith("O relatório não pode usar ESCREVE, que altera dados (UPDATE)"))
+      << ui.errors[0].toStdString();
   EXPECT_EQ(state(), before);
+}
+
+// No report reads a secret or moves a sequence, in any mode and as a sub-report: the certificate, a
+// sequence step (also behind a q'...' text) and a call of the procedure that takes RPS numbers are
+// refused before they run, and the sequence and the RPS counter stay as they were.
+TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
+  auto state = [&] {
+    return onDatabase({"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), (SELECT LIST(NR_RPS) FROM NFSE_RPS_SEQUENCIA) "
+                       "FROM RDB$DATABASE"});
+  };
+  onDatabase({"CREATE TABLE CERTIFICADO_DIGITAL (CD_EMP INTEGER, BB_ARQ_CRT_PFX BLOB SUB_TYPE BINARY, "
+              "NM_SNH_ARQ_CRT_PFX VARCHAR(100))",
+              "CREATE GENERATOR GEN_NOTAS_FISCAIS_SERVICO",
+              "CREATE TABLE NFSE_RPS_SEQUENCIA (CD_EMP INTEGER, TP_SER VARCHAR(5), NR_RPS INTEGER)",
+              "CREATE PROCEDURE PRC_RPS_AUTOINC (CD_EMP INTEGER, TP_SER VARCHAR(5)) RETURNS (NR_RPS INTEGER) AS BEGIN "
+              "UPDATE NFSE_RPS_SEQUENCIA S SET S.NR_RPS = S.NR_RPS + 1 WHERE S.CD_EMP = :CD_EMP RETURNING NEW.NR_RPS "
+              "INTO :NR_RPS; SUSPEND; END",
+              "INSERT INTO CERTIFICADO_DIGITAL VALUES (1, 'PFX-BYTES', 'senha-do-pfx')",
+              "INSERT INTO NFSE_RPS_SEQUENCIA VALUES (1, '1', 40)"});
+  const QString before = state();
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const std::pair<QString, QString> probes[] = {
+      {"SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL",
+       "O relatório não pode ler senhas, chaves nem o certificado digital (NM_SNH_ARQ_CRT_PFX)"},
+      {"SELECT CD_VND, NM_CLI, (SELECT ASCII_VAL(SUBSTRING(C.BB_ARQ_CRT_PFX FROM 1 FOR 1)) FROM "
+       "CERTIFICADO_DIGITAL C) FROM VENDAS",
+       "O relatório não pode ler senhas, chaves nem o certificado digital"},
+      {"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1000000) FROM RDB$DATABASE",
+       "O relatório não pode avançar sequências (GEN_ID)"},
+      {"SELECT q'{'}' AS A, NEXT VALUE FOR GEN_NOTAS_FISCAIS_SERVICO FROM RDB$DATABASE --'",
+       "O relatório não pode avançar sequências (NEXT VALUE FOR)"},
+      {"SELECT NR_RPS FROM PRC_RPS_AUTOINC(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
+  };
+  for (const auto& [sql, refused] : probes) {
+    SCOPED_TRACE(sql.toStdString());
+    const QStringList errors = refusedInEveryMode(sql);
+    ASSERT_EQ(errors.size(), 5);
+    for (const QString& e : errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
+    EXPECT_FALSE(folder.read("saida.csv").contains("senha-do-pfx"));
+    EXPECT_EQ(state(), before);
+  }
 }
 
 // The programs of one installation keep the engine's lock memory in a folder of their own (not the
@@ -392,6 +447,96 @@ TEST_F(PrintjobRun, TheInstallationsLockFolderAndAnEngineThatNeverAnswers) {
   if (lockBefore.isNull()) qunsetenv("FIREBIRD_LOCK");
   qputenv("XDG_RUNTIME_DIR", runtimeBefore);
   if (runtimeBefore.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without a runtime folder, an engine root and a lock folder that another user planted under the shared
+// temporary folder do not deny the programs the database nor make them share an engine's files with
+// that user: they run the engine from private folders under the user's home instead.
+TEST_F(PrintjobRun, PlantedEngineFoldersArePassedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's folder needs root";
+  const QString program = folder.installProgram();
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS WHERE CD_VND < 3 ORDER BY 1");
+  QTemporaryDir temp, casa;
+  ASSERT_TRUE(temp.isValid() && casa.isValid());
+  const QString uid = QString::number(::getuid());
+  for (const QString& nome : {QStringLiteral("pk-firebird-root-"), QStringLiteral("pk-firebird-")}) {
+    const QString plantada = temp.filePath(nome + uid);
+    ASSERT_TRUE(QDir().mkpath(plantada));
+    ASSERT_EQ(::chown(QFile::encodeName(plantada).constData(), 65534, 65534), 0);
+  }
+  const char* nomes[] = {"FIREBIRD", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR", "TMPDIR", "HOME"};
+  std::map<std::string, QByteArray> antes;
+  for (const char* n : nomes)
+    if (qEnvironmentVariableIsSet(n)) antes[n] = qgetenv(n);
+  qunsetenv("FIREBIRD");
+  qunsetenv("FIREBIRD_LOCK");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  qputenv("HOME", QFile::encodeName(casa.path()));
+  QString err;
+  const int codigo = pk::qttest::runProgram(program, {"-csv", def(), "1", "1", folder.path() + "/saida.csv"}, &err);
+  const QString trava = pk::data::embeddedLockFolder(folder.path());
+  for (const char* n : nomes) {
+    if (antes.count(n)) qputenv(n, antes[n]);
+    else qunsetenv(n);
+  }
+  EXPECT_EQ(codigo, 0) << err.toStdString();
+  EXPECT_EQ(folder.read("saida.csv"), QByteArray("//CD_VND ;\r\n1\r\n2\r\n"));
+  EXPECT_TRUE(trava.startsWith(casa.path() + "/.cache/pk-firebird/")) << trava.toStdString();
+  EXPECT_TRUE(QFile::exists(trava + "/fb_init")) << trava.toStdString();
+  QFile conf(casa.path() + "/.cache/pk-firebird-root/firebird.conf");
+  ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(conf.readAll().contains("ServerMode = SuperClassic"));
+  EXPECT_TRUE(QDir(temp.filePath("pk-firebird-" + uid)).isEmpty());
+}
+
+// A session's end (SIGTERM) ends printjob while its designer waits for the user, with the database
+// engine loaded (whose own handler kept the program running before): at once, cleanly, and with the
+// template left as it was. It needs a screen: an X server of the test's own, when the machine has one.
+TEST_F(PrintjobRun, TerminationSignalEndsTheDesigner) {
+  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  QProcess x;
+  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("1280x1024x24")});
+  ASSERT_TRUE(x.waitForStarted(10000));
+  QByteArray numero;
+  QDeadlineTimer prazo(30000);
+  while (!numero.contains('\n') && !prazo.hasExpired() && x.state() == QProcess::Running) {
+    x.waitForReadyRead(200);
+    numero += x.readAllStandardOutput();
+  }
+  ASSERT_TRUE(numero.contains('\n')) << "the X server gave no display";
+
+  const QString program = folder.installProgram();
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS");
+  const QByteArray modelo = "<Report><Page><MasterData dataset='Vendas' height='5'><Memo width='50' height='5'>"
+                            "[Vendas.\"CD_VND\"]</Memo></MasterData></Page></Report>";
+  folder.write("Reports/vendas.fr3", modelo);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero.trimmed()));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  p.setProcessEnvironment(env);
+  p.start(program, {QStringLiteral("-design"), def()});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  auto carregado = [&] {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("Engine12");
+  };
+  prazo = QDeadlineTimer(60000);
+  while (!carregado() && !prazo.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
+  ASSERT_TRUE(carregado()) << p.readAllStandardError().toStdString();
+  ::kill(pid_t(p.processId()), SIGTERM);
+  const bool terminou = p.waitForFinished(60000);
+  if (!terminou) p.kill();
+  ASSERT_TRUE(terminou) << "still running after SIGTERM";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(folder.read("Reports/vendas.fr3"), modelo);
+  EXPECT_FALSE(QFile::exists(folder.reports() + "/vendas.fr3.bak"));
+  x.terminate();
+  x.waitForFinished(10000);
 }
 
 // "-design": the definition's data sets (queries, with the filters applied) and the run's variables

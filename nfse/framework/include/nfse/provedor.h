@@ -287,6 +287,12 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   std::string ObterUrlServico(TMetodo metodo) const;
   std::string MontarCabecalho(std::string ns) const;
   virtual void ValidarMensagem(TNFSeWebserviceResponse& R, TMetodo metodo);
+  // One rule for every platform, after its reader: an emission read as a success must bring a usable
+  // NFS-e number (digits, above 0), or, for a batch (a reception), a protocol; otherwise an error says
+  // what the reply lacked and the emission fails (a test send issues nothing and is left to its reader).
+  // A platform whose emission reply confirms by its situation alone (no number, no
+  // protocol: its reader decides) overrides it.
+  virtual void ConfirmarEmissao(TNFSeEmiteResponse& R);
   virtual std::string AjustarTagRps(const std::string& rps);
   virtual std::string AtributoIdLote(const std::string& lote);
   virtual std::string AtributoIdCancelamento(const std::string& cnpj, const std::string& im,

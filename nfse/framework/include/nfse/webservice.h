@@ -43,6 +43,13 @@ class ERetornoIlegivel : public fiscal::EFiscalDFeException {
   using EFiscalDFeException::EFiscalDFeException;
 };
 
+// A request that cannot be built as asked (a credential or value holding a control character): nothing
+// was sent, and the message names the field to correct.
+class ERequisicaoInvalida : public fiscal::EFiscalDFeException {
+ public:
+  using EFiscalDFeException::EFiscalDFeException;
+};
+
 class TFiscalNFSeWebservice {
  public:
   TFiscalNFSeWebservice(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,

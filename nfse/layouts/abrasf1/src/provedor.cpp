@@ -142,9 +142,10 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoEmissaoUnitaria(TNFSeEmiteResponse& 
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetornoLote");
     R.Data = TNFSeRClass::ObterFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento).AsDateTime();
     R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
+    // The NFS-e in ListaNfse, or straight under the root (the schema of some platforms puts it there).
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-    if (!lista) return AdicionarErro(R, Cod202, Desc202);
-    auto comps = lista.FindAllAnyNs("CompNfse");
+    auto comps = (lista ? lista : raiz).FindAllAnyNs("CompNfse");
+    if (!lista && comps.empty()) return AdicionarErro(R, Cod202, Desc202);
     if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
     for (const auto& comp : comps) {
       TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");

@@ -527,6 +527,12 @@ fiscal::TDateTime TNFSeRClass::LerDataEmissaoRps(const TFiscalXmlNode& no) {
   return ObterFilho(no, "DataEmissaoRps", fiscal::tcDatHor).AsDateTime();
 }
 fiscal::TDateTime TNFSeRClass::LerCompetencia(const TFiscalXmlNode& no) {
+  // A month as some platforms give it ("2012-01"): its first day.
+  const std::string t = Texto(no, "Competencia");
+  if (t.size() == 7 && t[4] == '-' && fiscal::OnlyNumber(t).size() == 6) {
+    const int ano = std::stoi(t.substr(0, 4)), mes = std::stoi(t.substr(5, 2));
+    return mes >= 1 && mes <= 12 ? fiscal::EncodeDate(ano, mes, 1) : 0;
+  }
   return ObterFilho(no, "Competencia", fiscal::tcDat).AsDateTime();
 }
 

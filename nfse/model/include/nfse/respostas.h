@@ -125,6 +125,16 @@ inline constexpr const char* Cod212 = "X212";
 inline constexpr const char* Desc212 = "Não foi retornado nenhum JSON.";
 inline constexpr const char* Cod213 = "X213";
 inline constexpr const char* Desc213 = "Não foi retornado nenhum Token.";
+// An emission read as a success that brings no usable NFS-e number (X214: none, or the text given),
+// or, for a batch, neither a protocol nor the number (X215).
+inline constexpr const char* Cod214 = "X214";
+std::string Desc214(const std::string& numero);
+inline constexpr const char* Cod215 = "X215";
+inline constexpr const char* Desc215 = "O retorno não informa o protocolo do lote nem o número da NFS-e: o lote não foi recebido.";
+// A text of digits only (at most 18) whose value is above 0: an RPS number the list can be searched
+// by, and a usable NFS-e number (NumeroNFSeUtil, the blanks around it aside).
+bool NumeroPositivo(const std::string& s);
+bool NumeroNFSeUtil(const std::string& numero);
 inline constexpr const char* Cod800 = "X800";
 inline constexpr const char* Desc800 = "Erro de Validação: ";
 inline constexpr const char* Cod801 = "X801";

@@ -60,10 +60,12 @@ void LerDecimais(const TFiscalXmlNode& no, std::initializer_list<TCampoDecimal> 
 }
 
 void EscreverCampos(fiscal::TFiscalXmlWriter& w, TFiscalXmlNode& pai, std::initializer_list<TCampoEscrito> campos,
-                    std::string_view id) {
-  for (const auto& c : campos)
-    if (TFiscalXmlNode no = w.AdicionarNo(c.Tipo, id, c.Nome, c.Min, c.Max, c.Ocorrencia, c.Valor, c.Descricao))
+                    std::string_view id, std::string_view prefixo) {
+  for (const auto& c : campos) {
+    const std::string nome = prefixo.empty() ? std::string(c.Nome) : std::string(prefixo) + ":" + std::string(c.Nome);
+    if (TFiscalXmlNode no = w.AdicionarNo(c.Tipo, id, nome, c.Min, c.Max, c.Ocorrencia, c.Valor, c.Descricao))
       pai.AppendChild(no);
+  }
 }
 
 }  // namespace nfse

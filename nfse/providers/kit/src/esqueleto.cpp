@@ -1,6 +1,8 @@
 // The skeleton own layouts share around their fields.
 #include "nfse/kit/esqueleto.h"
 
+#include <memory>
+
 #include "fiscal/text.h"
 #include "nfse/provedor.h"
 #include "nfse/ler_xml.h"
@@ -32,8 +34,9 @@ void TEscritorProprio::IdNumeroSerie() {
 
 void TEscritorProprio::AnexarCampo(fiscal::TFiscalXmlNode pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome,
                                    int min, int max, int ocorrencia, const fiscal::TFiscalValor& valor,
-                                   std::string_view descricao) {
-  if (fiscal::TFiscalXmlNode no = AdicionarNo(tipo, "#1", nome, min, max, ocorrencia, valor, descricao))
+                                   std::string_view descricao, std::string_view prefixo) {
+  const std::string qualificado = prefixo.empty() ? std::string(nome) : std::string(prefixo) + ":" + std::string(nome);
+  if (fiscal::TFiscalXmlNode no = AdicionarNo(tipo, "#1", qualificado, min, max, ocorrencia, valor, descricao))
     pai.AppendChild(no);
 }
 
@@ -64,6 +67,51 @@ void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceRespon
   }
 }
 
+namespace {
+
+// The document's first element (in document order) that `aceita`; null when none.
+template <class Aceita>
+fiscal::TFiscalXmlNode PrimeiroElemento(const fiscal::TFiscalXmlNode& no, Aceita aceita) {
+  if (!no) return {};
+  if (aceita(no)) return no;
+  for (const auto& filho : no.Childs())
+    if (fiscal::TFiscalXmlNode achado = PrimeiroElemento(filho, aceita)) return achado;
+  return {};
+}
+
+// The document of a text, or null when the text is no document.
+std::unique_ptr<fiscal::TFiscalXmlDocument> Documento(const std::string& xml) {
+  auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
+  try {
+    d->LoadFromXml(xml);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return d;
+}
+
+}  // namespace
+
+std::optional<std::string> ConteudoDoElemento(const std::string& xml, std::string_view nome) {
+  const auto d = Documento(xml);
+  if (!d) return std::nullopt;
+  const std::string procurado = pk::lowerAscii(nome);
+  const fiscal::TFiscalXmlNode no =
+      PrimeiroElemento(d->Root(), [&](const fiscal::TFiscalXmlNode& n) { return pk::lowerAscii(n.LocalName()) == procurado; });
+  if (!no) return std::nullopt;
+  return no.InnerXmlAsWritten();
+}
+
+std::string ReembrulharElemento(const std::string& texto, const std::string& nome) {
+  const auto conteudo = ConteudoDoElemento(texto, nome);
+  return conteudo ? "<" + nome + ">" + *conteudo + "</" + nome + ">" : texto;
+}
+
+bool TemElemento(const std::string& xml, std::string_view nome) {
+  const auto d = Documento(xml);
+  return d && PrimeiroElemento(d->Root(), [&](const fiscal::TFiscalXmlNode& n) { return n.LocalName() == nome; });
+}
+
 bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNode& no) {
   leitor.tpXML = nfse ? txmlNFSe : txmlRPS;
   if (nfse)
@@ -85,6 +133,26 @@ TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R) {
   resumo.Situacao = R.Situacao;
   resumo.DescSituacao = R.DescSituacao;
   return resumo;
+}
+
+void NumerarNotaDoRps(TNFSeWebserviceResponse& R, TNotasFiscais& notas, const std::string& numeroRps,
+                      const std::string& serieRps, const std::string& numero, const std::string& codigo) {
+  auto& resumo = R.Resumos.New();
+  resumo.NumeroRps = numeroRps;
+  resumo.SerieRps = serieRps;
+  resumo.NumeroNota = numero;
+  resumo.CodigoVerificacao = codigo;
+  if (R.Resumos.Count() == 1) {
+    R.NumeroRps = numeroRps;
+    R.SerieRps = serieRps;
+    R.NumeroNota = numero;
+    R.CodigoVerificacao = codigo;
+    mensagens::CodigoVerificacaoProprio(R, codigo);
+  }
+  TNotaFiscal* nota = mensagens::NumeroPositivo(fiscal::OnlyNumber(numeroRps)) ? notas.FindByRps(numeroRps) : nullptr;
+  if (!nota || numero.empty()) return;
+  nota->NFSe().Numero = numero;
+  if (!codigo.empty()) nota->NFSe().CodigoVerificacao = codigo;
 }
 
 }  // namespace nfse

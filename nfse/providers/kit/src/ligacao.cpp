@@ -113,11 +113,27 @@ std::string Substituir(const std::string& modelo, const std::vector<std::pair<st
 
 }  // namespace
 
+void ExigirSemControle(const std::string& campo, const std::string& valor) {
+  for (const char c : valor) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F)
+      throw ERequisicaoInvalida("O valor de \"" + campo + "\" contém um caractere de controle (código " +
+                                std::to_string(b) + ") e não pode ser enviado. Corrija-o na configuração da NFS-e.");
+  }
+}
+
 std::string PreencherModeloCorpo(const std::string& modelo, const std::string& cabecalho, const std::string& dados,
                                  const TValoresCorpo& v, bool formulario) {
   auto valor = [formulario](const std::string& t) {
     return formulario ? fiscal::EncodeUrlSegment(t) : fiscal::XmlEscape(t);
   };
+  ExigirSemControle("Usuário", v.Usuario);
+  ExigirSemControle("Senha", v.Senha);
+  ExigirSemControle("Inscrição Municipal", v.InscricaoMunicipal);
+  ExigirSemControle("CNPJ", v.Cnpj);
+  ExigirSemControle("Chave de Acesso", v.ChaveAcesso);
+  ExigirSemControle("Frase Secreta", v.FraseSecreta);
+  for (const auto& [marca, texto] : v.Outros) ExigirSemControle(marca.substr(1, marca.size() - 2), texto);
   std::vector<std::pair<std::string, std::string>> valores = {
       {"{MENSAGEM}", dados},
       {"{MENSAGEM_ESCAPADA}", fiscal::EscapeXmlMessage(dados)},
@@ -188,6 +204,8 @@ std::string MontarCorpo(const TLigacao& L, const TOperacaoWs& op, const std::str
   const TFormaCorpo forma = op.FormaCorpo(L.Corpo);
   const std::string& tagDados = op.TagDados ? *op.TagDados : L.TagDados;
   const std::string cabecalho = op.RaizCabecalho ? RenomearRaiz(cabecalhoProvedor, *op.RaizCabecalho) : cabecalhoProvedor;
+  ExigirSemControle("Usuário", usuario);
+  ExigirSemControle("Senha", senha);
   TValoresCorpo v = valores;
   v.Usuario = usuario;
   v.Senha = senha;
@@ -227,6 +245,8 @@ std::string CredenciaisBasicas(const std::string& usuario, const std::string& se
 }
 
 std::string CabecalhoWSSecurity(const std::string& usuario, const std::string& senha) {
+  ExigirSemControle("Usuário", usuario);
+  ExigirSemControle("Senha", senha);
   return "<wsse:Security soapenv:mustUnderstand=\"1\" "
          "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
          "xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
@@ -254,6 +274,8 @@ std::string Utc(double segundos) {
 
 std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::string& senha,
                                       const TFontesWSSecurity& fontes) {
+  ExigirSemControle("Usuário", usuario);
+  ExigirSemControle("Senha", senha);
   std::string nonce;
   if (fontes.Aleatorio) {
     nonce = fontes.Aleatorio(16);
@@ -283,6 +305,10 @@ std::string CabecalhoWSSecurityDigest(const std::string& usuario, const std::str
 
 std::string PreencherCabecalhoSoap(const std::string& modelo, const std::string& token, const std::string& usuario,
                                    const std::string& senha, const std::string& chaveAcesso, bool producao) {
+  ExigirSemControle("Token", token);
+  ExigirSemControle("Usuário", usuario);
+  ExigirSemControle("Senha", senha);
+  ExigirSemControle("Chave de Acesso", chaveAcesso);
   const std::pair<const char*, std::string> valores[] = {
       {"{TOKEN}", token},   {"{USUARIO}", usuario}, {"{SENHA}", senha}, {"{CHAVEACESSO}", chaveAcesso},
       {"{PRODUCAO}", producao ? "true" : "false"}};

@@ -1,4 +1,4 @@
-// The expected rows of ISSRio, from the platform's description.
+// The expected rows of ISSRio, from the platform's description and the examples of its manual.
 #include "../esperados.h"
 #include "nfse/kit/testkit.h"
 
@@ -29,9 +29,9 @@ TLinhaEsperada ISSRio() {
   l.Versao = "1.00";
   l.Classe = "ISSRio";
   l.Schemas = {"ISSRio", {}};
-  // Only the cancellation signed.
+  // As the manual's examples: each RPS and the batch signed, and the cancellation.
   l.Emissao = op("/Recepcionar", "RecepcionarLoteRpsRequest", "RecepcionarLoteRps",
-                 "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 0);
+                 "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 2);
   l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps",
                   "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\"><IdentificacaoRps>", 0);
   l.Cancelamento = op("/CancelarNFSe", "CancelarNfseRequest", "CancelarNfse",

@@ -30,8 +30,8 @@ TLinhaEsperada Publica() {
   l.Classe = "Publica";
   l.IdAssinatura = "id";
   l.Schemas = {"", {}};  // the platform's own schema does not ship
-  // The batch (with its version) signed, not its RPS; the queries and the cancellation signed; the
-  // NFS-e number of the cancellation in fifteen digits.
+  // Each RPS of the batch (with its version) signed, not the batch, as the platform's manual shows; the
+  // queries and the cancellation signed; the NFS-e number of the cancellation in fifteen digits.
   l.Emissao = op("/Recepcionar", "RecepcionarLoteRps",
                  "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps id=\"Lote_42\" versao=\"1.00\"><NumeroLote>42</NumeroLote>",
                  1);

@@ -2,11 +2,13 @@
 // The application object of every program (the host, taxslip, printjob and its designer, sheetgen,
 // partfetch). An exception that a window lets escape from an event handler would end the program
 // and lose what the user typed; here it is caught where the event is delivered, written to the
-// program's log and shown in Portuguese, and the program keeps running. A silent abort
+// program's log and shown in Portuguese, and the program keeps running. One box at a time, and a
+// timer that keeps failing shows its box once: its repeats are only logged. A silent abort
 // (pk::SilentAbort) ends its operation quietly.
 #include <QApplication>
 
 #include <exception>
+#include <functional>
 
 namespace pk::app {
 
@@ -20,5 +22,21 @@ class Application : public QApplication {
 QString EscapedText(const std::exception* e);
 // Writes the exception to the log and shows it in an "Erro" box over the active window.
 void ReportEscaped(const std::exception* e);
+
+// ---- Ending on a signal (every program: the host, taxslip, printjob and its designer) ----
+// SIGTERM, SIGINT and SIGHUP end the program cleanly at any point: the signal is taken in the event
+// loop and runs EndNow. Call it once the application object exists and before the database engine
+// loads: the engine's own handlers (which close the connections and let the program go on) pass the
+// signal on to the handler they find in place.
+void EndOnSignals();
+// Ends the program now: the OnEnding hooks run, open dialogs are left unanswered, every window closes
+// and every event loop is left; whatever still holds the program 10 seconds later ends with it.
+// From then on Ending() is true: windows close without their questions and save nothing.
+void EndNow();
+bool Ending();
+// The signal that ended the program (0: none).
+int EndSignal();
+// Runs `hook` first when the program ends.
+void OnEnding(std::function<void()> hook);
 
 }  // namespace pk::app

@@ -54,20 +54,31 @@ std::optional<int> findProcessByPath(std::string_view fullPath);
 // or one of this user whose executable lies in the program folder. False when refused or gone.
 bool endProcess(int pid, std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
+// A folder of this user's own for files no other user may plant or read (locks, the database
+// engine's files), made when missing with mode 0700: `name` under $XDG_RUNTIME_DIR when that is set
+// and writable; else <temp>/<name>-<uid> (temp: $TMPDIR, else /tmp) when that is, or can be made,
+// this user's own folder; else, when something else already holds that name there (another user's
+// folder, a link), <home>/.cache/<name>. Throws std::runtime_error with a Portuguese message naming
+// the folder and the cause when none can be had.
+std::string privateFolder(std::string_view name);
+
 // One running copy per mutex name: the lock is held while the object lives. The lock file lives in
-// $XDG_RUNTIME_DIR (else a private folder under /tmp) and keeps only [0-9A-Za-z._-] of the name.
+// privateFolder("pelruk") and keeps only [0-9A-Za-z._-] of the name.
 class SingleInstance {
  public:
   explicit SingleInstance(std::string_view mutexName);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
-  // False when another copy holds the lock (or the lock file cannot be made).
+  // False when another copy holds the lock, or when there is no private folder for it (problem()).
   bool acquired() const { return fd_ >= 0; }
+  // Why the lock could not even be tried (Portuguese; empty when it could).
+  const std::string& problem() const { return problem_; }
   static std::string lockPath(std::string_view mutexName);
 
  private:
   int fd_ = -1;
+  std::string problem_;
 };
 
 // Opens an http(s) URL or an existing local file with the desktop's handler. Anything else

@@ -62,6 +62,9 @@ class TFiscalDFe {
   // Events.
   std::function<void(TFiscalDFe& sender)> OnStatusChange;
   std::function<void(const std::string& msg, bool& handled)> OnGerarLog;
+  // Called on the sending thread right before each request leaves (before OnTransmit or the HTTP
+  // exchange): the last moment to note that the platform may get it. An exception stops the request.
+  std::function<void(const std::string& url)> OnAntesDeTransmitir;
   // Replaces the HTTP exchange: gets the request, returns the reply and the two codes.
   std::function<void(const std::string& envio, const std::string& url, const std::string& mimeType,
                      const std::string& soapAction, std::string& retorno, int& httpResultCode,

@@ -74,6 +74,9 @@ class TFiscalXmlNode {
   // The serialised children (no tags of this element); each child element as its OuterXml, so a
   // SOAP Body's content keeps the namespace declarations its prefixes need.
   std::string InnerXml() const;
+  // The serialised children as they stand: only the declarations made inside them, none of those made
+  // on this element or above it (for moving the content under another element that declares them).
+  std::string InnerXmlAsWritten() const;
 
  private:
   xmlNodePtr n_ = nullptr;

@@ -14,6 +14,7 @@
 //
 // Values from outside must never reach SQL through these routines: bind them as parameters and use
 // the routines here only on text that comes from definitions (see mkLitCriteria).
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,29 @@ bool GetIsTriggerOrProcedureDDL(const std::string& sql);
 // BLOCK or PROCEDURE, DDL, SET, a second statement, SELECT ... INTO, a row lock WITH LOCK) is false.
 // A selectable procedure may still write: run what passes in a transaction that cannot.
 bool IsReadOnlyQuery(const std::string& sql);
+
+// ---- Statements of reports ----
+// A report's statement runs without a log-in (printjob) in a transaction that is never committed,
+// so it may read only what anyone may read and change nothing that a rollback leaves changed.
+// The longest statement text the engine takes (longer ones are refused before being read).
+inline constexpr std::size_t kMaxStatementBytes = 10 * 1024 * 1024;
+struct TReportQueryCheck {
+  // Why the statement may not run (Portuguese, lower-case start, no full stop); empty: it may.
+  std::string refusal;
+  // Every name of the statement (in capitals; a quoted one as written, in capitals), once each in
+  // order: the caller looks them up among the database's procedures and functions, which a
+  // statement calls by name, with arguments or (a procedure) without (RoutineBodyRefusal).
+  TStrings names;
+};
+// Refused: a text longer than kMaxStatementBytes; anything IsReadOnlyQuery refuses; a name of the
+// certificate table or of a column holding a secret (passwords, keys, the certificate, password
+// hashes); a select-list "*" in a statement naming a table that holds such columns; a sequence step
+// (GEN_ID with a step other than 0, NEXT VALUE FOR); a row lock.
+TReportQueryCheck CheckReportQuery(const std::string& sql);
+// The same for the source of a procedure, function or view a report names, where also every word that
+// writes (INSERT, UPDATE, DELETE, MERGE, EXECUTE, POST_EVENT, AUTONOMOUS) is refused, as is a
+// missing source. Its names are added to `names` (those not there yet).
+std::string RoutineBodyRefusal(const std::string& source, TStrings& names);
 
 // ---- WHERE conditions ----
 // `where` is a WHERE clause as the getters return it ("WHERE ..." or ""); `condition` is SQL built

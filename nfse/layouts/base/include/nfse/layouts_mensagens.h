@@ -57,39 +57,6 @@ inline void CodigoVerificacaoProprio(TNFSeWebserviceResponse& R, const std::stri
 }
 
 // A text of digits only whose value is above 0 (an RPS number the list can be searched by).
-inline bool NumeroPositivo(const std::string& s) {
-  if (s.empty() || s.size() > 18) return false;
-  bool acimaDeZero = false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    if (c != '0') acimaDeZero = true;
-  }
-  return acimaDeZero;
-}
-
-// The first element `nome` of the text (any prefix, the name compared without regard to case) made a
-// plain element: "<nome>" + its content + "</nome>", its own attributes, prefix and namespace
-// declarations dropped (the own layouts put their stand-alone RPS documents into a batch so). A text
-// without that element comes back as it is.
-inline std::string ReembrulharElemento(const std::string& texto, const std::string& nome) {
-  const std::string minusculo = pk::lowerAscii(texto), alvo = pk::lowerAscii(nome);
-  size_t ini = std::string::npos;
-  for (size_t p = minusculo.find(alvo); p != std::string::npos; p = minusculo.find(alvo, p + 1)) {
-    const size_t lt = minusculo.rfind('<', p);
-    if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
-    const std::string antes = minusculo.substr(lt + 1, p - lt - 1);
-    const char depois = p + alvo.size() < minusculo.size() ? minusculo[p + alvo.size()] : '>';
-    if ((antes.empty() || (antes.back() == ':' && antes.find_first_of(" >") == std::string::npos)) &&
-        (depois == '>' || depois == ' ' || depois == '/')) {
-      ini = minusculo.find('>', p);
-      break;
-    }
-  }
-  if (ini == std::string::npos) return texto;
-  const size_t fim = minusculo.rfind(alvo + ">");
-  const size_t fecha = fim == std::string::npos ? std::string::npos : minusculo.rfind("</", fim);
-  if (fecha == std::string::npos || fecha < ini) return texto;
-  return "<" + nome + ">" + texto.substr(ini + 1, fecha - ini - 1) + "</" + nome + ">";
-}
+using nfse::NumeroPositivo;
 
 }  // namespace nfse::mensagens

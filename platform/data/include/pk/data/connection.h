@@ -45,11 +45,13 @@ struct ConnectionParams {
 
 // Makes the embedded engine usable by this process: the lock folder of the installation
 // (FIREBIRD_LOCK, when not already set: embeddedLockFolder of the program's folder; the programs it
-// starts inherit it). Call before the first connection; openConnection and createDatabase call it
-// themselves.
+// starts inherit it), and the engine's root with its shared-server setting, both in private folders
+// of the user (pk::os::privateFolder). Call before the first connection; openConnection and
+// createDatabase call it themselves. Throws DataError naming the folder and the cause when the user
+// has no private folder for them.
 void prepareEmbeddedEnvironment();
 // The embedded engine's lock folder for the programs of `programFolder`: this user's own, one per
-// program folder (under $XDG_RUNTIME_DIR, else a private folder under /tmp).
+// program folder (under pk::os::privateFolder("pk-firebird")). Throws DataError as above.
 QString embeddedLockFolder(const QString& programFolder);
 
 // How long the embedded engine may take to answer the first attach of a process before

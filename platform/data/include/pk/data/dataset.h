@@ -171,6 +171,13 @@ struct DataSetNotice {
   int last = 0;
 };
 
+// The check of a statement a report runs (printjob and its designer, the report repository's
+// charts and filter lists): SQLParse::CheckReportQuery on the text, then every procedure, function
+// or view of the database it names, and those they name, must pass RoutineBodyRefusal (their sources
+// are read from the system tables). Throws DataError with the reason in Portuguese; the statement
+// itself never reaches the database.
+void checkReportQuery(QSqlDatabase db, const QString& sql);
+
 class DataSet {
  public:
   // An in-memory table (createTable, loadFromFile, loadFromBytes).
@@ -194,9 +201,8 @@ class DataSet {
   void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }
   int packetSize() const { return packet_; }
 
-  // Statements that only read: with it on, open() refuses (DataError, before anything reaches the
-  // database) a statement other than one SELECT or WITH ... SELECT. For statements that come from
-  // definitions a user may write (reports), which must never change data.
+  // Statements of reports: with it on, open() runs checkReportQuery first. For statements that
+  // come from definitions a user may write (reports), which must never change data nor read secrets.
   void setQueriesOnly(bool on) { queriesOnly_ = on; }
   bool queriesOnly() const { return queriesOnly_; }
 

@@ -60,8 +60,10 @@ struct TCampoEscrito {
 };
 
 // The fields made by the writer's typed rules, in the order listed, and appended to `pai` (a field
-// the rules leave out adds nothing); `id` names them in alerts.
+// the rules leave out adds nothing); `id` names them in alerts; with a `prefixo` each name goes after
+// it ("eis1" and "Valor": eis1:Valor).
 void EscreverCampos(fiscal::TFiscalXmlWriter& escritor, fiscal::TFiscalXmlNode& pai,
-                    std::initializer_list<TCampoEscrito> campos, std::string_view id = "#1");
+                    std::initializer_list<TCampoEscrito> campos, std::string_view id = "#1",
+                    std::string_view prefixo = {});
 
 }  // namespace nfse

@@ -26,6 +26,7 @@
 #include "fiscal/http.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/kit/esqueleto.h"
 #include "nfse/kit/ligacao.h"
 #include "nfse/kit/perfil.h"
 #include "nfse/fiscal_nfse.h"
@@ -258,6 +259,12 @@ class TProvedorDeclarado : public Base {
 
   const TPerfilDeclarado& Perfil() const { return FPerfil; }
 
+  // The emission reply of a platform that confirms it by its situation alone (no number, no protocol)
+  // is judged by its reader; every other one by the common rule.
+  void ConfirmarEmissao(TNFSeEmiteResponse& R) override {
+    if (!FPerfil.EmissaoPelaSituacao) Base::ConfirmarEmissao(R);
+  }
+
   void SubstituiNFSe() override {
     if constexpr (std::is_base_of_v<TFiscalNFSeProviderProprio, Base>)
       if (FPerfil.SemSubstituicao) this->NaoImplementado();
@@ -344,12 +351,19 @@ class TProvedorDeclarado : public Base {
     };
     if (FPerfil.EditarAntesDeValidar && !editar()) return;
     if (std::find(FPerfil.SemValidacao.begin(), FPerfil.SemValidacao.end(), metodo) == FPerfil.SemValidacao.end()) {
-      // A document namespace of the municipality's own: the schema sees the message in its namespace.
-      const std::string& doc = this->ConfigMsgDados().XmlRps.xmlns;
-      if (FPerfil.NameSpaceSchema && !doc.empty() && doc != *FPerfil.NameSpaceSchema) {
+      // Document namespaces of the municipality's or the platform's own (one for every message, or
+      // one per message): the schema sees the message in its namespace.
+      std::vector<std::string> outros;
+      if (FPerfil.NameSpaceSchema)
+        for (const TDocElement* e : this->ConfigMsgDados().Elementos())
+          if (!e->xmlns.empty() && e->xmlns != *FPerfil.NameSpaceSchema &&
+              std::find(outros.begin(), outros.end(), e->xmlns) == outros.end())
+            outros.push_back(e->xmlns);
+      if (!outros.empty()) {
         const std::string enviada = R.ArquivoEnvio;
-        fiscal::ReplaceAll(R.ArquivoEnvio, "\"" + fiscal::XmlEscape(doc) + "\"",
-                           "\"" + fiscal::XmlEscape(*FPerfil.NameSpaceSchema) + "\"");
+        for (const std::string& ns : outros)
+          fiscal::ReplaceAll(R.ArquivoEnvio, "\"" + fiscal::XmlEscape(ns) + "\"",
+                             "\"" + fiscal::XmlEscape(*FPerfil.NameSpaceSchema) + "\"");
         Base::ValidarMensagem(R, metodo);
         R.ArquivoEnvio = enviada;
       } else {
@@ -401,7 +415,7 @@ class TProvedorDeclarado : public Base {
 
   std::string AjustarTagRps(const std::string& rps) override {
     if (!FPerfil.ElementoRps) return Base::AjustarTagRps(rps);
-    return FPerfil.ElementoRps->empty() ? rps : mensagens::ReembrulharElemento(rps, *FPerfil.ElementoRps);
+    return FPerfil.ElementoRps->empty() ? rps : ReembrulharElemento(rps, *FPerfil.ElementoRps);
   }
 
   std::string AtributoIdLote(const std::string& lote) override {

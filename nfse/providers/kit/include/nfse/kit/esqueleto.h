@@ -2,13 +2,16 @@
 // The skeleton own layouts share around their fields: the opening of the writer's document, the walk
 // over a reply's message list into its errors and alerts, and the summary of a reply. Each platform
 // gives only its names.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal/xml.h"
 #include "nfse/gravar_xml.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/ler_xml.h"
+#include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
 
 namespace nfse {
@@ -30,9 +33,10 @@ class TEscritorProprio : public TNFSeWClass {
   // NFSe.InfID.ID: the RPS number's digits followed by its series as it is.
   void IdNumeroSerie();
   // One field made by the typed rules (alerts name it "#1") and appended to `pai`; a field the rules
-  // leave out adds nothing.
+  // leave out adds nothing. With a `prefixo` the name goes after it ("eis1" and "Valor": eis1:Valor).
   void AnexarCampo(fiscal::TFiscalXmlNode pai, fiscal::TFiscalTipoCampo tipo, std::string_view nome, int min, int max,
-                   int ocorrencia, const fiscal::TFiscalValor& valor, std::string_view descricao = {});
+                   int ocorrencia, const fiscal::TFiscalValor& valor, std::string_view descricao = {},
+                   std::string_view prefixo = {});
 };
 
 // How a platform lists its messages in a reply: the list element (the first of `Grupos` present,
@@ -64,6 +68,20 @@ void LerRespostaComLista(TNFSeWebserviceResponse& R, const TListaMensagens& list
       R, [&](const fiscal::TFiscalXmlNode& raiz) { LerMensagensDaLista(raiz, R, lista); }, passos);
 }
 
+// A document is looked into as XML, never by searching its text (a prefix, an escape or another
+// order of its elements would defeat that). The content of the document's first element whose local
+// name is `nome` (compared without regard to case: the root itself or any element below it, in
+// document order), as written inside it: the namespace declarations made on that element or above it
+// are not repeated, so the content goes under another element that declares them. Unset when the
+// text is no document or holds no such element.
+std::optional<std::string> ConteudoDoElemento(const std::string& xml, std::string_view nome);
+// That element made a plain element of that name: "<nome>" + its content + "</nome>", its attributes,
+// prefix and namespace declarations dropped (the own layouts put their stand-alone RPS documents into a
+// batch so). A text without that element comes back as it is.
+std::string ReembrulharElemento(const std::string& texto, const std::string& nome);
+// Whether the document holds an element whose local name is `nome` (exactly; the root included).
+bool TemElemento(const std::string& xml, std::string_view nome);
+
 // The end of a reader's LerXml once it has found the document's node: the kind set (an NFS-e or an
 // RPS), the node read as that kind, the document let go. True whatever the reading found.
 bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNode& no);
@@ -71,5 +89,12 @@ bool LerDocumentoComo(TNFSeRClass& leitor, bool nfse, const fiscal::TFiscalXmlNo
 // A new summary of R holding what R read of its invoice: number, series, date, link, protocol,
 // verification code and situation.
 TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R);
+
+// One pair of a batch reply's list of keys (an RPS and the NFS-e it became): a summary of R with both,
+// and the invoice of the list with that RPS given the NFS-e's number and verification code; R's
+// number, code and RPS are the first pair's (one invoice, one pair). A list of several pairs numbers
+// each invoice of the batch.
+void NumerarNotaDoRps(TNFSeWebserviceResponse& R, TNotasFiscais& notas, const std::string& numeroRps,
+                      const std::string& serieRps, const std::string& numero, const std::string& codigo);
 
 }  // namespace nfse

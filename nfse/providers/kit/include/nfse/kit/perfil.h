@@ -95,7 +95,7 @@ struct TPerfil {
   std::optional<std::string> PrefixoIdLote;
   // How each signed RPS goes into the batch (AjustarTagRps): unset, the layout's way; empty, as its
   // writer wrote it; a name, its element of that name made a plain element of that name (attributes,
-  // prefix and namespace declarations dropped: mensagens::ReembrulharElemento).
+  // prefix and namespace declarations dropped: ReembrulharElemento, nfse/kit/esqueleto.h).
   std::optional<std::string> ElementoRps;
 
   // ---- ConfigSchemas ----
@@ -106,7 +106,8 @@ struct TPerfil {
   // has no signature for): their messages are not validated, the others still are.
   std::vector<TMetodo> SemValidacao;
   // The target namespace of the schema named, where the municipality may write the documents in a
-  // namespace of its own (NameSpaceDocumentoConfigurado): the message is checked as if written in it.
+  // namespace of its own (NameSpaceDocumentoConfigurado) or the platform puts each message in one of
+  // its own: the message is checked as if written in it.
   std::optional<std::string> NameSpaceSchema;
   // The service namespace comes only from the municipality's parameters (the binding has none): a
   // request that needs it is refused before sending when they give none.
@@ -149,6 +150,9 @@ struct TPerfil {
   // "Serviço não implementado para este provedor.", before the cancellation it would embed is built,
   // nothing sent. Left false, the layout's substitution runs as it does for any platform.
   bool SemSubstituicao = false;
+  // The platform's emission reply confirms the RPS received by its situation alone, with neither an
+  // NFS-e number nor a protocol: its reader decides (the common rule wants one of them).
+  bool EmissaoPelaSituacao = false;
 
   // Whatever else the platform's defaults set, run last.
   void (*Padroes)(TProvedor&) = nullptr;

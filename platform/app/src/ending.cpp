@@ -1,0 +1,83 @@
+// Ending a program on SIGTERM, SIGINT or SIGHUP: the signal handler only notes the signal and wakes
+// the event loop through a pipe; the loop then ends the program as a user's "close everything" would,
+// without questions.
+#include "pk/app.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace pk::app {
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+std::atomic<int> gEndSignal{0};
+std::atomic<bool> gEnding{false};
+
+std::vector<std::function<void()>>& hooks() {
+  static std::vector<std::function<void()>> h;
+  return h;
+}
+
+// Only what is safe inside a signal handler: note the signal and wake the event loop.
+void OnEndSignal(int sig) {
+  gEndSignal = sig;
+  const char c = 1;
+  const ssize_t written = ::write(gSignalPipe[1], &c, 1);
+  (void)written;
+}
+
+}  // namespace
+
+int EndSignal() { return gEndSignal.load(); }
+bool Ending() { return gEnding.load(); }
+
+void OnEnding(std::function<void()> hook) { hooks().push_back(std::move(hook)); }
+
+void EndOnSignals() {
+  if (gSignalPipe[0] >= 0) return;
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
+    char buf[16];
+    while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
+    }
+    EndNow();
+  });
+  struct sigaction act {};
+  act.sa_handler = OnEndSignal;
+  act.sa_flags = SA_RESTART;
+  sigemptyset(&act.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &act, nullptr);
+}
+
+void EndNow() {
+  if (gEnding.exchange(true)) return;
+  for (const auto& h : hooks()) h();
+  // A last resort: whatever still holds the program after a grace period (a wait inside the database
+  // engine, a worker that does not return) ends with it.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    ::_exit(128 + SIGTERM);
+  }).detach();
+  // Open dialogs (a question, a modal window) are left unanswered; every window closes without its
+  // questions (Ending() tells them), so nothing half-typed is written. Then every running event loop,
+  // nested ones too, is left.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
+  QApplication::closeAllWindows();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace pk::app
