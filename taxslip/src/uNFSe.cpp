@@ -6,12 +6,14 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Impressao.h"
 #include "PreencherNota.h"
 #include "Rotinas.h"
 #include "fiscal/datetime.h"
+#include "fiscal/text.h"
 #include "nfse/conversao.h"
 #include "nfse/nacional/gravar_xml.h"
 #include "nfse/fiscal_nfse.h"
@@ -351,6 +353,18 @@ bool TNFSe::RejeitadaPeloProvedor() {
   return false;
 }
 
+namespace {
+// A platform's message saying that what was asked for does not exist ("RPS não encontrado", "Nenhuma
+// NFS-e localizada para o RPS", ...), read without regard to case and accents.
+bool DizQueNaoEncontrou(const QString& mensagem) {
+  const QString m = QString::fromStdString(fiscal::RemoveAccents(mensagem.toLower().toStdString()));
+  for (const char* sinal : {"nao encontrad", "nao foi encontrad", "nao localizad", "nao foi localizad", "nao existe",
+                            "inexistente", "nenhum"})
+    if (m.contains(QLatin1String(sinal))) return true;
+  return false;
+}
+}  // namespace
+
 bool TNFSe::JaEnviada() {
   const TRegistro& n = FDados.Nota;
   const QString rps = QString::number(n.Inteiro("NR_RPS"));
@@ -444,6 +458,17 @@ bool TNFSe::JaEnviada() {
                tmErro, true);
     return true;
   }
+  // Only an answer that the RPS is unknown lets it go again unasked: any other error (the service down,
+  // a refused login, a fault) or an answer without the NFS-e says nothing of whether it was issued.
+  // Our reader's own codes (X...) only say what the reply lacked; the platform's own messages decide.
+  QStringList doProvedor;
+  for (const auto& e : C.Erros)
+    if (!e.Codigo.empty() && e.Codigo[0] != 'X') doProvedor << Q(e.Descricao).trimmed();
+  if (doProvedor.isEmpty() || !std::all_of(doProvedor.begin(), doProvedor.end(), DizQueNaoEncontrou))
+    return perguntar(
+        erros.isEmpty()
+            ? QStringLiteral("a resposta do provedor à consulta pelo RPS não traz a NFS-e nem diz que ela não existe")
+            : QStringLiteral("o provedor respondeu à consulta pelo RPS: %1").arg(erros.join(QStringLiteral("; "))));
   AddCritica(local, campo, QStringLiteral("O provedor não conhece o RPS %1: ele será enviado novamente.").arg(rps),
              tmAviso);
   return false;

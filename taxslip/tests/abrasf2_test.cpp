@@ -178,6 +178,35 @@ TEST_F(AbrasfV2Test, AMarkedRpsIsSentAgainOnlyWhenThePlatformDoesNotKnowIt) {
   EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
 }
 
+// Any other answer (the service down, an answer without the NFS-e) says nothing of whether the note
+// was issued: the user decides (the fixture answers "Sim"), and the RPS is not sent as unknown.
+class ReenvioPerguntado : public AbrasfV2Test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReenvioPerguntado, AnAnswerThatDoesNotSayTheRpsIsUnknownLeavesTheResendToTheUser) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP WHERE CD_NOT = ?", {cod});
+  responder("ConsultarNFSeRps", RespostaRps(GetParam()));
+  responder("RecepcionarSincrono", RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
+                                                    CompNfse("88") + "</ListaNfse>"));
+  w.reset();
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_FALSE(mensagens.contains(QStringLiteral("O provedor não conhece o RPS 1: ele será enviado novamente.")))
+      << mensagens.join('\n').toStdString();
+  EXPECT_TRUE(mensagens.contains(QStringLiteral("Enviando o RPS 1 novamente, como confirmado.")))
+      << mensagens.join('\n').toStdString();
+  EXPECT_EQ(pedidos("RecepcionarSincrono").size(), 1u);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Respostas, ReenvioPerguntado,
+                         ::testing::Values("<ListaMensagemRetorno><MensagemRetorno><Codigo>E999</Codigo><Mensagem>"
+                                           "Serviço temporariamente indisponível</Mensagem></MensagemRetorno>"
+                                           "</ListaMensagemRetorno>",
+                                           ""));
+
 TEST_F(AbrasfV2Test, ErrorListRejectsTheNote) {
   responder("RecepcionarSincrono",
             RespostaFiorilli("<ListaMensagemRetorno><MensagemRetorno><Codigo>E160</Codigo><Mensagem>Inscrição "
