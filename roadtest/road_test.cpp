@@ -329,6 +329,12 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
   QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(items->model()->index(0, 1)).center());
   QTest::keyClick(items, Qt::Key_Insert);
   ASSERT_TRUE(waitFor([&] { return script.done(); }));
+  // Insert again on the same line: its look-up again, closed without a choice.
+  script.add("Localizar Produto/Serviço", [&](QWidget* w) { QTest::keyClick(w->findChild<QLineEdit*>(), Qt::Key_Escape); });
+  activate(items);
+  QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(items->model()->index(0, 1)).center());
+  QTest::keyClick(items, Qt::Key_Insert);
+  ASSERT_TRUE(waitFor([&] { return script.done(); }));
   ASSERT_EQ(items->model()->rowCount(), 2);
   EXPECT_EQ(items->model()->index(0, 1).data().toString(), "TELA LCD 6.5 POL");
   EXPECT_EQ(items->model()->index(1, 1).data().toString(), QStringLiteral("MÃO DE OBRA - TROCA DE TELA"));
@@ -494,6 +500,16 @@ TEST_F(ShopOwnerRoad, FromANewClientToTheDeliveredAndPrintedOrder) {
   ASSERT_TRUE(waitFor([&] { return search->hasFocus(); }));
   EXPECT_TRUE(search->text().isEmpty());
   EXPECT_EQ(record("jobcards"), nullptr);
+  // The client's telephone typed as it is shown finds the client.
+  activate(search);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QTest::mouseClick(search, Qt::LeftButton);
+  const int before = reg->SearchID();
+  QTest::keyClicks(search, "(11)3333-4444");
+  ASSERT_TRUE(waitFor([&] { return reg->SearchID() > before && !reg->Searching(); }));
+  EXPECT_TRUE(waitFor([&] { return mainWindow()->findChild<QLabel*>("LbPesq")->text() == "Exibindo 1 resultado."; }))
+      << mainWindow()->findChild<QLabel*>("LbPesq")->text().toStdString();
 }
 
 // The main window closed while the report repository holds its filter window: both go with it, and

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace vx {
@@ -89,9 +90,9 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 
 void TDBEdit::CommitOnLeave() {
   try {
-    UpdateRecord();
+    WriteField();
   } catch (const DataSetError& e) {
-    ReportRefused(e.message());
+    if (text() != FToldText) ReportRefused(e.message());
   }
 }
 
@@ -101,7 +102,8 @@ void TDBEdit::ReportRefused(const QString& message) {
   if (FReporting) return;
   FReporting = true;
   QTimer::singleShot(0, this, [this, message] {
-    if (isVisible() && FDirty) {
+    // A command (the click that took the focus away) may have told it meanwhile.
+    if (isVisible() && FDirty && text() != FToldText) {
       QMessageBox::warning(window(), QStringLiteral("Aviso"), message);
       // Back to this window when the desktop did not give the activation back after the box.
       if (QApplication::activeWindow() != window()) window()->activateWindow();
@@ -176,6 +178,20 @@ void TDBEdit::Refresh() {
 }
 
 void TDBEdit::UpdateRecord() {
+  try {
+    WriteField();
+  } catch (const DataSetError&) {
+    FToldText = text();  // the caller tells it
+    throw;
+  }
+}
+
+void TDBEdit::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  FToldText.clear();  // back in the edit: leaving it again with that text is worth a word again
+}
+
+void TDBEdit::WriteField() {
   if (!FDirty || FLoading || FReadOnly) return;
   const int i = FieldIndex();
   if (i < 0) return;
@@ -219,6 +235,9 @@ void TDBComboBox::SetValues(const QStringList& values) {
 void TDBComboBox::Refresh() {
   FLoading = true;
   const int i = FieldIndex();
+  // A text typed into the box is no longer than its column holds.
+  if (lineEdit() && i >= 0 && FDataSet->Field(i).Kind() == TFieldKind::String && FDataSet->Field(i).Size() > 0)
+    lineEdit()->setMaxLength(FDataSet->Field(i).Size());
   const QString t = i >= 0 && FDataSet->HasCurrent() ? FDataSet->AsString(i) : QString();
   if (!FValues.isEmpty()) setCurrentIndex(int(FValues.indexOf(t.trimmed())));
   else if (isEditable()) setEditText(t);
@@ -245,8 +264,32 @@ void TDBComboBox::UpdateRecord() {
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (!FLoading) FDirty = true;
+    if (FLoading) return;
+    FDirty = true;
+    LimitLength();
   });
+}
+
+int TDBMemo::MaxLength() const {
+  const int i = FieldIndex();
+  return i >= 0 && FDataSet->Field(i).Kind() == TFieldKind::String ? FDataSet->Field(i).Size() : 0;
+}
+
+void TDBMemo::LimitLength() {
+  // The text column holds so many characters: what was typed or pasted past them (it ends at the
+  // cursor) is taken back at once, as an edit box stops at its length, instead of failing when the
+  // record is saved.
+  const int max = MaxLength();
+  const int excess = max > 0 ? int(toPlainText().size()) - max : 0;
+  if (excess <= 0 || FLimiting) return;
+  FLimiting = true;
+  QTextCursor c = textCursor();
+  const int end = c.position() >= excess ? c.position() : int(toPlainText().size());
+  c.setPosition(end - excess);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  c.removeSelectedText();
+  setTextCursor(c);
+  FLimiting = false;
 }
 
 void TDBMemo::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {

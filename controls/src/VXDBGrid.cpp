@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -254,8 +255,15 @@ class TGridDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
     TDataSetIntf* ds = FGrid->DataSet();
     const TColumn& col = FGrid->Column(idx.column());
-    if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float)
-      return QStyledItemDelegate::createEditor(parent, option, idx);
+    if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float) {
+      QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
+      // A text cell takes no more characters than its column holds.
+      if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && col.Field < ds->FieldCount() &&
+                                                         ds->Field(col.Field).Kind() == TFieldKind::String &&
+                                                         ds->Field(col.Field).Size() > 0)
+        line->setMaxLength(ds->Field(col.Field).Size());
+      return editor;
+    }
     auto* box = new QDoubleSpinBox(parent);
     box->setFrame(false);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);

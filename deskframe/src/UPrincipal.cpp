@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
@@ -67,11 +68,18 @@ QSqlDatabase ConnectDatabase(vx::TModuleInterface* reg) {
         throw std::runtime_error("O banco de dados recusou o usuário e a senha informados.");
       DMConnection = new TDMConnection(folder);
     }
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
-      delete DMConnection;
-      DMConnection = nullptr;
-    });
   }
+  // The connection lives until the application ends. Every handle of it goes before it is closed
+  // and removed: the windows that closed with the application (and their data modules) are freed
+  // first, then the registry that uses it lets its own go.
+  static QPointer<vx::TModuleInterface> user;
+  user = reg;
+  static const QMetaObject::Connection releasedAtTheEnd = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (user) user->SetDBConnection(QSqlDatabase());
+    delete DMConnection;
+    DMConnection = nullptr;
+  });
   reg->SetDBConnection(DMConnection->FDConnection1.Database());
   reg->SetDBLocal(DMConnection->FDConnection1.Tag == 1);
   return DMConnection->FDConnection1.Database();
@@ -814,9 +822,20 @@ void TFrmPrincipal::SobreClick() {
   shared::MessageBox(this, text, QStringLiteral("Sobre"), shared::TMsgIcon::Information);
 }
 
+QString TFrmPrincipal::ExitQuestion() {
+  // A record being edited is dropped as its window closes with the program: the question says so.
+  QStringList pending = shared::TFrmBase::PendingEdits();
+  for (QString& caption : pending) caption = u'"' + caption + u'"';
+  QString text;
+  if (pending.size() == 1)
+    text = QStringLiteral("O registro em edição na janela %1 não será salvo.\n\n").arg(pending.first());
+  else if (pending.size() > 1)
+    text = QStringLiteral("Os registros em edição nas janelas %1 não serão salvos.\n\n").arg(pending.join(QStringLiteral(", ")));
+  return text + QStringLiteral("Você tem certeza que deseja sair?");
+}
+
 void TFrmPrincipal::closeEvent(QCloseEvent* e) {
-  if (!FLoggedOut && !vx::ApplicationTerminating() &&
-      !shared::Confirm(this, QStringLiteral("Você tem certeza que deseja sair?"))) {
+  if (!FLoggedOut && !vx::ApplicationTerminating() && !shared::Confirm(this, ExitQuestion())) {
     e->ignore();
     return;
   }

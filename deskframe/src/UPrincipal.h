@@ -99,6 +99,8 @@ class TFrmPrincipal : public QMainWindow {
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // "Você tem certeza que deseja sair?", after naming the records being edited that would be lost.
+  QString ExitQuestion();
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;

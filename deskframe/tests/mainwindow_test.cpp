@@ -279,3 +279,30 @@ TEST_F(MainWindow, ToolBarDialogStoresEveryChangeAtOnce) {
   open->trigger();
   EXPECT_TRUE(ran);
 }
+
+// Ending the program with module windows open lets go of every handle of the database connection
+// before it is closed and removed: the database layer has nothing to warn about.
+namespace {
+QStringList gWarnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtWarningMsg) gWarnings << text;
+}
+}  // namespace
+
+TEST_F(MainWindow, EndingTheProgramReleasesTheConnectionQuietly) {
+  loginDemo();
+  reg->ModuleByName("custbook")->Execute();
+  reg->ModuleByName("jobcards")->Execute();
+  ASSERT_TRUE(reg->ModuleByName("jobcards")->Running());
+  {
+    pk::qttest::MessageBoxRecorder yes(QMessageBox::Yes);
+    mainWindow()->close();
+  }
+  gWarnings.clear();
+  const QtMessageHandler before = qInstallMessageHandler(keepWarnings);
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();  // ends as the program's loop does
+  qInstallMessageHandler(before);
+  EXPECT_EQ(pk::dataconn::DMConnection, nullptr);
+  for (const QString& w : gWarnings) EXPECT_FALSE(w.contains("removeDatabase")) << w.toStdString();
+}

@@ -68,6 +68,23 @@ QString AccentFreeLike(const QString& column, const QString& text, bool anywhere
       .arg(pattern.size());
 }
 
+namespace {
+bool isMaskPunctuation(QChar c) {
+  return c == u'.' || c == u'-' || c == u'/' || c == u'(' || c == u')' || c == u' ';
+}
+}  // namespace
+
+QString Unmasked(const QString& text) {
+  QString bare;
+  bool punctuation = false;
+  for (QChar c : text) {
+    if (isMaskPunctuation(c)) punctuation = true;
+    else if (c.isLetterOrNumber()) bare += c;
+    else return {};
+  }
+  return punctuation ? bare : QString();
+}
+
 TTextKind ClassifyText(const QString& text) {
   TTextKind k;
   // Numbers as the workstation writes them: decimal comma, no thousands separators.
@@ -719,7 +736,14 @@ QString SearchEngine::Condition(const Column& c, const SearchJob& job, QVariantL
     // "_" stands for each E (it may have been an "&"): a wider net than the rules here. An equal
     // value of a fixed CHAR column is padded.
     const QString cond = search::AccentFreeLike(col, text, partial, true, values);
-    return cond.isEmpty() ? QStringLiteral("*") : cond;
+    if (cond.isEmpty()) return QStringLiteral("*");
+    if (job.bare.isEmpty() || !ShownMasked(c)) return cond;
+    // A masked number typed: the column's value without the mask's punctuation holds its digits.
+    QString bareCol = col;
+    for (const char* p : {".", "-", "/", "(", ")", " "})
+      bareCol = QStringLiteral("REPLACE(%1, '%2', '')").arg(bareCol, QLatin1String(p));
+    const QString bareCond = search::AccentFreeLike(bareCol, job.bare, partial, false, values);
+    return bareCond.isEmpty() ? cond : QStringLiteral("(%1) OR (%2)").arg(cond, bareCond);
   }
   // The text of a number, date or time is made of few characters: other text cannot be in it.
   if (!TextCanBeIn(t, c.scale, text)) return {};
@@ -861,7 +885,19 @@ bool SearchEngine::Matches(const Column& c, const QVariant& v, const SearchJob& 
     return day == job.kind.date;
   }
   const QString s = search::PrepareText(search::ValueText(v));
-  return c.props && c.props->Parcial ? s.contains(job.text) : s == job.text;
+  const bool partial = c.props && c.props->Parcial;
+  if (partial ? s.contains(job.text) : s == job.text) return true;
+  // A number typed with its mask finds what its letters and digits find.
+  if (job.bare.isEmpty() || !ShownMasked(c)) return false;
+  QString held;
+  for (QChar ch : s)
+    if (ch.isLetterOrNumber()) held += ch;
+  return partial ? held.contains(job.bare) : held == job.bare;
+}
+
+bool SearchEngine::ShownMasked(const Column& c) {
+  if (c.type != QMetaType::QString) return false;
+  return (c.props && !c.props->EditMask.isEmpty()) || pk::format::numberKindOf(c.sqlName) != pk::format::NumberKind::None;
 }
 
 QString SearchEngine::DisplayText(const Column& c, const QVariant& v) {
@@ -903,6 +939,7 @@ void TModuleInterface::Search(const QString& text) {
   job.id = FSearchID;
   job.text = search::PrepareText(text);
   job.kind = search::ClassifyText(job.text);
+  job.bare = search::Unmasked(job.text.trimmed());
   for (const auto& m : FModules) {
     detail::SearchJob::Module jm;
     jm.instance = m.get();

@@ -30,6 +30,9 @@ struct SearchJob {
   int id = 0;
   QString text;  // prepared (accents folded, capitals)
   search::TTextKind kind;
+  // The text without the punctuation of a mask ("529.982.247-25" -> "52998224725") when it is
+  // written as a masked number is; empty otherwise. Compared with what masked columns hold.
+  QString bare;
   struct Module {
     TModuleInstance* instance = nullptr;
     bool visible = false;
@@ -90,6 +93,9 @@ class SearchEngine {
   QString Condition(const Column& c, const SearchJob& job, QVariantList& values) const;
   void RunQuery(Lane& lane, const SearchJob& job, TModuleInstance* module, const TSearchQuery* query);
   static bool Matches(const Column& c, const QVariant& v, const SearchJob& job);
+  // Whether the column is shown through a mask (an edit mask, or a CPF/CNPJ, telephone or CEP told
+  // by its name): what it holds is compared without the mask's punctuation too.
+  static bool ShownMasked(const Column& c);
   static QString DisplayText(const Column& c, const QVariant& v);
   static bool isFloatColumn(int type);
   static QString OuterOrder(const QString& sql, QString& inner);

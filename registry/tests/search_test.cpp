@@ -391,3 +391,38 @@ TEST_F(SearchTest, DocumentsPhonesAndPostalCodesAreShownMasked) {
   ASSERT_EQ(reg->CountSearchResults(), 1);
   EXPECT_EQ(reg->SearchResult(0)->FieldValue, "11.444.777/0001-61");
 }
+
+// A number typed as it is shown, with its mask, finds what its digits find; the full number where
+// the column is compared whole, a piece where it is compared in part.
+TEST_F(SearchTest, NumbersTypedWithTheirMaskFindTheirRows) {
+  pk::data::exec(database(), "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, NM VARCHAR(60), NR_CPF VARCHAR(18), "
+                             "NR_TEL VARCHAR(14), NR_CEP VARCHAR(9), DOC VARCHAR(10))");
+  pk::data::exec(database(), "INSERT INTO C VALUES (1, 'ANA PAULA', '52998224725', '41988887777', '80010000', '123')");
+  pk::data::exec(database(), "INSERT INTO C VALUES (2, 'OFICINA 27.186', '27186548000124', '1932345678', '81020000', NULL)");
+  definition("SELECT ID, NM, NR_CPF, NR_TEL, NR_CEP, DOC FROM C ORDER BY ID",
+             "Dados.ID.PrimaryKey=1\r\nDados.ID.Show=1\r\nDados.NM.Show=1\r\nDados.NM.Parcial=1\r\n"
+             "Dados.NR_CPF.Parcial=1\r\nDados.NR_TEL.DisplayLabel=Telefone\r\nDados.NR_CEP.DisplayLabel=CEP\r\n"
+             "Dados.DOC.EditMask=9.99;0;_\r\n");
+  start();
+  struct Case {
+    const char* typed;
+    QStringList found;
+  };
+  const Case cases[] = {
+      {"529.982.247-25", {"1 - ANA PAULA"}},
+      {"27.186.548/0001-24", {"2 - OFICINA 27.186"}},
+      {"(41)98888-7777", {"1 - ANA PAULA"}},
+      {"(19) 3234-5678", {"2 - OFICINA 27.186"}},
+      {"81020-000", {"2 - OFICINA 27.186"}},
+      {"1.23", {"1 - ANA PAULA"}},               // an edit mask of the definition
+      {"982.247", {"1 - ANA PAULA"}},            // part of a CPF compared in part
+      {"98888-7777", {}},                        // part of a telephone compared whole
+      {"27.186", {"2 - OFICINA 27.186"}},        // the name holds it as typed; the CNPJ has it too
+      {"529.982.247-26", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(search(c.typed), c.found) << c.typed;
+  search("(41)98888-7777");
+  ASSERT_EQ(reg->CountSearchResults(), 1);
+  EXPECT_EQ(reg->SearchResult(0)->FieldName, "Telefone");
+  EXPECT_EQ(reg->SearchResult(0)->FieldValue, "(41)98888-7777");
+}

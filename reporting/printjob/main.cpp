@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   pk::locale::installPortuguese(app);
   pk::app::EndOnSignals();  // before the engine loads
   printjob::RunSettings settings = printjob::parseCommandLine(app.arguments().mid(1));
-  app.setApplicationDisplayName(printjob::applicationTitle(settings));
+  printjob::nameApplication(settings);
   printjob::Window w(settings, QCoreApplication::applicationDirPath());
   if (!printjob::runsHidden(settings)) w.show();
   const int code = app.exec();

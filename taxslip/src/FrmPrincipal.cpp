@@ -339,7 +339,7 @@ void TFrmPrincipal::MontarDados() {
   ColocarEdit(t, QStringLiteral("Inscrição Municipal:"), "NR_INS_MUN_CLI", true);
   ColocarCombo(t, QStringLiteral("Atualizar Tomador:"), "TF_ATU_TOM", MapaSimNao().Palavras());
   ColocarCombo(t, QStringLiteral("Tipo NIF:"), "TP_NIF_TOM");
-  ColocarEdit(t, QStringLiteral("Númeo NIF:"), "NR_NIF_TOM");
+  ColocarEdit(t, QStringLiteral("Número NIF:"), "NR_NIF_TOM");
   ColocarEdit(t, QStringLiteral("CEP:"), "NR_CEP_CLI", true);
   ColocarEdit(t, QStringLiteral("UF:"), "NM_EST_CLI", true);
   ColocarEdit(t, QStringLiteral("Cidade:"), "NM_CID_CLI", true);

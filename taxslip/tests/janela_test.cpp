@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -106,6 +107,11 @@ TEST_F(JanelaTest, FieldsShowWordsAndTheServiceTextWritesMoneyTheBrazilianWay) {
     if (QAbstractItemModel* m = v->model())
       for (int r = 0; r < m->rowCount(); ++r)
         for (int c = 0; c < m->columnCount(); ++c) conferir(v->objectName(), m->index(r, c).data().toString());
+  // The captions are spelled right.
+  QStringList rotulos;
+  for (QLabel* l : w->findChildren<QLabel*>()) rotulos << l->text();
+  EXPECT_TRUE(rotulos.contains(QStringLiteral("Número NIF:"))) << rotulos.join(" | ").toStdString();
+  EXPECT_TRUE(rotulos.contains(QStringLiteral("Tipo NIF:")));
   // The words the note's taxation lists offer are there to be seen.
   EXPECT_TRUE(vistos.contains(QStringLiteral("Operação tributável")));
   EXPECT_TRUE(vistos.contains(QStringLiteral("Exigível")));

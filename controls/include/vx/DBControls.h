@@ -58,17 +58,24 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   QString CurrentEditMask() const { return FMask; }
 
  protected:
+  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
   void ApplyMask(const QString& editMask);
+  // Writes the pending text into the field; a text the field refuses raises.
+  void WriteField();
   // Leaving the edit writes its text; a text the field refuses is reported (a warning, the focus
   // back in the edit, the text kept).
   void CommitOnLeave();
   void ReportRefused(const QString& message);
   QString FFullMask, FMask;
+  // A refused text a command has already told the user of (UpdateRecord raised it to the command):
+  // leaving the edit, before the command (a click on its button) or because of its box, does not
+  // tell it a second time.
+  QString FToldText;
   bool FUpper = false;
   bool FLoading = false;
   bool FDirty = false;
@@ -105,13 +112,17 @@ class TDBMemo : public QPlainTextEdit, public TFieldLink {
   QString Text() const override { return toPlainText(); }
   QWidget* Widget() override { return this; }
   void Refresh();
+  // Characters the field's column holds (0: no limit); the memo takes no more.
+  int MaxLength() const;
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  void LimitLength();
   bool FLoading = false;
   bool FDirty = false;
+  bool FLimiting = false;
 };
 
 class TVXDBLookupComboTree : public QComboBox, public TFieldLink {

@@ -130,3 +130,29 @@ TEST_F(ClientRegisterInTheHost, CreateFindDeleteAndRestoreThroughTheMainWindow) 
   EXPECT_EQ(tfDel(), "N");
   EXPECT_EQ(search("central"), "Exibindo 1 resultado.");
 }
+
+// Ending the program while a client is being typed in says that the record will not be saved, as
+// closing the record window does; without one it asks only whether to leave.
+TEST_F(ClientRegisterInTheHost, LeavingTheProgramNamesTheRecordBeingEdited) {
+  reg->ModuleByName("custbook")->Execute();
+  ASSERT_TRUE(list());
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::No);
+  mainWindow()->close();
+  EXPECT_EQ(boxes.texts(), QStringList({"Você tem certeza que deseja sair?"}));
+  list()->BtnNovo->click();
+  ASSERT_TRUE(record());
+  mainWindow()->close();  // a record opened, nothing typed yet: nothing to lose
+  EXPECT_EQ(boxes.lastText(), "Você tem certeza que deseja sair?");
+  type("DBEdit1", "OFICINA NOVA LTDA");
+  boxes.clear();
+  mainWindow()->close();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.lastText(), QStringLiteral("O registro em edição na janela \"%1\" não será salvo.\n\n"
+                                             "Você tem certeza que deseja sair?")
+                                  .arg(record()->windowTitle()));
+  EXPECT_EQ(boxes.last().caption, "Confirmação");
+  // Answered No: the program and the record stay as they were.
+  EXPECT_TRUE(mainWindow()->isVisible());
+  ASSERT_TRUE(record());
+  EXPECT_EQ(record()->MainDS()->ValueOf("NM_CLI").toString(), "OFICINA NOVA LTDA");
+}

@@ -290,6 +290,17 @@ void TDM_OrdensServico::CriaVenda() {
     formato(FDQOrdem, f, "dd/mm/yyyy hh:nn");
   formato(FDQOrdem, "DT_PRV", "dd/mm/yyyy");
   for (const char* f : {"NR_VLR_TER", "NR_VLR_PRD", "NR_VLR_SRV"}) formato(FDQOrdem, f, ",0.00", MoneyKind::Value);
+  // The order's texts by the names the window gives them: a message about one names it so.
+  const std::pair<const char*, const char*> textos[] = {
+      {"TX_DEF_DCL", "Defeito Declarado"}, {"NM_MRC", "Marca"}, {"NM_MOD", "Modelo"},
+      {"DS_EQP", "Descrição do Equipamento"}, {"NR_SRE", "Nº Série/Placa"}, {"NR_ORD_EXT", "Número OS Externa"},
+      {"TX_PCA_AVL", "Peças Avulsas"}, {"TX_OBS_REC", "Observações"}, {"TX_DGN", "Diagnóstico"},
+      {"TX_APV", "Observações da Aprovação"}, {"TX_OBS_SRV", "Observações do Serviço"},
+      {"DS_SRV_TER", "Descrição do Serviço"}, {"NM_PES_ENT", "Foi Entregue Para"},
+      {"NR_CPF_PES_ENT", "CPF/CNPJ"}, {"TX_OBS_ENT", "Observações da Entrega"}};
+  for (const auto& [field, label] : textos)
+    if (const int i = FDQOrdem->FindField(QString::fromLatin1(field)); i >= 0)
+      FDQOrdem->FieldRef(i).SetDisplayLabel(QString::fromUtf8(label));
   formato(FDQVenda, "CD_VND", "000000");
   formato(FDQVenda, "NR_VLR_TOT", ",0.00", MoneyKind::Value);
 

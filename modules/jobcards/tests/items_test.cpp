@@ -3,6 +3,7 @@
 #include "jobfixture.h"
 
 #include <QLineEdit>
+#include <QTextCursor>
 #include <QTabBar>
 #include <QTest>
 
@@ -99,6 +100,28 @@ TEST_F(JobcardsTest, ItemGridKeepsEveryLineAndDropsAnUntouchedNewOne) {
   EXPECT_TRUE(!boxes.isEmpty() || !window || !window->isVisible());
   if (window) window->close();
   pump();
+}
+
+// A text never outgrows its column: the order's memo takes what the column holds of a long paste
+// (the text already there kept), and a longer value is refused in Portuguese, naming the field.
+TEST_F(JobcardsTest, TextsStopAtTheirColumnsLength) {
+  TFrmViz_OrdensServico* w = openList();
+  locate(w, 1);
+  w->BtnAlterarClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  auto* memo = c->findChild<vx::TDBMemo*>("DbTX_DEF_DCL");
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->MaxLength(), 500);  // VARCHAR(500)
+  const QString before = memo->toPlainText();
+  memo->moveCursor(QTextCursor::Start);
+  memo->insertPlainText(QString(2160, u'A'));  // as pasted in front of it
+  EXPECT_EQ(memo->toPlainText(), QString(500 - before.size(), u'A') + before);
+  memo->UpdateRecord();
+  EXPECT_EQ(pk::qttest::errorOf([&] { set(c, "TX_DEF_DCL", QString(501, u'B')); }),
+            "O campo \"Defeito Declarado\" aceita no máximo 500 caracteres; o texto informado tem 501.");
+  EXPECT_EQ(confirm(c), "Confirma os dados?");
+  EXPECT_EQ(order(1, "TX_DEF_DCL"), QString(500 - before.size(), u'A') + before);
 }
 
 // "Estornar" takes the receipt's discount off the order with its payments.

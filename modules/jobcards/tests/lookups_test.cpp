@@ -3,6 +3,7 @@
 #include "modfixture.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -13,8 +14,10 @@ namespace {
 
 class LookupsTest : public ModuleTest {
  protected:
-  // Opens the look-up with `typed`, reads its rows as shown, and closes it without a choice.
-  QList<QStringList> Rows(const QString& name, const QString& typed) {
+  // Opens the look-up with `typed`, reads its rows as shown, and closes it without a choice;
+  // `look` sees its list first.
+  QList<QStringList> Rows(const QString& name, const QString& typed,
+                          const std::function<void(QTableView*)>& look = {}) {
     QDir().mkpath(folder.filePath(QStringLiteral("Packages")));
     const QString file = QStringLiteral("/Packages/") + name + QStringLiteral(".so");
     QFile::link(QStringLiteral(PK_DIST_DIR) + file, folder.path() + file);
@@ -26,6 +29,7 @@ class LookupsTest : public ModuleTest {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->findChild<QTableView*>()) {
           QTableView* view = d->findChild<QTableView*>();
+          if (look) look(view);
           for (int r = 0; r < view->model()->rowCount(); ++r) {
             QStringList row;
             for (int c = 0; c < view->model()->columnCount(); ++c)
@@ -61,4 +65,22 @@ TEST_F(LookupsTest, ClientsShowTheirDocumentMasked) {
   const QList<QStringList> rows = Rows(QStringLiteral("custseek"), QStringLiteral("jose"));
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0], QStringList({"3", "JOSÉ CARLOS PEREIRA", "390.533.447-05"}));
+}
+
+// The description, the column a product is looked up by, takes the room: every name shows whole,
+// the code, price and type as wide as what they hold.
+TEST_F(LookupsTest, TheDescriptionTakesTheRoom) {
+  pk::data::exec(database(), "UPDATE PRODUTOS SET DS_PRD = 'CARREGADOR ORIGINAL USB-C 65W COM CABO DE 2 METROS' "
+                             "WHERE CD_PRD = 1");
+  int description = 0, type = 0, needed = 0;
+  Rows(QStringLiteral("goodseek"), QString(), [&](QTableView* view) {
+    QCoreApplication::processEvents();
+    description = view->columnWidth(1);
+    type = view->columnWidth(3);
+    // What the longest description needs: its text and the cell's margins.
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+      needed = std::max(needed, view->fontMetrics().horizontalAdvance(view->model()->index(r, 1).data().toString()) + 8);
+  });
+  EXPECT_GE(description, needed);
+  EXPECT_GT(description, type);
 }

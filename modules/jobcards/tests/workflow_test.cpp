@@ -292,6 +292,10 @@ TEST_F(JobcardsTest, OrdersThatNeedNoReceipt) {
 }
 
 TEST_F(JobcardsTest, ItemsPricesStocksAndModels) {
+  // The database refuses one serial number: a save it refuses, whatever the program checks first.
+  pk::data::exec(database(), "CREATE EXCEPTION E_SERIE_RECUSADA 'serie recusada'");
+  pk::data::exec(database(), "CREATE TRIGGER TG_SERIE_RECUSADA FOR ORDENS_SERVICO BEFORE UPDATE AS BEGIN "
+                             "IF (NEW.NR_SRE = 'RECUSADA') THEN EXCEPTION E_SERIE_RECUSADA; END");
   TFrmViz_OrdensServico* w = openList();
   locate(w, 1);
   w->BtnAlterarClick();
@@ -331,7 +335,7 @@ TEST_F(JobcardsTest, ItemsPricesStocksAndModels) {
   w->BtnAlterarClick();
   c = cad(w);
   ASSERT_NE(c, nullptr);
-  set(c, "NR_SRE", QString(60, QLatin1Char('9')));  // longer than the column
+  set(c, "NR_SRE", QStringLiteral("RECUSADA"));
   items = c->DM()->FQ_Itens;
   items->Append();
   items->SetValueOf("CD_PRD", 5);

@@ -297,17 +297,21 @@ TEST_F(ReceiptsTest, EveryKindGoesToItsTable) {
 }
 
 TEST_F(ReceiptsTest, FailureHalfWayLeavesTheMovementAsItWas) {
+  // The database refuses one cheque number.
+  pk::data::exec(database(), "CREATE EXCEPTION E_CHEQUE_RECUSADO 'cheque recusado'");
+  pk::data::exec(database(), "CREATE TRIGGER TG_CHEQUE_RECUSADO FOR NUM_CHEQUES BEFORE INSERT AS BEGIN "
+                             "IF (NEW.NR_DOC = 'RECUSADO') THEN EXCEPTION E_CHEQUE_RECUSADO; END");
   // A first receipt of the movement.
   auto first = open();
   tender(*first, 1, "150.00");
   first->ProcessaPagamentos();
   pk::data::exec(database(),
                  "INSERT INTO NUM_OUTROS_JUSTIFICATIVA (CD_EMP, CD_MOV, TP_MOV, CD_IDX, TX_JST) VALUES (1, 500, 'V', 1, 'X')");
-  // Re-processed: cash is written, then the cheque's number does not fit its column.
+  // Re-processed: cash is written, then the database refuses the cheque.
   auto dm = open();
   dm->ExcluiNumerario();
   tender(*dm, 1, "50.00");
-  tender(*dm, 2, "100.00", [](vx::TPkDataSet& n) { n.SetValueOf("NR_DOC", QString(40, QLatin1Char('9'))); });
+  tender(*dm, 2, "100.00", [](vx::TPkDataSet& n) { n.SetValueOf("NR_DOC", QStringLiteral("RECUSADO")); });
   EXPECT_THROW(dm->ProcessaPagamentos(), std::exception);
   const QList<Row> cash = rows("NUM_DINHEIRO");
   ASSERT_EQ(cash.size(), 1);

@@ -528,6 +528,7 @@ void TFrmRelatorio::SetFilters() {
   const QString folder = Module && Module->ModuleInterface() ? Module->ModuleInterface()->ProgramFolder() : QString();
   // A fresh launcher: only what the inputs hold now is handed on.
   auto report = std::make_unique<UReport::TReport>(FFileName, folder);
+  report->SetReturnWindow(this);  // back in front when the preview closes
   for (int i = 0; i < report->FiltersCount() && i < FirstFields.size(); ++i) {
     TReportFilter& f = *report->GetFilter(i);
     QWidget* start = FirstFields[i];

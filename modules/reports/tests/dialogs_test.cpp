@@ -9,7 +9,10 @@
 #include "reports/UGrafico.h"
 #include "reports/URelatorio.h"
 #include "pk/ReportFiles.h"
+#include "vx/messages.h"
+#include "pk/report/template.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QTest>
 #include "pk/qttest.h"
@@ -196,6 +199,37 @@ TEST_F(Dialogs, EveryFilterKindReachesTheLauncher) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The preview is a program of its own: when it ends, the filter window that started it is brought
+// back in front (the desktop may have put the main window over it meanwhile), and only then.
+TEST_F(Dialogs, TheFilterWindowComesBackWhenThePreviewCloses) {
+  ASSERT_TRUE(QFile::copy(PK_ARGV_STUB, prog + "/printjob"));  // a runner that ends at once
+  auto* d = Open<TFrmRelatorio>("ordens_situacao");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  d->show();
+  struct Asked : QObject {
+    bool runnerDone = false;
+    QString* folder;
+    int times = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (vx::asMessage(e, vx::WM_ACTIVATEMODULE)) {
+        ++times;
+        runnerDone = QFile::exists(*folder + "/args.txt");
+      }
+      return false;
+    }
+  } asked;
+  asked.folder = &prog;
+  d->installEventFilter(&asked);
+  Combo(d, 0)->setCurrentIndex(0);
+  d->Button1->click();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  EXPECT_TRUE(waitFor([&] { return asked.times > 0; }, 20000));
+  EXPECT_EQ(asked.times, 1);
+  EXPECT_TRUE(asked.runnerDone);
+  d->removeEventFilter(&asked);
+  d->close();
+}
+
 TEST_F(Dialogs, AReportRunFromTheRepositoryWithAFilterGivesItsPdf) {
   moreOrders();
   ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/printjob", prog + "/printjob"));
@@ -250,6 +284,56 @@ TEST_F(Dialogs, TheReceiptsReportNamesTheChangeAndCountsReceipts) {
   EXPECT_TRUE(text.contains(QRegularExpression("12/03/2024 17:00\\s+000002\\s+DINHEIRO")));
   EXPECT_FALSE(text.contains("00:00"));  // no time recorded: the date alone
   EXPECT_TRUE(text.contains("R$ 190,00 (1 recebimento(s))")) << text.toStdString();
+}
+
+// What the drawer holds is what the receipts total. Order 3 (items 350,00 + 120,00 = 470,00) was
+// delivered at 15:30 with a discount of 10,00, so 460,00 were due; the client paid 500,00 in cash
+// and got 40,00 back: the drawer holds 500,00 - 40,00 = 460,00. The discount is no money received:
+// it shows apart (10,00), and so it does in the charts of receipts by tender and by month.
+TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
+  auto exec = [&](const char* sql) { pk::data::exec(database(), sql); };
+  exec("INSERT INTO VENDAS (CD_EMP, CD_VND, TP_VND, TP_SIT, CD_CLI, DT_VND, TP_PAG, NR_VLR_DSC, NR_VLR_ACR, NR_VLR_TOT) "
+       "VALUES (1, 3, 'S', 'A', 1, '2024-04-05 15:30:00', 'V', -10, 0, 460)");
+  // As the receipt records them: the discount row, the cash taken and the change, at the day's start.
+  exec("INSERT INTO NUM_OUTROS (CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, NR_VLR, DH_MOV, CD_CXA) "
+       "VALUES (1, 3, 'V', 0, -1, -10, '2024-04-05 00:00:00', 0)");
+  exec("INSERT INTO NUM_DINHEIRO (CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, NR_VLR, DH_MOV, CD_CXA) "
+       "VALUES (1, 3, 'V', 1, 1, 500, '2024-04-05 00:00:00', 0)");
+  exec("INSERT INTO NUM_DINHEIRO (CD_EMP, CD_MOV, TP_MOV, CD_IDX, CD_NUM, NR_VLR, DH_MOV, CD_CXA) "
+       "VALUES (1, 3, 'V', -1, 0, -40, '2024-04-05 00:00:00', 0)");
+  ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/printjob", prog + "/printjob"));
+  auto* d = Open<TFrmRelatorio>("recebimentos_periodo");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  Combo(d, 0)->setCurrentIndex(0);
+  Period(d, 1, QDate(2024, 4, 1), QDate(2024, 4, 30));
+  d->Button1->click();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  const QString text = PrintedText("recebimentos_periodo", "FILTER002");
+  EXPECT_TRUE(text.contains("R$ 460,00 (1 recebimento(s))")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Descontos concedidos: R$ 10,00")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("DESCONTO\\s+10,00"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("TROCO\\s+-40,00")));
+  // The time of the sale the receipt was taken for, as the receipt records none of its own.
+  EXPECT_TRUE(text.contains(QRegularExpression("05/04/2024 15:30\\s+000003\\s+DINHEIRO\\s+500,00"))) << text.toStdString();
+  d->close();
+
+  auto points = [&](const QString& name) {
+    auto* g = Open<TFrmGrafico>(name);
+    EXPECT_TRUE(g) << boxes.lastText().toStdString();
+    QMap<QString, double> out;
+    if (!g) return out;
+    Combo(g, 0)->setCurrentIndex(0);
+    Period(g, 1, QDate(2024, 4, 1), QDate(2024, 4, 30));
+    g->Button1->click();
+    if (TFrmGraficoPreview* p = g->LastPreview()) {
+      for (const auto& point : p->Points(0)) out[point.label] = point.value;
+      p->close();
+    }
+    g->close();
+    return out;
+  };
+  EXPECT_EQ(points("recebimentos_mes"), (QMap<QString, double>{{"04/2024", 460}}));
+  EXPECT_EQ(points("recebimentos_forma"), (QMap<QString, double>{{"DINHEIRO", 500}, {"TROCO", -40}}));
 }
 
 TEST_F(Dialogs, ChartPreviewFromTheChosenFilters) {
@@ -453,3 +537,28 @@ TEST_F(Dialogs, EveryShippedDefinitionRuns) {
   }
 }
 
+
+// Every demo definition has the template the report runner and its designer open (the definition's
+// file with ".fr3"): the engine reads it, its rows come from the definition's main data set, and a
+// chart's figures print as a table.
+TEST_F(Dialogs, EveryDemoDefinitionHasItsTemplate) {
+  for (const QString& def : QDir(QStringLiteral(PK_SOURCE_DIR "/modules/reports/demo")).entryList({"*.zqd"})) {
+    SCOPED_TRACE(def.toStdString());
+    const QString base = prog + "/Reports/" + QFileInfo(def).completeBaseName();
+    pk::report::TemplateNode doc;
+    ASSERT_NO_THROW(doc = pk::report::readTemplateFile(base + ".fr3"));
+    const QString main = reportfiles::TReportDefinition(base + ".zqd").DataSet(1).Name;
+    QStringList bound;
+    for (const auto& page : doc.children)
+      for (const auto& band : page.children)
+        if (band.element == "MasterData") bound << band.attribute("dataset");
+    EXPECT_EQ(bound, QStringList({main}));
+  }
+  QString err;
+  ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/printjob", prog + "/printjob"));
+  ASSERT_EQ(pk::qttest::runProgram(prog + "/printjob", {prog + "/Reports/recebimentos_mes.zqd", "0", "mes"}, &err), 0)
+      << err.toStdString();
+  const QString text = pk::report::testing::pdfText(prog + "/ReportPreview/mes.pdf");
+  EXPECT_TRUE(text.contains(QRegularExpression("03/2024\\s+90,00"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("Total: R$ 90,00"));
+}

@@ -164,7 +164,7 @@ class LookupDialog : public QDialog {
     connect(FEdit, &QLineEdit::textChanged, this, [this] { Refresh(); });
     connect(FEdit, &QLineEdit::returnPressed, this, [this] { Choose(); });
     connect(FView, &QTableView::doubleClicked, this, [this] { Choose(); });
-    resize(560, 380);
+    resize(720, 420);
   }
   ~LookupDialog() override {
     if (FResult) FResult->SetRunning(false);
@@ -182,7 +182,17 @@ class LookupDialog : public QDialog {
     if (condition.isEmpty()) condition = QStringLiteral("1 = 0");
     runQuery(FModel, FDb, QStringLiteral("SELECT * FROM (%1) T WHERE %2").arg(FSql, condition), values, FCaptions,
              FStatus);
+    FitColumns();
     if (FModel->rowCount() > 0) FView->selectRow(0);
+  }
+  // The column looked up by (a name, a description) takes the room the others leave; they are as
+  // wide as what they show.
+  void FitColumns() {
+    QHeaderView* header = FView->horizontalHeader();
+    const int searched = FModel->record().indexOf(FFilter);
+    header->setStretchLastSection(searched < 0);
+    for (int c = 0; c < FModel->columnCount(); ++c)
+      header->setSectionResizeMode(c, c == searched ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   }
   void Choose() {
     const int row = FView->currentIndex().isValid() ? FView->currentIndex().row() : -1;

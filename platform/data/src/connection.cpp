@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -300,6 +302,24 @@ void closeConnection(const QString& name) {
     if (db.isValid()) db.close();
   }
   QSqlDatabase::removeDatabase(name);
+}
+
+int textBytesPerCharacter(const QSqlDatabase& db) {
+  static std::mutex mutex;
+  static QHash<QString, int> known;
+  const QString name = db.connectionName();
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = known.constFind(name); it != known.constEnd()) return *it;
+  }
+  // A one-character text of a single-byte character set, as this connection describes it.
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT CAST('x' AS VARCHAR(1) CHARACTER SET ISO8859_1) FROM RDB$DATABASE")))
+    return 1;  // asked again next time
+  const int bytes = std::max(1, q.record().field(0).length());
+  std::lock_guard lock(mutex);
+  known.insert(name, bytes);
+  return bytes;
 }
 
 void createDatabase(const ConnectionParams& p) {

@@ -225,7 +225,8 @@ void DataSet::open() {
       }
       f.name = name;
       f.type = static_cast<QMetaType::Type>(sf.metaType().id());
-      if (f.type == QMetaType::QString) f.size = std::max(0, sf.length());
+      // In characters: the driver gives the bytes the connection's character set may need for them.
+      if (f.type == QMetaType::QString) f.size = std::max(0, sf.length()) / textBytesPerCharacter(db_);
       if (f.type == QMetaType::Double) f.scale = std::abs(sf.precision());
       fields_.push_back(f);
     }
@@ -432,6 +433,19 @@ void DataSet::setValue(int i, const QVariant& v) {
   const Field& f = fields_[static_cast<std::size_t>(i)];
   QVariant value = v;
   if (f.onValidate) f.onValidate(*this, f, value);
+  // A text longer than its column is refused here, named in the user's words, not at the database
+  // (which, as here, lets blanks at the end go).
+  if (f.type == QMetaType::QString && f.size > 0 && value.typeId() == QMetaType::QString) {
+    const QString text = value.toString();
+    qsizetype length = text.size();
+    while (length > f.size && text[length - 1] == u' ') --length;
+    if (length > f.size)
+      throw DataError(QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; o texto informado tem %3.")
+                          .arg(f.caption())
+                          .arg(f.size)
+                          .arg(length)
+                          .toStdString());
+  }
   editBuffer_.values[i] = value;
   if (state_ == State::Edit) notify(DataSetNotice::RowChanged, cur_, cur_);
   if (onChange) onChange(*this, f.name);

@@ -132,6 +132,11 @@ struct TTextKind {
 };
 TTextKind ClassifyText(const QString& text);
 
+// The letters and digits of a text written with the punctuation of a mask (". - / ( )" and blanks),
+// as a masked CPF/CNPJ, telephone or CEP is: "(41)98888-7777" gives "41988887777". Empty when the
+// text has no such punctuation, or characters of other kinds.
+QString Unmasked(const QString& text);
+
 // The text of a value as the search compares it (not the display text): integers in digits,
 // decimals with a comma and no trailing zeros, dates "dd/MM/yyyy", date-times with
 // " hh:mm:ss" unless at midnight, times "hh:mm:ss".

@@ -1,5 +1,7 @@
 #include "cmdline.h"
 
+#include <QCoreApplication>
+
 namespace printjob {
 
 namespace {
@@ -67,6 +69,10 @@ bool runsHidden(const RunSettings& s) {
 
 QString applicationTitle(const RunSettings& s) {
   return s.mode == Mode::Designer ? QString() : QStringLiteral("Report Preview");
+}
+
+void nameApplication(const RunSettings& s) {
+  if (const QString title = applicationTitle(s); !title.isEmpty()) QCoreApplication::setApplicationName(title);
 }
 
 }  // namespace printjob

@@ -20,9 +20,12 @@ struct RunSettings {
 // `args` are the arguments after the program name. Switches compare exactly (case counts).
 RunSettings parseCommandLine(const QStringList& args);
 
-// The application's title, which the desktop adds to every window's: "Report Preview" for a run; none
-// for the template designer, whose window names itself in Portuguese.
+// The application's title: "Report Preview" for a run; none for the template designer.
 QString applicationTitle(const RunSettings& s);
+// Gives the application its title as its name, by which the desktop lists the program. It is no
+// display name: the desktop would add that to every window's title, and the windows (the preview,
+// its save and print dialogs) carry Portuguese titles of their own.
+void nameApplication(const RunSettings& s);
 
 // True when the window stays hidden for the whole run.
 bool runsHidden(const RunSettings& s);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include "cmdline.h"
@@ -48,9 +49,20 @@ TEST(PrintjobCommandLine, EveryForm) {
   EXPECT_TRUE(runsHidden(parseCommandLine({"-csv", "a", "1", "1", "o.csv"})));
   EXPECT_FALSE(runsHidden(parseCommandLine({"-csv", "a", "1", "1"})));
   EXPECT_TRUE(runsHidden(parseCommandLine({"-design", "a"})));
-  // The desktop adds the application's title to every window's: the designer's stays Portuguese.
   EXPECT_EQ(applicationTitle(parseCommandLine({"/r/a.zqd", "1", " "})), "Report Preview");
   EXPECT_EQ(applicationTitle(parseCommandLine({"-design", "a"})), "");
+}
+
+// The title names the program; its windows (the preview, save and print dialogs) keep their
+// Portuguese titles, which the desktop would end with a display name fixed for the application.
+TEST(PrintjobCommandLine, TheTitleNamesTheProgramNotItsWindows) {
+  const QString before = QCoreApplication::applicationName();
+  nameApplication(parseCommandLine({"/r/a.zqd", "1", " "}));
+  EXPECT_EQ(QCoreApplication::applicationName(), "Report Preview");
+  // No display name of its own: it follows the application's name.
+  QCoreApplication::setApplicationName(QStringLiteral("outro"));
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "outro");
+  QCoreApplication::setApplicationName(before);
 }
 
 TEST(PrintjobConfig, DatabaseNameAndPassword) {

@@ -47,10 +47,14 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
                      .arg(pageCount()));
 
   auto* view = new QPdfView(this);
+  view_ = view;
   view->setObjectName(QStringLiteral("paginas"));
   view->setDocument(doc_);
   view->setPageMode(QPdfView::PageMode::MultiPage);
   view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  // The page's width fits a width that never changes: a page nearly as high as the view would
+  // otherwise bring the scroll bar, narrow the page, lose the bar and widen it again, for ever.
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   auto* printButton = new QPushButton(QStringLiteral("Imprimir..."), this);
   printButton->setObjectName(QStringLiteral("btnImprimir"));
@@ -62,25 +66,30 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   closeButton->setObjectName(QStringLiteral("btnFechar"));
   connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
   // Where the file is: the preview folder is emptied at the next print, so this says to save it.
+  // A line of its own under the buttons, wrapped at the window's width, so it is read whole and a
+  // long path never widens the window; the pages take the rest.
   where_ = new QLabel(this);
   where_->setObjectName(QStringLiteral("lbArquivo"));
   where_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A long path must not widen the window: the label gives way and its tip holds the whole text.
-  where_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  where_->setWordWrap(true);
+  where_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   if (!file_.isEmpty()) {
     where_->setText(QStringLiteral("Arquivo: %1 (a próxima impressão o substitui; \"Salvar como...\" guarda uma cópia)")
                         .arg(QDir::cleanPath(file_)));
     where_->setToolTip(where_->text());
+  } else {
+    where_->hide();
   }
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(printButton);
   bar->addWidget(saveButton);
-  bar->addWidget(where_, 1);
+  bar->addStretch(1);
   bar->addWidget(closeButton);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addLayout(bar);
+  layout->addWidget(where_);
   layout->addWidget(view, 1);
 
   QSize size(900, 1000);
@@ -94,7 +103,11 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   }
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() {
+  // The pages are drawn in a thread of the view's: the view (which waits for it) goes before the
+  // document it draws from, not after it as the window's children would.
+  delete view_;
+}
 
 PreviewWindow* PreviewWindow::fromFile(const QString& filePath, const QString& title, QWidget* parent) {
   QFile f(filePath);

@@ -6,13 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QPdfView>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "pdftext.h"
+#include "pk/qttest.h"
 #include "pk/report/report.h"
 #include "pk/reportpreview.h"
 
@@ -64,4 +68,60 @@ TEST(PreviewWindow, ShowsThePagesWhereTheFileIsAndSavesAndPrintsThem) {
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
 
   EXPECT_THROW(PreviewWindow::fromFile(dir.filePath("sumiu.pdf"), "x"), pk::report::ReportError);
+}
+
+// The line saying where the file is and that the next print replaces it is read whole, under the
+// buttons, at any width of the window, and the pages keep the room below it.
+TEST(PreviewWindow, TheFileLineIsReadWholeAboveThePages) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("uma/pasta/de/programa/bem/comprida/ReportPreview/241214183000.pdf");
+  QDir().mkpath(QFileInfo(pdf).path());
+  twoPages(pdf);
+  std::unique_ptr<PreviewWindow> w(PreviewWindow::fromFile(pdf, "Prova"));
+  w->show();
+  auto* line = w->findChild<QLabel*>("lbArquivo");
+  auto* print = w->findChild<QPushButton*>("btnImprimir");
+  auto* pages = w->findChild<QWidget*>("paginas");
+  ASSERT_TRUE(line && print && pages);
+  for (int width : {900, 560}) {
+    w->resize(width, 700);
+    w->layout()->activate();
+    const QRect at = line->geometry();
+    EXPECT_GE(at.top(), print->geometry().bottom()) << width;
+    EXPECT_LE(at.right(), w->width()) << width;
+    // All of its text fits its box: wrapped to the box's width, or on one line that is wide enough.
+    if (line->wordWrap()) EXPECT_GE(at.height(), line->heightForWidth(at.width())) << width;
+    else EXPECT_GE(at.width(), line->sizeHint().width()) << width;
+    EXPECT_GE(pages->geometry().top(), at.bottom()) << width;
+    EXPECT_GT(pages->height(), 400) << width;
+  }
+  pk::qttest::saveShot(w.get(), "report_preview.png");
+}
+
+// A landscape page shown at the window's width settles at one size, whatever the window's height:
+// near the height that page takes, the page must not keep growing and shrinking as the scroll bar
+// comes and goes (the program spun at full load with a blank page; such a view never gives the
+// events back, and the test ends at its time limit).
+TEST(PreviewWindow, ALandscapePageSettles) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("paisagem.pdf");
+  pk::report::Report r;
+  r.loadFromString(QStringLiteral(
+      "<Report><Page size=\"A4\" orientation=\"landscape\" margin=\"10\">"
+      "<ReportTitle height=\"20\"><Memo x=\"0\" y=\"0\" width=\"100\" height=\"6\">Deitada</Memo></ReportTitle>"
+      "</Page></Report>"));
+  r.prepare();
+  r.exportPdf(pdf);
+  std::unique_ptr<PreviewWindow> w(PreviewWindow::fromFile(pdf, "Paisagem"));
+  w->show();
+  auto* pages = w->findChild<QPdfView*>("paginas");
+  ASSERT_TRUE(pages);
+  int changes = 0;
+  QObject::connect(pages, &QPdfView::zoomFactorChanged, [&] { ++changes; });
+  for (int height = 560; height <= 760; height += 4) {
+    w->resize(900, height);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  // A few changes for each size at most; a page that never settles changes at every turn.
+  EXPECT_LT(changes, 3 * 51) << changes;
 }

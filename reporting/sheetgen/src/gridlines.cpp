@@ -6,6 +6,7 @@
 #include "pk/data/dataset.h"
 #include "pk/ini.h"
 #include "pk/format.h"
+#include "vx/EditMask.h"
 #include "shared/Funcoes.h"
 
 namespace sheetgen {
@@ -248,7 +249,11 @@ QString GridLines::cell(const Column& c, int row) const {
   QString text;
   if (c.kind == FieldClass::Other) {
     text = v.typeId() == QMetaType::QByteArray ? QString() : pk::format::formatValue(v, {});
-    if (!c.editMask.isEmpty() && !text.isEmpty()) text = applyMask(c.editMask, text);
+    // A CPF/CNPJ, telephone or CEP as every window shows it: its number of digits picks the mask.
+    const pk::format::NumberKind number = pk::format::numberKindOf(data_.fields()[std::size_t(c.field)].name);
+    if (number != pk::format::NumberKind::None) text = pk::format::maskedNumber(number, text.trimmed());
+    else if (!c.editMask.isEmpty() && !text.isEmpty())
+      text = applyMask(vx::FitEditMask(c.editMask, int(text.trimmed().size())), text);
   } else {
     text = pk::format::formatValue(v, c.displayFormat);
   }

@@ -244,3 +244,35 @@ TEST(GridLines, EditMasks) {
     EXPECT_EQ(applyMask(QString::fromLatin1(c.mask), QString::fromLatin1(c.value)), QString::fromLatin1(c.shown)) << c.mask;
   }
 }
+
+// Telephones, CPF/CNPJ and CEP print as the windows show them: the number of digits picks the mask
+// (a landline's ten digits are no mobile number's eleven), whatever mask the layout hands over; a
+// mask with optional places takes the form that fits the value.
+TEST(GridLines, NumbersTakeTheMaskTheirDigitsAskFor) {
+  pk::data::DataSet ds;
+  ds.createTable({field("NR_TEL", QMetaType::QString, 14), field("NR_FAX", QMetaType::QString, 14),
+                  field("NR_CPF", QMetaType::QString, 18), field("NR_CEP", QMetaType::QString, 9),
+                  field("NR_RAMAL", QMetaType::QString, 14)});
+  struct Row {
+    const char *tel, *fax, *cpf, *cep, *ramal;
+  };
+  const Row rows[] = {{"4132325555", "41988887777", "27186548000124", "81020000", "1932345678"},
+                      {"1932345678", "", "52998224725", "80010000", "41988887777"}};
+  for (const Row& r : rows) {
+    ds.append();
+    ds.setValue("NR_TEL", QString::fromLatin1(r.tel));
+    ds.setValue("NR_FAX", QString::fromLatin1(r.fax));
+    ds.setValue("NR_CPF", QString::fromLatin1(r.cpf));
+    ds.setValue("NR_CEP", QString::fromLatin1(r.cep));
+    ds.setValue("NR_RAMAL", QString::fromLatin1(r.ramal));
+    ds.post();
+  }
+  const char* phoneMask = "EditMask=(99)c9999-9999;0; \nVisible=1";
+  GridLines g(ds, layout(0, {QStringLiteral("FieldName=NR_TEL\nDisplayLabel=Telefone\n") + phoneMask,
+                             QStringLiteral("FieldName=NR_FAX\nDisplayLabel=Celular\n") + phoneMask,
+                             "FieldName=NR_CPF\nDisplayLabel=CPF/CNPJ\nEditMask=999.999.999-99;0;_\nVisible=1",
+                             "FieldName=NR_CEP\nDisplayLabel=CEP\nEditMask=!99999-999;0; \nVisible=1",
+                             QStringLiteral("FieldName=NR_RAMAL\nDisplayLabel=Outro\n") + phoneMask}));
+  EXPECT_EQ(g.rowLine(0).simplified(), "(41)3232-5555 (41)98888-7777 27.186.548/0001-24 81020-000 (19)3234-5678");
+  EXPECT_EQ(g.rowLine(1).simplified(), "(19)3234-5678 529.982.247-25 80010-000 (41)98888-7777");
+}

@@ -109,7 +109,7 @@ TEST_F(SheetgenRun, AWideListPrintsEveryColumnOnThePage) {
   ASSERT_EQ(r.run(), ExitOk) << ui.errors.join('\n').toStdString();
   const QString text = pdfText(r.pdfPath());
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(text.contains(QStringLiteral("Coluna%1").arg(i))) << i << text.toStdString();
-  EXPECT_TRUE(text.contains(QRegularExpression("JOSÉ CARLOS PEREIRA +39053344705 +05/03/2024 +SP"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("JOSÉ CARLOS PEREIRA +390.533.447-05 +05/03/2024 +SP"))) << text.toStdString();
   // The page is landscape: wider than high.
   QProcess info;
   info.start("pdfinfo", {r.pdfPath()});

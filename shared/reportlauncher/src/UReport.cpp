@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include "pk/ini.h"
 #include "pk/ReportFiles.h"
 #include "pk/process.h"
+#include "vx/messages.h"
 
 namespace UReport {
 
@@ -190,10 +193,36 @@ void TReport::startRunner(const std::vector<std::string>& args, bool wait) {
     throw;
   }
   gRunnerPid = pid;
-  if (!wait) return;
+  if (!wait) {
+    ReturnWhenEnded(pid);
+    return;
+  }
   auto code = pk::os::waitProcess(pid, std::chrono::milliseconds(WaitTimeoutMs));
   if (!code) pk::os::endProcess(pid);  // hung runner (its window is hidden): do not leave it behind
   gRunnerPid = 0;
+}
+
+void TReport::ReturnWhenEnded(int pid) {
+  QPointer<QWidget> back = FReturnWindow ? FReturnWindow.data() : QApplication::activeWindow();
+  if (!back) return;
+  // The runner is a program of its own: its end is looked for now and then, not waited for. The
+  // watch belongs to the window, so it goes with it, and outlives a report freed meanwhile.
+  auto* watch = new QTimer(back->window());
+  watch->setInterval(200);
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, back, pid] {
+    if (pk::os::startedByUs(pid)) return;
+    watch->deleteLater();
+    // A runner ended to make room for the next one hands nothing back.
+    if (gRunnerPid != pid || !back || !back->isVisible()) return;
+    gRunnerPid = 0;
+    QWidget* top = back->window();
+    top->raise();
+    top->activateWindow();
+    // A module window comes back as when its module is opened again (inside the main window, its
+    // sub-window is made the active one too).
+    vx::PostMessage(back, vx::WM_ACTIVATEMODULE);
+  });
+  watch->start();
 }
 
 void TReport::Execute() {

@@ -376,10 +376,22 @@ void TFrmCad_Master::Confirmar() {
   close();
 }
 
+bool TFrmCad_Master::HasUnsavedChanges() {
+  if ((FOperation != 1 && FOperation != 2) || FClose || !FMainDataSet) return false;
+  try {
+    CommitFocusedEditor();
+  } catch (const std::exception&) {
+    return true;  // a text its field refuses is typed, not saved
+  }
+  return FMainDataSet->Modified();
+}
+
+QString TFrmCad_Master::PendingEdit() { return HasUnsavedChanges() ? windowTitle() : QString(); }
+
 void TFrmCad_Master::closeEvent(QCloseEvent* e) {
   // An ending application asks nothing: the edit is cancelled as the window closes.
-  if ((FOperation == 1 || FOperation == 2) && !FClose && FMainDataSet && FMainDataSet->Modified() &&
-      !vx::ApplicationTerminating() && !Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar?"))) {
+  if (!vx::ApplicationTerminating() && HasUnsavedChanges() &&
+      !Confirm(this, QStringLiteral("Você tem certeza que deseja cancelar?"))) {
     e->ignore();
     return;
   }

@@ -606,6 +606,14 @@ QIcon TFrmBase::GetIcon() {
   return icon;
 }
 
+QStringList TFrmBase::PendingEdits() {
+  QStringList pending;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* f = qobject_cast<TFrmBase*>(w); f && f->isVisible())
+      if (const QString edit = f->PendingEdit(); !edit.isEmpty()) pending << edit;
+  return pending;
+}
+
 void TFrmBase::FormActivate() {
   FActive = true;
   if (Module) Module->SetActivated(true);

@@ -5,6 +5,8 @@
 #include "pk/ini.h"
 
 #include "shared/UEnt_Master.h"
+#include "vx/DBControls.h"
+#include "vx/PkDataSet.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -251,6 +253,80 @@ TEST(EntMaster, ArrowsStayInTextAreasAndOpenComboLists) {
   EXPECT_TRUE(combo->view()->isVisible());
   combo->hidePopup();
   delete dlg;
+}
+
+// A wrong date refused by a command is told once: the box of the command takes the focus from the
+// edit, and that leave says nothing more. Leaving it later with the text still wrong warns again.
+namespace {
+class TFrmComando : public TFrmBase {
+ public:
+  explicit TFrmComando(vx::TModuleInstance* m) : TFrmBase(nullptr, m, m->ModuleInfo(), false, false, "") {}
+  using TFrmBase::RunCommand;
+};
+// The desktop gives a box the focus: the edit that had it loses it while the box is up.
+class FocusTakingBoxes : public pk::qttest::MessageBoxRecorder {
+ public:
+  explicit FocusTakingBoxes(QWidget* from) : from_(from) {}
+
+ protected:
+  void shown(const pk::qttest::ShownBox&) override {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(from_, &out);
+  }
+
+ private:
+  QWidget* from_;
+};
+}  // namespace
+
+TEST(FrmBase, ATextACommandRefusesIsToldOnce) {
+  RegistryEnv env;
+  pk::data::DataSet raw;
+  pk::data::Field f;
+  f.name = "DT_PRV";
+  f.type = QMetaType::QDate;
+  raw.createTable({f});
+  raw.append();
+  vx::TPkDataSet ds(&raw);
+  auto* w = CreateForm<TFrmComando>(env.module);
+  ASSERT_TRUE(w);
+  // The window's focus rests on another field: the edit's focus moves only as the test says (the
+  // desktop moves the window's at its own pace).
+  auto* other = new QLineEdit(w);
+  other->setFocus();
+  auto* edit = new vx::TDBEdit(w);
+  edit->SetDataSource(&ds, "DT_PRV");
+  other->show();
+  edit->show();
+  w->show();
+  QTest::keyClicks(edit, "abc");
+  FocusTakingBoxes boxes(edit);
+  auto command = [&] { w->RunCommand([&] { edit->UpdateRecord(); }); };  // hands the edit's text over
+  command();
+  QTest::qWait(50);
+  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+  EXPECT_EQ(boxes.last().caption, "Erro");
+  EXPECT_EQ(boxes.lastText(), "'abc' não é uma data válida.");
+  EXPECT_EQ(edit->text(), "abc");
+  // The same when, back in the edit, the click on the command's button takes the focus first.
+  boxes.clear();
+  QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(edit, &back);
+  QFocusEvent toButton(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(edit, &toButton);
+  command();
+  QTest::qWait(50);
+  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+  EXPECT_EQ(boxes.last().caption, "Erro");
+  // Back in the edit and out of it again, the text still refused: a word again.
+  QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(edit, &in);
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(edit, &out);
+  boxes.clear();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.count() == 1; }));
+  EXPECT_EQ(boxes.last().caption, "Aviso");
+  EXPECT_TRUE(raw.value("DT_PRV").isNull());
 }
 
 #include "base_test.moc"

@@ -180,9 +180,10 @@ TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {
   const QString text = pk::report::testing::pdfText(pdf);
   EXPECT_TRUE(text.contains("Cadastro de Clientes")) << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("Código +Nome +Cadastro +Telefone +Limite"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QRegularExpression("1 +ANA PAULA SOUZA +01/02/2024 +41988887777 +1.000,50")));
-  EXPECT_TRUE(text.contains(QRegularExpression("2 +COMÉRCIO BOA VISTA LTDA +10/02/2024 +4132325555 +2.001,00")));
-  EXPECT_TRUE(text.contains(QRegularExpression("3 +JOSÉ CARLOS PEREIRA +05/03/2024 +11977776666 +3.001,50")));
+  // Telephones as the list shows them: the mask their number of digits asks for.
+  EXPECT_TRUE(text.contains(QRegularExpression("1 +ANA PAULA SOUZA +01/02/2024 +\\(41\\)98888-7777 +1.000,50")));
+  EXPECT_TRUE(text.contains(QRegularExpression("2 +COMÉRCIO BOA VISTA LTDA +10/02/2024 +\\(41\\)3232-5555 +2.001,00")));
+  EXPECT_TRUE(text.contains(QRegularExpression("3 +JOSÉ CARLOS PEREIRA +05/03/2024 +\\(11\\)97777-6666 +3.001,50")));
   EXPECT_FALSE(text.contains("CPF/CNPJ"));
   EXPECT_FALSE(text.contains("52998224725"));
 }

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPdfDocument;
+class QPdfView;
 class QPrinter;
 
 namespace pk::reportrun {
@@ -43,6 +44,7 @@ class PreviewWindow : public QDialog {
   QString file_;
   QString title_;
   QPdfDocument* doc_ = nullptr;
+  QPdfView* view_ = nullptr;
   QLabel* where_ = nullptr;
 };
 

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
 
 namespace reportfiles {
 class TReportDefinition;
@@ -123,6 +125,12 @@ class TReport {
 
   int WaitTimeoutMs = 10 * 60 * 1000;
 
+  // The window that comes back in front (raised and activated) when a runner this report started
+  // without waiting ends, as the user closes its preview: without it the desktop may put another
+  // window over it, and a window it keeps disabled meanwhile looks dead. By default the window
+  // active when the runner starts.
+  void SetReturnWindow(QWidget* window) { FReturnWindow = window; }
+
   // The runner's program file, beside this program.
   static constexpr const char* kRunner = "printjob";
 
@@ -130,12 +138,15 @@ class TReport {
   void LoadFilters();
   void SetFilters();
   void startRunner(const std::vector<std::string>& args, bool wait);
+  // Brings the return window back once the runner `pid` ends (unless another runner replaced it).
+  void ReturnWhenEnded(int pid);
 
   std::unique_ptr<reportfiles::TReportDefinition> FFile;
   std::unique_ptr<reportfiles::TFilterValues> FFiltersFile;
   QString FName;
   std::vector<std::unique_ptr<TReportFilter>> FFilters;
   QString FOutputFile;
+  QPointer<QWidget> FReturnWindow;
   bool FCanOpen = true;
   QString FDescription;
   bool FExcel = false;

@@ -55,6 +55,8 @@ class TFrmCad_Master : public TFrmBase {
   // workstation changed the row since it was read is told here, with the choice to read it again.
   void BtnConfirmarClick();
   void BtnCancelarClick() { close(); }
+  // The window's caption while it inserts or edits a record with changes not yet saved.
+  QString PendingEdit() override;
 
   QToolBar* TBButtons;
   QToolButton* BtnConfirmar;
@@ -75,6 +77,9 @@ class TFrmCad_Master : public TFrmBase {
   // Reads the window's row again as the database now holds it (what was typed is dropped) and goes
   // on editing it. A window whose record spans more than its main data set extends this.
   virtual void ReloadRecord();
+  // Whether the record being inserted or edited holds changes not yet saved, counting the text
+  // typed into the focused field (handed to its field first).
+  bool HasUnsavedChanges();
 
   quint8 FOperation;
   TKeyType FKeyType;

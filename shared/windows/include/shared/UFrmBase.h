@@ -117,6 +117,12 @@ class TFrmBase : public QDialog {
   int AddIcon(const QString& resName, TIcoType resType, bool ex);
   QIcon GetIcon();
 
+  // What would be lost if the window closed now: the caption of the record it is editing with
+  // changes not yet saved (the one being typed included); empty when nothing would be lost.
+  virtual QString PendingEdit() { return {}; }
+  // The pending edits of every open module window, for a question before the application ends.
+  static QStringList PendingEdits();
+
   // The main window of the application (the main module's window), or nullptr.
   QWidget* MainWindow() const;
   static QMdiArea* MdiArea();

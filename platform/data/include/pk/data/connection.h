@@ -80,6 +80,11 @@ QSqlDatabase openConnection(const ConnectionParams& params, const QString& conne
 // Closes and removes a named connection.
 void closeConnection(const QString& connectionName);
 
+// The bytes the connection gives a text character at most: the driver describes a text column's
+// length in them (4 for each character of a VARCHAR(500) on a UTF-8 connection), so a column's
+// length in characters is that length divided by this. Asked of the server once per connection.
+int textBytesPerCharacter(const QSqlDatabase& db);
+
 // Creates a new, empty database (dialect 3, default character set ISO8859_1). Throws DataError.
 void createDatabase(const ConnectionParams& params);
 
