@@ -10,7 +10,7 @@ namespace {
 // ------------------------------------------------------------------------------ Abaco
 
 const std::string kNsAbaco = "http://www.e-nfs.com.br";
-const std::string kNsV1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+const std::string kNsV1Abaco = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
 // "e:<Op>.Execute" holding the escaped header and message, "e" declared on the envelope, the action the
 // namespace followed directly by "action/...".
@@ -39,7 +39,7 @@ std::string RespostaAbaco(const std::string& ns, const std::string& op) {
 // names), 1.01 without any namespace; the header always in the platform namespace.
 TLinhaEsperada Abaco1(const std::string& versao) {
   const bool semNs = versao == "1.01";
-  const std::string ns = kNsV1;  // the municipality's NameSpace in this test
+  const std::string ns = kNsV1Abaco;  // the municipality's NameSpace in this test
   const std::string xmlns = semNs ? "" : " xmlns=\"" + ns + "\"";
   const std::string cabecalho = "<cabecalho versao=\"201001\" xmlns=\"" + ns + "\"><versaoDados>V2010</versaoDados></cabecalho>";
   auto op = [&](const std::string& url, const std::string& elemento, const std::string& acao, const std::string& msg,

@@ -7,7 +7,7 @@ namespace esperados {
 namespace {
 
 const std::string kNsDocumento = "http://www.ctaconsult.com/nfse";
-const std::string kNsServico = "http://nfse.ws.ctaconsult.com/";
+const std::string kNsServicoCTAConsult = "http://nfse.ws.ctaconsult.com/";
 
 // One invoice per call and the cancellation, each with the version header as the two escaped arguments
 // of "wsn:executar", an empty action, nothing signed. Municipalities go as TOM codes (São Paulo: 7107).
@@ -19,7 +19,7 @@ TLinhaEsperada CTAConsult100() {
   cabecalhoCanc.replace(cabecalhoCanc.find("cabecalhoNfseLote"), 17, "cabecalhoCancelamentoNfseLote");
   cabecalhoCanc.replace(cabecalhoCanc.rfind("cabecalhoNfseLote"), 17, "cabecalhoCancelamentoNfseLote");
   auto op = [&](const std::string& url, const std::string& cab, const std::string& mensagem) {
-    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, "", "xmlns:wsn=\"" + kNsServico + "\"", "",
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, "", "xmlns:wsn=\"" + kNsServicoCTAConsult + "\"", "",
                              "<wsn:executar><arg0>" + Escapado(cab) + "</arg0><arg1>{MSG:esc}</arg1></wsn:executar>",
                              mensagem, 0};
   };
@@ -35,7 +35,7 @@ TLinhaEsperada CTAConsult100() {
                           "<autenticacao><token>{CHAVEAUTORIZ}</token></autenticacao><numeroNota>901</numeroNota>"
                           "<chaveSeguranca>43112223330001810001000000901000000901</chaveSeguranca>"
                           "</cancelamentoNfseLote>");
-  auto embrulho = adaptadortest::Soap11("<ns1:executarResponse xmlns:ns1=\"" + kNsServico +
+  auto embrulho = adaptadortest::Soap11("<ns1:executarResponse xmlns:ns1=\"" + kNsServicoCTAConsult +
                                         "\"><return>{DOC:esc}</return></ns1:executarResponse>");
   l.Resposta.Modelo = embrulho;
   l.Resposta.AnexaNota = false;

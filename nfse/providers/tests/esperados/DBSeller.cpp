@@ -8,7 +8,7 @@ namespace {
 
 // ------------------------------------------------------------------------------ DBSeller
 
-const std::string kNsV1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+const std::string kNsV1DBSeller = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
 // "e:<Op>" holding the message in "xml" (`dados`: CDATA or escaped); e declared on the envelope as
 // `e`; no SOAP action.
@@ -34,19 +34,19 @@ TLinhaEsperada LinhaV1(const std::string& plataforma, const std::string& classe)
   l.Classe = classe;
   l.Schemas = {"abrasf-v1", {}};
   l.Emissao = OperacaoDBSeller(e, "{MSG:cdata}", "/Recepcionar", "RecepcionarLoteRps",
-                               "<EnviarLoteRpsEnvio xmlns=\"" + kNsV1 + "\"><LoteRps><NumeroLote>42</NumeroLote>", 1);
+                               "<EnviarLoteRpsEnvio xmlns=\"" + kNsV1DBSeller + "\"><LoteRps><NumeroLote>42</NumeroLote>", 1);
   l.Consulta = OperacaoDBSeller(e, "{MSG:cdata}", "/ConsultarNFSeRps", "ConsultarNfsePorRps",
-                                "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1 + "\"><IdentificacaoRps>", 0);
+                                "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1DBSeller + "\"><IdentificacaoRps>", 0);
   l.Cancelamento = OperacaoDBSeller(e, "{MSG:cdata}", "/CancelarNFSe", "CancelarNfse",
-                                    "<CancelarNfseEnvio xmlns=\"" + kNsV1 + "\"><Pedido><InfPedidoCancelamento>", 0);
+                                    "<CancelarNfseEnvio xmlns=\"" + kNsV1DBSeller + "\"><Pedido><InfPedidoCancelamento>", 0);
   // The special taxation regime never written.
   l.Escrita = {{"InfRps/RegimeEspecialTributacao", std::nullopt, false}, {"Tomador/RazaoSocial"}};
-  RespostasLoteV1(l, kNsV1, RespostaDBSeller, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
+  RespostasLoteV1(l, kNsV1DBSeller, RespostaDBSeller, "RecepcionarLoteRps", "ConsultarNfsePorRps", "CancelarNfse");
   // The batch situation, the batch and the NFS-e query (by number or period): unsigned, in CDATA.
   OperacoesV1(
-      l, kNsV1, kOperacoesV1,
+      l, kNsV1DBSeller, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return OperacaoDBSeller(e, "{MSG:cdata}", UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + resto, 0);
+        return OperacaoDBSeller(e, "{MSG:cdata}", UrlV1(o), NomeV1(o), "<" + raiz + " xmlns=\"" + kNsV1DBSeller + "\">" + resto, 0);
       },
       [](TOperacaoLinha o) { return RespostaDBSeller(NomeV1(o)); });
   return l;
@@ -64,14 +64,14 @@ TLinhaEsperada DBSeller204() {
   // Synchronous batch (the layout's default): the batch signed, no Id nor version attributes, the
   // provider's group in the batch.
   l.Emissao = OperacaoDBSeller(e, "{MSG:esc}", "/RecepcionarSincrono", "RecepcionarLoteRpsSincrono",
-                               "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV1 +
+                               "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsV1DBSeller +
                                    "\"><LoteRps><NumeroLote>42</NumeroLote><Prestador>",
                                1);
   l.Consulta = OperacaoDBSeller(e, "{MSG:esc}", "/ConsultarNFSeRps", "ConsultarNfsePorRps",
-                                "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1 + "\"><IdentificacaoRps>", 0);
+                                "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1DBSeller + "\"><IdentificacaoRps>", 0);
   l.Cancelamento = OperacaoDBSeller(e, "{MSG:esc}", "/CancelarNFSe", "CancelarNfse",
-                                    "<CancelarNfseEnvio xmlns=\"" + kNsV1 + "\"><Pedido><InfPedidoCancelamento xmlns=\"" +
-                                        kNsV1 + "\"><IdentificacaoNfse>",
+                                    "<CancelarNfseEnvio xmlns=\"" + kNsV1DBSeller + "\"><Pedido><InfPedidoCancelamento xmlns=\"" +
+                                        kNsV1DBSeller + "\"><IdentificacaoNfse>",
                                     0);
   // The taker's group is TomadorServico; the deductions always written; no country code.
   l.Escrita = {{"TomadorServico/RazaoSocial", "José da Silva & Filhos <Consertos>"},
@@ -79,16 +79,16 @@ TLinhaEsperada DBSeller204() {
                {"Tomador", std::nullopt, false},
                {"CodigoPais", std::nullopt, false}};
   l.Resposta.Modelo = RespostaDBSeller("RecepcionarLoteRpsSincrono");
-  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV1);
-  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV1);
-  l.RespostaConsulta = {RespostaDBSeller("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV1)};
-  l.RespostaCancelamento = {RespostaDBSeller("CancelarNfse"), CancelamentoRespostaV2(kNsV1)};
+  l.Resposta.Sucesso = SucessoV2("EnviarLoteRpsSincronoResposta", kNsV1DBSeller);
+  l.Resposta.Erros = ErrosV2("EnviarLoteRpsSincronoResposta", kNsV1DBSeller);
+  l.RespostaConsulta = {RespostaDBSeller("ConsultarNfsePorRps"), ConsultaRpsV2(kNsV1DBSeller)};
+  l.RespostaCancelamento = {RespostaDBSeller("CancelarNfse"), CancelamentoRespostaV2(kNsV1DBSeller)};
   // The further operations alike, none signed; the services provided go inside an unprefixed
   // ConsultarNfseEnvio, with the issuer first.
   OperacoesV2(
-      l, kNsV1, kOperacoesV2,
+      l, kNsV1DBSeller, kOperacoesV2,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        const std::string inicio = "<" + raiz + " xmlns=\"" + kNsV1 + "\">";
+        const std::string inicio = "<" + raiz + " xmlns=\"" + kNsV1DBSeller + "\">";
         return OperacaoDBSeller(e, "{MSG:esc}", UrlV2(o), NomeV2(o),
                                 o == TOperacaoLinha::Prestado
                                     ? inicio + "<ConsultarNfseEnvio><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj>"

@@ -7,7 +7,7 @@ namespace esperados {
 namespace {
 
 const std::string kNsEquiplano = "http://www.equiplano.com.br/esnfs";
-const std::string kNsServico = "http://services.enfsws.es";
+const std::string kNsServicoEquiplano = "http://services.enfsws.es";
 
 // Six SOAP 1.2 operations "ser:<operation>" holding the layout version and the message escaped, the
 // action "urn:" + the operation in the content type; every message signed (whole: no Id) and validated
@@ -16,7 +16,7 @@ const std::string kNsServico = "http://services.enfsws.es";
 TLinhaEsperada Equiplano() {
   auto op = [](const std::string& url, const std::string& operacao, const std::string& mensagem) {
     return TOperacaoEsperada{url, "application/soap+xml;action=\"urn:" + operacao + "\"", false, "urn:" + operacao,
-                             "xmlns:ser=\"" + kNsServico + "\"", "",
+                             "xmlns:ser=\"" + kNsServicoEquiplano + "\"", "",
                              "<ser:" + operacao + "><ser:nrVersaoXml>1</ser:nrVersaoXml><ser:xml>{MSG:esc}</ser:xml></ser:" +
                                  operacao + ">",
                              mensagem, 1};
@@ -49,7 +49,7 @@ TLinhaEsperada Equiplano() {
   // The reply document comes escaped inside "return", in a SOAP 1.2 envelope.
   auto embrulho = [](const std::string& operacao) {
     return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><ns1:" + operacao +
-           "Response xmlns:ns1=\"" + kNsServico + "\"><return>{DOC:esc}</return></ns1:" + operacao +
+           "Response xmlns:ns1=\"" + kNsServicoEquiplano + "\"><return>{DOC:esc}</return></ns1:" + operacao +
            "Response></soap:Body></soap:Envelope>";
   };
   const std::string ns = " xmlns=\"" + kNsEquiplano + "\"";

@@ -7,7 +7,7 @@ namespace esperados {
 
 namespace {
 
-const std::string kTempuri = "http://tempuri.org/";
+const std::string kTempuriEtherium = "http://tempuri.org/";
 // The configured service namespace of the test municipality (2.04).
 const std::string kNsServicoEtherium = "http://etherium.example/ws/nfse";
 
@@ -15,16 +15,16 @@ const std::string kNsServicoEtherium = "http://etherium.example/ws/nfse";
 // default namespace, the action's base and the header's namespace.
 TOperacaoEsperada OperacaoEtherium203(const std::string& url, const std::string& nome, const std::string& mensagem,
                                       size_t assinaturas) {
-  const std::string cabecalho = Escapado("<cabecalho versao=\"2.03\" xmlns=\"" + kTempuri +
+  const std::string cabecalho = Escapado("<cabecalho versao=\"2.03\" xmlns=\"" + kTempuriEtherium +
                                          "\"><versaoDados>2.03</versaoDados></cabecalho>");
-  return {url, "text/xml; charset=utf-8", true, kTempuri + nome, "xmlns=\"" + kTempuri + "\"", "",
+  return {url, "text/xml; charset=utf-8", true, kTempuriEtherium + nome, "xmlns=\"" + kTempuriEtherium + "\"", "",
           "<" + nome + "><nfseCabecMsg>" + cabecalho + "</nfseCabecMsg><nfseDadosMsg>{MSG:esc}</nfseDadosMsg></" +
               nome + ">",
           mensagem, assinaturas};
 }
 
 std::string RespostaEtherium203(const std::string& nome) {
-  return adaptadortest::Soap11("<" + nome + "Response xmlns=\"" + kTempuri + "\"><" + nome + "Result>{DOC:esc}</" +
+  return adaptadortest::Soap11("<" + nome + "Response xmlns=\"" + kTempuriEtherium + "\"><" + nome + "Result>{DOC:esc}</" +
                                nome + "Result></" + nome + "Response>");
 }
 

@@ -41,7 +41,7 @@ TOperacaoEsperada Operacao(const std::string& url, const std::string& op, const 
                            assinaturas};
 }
 
-std::string Embrulho(const std::string& op) {
+std::string EmbrulhoGeisWeb(const std::string& op) {
   return adaptadortest::Soap11("<ns1:" + op + "Response xmlns:ns1=\"" + kNsGeis + "\"><" + op + "Resposta>{DOC:esc}</" +
                                op + "Resposta></ns1:" + op + "Response>");
 }
@@ -75,7 +75,7 @@ TLinhaEsperada GeisWeb() {
                {"TomadorServico/Endereco/Cidade", "3550308"},
                {"OutrosImpostos/Inss", "0.00"}};
   // Every reply stands escaped in the operation's string: the batch's NFS-e, or the platform's messages.
-  l.Resposta.Modelo = Embrulho("EnviaLoteRps");
+  l.Resposta.Modelo = EmbrulhoGeisWeb("EnviaLoteRps");
   l.Resposta.Sucesso =
       "<EnviaLoteRpsResposta><Nfse><IdentificacaoNfse><NumeroNfse>901</NumeroNfse><CodigoVerificacao>CV901"
       "</CodigoVerificacao><NumeroRps>1</NumeroRps></IdentificacaoNfse><DataLancamento>13/05/2024</DataLancamento>"
@@ -85,7 +85,7 @@ TLinhaEsperada GeisWeb() {
       "<EnviaLoteRpsResposta><Msg><Erro>E160</Erro><Status>Lote inválido</Status></Msg>"
       "<Msg><Erro>E172</Erro><Status>Alíquota inválida</Status></Msg></EnviaLoteRpsResposta>";
   l.Resposta.CorrecaoE172 = "";
-  l.RespostaCancelamento = {Embrulho("CancelaNfse"),
+  l.RespostaCancelamento = {EmbrulhoGeisWeb("CancelaNfse"),
                             "<CancelaNfseResposta><NumeroLote>42</NumeroLote><Nfse><IdentificacaoNfse><NumeroNfse>901"
                             "</NumeroNfse><NumeroRps>1</NumeroRps></IdentificacaoNfse><Servico><TipoLancamento>C"
                             "</TipoLancamento></Servico></Nfse></CancelaNfseResposta>"};
@@ -99,7 +99,7 @@ TLinhaEsperada GeisWeb() {
   l.Operacoes[TOperacaoLinha::Lote] = {
       Operacao("/ConsultarLote", "ConsultaLoteRps",
                "<ConsultaLoteRps>" + consulta + "<NumeroLote>42</NumeroLote></Consulta></ConsultaLoteRps>", 0),
-      {Embrulho("ConsultaLoteRps"),
+      {EmbrulhoGeisWeb("ConsultaLoteRps"),
        "<ConsultaLoteRpsResposta><Rps><IdentificacaoNfse><NumeroNfse>901</NumeroNfse><CodigoVerificacao>CV901"
        "</CodigoVerificacao><NumeroRps>1</NumeroRps></IdentificacaoNfse></Rps></ConsultaLoteRpsResposta>"},
       nota};
@@ -113,7 +113,7 @@ TLinhaEsperada GeisWeb() {
   for (const auto& [o, selecao] : selecoes)
     l.Operacoes[o] = {Operacao("/ConsultarNFSe", "ConsultaNfse",
                                "<ConsultaNfse>" + consulta + selecao + "<Pagina>1</Pagina></Consulta></ConsultaNfse>", 0),
-                      {Embrulho("ConsultaNfse"), "<ConsultaNfseResposta>" + nfse + "</ConsultaNfseResposta>"},
+                      {EmbrulhoGeisWeb("ConsultaNfse"), "<ConsultaNfseResposta>" + nfse + "</ConsultaNfseResposta>"},
                       nota};
   return l;
 }

@@ -11,7 +11,7 @@ namespace {
 // signed; the batch of "notaFiscal" documents in "<nfe>", the query by the issuer's registration (its
 // digits) and the verification code, the cancellation by its code and the NFS-e number. The replies
 // are the bodies themselves.
-TLinhaEsperada Linha(const std::string& plataforma) {
+TLinhaEsperada LinhaGiap(const std::string& plataforma) {
   auto op = [](const std::string& url, const std::string& mensagem) {
     return TOperacaoEsperada{url, "application/xml", true, "", "<no envelope>", "", "{MSG}", mensagem, 0};
   };
@@ -65,7 +65,7 @@ TLinhaEsperada Linha(const std::string& plataforma) {
 
 }  // namespace
 
-std::vector<TLinhaEsperada> LinhasGiap() { return {Linha("Giap"), Linha("Intertec")}; }
+std::vector<TLinhaEsperada> LinhasGiap() { return {LinhaGiap("Giap"), LinhaGiap("Intertec")}; }
 
 }  // namespace esperados
 

@@ -6,7 +6,7 @@ namespace esperados {
 
 namespace {
 
-const std::string kTempuri = "http://tempuri.org/";
+const std::string kTempuriGoverna = "http://tempuri.org/";
 
 // SOAP 1.1, the prefix tem declared on the envelope for the service's namespace, each message escaped
 // whole in tem:pArquivoXML inside the operation's element, the action the namespace followed by the
@@ -17,8 +17,8 @@ TLinhaEsperada Governa() {
     return TOperacaoEsperada{url,
                              "text/xml; charset=utf-8",
                              true,
-                             kTempuri + nome,
-                             "xmlns:tem=\"" + kTempuri + "\"",
+                             kTempuriGoverna + nome,
+                             "xmlns:tem=\"" + kTempuriGoverna + "\"",
                              "",
                              "<tem:" + nome + "><tem:pArquivoXML>{MSG:esc}</tem:pArquivoXML></tem:" + nome + ">",
                              mensagem,
@@ -44,7 +44,7 @@ TLinhaEsperada Governa() {
                       "<tsCodVer>CV901</tsCodVer><tsDesMotCan>");
   // The result document escaped inside the operation's result element.
   auto embrulho = [](const std::string& nome) {
-    return adaptadortest::Soap11("<" + nome + "Response xmlns=\"" + kTempuri + "\"><" + nome + "Result>{DOC:esc}</" +
+    return adaptadortest::Soap11("<" + nome + "Response xmlns=\"" + kTempuriGoverna + "\"><" + nome + "Result>{DOC:esc}</" +
                                  nome + "Result></" + nome + "Response>");
   };
   l.Resposta.Modelo = embrulho("RecepcionarLoteRps");

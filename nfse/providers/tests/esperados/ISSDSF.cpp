@@ -56,13 +56,13 @@ void PeriodoDoNumero(TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
 }
 
 // The operation's response with the reply escaped in its return element.
-std::string Embrulho(const std::string& operacao) {
+std::string EmbrulhoISSDSF(const std::string& operacao) {
   return adaptadortest::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"" + kNsServicoDSF + "\"><" + operacao +
                                "Return>{DOC:esc}</" + operacao + "Return></ns1:" + operacao + "Response>");
 }
 
 const TRespostaOperacao kRespostaNotas = {
-    Embrulho("consultarNota"),
+    EmbrulhoISSDSF("consultarNota"),
     "<ns1:RetornoConsultaNotas xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
     "<Notas><Nota><NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao><ChaveRPS><NumeroRPS>1"
     "</NumeroRPS></ChaveRPS><ChaveNFe><NumeroNFe>901</NumeroNFe></ChaveNFe></Nota></Notas></ns1:RetornoConsultaNotas>"};
@@ -112,12 +112,12 @@ TLinhaEsperada ISSDSF() {
   l.Emissao = op("/RecepcionarSincrono", "enviarSincrono", RaizDSF("ReqEnvioLoteRPS", "ReqEnvioLoteRPS.xsd"));
   l.Consulta = op("/ConsultarNFSeRps", "consultarNFSeRps", RaizDSF("ReqConsultaNFSeRPS", "ReqConsultaNFSeRPS.xsd"));
   l.Cancelamento = op("/CancelarNFSe", "cancelar", RaizDSF("ReqCancelamentoNFSe", "ReqCancelamentoNFSe.xsd"));
-  l.Resposta.Modelo = Embrulho("enviarSincrono");
+  l.Resposta.Modelo = EmbrulhoISSDSF("enviarSincrono");
   l.Resposta.AnexaNota = false;  // the reply names the NFS-e; its document comes with a query
   l.Resposta.Sucesso = kSucessoEmissao;
   l.Resposta.Erros = kErrosEmissao;
   l.Resposta.CorrecaoE172 = "RPS 1";
-  l.RespostaConsulta = {Embrulho("consultarNFSeRps"),
+  l.RespostaConsulta = {EmbrulhoISSDSF("consultarNFSeRps"),
                         "<ns1:RetornoConsultaNFSeRPS xmlns:ns1=\"" + kNsLoteDSF +
                             "\"><Cabecalho><Sucesso>true</Sucesso></Cabecalho><NotasConsultadas><Nota>"
                             "<NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao>"
@@ -125,7 +125,7 @@ TLinhaEsperada ISSDSF() {
                             "<NumeroRPS>1</NumeroRPS><SerieRPS>A1</SerieRPS></Nota></NotasConsultadas>"
                             "</ns1:RetornoConsultaNFSeRPS>"};
   l.RespostaConsulta.SoNaLista = true;
-  l.RespostaCancelamento = {Embrulho("cancelar"), kCancelamento};
+  l.RespostaCancelamento = {EmbrulhoISSDSF("cancelar"), kCancelamento};
   l.Escrita = EscritaDSF();
   // The further operations: the batch by the protocol and the last RPS number, neither signed (the
   // latter has no address of its own); the NFS-e query is by the issue period and needs its dates. No
@@ -134,7 +134,7 @@ TLinhaEsperada ISSDSF() {
       op("/ConsultarLote", "consultarLote",
          RaizDSF("ReqConsultaLote", "ReqConsultaLote.xsd") + "<Versao>1</Versao><NumeroLote>4242</NumeroLote></Cabecalho>"
          "</ns1:ReqConsultaLote>"),
-      {Embrulho("consultarLote"),
+      {EmbrulhoISSDSF("consultarLote"),
        "<ns1:RetornoConsultaLote xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso><NumeroLote>4242"
        "</NumeroLote><DataEnvioLote>2024-05-13T12:31:00</DataEnvioLote></Cabecalho><ListaNFSe><ConsultaNFSe>"
        "<NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao><NumeroRPS>1</NumeroRPS><SerieRPS>A1"
@@ -151,7 +151,7 @@ TLinhaEsperada ISSDSF() {
              " http://localhost:8080/WsNFe2/xsd/ConsultaSeqRps.xsd\"><Cabecalho><CodCid>7107</CodCid><IMPrestador>12345678"
              "</IMPrestador><CPFCNPJRemetente>11222333000181</CPFCNPJRemetente><Versao>1</Versao></Cabecalho>"
              "</ns1:ConsultaSeqRps>"),
-      {Embrulho("consultarSequencialRps"),
+      {EmbrulhoISSDSF("consultarSequencialRps"),
        "<ns1:RetornoConsultaSeqRps xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><CodCid>7107</CodCid><IMPrestador>12345678"
        "</IMPrestador><CPFCNPJRemetente>11222333000181</CPFCNPJRemetente><NroUltimoRps>41</NroUltimoRps></Cabecalho>"
        "</ns1:RetornoConsultaSeqRps>"},
@@ -175,12 +175,12 @@ TLinhaEsperada Siat() {
   l.Classe = "Siat";
   l.Emissao = op("/Recepcionar", "enviar", RaizDSF("ReqEnvioLoteRPS", "ReqEnvioLoteRPS.xsd"));
   l.Cancelamento = op("/CancelarNFSe", "cancelar", RaizDSF("ReqCancelamentoNFSe", "ReqCancelamentoNFSe.xsd"));
-  l.Resposta.Modelo = Embrulho("enviar");
+  l.Resposta.Modelo = EmbrulhoISSDSF("enviar");
   l.Resposta.Assincrona = true;
   l.Resposta.Sucesso = kSucessoEmissao;
   l.Resposta.Erros = kErrosEmissao;
   l.Resposta.CorrecaoE172 = "RPS 1";
-  l.RespostaCancelamento = {Embrulho("cancelar"), kCancelamento};
+  l.RespostaCancelamento = {EmbrulhoISSDSF("cancelar"), kCancelamento};
   l.Escrita = EscritaDSF();
   // The batch query names the protocol; its reply lists the batch's NFS-e.
   TOperacaoEsperada lote = op("/ConsultarLote", "consultarLote", RaizDSF("ReqConsultaLote", "ReqConsultaLote.xsd") +
@@ -189,7 +189,7 @@ TLinhaEsperada Siat() {
   lote.Assinaturas = 0;
   l.Operacoes[TOperacaoLinha::Lote] = {
       lote,
-      {Embrulho("consultarLote"),
+      {EmbrulhoISSDSF("consultarLote"),
        "<ns1:RetornoConsultaLote xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso>"
        "<NumeroLote>4242</NumeroLote><DataEnvioLote>2024-05-13T10:20:30</DataEnvioLote></Cabecalho><ListaNFSe>"
        "<ConsultaNFSe><NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao><NumeroRPS>1</NumeroRPS>"

@@ -27,7 +27,7 @@ TOperacaoEsperada OperacaoISSLencois(const std::string& url, const std::string& 
 }
 
 // The replies: the result element of the operation's response holds the reply document escaped.
-std::string Embrulho(const std::string& operacao) {
+std::string EmbrulhoISSLencois(const std::string& operacao) {
   return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + operacao +
          "Response xmlns=\"" + kNsISSLencois + "\"><" + operacao + "Result>{DOC:esc}</" + operacao + "Result></" +
          operacao + "Response></soap:Body></soap:Envelope>";
@@ -53,7 +53,7 @@ TLinhaEsperada ISSLencois() {
                                       "<Data>2024-05-13</Data></PASNF><NotaNumero>901</NotaNumero><CodigoValidacao>CV901"
                                       "</CodigoValidacao><DescricaoCancelamento>");
   l.Resposta.ContentType = soap12;
-  l.Resposta.Modelo = Embrulho("GerarNotaFiscal");
+  l.Resposta.Modelo = EmbrulhoISSLencois("GerarNotaFiscal");
   l.Resposta.Sucesso =
       "<Erros></Erros><Retorno><url>https://isslencois.example/nota?n=901&amp;c=CV901</url>"
       "<Nota xmlns=\"NotaFiscal-Geracao.xsd\"><Situacao>1</Situacao><Numero>901</Numero>"
@@ -69,7 +69,7 @@ TLinhaEsperada ISSLencois() {
       "<Erros><Erro><Codigo>E160</Codigo><Descricao>Lote inválido</Descricao><AvisoTecnico></AvisoTecnico></Erro>"
       "<Erro><Codigo>E172</Codigo><Descricao>Alíquota inválida</Descricao><AvisoTecnico>Corrija E172</AvisoTecnico>"
       "</Erro></Erros>";
-  l.RespostaCancelamento = {Embrulho("CancelarNotaFiscal"),
+  l.RespostaCancelamento = {EmbrulhoISSLencois("CancelarNotaFiscal"),
                             "<Erros></Erros><Retorno><url>https://isslencois.example/nota?n=901</url><Nota>"
                             "<CodigoValidacao>CV901</CodigoValidacao><Numero>901</Numero><Cancelamento><PAS>"
                             "<DataGeracao>2024-05-13</DataGeracao><DataProcessamento>2024-05-13T12:40:00"

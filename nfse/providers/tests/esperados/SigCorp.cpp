@@ -7,7 +7,7 @@ namespace esperados {
 
 namespace {
 
-const std::string kTempuri = "http://tempuri.org/";
+const std::string kTempuriSigCorp = "http://tempuri.org/";
 // 2.04's namespace and action, given by the test municipality for homologation.
 const std::string kNsSigCorp204 = "http://sigcorp.example/ws";
 const std::string kAcaoSigCorp204 = "http://sigcorp.example/acao";
@@ -19,8 +19,8 @@ TOperacaoEsperada OperacaoSigCorp203(const std::string& url, const std::string& 
   return {url,
           "text/xml; charset=utf-8",
           true,
-          kTempuri + acao,
-          "xmlns:tem=\"" + kTempuri + "\"",
+          kTempuriSigCorp + acao,
+          "xmlns:tem=\"" + kTempuriSigCorp + "\"",
           "",
           "<tem:" + acao + "><tem:nfseCabecMsg>" + CabecalhoEscapado("2.03") + "</tem:nfseCabecMsg><tem:nfseDadosMsg>"
               "{MSG:esc}</tem:nfseDadosMsg></tem:" + acao + ">",
@@ -29,7 +29,7 @@ TOperacaoEsperada OperacaoSigCorp203(const std::string& url, const std::string& 
 }
 
 std::string RespostaSigCorp203(const std::string& acao) {
-  return adaptadortest::Soap11("<" + acao + "Response xmlns=\"" + kTempuri + "\"><" + acao + "Result>{DOC:esc}</" +
+  return adaptadortest::Soap11("<" + acao + "Response xmlns=\"" + kTempuriSigCorp + "\"><" + acao + "Result>{DOC:esc}</" +
                                acao + "Result></" + acao + "Response>");
 }
 

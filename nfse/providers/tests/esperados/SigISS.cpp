@@ -28,7 +28,7 @@ TOperacaoEsperada OperacaoSigISS(const std::string& url, const std::string& base
 
 // The replies: the platform's elements inside the operation's response element, with the encoding
 // attributes of its remote-procedure style; an item "Sem erros" is no error.
-std::string Embrulho(const std::string& operacao) {
+std::string EmbrulhoSigISS(const std::string& operacao) {
   return adaptadortest::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"" + kNsSigISS + "\">{DOC}</ns1:" + operacao +
                                "Response>");
 }
@@ -39,7 +39,7 @@ const std::string kSemErros =
     "<DescricaoErro xsi:type=\"xsd:string\">Sem erros</DescricaoErro></item></DescricaoErros>";
 
 void Respostas(TLinhaEsperada& l) {
-  l.Resposta.Modelo = Embrulho("GerarNota");
+  l.Resposta.Modelo = EmbrulhoSigISS("GerarNota");
   // The reply numbers the NFS-e but carries no document of it.
   l.Resposta.AnexaNota = false;
   l.Resposta.Sucesso =
@@ -52,7 +52,7 @@ void Respostas(TLinhaEsperada& l) {
       "<item><id>E160</id><DescricaoProcesso>Lote inválido</DescricaoProcesso><DescricaoErro>Corrija E160</DescricaoErro></item>"
       "<item><id>E172</id><DescricaoProcesso>Alíquota inválida</DescricaoProcesso><DescricaoErro>Corrija E172</DescricaoErro></item>"
       "</DescricaoErros>";
-  l.RespostaCancelamento = {Embrulho("CancelarNota"),
+  l.RespostaCancelamento = {EmbrulhoSigISS("CancelarNota"),
                             "<RetornoNota xsi:type=\"tns:tcRetornoNota\"><Resultado>1</Resultado><Nota>901</Nota>"
                             "<LinkImpressao>https://sigiss.exemplo.gov.br/imprimir?nota=901</LinkImpressao></RetornoNota>" +
                                 kSemErros};
@@ -99,7 +99,7 @@ TLinhaEsperada SigISS100() {
                      "<ConsultarNotaPrestador xmlns=\"urn:sigiss_ws\"><DadosPrestador><ccm>12345678</ccm>"
                      "<cnpj>11222333000181</cnpj><senha>{PASS}</senha></DadosPrestador><Nota>901</Nota>"
                      "</ConsultarNotaPrestador>"),
-      {Embrulho("ConsultarNotaPrestador"),
+      {EmbrulhoSigISS("ConsultarNotaPrestador"),
        "<DadosNota xsi:type=\"tns:tcDadosNota\"><nota xsi:type=\"xsd:int\">901</nota>"
        "<StatusNFe xsi:type=\"xsd:string\">Ativa</StatusNFe><autenticidade xsi:type=\"xsd:string\">CV901</autenticidade>"
        "<LinkImpressao xsi:type=\"xsd:string\">https://sigiss.exemplo.gov.br/imprimir?nota=901&amp;cod=CV901"
@@ -148,7 +148,7 @@ TLinhaEsperada SigISS103() {
                      "<ConsultarNfseServicoPrestado xmlns=\"" + kAcao103 + "\"><ConsultarNfseServicoPrestadoEnvio>"
                      "<ccm>12345678</ccm><cnpj>11222333000181</cnpj><cpf>{USER}</cpf><senha>{PASS}</senha>"
                      "<numero_nfse>901</numero_nfse></ConsultarNfseServicoPrestadoEnvio></ConsultarNfseServicoPrestado>"),
-      {Embrulho("ConsultarNotaPrestador"),
+      {EmbrulhoSigISS("ConsultarNotaPrestador"),
        "<RetornoNota><EspelhoNfse><Nfse><IdentificacaoNfse><Numero>901</Numero><CodigoVerificacao>CV901"
        "</CodigoVerificacao><LinkImpressao>https://sigiss.exemplo.gov.br/imprimir?nota=901&amp;cod=CV901"
        "</LinkImpressao><StatusNfse>1</StatusNfse></IdentificacaoNfse><DadosNfse><RpsNumero>1</RpsNumero>"

@@ -9,7 +9,7 @@ namespace {
 
 // ------------------------------------------------------------------------------ SilTecnologia
 
-const std::string kNsV1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+const std::string kNsV1SilTecnologia = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
 // "<p>:<op>" holding the message in CDATA inside "xml", the prefix bound on the envelope to the ABRASF
 // service namespace, an empty action and no header.
@@ -42,12 +42,12 @@ TLinhaEsperada SilTecnologia() {
   l.Classe = "SilTecnologia";
   // Only the batch signed.
   l.Emissao = op("/Recepcionar", "recepcionarLoteRps",
-                 "<EnviarLoteRpsEnvio xmlns=\"" + kNsV1 + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 1);
-  l.Consulta = op("/ConsultarNFSeRps", "consultarNFSePorRPS", "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1 + "\"><IdentificacaoRps>", 0);
-  l.Cancelamento = op("/CancelarNFSe", "cancelarNfse", "<CancelarNfseEnvio xmlns=\"" + kNsV1 + "\"><Pedido><InfPedidoCancelamento", 0);
+                 "<EnviarLoteRpsEnvio xmlns=\"" + kNsV1SilTecnologia + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 1);
+  l.Consulta = op("/ConsultarNFSeRps", "consultarNFSePorRPS", "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1SilTecnologia + "\"><IdentificacaoRps>", 0);
+  l.Cancelamento = op("/CancelarNFSe", "cancelarNfse", "<CancelarNfseEnvio xmlns=\"" + kNsV1SilTecnologia + "\"><Pedido><InfPedidoCancelamento", 0);
   l.Escrita = {{"Tomador/RazaoSocial", "José da Silva & Filhos <Consertos>"}};
   RespostasLoteV1(
-      l, kNsV1, [](const std::string& o) { return RespostaSil("ns2", o); }, "recepcionarLoteRps", "consultarNFSePorRPS",
+      l, kNsV1SilTecnologia, [](const std::string& o) { return RespostaSil("ns2", o); }, "recepcionarLoteRps", "consultarNFSePorRPS",
       "cancelarNfse");
   // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
   auto outra = [](TOperacaoLinha o) -> std::pair<std::string, std::string> {
@@ -58,9 +58,9 @@ TLinhaEsperada SilTecnologia() {
     }
   };
   OperacoesV1(
-      l, kNsV1, kOperacoesV1,
+      l, kNsV1SilTecnologia, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + resto, 0);
+        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV1SilTecnologia + "\">" + resto, 0);
       },
       [&](TOperacaoLinha o) { return RespostaSil("ns2", outra(o).second); });
   return l;

@@ -7,7 +7,7 @@ namespace esperados {
 
 namespace {
 
-const std::string kNsTem = "http://tempuri.org/";
+const std::string kNsTemSimple = "http://tempuri.org/";
 const std::string kCredenciais = "<iCMC>12345678</iCMC><sLogin>{USER}</sLogin><sSenha>{PASS}</sSenha>";
 
 // SOAP 1.1 with an empty action; the operation element declares "tem" and holds the message as markup
@@ -20,15 +20,15 @@ TOperacaoEsperada OperacaoSimple(const std::string& url, const std::string& elem
           "",
           "",
           "",
-          "<tem:" + elemento + " xmlns:tem=\"" + kNsTem + "\">" +
+          "<tem:" + elemento + " xmlns:tem=\"" + kNsTemSimple + "\">" +
               (mensagemPrimeiro ? "{MSG}" + kCredenciais : kCredenciais + "{MSG}") + "</tem:" + elemento + ">",
           mensagem,
           0};
 }
 
 // The replies: the platform's elements inside the operation's result element.
-std::string Embrulho(const std::string& operacao) {
-  return adaptadortest::Soap11("<" + operacao + "Response xmlns=\"" + kNsTem + "\"><" + operacao + "Result>{DOC}</" +
+std::string EmbrulhoSimple(const std::string& operacao) {
+  return adaptadortest::Soap11("<" + operacao + "Response xmlns=\"" + kNsTemSimple + "\"><" + operacao + "Result>{DOC}</" +
                                operacao + "Result></" + operacao + "Response>");
 }
 
@@ -60,7 +60,7 @@ TLinhaEsperada Simple() {
                                   "<tCancelamentoNota><CancelamentoNota><sRetornoCanc></sRetornoCanc><sContribuinteCanc>"
                                   "11222333000181</sContribuinteCanc><iNotaCanc>901</iNotaCanc><sSerieCanc>A1"
                                   "</sSerieCanc><dDataCancelamento>");
-  l.Resposta.Modelo = Embrulho("LeRPSeGravaNota");
+  l.Resposta.Modelo = EmbrulhoSimple("LeRPSeGravaNota");
   // The platform's messages carry no code and no correction.
   l.Resposta.CodigosErro = {"", ""};
   l.Resposta.CorrecaoE172 = "";
@@ -68,26 +68,26 @@ TLinhaEsperada Simple() {
   l.Resposta.Erros = "<Nota><sRetorno>Lote inválido</sRetorno><iRecibo>1</iRecibo></Nota>"
                      "<Nota><sRetorno>Alíquota inválida</sRetorno><iRecibo>2</iRecibo></Nota>";
   // The query puts the NFS-e into the invoice of the list.
-  l.RespostaConsulta = {Embrulho("ConsultaNotaporRPS"), kNota901};
+  l.RespostaConsulta = {EmbrulhoSimple("ConsultaNotaporRPS"), kNota901};
   l.RespostaConsulta.SoNaLista = true;
   // The NFS-e by its number and the NFS-e of a period (the platform lists by dates alone), the
   // credentials first; each reply the platform's invoices.
   l.Operacoes[TOperacaoLinha::Numero] = {
       OperacaoSimple("/ConsultarNFSe", "ConsultaNota", false, "<iNota>901</iNota><sCPFCNPJ>11222333000181</sCPFCNPJ>"),
-      {Embrulho("ConsultaNota"), kNota901},
+      {EmbrulhoSimple("ConsultaNota"), kNota901},
       {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
   l.Operacoes[TOperacaoLinha::Periodo] = {
       OperacaoSimple("/ConsultarNFSePorFaixa", "ListarNotas", false,
                      "<dDataInicial>2024-05-01</dDataInicial><dDataFinal>2024-05-31</dDataFinal>"
                      "<sCPFCNPJ>11222333000181</sCPFCNPJ>"),
-      {Embrulho("ListarNotas"), kNota901},
+      {EmbrulhoSimple("ListarNotas"), kNota901},
       {{"Nota", "901"}, {"NotaCodigo", "CV901"}}};
   // The range too is listed by the dates, which the caller gives beside the numbers.
   l.Operacoes[TOperacaoLinha::Faixa] = l.Operacoes[TOperacaoLinha::Periodo];
   l.CompletarConsulta = [](TOperacaoLinha op, nfse::TInfConsultaNFSe& inf) {
     if (op == TOperacaoLinha::Faixa) PeriodoDaConsulta(inf);
   };
-  l.RespostaCancelamento = {Embrulho("CancelarNota"),
+  l.RespostaCancelamento = {EmbrulhoSimple("CancelarNota"),
                             "<Cabecalho><Sucesso>S</Sucesso></Cabecalho><CancelamentoNota><sRetornoCanc>Nota Cancelada"
                             "</sRetornoCanc><iNotaCanc>901</iNotaCanc></CancelamentoNota>"};
   // The invoice without service items: no item lines; the taxation code of a taxed service in town,

@@ -16,7 +16,7 @@ const std::string kNsSmarAPD = "http://webservices.sil.com/";
 
 // The credentials of every request but the link query: the user's CPF and the Base64 SHA-1 digest of
 // the password in upper case (the password itself never travels).
-std::string Credenciais() {
+std::string CredenciaisSmarAPD() {
   std::string senha = adaptadortest::kSenha;
   for (char& c : senha) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return "<cpfUsuario>{USER}</cpfUsuario><hashSenha>" +
@@ -28,7 +28,7 @@ std::string Credenciais() {
 TLinhaEsperada SmarAPD100() {
   auto op = [&](const std::string& url, const std::string& elemento, const std::string& mensagem) {
     return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, "", "", "",
-                             "<sil:" + elemento + " xmlns:sil=\"" + kNsSmarAPD + "\">" + Credenciais() +
+                             "<sil:" + elemento + " xmlns:sil=\"" + kNsSmarAPD + "\">" + CredenciaisSmarAPD() +
                                  "<nfd>{MSG:esc}</nfd></sil:" + elemento + ">",
                              mensagem, 1};
   };

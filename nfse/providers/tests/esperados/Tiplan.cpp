@@ -8,7 +8,7 @@ namespace {
 
 // ------------------------------------------------------------------------------ Tiplan
 
-const std::string kNsV1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+const std::string kNsV1Tiplan = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
 // The reply document escaped inside outputXML of the operation's response.
 std::string RespostaTiplan(const std::string& ns, const std::string& op) {
@@ -32,21 +32,21 @@ TLinhaEsperada Tiplan() {
   l.IdAssinatura = "Id";
   // Only the batch signed.
   l.Emissao = op("/Recepcionar", "RecepcionarLoteRps",
-                 "<EnviarLoteRpsEnvio xmlns=\"" + kNsV1 + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 1);
-  l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfsePorRps", "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1 + "\"><IdentificacaoRps>", 0);
+                 "<EnviarLoteRpsEnvio xmlns=\"" + kNsV1Tiplan + "\"><LoteRps Id=\"Lote_42\"><NumeroLote>42</NumeroLote>", 1);
+  l.Consulta = op("/ConsultarNFSeRps", "ConsultarNfsePorRps", "<ConsultarNfseRpsEnvio xmlns=\"" + kNsV1Tiplan + "\"><IdentificacaoRps>", 0);
   l.Cancelamento = op("/CancelarNFSe", "CancelarNfse",
-                      "<CancelarNfseEnvio xmlns=\"" + kNsV1 + "\"><Pedido><InfPedidoCancelamento", 0);
+                      "<CancelarNfseEnvio xmlns=\"" + kNsV1Tiplan + "\"><Pedido><InfPedidoCancelamento", 0);
   // The item code without formatting.
   l.Escrita = {{"Servico/ItemListaServico", "1401"}};
   RespostasLoteV1(
-      l, kNsV1, [&](const std::string& o) { return RespostaTiplan(ns, o); }, "RecepcionarLoteRps", "ConsultarNfsePorRps",
+      l, kNsV1Tiplan, [&](const std::string& o) { return RespostaTiplan(ns, o); }, "RecepcionarLoteRps", "ConsultarNfsePorRps",
       "CancelarNfse");
   // The batch situation, the batch and the NFS-e query (by number or period), unsigned.
   auto outra = [](TOperacaoLinha o) { return std::make_pair(UrlV1(o), NomeV1(o)); };
   OperacoesV1(
-      l, kNsV1, kOperacoesV1,
+      l, kNsV1Tiplan, kOperacoesV1,
       [&](TOperacaoLinha o, const std::string& raiz, const std::string& resto) {
-        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV1 + "\">" + resto, 0);
+        return op(outra(o).first, outra(o).second, "<" + raiz + " xmlns=\"" + kNsV1Tiplan + "\">" + resto, 0);
       },
       [&](TOperacaoLinha o) { return RespostaTiplan(ns, outra(o).second); });
   return l;

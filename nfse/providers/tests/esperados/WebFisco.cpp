@@ -11,7 +11,7 @@ const std::string kDeclaracoes =
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
 
 // The issuer's credentials at the head of every query and cancellation, each typed xsd:string.
-std::string Credenciais() {
+std::string CredenciaisWebFisco() {
   return "<usuario xsi:type=\"xsd:string\">{USER}</usuario><pass xsi:type=\"xsd:string\">{PASS}</pass>"
          "<prf xsi:type=\"xsd:string\">46.395.000/0001-39</prf><usr xsi:type=\"xsd:string\">11222333000181</usr>";
 }
@@ -19,7 +19,7 @@ std::string Credenciais() {
 // One RPS per call ("EnvNfe"), the queries and the cancellation as flat messages, each the SOAP body
 // itself; the action is the platform's address and service path, the emission's path that of the
 // homologation test service (the rows run in homologation). Nothing signed.
-TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
+TLinhaEsperada LinhaWebFisco(const std::string& plataforma, const std::string& base) {
   auto op = [&](const std::string& url, const std::string& acao, const std::string& mensagem) {
     return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, base + acao, kDeclaracoes, "", "{MSG}", mensagem, 0};
   };
@@ -34,10 +34,10 @@ TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
                  "<EnvNfe><usuario xsi:type=\"xsd:string\">{USER}</usuario><pass xsi:type=\"xsd:string\">{PASS}</pass>"
                  "<prf xsi:type=\"xsd:string\">00.000.000/0000-00</prf>");
   l.Consulta = op("/ConsultarNFSeRps", "wsnfeconsultaxml.php/ConsultaNfe",
-                  "<ConsultaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">1</ctr><tipo xsi:type=\"xsd:string\">2</tipo>");
+                  "<ConsultaNfe>" + CredenciaisWebFisco() + "<ctr xsi:type=\"xsd:string\">1</ctr><tipo xsi:type=\"xsd:string\">2</tipo>");
   // The cancellation names RPS 1: by the RPS number, kind 2 (the NFS-e number is not sent).
   l.Cancelamento = op("/CancelarNFSe", "wsnfecancela.php/CancelaNfe",
-                      "<CancelaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">1</ctr>"
+                      "<CancelaNfe>" + CredenciaisWebFisco() + "<ctr xsi:type=\"xsd:string\">1</ctr>"
                       "<tipo xsi:type=\"xsd:string\">2</tipo><obs xsi:type=\"xsd:string\">Erro de digitacao</obs>");
   // The reply: the "item" element under "return".
   auto embrulho = [](const std::string& operacao) {
@@ -72,7 +72,7 @@ TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
   // No substitution.
   l.Operacoes[TOperacaoLinha::Numero] = {
       op("/ConsultarNFSe", "wsnfeconsultaxml.php/ConsultaNfe",
-         "<ConsultaNfe>" + Credenciais() + "<ctr xsi:type=\"xsd:string\">901</ctr><tipo xsi:type=\"xsd:string\">1</tipo>"),
+         "<ConsultaNfe>" + CredenciaisWebFisco() + "<ctr xsi:type=\"xsd:string\">901</ctr><tipo xsi:type=\"xsd:string\">1</tipo>"),
       l.RespostaConsulta,
       {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Nota", "901"}}};
   return l;
@@ -81,10 +81,10 @@ TLinhaEsperada Linha(const std::string& plataforma, const std::string& base) {
 }  // namespace
 
 std::vector<TLinhaEsperada> LinhasWebFisco() {
-  return {Linha("WebFisco", "https://www.webfiscotecnologia.com.br/issqn/wservice/"),
-          Linha("Facundo", "https://www.facundo.com.br/issqn/wservice/"),
-          Linha("FGMaiss", "https://www.fgmaiss.com.br:443/issqn/wservice/"),
-          Linha("PriMax", "https://www.primax.com.br/issqn/wservice/")};
+  return {LinhaWebFisco("WebFisco", "https://www.webfiscotecnologia.com.br/issqn/wservice/"),
+          LinhaWebFisco("Facundo", "https://www.facundo.com.br/issqn/wservice/"),
+          LinhaWebFisco("FGMaiss", "https://www.fgmaiss.com.br:443/issqn/wservice/"),
+          LinhaWebFisco("PriMax", "https://www.primax.com.br/issqn/wservice/")};
 }
 
 }  // namespace esperados

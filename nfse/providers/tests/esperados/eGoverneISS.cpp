@@ -6,19 +6,19 @@ namespace esperados {
 
 namespace {
 
-const std::string kNsTem = "http://tempuri.org/";
+const std::string kNsTemeGoverneISS = "http://tempuri.org/";
 const std::string kNsContratos = "http://schemas.datacontract.org/2004/07/";
 
 // The batch and the cancellation as nested XML inside "<tem:request>" of the operation's element, the
 // action the service namespace followed by the service's path, the access key inside every request,
 // nothing signed. No query by RPS.
 TLinhaEsperada eGoverneISS100() {
-  const std::string declaracoes = "xmlns:tem=\"" + kNsTem + "\" xmlns:eis=\"" + kNsContratos +
+  const std::string declaracoes = "xmlns:tem=\"" + kNsTemeGoverneISS + "\" xmlns:eis=\"" + kNsContratos +
                                   "Eissnfe.Negocio.WebServices.Mensagem\" xmlns:eis1=\"" + kNsContratos +
                                   "Eissnfe.Dominio.DataTransferObject.Prestador\" xmlns:eis2=\"" + kNsContratos +
                                   "Eissnfe.Dominio.DataTransferObject.Contribuinte\"";
   auto op = [&](const std::string& url, const std::string& nome, const std::string& mensagem) {
-    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, kNsTem + "INotaFiscalEletronicaServico/" + nome,
+    return TOperacaoEsperada{url, "text/xml; charset=utf-8", true, kNsTemeGoverneISS + "INotaFiscalEletronicaServico/" + nome,
                              declaracoes, "", "<tem:" + nome + "><tem:request>{MSG}</tem:request></tem:" + nome + ">",
                              mensagem, 0};
   };
@@ -32,7 +32,7 @@ TLinhaEsperada eGoverneISS100() {
                       "<eis:ChaveAutenticacao>{CHAVEACESSO}</eis:ChaveAutenticacao><eis:Homologacao>true"
                       "</eis:Homologacao><eis:NumeroNota>901</eis:NumeroNota>");
   auto embrulho = [](const std::string& operacao) {
-    return adaptadortest::Soap11("<" + operacao + "Response xmlns=\"" + kNsTem + "\">{DOC}</" + operacao + "Response>");
+    return adaptadortest::Soap11("<" + operacao + "Response xmlns=\"" + kNsTemeGoverneISS + "\">{DOC}</" + operacao + "Response>");
   };
   l.Resposta.Modelo = embrulho("EmitirEmLote");
   l.Resposta.AnexaNota = false;
