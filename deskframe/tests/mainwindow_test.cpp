@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace desktest;
 
@@ -198,6 +199,47 @@ TEST_F(MainWindow, SearchBarAndTheResultWindow) {
   // The box was left: idle again, the panel hidden.
   EXPECT_EQ(box()->text(), "Pesquisa (Ctrl+F)");
   EXPECT_FALSE(w->findChild<QFrame*>("PnPesquisa")->isVisible());
+}
+
+// A click on the search bar puts the keys there, also after a report's filter window was opened from
+// the repository and closed: the repository's own search box, which the returning focus lands on,
+// gives the focus away when it is left instead of pulling it back into its list.
+TEST_F(MainWindow, TheSearchBarTakesTheKeysAfterAReportFilterClosed) {
+  loginDemo();
+  QMainWindow* w = mainWindow();
+  QLineEdit* bar = box();
+  QDir().mkpath(prog() + "/Reports");
+  ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/Reports/recebimentos_periodo.zqd", prog() + "/Reports/recebimentos_periodo.zqd"));
+  QAction* reports = nullptr;
+  for (QAction* top : w->menuBar()->actions())
+    if (top->text() == "Relatórios")
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == "Repositório de Relatórios...") reports = a;
+  ASSERT_NE(reports, nullptr);
+  reports->trigger();
+  ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() != nullptr; }));
+  QWidget* repository = reg->ModuleByName("Reports")->deskframe();
+  auto* tree = repository->findChild<QTreeWidget*>("TreeView1");
+  auto* list = repository->findChild<QAbstractItemView*>("ListView1");
+  QTreeWidgetItem* receipts = tree->findItems("Recebimentos", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(receipts, nullptr);
+  tree->setCurrentItem(receipts);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  ASSERT_TRUE(pk::qttest::activate(w));
+  list->setCurrentIndex(list->model()->index(0, 0));
+  list->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(list, Qt::Key_Return);
+  QWidget* filter = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (filter = w->findChild<QWidget*>("FrmRelatorio")) != nullptr; }));
+  QTest::mouseClick(filter->findChild<QPushButton*>("Button2"), Qt::LeftButton);  // "Fechar"
+  ASSERT_TRUE(waitFor([&] { return w->findChild<QWidget*>("FrmRelatorio") == nullptr && repository->isEnabled(); }));
+
+  QTest::mouseClick(bar, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == bar; }))
+      << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+  QTest::keyClicks(QApplication::focusWidget(), "ana");
+  EXPECT_EQ(bar->text(), "ana");
+  EXPECT_EQ(w->findChild<QWidget*>("FrmRelatorio"), nullptr);
 }
 
 TEST_F(MainWindow, ToolBarDialogStoresEveryChangeAtOnce) {
