@@ -26,6 +26,14 @@ class MainWindow : public DeskTest {
     makeFolder();
     startAsDemo(QSize(1000, 700));
   }
+  // "Relatórios" > "Repositório de Relatórios..." of the main menu, or nullptr.
+  QAction* reportsItem() const {
+    for (QAction* top : mainWindow()->menuBar()->actions())
+      if (top->text() == "Relatórios")
+        for (QAction* a : top->menu()->actions())
+          if (a->text() == "Repositório de Relatórios...") return a;
+    return nullptr;
+  }
   QLineEdit* box() const { return mainWindow()->findChild<QLineEdit*>("EdtPesquisa"); }
   QLabel* bottomLine() const { return mainWindow()->findChild<QLabel*>("LbPesq"); }
   // Types into the search box and waits until the search has ended.
@@ -108,11 +116,7 @@ TEST_F(MainWindow, MenusToolBarWindowBarAndLogoutCheck) {
   ASSERT_TRUE(waitFor([&] { return w->findChild<QToolButton*>("BtnJanelaSearch") == nullptr; }));
 
   // The report repository: its own menu, its window inside the main window.
-  QAction* reports = nullptr;
-  for (QAction* top : w->menuBar()->actions())
-    if (top->text() == "Relatórios")
-      for (QAction* a : top->menu()->actions())
-        if (a->text() == "Repositório de Relatórios...") reports = a;
+  QAction* reports = reportsItem();
   ASSERT_NE(reports, nullptr);
   reports->trigger();
   ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() != nullptr; }));
@@ -210,11 +214,7 @@ TEST_F(MainWindow, TheSearchBarTakesTheKeysAfterAReportFilterClosed) {
   QLineEdit* bar = box();
   QDir().mkpath(prog() + "/Reports");
   ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/Reports/recebimentos_periodo.zqd", prog() + "/Reports/recebimentos_periodo.zqd"));
-  QAction* reports = nullptr;
-  for (QAction* top : w->menuBar()->actions())
-    if (top->text() == "Relatórios")
-      for (QAction* a : top->menu()->actions())
-        if (a->text() == "Repositório de Relatórios...") reports = a;
+  QAction* reports = reportsItem();
   ASSERT_NE(reports, nullptr);
   reports->trigger();
   ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() != nullptr; }));
