@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace desktest;
 
@@ -24,6 +25,14 @@ class MainWindow : public DeskTest {
     exec("UPDATE USUARIOS_DIREITOS SET BB_BTN_LST = ?", {QString("-\r\ncustbook\r\n-\r\njobcards\r\nnaoexiste")});
     makeFolder();
     startAsDemo(QSize(1000, 700));
+  }
+  // "Relatórios" > "Repositório de Relatórios..." of the main menu, or nullptr.
+  QAction* reportsItem() const {
+    for (QAction* top : mainWindow()->menuBar()->actions())
+      if (top->text() == "Relatórios")
+        for (QAction* a : top->menu()->actions())
+          if (a->text() == "Repositório de Relatórios...") return a;
+    return nullptr;
   }
   QLineEdit* box() const { return mainWindow()->findChild<QLineEdit*>("EdtPesquisa"); }
   QLabel* bottomLine() const { return mainWindow()->findChild<QLabel*>("LbPesq"); }
@@ -107,11 +116,7 @@ TEST_F(MainWindow, MenusToolBarWindowBarAndLogoutCheck) {
   ASSERT_TRUE(waitFor([&] { return w->findChild<QToolButton*>("BtnJanelaSearch") == nullptr; }));
 
   // The report repository: its own menu, its window inside the main window.
-  QAction* reports = nullptr;
-  for (QAction* top : w->menuBar()->actions())
-    if (top->text() == "Relatórios")
-      for (QAction* a : top->menu()->actions())
-        if (a->text() == "Repositório de Relatórios...") reports = a;
+  QAction* reports = reportsItem();
   ASSERT_NE(reports, nullptr);
   reports->trigger();
   ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() != nullptr; }));
@@ -198,6 +203,43 @@ TEST_F(MainWindow, SearchBarAndTheResultWindow) {
   // The box was left: idle again, the panel hidden.
   EXPECT_EQ(box()->text(), "Pesquisa (Ctrl+F)");
   EXPECT_FALSE(w->findChild<QFrame*>("PnPesquisa")->isVisible());
+}
+
+// A click on the search bar puts the keys there, also after a report's filter window was opened from
+// the repository and closed: the repository's own search box, which the returning focus lands on,
+// gives the focus away when it is left instead of pulling it back into its list.
+TEST_F(MainWindow, TheSearchBarTakesTheKeysAfterAReportFilterClosed) {
+  loginDemo();
+  QMainWindow* w = mainWindow();
+  QLineEdit* bar = box();
+  QDir().mkpath(prog() + "/Reports");
+  ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/Reports/recebimentos_periodo.zqd", prog() + "/Reports/recebimentos_periodo.zqd"));
+  QAction* reports = reportsItem();
+  ASSERT_NE(reports, nullptr);
+  reports->trigger();
+  ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() != nullptr; }));
+  QWidget* repository = reg->ModuleByName("Reports")->deskframe();
+  auto* tree = repository->findChild<QTreeWidget*>("TreeView1");
+  auto* list = repository->findChild<QAbstractItemView*>("ListView1");
+  QTreeWidgetItem* receipts = tree->findItems("Recebimentos", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(receipts, nullptr);
+  tree->setCurrentItem(receipts);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  ASSERT_TRUE(pk::qttest::activate(w));
+  list->setCurrentIndex(list->model()->index(0, 0));
+  list->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(list, Qt::Key_Return);
+  QWidget* filter = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (filter = w->findChild<QWidget*>("FrmRelatorio")) != nullptr; }));
+  QTest::mouseClick(filter->findChild<QPushButton*>("Button2"), Qt::LeftButton);  // "Fechar"
+  ASSERT_TRUE(waitFor([&] { return w->findChild<QWidget*>("FrmRelatorio") == nullptr && repository->isEnabled(); }));
+
+  QTest::mouseClick(bar, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == bar; }))
+      << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+  QTest::keyClicks(QApplication::focusWidget(), "ana");
+  EXPECT_EQ(bar->text(), "ana");
+  EXPECT_EQ(w->findChild<QWidget*>("FrmRelatorio"), nullptr);
 }
 
 TEST_F(MainWindow, ToolBarDialogStoresEveryChangeAtOnce) {

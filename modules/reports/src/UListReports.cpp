@@ -416,7 +416,7 @@ void TFrmListReports::EdtPesquisaChange(const QString& text) {
   ImgCancelPesq->show();
 }
 
-void TFrmListReports::ClearSearch() {
+void TFrmListReports::ClearSearch(bool focusList) {
   FClearing = true;
   QFont f = EdtPesquisa->font();
   f.setItalic(true);
@@ -426,7 +426,7 @@ void TFrmListReports::ClearSearch() {
   ImgPesq->show();
   ImgCancelPesq->hide();
   FClearing = false;
-  if (isVisible() && ActiveList()->isVisible()) {
+  if (focusList && isVisible() && ActiveList()->isVisible()) {
     if (ListModel->rowCount() > 0) ActiveList()->setFocus();
     else TreeView1->setFocus();
   }
@@ -579,7 +579,9 @@ bool TFrmListReports::eventFilter(QObject* watched, QEvent* e) {
     }
   } else if (e->type() == QEvent::FocusOut && watched == EdtPesquisa && EdtPesquisa->text().isEmpty() &&
              !SearchIsPlaceholder()) {
-    ClearSearch();
+    // Left empty: the focus is on its way to where the user put it (another field, the main
+    // window's search bar), so the reset leaves it there.
+    ClearSearch(false);
   }
   return shared::TFrmBase::eventFilter(watched, e);
 }

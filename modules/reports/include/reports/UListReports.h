@@ -42,7 +42,8 @@ class TFrmListReports : public shared::TFrmBase {
   void ExibicaoClick();
   void FavoritarClick();
   void RemoverClick();
-  void ClearSearch();
+  // Resets the search box; `focusList` puts the focus in the list (the tree when the list is empty).
+  void ClearSearch(bool focusList = true);
   // The selected list item's catalogue position; -1 when none.
   int SelectedReport() const;
   void SelectReport(int row);
