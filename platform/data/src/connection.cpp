@@ -22,8 +22,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <signal.h>
 #include <unistd.h>
 
 namespace pk::data {
@@ -121,6 +123,28 @@ QString embeddedLockFolder(const QString& programFolder) {
   return base + u'/' + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
 }
 
+namespace {
+
+// The engine's client library puts handlers of its own on SIGINT and SIGTERM at the process's first
+// attach (only then). On a signal they shut every connection down from a thread of their own while
+// the program still uses them, and at the program's end that shutdown and the library's own clean-up
+// can wait on each other for ever (or the program crashes under them). How a program ends on a
+// signal is its own affair (pk::app::EndOnSignals), and the engine's clean-up runs at its end anyway.
+// So the first attach is one the library turns down at once (a parameter block of no known version:
+// no file, server or engine is touched), and the handlers in place before it are put back.
+void keepEndSignals() {
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved[std::size(kSignals)];
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], nullptr, &saved[i]);
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle dbh = 0;
+  const char refused[] = {0};  // no such parameter block version
+  if (!isc_attach_database(status, 0, "", &dbh, sizeof refused, refused)) isc_detach_database(status, &dbh);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &saved[i], nullptr);
+}
+
+}  // namespace
+
 void prepareEmbeddedEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -138,6 +162,9 @@ void prepareEmbeddedEnvironment() {
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("FIREBIRD_LOCK", QFile::encodeName(dir).constData(), 1);
   });
+  // After the environment: the client library reads it once, at its first use.
+  static std::once_flag endSignals;
+  std::call_once(endSignals, keepEndSignals);
 }
 
 namespace {

@@ -25,9 +25,9 @@ void ReportEscaped(const std::exception* e);
 
 // ---- Ending on a signal (every program: the host, taxslip, printjob and its designer) ----
 // SIGTERM, SIGINT and SIGHUP end the program cleanly at any point: the signal is taken in the event
-// loop and runs EndNow. Call it once the application object exists and before the database engine
-// loads: the engine's own handlers (which close the connections and let the program go on) pass the
-// signal on to the handler they find in place.
+// loop and runs EndNow. Call it once the application object exists and before the first database
+// connection: the data layer keeps the handlers it finds then, so the engine's client library never
+// puts its own (which would shut the connections down under the running program) in their place.
 void EndOnSignals();
 // Ends the program now: the OnEnding hooks run, open dialogs are left unanswered, every window closes
 // and every event loop is left; whatever still holds the program 10 seconds later ends with it.
