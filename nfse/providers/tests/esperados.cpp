@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -476,10 +478,75 @@ const std::vector<const TLinhaEsperada*>& LinhasEsperadas() {
   return linhas;
 }
 
+std::string NomeDe(const TIdLinha& id) {
+  std::string n = id.Plataforma + "_" + id.Versao;
+  fiscal::ReplaceAll(n, ".", "");
+  return n;
+}
+
+namespace {
+
+// GoogleTest's wildcards: '*' any text, '?' one character.
+bool Casa(const char* padrao, const char* nome) {
+  for (; *padrao; ++padrao, ++nome) {
+    if (*padrao == '*') {
+      for (const char* resto = nome;; ++resto) {
+        if (Casa(padrao + 1, resto)) return true;
+        if (!*resto) return false;
+      }
+    }
+    if (!*nome || (*padrao != '?' && *padrao != *nome)) return false;
+  }
+  return !*nome;
+}
+
+// The filter the program was started with, as far as it picks rows. A test of a row is named
+// "<prefix>/<Suite>.<Test>/<row>": a positive pattern can select it only where some end of the pattern
+// matches "/<row>" (what comes before stands for the rest of the name); a negative pattern of wildcards
+// alone selects nothing at all. Whatever the filter lets through is filtered again, by name, by GoogleTest.
+struct TFiltroDeLinhas {
+  std::vector<std::string> Positivos;
+  bool Nenhuma = false;
+
+  TFiltroDeLinhas() {
+    const std::string filtro = GTEST_FLAG_GET(filter);
+    const size_t menos = filtro.find('-');
+    auto padroes = [](const std::string& texto) {
+      std::vector<std::string> r;
+      for (size_t a = 0; a <= texto.size();) {
+        const size_t b = std::min(texto.find(':', a), texto.size());
+        if (b > a) r.push_back(texto.substr(a, b - a));
+        a = b + 1;
+      }
+      return r;
+    };
+    Positivos = padroes(filtro.substr(0, menos));
+    if (menos != std::string::npos)
+      for (const auto& p : padroes(filtro.substr(menos + 1)))
+        if (p.find_first_not_of('*') == std::string::npos) Nenhuma = true;
+  }
+
+  bool Deixa(const std::string& linha) const {
+    if (Nenhuma) return false;
+    if (Positivos.empty()) return true;
+    const std::string nome = "/" + linha;
+    for (const auto& p : Positivos)
+      for (size_t k = 0; k <= p.size(); ++k)
+        if (Casa(p.c_str() + k, nome.c_str())) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
 std::vector<const TIdLinha*> LinhasOnde(const std::function<bool(const TIdLinha&)>& tem) {
+  // Registering a test costs the start of the program, which CTest pays for every entry: only the rows
+  // the filter can select are registered (none for an empty run, one row's tests for an entry).
+  const TFiltroDeLinhas filtro;
   std::vector<const TIdLinha*> r;
+  if (filtro.Nenhuma) return r;
   for (const auto& id : IdsDasLinhas())
-    if (tem(id)) r.push_back(&id);
+    if (tem(id) && filtro.Deixa(NomeDe(id))) r.push_back(&id);
   return r;
 }
 

@@ -181,9 +181,11 @@ const std::vector<const TLinhaEsperada*>& LinhasEsperadas();
 // program, which CTest pays for each test: the ids are kept beside the program, for the program as built,
 // so that a start builds no row it does not run (see esperados.cpp).
 const std::vector<TIdLinha>& IdsDasLinhas();
-// The rows that give a test something to check: a test is registered only for them (the parameter is
-// the id's address).
+// The rows that give a test something to check and that the program's test filter can select: a test is
+// registered only for them (the parameter is the id's address). `tem` sees every row, in order.
 std::vector<const TIdLinha*> LinhasOnde(const std::function<bool(const TIdLinha&)>& tem);
+// The test's name of a row: platform and version ("ISSNet_204").
+std::string NomeDe(const TIdLinha& id);
 // The row of an id: the rows of its file are built on first use.
 const TLinhaEsperada& LinhaDe(const TIdLinha& id);
 

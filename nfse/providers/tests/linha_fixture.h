@@ -82,10 +82,6 @@ class LinhaFixture : public adaptadortest::AdaptadorFixture, public ::testing::W
 };
 
 // The test's name of a row: platform and version ("ISSNet_204").
-inline std::string NomeDaLinha(const ::testing::TestParamInfo<const TIdLinha*>& info) {
-  std::string n = info.param->Plataforma + "_" + info.param->Versao;
-  fiscal::ReplaceAll(n, ".", "");
-  return n;
-}
+inline std::string NomeDaLinha(const ::testing::TestParamInfo<const TIdLinha*>& info) { return NomeDe(*info.param); }
 
 }  // namespace esperados
