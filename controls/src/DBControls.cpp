@@ -170,7 +170,7 @@ void TDBEdit::Refresh() {
   ApplyMask(EditMaskKeepsLiterals(FFullMask) ? FFullMask : FitEditMask(FFullMask, int(shown.size())));
   // A text field takes no more characters than its column holds (a formatted value shown may be
   // longer than what is stored).
-  const int size = i >= 0 && FDataSet->Field(i).Kind() == TFieldKind::String ? FDataSet->Field(i).Size() : 0;
+  const int size = i >= 0 ? FDataSet->TextLength(i) : 0;
   if (inputMask().isEmpty()) setMaxLength(size > 0 ? qMax(size, int(shown.size())) : 32767);
   setText(shown);
   FDirty = false;
@@ -236,8 +236,7 @@ void TDBComboBox::Refresh() {
   FLoading = true;
   const int i = FieldIndex();
   // A text typed into the box is no longer than its column holds.
-  if (lineEdit() && i >= 0 && FDataSet->Field(i).Kind() == TFieldKind::String && FDataSet->Field(i).Size() > 0)
-    lineEdit()->setMaxLength(FDataSet->Field(i).Size());
+  if (const int size = i >= 0 ? FDataSet->TextLength(i) : 0; lineEdit() && size > 0) lineEdit()->setMaxLength(size);
   const QString t = i >= 0 && FDataSet->HasCurrent() ? FDataSet->AsString(i) : QString();
   if (!FValues.isEmpty()) setCurrentIndex(int(FValues.indexOf(t.trimmed())));
   else if (isEditable()) setEditText(t);
@@ -271,8 +270,7 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 int TDBMemo::MaxLength() const {
-  const int i = FieldIndex();
-  return i >= 0 && FDataSet->Field(i).Kind() == TFieldKind::String ? FDataSet->Field(i).Size() : 0;
+  return FDataSet ? FDataSet->TextLength(FieldIndex()) : 0;
 }
 
 void TDBMemo::LimitLength() {

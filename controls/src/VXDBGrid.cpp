@@ -258,10 +258,8 @@ class TGridDelegate : public QStyledItemDelegate {
     if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float) {
       QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
       // A text cell takes no more characters than its column holds.
-      if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && col.Field < ds->FieldCount() &&
-                                                         ds->Field(col.Field).Kind() == TFieldKind::String &&
-                                                         ds->Field(col.Field).Size() > 0)
-        line->setMaxLength(ds->Field(col.Field).Size());
+      if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && ds->TextLength(col.Field) > 0)
+        line->setMaxLength(ds->TextLength(col.Field));
       return editor;
     }
     auto* box = new QDoubleSpinBox(parent);

@@ -68,17 +68,14 @@ QString AccentFreeLike(const QString& column, const QString& text, bool anywhere
       .arg(pattern.size());
 }
 
-namespace {
-bool isMaskPunctuation(QChar c) {
-  return c == u'.' || c == u'-' || c == u'/' || c == u'(' || c == u')' || c == u' ';
-}
-}  // namespace
+// What the masks of CPF/CNPJ, telephones and CEP put between the digits.
+constexpr QStringView kMaskPunctuation = u".-/() ";
 
 QString Unmasked(const QString& text) {
   QString bare;
   bool punctuation = false;
   for (QChar c : text) {
-    if (isMaskPunctuation(c)) punctuation = true;
+    if (kMaskPunctuation.contains(c)) punctuation = true;
     else if (c.isLetterOrNumber()) bare += c;
     else return {};
   }
@@ -740,8 +737,7 @@ QString SearchEngine::Condition(const Column& c, const SearchJob& job, QVariantL
     if (job.bare.isEmpty() || !ShownMasked(c)) return cond;
     // A masked number typed: the column's value without the mask's punctuation holds its digits.
     QString bareCol = col;
-    for (const char* p : {".", "-", "/", "(", ")", " "})
-      bareCol = QStringLiteral("REPLACE(%1, '%2', '')").arg(bareCol, QLatin1String(p));
+    for (QChar p : search::kMaskPunctuation) bareCol = QStringLiteral("REPLACE(%1, '%2', '')").arg(bareCol, p);
     const QString bareCond = search::AccentFreeLike(bareCol, job.bare, partial, false, values);
     return bareCond.isEmpty() ? cond : QStringLiteral("(%1) OR (%2)").arg(cond, bareCond);
   }

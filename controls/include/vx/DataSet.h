@@ -154,6 +154,11 @@ class TDataSetIntf : public QObject {
   virtual TFieldRef FieldRef(int index) = 0;
   // -1 when the data set has no such field (no regard to case).
   virtual int FindField(const QString& name) const = 0;
+  // The characters a text field's column holds; 0 for another field, a text of no known length or no field.
+  int TextLength(int field) const {
+    return field >= 0 && field < FieldCount() && Field(field).Kind() == TFieldKind::String ? qMax(0, Field(field).Size())
+                                                                                         : 0;
+  }
   // Raises DataSetError "Field '<name>' not found" when missing.
   int FieldByName(const QString& name) const;
   // The current record's value (the edit buffer in edit or insert state).

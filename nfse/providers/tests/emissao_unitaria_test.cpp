@@ -37,11 +37,7 @@ class EmissaoUnitaria : public AdaptadorFixture {
       Provedor().ConfigSchemas().Validar = false;
       return;
     }
-    namespace fs = std::filesystem;
-    const fs::path destino = fs::path(dir) / "schemas" / plataforma / "1.00";
-    fs::create_directories(destino);
-    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe" / pastaSchemas))
-      fs::copy_file(a.path(), destino / a.path().filename(), fs::copy_options::overwrite_existing);
+    SchemasDoProjeto(pastaSchemas, plataforma);
   }
   const TNFSeEmiteResponse& Emitir(TmodoEnvio modo = meUnitario) {
     server.ClearRequests();

@@ -29,11 +29,7 @@ class EquiplanoTest : public AdaptadorFixture {
   }
   // The platform's schemas where the adapter looks for them.
   void Schemas() {
-    namespace fs = std::filesystem;
-    const fs::path destino = fs::path(dir) / "schemas" / "Equiplano" / "1.00";
-    fs::create_directories(destino);
-    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe/Equiplano"))
-      fs::copy_file(a.path(), destino / a.path().filename(), fs::copy_options::overwrite_existing);
+    SchemasDoProjeto("Equiplano", "Equiplano");
   }
   // An invoice the platform's schema takes: a numeric emitter and the taker's country.
   TNotaFiscal& NotaValida(const std::string& rps = "1") {

@@ -22,11 +22,7 @@ class ISSRioTest : public AdaptadorFixture {
   void SetUp() override {
     AdaptadorFixture::SetUp();
     Certificado();
-    namespace fs = std::filesystem;
-    const fs::path destino = fs::path(dir) / "schemas" / "ISSRio" / "1.00";
-    fs::create_directories(destino);
-    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe/ISSRio"))
-      fs::copy_file(a.path(), destino / a.path().filename());
+    SchemasDoProjeto("ISSRio", "ISSRio");
     Municipio("ISSRio", "1.00");
     ASSERT_TRUE(nfse.Provider());
   }

@@ -15,11 +15,7 @@ class SimplISSTest : public AdaptadorFixture {
  protected:
   // Version 1.00 with the platform's shipped schema, where the adapter looks for it.
   void Municipio100() {
-    namespace fs = std::filesystem;
-    const fs::path destino = fs::path(dir) / "schemas" / "SimplISS" / "1.00";
-    fs::create_directories(destino);
-    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe/SimplISS"))
-      fs::copy_file(a.path(), destino / a.path().filename());
+    SchemasDoProjeto("SimplISS", "SimplISS");
     Municipio("SimplISS", "1.00");
     ASSERT_TRUE(Provedor().ConfigSchemas().Validar);
     server.SetDefaultReply(Resposta(Soap11("<ok/>")));

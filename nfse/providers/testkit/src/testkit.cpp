@@ -286,6 +286,15 @@ void AdaptadorFixture::Certificado() {
   nfse.SSL().SetSenha(Pki().password);
 }
 
+void AdaptadorFixture::SchemasDoProjeto(const std::string& pasta, const std::string& plataforma,
+                                        const std::string& versao) {
+  namespace fs = std::filesystem;
+  const fs::path destino = fs::path(dir) / "schemas" / plataforma / versao;
+  fs::create_directories(destino);
+  for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe" / pasta))
+    fs::copy_file(a.path(), destino / a.path().filename(), fs::copy_options::overwrite_existing);
+}
+
 void AdaptadorFixture::Municipio(const std::string& plataforma, const std::string& versao, const std::string& params,
                                  const std::string& extras, bool producao, bool soRecepcionar) {
   static const char* kOperacoes[] = {"Recepcionar", "ConsultarSituacao", "ConsultarLote", "ConsultarNFSeRps",

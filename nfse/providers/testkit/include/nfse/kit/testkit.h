@@ -127,6 +127,8 @@ class AdaptadorFixture : public ::testing::Test {
                  const std::string& extras = {}, bool producao = false, bool soRecepcionar = false);
   // Signing with the test client certificate.
   void Certificado();
+  // The shipped schemas of Schemas/NFSe/<pasta> where the adapter of `plataforma` `versao` looks for them.
+  void SchemasDoProjeto(const std::string& pasta, const std::string& plataforma, const std::string& versao = "1.00");
   TNotaFiscal& NovaNota(const TNotaFixture& f = {});
   IFiscalNFSeProvider& Provedor() { return *nfse.Provider(); }
   // An RPS document read back by the provider's reader into `lida`: a failure unless it is read and
