@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
+#include <QTest>
 
 namespace {
 
@@ -40,10 +41,11 @@ class LookupsTest : public ModuleTest {
         }
     });
     int count = 0;
-    vx::TResultArray results;
-    registry->ResearchByName(name)->Research(nullptr, module, typed, count, results);
+    chosen.clear();
+    registry->ResearchByName(name)->Research(nullptr, module, typed, count, chosen);
     return rows;
   }
+  vx::TResultArray chosen;  // what the last look-up answered
 };
 
 }  // namespace
@@ -83,4 +85,16 @@ TEST_F(LookupsTest, TheDescriptionTakesTheRoom) {
   });
   EXPECT_GE(description, needed);
   EXPECT_GT(description, type);
+}
+
+// Return on a row of the list chooses it, as a double click does: a user who clicks a row and
+// presses Return gets that item.
+TEST_F(LookupsTest, ReturnOnTheListChoosesTheRow) {
+  Rows(QStringLiteral("goodseek"), QString(), [](QTableView* view) {
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+  });
+  ASSERT_FALSE(chosen.isEmpty());
+  EXPECT_EQ(chosen.value(0).toInt(), 2);
+  EXPECT_EQ(chosen.value(1).toString(), QStringLiteral("BATERIA 4000 MAH"));
 }

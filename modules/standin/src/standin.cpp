@@ -163,7 +163,8 @@ class LookupDialog : public QDialog {
     layout->addWidget(FStatus);
     connect(FEdit, &QLineEdit::textChanged, this, [this] { Refresh(); });
     connect(FEdit, &QLineEdit::returnPressed, this, [this] { Choose(); });
-    connect(FView, &QTableView::doubleClicked, this, [this] { Choose(); });
+    // A double click, or Return on a row of the list (not only in the filter), chooses it.
+    connect(FView, &QTableView::activated, this, [this] { Choose(); });
     resize(720, 420);
   }
   ~LookupDialog() override {
