@@ -1,5 +1,6 @@
 #include "pk/data/connection.h"
 
+#include "engineicu.h"
 #include "fbstatus.h"
 #include "pk/process.h"
 
@@ -149,6 +150,8 @@ void prepareEmbeddedEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
     shareEmbeddedDatabases();
+    const char* root = std::getenv("FIREBIRD");
+    shortenEngineIcuSearch(root && *root ? QFile::decodeName(root) : installedEngineRoot());
     if (const char* given = std::getenv("FIREBIRD_LOCK"); given && *given) {
       QDir().mkpath(QFile::decodeName(given));
       return;

@@ -50,6 +50,9 @@ struct ConnectionParams {
 // createDatabase call it themselves. Throws DataError naming the folder and the cause when the user
 // has no private folder for them.
 void prepareEmbeddedEnvironment();
+// How many of the embedded engine's requests for an ICU version other than the process's own were
+// answered at once, without the dynamic loader's search (prepareEmbeddedEnvironment arranges it).
+int engineIcuVersionsAnswered();
 // The embedded engine's lock folder for the programs of `programFolder`: this user's own, one per
 // program folder (under pk::os::privateFolder("pk-firebird")). Throws DataError as above.
 QString embeddedLockFolder(const QString& programFolder);
