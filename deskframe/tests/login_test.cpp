@@ -200,21 +200,17 @@ TEST_F(Login, TerminationSignalAtTheLogInWindowEndsTheProgram) {
   host.setProcessEnvironment(env);
   host.start(prog() + "/PelrukOS", {});
   ASSERT_TRUE(host.waitForStarted(10000));
-  // The handler is in place once the process catches the signal; the log-in window follows the
-  // database connection.
-  auto catches = [&] {
-    QFile status(QStringLiteral("/proc/%1/status").arg(host.processId()));
-    if (!status.open(QIODevice::ReadOnly)) return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("SigCgt:")) return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
-    return false;
+  // The log-in window is up and waiting once it has loaded the other modules (it loads them only
+  // while shown, the last one being "Recebimentos"): seen from outside in the process's mappings.
+  auto loginWindowUp = [&] {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(host.processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/Packages/Recebimentos.so");
   };
-  ASSERT_TRUE(waitFor(catches, 30000));
-  QTest::qWait(3000);
+  ASSERT_TRUE(waitFor(loginWindowUp, 60000)) << "the log-in window did not come";
   ASSERT_EQ(host.state(), QProcess::Running);
   ::kill(pid_t(host.processId()), SIGTERM);
-  // On a loaded machine the program may still be in its first attach to the database when the signal
-  // comes; it ends once that returns.
+  // On a loaded machine the window may still be in its first attach to the database when the signal
+  // comes; the program ends once that returns.
   ASSERT_TRUE(host.waitForFinished(60000)) << "still running after SIGTERM";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);

@@ -411,14 +411,16 @@ TEST_F(SocketTest, SilentConnectionsTimeOut) {
 }
 
 TEST_F(SocketTest, RequestWithoutAnswerInTimeFails) {
-    // server events on its own threads so its slow handler does not hold the client's wait
+    // server events on its own threads so its slow handler does not hold the client's wait; the
+    // answer comes only once the client has given up, however busy the machine is
+    std::atomic<bool> gaveUp{false};
     TVXServerSocket slow;
     slow.SetBindAddress("127.0.0.1");
     slow.SetDataPort(0);
     slow.SetKey("k");
     slow.testSetPingInterval(20ms);  // pings keep the link itself alive: only the answer is late
-    slow.OnReceiveData = [](TVXCustomSocket&, std::int32_t, std::string&, std::string& answer, bool) {
-        std::this_thread::sleep_for(400ms);
+    slow.OnReceiveData = [&gaveUp](TVXCustomSocket&, std::int32_t, std::string&, std::string& answer, bool) {
+        for (int i = 0; i < 2000 && !gaveUp; ++i) std::this_thread::sleep_for(5ms);
         answer = "late";
     };
     slow.Open();
@@ -435,6 +437,7 @@ TEST_F(SocketTest, RequestWithoutAnswerInTimeFails) {
         EXPECT_EQ(std::string(e.what()), "Was not received any response from remote host. (127.0.0.1:" +
                                              std::to_string(slow.ListeningPort()) + ")");
     }
+    gaveUp = true;
 }
 
 TEST_F(SocketTest, UnexpectedAnswerAndPostTextBytes) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace vx;
@@ -232,10 +233,16 @@ namespace {
 // A wait window that remembers whether it was shown and whether it closed with Tag 1.
 class WaitWindow : public QDialog {
  public:
-  int shown = 0;
+  std::atomic<int> shown{0};
   void showEvent(QShowEvent* e) override {
     ++shown;
     QDialog::showEvent(e);
+  }
+  // Long work: it lasts until its wait window is up (a minute at most), however busy the machine is.
+  void workUntilShown() const {
+    QElapsedTimer t;
+    t.start();
+    while (shown.load() == 0 && t.elapsed() < 60000) QThread::msleep(5);
   }
 };
 }  // namespace
@@ -246,15 +253,15 @@ TEST_F(Registry, WorkWithWaitWindow) {
     bool ran = false;
     EXPECT_TRUE(reg->ExecuteProcEx([&] { ran = true; }, &wait));
     EXPECT_TRUE(ran);
-    EXPECT_EQ(wait.shown, 0);
+    EXPECT_EQ(wait.shown.load(), 0);
   }
   {  // Longer work shows it after a second and closes it when the work ends.
     WaitWindow wait;
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(reg->ExecuteProcEx([] { QThread::msleep(1300); }, &wait));
-    EXPECT_GE(t.elapsed(), 1300);
-    EXPECT_EQ(wait.shown, 1);
+    EXPECT_TRUE(reg->ExecuteProcEx([&wait] { wait.workUntilShown(); }, &wait));
+    EXPECT_GE(t.elapsed(), 1000);
+    EXPECT_EQ(wait.shown.load(), 1);
     EXPECT_FALSE(wait.isVisible());
     EXPECT_EQ(wait.property("Tag").toInt(), 1);
   }
@@ -267,8 +274,8 @@ TEST_F(Registry, WorkWithWaitWindow) {
       waitVisibleWhenReported = wait.isVisible();
     };
     EXPECT_FALSE(reg->ExecuteProcEx(
-        [] {
-          QThread::msleep(1100);
+        [&wait] {
+          wait.workUntilShown();
           throw std::runtime_error("Falha ao gerar o arquivo.");
         },
         &wait));

@@ -76,10 +76,8 @@ TEST_F(Repository, TreeListSearchAndNavigation) {
   EXPECT_EQ(w->NodePath(w->TreeView1->currentItem()), "vendas");
 
   // The search box: descriptions without regard to case; Esc in the box resets it. The keys go to the
-  // box with the focus in it, as a click puts it there: the window shown is the active one once the
-  // window system's pending events (its activation on showing) are handled.
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(w->isActiveWindow());
+  // box with the focus in it, as a click puts it there in the active window.
+  ASSERT_TRUE(pk::qttest::activate(w));
   w->EdtPesquisa->setFocus(Qt::MouseFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), w->EdtPesquisa);
   QTest::keyClicks(w->EdtPesquisa, "receb");
