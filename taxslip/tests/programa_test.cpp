@@ -105,10 +105,11 @@ TEST_F(ProgramaTest, TerminationSignalEndsTheProgramWithItsWindowOpen) {
   for (int sinal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sinal);
     const int pid = pk::os::startProcess(programa.toStdString(), {"-TXS734", "O", "1", "2"});
-    // Signalled once the engine is loaded (its maps name it): the program then waits in its window.
+    // Signalled once the database is attached (the engine then loads its character sets, and the
+    // program has its own signal handlers back): the program then waits in its window.
     auto carregado = [pid] {
       QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("Engine12");
+      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libfbintl");
     };
     QElapsedTimer relogio;
     relogio.start();

@@ -137,6 +137,9 @@ void keepEndSignals() {
   constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction saved[std::size(kSignals)];
   for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], nullptr, &saved[i]);
+  // The engine is loaded here too, so whatever its loading sets up is undone with the rest.
+  const char* root = std::getenv("FIREBIRD");
+  shortenEngineIcuSearch(root && *root ? QFile::decodeName(root) : installedEngineRoot());
   ISC_STATUS_ARRAY status{};
   isc_db_handle dbh = 0;
   const char refused[] = {0};  // no such parameter block version
@@ -150,8 +153,6 @@ void prepareEmbeddedEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
     shareEmbeddedDatabases();
-    const char* root = std::getenv("FIREBIRD");
-    shortenEngineIcuSearch(root && *root ? QFile::decodeName(root) : installedEngineRoot());
     if (const char* given = std::getenv("FIREBIRD_LOCK"); given && *given) {
       QDir().mkpath(QFile::decodeName(given));
       return;

@@ -522,7 +522,7 @@ TEST_F(PrintjobRun, TerminationSignalEndsTheDesigner) {
   ASSERT_TRUE(p.waitForStarted(10000));
   auto carregado = [&] {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("Engine12");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libfbintl");
   };
   prazo = QDeadlineTimer(60000);
   while (!carregado() && !prazo.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
