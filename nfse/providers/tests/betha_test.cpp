@@ -98,11 +98,8 @@ TEST_F(BethaTest, BatchSignatureHoldsInTheMessageAsSent) {
   const std::string arquivo = dir + "/lote.xml";
   fiscal::testkit::WriteFile(arquivo, msg);
   std::string saida;
-  const int r = fiscal::testkit::RunProgram({"xmlsec1", "--verify", "--trusted-pem", Pki().caFile, "--id-attr:Id",
-                                             "LoteRps", "--node-xpath",
-                                             "(//*[local-name()='Signature'])[last()]", arquivo},
-                                            &saida);
-  EXPECT_EQ(r, 0) << saida;
+  EXPECT_TRUE(fiscal::testkit::XmlSecVerify(arquivo, Pki().caFile, &saida, "Id", fiscal::testkit::XmlSecSignatures::Last))
+      << saida;
   // That last signature is the batch's.
   EXPECT_GT(msg.rfind("<Reference URI=\"#Lote_42\""), msg.rfind("<Reference URI=\"#Rps_"));
 }

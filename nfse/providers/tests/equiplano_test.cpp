@@ -1,4 +1,4 @@
-// Equiplano: the signed batch as the platform's schema takes it (checked by xmlsec1 and the schema),
+// Equiplano: the signed batch as the platform's schema takes it (its signatures and schema checked),
 // the "rps" document (numbers, taker's document kind, services and deductions written once) read
 // back, the batch queries by protocol or batch number, the situation codes, and which invoice a
 // returned NFS-e is kept with.

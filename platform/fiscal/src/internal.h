@@ -15,8 +15,14 @@ std::string Trim(std::string_view s);
 // CR (so they survive attribute normalisation) but not "'"; a whole message embedded as text "'".
 enum class XmlEscape { Text, Attribute, Message };
 void AppendXmlEscaped(std::string& out, std::string_view s, XmlEscape kind);
-// Makes libxml2 and xmlsec ready once per process.
+// Makes libxml2 ready once per process.
 void InitXml();
+// Makes xmlsec and its OpenSSL back end ready once per process (throws EFiscalDFeException when it
+// cannot). Every user in the process goes through here: a second set-up would reset its registries.
+void InitXmlSec();
+// The first error xmlsec reported on this thread since ClearXmlSecError (empty: none).
+void ClearXmlSecError();
+std::string XmlSecError();
 // The folder of the schema this thread is compiling (empty: none). Some published schemas import a
 // schema they ship beside them by an http(s) address: while a schema is compiled, such an address
 // whose file name is a file of that folder is read from the folder (nothing is ever fetched).

@@ -58,7 +58,10 @@ void xmlsecErrorCallback(const char* file, int line, const char* func, const cha
                   (errorSubject ? std::string(" (") + errorSubject + ")" : std::string());
 }
 
-void initXmlSec() {
+}  // namespace
+
+namespace detail {
+void InitXmlSec() {
   static std::once_flag once;
   static bool ok = false;
   std::call_once(once, [] {
@@ -69,6 +72,11 @@ void initXmlSec() {
   });
   if (!ok) throw EFiscalDFeException("Falha ao iniciar a biblioteca de assinatura XML");
 }
+void ClearXmlSecError() { t_xmlsecError.clear(); }
+std::string XmlSecError() { return t_xmlsecError; }
+}  // namespace detail
+
+namespace {
 
 struct DocGuard {
   xmlDocPtr d = nullptr;
@@ -596,7 +604,7 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
                              std::string_view SignatureNode, std::string_view SelectionNamespaces,
                              std::string_view IdSignature, std::string_view IdAttr) {
   VerificarBackends(true);
-  initXmlSec();
+  detail::InitXmlSec();
   ValidarCertificado();
   if (keyCache_->cert != cert_.get() || !keyCache_->key) {
     keyCache_->Clear();
@@ -711,7 +719,7 @@ std::string TDFeSSL::Assinar(std::string_view ConteudoXML, std::string_view docE
 bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& MsgErro, std::string_view IdAttr) {
   MsgErro.clear();
   try {
-    initXmlSec();
+    detail::InitXmlSec();
     DocGuard g;
     g.d = detail::ParseDoc(ConteudoXML);
     std::string idName = IdAttr.empty() ? std::string("Id") : std::string(IdAttr);

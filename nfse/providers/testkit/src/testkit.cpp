@@ -342,7 +342,7 @@ std::string AdaptadorFixture::ConferirAssinaturas(const std::string& xml, const 
   fiscal::testkit::WriteFile(arquivo, xml);
   std::string saida;
   if (fiscal::testkit::XmlSecVerify(arquivo, Pki().caFile, &saida, idAttr)) return {};
-  return saida.empty() ? "xmlsec1 recusou" : saida;
+  return saida.empty() ? "assinatura recusada" : saida;
 }
 
 std::string AdaptadorFixture::ErroDeSchema(const std::string& xml, const std::string& schema) {

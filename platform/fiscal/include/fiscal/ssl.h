@@ -3,7 +3,7 @@
 // - certificate: PKCS#12 from DadosPFX (bytes) or ArquivoPFX (file) with Senha; loaded on first use
 //   and kept until a source setting changes. The Windows store (NumeroSerie alone) and hardware
 //   tokens are not available here: asking for them raises a clear error.
-// - Assinar: enveloped XML signature (xmlsec1): canonical XML 1.0, enveloped-signature transform,
+// - Assinar: enveloped XML signature (xmlsec): canonical XML 1.0, enveloped-signature transform,
 //   RSA-SHA1 (default) or RSA-SHA256, X509Certificate in KeyInfo, Base64 without line breaks and no
 //   whitespace added. The signed element is found by name; its Id attribute gives the reference URI.
 // - Validar: XML Schema validation with schemas parsed once and cached per file.

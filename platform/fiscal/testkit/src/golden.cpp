@@ -10,11 +10,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <memory>
 #include <sstream>
 
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
 #include "fiscal/datetime.h"
-#include "fiscal/xml.h"
+#include "internal.h"
 
 namespace fiscal::testkit {
 
@@ -92,36 +99,105 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool XmlSecVerify(const std::string& xmlFile, const std::string& caFile, std::string* output, const std::string& idAttr) {
-  TFiscalXmlDocument doc;
-  doc.LoadFromXml(ReadFile(xmlFile));
-  // Every element carrying the Id attribute is announced, and every signature is checked in turn.
-  std::set<std::string> idNodes;
-  int signatures = 0;
-  std::vector<TFiscalXmlNode> stack{doc.Root()};
+namespace {
+
+constexpr const char* kDsigNs = "http://www.w3.org/2000/09/xmldsig#";
+
+bool IsElement(xmlNodePtr n, const char* local, const char* ns) {
+  return n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST local) && n->ns &&
+         xmlStrEqual(n->ns->href, BAD_CAST ns);
+}
+
+// The elements under `top` (itself included) in document order.
+std::vector<xmlNodePtr> ElementsOf(xmlNodePtr top) {
+  std::vector<xmlNodePtr> out;
+  std::vector<xmlNodePtr> stack{top};
   while (!stack.empty()) {
-    TFiscalXmlNode n = stack.back();
+    xmlNodePtr n = stack.back();
     stack.pop_back();
-    if (n.HasAttribute(idAttr))
-      idNodes.insert(n.NamespaceURI().empty() ? n.LocalName() : n.NamespaceURI() + ":" + n.LocalName());
-    if (n.LocalName() == "Signature" && n.NamespaceURI() == "http://www.w3.org/2000/09/xmldsig#") ++signatures;
-    for (auto& c : n.Childs()) stack.push_back(c);
+    out.push_back(n);
+    std::vector<xmlNodePtr> kids;
+    for (xmlNodePtr c = n->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) kids.push_back(c);
+    stack.insert(stack.end(), kids.rbegin(), kids.rend());
   }
-  std::string all;
-  bool ok = signatures > 0;
-  for (int k = 1; k <= signatures && ok; ++k) {
-    std::vector<std::string> argv{"xmlsec1", "--verify", "--trusted-pem", caFile};
-    for (auto& n : idNodes) { argv.push_back("--id-attr:" + idAttr); argv.push_back(n); }
-    argv.push_back("--node-xpath");
-    argv.push_back("(//*[local-name()='Signature' and namespace-uri()='http://www.w3.org/2000/09/xmldsig#'])[" +
-                   std::to_string(k) + "]");
-    argv.push_back(xmlFile);
-    std::string out;
-    ok = RunProgram(argv, &out) == 0;
-    all += out;
+  return out;
+}
+
+std::string FirstReferenceUri(xmlNodePtr signature) {
+  for (xmlNodePtr si = signature->children; si; si = si->next)
+    if (IsElement(si, "SignedInfo", kDsigNs))
+      for (xmlNodePtr r = si->children; r; r = r->next)
+        if (IsElement(r, "Reference", kDsigNs)) {
+          xmlChar* uri = xmlGetProp(r, BAD_CAST "URI");
+          std::string s = uri ? reinterpret_cast<const char*>(uri) : "";
+          xmlFree(uri);
+          return s;
+        }
+  return {};
+}
+
+}  // namespace
+
+bool XmlSecVerify(const std::string& xmlFile, const std::string& caFile, std::string* output, const std::string& idAttr,
+                  XmlSecSignatures which) {
+  auto fail = [&](std::string why) {
+    if (output) *output = std::move(why);
+    return false;
+  };
+  xmlDocPtr doc = nullptr;
+  try {
+    detail::InitXmlSec();
+    doc = detail::ParseDoc(ReadFile(xmlFile));
+  } catch (const std::exception& e) {
+    return fail(xmlFile + ": " + e.what());
   }
-  if (output) *output = all;
-  return ok;
+  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> docGuard(doc, xmlFreeDoc);
+  std::vector<xmlNodePtr> signatures;
+  for (xmlNodePtr n : ElementsOf(xmlDocGetRootElement(doc))) {
+    if (!idAttr.empty())
+      if (xmlAttrPtr a = xmlHasProp(n, BAD_CAST idAttr.c_str()); a && a->type == XML_ATTRIBUTE_NODE) {
+        xmlChar* id = xmlNodeListGetString(doc, a->children, 1);
+        const std::string value = id ? reinterpret_cast<const char*>(id) : "";
+        xmlAttrPtr seen = id ? xmlGetID(doc, id) : nullptr;
+        if (id && !seen) xmlAddID(nullptr, doc, id, a);
+        xmlFree(id);
+        // The same value on two elements leaves a reference to it ambiguous.
+        if (seen && seen != a) return fail(idAttr + " repetido no documento: \"" + value + "\"");
+      }
+    if (IsElement(n, "Signature", kDsigNs)) signatures.push_back(n);
+  }
+  if (signatures.empty()) return fail("nenhuma assinatura no documento");
+
+  std::unique_ptr<xmlSecKeysMngr, void (*)(xmlSecKeysMngrPtr)> keys(xmlSecKeysMngrCreate(), xmlSecKeysMngrDestroy);
+  if (!keys || xmlSecCryptoAppDefaultKeysMngrInit(keys.get()) < 0)
+    return fail("não foi possível criar o gerenciador de chaves");
+  detail::ClearXmlSecError();
+  if (xmlSecCryptoAppKeysMngrCertLoad(keys.get(), caFile.c_str(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0)
+    return fail("AC confiável não carregada de " + caFile + ": " + detail::XmlSecError());
+
+  const size_t first = which == XmlSecSignatures::Last ? signatures.size() - 1 : 0;
+  for (size_t k = first; k < signatures.size(); ++k) {
+    std::unique_ptr<xmlSecDSigCtx, void (*)(xmlSecDSigCtxPtr)> ctx(xmlSecDSigCtxCreate(keys.get()),
+                                                                   xmlSecDSigCtxDestroy);
+    if (!ctx) return fail("não foi possível criar o contexto de verificação");
+    // Only the certificate gives the key (a bare key value in KeyInfo vouches for nothing), and a
+    // certificate that does not chain to the CA stops the check with the library's reason.
+    ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_STOP_ON_INVALID_CERT;
+    if (xmlSecPtrListAdd(&ctx->keyInfoReadCtx.enabledKeyData, const_cast<void*>(static_cast<const void*>(
+                                                                  xmlSecKeyDataX509Id))) < 0)
+      return fail("não foi possível restringir as chaves aos certificados");
+    detail::ClearXmlSecError();
+    const int rc = xmlSecDSigCtxVerify(ctx.get(), signatures[k]);
+    if (rc >= 0 && ctx->status == xmlSecDSigStatusSucceeded) continue;
+    const std::string said = detail::XmlSecError();
+    return fail("assinatura " + std::to_string(k + 1) + " de " + std::to_string(signatures.size()) +
+                " (Reference URI=\"" + FirstReferenceUri(signatures[k]) + "\", linha " +
+                std::to_string(xmlGetLineNo(signatures[k])) + ") não confere: " +
+                (said.empty() ? std::string(rc < 0 ? "erro na verificação" : "valor ou resumo não confere") : said));
+  }
+  if (output) output->clear();
+  return true;
 }
 
 FixedClock::FixedClock(long long s) { Set(s); }

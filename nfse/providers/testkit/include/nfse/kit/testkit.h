@@ -139,7 +139,7 @@ class AdaptadorFixture : public ::testing::Test {
   std::vector<fiscal::testkit::RecordedRequest> Pedidos(const std::string& fimDoCaminho) const;
   // Whether a file saved under the test folder holds `texto`.
   bool ArquivoSalvoContem(const std::string& texto) const;
-  // Verifies every signature of a message with xmlsec1 (empty when all check out).
+  // Verifies every signature of a message on its own (XmlSecVerify; empty when all check out).
   std::string ConferirAssinaturas(const std::string& xml, const std::string& idAttr = "Id");
   // Validates against a published schema of the repository (relative to Schemas/NFSe).
   static std::string ErroDeSchema(const std::string& xml, const std::string& schema);

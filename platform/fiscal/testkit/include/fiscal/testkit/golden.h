@@ -18,10 +18,17 @@ std::string MakeTempDir(const std::string& tag);
 // Runs a program with an argument vector (no shell); returns its exit code and combined output.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
-// Verifies every signature of an XML file with `xmlsec1 --verify` against the test CA (independent
-// check). Returns true on success; the tool's output goes to `output`.
+// Which signatures XmlSecVerify checks: all of them, or only the last in document order (a message
+// whose earlier signatures were made on documents of their own before they were put into it).
+enum class XmlSecSignatures { All, Last };
+
+// An independent check of a signed XML file, with the XML-signature library in this process: every
+// ds:Signature (document order) is verified as its own start node, after the attribute `idAttr` of
+// every element carrying it is registered as an ID (empty: none); the key must come from the X.509
+// certificate of KeyInfo, which must chain to the CA of `caFile` (PEM) at the current time. False
+// when there is no signature or any fails; then `output` says which and what the library said.
 bool XmlSecVerify(const std::string& xmlFile, const std::string& caFile, std::string* output = nullptr,
-                  const std::string& idAttr = "Id");
+                  const std::string& idAttr = "Id", XmlSecSignatures which = XmlSecSignatures::All);
 
 // A deterministic clock for tests: sets the fiscal layer's clock to a fixed instant while alive.
 class FixedClock {
