@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include <libxml/tree.h>
@@ -169,16 +171,26 @@ bool XmlSecVerify(const std::string& xmlFile, const std::string& caFile, std::st
   }
   if (signatures.empty()) return fail("nenhuma assinatura no documento");
 
-  std::unique_ptr<xmlSecKeysMngr, void (*)(xmlSecKeysMngrPtr)> keys(xmlSecKeysMngrCreate(), xmlSecKeysMngrDestroy);
-  if (!keys || xmlSecCryptoAppDefaultKeysMngrInit(keys.get()) < 0)
-    return fail("não foi possível criar o gerenciador de chaves");
-  detail::ClearXmlSecError();
-  if (xmlSecCryptoAppKeysMngrCertLoad(keys.get(), caFile.c_str(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0)
-    return fail("AC confiável não carregada de " + caFile + ": " + detail::XmlSecError());
+  // One key manager per trusted CA file for the process: making one reads the system's certificate
+  // bundle as well, which costs more than the checks themselves.
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<xmlSecKeysMngr, void (*)(xmlSecKeysMngrPtr)>> managers;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto known = managers.find(caFile);
+  if (known == managers.end()) {
+    std::unique_ptr<xmlSecKeysMngr, void (*)(xmlSecKeysMngrPtr)> made(xmlSecKeysMngrCreate(), xmlSecKeysMngrDestroy);
+    if (!made || xmlSecCryptoAppDefaultKeysMngrInit(made.get()) < 0)
+      return fail("não foi possível criar o gerenciador de chaves");
+    detail::ClearXmlSecError();
+    if (xmlSecCryptoAppKeysMngrCertLoad(made.get(), caFile.c_str(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0)
+      return fail("AC confiável não carregada de " + caFile + ": " + detail::XmlSecError());
+    known = managers.emplace(caFile, std::move(made)).first;
+  }
+  xmlSecKeysMngr* const keys = known->second.get();
 
   const size_t first = which == XmlSecSignatures::Last ? signatures.size() - 1 : 0;
   for (size_t k = first; k < signatures.size(); ++k) {
-    std::unique_ptr<xmlSecDSigCtx, void (*)(xmlSecDSigCtxPtr)> ctx(xmlSecDSigCtxCreate(keys.get()),
+    std::unique_ptr<xmlSecDSigCtx, void (*)(xmlSecDSigCtxPtr)> ctx(xmlSecDSigCtxCreate(keys),
                                                                    xmlSecDSigCtxDestroy);
     if (!ctx) return fail("não foi possível criar o contexto de verificação");
     // Only the certificate gives the key (a bare key value in KeyInfo vouches for nothing), and a
