@@ -132,7 +132,7 @@ namespace {
 // can wait on each other for ever (or the program crashes under them). How a program ends on a
 // signal is its own affair (pk::app::EndOnSignals), and the engine's clean-up runs at its end anyway.
 // So the first attach is one the library turns down at once (a parameter block of no known version:
-// no file, server or engine is touched), and the handlers in place before it are put back.
+// no file or server is touched), and the handlers in place before it are put back.
 void keepEndSignals() {
   constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction saved[std::size(kSignals)];
