@@ -73,7 +73,12 @@ TEST(Process, WaitTimesOutAndEndProcessEndsOurChild) {
 // program goes on, and can still be ended while it runs.
 TEST(Process, DetachedProgramIsCollectedWhenItEnds) {
   auto state = [](int pid) {
-    std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    try {
+      stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const std::ios_base::failure&) {
+      // Collected between the file's opening and its reading: gone.
+    }
     const size_t paren = stat.rfind(')');
     return paren == std::string::npos || paren + 2 >= stat.size() ? '-' : stat[paren + 2];  // '-': gone
   };
