@@ -1,4 +1,5 @@
 include(GoogleTest)
+set(PK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Adds every child folder of `dir` that has a CMakeLists.txt, in name order.
 function(pk_add_children dir)
@@ -17,11 +18,14 @@ function(pk_qt_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endfunction()
 
-# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT] [WIDGETS]) — one GoogleTest program; its tests run
-# under CTest. QT turns on Qt's code generators; WIDGETS (implies QT) links the Qt test kit
+# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT] [WIDGETS] [GROUPED]) — one GoogleTest program; its
+# tests run under CTest. QT turns on Qt's code generators; WIDGETS (implies QT) links the Qt test kit
 # (platform/qttest: its main makes the off-screen application). Test programs live in build/tests.
+# Each test is its own CTest entry (one program start per test), unless GROUPED: then one entry runs a
+# platform's or a suite's tests together (cmake/TestGroups.cmake), for a program of thousands of short
+# tests whose starts would cost more than the tests.
 function(pk_add_test)
-  cmake_parse_arguments(T "QT;WIDGETS" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;WIDGETS;GROUPED" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT PK_BUILD_TESTS)
     return()
   endif()
@@ -44,8 +48,18 @@ function(pk_add_test)
   endif()
   # CTest's own environment, which the tests and the programs they start inherit (see PK_TEST_ENV_FILE).
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PK_TEST_ENV_FILE})
+  set(_env "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}")
+  if(T_GROUPED)
+    set(_groups ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_groups.cmake)
+    file(GENERATE OUTPUT ${_groups} CONTENT
+      "set(_pk_exe [==[$<TARGET_FILE:${T_NAME}>]==])\nset(_pk_target ${T_NAME})\n\
+set(_pk_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\nset(_pk_env [==[${_env}]==])\n\
+set(_pk_timeout 300)\ninclude([==[${PK_CMAKE_DIR}/TestGroups.cmake]==])\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_groups})
+    return()
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
 endfunction()
 
 # pk_add_bench(NAME name SOURCES ... [LIBS ...]) — a Google Benchmark program in build/bench (not run by CTest).

@@ -1,0 +1,74 @@
+# Read by CTest (a test include file) for a program added with pk_add_test(... GROUPED): lists the
+# program's tests and adds one CTest entry per group, each running its group's tests in one start.
+#   - a parameterised test whose parameter has a name (a platform and its version, e.g. Betha_202)
+#     goes with every test of that instantiation prefix for the same parameter:
+#     "Plataformas/*.*/Betha_202" runs every table test of that one platform;
+#   - a parameterised test whose parameter is only an index goes with its suite's tests for the same
+#     index, named by the parameter's value: "Estados/Municipios.*/"35"";
+#   - any other test goes with its suite: "BethaTest.*".
+# Each entry still names the one platform (or suite) its tests are about; a failing entry's output
+# names the failing test. Input: _pk_exe, _pk_target, _pk_workdir, _pk_env, _pk_timeout.
+
+if(NOT EXISTS "${_pk_exe}")
+  add_test("${_pk_target}_NOT_BUILT" "${_pk_target}_NOT_BUILT")
+  return()
+endif()
+
+execute_process(COMMAND "${_pk_exe}" --gtest_list_tests
+                WORKING_DIRECTORY "${_pk_workdir}"
+                OUTPUT_VARIABLE _pk_out ERROR_VARIABLE _pk_err RESULT_VARIABLE _pk_rc TIMEOUT 60)
+if(NOT _pk_rc EQUAL 0)
+  message(WARNING "${_pk_exe} --gtest_list_tests failed (${_pk_rc}): ${_pk_err}")
+  add_test("${_pk_target}_LIST_FAILED" "${_pk_exe}" --gtest_list_tests)
+  return()
+endif()
+# The listing is read as a CMake list: a ';' or a bracket in a name would split or join lines.
+if(_pk_out MATCHES "[][;\\\\]")
+  message(WARNING "${_pk_exe}: a test name holds a character the grouping cannot read")
+  add_test("${_pk_target}_LIST_UNREADABLE" "${_pk_exe}" --gtest_list_tests)
+  return()
+endif()
+
+string(REPLACE "\n" ";" _pk_lines "${_pk_out}")
+set(_pk_suite "")
+set(_pk_keys "")
+foreach(_pk_line IN LISTS _pk_lines)
+  if(_pk_line MATCHES "^([^ #][^ ]*)\\.$")
+    set(_pk_suite "${CMAKE_MATCH_1}")
+    continue()
+  endif()
+  if(_pk_suite STREQUAL "" OR NOT _pk_line MATCHES "^  ([^ ]+)( +# GetParam\\(\\) = (.*))?$")
+    continue()
+  endif()
+  set(_pk_name "${CMAKE_MATCH_1}")
+  set(_pk_value "${CMAKE_MATCH_3}")
+  if(_pk_name MATCHES "/([^/]+)$")
+    set(_pk_param "${CMAKE_MATCH_1}")
+    if(_pk_param MATCHES "^[0-9]+$")
+      if(_pk_value STREQUAL "")
+        set(_pk_value "${_pk_param}")
+      endif()
+      set(_pk_key "${_pk_suite}.*/${_pk_value}")
+    elseif(_pk_suite MATCHES "^(.+)/[^/]+$")
+      set(_pk_key "${CMAKE_MATCH_1}/*.*/${_pk_param}")
+    else()
+      set(_pk_key "${_pk_suite}.*/${_pk_param}")
+    endif()
+  else()
+    set(_pk_key "${_pk_suite}.*")
+  endif()
+  string(MD5 _pk_id "${_pk_key}")
+  if(NOT DEFINED _pk_group_${_pk_id})
+    list(APPEND _pk_keys "${_pk_id}")
+    set(_pk_key_${_pk_id} "${_pk_key}")
+    set(_pk_group_${_pk_id} "${_pk_suite}.${_pk_name}")
+  else()
+    string(APPEND _pk_group_${_pk_id} ":${_pk_suite}.${_pk_name}")
+  endif()
+endforeach()
+
+foreach(_pk_id IN LISTS _pk_keys)
+  add_test("${_pk_key_${_pk_id}}" "${_pk_exe}" "--gtest_filter=${_pk_group_${_pk_id}}")
+  set_tests_properties("${_pk_key_${_pk_id}}" PROPERTIES WORKING_DIRECTORY "${_pk_workdir}"
+                       ENVIRONMENT "${_pk_env}" TIMEOUT "${_pk_timeout}")
+endforeach()
