@@ -178,7 +178,7 @@ bool RegistrarLinhas(TFuncaoLinhas funcao);
 // rows files register at static start-up, in no set order) and kept for the process.
 const std::vector<const TLinhaEsperada*>& LinhasEsperadas();
 // The ids of every row, in the same order. Building every row costs more than the rest of a start of the
-// program, which CTest pays for each test: the ids are kept beside the program, for the program as built,
+// program, which CTest pays for each entry: the ids are kept beside the program, for the program as built,
 // so that a start builds no row it does not run (see esperados.cpp).
 const std::vector<TIdLinha>& IdsDasLinhas();
 // The rows that give a test something to check and that the program's test filter can select: a test is
