@@ -202,10 +202,7 @@ TEST_F(Login, TerminationSignalAtTheLogInWindowEndsTheProgram) {
   ASSERT_TRUE(host.waitForStarted(10000));
   // The log-in window is up and waiting once it has loaded the other modules (it loads them only
   // while shown, the last one being "Recebimentos"): seen from outside in the process's mappings.
-  auto loginWindowUp = [&] {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(host.processId()));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/Packages/Recebimentos.so");
-  };
+  auto loginWindowUp = [&] { return pk::qttest::processHasLoaded(host.processId(), "/Packages/Recebimentos.so"); };
   ASSERT_TRUE(waitFor(loginWindowUp, 60000)) << "the log-in window did not come";
   ASSERT_EQ(host.state(), QProcess::Running);
   ::kill(pid_t(host.processId()), SIGTERM);

@@ -14,6 +14,7 @@
 #include "pk/codepage.h"
 #include "pk/db/testdb.h"
 #include "pk/process.h"
+#include "pk/qttest.h"
 
 namespace taxslip::test {
 
@@ -107,10 +108,7 @@ TEST_F(ProgramaTest, TerminationSignalEndsTheProgramWithItsWindowOpen) {
     const int pid = pk::os::startProcess(programa.toStdString(), {"-TXS734", "O", "1", "2"});
     // Signalled once the database is attached (the engine then loads its character sets, and the
     // program has its own signal handlers back): the program then waits in its window.
-    auto carregado = [pid] {
-      QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libfbintl");
-    };
+    auto carregado = [pid] { return pk::qttest::processHasLoaded(pid, "libfbintl"); };
     QElapsedTimer relogio;
     relogio.start();
     while (!carregado() && relogio.elapsed() < 60000) QThread::msleep(50);

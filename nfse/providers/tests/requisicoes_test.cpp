@@ -1,8 +1,9 @@
 // Every declared (platform, version) emits, queries by RPS and cancels against the loopback stand-in;
 // each recorded request is compared with the row the platform's description gives: URL, SOAP action,
 // content type, envelope declarations, SOAP header, body form and element names, the message's root,
-// its signatures (each checked on its own by the signature library) and its schema (the adapter's own validation, with the schema
-// the repository ships). Then every canned reply form is read by every one of them.
+// its signatures (each checked on its own by the signature library) and its schema (the adapter's own
+// validation, with the schema the repository ships). Then every canned reply form is read by every one
+// of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <QProcess>
 #include <QTimer>
@@ -25,6 +26,11 @@ int runProgram(const QString& program, const QStringList& args, QString* err) {
   }
   *err = QString::fromUtf8(p.readAllStandardError());
   return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool processHasLoaded(qint64 pid, const QByteArray& file) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(file);
 }
 
 bool activate(QWidget* widget) {

@@ -520,10 +520,7 @@ TEST_F(PrintjobRun, TerminationSignalEndsTheDesigner) {
   p.setProcessEnvironment(env);
   p.start(program, {QStringLiteral("-design"), def()});
   ASSERT_TRUE(p.waitForStarted(10000));
-  auto carregado = [&] {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libfbintl");
-  };
+  auto carregado = [&] { return pk::qttest::processHasLoaded(p.processId(), "libfbintl"); };
   prazo = QDeadlineTimer(60000);
   while (!carregado() && !prazo.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
   ASSERT_TRUE(carregado()) << p.readAllStandardError().toStdString();

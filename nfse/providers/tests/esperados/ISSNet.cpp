@@ -98,9 +98,9 @@ TLinhaEsperada ISSNet() {
 
 // Each RPS was signed on its own (its reference naming the whole document, as the platform wants),
 // then put into the batch: it is checked on its own. The batch's signature, which also names the whole
-// document, comes after the RPS's, which a check of the whole document would take first: it is not checked here. The other
-// messages are checked as they stand, but the substitution: its cancellation request was signed whole,
-// alone, as the cancellation sends it (the substitution's own signature, after it, is not checked here).
+// document, comes after the RPS's: it is not checked here. The other messages are checked as they
+// stand, but the substitution: its cancellation request was signed whole, alone, as the cancellation
+// sends it (the substitution's own signature, after it, is not checked here).
 std::vector<std::string> AssinadosISSNet204(const std::string& msg) {
   if (msg.rfind("<SubstituirNfseEnvio", 0) == 0) return {AssinadosSubstituicaoSemId(msg).front()};
   const size_t ini = msg.find("<ListaRps>"), fim = msg.find("</ListaRps>");

@@ -36,6 +36,10 @@ namespace pk::qttest {
 // error in `err`.
 int runProgram(const QString& program, const QStringList& args, QString* err);
 
+// Whether the running process `pid` has mapped a file whose path contains `file` (its /proc maps): how a
+// test sees from outside that another program has reached a step (a module or library it loads there).
+bool processHasLoaded(qint64 pid, const QByteArray& file);
+
 // Makes `widget`'s window the active one at once, as the user's click on it would (the focus widget
 // gets its focus-in), and shows it when hidden. It does not wait for the window system: activations
 // it already queued (by showing windows) are delivered first, so none of them overrides this one later.
