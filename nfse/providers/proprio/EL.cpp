@@ -398,9 +398,10 @@ TPerfilProprio PerfilEL() {
   L.NameSpace = kServicoEL;
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the action is empty
-  // Entities decoded once (escaped data inside the response becomes elements, an "&amp;" of a reply
-  // that stands as XML stays readable), the declaration dropped.
-  L.Limpeza = {"BGX", {}};
+  // Data in CDATA inside the response escaped, then entities decoded once (escaped data, or data that
+  // came in CDATA, becomes elements; an "&amp;" of a reply that stands as XML stays readable), the
+  // declaration dropped.
+  L.Limpeza = {"BcGX", {}};
   for (TMetodo m : {tmRecepcionar, tmConsultarLote, tmConsultarSituacao, tmConsultarNFSePorRps, tmConsultarNFSe,
                     tmCancelarNFSe, tmAbrirSessao, tmFecharSessao})
     L.Operacoes.push_back({m, "", "", {}});

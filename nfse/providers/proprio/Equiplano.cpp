@@ -645,9 +645,11 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   }
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    R.DataCanc = 0;  // the response keeps it across operations: only this reply's time counts
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       R.RetCancelamento->Situacao = TNFSeRClass::Texto(raiz, "sucesso");
       R.RetCancelamento->DataHora = TNFSeRClass::ObterFilho(raiz, "dtCancelamento", fiscal::tcDatHor).AsDateTime();
+      R.DataCanc = R.RetCancelamento->DataHora;  // when the platform cancelled it, which the caller records
       // The verdict is "sucesso": true is a cancellation done, anything else is not; a reply without it
       // (and without errors) is not the platform's.
       if (R.Erros.Count() > 0) return;

@@ -393,11 +393,14 @@ class TProvedorISSCambe : public TFiscalNFSeProviderISSCambe {
 
   // The reply's NFS-e: the number and link of the first into the response; each attached to the
   // invoice of the list with its NFS-e number, else to `enviada` (the RPS the emission sent), else
-  // loaded as an invoice of its own.
+  // loaded as an invoice of its own. Errors come under the root or beside the NFS-e data, in the
+  // list of NFS-e data; a reply that states errors attaches nothing.
   void LerNotas(TNFSeWebserviceResponse& R, TNotaFiscal* enviada) {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerMensagens(R, raiz);
       TFiscalXmlNode lista = raiz.FindAnyNs("ListaDadosNFSeInfo");
+      if (lista) LerMensagens(R, lista);
+      if (R.Erros.Count() > 0) return;
       const auto dados = lista ? lista.FindAllAnyNs("DadosNFSe") : std::vector<TFiscalXmlNode>();
       auto& notas = FiscalNFSe().NotasFiscais();
       bool primeira = true;

@@ -414,6 +414,7 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
   // The cancelled invoice is attached to the invoice of the list with the number the reply names
   // (a new entry of the list when none has it), never to another one.
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    R.DataCanc = 0;  // the response keeps it across operations: only this reply's time counts
     Ler(R, false, [&](const TFiscalXmlNode& nota) {
       auto& ret = *R.RetCancelamento;
       R.CodigoVerificacao = TNFSeRClass::Texto(nota, "CodigoValidacao");
@@ -424,8 +425,10 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
         AdicionarErro(R, Cod209, Desc209);
       } else if (TFiscalXmlNode pas = canc.FindAnyNs("PAS")) {
         R.Data = TNFSeRClass::ObterFilho(pas, "DataGeracao", fiscal::tcDat).AsDateTime();
-        R.DataCanc = R.Data;
         ret.DataHora = TNFSeRClass::ObterFilho(pas, "DataProcessamento", fiscal::tcDatHor).AsDateTime();
+        // The cancellation happened when the platform processed it; the generation's date alone
+        // (midnight) only where the reply gives no processing time.
+        R.DataCanc = ret.DataHora > 0 ? ret.DataHora : R.Data;
         ret.Situacao = "Nota Cancelada";
         ret.MsgCanc = "NFS-e Cancelada com Sucesso";
         ret.Sucesso = "NFS-e Cancelada com Sucesso";

@@ -427,15 +427,18 @@ class TProvedorSigISSWeb : public TFiscalNFSeProviderSigISSWeb {
 
   // ---- replies ----
 
-  // The "erro" items of "erros" (else of the root); a reply the clean-up made a message list has
-  // its MensagemRetorno items. No alerts on this platform.
+  // The "erro" items of "erros" (else of the root), and of the "retorno" an invoice returned carries
+  // inside it; a reply the clean-up made a message list has its MensagemRetorno items. No alerts on
+  // this platform.
   static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
     static const TListaMensagens erros{.Grupos = {"erros", "ListaMensagemRetorno"}, .Item = "erro",
                                        .Codigo = "codigo", .Mensagem = "descricao"};
     static const TListaMensagens retorno{.Grupos = erros.Grupos, .Item = "MensagemRetorno", .Codigo = "Codigo",
                                          .Mensagem = "Mensagem"};
-    LerMensagensDaLista(raiz, R, erros);
-    LerMensagensDaLista(raiz, R, retorno);
+    for (const TFiscalXmlNode& no : {raiz, raiz.FindAnyNs("retorno")}) {
+      LerMensagensDaLista(no, R, erros);
+      LerMensagensDaLista(no, R, retorno);
+    }
   }
 
   template <class Passos>

@@ -207,7 +207,9 @@ TPerfilProprio PerfileGoverneISS() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::NameSpace;  // the namespace followed by the service's path
   L.SeparadorAcao = "";
-  L.Limpeza = {"BP", {}};  // the Body's content, the usual prefixes removed; read whole
+  // The Body's content; a result sent escaped or in CDATA decoded once into elements (CDATA escaped
+  // first), its declaration dropped, the usual prefixes removed; read whole.
+  L.Limpeza = {"BcGXP", {}};
   const std::string contratos = kNsContratos;
   const TListaTextos declaracoes = {"xmlns:eis=\"" + contratos + "Eissnfe.Negocio.WebServices.Mensagem\"",
                                     "xmlns:eis1=\"" + contratos + "Eissnfe.Dominio.DataTransferObject.Prestador\"",

@@ -531,8 +531,8 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
     GuardarToken(R, R.Token);
   }
 
-  // The batch is received only when the reply says so: its success member true and, where it counts
-  // the notes received, a count above 0. An empty object, other members or a count of 0 confirm nothing.
+  // The batch is received only when the reply says so: its success member true and its count of the
+  // notes received above 0. An empty object, other members, no count or a count of 0 confirm nothing.
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     if (R.ArquivoRetorno.empty()) {
       AdicionarErro(R, Cod201, Desc201);
@@ -545,15 +545,15 @@ class TProvedoreISS : public TFiscalNFSeProvidereISS {
     R.Sucesso = R.Erros.Count() == 0;
   }
 
-  // The success member ("Sucesso" or "Success", whatever the case) true, and the count ("Quantidade"),
-  // where there is one, above 0.
+  // The success member ("Sucesso" or "Success", whatever the case) true, and the count ("Quantidade")
+  // above 0: a verdict without the count received is no confirmation of the batch.
   static bool LoteRecebido(const std::string& resposta) {
     const auto o = TFiscalJSONObject::TryParse(pk::trimBlanks(resposta));
     if (!o) return false;
     const std::string sucesso = o->NameNoCase({"Sucesso", "Success"});
     const std::string quantidade = o->NameNoCase({"Quantidade"});
     return !sucesso.empty() && o->IsBoolean(sucesso) && o->AsBoolean(sucesso) &&
-           (quantidade.empty() || o->AsInteger(quantidade) > 0);
+           !quantidade.empty() && o->AsInteger(quantidade) > 0;
   }
 };
 

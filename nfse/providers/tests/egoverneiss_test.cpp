@@ -1,5 +1,6 @@
 // eGoverneISS: the batch code the emission reply announces feeds the next batch query once; the
-// batch holds every RPS; the taker's phone and country; a reply item without any text.
+// batch holds every RPS; the taker's phone and country; a reply item without any text; the result
+// sent escaped or in CDATA read like the nested one.
 #include <gtest/gtest.h>
 
 #include "fiscal/text.h"
@@ -100,6 +101,54 @@ TEST_F(eGoverneISSTest, AReplyItemWithoutTextIsAnError) {
   nfse.CancelarNFSe(TInfCancelamento{});
   ASSERT_EQ(nfse.WebService().CancelaNFSe.Erros.Count(), 1);
   EXPECT_EQ(nfse.WebService().CancelaNFSe.Erros[0].Codigo, "X108");
+}
+
+// The platform also sends its result's content escaped or in CDATA: read as the nested form, the
+// verdict, the platform's messages (an "&" of a message kept) and the invoices alike.
+TEST_F(eGoverneISSTest, TheResultEscapedOrInCdata) {
+  bool emCdata = false;
+  const auto forma = [&](const std::string& op, const std::string& conteudo) {
+    const std::string dentro = emCdata ? "<![CDATA[" + conteudo + "]]>" : fiscal::XmlEscape(conteudo);
+    return Retorno(op, "<" + op + "Result>" + dentro + "</" + op + "Result>");
+  };
+  const std::string recebido = "<Erro>false</Erro><Mensagem>Lote gerado, código 00000000000000000777</Mensagem>";
+  const std::string recusado = "<Erro>true</Erro><MensagemErro>Alíquota & base inválidas</MensagemErro>";
+  const std::string gerada = "<Erro>false</Erro><NotasGeradas><NotaFiscalLoteGeradaDTO><Numero>901</Numero>"
+                             "<Autenticador>CV901</Autenticador><Link>https://x/?a=1&amp;b=2</Link>"
+                             "</NotaFiscalLoteGeradaDTO></NotasGeradas>";
+  for (const bool cdata : {false, true}) {
+    SCOPED_TRACE(cdata ? "CDATA" : "escaped");
+    emCdata = cdata;
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    server.SetDefaultReply(forma("EmitirEmLote", recebido));
+    Emitir();
+    const auto& E = nfse.WebService().Emite;
+    ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;
+    EXPECT_TRUE(E.Sucesso);
+    EXPECT_EQ(E.NumeroLote, "00000000000000000777");
+
+    server.SetDefaultReply(forma("ConsultarLote", gerada));
+    nfse.ConsultarLoteRps("", "");
+    const auto& C = nfse.WebService().ConsultaLoteRps;
+    ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+    EXPECT_EQ(C.NumeroNota, "901");
+    EXPECT_EQ(C.Link, "https://x/?a=1&b=2");
+
+    server.SetDefaultReply(forma("EmitirEmLote", recusado));
+    Emitir();
+    ASSERT_EQ(E.Erros.Count(), 1);
+    EXPECT_EQ(E.Erros[0].Descricao, "Alíquota & base inválidas");
+    EXPECT_FALSE(E.Sucesso);
+
+    server.SetDefaultReply(forma("Cancelar", "<Erro>false</Erro><Mensagem>Nota cancelada</Mensagem>"));
+    TInfCancelamento canc;
+    canc.NumeroNFSe = "901";
+    nfse.CancelarNFSe(canc);
+    const auto& X = nfse.WebService().CancelaNFSe;
+    ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Descricao;
+    EXPECT_TRUE(X.Sucesso);
+  }
 }
 
 }  // namespace

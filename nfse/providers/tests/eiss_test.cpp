@@ -162,9 +162,13 @@ TEST_F(EISSTest, TheEmissionReplies) {
     bool sucesso;
     std::string descricao;
   } casos[] = {
-      {"{\"Sucesso\":true}", true, ""},
       {"{\"Sucesso\":true,\"Quantidade\":1}", true, ""},
-      // An object that says the batch failed, or says nothing of it, or received no note, confirms nothing.
+      {"{\"success\":true,\"quantidade\":3}", true, ""},
+      // An object that says the batch failed, or says nothing of it, or received no note, or does not
+      // count the notes received, confirms nothing.
+      {"{\"Sucesso\":true}", false, "Erro ao ler o retorno do WebService: o retorno não confirma o recebimento"},
+      {"{\"Sucesso\":true,\"Quantidade\":null}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
+      {"{\"Sucesso\":true,\"Quantidade\":\"abc\"}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
       {"{}", false, "Erro ao ler o retorno do WebService: o retorno não confirma o recebimento"},
       {"{\"Desconhecido\":{\"Sucesso\":true}}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
       {"{\"Sucesso\":true,\"Quantidade\":0}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},

@@ -1,5 +1,5 @@
 // EL's own layout: the session around each emission, the RPS document written and read back, the NFS-e
-// composed from the batch query's items, and the replies of the other operations.
+// composed from the batch query's items, and the replies of the other operations, also in CDATA.
 #include <gtest/gtest.h>
 
 #include "fiscal/xml.h"
@@ -207,6 +207,38 @@ TEST_F(ELTest, QueryAndCancellationRepliesReadTheirFields) {
   ASSERT_EQ(X.Erros.Count(), 0);
   EXPECT_TRUE(X.Sucesso);
   EXPECT_EQ(X.Situacao, "2");
+}
+
+// The platform also sends what return holds in CDATA: read like the escaped form, the session's
+// refusal with its message (its "&" kept), the batch's protocol, the query's note.
+TEST_F(ELTest, RepliesInCdataInsideReturn) {
+  const auto cdata = [](const std::string& conteudo) { return RespostaEL("<![CDATA[" + conteudo + "]]>"); };
+  server.SetReplies("/Recepcionar", {cdata("<mensagens><mensagens>Senha & usuário inválidos</mensagens></mensagens>"),
+                                     cdata("H4SH"),
+                                     cdata("<numeroLote>42</numeroLote><dataRecebimento>2024-05-13T12:31:00"
+                                           "</dataRecebimento><numeroProtocolo>P7</numeroProtocolo>"),
+                                     cdata("true")});
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Descricao, "Senha & usuário inválidos");
+  EXPECT_FALSE(E.Sucesso);
+
+  nfse.Emitir("43", meAutomatico, false);
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;
+  EXPECT_TRUE(E.Sucesso);
+  EXPECT_EQ(E.Protocolo, "P7");
+  const auto pedidos = Pedidos();
+  ASSERT_EQ(pedidos.size(), 4u);
+  EXPECT_NE(pedidos[2].CorpoSoap.find("<hashIdentificador>H4SH</hashIdentificador>"), std::string::npos);
+
+  server.SetReplies("/Recepcionar", {cdata("<nfeRpsNotaFiscal><idNota>ID9</idNota><numero>901</numero><situacao>1"
+                                           "</situacao></nfeRpsNotaFiscal>")});
+  nfse.ConsultarNFSePorRps("1", "A1", "1");
+  const auto& Q = nfse.WebService().ConsultaNFSeporRps;
+  ASSERT_EQ(Q.Erros.Count(), 0) << Q.Erros[0].Descricao;
+  EXPECT_EQ(Q.NumeroNota, "901");
 }
 
 }  // namespace

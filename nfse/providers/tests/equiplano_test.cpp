@@ -292,6 +292,27 @@ TEST_F(EquiplanoTest, BatchListKeepsTheRpsNumberOfEachNfse) {
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().MotivoCancelamento, "Erro de digitação");
 }
 
+// The cancellation's time is the platform's dtCancelamento (what the caller records as the moment the
+// note was cancelled); a refusal after it keeps none.
+TEST_F(EquiplanoTest, TheCancellationTimeIsThePlatforms) {
+  TInfCancelamento canc;
+  canc.NumeroNFSe = "901";
+  canc.MotCancelamento = "Erro de digitação";
+  server.SetDefaultReply(Retorno("esCancelarNfse", "<esCancelarNfseResposta xmlns=\"" + kNs + "\"><sucesso>true</sucesso>"
+                                 "<dtCancelamento>2024-05-13T12:40:00</dtCancelamento></esCancelarNfseResposta>"));
+  nfse.CancelarNFSe(canc);
+  const auto& C = nfse.WebService().CancelaNFSe;
+  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  EXPECT_TRUE(C.Sucesso);
+  EXPECT_EQ(C.DataCanc, fiscal::EncodeDateTime(2024, 5, 13, 12, 40, 0));
+
+  server.SetDefaultReply(Retorno("esCancelarNfse", "<esCancelarNfseResposta xmlns=\"" + kNs + "\"><sucesso>false</sucesso>"
+                                 "</esCancelarNfseResposta>"));
+  nfse.CancelarNFSe(canc);
+  EXPECT_FALSE(C.Sucesso);
+  EXPECT_EQ(C.DataCanc, 0);
+}
+
 // Without the platform's number of the municipality nothing goes out: every operation is refused
 // with an error naming the key and the municipality.
 TEST_F(EquiplanoTest, NoEntityIdNothingSent) {

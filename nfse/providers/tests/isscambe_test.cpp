@@ -172,6 +172,36 @@ TEST_F(ISSCambeTest, TheIssuedNFSeGoesToTheInvoiceSent) {
   EXPECT_FALSE(E.Sucesso);
 }
 
+// The platform's errors beside the NFS-e data, inside the list of NFS-e data: the emission fails with
+// them and the NFS-e goes to no invoice; the query by range alike.
+TEST_F(ISSCambeTest, ErrorsBesideTheNFSeDataFailTheOperation) {
+  Servir();
+  auto& nota = NovaNota();
+  const std::string resposta =
+      "<ListaDadosNFSeInfo><ListaMensagemRetorno><MensagemRetorno><Codigo>E172</Codigo><Mensagem>Alíquota inválida"
+      "</Mensagem><Correcao>Informe 5</Correcao></MensagemRetorno></ListaMensagemRetorno>" + DadosNFSe("901", "") +
+      "</ListaDadosNFSeInfo>";
+  Emitir(resposta);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 1);
+  EXPECT_EQ(E.Erros[0].Codigo, "E172");
+  EXPECT_EQ(E.Erros[0].Descricao, "Alíquota inválida");
+  EXPECT_EQ(E.Erros[0].Correcao, "Informe 5");
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_TRUE(E.NumeroNota.empty());
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  EXPECT_FALSE(nota.Confirmada);
+  EXPECT_TRUE(nota.NFSe().Numero.empty());
+
+  server.SetDefaultReply(adaptadortest::Resposta(Resposta(resposta)));
+  nfse.ConsultarNFSePorFaixa("901", "901");
+  const auto& Q = nfse.WebService().ConsultaNFSe;
+  ASSERT_EQ(Q.Erros.Count(), 1);
+  EXPECT_EQ(Q.Erros[0].Codigo, "E172");
+  EXPECT_FALSE(Q.Sucesso);
+  EXPECT_EQ(nfse.NotasFiscais().Count(), 1);
+}
+
 TEST_F(ISSCambeTest, TheQueryByRangeOrPeriod) {
   Servir();
   nfse.Configuracoes().Geral().Emitente.InscMun = "1.234.567-8";

@@ -259,6 +259,30 @@ TEST_F(ISSLencoisTest, TheCancellationEscapedAndItsReplyOnTheInvoiceOfItsNumber)
   EXPECT_TRUE(nfse.NotasFiscais().FindByNFSe("900")->NFSe().CodigoVerificacao.empty());
 }
 
+// The cancellation happened when the platform processed it (DataProcessamento), not at the midnight of
+// the day the note was generated; a later reply without PAS keeps no time of the earlier one.
+TEST_F(ISSLencoisTest, TheCancellationTimeIsTheProcessingTime) {
+  NovaNota({.NumeroRps = "7"}).NFSe().Numero = "901";
+  server.SetDefaultReply(Resultado(
+      "CancelarNotaFiscal",
+      "<Retorno><Nota><CodigoValidacao>CV901</CodigoValidacao><Numero>901</Numero><Cancelamento><PAS><Numero>7"
+      "</Numero><DataGeracao>2024-05-12</DataGeracao><DataProcessamento>2024-05-13T12:40:00</DataProcessamento>"
+      "</PAS></Cancelamento></Nota></Retorno>"));
+  nfse.CancelarNFSe(Cancelamento());
+  const auto& C = nfse.WebService().CancelaNFSe;
+  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  EXPECT_TRUE(C.Sucesso);
+  EXPECT_EQ(C.DataCanc, fiscal::EncodeDateTime(2024, 5, 13, 12, 40, 0));
+  EXPECT_EQ(C.RetCancelamento->DataHora, C.DataCanc);
+  EXPECT_EQ(C.Data, fiscal::EncodeDate(2024, 5, 12));
+
+  server.SetDefaultReply(Resultado(
+      "CancelarNotaFiscal",
+      "<Retorno><Nota><Numero>901</Numero><Cancelamento><MotivoCodigo>2</MotivoCodigo></Cancelamento></Nota></Retorno>"));
+  nfse.CancelarNFSe(Cancelamento());
+  EXPECT_EQ(C.DataCanc, 0);
+}
+
 TEST_F(ISSLencoisTest, TheIssuedInvoiceOnTheInvoiceSent) {
   auto& nota = NovaNota();
   server.SetDefaultReply(Resultado(

@@ -1,9 +1,10 @@
 // RLZ's own layout: the note written and read back, the month's listing and its reply, and the
-// emission's limit of one note.
+// emission's limit of one note. RLZ 2.03: the time its cancellation reply gives.
 #include <gtest/gtest.h>
 
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
+#include "linha_fixture.h"
 #include "nfse/kit/testkit.h"
 
 using namespace nfse;
@@ -138,6 +139,33 @@ TEST_F(RLZTest, TheMonthsListing) {
   EXPECT_EQ(Listar(fiscal::EncodeDate(2024, 3, 15)).Erros[0].Codigo, "X203");
   Responder("<retorno/>");
   EXPECT_EQ(Listar(fiscal::EncodeDate(2024, 3, 15)).Erros[0].Codigo, "X999");
+}
+
+// RLZ 2.03 cancels with the ABRASF reply: its confirmation's DataHora is when the note was cancelled,
+// the time the caller records; a refusal after it keeps none.
+using RLZ203Test = AdaptadorFixture;
+
+TEST_F(RLZ203Test, TheCancellationTimeIsTheConfirmations) {
+  const esperados::TLinhaEsperada* linha = nullptr;
+  for (const auto& id : esperados::IdsDasLinhas())
+    if (id.Plataforma == "RLZ" && id.Versao == "2.03") linha = &esperados::LinhaDe(id);
+  ASSERT_NE(linha, nullptr);
+  const auto& l = *linha;
+  Municipio(l.Plataforma, l.Versao, l.Params, l.Extras);
+  ASSERT_TRUE(nfse.Provider());
+  Provedor().ConfigSchemas().Validar = false;
+  const auto& r = l.RespostaCancelamento;
+  server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, r.Documento), 200, r.ContentType));
+  nfse.CancelarNFSe(esperados::Cancelamento901());
+  const auto& C = nfse.WebService().CancelaNFSe;
+  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  EXPECT_TRUE(C.Sucesso);
+  EXPECT_EQ(C.DataCanc, fiscal::EncodeDateTime(2024, 5, 13, 12, 40, 0));
+
+  server.SetDefaultReply(Resposta(Embrulhar(r.Modelo, l.Resposta.Erros), 200, r.ContentType));
+  nfse.CancelarNFSe(esperados::Cancelamento901());
+  EXPECT_FALSE(C.Sucesso);
+  EXPECT_EQ(C.DataCanc, 0);
 }
 
 }  // namespace

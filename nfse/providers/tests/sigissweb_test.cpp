@@ -128,6 +128,24 @@ TEST_F(SigISSWebTest, AnInvoiceNumberedZeroIssuedNothing) {
   EXPECT_FALSE(E.Sucesso);
 }
 
+// The invoice returned with the platform's errors inside it ("retorno" of the "notafiscal"): the
+// emission fails with every error and no invoice is confirmed.
+TEST_F(SigISSWebTest, ErrorsInsideTheReturnedInvoiceFailTheEmission) {
+  server.SetDefaultReply(Resposta(
+      "<notafiscal><numero_nf>901</numero_nf><codigo>CV901</codigo><rps>1</rps><retorno><erros><erro><codigo>E160"
+      "</codigo><descricao>Lote inválido</descricao></erro><erro><codigo>E172</codigo><descricao>Alíquota inválida"
+      "</descricao></erro></erros></retorno></notafiscal>"));
+  auto& nota = NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  EXPECT_EQ(Codigos(E.Erros), (std::vector<std::string>{"E160", "E172"}));
+  EXPECT_EQ(E.Erros[1].Descricao, "Alíquota inválida");
+  EXPECT_FALSE(E.Sucesso);
+  EXPECT_FALSE(nota.Confirmada);
+  EXPECT_TRUE(nota.NFSe().Numero.empty());
+  EXPECT_EQ(nfse.NotasFiscais().Count(), 1);
+}
+
 // The login: JSON in UTF-8 with the login's digits, to "rest/login" after the platform's base; the
 // token kept only when one came and sent as received; no header before any login.
 TEST_F(SigISSWebTest, TheLoginAndItsToken) {

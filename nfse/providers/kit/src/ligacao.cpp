@@ -394,6 +394,19 @@ std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string,
       fiscal::ReplaceAll(t, "<![CDATA[", "");
       fiscal::ReplaceAll(t, "]]>", "");
       return t;
+    case 'c': {
+      // A CDATA section holds text: escaped, it is the escaped form a decoding step after it reads
+      // once (a document in it becomes markup, a bare "&" or "<" of a message stays text).
+      std::string r;
+      size_t ini = 0;
+      for (size_t a; (a = t.find("<![CDATA[", ini)) != std::string::npos;) {
+        const size_t f = t.find("]]>", a + 9);
+        if (f == std::string::npos) break;
+        r += t.substr(ini, a - ini) + fiscal::XmlEscape(t.substr(a + 9, f - a - 9));
+        ini = f + 3;
+      }
+      return r + t.substr(ini);
+    }
     case 'P': return fiscal::RemoveKnownPrefixes(t);
     case 'L': return fiscal::CleanLineBreaks(t);
     case 'W': return fiscal::RemoveBlanksBesideTags(t);
