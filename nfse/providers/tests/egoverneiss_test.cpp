@@ -111,7 +111,8 @@ TEST_F(eGoverneISSTest, TheResultEscapedOrInCdata) {
     const std::string dentro = emCdata ? "<![CDATA[" + conteudo + "]]>" : fiscal::XmlEscape(conteudo);
     return Retorno(op, "<" + op + "Result>" + dentro + "</" + op + "Result>");
   };
-  const std::string recebido = "<Erro>false</Erro><Mensagem>Lote gerado, código 00000000000000000777</Mensagem>";
+  const std::string recebido = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Erro>false</Erro><Mensagem>Lote gerado, "
+                               "código 00000000000000000777</Mensagem>";
   const std::string recusado = "<Erro>true</Erro><MensagemErro>Alíquota & base inválidas</MensagemErro>";
   const std::string gerada = "<Erro>false</Erro><NotasGeradas><NotaFiscalLoteGeradaDTO><Numero>901</Numero>"
                              "<Autenticador>CV901</Autenticador><Link>https://x/?a=1&amp;b=2</Link>"

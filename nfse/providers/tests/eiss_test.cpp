@@ -168,7 +168,8 @@ TEST_F(EISSTest, TheEmissionReplies) {
       // count the notes received, confirms nothing.
       {"{\"Sucesso\":true}", false, "Erro ao ler o retorno do WebService: o retorno não confirma o recebimento"},
       {"{\"Sucesso\":true,\"Quantidade\":null}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
-      {"{\"Sucesso\":true,\"Quantidade\":\"abc\"}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
+      {"{\"Sucesso\":true,\"Quantidade\":\"abc\"}", false,
+       "Erro ao ler o retorno do WebService: o retorno não confirma"},
       {"{}", false, "Erro ao ler o retorno do WebService: o retorno não confirma o recebimento"},
       {"{\"Desconhecido\":{\"Sucesso\":true}}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},
       {"{\"Sucesso\":true,\"Quantidade\":0}", false, "Erro ao ler o retorno do WebService: o retorno não confirma"},

@@ -215,7 +215,8 @@ TEST_F(ELTest, RepliesInCdataInsideReturn) {
   const auto cdata = [](const std::string& conteudo) { return RespostaEL("<![CDATA[" + conteudo + "]]>"); };
   server.SetReplies("/Recepcionar", {cdata("<mensagens><mensagens>Senha & usuário inválidos</mensagens></mensagens>"),
                                      cdata("H4SH"),
-                                     cdata("<numeroLote>42</numeroLote><dataRecebimento>2024-05-13T12:31:00"
+                                     cdata("<?xml version=\"1.0\" encoding=\"UTF-8\"?><numeroLote>42</numeroLote>"
+                                           "<dataRecebimento>2024-05-13T12:31:00"
                                            "</dataRecebimento><numeroProtocolo>P7</numeroProtocolo>"),
                                      cdata("true")});
   NovaNota();

@@ -298,16 +298,16 @@ TEST_F(EquiplanoTest, TheCancellationTimeIsThePlatforms) {
   TInfCancelamento canc;
   canc.NumeroNFSe = "901";
   canc.MotCancelamento = "Erro de digitação";
-  server.SetDefaultReply(Retorno("esCancelarNfse", "<esCancelarNfseResposta xmlns=\"" + kNs + "\"><sucesso>true</sucesso>"
-                                 "<dtCancelamento>2024-05-13T12:40:00</dtCancelamento></esCancelarNfseResposta>"));
+  const std::string raiz = "<esCancelarNfseResposta xmlns=\"" + kNs + "\">";
+  server.SetDefaultReply(Retorno("esCancelarNfse", raiz + "<sucesso>true</sucesso><dtCancelamento>2024-05-13T12:40:00"
+                                                          "</dtCancelamento></esCancelarNfseResposta>"));
   nfse.CancelarNFSe(canc);
   const auto& C = nfse.WebService().CancelaNFSe;
   ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
   EXPECT_TRUE(C.Sucesso);
   EXPECT_EQ(C.DataCanc, fiscal::EncodeDateTime(2024, 5, 13, 12, 40, 0));
 
-  server.SetDefaultReply(Retorno("esCancelarNfse", "<esCancelarNfseResposta xmlns=\"" + kNs + "\"><sucesso>false</sucesso>"
-                                 "</esCancelarNfseResposta>"));
+  server.SetDefaultReply(Retorno("esCancelarNfse", raiz + "<sucesso>false</sucesso></esCancelarNfseResposta>"));
   nfse.CancelarNFSe(canc);
   EXPECT_FALSE(C.Sucesso);
   EXPECT_EQ(C.DataCanc, 0);

@@ -278,7 +278,8 @@ TEST_F(ISSLencoisTest, TheCancellationTimeIsTheProcessingTime) {
 
   server.SetDefaultReply(Resultado(
       "CancelarNotaFiscal",
-      "<Retorno><Nota><Numero>901</Numero><Cancelamento><MotivoCodigo>2</MotivoCodigo></Cancelamento></Nota></Retorno>"));
+      "<Retorno><Nota><Numero>901</Numero><Cancelamento><MotivoCodigo>2</MotivoCodigo></Cancelamento></Nota>"
+      "</Retorno>"));
   nfse.CancelarNFSe(Cancelamento());
   EXPECT_EQ(C.DataCanc, 0);
 }
