@@ -128,10 +128,11 @@ std::vector<int> dependentTypes(Kind k) {
 
 void checkReportQuery(QSqlDatabase db, const QString& sql) {
   // Counted before the text is converted: a statement many times longer than the engine takes is
-  // refused without reading it (each character is at least one byte).
+  // refused without reading it (each character is at least one byte; a definition's reader stops
+  // one byte past the bound, so no length is told).
   if (std::size_t(sql.size()) > SQLParse::kMaxStatementBytes)
-    refuse("o comando tem " + std::to_string(sql.size()) + " caracteres, mais do que o banco de dados aceita (" +
-               std::to_string(SQLParse::kMaxStatementBytes) + " bytes)",
+    refuse("o comando tem mais bytes do que o banco de dados aceita (" + std::to_string(SQLParse::kMaxStatementBytes) +
+               ")",
            sql);
   SQLParse::TReportQueryCheck check = SQLParse::CheckReportQuery(sql.toStdString());
   if (!check.refusal.empty()) refuse(check.refusal, sql);
