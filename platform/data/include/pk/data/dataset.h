@@ -203,7 +203,8 @@ class DataSet {
   void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }
   int packetSize() const { return packet_; }
 
-  // Statements of reports: with it on, open() runs checkReportQuery first. For statements that
+  // Statements of reports: with it on, open() runs checkReportQuery first (once per statement text:
+  // opened again with other parameters, it is not checked again). For statements that
   // come from definitions a user may write (reports), which must never change data nor read secrets.
   void setQueriesOnly(bool on) { queriesOnly_ = on; }
   bool queriesOnly() const { return queriesOnly_; }
@@ -340,6 +341,7 @@ class DataSet {
   int packet_ = 50;
   bool forwardOnly_ = false;
   bool queriesOnly_ = false;
+  QString checkedSql_;  // the statement last passed by checkReportQuery (a detail opens per master row)
   mutable int dropped_ = 0;
   State state_ = State::Inactive;
   bool inMemory_ = false;
