@@ -182,9 +182,10 @@ void checkReportQuery(QSqlDatabase db, const QString& sql) {
           case kTable:
           case kView:
             if (SQLParse::IsSecretName(d.on) || SQLParse::IsSecretName(d.field))
-              reach(n, "lê senhas, chaves ou o certificado digital (" + d.on + (d.field.empty() ? "" : "." + d.field) +
-                           ")");
-            if (SQLParse::IsMonitoringName(d.on)) reach(n, "lê as tabelas de monitoramento do banco de dados (" + d.on + ")");
+              reach(n, "lê senhas, chaves ou o certificado digital (" + d.on +
+                           (d.field.empty() ? "" : "." + d.field) + ")");
+            if (SQLParse::IsMonitoringName(d.on))
+              reach(n, "lê as tabelas de monitoramento do banco de dados (" + d.on + ")");
             pending.push_back({Kind::Relation, d.on, d.on});
             break;
           // A sequence behind a routine, view or computed column: its step cannot be told from the
