@@ -471,16 +471,24 @@ TEST_F(Dialogs, ChartAndFilterStatementsOnlyRead) {
 TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
   auto state = [&] {
     QSqlQuery q(database());
-    EXPECT_TRUE(q.exec("SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), (SELECT COUNT(*) FROM NFSE_RPS_SEQUENCIA) "
-                       "FROM RDB$DATABASE") &&
+    EXPECT_TRUE(q.exec("SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), (SELECT COUNT(*) FROM NFSE_RPS_SEQUENCIA), "
+                       "GEN_ID(GEN_LOTE_NFSE, 0) FROM RDB$DATABASE") &&
                 q.next());
-    return q.value(0).toString() + "|" + q.value(1).toString();
+    return q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
   };
+  {
+    QSqlQuery q(database());
+    ASSERT_TRUE(q.exec("CREATE PROCEDURE \"prc_step\" RETURNS (N BIGINT) AS BEGIN N = GEN_ID(GEN_LOTE_NFSE, 1); "
+                       "SUSPEND; END"));
+  }
   const QString before = state();
   const std::pair<const char*, const char*> charts[] = {
       {"SELECT 'A', GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1000000) FROM RDB$DATABASE",
        "O relatório não pode avançar sequências (GEN_ID)"},
       {"SELECT 'A', NR_RPS FROM PRC_RPS_AUTOINC(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
+      {"SELECT 'A', NR_RPS FROM \"PRC_RPS_AUTOINC \"(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
+      {"SELECT 'A', N FROM \"prc_step\"", "O relatório não pode usar prc_step, que avança sequências"},
+      {"SELECT 'A', MON$STATEMENT_ID FROM MON$STATEMENTS", "O relatório não pode ler as tabelas de monitoramento"},
   };
   for (const auto& [sql, refused] : charts) {
     boxes.clear();
@@ -488,13 +496,17 @@ TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
     EXPECT_EQ(Open<TFrmGrafico>("passo"), nullptr) << sql;
     EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(refused))) << boxes.lastText().toStdString();
   }
-  chart("lista", "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O", "SerieTipo=2",
-        "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=Sit.Lista\r\nDescription=Situações\r\nDataType=CheckList\r\n"
-        "Nome Campo=O.TP_SIT\r\nLookup SQL=SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL\r\n");
-  boxes.clear();
-  EXPECT_EQ(Open<TFrmGrafico>("lista"), nullptr);
-  EXPECT_TRUE(boxes.lastText().startsWith("O relatório não pode ler senhas, chaves nem o certificado digital"))
-      << boxes.lastText().toStdString();
+  for (const char* list : {"SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL",
+                           "SELECT CD_EMP, \"NM_SNH_ARQ_CRT_PFX \" FROM \"CERTIFICADO_DIGITAL \""}) {
+    chart("lista", "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O", "SerieTipo=2",
+          "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=Sit.Lista\r\nDescription=Situações\r\nDataType=CheckList\r\n"
+          "Nome Campo=O.TP_SIT\r\nLookup SQL=" +
+              QString::fromLatin1(list) + "\r\n");
+    boxes.clear();
+    EXPECT_EQ(Open<TFrmGrafico>("lista"), nullptr) << list;
+    EXPECT_TRUE(boxes.lastText().startsWith("O relatório não pode ler senhas, chaves nem o certificado digital"))
+        << boxes.lastText().toStdString();
+  }
   EXPECT_EQ(state(), before);
 }
 

@@ -185,7 +185,10 @@ void DataSet::discardRows() {
 
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
-  if (queriesOnly_) checkReportQuery(db_, sql_);
+  if (queriesOnly_ && sql_ != checkedSql_) {
+    checkReportQuery(db_, sql_);
+    checkedSql_ = sql_;
+  }
   discardRows();
   state_ = State::Inactive;
   cur_ = 0;

@@ -1,6 +1,7 @@
 #include "pk/data/dataset.h"
 #include "pk/db/testdb.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 using pk::data::DataError;
@@ -392,4 +393,89 @@ TEST_F(DataSetTest, ReportStatementsReadNoSecretAndChangeNothing) {
   EXPECT_EQ(count("SELECT GEN_ID(GEN_LOTE_NFSE, 0) FROM RDB$DATABASE"), 0);
   EXPECT_EQ(count("SELECT GEN_ID(GEN_VENDAS, 0) FROM RDB$DATABASE"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM NFSE_RPS_SEQUENCIA"), 0);
+}
+
+// What the engine names and what it records decide, not a spelling: a blank before a quoted name's
+// closing quote, a lower-case quoted routine, a computed column behind a table or a view, a packaged
+// routine and the monitoring tables. Each probe is refused, and nothing it would step, lock or leak
+// has moved: the sequences, the RPS counter and the secrets stay where they were.
+TEST_F(DataSetTest, ReportStatementsAreCheckedByTheEnginesOwnNames) {
+  for (const char* ddl : {
+           "INSERT INTO CERTIFICADO_DIGITAL (CD_EMP, NM_SNH_ARQ_CRT_PFX, TX_SNH) VALUES (1, 'senha-pfx', 'senha-tx')",
+           "INSERT INTO NFSE_PARAMETROS (CD_EMP, NM_NFS_WEB_SNH, TX_NFS_CHV_AUT) VALUES (1, 'senha-web', 'chave-aut')",
+           "INSERT INTO USUARIOS (CD_USU, NM_USU, NM_SNH) VALUES (1, 'ANA', 'hash-ana')",
+           "INSERT INTO EMITENTE (CD_EMP, NM_RAZ) VALUES (1, 'OFICINA')",
+           "CREATE VIEW \"V_CERT\" AS SELECT CD_EMP, TX_SNH FROM CERTIFICADO_DIGITAL",
+           "CREATE VIEW \"v_cert\" AS SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX AS S FROM CERTIFICADO_DIGITAL",
+           "CREATE VIEW \"vw_mon\" AS SELECT MON$SQL_TEXT AS T FROM MON$STATEMENTS",
+           "CREATE FUNCTION \"fn_sec\" RETURNS VARCHAR(600) AS BEGIN RETURN (SELECT MAX(NM_SNH_ARQ_CRT_PFX) FROM "
+           "CERTIFICADO_DIGITAL); END",
+           "CREATE PROCEDURE \"prc_step\" RETURNS (N BIGINT) AS BEGIN N = GEN_ID(GEN_LOTE_NFSE, 1); SUSPEND; END",
+           // reads through a lower-case routine: only the engine's record says so
+           "CREATE PROCEDURE \"le step\" RETURNS (N BIGINT) AS BEGIN SELECT N FROM \"prc_step\" INTO :N; SUSPEND; END",
+           "CREATE PACKAGE \"pk_sec\" AS BEGIN FUNCTION \"ler\" RETURNS VARCHAR(600); END",
+           "CREATE PACKAGE BODY \"pk_sec\" AS BEGIN FUNCTION \"ler\" RETURNS VARCHAR(600) AS BEGIN RETURN "
+           "(SELECT MAX(S) FROM \"v_cert\"); END END",
+           // computed columns of a table the report reads, directly or through a view
+           "ALTER TABLE EMITENTE ADD NR_PASSO COMPUTED BY (GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1))",
+           "CREATE TABLE \"Cofre\" (CD INTEGER, \"Senha \" COMPUTED BY ((SELECT MAX(TX_SNH) FROM CERTIFICADO_DIGITAL)))",
+           "INSERT INTO \"Cofre\" (CD) VALUES (1)",
+           "CREATE VIEW \"vw emit\" AS SELECT CD_EMP, NM_RAZ FROM EMITENTE",
+       }) {
+    QSqlQuery q(database());
+    ASSERT_TRUE(q.exec(QString::fromLatin1(ddl))) << ddl << "\n" << q.lastError().text().toStdString();
+  }
+  struct Case {
+    const char* sql;
+    const char* refusal;  // a part of the message
+  };
+  const Case cases[] = {
+      {"SELECT \"NM_SNH_ARQ_CRT_PFX \" AS P, CAST(\"BB_ARQ_CRT_PFX \" AS VARCHAR(8000)) AS B FROM "
+       "\"CERTIFICADO_DIGITAL \"",
+       "ler senhas, chaves nem o certificado digital (NM_SNH_ARQ_CRT_PFX)"},
+      {"SELECT * FROM \"NFSE_PARAMETROS \"", "todas as colunas (*) de NFSE_PARAMETROS"},
+      {"SELECT \"NM_SNH  \" FROM USUARIOS", "(NM_SNH)"},
+      {"WITH C AS (SELECT \"NM_SNH \" AS S FROM \"USUARIOS \") SELECT S FROM C", "(NM_SNH)"},
+      {"SELECT LIST(\"TX_NFS_CHV_AUT \") FROM NFSE_PARAMETROS", "(TX_NFS_CHV_AUT)"},
+      {"SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM \"CERTIFICADO_DIGITAL \" WHERE "
+       "\"NM_SNH_ARQ_CRT_PFX \" STARTING WITH 's')",
+       "(CERTIFICADO_DIGITAL)"},
+      {"SELECT NR_RPS FROM \"PRC_RPS_AUTOINC \"(1, 'A')", "usar PRC_RPS_AUTOINC, que altera dados (UPDATE)"},
+      {"SELECT * FROM \"V_CERT \"", "usar V_CERT, que lê senhas, chaves ou o certificado digital (CERTIFICADO_DIGITAL"},
+      {"SELECT S FROM \"v_cert\"", "usar v_cert, que lê senhas"},
+      {"SELECT \"fn_sec\"() FROM RDB$DATABASE", "usar fn_sec, que lê senhas"},
+      {"SELECT N FROM \"prc_step\"", "usar prc_step, que avança sequências (GEN_ID)"},
+      {"SELECT N FROM \"le step  \"", "usar prc_step, que avança sequências"},
+      {"SELECT \"pk_sec\".\"ler\"() FROM RDB$DATABASE", "usar v_cert, que lê senhas"},
+      {"SELECT * FROM EMITENTE", "usar EMITENTE.NR_PASSO, que avança sequências (GEN_ID)"},
+      {"SELECT NM_RAZ FROM \"vw emit \"", "usar EMITENTE.NR_PASSO"},
+      {"SELECT CD FROM \"Cofre \"", "usar Cofre.Senha, que lê senhas"},
+      {"SELECT MON$SQL_TEXT FROM MON$STATEMENTS", "tabelas de monitoramento do banco de dados (MON$SQL_TEXT)"},
+      {"select a.mon$remote_address from \"MON$ATTACHMENTS \" a", "tabelas de monitoramento"},
+      {"SELECT T FROM \"vw_mon\"", "usar vw_mon, que lê as tabelas de monitoramento do banco de dados (MON$STATEMENTS)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    DataSet ds(database());
+    ds.setSql(c.sql);
+    ds.setQueriesOnly(true);
+    try {
+      ds.open();
+      ADD_FAILURE() << "ran";
+    } catch (const DataError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.refusal), std::string::npos) << what;
+      for (const char* secret : {"senha-pfx", "senha-tx", "senha-web", "chave-aut", "hash-ana"})
+        EXPECT_EQ(what.find(secret), std::string::npos) << what;
+    }
+  }
+  // What anyone may read still runs, however its names are spelled.
+  DataSet ok(database());
+  ok.setSql("SELECT NM_USU FROM \"USUARIOS \" WHERE CD_USU = 1");
+  ok.setQueriesOnly(true);
+  EXPECT_NO_THROW(ok.open());
+  for (const char* g : {"GEN_NOTAS_FISCAIS_SERVICO", "GEN_LOTE_NFSE"})
+    EXPECT_EQ(count(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(g))), 0) << g;
+  EXPECT_EQ(count("SELECT COUNT(*) FROM NFSE_RPS_SEQUENCIA"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CERTIFICADO_DIGITAL WHERE NM_SNH_ARQ_CRT_PFX = 'senha-pfx'"), 1);
 }

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace reportfiles {
@@ -115,31 +116,37 @@ TReportInfo TReportDefinition::Info() const {
 int TReportDefinition::DataSetCount() const { return int(FIni->readInteger("DATASETS", "Count", 0)); }
 int TReportDefinition::FilterCount() const { return int(FIni->readInteger("FILTERS", "Count", 0)); }
 
-TDataSetDef TReportDefinition::DataSet(int n) const {
+TDataSetDef TReportDefinition::DataSet(int n) const { return DataSet(n, SQLParse::kMaxStatementBytes); }
+
+TDataSetDef TReportDefinition::DataSet(int n, std::size_t maxSqlBytes) const {
   const std::string s = section(DataSetSection(n));
   TDataSetDef d;
   d.Number = n;
   d.Name = str(*FIni, s, "Name");
   d.Executed = FIni->readBool(s, "Executed", false);
   d.LoadFromFile = FIni->readBool(s, "LoadFromFile", false);
+  // Never further than one byte past the bound: a longer statement is refused when it is opened
+  // (each byte is at least one character), and a definition of any size costs no more than that.
   std::vector<std::uint8_t> all;
-  for (int k = 0;; ++k) {
+  for (int k = 0; all.size() <= maxSqlBytes; ++k) {
     const std::string name = key("SQL", k);
     if (!FIni->valueExists(s, name)) break;
     const auto piece = FIni->readBinary(s, name);
     if (k == 0) d.FirstPieceSQL = ansiText(piece);
-    all.insert(all.end(), piece.begin(), piece.end());
+    const std::size_t room = maxSqlBytes + 1 - all.size();
+    all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(std::min(piece.size(), room)));
   }
   d.SQL = ansiText(all);
-  for (const auto& [k, v] : FIni->values(s)) {
+  // By the keys alone: the values of the statement's pieces are not copied again.
+  for (const std::string& k : FIni->keys(s)) {
     const QString name = QString::fromStdString(k);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0) continue;
     const QString prop = name.mid(dot + 1);
     if (prop.compare(u"DisplayFormat", Qt::CaseInsensitive) == 0)
-      d.DisplayFormats.append({name.left(dot), QString::fromStdString(v)});
+      d.DisplayFormats.append({name.left(dot), str(*FIni, s, k)});
     else if (prop.compare(u"EditMask", Qt::CaseInsensitive) == 0)
-      d.EditMasks.append({name.left(dot), QString::fromStdString(v)});
+      d.EditMasks.append({name.left(dot), str(*FIni, s, k)});
   }
   d.SerieTipo = int(FIni->readInteger(s, "SerieTipo", 0));
   d.SerieDescricao = str(*FIni, s, "SerieDescricao");

@@ -122,6 +122,25 @@ TEST_F(Files, SetSqlKeepsTheNewStatementAlone) {
   }
 }
 
+// A statement is read up to one byte past the bound (and refused when it is opened), however long
+// the definition's pieces run on; one just within it is read whole, its display formats beside it.
+TEST_F(Files, StatementIsReadOnlyUpToTheBound) {
+  const std::size_t bound = 5000;
+  for (const std::size_t size : {bound, bound + 1, bound + 30 * 1023}) {
+    QByteArray text = "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=A\r\nVALOR.DisplayFormat=#,##0.00\r\n";
+    const QByteArray piece = QByteArray(1023, 'x').toHex();
+    for (std::size_t k = 0; k * 1023 < size; ++k) {
+      text += (k == 0 ? QByteArray("SQL") : "SQL" + QByteArray::number(qulonglong(k))) + '=';
+      text += (k + 1) * 1023 <= size ? piece : piece.left(qsizetype(size - k * 1023) * 2);
+      text += "\r\n";
+    }
+    const TDataSetDef d = TReportDefinition(write("longo.zqd", text)).DataSet(1, bound);
+    EXPECT_EQ(std::size_t(d.SQL.size()), std::min(size, bound + 1)) << size;
+    ASSERT_EQ(d.DisplayFormats.size(), 1) << size;
+    EXPECT_EQ(d.DisplayFormats[0].second, "#,##0.00");
+  }
+}
+
 TEST_F(Files, FilterValuesWriteReadAndReset) {
   const QString path = dir.path() + "/r.rfv";
   {

@@ -15,11 +15,16 @@ namespace SQLParse {
 using detail::uc;
 using detail::upperChar;
 
+bool IsSecretName(const std::string& name);
+bool IsMonitoringName(const std::string& name);
+
 namespace {
 
 struct Token {
   enum Kind { Word, Name, Text, Symbol } kind;
-  std::string text;  // Word: in capitals; Name: inside the quotes, in capitals; Symbol: the character
+  // Names as the engine names them: a Word in capitals, a Name (quoted) as written without its
+  // trailing blanks; a Text as written; a Symbol the character.
+  std::string text;
   int depth = 0;     // parentheses around it
 };
 
@@ -73,8 +78,10 @@ std::vector<Token> tokenize(const std::string& sql) {
           }
           break;
         }
-        inside += c == '"' ? upperChar(sql[j]) : sql[j];
+        inside += sql[j];
       }
+      if (c == '"')
+        while (!inside.empty() && inside.back() == ' ') inside.pop_back();
       out.push_back({c == '"' ? Token::Name : Token::Text, std::move(inside), depth});
       i = std::min(n, j + 1);
     } else if (wordChar(c)) {
@@ -109,6 +116,14 @@ const std::set<std::string>& secretTables() {
   return names;
 }
 
+// A name compared with the lists above without regard to case: a quoted lower-case spelling names
+// another object, but refusing it costs a report nothing.
+std::string upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) c = upperChar(c);
+  return u;
+}
+
 const char* const kWriteWords[] = {"INSERT", "UPDATE", "DELETE", "MERGE", "EXECUTE", "POST_EVENT", "AUTONOMOUS"};
 
 std::string stripped(const std::string& s) {
@@ -135,10 +150,15 @@ std::string refusal(const std::vector<Token>& t, bool body, TStrings& names) {
     if (isName(k)) {
       const bool number = k.kind == Token::Word && k.text[0] >= '0' && k.text[0] <= '9';
       if (!number && seen.insert(k.text).second) names.push_back(k.text);
-      if (secretNames().count(k.text))
+      const std::string u = upper(k.text);
+      if (IsSecretName(u))
         return why("o relatório não pode ler senhas, chaves nem o certificado digital",
-                   "lê senhas, chaves ou o certificado digital", k.text);
-      if (secretTables().count(k.text)) secretTable = k.text;
+                   "lê senhas, chaves ou o certificado digital", u);
+      // The engine's own tables of what runs now: another connection's statements and their texts.
+      if (IsMonitoringName(u))
+        return why("o relatório não pode ler as tabelas de monitoramento do banco de dados",
+                   "lê as tabelas de monitoramento do banco de dados", u);
+      if (secretTables().count(u)) secretTable = u;
       if (body)
         for (const char* w : kWriteWords)
           if (isWord(k, w)) return why("", "altera dados", k.text);
@@ -167,6 +187,9 @@ std::string refusal(const std::vector<Token>& t, bool body, TStrings& names) {
 }
 
 }  // namespace
+
+bool IsSecretName(const std::string& name) { return secretNames().count(upper(name)) > 0; }
+bool IsMonitoringName(const std::string& name) { return upper(name).rfind("MON$", 0) == 0; }
 
 bool IsReadOnlyQuery(const std::string& sql) {
   // The words of the top level, and the ";" there.

@@ -345,6 +345,14 @@ TEST(SQLParseReportQuery, RefusesSecretsSequenceStepsAndLocks) {
       {"SELECT TX_NFS_CHV_AUT FROM NFSE_PARAMETROS", "(TX_NFS_CHV_AUT)"},
       {"SELECT \"nm_nfs_web_snh\" FROM NFSE_PARAMETROS", "(NM_NFS_WEB_SNH)"},
       {"SELECT * FROM USUARIOS", "todas as colunas (*) de USUARIOS"},
+      // a blank before the closing quote is no part of the name
+      {"SELECT \"NM_SNH_ARQ_CRT_PFX \" FROM T", "(NM_SNH_ARQ_CRT_PFX)"},
+      {"SELECT A FROM \"CERTIFICADO_DIGITAL   \"", "(CERTIFICADO_DIGITAL)"},
+      {"SELECT * FROM \"NFSE_PARAMETROS \"", "todas as colunas (*) de NFSE_PARAMETROS"},
+      {"SELECT \" NM_SNH\" FROM USUARIOS", ""},  // a leading blank is: no such column
+      // the monitoring tables: another connection's statements
+      {"SELECT MON$SQL_TEXT FROM MON$STATEMENTS", "monitoramento do banco de dados (MON$SQL_TEXT)"},
+      {"select count(*) from \"MON$ATTACHMENTS \"", "(MON$ATTACHMENTS)"},
       {"SELECT X.* FROM (SELECT * FROM NFSE_PARAMETROS) X", "de NFSE_PARAMETROS"},
       // sequence steps and row locks
       {"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1000000) FROM RDB$DATABASE", "sequências (GEN_ID)"},
@@ -364,8 +372,12 @@ TEST(SQLParseReportQuery, RefusesSecretsSequenceStepsAndLocks) {
       EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << c.sql << "\n" << r.refusal;
   }
   // Every name is handed over for the caller to look up among the routines.
-  EXPECT_EQ(CheckReportQuery("SELECT NR_RPS FROM PRC_RPS_AUTOINC(1, COALESCE(:S, '1')) P, \"Outra\" O").names,
-            (TStrings{"SELECT", "NR_RPS", "FROM", "PRC_RPS_AUTOINC", "COALESCE", "S", "P", "OUTRA", "O"}));
+  // Named as the engine names them: an unquoted name in capitals, a quoted one as written less its
+  // trailing blanks (leading ones stay).
+  EXPECT_EQ(CheckReportQuery("SELECT NR_RPS FROM prc_rps_autoinc(1, COALESCE(:S, '1')) P, \"Outra  \" O, "
+                             "\" V\", \"a \"\"b\"\" \"").names,
+            (TStrings{"SELECT", "NR_RPS", "FROM", "PRC_RPS_AUTOINC", "COALESCE", "S", "P", "Outra", "O", " V",
+                      "a \"b\""}));
   // A statement longer than the engine takes is refused unread.
   const std::string longo = "SELECT '" + std::string(kMaxStatementBytes, 'x') + "' FROM RDB$DATABASE";
   EXPECT_NE(CheckReportQuery(longo).refusal.find("mais do que o banco de dados aceita"), std::string::npos);

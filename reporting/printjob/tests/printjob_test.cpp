@@ -375,20 +375,35 @@ TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
 
 // No report reads a secret or moves a sequence, in any mode and as a sub-report: the certificate, a
 // sequence step (also behind a q'...' text) and a call of the procedure that takes RPS numbers are
-// refused before they run, and the sequence and the RPS counter stay as they were.
+// refused before they run, and the sequences and the RPS counter stay as they were. So are the same
+// reached by the engine's own spellings: a blank before a name's closing quote, lower-case quoted
+// views and routines, a table's computed columns, and the monitoring tables.
 TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
   auto state = [&] {
-    return onDatabase({"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), (SELECT LIST(NR_RPS) FROM NFSE_RPS_SEQUENCIA) "
-                       "FROM RDB$DATABASE"});
+    return onDatabase({"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), GEN_ID(GEN_LOTE_NFSE, 0), (SELECT LIST(NR_RPS) "
+                       "FROM NFSE_RPS_SEQUENCIA) FROM RDB$DATABASE"});
   };
   onDatabase({"CREATE TABLE CERTIFICADO_DIGITAL (CD_EMP INTEGER, BB_ARQ_CRT_PFX BLOB SUB_TYPE BINARY, "
               "NM_SNH_ARQ_CRT_PFX VARCHAR(100))",
               "CREATE GENERATOR GEN_NOTAS_FISCAIS_SERVICO",
+              "CREATE GENERATOR GEN_LOTE_NFSE",
               "CREATE TABLE NFSE_RPS_SEQUENCIA (CD_EMP INTEGER, TP_SER VARCHAR(5), NR_RPS INTEGER)",
               "CREATE PROCEDURE PRC_RPS_AUTOINC (CD_EMP INTEGER, TP_SER VARCHAR(5)) RETURNS (NR_RPS INTEGER) AS BEGIN "
               "UPDATE NFSE_RPS_SEQUENCIA S SET S.NR_RPS = S.NR_RPS + 1 WHERE S.CD_EMP = :CD_EMP RETURNING NEW.NR_RPS "
               "INTO :NR_RPS; SUSPEND; END",
+              "CREATE TABLE USUARIOS (CD_USU INTEGER, NM_USU VARCHAR(50), NM_SNH VARCHAR(200))",
+              "CREATE TABLE NFSE_PARAMETROS (CD_EMP INTEGER, NM_NFS_WEB_SNH VARCHAR(20))",
+              "CREATE VIEW \"V_CERT\" AS SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX AS S FROM CERTIFICADO_DIGITAL",
+              "CREATE VIEW \"v_cert\" AS SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX AS S FROM CERTIFICADO_DIGITAL",
+              "CREATE FUNCTION \"fn_sec\" RETURNS VARCHAR(100) AS BEGIN RETURN (SELECT MAX(S) FROM \"v_cert\"); END",
+              "CREATE PROCEDURE \"prc_step\" RETURNS (N BIGINT) AS BEGIN N = GEN_ID(GEN_LOTE_NFSE, 1); SUSPEND; END",
+              "ALTER TABLE EMITENTE ADD NR_PASSO COMPUTED BY (GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 1))",
+              "CREATE TABLE \"Cofre\" (CD INTEGER, \"Senha \" COMPUTED BY ((SELECT MAX(NM_SNH_ARQ_CRT_PFX) FROM "
+              "CERTIFICADO_DIGITAL)))",
               "INSERT INTO CERTIFICADO_DIGITAL VALUES (1, 'PFX-BYTES', 'senha-do-pfx')",
+              "INSERT INTO USUARIOS VALUES (1, 'ANA', 'hash-da-ana')",
+              "INSERT INTO NFSE_PARAMETROS VALUES (1, 'senha-web')",
+              "INSERT INTO \"Cofre\" (CD) VALUES (1)",
               "INSERT INTO NFSE_RPS_SEQUENCIA VALUES (1, '1', 40)"});
   const QString before = state();
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
@@ -403,13 +418,33 @@ TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
       {"SELECT q'{'}' AS A, NEXT VALUE FOR GEN_NOTAS_FISCAIS_SERVICO FROM RDB$DATABASE --'",
        "O relatório não pode avançar sequências (NEXT VALUE FOR)"},
       {"SELECT NR_RPS FROM PRC_RPS_AUTOINC(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
+      {"SELECT \"NM_SNH_ARQ_CRT_PFX \" AS P, CAST(\"BB_ARQ_CRT_PFX \" AS VARCHAR(8000)) AS B FROM "
+       "\"CERTIFICADO_DIGITAL \"",
+       "O relatório não pode ler senhas, chaves nem o certificado digital (NM_SNH_ARQ_CRT_PFX)"},
+      {"SELECT * FROM \"NFSE_PARAMETROS \"", "O relatório não pode ler todas as colunas (*) de NFSE_PARAMETROS"},
+      {"SELECT \"NM_SNH  \" FROM USUARIOS", "O relatório não pode ler senhas, chaves nem o certificado digital (NM_SNH)"},
+      {"WITH C AS (SELECT \"NM_SNH \" AS S FROM USUARIOS) SELECT S FROM C", "O relatório não pode ler senhas"},
+      {"SELECT LIST(\"NM_NFS_WEB_SNH \") AS S FROM NFSE_PARAMETROS", "O relatório não pode ler senhas"},
+      {"SELECT 1 AS S FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM \"CERTIFICADO_DIGITAL \" WHERE "
+       "\"NM_SNH_ARQ_CRT_PFX \" STARTING WITH 's')",
+       "O relatório não pode ler senhas"},
+      {"SELECT NR_RPS FROM \"PRC_RPS_AUTOINC \"(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
+      {"SELECT S FROM \"V_CERT \"", "O relatório não pode usar V_CERT, que lê senhas"},
+      {"SELECT S FROM \"v_cert\"", "O relatório não pode usar v_cert, que lê senhas"},
+      {"SELECT \"fn_sec\"() AS S FROM RDB$DATABASE", "O relatório não pode usar v_cert, que lê senhas"},
+      {"SELECT N FROM \"prc_step\"", "O relatório não pode usar prc_step, que avança sequências"},
+      {"SELECT * FROM EMITENTE", "O relatório não pode usar EMITENTE.NR_PASSO, que avança sequências"},
+      {"SELECT CD FROM \"Cofre \"", "O relatório não pode usar Cofre.Senha, que lê senhas"},
+      {"SELECT MON$SQL_TEXT AS S FROM MON$STATEMENTS", "O relatório não pode ler as tabelas de monitoramento"},
   };
   for (const auto& [sql, refused] : probes) {
     SCOPED_TRACE(sql.toStdString());
     const QStringList errors = refusedInEveryMode(sql);
     ASSERT_EQ(errors.size(), 5);
     for (const QString& e : errors) EXPECT_TRUE(e.startsWith(refused)) << e.toStdString();
-    EXPECT_FALSE(folder.read("saida.csv").contains("senha-do-pfx"));
+    const QString csv = folder.read("saida.csv");
+    for (const char* secret : {"senha-do-pfx", "PFX-BYTES", "hash-da-ana", "senha-web"})
+      EXPECT_FALSE(csv.contains(secret)) << secret;
     EXPECT_EQ(state(), before);
   }
 }

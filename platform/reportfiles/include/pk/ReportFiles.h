@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -132,6 +133,9 @@ class TReportDefinition {
   TReportInfo Info() const;
   int DataSetCount() const;
   TDataSetDef DataSet(int n) const;  // n from 1; a section beyond the count reads as empty
+  // The statement's pieces are read up to one byte past `maxSqlBytes` and no further (a longer
+  // statement is refused when it is opened); DataSet(n) bounds it by the longest the engine takes.
+  TDataSetDef DataSet(int n, std::size_t maxSqlBytes) const;
   int FilterCount() const;
   TFilterDef Filter(int n) const;
 

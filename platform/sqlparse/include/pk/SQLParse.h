@@ -88,16 +88,22 @@ inline constexpr std::size_t kMaxStatementBytes = 10 * 1024 * 1024;
 struct TReportQueryCheck {
   // Why the statement may not run (Portuguese, lower-case start, no full stop); empty: it may.
   std::string refusal;
-  // Every name of the statement (in capitals; a quoted one as written, in capitals), once each in
-  // order: the caller looks them up among the database's procedures and functions, which a
-  // statement calls by name, with arguments or (a procedure) without (RoutineBodyRefusal).
+  // Every name of the statement as the engine names it (an unquoted one in capitals, a quoted one
+  // as written less its trailing blanks), once each in order: the caller looks them up among the
+  // database's tables, views, procedures, functions and packages by their exact stored names.
   TStrings names;
 };
 // Refused: a text longer than kMaxStatementBytes; anything IsReadOnlyQuery refuses; a name of the
 // certificate table or of a column holding a secret (passwords, keys, the certificate, password
-// hashes); a select-list "*" in a statement naming a table that holds such columns; a sequence step
-// (GEN_ID with a step other than 0, NEXT VALUE FOR); a row lock.
+// hashes), compared without regard to case; a select-list "*" in a statement naming a table that
+// holds such columns; a monitoring table (MON$...); a sequence step (GEN_ID with a step other than
+// 0, NEXT VALUE FOR); a row lock.
 TReportQueryCheck CheckReportQuery(const std::string& sql);
+// Whether a table or column name (as the engine names it) is the certificate table or a column that
+// holds a secret, and whether it is a monitoring table: for what a view or routine reads, as the
+// engine records it. Without regard to case.
+bool IsSecretName(const std::string& name);
+bool IsMonitoringName(const std::string& name);
 // The same for the source of a procedure, function or view a report names, where also every word that
 // writes (INSERT, UPDATE, DELETE, MERGE, EXECUTE, POST_EVENT, AUTONOMOUS) is refused, as is a
 // missing source. Its names are added to `names` (those not there yet).

@@ -172,10 +172,12 @@ struct DataSetNotice {
 };
 
 // The check of a statement a report runs (printjob and its designer, the report repository's
-// charts and filter lists): SQLParse::CheckReportQuery on the text, then every procedure, function
-// or view of the database it names, and those they name, must pass RoutineBodyRefusal (their sources
-// are read from the system tables). Throws DataError with the reason in Portuguese; the statement
-// itself never reaches the database.
+// charts and filter lists): SQLParse::CheckReportQuery on the text; then every table, view,
+// procedure, function and package it names (by the engine's exact names), every computed column of
+// those tables and all they depend on as the engine records it (RDB$DEPENDENCIES, transitively)
+// may read no secret nor monitoring table and use no sequence, and every routine, package and
+// computed column reached must pass RoutineBodyRefusal on its source. Throws DataError with the
+// reason in Portuguese; the statement itself never reaches the database.
 void checkReportQuery(QSqlDatabase db, const QString& sql);
 
 class DataSet {
@@ -201,7 +203,8 @@ class DataSet {
   void setPacketSize(int rows) { packet_ = rows < 1 ? 1 : rows; }
   int packetSize() const { return packet_; }
 
-  // Statements of reports: with it on, open() runs checkReportQuery first. For statements that
+  // Statements of reports: with it on, open() runs checkReportQuery first (once per statement text:
+  // opened again with other parameters, it is not checked again). For statements that
   // come from definitions a user may write (reports), which must never change data nor read secrets.
   void setQueriesOnly(bool on) { queriesOnly_ = on; }
   bool queriesOnly() const { return queriesOnly_; }
@@ -338,6 +341,7 @@ class DataSet {
   int packet_ = 50;
   bool forwardOnly_ = false;
   bool queriesOnly_ = false;
+  QString checkedSql_;  // the statement last passed by checkReportQuery (a detail opens per master row)
   mutable int dropped_ = 0;
   State state_ = State::Inactive;
   bool inMemory_ = false;
