@@ -6,7 +6,6 @@
 // before it sends (a missing address or namespace only the city hall can give).
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 
 #include <fstream>
