@@ -167,8 +167,8 @@ INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO, TF_VAR_SRV, TF_COD_ITM_LST_SRV, TF_
   TF_SUB_MOT_CAN, TF_SUB_CHV_NFS_CAN, TF_OSN, TF_TIP_OSN)
 VALUES ('proPadraoNacional', 'PadraoNacional', 'N', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S',
   'S', 'S', 'S', 'S');
--- Every other platform the issuing program serves, so that a company that chooses its municipality's
--- platform issues at once. A platform's switches are named in its list (the column without "TF_"; the
+-- Every platform the issuing program serves, so that a company that chooses its municipality's platform
+-- issues at once (the national row above is kept as it is). A platform's switches are named in its list (the column without "TF_"; the
 -- others are 'N'): the fields of the note its documents carry, the certificate where it signs or
 -- identifies the issuer with one, its cancellation and substitution with what they take. Notes go
 -- with their totals (TF_VAR_SRV 'N'): the adapters make the service items a document needs. Step
