@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -125,6 +126,38 @@ TEST_F(SeededDatabase, UpgradeTakesAnOlderDatabaseForwardOnce) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).contains("SYS_PARAMS.CD_VRS")) << e.what();
   }
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM SYS_PARAMS").toInt(), 0);
+}
+
+// Every row of NFSE_PROVEDORES, ordered, each as its values joined.
+QStringList platformRows(QSqlDatabase& db) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(q.exec("SELECT * FROM NFSE_PROVEDORES ORDER BY TP_PRO"));
+  QStringList rows;
+  while (q.next()) {
+    QStringList values;
+    for (int i = 0; i < q.record().count(); ++i) values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+    rows << values.join(u'|');
+  }
+  return rows;
+}
+
+// A database of the version before the platform rows gets those it lacks, as a new database has them,
+// and keeps the rows it has as they are (one set up by hand differs from the shipped one).
+TEST_F(SeededDatabase, UpgradeAddsTheMissingPlatformRowsAndKeepsTheOthers) {
+  QSqlDatabase& db = database();
+  const QStringList shipped = platformRows(db);
+  EXPECT_GT(shipped.size(), 100);
+  pk::data::exec(db, "DELETE FROM NFSE_PROVEDORES WHERE TP_PRO NOT IN ('proPadraoNacional', 'proBetha')");
+  pk::data::exec(db, "UPDATE NFSE_PROVEDORES SET NM_PRO = 'Betha', TF_DES_SRV = 'N', TF_USA_CRT = NULL "
+                     "WHERE TP_PRO = 'proBetha'");
+  const QStringList before = platformRows(db);
+  ASSERT_EQ(before.size(), 2);
+  pk::data::exec(db, "UPDATE SYS_PARAMS SET CD_VRS = 10000004");
+  EXPECT_EQ(pk::db::upgradeDatabase(db), QList<int>{10000005});
+  QStringList expected = shipped;
+  for (QString& row : expected)
+    if (row.startsWith(QStringLiteral("proBetha|"))) row = before.filter(QStringLiteral("proBetha|")).value(0);
+  EXPECT_EQ(platformRows(db), expected);
 }
 
 // The run command's tool brings an existing demo database of an older version up to date.

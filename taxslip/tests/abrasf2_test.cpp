@@ -89,6 +89,8 @@ class AbrasfV2Test : public JanelaTaxslip {
     ASSERT_TRUE(QFile::copy(origem + QStringLiteral("nfse_v2_01.xsd"), pasta + QStringLiteral("nfse_v2_01.xsd")));
     ASSERT_TRUE(QFile::copy(origem + QStringLiteral("xmldsig-core-schema20020212.xsd"),
                             pasta + QStringLiteral("xmldsig-core-schema20020212.xsd")));
+    // A bare row with the switches below, in place of the one the database ships.
+    exec("DELETE FROM NFSE_PROVEDORES WHERE TP_PRO = 'proFiorilli'");
     exec("INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO) VALUES ('proFiorilli', 'Fiorilli')");
     switches({{"TF_DES_SRV", "S"}, {"TF_COD_ITM_LST_SRV", "S"}, {"TF_EXG_ISS", "S"}}, QStringLiteral("proFiorilli"));
     certificado(QStringLiteral("proFiorilli"));

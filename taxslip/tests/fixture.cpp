@@ -79,14 +79,15 @@ void BaseTaxslip::ordem(int cdVnd, double S, double P, double T, double D, bool 
 
 void JanelaTaxslip::SetUp() {
   BaseTaxslip::SetUp();
-  nfse::TFiscalNFSeProviderManager::RegistrarClasse("Agili", &nfse::CriarProvedor<TFiscalNFSeProviderTaxslip>);
-  TFiscalNFSeProviderTaxslip::PorLote = false;
   fiscal::SetSleeper([](int) {});
   pk::os::setDocumentOpener("/bin/true");
   // The print-out template as an installation places it beside the program.
   ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/Reports")));
   ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/DANFSEPadrao.fr3"),
                           folder() + QStringLiteral("/Reports/DANFSEPadrao.fr3")));
+  if (!plataformaDeTeste) return;
+  nfse::TFiscalNFSeProviderManager::RegistrarClasse("Agili", &nfse::CriarProvedor<TFiscalNFSeProviderTaxslip>);
+  TFiscalNFSeProviderTaxslip::PorLote = false;
   const QString base = QString::fromStdString(servidor.BaseUrl());
   // The municipality names the test platform; the national layout reads its own section.
   const std::pair<const char*, const char*> urls[] = {
@@ -104,8 +105,9 @@ void JanelaTaxslip::SetUp() {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(ini.toUtf8());
   f.close();
-  // The demo company issues through the test platform; its switches start as the national ones.
-  // The demo company issues through the test platform.
+  // The demo company issues through the test platform, whose row starts bare (in place of the one the
+  // database ships for the platform it stands in for) with the switches below.
+  exec("DELETE FROM NFSE_PROVEDORES WHERE TP_PRO = 'proAgili'");
   exec("INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO) VALUES ('proAgili', 'Agili')");
   switches({{"TF_DES_SRV", "S"}, {"TF_COD_ITM_LST_SRV", "S"}, {"TF_CAN", "S"}, {"TF_CAN_MOT", "S"},
             {"TF_CAN_COD_CAN", "S"}, {"TF_SUB", "S"}, {"TF_SUB_COD_CAN", "S"}, {"TF_SUB_MOT_CAN", "S"}},
@@ -114,7 +116,7 @@ void JanelaTaxslip::SetUp() {
 }
 
 void JanelaTaxslip::TearDown() {
-  nfse::TFiscalNFSeProviderManager::RemoverClasse("Agili");
+  if (plataformaDeTeste) nfse::TFiscalNFSeProviderManager::RemoverClasse("Agili");
   fiscal::SetSleeper(nullptr);
   BaseTaxslip::TearDown();
 }
@@ -186,11 +188,15 @@ QString JanelaTaxslip::nota(const char* coluna, int codNota) {
 }
 
 void JanelaTaxslip::certificado(const QString& provedor) {
+  importarCertificado();
+  switches({{"TF_USA_CRT", "S"}}, provedor);
+}
+
+void JanelaTaxslip::importarCertificado() {
   const auto& pki = fiscal::testkit::TestPki::Get(std::string(PK_DIST_DIR) + "/../test-pki");
   exec("UPDATE CERTIFICADO_DIGITAL SET BB_ARQ_CRT_PFX = ?, NM_SNH_ARQ_CRT_PFX = ?, DH_INI = ?, DH_FIN = ? WHERE CD_EMP = 1",
        {QByteArray::fromStdString(pki.clientPfx), QString::fromStdString(pki.password),
         QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addYears(1)});
-  switches({{"TF_USA_CRT", "S"}}, provedor);
 }
 
 void JanelaTaxslip::servicosIni(const QString& ini) {

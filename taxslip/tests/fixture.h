@@ -52,6 +52,9 @@ class BaseTaxslip : public pk::db::TestDatabase {
 // demo company's municipality.
 class JanelaTaxslip : public BaseTaxslip {
  protected:
+  // Without it (cleared in a fixture's constructor) the real adapters serve, with the rows of
+  // NFSE_PROVEDORES the database ships, and the municipality text is the fixture's own.
+  bool plataformaDeTeste = true;
   void SetUp() override;
   void TearDown() override;
 
@@ -69,6 +72,7 @@ class JanelaTaxslip : public BaseTaxslip {
   QString nota(const char* coluna, int codNota);
   // The company's certificate (the test one) imported into the database; `provedor` signs with it.
   void certificado(const QString& provedor);
+  void importarCertificado();
   // Replaces the municipality text beside the program.
   void servicosIni(const QString& ini);
   // The schema folder beside the program, as an installation has it.
