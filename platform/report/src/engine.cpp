@@ -613,7 +613,7 @@ struct Report::Impl : Evaluator {
     }
     if (grew) shiftBelowGrownMemos(b, p);
     for (const Item& it : p.items)
-      if (it.kind == Item::Text && it.obj->stretch) p.height = std::max(p.height, it.r.bottom());
+      if (it.kind == Item::Text) p.height = std::max(p.height, it.r.bottom());
     return p;
   }
 
