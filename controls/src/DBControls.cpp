@@ -2,11 +2,15 @@
 
 #include "vx/EditMask.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -263,9 +267,7 @@ void TDBComboBox::UpdateRecord() {
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (FLoading) return;
-    FDirty = true;
-    LimitLength();
+    if (!FLoading) FDirty = true;
   });
 }
 
@@ -273,21 +275,72 @@ int TDBMemo::MaxLength() const {
   return FDataSet ? FDataSet->TextLength(FieldIndex()) : 0;
 }
 
-void TDBMemo::LimitLength() {
-  // The text column holds so many characters: what was typed or pasted past them (it ends at the
-  // cursor) is taken back at once, as an edit box stops at its length, instead of failing when the
-  // record is saved.
+// The text column holds so many characters: what would pass them is never inserted, as an edit box
+// stops at its length, instead of failing when the record is saved. Taking an excess back once it
+// is in left the editor's undo history pointing past the text.
+int TDBMemo::Room() const {
   const int max = MaxLength();
-  const int excess = max > 0 ? int(toPlainText().size()) - max : 0;
-  if (excess <= 0 || FLimiting) return;
-  FLimiting = true;
-  QTextCursor c = textCursor();
-  const int end = c.position() >= excess ? c.position() : int(toPlainText().size());
-  c.setPosition(end - excess);
-  c.setPosition(end, QTextCursor::KeepAnchor);
-  c.removeSelectedText();
-  setTextCursor(c);
-  FLimiting = false;
+  if (max <= 0) return -1;
+  const QTextCursor c = textCursor();
+  const int length = document()->characterCount() - 1;  // without the closing paragraph mark
+  return std::max(0, max - (length - (c.selectionEnd() - c.selectionStart())));
+}
+
+namespace {
+// The first `room` characters of `text`, a surrogate pair never split.
+QString FitText(const QString& text, int room) {
+  if (room < 0 || text.size() <= room) return text;
+  qsizetype cut = room;
+  if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+  return text.left(cut);
+}
+}  // namespace
+
+void TDBMemo::keyPressEvent(QKeyEvent* e) {
+  const int room = isReadOnly() ? -1 : Room();
+  if (room >= 0) {
+    // What the key would put into the text: a line break, or its printable text (a key with Ctrl
+    // is a command).
+    qsizetype adds = 0;
+    const QString text = e->text();
+    const bool command = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) adds = 1;
+    else if (!command && !text.isEmpty() && (text.at(0).isPrint() || (text.at(0) == u'\t' && !tabChangesFocus())))
+      adds = text.size();
+    if (adds > room) {
+      e->accept();
+      return;
+    }
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void TDBMemo::inputMethodEvent(QInputMethodEvent* e) {
+  const int room = isReadOnly() ? -1 : Room();
+  if (room < 0 || e->commitString().size() <= room) {
+    QPlainTextEdit::inputMethodEvent(e);
+    return;
+  }
+  QInputMethodEvent fitted(e->preeditString(), e->attributes());
+  fitted.setCommitString(FitText(e->commitString(), room), e->replacementStart(), e->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&fitted);
+  e->setAccepted(fitted.isAccepted());
+}
+
+void TDBMemo::insertFromMimeData(const QMimeData* source) {
+  const int room = Room();
+  if (room < 0 || !source) {
+    QPlainTextEdit::insertFromMimeData(source);
+    return;
+  }
+  // Plain text only, one character per position ("\r\n" is one line break), cut to the room.
+  QString text = source->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text = FitText(text, room);
+  if (text.isEmpty()) return;  // nothing fits: the text and its selection stay as they are
+  QMimeData fitted;
+  fitted.setText(text);
+  QPlainTextEdit::insertFromMimeData(&fitted);
 }
 
 void TDBMemo::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {

@@ -117,12 +117,17 @@ class TDBMemo : public QPlainTextEdit, public TFieldLink {
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;
+  // What is typed, pasted or dropped is cut to the room left before it goes in, so the editor's
+  // undo history always matches its text.
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  void LimitLength();
+  // Characters that may still go in, in place of the selection; -1 without a limit.
+  int Room() const;
   bool FLoading = false;
   bool FDirty = false;
-  bool FLimiting = false;
 };
 
 class TVXDBLookupComboTree : public QComboBox, public TFieldLink {

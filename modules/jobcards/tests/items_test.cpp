@@ -2,6 +2,7 @@
 // leaving it, Escape, and a line the order refuses.
 #include "jobfixture.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QTabBar>
@@ -115,7 +116,8 @@ TEST_F(JobcardsTest, TextsStopAtTheirColumnsLength) {
   EXPECT_EQ(memo->MaxLength(), 500);  // VARCHAR(500)
   const QString before = memo->toPlainText();
   memo->moveCursor(QTextCursor::Start);
-  memo->insertPlainText(QString(2160, u'A'));  // as pasted in front of it
+  QApplication::clipboard()->setText(QString(2160, u'A'));
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);  // pasted in front of it
   EXPECT_EQ(memo->toPlainText(), QString(500 - before.size(), u'A') + before);
   memo->UpdateRecord();
   EXPECT_EQ(pk::qttest::errorOf([&] { set(c, "TX_DEF_DCL", QString(501, u'B')); }),

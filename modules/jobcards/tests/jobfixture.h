@@ -7,6 +7,7 @@
 #include "jobcards/UViz_OrdensServico.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QTimer>
 
 class JobcardsTest : public ModuleTest {
@@ -107,6 +108,28 @@ class JobcardsTest : public ModuleTest {
                      "INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, "
                      "NR_VLR_TOT) VALUES (?, ?, 1, 5, 1, 'SV', 1, ?, ?)",
                      {company, sale, total, total});
+  }
+
+  // A program folder in which the report launcher prints orders: the runner, its Config.ini on the
+  // test's database and the order print-outs. The runner works on the database file itself: the
+  // test lets go of it first.
+  QString printingFolder() {
+    const pk::data::ConnectionParams p = params();
+    registry.reset();
+    db_ = QSqlDatabase();
+    pk::data::closeConnection(name_);
+    const QString dir = folder.path();
+    QDir().mkpath(dir + QStringLiteral("/Reports"));
+    for (const QString& f : QDir(QStringLiteral(PK_DIST_DIR "/Reports")).entryList({QStringLiteral("Ordem_Servico*")}))
+      EXPECT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + f, dir + QStringLiteral("/Reports/") + f));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/printjob"), dir + QStringLiteral("/printjob")));
+    QFile ini(dir + QStringLiteral("/Config.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=%2\r\nUser=SYSDBA\r\nPassword=\r\n"
+                             "[IMPRESSAO]\r\nModelo=3\r\n")
+                  .arg(QFileInfo(p.database).path(), QFileInfo(p.database).fileName())
+                  .toUtf8());
+    return dir;
   }
 
   vx::TModuleInstance* module = nullptr;

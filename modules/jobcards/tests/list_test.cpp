@@ -198,24 +198,8 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
                    {k, k % 2 ? 3 : 6});
   // A discount given at the receipt: the print-out shows it and the total the client pays.
   pk::data::exec(database(), "UPDATE VENDAS SET NR_VLR_DSC = -47 WHERE CD_EMP = 1 AND CD_VND = 1");
-  // The runner works on the database file itself: this test lets go of it first.
-  const pk::data::ConnectionParams p = params();
-  registry.reset();
-  db_ = QSqlDatabase();
-  pk::data::closeConnection(name_);
-  // A program folder with the runner, its Config.ini and the order print-outs.
-  const QString dir = folder.path();
-  QDir().mkpath(dir + QStringLiteral("/Reports"));
-  for (const QString& f : QDir(QStringLiteral(PK_DIST_DIR "/Reports")).entryList({QStringLiteral("Ordem_Servico*")}))
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + f, dir + QStringLiteral("/Reports/") + f));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/printjob"), dir + QStringLiteral("/printjob")));
+  const QString dir = printingFolder();
   QFile ini(dir + QStringLiteral("/Config.ini"));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write(QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=%2\r\nUser=SYSDBA\r\nPassword=\r\n"
-                           "[IMPRESSAO]\r\nModelo=3\r\n")
-                .arg(QFileInfo(p.database).path(), QFileInfo(p.database).fileName())
-                .toUtf8());
-  ini.close();
 
   // Model 3 has no definition: the plain one is printed and the model goes back to 1.
   EXPECT_EQ(TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 1, 2, QStringLiteral("os-000001")),
@@ -241,4 +225,59 @@ TEST_F(JobcardsTest, OrderPrintedThroughTheLauncher) {
                            "Telefone: (41)98888-7777"})
     EXPECT_TRUE(full.contains(QString::fromUtf8(text))) << text << "\n" << full.toStdString();
   EXPECT_FALSE(full.contains(QStringLiteral("TELA LCD")));  // only this order's items
+}
+
+// Long texts take the lines they need on both print-outs and push the rows below them down: a
+// 500-character defect stays above the diagnosis, the type, payment and delivery rows, a client's
+// name of 99 characters above the equipment (pdftotext shows the lines in order, none mixed).
+TEST_F(JobcardsTest, PrintedOrderRowsGrowWithTheirText) {
+  auto words = [](const char* stem, int n) {
+    QStringList w;
+    for (int i = 1; i <= n; ++i) w << QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(i, 2, 10, QLatin1Char('0'));
+    return w.join(u' ');
+  };
+  const QString defect = words("DEF", 81) + QStringLiteral(" FIM DO DEFEITO");
+  const QString name = words("NOME", 13) + QStringLiteral(" JUNIOR X");
+  ASSERT_EQ(defect.size(), 500);
+  ASSERT_EQ(name.size(), 99);
+  pk::data::exec(database(), "UPDATE ORDENS_SERVICO SET TX_DEF_DCL = ? WHERE CD_EMP = 1 AND CD_VND = 1", {defect});
+  pk::data::exec(database(),
+                 "UPDATE CLIENTES SET NM_CLI = ? WHERE CD_CLI = (SELECT CD_CLI FROM VENDAS WHERE CD_EMP = 1 AND "
+                 "CD_VND = 1)",
+                 {name});
+  const QString dir = printingFolder();
+  struct Case {
+    int items;
+    const char* file;
+    QStringList belowDefect, belowName;
+  };
+  const QList<Case> cases = {
+      {2, "os-meia", {"Diagnóstico:", "Tipo:", "Pagamento:", "Previsão:", "Código"}, {"Equipamento:", "Nº Série"}},
+      {8, "os-inteira", {"DIAGNÓSTICO", "Técnico:", "Código"}, {"Endereço:", "Cidade:", "EQUIPAMENTO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 1, c.items, QString::fromLatin1(c.file));
+    const QString text = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/") + c.file + ".pdf");
+    const QStringList lines = text.split(u'\n');
+    auto line = [&](const QString& s) {
+      for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(s)) return i;
+      ADD_FAILURE() << s.toStdString() << " not printed\n" << text.toStdString();
+      return -1;
+    };
+    // Every word of the defect, in order, on lines of their own.
+    int at = line("DEF01");
+    for (int i = 2; i <= 81; ++i) {
+      const int next = line(QStringLiteral("DEF%1").arg(i, 2, 10, QLatin1Char('0')));
+      EXPECT_GE(next, at) << i;
+      at = next;
+    }
+    const int defectEnd = line("FIM DO DEFEITO");
+    EXPECT_GE(defectEnd, line("DEF01") + 3);  // it took several lines
+    for (const QString& below : c.belowDefect) EXPECT_GT(line(below), defectEnd) << below.toStdString() << "\n" << text.toStdString();
+    const int nameEnd = line("JUNIOR X");
+    EXPECT_GT(nameEnd, line("NOME01"));
+    for (const QString& below : c.belowName) EXPECT_GT(line(below), nameEnd) << below.toStdString() << "\n" << text.toStdString();
+  }
 }

@@ -57,6 +57,9 @@ TFrmRelatorio::TFrmRelatorio(QWidget* owner, vx::TModuleInstance* module, const 
     : shared::TFrmBase(owner, module, module ? module->ModuleInfo() : vx::TModuleInfo(), false, true, QString()) {
   setObjectName(QStringLiteral("FrmRelatorio"));
   setWindowTitle(QStringLiteral("Relatório"));
+  // A dialog over the main window, never a sub-window of its area: a sub-window went behind the
+  // report list it holds as soon as the list was clicked.
+  FMdiChild = false;
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   SetWhiteLook();
   setMinimumSize(0, 132);
@@ -162,6 +165,10 @@ bool TFrmRelatorio::FormCreate() {
     deleteLater();
     return false;
   }
+  // The window system keeps the dialog in front of the main window, and so of the list it holds.
+  // Not the list itself: it is disabled while the dialog is open, and would disable the dialog too.
+  QWidget* over = MainWindow();
+  if (over && over != this && !over->isAncestorOf(this)) setParent(over, windowFlags());
   if (!shared::TFrmBase::FormCreate()) return false;
   QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_FOCUSFIRST)));
   return true;

@@ -9,6 +9,11 @@
 #include "vx/ReportRights.h"
 
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWindow>
 #include <QTest>
 
 using namespace reports;
@@ -201,6 +206,42 @@ TEST_F(Repository, OpeningReportsAndCharts) {
   QFile args(prog + "/args.txt");
   ASSERT_TRUE(args.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(args.readAll()), "[" + prog + "/Reports/sem_filtros.zqd]\n[1]\n[ ]\n");
+}
+
+// In the main window the repository is a sub-window of its area; the filter window it opens is a
+// dialog the window system keeps over the main window, not a sub-window that a click on the
+// greyed list sent behind it.
+TEST_F(Repository, TheFilterWindowStaysOverTheListItHolds) {
+  QMainWindow main;
+  auto* area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.resize(1024, 700);
+  main.show();
+  auto* w = Open();
+  ASSERT_TRUE(w);
+  QWidget* listFrame = w->Frame();
+  ASSERT_TRUE(qobject_cast<QMdiSubWindow*>(listFrame));  // the list is a sub-window
+  w->CriaRelatorio("ordens_situacao", false);
+  QPointer<TFrmRelatorio> dialog = qobject_cast<TFrmRelatorio*>(w->FChildForm.data());
+  ASSERT_TRUE(dialog) << boxes.lastText().toStdString();
+  EXPECT_FALSE(w->isEnabled());
+  EXPECT_TRUE(dialog->isWindow());
+  EXPECT_EQ(dialog->parentWidget(), &main);
+  ASSERT_TRUE(dialog->windowHandle());
+  EXPECT_EQ(dialog->windowHandle()->transientParent(), main.windowHandle());
+  EXPECT_EQ(area->subWindowList().size(), 1);
+  EXPECT_TRUE(dialog->isEnabled());
+  EXPECT_TRUE(dialog->isVisible());
+  // A click on the list's frame leaves the dialog open and the list held.
+  QTest::mouseClick(listFrame, Qt::LeftButton, {}, QPoint(listFrame->width() / 2, 4));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(w->isEnabled());
+  // Placed over the list, inside the main window.
+  EXPECT_TRUE(main.geometry().contains(dialog->geometry().center()));
+  dialog->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(dialog);
+  EXPECT_TRUE(w->isEnabled());
 }
 
 TEST(ReportsModule, DeclaresItselfAsTheRepository) {

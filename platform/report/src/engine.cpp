@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -551,6 +552,7 @@ struct Report::Impl : Evaluator {
   Placed build(const Band& b) {
     Placed p;
     p.height = b.height;
+    bool grew = false;
     for (const Obj& o : b.objects) {
       Item it;
       it.obj = &o;
@@ -566,9 +568,11 @@ struct Report::Impl : Evaluator {
           it.text = op.text;
           if (o.stretch) {
             double need = measure(o, it.text);
-            if (need > o.h) it.r.setHeight(need);
+            if (need > o.h) {
+              it.r.setHeight(need);
+              grew = true;
+            }
           }
-          p.height = std::max(p.height, it.r.bottom());
           break;
         case Obj::Line: it.kind = Item::Line; break;
         case Obj::Rect: it.kind = Item::Rect; break;
@@ -607,7 +611,39 @@ struct Report::Impl : Evaluator {
       }
       p.items.push_back(std::move(it));
     }
+    if (grew) shiftBelowGrownMemos(b, p);
+    for (const Item& it : p.items)
+      if (it.kind == Item::Text) p.height = std::max(p.height, it.r.bottom());
     return p;
+  }
+
+  // The rows below a memo that grew move down with it: an object whose top lies at or below the
+  // memo's bottom, as the template places them, moves by what the memo grew plus what the memo
+  // itself moved. The band grows by the most any object moved.
+  static void shiftBelowGrownMemos(const Band& b, Placed& p) {
+    constexpr double eps = 0.01;
+    const size_t n = b.objects.size();
+    std::vector<double> grow(n, 0), shift(n, 0);
+    for (const Item& it : p.items)
+      if (it.kind == Item::Text && it.obj->stretch) grow[size_t(it.obj - b.objects.data())] = it.r.height() - it.obj->h;
+    std::vector<size_t> byTop(n);
+    for (size_t k = 0; k < n; ++k) byTop[k] = k;
+    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t l, size_t r) { return b.objects[l].y < b.objects[r].y; });
+    double most = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const Obj& o = b.objects[byTop[i]];
+      double by = 0;
+      // Only stretched memos of some height push: they lie wholly above, so come first in byTop.
+      for (size_t j = 0; j < i; ++j) {
+        const Obj& above = b.objects[byTop[j]];
+        if (above.kind == Obj::Memo && above.stretch && above.h > eps && above.y + above.h <= o.y + eps)
+          by = std::max(by, shift[byTop[j]] + grow[byTop[j]]);
+      }
+      shift[byTop[i]] = by;
+      most = std::max(most, by);
+    }
+    for (Item& it : p.items) it.r.translate(0, shift[size_t(it.obj - b.objects.data())]);
+    p.height = std::max(p.height, b.height + most);
   }
 
   void put(Placed& p, double y, double left) {

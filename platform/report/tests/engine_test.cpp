@@ -176,6 +176,63 @@ TEST(ReportEngine, VariablesAreExpressionsUnlessMultiLine) {
   EXPECT_TRUE(text.contains("Período: 01/03/2024 a 31/03/2024"));
 }
 
+// A memo that grows with its text pushes the rows below it down, row by row (a row below a grown
+// memo that grows itself pushes further), and the band with them; what stands beside it stays.
+TEST(ReportEngine, RowsBelowAGrownMemoMoveDown) {
+  Report r;
+  r.loadFromString(R"(<Report><Page margin="0">
+      <MasterData dataset="T" height="20">
+        <Memo x="0" y="0" width="60" height="5" stretch="1">[T."A"]</Memo>
+        <Memo x="100" y="0" width="90" height="5">Ao lado [T."N"]</Memo>
+        <Memo x="0" y="5" width="60" height="5" stretch="1">[T."B"]</Memo>
+        <Memo x="100" y="5" width="90" height="5">Direita [T."N"]</Memo>
+        <Rect x="100" y="12" width="20" height="5" fill="#0000ff"/>
+        <Memo x="0" y="12" width="60" height="5">Fim [T."N"]</Memo>
+      </MasterData>
+    </Page></Report>)");
+  auto words = [](const char* stem, int n) {
+    QStringList w;
+    for (int i = 1; i <= n; ++i) w << QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(i, 2, 10, QLatin1Char('0'));
+    return w.join(u' ');
+  };
+  MemoryTable t;
+  t.addField({"N", {}, FieldKind::Integer});
+  t.addField({"A", {}, FieldKind::Text});
+  t.addField({"B", {}, FieldKind::Text});
+  t.appendRow({1, words("alfa", 24), words("beta", 12)});
+  t.appendRow({2, "curto", "breve"});
+  r.addDataSource("T", &t);
+  r.prepare();
+  QTemporaryDir dir;
+  r.exportPdf(dir.filePath("s.pdf"));
+  const QStringList lines = pdfText(dir.filePath("s.pdf")).split(u'\n');
+  auto first = [&](const QString& s) {
+    for (int i = 0; i < lines.size(); ++i)
+      if (lines[i].contains(s)) return i;
+    return -1;
+  };
+  const int alfaEnd = first("alfa24"), betaStart = first("beta01"), betaEnd = first("beta12");
+  ASSERT_GE(alfaEnd, first("alfa01") + 2) << lines.join('\n').toStdString();  // it did grow
+  EXPECT_EQ(first("Ao lado 1"), first("alfa01"));
+  // The next row starts below the grown memo, its neighbour with it.
+  EXPECT_GT(betaStart, alfaEnd) << lines.join('\n').toStdString();
+  EXPECT_EQ(first("Direita 1"), betaStart);
+  EXPECT_GT(betaEnd, betaStart);
+  EXPECT_GT(first("Fim 1"), betaEnd);
+  // The band grew by as much: the second record follows whole, its rows where the template puts them.
+  EXPECT_GT(first("curto"), first("Fim 1"));
+  EXPECT_EQ(first("breve"), first("curto") + 1);
+  EXPECT_EQ(first("Direita 2"), first("breve"));
+  EXPECT_GT(first("Fim 2"), first("breve"));
+  // The rectangle moved with its row: the template's place of it is clear.
+  const QImage page = r.renderPage(0, 96);
+  auto px = [](double mm) { return int(mm * 96 / 25.4); };
+  int blue = 0;
+  while (blue < page.height() && QColor(page.pixel(px(118), blue)) != QColor(Qt::blue)) ++blue;
+  EXPECT_GT(blue, px(20));
+  EXPECT_LT(blue, page.height());
+}
+
 TEST(ReportEngine, ErrorsNameWhatIsWrong) {
   struct Case {
     const char* xml;
