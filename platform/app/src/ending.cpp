@@ -47,13 +47,15 @@ std::vector<std::function<void()>>& hooks() {
   return h;
 }
 
-// Only what is safe inside a signal handler: note the signal and wake the event loop.
+// Only what is safe inside a signal handler: note the signal and wake the event loop and the watcher.
 void OnEndSignal(int sig) {
+  const int interrupted = errno;  // the interrupted code's, kept
   gEndSignal = sig;
   const char c = 1;
   ssize_t written = ::write(gSignalPipe[1], &c, 1);
   written = ::write(gRequestPipe[1], &c, 1);
   (void)written;
+  errno = interrupted;
 }
 
 // Waits for the first end signal off the main thread: cuts the long calls short, then the grace
