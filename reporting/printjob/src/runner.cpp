@@ -117,7 +117,7 @@ int Runner::run() {
   } catch (const std::exception& e) {
     exit_ = ExitError;
     // Asked to end: what failed was cut short on purpose (the cancelled statement), nothing to tell.
-    if (!pk::os::endRequested() && !dynamic_cast<const pk::SilentAbort*>(&e)) {
+    if (!pk::os::endRequested()) {
       ui_.beforeMessage();
       ui_.error(QString::fromUtf8(e.what()));
     }
