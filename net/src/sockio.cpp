@@ -223,11 +223,26 @@ void Listener::start(const std::string& bindAddress, int port,
     stop_ = false;
     ended_ = false;
     thread_ = std::thread([this, onAccept = std::move(onAccept)] {
+        // Out of descriptors (or kernel memory) the waiting connection stays queued and poll wakes at
+        // once: the thread pauses, longer each time up to half a second, and says so once until an
+        // accept succeeds again.
+        int pauseMs = 0;
         while (!stop_.load()) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
             const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) continue;
+            if (c < 0) {
+                const int error = errno;
+                if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) continue;
+                if (pauseMs == 0)
+                    logError("Cannot take new connections on port " + std::to_string(port_) + " (" +
+                             std::strerror(error) + "): they wait until the process has descriptors again.");
+                pauseMs = std::clamp(pauseMs * 2, 10, 500);
+                for (int waited = 0; waited < pauseMs && !stop_.load(); waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            pauseMs = 0;
             if (stop_.load()) {
                 ::close(c);
                 break;

@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+
 using namespace vx;
 using namespace std::chrono_literals;
 using vxtest::RawPeer;
@@ -24,11 +28,13 @@ struct Logged {
         });
     }
     ~Logged() { setLogSink(nullptr); }
-    bool contains(const std::string& part) {
+    bool contains(const std::string& part) { return count(part) > 0; }
+    int count(const std::string& part) {
         std::lock_guard l(m);
+        int n = 0;
         for (auto& s : lines)
-            if (s.find(part) != std::string::npos) return true;
-        return false;
+            if (s.find(part) != std::string::npos) ++n;
+        return n;
     }
 };
 
@@ -631,5 +637,64 @@ TEST_F(SocketTest, ConnectionsAreBoundedAndAFailingAcceptKeepsTheServer) {
     server.OnClientConnect = nullptr;
     auto e = rawClient();
     EXPECT_TRUE(runUntil([&] { return server.GetActiveConnections() == 4; }));
+    EXPECT_TRUE(server.Active());
+}
+
+namespace {
+
+// Takes every descriptor this process may still open (its limit lowered to the highest one in use),
+// and gives them back with the limit as it was.
+class DescriptorsUsedUp {
+public:
+    DescriptorsUsedUp() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        if (DIR* d = ::opendir("/proc/self/fd")) {
+            while (dirent* e = ::readdir(d)) highest = std::max(highest, std::atoi(e->d_name));
+            ::closedir(d);
+        }
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(highest);  // the directory's own descriptor is gone again
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+        usedUp_ = errno == EMFILE;
+    }
+    ~DescriptorsUsedUp() { giveBack(); }
+    bool usedUp() const { return usedUp_; }
+    void giveBack() {
+        for (int fd : taken_) ::close(fd);
+        taken_.clear();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+    bool usedUp_ = false;
+};
+
+}  // namespace
+
+// With no descriptor left for a new connection the server says so once, waits (instead of trying
+// again at once, a core's worth of calls) and takes the connection when descriptors come back.
+TEST_F(SocketTest, NoDescriptorsLeftIsReportedOnceAndServiceResumes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // made while it still can be
+    ASSERT_GE(fd, 0);
+    RawPeer peer(fd);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(server.ListeningPort()));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string report = "Cannot take new connections on port " + std::to_string(server.ListeningPort());
+    {
+        DescriptorsUsedUp none;
+        ASSERT_TRUE(none.usedUp());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);  // queued by the system
+        EXPECT_TRUE(runUntil([&] { return log.contains(report); }, 10000ms));
+        EXPECT_EQ(server.GetActiveConnections(), 0);
+    }
+    EXPECT_TRUE(runUntil([&] { return server.GetActiveConnections() == 1; }, 10000ms));
+    EXPECT_EQ(log.count(report), 1);
+    EXPECT_TRUE(log.contains("Too many open files")) << "the system's reason is given";
     EXPECT_TRUE(server.Active());
 }

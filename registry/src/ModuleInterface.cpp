@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
@@ -23,6 +24,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace vx {
 
@@ -190,6 +192,11 @@ int TExtendedModule::Execute(QObject* owner, TModuleInstance* module, const QStr
 // ---------------------------------------------------------------------------------------------
 // TResearchModule
 
+void TResearchResult::SetRunning(bool v) {
+  FRunning = v;
+  if (!v && FWaiting) FWaiting->quit();
+}
+
 TResearchModule::TResearchModule(TResearchExecute execute)
     : FExecute(std::move(execute)), FResearchResult(std::make_unique<TResearchResult>(this)) {}
 
@@ -202,8 +209,19 @@ bool TResearchModule::Research(QObject* owner, TModuleInstance* module, const QS
   FResearchResult->SetExecuted(false);
   if (FExecute) FExecute(owner, module, FResearchResult.get(), startStr);
   else FResearchResult->SetRunning(false);
-  while (FResearchResult->Running() && !ApplicationTerminating()) pumpMessages();
-  if (FResearchResult->Executed() && !ApplicationTerminating()) {
+  // A lookup closed at once ends the wait as its window is deleted: deleted here, at the caller's
+  // level, since a loop below would leave it for later.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (FResearchResult->Running() && !ApplicationTerminating()) {
+    // Waits for events (not a loop that polls them, which kept a core busy while the lookup was
+    // open). The loop is left by SetRunning(false), or by the application's exit, which leaves every
+    // running loop.
+    QEventLoop wait;
+    QEventLoop* const outer = std::exchange(FResearchResult->FWaiting, &wait);
+    wait.exec();
+    FResearchResult->FWaiting = outer;
+  }
+  if (FResearchResult->Executed() && !FResearchResult->Running() && !ApplicationTerminating()) {
     resultCount = FResearchResult->ResultCount;
     results = FResearchResult->Results;
     return true;

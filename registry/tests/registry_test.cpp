@@ -3,19 +3,23 @@
 #include "vx/User.h"
 #include "vx/messages.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDialog>
+#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 using namespace vx;
 using pk::qttest::errorOf;
@@ -210,6 +214,60 @@ TEST_F(Registry, ExtendedAndResearchModulesAnswerTheirCallers) {
   EXPECT_FALSE(res->Research(nullptr, nullptr, "none", count, results));
   EXPECT_TRUE(results.isEmpty());
   EXPECT_EQ(count, 0);
+}
+
+// A lookup window open over a record window: its caller waits for events, so the program sits idle
+// while the user reads the list (a loop that polled for them kept a core busy). The choice comes back
+// as before, when the window is deleted after its close, and also when it closes at once, while the
+// caller runs inside the program's own event loop (a button's click).
+TEST_F(Registry, ResearchWaitsIdleForTheLookupAndReturnsItsChoice) {
+  bool idled = false, gaveUp = false;
+  TResearchModule res([&](QObject*, TModuleInstance*, TResearchResult* r, const QString& start) {
+    auto* lookup = new QDialog;
+    lookup->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(lookup, &QObject::destroyed, [r] { r->SetRunning(false); });
+    auto choose = [r, start, lookup] {
+      r->Results = {start, 7};
+      r->ResultCount = 2;
+      r->SetExecuted(true);
+      lookup->close();
+    };
+    if (start == "at once") {
+      choose();
+      return;
+    }
+    // The user chooses once the program waits for input; a wait that never does is given up on.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, lookup,
+                     [&idled, lookup, choose] {
+                       if (!std::exchange(idled, true)) QTimer::singleShot(0, lookup, choose);
+                     });
+    QTimer::singleShot(10000, lookup, [&gaveUp, choose] {
+      gaveUp = true;
+      choose();
+    });
+    lookup->show();
+  });
+  int count = 0;
+  TResultArray results;
+  EXPECT_TRUE(res.Research(nullptr, nullptr, "ANA", count, results));
+  EXPECT_TRUE(idled && !gaveUp) << "the caller never let the program wait for events";
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(results, TResultArray({"ANA", 7}));
+
+  QEventLoop program;
+  bool answered = false, stuck = false;
+  QTimer::singleShot(0, &program, [&] {
+    answered = res.Research(nullptr, nullptr, "at once", count, results);
+    program.quit();
+  });
+  QTimer::singleShot(10000, &program, [&] {
+    stuck = true;
+    res.ResearchResult()->SetRunning(false);
+  });
+  program.exec();
+  EXPECT_FALSE(stuck) << "a lookup closed at once kept its caller waiting";
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(results, TResultArray({"at once", 7}));
 }
 
 TEST_F(Registry, HostProceduresAreCalledByName) {

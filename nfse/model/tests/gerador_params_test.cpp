@@ -2,8 +2,6 @@
 // project's real municipality list and the provider manager's real table.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "gerador_params.h"
 #include "nfse/ini_params.h"
 
@@ -38,8 +36,14 @@ TIniParams gerar(const std::string& linhas, const std::string& extras = {},
                  const std::string& plataformas = "; cabecalho\n[PadraoNacional]\nProRecepcionar=https://nac/base\n") {
   std::vector<std::string> l = g::GerarParametros(entradas(linhas, plataformas, extras));
   TIniParams ini;
-  ini.Carregar(std::accumulate(l.begin(), l.end(), std::string(),
-                               [](std::string a, const std::string& b) { return a + b + "\r\n"; }));
+  // Joined in place: the full table is thousands of lines, and a copy per line made every test
+  // quadratic (minutes under the sanitizers).
+  std::size_t tamanho = 0;
+  for (const std::string& linha : l) tamanho += linha.size() + 2;
+  std::string texto;
+  texto.reserve(tamanho);
+  for (const std::string& linha : l) texto.append(linha).append("\r\n");
+  ini.Carregar(texto);
   return ini;
 }
 

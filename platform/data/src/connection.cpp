@@ -2,6 +2,7 @@
 
 #include "engineicu.h"
 #include "fbstatus.h"
+#include "pk/endrequest.h"
 #include "pk/process.h"
 
 #include <ibase.h>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -293,7 +295,49 @@ void awaitEmbeddedEngine(const ConnectionParams& p) {
                       .toStdString());
 }
 
+// The attachments of the connections this process opened, by driver, for cancelling their statements
+// from another thread: a QSqlDatabase may only be touched by its own thread, the engine's handle by
+// any. A handle whose connection has been closed meanwhile is refused by the client library.
+struct OpenAttachments {
+  std::mutex mutex;
+  QHash<const QObject*, isc_db_handle> handles;
+};
+
+OpenAttachments& openAttachments() {
+  static OpenAttachments* a = new OpenAttachments;  // a cancel may come while the program ends
+  return *a;
+}
+
+void rememberAttachment(const QSqlDatabase& db) {
+  QSqlDriver* driver = db.driver();
+  const QVariant handle = driver ? driver->handle() : QVariant();
+  // The driver gives the engine's handle under its own name or as the plain type it is (an unsigned int).
+  const bool engineHandle = handle.isValid() && (qstrcmp(handle.typeName(), "isc_db_handle") == 0 ||
+                                                 handle.metaType() == QMetaType::fromType<isc_db_handle>());
+  if (!engineHandle || handle.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle))) return;
+  const isc_db_handle h = *static_cast<const isc_db_handle*>(handle.constData());
+  {
+    OpenAttachments& a = openAttachments();
+    std::lock_guard lock(a.mutex);
+    a.handles.insert(driver, h);
+  }
+  QObject::connect(driver, &QObject::destroyed, [driver] {
+    OpenAttachments& a = openAttachments();
+    std::lock_guard lock(a.mutex);
+    a.handles.remove(driver);
+  });
+}
+
 }  // namespace
+
+void cancelRunningStatements() {
+  OpenAttachments& a = openAttachments();
+  std::lock_guard lock(a.mutex);
+  for (isc_db_handle h : std::as_const(a.handles)) {
+    ISC_STATUS_ARRAY status{};
+    fb_cancel_operation(status, &h, fb_cancel_raise);  // nothing running, or closed: nothing to do
+  }
+}
 
 QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
   prepareEmbeddedEnvironment();
@@ -316,6 +360,10 @@ QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
                                            Qt::CaseInsensitive);
     throw DataError(err.text().toStdString(), ok ? code : 0, login);
   }
+  rememberAttachment(db);
+  // A program asked to end leaves its running statements at once (see pk::app::EndOnSignals).
+  static std::once_flag cancelOnEnd;
+  std::call_once(cancelOnEnd, [] { pk::os::onEndRequest(cancelRunningStatements); });
   return db;
 }
 

@@ -1,6 +1,7 @@
 #include "pk/data/dataset.h"
 
 #include "pk/SQLParse.h"
+#include "pk/endrequest.h"
 #include "pk/format.h"
 
 #include <QDateTime>
@@ -185,6 +186,8 @@ void DataSet::discardRows() {
 
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
+  // A program asked to end starts no report statement (one running then was cancelled).
+  if (queriesOnly_ && pk::os::endRequested()) throw DataError("operation was cancelled: the program is ending");
   if (queriesOnly_ && sql_ != checkedSql_) {
     checkReportQuery(db_, sql_);
     checkedSql_ = sql_;

@@ -29,6 +29,7 @@
 
 class QAction;
 class QDialog;
+class QEventLoop;
 
 namespace vx {
 
@@ -159,7 +160,8 @@ class TResearchResult {
   bool Executed() const { return FExecuted; }
   void SetExecuted(bool v) { FExecuted = v; }
   bool Running() const { return FRunning; }
-  void SetRunning(bool v) { FRunning = v; }
+  // The lookup window sets it false when it is done; that also wakes the Research waiting for it.
+  void SetRunning(bool v);
   class TResearchModule* ResearchModule() const { return FResearchModule; }
 
   TResultArray Results;
@@ -169,6 +171,8 @@ class TResearchResult {
   bool FExecuted = false;
   class TResearchModule* FResearchModule;
   bool FRunning = false;
+  QEventLoop* FWaiting = nullptr;  // Research's wait, while it runs
+  friend class TResearchModule;
 };
 
 // A research (lookup) module.

@@ -17,7 +17,9 @@
 #include <QUuid>
 
 #include "dbconfig.h"
+#include "pk/abort.h"
 #include "pk/data/connection.h"
+#include "pk/endrequest.h"
 #include "pk/process.h"
 #include "pk/reportpreview.h"
 #include "pk/reportrun.h"
@@ -70,6 +72,12 @@ void keepFreedMemoryForReuse() {
 #endif
 }
 
+// Asked to end (a session's end): the run stops before its next step, without a message. A statement
+// running at the request was cancelled and failed already.
+void stopWhenAskedToEnd() {
+  if (pk::os::endRequested()) throw pk::SilentAbort();
+}
+
 void registerScriptFunctions(Report& r) {
   r.registerFunction(QStringLiteral("FileExists"),
                      [](const QVariantList& a) { return QVariant(QFileInfo::exists(a.value(0).toString())); });
@@ -107,9 +115,12 @@ int Runner::run() {
   try {
     generate();
   } catch (const std::exception& e) {
-    ui_.beforeMessage();
-    ui_.error(QString::fromUtf8(e.what()));
     exit_ = ExitError;
+    // Asked to end: what failed was cut short on purpose (the cancelled statement), nothing to tell.
+    if (!pk::os::endRequested()) {
+      ui_.beforeMessage();
+      ui_.error(QString::fromUtf8(e.what()));
+    }
   }
   for (const QString& c : QSqlDatabase::connectionNames())
     if (c.startsWith(QStringLiteral("printjob-"))) QSqlDatabase::removeDatabase(c);
@@ -140,6 +151,7 @@ void Runner::generate() {
     return;
   }
   job.openDatasets();
+  stopWhenAskedToEnd();
 
   auto prepared = [&](Report& r) {
     r.loadFromFile(job.templatePath());
@@ -148,6 +160,7 @@ void Runner::generate() {
     job.bindSources(r);
     job.streamSources(&r);
     r.prepare();
+    stopWhenAskedToEnd();
   };
   const QString preview = dir_ + QStringLiteral("/ReportPreview");
   const pk::report::PdfInfo pdfInfo{{}, QStringLiteral("Pelruk"), QStringLiteral("Relatório"),

@@ -571,6 +571,56 @@ TEST_F(PrintjobRun, TerminationSignalEndsTheDesigner) {
   x.waitForFinished(10000);
 }
 
+// A session's end while a report's query would run for hours: the running statement is cancelled,
+// the program ends at once and cleanly (not by the grace period's last resort) and goes on to no
+// next step: no file is written, no error is told. For every end signal.
+TEST_F(PrintjobRun, EndSignalCancelsTheRunningQueryAndEndsTheRun) {
+  const QString program = folder.installProgram();
+  folder.writeDefinition("vendas", "SELECT COUNT(*) AS N FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B "
+                                   "CROSS JOIN RDB$FIELDS C CROSS JOIN RDB$FIELDS D");
+  const QString saida = folder.path() + "/saida.csv";
+  const DbSettings cfg = readDbSettings(folder.path());
+  pk::data::ConnectionParams params;
+  params.database = cfg.databaseName;
+  params.user = cfg.user;
+  params.password = cfg.password;
+  QSqlDatabase monitor = pk::data::openConnection(params, QStringLiteral("printjob-test-monitor"));
+  auto running = [&] {
+    QSqlQuery q(monitor);
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING 'CROSS JOIN RDB$FIELDS D'")) &&
+           q.next() && q.value(0).toInt() > 0;
+  };
+  for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sinal);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(program, {"-csv", def(), "1", "1", saida});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QDeadlineTimer prazo(120000);
+    while (!running() && !prazo.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
+    ASSERT_TRUE(running()) << p.readAllStandardError().toStdString();
+    ::kill(pid_t(p.processId()), sinal);
+    // Long enough for a loaded machine, far shorter than the query.
+    const bool terminou = p.waitForFinished(60000);
+    if (!terminou) {
+      p.kill();
+      p.waitForFinished(10000);
+    }
+    ASSERT_TRUE(terminou) << "still running after the signal";
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(saida));
+    EXPECT_FALSE(err.contains("cancel", Qt::CaseInsensitive)) << err.toStdString();
+    EXPECT_FALSE(running());
+  }
+  monitor = QSqlDatabase();
+  pk::data::closeConnection(QStringLiteral("printjob-test-monitor"));
+}
+
 // "-design": the definition's data sets (queries, with the filters applied) and the run's variables
 // are what the designer offers and previews; a damaged template is reported and left as it was.
 TEST_F(PrintjobRun, DesignerOpensOnTheTemplateWithTheRunsData) {

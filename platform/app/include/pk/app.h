@@ -28,9 +28,13 @@ void ReportEscaped(const std::exception* e);
 // loop and runs EndNow. Call it once the application object exists and before the first database
 // connection: the data layer keeps the handlers it finds then, so the engine's client library never
 // puts its own (which would shut the connections down under the running program) in their place.
+// The signal is also taken at once off the main thread: what was registered with pk::os::onEndRequest
+// runs (the statements running on the data layer's connections are cancelled, so a main thread held
+// in a long query comes back to its loop) and the grace period of EndNow starts then.
 void EndOnSignals();
 // Ends the program now: the OnEnding hooks run, open dialogs are left unanswered, every window closes
-// and every event loop is left; whatever still holds the program 10 seconds later ends with it.
+// and every event loop is left; whatever still holds the program 10 seconds later (counted from the
+// signal, when one ended it) ends with it.
 // From then on Ending() is true: windows close without their questions and save nothing.
 void EndNow();
 bool Ending();

@@ -80,6 +80,13 @@ void afterEngineWarmUp(QObject* context, std::function<void()> then);
 // its loginRefused() tells a refused user name or password from other failures.
 QSqlDatabase openConnection(const ConnectionParams& params, const QString& connectionName);
 
+// Cancels the statements running now on every connection openConnection opened in this process, from
+// any thread (not from a signal handler): the call running one fails with the engine's "operation was
+// cancelled" error, and the connection stays usable. A connection with nothing running is left alone.
+// Runs by itself when the program is asked to end (pk::os::requestEnd), so a query that would run
+// for minutes does not hold the program's end.
+void cancelRunningStatements();
+
 // Closes and removes a named connection.
 void closeConnection(const QString& connectionName);
 
