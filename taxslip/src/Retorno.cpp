@@ -114,12 +114,13 @@ QString ChaveNacional(TFiscalNFSe& comp) {
 }
 
 // The NFS-e number a reply gave to the note sent (the list's first invoice, filled from the note):
-// that invoice's own when the reply confirmed it, none when it confirmed only another invoice (the
+// that invoice's own when the reply confirmed it with one, none when it confirmed another invoice (the
 // NFS-e of another RPS), else the reply's own number (a reader that fills no invoice).
 QString NumeroDaNota(TFiscalNFSe& comp, const std::string& daResposta) {
   auto& notas = comp.NotasFiscais();
   if (notas.Count() == 0) return Q(daResposta).trimmed();
-  if (notas[0].Confirmada) return Q(notas[0].NFSe().Numero).trimmed();
+  const QString proprio = Q(notas[0].NFSe().Numero).trimmed();
+  if (notas[0].Confirmada && !proprio.isEmpty()) return proprio;
   for (int i = 1; i < notas.Count(); ++i)
     if (notas[i].Confirmada) return {};
   return Q(daResposta).trimmed();
