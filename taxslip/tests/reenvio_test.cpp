@@ -3,6 +3,8 @@
 // leaves the decision to the user instead of stopping every later "Emitir".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "adaptador.h"
 #include "fixture.h"
 
@@ -67,6 +69,22 @@ TEST_F(ConamTest, ALostReplyIsLeftToTheUserAndTheNoteGoesWhenTold) {
   ASSERT_FALSE(enviados.empty());
   EXPECT_NE(enviados[0].body.find("<Sdt_processarpsin>"), std::string::npos) << enviados[0].body;
   EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+}
+
+// A taker's name stored with a control character (as typed) would make the batch ill-formed: nothing
+// leaves, the note is not marked as sent, and the message names the field.
+TEST_F(ConamTest, ATakersNameWithAControlCharacterIsRefusedNamingTheField) {
+  exec("UPDATE CLIENTES SET NM_CLI = ? WHERE CD_CLI = (SELECT CD_CLI FROM VENDAS WHERE CD_EMP = 1 AND CD_VND = 2)",
+       {QStringLiteral("Oficina\x0BSul")});
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_TRUE(pedidos(QStringLiteral("conam")).empty());
+  EXPECT_TRUE(std::any_of(mensagens.begin(), mensagens.end(), [](const QString& m) {
+    return m.contains(QStringLiteral("O valor de \"RazSocTom\" contém um caractere de controle"));
+  })) << mensagens.join('\n').toStdString();
+  EXPECT_NE(nota("TP_SIT_NOT", cod), "E");
   EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
 }
 
