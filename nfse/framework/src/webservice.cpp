@@ -298,14 +298,15 @@ std::optional<std::pair<char32_t, size_t>> ReferenciaEm(std::string_view s, size
   if (hexa) ++p;
   const size_t inicio = p;
   std::uint64_t v = 0;
-  while (p < s.size() && p - inicio < 10 && std::isxdigit(static_cast<unsigned char>(s[p]))) {
-    const char c = s[p];
-    if (!hexa && !std::isdigit(static_cast<unsigned char>(c))) break;
-    v = v * (hexa ? 16 : 10) + static_cast<std::uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
-    ++p;
+  for (; p < s.size(); ++p) {
+    const auto c = static_cast<unsigned char>(s[p]);
+    const int d = std::isdigit(c) ? c - '0' : hexa && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1;
+    if (d < 0) break;
+    // Leading zeros may be many; past the last code point the value stays out of range.
+    v = std::min<std::uint64_t>(v * (hexa ? 16 : 10) + static_cast<std::uint64_t>(d), 0x110000);
   }
   if (p == inicio || p >= s.size() || s[p] != ';') return std::nullopt;
-  return std::make_pair(static_cast<char32_t>(std::min<std::uint64_t>(v, 0x110000)), p + 1);
+  return std::make_pair(static_cast<char32_t>(v), p + 1);
 }
 
 // The local name of the element whose value holds position `pos`: the nearest start tag before it

@@ -134,6 +134,8 @@ TEST(MensagemValida, NamesTheElementThatHoldsTheBadValue) {
       {"<a><d>&lt;Rps&gt;&lt;Tomador&gt;x\x0B&lt;/Tomador&gt;</d></a>", "Tomador"},  // embedded, escaped
       {"<a><d><![CDATA[<Rps><Tomador>x\x0B</Tomador></Rps>]]></d></a>", "Tomador"},  // embedded, CDATA
       {"<a><b>x&#11;</b></a>", "b"},                                   // a reference XML forbids
+      {"<a><b>x&#x00000000000000B;</b></a>", "b"},                    // however many its zeros
+      {"<a><b>&#1114112;</b></a>", "b"},                               // past the last code point
       {"<a><d>&lt;t&gt;x&amp;#x1F;&lt;/t&gt;</d></a>", "t"},          // the same, escaped once more
       {"\xEF\xBB\xBF<a><b>\xC3</b></a>", "b"},                         // a cut sequence after a BOM
       {"<a><b>\xED\xA0\x80</b></a>", "b"},                             // a surrogate
