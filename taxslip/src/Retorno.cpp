@@ -113,6 +113,19 @@ QString ChaveNacional(TFiscalNFSe& comp) {
   return {};
 }
 
+// The NFS-e number a reply gave to the note sent (the list's first invoice, filled from the note):
+// that invoice's own when the reply confirmed it with one, none when it confirmed another invoice (the
+// NFS-e of another RPS), else the reply's own number (a reader that fills no invoice).
+QString NumeroDaNota(TFiscalNFSe& comp, const std::string& daResposta) {
+  auto& notas = comp.NotasFiscais();
+  if (notas.Count() == 0) return Q(daResposta).trimmed();
+  const QString proprio = Q(notas[0].NFSe().Numero).trimmed();
+  if (notas[0].Confirmada && !proprio.isEmpty()) return proprio;
+  for (int i = 1; i < notas.Count(); ++i)
+    if (notas[i].Confirmada) return {};
+  return Q(daResposta).trimmed();
+}
+
 struct TEmissao {
   QString numero, codigo, protocolo, link;
   bool erros = false;
@@ -131,15 +144,21 @@ TEmissao LerEmissao(TFiscalNFSe& comp, bool somenteConsulta) {
   auto juntar = [](TNFSeEventoCollection& para, const TNFSeEventoCollection& de) {
     for (const auto& m : de) para.Add(m.Codigo, m.Descricao, m.Correcao);
   };
+  // The verification code and link of the invoice the reply confirmed come with its number.
+  if (comp.NotasFiscais().Count() > 0 && comp.NotasFiscais()[0].Confirmada) {
+    const TNFSe& n = comp.NotasFiscais()[0].NFSe();
+    e.codigo = Q(n.CodigoVerificacao).trimmed();
+    e.link = Q(n.Link).trimmed();
+  }
   if (!somenteConsulta) {
     juntar(erros, E.Erros);
     juntar(alertas, E.Alertas);
     e.sucesso = E.Sucesso;
-    e.numero = Q(E.NumeroNota).trimmed();
-    e.codigo = Q(E.CodigoVerificacao).trimmed();
+    e.numero = NumeroDaNota(comp, E.NumeroNota);
+    if (e.codigo.isEmpty()) e.codigo = Q(E.CodigoVerificacao).trimmed();
     if (e.codigo.isEmpty()) e.codigo = Q(static_cast<TNFSeWebserviceResponse&>(E).CodigoVerificacao).trimmed();
     e.protocolo = Q(E.Protocolo).trimmed();
-    e.link = Q(E.Link).trimmed();
+    if (e.link.isEmpty()) e.link = Q(E.Link).trimmed();
     e.xmlEnvio = Q(E.XmlEnvio());
     e.xmlRetorno = Q(E.XmlRetorno());
   }
@@ -150,13 +169,12 @@ TEmissao LerEmissao(TFiscalNFSe& comp, bool somenteConsulta) {
     e.xmlEnvio = Q(L.XmlEnvio());
     e.xmlRetorno = Q(L.XmlRetorno());
   }
-  if (e.numero.isEmpty()) e.numero = Q(L.NumeroNota).trimmed();
+  if (e.numero.isEmpty()) e.numero = NumeroDaNota(comp, L.NumeroNota);
   if (e.codigo.isEmpty()) e.codigo = Q(L.CodigoVerificacao).trimmed();
   if (e.link.isEmpty()) e.link = Q(L.Link).trimmed();
   if (e.protocolo.isEmpty()) e.protocolo = Q(L.Protocolo).trimmed();
   if (comp.NotasFiscais().Count() > 0) {
     const TNFSe& n = comp.NotasFiscais()[0].NFSe();
-    if (e.numero.isEmpty() && !n.Numero.empty() && comp.NotasFiscais()[0].Confirmada) e.numero = Q(n.Numero).trimmed();
     if (e.codigo.isEmpty()) e.codigo = Q(n.CodigoVerificacao).trimmed();
     if (e.link.isEmpty()) e.link = Q(n.Link).trimmed();
   }

@@ -19,6 +19,7 @@
 #include "nfse/fiscal_nfse.h"
 #include "nfse/respostas.h"
 #include "nfse/webservice.h"
+#include "pk/ascii.h"
 #include "pk/process.h"
 
 namespace taxslip::uNFSe {
@@ -354,14 +355,23 @@ bool TNFSe::RejeitadaPeloProvedor() {
 }
 
 namespace {
-// A platform's message saying that what was asked for does not exist ("RPS não encontrado", "Nenhuma
-// NFS-e localizada para o RPS", ...), read without regard to case and accents.
-bool DizQueNaoEncontrou(const QString& mensagem) {
-  const QString m = QString::fromStdString(fiscal::RemoveAccents(mensagem.toLower().toStdString()));
-  for (const char* sinal : {"nao encontrad", "nao foi encontrad", "nao localizad", "nao foi localizad", "nao existe",
-                            "inexistente", "nenhum"})
-    if (m.contains(QLatin1String(sinal))) return true;
-  return false;
+// The usable NFS-e number the query by RPS gave to the note's own RPS (the list's first invoice,
+// filled from the note), else empty: a reply that confirms another RPS, or whose number is empty,
+// "0" or no number, issued nothing for this note.
+std::string NumeroDoRps(TFiscalNFSe& comp, const TNFSeConsultaNFSeporRpsResponse& C) {
+  auto& notas = comp.NotasFiscais();
+  const TNotaFiscal& nota = notas[0];
+  if (nota.Confirmada) return NumeroNFSeUtil(nota.NFSe().Numero) ? pk::trimBlanks(nota.NFSe().Numero) : std::string();
+  for (int i = 1; i < notas.Count(); ++i)
+    if (notas[i].Confirmada) return {};  // the reply's NFS-e is another RPS's
+  if (!C.Sucesso || C.Erros.Count() > 0 || !NumeroNFSeUtil(C.NumeroNota)) return {};
+  // A reader that keeps the RPS the reply names (the response's, or its summaries') must name ours.
+  const std::string rps = pk::trimBlanks(nota.NFSe().IdentificacaoRps.Numero);
+  auto outro = [&](const std::string& r) { return !pk::trimBlanks(r).empty() && pk::trimBlanks(r) != rps; };
+  if (outro(C.NumeroRps)) return {};
+  for (const auto& resumo : C.Resumos)
+    if (outro(resumo.NumeroRps)) return {};
+  return pk::trimBlanks(C.NumeroNota);
 }
 }  // namespace
 
@@ -369,7 +379,8 @@ bool TNFSe::JaEnviada() {
   const TRegistro& n = FDados.Nota;
   const QString rps = QString::number(n.Inteiro("NR_RPS"));
   const QString local = QStringLiteral("NFS-e"), campo = QStringLiteral("Webservice");
-  // Where the platform cannot be asked, the user, who can look on the city hall's site, decides.
+  // Where the platform cannot be asked, or its answer does not settle it, the user, who can look on
+  // the city hall's site, decides.
   auto perguntar = [&](const QString& porque) {
     bool enviar = false;
     Sincronizar([&] {
@@ -397,31 +408,37 @@ bool TNFSe::JaEnviada() {
                             "provedor antes de enviá-lo de novo...")
                  .arg(rps),
              tmAviso);
-  const TNotaFiscal& nota = NFSeComp->NotasFiscais()[0];
-  const nfse::TNFSe& rpsNota = nota.NFSe();
+  const nfse::TNFSe& rpsNota = NFSeComp->NotasFiscais()[0].NFSe();
   auto& C = NFSeComp->WebService().ConsultaNFSeporRps;
   // What the platform answers: the NFS-e issued for the RPS, and the exchange that brought it.
   std::string numero, chave;
   const TNFSeWebserviceResponse* trouxe = &C;
-  if (FNacional) {
-    // The national service knows a DPS by its id and names the key of the NFS-e issued for it; the
-    // NFS-e itself comes by that key.
-    NFSeComp->ConsultarDPSPorChave("DPS" + TNFSeW_PadraoNacional::GerarIdDPS(rpsNota.Prestador.Endereco.CodigoMunicipio,
-                                                                            rpsNota.Prestador.IdentificacaoPrestador.CpfCnpj,
-                                                                            rpsNota.IdentificacaoRps.Serie,
-                                                                            rpsNota.IdentificacaoRps.Numero));
-    if (!C.idNota.empty()) {
-      NFSeComp->ConsultarNFSePorChave(C.idNota);
-      trouxe = &NFSeComp->WebService().ConsultaNFSe;
-      if (nota.Confirmada && !nota.NFSe().Numero.empty()) {
-        numero = nota.NFSe().Numero;
-        chave = C.idNota;
+  try {
+    if (FNacional) {
+      // The national service knows a DPS by its id and names the key of the NFS-e issued for it; the
+      // NFS-e itself comes by that key.
+      NFSeComp->ConsultarDPSPorChave("DPS" + TNFSeW_PadraoNacional::GerarIdDPS(rpsNota.Prestador.Endereco.CodigoMunicipio,
+                                                                              rpsNota.Prestador.IdentificacaoPrestador.CpfCnpj,
+                                                                              rpsNota.IdentificacaoRps.Serie,
+                                                                              rpsNota.IdentificacaoRps.Numero));
+      if (!C.idNota.empty()) {
+        NFSeComp->ConsultarNFSePorChave(C.idNota);
+        trouxe = &NFSeComp->WebService().ConsultaNFSe;
+        const TNotaFiscal& nota = NFSeComp->NotasFiscais()[0];
+        if (nota.Confirmada && NumeroNFSeUtil(nota.NFSe().Numero)) {
+          numero = pk::trimBlanks(nota.NFSe().Numero);
+          chave = C.idNota;
+        }
       }
+    } else {
+      NFSeComp->ConsultarNFSePorRps(rpsNota.IdentificacaoRps.Numero, rpsNota.IdentificacaoRps.Serie,
+                                    NFSeComp->Provider()->TipoRPSToStr(rpsNota.IdentificacaoRps.Tipo));
+      numero = NumeroDoRps(*NFSeComp, C);
     }
-  } else {
-    NFSeComp->ConsultarNFSePorRps(rpsNota.IdentificacaoRps.Numero, rpsNota.IdentificacaoRps.Serie,
-                                  NFSeComp->Provider()->TipoRPSToStr(rpsNota.IdentificacaoRps.Tipo));
-    if (C.Sucesso) numero = C.NumeroNota;
+  } catch (const std::exception& e) {
+    // The adapter refuses the query before anything leaves (a platform that offers none): as if the
+    // platform could not be asked.
+    return perguntar(QStringLiteral("a consulta pelo RPS não pôde ser feita (%1)").arg(QString::fromUtf8(e.what()).trimmed()));
   }
   QStringList erros;
   for (const auto& e : C.Erros) erros << Q(e.Descricao).trimmed();
@@ -439,7 +456,7 @@ bool TNFSe::JaEnviada() {
     AddCritica(local, campo,
                QStringLiteral("O provedor já havia emitido a NFS-e %1 para o RPS %2: ela foi gravada na nota, sem novo "
                               "envio.")
-                   .arg(Q(numero).trimmed(), rps),
+                   .arg(Q(numero), rps),
                tmAviso);
     const TResultadoRetorno r = Retorno(tmRecepcionar);
     Sincronizar([&] { FJanela->DesmarcarEnvio(false); });
@@ -458,16 +475,14 @@ bool TNFSe::JaEnviada() {
                tmErro, true);
     return true;
   }
-  // Only an answer that the RPS is unknown lets it go again unasked: any other error (the service down,
-  // a refused login, a fault) or an answer without the NFS-e says nothing of whether it was issued.
-  // Our reader's own codes (X...) only say what the reply lacked; the platform's own messages decide.
-  QStringList doProvedor;
-  for (const auto& e : C.Erros)
-    if (!e.Codigo.empty() && e.Codigo[0] != 'X') doProvedor << Q(e.Descricao).trimmed();
-  if (doProvedor.isEmpty() || !std::all_of(doProvedor.begin(), doProvedor.end(), DizQueNaoEncontrou))
+  // Only the platform's own statement that it holds no note for the RPS lets it go again unasked. Any
+  // other answer (an error, whatever its words: "Usuário inexistente" is no unknown RPS; a reply
+  // without the NFS-e, or with one of no usable number or of another RPS) says nothing of whether it
+  // was issued.
+  if (!C.NaoEncontrada || C.Erros.Count() > 0)
     return perguntar(
         erros.isEmpty()
-            ? QStringLiteral("a resposta do provedor à consulta pelo RPS não traz a NFS-e nem diz que ela não existe")
+            ? QStringLiteral("a resposta do provedor à consulta pelo RPS não traz a NFS-e dele nem diz que ela não existe")
             : QStringLiteral("o provedor respondeu à consulta pelo RPS: %1").arg(erros.join(QStringLiteral("; "))));
   AddCritica(local, campo, QStringLiteral("O provedor não conhece o RPS %1: ele será enviado novamente.").arg(rps),
              tmAviso);

@@ -147,9 +147,8 @@ TEST_F(AbrasfV2Test, AReplyLostIsAskedForBeforeTheRpsIsSentAgain) {
       << mensagens.join('\n').toStdString();
 }
 
-// Sent again only when the platform answers that it does not know the RPS, and the user is told; when
-// the platform cannot be asked, nothing is sent.
-TEST_F(AbrasfV2Test, AMarkedRpsIsSentAgainOnlyWhenThePlatformDoesNotKnowIt) {
+// Asked, but the query gets no answer: nothing is sent, and the note stays marked.
+TEST_F(AbrasfV2Test, AMarkedRpsIsNotSentWhileThePlatformCannotBeAsked) {
   auto w = abrir("O", 2);
   const int cod = w->CodNotaServico;
   w->DM()->SalvarNota();
@@ -163,25 +162,13 @@ TEST_F(AbrasfV2Test, AMarkedRpsIsSentAgainOnlyWhenThePlatformDoesNotKnowIt) {
     return m.startsWith(QStringLiteral("Não foi possível consultar o provedor sobre o RPS 1"));
   })) << mensagens.join('\n').toStdString();
   EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty());
-
-  servicosIni(Servicos());
-  responder("ConsultarNFSeRps", RespostaRps("<ListaMensagemRetorno><MensagemRetorno><Codigo>E92</Codigo><Mensagem>RPS "
-                                            "não encontrado</Mensagem></MensagemRetorno></ListaMensagemRetorno>"));
-  responder("RecepcionarSincrono", RespostaFiorilli("<NumeroLote>1</NumeroLote><Protocolo>P-88</Protocolo><ListaNfse>" +
-                                                    CompNfse("88") + "</ListaNfse>"));
-  w.reset();
-  w = abrir("O", 2);
-  rodar(*w, [&] { w->BtnEmitirClick(); });
-  EXPECT_EQ(pedidos("ConsultarNFSeRps").size(), 1u);
-  EXPECT_EQ(pedidos("RecepcionarSincrono").size(), 1u);
-  EXPECT_TRUE(mensagens.contains(QStringLiteral("O provedor não conhece o RPS 1: ele será enviado novamente.")))
-      << mensagens.join('\n').toStdString();
-  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
-  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
 }
 
-// Any other answer (the service down, an answer without the NFS-e) says nothing of whether the note
-// was issued: the user decides (the fixture answers "Sim"), and the RPS is not sent as unknown.
+// No answer of this platform says the RPS is unknown by a code of its own: whatever its words ("RPS não
+// encontrado", "Usuário inexistente", "Nenhum serviço disponível"), an error, an answer without the
+// NFS-e, or with one of no usable number or of another RPS, says nothing of whether the note was
+// issued. The user decides (the fixture answers "Sim"); the RPS is neither taken as issued nor sent
+// as unknown.
 class ReenvioPerguntado : public AbrasfV2Test, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ReenvioPerguntado, AnAnswerThatDoesNotSayTheRpsIsUnknownLeavesTheResendToTheUser) {
@@ -203,11 +190,38 @@ TEST_P(ReenvioPerguntado, AnAnswerThatDoesNotSayTheRpsIsUnknownLeavesTheResendTo
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Respostas, ReenvioPerguntado,
-                         ::testing::Values("<ListaMensagemRetorno><MensagemRetorno><Codigo>E999</Codigo><Mensagem>"
-                                           "Serviço temporariamente indisponível</Mensagem></MensagemRetorno>"
-                                           "</ListaMensagemRetorno>",
-                                           ""));
+// An NFS-e numbered `numero` for RPS `rps`.
+std::string CompNfseDoRps(const std::string& numero, const std::string& rps) {
+  std::string c = CompNfse(numero);
+  const std::string de = "<IdentificacaoRps><Numero>1</Numero>";
+  c.replace(c.find(de), de.size(), "<IdentificacaoRps><Numero>" + rps + "</Numero>");
+  return c;
+}
+
+std::string Mensagem(const char* codigo, const char* texto) {
+  return std::string("<ListaMensagemRetorno><MensagemRetorno><Codigo>") + codigo + "</Codigo><Mensagem>" + texto +
+         "</Mensagem></MensagemRetorno></ListaMensagemRetorno>";
+}
+
+const std::vector<std::string>& RespostasSemVeredito() {
+  static const std::vector<std::string> r = {
+      Mensagem("E999", "Serviço temporariamente indisponível"),
+      "",
+      Mensagem("E92", "RPS não encontrado"),
+      Mensagem("E157", "Usuário inexistente"),
+      Mensagem("E999", "Nenhum serviço disponível"),
+      CompNfse("0"),
+      CompNfse("abc"),
+      CompNfseDoRps("77", "7"),
+  };
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Respostas, ReenvioPerguntado, ::testing::ValuesIn([] {
+                           std::vector<const char*> v;
+                           for (const auto& r : RespostasSemVeredito()) v.push_back(r.c_str());
+                           return v;
+                         }()));
 
 TEST_F(AbrasfV2Test, ErrorListRejectsTheNote) {
   responder("RecepcionarSincrono",

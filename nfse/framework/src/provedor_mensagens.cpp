@@ -1,6 +1,7 @@
 // Message routines of the provider base: endpoints, header, validation, Id attributes, namespaces,
 // the batch building every layout shares, and the text routines.
 #include "nfse/provedor.h"
+#include "nfse/webservice.h"
 
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
@@ -229,6 +230,13 @@ bool TFiscalNFSeProvider::PrepararRps(TNotaFiscal& nota, bool assinar, const std
   nota.GerarXML();
   nota.XmlRps = ConverterParaUTF8(nota.XmlRps);
   nota.XmlRps = TrocarQuebraLinha(nota.XmlRps, "");
+  // Every value of the RPS is checked before it is signed: the error names the field.
+  try {
+    ExigirMensagemValida(nota.XmlRps);
+  } catch (const ERequisicaoInvalida& E) {
+    AdicionarErro(R, Cod999, E.what());
+    return false;
+  }
   if (assinar) {
     const std::string idAttr = FConfigAssinar.IncluirURI ? FConfigGeral.Identificador : "ID";
     try {

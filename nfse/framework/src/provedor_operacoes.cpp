@@ -94,10 +94,25 @@ void ComStatusOcioso(TFiscalNFSe& c, F f) {
 }
 }  // namespace
 
+namespace {
+// Every value of the message is checked once, as soon as it is built: a control character or invalid
+// UTF-8 is refused naming its field, before signing, schema validation or sending would stumble on it.
+bool MensagemAceita(TNFSeWebserviceResponse& R) {
+  try {
+    ExigirMensagemValida(R.ArquivoEnvio);
+    return true;
+  } catch (const ERequisicaoInvalida& e) {
+    R.Erros.Add(Cod999, e.what(), "");
+    return false;
+  }
+}
+}  // namespace
+
 // Steps 3 to 5 of the common template; false (status idle) when a step found errors.
 #define PK_NFSE_PREPARAR(R, Op, metodo)            \
   Montar##Op(R);                                   \
   if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle); \
+  if (!MensagemAceita(R)) return SetStatus(stNFSeIdle); \
   AssinarMsg##Op(R);                               \
   if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle); \
   ValidarMensagem(R, metodo);                      \
@@ -206,6 +221,7 @@ void TFiscalNFSeProvider::ConsultaNFSe() {
     SetStatus(stNFSeConsulta);
     MontarConsultaNFSe(R);
     if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+    if (!MensagemAceita(R)) return SetStatus(stNFSeIdle);
     AssinarMsgConsultaNFSe(R);
     if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
     ValidarMensagem(R, R.Metodo);
@@ -260,6 +276,7 @@ void TFiscalNFSeProvider::ConsultaLinkNFSe() {
     SetStatus(stNFSeConsulta);
     MontarConsultaLinkNFSe(R);
     if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
+    if (!MensagemAceita(R)) return SetStatus(stNFSeIdle);
     AssinarMsgConsultaLinkNFSe(R);
     if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
     ValidarMensagem(R, R.Metodo);

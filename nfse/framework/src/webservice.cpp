@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -227,6 +230,165 @@ std::string NormalizarCodificacaoRetorno(const std::string& corpo, const std::st
   std::string texto = fiscal::RemoveXmlDeclaration(corpo);
   if (converter) texto = pk::codepage::cp1252ToUtf8(texto);
   return kDeclaracaoUtf8 + texto;
+}
+
+// ------------------------------------------------------------------------------ values sent
+
+namespace {
+
+// The character at `i`: its code point and its length in bytes; length 0 where the bytes are no valid
+// UTF-8 (a stray continuation byte, a cut or overlong sequence, a surrogate).
+struct TCaractere {
+  char32_t Codigo;
+  size_t Tamanho;
+};
+
+TCaractere CaractereEm(std::string_view s, size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return {b0, 1};
+  size_t n;
+  char32_t cp, minimo;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2, cp = b0 & 0x1F, minimo = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3, cp = b0 & 0x0F, minimo = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4, cp = b0 & 0x07, minimo = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (i + n > s.size()) return {0, 0};
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, n};
+}
+
+// What is wrong with a character XML text may not hold (empty: nothing). Inside a message line breaks
+// and tabs are text; in a credential they are not.
+std::string ProblemaDoCaractere(char32_t cp, bool quebrasSaoTexto) {
+  const bool quebra = cp == 0x09 || cp == 0x0A || cp == 0x0D;
+  if ((cp < 0x20 && !(quebra && quebrasSaoTexto)) || (cp == 0x7F && !quebrasSaoTexto))
+    return "contém um caractere de controle (código " + std::to_string(cp) + ")";
+  if (cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return std::string("contém um caractere que o XML não admite (") + buf + ")";
+  }
+  return {};
+}
+
+std::string ProblemaDoByte(unsigned char b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", b);
+  return std::string("não é texto UTF-8 válido (byte ") + buf + ")";
+}
+
+// A character reference at `i` ("&#11;", "&#x0B;", or escaped once more, "&amp;#11;" inside an
+// embedded message): the code it names, and where the reference ends; nullopt when there is none.
+std::optional<std::pair<char32_t, size_t>> ReferenciaEm(std::string_view s, size_t i) {
+  size_t p = i + 1;
+  if (s.compare(p, 4, "amp;") == 0) p += 4;
+  if (p >= s.size() || s[p] != '#') return std::nullopt;
+  ++p;
+  const bool hexa = p < s.size() && (s[p] == 'x' || s[p] == 'X');
+  if (hexa) ++p;
+  const size_t inicio = p;
+  std::uint64_t v = 0;
+  for (; p < s.size(); ++p) {
+    const auto c = static_cast<unsigned char>(s[p]);
+    const int d = std::isdigit(c) ? c - '0' : hexa && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1;
+    if (d < 0) break;
+    // Leading zeros may be many; past the last code point the value stays out of range.
+    v = std::min<std::uint64_t>(v * (hexa ? 16 : 10) + static_cast<std::uint64_t>(d), 0x110000);
+  }
+  if (p == inicio || p >= s.size() || s[p] != ';') return std::nullopt;
+  return std::make_pair(static_cast<char32_t>(v), p + 1);
+}
+
+// The local name of the element whose value holds position `pos`: the nearest start tag before it
+// that is still open there, written as markup or escaped ("&lt;Nome&gt;", a message embedded as text).
+std::string ElementoDaPosicao(std::string_view s, size_t pos) {
+  int fechados = 0;
+  size_t fim = pos;
+  while (fim > 0) {
+    const size_t a = s.rfind('<', fim - 1), b = s.rfind("&lt;", fim - 1);
+    size_t tag;
+    size_t nome;
+    if (a == std::string_view::npos && b == std::string_view::npos) break;
+    if (b == std::string_view::npos || (a != std::string_view::npos && a > b)) {
+      tag = a, nome = a + 1;
+    } else {
+      tag = b, nome = b + 4;
+    }
+    fim = tag;
+    if (nome >= s.size() || s[nome] == '?' || s[nome] == '!') continue;
+    if (s[nome] == '/') {
+      ++fechados;
+      continue;
+    }
+    size_t n = nome;
+    while (n < s.size() && !std::isspace(static_cast<unsigned char>(s[n])) && s[n] != '>' && s[n] != '/' &&
+           s[n] != '&')
+      ++n;
+    std::string_view nomeTag = s.substr(nome, n - nome);
+    if (const size_t dp = nomeTag.find(':'); dp != std::string_view::npos) nomeTag.remove_prefix(dp + 1);
+    // The end of this start tag: past `pos`, the value is one of its attributes.
+    const bool escapada = tag == b;
+    const size_t fecha = escapada ? s.find("&gt;", nome) : s.find('>', nome);
+    if (fecha == std::string_view::npos || fecha > pos) return std::string(nomeTag);
+    const bool vazia = fecha > 0 && s[fecha - 1] == '/';
+    if (vazia) continue;
+    if (fechados > 0) {
+      --fechados;
+      continue;
+    }
+    return std::string(nomeTag);
+  }
+  return {};
+}
+
+[[noreturn]] void Recusar(const std::string& campo, const std::string& problema, const char* correcao) {
+  throw ERequisicaoInvalida((campo.empty() ? std::string("A mensagem ") : "O valor de \"" + campo + "\" ") + problema +
+                            " e não pode ser enviado. " + correcao);
+}
+
+}  // namespace
+
+void ExigirSemControle(const std::string& campo, const std::string& valor) {
+  for (size_t i = 0; i < valor.size();) {
+    const TCaractere c = CaractereEm(valor, i);
+    if (c.Tamanho == 0)
+      Recusar(campo, ProblemaDoByte(static_cast<unsigned char>(valor[i])), "Corrija-o na configuração da NFS-e.");
+    if (const std::string p = ProblemaDoCaractere(c.Codigo, false); !p.empty())
+      Recusar(campo, p, "Corrija-o na configuração da NFS-e.");
+    i += c.Tamanho;
+  }
+}
+
+void ExigirMensagemValida(const std::string& mensagem) {
+  const std::string_view s = fiscal::WithoutUtf8Bom(mensagem);
+  const size_t inicio = s.find_first_not_of(" \t\r\n");
+  if (inicio == std::string_view::npos || s[inicio] != '<') return;
+  constexpr const char* kCorrecao = "Corrija-o e envie de novo.";
+  for (size_t i = 0; i < s.size();) {
+    const TCaractere c = CaractereEm(s, i);
+    if (c.Tamanho == 0)
+      Recusar(ElementoDaPosicao(s, i), ProblemaDoByte(static_cast<unsigned char>(s[i])), kCorrecao);
+    if (const std::string p = ProblemaDoCaractere(c.Codigo, true); !p.empty())
+      Recusar(ElementoDaPosicao(s, i), p, kCorrecao);
+    if (c.Codigo == '&')
+      if (const auto ref = ReferenciaEm(s, i)) {
+        if (const std::string p = ProblemaDoCaractere(ref->first, true); !p.empty())
+          Recusar(ElementoDaPosicao(s, i), p, kCorrecao);
+        i = ref->second;
+        continue;
+      }
+    i += c.Tamanho;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,6 +638,9 @@ std::string TFiscalNFSeWebservice::RequisitarComCabecalho(const std::string& ASo
                                                           const std::string& ASoapHeader,
                                                           const TListaTextos& AResponseTags,
                                                           const TListaTextos& ANameSpaces) {
+  // Refused before anything is built, saved or sent: an ill-formed body reaches no platform.
+  ExigirMensagemValida(AMsg);
+  ExigirMensagemValida(ASoapHeader);
   MontarEnvelope(AMsg, ASoapAction, ASoapHeader, ANameSpaces);
   GravarEnvio(Envio, FPMsgOrig);
   ChecarValidadeCertificado();

@@ -210,6 +210,7 @@ void TNFSeConsultaNFSeporRpsResponse::Clear() {
   CodigoVerificacao.clear();
   NumNotaSubstituidora.clear();
   Cancelamento = std::make_unique<TNFSeCancelamento>();
+  NaoEncontrada = false;
 }
 
 void TNFSeConsultaNFSeResponse::Clear() {

@@ -400,12 +400,15 @@ class TProvedorGiap : public Declarado {
         encontrada = true;
       } else {
         R.DescSituacao = "Nota não Encontrada";
+        // The platform's own answer that the RPS has no note (not a reply that lacks the element).
+        R.NaoEncontrada = !existe.empty();
       }
       R.NumeroNota = TNFSeRClass::Texto(raiz, "numeroNota");
       R.Link = RestaurarEntidades(TNFSeRClass::Texto(raiz, "wsLink"));
     });
     // An invoice the platform does not know is no success.
     R.Sucesso = R.Erros.Count() == 0 && encontrada;
+    if (R.Erros.Count() > 0) R.NaoEncontrada = false;
   }
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {

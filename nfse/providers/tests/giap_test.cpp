@@ -304,12 +304,19 @@ TEST_P(GiapTest, QueryAndCancellation) {
   EXPECT_EQ(C.Cancelamento->DataHora, fiscal::EncodeDate(2023, 3, 15));
   EXPECT_EQ(C.Cancelamento->Motivo, "Nota Cancelada");
   EXPECT_EQ(C.CodigoVerificacao, "C&1");
+  EXPECT_FALSE(C.NaoEncontrada);
 
-  // A note the platform does not know is no success.
+  // A note the platform does not know is no success; its own answer says so, a reply without that
+  // answer does not.
   server.SetDefaultReply(Xml("<r><notaExiste>Nao</notaExiste></r>"));
   nfse.ConsultarNFSePorRps("1", "A1", "1", "CV1");
   EXPECT_EQ(C.DescSituacao, "Nota não Encontrada");
   EXPECT_FALSE(C.Sucesso);
+  EXPECT_TRUE(C.NaoEncontrada);
+  server.SetDefaultReply(Xml("<r><numeroNota>901</numeroNota></r>"));
+  nfse.ConsultarNFSePorRps("1", "A1", "1", "CV1");
+  EXPECT_FALSE(C.Sucesso);
+  EXPECT_FALSE(C.NaoEncontrada);
 
   // The code is checked first; then the number; the values escaped.
   const size_t antes = server.Requests().size();

@@ -50,6 +50,16 @@ class ERequisicaoInvalida : public fiscal::EFiscalDFeException {
   using EFiscalDFeException::EFiscalDFeException;
 };
 
+// The one check of what goes into a request. Raises ERequisicaoInvalida naming `campo` when `valor`
+// holds a control character (line breaks and tabs too: no platform takes them in a credential) or is
+// no valid UTF-8: either would make the body ill-formed. Every credential and body value passes here.
+void ExigirSemControle(const std::string& campo, const std::string& valor);
+// The same for every value of an XML message about to leave (the note's fields, the credentials, a
+// message embedded escaped or in CDATA): the error names the element that holds the bad character.
+// Line breaks and tabs are text there; a character reference XML forbids ("&#11;") is refused too. A
+// message that is no XML (JSON, text lines) is its writer's: JSON escapes what it holds.
+void ExigirMensagemValida(const std::string& mensagem);
+
 class TFiscalNFSeWebservice {
  public:
   TFiscalNFSeWebservice(fiscal::TFiscalDFe& owner, TMetodo metodo, std::string url, std::string method,

@@ -317,6 +317,9 @@ class TNFSeConsultaNFSeporRpsResponse : public TNFSeWebserviceResponse {
   std::string NumeroRps, SerieRps, TipoRps, CodigoVerificacao;
   std::unique_ptr<TNFSeCancelamento> Cancelamento;
   std::string NumNotaSubstituidora;
+  // The platform's own reply says it holds no NFS-e for the RPS (its documented not-found state or
+  // code): set only by a reader whose platform states it so, never guessed from a message's words.
+  bool NaoEncontrada = false;
 };
 
 class TNFSeConsultaNFSeResponse : public TNFSeWebserviceResponse {

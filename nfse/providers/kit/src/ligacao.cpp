@@ -113,15 +113,6 @@ std::string Substituir(const std::string& modelo, const std::vector<std::pair<st
 
 }  // namespace
 
-void ExigirSemControle(const std::string& campo, const std::string& valor) {
-  for (const char c : valor) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F)
-      throw ERequisicaoInvalida("O valor de \"" + campo + "\" contém um caractere de controle (código " +
-                                std::to_string(b) + ") e não pode ser enviado. Corrija-o na configuração da NFS-e.");
-  }
-}
-
 std::string PreencherModeloCorpo(const std::string& modelo, const std::string& cabecalho, const std::string& dados,
                                  const TValoresCorpo& v, bool formulario) {
   auto valor = [formulario](const std::string& t) {

@@ -256,10 +256,7 @@ TLigacao LigacaoABRASF();
 
 // ---- what the client runs (also used by own-layout clients) ----
 
-// Raises ERequisicaoInvalida naming `campo` when `valor` holds a control character: no XML text may
-// hold one, and no platform takes one in a credential. Every credential and body value passes here
-// before anything is sent.
-void ExigirSemControle(const std::string& campo, const std::string& valor);
+// ExigirSemControle (nfse/webservice.h) checks every credential and body value before anything is sent.
 
 // The body of `op` in the binding's form. `usuario` and `senha` go into the credential elements;
 // `valores` fill the body model (its user and password are `usuario` and `senha`).
