@@ -24,6 +24,7 @@ struct TAntesDoRetorno {
   int notas = 0;
   std::vector<std::string> rps;
   std::vector<bool> confirmadas;
+  std::vector<TStatusNFSe> situacoes;
   std::vector<std::string> esperados;
 };
 
@@ -94,6 +95,17 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
     if (R.Erros.Count() > 0) R.Sucesso = false;
     // A failure always says why (the readers that know what was missing have said so already).
     if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod999, std::string(Desc999Retorno) + kSemMotivo);
+    // A cancellation not confirmed leaves no invoice taken as cancelled: those of the list get back
+    // their situation, those the reply added go.
+    if (metodo == tmCancelarNFSe && !R.Sucesso) {
+      auto& notas = FAOwner->NotasFiscais();
+      for (int i = notas.Count() - 1; i >= 0; --i) {
+        if (i >= antes.notas)
+          notas.Delete(i);
+        else
+          notas[i].NFSe().SituacaoNfse = antes.situacoes[i];
+      }
+    }
   }
   SetStatus(stNFSeIdle);
 }
@@ -177,6 +189,7 @@ TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceRespons
   for (int i = 0; i < notas.Count(); ++i) {
     a.rps.push_back(pk::trimBlanks(notas[i].NFSe().IdentificacaoRps.Numero));
     a.confirmadas.push_back(notas[i].Confirmada);
+    a.situacoes.push_back(notas[i].NFSe().SituacaoNfse);
   }
   switch (metodo) {
     case tmRecepcionar:

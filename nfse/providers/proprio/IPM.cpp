@@ -838,6 +838,8 @@ class TProvedorIPM : public Base {
       const bool nfse = TemNfse(R);
       TFiscalXmlNode base = raiz.FindAnyNs("documentos");
       if (!base) base = raiz;
+      // The messages of the reply's root too: an error there beside the documents is no cancellation.
+      if (base != raiz) LerMensagens(raiz, R, "mensagem");
       LerMensagens(base, R, "mensagem");
       R.Sucesso = R.Erros.Count() == 0;
       if (!nfse) return LerCampos(base, R);

@@ -849,7 +849,14 @@ class TProvedorISSDSF : public Declarado {
         LerMensagens(cab, R);
       }
       TFiscalXmlNode lista = no.FindAnyNs("ListaNFSe");
-      const auto notas = lista ? lista.FindAllAnyNs("ConsultaNFSe") : std::vector<TFiscalXmlNode>{};
+      // A note listed without a usable NFS-e number is passed over, said in an alert.
+      std::vector<TFiscalXmlNode> notas;
+      for (const auto& c : lista ? lista.FindAllAnyNs("ConsultaNFSe") : std::vector<TFiscalXmlNode>{}) {
+        if (NumeroNFSeUtil(TNFSeRClass::Texto(c, "NumeroNFe")))
+          notas.push_back(c);
+        else
+          this->AdicionarEvento(R, false, Cod214, Desc214(TNFSeRClass::Texto(c, "NumeroNFe")));
+      }
       Concluir(R, no, !notas.empty(), true);
       if (notas.empty()) return AdicionarErro(R, Cod203, Desc203);
       for (const auto& c : notas) {
