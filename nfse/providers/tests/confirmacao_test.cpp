@@ -85,7 +85,7 @@ std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
       return {};
     }
   }
-  // Both documents with one root: the errors' root content goes first into the reply's root.
+  // Documents of one root each: the errors' root content goes first into the reply's root.
   auto inicioRaiz = [](const std::string& x) {
     size_t p = 0;
     while ((p = x.find('<', p)) != std::string::npos && (x.compare(p, 2, "<?") == 0 || x.compare(p, 2, "<!") == 0)) ++p;
@@ -97,6 +97,16 @@ std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
   const size_t ce = erros.rfind("</");
   if (fe == std::string::npos || fd == std::string::npos || ce == std::string::npos || ce <= fe) return {};
   if (erros[fe - 1] == '/' || doc[fd - 1] == '/') return {};
+  auto nome = [](const std::string& x, size_t ini) {
+    const std::string n = x.substr(ini + 1, x.find_first_of(" />", ini) - ini - 1);
+    return n.substr(n.find(':') == std::string::npos ? 0 : n.find(':') + 1);
+  };
+  // An error document that is the list itself (the reply of a platform that answers with what its
+  // root holds) goes before the reply's own elements.
+  const std::string raizErros = nome(erros, re);
+  const bool lista = raizErros.find("Lista") != std::string::npos || raizErros.find("Erro") != std::string::npos ||
+                     raizErros.find("Mensage") != std::string::npos;
+  if (lista && raizErros != nome(doc, rd)) return doc.substr(0, rd) + erros.substr(re) + doc.substr(rd);
   const std::string conteudo = erros.substr(fe + 1, ce - fe - 1);
   if (conteudo.find('<') == std::string::npos) return {};
   std::string d = doc;
