@@ -851,7 +851,12 @@ class TProvedorIPM : public Base {
           R.Sucesso = R.Erros.Count() == 0;
         }
         const std::string rps = NumeroRps(notas[i]);
-        if (TFiscalXmlNode nf = notas[i].FindAnyNs("nf")) LerCampos(nf, R);
+        if (TFiscalXmlNode nf = notas[i].FindAnyNs("nf")) {
+          LerCampos(nf, R);
+          // The note it names cancelled (the common rule checks the one asked for is among them).
+          if (nf.FindAnyNs("numero_nfse"))
+            R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(nf, "numero_nfse");
+        }
         Anexar(notas[i], rps, R.NumeroNota, true);
       }
     });
