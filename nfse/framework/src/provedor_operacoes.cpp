@@ -240,7 +240,8 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     const std::string rps = pk::trimBlanks(n.NFSe().IdentificacaoRps.Numero);
     // An invoice of the list re-read as another RPS's NFS-e, or one the reply added for another RPS.
     const bool outroRps =
-        !rps.empty() && (i < antes.notas ? !antes.rps[i].empty() && !MesmoNumero(antes.rps[i], rps)
+        !rps.empty() && (i < antes.notas ? !antes.rps[i].empty() && !MesmoNumero(antes.rps[i], rps) &&
+                                               (antes.esperados.empty() || !Entre(antes.esperados, rps))
                                          : !antes.esperados.empty() && !Entre(antes.esperados, rps));
     if (outroRps) {
       n.Confirmada = false;
@@ -259,15 +260,23 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   const std::string rpsResposta = pk::trimBlanks(R.NumeroRps);
   const bool rpsAlheio = !antes.esperados.empty() && NumeroPositivo(rpsResposta) &&
                          !Entre(antes.esperados, rpsResposta) && !confirmada;
-  if (!numero.empty() && (Entre(alheias, numero) || rpsAlheio)) {
-    std::string rps = rpsResposta;
-    for (size_t i = 0; i < alheias.size(); ++i)
-      if (MesmoNumero(alheias[i], numero)) rps = rpsAlheios[i];
-    AdicionarErro(R, Cod216, Desc216(numero, rps));
-    R.Sucesso = false;
-    return;
-  }
   for (size_t i = 0; i < alheias.size(); ++i) AdicionarEvento(R, false, Cod216, Desc216(alheias[i], rpsAlheios[i]));
+  if (!numero.empty() && (Entre(alheias, numero) || rpsAlheio)) {
+    if (!confirmada) {
+      AdicionarErro(R, Cod216, Desc216(numero, rpsResposta));
+      R.Sucesso = false;
+      return;
+    }
+    // The reply's last NFS-e is another RPS's: the response names the one of the invoice it confirmed.
+    for (int i = 0; i < notas.Count(); ++i)
+      if (notas[i].Confirmada) {
+        R.NumeroNota = notas[i].NFSe().Numero;
+        R.CodigoVerificacao = notas[i].NFSe().CodigoVerificacao;
+        if (auto* e = dynamic_cast<TNFSeEmiteResponse*>(&R)) e->CodigoVerificacao = R.CodigoVerificacao;
+        if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = R.CodigoVerificacao;
+        break;
+      }
+  }
   switch (metodo) {
     case tmConsultarLote:
     case tmConsultarNFSePorRps:
@@ -286,7 +295,10 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
                              (metodo == tmConsultarNFSe && q && q->InfConsultaNFSe &&
                               q->InfConsultaNFSe->tpConsulta == tcPorNumero &&
                               !pk::trimBlanks(q->InfConsultaNFSe->NumeroIniNFSe).empty());
-      const bool inutilizavel = !numero.empty() ? !NumeroNFSeUtil(numero) : semNumero;
+      // (A batch query may list an RPS the platform has not numbered yet: that is no failure.)
+      const bool inutilizavel = !numero.empty()
+                                    ? !NumeroNFSeUtil(numero)
+                                    : semNumero && (metodo != tmConsultarLote || !pk::trimBlanks(inutil).empty());
       if (inutilizavel) {
         const std::string dado = numero.empty() ? inutil : numero;
         AdicionarEvento(R, !confirmada, Cod214, Desc214(dado));
