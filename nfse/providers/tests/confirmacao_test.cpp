@@ -213,7 +213,9 @@ TEST_P(Confirmacao, AFlawedReplyConfirmsNothing) {
       const auto* E = dynamic_cast<const TNFSeEmiteResponse*>(R);
       const bool recebido = E && (E->ModoEnvio == meLoteAssincrono || E->ModoEnvio == meLoteSincrono) &&
                             !pk::trimBlanks(E->Protocolo).empty();
-      if (!recebido) {
+      // A batch query may answer a batch not numbered yet with success: it numbers nothing then.
+      const bool loteSemNumero = op.nome == "batch query" && !NumeroNFSeUtil(R->NumeroNota);
+      if (!recebido && !loteSemNumero) {
         EXPECT_FALSE(R->Sucesso) << "number " << R->NumeroNota;
         EXPECT_GT(R->Erros.Count(), 0) << "a failure without an error";
       }
