@@ -291,10 +291,14 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       // invoice they confirmed has one (a batch still in process, or a period without notes, stays as
       // its reader says).
       const auto* q = dynamic_cast<const TNFSeConsultaNFSeResponse*>(&R);
+      // (One NFS-e asked for by its number, whether the platform takes it as a number or a range.)
+      const auto umNumero = [](const TInfConsultaNFSe& inf) {
+        const std::string ini = pk::trimBlanks(inf.NumeroIniNFSe), fim = pk::trimBlanks(inf.NumeroFinNFSe);
+        return !ini.empty() && (fim.empty() || MesmoNumero(ini, fim));
+      };
       const bool porNumero = metodo == tmConsultarNFSePorRps ||
-                             (metodo == tmConsultarNFSe && q && q->InfConsultaNFSe &&
-                              q->InfConsultaNFSe->tpConsulta == tcPorNumero &&
-                              !pk::trimBlanks(q->InfConsultaNFSe->NumeroIniNFSe).empty());
+                             ((metodo == tmConsultarNFSe || metodo == tmConsultarNFSePorFaixa) && q &&
+                              q->InfConsultaNFSe && umNumero(*q->InfConsultaNFSe));
       // (A batch query may list an RPS the platform has not numbered yet: that is no failure.)
       const bool inutilizavel = !numero.empty()
                                     ? !NumeroNFSeUtil(numero)
