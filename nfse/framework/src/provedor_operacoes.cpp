@@ -291,6 +291,14 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       // invoice they confirmed has one (a batch still in process, or a period without notes, stays as
       // its reader says).
       const auto* q = dynamic_cast<const TNFSeConsultaNFSeResponse*>(&R);
+      // The number asked for is that of an invoice of the list (a reader that reads the NFS-e into it
+      // without confirming it).
+      const auto NaLista = [&](const std::string& pedido) {
+        if (!NumeroNFSeUtil(pedido)) return false;
+        for (int i = 0; i < notas.Count(); ++i)
+          if (MesmoNumero(notas[i].NFSe().Numero, pedido)) return true;
+        return false;
+      };
       // (One NFS-e asked for by its number, whether the platform takes it as a number or a range.)
       const auto umNumero = [](const TInfConsultaNFSe& inf) {
         const std::string ini = pk::trimBlanks(inf.NumeroIniNFSe), fim = pk::trimBlanks(inf.NumeroFinNFSe);
@@ -307,7 +315,7 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
         const std::string dado = numero.empty() ? inutil : numero;
         AdicionarEvento(R, !confirmada, Cod214, Desc214(dado));
         if (!confirmada) R.Sucesso = false;
-      } else if (numero.empty() && porNumero && !confirmada) {
+      } else if (numero.empty() && porNumero && !confirmada && !(q && q->InfConsultaNFSe && NaLista(q->InfConsultaNFSe->NumeroIniNFSe))) {
         AdicionarErro(R, Cod214, Desc214(numero));
         R.Sucesso = false;
       }
