@@ -18,6 +18,16 @@ namespace nfse {
 
 using fiscal::EFiscalDFeException;
 
+// The invoices of the list as they stood before a reply was read: their RPS numbers, and those the reply
+// may confirm (the RPS sent or asked for; empty: any).
+struct TAntesDoRetorno {
+  int notas = 0;
+  std::vector<std::string> rps;
+  std::vector<bool> confirmadas;
+  std::vector<TStatusNFSe> situacoes;
+  std::vector<std::string> esperados;
+};
+
 // ------------------------------------------------------------------------------ the templates
 
 namespace {
@@ -31,6 +41,12 @@ void LimparListas(TNFSeWebserviceResponse& R) {
 // What follows "Erro ao ler o retorno do WebService: " when a reply was read but neither confirmed the
 // operation nor gave a message of the platform (nothing the reader found, or a bare refusal).
 constexpr const char* kSemMotivo = "o retorno não confirma a operação nem informa o motivo.";
+
+bool Entre(const std::vector<std::string>& lista, const std::string& valor) {
+  for (const auto& l : lista)
+    if (MesmoNumero(l, valor)) return true;
+  return false;
+}
 
 TMetodo MetodoEmissao(TmodoEnvio modo) {
   switch (modo) {
@@ -48,6 +64,7 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
                                          bool anunciarEnvio, Chamada chamada, Ler ler) {
   std::unique_ptr<TFiscalNFSeWebservice> W;
   R.Sucesso = false;
+  const TAntesDoRetorno antes = AntesDoRetorno(R, metodo);
   try {
     if (anunciarEnvio) SetStatus(stNFSeEnvioWebService);
     W = InstanciarWebservice(metodo);
@@ -73,10 +90,22 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);
     ler(R);
+    ConfirmarNotas(R, metodo, antes);
     // Whatever a reader concluded, a reply that gave an error confirms nothing.
     if (R.Erros.Count() > 0) R.Sucesso = false;
     // A failure always says why (the readers that know what was missing have said so already).
     if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod999, std::string(Desc999Retorno) + kSemMotivo);
+    // A cancellation not confirmed leaves no invoice taken as cancelled: those of the list get back
+    // their situation, those the reply added go.
+    if (metodo == tmCancelarNFSe && !R.Sucesso) {
+      auto& notas = FAOwner->NotasFiscais();
+      for (int i = notas.Count() - 1; i >= 0; --i) {
+        if (i >= antes.notas)
+          notas.Delete(i);
+        else
+          notas[i].NFSe().SituacaoNfse = antes.situacoes[i];
+      }
+    }
   }
   SetStatus(stNFSeIdle);
 }
@@ -149,14 +178,197 @@ void TFiscalNFSeProvider::Emite() {
   });
 }
 
+namespace {
+bool AnexaNFSe(TMetodo metodo) {
+  switch (metodo) {
+    case tmRecepcionar:
+    case tmRecepcionarSincrono:
+    case tmGerar:
+    case tmConsultarLote:
+    case tmConsultarNFSePorRps:
+    case tmConsultarNFSe:
+    case tmConsultarNFSePorFaixa:
+    case tmConsultarNFSeServicoPrestado:
+    case tmConsultarNFSeServicoTomado:
+    case tmConsultarNFSePorChave:
+    case tmCancelarNFSe: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceResponse& R, TMetodo metodo) const {
+  TAntesDoRetorno a;
+  const auto& notas = FAOwner->NotasFiscais();
+  a.notas = notas.Count();
+  for (int i = 0; i < notas.Count(); ++i) {
+    a.rps.push_back(pk::trimBlanks(notas[i].NFSe().IdentificacaoRps.Numero));
+    a.confirmadas.push_back(notas[i].Confirmada);
+    a.situacoes.push_back(notas[i].NFSe().SituacaoNfse);
+  }
+  switch (metodo) {
+    case tmRecepcionar:
+    case tmRecepcionarSincrono:
+    case tmGerar:
+    case tmConsultarLote:
+      // The RPS sent (a batch query: those of the list, when it holds the batch's invoices).
+      for (const auto& r : a.rps)
+        if (!r.empty()) a.esperados.push_back(r);
+      break;
+    case tmConsultarNFSePorRps:
+      if (auto* q = dynamic_cast<const TNFSeConsultaNFSeporRpsResponse*>(&R); q && !pk::trimBlanks(q->NumeroRps).empty())
+        a.esperados.push_back(pk::trimBlanks(q->NumeroRps));
+      break;
+    default: break;
+  }
+  return a;
+}
+
+// One rule for every operation that attaches an NFS-e, after its reader, whatever the platform:
+// - an invoice confirmed without a usable NFS-e number (digits, above 0) is no issued note;
+// - a reply confirms only the invoices of the RPS sent or asked for: an NFS-e of another RPS confirms
+//   nothing, and its number is no number of the operation;
+// - a query read as a success must name a usable number (in the reply or in an invoice it confirmed);
+// - a cancellation that names the notes it cancelled must name the one asked for.
+void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes) {
+  if (!AnexaNFSe(metodo)) return;
+  auto& notas = FAOwner->NotasFiscais();
+  std::vector<std::string> alheias, rpsAlheios;  // NFS-e numbers of other RPS, and those RPS
+  std::string inutil;                             // an NFS-e attached without a usable number
+  bool semNumero = false;
+  bool confirmada = false;
+  // A reply that states errors confirms no invoice it attached (those confirmed before keep it).
+  const bool erros = R.Erros.Count() > 0;
+  for (int i = 0; i < notas.Count(); ++i) {
+    TNotaFiscal& n = notas[i];
+    if (!n.Confirmada) continue;
+    if (erros && !(i < antes.notas && antes.confirmadas[i])) {
+      n.Confirmada = false;
+      continue;
+    }
+    if (!NumeroNFSeUtil(n.NFSe().Numero)) {
+      n.Confirmada = false;
+      if (!semNumero) inutil = n.NFSe().Numero;
+      semNumero = true;
+      continue;
+    }
+    const std::string rps = pk::trimBlanks(n.NFSe().IdentificacaoRps.Numero);
+    // An invoice of the list re-read as another RPS's NFS-e, or one the reply added for another RPS.
+    const bool outroRps =
+        !rps.empty() && (i < antes.notas ? !antes.rps[i].empty() && !MesmoNumero(antes.rps[i], rps) &&
+                                               (antes.esperados.empty() || !Entre(antes.esperados, rps))
+                                         : !antes.esperados.empty() && !Entre(antes.esperados, rps));
+    if (outroRps) {
+      n.Confirmada = false;
+      alheias.push_back(n.NFSe().Numero);
+      rpsAlheios.push_back(rps);
+      continue;
+    }
+    confirmada = true;
+  }
+  if (!R.Sucesso || R.Erros.Count() > 0) {
+    for (size_t i = 0; i < alheias.size(); ++i) AdicionarEvento(R, false, Cod216, Desc216(alheias[i], rpsAlheios[i]));
+    return;
+  }
+  const std::string numero = pk::trimBlanks(R.NumeroNota);
+  // The RPS the reply names for its NFS-e (the readers that read it give it in the reply's own fields).
+  const std::string rpsResposta = pk::trimBlanks(R.NumeroRps);
+  const bool rpsAlheio = !antes.esperados.empty() && NumeroPositivo(rpsResposta) &&
+                         !Entre(antes.esperados, rpsResposta) && !confirmada;
+  for (size_t i = 0; i < alheias.size(); ++i) AdicionarEvento(R, false, Cod216, Desc216(alheias[i], rpsAlheios[i]));
+  if (!numero.empty() && (Entre(alheias, numero) || rpsAlheio)) {
+    if (!confirmada) {
+      AdicionarErro(R, Cod216, Desc216(numero, rpsResposta));
+      R.Sucesso = false;
+      return;
+    }
+    // The reply's last NFS-e is another RPS's: the response names the one of the invoice it confirmed.
+    for (int i = 0; i < notas.Count(); ++i)
+      if (notas[i].Confirmada) {
+        R.NumeroNota = notas[i].NFSe().Numero;
+        R.CodigoVerificacao = notas[i].NFSe().CodigoVerificacao;
+        if (auto* e = dynamic_cast<TNFSeEmiteResponse*>(&R)) e->CodigoVerificacao = R.CodigoVerificacao;
+        if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = R.CodigoVerificacao;
+        break;
+      }
+  }
+  switch (metodo) {
+    case tmConsultarLote:
+    case tmConsultarNFSePorRps:
+    case tmConsultarNFSe:
+    case tmConsultarNFSePorFaixa:
+    case tmConsultarNFSeServicoPrestado:
+    case tmConsultarNFSeServicoTomado:
+    case tmConsultarNFSePorChave:
+    {
+      // A number given, or an NFS-e attached, must be usable (in a list that confirmed other notes, the
+      // bad one is only said); the queries by RPS and by number that name none found nothing unless an
+      // invoice they confirmed has one (a batch still in process, or a period without notes, stays as
+      // its reader says).
+      const auto* q = dynamic_cast<const TNFSeConsultaNFSeResponse*>(&R);
+      // The number asked for is that of an invoice of the list (a reader that reads the NFS-e into it
+      // without confirming it).
+      const auto NaLista = [&](const std::string& pedido) {
+        if (!NumeroNFSeUtil(pedido)) return false;
+        for (int i = 0; i < notas.Count(); ++i)
+          if (MesmoNumero(notas[i].NFSe().Numero, pedido)) return true;
+        return false;
+      };
+      // (One NFS-e asked for by its number, whether the platform takes it as a number or a range.)
+      const auto umNumero = [](const TInfConsultaNFSe& inf) {
+        const std::string ini = pk::trimBlanks(inf.NumeroIniNFSe), fim = pk::trimBlanks(inf.NumeroFinNFSe);
+        return !ini.empty() && (fim.empty() || MesmoNumero(ini, fim));
+      };
+      const bool porNumero = metodo == tmConsultarNFSePorRps ||
+                             ((metodo == tmConsultarNFSe || metodo == tmConsultarNFSePorFaixa) && q &&
+                              q->InfConsultaNFSe && umNumero(*q->InfConsultaNFSe));
+      // (A batch query may list an RPS the platform has not numbered yet: that is no failure.)
+      const bool inutilizavel = !numero.empty()
+                                    ? !NumeroNFSeUtil(numero)
+                                    : semNumero && (metodo != tmConsultarLote || !pk::trimBlanks(inutil).empty());
+      if (inutilizavel) {
+        const std::string dado = numero.empty() ? inutil : numero;
+        AdicionarEvento(R, !confirmada, Cod214, Desc214(dado));
+        if (!confirmada) R.Sucesso = false;
+      } else if (numero.empty() && porNumero && !confirmada && !(q && q->InfConsultaNFSe && NaLista(q->InfConsultaNFSe->NumeroIniNFSe))) {
+        AdicionarErro(R, Cod214, Desc214(numero));
+        R.Sucesso = false;
+      }
+      break;
+    }
+    case tmCancelarNFSe: {
+      auto* c = dynamic_cast<TNFSeCancelaNFSeResponse*>(&R);
+      if (!c || !c->InfCancelamento || !c->RetCancelamento) break;
+      const std::string pedida = c->InfCancelamento->NumeroNFSe;
+      if (pk::trimBlanks(pedida).empty()) break;  // cancelled by its key: the reply's numbers say nothing
+      std::vector<std::string> nomeadas;
+      auto nomear = [&](const std::string& s) {
+        if (!pk::trimBlanks(s).empty()) nomeadas.push_back(s);
+      };
+      auto vazio = [](const std::string& s) { return pk::trimBlanks(s).empty(); };
+      // A note identified (its issuer, its code) without its number confirms no note.
+      const auto& id = c->RetCancelamento->Pedido.IdentificacaoNfse;
+      bool semNumero = vazio(id.Numero) && !(vazio(id.Cnpj) && vazio(id.InscricaoMunicipal) && vazio(id.CodigoMunicipio));
+      nomear(id.Numero);
+      nomear(c->RetCancelamento->NumeroNota);
+      for (const auto& nc : c->RetCancelamento->NotasCanceladas) {
+        nomear(nc.NumeroNota);
+        semNumero = semNumero || vazio(nc.NumeroNota);
+      }
+      nomear(R.NumeroNota);
+      if (semNumero || (!nomeadas.empty() && !Entre(nomeadas, pedida))) {
+        AdicionarErro(R, Cod204, Desc204);
+        R.Sucesso = false;
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
 void TFiscalNFSeProvider::ConfirmarEmissao(TNFSeEmiteResponse& R) {
   // A test send issues nothing: the platform's verdict is all it brings.
   if (R.ModoEnvio == meTeste) return;
-  // An NFS-e the reply attached without a usable number is no issued note, whatever else the reply
-  // confirms (a batch's protocol): it is neither printed nor taken as confirmed.
-  auto& notas = FAOwner->NotasFiscais();
-  for (int i = 0; i < notas.Count(); ++i)
-    if (notas[i].Confirmada && !NumeroNFSeUtil(notas[i].NFSe().Numero)) notas[i].Confirmada = false;
   if (!R.Sucesso || R.Erros.Count() > 0) return;
   const std::string numero = pk::trimBlanks(R.NumeroNota);
   if (NumeroNFSeUtil(numero)) return;

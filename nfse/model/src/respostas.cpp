@@ -69,6 +69,21 @@ std::string Desc214(const std::string& numero) {
   return "O retorno informa um número de NFS-e inválido (\"" + pk::trimBlanks(numero) + "\"): a nota não foi emitida.";
 }
 
+bool MesmoNumero(const std::string& a, const std::string& b) {
+  auto semZeros = [](const std::string& s) {
+    const std::string n = pk::trimBlanks(s);
+    const size_t p = n.find_first_not_of('0');
+    return p == std::string::npos ? (n.empty() ? n : std::string("0")) : n.substr(p);
+  };
+  return semZeros(a) == semZeros(b);
+}
+
+std::string Desc216(const std::string& numero, const std::string& rps) {
+  std::string t = "O retorno traz a NFS-e " + pk::trimBlanks(numero) + " de outro RPS";
+  if (!pk::trimBlanks(rps).empty()) t += " (" + pk::trimBlanks(rps) + ")";
+  return t + " que não o enviado ou consultado: ela não foi atribuída a nenhuma nota.";
+}
+
 std::string Desc003(int maximo, int quantidade, bool dps) { return textoRps("máximo", maximo, quantidade, dps, true); }
 std::string Desc005(int minimo, int quantidade, bool dps) { return textoRps("mínimo", minimo, quantidade, dps, false); }
 

@@ -87,6 +87,8 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
       R.Situacao = "3";
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
       const TNo resposta = raiz.FindAnyNs("Consultarloterpsresposta");
+      // The messages inside the reply's element too: errors beside its invoices fail it.
+      if (resposta) LerListaMensagens(resposta, R, "MensagemRetorno", "ListaMensagemRetorno");
       const std::string situacao = TNFSeRClass::Texto(resposta ? resposta : raiz, "SituacaoLoteRps");
       if (!situacao.empty()) R.Situacao = situacao;
       const TNo lista = resposta.FindAnyNs("ListaNfse");
@@ -107,6 +109,8 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
     FAOwner->NotasFiscais().Clear();
     mensagens::LerResposta(R, [&](const TNo& raiz) {
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
+      if (const TNo resposta = raiz.FindAnyNs("Consultarnfserpsresposta"))
+        LerListaMensagens(resposta, R, "MensagemRetorno", "ListaMensagemRetorno");
       TNo comp = raiz.FindAnyNs("Consultarnfserpsresposta").FindAnyNs("CompNfse");
       if (!comp) comp = raiz.FindAnyNs("ComplNfse");
       if (!comp || !LerNotaPorRps(comp, R)) return AdicionarErro(R, Cod203, Desc203);
@@ -121,6 +125,8 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
     bool lida = false;
     mensagens::LerResposta(R, [&](const TNo& raiz) {
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
+      if (const TNo resposta = raiz.FindAnyNs("Consultarnfseresposta"))
+        LerListaMensagens(resposta, R, "MensagemRetorno", "ListaMensagemRetorno");
       const TNo lista = raiz.FindAnyNs("Consultarnfseresposta").FindAnyNs("ListaNfse");
       if (!lista) return AdicionarErro(R, Cod202, Desc202);
       auto itens = lista.FindAllAnyNs("CompNfse");

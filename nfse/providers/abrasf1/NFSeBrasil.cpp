@@ -383,6 +383,12 @@ class TProvedorNFSeBrasil : public TFiscalNFSeProviderNFSeBrasil {
       const std::string texto = TNFSeRClass::Texto(lista, tagItem);
       if (!texto.empty()) AdicionarEvento(R, true, "", texto);
     }
+    // The platform's own lists beside the layout's (the layout's readers pass the ABRASF names).
+    if (tagLista != "erros")
+      for (const auto& lista : raiz.FindAllAnyNs("erros")) {
+        const std::string texto = TNFSeRClass::Texto(lista, "erro");
+        if (!texto.empty()) AdicionarEvento(R, true, "", texto);
+      }
     for (const auto& lista : raiz.FindAllAnyNs("avisos")) {
       const std::string texto = TNFSeRClass::Texto(lista, "aviso");
       if (!texto.empty()) AdicionarEvento(R, false, "", texto);
@@ -401,6 +407,7 @@ class TProvedorNFSeBrasil : public TFiscalNFSeProviderNFSeBrasil {
       if (porRps) {
         LerListaMensagens(raiz, R, "erro", "erros");
         if (!resposta) return AdicionarErro(R, Cod202, Desc202);
+        if (resposta != raiz) LerListaMensagens(resposta, R, "erro", "erros");
       } else {
         if (!resposta) return AdicionarErro(R, Cod201, Desc201);
         LerListaMensagens(resposta, R, "erro", "erros");

@@ -185,6 +185,8 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
       TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
       if (!inf) return AdicionarErro(R, Cod204, Desc204);
       if (TNFSeRClass::Texto(inf, "Status") != "3") AdicionarErro(R, Cod204, Desc204);
+      // The note it names cancelled (the common rule checks it is the one asked for).
+      R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(inf, "Numero");
     });
     R.Sucesso = R.Erros.Count() == 0;
   }

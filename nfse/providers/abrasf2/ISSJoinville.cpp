@@ -71,6 +71,8 @@ class TProvedorISSJoinville204 : public TFiscalNFSeProviderISSJoinville204 {
     mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
       R.Situacao = "3";
       LerListaMensagens(raiz, R, "ListaMensagemRetornoLote", "MensagemRetornoLote");
+      // The layout's list at the root too: its errors beside the notes fail the query.
+      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
       R.Situacao = TNFSeRClass::Texto(raiz, "Situacao");
       const fiscal::TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
       if (!lista) return AdicionarErro(R, Cod202, Desc202);

@@ -487,8 +487,13 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
     const bool lista = R.ArquivoRetorno.find("<nfse>") != std::string::npos;
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerMensagens(raiz, R);
+      // Each note the reply names (the common rule checks the one asked for is among them).
+      auto nomear = [&](const TFiscalXmlNode& nf) {
+        if (nf && nf.FindAnyNs("numero_nfse")) R.RetCancelamento->NotasCanceladas.New().NumeroNota = Texto(nf, "numero_nfse");
+      };
       if (!lista) {
         LerNota(raiz, R);
+        nomear(raiz);
         // Without a message, a reply that names no NFS-e and no situation confirms nothing.
         if (R.Erros.Count() == 0 && R.NumeroNota.empty() && R.Situacao.empty() && R.DescSituacao.empty())
           AdicionarErro(R, Cod209, Desc209);
@@ -503,6 +508,7 @@ class TProvedorCTA200 : public TFiscalNFSeProviderCTA200 {
         const TFiscalXmlNode rps = item.FindAnyNs("rps");
         const std::string numeroRps = rps ? Texto(rps, "nro_recibo_provisorio") : std::string();
         LerNota(item.FindAnyNs("nf"), R);
+        nomear(item.FindAnyNs("nf"));
         auto& notas = FiscalNFSe().NotasFiscais();
         TNotaFiscal* nota = !numeroRps.empty() ? notas.FindByRps(numeroRps) : notas.FindByNFSe(R.NumeroNota);
         if (!nota) continue;

@@ -418,12 +418,15 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
     });
   }
 
-  void LerNotas(TNFSeWebserviceResponse& R) {
+  // `canceladas`: the cancellation's reply, whose notes are those it says cancelled (the common rule
+  // checks the one asked for is among them).
+  void LerNotas(TNFSeWebserviceResponse& R, TNotasCanceladasCollection* canceladas = nullptr) {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       const auto nfses = raiz.FindAllAnyNs("Nfse");
       if (nfses.empty()) return P::AdicionarErro(R, Cod203, Desc203);
       for (const auto& no : nfses) {
         TFiscalXmlNode id = no.FindAnyNs("IdentificacaoNfse");
+        if (canceladas) canceladas->New().NumeroNota = id ? TNFSeRClass::Texto(id, "NumeroNfse") : std::string();
         Anexar(id ? TNFSeRClass::Texto(id, "NumeroRps") : std::string(), no);
       }
     });
@@ -441,7 +444,7 @@ class TProvedorGeisWeb : public TFiscalNFSeProviderGeisWeb {
         // read below, where the failure is reported
       }
     }
-    LerNotas(R);
+    LerNotas(R, &R.RetCancelamento->NotasCanceladas);
   }
 };
 

@@ -371,7 +371,8 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
       if (itens.empty()) return;
       ErroDaBandeira(R, itens.front(), "tsFlgRet");
       Resumo(R, itens.front());
-      R.NumeroRps = TNFSeRClass::Texto(itens.front(), "tsNumRps");
+      // The RPS the reply names, beside the one asked for (the common rule compares them).
+      static_cast<TNFSeWebserviceResponse&>(R).NumeroRps = TNFSeRClass::Texto(itens.front(), "tsNumRps");
     });
     R.Sucesso = R.Erros.Count() == 0;
   }
@@ -382,6 +383,8 @@ class TProvedorGoverna : public TFiscalNFSeProviderGoverna {
       for (const auto& no : Itens(raiz, R, "tcRetNotCan", "tcInfRetNotCan")) {
         ErroDaBandeira(R, no, "tsFlgRet");
         Resumo(R, no);
+        // The note it names cancelled (the common rule checks the one asked for is among them).
+        if (no.FindAnyNs("tsNumNot")) R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(no, "tsNumNot");
       }
     });
     R.Sucesso = R.Erros.Count() == 0;

@@ -838,6 +838,8 @@ class TProvedorIPM : public Base {
       const bool nfse = TemNfse(R);
       TFiscalXmlNode base = raiz.FindAnyNs("documentos");
       if (!base) base = raiz;
+      // The messages of the reply's root too: an error there beside the documents is no cancellation.
+      if (base != raiz) LerMensagens(raiz, R, "mensagem");
       LerMensagens(base, R, "mensagem");
       R.Sucesso = R.Erros.Count() == 0;
       if (!nfse) return LerCampos(base, R);
@@ -849,7 +851,12 @@ class TProvedorIPM : public Base {
           R.Sucesso = R.Erros.Count() == 0;
         }
         const std::string rps = NumeroRps(notas[i]);
-        if (TFiscalXmlNode nf = notas[i].FindAnyNs("nf")) LerCampos(nf, R);
+        if (TFiscalXmlNode nf = notas[i].FindAnyNs("nf")) {
+          LerCampos(nf, R);
+          // The note it names cancelled (the common rule checks the one asked for is among them).
+          if (nf.FindAnyNs("numero_nfse"))
+            R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(nf, "numero_nfse");
+        }
         Anexar(notas[i], rps, R.NumeroNota, true);
       }
     });

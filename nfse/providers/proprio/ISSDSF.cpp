@@ -786,13 +786,34 @@ class TProvedorISSDSF : public Declarado {
     R.Sucesso = false;
   }
   // The verdict is the document's own (Cabecalho/Sucesso): an alert leaves it as it stands, an error
-  // still fails. A reply that states none confirms nothing, unless it brings what the operation asked
-  // for (`dados`: the last RPS number, whose reply has no verdict).
-  void Concluir(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no, bool dados = false) {
+  // still fails. A reply that states none (the query replies the cities print carry only `transacao`,
+  // or no header) is decided by what it brings (`dados`: the notes listed, the last RPS number); an
+  // operation whose confirmation is its data (`exigeDados`: the queries, the cancellation) is not
+  // confirmed by a "true" without them.
+  void Concluir(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no, bool dados = false, bool exigeDados = false) {
     TFiscalXmlNode cab = no.FindAnyNs("Cabecalho");
     const bool declarado = cab && cab.FindAnyNs("Sucesso");
     const std::string sucesso = declarado ? pk::lowerAscii(TNFSeRClass::Texto(cab, "Sucesso")) : std::string();
-    R.Sucesso = R.Erros.Count() == 0 && (declarado ? sucesso == "true" : dados);
+    R.Sucesso = R.Erros.Count() == 0 && (declarado ? sucesso == "true" : dados) && (dados || !exigeDados);
+  }
+
+  // The notes of a query reply: each `Nota` of its group.
+  static std::vector<TFiscalXmlNode> NotasDoGrupo(const TFiscalXmlNode& no, const char* grupo, const char* outro = nullptr) {
+    TFiscalXmlNode g = no.FindAnyNs(grupo);
+    if (!g && outro) g = no.FindAnyNs(outro);
+    return g ? g.FindAllAnyNs("Nota") : std::vector<TFiscalXmlNode>{};
+  }
+
+  // An alert saying the note asked for is cancelled already ("NFSe já cancelada"), not that it was not
+  // found or cannot be cancelled.
+  static bool JaCancelada(const TNFSeWebserviceResponse& R) {
+    for (const auto& a : R.Alertas) {
+      const std::string t = pk::lowerAscii(a.Descricao);
+      if ((t.find("cancelada") != std::string::npos || t.find("cancelado") != std::string::npos) &&
+          t.find("nao") == std::string::npos && t.find("n\xc3\xa3o") == std::string::npos)
+        return true;
+    }
+    return false;
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
@@ -827,9 +848,16 @@ class TProvedorISSDSF : public Declarado {
         R.Data = TNFSeRClass::ObterFilho(cab, "DataEnvioLote", fiscal::tcDatHor).AsDateTime();
         LerMensagens(cab, R);
       }
-      Concluir(R, no);
       TFiscalXmlNode lista = no.FindAnyNs("ListaNFSe");
-      const auto notas = lista ? lista.FindAllAnyNs("ConsultaNFSe") : std::vector<TFiscalXmlNode>{};
+      // A note listed without a usable NFS-e number is passed over, said in an alert.
+      std::vector<TFiscalXmlNode> notas;
+      for (const auto& c : lista ? lista.FindAllAnyNs("ConsultaNFSe") : std::vector<TFiscalXmlNode>{}) {
+        if (NumeroNFSeUtil(TNFSeRClass::Texto(c, "NumeroNFe")))
+          notas.push_back(c);
+        else
+          this->AdicionarEvento(R, false, Cod214, Desc214(TNFSeRClass::Texto(c, "NumeroNFe")));
+      }
+      Concluir(R, no, !notas.empty(), true);
       if (notas.empty()) return AdicionarErro(R, Cod203, Desc203);
       for (const auto& c : notas) {
         auto& r = R.Resumos.New();
@@ -884,10 +912,13 @@ class TProvedorISSDSF : public Declarado {
       if (!no) return SemRetorno(R, nomeNo);
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
-      Concluir(R, no);
+      // Notes listed are found (an alert beside them names another note not found); none listed, the
+      // alerts say what was not found.
       TFiscalXmlNode grupo = no.FindAnyNs("NotasConsultadas");
       if (!grupo) grupo = no.FindAnyNs("Notas");
+      Concluir(R, no, !NotasDoGrupo(no, "NotasConsultadas", "Notas").empty(), true);
       if (grupo) AnexarNotas(R, grupo, porRps, false);
+      else AdicionarErro(R, Cod203, Desc203);
     });
   }
 
@@ -904,11 +935,18 @@ class TProvedorISSDSF : public Declarado {
       if (!no) return SemRetorno(R, "RetornoCancelamentoNFSe");
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
-      Concluir(R, no);
-      // A cancellation the platform confirms names its notes; one already cancelled it confirms with
-      // an alert and no note.
+      // A cancellation is confirmed only for the note asked: listed as cancelled (by its number, or by
+      // its RPS where the platform names no number), or said by an alert to be cancelled already. A
+      // "true" beside an empty list and an alert of a note not found ("NFSe nao localizada") is not.
+      const std::string pedida = R.InfCancelamento ? pk::trimBlanks(R.InfCancelamento->NumeroNFSe) : std::string();
+      bool listada = false;
+      for (const auto& nota : NotasDoGrupo(no, "NotasCanceladas"))
+        listada = listada || !nota.FindAnyNs("NumeroNota") ||
+                  (!pedida.empty() && MesmoNumero(TNFSeRClass::Texto(nota, "NumeroNota"), pedida));
+      Concluir(R, no, listada || JaCancelada(R), true);
+      if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod204, Desc204);
       TFiscalXmlNode grupo = no.FindAnyNs("NotasCanceladas");
-      if (grupo && !grupo.FindAllAnyNs("Nota").empty()) AnexarNotas(R, grupo, false, true);
+      if (R.Sucesso && grupo && !grupo.FindAllAnyNs("Nota").empty()) AnexarNotas(R, grupo, false, true);
     });
   }
 

@@ -637,6 +637,10 @@ class TProvedorSigISS : public Base {
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       if (!LerRetornoNota(raiz, R) && R.Erros.Count() == 0) AdicionarErro(R, Cod209, Desc209);
+      // The note it names cancelled (the common rule checks it is the one asked for).
+      TFiscalXmlNode retorno = raiz.LocalName() == "RetornoNota" ? raiz : raiz.FindAnyNs("RetornoNota");
+      if (retorno && retorno.FindAnyNs("Nota"))
+        R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(retorno, "Nota");
     });
   }
 

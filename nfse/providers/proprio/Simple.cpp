@@ -386,6 +386,9 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
       R.Sucesso = sucesso ? confirmado : R.Erros.Count() == 0;
       if (!sucesso && raiz.FindAllAnyNs("CancelamentoNota").empty() && raiz.FindAllAnyNs("Nota").empty())
         AdicionarErro(R, Cod209, Desc209);
+      // The notes it names cancelled (the common rule checks the one asked for is among them).
+      for (const auto& c : raiz.FindAllAnyNs("CancelamentoNota"))
+        if (c.FindAnyNs("iNotaCanc")) R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(c, "iNotaCanc");
     });
     if (R.Erros.Count() > 0) R.Sucesso = false;
   }

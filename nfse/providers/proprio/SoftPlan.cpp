@@ -395,7 +395,12 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
   void AssinarMsgCancelamento(TNFSeCancelaNFSeResponse& R) override {
     if (!R.ArquivoEnvio.empty()) TFiscalNFSeProviderSoftPlan::AssinarMsgCancelamento(R);
   }
-  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override { LerNota(R); }
+  // The reply is the cancelled NFS-e itself: the note it names (the common rule checks it is the one
+  // asked for).
+  void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
+    LerNota(R);
+    if (R.Erros.Count() == 0) R.RetCancelamento->NotasCanceladas.New().NumeroNota = R.NumeroNota;
+  }
 
   // The substitute RPS (the invoice names the NFS-e it replaces), signed whole; a signing failure
   // is X801 and nothing is sent.

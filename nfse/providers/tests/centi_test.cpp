@@ -123,7 +123,8 @@ TEST_F(CentiTest, CancellationReplies) {
   }
 }
 
-// Every NFS-e of an emission reply is attached to its invoice; the response keeps the last one.
+// Every NFS-e of an emission reply is attached to its invoice; the response names the one of the RPS
+// sent (RPS 2's NFS-e is added to the list, not confirmed, and said in an alert).
 TEST_F(CentiTest, EmissionReplyAttachesEveryNfse) {
   Responder(Resposta("GerarNfseResposta",
                      "<Protocolo>P1</Protocolo><ListaNfse>" + CompCenti("901", "1") + CompCenti("902", "2") +
@@ -132,10 +133,11 @@ TEST_F(CentiTest, EmissionReplyAttachesEveryNfse) {
   nfse.Emitir("1", meUnitario, false);
   const auto& E = nfse.WebService().Emite;
   EXPECT_TRUE(E.Sucesso);
-  EXPECT_EQ(E.NumeroNota, "902");
-  EXPECT_EQ(E.CodigoVerificacao, "CV902");
-  EXPECT_EQ(E.Alertas.Count(), 1);  // the entry without an NFS-e, skipped
+  EXPECT_EQ(E.NumeroNota, "901");
+  EXPECT_EQ(E.CodigoVerificacao, "CV901");
+  EXPECT_EQ(E.Alertas.Count(), 2);  // the entry without an NFS-e, skipped; RPS 2's NFS-e
   ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
+  EXPECT_FALSE(nfse.NotasFiscais()[1].Confirmada);
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().IdentificacaoRps.Numero, "1");
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");

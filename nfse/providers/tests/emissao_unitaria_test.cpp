@@ -112,7 +112,8 @@ TEST_F(EmissaoUnitaria, TheReplyIsReadIntoTheInvoicesOfTheList) {
     std::vector<std::string> notas;  // the NFS-e numbers of the list's invoices afterwards
   } casos[] = {
       {"<ListaNfse>" + CompNfseV1("901", "1") + CompNfseV1("902", "2") + "</ListaNfse>", {}, {"901", "902"}},
-      {"<ListaNfse>" + CompNfseV1("907", "7") + "</ListaNfse>", {}, {"", "", "907"}},
+      // The NFS-e of another RPS numbers no invoice sent (item of the list, not confirmed).
+      {"<ListaNfse>" + CompNfseV1("907", "7") + "</ListaNfse>", {"X216"}, {"", "", "907"}},
       {"<Protocolo>P1</Protocolo>", {"X202"}, {"", ""}},
       {"<ListaNfse></ListaNfse>", {"X203"}, {"", ""}},
       {"<ListaNfse>" + CompNfseV1("901", "1") + "<CompNfse><Nfse><InfNfse><Numero>902</Numero></InfNfse></Nfse></CompNfse>"

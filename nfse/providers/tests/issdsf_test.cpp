@@ -362,3 +362,123 @@ TEST_F(ISSDSFTest, InHomologationTheTestOperationTakesTheEmission) {
 }
 
 }  // namespace
+
+namespace {
+
+// The query replies the cities print carry no verdict in their header (`transacao` alone, or no
+// header): what they bring decides. Notes listed are found, an alert beside them stays an alert, an
+// alert alone says what was not found, an error fails.
+TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
+  const std::string ns = " xmlns:ns1=\"http://localhost:8080/WsNFe2/lote\"";
+  auto nota = [](const std::string& n, const std::string& rps) {
+    return "<Nota><InscricaoMunicipalPrestador>12345678</InscricaoMunicipalPrestador><NumeroNota>" + n +
+           "</NumeroNota><CodigoVerificacao>CV" + n + "</CodigoVerificacao><NumeroRPS>" + rps +
+           "</NumeroRPS><SerieRPS>NF</SerieRPS></Nota>";
+  };
+  const std::string transacao = "<Cabecalho><CodCidade>427</CodCidade><transacao>true</transacao><Versao>1</Versao></Cabecalho>";
+  const std::string alerta1407 =
+      "<Alertas><Alerta><Codigo>1407</Codigo><Descricao>NFSe 3 nao localizada</Descricao></Alerta></Alertas>";
+  const struct {
+    const char* nome;
+    bool porRps;
+    std::string documento;
+    bool sucesso;
+    std::string numeros;  // the NFS-e of the list, in order
+    std::vector<std::string> erros, alertas;
+  } casos[] = {
+      {"query by RPS, header with transacao", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + "<Alertas/><Erros/><NotasConsultadas>" + nota("1", "1") +
+           "</NotasConsultadas></ns1:RetornoConsultaNFSeRPS>",
+       true, "1", {}, {}},
+      {"query by RPS, note 1 found beside an alert for note 3", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alerta1407 + "<NotasConsultadas>" + nota("1", "1") +
+           "</NotasConsultadas></ns1:RetornoConsultaNFSeRPS>",
+       true, "1", {}, {"1407"}},
+      {"query by RPS, an alert alone", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alerta1407 + "</ns1:RetornoConsultaNFSeRPS>", false, "",
+       {"X203"}, {"1407"}},
+      {"query by RPS, an error", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao +
+           "<Erros><Erro><Codigo>1405</Codigo><Descricao>RPS nao encontrado</Descricao></Erro></Erros>"
+           "</ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"1405", "X203"}, {}},
+      {"query by RPS, a true without notes", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + "><Cabecalho><Sucesso>true</Sucesso></Cabecalho><NotasConsultadas/>"
+       "</ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"X203"}, {}},
+      {"notes of a period, no header", false,
+       "<ns1:RetornoConsultaNotas" + ns + "><Alertas/><Erros/><Notas>" + nota("1", "1") + nota("2", "2") + nota("9", "9") +
+           "</Notas></ns1:RetornoConsultaNotas>",
+       true, "1 2 9", {}, {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    nfse.NotasFiscais().Clear();
+    const std::string operacao = c.porRps ? "consultarNFSeRps" : "consultarNota";
+    server.SetDefaultReply(Resposta(Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"urn:x\"><" + operacao + "Return>" +
+                                           fiscal::EscapeXmlMessage(c.documento) + "</" + operacao + "Return></ns1:" +
+                                           operacao + "Response>")));
+    const TNFSeWebserviceResponse* R = nullptr;
+    if (c.porRps) {
+      NovaNota({.SerieRps = "NF"});
+      nfse.ConsultarNFSePorRps("1", "NF", "RPS");
+      R = &nfse.WebService().ConsultaNFSeporRps;
+    } else {
+      TInfConsultaNFSe inf;
+      inf.DataInicial = fiscal::EncodeDate(2024, 5, 1);
+      inf.DataFinal = fiscal::EncodeDate(2024, 5, 31);
+      nfse.ConsultarNFSeGenerico(inf);
+      R = &nfse.WebService().ConsultaNFSe;
+    }
+    EXPECT_EQ(R->Sucesso, c.sucesso);
+    EXPECT_EQ(Codigos(R->Erros), c.erros);
+    EXPECT_EQ(Codigos(R->Alertas), c.alertas);
+    std::string numeros;
+    for (const auto& n : nfse.NotasFiscais())
+      if (n.Confirmada) numeros += (numeros.empty() ? "" : " ") + n.NFSe().Numero;
+    EXPECT_EQ(numeros, c.numeros);
+  }
+}
+
+// A cancellation is confirmed only for the note asked for: listed as cancelled, or said to be cancelled
+// already. A "true" beside an empty list and the alert of a note not found is no cancellation.
+TEST_F(ISSDSFTest, ACancellationConfirmsOnlyTheNoteAskedFor) {
+  const std::string cab = "<Cabecalho><CodCidade>7145</CodCidade><Sucesso>true</Sucesso></Cabecalho>";
+  auto alerta = [](const std::string& codigo, const std::string& texto) {
+    return "<Alertas><Alerta><Codigo>" + codigo + "</Codigo><Descricao>" + texto + "</Descricao></Alerta></Alertas>";
+  };
+  const struct {
+    const char* nome;
+    std::string documento;
+    bool sucesso;
+    std::vector<std::string> erros;
+  } casos[] = {
+      {"not found (1304)",
+       cab + alerta("1304", "NFSe nao localizada na base de dados para cancelamento") + "<Erros/><NotasCanceladas/>",
+       false, {"X204"}},
+      {"another note cancelled",
+       cab + "<NotasCanceladas><Nota><NumeroNota>902</NumeroNota></Nota></NotasCanceladas>", false, {"X204"}},
+      {"a true alone", cab, false, {"X204"}},
+      {"the note listed", cab + "<NotasCanceladas><Nota><NumeroNota>0901</NumeroNota></Nota></NotasCanceladas>", true, {}},
+      {"already cancelled", cab + alerta("1303", "NFSe já cancelada") + "<NotasCanceladas/>", true, {}},
+  };
+  TInfCancelamento c;
+  c.NumeroNFSe = "901";
+  c.CodVerificacao = "CV901";
+  c.MotCancelamento = "Erro";
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    nfse.NotasFiscais().Clear();
+    NovaNota({.NumeroNFSe = "901"});
+    server.SetDefaultReply(Resposta(Soap11("<ns1:cancelarResponse xmlns:ns1=\"urn:x\"><cancelarReturn>" +
+                                           fiscal::EscapeXmlMessage("<ns1:RetornoCancelamentoNFSe xmlns:ns1=\"urn:l\">" +
+                                                                    caso.documento + "</ns1:RetornoCancelamentoNFSe>") +
+                                           "</cancelarReturn></ns1:cancelarResponse>")));
+    nfse.CancelarNFSe(c);
+    const auto& C = nfse.WebService().CancelaNFSe;
+    EXPECT_EQ(C.Sucesso, caso.sucesso);
+    EXPECT_EQ(Codigos(C.Erros), caso.erros);
+  }
+}
+
+}  // namespace

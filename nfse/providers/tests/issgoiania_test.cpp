@@ -69,7 +69,7 @@ TEST_F(ISSGoianiaTest, EmissionEntryWithoutItsNfseIsSkippedTheOthersRead) {
                          "<CompNfse><NfseCancelamento/></CompNfse>" + CompNfseV2("902", "2") +
                          "</ListaNfse></GerarNfseResposta>");
   EXPECT_EQ(E.Erros.Count(), 0);
-  EXPECT_EQ(E.Alertas.Count(), 1);
+  EXPECT_EQ(E.Alertas.Count(), 2);  // the entry skipped; RPS 2's NFS-e, which confirms no invoice sent
   EXPECT_TRUE(E.Sucesso);
   // RPS 2 was not in the list: a new invoice.
   ASSERT_EQ(nfse.NotasFiscais().Count(), 2);

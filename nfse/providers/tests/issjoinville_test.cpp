@@ -76,12 +76,17 @@ TEST_F(ISSJoinvilleTest, BatchQueryAttachesEveryInvoiceByItsRpsNumber) {
   EXPECT_EQ(L.Erros.Count(), 0);
   EXPECT_TRUE(L.Sucesso);
   EXPECT_EQ(L.Situacao, "4");
-  EXPECT_EQ(L.CodigoVerificacao, "CV902");
-  // The entry without its NFS-e is skipped with an alert; RPS 7 was not in the list: a new invoice.
-  EXPECT_EQ(L.Alertas.Count(), 1);
+  // The reply names the NFS-e of the invoice it confirmed.
+  EXPECT_EQ(L.NumeroNota, "901");
+  EXPECT_EQ(L.CodigoVerificacao, "CV901");
+  // The entry without its NFS-e is skipped with an alert; RPS 7 was not in the list: a new invoice,
+  // not confirmed, said in an alert.
+  EXPECT_EQ(L.Alertas.Count(), 2);
   ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_TRUE(nfse.NotasFiscais()[0].Confirmada);
   EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");
+  EXPECT_FALSE(nfse.NotasFiscais()[1].Confirmada);
 }
 
 }  // namespace

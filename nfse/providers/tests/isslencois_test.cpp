@@ -253,7 +253,8 @@ TEST_F(ISSLencoisTest, TheCancellationEscapedAndItsReplyOnTheInvoiceOfItsNumber)
   EXPECT_EQ(C.CodigoVerificacao, "CV901");
   EXPECT_EQ(C.Link, "https://isslencois.example/n");
   ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
-  EXPECT_TRUE(nfse.NotasFiscais().FindByNFSe("901")->Confirmada);
+  // A reply with an error confirms no invoice (the document is still read into it).
+  EXPECT_FALSE(nfse.NotasFiscais().FindByNFSe("901")->Confirmada);
   EXPECT_EQ(nfse.NotasFiscais().FindByNFSe("901")->NFSe().CodigoVerificacao, "CV901");
   EXPECT_FALSE(nfse.NotasFiscais().FindByNFSe("900")->Confirmada);
   EXPECT_TRUE(nfse.NotasFiscais().FindByNFSe("900")->NFSe().CodigoVerificacao.empty());

@@ -22,6 +22,7 @@ namespace nfse {
 
 class TFiscalNFSe;
 class TNotaFiscal;
+struct TAntesDoRetorno;
 class TNFSeWClass;
 class TNFSeRClass;
 class TConfiguracoesNFSe;
@@ -293,6 +294,12 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // A platform whose emission reply confirms by its situation alone (no number, no
   // protocol: its reader decides) overrides it.
   virtual void ConfirmarEmissao(TNFSeEmiteResponse& R);
+  // After the reader of every operation that attaches an NFS-e (emission, batch query, queries by RPS
+  // and by number, cancellation): no invoice confirmed without a usable number or for another RPS
+  // than the ones sent or asked for, no query confirmed by an unusable number, no cancellation
+  // confirmed by a reply that names other notes than the one asked for.
+  void ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes);
+  TAntesDoRetorno AntesDoRetorno(const TNFSeWebserviceResponse& R, TMetodo metodo) const;
   virtual std::string AjustarTagRps(const std::string& rps);
   virtual std::string AtributoIdLote(const std::string& lote);
   virtual std::string AtributoIdCancelamento(const std::string& cnpj, const std::string& im,

@@ -131,10 +131,15 @@ inline constexpr const char* Cod214 = "X214";
 std::string Desc214(const std::string& numero);
 inline constexpr const char* Cod215 = "X215";
 inline constexpr const char* Desc215 = "O retorno não informa o protocolo do lote nem o número da NFS-e: o lote não foi recebido.";
+// A reply whose NFS-e belongs to another RPS than the ones sent or asked for: it confirms nothing.
+inline constexpr const char* Cod216 = "X216";
+std::string Desc216(const std::string& numero, const std::string& rps);
 // A text of digits only (at most 18) whose value is above 0: an RPS number the list can be searched
 // by, and a usable NFS-e number (NumeroNFSeUtil, the blanks around it aside).
 bool NumeroPositivo(const std::string& s);
 bool NumeroNFSeUtil(const std::string& numero);
+// Whether two RPS or NFS-e numbers are the same, the blanks around them and leading zeros aside.
+bool MesmoNumero(const std::string& a, const std::string& b);
 inline constexpr const char* Cod800 = "X800";
 inline constexpr const char* Desc800 = "Erro de Validação: ";
 inline constexpr const char* Cod801 = "X801";

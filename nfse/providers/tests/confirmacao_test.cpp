@@ -1,0 +1,234 @@
+// One rule for every operation that attaches an NFS-e (emission, batch query, query by RPS, query by
+// number, cancellation): a reply confirms only what it names in full. Each row's own reply of the
+// operation, as the platform sends it, is spoiled one way at a time (the NFS-e number empty, blank,
+// 0 or no number; the NFS-e of another RPS; the platform's error list beside the success part; the
+// note's confirmation taken out beside a "not found" message) and then nothing may be confirmed: the
+// operation fails, no invoice of the list is confirmed and none is cancelled.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "esperados.h"
+#include "fiscal/json.h"
+#include "fiscal/text.h"
+#include "linha_fixture.h"
+#include "pk/ascii.h"
+
+using namespace nfse;
+using namespace adaptadortest;
+using namespace esperados;
+
+namespace {
+
+struct Estrago {
+  std::string nome;
+  std::string documento;
+};
+
+bool EhJson(const std::string& d) {
+  const size_t i = d.find_first_not_of(" \t\r\n");
+  return i != std::string::npos && (d[i] == '{' || d[i] == '[');
+}
+
+// The NFS-e number 901 of the reply made another text (where the reply names it).
+std::vector<Estrago> Numeros(const std::string& doc, const std::vector<std::string>& outros) {
+  std::vector<Estrago> r;
+  if (doc.find("901") == std::string::npos) return r;
+  const std::pair<const char*, const char*> trocas[] = {{"number empty", ""}, {"number blank", "   "}, {"number 0", "0"},
+                                                          {"number abc", "abc"}};
+  for (const auto& [nome, valor] : trocas) {
+    std::string d = doc;
+    fiscal::ReplaceAll(d, "901", valor);
+    r.push_back({nome, d});
+  }
+  for (const auto& o : outros) {
+    std::string d = doc;
+    fiscal::ReplaceAll(d, "901", o);
+    r.push_back({"number " + o + " (another note)", d});
+  }
+  return r;
+}
+
+// The RPS 1 the reply names made RPS 7: an element of the RPS's number (its name says RPS, or the
+// Numero of an IdentificacaoRps), a JSON member likewise.
+std::string OutroRps(const std::string& doc) {
+  static const std::regex xmlRps(R"((<(?:\w+:)?\w*[Rr][Pp][Ss]\w*(?:\s[^>]*)?>\s*)1(\s*<))");
+  static const std::regex xmlId(R"((<(?:\w+:)?IdentificacaoRps(?:\s[^>]*)?>\s*<(?:\w+:)?Numero>\s*)1(\s*<))");
+  static const std::regex json(R"re(("\w*[Rr][Pp][Ss]\w*"\s*:\s*"?)1("?\s*[,}]))re");
+  std::string d = std::regex_replace(doc, xmlRps, "$017$2");
+  d = std::regex_replace(d, xmlId, "$017$2");
+  return std::regex_replace(d, json, "$017$2");
+}
+
+// The error list of the platform's error reply put beside the success part: the content of the error
+// document's root as the first content of the reply's root (XML), or the error document's members
+// that the reply lacks (JSON).
+std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
+  if (erros.empty()) return {};
+  if (EhJson(doc) || EhJson(erros)) {
+    if (!EhJson(doc) || !EhJson(erros)) return {};
+    try {
+      auto d = nlohmann::json::parse(doc);
+      const auto e = nlohmann::json::parse(erros);
+      if (!d.is_object() || !e.is_object()) return {};
+      bool novo = false;
+      for (auto it = e.begin(); it != e.end(); ++it)
+        if (!d.contains(it.key())) {
+          d[it.key()] = it.value();
+          novo = true;
+        }
+      return novo ? d.dump() : std::string();
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  // Documents of one root each: the errors' root content goes first into the reply's root.
+  auto inicioRaiz = [](const std::string& x) {
+    size_t p = 0;
+    while ((p = x.find('<', p)) != std::string::npos && (x.compare(p, 2, "<?") == 0 || x.compare(p, 2, "<!") == 0)) ++p;
+    return p;
+  };
+  const size_t re = inicioRaiz(erros), rd = inicioRaiz(doc);
+  if (re == std::string::npos || rd == std::string::npos) return {};
+  const size_t fe = erros.find('>', re), fd = doc.find('>', rd);
+  const size_t ce = erros.rfind("</");
+  if (fe == std::string::npos || fd == std::string::npos || ce == std::string::npos || ce <= fe) return {};
+  if (erros[fe - 1] == '/' || doc[fd - 1] == '/') return {};
+  auto nome = [](const std::string& x, size_t ini) {
+    const std::string n = x.substr(ini + 1, x.find_first_of(" />", ini) - ini - 1);
+    return n.substr(n.find(':') == std::string::npos ? 0 : n.find(':') + 1);
+  };
+  // An error document that is the list itself (the reply of a platform that answers with what its
+  // root holds) goes before the reply's own elements.
+  const std::string raizErros = nome(erros, re);
+  const bool lista = raizErros.find("Lista") != std::string::npos || raizErros.find("Erro") != std::string::npos ||
+                     raizErros.find("Mensage") != std::string::npos;
+  if (lista && raizErros != nome(doc, rd)) return doc.substr(0, rd) + erros.substr(re) + doc.substr(rd);
+  const std::string conteudo = erros.substr(fe + 1, ce - fe - 1);
+  if (conteudo.find('<') == std::string::npos) return {};
+  std::string d = doc;
+  d.insert(fd + 1, conteudo);
+  return d;
+}
+
+class Confirmacao : public LinhaFixture {
+ protected:
+  struct Operacao {
+    std::string nome;
+    std::string modelo, contentType, documento;
+    bool rps = false;           // the reply names the RPS asked for
+    bool cancelamento = false;  // confirms a cancellation, not an NFS-e
+    std::function<const TNFSeWebserviceResponse&()> executar;
+  };
+
+  std::vector<Operacao> Operacoes() {
+    const auto& l = Linha();
+    auto& ws = nfse.WebService();
+    std::vector<Operacao> ops;
+    auto modelo = [&](const TRespostaOperacao& r) { return r.Modelo.empty() ? l.Resposta.Modelo : r.Modelo; };
+    auto tipo = [&](const TRespostaOperacao& r) { return r.Modelo.empty() ? l.Resposta.ContentType : r.ContentType; };
+    // An emission answered with its NFS-e (not a batch received, not a situation alone).
+    if (!l.Resposta.Assincrona && !l.Resposta.SoSituacao && l.NumeroNFSe.empty())
+      ops.push_back({"emission", l.Resposta.Modelo, l.Resposta.ContentType, l.Resposta.Sucesso, true, false,
+                     [&]() -> const TNFSeWebserviceResponse& {
+                       EmitirNota();
+                       return ws.Emite;
+                     }});
+    if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty() && l.NumeroNFSe.empty())
+      ops.push_back({"query by RPS", modelo(l.RespostaConsulta), tipo(l.RespostaConsulta), l.RespostaConsulta.Documento,
+                     true, false, [&]() -> const TNFSeWebserviceResponse& {
+                       NotaDaLinha();
+                       ConsultarPorRps();
+                       return ws.ConsultaNFSeporRps;
+                     }});
+    if (!l.Cancelamento.Url.empty() && !l.RespostaCancelamento.Modelo.empty())
+      ops.push_back({"cancellation", modelo(l.RespostaCancelamento), tipo(l.RespostaCancelamento),
+                     l.RespostaCancelamento.Documento, false, true, [&]() -> const TNFSeWebserviceResponse& {
+                       Cancelar();
+                       return ws.CancelaNFSe;
+                     }});
+    if (const auto o = l.Operacoes.find(TOperacaoLinha::Lote); o != l.Operacoes.end())
+      ops.push_back({"batch query", o->second.Resposta.Modelo, o->second.Resposta.ContentType,
+                     o->second.Resposta.Documento, false, false, [&]() -> const TNFSeWebserviceResponse& {
+                       nfse.ConsultarLoteRps("4242", "42");
+                       return ws.ConsultaLoteRps;
+                     }});
+    if (const auto o = l.Operacoes.find(TOperacaoLinha::Numero); o != l.Operacoes.end())
+      ops.push_back({"query by number", o->second.Resposta.Modelo, o->second.Resposta.ContentType,
+                     o->second.Resposta.Documento, false, false, [&]() -> const TNFSeWebserviceResponse& {
+                       if (!l.CompletarConsulta) {
+                         nfse.ConsultarNFSePorNumero("901");
+                         return ws.ConsultaNFSe;
+                       }
+                       // What the platform's query wants beside the number, as the user sends it.
+                       TInfConsultaNFSe inf;
+                       inf.tpConsulta = tcPorNumero;
+                       inf.NumeroIniNFSe = inf.NumeroFinNFSe = "901";
+                       l.CompletarConsulta(TOperacaoLinha::Numero, inf);
+                       nfse.ConsultarNFSeGenerico(inf);
+                       return ws.ConsultaNFSe;
+                     }});
+    return ops;
+  }
+
+  std::vector<Estrago> Estragos(const Operacao& op) {
+    const auto& l = Linha();
+    // A cancellation of 901 answered for another note confirms nothing of 901.
+    std::vector<Estrago> r =
+        Numeros(op.documento, op.cancelamento ? std::vector<std::string>{"902"} : std::vector<std::string>{});
+    if (op.rps)
+      if (std::string d = OutroRps(op.documento); d != op.documento) r.push_back({"another RPS", d});
+    if (std::string d = ErrosAoLado(op.documento, l.Resposta.Erros); !d.empty()) r.push_back({"errors beside", d});
+    return r;
+  }
+};
+
+TEST_P(Confirmacao, AFlawedReplyConfirmsNothing) {
+  const auto ops = Operacoes();
+  if (ops.empty()) GTEST_SKIP() << "the row gives no reply that attaches an NFS-e";
+  for (const auto& op : ops) {
+    // The reply as given confirms (else the spoiled ones prove nothing).
+    {
+      SCOPED_TRACE(op.nome + ": as given");
+      nfse.NotasFiscais().Clear();
+      server.SetDefaultReply(Resposta(Embrulhar(op.modelo, op.documento), 200, op.contentType));
+      const auto& R = op.executar();
+      ASSERT_TRUE(R.Sucesso) << (R.Erros.Count() ? R.Erros[0].Codigo + " " + R.Erros[0].Descricao : "");
+    }
+    for (const auto& e : Estragos(op)) {
+      SCOPED_TRACE(op.nome + ": " + e.nome);
+      nfse.NotasFiscais().Clear();
+      server.SetDefaultReply(Resposta(Embrulhar(op.modelo, e.documento), 200, op.contentType));
+      const TNFSeWebserviceResponse* R = nullptr;
+      try {
+        R = &op.executar();
+      } catch (const std::exception& x) {
+        ADD_FAILURE() << "exception: " << x.what();
+        continue;
+      }
+      // A batch the reply says received (its protocol) waits for its query: no invoice is confirmed.
+      const auto* E = dynamic_cast<const TNFSeEmiteResponse*>(R);
+      const bool recebido = E && (E->ModoEnvio == meLoteAssincrono || E->ModoEnvio == meLoteSincrono) &&
+                            !pk::trimBlanks(E->Protocolo).empty();
+      // A batch query may answer a batch not numbered yet with success: it numbers nothing then.
+      const bool loteSemNumero = op.nome == "batch query" && !NumeroNFSeUtil(R->NumeroNota);
+      if (!recebido && !loteSemNumero) {
+        EXPECT_FALSE(R->Sucesso) << "number " << R->NumeroNota;
+        EXPECT_GT(R->Erros.Count(), 0) << "a failure without an error";
+      }
+      for (const auto& n : nfse.NotasFiscais()) {
+        EXPECT_FALSE(n.Confirmada) << "invoice of RPS " << n.NFSe().IdentificacaoRps.Numero << " confirmed with NFS-e "
+                                   << n.NFSe().Numero;
+        if (op.cancelamento) EXPECT_NE(n.NFSe().SituacaoNfse, snCancelado) << "invoice taken as cancelled";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plataformas, Confirmacao, ::testing::ValuesIn(LinhasOnde([](const TIdLinha&) { return true; })),
+                         NomeDaLinha);
+
+}  // namespace
