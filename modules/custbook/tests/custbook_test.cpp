@@ -306,6 +306,10 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   ASSERT_TRUE(dlg) << lastBox().toStdString();
   EXPECT_EQ(dlg->windowTitle(), "Pesquisa Personalizada [Cadastro de Clientes]");
   EXPECT_FALSE(dlg->LstFields().contains("TF_DEL"));
+  // Every field by its caption, none by its raw name.
+  for (int i = 0; i < dlg->LstCampos->count(); ++i)
+    EXPECT_NE(dlg->LstCampos->item(i)->text(), dlg->LstFields().at(i));
+  EXPECT_EQ(dlg->LstCampos->item(int(dlg->LstFields().indexOf("CD_CID")))->text(), "Cód. Cidade");
   auto add = [&](const QString& field, const QString& op, const QString& v1, const QString& v2 = {}, int order = 0) {
     dlg->LstCampos->setCurrentRow(int(dlg->LstFields().indexOf(field)));
     dlg->CbOperador->setCurrentIndex(dlg->CbOperador->findText(op));
