@@ -46,12 +46,16 @@ void TFrmGrafico::Execute() {
   preview->setWindowTitle(QStringLiteral("Gráfico - ") + title);
   preview->Chart1->setTitle(title);
   preview->LbNome->setText(title);
+  preview->FitHeading();
   if (preview->FormCreate()) FLastPreview = preview;
 }
 
 // ---- the preview ----
 
 namespace {
+
+constexpr int kHeadingLeft = 46;   // right of the icon
+constexpr int kButtonsWidth = 190;  // "Imprimir" and "Fechar", from the right edge
 
 bool isNumericType(QMetaType::Type t) {
   switch (t) {
@@ -494,9 +498,16 @@ void TFrmGraficoPreview::Print() {
   dialog.exec();
 }
 
+void TFrmGraficoPreview::FitHeading() {
+  // The heading whole, left of the buttons: the window is never narrower than that.
+  const int needed = kHeadingLeft + LbNome->fontMetrics().horizontalAdvance(LbNome->text()) + 8 + kButtonsWidth;
+  setMinimumWidth(std::max(500, needed));
+  if (width() < minimumWidth()) resize(minimumWidth(), height());
+}
+
 void TFrmGraficoPreview::resizeEvent(QResizeEvent* e) {
   shared::TFrmBase::resizeEvent(e);
-  LbNome->setGeometry(46, 0, width() - 46 - 190, 30);
+  LbNome->setGeometry(kHeadingLeft, 0, width() - kHeadingLeft - kButtonsWidth, 30);
   SpeedButton1->move(width() - 186, 0);
   SpeedButton3->move(width() - 93, 0);
   ChartView->setGeometry(0, 32, width(), height() - 32);

@@ -22,6 +22,7 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <QToolButton>
 
 using namespace reports;
 using reports::testing::ReportsTest;
@@ -341,7 +342,11 @@ TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
               << point.label.toStdString() << " " << point.value << " in " << axis->min() << ".." << axis->max();
         }
       }
-      p->resize(760, 420);
+      // At its narrowest the heading still shows whole, clear of the buttons.
+      p->resize(200, 420);
+      p->show();
+      EXPECT_LE(p->LbNome->fontMetrics().horizontalAdvance(p->LbNome->text()), p->LbNome->width());
+      EXPECT_LT(p->LbNome->geometry().right(), p->SpeedButton1->x());
       pk::qttest::saveShot(p, "reports_" + name + ".png");
       p->close();
     }
