@@ -166,8 +166,11 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
       const QString p = QStringLiteral(":vDATA%1").arg(i);
       if (f.type == QMetaType::QString) {
         // Without regard to accents and case, as the global search matches: "jose" finds "JOSÉ".
+        // The collation is the single-byte set's: a column the server gives in another character
+        // set (a view's CASE over literals) is read in that one first.
+        const QString column = QStringLiteral("CAST(%1 AS VARCHAR(32765) CHARACTER SET ISO8859_1)").arg(name);
         QString pattern;
-        const QString like = vx::search::AccentFreeLike(name, boundedSearchText(upperAZ(v), f.size),
+        const QString like = vx::search::AccentFreeLike(column, boundedSearchText(upperAZ(v), f.size),
                                                         vx::search::TLikeOptions{false, false, true}, p, pattern);
         if (like.isEmpty()) {
           conditions << QStringLiteral("1 = 0");  // a character the column cannot hold: nothing matches

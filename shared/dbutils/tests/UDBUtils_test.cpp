@@ -85,7 +85,7 @@ TEST_F(Filter, SearchesBindTypedValues) {
   EXPECT_EQ(GetFieldName(*ds->field("NM")), "A.NM");
   const QString sql = ds->sql();
   EXPECT_TRUE(sql.contains(QRegularExpression(
-      "WHERE A.NM COLLATE PT_BR LIKE CAST\\(:vDATA0 AS VARCHAR\\(\\d+\\) CHARACTER SET ISO8859_1\\) ESCAPE '\\\\'\r\nAND A.VL = :vDATA1")))
+      "WHERE CAST\\(A.NM AS VARCHAR\\(32765\\) CHARACTER SET ISO8859_1\\) COLLATE PT_BR LIKE CAST\\(:vDATA0 AS VARCHAR\\(\\d+\\) CHARACTER SET ISO8859_1\\) ESCAPE '\\\\'\r\nAND A.VL = :vDATA1")))
       << sql.toStdString();
   EXPECT_TRUE(sql.contains("(SELECT COUNT(*) FROM T B WHERE B.VL > A.VL) MAIORES")) << sql.toStdString();
   EXPECT_FALSE(sql.contains("A.ID = 1"));
@@ -119,24 +119,28 @@ TEST_F(Filter, LongSearchTextsAreSearches) {
   }
 }
 
-// A fixed-length column is searched the same way: its padding and its length change nothing.
+// A fixed-length column is searched the same way: its padding and its length change nothing; so is
+// a column worked out by the statement (a view's CASE), whatever character set the server gives it.
 TEST_F(Filter, FixedLengthTextsMatchWithoutAccents) {
   pk::data::exec(database(), "CREATE TABLE M (ID INTEGER NOT NULL PRIMARY KEY, NM CHAR(10))");
   pk::data::exec(database(), "INSERT INTO M VALUES (1, 'SÃO JOSÉ')");
   pk::data::exec(database(), "INSERT INTO M VALUES (2, 'SP')");
   pk::data::DataSet m(database(), "M");
-  m.setSql("SELECT ID, NM FROM M");
+  pk::data::exec(database(), "CREATE VIEW V AS SELECT ID, NM, CASE WHEN ID = 1 THEN 'CANCELADO' ELSE 'SITUAÇÃO' END AS SIT FROM M");
+  m.setSql("SELECT ID, NM, SIT FROM V");
   m.open();
   struct Case {
+    const char* field;
     QString value;
     QList<int> expected;
   };
   const Case cases[] = {
-      {"sao jose", {1}}, {"São", {1}}, {"s", {1, 2}}, {"sp", {2}}, {"SAO JOSE DOS CAMPOS", {}}, {"spx", {}},
+      {"NM", "sao jose", {1}}, {"NM", "São", {1}}, {"NM", "s", {1, 2}}, {"NM", "sp", {2}},
+      {"NM", "SAO JOSE DOS CAMPOS", {}}, {"NM", "spx", {}}, {"SIT", "situacao", {2}}, {"SIT", "c", {1}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value.toStdString());
-    ASSERT_NO_THROW(Filtro(m, {"NM"}, {c.value}, "", "", {}, {}, ktNone, false));
+    SCOPED_TRACE(c.field + (" " + c.value.toStdString()));
+    ASSERT_NO_THROW(Filtro(m, {c.field}, {c.value}, "", "", {}, {}, ktNone, false));
     QList<int> got;
     for (m.first(); !m.eof(); m.next()) got << m.value("ID").toInt();
     std::sort(got.begin(), got.end());

@@ -62,7 +62,8 @@ int GetGeneratorID(QSqlDatabase& connection, const QString& generator, int step)
 //                  is a closed range (dates without time of day, or numbers).
 //                  String fields: a prefix search in which a blank matches any text, without
 //                  regard to accents and case as the global search matches (its AccentFreeLike:
-//                  NAME COLLATE PT_BR LIKE CAST(:vDATAi AS VARCHAR(n) ...), the pattern bounded by
+//                  CAST(NAME AS VARCHAR(32765) CHARACTER SET ISO8859_1) COLLATE PT_BR LIKE
+//                  CAST(:vDATAi AS VARCHAR(n) ...), the pattern bounded by
 //                  the column's size; a text of any length searches; a character the column cannot
 //                  hold matches nothing);
 //                  date fields: CAST(NAME AS DATE) = :vDATAi (value dd/mm/yyyy); numbers:
