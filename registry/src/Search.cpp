@@ -51,21 +51,37 @@ QString FoldAccents(const QString& text) {
 
 QString PrepareText(const QString& text) { return upperAscii(FoldAccents(text)); }
 
-QString AccentFreeLike(const QString& column, const QString& text, bool anywhere, bool eForAmpersand,
-                       QVariantList& values) {
+QString AccentFreeLike(const QString& column, const QString& text, const TLikeOptions& options,
+                       const QString& placeholder, QString& pattern) {
+  pattern.clear();
   for (QChar ch : text)
     if (ch.unicode() > 0xFF) return {};
   // The collation ignores accents and letter case.
-  QString pattern;
+  bool anyText = options.anywhere;
+  if (anyText) pattern += u'%';
   for (QChar ch : text) {
+    if (options.blanksMatchAnyText && (ch == u' ' || ch == u'%')) {
+      if (!anyText) pattern += u'%';
+      anyText = true;
+      continue;
+    }
+    anyText = false;
     if (ch == u'\\' || ch == u'%' || ch == u'_') pattern += u'\\';
-    pattern += eForAmpersand && (ch == u'E' || ch == u'e') ? QChar(u'_') : ch;
+    pattern += options.eForAmpersand && (ch == u'E' || ch == u'e') ? QChar(u'_') : ch;
   }
-  pattern = (anywhere ? QStringLiteral("%") : QString()) + pattern + u'%';
-  values << pattern;
-  return QStringLiteral("%1 COLLATE PT_BR LIKE CAST(? AS VARCHAR(%2) CHARACTER SET ISO8859_1) ESCAPE '\\'")
-      .arg(column)
+  if (!anyText) pattern += u'%';
+  return QStringLiteral("%1 COLLATE PT_BR LIKE CAST(%2 AS VARCHAR(%3) CHARACTER SET ISO8859_1) ESCAPE '\\'")
+      .arg(column, placeholder)
       .arg(pattern.size());
+}
+
+QString AccentFreeLike(const QString& column, const QString& text, bool anywhere, bool eForAmpersand,
+                       QVariantList& values) {
+  QString pattern;
+  const QString condition =
+      AccentFreeLike(column, text, TLikeOptions{anywhere, eForAmpersand, false}, QStringLiteral("?"), pattern);
+  if (!condition.isEmpty()) values << pattern;
+  return condition;
 }
 
 // What the masks of CPF/CNPJ, telephones and CEP put between the digits.

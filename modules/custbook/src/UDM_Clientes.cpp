@@ -34,7 +34,7 @@ constexpr FieldSpec kFields[] = {
     {"NM_FNT", "Nome Fantasia", ""},    {"NM_CNT", "Contato", ""},
     {"NM_RUA", "Endereço", ""},         {"NR_CSA", "Número", ""},
     {"NM_CPL", "Complemento", ""},      {"NM_BAI", "Bairro", ""},
-    {"NM_EST", "Estado", ""},           {"CD_CID", "", ""},
+    {"NM_EST", "Estado", ""},           {"CD_CID", "Cód. Cidade", ""},
     {"NM_CID", "Cidade", ""},           {"CD_PAI", "Cód. País", ""},
     {"NR_CEP", "CEP", "!99999-999;0; "}, {"NR_TEL", "Telefone 1", "(99)c9999-9999;0; "},
     {"NR_FAX", "Telefone 2", "(99)c9999-9999;0; "},

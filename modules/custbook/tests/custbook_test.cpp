@@ -306,6 +306,10 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   ASSERT_TRUE(dlg) << lastBox().toStdString();
   EXPECT_EQ(dlg->windowTitle(), "Pesquisa Personalizada [Cadastro de Clientes]");
   EXPECT_FALSE(dlg->LstFields().contains("TF_DEL"));
+  // Every field by its caption, none by its raw name.
+  for (int i = 0; i < dlg->LstCampos->count(); ++i)
+    EXPECT_NE(dlg->LstCampos->item(i)->text(), dlg->LstFields().at(i));
+  EXPECT_EQ(dlg->LstCampos->item(int(dlg->LstFields().indexOf("CD_CID")))->text(), "Cód. Cidade");
   auto add = [&](const QString& field, const QString& op, const QString& v1, const QString& v2 = {}, int order = 0) {
     dlg->LstCampos->setCurrentRow(int(dlg->LstFields().indexOf(field)));
     dlg->CbOperador->setCurrentIndex(dlg->CbOperador->findText(op));
@@ -391,6 +395,39 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   EXPECT_EQ(where(), " WHERE C.CD_CLI > 1 AND (C.NM_CNT IS NULL) AND (C.NM_CLI <> CAST(:vFILTRO1 AS VARCHAR(n)))");
   EXPECT_EQ(dlg->OrderText(), "ORDER BY C.NM_CNT ASC, C.NM_CLI DESC");
   EXPECT_EQ(ds->RecordCount(), 2);
+}
+
+// F3 and the typed name find the client whatever its accents and letter case, as the global
+// search does; a blank still stands for any text.
+TEST_F(CustbookTest, TheSearchBoxFindsNamesWithoutRegardToAccents) {
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list);
+  list->show();
+  QCoreApplication::processEvents();
+  vx::TPkDataSet* ds = list->DM()->FDQClientes;
+  const struct {
+    QString typed, found;
+  } cases[] = {
+      {"JOSE", "JOSÉ CARLOS PEREIRA"},
+      {"comercio", "COMÉRCIO BOA VISTA LTDA"},
+      {"COMÉRCIO VISTA", "COMÉRCIO BOA VISTA LTDA"},
+      {"josé carlos", "JOSÉ CARLOS PEREIRA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    QTest::keyClick(list, Qt::Key_F3);
+    QWidget* box = list->focusWidget();  // the window's, active or not
+    ASSERT_EQ(box, list->EdtPesquisa);
+    list->EdtPesquisa->selectAll();
+    for (const QChar ch : c.typed)  // as keys, accented letters too
+      QTest::sendKeyEvent(QTest::KeyAction::Click, box, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->LookingForRecords; }, 10000));
+    EXPECT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->ValueOf("NM_CLI").toString(), c.found);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->LbRegCount->text() == "1 Registro"; }, 10000))
+        << list->LbRegCount->text().toStdString();
+  }
+  saveShot(list, "clients_search_accents.png");
 }
 
 TEST_F(CustbookTest, ColumnLayoutChosenInTheDialogSurvivesARestart) {

@@ -51,7 +51,6 @@ QString CodigoDe(const TCodigo (&table)[N], const QString& text) {
 }
 
 bool Editing(const DataSet& ds) { return ds.state() == State::Edit || ds.state() == State::Insert; }
-bool Vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 bool Zero(const QVariant& v) { return v.isNull() || v.toInt() == 0; }
 
 // The list of orders: the status, type and delivery columns show their texts, which depend on

@@ -46,12 +46,16 @@ void TFrmGrafico::Execute() {
   preview->setWindowTitle(QStringLiteral("Gráfico - ") + title);
   preview->Chart1->setTitle(title);
   preview->LbNome->setText(title);
+  preview->FitHeading();
   if (preview->FormCreate()) FLastPreview = preview;
 }
 
 // ---- the preview ----
 
 namespace {
+
+constexpr int kHeadingLeft = 46;   // right of the icon
+constexpr int kButtonsWidth = 190;  // "Imprimir" and "Fechar", from the right edge
 
 bool isNumericType(QMetaType::Type t) {
   switch (t) {
@@ -358,7 +362,8 @@ void TFrmGraficoPreview::Rebuild() {
   valueAxis->setLineVisible(false);
   valueAxis->setLabelsVisible(false);
   valueAxis->setGridLineVisible(true);
-  double maxValue = 0;
+  // The range holds every value: a negative one (the change given back) has its bar and label too.
+  double maxValue = 0, minValue = 0;
   bool axes = false;
 
   auto valuesOf = [&](int i) {
@@ -366,6 +371,7 @@ void TFrmGraficoPreview::Rebuild() {
     for (const Point& p : FPoints[std::size_t(i)]) {
       values[categories.indexOf(p.label)] = p.value;
       maxValue = std::max(maxValue, p.value);
+      minValue = std::min(minValue, p.value);
     }
     return values;
   };
@@ -393,6 +399,7 @@ void TFrmGraficoPreview::Rebuild() {
         QList<qreal> values(categories.size(), 0);
         values[categories.indexOf(p.label)] = p.value;
         maxValue = std::max(maxValue, p.value);
+        minValue = std::min(minValue, p.value);
         set->append(values);
         set->setBrush(barBrush(FSeries[std::size_t(i)], p.color));
         set->setPen(QPen(Qt::black, 1));
@@ -427,6 +434,7 @@ void TFrmGraficoPreview::Rebuild() {
       for (const Point& p : FPoints[i]) {
         line->append(categories.indexOf(p.label), p.value);
         maxValue = std::max(maxValue, p.value);
+        minValue = std::min(minValue, p.value);
       }
       QPen pen(ColorFromTColor(s.Preenchimento != 0 ? s.Cor : RandColors[i % 12]), 3);
       line->setPen(pen);
@@ -460,7 +468,8 @@ void TFrmGraficoPreview::Rebuild() {
     // Values along the bottom for horizontal bars, up the left otherwise; only their grid shows.
     Chart1->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     Chart1->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    valueAxis->setRange(0, maxValue > 0 ? maxValue * 1.12 : 1);
+    // Room past the longest bar for its value, on either side of zero.
+    valueAxis->setRange(minValue * 1.12, maxValue > 0 || minValue < 0 ? maxValue * 1.12 : 1);
     for (QAbstractSeries* s : Chart1->series()) {
       if (s->type() == QAbstractSeries::SeriesTypePie) continue;
       s->attachAxis(categoryAxis);
@@ -489,9 +498,16 @@ void TFrmGraficoPreview::Print() {
   dialog.exec();
 }
 
+void TFrmGraficoPreview::FitHeading() {
+  // The heading whole, left of the buttons: the window is never narrower than that.
+  const int needed = kHeadingLeft + LbNome->fontMetrics().horizontalAdvance(LbNome->text()) + 8 + kButtonsWidth;
+  setMinimumWidth(std::max(500, needed));
+  if (width() < minimumWidth()) resize(minimumWidth(), height());
+}
+
 void TFrmGraficoPreview::resizeEvent(QResizeEvent* e) {
   shared::TFrmBase::resizeEvent(e);
-  LbNome->setGeometry(46, 0, width() - 46 - 190, 30);
+  LbNome->setGeometry(kHeadingLeft, 0, width() - kHeadingLeft - kButtonsWidth, 30);
   SpeedButton1->move(width() - 186, 0);
   SpeedButton3->move(width() - 93, 0);
   ChartView->setGeometry(0, 32, width(), height() - 32);

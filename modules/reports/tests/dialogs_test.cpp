@@ -21,6 +21,8 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+#include <QToolButton>
 
 using namespace reports;
 using reports::testing::ReportsTest;
@@ -289,7 +291,8 @@ TEST_F(Dialogs, TheReceiptsReportNamesTheChangeAndCountsReceipts) {
 // What the drawer holds is what the receipts total. Order 3 (items 350,00 + 120,00 = 470,00) was
 // delivered at 15:30 with a discount of 10,00, so 460,00 were due; the client paid 500,00 in cash
 // and got 40,00 back: the drawer holds 500,00 - 40,00 = 460,00. The discount is no money received:
-// it shows apart (10,00), and so it does in the charts of receipts by tender and by month.
+// it shows apart (-10,00, signed as the order list shows it), and it is left out of the charts of
+// receipts by tender and by month, where the change shows with its own bar (-40,00).
 TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
   auto exec = [&](const char* sql) { pk::data::exec(database(), sql); };
   exec("INSERT INTO VENDAS (CD_EMP, CD_VND, TP_VND, TP_SIT, CD_CLI, DT_VND, TP_PAG, NR_VLR_DSC, NR_VLR_ACR, NR_VLR_TOT) "
@@ -311,7 +314,8 @@ TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
   const QString text = PrintedText("recebimentos_periodo", "FILTER002");
   EXPECT_TRUE(text.contains("R$ 460,00 (1 recebimento(s))")) << text.toStdString();
   EXPECT_TRUE(text.contains("Descontos concedidos: R$ 10,00")) << text.toStdString();
-  EXPECT_TRUE(text.contains(QRegularExpression("DESCONTO\\s+10,00"))) << text.toStdString();
+  // Under "Desc./Acrésc." with the sign the order list gives it: a discount is below zero.
+  EXPECT_TRUE(text.contains(QRegularExpression("DESCONTO\\s+-10,00"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("TROCO\\s+-40,00")));
   // The time of the sale the receipt was taken for, as the receipt records none of its own.
   EXPECT_TRUE(text.contains(QRegularExpression("05/04/2024 15:30\\s+000003\\s+DINHEIRO\\s+500,00"))) << text.toStdString();
@@ -326,7 +330,24 @@ TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
     Period(g, 1, QDate(2024, 4, 1), QDate(2024, 4, 30));
     g->Button1->click();
     if (TFrmGraficoPreview* p = g->LastPreview()) {
-      for (const auto& point : p->Points(0)) out[point.label] = point.value;
+      // Every value within the value axis: a negative one (the change) has its bar and label too.
+      const auto axes = p->Chart1->axes();
+      const auto it = std::find_if(axes.begin(), axes.end(), [](QAbstractAxis* a) { return qobject_cast<QValueAxis*>(a); });
+      EXPECT_NE(it, axes.end());
+      for (const auto& point : p->Points(0)) {
+        out[point.label] = point.value;
+        if (it != axes.end()) {
+          auto* axis = qobject_cast<QValueAxis*>(*it);
+          EXPECT_TRUE(axis->min() < point.value && point.value < axis->max())
+              << point.label.toStdString() << " " << point.value << " in " << axis->min() << ".." << axis->max();
+        }
+      }
+      // At its narrowest the heading still shows whole, clear of the buttons.
+      p->resize(200, 420);
+      p->show();
+      EXPECT_LE(p->LbNome->fontMetrics().horizontalAdvance(p->LbNome->text()), p->LbNome->width());
+      EXPECT_LT(p->LbNome->geometry().right(), p->SpeedButton1->x());
+      pk::qttest::saveShot(p, "reports_" + name + ".png");
       p->close();
     }
     g->close();

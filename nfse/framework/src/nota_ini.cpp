@@ -41,12 +41,12 @@ std::string DesfazerEscapes(const std::string& s) {
 }
 
 std::string Num3(int n) {
-  char b[8];
+  char b[16];  // any int
   std::snprintf(b, sizeof b, "%03d", n);
   return b;
 }
 std::string Num2(int n) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "%02d", n);
   return b;
 }

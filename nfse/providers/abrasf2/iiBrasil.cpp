@@ -36,7 +36,7 @@ class TNFSeW_iiBrasil204 : public TNFSeW_ABRASFv2 {
   TNos GerarQuarto() override {
     TNos nos;
     const auto& quartos = NFSe->Quartos;
-    for (size_t i = 0; i < quartos.Count(); ++i) {
+    for (int i = 0; i < quartos.Count(); ++i) {
       const auto& q = quartos[i];
       TFiscalXmlNode no = CriarElemento("Quarto");
       no.AppendChild(AdicionarNo(fiscal::tcInt, "#1", "CodigoInternoQuarto", 1, 9, 1, q.CodigoInternoQuarto,

@@ -57,7 +57,7 @@ class TNFSeW_RLZ : public TEscritorProprio {
 
     TFiscalXmlNode servicos = CriarElemento("servicos");
     const auto& itens = n.Servico.ItemServico;
-    for (size_t i = 0; i < itens.Count(); ++i) {
+    for (int i = 0; i < itens.Count(); ++i) {
       const auto& item = itens[i];
       TFiscalXmlNode s = CriarElemento("servico");
       EscreverCampos(*this, s, {{tcDe2, "quantidade", 1, 18, 1, item.Quantidade},

@@ -140,7 +140,7 @@ struct OutPage {
   double w = 210, h = 297;
   std::vector<Item> items;  // while the page is laid out
   bool sealed = false;
-  QByteArray packed;        // the packed items, when held in memory
+  QByteArray packed{};      // the packed items, when held in memory
   qint64 offset = -1;       // where they stand in the spill file; -1: in memory
   qint64 size = 0;
 };

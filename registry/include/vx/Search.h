@@ -122,6 +122,16 @@ QString PrepareText(const QString& text);
 // characters the column cannot hold: nothing can match.
 QString AccentFreeLike(const QString& column, const QString& text, bool anywhere, bool eForAmpersand,
                        QVariantList& values);
+// The same condition with its pattern bound at `placeholder` (a named parameter such as ":vDATA0"
+// or "?"); the pattern to bind goes to `pattern`. With `blanksMatchAnyText` each run of blanks or
+// "%" matches any text (the list windows' search: "jose silva" finds "JOSÉ DA SILVA").
+struct TLikeOptions {
+  bool anywhere = false;
+  bool eForAmpersand = false;
+  bool blanksMatchAnyText = false;
+};
+QString AccentFreeLike(const QString& column, const QString& text, const TLikeOptions& options,
+                       const QString& placeholder, QString& pattern);
 
 // What the search text is: a number (decimal comma), else a date (day/month[/year], optionally
 // with a time), else text.

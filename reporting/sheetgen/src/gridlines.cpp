@@ -20,6 +20,13 @@ QString fillLeft(const QString& text, int width) {
   return QString::fromStdString(Funcoes::FillCharL(text.toStdString(), width, " "));
 }
 
+// A text in a column of `width` characters: padded on the right, or, when longer, cut with "…" as
+// its last character so that a cut value never reads as a whole one.
+QString fitRight(const QString& text, int width) {
+  if (text.size() <= width) return fillRight(text, width);
+  return width > 0 ? text.left(width - 1) + QChar(0x2026) : QString();
+}
+
 QString str(const pk::IniFile& ini, const std::string& section, const char* key, const QString& def = {}) {
   auto v = ini.find(section, key);
   return v ? QString::fromStdString(*v) : def;
@@ -265,7 +272,7 @@ QString GridLines::headerLine() const {
   for (const Column& c : columns_) {
     if (!c.visible) continue;
     // A text column narrowed below its heading cuts the heading too, so the columns stay in line.
-    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fillRight(c.caption, c.width).left(c.width)) +
+    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fitRight(c.caption, c.width)) +
             QStringLiteral("  ");
   }
   return line;
@@ -279,7 +286,7 @@ QString GridLines::rowLine(int row) const {
     QString piece;
     switch (c.kind) {
       case FieldClass::Numeric: piece = fillLeft(text, c.width); break;
-      case FieldClass::Other: piece = fillRight(text, c.width).left(c.width); break;
+      case FieldClass::Other: piece = fitRight(text, c.width); break;
       default: piece = fillRight(text, c.width); break;
     }
     line += piece + QStringLiteral("  ");

@@ -10,10 +10,12 @@
 //   date, time, date-time    length of the display format, at least L; no display format means
 //                            the short date "dd/mm/yyyy"; padded on the right, never cut
 //   anything else            the display width, at most 50, at least L, at least the length of the
-//                            edit mask's text; padded on the right and cut to W
+//                            edit mask's text; padded on the right, a longer value cut to W
+//                            with "…" as its last character
 // Every piece is followed by two blanks. A line holds every visible column: when the columns add up
 // to more than kReadableLine characters, the text columns are narrowed (the widest first: to their
-// longest value, then to their heading, then further with the heading cut) until the line fits; then
+// longest value, then to their heading, then further with the heading cut, marked "…" like a cut
+// value) until the line fits; then
 // the page is chosen to fit it (fitPage), so no column is ever left out or cut at the margin.
 #include <QString>
 #include <QStringList>

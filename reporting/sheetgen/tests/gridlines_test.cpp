@@ -70,7 +70,7 @@ TEST(GridLines, ColumnWidthsAndPiecesByFieldClass) {
   const QString row = g.rowLine(0);
   QString expected = QStringLiteral("12345     ");                    // integer: padded right, then two blanks
   expected += QStringLiteral("         1.234,50  ");                 // number: right-aligned in 17
-  expected += QString(50, u'x') + QStringLiteral("  ");              // text: cut to 50
+  expected += QString(49, u'x') + QStringLiteral("…  ");             // text: cut to 50, marked
   expected += QStringLiteral("529.982.247-25  ");                    // shown through the mask
   expected += QStringLiteral("05/03/2024  ");                        // short date
   expected += QStringLiteral("05/03/24") + QString(17, u' ') + QStringLiteral("  ");
@@ -191,7 +191,7 @@ TEST(GridLines, AWideListIsNarrowedNotCut) {
     // Every heading, whole, in order; every value starts in its column.
     const int h = int(header.indexOf(QString::fromUtf8(c.label) + ' ', at));
     ASSERT_GE(h, 0) << c.label;
-    const int n = std::min(4, c.width);
+    const int n = std::min(4, c.width - 1);  // every value here is cut: its last character is "…"
     EXPECT_EQ(row.mid(h, n), QString::fromLatin1(c.name).toLower().left(n)) << c.label;
     at = h + 1;
   }

@@ -5,6 +5,7 @@
 #include "pk/dataconn/DMConnection.h"
 #include "pk/dataconn/connutils.h"
 #include "pk/ini.h"
+#include "vx/Search.h"
 
 #include <QDate>
 #include <QLocale>
@@ -54,37 +55,27 @@ double toNumber(const QString& text) {
   return v;
 }
 
-// The LIKE pattern of a prefix search in which a blank matches any text, and the length its
-// parameter is declared with. The server types a bare parameter after its column ("SP%" against a
-// CHAR(2) would be refused as a truncation), so the pattern goes cast to a text long enough for it.
-// That length stays bounded by the column: runs of "%" are one, and a pattern with more single
-// characters than the column holds matches nothing, so what follows the first such character is
-// dropped without changing the result. A column of unknown size (a memo) takes the longest text a
-// parameter can hold, and a longer pattern is cut there.
-struct LikePattern {
+// The typed text of a prefix search in which a blank matches any text, bounded by its column:
+// runs of blanks (and "%") are one, and a text with more single characters than the column holds
+// matches nothing, so what follows the first such character is dropped without changing the
+// result. A column of unknown size (a memo) keeps as much as its pattern parameter can hold once
+// escaped, and a longer text is cut there.
+QString boundedSearchText(const QString& typed, int columnSize) {
+  constexpr int kMostCharacters = 10000;  // three pattern characters each at most: a VARCHAR's 32765
+  const int items = columnSize > 0 ? std::min(columnSize + 1, kMostCharacters) : kMostCharacters;
   QString text;
-  int declared = 0;
-};
-
-LikePattern likePattern(const QString& typed, int columnSize) {
-  constexpr int kLongestParameter = 32765;  // a VARCHAR's characters in the single-byte character set
-  const int items = columnSize > 0 ? columnSize + 1 : kLongestParameter;
-  LikePattern p;
-  p.declared = std::min(2 * items + 1, kLongestParameter);
   int kept = 0;
-  for (const QChar c : upperAZ(typed)) {
+  for (const QChar c : typed) {
     if (c == QLatin1Char(' ') || c == QLatin1Char('%')) {
-      if (!p.text.endsWith(QLatin1Char('%'))) p.text += QLatin1Char('%');
+      if (!text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
     } else if (kept < items) {
-      p.text += c;
+      text += c;
       ++kept;
     } else {
       break;
     }
   }
-  if (p.text.size() >= p.declared) p.text.truncate(p.declared - 1);
-  if (!p.text.endsWith(QLatin1Char('%'))) p.text += QLatin1Char('%');
-  return p;
+  return text;
 }
 
 const pk::data::Field& fieldOf(pk::data::DataSet& ds, const QString& name) {
@@ -153,7 +144,8 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
 
   // Conditions: column names from the field definitions, every typed value a parameter.
   QStringList conditions;
-  std::vector<std::function<QVariant()>> conversions;  // run after the SQL text is set
+  // Parameter vDATA<n> and its value, converted after the SQL text is set.
+  std::vector<std::pair<int, std::function<QVariant()>>> conversions;
   if (fields.size() == 2 && fields[0].compare(fields[1], Qt::CaseInsensitive) == 0) {
     const pk::data::Field& f = fieldOf(ds, fields[0]);
     const QString name = GetFieldName(f);
@@ -161,10 +153,10 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
     if (isDate(f)) {
       conditions << QStringLiteral("CAST(%1 AS DATE) >= :vDATA0").arg(name)
                  << QStringLiteral("CAST(%1 AS DATE) <= :vDATA1").arg(name);
-      conversions = {[lo] { return QVariant(toDate(lo)); }, [hi] { return QVariant(toDate(hi)); }};
+      conversions = {{0, [lo] { return QVariant(toDate(lo)); }}, {1, [hi] { return QVariant(toDate(hi)); }}};
     } else if (isNumber(f)) {
       conditions << QStringLiteral("%1 >= :vDATA0").arg(name) << QStringLiteral("%1 <= :vDATA1").arg(name);
-      conversions = {[lo] { return QVariant(toNumber(lo)); }, [hi] { return QVariant(toNumber(hi)); }};
+      conversions = {{0, [lo] { return QVariant(toNumber(lo)); }}, {1, [hi] { return QVariant(toNumber(hi)); }}};
     }
   } else {
     for (int i = 0; i < fields.size(); ++i) {
@@ -173,18 +165,28 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
       const QString v = values.value(i);
       const QString p = QStringLiteral(":vDATA%1").arg(i);
       if (f.type == QMetaType::QString) {
-        const LikePattern like = likePattern(v, f.size);
-        conditions << QStringLiteral("%1 LIKE CAST(%2 AS VARCHAR(%3))").arg(name, p).arg(like.declared);
-        conversions.push_back([pattern = like.text] { return QVariant(pattern); });
+        // Without regard to accents and case, as the global search matches: "jose" finds "JOSÉ".
+        // The collation is the single-byte set's: a column the server gives in another character
+        // set (a view's CASE over literals) is read in that one first.
+        const QString column = QStringLiteral("CAST(%1 AS VARCHAR(32765) CHARACTER SET ISO8859_1)").arg(name);
+        QString pattern;
+        const QString like = vx::search::AccentFreeLike(column, boundedSearchText(upperAZ(v), f.size),
+                                                        vx::search::TLikeOptions{false, false, true}, p, pattern);
+        if (like.isEmpty()) {
+          conditions << QStringLiteral("1 = 0");  // a character the column cannot hold: nothing matches
+          continue;
+        }
+        conditions << like;
+        conversions.push_back({i, [pattern] { return QVariant(pattern); }});
       } else if (isDate(f)) {
         conditions << QStringLiteral("CAST(%1 AS DATE) = %2").arg(name, p);
-        conversions.push_back([v] { return QVariant(toDate(v)); });
+        conversions.push_back({i, [v] { return QVariant(toDate(v)); }});
       } else if (isNumber(f)) {
         conditions << QStringLiteral("%1 = %2").arg(name, p);
-        conversions.push_back([v] { return QVariant(toNumber(v)); });
+        conversions.push_back({i, [v] { return QVariant(toNumber(v)); }});
       } else {
         conditions << QStringLiteral("%1 = %2").arg(name, p);
-        conversions.push_back([v] { return QVariant(upperAZ(v)); });
+        conversions.push_back({i, [v] { return QVariant(upperAZ(v)); }});
       }
     }
   }
@@ -205,8 +207,7 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
   SQLParse::SetSQLOrder(sql, order.toStdString());
   ds.setSql(QString::fromStdString(sql));
 
-  for (std::size_t i = 0; i < conversions.size(); ++i)
-    ds.setParam(QStringLiteral("vDATA%1").arg(i), conversions[i]());
+  for (const auto& [index, value] : conversions) ds.setParam(QStringLiteral("vDATA%1").arg(index), value());
   for (int i = 0; i < paramNames.size(); ++i) ds.setParam(paramNames[i], paramValues.value(i));
 
   if (fields.isEmpty()) return;

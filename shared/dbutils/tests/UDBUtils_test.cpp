@@ -61,8 +61,14 @@ TEST_F(Filter, SearchesBindTypedValues) {
       {{"NM"}, {"jose silva"}, {1}},                // blank matches any text; old WHERE replaced
       {{"NM"}, {"d'avila"}, {3}},                   // a quote is just a character
       {{"NM"}, {"x' OR '1'='1"}, {}},               // and never SQL
-      {{"NM"}, {"joão"}, {5}},                      // only a to z are upper-cased: ã stays
-      {{"NM"}, {"joÃo"}, {}},
+      {{"NM"}, {"joão"}, {5}},                      // accents and case do not matter,
+      {{"NM"}, {"JOAO SILVA"}, {5}},                // as in the global search
+      {{"NM"}, {"josé"}, {1, 2}},
+      {{"NM"}, {"joÃo"}, {5}},
+      {{"NM"}, {"jo_o"}, {}},                       // "_" and "\" are characters, not patterns
+      {{"NM"}, {"jos\\"}, {}},
+      {{"NM"}, {"jose%silva"}, {1}},                // "%" is any text, like a blank
+      {{"NM"}, {"jo\u20ACo"}, {}},                 // a character the column cannot hold
       {{"DT"}, {"05/03/2024"}, {2}},                // time of day ignored
       {{"DT", "DT"}, {"01/03/2024", "05/03/2024"}, {1, 2}},  // closed range; 4 is deleted
       {{"VL", "VL"}, {"20", "50"}, {2, 3, 5}},
@@ -78,7 +84,8 @@ TEST_F(Filter, SearchesBindTypedValues) {
   // The prefix survives the re-query, values never reach the text, the subquery is intact.
   EXPECT_EQ(GetFieldName(*ds->field("NM")), "A.NM");
   const QString sql = ds->sql();
-  EXPECT_TRUE(sql.contains(QRegularExpression("WHERE A.NM LIKE CAST\\(:vDATA0 AS VARCHAR\\(\\d+\\)\\)\r\nAND A.VL = :vDATA1")))
+  EXPECT_TRUE(sql.contains(QRegularExpression(
+      "WHERE CAST\\(A.NM AS VARCHAR\\(32765\\) CHARACTER SET ISO8859_1\\) COLLATE PT_BR LIKE CAST\\(:vDATA0 AS VARCHAR\\(\\d+\\) CHARACTER SET ISO8859_1\\) ESCAPE '\\\\'\r\nAND A.VL = :vDATA1")))
       << sql.toStdString();
   EXPECT_TRUE(sql.contains("(SELECT COUNT(*) FROM T B WHERE B.VL > A.VL) MAIORES")) << sql.toStdString();
   EXPECT_FALSE(sql.contains("A.ID = 1"));
@@ -109,6 +116,35 @@ TEST_F(Filter, LongSearchTextsAreSearches) {
     ASSERT_NO_THROW(Filtro(*ds, {"NM"}, {c.value}, "", "", {}, {}, ktNone, false));
     ASSERT_TRUE(ds->isOpen());
     EXPECT_EQ(ids(), c.expected);
+  }
+}
+
+// A fixed-length column is searched the same way: its padding and its length change nothing; so is
+// a column worked out by the statement (a view's CASE), whatever character set the server gives it.
+TEST_F(Filter, FixedLengthTextsMatchWithoutAccents) {
+  pk::data::exec(database(), "CREATE TABLE M (ID INTEGER NOT NULL PRIMARY KEY, NM CHAR(10))");
+  pk::data::exec(database(), "INSERT INTO M VALUES (1, 'SÃO JOSÉ')");
+  pk::data::exec(database(), "INSERT INTO M VALUES (2, 'SP')");
+  pk::data::DataSet m(database(), "M");
+  pk::data::exec(database(), "CREATE VIEW V AS SELECT ID, NM, CASE WHEN ID = 1 THEN 'CANCELADO' ELSE 'SITUAÇÃO' END AS SIT FROM M");
+  m.setSql("SELECT ID, NM, SIT FROM V");
+  m.open();
+  struct Case {
+    const char* field;
+    QString value;
+    QList<int> expected;
+  };
+  const Case cases[] = {
+      {"NM", "sao jose", {1}}, {"NM", "São", {1}}, {"NM", "s", {1, 2}}, {"NM", "sp", {2}},
+      {"NM", "SAO JOSE DOS CAMPOS", {}}, {"NM", "spx", {}}, {"SIT", "situacao", {2}}, {"SIT", "c", {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field + (" " + c.value.toStdString()));
+    ASSERT_NO_THROW(Filtro(m, {c.field}, {c.value}, "", "", {}, {}, ktNone, false));
+    QList<int> got;
+    for (m.first(); !m.eof(); m.next()) got << m.value("ID").toInt();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected);
   }
 }
 

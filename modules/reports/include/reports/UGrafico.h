@@ -102,6 +102,8 @@ class TFrmGraficoPreview : public shared::TFrmBase {
   bool View3D() const { return FView3D; }
 
   void Print();
+  // Widens the window, when needed, so that the heading (LbNome) shows whole beside the buttons.
+  void FitHeading();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -200,7 +200,7 @@ struct TRota {
   // Where a platform derives an operation's address from the one it publishes: the first text, when
   // the address holds it, becomes the second ("/nfe/gerar/" -> "/nfe/cancelar/"). An address the
   // municipality gives for the operation itself holds no such text and stays as it is.
-  std::pair<std::string, std::string> TrocaEndereco;
+  std::pair<std::string, std::string> TrocaEndereco{};  // most routes leave it out
 };
 using TValoresRota = std::vector<std::pair<std::string, std::string>>;
 

@@ -255,7 +255,7 @@ std::string Utc(double segundos) {
   const int ms = static_cast<int>((segundos - static_cast<double>(inteiro)) * 1000.0);
   std::tm t{};
   gmtime_r(&inteiro, &t);
-  char buf[40];
+  char buf[80];  // room for any int in every field
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec, ms < 0 ? 0 : ms);
   return buf;

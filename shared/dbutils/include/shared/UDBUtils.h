@@ -60,9 +60,12 @@ int GetGeneratorID(QSqlDatabase& connection, const QString& generator, int step)
 // Rewrites and reopens a list's query for a search.
 //   fields/values  field names of the data set and the typed text for each. The same field twice
 //                  is a closed range (dates without time of day, or numbers).
-//                  String fields: a prefix search in which a blank matches any text
-//                  (NAME LIKE CAST(:vDATAi AS VARCHAR(n)), the value upper-cased with blanks as "%"
-//                  and "%" at the end, n bounded by the column's size; a text of any length searches);
+//                  String fields: a prefix search in which a blank matches any text, without
+//                  regard to accents and case as the global search matches (its AccentFreeLike:
+//                  CAST(NAME AS VARCHAR(32765) CHARACTER SET ISO8859_1) COLLATE PT_BR LIKE
+//                  CAST(:vDATAi AS VARCHAR(n) ...), the pattern bounded by
+//                  the column's size; a text of any length searches; a character the column cannot
+//                  hold matches nothing);
 //                  date fields: CAST(NAME AS DATE) = :vDATAi (value dd/mm/yyyy); numbers:
 //                  NAME = :vDATAi; other fields: NAME = :vDATAi with the value upper-cased.
 //   orderBy        columns without ORDER BY (upper-cased; with ktFieldProviderFlag the key fields follow)

@@ -46,10 +46,10 @@ struct TListaMensagens {
   // What stands for an item's text when its child is empty or absent.
   enum class TTextoAusente { Vazio, Conteudo, Xml };
 
-  std::vector<std::string> Grupos;
+  std::vector<std::string> Grupos{};
   bool ExigeGrupo = false;
-  std::string Item;
-  std::string Codigo, Mensagem, Correcao;
+  std::string Item{};
+  std::string Codigo{}, Mensagem{}, Correcao{};  // declarations name only what they use
   TTextoAusente SemTexto = TTextoAusente::Vazio;
   // An item whose text is still empty is passed over.
   bool IgnorarSemTexto = false;
