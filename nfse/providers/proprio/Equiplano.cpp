@@ -614,13 +614,15 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
       R.NumeroNota = NumeroDaNfse(nfse);
       R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
       R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
-      R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
+      // The RPS the reply names, beside the one asked for (the common rule compares them).
+      const std::string rps = TNFSeRClass::Texto(nfse, "nrRps");
+      static_cast<TNFSeWebserviceResponse&>(R).NumeroRps = rps;
       if (TFiscalXmlNode c = nfse.FindAnyNs("cancelamento")) {
         R.Cancelamento->DataHora = TNFSeRClass::ObterFilho(c, "dtCancelamento", fiscal::tcDatHor).AsDateTime();
         R.Cancelamento->Motivo = TNFSeRClass::Texto(c, "dsCancelamento");
       }
       auto& notas = FiscalNFSe().NotasFiscais();
-      if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == R.NumeroRps)
+      if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == rps)
         GuardarNfse(notas[notas.Count() - 1], R.ArquivoRetorno);
     });
   }

@@ -432,6 +432,8 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
         ret.Situacao = "Nota Cancelada";
         ret.MsgCanc = "NFS-e Cancelada com Sucesso";
         ret.Sucesso = "NFS-e Cancelada com Sucesso";
+        // The note it names cancelled, even without a usable number (the common rule checks it).
+        ret.NotasCanceladas.New().NumeroNota = R.NumeroNota;
       }
       auto& lista = FiscalNFSe().NotasFiscais();
       TNotaFiscal* n = R.NumeroNota.empty() ? nullptr : lista.FindByNFSe(R.NumeroNota);

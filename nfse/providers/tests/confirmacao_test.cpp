@@ -174,14 +174,37 @@ class Confirmacao : public LinhaFixture {
     return ops;
   }
 
+  // The row's record of the operation's reply (none for the emission, which has its own).
+  const TRespostaOperacao* RespostaDe(const Operacao& op) {
+    const auto& l = Linha();
+    if (op.nome == "query by RPS") return &l.RespostaConsulta;
+    if (op.nome == "cancellation") return &l.RespostaCancelamento;
+    const auto o = l.Operacoes.find(op.nome == "batch query" ? TOperacaoLinha::Lote : TOperacaoLinha::Numero);
+    return op.nome != "emission" && o != l.Operacoes.end() ? &o->second.Resposta : nullptr;
+  }
+
   std::vector<Estrago> Estragos(const Operacao& op) {
     const auto& l = Linha();
-    // A cancellation of 901 answered for another note confirms nothing of 901.
-    std::vector<Estrago> r =
-        Numeros(op.documento, op.cancelamento ? std::vector<std::string>{"902"} : std::vector<std::string>{});
+    const TRespostaOperacao* resposta = RespostaDe(op);
+    std::vector<Estrago> r;
+    if (resposta && !resposta->SemNumero.empty())
+      RecordProperty(op.nome + ": no number spoiled", resposta->SemNumero);
+    else  // A cancellation of 901 answered for another note confirms nothing of 901.
+      r = Numeros(op.documento, op.cancelamento ? std::vector<std::string>{"902"} : std::vector<std::string>{});
     if (op.rps)
       if (std::string d = OutroRps(op.documento); d != op.documento) r.push_back({"another RPS", d});
-    if (std::string d = ErrosAoLado(op.documento, l.Resposta.Erros); !d.empty()) r.push_back({"errors beside", d});
+    // The operation's own error form where the platform has one (its group goes before a reply of
+    // another root), else the emission's.
+    if (resposta && !resposta->Erros.empty()) {
+      const auto raiz = [](const std::string& x) {
+        const size_t p = x.find_first_not_of(" \t\r\n");
+        return p == std::string::npos ? std::string() : x.substr(p, x.find_first_of(" />", p) - p);
+      };
+      r.push_back({"errors beside", raiz(resposta->Erros) == raiz(op.documento) ? ErrosAoLado(op.documento, resposta->Erros)
+                                                                               : resposta->Erros + op.documento});
+    } else if (std::string d = ErrosAoLado(op.documento, l.Resposta.Erros); !d.empty()) {
+      r.push_back({"errors beside", d});
+    }
     return r;
   }
 };

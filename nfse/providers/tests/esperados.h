@@ -88,6 +88,12 @@ struct TRespostaOperacao {
   // The query's NFS-e goes to the invoice of the list only (the reply's number and verification code
   // stay empty): the invoice of the list is checked instead.
   bool SoNaLista = false;
+  // The platform's error reply of this operation where its form differs from the emission's
+  // (`Resposta.Erros`): the confirmation test puts this list beside the success part.
+  std::string Erros{};
+  // Why the reply names no NFS-e number of its own (empty where it does): the confirmation test then
+  // spoils no number in it and reports the reason.
+  std::string SemNumero{};
 };
 
 // The operations beyond the emission, the query by RPS and the cancellation, each called with the

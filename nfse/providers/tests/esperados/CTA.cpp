@@ -48,6 +48,9 @@ TLinhaEsperada CTA200() {
                "<situacao_codigo_nfse>2</situacao_codigo_nfse><situacao_descricao_nfse>Cancelada"
                "</situacao_descricao_nfse></nf><rps><nro_recibo_provisorio>1</nro_recibo_provisorio></rps></nfse>"
                "</GerarNfseResposta>"};
+  // Its messages come under the reply's root (in its Rps), not in the emission's Informacoes.
+  l.RespostaCancelamento.Erros =
+      "<GerarNfseResposta><Rps><ListadeErros>NFS-e não encontrada</ListadeErros></Rps></GerarNfseResposta>";
 
   // The batch's taxpayer group, the RPS with its five service groups (the fixture invoice has no
   // items: zero quantities and values, the total of the items 0.00), the values, the taker and its

@@ -75,6 +75,9 @@ TLinhaEsperada DataSmart() {
     x.Resposta.Documento = adaptadortest::CompNfseV2("901", "1", kNsV2);
     x.Leitura = {{"Nota", "901"}, {"NotaCodigo", "CV901"}};
   }
+  // The message group comes beside the NFS-e in the range query's result.
+  l.Operacoes[TOperacaoLinha::Numero].Resposta.Erros = "<gerarNfseResponse>" + ErrosV2("GerarNfseResposta", kNsV2) +
+                                                       "</gerarNfseResponse>";
   return l;
 }
 

@@ -66,6 +66,12 @@ TLinhaEsperada Governa() {
                             "<tcRetornoLoteCancelamento><tcRetNotCan><tcInfRetNotCan><tsNumNot>901</tsNumNot>"
                             "<tsCodVer>CV901</tsCodVer><tsFlgRet>V</tsFlgRet><tsDesOco>Cancelada</tsDesOco>"
                             "</tcInfRetNotCan></tcRetNotCan></tcRetornoLoteCancelamento>"};
+  // Each reply has validation messages of its own name.
+  l.RespostaConsulta.Erros = "<tcRetornoConsultaRPS><tcValidaConsultaRPS><tsFlgEtt>N</tsFlgEtt><tsDesOco>RPS não "
+                             "encontrado</tsDesOco></tcValidaConsultaRPS></tcRetornoConsultaRPS>";
+  l.RespostaCancelamento.Erros = "<tcRetornoLoteCancelamento><tcValidaLoteCancelamento><tsFlgEtt>N</tsFlgEtt>"
+                                 "<tsDesOco>Nota não encontrada</tsDesOco></tcValidaLoteCancelamento>"
+                                 "</tcRetornoLoteCancelamento>";
   // The document: amounts with a decimal comma, no collection regime (the form of taxation "11"), the
   // taker's name escaped, the empty list of service lines.
   l.Escrita = {{"tcInfRps/tsNumDocTmd", "12345678909"},

@@ -49,6 +49,8 @@ TLinhaEsperada SigISSWeb() {
       "<retorno><erros><erro><codigo>E160</codigo><descricao>Lote inválido</descricao></erro>"
       "<erro><codigo>E172</codigo><descricao>Alíquota inválida</descricao></erro></erros></retorno>";
   l.RespostaCancelamento = {"{DOC}", "<retorno><protocolo>P901</protocolo><codigoStatus>200</codigoStatus></retorno>"};
+  l.RespostaCancelamento.SemNumero =
+      "the platform's cancellation reply gives only its protocol and status code, never the note's number";
   // Amounts with two places and a comma, the date day/month/year, the payment form always empty.
   l.Escrita = {{"razao_social_destinatario", "José da Silva & Filhos <Consertos>"},
                {"pessoa_destinatario", "F"},
