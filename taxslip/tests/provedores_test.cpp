@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "nfse/kit/testkit.h"
 #include "nfse/conversao.h"
 #include "nfse/gerenciador_provedor.h"
 #include "nfse/ini_params.h"
@@ -58,27 +59,6 @@ const std::map<std::string, TMunicipio>& Municipios() {
   return m;
 }
 
-// The built-in text with every operation address moved onto `base` (scheme, host and port; the path
-// kept), less the section of `sem`.
-std::string TextoNaBancada(const std::string& base, const std::string& sem) {
-  static const std::regex endereco(R"(^(;?(Pro|Hom)(\w+)=)https?://[^/?#\r\n]*)");
-  std::istringstream in{std::string(nfse::RecursoNFSe("FiscalNFSeServicos"))};
-  std::string linha, saida;
-  bool pular = false;
-  while (std::getline(in, linha)) {
-    if (!linha.empty() && linha[0] == '[') pular = linha.rfind("[" + sem + "]", 0) == 0;
-    if (pular) continue;
-    std::smatch m;
-    if (std::regex_search(linha, m, endereco)) {
-      const std::string chave = m[3];
-      if (chave != "NameSpace" && chave != "XMLNameSpace" && chave != "SoapAction" && chave != "LinkURL")
-        linha = m[1].str() + base + linha.substr(m[0].length());
-    }
-    saida += linha + "\n";
-  }
-  return saida;
-}
-
 // Platforms that issue no single note as their adapters stand, for the adapter's own reason (not for
 // anything their row says or a city hall supplies): the emission stops before sending, with that error.
 // Agili takes no batch of fewer than two RPS; VersaTecnologia 2.02's message is not the root its schema
@@ -115,7 +95,7 @@ TEST_P(PlataformaInstalada, StartsAndSendsTheNoteOfAServiceOrder) {
   if (achado != Municipios().end() && !achado->second.ibge.empty()) {
     ibge = achado->second.ibge;
     uf = achado->second.uf;
-    texto = TextoNaBancada(base, "");
+    texto = adaptadortest::TextoNaBancada(base);
   } else {
     // The version the platform's cities use, else its first of the provider manager's table; every
     // operation on the stand-in.
@@ -123,7 +103,7 @@ TEST_P(PlataformaInstalada, StartsAndSendsTheNoteOfAServiceOrder) {
     for (const auto& l : nfse::TFiscalNFSeProviderManager::Tabela())
       if (versao.empty() && nfse::ProvedorToNome(l.Provedor) == plataforma)
         versao = l.QualquerVersao ? "1.00" : nfse::VersaoNFSeToTexto(l.Versao);
-    texto = TextoNaBancada(base, ibge) + "[" + ibge + "]\nNome=Curitiba\nUF=PR\nProvedor=" + plataforma +
+    texto = adaptadortest::TextoNaBancada(base, ibge) + "[" + ibge + "]\nNome=Curitiba\nUF=PR\nProvedor=" + plataforma +
             "\nVersao=" + versao + "\n" + SecaoDoMunicipio(plataforma);
     for (const char* op : {"Recepcionar", "RecepcionarSincrono", "GerarNFSe", "ConsultarSituacao", "ConsultarLote",
                            "ConsultarNFSeRps", "ConsultarNFSe", "CancelarNFSe", "SubstituirNFSe"})

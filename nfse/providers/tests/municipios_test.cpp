@@ -25,25 +25,6 @@ namespace {
 
 const char* const kLista = PK_SOURCE_DIR "/nfse/providers/tests/data/municipios-sem-envio.txt";
 
-// The built-in text with every operation address moved onto `base` (scheme, host and port replaced;
-// path and query kept). Namespaces, SOAP action bases and link templates stay as they are.
-std::string TextoNaBancada(const std::string& base) {
-  const std::string texto(RecursoNFSe("FiscalNFSeServicos"));
-  static const std::regex endereco(R"(^(;?(Pro|Hom)(\w+)=)https?://[^/?#\r\n]*)");
-  std::istringstream in(texto);
-  std::string linha, saida;
-  while (std::getline(in, linha)) {
-    std::smatch m;
-    if (std::regex_search(linha, m, endereco)) {
-      const std::string chave = m[3];
-      if (chave != "NameSpace" && chave != "XMLNameSpace" && chave != "SoapAction" && chave != "LinkURL")
-        linha = m[1].str() + base + linha.substr(m[0].length());
-    }
-    saida += linha + "\n";
-  }
-  return saida;
-}
-
 std::string Versao(const TIniParams& ini, const std::string& secao) {
   const std::string v = ini.ReadString(secao, "Versao");
   return v.empty() ? "1.00" : v;

@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "fiscal/datetime.h"
 #include "fiscal/ssl.h"
 #include "fiscal/text.h"
+#include "nfse/ini_params.h"
 #include "pk/ascii.h"
 #include "pk/codepage.h"
 
@@ -350,6 +353,25 @@ std::string AdaptadorFixture::ErroDeSchema(const std::string& xml, const std::st
   std::string msg;
   if (ssl.Validar(xml, std::string(PK_SOURCE_DIR) + "/Schemas/NFSe/" + schema, msg)) return {};
   return msg.empty() ? "inválido" : msg;
+}
+
+std::string TextoNaBancada(const std::string& base, const std::string& sem) {
+  static const std::regex endereco(R"(^(;?(Pro|Hom)(\w+)=)https?://[^/?#\r\n]*)");
+  std::istringstream in{std::string(nfse::RecursoNFSe("FiscalNFSeServicos"))};
+  std::string linha, saida;
+  bool pular = false;
+  while (std::getline(in, linha)) {
+    if (!sem.empty() && !linha.empty() && linha[0] == '[') pular = linha.rfind("[" + sem + "]", 0) == 0;
+    if (pular) continue;
+    std::smatch m;
+    if (std::regex_search(linha, m, endereco)) {
+      const std::string chave = m[3];
+      if (chave != "NameSpace" && chave != "XMLNameSpace" && chave != "SoapAction" && chave != "LinkURL")
+        linha = m[1].str() + base + linha.substr(m[0].length());
+    }
+    saida += linha + "\n";
+  }
+  return saida;
 }
 
 }  // namespace adaptadortest

@@ -150,4 +150,9 @@ class AdaptadorFixture : public ::testing::Test {
   TFiscalNFSe nfse;
 };
 
+// The built-in municipality text with every operation address moved onto `base` (scheme, host and port
+// replaced; path and query kept), less the section `sem` when one is named. Namespaces, SOAP action
+// bases and link templates stay as they are.
+std::string TextoNaBancada(const std::string& base, const std::string& sem = {});
+
 }  // namespace adaptadortest
