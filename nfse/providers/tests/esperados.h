@@ -88,6 +88,9 @@ struct TRespostaOperacao {
   // The query's NFS-e goes to the invoice of the list only (the reply's number and verification code
   // stay empty): the invoice of the list is checked instead.
   bool SoNaLista = false;
+  // Where the reply names no note at all (it is taken for the note asked for): why. The confirmation
+  // guard then has no number and no other note to put in it, and spoils the reply whole instead.
+  std::string SemNota;
 };
 
 // The operations beyond the emission, the query by RPS and the cancellation, each called with the
