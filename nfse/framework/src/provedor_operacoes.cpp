@@ -94,7 +94,10 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
     // Whatever a reader concluded, a reply that gave an error confirms nothing.
     if (R.Erros.Count() > 0) R.Sucesso = false;
     // A failure always says why (the readers that know what was missing have said so already).
-    if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod999, std::string(Desc999Retorno) + kSemMotivo);
+    // (A query by RPS the platform answers with its own "no note for this RPS" has said why.)
+    const auto* porRps = dynamic_cast<const TNFSeConsultaNFSeporRpsResponse*>(&R);
+    if (!R.Sucesso && R.Erros.Count() == 0 && !(porRps && porRps->NaoEncontrada))
+      AdicionarErro(R, Cod999, std::string(Desc999Retorno) + kSemMotivo);
     // A cancellation not confirmed leaves no invoice taken as cancelled: those of the list get back
     // their situation, those the reply added go.
     if (metodo == tmCancelarNFSe && !R.Sucesso) {

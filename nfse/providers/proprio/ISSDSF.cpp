@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
@@ -905,6 +906,19 @@ class TProvedorISSDSF : public Declarado {
     }
   }
 
+  // The platform's own answer that it holds no note for the RPS asked: its alert 1407 (a note not
+  // found), about no note asked by number and, where it names an RPS, naming the one asked.
+  static bool RpsSemNota(const TFiscalXmlNode& no, const std::string& rps) {
+    TFiscalXmlNode g = no.FindAnyNs("Alertas");
+    if (!g) g = no;
+    for (const auto& a : g.FindAllAnyNs("Alerta")) {
+      if (pk::trimBlanks(TNFSeRClass::Texto(a, "Codigo")) != "1407" || a.FindAnyNs("ChaveNFe")) continue;
+      const TFiscalXmlNode chave = a.FindAnyNs("ChaveRPS");
+      if (!chave || MesmoNumero(TNFSeRClass::Texto(chave, "NumeroRPS"), rps)) return true;
+    }
+    return false;
+  }
+
   template <class Resposta>
   void LerNotas(Resposta& R, const char* nomeNo, bool porRps) {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
@@ -916,7 +930,14 @@ class TProvedorISSDSF : public Declarado {
       // alerts say what was not found.
       TFiscalXmlNode grupo = no.FindAnyNs("NotasConsultadas");
       if (!grupo) grupo = no.FindAnyNs("Notas");
-      Concluir(R, no, !NotasDoGrupo(no, "NotasConsultadas", "Notas").empty(), true);
+      const bool listadas = !NotasDoGrupo(no, "NotasConsultadas", "Notas").empty();
+      Concluir(R, no, listadas, true);
+      if constexpr (std::is_same_v<Resposta, TNFSeConsultaNFSeporRpsResponse>) {
+        if (!listadas && R.Erros.Count() == 0 && RpsSemNota(no, R.NumeroRps)) {
+          R.NaoEncontrada = true;  // the alert says why: no X203 beside it
+          return;
+        }
+      }
       if (grupo) AnexarNotas(R, grupo, porRps, false);
       else AdicionarErro(R, Cod203, Desc203);
     });

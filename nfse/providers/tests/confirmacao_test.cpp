@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -114,6 +115,16 @@ std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
   return d;
 }
 
+// The reply with its root emptied (a JSON reply: an empty object).
+std::string Vazia(const std::string& doc) {
+  if (EhJson(doc)) return "{}";
+  size_t r = 0;
+  while ((r = doc.find('<', r)) != std::string::npos && (doc.compare(r, 2, "<?") == 0 || doc.compare(r, 2, "<!") == 0)) ++r;
+  const size_t f = r == std::string::npos ? r : doc.find('>', r), c = doc.rfind("</");
+  if (f == std::string::npos || c == std::string::npos || c <= f) return {};
+  return doc.substr(0, f + 1) + doc.substr(c);
+}
+
 class Confirmacao : public LinhaFixture {
  protected:
   struct Operacao {
@@ -183,14 +194,27 @@ class Confirmacao : public LinhaFixture {
     return op.nome != "emission" && o != l.Operacoes.end() ? &o->second.Resposta : nullptr;
   }
 
+  // Why the row's reply of the operation names no note ("" where it names one).
+  const std::string& SemNota(const Operacao& op) {
+    static const std::string nomeia;
+    const TRespostaOperacao* resposta = RespostaDe(op);
+    return resposta ? resposta->SemNota : nomeia;
+  }
+
   std::vector<Estrago> Estragos(const Operacao& op) {
     const auto& l = Linha();
     const TRespostaOperacao* resposta = RespostaDe(op);
     std::vector<Estrago> r;
-    if (resposta && !resposta->SemNumero.empty())
+    if (!SemNota(op).empty()) {
+      // A reply that names no note is spoilt whole: emptied, or the platform's error reply.
+      if (std::string d = Vazia(op.documento); !d.empty()) r.push_back({"reply empty", d});
+      if (!l.Resposta.Erros.empty()) r.push_back({"error reply", l.Resposta.Erros});
+    } else if (resposta && !resposta->SemNumero.empty()) {
       RecordProperty(op.nome + ": no number spoiled", resposta->SemNumero);
-    else  // A cancellation of 901 answered for another note confirms nothing of 901.
+    } else {
+      // A cancellation of 901 answered for another note confirms nothing of 901.
       r = Numeros(op.documento, op.cancelamento ? std::vector<std::string>{"902"} : std::vector<std::string>{});
+    }
     if (op.rps)
       if (std::string d = OutroRps(op.documento); d != op.documento) r.push_back({"another RPS", d});
     // The operation's own error form where the platform has one (its group goes before a reply of
@@ -213,6 +237,10 @@ TEST_P(Confirmacao, AFlawedReplyConfirmsNothing) {
   const auto ops = Operacoes();
   if (ops.empty()) GTEST_SKIP() << "the row gives no reply that attaches an NFS-e";
   for (const auto& op : ops) {
+    if (const auto& porque = SemNota(op); !porque.empty()) {
+      RecordProperty(op.nome + ": no number or other note to spoil", porque);
+      std::cout << "[   NOTE   ] " << op.nome << ": no number or other note to spoil: " << porque << "\n";
+    }
     // The reply as given confirms (else the spoiled ones prove nothing).
     {
       SCOPED_TRACE(op.nome + ": as given");

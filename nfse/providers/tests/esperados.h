@@ -94,6 +94,9 @@ struct TRespostaOperacao {
   // Why the reply names no NFS-e number of its own (empty where it does): the confirmation test then
   // spoils no number in it and reports the reason.
   std::string SemNumero{};
+  // Where the reply names no note at all (it is taken for the note asked for): why. The confirmation
+  // guard then has no number and no other note to put in it, and spoils the reply whole instead.
+  std::string SemNota{};
 };
 
 // The operations beyond the emission, the query by RPS and the cancellation, each called with the

@@ -378,6 +378,11 @@ TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
   const std::string transacao = "<Cabecalho><CodCidade>427</CodCidade><transacao>true</transacao><Versao>1</Versao></Cabecalho>";
   const std::string alerta1407 =
       "<Alertas><Alerta><Codigo>1407</Codigo><Descricao>NFSe 3 nao localizada</Descricao></Alerta></Alertas>";
+  auto alertaRps = [](const std::string& codigo, const std::string& rps) {
+    return "<Alertas><Alerta><Codigo>" + codigo + "</Codigo><Descricao>NFSe nao localizada</Descricao><ChaveRPS>"
+           "<InscricaoPrestador>12345678</InscricaoPrestador><SerieRPS>NF</SerieRPS><NumeroRPS>" + rps +
+           "</NumeroRPS></ChaveRPS></Alerta></Alertas>";
+  };
   const struct {
     const char* nome;
     bool porRps;
@@ -385,6 +390,7 @@ TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
     bool sucesso;
     std::string numeros;  // the NFS-e of the list, in order
     std::vector<std::string> erros, alertas;
+    bool naoEncontrada = false;  // the platform's own "no note for the RPS asked"
   } casos[] = {
       {"query by RPS, header with transacao", true,
        "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + "<Alertas/><Erros/><NotasConsultadas>" + nota("1", "1") +
@@ -394,9 +400,33 @@ TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
        "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alerta1407 + "<NotasConsultadas>" + nota("1", "1") +
            "</NotasConsultadas></ns1:RetornoConsultaNFSeRPS>",
        true, "1", {}, {"1407"}},
+      // Alert 1407 for the one RPS asked (named by its key, or by nothing) is the platform saying it
+      // has no note for it; for another RPS, for a note asked by number, beside an error, or another
+      // alert, it is not.
       {"query by RPS, an alert alone", true,
        "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alerta1407 + "</ns1:RetornoConsultaNFSeRPS>", false, "",
-       {"X203"}, {"1407"}},
+       {}, {"1407"}, true},
+      {"query by RPS, 1407 naming the RPS asked", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alertaRps("1407", "1") + "<NotasConsultadas/>" +
+           "</ns1:RetornoConsultaNFSeRPS>",
+       false, "", {}, {"1407"}, true},
+      {"query by RPS, 1407 naming another RPS", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alertaRps("1407", "3") + "</ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"X203"}, {"1407"}},
+      {"query by RPS, 1407 naming a note", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao +
+           "<Alertas><Alerta><Codigo>1407</Codigo><Descricao>NFSe nao localizada</Descricao><ChaveNFe>"
+           "<InscricaoPrestador>12345678</InscricaoPrestador><NumeroNFe>3</NumeroNFe></ChaveNFe></Alerta></Alertas>"
+           "</ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"X203"}, {"1407"}},
+      {"query by RPS, 1407 beside an error", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alertaRps("1407", "1") +
+           "<Erros><Erro><Codigo>1001</Codigo><Descricao>Assinatura invalida</Descricao></Erro></Erros>"
+           "</ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"1001", "X203"}, {"1407"}},
+      {"query by RPS, another alert alone", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + alertaRps("1306", "1") + "</ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"X203"}, {"1306"}},
       {"query by RPS, an error", true,
        "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao +
            "<Erros><Erro><Codigo>1405</Codigo><Descricao>RPS nao encontrado</Descricao></Erro></Erros>"
@@ -433,6 +463,7 @@ TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
     EXPECT_EQ(R->Sucesso, c.sucesso);
     EXPECT_EQ(Codigos(R->Erros), c.erros);
     EXPECT_EQ(Codigos(R->Alertas), c.alertas);
+    if (c.porRps) EXPECT_EQ(nfse.WebService().ConsultaNFSeporRps.NaoEncontrada, c.naoEncontrada);
     std::string numeros;
     for (const auto& n : nfse.NotasFiscais())
       if (n.Confirmada) numeros += (numeros.empty() ? "" : " ") + n.NFSe().Numero;

@@ -55,8 +55,11 @@ TLinhaEsperada LinhaWebFisco(const std::string& plataforma, const std::string& b
                         "<item><okk>OK</okk><nfenumero>901</nfenumero><nfedata>2024-05-13</nfedata>"
                         "<nfehora>12:30:00</nfehora><nfeautenticacao>CV901</nfeautenticacao><nfestatus>NAO</nfestatus>"
                         "<nfenumerorps>1</nfenumerorps><nfevalor>1250.50</nfevalor></item>"};
+  // The cancellation's reply is the cancelled NFS-e's address alone, in "okk": nothing in it is said to
+  // name the note, so it is the note asked for that it cancels.
   l.RespostaCancelamento = {embrulho("CancelaNfe"),
-                            "<item><okk>https://nfe.example.com.br/nfe.php?n=901&amp;c=CV901</okk></item>"};
+                            "<item><okk>https://nfe.example.com.br/nfe.php?k=A7F3&amp;t=2</okk></item>"};
+  l.RespostaCancelamento.SemNota = "the reply is only the cancelled note's link (\"okk\"); it names no note";
   // The document: the taker's name escaped, the service value and the empty item and invoice fields.
   l.Escrita = {{"cnpjn", "José da Silva & Filhos <Consertos>"},
                {"usr", "22.222.222/2222-22"},
