@@ -233,6 +233,9 @@ TEST_F(MainWindow, TheSearchBarTakesTheKeysAfterAReportFilterClosed) {
   ASSERT_TRUE(waitFor([&] { return (filter = w->findChild<QWidget*>("FrmRelatorio")) != nullptr; }));
   QTest::mouseClick(filter->findChild<QPushButton*>("Button2"), Qt::LeftButton);  // "Fechar"
   ASSERT_TRUE(waitFor([&] { return w->findChild<QWidget*>("FrmRelatorio") == nullptr && repository->isEnabled(); }));
+  // The filter is a window of its own: a desktop gives the activation back to the window it was
+  // over when it closes; the off-screen platform has no window manager to do that.
+  ASSERT_TRUE(pk::qttest::activate(w));
 
   QTest::mouseClick(bar, Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == bar; }))

@@ -42,6 +42,7 @@ class ConamTest : public JanelaTaxslip {
     servicosIni(QStringLiteral("[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=Conam\r\nProRecepcionar=%1\r\n"
                                "HomRecepcionar=%1\r\n")
                     .arg(url));
+    exec("DELETE FROM NFSE_PROVEDORES WHERE TP_PRO = 'proConam'");
     exec("INSERT INTO NFSE_PROVEDORES (TP_PRO, NM_PRO) VALUES ('proConam', 'Conam')");
     switches({{"TF_DES_SRV", "S"}, {"TF_COD_ITM_LST_SRV", "S"}}, QStringLiteral("proConam"));
     parametros("TP_PRO = 'Conam', NM_NFS_WEB_USU = 'oficina', NM_NFS_WEB_SNH = 'segredo', CD_ITM_LST_SRV = '14.01'");
