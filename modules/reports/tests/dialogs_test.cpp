@@ -487,8 +487,9 @@ TEST_F(Dialogs, ChartAndFilterStatementsOnlyRead) {
   EXPECT_EQ(orders(), before);
 }
 
-// Nor do they read a secret or move a sequence: a chart over a sequence step or over the RPS procedure,
-// and a filter's list of the certificate table, are refused with the reason, and nothing moved.
+// Nor do they read a secret or move a sequence: a chart over a sequence step, over the RPS procedure or
+// over a domain whose CHECK steps a sequence, and a filter's list of the certificate table or through a
+// domain whose CHECK reads the password, are refused with the reason, and nothing moved.
 TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
   auto state = [&] {
     QSqlQuery q(database());
@@ -497,10 +498,16 @@ TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
                 q.next());
     return q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
   };
-  {
+  for (const char* ddl :
+       {"CREATE PROCEDURE \"prc_step\" RETURNS (N BIGINT) AS BEGIN N = GEN_ID(GEN_LOTE_NFSE, 1); SUSPEND; END",
+        "CREATE DOMAIN D_STEP AS INTEGER CHECK (VALUE IS NULL OR VALUE <> GEN_ID(GEN_LOTE_NFSE, 1))",
+        "CREATE PROCEDURE PRC_OUT RETURNS (X D_STEP) AS BEGIN X = 7; SUSPEND; END",
+        "CREATE PROCEDURE PRC_DOM (P D_STEP) RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END",
+        "CREATE VIEW V_SENHA AS SELECT CD_EMP, TX_SNH AS S FROM CERTIFICADO_DIGITAL",
+        "CREATE DOMAIN D_SENHA AS VARCHAR(100) CHECK (VALUE IS NULL OR EXISTS (SELECT 1 FROM V_SENHA WHERE S "
+        "STARTING WITH VALUE))"}) {
     QSqlQuery q(database());
-    ASSERT_TRUE(q.exec("CREATE PROCEDURE \"prc_step\" RETURNS (N BIGINT) AS BEGIN N = GEN_ID(GEN_LOTE_NFSE, 1); "
-                       "SUSPEND; END"));
+    ASSERT_TRUE(q.exec(ddl)) << ddl;
   }
   const QString before = state();
   const std::pair<const char*, const char*> charts[] = {
@@ -510,6 +517,9 @@ TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
       {"SELECT 'A', NR_RPS FROM \"PRC_RPS_AUTOINC \"(1, '1')", "O relatório não pode usar PRC_RPS_AUTOINC, que altera dados"},
       {"SELECT 'A', N FROM \"prc_step\"", "O relatório não pode usar prc_step, que avança sequências"},
       {"SELECT 'A', MON$STATEMENT_ID FROM MON$STATEMENTS", "O relatório não pode ler as tabelas de monitoramento"},
+      {"SELECT 'A', CAST(1 AS D_STEP) FROM RDB$DATABASE", "O relatório não pode usar D_STEP, que avança sequências"},
+      {"SELECT 'A', X FROM PRC_OUT", "O relatório não pode usar D_STEP, que avança sequências"},
+      {"SELECT 'A', N FROM PRC_DOM(1)", "O relatório não pode usar D_STEP, que avança sequências"},
   };
   for (const auto& [sql, refused] : charts) {
     boxes.clear();
@@ -517,16 +527,22 @@ TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
     EXPECT_EQ(Open<TFrmGrafico>("passo"), nullptr) << sql;
     EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(refused))) << boxes.lastText().toStdString();
   }
-  for (const char* list : {"SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL",
-                           "SELECT CD_EMP, \"NM_SNH_ARQ_CRT_PFX \" FROM \"CERTIFICADO_DIGITAL \""}) {
+  const std::pair<const char*, const char*> lists[] = {
+      {"SELECT CD_EMP, NM_SNH_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL",
+       "O relatório não pode ler senhas, chaves nem o certificado digital"},
+      {"SELECT CD_EMP, \"NM_SNH_ARQ_CRT_PFX \" FROM \"CERTIFICADO_DIGITAL \"",
+       "O relatório não pode ler senhas, chaves nem o certificado digital"},
+      {"SELECT CD_EMP, NM_RAZ FROM EMITENTE WHERE CAST('s' AS D_SENHA) IS NOT NULL",
+       "O relatório não pode usar V_SENHA, que lê senhas"},
+  };
+  for (const auto& [list, refused] : lists) {
     chart("lista", "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O", "SerieTipo=2",
           "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=Sit.Lista\r\nDescription=Situações\r\nDataType=CheckList\r\n"
           "Nome Campo=O.TP_SIT\r\nLookup SQL=" +
               QString::fromLatin1(list) + "\r\n");
     boxes.clear();
     EXPECT_EQ(Open<TFrmGrafico>("lista"), nullptr) << list;
-    EXPECT_TRUE(boxes.lastText().startsWith("O relatório não pode ler senhas, chaves nem o certificado digital"))
-        << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(refused))) << boxes.lastText().toStdString();
   }
   EXPECT_EQ(state(), before);
 }

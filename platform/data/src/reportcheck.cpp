@@ -1,6 +1,6 @@
 // The check of a report's statement: its text, then everything in the database it reaches. What a
-// view, procedure, function, package or computed column reads, calls or steps is taken from the
-// engine's own record of it (RDB$DEPENDENCIES), transitively, never guessed from its source; the
+// view, procedure, function, package, computed column or domain reads, calls or steps is taken from
+// the engine's own record of it (RDB$DEPENDENCIES), transitively, never guessed from its source; the
 // sources are still read for what the record does not tell (writing, a sequence step).
 #include "pk/data/dataset.h"
 
@@ -32,7 +32,9 @@ enum Type {
   kTable = 0,
   kView = 1,
   kComputed = 3,
+  kDomainCheck = 4,  // as a dependent: a domain's CHECK
   kProcedure = 5,
+  kDomain = 9,       // as depended on: a domain a routine, column or check uses
   kGenerator = 14,
   kFunction = 15,
   kPackageHeader = 18,
@@ -40,7 +42,9 @@ enum Type {
 };
 
 // What a statement can reach. A packaged routine stands for its whole package.
-enum class Kind { Relation, Procedure, Function, Package, Computed };
+// A domain with a CHECK runs it wherever a value takes the domain: a cast in the statement, a routine's
+// parameter, output or variable, a computed column.
+enum class Kind { Relation, Procedure, Function, Package, Computed, Domain };
 
 struct Node {
   Kind kind;
@@ -64,8 +68,11 @@ struct ComputedColumn {
 struct Catalog {
   std::set<std::string> relations;
   std::map<std::string, std::string> procedures, functions, packages;  // name -> source ("" none)
-  std::multimap<std::string, ComputedColumn> computed;                // table -> column
+  std::multimap<std::string, ComputedColumn> computed;                // table or view -> column
   std::map<std::string, std::string> computedSources;                 // field source -> source
+  std::set<std::string> viewExpressions;                              // field sources without one
+  std::map<std::string, std::string> domains;  // with a CHECK or a default -> their sources
+  std::multimap<std::pair<Kind, std::string>, std::string> parameterDomains;  // routine -> field source
   std::multimap<std::pair<int, std::string>, Dependency> dependencies;  // (type, dependent) -> row
 };
 
@@ -92,20 +99,43 @@ Catalog readCatalog(QSqlDatabase db) {
   run(q, "SELECT TRIM(TRAILING FROM RDB$PACKAGE_NAME), RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES "
          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
   while (q.next()) c.packages[text(q, 0)] = text(q, 1);
-  // The computed columns of the tables (a view's columns are its own dependencies).
+  // The computed columns of the tables, and the expression columns of the views: the engine records
+  // what a view's expression reads, calls or steps under the column's own field source, not under
+  // the view. A view's expression keeps no source of its own: its record tells what it reaches.
   run(q, "SELECT TRIM(TRAILING FROM RF.RDB$RELATION_NAME), TRIM(TRAILING FROM RF.RDB$FIELD_NAME), "
-         "TRIM(TRAILING FROM RF.RDB$FIELD_SOURCE), F.RDB$COMPUTED_SOURCE FROM RDB$RELATION_FIELDS RF "
-         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+         "TRIM(TRAILING FROM RF.RDB$FIELD_SOURCE), F.RDB$COMPUTED_SOURCE, R.RDB$VIEW_BLR IS NOT NULL "
+         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
          "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-         "WHERE F.RDB$COMPUTED_BLR IS NOT NULL AND R.RDB$VIEW_BLR IS NULL");
+         "WHERE F.RDB$COMPUTED_BLR IS NOT NULL");
   while (q.next()) {
     c.computed.emplace(text(q, 0), ComputedColumn{text(q, 1), text(q, 2)});
-    c.computedSources[text(q, 2)] = text(q, 3);
+    if (q.value(4).toBool() && q.value(3).isNull()) {
+      c.viewExpressions.insert(text(q, 2));
+    } else {
+      c.computedSources[text(q, 2)] = text(q, 3);
+    }
   }
+  // The domains whose use runs an expression (a CHECK; a default is read as well), with the source
+  // of both. The engine's own domains are left out.
+  run(q, "SELECT TRIM(TRAILING FROM RDB$FIELD_NAME), RDB$VALIDATION_SOURCE, RDB$DEFAULT_SOURCE FROM RDB$FIELDS "
+         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND (RDB$VALIDATION_BLR IS NOT NULL OR RDB$DEFAULT_VALUE IS NOT NULL)");
+  while (q.next()) c.domains[text(q, 0)] = text(q, 1) + "\n" + text(q, 2);
+  // The domains of the routines' parameters and outputs (a packaged routine's under its package).
+  run(q, "SELECT TRIM(TRAILING FROM COALESCE(RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME)), RDB$PACKAGE_NAME IS NOT NULL, "
+         "TRIM(TRAILING FROM RDB$FIELD_SOURCE) FROM RDB$PROCEDURE_PARAMETERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+  while (q.next())
+    c.parameterDomains.emplace(std::make_pair(q.value(1).toBool() ? Kind::Package : Kind::Procedure, text(q, 0)),
+                               text(q, 2));
+  run(q, "SELECT TRIM(TRAILING FROM COALESCE(RDB$PACKAGE_NAME, RDB$FUNCTION_NAME)), RDB$PACKAGE_NAME IS NOT NULL, "
+         "TRIM(TRAILING FROM RDB$FIELD_SOURCE) FROM RDB$FUNCTION_ARGUMENTS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+         "AND RDB$FIELD_SOURCE IS NOT NULL");
+  while (q.next())
+    c.parameterDomains.emplace(std::make_pair(q.value(1).toBool() ? Kind::Package : Kind::Function, text(q, 0)),
+                               text(q, 2));
   run(q, "SELECT TRIM(TRAILING FROM RDB$DEPENDENT_NAME), RDB$DEPENDENT_TYPE, TRIM(TRAILING FROM "
          "RDB$DEPENDED_ON_NAME), RDB$DEPENDED_ON_TYPE, TRIM(TRAILING FROM RDB$FIELD_NAME), "
          "TRIM(TRAILING FROM RDB$PACKAGE_NAME) FROM RDB$DEPENDENCIES "
-         "WHERE RDB$DEPENDENT_TYPE IN (0, 1, 3, 5, 15, 18, 19)");
+         "WHERE RDB$DEPENDENT_TYPE IN (0, 1, 3, 4, 5, 15, 18, 19)");
   while (q.next())
     c.dependencies.emplace(std::make_pair(q.value(1).toInt(), text(q, 0)),
                            Dependency{text(q, 2), q.value(3).toInt(), text(q, 4), text(q, 5)});
@@ -120,6 +150,7 @@ std::vector<int> dependentTypes(Kind k) {
     case Kind::Function: return {kFunction};
     case Kind::Package: return {kPackageHeader, kPackageBody};
     case Kind::Computed: return {kComputed};
+    case Kind::Domain: return {kDomainCheck};
   }
   return {};
 }
@@ -145,6 +176,7 @@ void checkReportQuery(QSqlDatabase db, const QString& sql) {
     if (c.procedures.count(name)) pending.push_back({Kind::Procedure, name, name});
     if (c.functions.count(name)) pending.push_back({Kind::Function, name, name});
     if (c.packages.count(name)) pending.push_back({Kind::Package, name, name});
+    if (c.domains.count(name)) pending.push_back({Kind::Domain, name, name});  // CAST(x AS name)
   }
   std::set<Node> seen;
   auto reach = [&](const Node& n, const std::string& why) {
@@ -165,7 +197,10 @@ void checkReportQuery(QSqlDatabase db, const QString& sql) {
       case Kind::Procedure: reach(n, body(c.procedures)); break;
       case Kind::Function: reach(n, body(c.functions)); break;
       case Kind::Package: reach(n, body(c.packages)); break;
-      case Kind::Computed: reach(n, body(c.computedSources)); break;
+      case Kind::Computed:
+        if (!c.viewExpressions.count(n.name)) reach(n, body(c.computedSources));
+        break;
+      case Kind::Domain: reach(n, body(c.domains)); break;
       case Kind::Relation: {
         // A table's computed columns run whenever its rows are read, named or not.
         const auto [from, to] = c.computed.equal_range(n.name);
@@ -174,6 +209,10 @@ void checkReportQuery(QSqlDatabase db, const QString& sql) {
         break;
       }
     }
+    // The domains of a routine's parameters and outputs, as the routine declares them.
+    const auto [pFrom, pTo] = c.parameterDomains.equal_range({n.kind, n.name});
+    for (auto it = pFrom; it != pTo; ++it)
+      if (c.domains.count(it->second)) pending.push_back({Kind::Domain, it->second, it->second});
     for (const int type : dependentTypes(n.kind)) {
       const auto [from, to] = c.dependencies.equal_range({type, n.name});
       for (auto it = from; it != to; ++it) {
@@ -200,7 +239,11 @@ void checkReportQuery(QSqlDatabase db, const QString& sql) {
             break;
           case kPackageHeader:
           case kPackageBody: pending.push_back({Kind::Package, d.on, d.on}); break;
-          default: break;  // domains, exceptions, collations: nothing a report can misuse
+          // Only a domain with a CHECK or a default runs anything.
+          case kDomain:
+            if (c.domains.count(d.on)) pending.push_back({Kind::Domain, d.on, d.on});
+            break;
+          default: break;  // exceptions, collations: nothing a report can misuse
         }
       }
     }

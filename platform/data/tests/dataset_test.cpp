@@ -397,8 +397,10 @@ TEST_F(DataSetTest, ReportStatementsReadNoSecretAndChangeNothing) {
 
 // What the engine names and what it records decide, not a spelling: a blank before a quoted name's
 // closing quote, a lower-case quoted routine, a computed column behind a table or a view, a packaged
-// routine and the monitoring tables. Each probe is refused, and nothing it would step, lock or leak
-// has moved: the sequences, the RPS counter and the secrets stay where they were.
+// routine, the monitoring tables, an expression column of a view, and a domain whose CHECK steps a
+// sequence or reads a secret, however the value takes it (a cast, a routine's parameter or output).
+// Each probe is refused, and nothing it would step, lock or leak has moved: the sequences, the RPS
+// counter and the secrets stay where they were.
 TEST_F(DataSetTest, ReportStatementsAreCheckedByTheEnginesOwnNames) {
   for (const char* ddl : {
            "INSERT INTO CERTIFICADO_DIGITAL (CD_EMP, NM_SNH_ARQ_CRT_PFX, TX_SNH) VALUES (1, 'senha-pfx', 'senha-tx')",
@@ -421,6 +423,18 @@ TEST_F(DataSetTest, ReportStatementsAreCheckedByTheEnginesOwnNames) {
            "CREATE TABLE \"Cofre\" (CD INTEGER, \"Senha \" COMPUTED BY ((SELECT MAX(TX_SNH) FROM CERTIFICADO_DIGITAL)))",
            "INSERT INTO \"Cofre\" (CD) VALUES (1)",
            "CREATE VIEW \"vw emit\" AS SELECT CD_EMP, NM_RAZ FROM EMITENTE",
+           // the engine records what a view's expression reaches under the column, not the view
+           "CREATE VIEW \"vw passo\" AS SELECT GEN_ID(GEN_LOTE_NFSE, 1) AS N FROM RDB$DATABASE",
+           "CREATE VIEW VW_SENHA AS SELECT (SELECT MAX(TX_SNH) FROM CERTIFICADO_DIGITAL) AS S FROM RDB$DATABASE",
+           // domains whose CHECK steps a sequence or tells whether the password starts with a value
+           "CREATE DOMAIN D_STEP AS INTEGER CHECK (VALUE IS NULL OR VALUE <> GEN_ID(GEN_LOTE_NFSE, 1))",
+           "CREATE DOMAIN \"d_senha\" AS VARCHAR(600) CHECK (VALUE IS NULL OR EXISTS (SELECT 1 FROM \"v_cert\" "
+           "WHERE S STARTING WITH VALUE))",
+           "CREATE PROCEDURE PRC_OUT RETURNS (X D_STEP) AS BEGIN X = 7; SUSPEND; END",
+           "CREATE PROCEDURE PRC_DOM (P D_STEP) RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END",
+           "CREATE PROCEDURE PRC_VAR RETURNS (N INTEGER) AS DECLARE V \"d_senha\"; BEGIN V = 's'; N = 1; SUSPEND; END",
+           "CREATE PACKAGE PK_DOM AS BEGIN FUNCTION F (P D_STEP) RETURNS INTEGER; END",
+           "CREATE PACKAGE BODY PK_DOM AS BEGIN FUNCTION F (P D_STEP) RETURNS INTEGER AS BEGIN RETURN 1; END END",
        }) {
     QSqlQuery q(database());
     ASSERT_TRUE(q.exec(QString::fromLatin1(ddl))) << ddl << "\n" << q.lastError().text().toStdString();
@@ -453,6 +467,14 @@ TEST_F(DataSetTest, ReportStatementsAreCheckedByTheEnginesOwnNames) {
       {"SELECT MON$SQL_TEXT FROM MON$STATEMENTS", "tabelas de monitoramento do banco de dados (MON$SQL_TEXT)"},
       {"select a.mon$remote_address from \"MON$ATTACHMENTS \" a", "tabelas de monitoramento"},
       {"SELECT T FROM \"vw_mon\"", "usar vw_mon, que lê as tabelas de monitoramento do banco de dados (MON$STATEMENTS)"},
+      {"SELECT N FROM \"vw passo\"", "usar vw passo.N, que usa sequências (GEN_LOTE_NFSE)"},
+      {"SELECT S FROM VW_SENHA", "usar VW_SENHA.S, que lê senhas, chaves ou o certificado digital (CERTIFICADO_DIGITAL"},
+      {"SELECT CAST(1 AS D_STEP) AS X FROM RDB$DATABASE", "usar D_STEP, que avança sequências (GEN_ID)"},
+      {"SELECT X FROM PRC_OUT", "usar D_STEP, que avança sequências"},
+      {"SELECT N FROM PRC_DOM(1)", "usar D_STEP, que avança sequências"},
+      {"SELECT PK_DOM.F(NULL) FROM RDB$DATABASE", "usar D_STEP, que avança sequências"},
+      {"SELECT 1 FROM RDB$DATABASE WHERE CAST('s' AS \"d_senha\") IS NOT NULL", "usar v_cert, que lê senhas"},
+      {"SELECT N FROM PRC_VAR", "usar v_cert, que lê senhas"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -377,7 +377,9 @@ TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
 // sequence step (also behind a q'...' text) and a call of the procedure that takes RPS numbers are
 // refused before they run, and the sequences and the RPS counter stay as they were. So are the same
 // reached by the engine's own spellings: a blank before a name's closing quote, lower-case quoted
-// views and routines, a table's computed columns, and the monitoring tables.
+// views and routines, a table's computed columns, the monitoring tables, and a domain whose CHECK steps
+// a sequence or tells whether the password starts with a value (by a cast, a procedure's output or
+// parameter).
 TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
   auto state = [&] {
     return onDatabase({"SELECT GEN_ID(GEN_NOTAS_FISCAIS_SERVICO, 0), GEN_ID(GEN_LOTE_NFSE, 0), (SELECT LIST(NR_RPS) "
@@ -404,7 +406,12 @@ TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
               "INSERT INTO USUARIOS VALUES (1, 'ANA', 'hash-da-ana')",
               "INSERT INTO NFSE_PARAMETROS VALUES (1, 'senha-web')",
               "INSERT INTO \"Cofre\" (CD) VALUES (1)",
-              "INSERT INTO NFSE_RPS_SEQUENCIA VALUES (1, '1', 40)"});
+              "INSERT INTO NFSE_RPS_SEQUENCIA VALUES (1, '1', 40)",
+              "CREATE DOMAIN D_STEP AS INTEGER CHECK (VALUE IS NULL OR VALUE <> GEN_ID(GEN_LOTE_NFSE, 1))",
+              "CREATE DOMAIN D_SENHA AS VARCHAR(100) CHECK (VALUE IS NULL OR EXISTS (SELECT 1 FROM \"v_cert\" WHERE "
+              "S STARTING WITH VALUE))",
+              "CREATE PROCEDURE PRC_OUT RETURNS (X D_STEP) AS BEGIN X = 7; SUSPEND; END",
+              "CREATE PROCEDURE PRC_DOM (P D_STEP) RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END"});
   const QString before = state();
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
   const std::pair<QString, QString> probes[] = {
@@ -436,6 +443,11 @@ TEST_F(PrintjobRun, ReportStatementsReadNoSecretAndMoveNoSequence) {
       {"SELECT * FROM EMITENTE", "O relatório não pode usar EMITENTE.NR_PASSO, que avança sequências"},
       {"SELECT CD FROM \"Cofre \"", "O relatório não pode usar Cofre.Senha, que lê senhas"},
       {"SELECT MON$SQL_TEXT AS S FROM MON$STATEMENTS", "O relatório não pode ler as tabelas de monitoramento"},
+      {"SELECT CAST(1 AS D_STEP) AS X FROM RDB$DATABASE", "O relatório não pode usar D_STEP, que avança sequências"},
+      {"SELECT X FROM PRC_OUT", "O relatório não pode usar D_STEP, que avança sequências"},
+      {"SELECT N FROM PRC_DOM(1)", "O relatório não pode usar D_STEP, que avança sequências"},
+      {"SELECT CD_VND, NM_CLI FROM VENDAS WHERE CAST('s' AS D_SENHA) IS NOT NULL",
+       "O relatório não pode usar v_cert, que lê senhas"},
   };
   for (const auto& [sql, refused] : probes) {
     SCOPED_TRACE(sql.toStdString());

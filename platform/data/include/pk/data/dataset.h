@@ -173,10 +173,12 @@ struct DataSetNotice {
 
 // The check of a statement a report runs (printjob and its designer, the report repository's
 // charts and filter lists): SQLParse::CheckReportQuery on the text; then every table, view,
-// procedure, function and package it names (by the engine's exact names), every computed column of
-// those tables and all they depend on as the engine records it (RDB$DEPENDENCIES, transitively)
-// may read no secret nor monitoring table and use no sequence, and every routine, package and
-// computed column reached must pass RoutineBodyRefusal on its source. Throws DataError with the
+// procedure, function, package and domain it names (by the engine's exact names), every computed
+// column of those tables and expression column of those views, the domains of the routines'
+// parameters and outputs, and all they depend on as the engine records it (RDB$DEPENDENCIES, a
+// domain's CHECK included, transitively) may read no secret nor monitoring table and use no
+// sequence, and every routine, package, computed column and domain reached must pass
+// RoutineBodyRefusal on its source. Throws DataError with the
 // reason in Portuguese; the statement itself never reaches the database.
 void checkReportQuery(QSqlDatabase db, const QString& sql);
 
