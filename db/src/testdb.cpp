@@ -10,7 +10,21 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace pk::db {
 
@@ -92,6 +106,198 @@ bool serverReachable() {
   QTcpSocket s;
   s.connectToHost(QStringLiteral("127.0.0.1"), 3050);
   return s.waitForConnected(1000);
+}
+
+// ---- ServerLink ----
+
+struct ServerLink::State {
+  int listener = -1;
+  int wake[2] = {-1, -1};
+  long long cutAfter = 0;
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  long long sent = 0;  // by the clients, carried
+  bool cut = false, stop = false;
+  std::thread thread;
+};
+
+ServerLink::ServerLink(long long cutAfter) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.cutAfter = cutAfter;
+  s.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // A small receive window, inherited by what it accepts: the cut leaves room for little.
+  const int small = 64 * 1024;
+  ::setsockopt(s.listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (s.listener < 0 || ::bind(s.listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(s.listener, 16) != 0 || ::getsockname(s.listener, reinterpret_cast<sockaddr*>(&a), &len) != 0 ||
+      ::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw pk::data::DataError("ServerLink: cannot listen on loopback");
+  port_ = ntohs(a.sin_port);
+  s.thread = std::thread([this] { carry(); });
+}
+
+ServerLink::~ServerLink() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stop = true;
+  }
+  const char c = 0;
+  (void)!::write(state_->wake[1], &c, 1);
+  state_->thread.join();
+  ::close(state_->listener);
+  ::close(state_->wake[0]);
+  ::close(state_->wake[1]);
+}
+
+bool ServerLink::isCut() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->cut;
+}
+
+bool ServerLink::waitCut(int ms) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return state_->cut; });
+}
+
+void ServerLink::restore() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->cut = false;
+    state_->cutAfter = -1;  // for good
+  }
+  const char c = 0;
+  (void)!::write(state_->wake[1], &c, 1);
+}
+
+void ServerLink::carry() {
+  State& s = *state_;
+  struct Pair {
+    int client, server;
+  };
+  std::vector<Pair> pairs;
+  auto closePair = [](const Pair& p) {
+    ::close(p.client);
+    ::close(p.server);
+  };
+  for (;;) {
+    bool cut = false;
+    {
+      std::lock_guard lock(s.mutex);
+      if (s.stop) break;
+      cut = s.cut;
+    }
+    std::vector<pollfd> fds{{s.wake[0], POLLIN, 0}, {s.listener, POLLIN, 0}};
+    if (!cut)
+      for (const Pair& p : pairs) {
+        fds.push_back({p.client, POLLIN, 0});
+        fds.push_back({p.server, POLLIN, 0});
+      }
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    if (fds[0].revents) {
+      char buf[16];
+      while (::read(s.wake[0], buf, sizeof buf) > 0) {
+      }
+    }
+    if (fds[1].revents & POLLIN) {
+      const int client = ::accept4(s.listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client >= 0) {
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(3050);
+        if (server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+          pairs.push_back({client, server});
+        } else {
+          ::close(client);
+          if (server >= 0) ::close(server);
+        }
+      }
+    }
+    if (cut) continue;
+    // Each side's bytes to the other, until the clients have sent enough.
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const Pair p = pairs[i];
+      bool closed = false;
+      for (int side = 0; side < 2 && !closed; ++side) {
+        const pollfd& f = fds[2 + 2 * i + side];
+        if (!(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const bool fromClient = side == 0;
+        char buf[16384];
+        long long room = sizeof buf;
+        if (fromClient) {
+          std::lock_guard lock(s.mutex);
+          if (s.cut) break;
+          if (s.cutAfter >= 0) room = std::min<long long>(room, s.cutAfter - s.sent);
+        }
+        const ssize_t n = room > 0 ? ::read(f.fd, buf, size_t(room)) : 0;
+        if (n <= 0 && room > 0) {
+          closed = true;
+          break;
+        }
+        for (ssize_t done = 0; done < n;) {
+          const ssize_t w = ::write(fromClient ? p.server : p.client, buf + done, size_t(n - done));
+          if (w <= 0) {
+            closed = true;
+            break;
+          }
+          done += w;
+        }
+        if (fromClient) {
+          std::lock_guard lock(s.mutex);
+          s.sent += n;
+          if (s.cutAfter >= 0 && s.sent >= s.cutAfter) {
+            s.cut = true;
+            s.changed.notify_all();
+          }
+        }
+      }
+      if (closed) {
+        closePair(p);
+        pairs.erase(pairs.begin() + long(i));
+        break;  // the poll set no longer matches: poll again
+      }
+    }
+  }
+  for (const Pair& p : pairs) closePair(p);
+}
+
+// ---- ServerDatabase ----
+
+ServerDatabase::ServerDatabase(const QString& copyOf) {
+  ensureApplication();
+  if (!serverReachable()) return;
+  password_ = serverSysdbaPassword();
+  if (password_.isEmpty()) return;
+  // The server's account must reach the folder and the file.
+  dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pk-server-XXXXXX"));
+  if (!dir_->isValid()) throw pk::data::DataError("cannot make a folder for the server's database");
+  QFile::setPermissions(dir_->path(), QFileDevice::Permissions(0x7777));
+  const QString file = dir_->filePath(QStringLiteral("SERVER.FDB"));
+  if (copyOf.isEmpty()) {
+    pk::data::ConnectionParams p = params();
+    p.database = file;
+    p.host = QStringLiteral("127.0.0.1");
+    pk::data::createDatabase(p);
+  } else {
+    if (!QFile::copy(copyOf, file)) throw pk::data::DataError("cannot copy " + copyOf.toStdString());
+    QFile::setPermissions(file, QFileDevice::Permissions(0x6666));
+  }
+  file_ = file;
+}
+
+ServerDatabase::~ServerDatabase() = default;
+
+pk::data::ConnectionParams ServerDatabase::params(const QString& host) const {
+  pk::data::ConnectionParams p;
+  p.host = host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+  p.database = file_;
+  p.password = password_;
+  return p;
 }
 
 }  // namespace pk::db

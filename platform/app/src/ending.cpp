@@ -58,8 +58,9 @@ void OnEndSignal(int sig) {
   errno = interrupted;
 }
 
-// Waits for the first end signal off the main thread: cuts the long calls short, then the grace
-// period runs.
+// Waits for the first end signal off the main thread: starts the grace period, then cuts the long
+// calls short. In that order: cutting a call short can itself wait for ever (a cancel request to a
+// server that is gone), and the last resort must be counting by then.
 void watchEndRequests() {
   char c = 0;
   for (;;) {
@@ -68,8 +69,8 @@ void watchEndRequests() {
     if (n < 0 && errno == EINTR) continue;
     return;
   }
-  pk::os::requestEnd();
   startGracePeriod();
+  pk::os::requestEnd();
 }
 
 }  // namespace
@@ -107,8 +108,8 @@ void EndOnSignals() {
 
 void EndNow() {
   if (gEnding.exchange(true)) return;
+  startGracePeriod();  // before the hooks, which may wait on what is gone
   for (const auto& h : hooks()) h();
-  startGracePeriod();
   // Open dialogs (a question, a modal window) are left unanswered; every window closes without its
   // questions (Ending() tells them), so nothing half-typed is written. Then every running event loop,
   // nested ones too, is left.

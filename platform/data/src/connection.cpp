@@ -331,9 +331,17 @@ void rememberAttachment(const QSqlDatabase& db) {
 }  // namespace
 
 void cancelRunningStatements() {
-  OpenAttachments& a = openAttachments();
-  std::lock_guard lock(a.mutex);
-  for (isc_db_handle h : std::as_const(a.handles)) {
+  // The handles are taken under the lock and cancelled outside it: a cancel request can wait for ever
+  // on a server that is gone (its connection still sending), and a connection that closes meanwhile
+  // must not wait for it. A handle is a number the client library looks up under its own lock, so
+  // one whose connection has closed by then is refused there, never followed.
+  QList<isc_db_handle> handles;
+  {
+    OpenAttachments& a = openAttachments();
+    std::lock_guard lock(a.mutex);
+    handles = a.handles.values();
+  }
+  for (isc_db_handle h : std::as_const(handles)) {
     ISC_STATUS_ARRAY status{};
     fb_cancel_operation(status, &h, fb_cancel_raise);  // nothing running, or closed: nothing to do
   }

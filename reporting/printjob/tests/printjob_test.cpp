@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include "fixture.h"
 #include "pdftext.h"
 #include "pk/data/connection.h"
+#include "pk/db/testdb.h"
 #include "pk/ini.h"
 #include "pk/qttest.h"
 #include "pk/report/report.h"
@@ -631,6 +633,45 @@ TEST_F(PrintjobRun, EndSignalCancelsTheRunningQueryAndEndsTheRun) {
   }
   monitor = QSqlDatabase();
   pk::data::closeConnection(QStringLiteral("printjob-test-monitor"));
+}
+
+// A session's end while the database server is gone in the middle of a statement (a cut cable): the
+// cancel request can wait for ever as well, and the grace period's last resort ends the program all
+// the same, with no file written.
+TEST_F(PrintjobRun, EndSignalEndsTheRunWhenTheServerIsGone) {
+  pk::db::ServerDatabase server(folder.path() + "/test.fdb");
+  if (!server.ok()) GTEST_SKIP() << "no Firebird server on 127.0.0.1:3050 (start it with scripts/test-services.sh)";
+  pk::db::ServerLink link(1 << 20);  // cut in the middle of the statement below
+  const pk::data::ConnectionParams params = server.params(link.host());
+  const QFileInfo file(params.database);
+  folder.write("Config.ini", QStringLiteral("[DATABASE]\r\nHost=%1\r\nPath=%2\r\nFile=%3\r\nUser=SYSDBA\r\nPassword=\r\n"
+                                            "Pass=%4\r\n")
+                                 .arg(link.host(), file.path(), file.fileName(), params.password)
+                                 .toUtf8());
+  const QString program = folder.installProgram();
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS /*" + QString(9 << 20, u'x') + "*/");
+  const QString saida = folder.path() + "/saida.csv";
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(program, {"-csv", def(), "1", "1", saida});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  const bool cut = link.waitCut(120000);
+  if (!cut) p.kill();
+  ASSERT_TRUE(cut) << p.readAllStandardError().toStdString();
+  ::kill(pid_t(p.processId()), SIGTERM);
+  // The grace period is 10 s: long enough for a loaded machine beyond it.
+  const bool terminou = p.waitForFinished(60000);
+  if (!terminou) {
+    p.kill();
+    p.waitForFinished(10000);
+  }
+  link.restore();
+  ASSERT_TRUE(terminou) << "still running after the signal";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << p.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFile::exists(saida));
 }
 
 // "-design": the definition's data sets (queries, with the filters applied) and the run's variables

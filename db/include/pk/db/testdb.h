@@ -49,4 +49,43 @@ QString serverSysdbaPassword();
 // True when a Firebird server answers on 127.0.0.1:3050.
 bool serverReachable();
 
+// A relay on loopback to the Firebird server (127.0.0.1:3050) that carries every connection made to
+// its port until the clients have sent `cutAfter` bytes in all; from then on it carries nothing,
+// either way, as a cut cable or a stopped server would: what a client still writes fills the buffers
+// and waits, what it waits for never comes. Connect with the host "127.0.0.1/<port()>".
+// restore() carries again (so that what waits can end); the destructor closes everything.
+class ServerLink {
+ public:
+  explicit ServerLink(long long cutAfter);
+  ~ServerLink();
+  ServerLink(const ServerLink&) = delete;
+  ServerLink& operator=(const ServerLink&) = delete;
+  int port() const { return port_; }
+  QString host() const { return QStringLiteral("127.0.0.1/%1").arg(port_); }
+  bool isCut() const;
+  // Waits up to `ms` for the cut; true once it is.
+  bool waitCut(int ms) const;
+  void restore();
+
+ private:
+  struct State;
+  void carry();
+  std::unique_ptr<State> state_;
+  int port_ = 0;
+};
+
+// A database for the server, in a folder its account can reach: a new empty one, or a copy of the
+// database file `copyOf`; and the parameters to reach it through `host` (the server itself when
+// empty). Not ok() when there is no server or its password cannot be read. Throws DataError.
+struct ServerDatabase {
+  explicit ServerDatabase(const QString& copyOf = {});
+  ~ServerDatabase();
+  pk::data::ConnectionParams params(const QString& host = {}) const;
+  bool ok() const { return !file_.isEmpty(); }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString file_, password_;
+};
+
 }  // namespace pk::db
