@@ -3,14 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "pk/codepage.h"
@@ -35,20 +34,81 @@ IniFile::IniFile(std::string path) {
   if (fs::exists(path_, ec)) load(path_);
 }
 
+IniFile::IniFile(std::string path, std::size_t maxLineBytes, std::size_t maxBytes) {
+  path_ = std::move(path);
+  std::error_code ec;
+  if (fs::exists(path_, ec)) load(path_, maxLineBytes, maxBytes);
+}
+
 IniFile IniFile::fromText(std::string_view text) {
   IniFile ini;
   ini.loadText(text);
   return ini;
 }
 
-bool IniFile::load(const std::string& path) {
+namespace {
+
+// The end of `s` without a UTF-8 sequence that a cut left incomplete.
+void dropCutSequence(std::string& s, size_t from) {
+  size_t back = 0;
+  while (back < 3 && s.size() - back > from && (static_cast<unsigned char>(s[s.size() - 1 - back]) & 0xC0) == 0x80)
+    ++back;
+  if (s.size() - back <= from) return;
+  const unsigned char lead = static_cast<unsigned char>(s[s.size() - 1 - back]);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead >= 0x80 && back + 1 < length) s.resize(s.size() - back - 1);
+}
+
+}  // namespace
+
+bool IniFile::load(const std::string& path, std::size_t maxLineBytes, std::size_t maxBytes) {
   path_ = path;
   clear();
-  std::ifstream in(path, std::ios::binary);
+  cut_ = false;
+  bool wasCut = false;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+  // The lines as they stand, each up to its bound, the whole up to its own.
+  std::string bytes;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec) bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(size, std::min<std::size_t>(maxBytes, 1u << 26))));
+  std::vector<char> buffer(1 << 16);
+  size_t lineStart = 0, lineLength = 0;
+  bool full = false;
+  auto endLine = [&] {
+    if (lineLength <= maxLineBytes) return;
+    wasCut = true;
+    dropCutSequence(bytes, lineStart);
+  };
+  for (size_t n; !full && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+    for (size_t i = 0; i < n;) {
+      const char* nl = static_cast<const char*>(std::memchr(buffer.data() + i, '\n', n - i));
+      const size_t end = nl ? size_t(nl - buffer.data()) : n;
+      const size_t room = lineLength >= maxLineBytes ? 0 : maxLineBytes - lineLength;
+      const size_t take = std::min(end - i, room);
+      if (take > 0 && bytes.size() + take + 1 > maxBytes) {
+        full = true;
+        break;
+      }
+      bytes.append(buffer.data() + i, take);
+      lineLength += end - i;
+      if (!nl) break;
+      endLine();
+      bytes.push_back('\n');
+      lineStart = bytes.size();
+      lineLength = 0;
+      i = end + 1;
+    }
+  }
+  if (full) {
+    bytes.resize(lineStart);  // whole lines only
+    wasCut = true;
+  } else {
+    endLine();
+  }
+  wasCut = wasCut || std::ferror(in) != 0;
+  std::fclose(in);
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   if (codepage::isValidUtf8(bytes)) {
     encoding_ = Encoding::Utf8;
@@ -57,11 +117,13 @@ bool IniFile::load(const std::string& path) {
     encoding_ = Encoding::Cp1252;
     loadText(codepage::cp1252ToUtf8(bytes));
   }
+  cut_ = wasCut;
   return true;
 }
 
 void IniFile::loadText(std::string_view text) {
   clear();
+  cut_ = false;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
@@ -158,6 +220,8 @@ std::string IniFile::text() const {
 
 void IniFile::save(unsigned mode) const {
   if (path_.empty()) throw std::runtime_error("INI file has no path to be saved to");
+  // What was left out on reading would be lost.
+  if (cut_) throw std::runtime_error(path_ + " was read only in part and is not written back");
   std::string bytes = text();
   if (encoding_ == Encoding::Cp1252) bytes = codepage::utf8ToCp1252(bytes);
   fs::path target(path_);

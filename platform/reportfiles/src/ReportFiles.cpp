@@ -92,7 +92,9 @@ bool TFilterDef::IsChoiceList() const {
 // ---------------------------------------------------------------------------------------------
 
 TReportDefinition::TReportDefinition(const QString& path)
-    : FPath(path), FExists(QFileInfo(path).isFile()), FIni(std::make_unique<pk::IniFile>(path.toStdString())) {}
+    : FPath(path),
+      FExists(QFileInfo(path).isFile()),
+      FIni(std::make_unique<pk::IniFile>(path.toStdString(), kMaxDefinitionLine, kMaxDefinitionBytes)) {}
 TReportDefinition::~TReportDefinition() = default;
 TReportDefinition::TReportDefinition(TReportDefinition&&) noexcept = default;
 TReportDefinition& TReportDefinition::operator=(TReportDefinition&&) noexcept = default;

@@ -141,6 +141,28 @@ TEST_F(Files, StatementIsReadOnlyUpToTheBound) {
   }
 }
 
+// The definition itself is read only as far as a definition goes: a key running on for megabytes
+// (here the title, in UTF-8, cut through a character) is kept up to the line bound, at a character's
+// boundary, and what follows it reads as written; such a file is never written back cut.
+TEST_F(Files, DefinitionIsReadOnlyAsFarAsADefinitionGoes) {
+  QByteArray text = "[INFORMACOES]\r\nTipo=R\r\nNomeRel=" + QByteArray("x") + QString(3 * 1024 * 1024, u'ç').toUtf8() +
+                    "\r\nDescricaoRel=Vendas\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=A\r\nSQL=" +
+                    QByteArray("SELECT 1 FROM RDB$DATABASE").toHex() + "\r\n";
+  const QString path = write("enorme.zqd", text);
+  TReportDefinition d(path);
+  const TReportInfo info = d.Info();
+  EXPECT_LE(std::size_t(info.NomeRel.toUtf8().size()), kMaxDefinitionLine - 8);  // less "NomeRel="
+  EXPECT_GT(info.NomeRel.size(), 1000);
+  EXPECT_FALSE(info.NomeRel.contains(QChar::ReplacementCharacter));
+  EXPECT_TRUE(info.NomeRel.endsWith(u'ç'));
+  EXPECT_EQ(info.DescricaoRel, "Vendas");
+  EXPECT_EQ(d.DataSet(1).SQL, "SELECT 1 FROM RDB$DATABASE");
+  EXPECT_THROW(d.SetSQL(1, "SELECT 2 FROM RDB$DATABASE"), std::runtime_error);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll() == text) << "the file was changed";
+}
+
 TEST_F(Files, FilterValuesWriteReadAndReset) {
   const QString path = dir.path() + "/r.rfv";
   {

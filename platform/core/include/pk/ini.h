@@ -30,10 +30,18 @@ class IniFile {
   IniFile() = default;
   // Reads `path` when it exists; a missing file is an empty INI bound to that path.
   explicit IniFile(std::string path);
+  // The same keeping at most `maxLineBytes` of each line (a longer one is cut at a character's
+  // boundary) and `maxBytes` in all (the lines past it are not read): a file of any size costs no
+  // more than that. A file read cut is never saved back (save throws).
+  IniFile(std::string path, std::size_t maxLineBytes, std::size_t maxBytes);
   static IniFile fromText(std::string_view text);
 
-  // Reads a file; false when it cannot be read (the content is then empty).
-  bool load(const std::string& path);
+  // Reads a file, a piece at a time, keeping what the bounds allow; false when it cannot be read
+  // (the content is then empty).
+  bool load(const std::string& path, std::size_t maxLineBytes = std::string::npos,
+            std::size_t maxBytes = std::string::npos);
+  // Whether the last load left anything of the file out.
+  bool cut() const { return cut_; }
   void loadText(std::string_view text);
   // Writes to the bound path (or `path`). `mode` is applied to the new file (0600 for secrets).
   // Throws std::runtime_error with the reason when the file cannot be written.
@@ -102,6 +110,7 @@ class IniFile {
   Encoding encoding_ = Encoding::Utf8;
   bool trim_ = true;
   bool blankBeforeSection_ = true;
+  bool cut_ = false;
 
   void reindex();
   const Section* findSection(std::string_view section) const;

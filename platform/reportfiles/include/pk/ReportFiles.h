@@ -119,7 +119,13 @@ struct TFilterDef {
   bool IsChoiceList() const;
 };
 
-// One definition file, read at construction. Changes are written with Save().
+// One definition file, read at construction, as far as a definition goes: each line up to
+// kMaxDefinitionLine bytes (the format's own reader takes 2,047 characters of a value) and the whole
+// up to kMaxDefinitionBytes (room for the longest statements the engine takes), so a file of any
+// size costs no more memory than that. One read cut is not written back. Changes are written with
+// Save().
+inline constexpr std::size_t kMaxDefinitionLine = 64 * 1024;
+inline constexpr std::size_t kMaxDefinitionBytes = 64 * 1024 * 1024;
 class TReportDefinition {
  public:
   explicit TReportDefinition(const QString& path);
