@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,17 +22,31 @@ namespace {
 
 struct Logged {
     std::mutex m;
+    std::condition_variable added;
     std::vector<std::string> lines;
     Logged() {
         setLogSink([this](const std::string& s) {
-            std::lock_guard l(m);
-            lines.push_back(s);
+            {
+                std::lock_guard l(m);
+                lines.push_back(s);
+            }
+            added.notify_all();
         });
     }
     ~Logged() { setLogSink(nullptr); }
     bool contains(const std::string& part) { return count(part) > 0; }
     int count(const std::string& part) {
         std::lock_guard l(m);
+        return countLocked(part);
+    }
+    // Waits for a line holding `part` (written by any thread) without running the executor.
+    bool waitFor(const std::string& part, std::chrono::milliseconds limit) {
+        std::unique_lock l(m);
+        return added.wait_for(l, limit, [&] { return countLocked(part) > 0; });
+    }
+
+private:
+    int countLocked(const std::string& part) const {
         int n = 0;
         for (auto& s : lines)
             if (s.find(part) != std::string::npos) ++n;
@@ -686,12 +702,17 @@ TEST_F(SocketTest, NoDescriptorsLeftIsReportedOnceAndServiceResumes) {
     sa.sin_port = htons(static_cast<uint16_t>(server.ListeningPort()));
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const std::string report = "Cannot take new connections on port " + std::to_string(server.ListeningPort());
+    // While no descriptor is left, nothing is called through the test's own object: the sanitizer's
+    // check of an object's type needs a descriptor of its own. The report comes from the accept
+    // thread, so no event needs running to see it.
+    Logged& logged = log;
+    const TVXServerSocket& serving = server;
     {
         DescriptorsUsedUp none;
         ASSERT_TRUE(none.usedUp());
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);  // queued by the system
-        EXPECT_TRUE(runUntil([&] { return log.contains(report); }, 10000ms));
-        EXPECT_EQ(server.GetActiveConnections(), 0);
+        EXPECT_TRUE(logged.waitFor(report, 10000ms));
+        EXPECT_EQ(serving.GetActiveConnections(), 0);
     }
     EXPECT_TRUE(runUntil([&] { return server.GetActiveConnections() == 1; }, 10000ms));
     EXPECT_EQ(log.count(report), 1);
