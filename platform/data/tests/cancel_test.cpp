@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -93,18 +94,27 @@ TEST(CancelOnAServerGone, AConnectionClosesWhileACancelWaits) {
   pk::data::createDatabase(embedded);
   pk::data::openConnection(embedded, QStringLiteral("closes-meanwhile"));
 
-  std::thread sender([params = server.params(link.host())] {
-    {
+  std::atomic<pid_t> cancellerId{0};
+  std::atomic<bool> cancelled{false};
+  std::thread sender, canceller;
+  // However the test ends, what waits on the link ends with it.
+  const auto finish = qScopeGuard([&] {
+    link.restore();
+    if (canceller.joinable()) canceller.join();
+    if (sender.joinable()) sender.join();
+  });
+  sender = std::thread([params = server.params(link.host())] {
+    try {
       QSqlDatabase db = pk::data::openConnection(params, QStringLiteral("sends-to-a-server-gone"));
       QSqlQuery q(db);
       q.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE /*%1*/").arg(QString(9 << 20, u'x')));
+    } catch (const pk::data::DataError& e) {
+      ADD_FAILURE() << e.what();
     }
     pk::data::closeConnection(QStringLiteral("sends-to-a-server-gone"));
   });
   ASSERT_TRUE(link.waitCut(120000));
-  std::atomic<pid_t> cancellerId{0};
-  std::atomic<bool> cancelled{false};
-  std::thread canceller([&] {
+  canceller = std::thread([&] {
     cancellerId = pid_t(::gettid());
     pk::data::cancelRunningStatements();
     cancelled = true;
@@ -130,7 +140,4 @@ TEST(CancelOnAServerGone, AConnectionClosesWhileACancelWaits) {
   done.notify_all();
   watchdog.join();
   EXPECT_TRUE(closedWhileCut) << "the close waited for the cancel";
-  link.restore();
-  canceller.join();
-  sender.join();
 }
