@@ -131,8 +131,17 @@ void ComStatusOcioso(TFiscalNFSe& c, F f) {
 // that are no UTF-8) is refused naming its field, whatever the platform's layout (XML or JSON).
 bool TFiscalNFSeProvider::ValoresDasNotasAceitos(TNFSeWebserviceResponse& R) {
   for (auto& nota : FAOwner->NotasFiscais()) {
+    std::string documento;
     try {
-      ExigirMensagemValida(nota.GerarXML());
+      documento = nota.GerarXML();
+    } catch (const ERequisicaoInvalida& e) {  // a writer that checks its fields as it writes them
+      AdicionarErro(R, Cod999, e.what());
+      return false;
+    } catch (const std::exception&) {
+      continue;  // a note its writer cannot write: the operation says why, as it builds it
+    }
+    try {
+      ExigirMensagemValida(documento);
     } catch (const ERequisicaoInvalida& e) {
       AdicionarErro(R, Cod999, e.what());
       return false;
