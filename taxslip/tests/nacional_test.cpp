@@ -4,7 +4,10 @@
 // demo parameters checked against the published schema; the emitted note printed from its saved file.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include "fiscal/codec.h"
 #include "fiscal/json.h"
@@ -152,6 +155,36 @@ TEST_F(NacionalTest, EmittedNoteIsPrintedFromItsSavedFile) {
   // One request in all: the emission; neither it nor printing had to fetch the document.
   EXPECT_EQ(seguro->Requests().size(), 1u);
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "E");
+}
+
+// A taker's name holding a control character, typed or as a reference to one, is refused naming its
+// element before the DPS is signed or saved: nothing leaves, no file is written under the XML folder,
+// the note is not marked as sent.
+TEST_F(NacionalTest, ATakersNameNoPlatformCouldReadIsRefusedBeforeTheDpsIsSignedOrSaved) {
+  seguro->SetReply("/SefinNacional/nfse", Json(RespostaEmissao("4321"), 201));
+  auto arquivos = [&] {
+    QStringList r;
+    for (QDirIterator i(folder() + QStringLiteral("/XML"), QDir::Files, QDirIterator::Subdirectories); i.hasNext();)
+      r << i.next();
+    return r;
+  };
+  for (const QString& nome : {QStringLiteral("Oficina\x0BSul"), QStringLiteral("Oficina&#11;Sul")}) {
+    SCOPED_TRACE(nome.toStdString());
+    exec("UPDATE CLIENTES SET NM_CLI = ? WHERE CD_CLI = (SELECT CD_CLI FROM VENDAS WHERE CD_EMP = 1 AND CD_VND = 2)",
+         {nome});
+    auto w = abrir("O", 2);
+    const int cod = w->CodNotaServico;
+    const QStringList antes = arquivos();
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    EXPECT_TRUE(seguro->Requests().empty());
+    EXPECT_EQ(arquivos(), antes);
+    EXPECT_TRUE(std::any_of(mensagens.begin(), mensagens.end(), [](const QString& m) {
+      return m.contains(QStringLiteral("O valor de \"xNome\" contém um caractere de controle (código 11)"));
+    })) << mensagens.join('\n').toStdString();
+    EXPECT_FALSE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X801"))) << nota("TX_LST_ERR_AVS", cod).toStdString();
+    EXPECT_NE(nota("TP_SIT_NOT", cod), "E");
+    EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  }
 }
 
 TEST_F(NacionalTest, RefusalRejectsTheNoteWithTheServicesList) {

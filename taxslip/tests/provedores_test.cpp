@@ -59,13 +59,6 @@ const std::map<std::string, TMunicipio>& Municipios() {
   return m;
 }
 
-// Platforms that issue no single note as their adapters stand, for the adapter's own reason (not for
-// anything their row says or a city hall supplies): the emission stops before sending, with that error.
-// Agili takes no batch of fewer than two RPS; VersaTecnologia 2.02's message is not the root its schema
-// declares; Actcon 2.02 writes the RPS's date with the time where its schema takes a date.
-const std::map<std::string, const char*> kParadasDaPlataforma = {
-    {"Actcon", "X800"}, {"Agili", "X005"}, {"VersaTecnologia", "X800"}};
-
 // What a city hall gives beyond the platform's section, for a platform the test serves in a city of
 // its own: the service namespace, the homologation's test CNPJ and, where the platform's documents
 // take their namespace from the municipality, that namespace (its schema's).
@@ -130,14 +123,6 @@ TEST_P(PlataformaInstalada, StartsAndSendsTheNoteOfAServiceOrder) {
   ASSERT_NO_THROW(w = abrir("O", 2)) << plataforma;
   rodar(*w, [&] { w->BtnEmitirClick(); });
   const auto enviados = servidor.Requests();
-  const auto parada = kParadasDaPlataforma.find(plataforma);
-  if (parada != kParadasDaPlataforma.end()) {
-    EXPECT_TRUE(enviados.empty());
-    const QString erros = nota("TX_LST_ERR_AVS", w->CodNotaServico);
-    EXPECT_TRUE(erros.contains(QStringLiteral("\"Cód.\": %1;").arg(QLatin1String(parada->second))))
-        << erros.toStdString();
-    return;
-  }
   EXPECT_FALSE(enviados.empty()) << plataforma << " " << ibge << ": nothing sent\n"
                                  << mensagens.join('\n').toStdString();
 }

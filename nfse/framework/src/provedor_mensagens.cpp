@@ -230,13 +230,7 @@ bool TFiscalNFSeProvider::PrepararRps(TNotaFiscal& nota, bool assinar, const std
   nota.GerarXML();
   nota.XmlRps = ConverterParaUTF8(nota.XmlRps);
   nota.XmlRps = TrocarQuebraLinha(nota.XmlRps, "");
-  // Every value of the RPS is checked before it is signed: the error names the field.
-  try {
-    ExigirMensagemValida(nota.XmlRps);
-  } catch (const ERequisicaoInvalida& E) {
-    AdicionarErro(R, Cod999, E.what());
-    return false;
-  }
+  // (Its values were checked before the operation began: ValoresDasNotasAceitos.)
   if (assinar) {
     const std::string idAttr = FConfigAssinar.IncluirURI ? FConfigGeral.Identificador : "ID";
     try {

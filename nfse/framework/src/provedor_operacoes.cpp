@@ -126,6 +126,30 @@ void ComStatusOcioso(TFiscalNFSe& c, F f) {
 }
 }  // namespace
 
+// Each note's document as its writer makes it, checked before any operation builds, signs or saves
+// anything from it: a value the platform could not read (a control character, a reference to one, bytes
+// that are no UTF-8) is refused naming its field, whatever the platform's layout (XML or JSON).
+bool TFiscalNFSeProvider::ValoresDasNotasAceitos(TNFSeWebserviceResponse& R) {
+  for (auto& nota : FAOwner->NotasFiscais()) {
+    std::string documento;
+    try {
+      documento = nota.GerarXML();
+    } catch (const ERequisicaoInvalida& e) {  // a writer that checks its fields as it writes them
+      AdicionarErro(R, Cod999, e.what());
+      return false;
+    } catch (const std::exception&) {
+      continue;  // a note its writer cannot write: the operation says why, as it builds it
+    }
+    try {
+      ExigirMensagemValida(documento);
+    } catch (const ERequisicaoInvalida& e) {
+      AdicionarErro(R, Cod999, e.what());
+      return false;
+    }
+  }
+  return true;
+}
+
 namespace {
 // Every value of the message is checked once, as soon as it is built: a control character or invalid
 // UTF-8 is refused naming its field, before signing, schema validation or sending would stumble on it.
@@ -150,15 +174,26 @@ bool MensagemAceita(TNFSeWebserviceResponse& R) {
   ValidarMensagem(R, metodo);                      \
   if (R.Erros.Count() > 0) return SetStatus(stNFSeIdle);
 
+// The platform's own mode; but where its batches take more RPS than the list holds and it issues one RPS
+// on its own, the list's one RPS goes that way (a batch would be refused before it left).
+TmodoEnvio TFiscalNFSeProvider::ModoAutomatico() const {
+  const auto& g = FConfigGeral;
+  const int n = FAOwner->NotasFiscais().Count();
+  if (g.ModoEnvio != meUnitario && n == 1 && n < g.NumMinRpsEnviar && g.ServicosDisponibilizados.EnviarUnitario)
+    return meUnitario;
+  return g.ModoEnvio;
+}
+
 void TFiscalNFSeProvider::Emite() {
   auto& R = EmiteResponse();
   ComStatusOcioso(*FAOwner, [&] {
     LimparListas(R);
     SetStatus(stNFSeRecepcao);
-    if (R.ModoEnvio == meAutomatico) R.ModoEnvio = FConfigGeral.ModoEnvio;
+    if (R.ModoEnvio == meAutomatico) R.ModoEnvio = ModoAutomatico();
     R.MinRps = FConfigGeral.NumMinRpsEnviar;
     R.MaxRps = R.ModoEnvio == meUnitario ? FConfigGeral.NumMaxRpsGerar : FConfigGeral.NumMaxRpsEnviar;
     const TMetodo metodo = MetodoEmissao(R.ModoEnvio);
+    if (!ValoresDasNotasAceitos(R)) return SetStatus(stNFSeIdle);
     PK_NFSE_PREPARAR(R, Emissao, metodo)
     EnviarEReceber(
         R, metodo, R.NumeroLote, "", true,
@@ -512,6 +547,7 @@ void TFiscalNFSeProvider::SubstituiNFSe() {
   ComStatusOcioso(*FAOwner, [&] {
     LimparListas(R);
     SetStatus(stNFSeSubstituicao);
+    if (!ValoresDasNotasAceitos(R)) return SetStatus(stNFSeIdle);
     {
       // The embedded cancellation request, built and signed but neither validated nor sent.
       TNFSeCancelaNFSeResponse C;
@@ -554,8 +590,9 @@ void TFiscalNFSeProvider::GeraLote() {
   ComStatusOcioso(*FAOwner, [&] {
     LimparListas(G);
     SetStatus(stNFSeRecepcao);
-    if (G.ModoEnvio == meAutomatico) G.ModoEnvio = FConfigGeral.ModoEnvio;
+    if (G.ModoEnvio == meAutomatico) G.ModoEnvio = ModoAutomatico();
     G.MaxRps = G.ModoEnvio == meUnitario ? FConfigGeral.NumMaxRpsGerar : FConfigGeral.NumMaxRpsEnviar;
+    if (!ValoresDasNotasAceitos(G)) return SetStatus(stNFSeIdle);
     PK_NFSE_PREPARAR(G, Emissao, MetodoEmissao(G.ModoEnvio))
     // The batch number comes from outside: keep the file name plain.
     const std::string nome = fiscal::SafeFileName(G.NumeroLote + "-env-lot.xml");

@@ -287,11 +287,12 @@ std::string ProblemaDoByte(unsigned char b) {
   return std::string("não é texto UTF-8 válido (byte ") + buf + ")";
 }
 
-// A character reference at `i` ("&#11;", "&#x0B;", or escaped once more, "&amp;#11;" inside an
-// embedded message): the code it names, and where the reference ends; nullopt when there is none.
+// A character reference at `i` ("&#11;", "&#x0B;", or escaped once or more, "&amp;#11;" inside an
+// embedded message, "&amp;amp;#11;" typed so and sent escaped): the code it names, and where the
+// reference ends; nullopt when there is none. However deep, some reader takes it for the character.
 std::optional<std::pair<char32_t, size_t>> ReferenciaEm(std::string_view s, size_t i) {
   size_t p = i + 1;
-  if (s.compare(p, 4, "amp;") == 0) p += 4;
+  while (s.compare(p, 4, "amp;") == 0) p += 4;
   if (p >= s.size() || s[p] != '#') return std::nullopt;
   ++p;
   const bool hexa = p < s.size() && (s[p] == 'x' || s[p] == 'X');
@@ -356,6 +357,66 @@ std::string ElementoDaPosicao(std::string_view s, size_t pos) {
                             " e não pode ser enviado. " + correcao);
 }
 
+constexpr const char* kCorrecaoMensagem = "Corrija-o e envie de novo.";
+
+}  // namespace
+
+void ExigirValorValido(const std::string& campo, std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const TCaractere c = CaractereEm(s, i);
+    if (c.Tamanho == 0) Recusar(campo, ProblemaDoByte(static_cast<unsigned char>(s[i])), kCorrecaoMensagem);
+    if (const std::string p = ProblemaDoCaractere(c.Codigo, true); !p.empty()) Recusar(campo, p, kCorrecaoMensagem);
+    if (c.Codigo == '&')
+      if (const auto ref = ReferenciaEm(s, i)) {
+        if (const std::string p = ProblemaDoCaractere(ref->first, true); !p.empty())
+          Recusar(campo, p, kCorrecaoMensagem);
+        i = ref->second;
+        continue;
+      }
+    i += c.Tamanho;
+  }
+}
+
+namespace {
+
+// The member whose value holds position `pos` of a JSON text: the last "name": before it.
+std::string MembroDaPosicao(std::string_view s, size_t pos) {
+  for (size_t p = s.rfind(':', pos); p != std::string_view::npos && p > 0; p = s.rfind(':', p - 1)) {
+    size_t q = p;
+    while (q > 0 && std::isspace(static_cast<unsigned char>(s[q - 1]))) --q;
+    if (q == 0 || s[q - 1] != '"') continue;
+    const size_t abre = s.rfind('"', q - 2);
+    if (abre == std::string_view::npos) break;
+    return std::string(s.substr(abre + 1, q - 2 - abre));
+  }
+  return {};
+}
+
+void ExigirValoresJson(const fiscal::json& v, const std::string& campo) {
+  if (v.is_object()) {
+    for (const auto& [nome, valor] : v.items()) ExigirValoresJson(valor, nome);
+  } else if (v.is_array()) {
+    for (const auto& valor : v) ExigirValoresJson(valor, campo);
+  } else if (v.is_string()) {
+    ExigirValorValido(campo, v.get_ref<const std::string&>());
+  }
+}
+
+// A JSON message: every string value as the platform reads it, named by its member. Bytes that are
+// no UTF-8 or a raw control character (the library would not read the text) are found in the text.
+void ExigirJsonValido(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const TCaractere c = CaractereEm(s, i);
+    if (c.Tamanho == 0)
+      Recusar(MembroDaPosicao(s, i), ProblemaDoByte(static_cast<unsigned char>(s[i])), kCorrecaoMensagem);
+    if (const std::string p = ProblemaDoCaractere(c.Codigo, true); !p.empty())
+      Recusar(MembroDaPosicao(s, i), p, kCorrecaoMensagem);
+    i += c.Tamanho;
+  }
+  const fiscal::json j = fiscal::json::parse(s.begin(), s.end(), nullptr, false);
+  if (!j.is_discarded()) ExigirValoresJson(j, "");
+}
+
 }  // namespace
 
 void ExigirSemControle(const std::string& campo, const std::string& valor) {
@@ -372,8 +433,10 @@ void ExigirSemControle(const std::string& campo, const std::string& valor) {
 void ExigirMensagemValida(const std::string& mensagem) {
   const std::string_view s = fiscal::WithoutUtf8Bom(mensagem);
   const size_t inicio = s.find_first_not_of(" \t\r\n");
-  if (inicio == std::string_view::npos || s[inicio] != '<') return;
-  constexpr const char* kCorrecao = "Corrija-o e envie de novo.";
+  if (inicio == std::string_view::npos) return;
+  if (s[inicio] == '{' || s[inicio] == '[') return ExigirJsonValido(s.substr(inicio));
+  if (s[inicio] != '<') return;
+  constexpr const char* kCorrecao = kCorrecaoMensagem;
   for (size_t i = 0; i < s.size();) {
     const TCaractere c = CaractereEm(s, i);
     if (c.Tamanho == 0)

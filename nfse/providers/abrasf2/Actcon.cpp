@@ -41,10 +41,10 @@ TPerfilABRASFv2 PerfilActcon201() {
 
 TPerfilABRASFv2 PerfilActcon202() {
   TPerfilABRASFv2 p = PerfilActcon("2.02", "nfse_v202.xsd");
-  // The emission date with its time unless the municipality asks for the date alone; the rate
-  // written divided by 100.
+  // The RPS's emission date as the platform's schema takes it, a date, unless the municipality asks
+  // for the time too; the rate written divided by 100.
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams& params) {
-    a.FormatoEmissao = params.ParamTemValor("DataEmissao", "Date") ? fiscal::tcDat : fiscal::tcDatHor;
+    a.FormatoEmissao = params.ParamTemValor("DataEmissao", "DateTime") ? fiscal::tcDatHor : fiscal::tcDat;
     a.FormatoCompetencia = fiscal::tcDat;
     a.DivAliq100 = true;
     o.TagTomador = "Tomador";

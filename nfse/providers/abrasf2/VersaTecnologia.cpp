@@ -80,7 +80,10 @@ TPerfilABRASFv2 PerfilVersaTecnologiaV2(const char* versaoDados, const char* ver
   p.Xsd = xsd;
   p.Padroes = [](TPerfilABRASFv2::TProvedor& prov) {
     prov.ConfigMsgDados().DadosCabecalho = prov.MontarCabecalho(prov.Contexto().NameSpace);
-    prov.AtribuirNameSpace(XmlNameSpaceVersa(prov.ConfigWebServices(), prov.Contexto().Homologacao));
+    // A municipality that names none keeps the layout's, the published one: a message in no namespace
+    // is no message of the schema (its root is then sent as it stands, as 2.00's).
+    const std::string xml = XmlNameSpaceVersa(prov.ConfigWebServices(), prov.Contexto().Homologacao);
+    if (!xml.empty()) prov.AtribuirNameSpace(xml);
   };
   return p;
 }
@@ -100,8 +103,10 @@ TPerfilABRASFv2 PerfilVersaTecnologia201() {
 }
 
 TPerfilABRASFv2 PerfilVersaTecnologia202() {
-  // The platform's 2.02 schema is not shipped: the published ABRASF 2.02 one (placed by the build).
+  // The platform's 2.02 schema is not shipped: the published ABRASF 2.02 one (placed by the build),
+  // which checks the messages as if written in its namespace (they are in the municipality's).
   TPerfilABRASFv2 p = PerfilVersaTecnologiaV2("2.02", "202", "nfse_v2_02.xsd");
+  p.NameSpaceSchema = kNameSpaceABRASFv2;
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
     EscritaVersaTecnologia(o, a);
     o.TagTomador = "Tomador";

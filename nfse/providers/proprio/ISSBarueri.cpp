@@ -21,6 +21,7 @@
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
+#include "nfse/webservice.h"
 #include "pk/ascii.h"
 #include "pk/codepage.h"
 
@@ -200,6 +201,13 @@ std::string Texto(const std::string& valor, size_t largura) {
   return PreencherDireita(UmByte(valor), largura, ' ', TCorte::Inicio);
 }
 
+// A text field of what the issuer typed: checked by its name first (a record has no element a check of
+// the whole document could name), as every platform's values are.
+std::string TextoDe(const char* campo, const std::string& valor, size_t largura) {
+  ExigirValorValido(campo, valor);
+  return Texto(valor, largura);
+}
+
 // Zero field: zeros and the value, right-aligned; a longer value keeps its first characters.
 std::string Zeros(const std::string& valor, size_t largura) {
   return PreencherEsquerda(UmByte(valor), largura, '0', TCorte::Inicio);
@@ -343,14 +351,14 @@ class TNFSeW_ISSBarueri : public TEscritorProprio {
     std::string quantidade = "1";
     if (n.Servico.ItemServico.Count() >= 2)
       quantidade = std::to_string(static_cast<long long>(n.Servico.ItemServico[0].Quantidade));
-    const std::string enderecoTomador = Texto(e.Endereco, 75) + Texto(e.Numero, 9) + Texto(e.Complemento, 30) +
-                                        Texto(e.Bairro, 40) + Texto(e.xMunicipio, 40) + Texto(e.UF, 2) +
-                                        Texto(e.CEP, 8);
+    const std::string enderecoTomador = TextoDe("Endereco", e.Endereco, 75) + TextoDe("Numero", e.Numero, 9) + TextoDe("Complemento", e.Complemento, 30) +
+                                        TextoDe("Bairro", e.Bairro, 40) + TextoDe("Cidade", e.xMunicipio, 40) + TextoDe("UF", e.UF, 2) +
+                                        TextoDe("CEP", e.CEP, 8);
     const TTipoPessoa tipo = t.IdentificacaoTomador.Tipo;
 
     std::string r = "2";
     r += "RPS  ";
-    r += Texto(n.IdentificacaoRps.Serie, 4);
+    r += TextoDe("Serie", n.IdentificacaoRps.Serie, 4);
     r += Brancos(5);
     r += "000" + Zeros(n.IdentificacaoRps.Numero, 7);
     r += Data(n.DataEmissaoRps);
@@ -358,11 +366,11 @@ class TNFSeW_ISSBarueri : public TEscritorProprio {
     r += cancelado ? "C" : "E";
     if (cancelado) {
       r += Texto(n.CodigoCancelamento, 2) + Texto(n.Numero, 7) + Texto(n.SeriePrestacao, 5) + Data(n.DataEmissao) +
-           Texto(n.MotivoCancelamento, 180);
+           TextoDe("MotivoCancelamento", n.MotivoCancelamento, 180);
     } else {
       r += Brancos(2 + 7 + 5 + 8 + 180);
     }
-    r += Texto(n.Servico.CodigoTributacaoMunicipio, 9);
+    r += TextoDe("CodigoServico", n.Servico.CodigoTributacaoMunicipio, 9);
     r += tipo == tpPJforaMunicipio || tipo == tpPJforaPais ? "2" : "1";
     r += n.Servico.PrestadoEmViasPublicas ? "1" : "2";
     r += enderecoTomador;  // where the service was provided
@@ -376,11 +384,11 @@ class TNFSeW_ISSBarueri : public TEscritorProprio {
     r += documento.size() > 11 ? "2" : "1";
     const std::string doc14 = documento.substr(0, 14);
     r += std::string(14 - doc14.size(), ' ') + doc14;
-    r += Texto(t.RazaoSocial, 60);
+    r += TextoDe("RazaoSocial", t.RazaoSocial, 60);
     r += enderecoTomador;
-    r += Texto(t.Contato.Email, 152);
+    r += TextoDe("Email", t.Contato.Email, 152);
     r += Brancos(6 + 15 + 15);
-    r += Texto(discriminacao, 1000);
+    r += TextoDe("Discriminacao", discriminacao, 1000);
     return r;
   }
 };

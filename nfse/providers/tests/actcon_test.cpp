@@ -1,5 +1,5 @@
-// Actcon: 2.02 writes the emission date with its time unless the municipality's Params ask for the
-// date alone; 2.01 always writes the date alone.
+// Actcon: the RPS's emission date alone, as the platform's schemas take it; 2.02 writes its time too
+// where the municipality's Params ask for it.
 #include <gtest/gtest.h>
 
 #include "nfse/kit/testkit.h"
@@ -19,8 +19,9 @@ TEST_F(ActconTest, TheEmissionDateByVersionAndParams) {
   } casos[] = {
       {"2.01", "", "2024-05-13"},
       {"2.01", "DataEmissao:DateTime", "2024-05-13"},
-      {"2.02", "", "2024-05-13T12:30:15"},
+      {"2.02", "", "2024-05-13"},
       {"2.02", "DataEmissao:Date", "2024-05-13"},
+      {"2.02", "DataEmissao:DateTime", "2024-05-13T12:30:15"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.versao) + " " + c.params);

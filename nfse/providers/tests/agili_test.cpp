@@ -141,6 +141,27 @@ TEST_F(AgiliTest, TheBatchMinimumAndMessage) {
   EXPECT_EQ(nfse.WebService().Emite.Protocolo, "P1");
 }
 
+// The platform's batches take two RPS at least, its unit emission one: a note sent alone in the
+// automatic mode goes by the unit emission and is issued; two go as a batch.
+TEST_F(AgiliTest, OneRpsInTheAutomaticModeGoesByTheUnitEmission) {
+  server.SetDefaultReply(Resposta("<GerarNfseResposta xmlns=\"" + kNs + "\"><DataRecebimento>2024-05-13T12:31:00"
+                                  "</DataRecebimento>" + Nfse("901", "1") + "</GerarNfseResposta>",
+                                  200, "application/xml"));
+  NovaNota();
+  nfse.Emitir("42", meAutomatico, false);
+  const auto& E = nfse.WebService().Emite;
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Codigo << " " << E.Erros[0].Descricao;
+  EXPECT_EQ(E.ArquivoEnvio.rfind("<GerarNfseEnvio xmlns=\"" + kNs + "\"><UnidadeGestora>", 0), 0u)
+      << E.ArquivoEnvio.substr(0, 200);
+  EXPECT_TRUE(E.Sucesso);
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  TNotaFixture segunda;
+  segunda.NumeroRps = "2";
+  NovaNota(segunda);
+  nfse.Emitir("42", meAutomatico, false);
+  EXPECT_EQ(E.ArquivoEnvio.rfind("<EnviarLoteRpsEnvio", 0), 0u) << E.ArquivoEnvio.substr(0, 200);
+}
+
 TEST_F(AgiliTest, RepliesMessagesAndBatchLists) {
   // A message directly under the root is an error.
   server.SetDefaultReply(Resposta("<ConsultarLoteRpsResposta><MensagemRetorno><Codigo>E1</Codigo><Mensagem>Falha"

@@ -86,6 +86,45 @@ TEST_F(FiorilliTest, LineBreakCodeBothWays) {
   EXPECT_EQ(E.Alertas[0].Descricao, "Linha um\\s\\nLinha doisfim");
 }
 
+// Blanks and line breaks around a value are no part of it: the numbers read as the plain ones on the
+// emission and the query by RPS (the breaks inside a text still become the code).
+TEST_F(FiorilliTest, LineBreaksAroundANumberAreNoPartOfIt) {
+  std::string comp = CompNfseV2("901", "1");
+  fiscal::ReplaceAll(comp, "<Numero>901</Numero>", "<Numero>\n 901\r\n</Numero>");
+  fiscal::ReplaceAll(comp, "<Numero>1</Numero>", "<Numero>&#xd;\n1 </Numero>");
+  fiscal::ReplaceAll(comp, "<Discriminacao>Conserto</Discriminacao>", "<Discriminacao>\nTroca\nde tela\n</Discriminacao>");
+  const std::string ns = "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"";
+  const struct {
+    const char* operacao;
+    std::string resposta;
+  } casos[] = {
+      {"recepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta " + ns + "><ListaNfse>" + comp +
+                                         "</ListaNfse></EnviarLoteRpsSincronoResposta>"},
+      {"consultarNfsePorRps", "<ConsultarNfseRpsResposta " + ns + ">" + comp + "</ConsultarNfseRpsResposta>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.operacao);
+    server.SetDefaultReply(Resposta(Soap11(std::string("<ns2:") + c.operacao +
+                                           "Response xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">" + c.resposta +
+                                           "</ns2:" + c.operacao + "Response>")));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    const TNFSeWebserviceResponse* R;
+    if (std::string(c.operacao).rfind("recep", 0) == 0) {
+      nfse.Emitir("1", meLoteSincrono, false);
+      R = &nfse.WebService().Emite;
+    } else {
+      nfse.ConsultarNFSePorRps("1", "A1", "1");
+      R = &nfse.WebService().ConsultaNFSeporRps;
+    }
+    ASSERT_EQ(R->Erros.Count(), 0) << R->Erros[0].Codigo << " " << R->Erros[0].Descricao;
+    EXPECT_TRUE(R->Sucesso);
+    const auto& n = nfse.NotasFiscais()[0].NFSe();
+    EXPECT_EQ(n.Numero, "901");
+    EXPECT_EQ(n.Servico.Discriminacao, "Troca\r\nde tela");
+  }
+}
+
 TEST_F(FiorilliTest, WriterDateOnlyCompetenceAndNoCountryOfTheTaker) {
   std::string xml, alertas;
   auto& n = NovaNota({.MunicipioTomador = "9999999", .CodigoPaisTomador = 1600});

@@ -1,13 +1,14 @@
-// A value no XML text may hold (a control character typed into a name, bytes that are no UTF-8) is
-// refused before anything leaves, and the error names the field: every declared (platform, version)
-// emits the fixture invoice with such a taker's name. No request carries the bad bytes; a platform
-// whose message carries the name as XML sends nothing and names the field (unless its writer drops
-// what no document holds), one that carries it in JSON (escaped by the JSON library) or not at all
-// sends its request.
+// A value no platform could read (a control character typed into a field, a reference to one, bytes
+// that are no UTF-8) is refused before anything is signed, saved or sent, and the error names the
+// field: every declared (platform, version) emits the fixture invoice with such a taker's name,
+// address or service description. Where the note's document carries the field (as XML or JSON),
+// nothing leaves and nothing is written to disk; no request ever carries the bad value.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,25 @@ namespace {
 
 struct TValorInvalido {
   const char* Caso;
-  std::string Nome;      // the taker's name as typed
+  std::function<std::string&(TNFSe&)> Campo;
+  std::string Marca;     // the value's first part, which the document carries where it carries the field
+  std::string Ruim;      // what follows it: what no request may carry
   std::string Problema;  // what the error says of it
+  bool Utf8 = false;     // bytes that are no UTF-8 (a JSON writer puts U+FFFD in their place)
 };
 
 const std::vector<TValorInvalido>& ValoresInvalidos() {
   static const std::vector<TValorInvalido> valores = {
-      {"controle", "Oficina\x0BSul", "contém um caractere de controle (código 11)"},
-      {"utf8", "Oficina\xFCSul", "não é texto UTF-8 válido (byte 0xFC)"},
+      {"nome controle", [](TNFSe& n) -> std::string& { return n.Tomador.RazaoSocial; }, "OficinaMarcada",
+       "\x0BSul", "contém um caractere de controle (código 11)"},
+      {"nome referencia", [](TNFSe& n) -> std::string& { return n.Tomador.RazaoSocial; }, "OficinaMarcada",
+       "&#11;Sul", "contém um caractere de controle (código 11)"},
+      {"endereco referencia", [](TNFSe& n) -> std::string& { return n.Tomador.Endereco.Endereco; }, "RuaMarcada",
+       "&#x0;Sul", "contém um caractere de controle (código 0)"},
+      {"descricao controle", [](TNFSe& n) -> std::string& { return n.Servico.Discriminacao; }, "ServicoMarcado",
+       "\x01Sul", "contém um caractere de controle (código 1)"},
+      {"nome utf8", [](TNFSe& n) -> std::string& { return n.Tomador.RazaoSocial; }, "OficinaMarcada", "\xFCSul",
+       "não é texto UTF-8 válido (byte 0xFC)", true},
   };
   return valores;
 }
@@ -43,9 +55,9 @@ std::string CampoNomeado(const std::string& erro) {
   return fim == std::string::npos ? std::string() : erro.substr(inicio.size(), fim - inicio.size());
 }
 
-bool EhJson(const std::string& corpo) {
-  const size_t i = corpo.find_first_not_of(" \t\r\n");
-  return i != std::string::npos && (corpo[i] == '{' || corpo[i] == '[');
+bool EhJson(const std::string& texto) {
+  const size_t i = texto.find_first_not_of(" \t\r\n");
+  return i != std::string::npos && (texto[i] == '{' || texto[i] == '[');
 }
 
 // Bodies that travel in the single-byte code page (forms, JSON, a declared Latin charset): there the
@@ -59,14 +71,22 @@ bool UmByte(const std::string& corpo) {
 
 class ValoresNaNota : public LinhaFixture {
  protected:
-  // Emits the fixture invoice with `tomador` as the taker's name; the bodies of the requests it made.
-  std::vector<std::string> Emitir(const std::string& tomador) {
+  void SetUp() override {
+    LinhaFixture::SetUp();
+    // Everything the component saves goes to disk, under the test's folder.
+    auto& cfg = nfse.Configuracoes();
+    cfg.Arquivos().Salvar = true;
+    cfg.Geral().Salvar = true;
+    cfg.WebServices().Salvar = true;
+  }
+
+  // Emits the fixture invoice with the field set to `valor`: the bodies of the requests it made.
+  std::vector<std::string> Emitir(const TValorInvalido& v, const std::string& valor) {
     nfse.NotasFiscais().Clear();
     const size_t antes = server.Requests().size();
     TNotaFixture f;
     f.NumeroNFSe = Linha().NumeroNFSe;
-    f.RazaoTomador = tomador;
-    NovaNota(f);
+    v.Campo(NovaNota(f).NFSe()) = valor;
     try {
       nfse.Emitir("42", Linha().EmissaoUnitaria ? meUnitario : meAutomatico, false);
     } catch (const std::exception&) {
@@ -77,44 +97,55 @@ class ValoresNaNota : public LinhaFixture {
     for (size_t i = antes; i < pedidos.size(); ++i) corpos.push_back(pedidos[i].body);
     return corpos;
   }
+
+  // The files under the test's folder but the schemas.
+  std::set<std::string> Arquivos() const {
+    namespace fs = std::filesystem;
+    std::set<std::string> r;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && e.path().string().find("/schemas/") == std::string::npos) r.insert(e.path().string());
+    return r;
+  }
 };
 
-TEST_P(ValoresNaNota, AValueThatWouldBreakTheXmlIsRefusedNamingItsField) {
-  // Where the clean name travels, and in which form: as XML or JSON, in UTF-8 or in the single-byte
-  // code page (where the byte 0xFC is the "ü" of a name that was read as that code page).
-  const std::vector<std::string> limpos = Emitir("Oficina S\xC3\xBCd");
-  std::string comNome;
-  for (const auto& c : limpos)
-    if (c.find("Oficina S") != std::string::npos) comNome = c;
-  const bool exigeRecusa = !comNome.empty() && !EhJson(comNome);
-
+TEST_P(ValoresNaNota, AValueNoPlatformCouldReadIsRefusedNamingItsFieldBeforeAnythingIsSignedOrSaved) {
   for (const auto& v : ValoresInvalidos()) {
     SCOPED_TRACE(v.Caso);
-    const std::vector<std::string> corpos = Emitir(v.Nome);
+    // The clean value: where the note's document carries the field, and in which form.
+    Emitir(v, v.Marca + " Sul");
+    const std::string documento = nfse.NotasFiscais().Count() > 0 ? nfse.NotasFiscais()[0].XmlRps : "";
+    const bool carrega = documento.find(v.Marca) != std::string::npos;
+
+    const std::set<std::string> arquivos = Arquivos();
+    const std::vector<std::string> corpos = Emitir(v, v.Marca + v.Ruim);
     for (const auto& c : corpos)
-      for (const std::string& cru : {v.Nome, std::string("Oficina&#11;"), std::string("Oficina&#xB;"),
-                                     std::string("Oficina&#x0B;")})
-        if (!(UmByte(c) && cru == "Oficina\xFCSul"))
+      for (const std::string& cru : {v.Ruim, std::string("&#11;"), std::string("&#xB;"), std::string("&#x0;")})
+        if (!(v.Utf8 && UmByte(c)))
           EXPECT_EQ(c.find(cru), std::string::npos) << "sent: " << c.substr(0, 2000);
-    // A writer may drop what no document holds; otherwise the message carrying the name stays home.
-    bool enviado = false;
-    for (const auto& c : corpos) enviado = enviado || c.find("Oficina") != std::string::npos;
-    if (!exigeRecusa || enviado) continue;
+    if (!carrega || (v.Utf8 && EhJson(documento))) continue;
+
+    // Refused before anything left or was written, the field named.
+    EXPECT_TRUE(corpos.empty()) << corpos.size() << " requests sent";
+    EXPECT_EQ(Arquivos(), arquivos) << "files written";
     const auto& erros = nfse.WebService().Emite.Erros;
-    std::string campo, descricao;
-    for (const auto& e : erros)
+    std::string campo, descricao, todos;
+    for (const auto& e : erros) {
+      todos += e.Codigo + " " + e.Descricao + "\n";
       if (e.Descricao.find(v.Problema) != std::string::npos) {
         descricao = e.Descricao;
         campo = CampoNomeado(e.Descricao);
       }
-    std::string todos;
-    for (const auto& e : erros) todos += e.Codigo + " " + e.Descricao + "\n";
+      EXPECT_NE(e.Codigo, "X801") << "signed: " << e.Descricao;
+    }
     ASSERT_FALSE(descricao.empty()) << "no error says " << v.Problema << "\n" << todos;
     ASSERT_FALSE(campo.empty()) << descricao;
-    // The field named is an element of the message the clean name travelled in.
-    EXPECT_TRUE(comNome.find("<" + campo) != std::string::npos || comNome.find(":" + campo) != std::string::npos ||
-                comNome.find("&lt;" + campo) != std::string::npos)
-        << campo << " in " << comNome.substr(0, 3000);
+    // The field named is an element or member of the document the clean value travelled in (a
+    // fixed-width record has neither: its writer names the field).
+    const size_t inicio = documento.find_first_not_of(" \t\r\n");
+    if (inicio == std::string::npos || (documento[inicio] != '<' && !EhJson(documento))) continue;
+    EXPECT_TRUE(documento.find("<" + campo) != std::string::npos || documento.find(":" + campo) != std::string::npos ||
+                documento.find("\"" + campo + "\"") != std::string::npos)
+        << campo << " in " << documento.substr(0, 3000);
   }
 }
 
@@ -137,10 +168,15 @@ TEST(MensagemValida, NamesTheElementThatHoldsTheBadValue) {
       {"<a><b>x&#x00000000000000B;</b></a>", "b"},                    // however many its zeros
       {"<a><b>&#1114112;</b></a>", "b"},                               // past the last code point
       {"<a><d>&lt;t&gt;x&amp;#x1F;&lt;/t&gt;</d></a>", "t"},          // the same, escaped once more
+      {"<a><d>&lt;t&gt;x&amp;amp;#11;&lt;/t&gt;</d></a>", "t"},       // typed as a reference, sent escaped
       {"\xEF\xBB\xBF<a><b>\xC3</b></a>", "b"},                         // a cut sequence after a BOM
       {"<a><b>\xED\xA0\x80</b></a>", "b"},                             // a surrogate
       {"<a><b>linha\r\n\tdois &#10; &#x20AC; &amp;#38; ç €</b></a>", ""},
-      {"{\"nome\":\"x\x0By\"}", ""},  // JSON is its writer's
+      {"{\"nome\":\"x\x0By\"}", "nome"},                     // JSON: raw, by its member
+      {"{\"a\":1,\"b\":{\"nome\":\"x\\u000by\"}}", "nome"},  // as the platform reads it
+      {"[{\"d\":\"x&amp;#x0;\"}]", "d"},
+      {"{\"nome\": \"x\xFC\"}", "nome"},
+      {"{\"nome\":\"linha\\r\\n\\tdois &#10; &amp; \xC3\xA7\"}", ""},
       {"texto\x01", ""},
   };
   for (const auto& c : casos) {

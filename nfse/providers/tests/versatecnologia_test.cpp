@@ -3,6 +3,8 @@
 // not written in the XML namespace is sent as it is.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "nfse/kit/testkit.h"
 
 using namespace nfse;
@@ -66,6 +68,35 @@ TEST_F(VersaTecnologiaTest, HomologationTakesItsOwnXmlNamespace) {
             "HomNameSpace=http://hom.versa.example/ws\r\nProXMLNameSpace=http://prod.versa.example/doc.xsd\r\n");
   ASSERT_TRUE(nfse.Provider());
   EXPECT_EQ(Provedor().ConfigMsgDados().LoteRps.xmlns, "http://prod.versa.example/doc.xsd");
+}
+
+// 2.02's messages pass the schema it ships (the published ABRASF one) whether the municipality names
+// an XML namespace of its own (the root then moves to the service namespace) or none (the published
+// one, the root sent as it stands), and are sent.
+TEST_F(VersaTecnologiaTest, The202MessagesPassTheShippedSchemaAndAreSent) {
+  namespace fs = std::filesystem;
+  for (const std::string xml : {"", "http://prod.versa.example/doc.xsd"}) {
+    SCOPED_TRACE(xml);
+    Municipio("VersaTecnologia", "2.02", "URLHomologacao:hom.versa.example",
+              "HomNameSpace=http://hom.versa.example/ws\r\n" +
+                  (xml.empty() ? std::string() : "ProXMLNameSpace=" + xml + "\r\n"));
+    const fs::path pasta = fs::path(dir) / "schemas" / "VersaTecnologia" / "2.02";
+    fs::create_directories(pasta);
+    for (const auto& a : fs::directory_iterator(fs::path(PK_SOURCE_DIR) / "Schemas/NFSe/abrasf-v2/2.02"))
+      fs::copy_file(a.path(), pasta / a.path().filename(), fs::copy_options::overwrite_existing);
+    Certificado();
+    server.ClearRequests();
+    server.SetDefaultReply(Resposta(Soap11("<ok/>")));
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    nfse.Emitir("42", meAutomatico, false);
+    const auto& E = nfse.WebService().Emite;
+    for (const auto& e : E.Erros) EXPECT_NE(e.Codigo, "X800") << e.Descricao;
+    EXPECT_EQ(Pedidos().size(), 1u);
+    const std::string raiz = xml.empty() ? "http://www.abrasf.org.br/nfse.xsd" : "http://hom.versa.example/ws";
+    EXPECT_EQ(E.ArquivoEnvio.rfind("<EnviarLoteRpsSincronoEnvio xmlns=\"" + raiz + "\">", 0), 0u)
+        << E.ArquivoEnvio.substr(0, 200);
+  }
 }
 
 }  // namespace

@@ -36,12 +36,21 @@ std::string FoldAccents(std::string_view s, bool blankOthers) {
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      if (blankOthers && (c < 0x20 || c == 0x7F) && c != 8 && c != 10 && c != 13) out += ' ';
+      // Other control characters stay: the check of values sent refuses them, naming their field,
+      // where a blank would send a value the issuer never typed.
+      if (blankOthers && (c == '\t' || c == 0x7F)) out += ' ';
       else out += static_cast<char>(c);
       ++i;
       continue;
     }
-    size_t len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
+    size_t len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2) ? 2 : 0;
+    for (size_t k = 1; k < len; ++k)
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) len = 0;
+    if (len == 0) {  // no UTF-8: kept as it stands, for the same check
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     if (len == 2 && i + 1 < s.size()) cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
     if (cp >= 0xC0 && cp <= 0xFF && kFold[cp - 0xC0] != '\0') out += kFold[cp - 0xC0];

@@ -522,7 +522,9 @@ void TFiscalXmlWriter::AdicionarAlerta(std::string_view id, std::string_view tag
 
 std::string TFiscalXmlWriter::ParseTexto(std::string_view text) const {
   std::string s = opcoes_->RetirarAcentos ? detail::FoldAccents(text, false) : std::string(text);
-  s = pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(s));
+  // Through the single-byte code page only when it is text: bytes that are no UTF-8 stay as they are,
+  // for the check of values sent to refuse them by their element, not read as single-byte letters.
+  if (pk::codepage::isValidUtf8(s)) s = pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(s));
   if (opcoes_->RetirarEspacos) {
     std::string r;
     for (char c : s) if (!(c == ' ' && !r.empty() && r.back() == ' ')) r += c;

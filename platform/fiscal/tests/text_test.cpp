@@ -39,6 +39,9 @@ TEST(Text, Routines) {
       {"url segment", EncodeUrlSegment("../nfse?x=1&y=é 01.02_~"), "..%2Fnfse%3Fx%3D1%26y%3D%C3%A9%2001.02_~"},
       {"url segment of dots", EncodeUrlSegment(".."), "%2E%2E"},
       {"accents", RemoveAccents("São Paulo – ÇÃ\tx\n"), "Sao Paulo   CA x\n"},
+      // What no platform can read is left for the check of values sent to refuse, not blanked.
+      {"accents: controls and bytes that are no UTF-8 stay", RemoveAccents("a\x0B" "b\x01\xFC" "c\xC3"),
+       "a\x0B" "b\x01\xFC" "c\xC3"},
       {"digits", OnlyNumber("11.222.333/0001-81"), "11222333000181"},
       {"replace: the new text is not searched again", Replaced("a.a.", "a", "aa"), "aa.aa."},
       {"replace: nothing to look for", Replaced("abc", "", "x"), "abc"},

@@ -69,6 +69,8 @@ TEST(XmlWriter, OptionsPrefixAndAttribute) {
   EXPECT_EQ(w.AdicionarNo(tcStr, "", "B", 1, 15, 1, "Ação\nX", "", true, " versao = 2.00 ").OuterXml(),
             "<tc:B versao=\"2.00\">Ação|X</tc:B>");
   EXPECT_EQ(w.AdicionarNo(tcStr, "", "C", 1, 15, 1, "  raw\n", "", false).OuterXml(), "<tc:C>raw</tc:C>");
+  // Bytes that are no UTF-8 stay as typed (the check of values sent refuses them), not read as "ü".
+  EXPECT_EQ(w.ParseTexto("Oficina\xFC" "Sul"), "Oficina\xFC" "Sul");
   w.Opcoes().SomenteValidar = true;
   EXPECT_FALSE(w.AdicionarNo(tcStr, "", "D", 1, 15, 1, "x"));
 }

@@ -346,6 +346,12 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   }
 
   // ---- batch building, shared by every layout ----
+  // Every note's values as its writer puts them in its document (ExigirMensagemValida), before an
+  // emission or substitution builds, signs or saves anything: false, with the error naming the field.
+  bool ValoresDasNotasAceitos(TNFSeWebserviceResponse& R);
+  // The mode an emission asked in meAutomatico goes in: the platform's, or the unit emission for one
+  // RPS where the platform's batches take at least two and it offers that emission.
+  TmodoEnvio ModoAutomatico() const;
   // The count checks of an emission or substitution: X002 (none), X003 (more than MaxRps), X005
   // (fewer than MinRps; not in unit mode unless `minimoEmUnitario`). True when none failed.
   bool ChecarQuantidadeRps(TNFSeEmiteResponse& R, bool minimoEmUnitario = false);

@@ -6,6 +6,7 @@
 // component's HTTP client or its transmit hook, encoding normalisation, SOAP faults and reply extraction.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,11 +55,15 @@ class ERequisicaoInvalida : public fiscal::EFiscalDFeException {
 // holds a control character (line breaks and tabs too: no platform takes them in a credential) or is
 // no valid UTF-8: either would make the body ill-formed. Every credential and body value passes here.
 void ExigirSemControle(const std::string& campo, const std::string& valor);
-// The same for every value of an XML message about to leave (the note's fields, the credentials, a
-// message embedded escaped or in CDATA): the error names the element that holds the bad character.
-// Line breaks and tabs are text there; a character reference XML forbids ("&#11;") is refused too. A
-// message that is no XML (JSON, text lines) is its writer's: JSON escapes what it holds.
+// The same for every value of a message about to leave (the note's fields, the credentials, a message
+// embedded escaped or in CDATA), as the platform reads it: the error names the element (XML) or member
+// (JSON) that holds the bad character. Line breaks and tabs are text there; a reference to a character
+// XML forbids ("&#11;", also escaped once or more, "&amp;#11;") is refused too. A message that is
+// neither XML nor JSON (text lines) is its writer's.
 void ExigirMensagemValida(const std::string& mensagem);
+// One value as the platform reads it, by the rules of a message's values: for a writer whose document
+// no reader can take apart by its fields (fixed-width records), which checks each field as it writes it.
+void ExigirValorValido(const std::string& campo, std::string_view valor);
 
 class TFiscalNFSeWebservice {
  public:

@@ -333,6 +333,50 @@ std::string PrimeiraDeclaracao(const std::string& s) {
   return fim == std::string::npos ? std::string() : s.substr(ini, fim + 2 - ini);
 }
 
+// The blanks and line breaks an element's text starts or ends with (also written as a reference, as
+// the base step writes a carriage return): their length at `i`, 0 where none starts there.
+size_t BrancoEm(const std::string& t, size_t i) {
+  const char c = t[i];
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return 1;
+  for (const char* ref : {"&#13;", "&#xd;", "&#xD;", "&#10;", "&#xa;", "&#xA;", "&#9;"})
+    if (t.compare(i, std::char_traits<char>::length(ref), ref) == 0) return std::char_traits<char>::length(ref);
+  return 0;
+}
+
+// Step V: every text between two tags without the blanks and line breaks around it (those inside
+// stay), so that a step that makes line breaks a platform's code finds none around a number.
+std::string ValoresAparados(const std::string& t) {
+  std::string r;
+  r.reserve(t.size());
+  size_t i = 0;
+  while (i < t.size()) {
+    const size_t fecha = t.find('>', i);
+    if (fecha == std::string::npos) break;
+    r.append(t, i, fecha + 1 - i);
+    size_t ini = fecha + 1;
+    const size_t abre = t.find('<', ini);
+    if (abre == std::string::npos) {
+      i = ini;
+      break;
+    }
+    size_t fim = abre;
+    for (size_t n; ini < fim && (n = BrancoEm(t, ini)) > 0 && ini + n <= fim;) ini += n;
+    for (bool mudou = true; mudou && fim > ini;) {
+      mudou = false;
+      for (size_t n = 1; n <= 6 && n <= fim - ini; ++n)
+        if (BrancoEm(t, fim - n) == n) {
+          fim -= n;
+          mudou = true;
+          break;
+        }
+    }
+    r.append(t, ini, fim - ini);
+    i = abre;
+  }
+  r.append(t, i, std::string::npos);
+  return r;
+}
+
 }  // namespace
 
 bool RespostaNaoXml(const std::string& texto) {
@@ -408,6 +452,7 @@ std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string,
       if (!troca->first.empty()) fiscal::ReplaceAll(t, troca->first, troca->second);
       return t;
     case 'T': return pk::trimBlanks(t);
+    case 'V': return ValoresAparados(t);
     default:
       throw fiscal::EFiscalDFeException(std::string("Limpeza da resposta: passo desconhecido '") + passo + "'.");
   }

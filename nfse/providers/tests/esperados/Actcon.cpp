@@ -65,14 +65,12 @@ TLinhaEsperada Actcon(const std::string& versao, const std::string& ns) {
         return OperacaoActcon(url, nome, versao, ns, msg, assinaturas);
       },
       RespostaActcon, 3);
-  // 2.01: the taker in TomadorServico, emission date without time; 2.02: Tomador, with time.
+  // 2.01: the taker in TomadorServico; 2.02: Tomador. Both take the RPS's emission date without time
+  // (the platform's schemas declare a date).
   if (versao == "2.01") {
     l.Escrita = EscritaV2("14.01", "TomadorServico");
     l.Escrita.push_back({"InfDeclaracaoPrestacaoServico/Rps/DataEmissao", "2024-05-13"});
   } else {
-    // The municipality whose schema ships takes the emission date alone, and says so in its Params
-    // (the platform writes it with its time otherwise).
-    l.Params = "DataEmissao:Date";
     l.Escrita = EscritaV2("14.01", "Tomador");
     l.Escrita.insert(l.Escrita.end(), {{"TomadorServico", std::nullopt, false},
                                        {"InfDeclaracaoPrestacaoServico/Rps/DataEmissao", "2024-05-13"},

@@ -10,8 +10,9 @@ std::string OnlyNumber(std::string_view s);  // the ASCII digits of s
 std::string_view WithoutUtf8Bom(std::string_view s);
 // Replaces every occurrence of `from`, left to right; the replacement text is not searched again.
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to);
-// Latin-1 accented letters to their base letters; any other character outside printable ASCII,
-// except backspace, LF and CR, becomes a blank.
+// Latin-1 accented letters to their base letters; any other character outside ASCII, and tab and DEL,
+// becomes a blank. Control characters and bytes that are no UTF-8 stay as they are (the check of
+// values sent refuses them by their field rather than send blanks in their place).
 std::string RemoveAccents(std::string_view s);
 // Through the single-byte code page and back (characters it cannot hold become "?"), then decodes
 // &amp; &lt; &gt; &quot; &#39; &#45; &apos; and the named entities of the accented Portuguese letters.

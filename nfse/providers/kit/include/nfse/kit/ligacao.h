@@ -146,6 +146,9 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //   8  UTF-8 re-encoding (our texts are UTF-8 already: nothing to do)
 //   A  the UTF-8 XML declaration put in front when the text has none
 //   R  a literal replacement: the next pair of Trocas, in order    T  leading and trailing blanks removed
+//   V  every element's text without the blanks and line breaks around it (written as characters or as
+//      "&#13;", "&#xd;", "&#10;", "&#9;"), those inside kept: before a step that turns line breaks into
+//      a platform's code, so that a value sent with breaks around it reads as the value
 //   M  a reply that is not XML (no "<" or no ">": plain text, a bare message) becomes a message list,
 //      <a><ListaMensagemRetorno><MensagemRetorno><Codigo/><Mensagem>the text</Mensagem><Correcao/>...
 //      with the text entity-decoded and escaped; the steps after it are then skipped (the request
