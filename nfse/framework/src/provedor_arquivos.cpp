@@ -66,9 +66,26 @@ void TFiscalNFSeProvider::GravarXmlRps(TNotaFiscal& nota) {
 }
 
 void TFiscalNFSeProvider::GravarXmlNfse(TNotaFiscal& nota) {
-  auto& cfg = Configuracoes();
   nota.NomeArq = FAOwner->ArquivoNFSe(&nota.NFSe());
   nota.Confirmada = true;
+  // While a reply is read, the file waits for the confirmation rule: only an NFS-e taken is saved.
+  if (FLendoRetorno) {
+    nota.NFSeAGravar = true;
+    return;
+  }
+  EscreverXmlNfse(nota);
+}
+
+void TFiscalNFSeProvider::GravarNFSeConfirmadas(bool sucesso) {
+  for (auto& nota : FAOwner->NotasFiscais()) {
+    if (!nota.NFSeAGravar) continue;
+    nota.NFSeAGravar = false;
+    if (sucesso && nota.Confirmada && NumeroNFSeUtil(nota.NFSe().Numero)) EscreverXmlNfse(nota);
+  }
+}
+
+void TFiscalNFSeProvider::EscreverXmlNfse(TNotaFiscal& nota) {
+  auto& cfg = Configuracoes();
   if (!cfg.Arquivos().Salvar) return;
   const TFormatoArq f = FConfigGeral.FormatoArqNota;
   if (f == tfaXml) {
