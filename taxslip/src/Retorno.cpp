@@ -178,7 +178,7 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
   if (somenteConsulta || recebido) {
     // A query that failed on the program's side (no answer, an unreadable one) leaves the received
     // batch waiting on its protocol; the platform's own errors are its verdict on the RPS.
-    if (recebido && L.Erros.Count() > 0 && SoDoPrograma(L.Erros) && e.numero.isEmpty()) {
+    if (L.Erros.Count() > 0 && SoDoPrograma(L.Erros) && e.numero.isEmpty()) {
       e.consultaFalhou = true;
       juntar(alertas, L.Erros);
     } else {
@@ -263,10 +263,16 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     SetTexto(n, "TX_LST_ERR_AVS", e.lista + QStringLiteral("# Alertas: ") + QString::fromUtf8(kRecebidoSemNumero));
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
+    const TConfigGeral* g = c.comp.ConfigGeralProvider();
+    const bool porRps = g && g->ServicosDisponibilizados.ConsultarRps;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
-                 QStringLiteral("RPS %1 recebido pelo webservice, que ainda não informou o número da NFS-e. Clique em "
-                                "\"Emitir\" novamente mais tarde para consultar o provedor pelo RPS.")
-                     .arg(n.value("NR_RPS").toLongLong()),
+                 QStringLiteral("RPS %1 recebido pelo webservice, que ainda não informou o número da NFS-e. ")
+                         .arg(n.value("NR_RPS").toLongLong()) +
+                     (porRps ? QStringLiteral("Clique em \"Emitir\" novamente mais tarde para consultar o provedor "
+                                              "pelo RPS.")
+                             : QStringLiteral("O provedor não permite consultá-lo pelo RPS: verifique o número da "
+                                              "NFS-e no portal da prefeitura. Ao clicar em \"Emitir\" novamente, o "
+                                              "programa perguntará antes de enviar o RPS outra vez.")),
                  tmAviso, true);
     return res;
   }
