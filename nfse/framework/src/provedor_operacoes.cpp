@@ -447,10 +447,12 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       const auto* q = dynamic_cast<const TNFSeConsultaNFSeResponse*>(&R);
       // A query of one number confirms only that number: another note listed beside it is said, one
       // in its place confirms nothing.
+      // (One number: the first and the last of the query the same. A range query's bare number of the
+      // reply is left to its reader: a platform may answer that query with a number of its own.)
       if ((metodo == tmConsultarNFSe || metodo == tmConsultarNFSePorFaixa) && q && q->InfConsultaNFSe &&
           NumeroNFSeUtil(q->InfConsultaNFSe->NumeroIniNFSe) &&
-          (pk::trimBlanks(q->InfConsultaNFSe->NumeroFinNFSe).empty() ||
-           MesmoNumero(q->InfConsultaNFSe->NumeroIniNFSe, q->InfConsultaNFSe->NumeroFinNFSe))) {
+          !pk::trimBlanks(q->InfConsultaNFSe->NumeroFinNFSe).empty() &&
+          MesmoNumero(q->InfConsultaNFSe->NumeroIniNFSe, q->InfConsultaNFSe->NumeroFinNFSe)) {
         const std::string pedido = pk::trimBlanks(q->InfConsultaNFSe->NumeroIniNFSe);
         TNotaFiscal* dela = nullptr;
         for (int i = 0; i < notas.Count(); ++i) {
@@ -463,7 +465,7 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
           AdicionarEvento(R, false, Cod217, Desc217(notas[i].NFSe().Numero, pedido));
         }
         confirmada = dela != nullptr;
-        if (!numero.empty() && !MesmoNumero(numero, pedido)) {
+        if (!numero.empty() && !MesmoNumero(numero, pedido) && (dela || metodo == tmConsultarNFSe)) {
           if (!dela) {
             AdicionarErro(R, Cod217, Desc217(numero, pedido));
             R.Sucesso = false;

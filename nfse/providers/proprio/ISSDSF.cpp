@@ -963,7 +963,11 @@ class TProvedorISSDSF : public Declarado {
       const std::string pedida = R.InfCancelamento ? pk::trimBlanks(R.InfCancelamento->NumeroNFSe) : std::string();
       bool listada = false;
       for (const auto& nota : NotasDoGrupo(no, "NotasCanceladas")) {
-        const std::string numero = TNFSeRClass::Texto(nota, "NumeroNota");
+        std::string numero = TNFSeRClass::Texto(nota, "NumeroNota");
+        // A note named by its RPS alone: the NFS-e of that RPS's invoice of the list.
+        if (!nota.FindAnyNs("NumeroNota") && nota.FindAnyNs("NumeroRPS"))
+          if (TNotaFiscal* n = this->FiscalNFSe().NotasFiscais().FindByRps(TNFSeRClass::Texto(nota, "NumeroRPS")))
+            numero = n->NFSe().Numero;
         R.RetCancelamento->NotasCanceladas.New().NumeroNota = numero;
         listada = listada || (!pedida.empty() && MesmoNumero(numero, pedida));
       }
