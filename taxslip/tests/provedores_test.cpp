@@ -123,7 +123,8 @@ TEST_P(PlataformaInstalada, StartsAndSendsTheNoteOfAServiceOrder) {
   // the web-service credentials and the platform's service codes (the national ones are the demo's).
   QFile::link(QStringLiteral(PK_DIST_DIR "/Schemas"), folder() + QStringLiteral("/Schemas"));
   importarCertificado();
-  exec("UPDATE EMITENTE SET CD_CID = ?, NM_EST = ? WHERE CD_EMP = 1",
+  // (A municipal registration of eight digits, as São Paulo's platform takes it.)
+  exec("UPDATE EMITENTE SET CD_CID = ?, NM_EST = ?, NR_INS_MUN = '12345678' WHERE CD_EMP = 1",
        {std::stoi(ibge), QString::fromStdString(uf)});
   exec("UPDATE NFSE_PARAMETROS SET TP_PRO = ?, NM_NFS_WEB_USU = 'oficina', NM_NFS_WEB_SNH = 'segredo', "
        "TX_NFS_CHV_ACE = 'chave-de-acesso', TX_NFS_CHV_AUT = 'chave-de-autorizacao', TX_NFS_FRS_SEC = 'frase' "
@@ -439,7 +440,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const TLinhaEsperada& l = Linha();
   // Platforms that issue no single note as their adapters stand (see kParadasDaPlataforma), and
   // Fiorilli 2.00's values between line breaks.
-  if (kParadasDaPlataforma.count(l.Plataforma) || l.Plataforma == "Fiorilli")
+  if ((kParadasDaPlataforma.count(l.Plataforma) && (l.Plataforma == "Agili" || l.Versao == "2.02")) ||
+      l.Plataforma == "Fiorilli")
     GTEST_SKIP() << "issued once the platform's own fix lands";
   if (const auto n = kAindaNaoSeguidas.find(esperados::NomeDe(*GetParam())); n != kAindaNaoSeguidas.end())
     GTEST_SKIP() << "not followed to its end yet: " << n->second;
