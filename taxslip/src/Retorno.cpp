@@ -45,6 +45,14 @@ void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const 
          xmlRetorno);
 }
 
+nfse::TIdentificacaoRps RpsDaNota(const TDadosNota& d) {
+  nfse::TIdentificacaoRps rps;
+  rps.Numero = std::to_string(d.Nota.Valor("NR_RPS").toLongLong());
+  rps.Serie = d.Nota.Aparado("TP_SER").toStdString();
+  rps.Tipo = nfse::trNone;
+  return rps;
+}
+
 QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long numero) {
   bool ok = false;
   int modelo = d.Nota.Aparado("NR_MOD").toInt(&ok);
@@ -99,44 +107,42 @@ long long NumeroNota(const QString& numero, bool* cabe) {
   return ok ? n : 0;
 }
 
+// The invoice of the list holding the NFS-e the reply gave to the note's RPS: the framework's one rule
+// says which (nothing is decided here again).
+const TNotaFiscal* NFSeDaNota(TFiscalNFSe& comp, const TDadosNota& d) {
+  return comp.NotasFiscais().NFSeDoRps(RpsDaNota(d));
+}
+
 // The access key of an NFS-e the national standard authorised (50 digits, the id of its infNFSe):
 // the note keeps it as its key, since the service knows the note by it and the component names the
 // saved document after it. Empty for the other platforms.
-QString ChaveNacional(TFiscalNFSe& comp) {
+QString ChaveNacional(TFiscalNFSe& comp, const TDadosNota& d) {
   if (comp.Configuracoes().Geral().Provedor != proPadraoNacional) return {};
-  auto& notas = comp.NotasFiscais();
-  for (int i = 0; i < notas.Count(); ++i)
-    if (notas[i].Confirmada) {
-      const std::string chave = fiscal::OnlyNumber(notas[i].NFSe().infNFSe.ID);
-      if (!chave.empty()) return Q(chave);
-    }
-  return {};
-}
-
-// The NFS-e number a reply gave to the note sent (the list's first invoice, filled from the note):
-// that invoice's own when the reply confirmed it with one, none when it confirmed another invoice (the
-// NFS-e of another RPS), else the reply's own number (a reader that fills no invoice).
-QString NumeroDaNota(TFiscalNFSe& comp, const std::string& daResposta) {
-  auto& notas = comp.NotasFiscais();
-  if (notas.Count() == 0) return Q(daResposta).trimmed();
-  const QString proprio = Q(notas[0].NFSe().Numero).trimmed();
-  if (notas[0].Confirmada && !proprio.isEmpty()) return proprio;
-  for (int i = 1; i < notas.Count(); ++i)
-    if (notas[i].Confirmada) return {};
-  return Q(daResposta).trimmed();
+  const TNotaFiscal* nota = NFSeDaNota(comp, d);
+  return nota ? Q(fiscal::OnlyNumber(nota->NFSe().infNFSe.ID)) : QString();
 }
 
 struct TEmissao {
   QString numero, codigo, protocolo, link;
   bool erros = false;
   bool sucesso = false;
+  bool consultaFalhou = false;  // the batch was received, the query that followed it did not answer
   QString lista;
   QString xmlEnvio, xmlRetorno;
 };
 
+// Whether every message of the list is the program's own (X...: a reply not read or not answered), none
+// the platform's verdict on the RPS.
+bool SoDoPrograma(const TNFSeEventoCollection& erros) {
+  for (const auto& m : erros)
+    if (m.Codigo.empty() || m.Codigo[0] != 'X') return false;
+  return true;
+}
+
 // Merges the emission reply with the batch query that may have followed it (asynchronous
-// platforms return the number only there) and with what the reader put into the invoice.
-TEmissao LerEmissao(TFiscalNFSe& comp, bool somenteConsulta) {
+// platforms return the number only there). The number, code and link are those of the NFS-e the
+// operation confirmed for the note's RPS.
+TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta) {
   TEmissao e;
   auto& E = comp.WebService().Emite;
   auto& L = comp.WebService().ConsultaLoteRps;
@@ -144,39 +150,47 @@ TEmissao LerEmissao(TFiscalNFSe& comp, bool somenteConsulta) {
   auto juntar = [](TNFSeEventoCollection& para, const TNFSeEventoCollection& de) {
     for (const auto& m : de) para.Add(m.Codigo, m.Descricao, m.Correcao);
   };
-  // The verification code and link of the invoice the reply confirmed come with its number.
-  if (comp.NotasFiscais().Count() > 0 && comp.NotasFiscais()[0].Confirmada) {
-    const TNFSe& n = comp.NotasFiscais()[0].NFSe();
+  if (const TNotaFiscal* nota = NFSeDaNota(comp, d)) {
+    const TNFSe& n = nota->NFSe();
+    e.numero = Q(n.Numero).trimmed();
     e.codigo = Q(n.CodigoVerificacao).trimmed();
     e.link = Q(n.Link).trimmed();
+    // What the reply gives beside that number (a reader that keeps the code or link in the reply only).
+    for (const TNFSeWebserviceResponse* R : {static_cast<const TNFSeWebserviceResponse*>(&E),
+                                             static_cast<const TNFSeWebserviceResponse*>(&L)}) {
+      if (somenteConsulta && R == &E) continue;
+      if (!MesmoNumero(R->NumeroNota, n.Numero)) continue;
+      const std::string codigo = R == &E ? E.CodigoVerificacao : L.CodigoVerificacao;
+      if (e.codigo.isEmpty()) e.codigo = Q(codigo.empty() ? R->CodigoVerificacao : codigo).trimmed();
+      if (e.link.isEmpty()) e.link = Q(R->Link).trimmed();
+    }
   }
+  // The batch query ran only when the emission was received: a refused emission's result is its own.
+  const bool recebido = !somenteConsulta && E.Sucesso && E.Erros.Count() == 0;
   if (!somenteConsulta) {
     juntar(erros, E.Erros);
     juntar(alertas, E.Alertas);
     e.sucesso = E.Sucesso;
-    e.numero = NumeroDaNota(comp, E.NumeroNota);
-    if (e.codigo.isEmpty()) e.codigo = Q(E.CodigoVerificacao).trimmed();
-    if (e.codigo.isEmpty()) e.codigo = Q(static_cast<TNFSeWebserviceResponse&>(E).CodigoVerificacao).trimmed();
     e.protocolo = Q(E.Protocolo).trimmed();
-    if (e.link.isEmpty()) e.link = Q(E.Link).trimmed();
     e.xmlEnvio = Q(E.XmlEnvio());
     e.xmlRetorno = Q(E.XmlRetorno());
   }
-  juntar(erros, L.Erros);
-  juntar(alertas, L.Alertas);
+  if (somenteConsulta || recebido) {
+    // A query that failed on the program's side (no answer, an unreadable one) leaves the received
+    // batch waiting on its protocol; the platform's own errors are its verdict on the RPS.
+    if (L.Erros.Count() > 0 && SoDoPrograma(L.Erros) && e.numero.isEmpty()) {
+      e.consultaFalhou = true;
+      juntar(alertas, L.Erros);
+    } else {
+      juntar(erros, L.Erros);
+    }
+    juntar(alertas, L.Alertas);
+    if (e.protocolo.isEmpty()) e.protocolo = Q(L.Protocolo).trimmed();
+  }
   if (somenteConsulta) {
     e.sucesso = L.Sucesso;
     e.xmlEnvio = Q(L.XmlEnvio());
     e.xmlRetorno = Q(L.XmlRetorno());
-  }
-  if (e.numero.isEmpty()) e.numero = NumeroDaNota(comp, L.NumeroNota);
-  if (e.codigo.isEmpty()) e.codigo = Q(L.CodigoVerificacao).trimmed();
-  if (e.link.isEmpty()) e.link = Q(L.Link).trimmed();
-  if (e.protocolo.isEmpty()) e.protocolo = Q(L.Protocolo).trimmed();
-  if (comp.NotasFiscais().Count() > 0) {
-    const TNFSe& n = comp.NotasFiscais()[0].NFSe();
-    if (e.codigo.isEmpty()) e.codigo = Q(n.CodigoVerificacao).trimmed();
-    if (e.link.isEmpty()) e.link = Q(n.Link).trimmed();
   }
   e.erros = erros.Count() > 0;
   e.lista = TextoErrosAlertas(erros, alertas);
@@ -186,11 +200,11 @@ TEmissao LerEmissao(TFiscalNFSe& comp, bool somenteConsulta) {
 TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   TResultadoRetorno res;
   DataSet& n = c.dm.FDQNotaServico();
-  const TEmissao e = LerEmissao(c.comp, somenteConsulta);
+  const TEmissao e = LerEmissao(c.comp, c.dados, somenteConsulta);
   const int codNota = n.value("CD_NOT").toInt();
   // A batch query answers with the result or with nothing yet; an emission must also be accepted.
   const bool aceita = !e.erros && (e.sucesso || somenteConsulta);
-  // Issued only with a usable NFS-e number (digits, above 0): "0" or a text is no number.
+  // Issued only with the NFS-e the reply gave to the note's RPS (a usable number: digits, above 0).
   const bool numeroUtil = NumeroNFSeUtil(e.numero.toStdString());
   if (aceita && numeroUtil) {
     bool cabe = true;
@@ -208,7 +222,7 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     SetTexto(n, "NR_PRT_NOT", e.protocolo);
     SetTexto(n, "CD_VER_NOT", e.codigo.isEmpty() ? e.protocolo : e.codigo);
     n.setValue("NR_NOT", cabe ? numero : 0);
-    const QString chaveNacional = ChaveNacional(c.comp);
+    const QString chaveNacional = ChaveNacional(c.comp, c.dados);
     const QString id = chaveNacional.isEmpty() ? IdNFSeLongo(c.dados, agora, numero) : chaveNacional;
     SetTexto(n, "CD_CHV_NOT", id);
     c.dm.SalvarNota();
@@ -220,29 +234,52 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
                  tmSucesso, true);
     return res;
   }
-  const QString numeroInvalido =
-      e.numero.isEmpty() ? QString()
-                         : QStringLiteral("# Erros: O webservice retornou um número de NFS-e inválido (\"%1\").").arg(e.numero);
-  if (aceita && !e.protocolo.isEmpty()) {
-    // Received, not processed yet (or its number unusable): the note waits with its protocol for a
+  // The protocol the platform gave stays with the note until the note is numbered or refused.
+  const QString protocolo = e.protocolo.isEmpty() ? n.value("NR_PRT_NOT").toString().trimmed() : e.protocolo;
+  if ((aceita || e.consultaFalhou) && !protocolo.isEmpty()) {
+    // Received, not processed yet, or its query unanswered: the note waits with its protocol for a
     // query to bring the number.
     Editar(n);
-    SetTexto(n, "NR_PRT_NOT", e.protocolo);
-    SetTexto(n, "TX_LST_ERR_AVS", e.lista + numeroInvalido);
+    SetTexto(n, "NR_PRT_NOT", protocolo);
+    SetTexto(n, "TX_LST_ERR_AVS", e.lista);
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
-                 QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1). Clique em "
-                                "\"Emitir\" novamente mais tarde para consultar o resultado.")
-                     .arg(e.protocolo),
+                 e.consultaFalhou
+                     ? QStringLiteral("Lote recebido pelo webservice (protocolo %1), mas a consulta do resultado não "
+                                      "obteve resposta. Clique em \"Emitir\" novamente mais tarde para consultar o "
+                                      "resultado.")
+                           .arg(protocolo)
+                     : QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1). Clique em "
+                                      "\"Emitir\" novamente mais tarde para consultar o resultado.")
+                           .arg(protocolo),
+                 tmAviso, true);
+    return res;
+  }
+  if (aceita && !somenteConsulta) {
+    // The platform took the RPS and numbers it later: the note waits, still marked as sent, and the
+    // next "Emitir" asks the platform for the NFS-e of its RPS instead of sending it again.
+    Editar(n);
+    SetTexto(n, "TX_LST_ERR_AVS", e.lista + QStringLiteral("# Alertas: ") + QString::fromUtf8(kRecebidoSemNumero));
+    c.dm.SalvarNota();
+    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
+    const TConfigGeral* g = c.comp.ConfigGeralProvider();
+    const bool porRps = g && g->ServicosDisponibilizados.ConsultarRps;
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
+                 QStringLiteral("RPS %1 recebido pelo webservice, que ainda não informou o número da NFS-e. ")
+                         .arg(n.value("NR_RPS").toLongLong()) +
+                     (porRps ? QStringLiteral("Clique em \"Emitir\" novamente mais tarde para consultar o provedor "
+                                              "pelo RPS.")
+                             : QStringLiteral("O provedor não permite consultá-lo pelo RPS: verifique o número da "
+                                              "NFS-e no portal da prefeitura. Ao clicar em \"Emitir\" novamente, o "
+                                              "programa perguntará antes de enviar o RPS outra vez.")),
                  tmAviso, true);
     return res;
   }
   QString lista = e.lista;
   if (!e.erros)
-    lista += aceita && !numeroInvalido.isEmpty() ? numeroInvalido
-             : e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
-                         : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
+    lista += e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")
+                       : QStringLiteral("# Erros: Realizado tentativa de emissão, mas não foi obtido retorno do "
                                           "webservice. Entre em contato com o Suporte.");
   Editar(n);
   n.setValue("TP_SIT_NOT", QStringLiteral("R"));
@@ -251,10 +288,6 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), n.value("TX_LST_ERR_AVS").toString().trimmed(),
                tmErro, true);
   return res;
-}
-
-bool Cancelada(TFiscalNFSe& comp) {
-  return comp.NotasFiscais().Count() > 0 && comp.NotasFiscais()[0].NFSe().SituacaoNfse == snCancelado;
 }
 
 QDateTime DataHora(fiscal::TDateTime t) {
@@ -266,7 +299,8 @@ QDateTime DataHora(fiscal::TDateTime t) {
 void Cancelamento(TContextoRetorno& c) {
   DataSet& n = c.dm.FDQNotaServico();
   auto& R = c.comp.WebService().CancelaNFSe;
-  const bool sucesso = (R.Sucesso && R.Erros.Count() == 0) || Cancelada(c.comp);
+  // Confirmed by the framework's rule alone (the reply names the note cancelled and no not-found).
+  const bool sucesso = R.Sucesso && R.Erros.Count() == 0;
   const QString situacao = QStringLiteral("Situação: ") + Q(R.Situacao) + QStringLiteral("; Situação Ret. Canc.:") +
                            Q(R.RetCancelamento->Situacao);
   Editar(n);

@@ -15,6 +15,7 @@
 
 #include "DM1.h"
 #include "Mensagens.h"
+#include "nfse/nfse.h"
 #include "nfse/tipos.h"
 
 namespace nfse {
@@ -38,6 +39,14 @@ void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const 
 // The long invoice id of the note (state code, issue date, the company's CNPJ, the model and the
 // NFS-e number).
 QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long numero);
+
+// What the note's list says while the platform holds its RPS without having numbered it: the next
+// "Emitir" asks the platform for the NFS-e of the RPS instead of sending it again.
+inline constexpr const char* kRecebidoSemNumero =
+    "RPS recebido pelo webservice, que ainda não informou o número da NFS-e.";
+
+// The note's RPS as the replies are matched to it (its number and series; the type any).
+nfse::TIdentificacaoRps RpsDaNota(const TDadosNota& d);
 
 struct TContextoRetorno {
   TDM1& dm;

@@ -354,27 +354,6 @@ bool TNFSe::RejeitadaPeloProvedor() {
   return false;
 }
 
-namespace {
-// The usable NFS-e number the query by RPS gave to the note's own RPS (the list's first invoice,
-// filled from the note), else empty: a reply that confirms another RPS, or whose number is empty,
-// "0" or no number, issued nothing for this note.
-std::string NumeroDoRps(TFiscalNFSe& comp, const TNFSeConsultaNFSeporRpsResponse& C) {
-  auto& notas = comp.NotasFiscais();
-  const TNotaFiscal& nota = notas[0];
-  if (nota.Confirmada) return NumeroNFSeUtil(nota.NFSe().Numero) ? pk::trimBlanks(nota.NFSe().Numero) : std::string();
-  for (int i = 1; i < notas.Count(); ++i)
-    if (notas[i].Confirmada) return {};  // the reply's NFS-e is another RPS's
-  if (!C.Sucesso || C.Erros.Count() > 0 || !NumeroNFSeUtil(C.NumeroNota)) return {};
-  // A reader that keeps the RPS the reply names (the response's, or its summaries') must name ours.
-  const std::string rps = pk::trimBlanks(nota.NFSe().IdentificacaoRps.Numero);
-  auto outro = [&](const std::string& r) { return !pk::trimBlanks(r).empty() && pk::trimBlanks(r) != rps; };
-  if (outro(C.NumeroRps)) return {};
-  for (const auto& resumo : C.Resumos)
-    if (outro(resumo.NumeroRps)) return {};
-  return pk::trimBlanks(C.NumeroNota);
-}
-}  // namespace
-
 bool TNFSe::JaEnviada() {
   const TRegistro& n = FDados.Nota;
   const QString rps = QString::number(n.Inteiro("NR_RPS"));
@@ -403,15 +382,22 @@ bool TNFSe::JaEnviada() {
   const TConfigGeral* g = NFSeComp->ConfigGeralProvider();
   if (!g || !g->ServicosDisponibilizados.ConsultarRps || NFSeComp->NotasFiscais().Count() == 0)
     return perguntar(QStringLiteral("o provedor não permite consultar a nota pelo RPS"));
+  // A platform that took the RPS without numbering it said so on the note.
+  const bool recebido = n.Texto("TX_LST_ERR_AVS").contains(QString::fromUtf8(kRecebidoSemNumero));
   AddCritica(local, campo,
-             QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor fosse gravado. Consultando o "
-                            "provedor antes de enviá-lo de novo...")
-                 .arg(rps),
+             recebido ? QStringLiteral("O RPS %1 foi recebido pelo provedor sem o número da NFS-e. Consultando o provedor "
+                                       "pelo RPS...")
+                            .arg(rps)
+                      : QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor fosse gravado. "
+                                       "Consultando o provedor antes de enviá-lo de novo...")
+                            .arg(rps),
              tmAviso);
   const nfse::TNFSe& rpsNota = NFSeComp->NotasFiscais()[0].NFSe();
+  // The note's RPS, as the framework matches a reply's NFS-e to it.
+  const nfse::TIdentificacaoRps rpsDaNota = RpsDaNota(FDados);
   auto& C = NFSeComp->WebService().ConsultaNFSeporRps;
   // What the platform answers: the NFS-e issued for the RPS, and the exchange that brought it.
-  std::string numero, chave;
+  std::string numero, chave, codigo, link;
   const TNFSeWebserviceResponse* trouxe = &C;
   try {
     if (FNacional) {
@@ -424,16 +410,20 @@ bool TNFSe::JaEnviada() {
       if (!C.idNota.empty()) {
         NFSeComp->ConsultarNFSePorChave(C.idNota);
         trouxe = &NFSeComp->WebService().ConsultaNFSe;
-        const TNotaFiscal& nota = NFSeComp->NotasFiscais()[0];
-        if (nota.Confirmada && NumeroNFSeUtil(nota.NFSe().Numero)) {
-          numero = pk::trimBlanks(nota.NFSe().Numero);
+        if (const TNotaFiscal* nota = NFSeComp->NotasFiscais().NFSeDoRps(rpsDaNota)) {
+          numero = pk::trimBlanks(nota->NFSe().Numero);
           chave = C.idNota;
         }
       }
     } else {
       NFSeComp->ConsultarNFSePorRps(rpsNota.IdentificacaoRps.Numero, rpsNota.IdentificacaoRps.Serie,
                                     NFSeComp->Provider()->TipoRPSToStr(rpsNota.IdentificacaoRps.Tipo));
-      numero = NumeroDoRps(*NFSeComp, C);
+      // The framework's rule says which NFS-e the reply gave to the note's RPS.
+      if (const TNotaFiscal* nota = NFSeComp->NotasFiscais().NFSeDoRps(rpsDaNota)) {
+        numero = pk::trimBlanks(nota->NFSe().Numero);
+        codigo = nota->NFSe().CodigoVerificacao;
+        link = nota->NFSe().Link;
+      }
     }
   } catch (const std::exception& e) {
     // The adapter refuses the query before anything leaves (a platform that offers none): as if the
@@ -448,8 +438,8 @@ bool TNFSe::JaEnviada() {
     E.Clear();
     E.Sucesso = true;
     E.NumeroNota = numero;
-    E.CodigoVerificacao = C.CodigoVerificacao;
-    E.Link = FNacional ? chave : C.Link;
+    E.CodigoVerificacao = codigo.empty() && MesmoNumero(C.NumeroNota, numero) ? C.CodigoVerificacao : codigo;
+    E.Link = FNacional ? chave : !link.empty() || !MesmoNumero(C.NumeroNota, numero) ? link : C.Link;
     E.Protocolo = C.Protocolo;
     E.XmlEnvio() = trouxe->XmlEnvio();
     E.XmlRetorno() = trouxe->XmlRetorno();
@@ -550,10 +540,10 @@ void TNFSe::Imprimir() {
   if (QFileInfo::exists(arquivo)) {
     if (lista.LoadFromFile(S(arquivo), false)) nota = &lista[lista.Count() - 1];
   } else {
-    const int antes = lista.Count();
     NFSeComp->ConsultarNFSePorNumero(std::to_string(numero), 1);
-    if (QFileInfo::exists(arquivo) && lista.LoadFromFile(S(arquivo), false)) nota = &lista[lista.Count() - 1];
-    else if (lista.Count() > antes) nota = &lista[lista.Count() - 1];
+    // Only the note of the number asked for: a reply with another is no print-out of this one.
+    nota = NFSeComp->NotasFiscais().NFSeDeNumero(std::to_string(numero));
+    if (nota && QFileInfo::exists(arquivo) && lista.LoadFromFile(S(arquivo), false)) nota = &lista[lista.Count() - 1];
   }
   if (nota && NFSeComp->DANFSE()) {
     NFSeComp->DANFSE()->ArquivoPDF.clear();

@@ -237,7 +237,8 @@ TEST_F(JanelaTest, CancellationWritesTheCancelledStatus) {
   w->DM()->Nota()->SetValueOf("CD_CAN", "1");
   w->DM()->Nota()->SetValueOf("TX_MOT_CAN", QStringLiteral("Serviço lançado em duplicidade"));
   responder("cancelar", Soap("<Situacao>Cancelada</Situacao><DataHora>2024-05-02T10:00:00</DataHora>"
-                             "<Mensagem>Cancelamento homologado</Mensagem>"));
+                             "<Mensagem>Cancelamento homologado</Mensagem><NumeroNfse>" +
+                             nota("NR_NOT", cod).toStdString() + "</NumeroNfse>"));
   rodar(*w, [&] { w->BtnCancelarClick(); });
   EXPECT_NE(pedidos("cancelar")[0].body.find("<Motivo>Servico lancado em duplicidade</Motivo>"), std::string::npos);
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "C");

@@ -14,7 +14,12 @@
 #include <set>
 #include <sstream>
 
+#include <QDir>
+
+#include "esperados.h"
+#include "fiscal/text.h"
 #include "fixture.h"
+#include "linha_fixture.h"
 #include "nfse/kit/testkit.h"
 #include "nfse/conversao.h"
 #include "nfse/gerenciador_provedor.h"
@@ -111,7 +116,8 @@ TEST_P(PlataformaInstalada, StartsAndSendsTheNoteOfAServiceOrder) {
   // the web-service credentials and the platform's service codes (the national ones are the demo's).
   QFile::link(QStringLiteral(PK_DIST_DIR "/Schemas"), folder() + QStringLiteral("/Schemas"));
   importarCertificado();
-  exec("UPDATE EMITENTE SET CD_CID = ?, NM_EST = ? WHERE CD_EMP = 1",
+  // (A municipal registration of eight digits, as São Paulo's platform takes it.)
+  exec("UPDATE EMITENTE SET CD_CID = ?, NM_EST = ?, NR_INS_MUN = '12345678' WHERE CD_EMP = 1",
        {std::stoi(ibge), QString::fromStdString(uf)});
   exec("UPDATE NFSE_PARAMETROS SET TP_PRO = ?, NM_NFS_WEB_USU = 'oficina', NM_NFS_WEB_SNH = 'segredo', "
        "TX_NFS_CHV_ACE = 'chave-de-acesso', TX_NFS_CHV_AUT = 'chave-de-autorizacao', TX_NFS_FRS_SEC = 'frase' "
@@ -133,6 +139,367 @@ std::string NomeDoTeste(const ::testing::TestParamInfo<int>& p) {
 
 // Every platform of the model's list but "Nenhum".
 INSTANTIATE_TEST_SUITE_P(Plataformas, PlataformaInstalada, ::testing::Range(1, nfse::kProvedorCount), NomeDoTeste);
+
+}  // namespace
+
+// ---- every platform row followed through the program, to the note's end state ----
+//
+// The note of the demo order goes through taxslip's window on the row's platform (its municipality
+// section as the adapter rows give it, every operation on the stand-in), and the stand-in answers with
+// the row's own replies: the emission (and its batch query where the platform answers with a
+// protocol), the lost reply's query by RPS, the print's query by number and the cancellation. Each
+// ends with the note issued with the row's NFS-e 901 (cancelled for a confirmed cancellation); the
+// same replies spoiled never leave it issued or cancelled; the same good replies as real services
+// also write them (leading zeros, the series in another case with blanks, values between line breaks)
+// end the same way.
+namespace {
+
+using esperados::TLinhaEsperada;
+using esperados::TOperacaoLinha;
+
+struct TRespostaDe {
+  std::string caminho, modelo, contentType, documento;
+  size_t pedidos = 1, posicao = 0;
+  bool Vazia() const { return caminho.empty() || documento.empty(); }
+};
+
+std::string Caminho(const std::string& url) { return url.substr(0, url.find('?')); }
+
+bool EhJsonGuarda(const std::string& d) {
+  const size_t i = d.find_first_not_of(" \t\r\n");
+  return i != std::string::npos && (d[i] == '{' || d[i] == '[');
+}
+
+// The NFS-e number 901 of a reply made another text.
+std::string TrocarNumero(std::string d, const std::string& por) {
+  fiscal::ReplaceAll(d, "901", por);
+  return d;
+}
+
+// The RPS 1 a reply names made another (an element whose name says RPS, or the Numero of an
+// IdentificacaoRps; a JSON member likewise).
+std::string TrocarRps(const std::string& doc, const std::string& por) {
+  static const std::regex xmlRps(R"((<(?:\w+:)?\w*[Rr][Pp][Ss]\w*(?:\s[^>]*)?>\s*)1(\s*<))");
+  static const std::regex xmlId(R"((<(?:\w+:)?IdentificacaoRps(?:\s[^>]*)?>\s*<(?:\w+:)?Numero>\s*)1(\s*<))");
+  static const std::regex json(R"re(("\w*[Rr][Pp][Ss]\w*"\s*:\s*"?)1("?\s*[,}]))re");
+  std::string d = std::regex_replace(doc, xmlRps, "$01" + por + "$2");
+  d = std::regex_replace(d, xmlId, "$01" + por + "$2");
+  return std::regex_replace(d, json, "$01" + por + "$2");
+}
+
+// The good reply as real services also write it: the numbers with leading zeros, the series in
+// another case between blanks, and the values between line breaks (XML; a JSON reply keeps its
+// numbers' form, its texts take the zeros).
+std::string ComoServicosEscrevem(const std::string& doc) {
+  if (EhJsonGuarda(doc)) {
+    std::string d = std::regex_replace(doc, std::regex("\"901\""), "\"000901\"");
+    return std::regex_replace(d, std::regex(R"re(("\w*[Rr][Pp][Ss]\w*"\s*:\s*)"1")re"), "$01\"0001\"");
+  }
+  std::string d = std::regex_replace(doc, std::regex(R"(>\s*901\s*<)"), ">\n 000901\n<");
+  d = TrocarRps(d, "0001");
+  d = std::regex_replace(d, std::regex(R"((<(?:\w+:)?\w*[Ss]erie\w*(?:\s[^>]*)?>)\s*A1\s*<)"), "$01 a1 <");
+  return d;
+}
+
+class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterface<const esperados::TIdLinha*> {
+ protected:
+  NotaDaPlataforma() { plataformaDeTeste = false; }
+  const TLinhaEsperada& Linha() const { return esperados::LinhaDe(*GetParam()); }
+
+  void SetUp() override {
+    JanelaTaxslip::SetUp();
+    if (HasFatalFailure()) return;
+    const TLinhaEsperada& l = Linha();
+    const std::string base = servidor.BaseUrl();
+    // The municipality as the adapter rows serve it: the row's Params and further keys, every
+    // operation on its own address.
+    std::string secao = "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=" + l.Plataforma + "\r\nVersao=" + l.Versao +
+                        "\r\nParams=" + l.Params + "\r\n";
+    for (const char* op : {"Recepcionar", "ConsultarSituacao", "ConsultarLote", "ConsultarNFSeRps", "ConsultarNFSe",
+                           "ConsultarNFSePorFaixa", "ConsultarNFSeServicoPrestado", "ConsultarNFSeServicoTomado",
+                           "CancelarNFSe", "GerarNFSe", "RecepcionarSincrono", "SubstituirNFSe"})
+      for (const char* amb : {"Pro", "Hom"}) secao += std::string(amb) + op + "=" + base + "/" + op + "\r\n";
+    servicosIni(QString::fromStdString(secao + l.Extras));
+    QFile::link(QStringLiteral(PK_DIST_DIR "/Schemas"), folder() + QStringLiteral("/Schemas"));
+    importarCertificado();
+    // The company's municipal registration as the rows write it (eight digits, as some platforms want).
+    exec("UPDATE EMITENTE SET CD_CID = 4106902, NM_EST = 'PR', NR_INS_MUN = '12345678' WHERE CD_EMP = 1");
+    // The series the row's replies name for RPS 1.
+    exec("UPDATE NFSE_PARAMETROS SET TP_PRO = ?, TP_AMB = 'H', TP_SER = ?, NM_NFS_WEB_USU = 'oficina', "
+         "NM_NFS_WEB_SNH = 'segredo', TX_NFS_CHV_ACE = 'chave-de-acesso', TX_NFS_CHV_AUT = 'chave-de-autorizacao', "
+         "TX_NFS_FRS_SEC = 'frase' WHERE CD_EMP = 1",
+         {QString::fromStdString(l.Plataforma), QString::fromStdString(Serie())});
+    if (l.Plataforma != "PadraoNacional") parametros("CD_ITM_LST_SRV = '14.01', CD_TRB_MUN = '140101'");
+    dm->AbrirParametros(1);
+    fiscal::testkit::CannedReply padrao;
+    padrao.body = l.RespostaPadrao.empty() ? "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/"
+                                             "envelope/\"><soap:Body/></soap:Envelope>"
+                                           : l.RespostaPadrao;
+    servidor.SetDefaultReply(padrao);
+  }
+
+  // The RPS series the row's replies name (the fixture's "A1" where they name none).
+  std::string Serie() const {
+    static const std::regex xml(R"(<(?:\w+:)?Serie(?:Rps|RPS)?(?:\s[^>]*)?>\s*([^<\s]{1,5})\s*<)");
+    static const std::regex json(R"re("Serie(?:Rps|RPS)?"\s*:\s*"?([A-Za-z0-9]{1,5}))re");
+    for (const std::string& d :
+         {Linha().Resposta.Sucesso, Outra(TOperacaoLinha::Lote).documento, Linha().RespostaConsulta.Documento}) {
+      std::smatch m;
+      if (std::regex_search(d, m, xml) || std::regex_search(d, m, json)) return m[1].str();
+    }
+    // A platform whose RPS series is a number (its schema takes an integer).
+    if (Linha().Plataforma == "Equiplano") return "1";
+    return "A1";
+  }
+
+  TRespostaDe Emissao() const {
+    const TLinhaEsperada& l = Linha();
+    return {Caminho(l.Emissao.Url), l.Resposta.Modelo, l.Resposta.ContentType, Recebido(l.Resposta.Sucesso),
+            l.Emissao.Pedidos, l.Emissao.Posicao};
+  }
+  // The emission's reply of a batch received under the protocol the row's further operations are
+  // asked with ("4242": the rows' replies write "P42", which a platform of numeric protocols refuses
+  // in its query).
+  static std::string Recebido(std::string documento) {
+    fiscal::ReplaceAll(documento, ">P42<", ">4242<");
+    fiscal::ReplaceAll(documento, "\"P42\"", "\"4242\"");
+    return documento;
+  }
+  TRespostaDe DaOperacao(const esperados::TOperacaoEsperada& pedido, const esperados::TRespostaOperacao& r) const {
+    const TLinhaEsperada& l = Linha();
+    return {Caminho(pedido.Url), r.Modelo.empty() ? l.Resposta.Modelo : r.Modelo,
+            r.Modelo.empty() ? l.Resposta.ContentType : r.ContentType, r.Documento, pedido.Pedidos, pedido.Posicao};
+  }
+  TRespostaDe Outra(TOperacaoLinha op) const {
+    const auto o = Linha().Operacoes.find(op);
+    return o == Linha().Operacoes.end() ? TRespostaDe{} : DaOperacao(o->second.Pedido, o->second.Resposta);
+  }
+
+  // The stand-in answers each of the replies on its address (those of one address in turn, the
+  // operation's own request among a session's at its place), every other request with the default.
+  void Responder(const std::vector<std::pair<TRespostaDe, std::string>>& respostas) {
+    servidor.ClearRequests();
+    std::map<std::string, std::vector<fiscal::testkit::CannedReply>> porCaminho;
+    for (const auto& [r, documento] : respostas) {
+      if (r.caminho.empty()) continue;
+      auto& lista = porCaminho[r.caminho];
+      fiscal::testkit::CannedReply c = adaptadortest::Resposta(adaptadortest::Embrulhar(r.modelo, documento), 200, r.contentType);
+      fiscal::testkit::CannedReply sessao;
+      sessao.body = Linha().RespostaPadrao;
+      for (size_t i = 0; i < r.pedidos; ++i) lista.push_back(i + 1 + r.posicao == r.pedidos ? c : sessao);
+    }
+    for (const char* caminho : {"/Recepcionar", "/ConsultarSituacao", "/ConsultarLote", "/ConsultarNFSeRps",
+                                "/ConsultarNFSe", "/ConsultarNFSePorFaixa", "/CancelarNFSe", "/GerarNFSe",
+                                "/RecepcionarSincrono"})
+      if (!porCaminho.count(caminho)) servidor.SetReplies(caminho, {});
+    for (auto& [caminho, lista] : porCaminho) servidor.SetReplies(caminho, lista);
+  }
+
+  // The note of the demo order as a case starts from: new ('A', never sent), issued as 901, or sent
+  // with its reply lost.
+  enum class TEstado { Nova, Emitida, Perdida };
+  std::unique_ptr<TFrmPrincipal> Nota(TEstado estado) {
+    if (cod == 0) {
+      auto w = abrir("O", 2);
+      cod = w->CodNotaServico;
+      w->DM()->SalvarNota();
+    }
+    const QString xml = folder() + QStringLiteral("/XML");
+    QDir(xml).removeRecursively();
+    switch (estado) {
+      case TEstado::Nova:
+        exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, NR_PRT_NOT = NULL, DH_ENV_NOT = NULL, "
+             "TX_LST_ERR_AVS = NULL, DH_CAN = NULL, CD_VER_NOT = NULL WHERE CD_NOT = ?",
+             {cod});
+        break;
+      case TEstado::Perdida:
+        exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, NR_PRT_NOT = NULL, "
+             "DH_ENV_NOT = CURRENT_TIMESTAMP, TX_LST_ERR_AVS = NULL, DH_CAN = NULL, CD_VER_NOT = NULL "
+             "WHERE CD_NOT = ?",
+             {cod});
+        break;
+      case TEstado::Emitida:
+        exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'E', NR_NOT = 901, NR_PRT_NOT = 'P42', DH_ENV_NOT = NULL, "
+             "TX_LST_ERR_AVS = NULL, DH_EMI = CURRENT_TIMESTAMP, DH_CAN = NULL, CD_VER_NOT = 'CV901', "
+             "CD_VER_CAN = 'CV901', CD_CHV_CAN = '43112223330001810001000000901000000901', CD_CAN = '1', "
+             "TX_MOT_CAN = 'Erro de digitação', TX_EML_TOM_CAN = 'tomador@example.com', CD_SRV_CAN = ? "
+             "WHERE CD_NOT = ?",
+             {QString::fromStdString(Linha().CodServCancelamento.empty() ? "1401" : Linha().CodServCancelamento), cod});
+        break;
+    }
+    auto w = abrir("O", 2);
+    EXPECT_EQ(w->CodNotaServico, cod);
+    return w;
+  }
+
+  // What the note shows after a case: its status and number, and its list of messages.
+  std::string Estado() {
+    return (nota("TP_SIT_NOT", cod) + QLatin1Char(' ') + nota("NR_NOT", cod)).toStdString();
+  }
+  std::string Porque() {
+    std::string pedidos;
+    for (const auto& p : servidor.Requests()) pedidos += " " + p.path;
+    return (nota("TX_LST_ERR_AVS", cod) + QStringLiteral("\n") + mensagens.join('\n')).toStdString() +
+           "\nrequests:" + pedidos;
+  }
+
+  // The emission of the new note with the emission's reply `documento` (and the batch query's
+  // `lote`, where the platform answers with a protocol); the state it ends in.
+  std::string Emitir(const std::string& documento, const std::string& lote, const std::string& porRps) {
+    auto w = Nota(TEstado::Nova);
+    Responder({{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
+               {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps}});
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    // A platform that takes the RPS and numbers it later: the next "Emitir" asks it for the number.
+    if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) {
+      w = abrir("O", 2);
+      rodar(*w, [&] { w->BtnEmitirClick(); });
+    }
+    return Estado();
+  }
+  std::string PorRps(const std::string& documento) {
+    auto w = Nota(TEstado::Perdida);
+    Responder({{Consulta(), documento}});
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    return Estado();
+  }
+  std::string Cancelar(const std::string& documento) {
+    auto w = Nota(TEstado::Emitida);
+    Responder({{DaOperacao(Linha().Cancelamento, Linha().RespostaCancelamento), documento}});
+    rodar(*w, [&] { w->BtnCancelarClick(); });
+    return Estado();
+  }
+  // The print of the issued note without its file: what the program opened (the PDF of the note
+  // its query confirmed, else the link or nothing).
+  bool ImprimiuANota(const std::string& documento, bool esperado) {
+    auto w = Nota(TEstado::Emitida);
+    exec("UPDATE NOTAS_FISCAIS_SERVICO SET TX_LNK_NOT = NULL WHERE CD_NOT = ?", {cod});
+    w = abrir("O", 2);
+    Responder({{Outra(TOperacaoLinha::Numero), documento}});
+    const TImpressao r = imprimir(*w, esperado ? 1 : 0);
+    mensagens = r.mensagens + r.abertos;
+    // The print-out is written before it is handed to the desktop.
+    return !QDir(folder() + QStringLiteral("/DANFSe")).entryList({QStringLiteral("*-nfse.pdf")}, QDir::Files).isEmpty() ||
+           (r.abertos.size() == 1 && r.abertos[0].endsWith(QStringLiteral("-nfse.pdf")));
+  }
+  TRespostaDe Consulta() const { return DaOperacao(Linha().Consulta, Linha().RespostaConsulta); }
+  // Whether the platform can be asked for the number of an RPS it took (by the RPS, or its batch).
+  bool PodeSerPerguntada() const { return !Consulta().Vazia() || !Outra(TOperacaoLinha::Lote).Vazia(); }
+
+  int cod = 0;
+};
+
+// The spoiled forms of a reply that names NFS-e 901 (those its form allows): the number 0 or empty,
+// and another RPS (a reply for the RPS sent or asked for) or another note (a reply for note 901).
+std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& doc, bool rps) {
+  std::vector<std::pair<std::string, std::string>> r;
+  if (doc.find("901") != std::string::npos) {
+    r.push_back({"number 0", TrocarNumero(doc, "0")});
+    r.push_back({"number empty", TrocarNumero(doc, "")});
+    if (!rps) r.push_back({"another note", TrocarNumero(doc, "902")});
+  }
+  if (rps)
+    if (std::string d = TrocarRps(doc, "7"); d != doc) r.push_back({"another RPS", d});
+  return r;
+}
+
+// Rows whose note the program does not yet follow to its end, each for what is still to be built
+// (shown as skipped, with the reason, until it is).
+const std::map<std::string, const char*> kAindaNaoSeguidas = {
+    {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
+    {"Equiplano_100", "the lost reply's query by RPS is refused by the platform's schema for the note's RPS"},
+    {"FGMaiss_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
+    {"Facundo_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
+    {"PriMax_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
+    {"WebFisco_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
+    {"GovBr_100", "the program does not select the platform's provider for the municipality"},
+    {"ISSDSF_100", "the lost reply's query by RPS is refused before it is sent"},
+    {"Siat_100", "the lost reply's query by RPS is refused before it is sent"},
+    {"Infisc_100", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
+    {"Infisc_101", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
+    {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"},
+    {"SoftPlan_100", "the print's query by number takes two requests (the note, then its document)"},
+    {"eISS_100", "the emission in the program's mode stops with \"Serviço não implementado para este provedor.\""}};
+
+TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
+  const TLinhaEsperada& l = Linha();
+  // Platforms that issue no single note as their adapters stand (see kParadasDaPlataforma), and
+  // Fiorilli 2.00's values between line breaks.
+  if ((kParadasDaPlataforma.count(l.Plataforma) && (l.Plataforma == "Agili" || l.Versao == "2.02")) ||
+      l.Plataforma == "Fiorilli")
+    GTEST_SKIP() << "issued once the platform's own fix lands";
+  if (const auto n = kAindaNaoSeguidas.find(esperados::NomeDe(*GetParam())); n != kAindaNaoSeguidas.end())
+    GTEST_SKIP() << "not followed to its end yet: " << n->second;
+  const bool assincrona = l.Resposta.Assincrona;
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string emitida = "E 901";
+  // A platform that takes the RPS without numbering it, and can be asked for the number neither by the
+  // RPS nor by its batch, leaves the note waiting, saying so (the user looks the number up at the city).
+  const bool aguarda = l.Resposta.SoSituacao && !PodeSerPerguntada();
+  const std::string fimDaEmissao = aguarda ? "A 0" : emitida;
+
+  // The emission with the row's replies, as sent and as real services also write them.
+  EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps), fimDaEmissao) << Porque();
+  if (aguarda) {
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromUtf8(kRecebidoSemNumero))) << Porque();
+  }
+  EXPECT_EQ(Emitir(ComoServicosEscrevem(l.Resposta.Sucesso), ComoServicosEscrevem(lote), ComoServicosEscrevem(porRps)),
+            fimDaEmissao)
+      << Porque();
+  // Spoiled where the number comes from (the batch query of a platform that answers with a
+  // protocol, else the emission's reply itself).
+  for (const auto& [nome, doc] : Estragadas(assincrona && !lote.empty() ? lote
+                                            : l.Resposta.SoSituacao  ? porRps
+                                                                     : l.Resposta.Sucesso,
+                                            true)) {
+    SCOPED_TRACE("emission, " + nome);
+    const std::string fim = assincrona && !lote.empty() ? Emitir(l.Resposta.Sucesso, doc, doc)
+                            : l.Resposta.SoSituacao      ? Emitir(l.Resposta.Sucesso, lote, doc)
+                                                         : Emitir(doc, doc, doc);
+    EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+  }
+
+  // The lost reply: the query by RPS finds the note issued (where the platform keys that query by the
+  // note's verification code, a lost reply never gave it: the program asks the user instead).
+  if (!l.CodigoVerificacaoConsulta.empty())
+    RecordProperty("lost reply not asked", "the platform's query by RPS wants the note's verification code");
+  else if (!Consulta().Vazia()) {
+    EXPECT_EQ(PorRps(porRps), emitida) << Porque();
+    EXPECT_EQ(PorRps(ComoServicosEscrevem(porRps)), emitida) << Porque();
+    for (const auto& [nome, doc] : Estragadas(porRps, true)) {
+      SCOPED_TRACE("query by RPS, " + nome);
+      EXPECT_NE(PorRps(doc).substr(0, 1), "E") << Porque();
+    }
+  }
+
+  // The print's query by number confirms the note asked for, and only it.
+  // (A platform whose query wants the period beside the number is not asked by the print, which
+  // knows the number alone.)
+  if (const TRespostaDe numero = Outra(TOperacaoLinha::Numero); !numero.Vazia() && !l.CompletarConsulta) {
+    EXPECT_TRUE(ImprimiuANota(numero.documento, true)) << Porque();
+    EXPECT_FALSE(ImprimiuANota(TrocarNumero(numero.documento, "902"), false)) << "the print of another note";
+  }
+
+  // The cancellation: cancelled only where the reply names the note cancelled.
+  const esperados::TRespostaOperacao& canc = l.RespostaCancelamento;
+  if (!l.Cancelamento.Url.empty() && !canc.Documento.empty()) {
+    EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
+    if (canc.SemNota.empty() && canc.SemNumero.empty()) {
+      EXPECT_EQ(Cancelar(ComoServicosEscrevem(canc.Documento)), "C 901") << Porque();
+      for (const auto& [nome, doc] : Estragadas(canc.Documento, false)) {
+        SCOPED_TRACE("cancellation, " + nome);
+        EXPECT_NE(Cancelar(doc).substr(0, 1), "C") << Porque();
+      }
+    } else {
+      RecordProperty("cancellation not spoiled", canc.SemNota + canc.SemNumero);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plataformas, NotaDaPlataforma,
+                         ::testing::ValuesIn(esperados::LinhasOnde([](const esperados::TIdLinha&) { return true; })),
+                         esperados::NomeDaLinha);
 
 }  // namespace
 }  // namespace taxslip::test

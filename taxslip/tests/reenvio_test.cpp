@@ -5,8 +5,12 @@
 
 #include <algorithm>
 
+#include <QDate>
+#include <QDir>
+
 #include "adaptador.h"
 #include "fixture.h"
+#include "vx/PkDataSet.h"
 
 namespace taxslip::test {
 namespace {
@@ -29,6 +33,70 @@ TEST_F(ConfirmacaoTest, TheNoteTakesTheNfseOfItsOwnRps) {
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
   EXPECT_EQ(nota("NR_NOT", cod), "123");
   EXPECT_EQ(nota("CD_VER_NOT", cod), "ABC-99");
+}
+
+// The NFS-e of a reply that names no RPS is the note's, the one RPS sent; the NFS-e files saved are
+// only those the note took.
+TEST_F(ConfirmacaoTest, AReplyNamingNoRpsNumbersTheOneRpsSent) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  responder("gerar", Soap(Nfse("7007", "X-7", "7") + Nfse("321", "ABC-3", "")));
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_EQ(nota("NR_NOT", cod), "321");
+  EXPECT_EQ(nota("CD_VER_NOT", cod), "ABC-3");
+  // The note of the other RPS is said, not taken, and its file is not kept.
+  EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("7007"))) << nota("TX_LST_ERR_AVS", cod).toStdString();
+  const QDir notas(folder() + QStringLiteral("/XML/") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/")) +
+                   QStringLiteral("Notas"));
+  const QStringList arquivos = notas.entryList(QDir::Files);
+  ASSERT_EQ(arquivos.size(), 1) << arquivos.join(' ').toStdString();
+  EXPECT_TRUE(arquivos[0].endsWith(QStringLiteral("321-nfse.xml"))) << arquivos[0].toStdString();
+}
+
+// Printing a note whose file is missing queries its number: a reply with another note is no
+// print-out of this one (the link is opened instead).
+TEST_F(ConfirmacaoTest, ThePrintTakesOnlyTheNoteOfItsNumber) {
+  responder("gerar", Soap(Nfse("123", "ABC-99", "1")));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
+  ASSERT_TRUE(QDir(folder() + QStringLiteral("/XML")).removeRecursively());
+  for (const auto& [numero, pdf] : {std::pair{"124", false}, std::pair{"123", true}}) {
+    SCOPED_TRACE(numero);
+    responder("consulta", Soap(Nfse(numero, "ABC-99", "")));
+    const TImpressao r = imprimir(*w, 1);
+    ASSERT_EQ(r.abertos.size(), 1) << r.mensagens.join('\n').toStdString();
+    EXPECT_EQ(r.abertos[0].endsWith(QStringLiteral("-nfse.pdf")), pdf) << r.abertos[0].toStdString();
+  }
+}
+
+// A cancellation is taken only where the reply names the note cancelled and says nowhere that it was
+// not found.
+TEST_F(ConfirmacaoTest, ACancellationIsTakenOnlyForTheNoteItNames) {
+  responder("gerar", Soap(Nfse("123", "ABC-99", "1")));
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
+  const std::string cancelada = "<Situacao>Cancelada</Situacao><DataHora>2024-05-02T10:00:00</DataHora>";
+  const std::pair<const char*, std::string> casos[] = {
+      {"names no note", cancelada},
+      {"names another note", cancelada + "<NumeroNfse>124</NumeroNfse>"},
+      {"not found beside", cancelada + "<NumeroNfse>123</NumeroNfse><Alerta><Codigo>E160</Codigo><Mensagem>NFS-e não "
+                                       "localizada</Mensagem></Alerta>"},
+      {"the note", cancelada + "<NumeroNfse>0123</NumeroNfse>"}};
+  for (const auto& [caso, resposta] : casos) {
+    SCOPED_TRACE(caso);
+    const bool confirma = std::string(caso) == "the note";
+    w = abrir("O", 2);
+    w->DM()->Nota()->SetValueOf("CD_CAN", "1");
+    w->DM()->Nota()->SetValueOf("TX_MOT_CAN", QStringLiteral("Serviço lançado em duplicidade"));
+    responder("cancelar", Soap(resposta));
+    rodar(*w, [&] { w->BtnCancelarClick(); });
+    EXPECT_EQ(nota("TP_SIT_NOT", cod), confirma ? "C" : "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  }
 }
 
 // Conam offers no query by RPS (its adapter refuses one before anything is sent): after a reply lost
@@ -71,6 +139,54 @@ TEST_F(ConamTest, ALostReplyIsLeftToTheUserAndTheNoteGoesWhenTold) {
   EXPECT_NE(enviados[0].body.find("<Sdt_processarpsin>"), std::string::npos) << enviados[0].body;
   EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42") << nota("TX_LST_ERR_AVS", cod).toStdString();
   EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+}
+
+// A batch the platform received keeps its protocol when the query that follows it gets no answer:
+// the note waits on it, and the next "Emitir" asks for the batch instead of sending the RPS again.
+TEST_F(ConamTest, AReceivedBatchWaitsOnItsProtocolWhenItsQueryFails) {
+  fiscal::testkit::CannedReply lote, falha;
+  lote.body = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+              "<ws_nfe.PROCESSARPSResponse xmlns=\"NFe\"><Sdt_processarpsout><Messages><Message><Id>EXITO</Id>"
+              "<Description>Lote recebido</Description></Message></Messages><Protocolo>P42</Protocolo>"
+              "</Sdt_processarpsout></ws_nfe.PROCESSARPSResponse></soap:Body></soap:Envelope>";
+  falha.status = 502;
+  falha.contentType = "text/html";
+  falha.body = "<html><body>Bad Gateway</body></html>";
+  servidor.SetReplies("/conam", {lote, falha});
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "A") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  EXPECT_FALSE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X101")));
+
+  servidor.ClearRequests();
+  servidor.SetReplies("/conam", {falha});
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  const auto enviados = pedidos(QStringLiteral("conam"));
+  ASSERT_FALSE(enviados.empty());
+  for (const auto& p : enviados) EXPECT_EQ(p.body.find("<Sdt_processarpsin>"), std::string::npos) << p.body;
+  EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42");
+}
+
+// A refused batch is not queried: its note says only the platform's refusal.
+TEST_F(ConamTest, ARefusedBatchIsNotQueried) {
+  servidor.SetReplies("/conam", {[] {
+                        fiscal::testkit::CannedReply r;
+                        r.body = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                 "<ws_nfe.PROCESSARPSResponse xmlns=\"NFe\"><Sdt_processarpsout><Messages><Message>"
+                                 "<Id>ERRO</Id><Description>Aliquota invalida</Description></Message></Messages>"
+                                 "</Sdt_processarpsout></ws_nfe.PROCESSARPSResponse></soap:Body></soap:Envelope>";
+                        return r;
+                      }()});
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(pedidos(QStringLiteral("conam")).size(), 1u);
+  EXPECT_NE(nota("TP_SIT_NOT", cod), "E");
+  EXPECT_FALSE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X101"))) << nota("TX_LST_ERR_AVS", cod).toStdString();
 }
 
 // A taker's name stored with a control character (as typed) would make the batch ill-formed: nothing

@@ -209,8 +209,9 @@ void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool a
   E.ModoEnvio = aModoEnvio;
   p.Emite();
 
-  if (Configuracoes().Geral().ConsultaLoteAposEnvio && E.ModoEnvio == meLoteAssincrono &&
-      (!E.Protocolo.empty() || !E.NumeroLote.empty())) {
+  // Only a batch the platform received is asked for (a refused one has nothing to ask).
+  if (Configuracoes().Geral().ConsultaLoteAposEnvio && E.ModoEnvio == meLoteAssincrono && E.Sucesso &&
+      E.Erros.Count() == 0 && (!E.Protocolo.empty() || !E.NumeroLote.empty())) {
     const auto& W = Configuracoes().WebServices();
     const auto& cg = p.ConfigGeral();
     if (cg.ConsultaSitLote) {

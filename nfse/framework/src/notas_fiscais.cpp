@@ -1,5 +1,6 @@
 #include "nfse/notas_fiscais.h"
 
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "nfse/fiscal_nfse.h"
+#include "nfse/respostas.h"
+#include "pk/ascii.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
 
@@ -257,6 +260,32 @@ TNotaFiscal* TNotasFiscais::FindByRps(const std::string& ANumRPS) {
   TNotaFiscal sonda(FFiscalNFSe);
   sonda.NFSe().IdentificacaoRps.Numero = ANumRPS;
   return Procurar(TOrdem::rps, sonda);
+}
+
+bool MesmoRps(const TIdentificacaoRps& a, const TIdentificacaoRps& b) {
+  if (!NumeroPositivo(pk::trimBlanks(a.Numero)) || !MesmoNumero(a.Numero, b.Numero)) return false;
+  auto serie = [](const std::string& s) {
+    std::string r;
+    for (const char c : s)
+      if (!std::isspace(static_cast<unsigned char>(c))) r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+  };
+  const std::string sa = serie(a.Serie), sb = serie(b.Serie);
+  if (!sa.empty() && !sb.empty() && sa != sb) return false;
+  return a.Tipo == trNone || b.Tipo == trNone || a.Tipo == b.Tipo;
+}
+
+TNotaFiscal* TNotasFiscais::NFSeDoRps(const TIdentificacaoRps& rps) {
+  for (auto& n : *this)
+    if (n.Confirmada && NumeroNFSeUtil(n.NFSe().Numero) && MesmoRps(n.NFSe().IdentificacaoRps, rps)) return &n;
+  return nullptr;
+}
+
+TNotaFiscal* TNotasFiscais::NFSeDeNumero(const std::string& numero) {
+  if (!NumeroNFSeUtil(numero)) return nullptr;
+  for (auto& n : *this)
+    if (n.Confirmada && MesmoNumero(n.NFSe().Numero, numero)) return &n;
+  return nullptr;
 }
 
 TNotaFiscal* TNotasFiscais::FindByNFSe(const std::string& ANumNFSe) {

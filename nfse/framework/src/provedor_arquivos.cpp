@@ -66,11 +66,31 @@ void TFiscalNFSeProvider::GravarXmlRps(TNotaFiscal& nota) {
 }
 
 void TFiscalNFSeProvider::GravarXmlNfse(TNotaFiscal& nota) {
-  auto& cfg = Configuracoes();
   nota.NomeArq = FAOwner->ArquivoNFSe(&nota.NFSe());
   nota.Confirmada = true;
+  // While a reply is read, the file waits for the confirmation rule: only an NFS-e taken is saved.
+  // (Its name carries the format asked for now: a reader may ask for another format for one file.)
+  if (FLendoRetorno) {
+    nota.NomeArq = NomePorFormato(nota.NomeArq, FConfigGeral.FormatoArqNota);
+    nota.NFSeAGravar = true;
+    return;
+  }
+  EscreverXmlNfse(nota);
+}
+
+void TFiscalNFSeProvider::GravarNFSeConfirmadas(bool sucesso) {
+  for (auto& nota : FAOwner->NotasFiscais()) {
+    if (!nota.NFSeAGravar) continue;
+    nota.NFSeAGravar = false;
+    if (sucesso && nota.Confirmada && NumeroNFSeUtil(nota.NFSe().Numero)) EscreverXmlNfse(nota);
+  }
+}
+
+void TFiscalNFSeProvider::EscreverXmlNfse(TNotaFiscal& nota) {
+  auto& cfg = Configuracoes();
   if (!cfg.Arquivos().Salvar) return;
-  const TFormatoArq f = FConfigGeral.FormatoArqNota;
+  const auto termina = [&](const char* fim) { return nota.NomeArq.ends_with(fim); };
+  const TFormatoArq f = termina(".txt") ? tfaTxt : termina(".json") ? tfaJson : FConfigGeral.FormatoArqNota;
   if (f == tfaXml) {
     FAOwner->GravarSemSegredos(nota.NomeArq, fiscal::EnsureUtf8Declaration(nota.XmlNfse()));
   } else {

@@ -42,6 +42,20 @@ void LimparListas(TNFSeWebserviceResponse& R) {
 // operation nor gave a message of the platform (nothing the reader found, or a bare refusal).
 constexpr const char* kSemMotivo = "o retorno não confirma a operação nem informa o motivo.";
 
+// Whether a message of the list says the platform did not find the note (whatever its code).
+bool NaoEncontrada(const TNFSeEventoCollection& eventos) {
+  static const char* const kFrases[] = {"não localizad", "nao localizad", "não encontrad", "nao encontrad",
+                                        "inexistente", "não existe", "nao existe", "não consta", "nao consta"};
+  for (const auto& e : eventos) {
+    std::string t = pk::lowerAscii(e.Descricao + " " + e.Correcao);
+    // The capital accented letters of these words, folded like the rest.
+    fiscal::ReplaceAll(t, "\xc3\x83", "\xc3\xa3");
+    for (const char* f : kFrases)
+      if (t.find(f) != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool Entre(const std::vector<std::string>& lista, const std::string& valor) {
   for (const auto& l : lista)
     if (MesmoNumero(l, valor)) return true;
@@ -89,8 +103,16 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
   }
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);
-    ler(R);
-    ConfirmarNotas(R, metodo, antes);
+    FLendoRetorno = true;
+    try {
+      ler(R);
+      ConfirmarNotas(R, metodo, antes);
+    } catch (...) {
+      FLendoRetorno = false;
+      for (auto& n : FAOwner->NotasFiscais()) n.NFSeAGravar = false;
+      throw;
+    }
+    FLendoRetorno = false;
     // Whatever a reader concluded, a reply that gave an error confirms nothing.
     if (R.Erros.Count() > 0) R.Sucesso = false;
     // A failure always says why (the readers that know what was missing have said so already).
@@ -109,6 +131,7 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
           notas[i].NFSe().SituacaoNfse = antes.situacoes[i];
       }
     }
+    GravarNFSeConfirmadas(R.Sucesso);
   }
   SetStatus(stNFSeIdle);
 }
@@ -233,7 +256,119 @@ bool AnexaNFSe(TMetodo metodo) {
     default: return false;
   }
 }
+
+// The operations whose reply gives the NFS-e of the RPS sent or asked for.
+bool DaONumeroDoRps(TMetodo metodo) {
+  switch (metodo) {
+    case tmRecepcionar:
+    case tmRecepcionarSincrono:
+    case tmGerar:
+    case tmConsultarLote:
+    case tmConsultarNFSePorRps: return true;
+    default: return false;
+  }
+}
+
+// The verification code the reply gives beside its own number (the emission's and the queries' own
+// fields hide the base's).
+std::string CodigoDaResposta(const TNFSeWebserviceResponse& R) {
+  std::string c;
+  if (const auto* e = dynamic_cast<const TNFSeEmiteResponse*>(&R)) c = e->CodigoVerificacao;
+  if (const auto* l = dynamic_cast<const TNFSeConsultaLoteRpsResponse*>(&R)) c = l->CodigoVerificacao;
+  if (const auto* q = dynamic_cast<const TNFSeConsultaNFSeporRpsResponse*>(&R)) c = q->CodigoVerificacao;
+  return pk::trimBlanks(c).empty() ? R.CodigoVerificacao : c;
+}
+
+// The NFS-e a reply gave, put into the list's invoice of its RPS (which keeps the RPS as it was sent).
+void TomarNFSe(TNotaFiscal& para, TNotaFiscal& de) {
+  TNFSe& a = para.NFSe();
+  const TNFSe& b = de.NFSe();
+  a.Numero = b.Numero;
+  a.CodigoVerificacao = b.CodigoVerificacao;
+  if (!b.Link.empty()) a.Link = b.Link;
+  if (b.DataEmissao != 0) a.DataEmissao = b.DataEmissao;
+  if (b.Competencia != 0) a.Competencia = b.Competencia;
+  a.SituacaoNfse = b.SituacaoNfse;
+  a.Situacao = b.Situacao;
+  if (!b.infNFSe.ID.empty()) a.infNFSe.ID = b.infNFSe.ID;
+  if (!b.ChaveAcesso.empty()) a.ChaveAcesso = b.ChaveAcesso;
+  if (!b.NumeroLote.empty()) a.NumeroLote = b.NumeroLote;
+  if (!de.NomeArq.empty()) para.NomeArq = de.NomeArq;
+  para.SetXmlNfseTexto(de.XmlNfse());
+  para.NFSeAGravar = para.NFSeAGravar || de.NFSeAGravar;
+  para.Confirmada = true;
+}
+
 }  // namespace
+
+// Every NFS-e of the reply goes to the list's invoice of its own RPS (see MesmoRps): one the reader
+// added beside that invoice (the same RPS written otherwise) is moved into it; one that names no RPS
+// goes to the invoice of the one RPS sent or asked for; a summary of the reply (RPS and NFS-e) numbers
+// its RPS's invoice; and a reply that gives only its own number gives it to the one RPS, unless it
+// names another.
+void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesDoRetorno& antes) {
+  auto& notas = FAOwner->NotasFiscais();
+  const int enviadas = std::min(antes.notas, notas.Count());
+  TNotaFiscal* unica = nullptr;  // the invoice of the one RPS sent or asked for
+  if (antes.esperados.size() == 1)
+    for (int j = 0; j < enviadas && !unica; ++j)
+      if (MesmoNumero(notas[j].NFSe().IdentificacaoRps.Numero, antes.esperados[0])) unica = &notas[j];
+  auto daLista = [&](const TIdentificacaoRps& rps) -> TNotaFiscal* {
+    if (pk::trimBlanks(rps.Numero).empty()) return unica;
+    for (int j = 0; j < enviadas; ++j)
+      if (MesmoRps(notas[j].NFSe().IdentificacaoRps, rps)) return &notas[j];
+    return nullptr;
+  };
+  for (int i = notas.Count() - 1; i >= enviadas; --i) {
+    TNotaFiscal& k = notas[i];
+    if (!k.Confirmada || !NumeroNFSeUtil(k.NFSe().Numero)) continue;
+    TNotaFiscal* alvo = daLista(k.NFSe().IdentificacaoRps);
+    if (!alvo) continue;
+    if (alvo->Confirmada) {
+      if (MesmoNumero(alvo->NFSe().Numero, k.NFSe().Numero)) notas.Delete(i);  // read twice
+      continue;
+    }
+    TomarNFSe(*alvo, k);
+    notas.Delete(i);
+  }
+  for (const auto& r : R.Resumos) {
+    if (!NumeroNFSeUtil(r.NumeroNota) || pk::trimBlanks(r.NumeroRps).empty()) continue;
+    TIdentificacaoRps rps;
+    rps.Numero = r.NumeroRps;
+    rps.Serie = r.SerieRps;
+    rps.Tipo = trNone;
+    TNotaFiscal* alvo = daLista(rps);
+    if (!alvo || alvo->Confirmada) continue;
+    alvo->NFSe().Numero = pk::trimBlanks(r.NumeroNota);
+    if (!pk::trimBlanks(r.CodigoVerificacao).empty()) alvo->NFSe().CodigoVerificacao = pk::trimBlanks(r.CodigoVerificacao);
+    if (!pk::trimBlanks(r.Link).empty()) alvo->NFSe().Link = pk::trimBlanks(r.Link);
+    alvo->Confirmada = true;
+  }
+  if (unica && unica->Confirmada) {
+    // The response's number is that of the one RPS's NFS-e, wherever the reply listed it.
+    if (!MesmoNumero(R.NumeroNota, unica->NFSe().Numero)) {
+      R.NumeroNota = unica->NFSe().Numero;
+      R.CodigoVerificacao = unica->NFSe().CodigoVerificacao;
+      if (auto* e = dynamic_cast<TNFSeEmiteResponse*>(&R)) e->CodigoVerificacao = R.CodigoVerificacao;
+      if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = R.CodigoVerificacao;
+      if (auto* q = dynamic_cast<TNFSeConsultaNFSeporRpsResponse*>(&R)) q->CodigoVerificacao = R.CodigoVerificacao;
+    }
+    return;
+  }
+  if (!unica || !R.Sucesso || R.Erros.Count() > 0 || !NumeroNFSeUtil(R.NumeroNota)) return;
+  for (int i = 0; i < notas.Count(); ++i)
+    if (notas[i].Confirmada) return;  // the reply's NFS-e are in the list: its own number is one of theirs
+  if (!pk::trimBlanks(R.NumeroRps).empty() && !MesmoNumero(R.NumeroRps, antes.esperados[0])) return;
+  for (const auto& r : R.Resumos)
+    if (MesmoNumero(r.NumeroNota, R.NumeroNota) && !pk::trimBlanks(r.NumeroRps).empty() &&
+        !MesmoNumero(r.NumeroRps, antes.esperados[0]))
+      return;
+  TNFSe& n = unica->NFSe();
+  n.Numero = pk::trimBlanks(R.NumeroNota);
+  if (const std::string c = pk::trimBlanks(CodigoDaResposta(R)); !c.empty()) n.CodigoVerificacao = c;
+  if (!pk::trimBlanks(R.Link).empty()) n.Link = pk::trimBlanks(R.Link);
+  unica->Confirmada = true;
+}
 
 TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceResponse& R, TMetodo metodo) const {
   TAntesDoRetorno a;
@@ -270,6 +405,7 @@ TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceRespons
 // - a cancellation that names the notes it cancelled must name the one asked for.
 void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes) {
   if (!AnexaNFSe(metodo)) return;
+  if (DaONumeroDoRps(metodo)) AnexarAosRps(R, antes);
   auto& notas = FAOwner->NotasFiscais();
   std::vector<std::string> alheias, rpsAlheios;  // NFS-e numbers of other RPS, and those RPS
   std::string inutil;                             // an NFS-e attached without a usable number
@@ -344,6 +480,36 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       // invoice they confirmed has one (a batch still in process, or a period without notes, stays as
       // its reader says).
       const auto* q = dynamic_cast<const TNFSeConsultaNFSeResponse*>(&R);
+      // A query of one number confirms only that number: another note listed beside it is said, one
+      // in its place confirms nothing.
+      // (One number: the first and the last of the query the same. A range query's bare number of the
+      // reply is left to its reader: a platform may answer that query with a number of its own.)
+      if ((metodo == tmConsultarNFSe || metodo == tmConsultarNFSePorFaixa) && q && q->InfConsultaNFSe &&
+          NumeroNFSeUtil(q->InfConsultaNFSe->NumeroIniNFSe) &&
+          !pk::trimBlanks(q->InfConsultaNFSe->NumeroFinNFSe).empty() &&
+          MesmoNumero(q->InfConsultaNFSe->NumeroIniNFSe, q->InfConsultaNFSe->NumeroFinNFSe)) {
+        const std::string pedido = pk::trimBlanks(q->InfConsultaNFSe->NumeroIniNFSe);
+        TNotaFiscal* dela = nullptr;
+        for (int i = 0; i < notas.Count(); ++i) {
+          if (!notas[i].Confirmada) continue;
+          if (MesmoNumero(notas[i].NFSe().Numero, pedido)) {
+            if (!dela) dela = &notas[i];
+            continue;
+          }
+          notas[i].Confirmada = false;
+          AdicionarEvento(R, false, Cod217, Desc217(notas[i].NFSe().Numero, pedido));
+        }
+        confirmada = dela != nullptr;
+        if (!numero.empty() && !MesmoNumero(numero, pedido) && (dela || metodo == tmConsultarNFSe)) {
+          if (!dela) {
+            AdicionarErro(R, Cod217, Desc217(numero, pedido));
+            R.Sucesso = false;
+            break;
+          }
+          R.NumeroNota = dela->NFSe().Numero;
+          R.CodigoVerificacao = dela->NFSe().CodigoVerificacao;
+        }
+      }
       // The number asked for is that of an invoice of the list (a reader that reads the NFS-e into it
       // without confirming it).
       const auto NaLista = [&](const std::string& pedido) {
@@ -396,6 +562,13 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       nomear(R.NumeroNota);
       if (semNumero || (!nomeadas.empty() && !Entre(nomeadas, pedida))) {
         AdicionarErro(R, Cod204, Desc204);
+        R.Sucesso = false;
+        break;
+      }
+      // Confirmed only where the reply names the note cancelled (a platform whose reply never names
+      // one says so) and says nowhere that the note was not found.
+      if ((nomeadas.empty() && CancelamentoNomeiaNota()) || NaoEncontrada(R.Alertas)) {
+        AdicionarErro(R, Cod218, Desc218);
         R.Sucesso = false;
       }
       break;

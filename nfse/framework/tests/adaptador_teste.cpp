@@ -205,6 +205,19 @@ void TProvedorTesteBase::LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) {
   R.RetCancelamento->Situacao = R.Situacao;
   R.RetCancelamento->DataHora = R.DataCanc;
   R.RetCancelamento->MsgCanc = Valor(R.ArquivoRetorno, "Mensagem");
+  // The notes the reply names cancelled, and its alerts.
+  if (R.ArquivoRetorno.find("<NumeroNfse") == std::string::npos && R.ArquivoRetorno.find("<Alerta") == std::string::npos)
+    return;
+  fiscal::TFiscalXmlDocument doc;
+  doc.LoadFromXml(R.ArquivoRetorno);
+  for (auto& n : doc.Root().FindAllAnyNs("NumeroNfse")) R.RetCancelamento->NotasCanceladas.New().NumeroNota = n.Content();
+  for (auto& a : doc.Root().FindAllAnyNs("Alerta")) {
+    auto t = [&](const char* nome) {
+      auto no = a.FindDescendantAnyNs(nome);
+      return no ? no.Content() : std::string();
+    };
+    AdicionarEvento(R, false, t("Codigo"), t("Mensagem"), t("Correcao"));
+  }
 }
 
 void TProvedorTesteBase::ComporMsgSubstituicao(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {

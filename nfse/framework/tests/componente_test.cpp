@@ -47,7 +47,7 @@ TEST_F(ComponenteTest, EmissionWithFollowUpThenCancellation) {
                                Resposta(Soap("ConsultarLote",
                                              "<Nfse><NumeroNfse>123</NumeroNfse><CodigoVerificacao>AB9"
                                              "</CodigoVerificacao><NumeroRps>7</NumeroRps></Nfse>")),
-                               Resposta(Soap("Cancelar", "<Situacao>Cancelada</Situacao>")),
+                               Resposta(Soap("Cancelar", "<Situacao>Cancelada</Situacao><NumeroNfse>123</NumeroNfse>")),
                                Resposta(Soap("ConsultarNFSe", "<Situacao>C</Situacao>")),
                            });
   status.clear();

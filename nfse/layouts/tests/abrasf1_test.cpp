@@ -337,7 +337,8 @@ TEST_F(ABRASFv1Test, QueriesAndCancellationReplies) {
   EXPECT_EQ(ws.ConsultaNFSe.Erros[0].Codigo, "X001");
   EXPECT_EQ(server.Requests().size(), antes);
 
-  // Cancellation: the confirmation's date even when the request is missing from it.
+  // Cancellation: a confirmation that names no note (its request missing) confirms nothing; one that
+  // names the note is taken with the confirmation's date.
   server.SetDefaultReply(Resposta("<CancelarNfseResposta><Cancelamento><Confirmacao><DataHoraCancelamento>"
                                   "2024-05-14T09:00:00</DataHoraCancelamento></Confirmacao></Cancelamento>"
                                   "</CancelarNfseResposta>"));
@@ -346,6 +347,14 @@ TEST_F(ABRASFv1Test, QueriesAndCancellationReplies) {
   canc.CodCancelamento = "1";
   nfse.CancelarNFSe(canc);
   const auto& C = ws.CancelaNFSe;
+  EXPECT_FALSE(C.Sucesso);
+  ASSERT_GT(C.Erros.Count(), 0);
+  EXPECT_EQ(C.Erros[C.Erros.Count() - 1].Codigo, "X218");
+  server.SetDefaultReply(Resposta("<CancelarNfseResposta><Cancelamento><Confirmacao><Pedido><InfPedidoCancelamento>"
+                                  "<IdentificacaoNfse><Numero>901</Numero></IdentificacaoNfse></InfPedidoCancelamento>"
+                                  "</Pedido><DataHoraCancelamento>2024-05-14T09:00:00</DataHoraCancelamento>"
+                                  "</Confirmacao></Cancelamento></CancelarNfseResposta>"));
+  nfse.CancelarNFSe(canc);
   auto pedidoDe = [&](const std::string& acao) {
     for (const auto& r : server.Requests())
       if (r.Header("SOAPAction") == "\"" + acao + "\"") return r.body;

@@ -84,6 +84,11 @@ std::string Desc216(const std::string& numero, const std::string& rps) {
   return t + " que não o enviado ou consultado: ela não foi atribuída a nenhuma nota.";
 }
 
+std::string Desc217(const std::string& numero, const std::string& pedido) {
+  return "O retorno traz a NFS-e " + pk::trimBlanks(numero) + ", não a " + pk::trimBlanks(pedido) +
+         " consultada: ela não foi atribuída a nenhuma nota.";
+}
+
 std::string Desc003(int maximo, int quantidade, bool dps) { return textoRps("máximo", maximo, quantidade, dps, true); }
 std::string Desc005(int minimo, int quantidade, bool dps) { return textoRps("mínimo", minimo, quantidade, dps, false); }
 

@@ -20,6 +20,8 @@ TPerfilABRASFv1 PerfilISSFortaleza() {
   p.Xsd = "***";
   p.XsdOperacoes = ginfes::SchemasV3();
   p.XsdOperacoes.push_back({&TConfigSchemas::CancelarNFSe, "servico_cancelar_nfse_envio_v02.xsd"});
+  // The cancellation's reply is its verdict and time alone: it names no note.
+  p.CancelamentoSemNota = true;
   // The rate as a fraction, the rate, the ISS and the federal withholdings always written; the RPS
   // elements with the prefix ns4.
   p.Escrita = [](TOcorrenciasABRASFv1& o, TAjusteEscrita& a, const TFiscalNFSeConfigParams&) {
@@ -113,6 +115,11 @@ class TProvedorISSFortaleza : public TFiscalNFSeProviderISSFortaleza {
     bool cancelada = false;
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
+      // Its alerts beside the verdict (a note not found among them is no cancellation).
+      if (const TFiscalXmlNode alertas = raiz.FindAnyNs("ListaMensagemAlerta"))
+        for (const auto& m : alertas.FindAllAnyNs("MensagemRetorno"))
+          AdicionarEvento(R, false, TNFSeRClass::Texto(m, "Codigo"), TNFSeRClass::Texto(m, "Mensagem"),
+                          TNFSeRClass::Texto(m, "Correcao"));
       const std::string sucesso = pk::trimBlanks(TNFSeRClass::Texto(raiz, "Sucesso"));
       cancelada = sucesso == "true" || sucesso == "1";
       auto& ret = *R.RetCancelamento;

@@ -128,8 +128,8 @@ class TNFSeR_NFSeBrasil : public TNFSeR_ABRASFv1 {
     n.CodigoVerificacao = Texto(inf, "CodigoVerificacao");
     n.DataEmissao = ObterFilho(inf, "DataEmissao", fiscal::tcDatVcto).AsDateTime();
     n.NfseSubstituida = Texto(inf, "NfseSubstituida");
+    // The NFS-e names its RPS's number alone: the series stays the one the RPS was sent with.
     n.IdentificacaoRps.Numero = Texto(inf, "NumeroRps");
-    n.IdentificacaoRps.Serie = "1";
     n.IdentificacaoRps.Tipo = trRPS;
     n.DataEmissaoRps = ObterFilho(inf, "DataEmissaoRps", fiscal::tcDatVcto).AsDateTime();
     LerIndicadores(inf);

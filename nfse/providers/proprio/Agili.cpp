@@ -468,6 +468,8 @@ void CodigosAgili(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilAgili() {
   TPerfilProprio p;
+  // The cancellation's reply is its protocol of the request and time alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.Identificador = "";
   p.UseCertificateHTTP = false;
   p.ModoEnvio = meLoteAssincrono;

@@ -254,6 +254,8 @@ class TNFSeR_AssessorPublico : public TNFSeRClass {
 
 TPerfilProprio PerfilAssessorPublico() {
   TPerfilProprio p;
+  // The cancellation's reply is a text alone: it names no note.
+  p.CancelamentoSemNota = true;
   // No substitution: refused before the cancellation it would embed, wanting the RPS and batch numbers,
   // fails with a misleading error.
   p.SemSubstituicao = true;

@@ -208,6 +208,8 @@ class TNFSeR_CTAConsult : public TNFSeRClass {
 
 TPerfilProprio PerfilCTAConsult() {
   TPerfilProprio p;
+  // The cancellation's reply is its protocol and status alone: it names no note.
+  p.CancelamentoSemNota = true;
   // No substitution: refused before the cancellation it would embed fails for want of the invoice's key.
   p.SemSubstituicao = true;
   p.UseCertificateHTTP = false;

@@ -304,6 +304,8 @@ void CodigosConam(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilConam() {
   TPerfilProprio p;
+  // The cancellation's reply is its messages and protocol alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "Reg20Item";
   p.Identificador = "";

@@ -327,6 +327,8 @@ void CodigosEquiplano(TTabelasCodigos& t) {
 
 TPerfilProprio PerfilEquiplano() {
   TPerfilProprio p;
+  // The cancellation's reply is its verdict and time alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "rps";
   p.ModoEnvio = meLoteAssincrono;

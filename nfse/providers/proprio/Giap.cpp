@@ -226,6 +226,8 @@ class TWebserviceGiap : public TWebserviceDeclarado<Transporte> {
 template <class W, class R>
 TPerfilProprio PerfilGiapDe() {
   TPerfilProprio p;
+  // The cancellation's reply is the batch and the RPS alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";

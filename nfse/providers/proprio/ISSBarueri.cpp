@@ -717,6 +717,8 @@ class TNFSeR_ISSBarueri : public TNFSeRClass {
 
 TPerfilProprio PerfilISSBarueri() {
   TPerfilProprio p;
+  // The cancellation is the invoice sent again as cancelled: its reply is the file's protocol alone.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";

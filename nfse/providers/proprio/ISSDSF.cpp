@@ -956,15 +956,24 @@ class TProvedorISSDSF : public Declarado {
       if (!no) return SemRetorno(R, "RetornoCancelamentoNFSe");
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) LerMensagens(cab, R);
-      // A cancellation is confirmed only for the note asked: listed as cancelled (by its number, or by
-      // its RPS where the platform names no number), or said by an alert to be cancelled already. A
-      // "true" beside an empty list and an alert of a note not found ("NFSe nao localizada") is not.
+      // A cancellation is confirmed only for the note asked: listed as cancelled by its number, or said
+      // by an alert to be cancelled already. A "true" beside an empty list, or a listed note without
+      // its number, and an alert of a note not found ("NFSe nao localizada") is not. The notes listed
+      // go to the framework's rule as named.
       const std::string pedida = R.InfCancelamento ? pk::trimBlanks(R.InfCancelamento->NumeroNFSe) : std::string();
       bool listada = false;
-      for (const auto& nota : NotasDoGrupo(no, "NotasCanceladas"))
-        listada = listada || !nota.FindAnyNs("NumeroNota") ||
-                  (!pedida.empty() && MesmoNumero(TNFSeRClass::Texto(nota, "NumeroNota"), pedida));
-      Concluir(R, no, listada || JaCancelada(R), true);
+      for (const auto& nota : NotasDoGrupo(no, "NotasCanceladas")) {
+        std::string numero = TNFSeRClass::Texto(nota, "NumeroNota");
+        // A note named by its RPS alone: the NFS-e of that RPS's invoice of the list.
+        if (!nota.FindAnyNs("NumeroNota") && nota.FindAnyNs("NumeroRPS"))
+          if (TNotaFiscal* n = this->FiscalNFSe().NotasFiscais().FindByRps(TNFSeRClass::Texto(nota, "NumeroRPS")))
+            numero = n->NFSe().Numero;
+        R.RetCancelamento->NotasCanceladas.New().NumeroNota = numero;
+        listada = listada || (!pedida.empty() && MesmoNumero(numero, pedida));
+      }
+      const bool jaCancelada = JaCancelada(R);
+      if (!listada && jaCancelada && !pedida.empty()) R.RetCancelamento->NotasCanceladas.New().NumeroNota = pedida;
+      Concluir(R, no, listada || jaCancelada, true);
       if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod204, Desc204);
       TFiscalXmlNode grupo = no.FindAnyNs("NotasCanceladas");
       if (R.Sucesso && grupo && !grupo.FindAllAnyNs("Nota").empty()) AnexarNotas(R, grupo, false, true);

@@ -360,6 +360,8 @@ class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
 
 TPerfilProprio PerfilISSSaoPaulo() {
   TPerfilProprio p;
+  // The cancellation's reply is its header alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.Identificador = "";
   p.ModoEnvio = meLoteAssincrono;

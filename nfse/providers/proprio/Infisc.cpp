@@ -636,6 +636,8 @@ class TNFSeR_Infisc : public TNFSeRClass {
 
 TPerfilProprio PerfilInfisc() {
   TPerfilProprio p;
+  // The cancellation's reply is its situation, protocol and time alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "NFS-e";
   p.Identificador = "";

@@ -312,6 +312,8 @@ class TNFSeR_Prescon : public TNFSeRClass {
 
 TPerfilProprio PerfilPrescon() {
   TPerfilProprio p;
+  // The cancellation's reply is a text alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meLoteSincrono;

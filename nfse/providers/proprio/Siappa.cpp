@@ -202,6 +202,8 @@ class TNFSeR_Siappa : public TNFSeRClass {
 
 TPerfilProprio PerfilSiappa() {
   TPerfilProprio p;
+  // The cancellation's reply is its status, code and text alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.ModoEnvio = meLoteSincrono;

@@ -250,6 +250,8 @@ class TWebserviceSigISSWeb : public TWebserviceDeclarado<TFiscalNFSeWebserviceRe
 
 TPerfilProprio PerfilSigISSWeb() {
   TPerfilProprio p;
+  // The cancellation's reply is its protocol and status code alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.UseCertificateHTTP = false;

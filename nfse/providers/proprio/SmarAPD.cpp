@@ -378,6 +378,8 @@ class TNFSeR_SmarAPD : public TNFSeRClass {
 
 TPerfilProprio PerfilSmarAPD() {
   TPerfilProprio p;
+  // The cancellation's reply is a text alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "nfd";
   p.Identificador = "id";

@@ -298,6 +298,8 @@ TPerfilProprio PerfilWebFiscoDe() {
   TPerfilProprio p;
   // The emission reply confirms the batch by its "OK" alone: no number, no protocol.
   p.EmissaoPelaSituacao = true;
+  // The cancellation's reply is only the cancelled note's link: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.ElementoRps = "";  // each RPS goes into the batch as written
   p.Identificador = "";

@@ -177,6 +177,8 @@ class TNFSeR_eGoverneISS : public TNFSeRClass {
 
 TPerfilProprio PerfileGoverneISS() {
   TPerfilProprio p;
+  // The cancellation's reply is its verdict and text alone: it names no note.
+  p.CancelamentoSemNota = true;
   p.SemSubstituicao = true;
   p.UseCertificateHTTP = false;
   p.Identificador = "";

@@ -91,9 +91,14 @@ TEST_F(DataSmartTest, CancellationReplyWithoutItsGroups) {
       {"<cancelarNfseResponse>" + ret + "</RetCancelamento></CancelarNfseResposta></cancelarNfseResponse>", "X210"},
       {"<cancelarNfseResponse>" + ret + "<NfseCancelamento/></RetCancelamento></CancelarNfseResposta>"
        "</cancelarNfseResponse>", "X204"},
-      // Confirmed, without the request's groups: read as far as it goes, no error.
+      // Confirmed without the request's groups: it names no note, so it confirms none.
       {"<cancelarNfseResponse>" + ret + "<NfseCancelamento><Confirmacao><DataHora>2024-05-14T09:00:00</DataHora>"
-       "</Confirmacao></NfseCancelamento></RetCancelamento></CancelarNfseResposta></cancelarNfseResponse>", ""},
+       "</Confirmacao></NfseCancelamento></RetCancelamento></CancelarNfseResposta></cancelarNfseResponse>", "X218"},
+      // With the note it cancelled: read as far as it goes, no error.
+      {"<cancelarNfseResponse>" + ret + "<NfseCancelamento><Confirmacao><Pedido><InfPedidoCancelamento>"
+       "<IdentificacaoNfse><Numero>901</Numero></IdentificacaoNfse></InfPedidoCancelamento></Pedido>"
+       "<DataHora>2024-05-14T09:00:00</DataHora></Confirmacao></NfseCancelamento></RetCancelamento>"
+       "</CancelarNfseResposta></cancelarNfseResponse>", ""},
   };
   for (const auto& c : casos) {
     Responder("CancelarNfse", c.documento);

@@ -236,8 +236,10 @@ TEST_F(GrupoAbrasf2Test, SigCorpCancellationDatePatternAndReply) {
   for (const auto& k : casos) {
     Municipio("SigCorp", "2.03", k.params);
     Provedor().ConfigSchemas().Validar = false;
-    server.SetDefaultReply(resposta(std::string("<Cancelamento><Confirmacao><DataHoraCancelamento>") + k.data +
-                                    "</DataHoraCancelamento></Confirmacao></Cancelamento>"));
+    server.SetDefaultReply(resposta(std::string("<Cancelamento><Confirmacao><Pedido><InfPedidoCancelamento>"
+                                                "<IdentificacaoNfse><Numero>901</Numero></IdentificacaoNfse>"
+                                                "</InfPedidoCancelamento></Pedido><DataHoraCancelamento>") +
+                                    k.data + "</DataHoraCancelamento></Confirmacao></Cancelamento>"));
     nfse.CancelarNFSe(c);
     const auto& X = nfse.WebService().CancelaNFSe;
     ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Descricao;

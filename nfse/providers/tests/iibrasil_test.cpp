@@ -124,7 +124,8 @@ TEST_F(IiBrasilTest, ShortRepliesReadIntoTheResponse) {
     if (c.erros.size() == 2) EXPECT_EQ(E.Erros[0].Descricao, "Token de acesso invalido");
     if (c.erros.empty()) {
       EXPECT_EQ(E.NumeroNota, "901");
-      EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "");  // the list's invoice is not touched
+      // The reply names no RPS: its number is the one RPS sent's.
+      EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
     }
   }
 }

@@ -127,7 +127,7 @@ TEST_F(NFSeBrasilTest, AmountsDatesAndCompetence) {
     EXPECT_EQ(n->DataEmissao, fiscal::EncodeDate(2024, 3, 15));
     EXPECT_EQ(n->Competencia, fiscal::EncodeDate(2024, 3, 1));
     EXPECT_EQ(n->IdentificacaoRps.Numero, "5");
-    EXPECT_EQ(n->IdentificacaoRps.Serie, "1");
+    EXPECT_EQ(n->IdentificacaoRps.Serie, "");  // the NFS-e names no series: none is made up
   }
   // A competence that is no yyyymm date ends the reading.
   for (const std::string outros : {"<Competencia>2024-03</Competencia>", ""}) {

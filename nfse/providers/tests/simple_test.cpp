@@ -208,7 +208,7 @@ TEST_F(SimpleTest, QueryAndCancellationMessages) {
   EXPECT_EQ(Pedidos().size(), 2u);
   c.SerieNFSe = "A1";
   server.SetDefaultReply(Resultado("CancelarNota", "<CancelamentoNota><sRetornoCanc>Nota Cancelada</sRetornoCanc>"
-                                                   "</CancelamentoNota>"));
+                                                   "<iNotaCanc>901</iNotaCanc></CancelamentoNota>"));
   nfse.CancelarNFSe(c);
   EXPECT_TRUE(C.Sucesso);
   EXPECT_NE(C.ArquivoEnvio.find("<sMotivoCanc>Valor &lt;errado&gt; &amp; duplicado</sMotivoCanc>"), std::string::npos)
@@ -226,7 +226,7 @@ TEST_F(SimpleTest, ReturnTextsAndTheInvoicesTheyReach) {
   const auto& C = nfse.WebService().CancelaNFSe;
   server.SetDefaultReply(Resultado("CancelarNota", "<Cabecalho><Sucesso>S</Sucesso></Cabecalho><CancelamentoNota>"
                                                    "<sRetornoCanc>Cancelamento registrado</sRetornoCanc>"
-                                                   "</CancelamentoNota>"));
+                                                   "<iNotaCanc>901</iNotaCanc></CancelamentoNota>"));
   nfse.CancelarNFSe(c);
   EXPECT_TRUE(C.Sucesso);
   EXPECT_EQ(C.Erros.Count(), 0);

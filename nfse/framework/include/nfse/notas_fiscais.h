@@ -34,6 +34,8 @@ class TNotaFiscal {
   std::string NomeArq;
   std::string NomeArqRps;
   bool Confirmada = false;
+  // Its NFS-e file is written once the operation's confirmation rule has taken it.
+  bool NFSeAGravar = false;
   std::string XmlRps;
   std::string XmlEspelho;
 
@@ -67,6 +69,11 @@ class TNotaFiscal {
   std::string FXmlNfse;
 };
 
+// Whether two RPS identifications name one RPS: the number compared as a number (blanks, line breaks
+// and leading zeros aside), the series and the type only where both name them (the series without
+// regard to blanks or case; trNone names no type).
+bool MesmoRps(const TIdentificacaoRps& a, const TIdentificacaoRps& b);
+
 class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {
  public:
   explicit TNotasFiscais(fiscal::TFiscalDFe* AOwner);
@@ -87,6 +94,13 @@ class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {
 
   TNotaFiscal* FindByRps(const std::string& ANumRPS);
   TNotaFiscal* FindByNFSe(const std::string& ANumNFSe);
+  // The one rule for which NFS-e a reply gave to which RPS: the invoice of the list whose NFS-e the
+  // operation confirmed for that RPS (see MesmoRps), else null. Every operation that attaches an
+  // NFS-e has put it there already; callers ask here instead of deciding again.
+  TNotaFiscal* NFSeDoRps(const TIdentificacaoRps& rps);
+  // The invoice of the list whose NFS-e of that number the operation confirmed, else null (a query
+  // of one number confirms only that number).
+  TNotaFiscal* NFSeDeNumero(const std::string& numero);
   TNotaFiscal* FindByCnpjCpfSerieRps(const std::string& CnpjCpf, const std::string& Serie,
                                       const std::string& ANumRPS);
 

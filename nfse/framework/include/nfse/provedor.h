@@ -299,6 +299,10 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // than the ones sent or asked for, no query confirmed by an unusable number, no cancellation
   // confirmed by a reply that names other notes than the one asked for.
   void ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes);
+  void AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesDoRetorno& antes);
+  // Whether the platform's cancellation reply names the note it cancelled (a reply that names none
+  // then confirms nothing); false for a platform whose reply never names one.
+  virtual bool CancelamentoNomeiaNota() const { return true; }
   TAntesDoRetorno AntesDoRetorno(const TNFSeWebserviceResponse& R, TMetodo metodo) const;
   virtual std::string AjustarTagRps(const std::string& rps);
   virtual std::string AtributoIdLote(const std::string& lote);
@@ -309,6 +313,10 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   TNotaFiscal* AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml);
   void GravarXmlRps(TNotaFiscal& nota);
   void GravarXmlNfse(TNotaFiscal& nota);
+  // The NFS-e files a reply's reader asked to save, written once the confirmation rule took them.
+  void GravarNFSeConfirmadas(bool sucesso);
+  void EscreverXmlNfse(TNotaFiscal& nota);
+  bool FLendoRetorno = false;
   void GravarPdfNfse(const std::string& nome, const std::string& bytes);
   void GravarXmlEvento(const std::string& nome, const std::string& bytes);
 

@@ -134,6 +134,15 @@ inline constexpr const char* Desc215 = "O retorno não informa o protocolo do lo
 // A reply whose NFS-e belongs to another RPS than the ones sent or asked for: it confirms nothing.
 inline constexpr const char* Cod216 = "X216";
 std::string Desc216(const std::string& numero, const std::string& rps);
+// A query of one NFS-e number answered with another note: it confirms nothing.
+inline constexpr const char* Cod217 = "X217";
+std::string Desc217(const std::string& numero, const std::string& pedido);
+// A cancellation whose reply says the note was not found (beside a success marker, or without
+// naming the note cancelled).
+inline constexpr const char* Cod218 = "X218";
+inline constexpr const char* Desc218 =
+    "O retorno não confirma o cancelamento da NFS-e: ela não é nomeada como cancelada ou o provedor informa que não a "
+    "encontrou.";
 // A text of digits only (at most 18) whose value is above 0: an RPS number the list can be searched
 // by, and a usable NFS-e number (NumeroNFSeUtil, the blanks around it aside).
 bool NumeroPositivo(const std::string& s);

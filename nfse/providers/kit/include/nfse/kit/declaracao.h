@@ -265,6 +265,8 @@ class TProvedorDeclarado : public Base {
     if (!FPerfil.EmissaoPelaSituacao) Base::ConfirmarEmissao(R);
   }
 
+  bool CancelamentoNomeiaNota() const override { return !FPerfil.CancelamentoSemNota; }
+
   void SubstituiNFSe() override {
     if constexpr (std::is_base_of_v<TFiscalNFSeProviderProprio, Base>)
       if (FPerfil.SemSubstituicao) this->NaoImplementado();

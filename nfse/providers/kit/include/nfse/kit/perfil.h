@@ -153,6 +153,9 @@ struct TPerfil {
   // The platform's emission reply confirms the RPS received by its situation alone, with neither an
   // NFS-e number nor a protocol: its reader decides (the common rule wants one of them).
   bool EmissaoPelaSituacao = false;
+  // The cancellation's reply names no note (it confirms the one asked for by its own words alone): the
+  // framework then takes it without a number named (CancelamentoNomeiaNota).
+  bool CancelamentoSemNota = false;
 
   // Whatever else the platform's defaults set, run last.
   void (*Padroes)(TProvedor&) = nullptr;
