@@ -423,11 +423,6 @@ const std::map<std::string, const char*> kAindaNaoSeguidas = {
 
 TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const TLinhaEsperada& l = Linha();
-  // Platforms that issue no single note as their adapters stand (see kParadasDaPlataforma), and
-  // Fiorilli 2.00's values between line breaks.
-  if ((kParadasDaPlataforma.count(l.Plataforma) && (l.Plataforma == "Agili" || l.Versao == "2.02")) ||
-      l.Plataforma == "Fiorilli")
-    GTEST_SKIP() << "issued once the platform's own fix lands";
   if (const auto n = kAindaNaoSeguidas.find(esperados::NomeDe(*GetParam())); n != kAindaNaoSeguidas.end())
     GTEST_SKIP() << "not followed to its end yet: " << n->second;
   const bool assincrona = l.Resposta.Assincrona;
