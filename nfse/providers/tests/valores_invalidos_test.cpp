@@ -94,8 +94,9 @@ TEST_P(ValoresNaNota, AValueThatWouldBreakTheXmlIsRefusedNamingItsField) {
     for (const auto& c : corpos)
       for (const std::string& cru : {v.Nome, std::string("Oficina&#11;"), std::string("Oficina&#xB;"),
                                      std::string("Oficina&#x0B;")})
-        if (!(UmByte(c) && cru == "Oficina\xFCSul"))
+        if (!(UmByte(c) && cru == "Oficina\xFCSul")) {
           EXPECT_EQ(c.find(cru), std::string::npos) << "sent: " << c.substr(0, 2000);
+        }
     // A writer may drop what no document holds; otherwise the message carrying the name stays home.
     bool enviado = false;
     for (const auto& c : corpos) enviado = enviado || c.find("Oficina") != std::string::npos;
