@@ -403,6 +403,7 @@ void TFrmGraficoPreview::Rebuild() {
         set->append(values);
         set->setBrush(barBrush(FSeries[std::size_t(i)], p.color));
         set->setPen(QPen(Qt::black, 1));
+        set->setLabelColor(Qt::black);  // on the chart's white, beyond the bar
         series->append(set);
       }
       series->setName(FSeries[std::size_t(i)].Descricao);
@@ -416,6 +417,7 @@ void TFrmGraficoPreview::Rebuild() {
         set->append(valuesOf(i));
         set->setBrush(barBrush(s, ColorFromTColor(s.Preenchimento != 0 ? s.Cor : RandColors[k++ % 12])));
         set->setPen(QPen(Qt::black, 1));
+        set->setLabelColor(Qt::black);  // on the chart's white, beyond the bar
         series->append(set);
       }
     }

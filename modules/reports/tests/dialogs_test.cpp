@@ -368,6 +368,8 @@ TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
         const QRectF plot = p->Chart1->plotArea();
         const double unit = (across ? plot.width() : plot.height()) / (axis->max() - axis->min());
         auto* bars = qobject_cast<QAbstractBarSeries*>(p->Chart1->series().first());
+        // Dark on the chart's white, where the label stands beyond its bar.
+        for (QBarSet* set : bars ? bars->barSets() : QList<QBarSet*>()) EXPECT_LT(set->labelColor().lightness(), 128);
         const QFontMetrics metrics(bars && !bars->barSets().isEmpty() ? bars->barSets().first()->labelFont() : QFont());
         for (const auto& point : p->Points(0)) {
           const double room = (point.value < 0 ? point.value - axis->min() : axis->max() - point.value) * unit;
