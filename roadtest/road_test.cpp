@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QToolBar>
@@ -523,4 +524,27 @@ TEST_F(ShopOwnerRoad, ClosingTheMainWindowWithAReportsFilterWindowOpen) {
   stopHost();
   EXPECT_TRUE(heldRepository.isNull());
   EXPECT_TRUE(heldFilters.isNull());
+}
+
+// The employees' register lists telephones with their mask and names whole.
+TEST_F(ShopOwnerRoad, EmployeesShowTheirTelephonesMaskedAndTheirNamesWhole) {
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Yes);
+  QAction* employees = menuItem("Cadastros", "Cadastro de Funcionários...");
+  ASSERT_TRUE(employees);
+  employees->trigger();
+  QTableView* view = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == QStringLiteral("Funcionários")) view = w->findChild<QTableView*>();
+    return view && view->model()->rowCount() == 3;
+  }));
+  QStringList phones, cut;
+  for (int r = 0; r < view->model()->rowCount(); ++r) {
+    phones << view->model()->index(r, 3).data().toString();
+    const QModelIndex name = view->model()->index(r, 1);
+    if (view->fontMetrics().horizontalAdvance(name.data().toString()) > view->columnWidth(1)) cut << name.data().toString();
+  }
+  EXPECT_EQ(phones, QStringList({"", "(41)99999-0001", "(41)99999-0002"}));
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  look(view->window(), "20-funcionarios");
 }

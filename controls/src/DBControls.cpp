@@ -66,14 +66,53 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
   }
 }
 
+namespace {
+// `text` without the characters field `field` of `ds` cannot hold; `first` gets the first left out.
+QString WithoutUnstorable(const TDataSetIntf* ds, int field, QString text, QString& first) {
+  if (!ds || field < 0) return text;
+  for (QString c = ds->UnstorableCharacter(field, text); !c.isEmpty(); c = ds->UnstorableCharacter(field, text)) {
+    if (first.isEmpty()) first = c;
+    text.remove(c);
+  }
+  return text;
+}
+
+// Tells that `character` was left out of what went into the field captioned `caption`: once the
+// typing, paste or drop is over, so the box never interrupts it.
+void TellLeftOut(QWidget* control, const QString& caption, const QString& character) {
+  QTimer::singleShot(0, control, [control, caption, character] {
+    QMessageBox::warning(control->window(), QStringLiteral("Aviso"),
+                         QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda "
+                                        "esse caractere. Ele foi deixado de fora.")
+                             .arg(caption, character));
+    if (QApplication::activeWindow() != control->window()) control->window()->activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+QString CaptionOf(const TFieldLink& link) {
+  const std::optional<TFieldInfo> f = link.Field();
+  return f ? f->Label() : link.DataField();
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+    // A character the field cannot hold stops where it is typed, pasted or dropped.
+    QString first;
+    const QString storable = WithoutUnstorable(FDataSet, FieldIndex(), t, first);
+    if (!first.isEmpty()) {
+      const int pos = std::max(0, cursorPosition() - int(t.size() - storable.size()));
+      setText(storable);
+      setCursorPosition(std::min(pos, int(storable.size())));
+      TellLeftOut(this, CaptionOf(*this), first);
+    }
     if (FUpper) {
       const int pos = cursorPosition();
-      const QString up = t.toUpper();
-      if (up != t) {
+      const QString up = text().toUpper();
+      if (up != text()) {
         setText(up);
         setCursorPosition(pos);
       }
@@ -150,21 +189,56 @@ void TDBEdit::keyPressEvent(QKeyEvent* e) {
   QLineEdit::keyPressEvent(e);
 }
 
+void TDBEdit::dropEvent(QDropEvent* e) {
+  const QMimeData* data = e->mimeData();
+  if (isReadOnly() || !data || !data->hasText() || e->source() == this || !inputMask().isEmpty()) {
+    QLineEdit::dropEvent(e);
+    return;
+  }
+  QString first;
+  QString text = WithoutUnstorable(FDataSet, FieldIndex(), data->text(), first);
+  const int room = std::max(0, maxLength() - int(this->text().size()));
+  if (text.size() > room) text = text.left(text.size() > 0 && room > 0 && text.at(room - 1).isHighSurrogate() ? room - 1 : room);
+  if (!first.isEmpty()) TellLeftOut(this, CaptionOf(*this), first);
+  if (text == data->text()) {
+    QLineEdit::dropEvent(e);
+    return;
+  }
+  if (text.isEmpty()) {  // nothing goes in: the drop is refused
+    e->ignore();
+    return;
+  }
+  QMimeData fitted;
+  fitted.setText(text);
+  QDropEvent part(e->position(), e->possibleActions(), &fitted, e->buttons(), e->modifiers(), e->type());
+  part.setDropAction(e->dropAction());
+  QLineEdit::dropEvent(&part);
+  e->setDropAction(Qt::CopyAction);
+  e->setAccepted(part.isAccepted());
+}
+
 void TDBEdit::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
   if (FDataSet) FDataSet->disconnect(this);
   FDataSet = dataSet;
   FDataField = dataField;
   if (dataSet) {
-    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TDBEdit::Refresh);
+    // Another record, or the same one read again or cancelled: pending text is no longer this
+    // record's. A change of other fields, or the record going into edit, keeps it.
+    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TDBEdit::Reload);
+    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TDBEdit::Reload);
     connect(dataSet, &TDataSetIntf::DataChanged, this, &TDBEdit::Refresh);
-    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TDBEdit::Refresh);
     connect(dataSet, &TDataSetIntf::StateChanged, this, &TDBEdit::Refresh);
   }
+  Reload();
+}
+
+void TDBEdit::Reload() {
+  FDirty = false;
   Refresh();
 }
 
 void TDBEdit::Refresh() {
-  if (FDirty && hasFocus()) return;  // keep what the user is typing
+  if (FDirty) return;  // the user's text until it is written
   FLoading = true;
   const int i = FieldIndex();
   // The field's edit mask guides the typing; the field stores what the mask says it keeps. A mask
@@ -215,7 +289,17 @@ void TDBEdit::focusOutEvent(QFocusEvent* e) {
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
   connect(this, &QComboBox::currentTextChanged, this, [this] {
-    if (!FLoading) UpdateRecord();
+    if (FLoading) return;
+    // Typed text is written at once: a character the field cannot hold stops where it is typed.
+    QString first;
+    const QString storable = WithoutUnstorable(FDataSet, FieldIndex(), currentText(), first);
+    if (!first.isEmpty() && isEditable()) {
+      FLoading = true;
+      setEditText(storable);
+      FLoading = false;
+      TellLeftOut(this, CaptionOf(*this), first);
+    }
+    UpdateRecord();
   });
 }
 
@@ -296,7 +380,20 @@ QString FitText(const QString& text, int room) {
 }
 }  // namespace
 
+QString TDBMemo::Storable(const QString& text) {
+  QString first;
+  QString storable = WithoutUnstorable(FDataSet, FieldIndex(), text, first);
+  if (!first.isEmpty()) TellLeftOut(this, CaptionOf(*this), first);
+  return storable;
+}
+
 void TDBMemo::keyPressEvent(QKeyEvent* e) {
+  if (!isReadOnly() && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+    if (Storable(e->text()) != e->text()) {
+      e->accept();
+      return;
+    }
+  }
   const int room = isReadOnly() ? -1 : Room();
   if (room >= 0) {
     // What the key would put into the text: a line break, or its printable text (a key with Ctrl
@@ -317,30 +414,45 @@ void TDBMemo::keyPressEvent(QKeyEvent* e) {
 
 void TDBMemo::inputMethodEvent(QInputMethodEvent* e) {
   const int room = isReadOnly() ? -1 : Room();
-  if (room < 0 || e->commitString().size() <= room) {
+  const QString commit = isReadOnly() ? e->commitString() : Storable(e->commitString());
+  if (commit == e->commitString() && (room < 0 || e->commitString().size() <= room)) {
     QPlainTextEdit::inputMethodEvent(e);
     return;
   }
   QInputMethodEvent fitted(e->preeditString(), e->attributes());
-  fitted.setCommitString(FitText(e->commitString(), room), e->replacementStart(), e->replacementLength());
+  fitted.setCommitString(FitText(commit, room), e->replacementStart(), e->replacementLength());
   QPlainTextEdit::inputMethodEvent(&fitted);
   e->setAccepted(fitted.isAccepted());
 }
 
 void TDBMemo::insertFromMimeData(const QMimeData* source) {
   const int room = Room();
-  if (room < 0 || !source) {
-    QPlainTextEdit::insertFromMimeData(source);
-    return;
-  }
-  // Plain text only, one character per position ("\r\n" is one line break), cut to the room.
-  QString text = source->text();
+  if (!source) return;
+  // Plain text only, one character per position ("\r\n" is one line break), without what the
+  // field cannot hold, cut to the room.
+  const QString given = source->text();
+  QString text = given;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text = FitText(text, room);
+  text = FitText(Storable(text), room);
+  FInsertCut = text.size() < QString(given).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).size();
   if (text.isEmpty()) return;  // nothing fits: the text and its selection stay as they are
   QMimeData fitted;
   fitted.setText(text);
   QPlainTextEdit::insertFromMimeData(&fitted);
+}
+
+void TDBMemo::dropEvent(QDropEvent* e) {
+  FInsertCut = false;
+  const int before = document()->characterCount();
+  QPlainTextEdit::dropEvent(e);
+  // Moved within the memo, the text only changes place.
+  if (!FInsertCut || e->source() == this || e->source() == viewport()) return;
+  if (document()->characterCount() == before) {  // nothing went in: the drop is refused
+    e->setDropAction(Qt::IgnoreAction);
+    e->ignore();
+  } else if (e->isAccepted()) {
+    e->setDropAction(Qt::CopyAction);
+  }
 }
 
 void TDBMemo::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
@@ -348,15 +460,21 @@ void TDBMemo::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
   FDataSet = dataSet;
   FDataField = dataField;
   if (dataSet) {
-    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TDBMemo::Refresh);
+    // As the edit box: leaving or cancelling the record drops pending text, other changes keep it.
+    connect(dataSet, &TDataSetIntf::CurrentChanged, this, &TDBMemo::Reload);
+    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TDBMemo::Reload);
     connect(dataSet, &TDataSetIntf::DataChanged, this, &TDBMemo::Refresh);
-    connect(dataSet, &TDataSetIntf::LayoutChanged, this, &TDBMemo::Refresh);
   }
+  Reload();
+}
+
+void TDBMemo::Reload() {
+  FDirty = false;
   Refresh();
 }
 
 void TDBMemo::Refresh() {
-  if (FDirty && hasFocus()) return;  // keep what the user is typing
+  if (FDirty) return;  // the user's text until it is written
   const int i = FieldIndex();
   const QString t = i >= 0 && FDataSet->HasCurrent() ? FDataSet->AsString(i) : QString();
   if (t == toPlainText()) return;
@@ -370,8 +488,10 @@ void TDBMemo::UpdateRecord() {
   if (!FDirty || FReadOnly) return;
   const int i = FieldIndex();
   if (i < 0) return;
-  FDirty = false;
+  // A text the field refuses stays pending: the save tells it.
   FDataSet->SetValue(i, toPlainText());
+  FDirty = false;
+  Refresh();  // what the field made of it (its validation may change it)
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent* e) {

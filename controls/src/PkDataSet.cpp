@@ -303,6 +303,11 @@ QString TPkDataSet::DisplayTextAt(int row, int field) const {
   return TDataSetIntf::DisplayTextAt(row, field);
 }
 
+QString TPkDataSet::UnstorableCharacter(int field, const QString& text) const {
+  if (!FDs->latin1Only() || field < 0 || field >= FDs->fieldCount()) return {};
+  return pk::data::firstUnstorableCharacter(text);
+}
+
 void TPkDataSet::Edit() {
   if (State() != TDataSetState::dsBrowse) return;
   if (RecNo() < 1) throw DataSetError(QStringLiteral("Cannot edit: the dataset is empty"));

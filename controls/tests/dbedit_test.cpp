@@ -51,7 +51,7 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     pk::qttest::MessageBoxRecorder boxes;
     QTest::keyClick(edit, Qt::Key_Tab);
     // The refusal shows once the focus change is over; the edit then takes the focus back.
-    QTest::qWaitFor([&] { return !boxes.isEmpty() && edit->hasFocus(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() && edit->hasFocus(); }));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, c.message);
     EXPECT_EQ(boxes.last().caption, "Aviso");

@@ -129,4 +129,107 @@ TEST_F(DBMemoTest, TypingStopsAtTheLimit) {
   EXPECT_EQ(memo.toPlainText(), "abcdefg");
 }
 
+// A drop as the drag manager delivers it: enter, move, drop with the move a plain drag proposes. The
+// action it ends with is what the drag's source sees (on a move the source removes its text).
+Qt::DropAction Drop(QWidget* target, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPoint at = target->rect().bottomRight() - QPoint(4, 4);  // after the text there
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return Qt::IgnoreAction;
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(drop.proposedAction(), Qt::MoveAction);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// A drop that goes in whole moves the text; one cut to the room left, or refused for want of it, is
+// a copy, so the text stays whole where it came from.
+TEST(DBMemoDrop, ACutOrRefusedDropLeavesItsSourceWhole) {
+  struct Case {
+    const char* what;
+    bool memo;  // the target: a memo, else an edit box
+    QString before, dropped, after;
+    Qt::DropAction action;
+  };
+  const QString line = QStringLiteral("CARREGADOR ORIGINAL 20W");  // 23 characters
+  const QList<Case> cases = {
+      {"memo, room for all", true, "", line, line, Qt::MoveAction},
+      {"memo, room for five", true, "ABCDEFGHIJKLMNOPQRSTUVWXY", line, "ABCDEFGHIJKLMNOPQRSTUVWXYCARRE", Qt::CopyAction},
+      {"memo, full", true, QString(30, u'Z'), line, QString(30, u'Z'), Qt::IgnoreAction},
+      {"edit, room for all", false, "", line, line, Qt::MoveAction},
+      {"edit, room for five", false, "ABCDEFGHIJKLMNOPQRSTUVWXY", line, "ABCDEFGHIJKLMNOPQRSTUVWXYCARRE", Qt::CopyAction},
+      {"edit, full", false, QString(30, u'Z'), line, QString(30, u'Z'), Qt::IgnoreAction},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pk::data::Field f;
+    f.name = "TX_OBS";
+    f.type = QMetaType::QString;
+    f.size = 30;
+    pk::data::DataSet raw;
+    raw.createTable({f});
+    raw.append();
+    raw.setValue(0, c.before);
+    vx::TPkDataSet ds(&raw);
+    vx::TDBMemo memo;
+    vx::TDBEdit edit;
+    QWidget* target = c.memo ? static_cast<QWidget*>(memo.viewport()) : static_cast<QWidget*>(&edit);
+    memo.SetDataSource(&ds, "TX_OBS");
+    edit.SetDataSource(&ds, "TX_OBS");
+    memo.resize(600, 60);
+    edit.resize(600, 24);
+    (c.memo ? static_cast<QWidget*>(&memo) : static_cast<QWidget*>(&edit))->show();
+    EXPECT_EQ(Drop(target, c.dropped), c.action);
+    EXPECT_EQ(c.memo ? memo.toPlainText() : edit.text(), c.after);
+  }
+}
+
+// Text dropped into a control that does not have the focus is the user's until it is written or the
+// record is left: other fields written meanwhile (the drag's source leaving the focus) keep it.
+TEST(DBMemoDrop, PendingTextStaysWithoutTheFocusUntilTheRecordIsLeft) {
+  pk::data::Field a, b;
+  a.name = "TX_PCA";
+  b.name = "TX_OBS";
+  a.type = b.type = QMetaType::QString;
+  a.size = b.size = 100;
+  pk::data::DataSet raw;
+  raw.createTable({a, b});
+  raw.append();
+  raw.setValue(0, QStringLiteral("CAPA"));
+  raw.post();
+  raw.append();
+  raw.post();
+  raw.first();
+  vx::TPkDataSet ds(&raw);
+  for (bool memo : {true, false}) {
+    SCOPED_TRACE(memo ? "memo" : "edit");
+    vx::TDBMemo memoTarget;
+    vx::TDBEdit editTarget;
+    vx::TFieldLink* link = memo ? static_cast<vx::TFieldLink*>(&memoTarget) : &editTarget;
+    QWidget* target = memo ? static_cast<QWidget*>(memoTarget.viewport()) : static_cast<QWidget*>(&editTarget);
+    memoTarget.SetDataSource(&ds, "TX_OBS");
+    editTarget.SetDataSource(&ds, "TX_OBS");
+    memoTarget.resize(600, 60);
+    editTarget.resize(600, 24);
+    link->Widget()->show();
+    ASSERT_FALSE(link->Widget()->hasFocus());
+    EXPECT_EQ(Drop(target, QStringLiteral("PELICULA")), Qt::MoveAction);
+    ds.SetValueOf("TX_PCA", QStringLiteral("CAPA AZUL"));  // another field written: the text stays
+    EXPECT_EQ(link->Text(), "PELICULA");
+    link->UpdateRecord();
+    EXPECT_EQ(ds.ValueOf("TX_OBS").toString(), "PELICULA");
+    ds.Cancel();  // the record cancelled: the control shows what the field holds
+    EXPECT_EQ(link->Text(), "");
+    EXPECT_EQ(Drop(target, QStringLiteral("PELICULA")), Qt::MoveAction);
+    ds.Next();  // another record: what was not written goes with the record left
+    EXPECT_EQ(link->Text(), "");
+    ds.First();
+  }
+}
+
 }  // namespace

@@ -21,9 +21,10 @@ QString TCampo::Texto() const {
 void TCampo::Ligar(QObject* receptor) {
   if (!FDs) return;
   auto atualizar = [this] { Atualizar(); };
-  QObject::connect(FDs, &vx::TDataSetIntf::CurrentChanged, receptor, atualizar);
+  auto recarregar = [this] { Recarregar(); };
+  QObject::connect(FDs, &vx::TDataSetIntf::CurrentChanged, receptor, recarregar);
   QObject::connect(FDs, &vx::TDataSetIntf::DataChanged, receptor, atualizar);
-  QObject::connect(FDs, &vx::TDataSetIntf::LayoutChanged, receptor, atualizar);
+  QObject::connect(FDs, &vx::TDataSetIntf::LayoutChanged, receptor, recarregar);
   QObject::connect(FDs, &vx::TDataSetIntf::StateChanged, receptor, atualizar);
 }
 
@@ -58,8 +59,13 @@ TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent
   Atualizar();
 }
 
+void TEditCampo::Recarregar() {
+  FSujo = false;
+  Atualizar();
+}
+
 void TEditCampo::Atualizar() {
-  if (FSujo && hasFocus()) return;  // keep what is being typed
+  if (FSujo) return;  // the user's text until it is stored, with or without the focus
   FCarregando = true;
   const QString t = Ativo() && hasFocus() ? FDs->DataSet().text(FCampo) : Texto();
   if (text() != t) setText(t);
@@ -108,8 +114,13 @@ TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent
   Atualizar();
 }
 
+void TMemoCampo::Recarregar() {
+  FSujo = false;
+  Atualizar();
+}
+
 void TMemoCampo::Atualizar() {
-  if (FSujo && hasFocus()) return;
+  if (FSujo) return;  // as the edit: kept until stored, focus or not
   FCarregando = true;
   QString t = Texto();
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

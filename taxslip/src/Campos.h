@@ -20,7 +20,10 @@ class TCampo {
   const QString& Campo() const { return FCampo; }
   vx::TPkDataSet* DataSet() const { return FDs; }
   virtual QWidget* Widget() = 0;
+  // Reads the field into the control; text typed or dropped and not yet stored stays.
   virtual void Atualizar() = 0;
+  // Another record (or the same one read again or cancelled): text not yet stored goes, the field is read.
+  virtual void Recarregar() { Atualizar(); }
   // Read-only edits keep showing their text; lists and check-like controls are disabled instead.
   virtual void SetSomenteLeitura(bool v) = 0;
   virtual bool SomenteLeitura() const = 0;
@@ -42,6 +45,7 @@ class TEditCampo : public QLineEdit, public TCampo {
   TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
   void Atualizar() override;
+  void Recarregar() override;
   void SetSomenteLeitura(bool v) override { setReadOnly(v); }
   bool SomenteLeitura() const override { return isReadOnly(); }
   void SetMaiusculas(bool v) { FMaiusculas = v; }
@@ -71,6 +75,7 @@ class TMemoCampo : public QPlainTextEdit, public TCampo {
   TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
   void Atualizar() override;
+  void Recarregar() override;
   void SetSomenteLeitura(bool v) override { setReadOnly(v); }
   bool SomenteLeitura() const override { return isReadOnly(); }
   void Confirmar();

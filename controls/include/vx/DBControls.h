@@ -26,6 +26,9 @@ class TFieldLink {
   std::optional<TFieldInfo> Field() const;
   // Writes the control's pending text into the field.
   virtual void UpdateRecord() = 0;
+  // Text typed, pasted or dropped that has not reached the field yet. It stays the user's, with or
+  // without the focus, until it is written or the record is left or cancelled.
+  virtual bool Pending() const { return false; }
   // The text the control shows.
   virtual QString Text() const = 0;
   virtual QWidget* Widget() = 0;
@@ -50,9 +53,12 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   void SetReadOnly(bool v) { FReadOnly = v; setReadOnly(v); }
   void SetUpperCase(bool v) { FUpper = v; }
   void UpdateRecord() override;
+  bool Pending() const override { return FDirty; }
   QString Text() const override { return text(); }
   QWidget* Widget() override { return this; }
+  // Reads the field, keeping pending text; Reload also drops it (the record was left or cancelled).
   void Refresh();
+  void Reload();
 
   // The edit mask in use (a shorter form of the field's while fewer characters are typed).
   QString CurrentEditMask() const { return FMask; }
@@ -62,6 +68,8 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  // A dropped text that does not go in whole is copied, not moved: its source keeps it.
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void ApplyMask(const QString& editMask);
@@ -109,9 +117,12 @@ class TDBMemo : public QPlainTextEdit, public TFieldLink {
   void SetDataSource(TDataSetIntf* dataSet, const QString& dataField);
   void SetReadOnly(bool v) { FReadOnly = v; setReadOnly(v); }
   void UpdateRecord() override;
+  bool Pending() const override { return FDirty; }
   QString Text() const override { return toPlainText(); }
   QWidget* Widget() override { return this; }
+  // Reads the field, keeping pending text; Reload also drops it (the record was left or cancelled).
   void Refresh();
+  void Reload();
   // Characters the field's column holds (0: no limit); the memo takes no more.
   int MaxLength() const;
 
@@ -122,12 +133,17 @@ class TDBMemo : public QPlainTextEdit, public TFieldLink {
   void keyPressEvent(QKeyEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
   void insertFromMimeData(const QMimeData* source) override;
+  // A dropped text that is cut or refused is copied, not moved: its source keeps it whole.
+  void dropEvent(QDropEvent* e) override;
 
  private:
   // Characters that may still go in, in place of the selection; -1 without a limit.
   int Room() const;
+  // `text` without the characters the field cannot hold; the user is told of the first left out.
+  QString Storable(const QString& text);
   bool FLoading = false;
   bool FDirty = false;
+  bool FInsertCut = false;  // the last insertion left something out
 };
 
 class TVXDBLookupComboTree : public QComboBox, public TFieldLink {

@@ -159,6 +159,9 @@ class TDataSetIntf : public QObject {
     return field >= 0 && field < FieldCount() && Field(field).Kind() == TFieldKind::String ? qMax(0, Field(field).Size())
                                                                                          : 0;
   }
+  // The first character of `text` that field `field` cannot hold (the database keeps only the
+  // characters of its connection's character set); empty when every one fits.
+  virtual QString UnstorableCharacter(int /*field*/, const QString& /*text*/) const { return {}; }
   // Raises DataSetError "Field '<name>' not found" when missing.
   int FieldByName(const QString& name) const;
   // The current record's value (the edit buffer in edit or insert state).

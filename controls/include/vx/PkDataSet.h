@@ -73,6 +73,7 @@ class TPkDataSet : public TDataSetIntf {
   QVariant ValueAt(int row, int field) const override;
   // Fields with a text event of the layer (Field::onGetText, e.g. "SIM"/"NÃO") show its text.
   QString DisplayText(int field) const override;
+  QString UnstorableCharacter(int field, const QString& text) const override;
   QString DisplayTextAt(int row, int field) const override;
   void Edit() override;
   void Append() override;

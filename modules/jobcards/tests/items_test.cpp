@@ -3,6 +3,8 @@
 #include "jobfixture.h"
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QTabBar>
@@ -153,4 +155,144 @@ TEST_F(JobcardsTest, OrderWindowShowsTheClientsTelephoneMasked) {
   ASSERT_NE(phone, nullptr);
   EXPECT_EQ(phone->text(), QStringLiteral("(41)98888-7777"));
   c->close();
+}
+
+namespace {
+// A drop as the drag manager delivers it (a plain drag proposes a move); the action it ends with
+// is what the drag's source acts on.
+Qt::DropAction DropText(QWidget* target, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPoint at = target->rect().bottomRight() - QPoint(4, 4);
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return Qt::IgnoreAction;
+  QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+}  // namespace
+
+// A line dragged from "Peças Avulsas" onto "Observações", which never had the focus: the focus
+// moving on writes the source's field, and the dropped line stays in the target and is saved.
+TEST_F(JobcardsTest, TextDroppedIntoAMemoWithoutTheFocusIsSaved) {
+  TFrmViz_OrdensServico* w = openList();
+  locate(w, 1);
+  w->BtnAlterarClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  auto* source = c->findChild<vx::TDBMemo*>("DbTX_PCA_AVL");
+  auto* target = c->findChild<vx::TDBMemo*>("DbTX_OBS_REC");
+  auto* defect = c->findChild<vx::TDBMemo*>("DbTX_DEF_DCL");
+  ASSERT_TRUE(source && target && defect);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  source->setFocus();
+  source->selectAll();
+  QTest::keyClicks(source, "CAPA AZUL");
+  QTest::keyClick(source, Qt::Key_Return);
+  QTest::keyClicks(source, "PELICULA DE VIDRO");
+  const QString observations = target->toPlainText();
+  // The second line is dragged away: the drop moves it, so the source gives it up.
+  QTextCursor line = source->textCursor();
+  line.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  source->setTextCursor(line);
+  ASSERT_EQ(source->textCursor().selectedText(), "PELICULA DE VIDRO");
+  ASSERT_FALSE(target->hasFocus());
+  ASSERT_EQ(DropText(target->viewport(), QStringLiteral("PELICULA DE VIDRO")), Qt::MoveAction);
+  source->textCursor().removeSelectedText();
+  const QString dropped = observations + QStringLiteral("PELICULA DE VIDRO");
+  EXPECT_EQ(target->toPlainText(), dropped);
+  // The focus moves on: the source writes its field, the order changes; the dropped text stays.
+  defect->setFocus();
+  pump();
+  EXPECT_FALSE(source->hasFocus());
+  EXPECT_EQ(target->toPlainText(), dropped);
+  EXPECT_EQ(confirm(c), "Confirma os dados?");
+  EXPECT_EQ(order(1, "TX_OBS_REC"), dropped.trimmed());
+  EXPECT_EQ(order(1, "TX_PCA_AVL"), "CAPA AZUL");
+}
+
+// A character the database cannot hold (its connection speaks ISO8859_1) stops where it is typed,
+// pasted or dropped, and the user is told in Portuguese which field and which character; a value
+// that reaches the field some other way is refused naming both, and the save never fails in the
+// engine's words.
+TEST_F(JobcardsTest, CharactersTheDatabaseCannotHoldStopWhereTheyAreTyped) {
+  TFrmViz_OrdensServico* w = openList();
+  locate(w, 1);
+  w->BtnAlterarClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  auto* defect = c->findChild<vx::TDBMemo*>("DbTX_DEF_DCL");
+  auto* equipment = c->findChild<vx::TDBEdit*>("DbDS_EQP");
+  auto* brand = c->findChild<vx::TDBComboBox*>("DBComboBox2");
+  ASSERT_TRUE(defect && equipment && brand);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  const QString emoji = QString::fromUtf8("😀");
+  const QString told = QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda esse "
+                                      "caractere. Ele foi deixado de fora.");
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<QString()> shown;
+    QString expected, field, character;
+  };
+  const QList<Case> cases = {
+      {"pasted into a memo",
+       [&] {
+         defect->setFocus();
+         defect->selectAll();
+         QApplication::clipboard()->setText(QStringLiteral("TELA %1 QUEBRADA, ORÇAMENTO €50").arg(emoji));
+         QTest::keyClick(defect, Qt::Key_V, Qt::ControlModifier);
+       },
+       [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50"), "Defeito Declarado", emoji},
+      {"typed into a memo",
+       [&] {
+         defect->setFocus();
+         defect->moveCursor(QTextCursor::End);
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("€"));
+         QCoreApplication::sendEvent(defect, &key);
+       },
+       [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50"), "Defeito Declarado",
+       QStringLiteral("€")},
+      {"dropped onto a memo", [&] { DropText(defect->viewport(), QStringLiteral(" €")); },
+       [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50 "), "Defeito Declarado",
+       QStringLiteral("€")},
+      {"pasted into an edit",
+       [&] {
+         equipment->setFocus();
+         equipment->selectAll();
+         QApplication::clipboard()->setText(QStringLiteral("NOTEBOOK %1").arg(emoji));
+         QTest::keyClick(equipment, Qt::Key_V, Qt::ControlModifier);
+       },
+       [&] { return equipment->text(); }, QStringLiteral("NOTEBOOK "), "Descrição do Equipamento", emoji},
+      {"typed into a combo",
+       [&] {
+         brand->setFocus();
+         brand->lineEdit()->selectAll();
+         QTest::keyClicks(brand->lineEdit(), QStringLiteral("MARCA"));
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("€"));
+         QCoreApplication::sendEvent(brand->lineEdit(), &key);
+       },
+       [&] { return brand->currentText(); }, QStringLiteral("MARCA"), "Marca", QStringLiteral("€")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    boxes.clear();
+    k.act();
+    pump();
+    EXPECT_EQ(k.shown(), k.expected);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().text, told.arg(k.field, k.character));
+  }
+  // A value set by the program is refused, named.
+  EXPECT_EQ(errorOf([&] { set(c, "TX_DEF_DCL", QStringLiteral("TELA %1").arg(emoji)); }),
+            QStringLiteral("O campo \"Defeito Declarado\" não aceita o caractere \"%1\": o banco de dados não guarda esse "
+                           "caractere. Apague-o ou troque-o por outro.")
+                .arg(emoji));
+  // What was typed without them is saved.
+  EXPECT_EQ(confirm(c), "Confirma os dados?");
+  EXPECT_EQ(order(1, "TX_DEF_DCL"), QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50"));
+  EXPECT_EQ(order(1, "DS_EQP"), "NOTEBOOK");
+  EXPECT_EQ(order(1, "NM_MRC"), "MARCA");
 }

@@ -8,6 +8,9 @@
 #include "pk/ini.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace jobcards;
 
@@ -130,10 +133,13 @@ TEST_F(JobcardsTest, ActionButtonsStandAfterTheFirstThree) {
   for (int sale : {130, 131, 132, 131, 130, 131}) {
     locate(w, sale);
     const QStringList got = shown();
-    if (sale == 131) EXPECT_EQ(got.mid(0, 6), delivered);
-    if (sale == 130) EXPECT_EQ(got.mid(0, 5), QStringList({"Novo", "Alterar", "Cancelar", "Diagnóstico", "Imprimir"}));
-    if (sale == 132)
+    if (sale == 131) {
+      EXPECT_EQ(got.mid(0, 6), delivered);
+    } else if (sale == 130) {
+      EXPECT_EQ(got.mid(0, 5), QStringList({"Novo", "Alterar", "Cancelar", "Diagnóstico", "Imprimir"}));
+    } else if (sale == 132) {
       EXPECT_EQ(got.mid(0, 6), QStringList({"Novo", "Alterar", "Cancelar", "Aprovar", "Não Aprovar", "Imprimir"}));
+    }
   }
 }
 
@@ -280,4 +286,114 @@ TEST_F(JobcardsTest, PrintedOrderRowsGrowWithTheirText) {
     EXPECT_GT(nameEnd, line("NOME01"));
     for (const QString& below : c.belowName) EXPECT_GT(line(below), nameEnd) << below.toStdString() << "\n" << text.toStdString();
   }
+}
+
+// Every page of an order print-out names the company and the order with its page number, so a
+// second page that holds only the totals is still tied to its order; the company's address
+// carries its complement and the half page its e-mail.
+TEST_F(JobcardsTest, EveryPrintedPageNamesTheCompanyAndTheOrder) {
+  QStringList words;
+  for (int i = 1; words.join(u' ').size() < 1990; ++i) words << QStringLiteral("DGN%1").arg(i, 3, 10, QLatin1Char('0'));
+  pk::data::exec(database(), "UPDATE ORDENS_SERVICO SET TX_DGN = ? WHERE CD_EMP = 1 AND CD_VND = 1",
+                 {words.join(u' ').left(2000)});
+  const QString dir = printingFolder();
+  struct Case {
+    int items;
+    const char* file;
+    const char* email;  // the company's e-mail in the heading
+  };
+  for (const Case& c : {Case{2, "os-meia", "contato@tecnicamodelo.com.br"}, Case{8, "os-inteira", nullptr}}) {
+    SCOPED_TRACE(c.file);
+    TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 1, c.items, QString::fromLatin1(c.file));
+    const QString text = pk::report::testing::pdfText(dir + QStringLiteral("/ReportPreview/") + c.file + ".pdf");
+    QStringList pages = text.split(u'\f');
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    if (c.items == 2) {
+      EXPECT_GE(pages.size(), 2) << text.toStdString();  // the diagnosis pushes the totals over
+    }
+    for (int p = 0; p < pages.size(); ++p) {
+      const QString page = pages[p].simplified();
+      for (const QString& s : {QStringLiteral("ASSISTÊNCIA TÉCNICA MODELO LTDA - Ordem de Serviço nº 000001"),
+                               QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())})
+        EXPECT_TRUE(page.contains(s)) << "page " << p + 1 << ": " << s.toStdString() << "\n" << pages[p].toStdString();
+    }
+    const QString first = pages.value(0).simplified();
+    EXPECT_TRUE(first.contains(QStringLiteral("RUA XV DE NOVEMBRO, 1200, SALA 3 - "))) << first.toStdString();
+    if (c.email) {
+      EXPECT_TRUE(first.contains(QLatin1String(c.email))) << first.toStdString();
+    }
+  }
+}
+
+// The search after a click on a column heading: an empty number range restricts nothing, the
+// choice of a coded column takes typed text as the other searches do (accents and case aside),
+// and the list shows what the search says, also after a new order is saved under it.
+TEST_F(JobcardsTest, SearchByColumnShowsWhatTheSearchSays) {
+  insertOrder(150, "C", "N", "S", 10);  // concluded, beside the open order 1 and the delivered order 2
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_TRUE(pk::qttest::activate(w));
+  auto shown = [&] { return w->FLabelCount->text(); };
+  auto waitShown = [&](const char* text) {
+    const bool reached = QTest::qWaitFor([&] { return shown() == QLatin1String(text); }, 10000);
+    EXPECT_TRUE(reached) << "shown: " << shown().toStdString() << ", waited for " << text;
+  };
+  auto clickTitle = [&](const char* field) {
+    int column = -1;
+    for (int i = 0; i < w->DBGrd->ColumnCount(); ++i)
+      if (w->DBGrd->Column(i).FieldName == QLatin1String(field)) column = i;
+    ASSERT_GE(column, 0) << field;
+    QHeaderView* h = w->DBGrd->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(h->sectionViewportPosition(h->visualIndex(column)) + 8, h->height() / 2));
+    pump();
+  };
+  waitShown("3 Registros");
+
+  // Código: the range opens empty; leaving it empty lists every order, a range the ones inside it.
+  clickTitle("CD_VND");
+  QTest::keyClick(w, Qt::Key_F3);
+  ASSERT_TRUE(w->EdtPesquisa2->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  pump();
+  waitShown("3 Registros");
+  QTest::keyClick(w, Qt::Key_F3);
+  QTest::keyClicks(QApplication::focusWidget(), "2");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClicks(QApplication::focusWidget(), "99");
+  waitShown("1 Registro");
+
+  // Situação: its choices; the empty first one lists every order at once, typed text picks one.
+  clickTitle("TP_SIT");
+  ASSERT_TRUE(w->CbPesquisa->isVisible());
+  waitShown("3 Registros");
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"concluido", "2 Registros"}, Case{"ABERTO", "1 Registro"}, Case{"aguardando rma", "Nenhum registro"},
+                        Case{"xyz", "Nenhum registro"}, Case{"Conc", "2 Registros"}}) {
+    SCOPED_TRACE(c.typed);
+    w->CbPesquisa->lineEdit()->setFocus();
+    w->CbPesquisa->lineEdit()->selectAll();
+    QTest::keyClicks(w->CbPesquisa->lineEdit(), QString::fromUtf8(c.typed));
+    waitShown(c.shown);
+  }
+  // A new order saved while the search says concluded is not listed under it: the list shows it
+  // under a search that names it, its code.
+  w->BtnNovoClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  c->DM()->FDQVenda->SetValueOf(QStringLiteral("CD_CLI"), 1);
+  set(c, "TX_DEF_DCL", QStringLiteral("NAO LIGA"));
+  set(c, "DS_EQP", QStringLiteral("NOTEBOOK"));
+  set(c, "NM_MRC", QStringLiteral("DELL"));
+  set(c, "NM_MOD", QStringLiteral("INSPIRON"));
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  pump();
+  waitShown("1 Registro");
+  EXPECT_FALSE(w->CbPesquisa->isVisible());
+  const int sale = w->MainDS()->ValueOf("CD_VND").toInt();
+  EXPECT_EQ(w->EdtPesquisa2->text(), QString::number(sale));
+  EXPECT_EQ(order(sale, "TP_SIT"), "A");
 }

@@ -403,6 +403,7 @@ void TFrmGraficoPreview::Rebuild() {
         set->append(values);
         set->setBrush(barBrush(FSeries[std::size_t(i)], p.color));
         set->setPen(QPen(Qt::black, 1));
+        set->setLabelColor(Qt::black);  // on the chart's white, beyond the bar
         series->append(set);
       }
       series->setName(FSeries[std::size_t(i)].Descricao);
@@ -416,11 +417,15 @@ void TFrmGraficoPreview::Rebuild() {
         set->append(valuesOf(i));
         set->setBrush(barBrush(s, ColorFromTColor(s.Preenchimento != 0 ? s.Cor : RandColors[k++ % 12])));
         set->setPen(QPen(Qt::black, 1));
+        set->setLabelColor(Qt::black);  // on the chart's white, beyond the bar
         series->append(set);
       }
     }
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value"));
+    // Beyond the bar's end: a short bar (the change beside the day's takings) is narrower than
+    // its value.
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     for (int i : list) FSeries[std::size_t(i)].Serie = series;
     Chart1->addSeries(series);
   }
@@ -468,8 +473,11 @@ void TFrmGraficoPreview::Rebuild() {
     // Values along the bottom for horizontal bars, up the left otherwise; only their grid shows.
     Chart1->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     Chart1->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    // Room past the longest bar for its value, on either side of zero.
-    valueAxis->setRange(minValue * 1.12, maxValue > 0 || minValue < 0 ? maxValue * 1.12 : 1);
+    // Room past the end of every bar for its value, on either side of zero: a part of the whole
+    // span, so a short bar below zero has it as well as the longest one.
+    const double span = maxValue - minValue;
+    const double room = span > 0 ? span * 0.18 : 1;
+    valueAxis->setRange(minValue < 0 ? minValue - room : 0, maxValue > 0 ? maxValue + room : (minValue < 0 ? 0 : 1));
     for (QAbstractSeries* s : Chart1->series()) {
       if (s->type() == QAbstractSeries::SeriesTypePie) continue;
       s->attachAxis(categoryAxis);

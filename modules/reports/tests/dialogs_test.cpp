@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include "pk/qttest.h"
+#include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLineSeries>
@@ -286,6 +287,20 @@ TEST_F(Dialogs, TheReceiptsReportNamesTheChangeAndCountsReceipts) {
   EXPECT_TRUE(text.contains(QRegularExpression("12/03/2024 17:00\\s+000002\\s+DINHEIRO")));
   EXPECT_FALSE(text.contains("00:00"));  // no time recorded: the date alone
   EXPECT_TRUE(text.contains("R$ 190,00 (1 recebimento(s))")) << text.toStdString();
+  EXPECT_TRUE(text.contains("ASSISTÊNCIA TÉCNICA MODELO LTDA")) << text.toStdString();
+  d->close();
+
+  // A period without receipts still prints whose report it is.
+  for (const QString& f : QDir(prog + "/ReportPreview").entryList({"*.pdf"})) QFile::remove(prog + "/ReportPreview/" + f);
+  d = Open<TFrmRelatorio>("recebimentos_periodo");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  Combo(d, 0)->setCurrentIndex(0);
+  Period(d, 1, QDate(2020, 1, 1), QDate(2020, 1, 31));
+  d->Button1->click();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  const QString none = PrintedText("recebimentos_periodo", "FILTER002");
+  EXPECT_TRUE(none.contains("ASSISTÊNCIA TÉCNICA MODELO LTDA")) << none.toStdString();
+  EXPECT_TRUE(none.contains("Recebimentos por Período")) << none.toStdString();
 }
 
 // What the drawer holds is what the receipts total. Order 3 (items 350,00 + 120,00 = 470,00) was
@@ -340,6 +355,27 @@ TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
           auto* axis = qobject_cast<QValueAxis*>(*it);
           EXPECT_TRUE(axis->min() < point.value && point.value < axis->max())
               << point.label.toStdString() << " " << point.value << " in " << axis->min() << ".." << axis->max();
+        }
+      }
+      // Each value's label has room beyond its bar's end, inside the plot: the change's short bar
+      // below zero as well as the longest one.
+      if (it != axes.end()) {
+        auto* axis = qobject_cast<QValueAxis*>(*it);
+        p->resize(640, 420);
+        p->show();
+        QCoreApplication::processEvents();
+        const bool across = axis->alignment() == Qt::AlignBottom;
+        const QRectF plot = p->Chart1->plotArea();
+        const double unit = (across ? plot.width() : plot.height()) / (axis->max() - axis->min());
+        auto* bars = qobject_cast<QAbstractBarSeries*>(p->Chart1->series().first());
+        // Dark on the chart's white, where the label stands beyond its bar.
+        for (QBarSet* set : bars ? bars->barSets() : QList<QBarSet*>()) EXPECT_LT(set->labelColor().lightness(), 128);
+        const QFontMetrics metrics(bars && !bars->barSets().isEmpty() ? bars->barSets().first()->labelFont() : QFont());
+        for (const auto& point : p->Points(0)) {
+          const double room = (point.value < 0 ? point.value - axis->min() : axis->max() - point.value) * unit;
+          const QString label = QString::number(point.value);
+          EXPECT_GE(room, across ? metrics.horizontalAdvance(label) : metrics.height())
+              << point.label.toStdString() << " " << label.toStdString();
         }
       }
       // At its narrowest the heading still shows whole, clear of the buttons.

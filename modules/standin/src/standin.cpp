@@ -1,5 +1,6 @@
 #include "standin/standin.h"
 
+#include "pk/format.h"
 #include "vx/Search.h"
 #include "vx/messages.h"
 
@@ -55,6 +56,25 @@ void runQuery(QSqlQueryModel* model, QSqlDatabase db, const QString& sql, const 
 }
 }  // namespace
 
+namespace {
+// Document numbers, telephones and postal codes shown with their masks, told by the column's name
+// as the windows tell them (NR_CPF, NR_TEL, NR_CEP).
+class MaskedNumbersModel : public QIdentityProxyModel {
+ public:
+  MaskedNumbersModel(QSqlQueryModel* source, QObject* parent) : QIdentityProxyModel(parent), FSource(source) {
+    setSourceModel(source);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const QVariant v = QIdentityProxyModel::data(index, role);
+    if (role != Qt::DisplayRole || v.isNull()) return v;
+    return pk::format::maskedNumber(FSource->record().fieldName(index.column()), v.toString().trimmed());
+  }
+
+ private:
+  QSqlQueryModel* FSource;
+};
+}  // namespace
+
 ListWindow::ListWindow(vx::TModuleInstance* module, const QString& title, const QString& sql,
                        const QStringList& captions, QWidget* parent)
     : QWidget(parent), FModule(module), FSql(sql), FCaptions(captions) {
@@ -63,7 +83,7 @@ ListWindow::ListWindow(vx::TModuleInstance* module, const QString& title, const 
   auto* layout = new QVBoxLayout(this);
   FView = new QTableView(this);
   FModel = new QSqlQueryModel(this);
-  FView->setModel(FModel);
+  FView->setModel(new MaskedNumbersModel(FModel, this));
   FView->setSelectionBehavior(QAbstractItemView::SelectRows);
   FView->setSelectionMode(QAbstractItemView::SingleSelection);
   FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,7 +107,11 @@ QPushButton* ListWindow::AddButton(const QString& caption) {
   return b;
 }
 
-void ListWindow::Reload() { runQuery(FModel, Connection(FModule), FSql, {}, FCaptions, FStatus); }
+void ListWindow::Reload() {
+  runQuery(FModel, Connection(FModule), FSql, {}, FCaptions, FStatus);
+  // Every column as wide as what it shows: names are not cut.
+  FView->resizeColumnsToContents();
+}
 
 bool ListWindow::event(QEvent* e) {
   if (vx::asMessage(e, vx::WM_ACTIVATEMODULE)) {

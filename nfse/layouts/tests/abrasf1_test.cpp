@@ -154,7 +154,7 @@ TEST_F(ABRASFv1Test, WriterGroupsAndTheirConditions) {
     c.ajuste(t);
     const std::string xml = Rps(t, &alertas);
     EXPECT_NE(xml.find(c.contem), std::string::npos) << c.nome << "\n" << xml;
-    if (!c.semEste.empty()) EXPECT_EQ(xml.find(c.semEste), std::string::npos) << c.nome;
+    if (!c.semEste.empty()) { EXPECT_EQ(xml.find(c.semEste), std::string::npos) << c.nome; }
   }
 }
 

@@ -189,7 +189,7 @@ TEST_F(ABRASFv2Test, WriterGroupsAndVersions) {
     c.ajuste(t);
     const std::string xml = Rps(t, c.versao);
     EXPECT_NE(xml.find(c.contem), std::string::npos) << c.nome << "\n" << xml;
-    if (!c.semEste.empty()) EXPECT_EQ(xml.find(c.semEste), std::string::npos) << c.nome;
+    if (!c.semEste.empty()) { EXPECT_EQ(xml.find(c.semEste), std::string::npos) << c.nome; }
   }
 
   // Settings as data of the provider: the service elements off, the taker element renamed.

@@ -32,7 +32,7 @@ TEST_F(EscritaPorNotaTest, ElementsWrittenByTheIssuersRegime) {
     Municipio(c.plataforma, c.versao);
     nfse.NotasFiscais().Clear();
     // A zero rate and amount: only an element always written shows up.
-    auto& n = NovaNota({.OptanteSimplesNacional = c.simples, .Aliquota = c.escrito ? 0 : 5, .ValorIss = c.escrito ? 0 : 62.53});
+    auto& n = NovaNota({.OptanteSimplesNacional = c.simples, .Aliquota = c.escrito ? 0.0 : 5.0, .ValorIss = c.escrito ? 0 : 62.53});
     n.NFSe().RegimeEspecialTributacao = c.regime;
     std::string xml, alertas;
     ASSERT_TRUE(Provedor().GerarXml(n.NFSe(), xml, alertas));

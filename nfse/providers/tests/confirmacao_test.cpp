@@ -273,7 +273,7 @@ TEST_P(Confirmacao, AFlawedReplyConfirmsNothing) {
       for (const auto& n : nfse.NotasFiscais()) {
         EXPECT_FALSE(n.Confirmada) << "invoice of RPS " << n.NFSe().IdentificacaoRps.Numero << " confirmed with NFS-e "
                                    << n.NFSe().Numero;
-        if (op.cancelamento) EXPECT_NE(n.NFSe().SituacaoNfse, snCancelado) << "invoice taken as cancelled";
+        if (op.cancelamento) { EXPECT_NE(n.NFSe().SituacaoNfse, snCancelado) << "invoice taken as cancelled"; }
       }
     }
   }

@@ -77,7 +77,7 @@ TEST_F(eGoverneISSTest, TheTakersPhoneAndCountry) {
     n.NFSe().Tomador.Endereco.xPais = c.pais;
     const std::string lote = Emitir();
     EXPECT_EQ(lote.find("<eis2:DDD>") != std::string::npos, !c.ddd.empty()) << c.fone;
-    if (!c.ddd.empty()) EXPECT_NE(lote.find(c.ddd), std::string::npos) << c.fone;
+    if (!c.ddd.empty()) { EXPECT_NE(lote.find(c.ddd), std::string::npos) << c.fone; }
     EXPECT_NE(lote.find(c.numero), std::string::npos) << c.fone;
     EXPECT_NE(lote.find("<eis1:TomadorEstrangeiro>" + c.estrangeiro + "<"), std::string::npos) << c.pais;
     EXPECT_NE(lote.find("<eis1:SemIncidenciaISS>" + c.estrangeiro + "<"), std::string::npos) << c.pais;

@@ -23,20 +23,20 @@ namespace esperados {
 // {CHAVEACESSO}/{CHAVEAUTORIZ} the issuer's keys (XML-escaped).
 // An operation whose Url is empty is one the platform does not offer: nothing may be sent for it.
 struct TOperacaoEsperada {
-  std::string Url;            // path (and query) of the operation's URL (the test gives each operation its own)
-  std::string ContentType;    // as sent (SOAP 1.2 carries the action in it)
+  std::string Url{};          // path (and query) of the operation's URL (the test gives each operation its own)
+  std::string ContentType{};  // as sent (SOAP 1.2 carries the action in it)
   bool CabecalhoSoapAction = true;
-  std::string Acao;           // SOAPAction header, else the content type's action
-  std::string Declaracoes;    // on the envelope element, after its own ({HOST}: the stand-in's address)
-  std::string Cabecalho;      // SOAP Header content ("" for an empty Header); "{*}" stands for any text
-  std::string Corpo;
-  std::string Mensagem;       // how the message sent begins (its root's start tag, at least)
+  std::string Acao{};         // SOAPAction header, else the content type's action
+  std::string Declaracoes{};  // on the envelope element, after its own ({HOST}: the stand-in's address)
+  std::string Cabecalho{};    // SOAP Header content ("" for an empty Header); "{*}" stands for any text
+  std::string Corpo{};
+  std::string Mensagem{};     // how the message sent begins (its root's start tag, at least)
   size_t Assinaturas = 0;     // signatures in the message
   // A multipart form (Corpo unused): the boundary as a regular expression ("{FRONTEIRA}" in
   // ContentType stands for the one sent) and the parts in order, their header lines joined by CR LF
   // and their content.
-  std::string Fronteira;
-  std::vector<std::pair<std::string, std::string>> Partes;
+  std::string Fronteira{};
+  std::vector<std::pair<std::string, std::string>> Partes{};
   // A platform that opens and closes a session around the emission sends more than one request on
   // its URL: the requests the operation makes, and which of those on the URL is the operation's own,
   // counted back from the last (0: the last).
@@ -49,14 +49,14 @@ struct TOperacaoEsperada {
 // The schemas the repository ships for the platform: a folder of Schemas/NFSe and the renames to the
 // names the adapter validates against. An empty folder: none ships (validation is switched off).
 struct TSchemas {
-  std::string Pasta;
-  std::vector<std::pair<std::string, std::string>> Nomes;
+  std::string Pasta{};
+  std::vector<std::pair<std::string, std::string>> Nomes{};
 };
 
 // How the platform returns the emission reply: the wrapper around the reply document ({DOC},
 // {DOC:esc}, {DOC:cdata}), and the documents of a success and of an error list.
 struct TRespostaEsperada {
-  std::string Modelo;
+  std::string Modelo{};
   std::string ContentType = "text/xml; charset=utf-8";
   bool Assincrona = false;  // the emission answers with a protocol, not the NFS-e
   bool ReciboNoLote = false;  // ... which stands in the batch number (the platform gives no protocol)
@@ -66,7 +66,7 @@ struct TRespostaEsperada {
   // The codes the messages of the error list read into (platforms whose messages carry no code: "");
   // a platform whose error reply holds one message gives one code (its text is the second's).
   std::vector<std::string> CodigosErro = {"E160", "E172"};
-  std::string Sucesso, Erros;
+  std::string Sucesso{}, Erros{};
   // The description the second message reads into (a platform that describes its own codes).
   std::string DescricaoE172 = "Alíquota inválida";
 };
@@ -75,15 +75,15 @@ struct TRespostaEsperada {
 // local names ("Tomador/RazaoSocial", the first match at any depth, then child by child) present with
 // this text (its content as read back; any text when Texto is unset), or absent.
 struct TEscritaEsperada {
-  std::string Caminho;
-  std::optional<std::string> Texto;
+  std::string Caminho{};
+  std::optional<std::string> Texto{};
   bool Presente = true;
 };
 
 // The reply of another operation: the wrapper around the reply document ({DOC}, {DOC:esc}, {DOC:cdata})
 // as the platform's reply tags give it, and the document.
 struct TRespostaOperacao {
-  std::string Modelo, Documento;
+  std::string Modelo{}, Documento{};
   std::string ContentType = "text/xml; charset=utf-8";
   // The query's NFS-e goes to the invoice of the list only (the reply's number and verification code
   // stay empty): the invoice of the list is checked instead.
@@ -122,41 +122,41 @@ const char* NomeOperacao(TOperacaoLinha op);
 // last RPS number) or of the
 // first invoice of the list ("Nota", "NotaCodigo": its NFS-e number and verification code).
 struct TOutraOperacao {
-  TOperacaoEsperada Pedido;
-  TRespostaOperacao Resposta;
-  std::vector<std::pair<std::string, std::string>> Leitura;
+  TOperacaoEsperada Pedido{};
+  TRespostaOperacao Resposta{};
+  std::vector<std::pair<std::string, std::string>> Leitura{};
 };
 
 struct TLinhaEsperada {
-  std::string Plataforma, Versao, Classe;  // parameter text names and the manager's class
-  std::string Params, Extras;              // municipality's Params and further keys of its section
+  std::string Plataforma{}, Versao{}, Classe{};  // parameter text names and the manager's class
+  std::string Params{}, Extras{};                // municipality's Params and further keys of its section
   std::string IdAssinatura = "Id";         // the Id attribute the signatures refer to
   // The default namespace the messages were signed with where the platform takes them without it:
   // put back on the root before the signatures are checked.
-  std::string NameSpaceAssinado;
+  std::string NameSpaceAssinado{};
   // The documents whose signatures are checked, where elements were signed alone and then put into a
   // root of the platform (their canonical form then differs): each signed element as it was signed.
   std::vector<std::string> (*Assinados)(const std::string& mensagem) = nullptr;
-  TSchemas Schemas;
-  TOperacaoEsperada Emissao, Consulta, Cancelamento;
-  std::vector<TEscritaEsperada> Escrita;
-  TRespostaEsperada Resposta;
+  TSchemas Schemas{};
+  TOperacaoEsperada Emissao{}, Consulta{}, Cancelamento{};
+  std::vector<TEscritaEsperada> Escrita{};
+  TRespostaEsperada Resposta{};
   // The replies of the query by RPS (read into NFS-e 901) and of the cancellation (a confirmed
   // cancellation of 901). A row without them is reported as skipped.
-  TRespostaOperacao RespostaConsulta, RespostaCancelamento;
+  TRespostaOperacao RespostaConsulta{}, RespostaCancelamento{};
   // The reply the stand-in gives while the requests are compared (empty: an empty SOAP body); a
   // platform whose emission opens a session needs one that opens it.
-  std::string RespostaPadrao;
+  std::string RespostaPadrao{};
   // The emission goes as one RPS (the unit mode) where the platform's batch wants more RPS than the one
   // fixture invoice.
   bool EmissaoUnitaria = false;
   // Where the issuer numbers its invoices (the NFS-e number given before the emission), queries by
   // the verification code or cancels naming the service: the fixture invoice's NFS-e number, the
   // verification code the query by RPS names and the service code of the cancellation.
-  std::string NumeroNFSe, CodigoVerificacaoConsulta, CodServCancelamento;
+  std::string NumeroNFSe{}, CodigoVerificacaoConsulta{}, CodServCancelamento{};
   // Every further operation the platform offers (an operation the class offers that the row lacks fails,
   // as does one the row gives that the class refuses).
-  std::map<TOperacaoLinha, TOutraOperacao> Operacoes;
+  std::map<TOperacaoLinha, TOutraOperacao> Operacoes{};
   // Where the platform's query wants values the plain call does not carry (a start date, the series,
   // the batch, the taker's CNPJ), the row completes the query's record with them: the query then goes
   // through the generic NFS-e query, as the user sends it.
@@ -167,9 +167,9 @@ inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataf
 // What registering the tests over the rows needs of a row, without the row: its names, where it comes
 // from (the rows file's function and its place in what that returns) and what it gives to check.
 struct TIdLinha {
-  std::string Plataforma, Versao;
+  std::string Plataforma{}, Versao{};
   size_t Funcao = 0, Posicao = 0;
-  std::string ContentType;  // of the emission's reply
+  std::string ContentType{};  // of the emission's reply
   bool Escrita = false;     // writer expectations
   bool Respostas = false;   // replies of the query by RPS and of the cancellation
   bool Operacoes = false;   // further operations

@@ -121,7 +121,7 @@ TEST_F(IiBrasilTest, ShortRepliesReadIntoTheResponse) {
     EXPECT_EQ(erros, c.erros);
     EXPECT_EQ(E.Sucesso, c.sucesso);
     EXPECT_EQ(E.Link, c.link);
-    if (c.erros.size() == 2) EXPECT_EQ(E.Erros[0].Descricao, "Token de acesso invalido");
+    if (c.erros.size() == 2) { EXPECT_EQ(E.Erros[0].Descricao, "Token de acesso invalido"); }
     if (c.erros.empty()) {
       EXPECT_EQ(E.NumeroNota, "901");
       // The reply names no RPS: its number is the one RPS sent's.

@@ -463,7 +463,7 @@ TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
     EXPECT_EQ(R->Sucesso, c.sucesso);
     EXPECT_EQ(Codigos(R->Erros), c.erros);
     EXPECT_EQ(Codigos(R->Alertas), c.alertas);
-    if (c.porRps) EXPECT_EQ(nfse.WebService().ConsultaNFSeporRps.NaoEncontrada, c.naoEncontrada);
+    if (c.porRps) { EXPECT_EQ(nfse.WebService().ConsultaNFSeporRps.NaoEncontrada, c.naoEncontrada); }
     std::string numeros;
     for (const auto& n : nfse.NotasFiscais())
       if (n.Confirmada) numeros += (numeros.empty() ? "" : " ") + n.NFSe().Numero;

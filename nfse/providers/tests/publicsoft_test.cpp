@@ -73,7 +73,7 @@ TEST_F(PublicSoftTest, TokenAskedOnceWithTheAccessKeyThenSentByEveryRequest) {
   EXPECT_EQ(fiscal::ExtractElement(Pedidos().back().CabecalhoSoap, "token"), "Bearer abc&amp;1");
   EXPECT_EQ(PedidosDeToken(), 1u);
   for (const auto& p : Pedidos())
-    if (p.Path != "/GerarToken") EXPECT_EQ(p.CabecalhoSoap.find("ch&lt;ave"), std::string::npos);
+    if (p.Path != "/GerarToken") { EXPECT_EQ(p.CabecalhoSoap.find("ch&lt;ave"), std::string::npos); }
 }
 
 // A token reply that holds no token (an error list, an error text in Mensagem, plain text) reports

@@ -248,7 +248,7 @@ class Requisicoes : public LinhaFixture {
         R->Erros.Count() == 1 && ((R->Erros[0].Codigo == "X999" &&
                                     R->Erros[0].Descricao == "Erro de Conexão: Serviço não implementado para este provedor.") ||
                                    R->Erros[0].Codigo == "X001");
-    if (recusada) EXPECT_EQ(Pedidos().size(), antes) << NomeOperacao(op) << " refused after sending";
+    if (recusada) { EXPECT_EQ(Pedidos().size(), antes) << NomeOperacao(op) << " refused after sending"; }
     return recusada;
   }
 
@@ -301,10 +301,10 @@ class Requisicoes : public LinhaFixture {
     EXPECT_EQ(p.ContentType, contentType);
     // The stand-in's server drops a header with an empty value: an empty action shows as no header
     // (the HTTP client's own test sees it go out).
-    if (!(e.CabecalhoSoapAction && e.Acao.empty())) EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction);
+    if (!(e.CabecalhoSoapAction && e.Acao.empty())) { EXPECT_EQ(p.TemSoapAction, e.CabecalhoSoapAction); }
     EXPECT_EQ(p.SoapAction, e.Acao);
     // A SOAP 1.1 request names its action quoted, also an empty one.
-    if (p.Envelope && p.TemSoapAction) EXPECT_TRUE(p.AcaoEntreAspas);
+    if (p.Envelope && p.TemSoapAction) { EXPECT_TRUE(p.AcaoEntreAspas); }
     if (p.Envelope) {
       // {HOST}: the stand-in's address (a platform whose namespace names the operation's host).
       std::string declaracoes = e.Declaracoes;
@@ -438,7 +438,7 @@ TEST_P(RequisicoesComEscrita, WhatTheWriterPutsIntoTheMessage) {
       continue;
     }
     ASSERT_TRUE(no) << e.Caminho << " missing";
-    if (e.Texto) EXPECT_EQ(no.Content(), *e.Texto) << e.Caminho;
+    if (e.Texto) { EXPECT_EQ(no.Content(), *e.Texto) << e.Caminho; }
   }
 }
 

@@ -150,7 +150,7 @@ TEST_F(SoftPlanTest, TheGrantAndItsToken) {
     nfse.Emitir("42", meAutomatico, false);
     const auto p = Pedidos("/processamento/notas/processa");
     EXPECT_FALSE(p.empty());
-    if (!p.empty()) EXPECT_EQ(p.back().Header("Accept"), "*/*");
+    if (!p.empty()) { EXPECT_EQ(p.back().Header("Accept"), "*/*"); }
     return p.empty() ? std::string("<nothing sent>") : p.back().Header("Authorization");
   };
   server.SetDefaultReply(Resposta("<xmlNfpse><message>Recusada</message></xmlNfpse>"));

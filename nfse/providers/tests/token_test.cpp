@@ -63,8 +63,9 @@ TEST_F(TokenDaLigacao, TravelsWhereTheBindingSays) {
     EXPECT_EQ(r.Header("Authorization"), c.autorizacao);
     // The saved request never shows the token.
     for (const auto& f : std::filesystem::recursive_directory_iterator(dir + "/salvos"))
-      if (f.is_regular_file())
+      if (f.is_regular_file()) {
         EXPECT_EQ(fiscal::testkit::ReadFile(f.path().string()).find("t/k n"), std::string::npos) << f.path();
+      }
     std::filesystem::remove_all(dir + "/salvos");
   }
 }

@@ -120,8 +120,9 @@ TEST_P(ValoresNaNota, AValueNoPlatformCouldReadIsRefusedNamingItsFieldBeforeAnyt
     const std::vector<std::string> corpos = Emitir(v, v.Marca + v.Ruim);
     for (const auto& c : corpos)
       for (const std::string& cru : {v.Ruim, std::string("&#11;"), std::string("&#xB;"), std::string("&#x0;")})
-        if (!(v.Utf8 && UmByte(c)))
+        if (!(v.Utf8 && UmByte(c))) {
           EXPECT_EQ(c.find(cru), std::string::npos) << "sent: " << c.substr(0, 2000);
+        }
     if (!carrega || (v.Utf8 && EhJson(documento))) continue;
 
     // Refused before anything left or was written, the field named.

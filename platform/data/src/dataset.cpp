@@ -5,6 +5,7 @@
 #include "pk/format.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -433,6 +434,21 @@ QVariant DataSet::valueAt(int row, int field) const {
   return held(row).values[field];
 }
 
+QString firstUnstorableCharacter(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].unicode() <= 0xFF) continue;
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return text.mid(i, pair ? 2 : 1);
+  }
+  return {};
+}
+
+QString unstorableCharacterMessage(const QString& caption, const QString& character) {
+  return QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda esse caractere. "
+                        "Apague-o ou troque-o por outro.")
+      .arg(caption, character);
+}
+
 void DataSet::setValue(int i, const QVariant& v) {
   if (i < 0 || i >= fieldCount()) throw DataError("field index out of range: " + std::to_string(i));
   if (state_ != State::Edit && state_ != State::Insert) throw DataError("data set not in edit or insert state");
@@ -452,6 +468,11 @@ void DataSet::setValue(int i, const QVariant& v) {
                           .arg(length)
                           .toStdString());
   }
+  // A character the connection cannot carry is refused here, named, instead of failing the save
+  // with the engine's words.
+  if (latin1Only() && value.typeId() == QMetaType::QString)
+    if (const QString c = firstUnstorableCharacter(value.toString()); !c.isEmpty())
+      throw DataError(unstorableCharacterMessage(f.caption(), c).toStdString());
   editBuffer_.values[i] = value;
   if (state_ == State::Edit) notify(DataSetNotice::RowChanged, cur_, cur_);
   if (onChange) onChange(*this, f.name);
@@ -656,6 +677,26 @@ void DataSet::applyUpdates() {
   commitUpdates();
 }
 
+// A refused write in the user's words. The driver's own part of the error ("unable to execute the
+// query", translated) says nothing about a save; the engine's English text goes to the log.
+static QString saveErrorMessage(const QSqlError& err) {
+  const QString engine = err.databaseText();
+  qWarning().noquote() << "save refused by the database:" << engine;
+  const int sqlCode = err.nativeErrorCode().toInt();
+  const auto has = [&](const char* words) { return engine.contains(QLatin1String(words), Qt::CaseInsensitive); };
+  if (has("transliterate"))
+    return QStringLiteral("Não foi possível gravar: um dos textos tem um caractere que o banco de dados não guarda.");
+  if (has("string truncation") || has("string right truncation"))
+    return QStringLiteral("Não foi possível gravar: um dos textos é mais longo do que o campo aceita.");
+  if (sqlCode == -803 || has("violation of PRIMARY or UNIQUE KEY"))
+    return QStringLiteral("Não foi possível gravar: já existe um registro com esses dados.");
+  if (sqlCode == -530 || has("violation of FOREIGN KEY"))
+    return QStringLiteral("Não foi possível gravar: o registro depende de outro que não existe ou é usado por outros registros.");
+  if (sqlCode == -625 || has("validation error for column"))
+    return QStringLiteral("Não foi possível gravar: um campo obrigatório não foi informado ou tem um valor que não é aceito.");
+  return QStringLiteral("Não foi possível gravar: o banco de dados recusou a gravação (código %1).").arg(sqlCode);
+}
+
 void DataSet::writeUpdates() {
   if (state_ == State::Edit || state_ == State::Insert) post();
   if (!hasPendingUpdates()) return;
@@ -698,7 +739,7 @@ void DataSet::writeUpdates() {
       if (!q->prepare(sql)) throw DataError(q->lastError().text().toStdString());
     }
     for (int i = 0; i < v.size(); ++i) q->bindValue(i, v[i]);
-    if (!q->exec()) throw DataError(q->lastError().text().toStdString());
+    if (!q->exec()) throw DataError(saveErrorMessage(q->lastError()).toStdString());
     return q->numRowsAffected();
   };
   // No row matched: tell a row that is gone from one that was changed.
@@ -722,6 +763,16 @@ void DataSet::writeUpdates() {
     for (int i : written)
       if (matches(i)) v << r.original.value(i);
     if (run(del, v) == 0) throw changed(r);
+  }
+
+  // A text the connection cannot carry is named before anything is sent (the engine would refuse
+  // the whole save in its own words, naming neither the field nor the character).
+  for (const Row& r : rows_) {
+    if (r.state != RowState::Inserted && r.state != RowState::Modified) continue;
+    for (int i : written)
+      if (r.values.value(i).typeId() == QMetaType::QString)
+        if (const QString c = firstUnstorableCharacter(r.values.value(i).toString()); !c.isEmpty())
+          throw DataError(unstorableCharacterMessage(fields_[static_cast<std::size_t>(i)].caption(), c).toStdString());
   }
 
   QStringList cols, ph;

@@ -501,3 +501,38 @@ TEST_F(DataSetTest, ReportStatementsAreCheckedByTheEnginesOwnNames) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM NFSE_RPS_SEQUENCIA"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM CERTIFICADO_DIGITAL WHERE NM_SNH_ARQ_CRT_PFX = 'senha-pfx'"), 1);
 }
+
+// A save the database refuses is told in the user's words, never in the engine's nor as a failed
+// "query"; a character the connection cannot carry is refused where it is set, naming the field
+// and the character.
+TEST_F(DataSetTest, RefusedSavesSpeakPortuguese) {
+  pk::data::exec(database(), "INSERT INTO MARCAS VALUES (5, 'EXISTE')");
+  DataSet ds(database(), "MARCAS");
+  ds.setSql("SELECT * FROM MARCAS WHERE 1 = 2");
+  ds.open();
+  ds.field("NM_MRC")->label = QStringLiteral("Marca");
+  ds.append();
+  ds.setValue("CD_MRC", 5);
+  ds.setValue("NM_MRC", "OUTRA");
+  try {
+    ds.applyUpdates();
+    ADD_FAILURE() << "a second row with key 5 was saved";
+  } catch (const DataError& e) {
+    EXPECT_STREQ(e.what(), "Não foi possível gravar: já existe um registro com esses dados.");
+  }
+  if (ds.state() == pk::data::State::Browse) ds.edit();
+  for (const char* text : {"MARCA €", "MARCA 😀"}) {
+    const QString value = QString::fromUtf8(text);
+    const QString character = value.mid(6);
+    try {
+      ds.setValue("NM_MRC", value);
+      ADD_FAILURE() << text << " was taken";
+    } catch (const DataError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                QStringLiteral("O campo \"Marca\" não aceita o caractere \"%1\": o banco de dados não guarda esse "
+                               "caractere. Apague-o ou troque-o por outro.")
+                    .arg(character));
+    }
+  }
+  EXPECT_EQ(ds.value("NM_MRC").toString(), "OUTRA");  // the refused text never reached the row
+}

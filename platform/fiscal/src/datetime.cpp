@@ -217,7 +217,7 @@ std::string UtcOffset(TDateTime dt) {
 namespace {
 
 std::string TextoOffset(long minutos) {
-  char b[16];
+  char b[48];  // room for any long the format could be given
   std::snprintf(b, sizeof b, "%c%02ld:%02ld", minutos < 0 ? '-' : '+', std::labs(minutos) / 60,
                 std::labs(minutos) % 60);
   return b;

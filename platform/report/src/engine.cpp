@@ -219,6 +219,10 @@ struct Report::Impl : Evaluator {
   PageTpl* curTpl = nullptr;
   std::map<Node*, Acc> accs;
   std::map<DataSource*, QVariantList> frozen;
+  // The master record of the running chain, and the rows the last band put on the page was printed
+  // with: a page that ends when the next record begins still names, in its footer, the one it holds.
+  DataSource* chainMaster = nullptr;
+  std::map<DataSource*, QVariantList> pageRows;
   std::map<QString, int> varDepth;
   QDateTime now;
   int lineNo = 0;
@@ -804,7 +808,13 @@ struct Report::Impl : Evaluator {
   void printBand(const Band& b) {
     Placed p = build(b);
     if ((b.startNewPage && !pageEmpty) || (curY + p.height > bottom + 1e-6 && !pageEmpty)) {
-      endPage();
+      if (curTpl->footer && !pageRows.empty()) {
+        std::swap(frozen, pageRows);
+        endPage();
+        std::swap(frozen, pageRows);
+      } else {
+        endPage();
+      }
       startPage();
       pageEmpty = true;
       p = build(b);  // page number may have changed
@@ -812,6 +822,10 @@ struct Report::Impl : Evaluator {
     put(p, curY, curTpl->ml);
     curY += p.height;
     pageEmpty = false;
+    if (curTpl->footer) {
+      pageRows = frozen;
+      if (chainMaster && !frozen.count(chainMaster) && !chainMaster->eof()) pageRows[chainMaster] = snapshot(chainMaster);
+    }
   }
 
   DataSource* need(const QString& name) {
@@ -844,6 +858,8 @@ struct Report::Impl : Evaluator {
 
   void runChain(const Chain& c) {
     DataSource* m = need(c.master->dataset);
+    frozen.clear();  // an earlier chain's last row
+    chainMaster = m;
     std::vector<DataSource*> det;
     for (Band* d : c.details) det.push_back(need(d->dataset));
     size_t levels = c.headers.size();
@@ -893,10 +909,11 @@ struct Report::Impl : Evaluator {
       m->next();
       ++row;
     }
+    // The last row's values stay for what prints after it: the footers, the summary and the footer
+    // of the last page (which would otherwise name nothing of the record it ends).
     if (row > 0) {
       frozen[m] = previous.front();
       printFooters(0);
-      frozen.clear();
     }
   }
 
@@ -925,6 +942,9 @@ struct Report::Impl : Evaluator {
       for (const Chain& c : tpl->chains) runChain(c);
       if (tpl->summary) printBand(*tpl->summary);
       endPage();
+      frozen.clear();
+      pageRows.clear();
+      chainMaster = nullptr;
     }
     if (!out.empty()) seal(out.back());
     pictureFiles.clear();

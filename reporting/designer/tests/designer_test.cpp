@@ -458,7 +458,7 @@ TEST_F(OrderForm, PanelControlsWriteTheirAttributes) {
     SCOPED_TRACE(std::string(c.target) + " " + c.control);
     Ref target = band(w, c.target);
     w.select(target.isBand() ? target : band(w, "MasterData"));
-    if (!target.isBand()) ASSERT_TRUE(w.addObject(c.target));
+    if (!target.isBand()) { ASSERT_TRUE(w.addObject(c.target)); }
     QWidget* control = child<QWidget>(w.propertyPanel(), c.control);
     ASSERT_NE(control, nullptr);
     c.act(control);

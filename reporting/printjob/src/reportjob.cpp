@@ -254,7 +254,18 @@ void ReportJob::setReportVariables(pk::report::Report& report) {
       "SELECT E.CD_EMP, E.NM_RAZ, E.NM_FNT, E.NM_RUA, E.NR_IMO AS NR_NRO, E.NM_CPL, E.NM_BAI, C.NM_CID, "
       "E.NM_EST, E.NR_CEP, E.NR_CPF, E.NR_INS_EST, E.NR_INS_MUN, E.NR_TEL, E.NR_FAX, E.NM_WEB, E.NM_EML "
       "FROM EMITENTE E LEFT JOIN CIDADES C ON C.CD_CID = E.CD_CID WHERE E.CD_EMP = :vCD_EMP"));
-  q.bindValue(QStringLiteral(":vCD_EMP"), s_.companyCode);
+  // The company the run was started for; else the one the report's company filter names; else,
+  // with a single company, that one: the heading names it even when no row does.
+  int company = s_.companyCode;
+  for (const Filter& f : filters_)
+    if (company == 0 && f.used && f.name.compare(QLatin1String("CodEmpresa"), Qt::CaseInsensitive) == 0)
+      company = f.start.toString().trimmed().toInt();
+  if (company == 0) {
+    QSqlQuery only(db_);
+    if (only.exec(QStringLiteral("SELECT MIN(CD_EMP), COUNT(*) FROM EMITENTE")) && only.next() && only.value(1).toInt() == 1)
+      company = only.value(0).toInt();
+  }
+  q.bindValue(QStringLiteral(":vCD_EMP"), company);
   if (!q.exec()) throw ReportError(q.lastError().text());
   bool row = q.next();
   QSqlRecord rec = q.record();

@@ -208,7 +208,9 @@ TEST(GridLines, AWideListIsNarrowedNotCut) {
   for (const Col& c : cols) {
     EXPECT_TRUE(fit.headerLine().contains(QString::fromUtf8(c.label))) << c.label;
     const QString value = QString::fromLatin1(c.name).toLower() + "@fim";
-    if (c.width >= value.size()) EXPECT_TRUE(fit.rowLine(0).contains(value + ' ')) << c.name;  // else its layout cuts it
+    if (c.width >= value.size()) {  // else its layout cuts it
+      EXPECT_TRUE(fit.rowLine(0).contains(value + ' ')) << c.name;
+    }
   }
 }
 

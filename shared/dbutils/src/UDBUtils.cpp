@@ -155,8 +155,15 @@ void Filtro(pk::data::DataSet& ds, const QStringList& fields, const QStringList&
                  << QStringLiteral("CAST(%1 AS DATE) <= :vDATA1").arg(name);
       conversions = {{0, [lo] { return QVariant(toDate(lo)); }}, {1, [hi] { return QVariant(toDate(hi)); }}};
     } else if (isNumber(f)) {
-      conditions << QStringLiteral("%1 >= :vDATA0").arg(name) << QStringLiteral("%1 <= :vDATA1").arg(name);
-      conversions = {{0, [lo] { return QVariant(toNumber(lo)); }}, {1, [hi] { return QVariant(toNumber(hi)); }}};
+      // A bound left empty leaves that side open: an empty range restricts nothing.
+      if (!lo.trimmed().isEmpty()) {
+        conditions << QStringLiteral("%1 >= :vDATA0").arg(name);
+        conversions.push_back({0, [lo] { return QVariant(toNumber(lo)); }});
+      }
+      if (!hi.trimmed().isEmpty()) {
+        conditions << QStringLiteral("%1 <= :vDATA1").arg(name);
+        conversions.push_back({1, [hi] { return QVariant(toNumber(hi)); }});
+      }
     }
   } else {
     for (int i = 0; i < fields.size(); ++i) {

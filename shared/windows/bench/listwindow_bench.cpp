@@ -95,7 +95,11 @@ void BM_ListWindowOpenToCountShown(benchmark::State& state) {
     auto* w = shared::CreateForm<TFrmViz_Bench>(e);
     w->Locate("");
     w->grab();
-    QTest::qWaitFor([w] { return !w->LbRegCount->text().isEmpty(); }, 60000);
+    if (!QTest::qWaitFor([w] { return !w->LbRegCount->text().isEmpty(); }, 60000)) {
+      state.SkipWithError("the row count was not shown within a minute");
+      delete w;
+      break;
+    }
     shown = w->LbRegCount->text();
     state.PauseTiming();
     delete w;

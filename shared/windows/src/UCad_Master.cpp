@@ -422,20 +422,7 @@ void TFrmCad_Master::FormClose() {
         list->Open();
         list->Last();
       } else if (owner) {
-        if (FLastID > 0) {
-          vx::TGridFilter filter;
-          filter.Fields << list->FieldByName(FMainDataSet->Field(0).FieldName());
-          filter.Values << QString::number(FLastID);
-          filter.Where = owner->Where();
-          filter.ParamNames = owner->Params;
-          filter.ParamValues = owner->ParamValues;
-          filter.KeyFromFlags = owner->KeyType() == ktFieldProviderFlag;
-          filter.ShowDeleted = false;
-          list->Filtro(filter);
-        } else {
-          FMainDataSet->Close();
-          FMainDataSet->Open();
-        }
+        owner->ShowSavedRecord(FLastID > 0 ? FMainDataSet->Field(0).FieldName() : QString(), FLastID);
       } else {
         FMainDataSet->Close();
         FMainDataSet->Open();

@@ -273,6 +273,10 @@ QWidget* TFrmBase::FocusedControl() const {
 
 void TFrmBase::CommitFocusedEditor() {
   QPointer<QWidget> focus = FocusedControl();
+  // Text dropped into a control that never had the focus is pending there as well: it is written
+  // with the focused control's.
+  for (QWidget* w : findChildren<QWidget*>())
+    if (auto* link = dynamic_cast<vx::TFieldLink*>(w); link && link->Pending() && w != focus.data()) link->UpdateRecord();
   if (!focus) return;
   // A data control (or the data combo whose inner line edit has the focus) writes its text.
   for (QWidget* w = focus; w && w != this; w = w->parentWidget())

@@ -154,6 +154,21 @@ TFrmGrid_Master::TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bo
     if (!FEditing) Locate(QString());
   });
   connect(CbPesquisa, &QComboBox::activated, this, [this] { Locate(QString()); });
+  // The choice takes typed text as the other searches do: the first choice whose caption begins
+  // with it, without regard to accents and case ("concluido" is "CONCLUÍDO").
+  CbPesquisa->setEditable(true);
+  CbPesquisa->setInsertPolicy(QComboBox::NoInsert);
+  CbPesquisa->setCompleter(nullptr);
+  CbPesquisa->lineEdit()->setFrame(false);
+  CbPesquisa->lineEdit()->setProperty("Tag", -111);
+  connect(CbPesquisa->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    if (FVisType == vtList) return;
+    LookingForRecords = true;
+    if (FTmPesquisa) {
+      FTmPesquisa->stop();
+      FTmPesquisa->start();
+    }
+  });
 
   ClearSearch();
   FixPesqPanel();
@@ -320,6 +335,50 @@ void TFrmGrid_Master::SetOrderFieldIndex(int value) {
   }
   ShowRange(false, false);
   setUpdatesEnabled(true);
+  // The choice shown is a search: its empty first item lists every row.
+  if (!CbPesquisa->isHidden() && FVisType == vtFilter && FMainDS) Locate(QString());
+}
+
+namespace {
+QString Folded(const QString& text) {
+  QString out;
+  for (const QChar c : text.normalized(QString::NormalizationForm_D))
+    if (c.category() != QChar::Mark_NonSpacing) out += c;
+  return out.trimmed().toUpper();
+}
+}  // namespace
+
+int TFrmGrid_Master::ComboChoice() const {
+  const QString typed = Folded(CbPesquisa->currentText());
+  if (typed.isEmpty()) return 0;  // the empty choice: every row
+  const int current = CbPesquisa->currentIndex();
+  if (current >= 0 && Folded(CbPesquisa->itemText(current)) == typed) return current;
+  for (int i = 1; i < CbPesquisa->count(); ++i)
+    if (Folded(CbPesquisa->itemText(i)).startsWith(typed)) return i;
+  return -1;
+}
+
+void TFrmGrid_Master::ShowSavedRecord(const QString& field, const QVariant& value) {
+  if (!FMainDS) return;
+  const int index = field.isEmpty() ? -1 : FMainDS->FindField(field);
+  int column = -1;
+  for (int i = 0; index >= 0 && i < DBGrd->ColumnCount(); ++i)
+    if (DBGrd->Column(i).Field == index) column = i;
+  if (FVisType == vtFilter && column >= 0 && FMainDS->Field(index).IsNumeric() && !value.isNull()) {
+    if (column != FOrderFieldIndex) SetOrderFieldIndex(column);
+    else ClearSearch();
+    // The search as the user would type it: the value in the range's first box.
+    EdtPesquisaEnter();
+    FEditing = true;
+    EdtPesquisa->clear();
+    EdtPesquisa2->setText(value.toString());
+    FEditing = false;
+    ImgPesq->hide();
+    ImgCancelPesq->show();
+    DBGrd->setFocus();
+  }
+  Locate(QString());
+  if (index >= 0 && FMainDS->Active()) FMainDS->Locate({FMainDS->Field(index).FieldName()}, {value}, false, false);
 }
 
 void TFrmGrid_Master::ClearSearch() {
@@ -423,17 +482,27 @@ void TFrmGrid_Master::Locate(const QString& value) {
       filter.Values << DpPesq1->date().toString(QStringLiteral("dd/MM/yyyy"))
                     << DpPesq2->date().toString(QStringLiteral("dd/MM/yyyy"));
     } else if (fi && fi->IsNumeric()) {
-      const bool typed = !SearchIsPlaceholder() && !EdtPesquisa->text().isEmpty();
-      if (!typed) {
+      const bool typed = !SearchIsPlaceholder() && !EdtPesquisa->text().trimmed().isEmpty();
+      const bool from = !EdtPesquisa2->text().trimmed().isEmpty();
+      if (!typed && from) {
         filter.Fields << FOrderField;
         filter.Values << QString::number(number(EdtPesquisa2->text()));
       } else {
+        // An empty box is an open side of the range: both empty restrict nothing.
         filter.Fields << FOrderField << FOrderField;
-        filter.Values << QString::number(number(EdtPesquisa2->text())) << QString::number(number(EdtPesquisa->text()));
+        filter.Values << (from ? QString::number(number(EdtPesquisa2->text())) : QString())
+                      << (typed ? QString::number(number(EdtPesquisa->text())) : QString());
       }
     } else if (!CbPesquisa->isHidden()) {
+      const int chosen = ComboChoice();
+      if (chosen < 0) {  // typed text that names no choice finds nothing
+        FMainDS->Close();
+        GetRecordCount();
+        LookingForRecords = false;
+        return;
+      }
       filter.Fields << FOrderField;
-      filter.Values << ComboValues.value(CbPesquisa->currentIndex());
+      filter.Values << ComboValues.value(chosen);
     } else {
       filter.Fields << FOrderField;
       filter.Values << (SearchIsPlaceholder() ? QString() : EdtPesquisa->text());
@@ -493,8 +562,12 @@ void TFrmGrid_Master::TmPesquisaTimer() {
 }
 
 void TFrmGrid_Master::DBGrdEnter() {
+  const bool blank = EdtPesquisa->text().trimmed().isEmpty() && EdtPesquisa2->text().trimmed().isEmpty();
   if (FVisType == vtFilter && FTmPesquisa && FTmPesquisa->isActive()) Locate(FSearchTerm);
-  if (EdtPesquisa->text().trimmed().isEmpty() && EdtPesquisa2->text().trimmed().isEmpty()) ClearSearch();
+  // A search entered and left empty (an open range) restricts nothing: the list shows every row
+  // instead of none.
+  else if (FVisType == vtFilter && blank && !SearchIsPlaceholder() && FMainDS && !FMainDS->Active()) Locate(QString());
+  if (blank) ClearSearch();
 }
 
 void TFrmGrid_Master::DBGrdTitleClick(int column) {
@@ -601,7 +674,9 @@ bool TFrmGrid_Master::FormKeyPress(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     if (focus == EdtPesquisa2) EdtPesquisa->setFocus();
     else if (focus == DpPesq1 || (focus && DpPesq1->isAncestorOf(focus))) DpPesq2->setFocus();
-    else if (inSearch || focus == CbPesquisa || (focus && DpPesq2->isAncestorOf(focus)) || focus == DpPesq2) DBGrd->setFocus();
+    else if (inSearch || focus == CbPesquisa || (focus && CbPesquisa->isAncestorOf(focus)) ||
+             (focus && DpPesq2->isAncestorOf(focus)) || focus == DpPesq2)
+      DBGrd->setFocus();
     else return TFrmBase::FormKeyPress(e);
     return true;
   }

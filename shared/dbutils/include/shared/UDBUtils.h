@@ -59,7 +59,8 @@ int GetGeneratorID(QSqlDatabase& connection, const QString& generator, int step)
 
 // Rewrites and reopens a list's query for a search.
 //   fields/values  field names of the data set and the typed text for each. The same field twice
-//                  is a closed range (dates without time of day, or numbers).
+//                  is a closed range (dates without time of day, or numbers; an empty bound of a
+//                  number range leaves that side open, so an empty range restricts nothing).
 //                  String fields: a prefix search in which a blank matches any text, without
 //                  regard to accents and case as the global search matches (its AccentFreeLike:
 //                  CAST(NAME AS VARCHAR(32765) CHARACTER SET ISO8859_1) COLLATE PT_BR LIKE

@@ -164,7 +164,8 @@ class TFrmBase : public QDialog {
   void RunCommand(const std::function<void()>& command);
   // What is being typed in the focused control of this window reaches its field, as if the user
   // had left the control: a data control writes its text (a text that does not fit its field
-  // raises), and an open grid cell editor commits. The focus stays where it was.
+  // raises), and an open grid cell editor commits. Text pending in a control without the focus (a
+  // drop) is written too. The focus stays where it was.
   void CommitFocusedEditor();
   // The control of this window that has the focus, or had it last while another window is active.
   QWidget* FocusedControl() const;

@@ -43,6 +43,13 @@ class TFrmGrid_Master : public TFrmBase {
   void SetMainDS(vx::TDataSetIntf* ds);
 
   void Locate(const QString& value);
+  // The pick-list choice the search uses: the item whose caption the typed text begins (accents and
+  // case aside), 0 (every row) for no text, -1 when the text names no item.
+  int ComboChoice() const;
+  // A record was saved: the list shows it under a search that says so. Where a column shows the
+  // numeric `field`, the search becomes that column's, from `value`; otherwise (or without a
+  // field) the search shown runs again and the record is made current when it is among its rows.
+  void ShowSavedRecord(const QString& field, const QVariant& value);
   void RefreshData() { Locate(FSearchTerm); }
   void SetOrderFieldIndex(int value);
   void GetOrderField();

@@ -110,6 +110,12 @@ class RecordChangedError : public DataError {
   bool removed_;
 };
 
+// The connection speaks ISO8859_1: a text column holds only the characters U+0000 to U+00FF. The
+// first character of `text` outside them (a whole emoji, not half of it), or an empty text.
+QString firstUnstorableCharacter(const QString& text);
+// The user's words for a text that holds `character`, refused for the field captioned `caption`.
+QString unstorableCharacterMessage(const QString& caption, const QString& character);
+
 // ReadOnly: views and typed text (setText) leave the field alone; program code may still set it.
 // NoUpdate: a field the query brings from elsewhere (a joined column): cached updates never write it.
 enum FieldFlag : unsigned { InKey = 1, Required = 2, ReadOnly = 4, NoUpdate = 8 };
@@ -223,6 +229,8 @@ class DataSet {
   void close();  // discards rows and unapplied changes, releases the statement
   bool isOpen() const { return state_ != State::Inactive; }
   bool isInMemory() const { return inMemory_; }
+  // Texts go to the database, which holds only ISO8859_1 characters (an in-memory table holds any).
+  bool latin1Only() const { return !inMemory_; }
   State state() const { return state_; }
 
   // Opens an empty in-memory table with these fields (names, types, sizes and flags).

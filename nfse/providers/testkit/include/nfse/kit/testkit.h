@@ -55,7 +55,7 @@ struct TNotaFixture {
   int CodigoPaisTomador = 1058;
   // The NFS-e number the invoice carries before it is sent (platforms where the issuer numbers its
   // invoices with the number the platform gave); empty: none.
-  std::string NumeroNFSe;
+  std::string NumeroNFSe{};
 
   void Preencher(TNFSe& n) const;
 };
