@@ -155,7 +155,7 @@ TEST(CorpoDaRequisicao, BodyModel) {
   L.ModeloCorpo = "<i>{INSCRICAO}</i><c>{CNPJ}</c><u>{USUARIO}</u><s>{SENHA}</s>{MENSAGEM}<e>{MENSAGEM_ESCAPADA}</e>"
                   "<d>{MENSAGEM_CDATA}</d><h>{CABECALHO}</h><k>{CABECALHO_ESCAPADO}</k>{OUTRO}";
   TOperacaoWs op{tmRecepcionar, "tem:Op", "Op", {}};
-  const TValoresCorpo valores{"ignored", "ignored", "12&3", "{SENHA}"};
+  const TValoresCorpo valores{"ignored", "ignored", "12&3", "{SENHA}", {}, {}, {}, {}};
   EXPECT_EQ(MontarCorpo(L, op, "urn:t", "<h/>", "<M>a &amp; b</M>", "u<1", "p\"2", valores),
             "<tem:Op xmlns:tem=\"urn:t\"><i>12&amp;3</i><c>{SENHA}</c><u>u&lt;1</u><s>p&quot;2</s><M>a &amp; b</M>"
             "<e>&lt;M&gt;a &amp;amp; b&lt;/M&gt;</e><d><![CDATA[<M>a &amp; b</M>]]></d><h><h/></h><k>&lt;h/&gt;</k>"
