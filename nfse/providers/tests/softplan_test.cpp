@@ -157,13 +157,13 @@ TEST_F(SoftPlanTest, TheGrantAndItsToken) {
   EXPECT_EQ(emitir(), "");
 
   const std::string caminho = "/Recepcionar/autenticacao/oauth/token";
-  server.SetReply(caminho, Resposta("{\"access_token\":\"tk1\",\"token_type\":\"bearer\"}", 200, "application/json"));
+  server.SetReply(caminho, Resposta("{\"access_token\":\"tk#1\",\"token_type\":\"bearer\"}", 200, "application/json"));
   server.ClearRequests();
   nfse.GerarToken();
   const auto& T = nfse.WebService().GerarToken;
   ASSERT_EQ(T.Erros.Count(), 0) << T.Erros[0].Codigo << " " << T.Erros[0].Descricao;
   EXPECT_TRUE(T.Sucesso);
-  EXPECT_EQ(T.Token, "tk1");
+  EXPECT_EQ(T.Token, "tk#1");
   const auto grant = Pedidos("/oauth/token");
   ASSERT_EQ(grant.size(), 1u);
   EXPECT_EQ(grant[0].method, "POST");
@@ -174,7 +174,7 @@ TEST_F(SoftPlanTest, TheGrantAndItsToken) {
             "grant_type=password&username=usu%26rio&password=s%3Cnh%3E%26%221&client_id=ch%26ve%3C1%3E"
             "&client_secret=fr%26se%201");
   EXPECT_EQ(grant[0].Header("Authorization"), "Basic " + fiscal::EncodeBase64("ch&ve<1>:fr&se 1"));
-  EXPECT_EQ(emitir(), "Bearer tk1");
+  EXPECT_EQ(emitir(), "Bearer tk#1");
 
   // Refusals leave the kept token as it was.
   server.SetReply(caminho, Resposta("{\"error\":\"invalid_grant\",\"error_description\":\"Bad credentials\"}", 400,
@@ -190,14 +190,15 @@ TEST_F(SoftPlanTest, TheGrantAndItsToken) {
   ASSERT_EQ(T.Erros.Count(), 1);
   EXPECT_EQ(T.Erros[0].Codigo, "X212");
   EXPECT_EQ(T.Erros[0].Correcao, "Servico fora do ar");
-  EXPECT_EQ(emitir(), "Bearer tk1");
+  EXPECT_EQ(emitir(), "Bearer tk#1");
 
   size_t arquivos = 0;
   for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
     if (f.is_regular_file() && f.path().string().find("docs") != std::string::npos) {
       ++arquivos;
       const std::string texto = fiscal::testkit::ReadFile(f.path().string());
-      for (const std::string segredo : {"s%3Cnh%3E%26%221", "fr%26se%201", "tk1", "usu%26rio", "ch%26ve%3C1%3E"})
+      // (each needle holds a character Base64 never writes, so a certificate in the file cannot match by chance)
+      for (const std::string segredo : {"s%3Cnh%3E%26%221", "fr%26se%201", "tk#1", "usu%26rio", "ch%26ve%3C1%3E"})
         EXPECT_EQ(texto.find(segredo), std::string::npos) << segredo << " in " << f.path();
     }
   EXPECT_GT(arquivos, 0u);
