@@ -303,7 +303,12 @@ TEST_F(MainWindow, TheRepositoryComesBackInFrontAfterAChartCloses) {
   // The chart window closed too: the repository is the user's again, still in front.
   QTest::mouseClick(filter->findChild<QPushButton*>("Button2"), Qt::LeftButton);  // "Fechar"
   ASSERT_TRUE(waitFor([&] { return filter.isNull() && repository->isEnabled(); }));
+  // A desktop gives the activation back to the main window the chart window was over.
+  ASSERT_TRUE(pk::qttest::activate(w));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(front(), repository);
+  EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last()->widget(), repository);
 }
 
 TEST_F(MainWindow, ToolBarDialogStoresEveryChangeAtOnce) {

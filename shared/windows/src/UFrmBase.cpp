@@ -117,6 +117,12 @@ TFrmBase::~TFrmBase() {
       owner->Frame()->show();
       owner->setEnabled(true);
       owner->Ativa();
+      // An owner in the main window's area takes the keys back too: the main window, active again,
+      // gives its focus to the window it last held it in, and that window's frame comes forward.
+      if (owner->FSub && !owner->isAncestorOf(owner->window()->focusWidget())) {
+        QWidget* last = owner->focusWidget();
+        (last && owner->isAncestorOf(last) ? last : owner)->setFocus(Qt::OtherFocusReason);
+      }
     }
   }
   if (FSub) {
