@@ -3,6 +3,8 @@
 #include "fixture.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -243,6 +245,70 @@ TEST_F(MainWindow, TheSearchBarTakesTheKeysAfterAReportFilterClosed) {
   QTest::keyClicks(QApplication::focusWidget(), "ana");
   EXPECT_EQ(bar->text(), "ana");
   EXPECT_EQ(w->findChild<QWidget*>("FrmRelatorio"), nullptr);
+}
+
+// A chart opened from the repository's chart window and closed again gives the front back to the
+// repository the user was in, held by its chart window, not to another window of the main window.
+TEST_F(MainWindow, TheRepositoryComesBackInFrontAfterAChartCloses) {
+  loginDemo();
+  QMainWindow* w = mainWindow();
+  auto* area = w->findChild<QMdiArea*>();
+  QDir().mkpath(prog() + "/Reports");
+  const QDir dist(QStringLiteral(PK_DIST_DIR "/Reports"));
+  for (const QString& f : dist.entryList({"ordens_mes.*"}, QDir::Files))
+    ASSERT_TRUE(QFile::copy(dist.filePath(f), prog() + "/Reports/" + f)) << f.toStdString();
+  // The client list first, then the repository over it.
+  reg->ModuleByName("custbook")->Execute();
+  ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("custbook")->deskframe() != nullptr; }));
+  QAction* reports = reportsItem();
+  ASSERT_NE(reports, nullptr);
+  reports->trigger();
+  ASSERT_TRUE(waitFor([&] { return reg->ModuleByName("Reports")->deskframe() != nullptr; }));
+  QWidget* repository = reg->ModuleByName("Reports")->deskframe();
+  auto front = [&] { return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr; };
+  ASSERT_TRUE(waitFor([&] { return front() == repository; }));
+  auto* tree = repository->findChild<QTreeWidget*>("TreeView1");
+  auto* list = repository->findChild<QAbstractItemView*>("ListView1");
+  QTreeWidgetItem* charts = tree->findItems("Ordens de Serviço", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(charts, nullptr);
+  tree->setCurrentItem(charts);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  list->setCurrentIndex(list->model()->index(0, 0));
+  list->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(list, Qt::Key_Return);
+  QPointer<QWidget> filter;
+  ASSERT_TRUE(waitFor([&] { return (filter = w->findChild<QWidget*>("FrmGrafico")) != nullptr; }));
+  filter->findChild<QComboBox*>("LookStart1")->setCurrentIndex(0);
+  QTest::mouseClick(filter->findChild<QPushButton*>("Button1"), Qt::LeftButton);  // "Exibir"
+  QPointer<QWidget> chart;
+  ASSERT_TRUE(waitFor([&] { return (chart = w->findChild<QWidget*>("FrmGraficoPreview")) != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return front() == chart; }));
+  EXPECT_EQ(area->subWindowList().size(), 3);
+
+  QToolButton* close = nullptr;
+  for (auto* b : chart->findChildren<QToolButton*>())
+    if (b->text() == "&Fechar") close = b;
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(close, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return chart.isNull() && area->subWindowList().size() == 2; }));
+  // What the closing posted (the frame's deletion, activations) is delivered before looking.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(front(), repository);
+  EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last()->widget(), repository);
+  EXPECT_TRUE(filter && filter->isVisible());
+  EXPECT_FALSE(repository->isEnabled());  // still held by its chart window
+  pk::qttest::saveShot(w, "deskframe-chart-closed.png");
+
+  // The chart window closed too: the repository is the user's again, still in front.
+  QTest::mouseClick(filter->findChild<QPushButton*>("Button2"), Qt::LeftButton);  // "Fechar"
+  ASSERT_TRUE(waitFor([&] { return filter.isNull() && repository->isEnabled(); }));
+  // A desktop gives the activation back to the main window the chart window was over.
+  ASSERT_TRUE(pk::qttest::activate(w));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(front(), repository);
+  EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last()->widget(), repository);
 }
 
 TEST_F(MainWindow, ToolBarDialogStoresEveryChangeAtOnce) {

@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,9 +117,31 @@ TFrmBase::~TFrmBase() {
       owner->Frame()->show();
       owner->setEnabled(true);
       owner->Ativa();
+      // An owner in the main window's area takes the keys back too: the main window, active again,
+      // gives its focus to the window it last held it in, and that window's frame comes forward.
+      if (owner->FSub && !owner->isAncestorOf(owner->window()->focusWidget())) {
+        QWidget* last = owner->focusWidget();
+        (last && owner->isAncestorOf(last) ? last : owner)->setFocus(Qt::OtherFocusReason);
+      }
     }
   }
-  if (FSub) FSub->deleteLater();
+  if (FSub) {
+    // The frame goes later, and as it goes the area brings forward a window of its own choosing:
+    // the nearest window of the owner chain that lives in the area (the one the user came from)
+    // takes the front back once the frame is really gone.
+    QPointer<QMdiArea> area = MdiArea();
+    QPointer<QMdiSubWindow> back;
+    for (TFrmBase* o = Fdeskframe; o && !o->FDestroying && !back; o = o->Fdeskframe)
+      back = qobject_cast<QMdiSubWindow*>(o->FSub.data());
+    if (area && back)
+      connect(FSub, &QObject::destroyed, area, [area, back] {
+        QTimer::singleShot(0, area, [area, back] {
+          if (area && back && back->isVisible() && area->subWindowList().contains(back.data()))
+            area->setActiveSubWindow(back);
+        });
+      });
+    FSub->deleteLater();
+  }
 }
 
 QString TFrmBase::ClassName() const {
