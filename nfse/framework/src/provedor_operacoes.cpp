@@ -3,6 +3,7 @@
 #include "nfse/provedor.h"
 
 #include "fiscal/exception.h"
+#include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/fiscal_nfse.h"
@@ -151,13 +152,25 @@ void ComStatusOcioso(TFiscalNFSe& c, F f) {
 
 // Each note's document as its writer makes it, checked before any operation builds, signs or saves
 // anything from it: a value the platform could not read (a control character, a reference to one, bytes
-// that are no UTF-8) is refused naming its field, whatever the platform's layout (XML or JSON).
+// that are no UTF-8) is refused naming its field, whatever the platform's layout (XML or JSON; a JSON
+// writer stops on bytes that are no UTF-8, naming the member that would have held them).
 bool TFiscalNFSeProvider::ValoresDasNotasAceitos(TNFSeWebserviceResponse& R) {
   for (auto& nota : FAOwner->NotasFiscais()) {
     std::string documento;
     try {
       documento = nota.GerarXML();
     } catch (const ERequisicaoInvalida& e) {  // a writer that checks its fields as it writes them
+      AdicionarErro(R, Cod999, e.what());
+      return false;
+    } catch (const fiscal::EFiscalJSONInvalidUTF8& e) {
+      // A JSON document writes no text that is no UTF-8: the member that holds it, said as every
+      // value's check says it.
+      try {
+        ExigirValorValido(e.Member(), e.Value());
+      } catch (const ERequisicaoInvalida& r) {
+        AdicionarErro(R, Cod999, r.what());
+        return false;
+      }
       AdicionarErro(R, Cod999, e.what());
       return false;
     } catch (const std::exception&) {

@@ -105,7 +105,9 @@ class TNFSeW_eISS : public TNFSeWClass {
                            .AddPair("Descricao", T(item.Descricao)));
     nota.AddPair("Itens", itens);
 
-    LinhasTxt().push_back(TFiscalJSONObject().AddPair("NotaFiscal", nota).ToJSON(TInvalidUTF8::Replace));
+    // Bytes that are no UTF-8 stop the writer, naming their member: nothing the issuer typed is
+    // changed on its way out.
+    LinhasTxt().push_back(TFiscalJSONObject().AddPair("NotaFiscal", nota).ToJSON());
     return true;
   }
 

@@ -28,7 +28,7 @@ struct TValorInvalido {
   std::string Marca;     // the value's first part, which the document carries where it carries the field
   std::string Ruim;      // what follows it: what no request may carry
   std::string Problema;  // what the error says of it
-  bool Utf8 = false;     // bytes that are no UTF-8 (a JSON writer puts U+FFFD in their place)
+  bool Utf8 = false;     // bytes that are no UTF-8 (a single-byte body may carry them as its letters)
 };
 
 const std::vector<TValorInvalido>& ValoresInvalidos() {
@@ -89,8 +89,8 @@ class ValoresNaNota : public LinhaFixture {
     v.Campo(NovaNota(f).NFSe()) = valor;
     try {
       nfse.Emitir("42", Linha().EmissaoUnitaria ? meUnitario : meAutomatico, false);
-    } catch (const std::exception&) {
-      // A JSON writer that takes no invalid UTF-8 stops here: nothing was sent either.
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the emission threw: " << e.what();  // the user would see no field named
     }
     std::vector<std::string> corpos;
     const auto pedidos = server.Requests();
@@ -123,7 +123,7 @@ TEST_P(ValoresNaNota, AValueNoPlatformCouldReadIsRefusedNamingItsFieldBeforeAnyt
         if (!(v.Utf8 && UmByte(c))) {
           EXPECT_EQ(c.find(cru), std::string::npos) << "sent: " << c.substr(0, 2000);
         }
-    if (!carrega || (v.Utf8 && EhJson(documento))) continue;
+    if (!carrega) continue;
 
     // Refused before anything left or was written, the field named.
     EXPECT_TRUE(corpos.empty()) << corpos.size() << " requests sent";

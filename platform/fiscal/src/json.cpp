@@ -5,6 +5,7 @@
 #include "fiscal/exception.h"
 #include "fiscal/xml.h"
 #include "pk/ascii.h"
+#include "pk/codepage.h"
 
 #include <cmath>
 #include <limits>
@@ -17,11 +18,46 @@ const json* member(const json& j, std::string_view name) {
   auto it = j.find(std::string(name));
   return it == j.end() ? nullptr : &*it;
 }
+// The first text of `j` that is no UTF-8 (a member's name or value), with the member that holds it:
+// an item of an array goes by the array's member. False when every text is UTF-8.
+bool TextoInvalido(const json& j, const std::string& membro, std::string& onde, std::string& texto) {
+  if (j.is_string()) {
+    if (pk::codepage::isValidUtf8(j.get_ref<const std::string&>())) return false;
+    onde = membro, texto = j.get_ref<const std::string&>();
+    return true;
+  }
+  if (j.is_object()) {
+    for (const auto& [nome, valor] : j.items()) {
+      if (!pk::codepage::isValidUtf8(nome)) {
+        onde = membro, texto = nome;
+        return true;
+      }
+      if (TextoInvalido(valor, nome, onde, texto)) return true;
+    }
+  } else if (j.is_array()) {
+    for (const auto& valor : j)
+      if (TextoInvalido(valor, membro, onde, texto)) return true;
+  }
+  return false;
+}
+
 std::string dump(const json& j, TInvalidUTF8 invalid) {
-  return j.dump(-1, ' ', false,
-                invalid == TInvalidUTF8::Replace ? json::error_handler_t::replace : json::error_handler_t::strict);
+  if (invalid == TInvalidUTF8::Replace) return j.dump(-1, ' ', false, json::error_handler_t::replace);
+  try {
+    return j.dump(-1, ' ', false, json::error_handler_t::strict);
+  } catch (const json::type_error&) {
+    std::string membro, texto;
+    if (!TextoInvalido(j, "", membro, texto)) throw;
+    throw EFiscalJSONInvalidUTF8(std::move(membro), std::move(texto));
+  }
 }
 }  // namespace
+
+EFiscalJSONInvalidUTF8::EFiscalJSONInvalidUTF8(std::string member, std::string value)
+    : EFiscalDFeException(member.empty() ? std::string("Um texto do documento JSON não é UTF-8 válido.")
+                                         : "O valor de \"" + member + "\" não é texto UTF-8 válido."),
+      member_(std::move(member)),
+      value_(std::move(value)) {}
 
 bool IsJSON(std::string_view text) { return json::accept(text); }
 

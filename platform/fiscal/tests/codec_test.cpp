@@ -196,7 +196,27 @@ TEST(Json, LenientRepliesAndBodiesOfAnyText) {
   TFiscalJSONObject corpo;
   corpo.AddPair("nome", latin1).AddPair("grupo", TFiscalJSONObject().AddPair("v", "a\"b"));
   EXPECT_EQ(corpo.ToJSON(TInvalidUTF8::Replace), "{\"nome\":\"Jos\xef\xbf\xbd\",\"grupo\":{\"v\":\"a\\\"b\"}}");
-  EXPECT_ANY_THROW(corpo.ToJSON());
+  // Written out as it stands, a text that is no UTF-8 is refused naming the member that holds it (an
+  // array's item by its array's member).
+  struct Invalido {
+    json documento;
+    std::string membro;
+  };
+  const std::vector<Invalido> invalidos = {
+      {corpo.raw(), "nome"},
+      {json{{"a", "ok"}, {"b", {{"c", json::array({"x", latin1})}}}}, "c"},
+      {json::array({json{{"d", 1}}, latin1}), ""},
+  };
+  for (const auto& c : invalidos) {
+    SCOPED_TRACE(c.documento.dump(-1, ' ', false, json::error_handler_t::replace));
+    try {
+      (c.documento.is_array() ? TFiscalJSONArray(c.documento).ToJSON() : TFiscalJSONObject(c.documento).ToJSON());
+      ADD_FAILURE() << "written";
+    } catch (const EFiscalJSONInvalidUTF8& e) {
+      EXPECT_EQ(e.Member(), c.membro);
+      EXPECT_EQ(e.Value(), latin1);
+    }
+  }
   EXPECT_EQ(TFiscalJSONArray().AddElement(latin1).ToJSON(TInvalidUTF8::Replace), "[\"Jos\xef\xbf\xbd\"]");
   EXPECT_EQ(QuoteJSON("p\"s\\w"), R"("p\"s\\w")");
   EXPECT_EQ(QuoteJSON(latin1), "\"Jos\xef\xbf\xbd\"");

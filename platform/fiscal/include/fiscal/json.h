@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fiscal/datetime.h"
+#include "fiscal/exception.h"
 
 namespace fiscal {
 
@@ -18,6 +19,19 @@ class TFiscalJSONArray;
 // What a text that is not valid UTF-8 becomes when written out: an error, or U+FFFD in place of each
 // malformed sequence (a body that must go out whatever the issuer typed).
 enum class TInvalidUTF8 { Throw, Replace };
+
+// The error of writing out a text that is not valid UTF-8: the member that holds it (an array's item
+// goes by its array's member; empty for a text outside any member) and the text as it stands, so that
+// the caller can say which of the user's values it is.
+class EFiscalJSONInvalidUTF8 : public EFiscalDFeException {
+ public:
+  EFiscalJSONInvalidUTF8(std::string member, std::string value);
+  const std::string& Member() const { return member_; }
+  const std::string& Value() const { return value_; }
+
+ private:
+  std::string member_, value_;
+};
 
 // Whether the text is well-formed JSON of any kind (object, array, string, number, literal).
 bool IsJSON(std::string_view text);
