@@ -460,7 +460,12 @@ void TFiscalNFSe::CancelarNFSe(const TInfCancelamento& aInfCancelamento) {
     q.NumeroIniNFSe = q.NumeroFinNFSe = numero;
     q.NumeroLote = lote;
     q.Pagina = 1;
-    p.ConsultaNFSe();
+    // The query that follows only refreshes the note; a platform that cannot be asked that way
+    // leaves the cancellation's own reply standing, which it must not undo.
+    try {
+      p.ConsultaNFSe();
+    } catch (const fiscal::EFiscalDFeException&) {
+    }
   }
 }
 
