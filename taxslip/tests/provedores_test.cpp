@@ -224,11 +224,13 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     importarCertificado();
     // The company's municipal registration as the rows write it (eight digits, as some platforms want).
     exec("UPDATE EMITENTE SET CD_CID = 4106902, NM_EST = 'PR', NR_INS_MUN = '12345678' WHERE CD_EMP = 1");
-    // The series the row's replies name for RPS 1.
+    // The series the row's replies name for RPS 1; the city hall's CNPJ as the rows' configuration
+    // gives it (some platforms name the city hall in every query).
     exec("UPDATE NFSE_PARAMETROS SET TP_PRO = ?, TP_AMB = 'H', TP_SER = ?, NM_NFS_WEB_USU = 'oficina', "
          "NM_NFS_WEB_SNH = 'segredo', TX_NFS_CHV_ACE = 'chave-de-acesso', TX_NFS_CHV_AUT = 'chave-de-autorizacao', "
-         "TX_NFS_FRS_SEC = 'frase' WHERE CD_EMP = 1",
-         {QString::fromStdString(l.Plataforma), QString::fromStdString(Serie())});
+         "TX_NFS_FRS_SEC = 'frase', NR_CPF_PRF = ? WHERE CD_EMP = 1",
+         {QString::fromStdString(l.Plataforma), QString::fromStdString(Serie()),
+          QString::fromUtf8(adaptadortest::kCnpjPrefeitura)});
     if (l.Plataforma != "PadraoNacional") parametros("CD_ITM_LST_SRV = '14.01', CD_TRB_MUN = '140101'");
     dm->AbrirParametros(1);
     fiscal::testkit::CannedReply padrao;
@@ -408,10 +410,6 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 const std::map<std::string, const char*> kAindaNaoSeguidas = {
     {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
     {"Equiplano_100", "the lost reply's query by RPS is refused by the platform's schema for the note's RPS"},
-    {"FGMaiss_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
-    {"Facundo_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
-    {"PriMax_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
-    {"WebFisco_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
     {"GovBr_100", "the program does not select the platform's provider for the municipality"},
     {"ISSDSF_100", "the lost reply's query by RPS is refused before it is sent"},
     {"Siat_100", "the lost reply's query by RPS is refused before it is sent"},
