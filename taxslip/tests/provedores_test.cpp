@@ -412,7 +412,6 @@ const std::map<std::string, const char*> kAindaNaoSeguidas = {
     {"Equiplano_100", "the lost reply's query by RPS is refused by the platform's schema for the note's RPS"},
     {"GovBr_100", "the program does not select the platform's provider for the municipality"},
     {"ISSDSF_100", "the lost reply's query by RPS is refused before it is sent"},
-    {"Siat_100", "the lost reply's query by RPS is refused before it is sent"},
     {"Infisc_100", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
     {"Infisc_101", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
     {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"},
@@ -441,15 +440,21 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
             fimDaEmissao)
       << Porque();
   // Spoiled where the number comes from (the batch query of a platform that answers with a
-  // protocol, else the emission's reply itself).
+  // protocol, else the emission's reply itself; both where the emission's reply of a received batch
+  // already names the NFS-e, which numbers the note on its own).
+  const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
+  std::map<std::string, std::string> emissaoEstragada;
+  for (const auto& [nome, doc] : Estragadas(l.Resposta.Sucesso, true)) emissaoEstragada[nome] = doc;
   for (const auto& [nome, doc] : Estragadas(assincrona && !lote.empty() ? lote
                                             : l.Resposta.SoSituacao  ? porRps
                                                                      : l.Resposta.Sucesso,
                                             true)) {
     SCOPED_TRACE("emission, " + nome);
-    const std::string fim = assincrona && !lote.empty() ? Emitir(l.Resposta.Sucesso, doc, doc)
-                            : l.Resposta.SoSituacao      ? Emitir(l.Resposta.Sucesso, lote, doc)
-                                                         : Emitir(doc, doc, doc);
+    if (assincrona && !lote.empty() && emissaoNumera && !emissaoEstragada.count(nome)) continue;
+    const std::string fim =
+        assincrona && !lote.empty() ? Emitir(emissaoNumera ? emissaoEstragada[nome] : l.Resposta.Sucesso, doc, doc)
+        : l.Resposta.SoSituacao     ? Emitir(l.Resposta.Sucesso, lote, doc)
+                                    : Emitir(doc, doc, doc);
     EXPECT_NE(fim.substr(0, 1), "E") << Porque();
   }
 
