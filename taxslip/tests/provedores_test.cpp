@@ -224,11 +224,13 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     importarCertificado();
     // The company's municipal registration as the rows write it (eight digits, as some platforms want).
     exec("UPDATE EMITENTE SET CD_CID = 4106902, NM_EST = 'PR', NR_INS_MUN = '12345678' WHERE CD_EMP = 1");
-    // The series the row's replies name for RPS 1.
+    // The series the row's replies name for RPS 1; the city hall's CNPJ as the rows' configuration
+    // gives it (some platforms name the city hall in every query).
     exec("UPDATE NFSE_PARAMETROS SET TP_PRO = ?, TP_AMB = 'H', TP_SER = ?, NM_NFS_WEB_USU = 'oficina', "
          "NM_NFS_WEB_SNH = 'segredo', TX_NFS_CHV_ACE = 'chave-de-acesso', TX_NFS_CHV_AUT = 'chave-de-autorizacao', "
-         "TX_NFS_FRS_SEC = 'frase' WHERE CD_EMP = 1",
-         {QString::fromStdString(l.Plataforma), QString::fromStdString(Serie())});
+         "TX_NFS_FRS_SEC = 'frase', NR_CPF_PRF = ? WHERE CD_EMP = 1",
+         {QString::fromStdString(l.Plataforma), QString::fromStdString(Serie()),
+          QString::fromUtf8(adaptadortest::kCnpjPrefeitura)});
     if (l.Plataforma != "PadraoNacional") parametros("CD_ITM_LST_SRV = '14.01', CD_TRB_MUN = '140101'");
     dm->AbrirParametros(1);
     fiscal::testkit::CannedReply padrao;
@@ -408,13 +410,8 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 const std::map<std::string, const char*> kAindaNaoSeguidas = {
     {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
     {"Equiplano_100", "the lost reply's query by RPS is refused by the platform's schema for the note's RPS"},
-    {"FGMaiss_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
-    {"Facundo_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
-    {"PriMax_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
-    {"WebFisco_100", "the query by RPS after an RPS taken without a number is refused before it is sent"},
     {"GovBr_100", "the program does not select the platform's provider for the municipality"},
     {"ISSDSF_100", "the lost reply's query by RPS is refused before it is sent"},
-    {"Siat_100", "the lost reply's query by RPS is refused before it is sent"},
     {"Infisc_100", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
     {"Infisc_101", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
     {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"},
@@ -443,15 +440,21 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
             fimDaEmissao)
       << Porque();
   // Spoiled where the number comes from (the batch query of a platform that answers with a
-  // protocol, else the emission's reply itself).
+  // protocol, else the emission's reply itself; both where the emission's reply of a received batch
+  // already names the NFS-e, which numbers the note on its own).
+  const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
+  std::map<std::string, std::string> emissaoEstragada;
+  for (const auto& [nome, doc] : Estragadas(l.Resposta.Sucesso, true)) emissaoEstragada[nome] = doc;
   for (const auto& [nome, doc] : Estragadas(assincrona && !lote.empty() ? lote
                                             : l.Resposta.SoSituacao  ? porRps
                                                                      : l.Resposta.Sucesso,
                                             true)) {
     SCOPED_TRACE("emission, " + nome);
-    const std::string fim = assincrona && !lote.empty() ? Emitir(l.Resposta.Sucesso, doc, doc)
-                            : l.Resposta.SoSituacao      ? Emitir(l.Resposta.Sucesso, lote, doc)
-                                                         : Emitir(doc, doc, doc);
+    if (assincrona && !lote.empty() && emissaoNumera && !emissaoEstragada.count(nome)) continue;
+    const std::string fim =
+        assincrona && !lote.empty() ? Emitir(emissaoNumera ? emissaoEstragada[nome] : l.Resposta.Sucesso, doc, doc)
+        : l.Resposta.SoSituacao     ? Emitir(l.Resposta.Sucesso, lote, doc)
+                                    : Emitir(doc, doc, doc);
     EXPECT_NE(fim.substr(0, 1), "E") << Porque();
   }
 
