@@ -388,11 +388,10 @@ QString TDBMemo::Storable(const QString& text) {
 }
 
 void TDBMemo::keyPressEvent(QKeyEvent* e) {
-  if (!isReadOnly() && !e->text().isEmpty() && e->text().at(0).isPrint()) {
-    if (Storable(e->text()) != e->text()) {
-      e->accept();
-      return;
-    }
+  // (Checked on the whole key text: a character beyond the first plane arrives as two halves.)
+  if (!isReadOnly() && !e->text().isEmpty() && Storable(e->text()) != e->text()) {
+    e->accept();
+    return;
   }
   const int room = isReadOnly() ? -1 : Room();
   if (room >= 0) {

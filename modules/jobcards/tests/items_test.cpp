@@ -255,6 +255,14 @@ TEST_F(JobcardsTest, CharactersTheDatabaseCannotHoldStopWhereTheyAreTyped) {
        },
        [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50"), "Defeito Declarado",
        QStringLiteral("€")},
+      {"an emoji typed into a memo (one key, two halves)",
+       [&] {
+         defect->setFocus();
+         defect->moveCursor(QTextCursor::End);
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, emoji);
+         QCoreApplication::sendEvent(defect, &key);
+       },
+       [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50"), "Defeito Declarado", emoji},
       {"dropped onto a memo", [&] { DropText(defect->viewport(), QStringLiteral(" €")); },
        [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50 "), "Defeito Declarado",
        QStringLiteral("€")},
