@@ -292,6 +292,14 @@ std::string CodigoDaResposta(const TNFSeWebserviceResponse& R) {
   return pk::trimBlanks(c).empty() ? R.CodigoVerificacao : c;
 }
 
+// Gives the reply the verification code `c`, in the base's field and in the operation's own.
+void DarCodigo(TNFSeWebserviceResponse& R, const std::string& c) {
+  R.CodigoVerificacao = c;
+  if (auto* e = dynamic_cast<TNFSeEmiteResponse*>(&R)) e->CodigoVerificacao = c;
+  if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = c;
+  if (auto* q = dynamic_cast<TNFSeConsultaNFSeporRpsResponse*>(&R)) q->CodigoVerificacao = c;
+}
+
 // The NFS-e a reply gave, put into the list's invoice of its RPS (which keeps the RPS as it was sent).
 void TomarNFSe(TNotaFiscal& para, TNotaFiscal& de) {
   TNFSe& a = para.NFSe();
@@ -361,10 +369,7 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
     // The response's number is that of the one RPS's NFS-e, wherever the reply listed it.
     if (!MesmoNumero(R.NumeroNota, unica->NFSe().Numero)) {
       R.NumeroNota = unica->NFSe().Numero;
-      R.CodigoVerificacao = unica->NFSe().CodigoVerificacao;
-      if (auto* e = dynamic_cast<TNFSeEmiteResponse*>(&R)) e->CodigoVerificacao = R.CodigoVerificacao;
-      if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = R.CodigoVerificacao;
-      if (auto* q = dynamic_cast<TNFSeConsultaNFSeporRpsResponse*>(&R)) q->CodigoVerificacao = R.CodigoVerificacao;
+      DarCodigo(R, unica->NFSe().CodigoVerificacao);
     }
     return;
   }

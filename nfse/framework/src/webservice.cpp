@@ -359,22 +359,29 @@ std::string ElementoDaPosicao(std::string_view s, size_t pos) {
 
 constexpr const char* kCorrecaoMensagem = "Corrija-o e envie de novo.";
 
-}  // namespace
-
-void ExigirValorValido(const std::string& campo, std::string_view s) {
+// Reads `s` as a platform reads it and refuses a byte that is no UTF-8, a character it may not hold
+// (`mensagem`: as a message's value, else as a setting's) and, with `referencias`, a character
+// reference that names one; `nome(i)` names the value that holds position i.
+template <class Nome>
+void ExigirTexto(std::string_view s, bool mensagem, bool referencias, const char* correcao, Nome nome) {
   for (size_t i = 0; i < s.size();) {
     const TCaractere c = CaractereEm(s, i);
-    if (c.Tamanho == 0) Recusar(campo, ProblemaDoByte(static_cast<unsigned char>(s[i])), kCorrecaoMensagem);
-    if (const std::string p = ProblemaDoCaractere(c.Codigo, true); !p.empty()) Recusar(campo, p, kCorrecaoMensagem);
-    if (c.Codigo == '&')
+    if (c.Tamanho == 0) Recusar(nome(i), ProblemaDoByte(static_cast<unsigned char>(s[i])), correcao);
+    if (const std::string p = ProblemaDoCaractere(c.Codigo, mensagem); !p.empty()) Recusar(nome(i), p, correcao);
+    if (referencias && c.Codigo == '&')
       if (const auto ref = ReferenciaEm(s, i)) {
-        if (const std::string p = ProblemaDoCaractere(ref->first, true); !p.empty())
-          Recusar(campo, p, kCorrecaoMensagem);
+        if (const std::string p = ProblemaDoCaractere(ref->first, mensagem); !p.empty()) Recusar(nome(i), p, correcao);
         i = ref->second;
         continue;
       }
     i += c.Tamanho;
   }
+}
+
+}  // namespace
+
+void ExigirValorValido(const std::string& campo, std::string_view s) {
+  ExigirTexto(s, true, true, kCorrecaoMensagem, [&](size_t) { return campo; });
 }
 
 namespace {
@@ -405,14 +412,7 @@ void ExigirValoresJson(const fiscal::json& v, const std::string& campo) {
 // A JSON message: every string value as the platform reads it, named by its member. Bytes that are
 // no UTF-8 or a raw control character (the library would not read the text) are found in the text.
 void ExigirJsonValido(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const TCaractere c = CaractereEm(s, i);
-    if (c.Tamanho == 0)
-      Recusar(MembroDaPosicao(s, i), ProblemaDoByte(static_cast<unsigned char>(s[i])), kCorrecaoMensagem);
-    if (const std::string p = ProblemaDoCaractere(c.Codigo, true); !p.empty())
-      Recusar(MembroDaPosicao(s, i), p, kCorrecaoMensagem);
-    i += c.Tamanho;
-  }
+  ExigirTexto(s, true, false, kCorrecaoMensagem, [&](size_t i) { return MembroDaPosicao(s, i); });
   const fiscal::json j = fiscal::json::parse(s.begin(), s.end(), nullptr, false);
   if (!j.is_discarded()) ExigirValoresJson(j, "");
 }
@@ -420,14 +420,7 @@ void ExigirJsonValido(std::string_view s) {
 }  // namespace
 
 void ExigirSemControle(const std::string& campo, const std::string& valor) {
-  for (size_t i = 0; i < valor.size();) {
-    const TCaractere c = CaractereEm(valor, i);
-    if (c.Tamanho == 0)
-      Recusar(campo, ProblemaDoByte(static_cast<unsigned char>(valor[i])), "Corrija-o na configuração da NFS-e.");
-    if (const std::string p = ProblemaDoCaractere(c.Codigo, false); !p.empty())
-      Recusar(campo, p, "Corrija-o na configuração da NFS-e.");
-    i += c.Tamanho;
-  }
+  ExigirTexto(valor, false, false, "Corrija-o na configuração da NFS-e.", [&](size_t) { return campo; });
 }
 
 void ExigirMensagemValida(const std::string& mensagem) {
@@ -436,22 +429,7 @@ void ExigirMensagemValida(const std::string& mensagem) {
   if (inicio == std::string_view::npos) return;
   if (s[inicio] == '{' || s[inicio] == '[') return ExigirJsonValido(s.substr(inicio));
   if (s[inicio] != '<') return;
-  constexpr const char* kCorrecao = kCorrecaoMensagem;
-  for (size_t i = 0; i < s.size();) {
-    const TCaractere c = CaractereEm(s, i);
-    if (c.Tamanho == 0)
-      Recusar(ElementoDaPosicao(s, i), ProblemaDoByte(static_cast<unsigned char>(s[i])), kCorrecao);
-    if (const std::string p = ProblemaDoCaractere(c.Codigo, true); !p.empty())
-      Recusar(ElementoDaPosicao(s, i), p, kCorrecao);
-    if (c.Codigo == '&')
-      if (const auto ref = ReferenciaEm(s, i)) {
-        if (const std::string p = ProblemaDoCaractere(ref->first, true); !p.empty())
-          Recusar(ElementoDaPosicao(s, i), p, kCorrecao);
-        i = ref->second;
-        continue;
-      }
-    i += c.Tamanho;
-  }
+  ExigirTexto(s, true, true, kCorrecaoMensagem, [&](size_t i) { return ElementoDaPosicao(s, i); });
 }
 
 // ---------------------------------------------------------------------------------------------

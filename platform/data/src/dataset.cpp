@@ -765,16 +765,6 @@ void DataSet::writeUpdates() {
     if (run(del, v) == 0) throw changed(r);
   }
 
-  // A text the connection cannot carry is named before anything is sent (the engine would refuse
-  // the whole save in its own words, naming neither the field nor the character).
-  for (const Row& r : rows_) {
-    if (r.state != RowState::Inserted && r.state != RowState::Modified) continue;
-    for (int i : written)
-      if (r.values.value(i).typeId() == QMetaType::QString)
-        if (const QString c = firstUnstorableCharacter(r.values.value(i).toString()); !c.isEmpty())
-          throw DataError(unstorableCharacterMessage(fields_[static_cast<std::size_t>(i)].caption(), c).toStdString());
-  }
-
   QStringList cols, ph;
   for (int i : written) {
     cols << fields_[static_cast<std::size_t>(i)].name;

@@ -121,17 +121,19 @@ Catalog readCatalog(QSqlDatabase db) {
          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND (RDB$VALIDATION_BLR IS NOT NULL OR RDB$DEFAULT_VALUE IS NOT NULL)");
   while (q.next()) c.domains[text(q, 0)] = text(q, 1) + "\n" + text(q, 2);
   // The domains of the routines' parameters and outputs (a packaged routine's under its package).
-  run(q, "SELECT TRIM(TRAILING FROM COALESCE(RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME)), RDB$PACKAGE_NAME IS NOT NULL, "
-         "TRIM(TRAILING FROM RDB$FIELD_SOURCE) FROM RDB$PROCEDURE_PARAMETERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
-  while (q.next())
-    c.parameterDomains.emplace(std::make_pair(q.value(1).toBool() ? Kind::Package : Kind::Procedure, text(q, 0)),
-                               text(q, 2));
-  run(q, "SELECT TRIM(TRAILING FROM COALESCE(RDB$PACKAGE_NAME, RDB$FUNCTION_NAME)), RDB$PACKAGE_NAME IS NOT NULL, "
-         "TRIM(TRAILING FROM RDB$FIELD_SOURCE) FROM RDB$FUNCTION_ARGUMENTS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-         "AND RDB$FIELD_SOURCE IS NOT NULL");
-  while (q.next())
-    c.parameterDomains.emplace(std::make_pair(q.value(1).toBool() ? Kind::Package : Kind::Function, text(q, 0)),
-                               text(q, 2));
+  const std::pair<const char*, Kind> routineParameters[] = {
+      {"SELECT TRIM(TRAILING FROM COALESCE(RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME)), RDB$PACKAGE_NAME IS NOT NULL, "
+       "TRIM(TRAILING FROM RDB$FIELD_SOURCE) FROM RDB$PROCEDURE_PARAMETERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+       Kind::Procedure},
+      {"SELECT TRIM(TRAILING FROM COALESCE(RDB$PACKAGE_NAME, RDB$FUNCTION_NAME)), RDB$PACKAGE_NAME IS NOT NULL, "
+       "TRIM(TRAILING FROM RDB$FIELD_SOURCE) FROM RDB$FUNCTION_ARGUMENTS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+       "AND RDB$FIELD_SOURCE IS NOT NULL",
+       Kind::Function}};
+  for (const auto& [sql, kind] : routineParameters) {
+    run(q, sql);
+    while (q.next())
+      c.parameterDomains.emplace(std::make_pair(q.value(1).toBool() ? Kind::Package : kind, text(q, 0)), text(q, 2));
+  }
   run(q, "SELECT TRIM(TRAILING FROM RDB$DEPENDENT_NAME), RDB$DEPENDENT_TYPE, TRIM(TRAILING FROM "
          "RDB$DEPENDED_ON_NAME), RDB$DEPENDED_ON_TYPE, TRIM(TRAILING FROM RDB$FIELD_NAME), "
          "TRIM(TRAILING FROM RDB$PACKAGE_NAME) FROM RDB$DEPENDENCIES "

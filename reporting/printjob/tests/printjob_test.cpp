@@ -126,6 +126,25 @@ class PrintjobRun : public ::testing::Test {
   QString pdf;
 };
 
+// Starts the installed program on the Qt platform `platform` (`extra` added to its environment).
+void startProgram(QProcess& p, const QString& program, const QStringList& args, const QString& platform,
+                  const QProcessEnvironment& extra = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(extra);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+}
+
+// Whether a program told to end has ended within a minute (long enough for a loaded machine); one
+// that has not is killed, so nothing is left running.
+bool endsAfterTheSignal(QProcess& p) {
+  if (p.waitForFinished(60000)) return true;
+  p.kill();
+  p.waitForFinished(10000);
+  return false;
+}
+
 }  // namespace
 
 TEST_F(PrintjobRun, GroupedPdfWithFiltersTotalsAndPageNumbers) {
@@ -563,20 +582,16 @@ TEST_F(PrintjobRun, TerminationSignalEndsTheDesigner) {
                             "[Vendas.\"CD_VND\"]</Memo></MasterData></Page></Report>";
   folder.write("Reports/vendas.fr3", modelo);
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero.trimmed()));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  p.setProcessEnvironment(env);
-  p.start(program, {QStringLiteral("-design"), def()});
+  QProcessEnvironment display;
+  display.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero.trimmed()));
+  startProgram(p, program, {QStringLiteral("-design"), def()}, QStringLiteral("xcb"), display);
   ASSERT_TRUE(p.waitForStarted(10000));
   auto carregado = [&] { return pk::qttest::processHasLoaded(p.processId(), "libfbintl"); };
   prazo = QDeadlineTimer(60000);
   while (!carregado() && !prazo.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
   ASSERT_TRUE(carregado()) << p.readAllStandardError().toStdString();
   ::kill(pid_t(p.processId()), SIGTERM);
-  const bool terminou = p.waitForFinished(60000);
-  if (!terminou) p.kill();
-  ASSERT_TRUE(terminou) << "still running after SIGTERM";
+  ASSERT_TRUE(endsAfterTheSignal(p)) << "still running after SIGTERM";
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   EXPECT_EQ(folder.read("Reports/vendas.fr3"), modelo);
@@ -608,22 +623,13 @@ TEST_F(PrintjobRun, EndSignalCancelsTheRunningQueryAndEndsTheRun) {
   for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sinal);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(program, {"-csv", def(), "1", "1", saida});
+    startProgram(p, program, {"-csv", def(), "1", "1", saida}, QStringLiteral("offscreen"));
     ASSERT_TRUE(p.waitForStarted(10000));
     QDeadlineTimer prazo(120000);
     while (!running() && !prazo.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
     ASSERT_TRUE(running()) << p.readAllStandardError().toStdString();
     ::kill(pid_t(p.processId()), sinal);
-    // Long enough for a loaded machine, far shorter than the query.
-    const bool terminou = p.waitForFinished(60000);
-    if (!terminou) {
-      p.kill();
-      p.waitForFinished(10000);
-    }
-    ASSERT_TRUE(terminou) << "still running after the signal";
+    ASSERT_TRUE(endsAfterTheSignal(p)) << "still running after the signal";
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
@@ -652,21 +658,14 @@ TEST_F(PrintjobRun, EndSignalEndsTheRunWhenTheServerIsGone) {
   folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS /*" + QString(9 << 20, u'x') + "*/");
   const QString saida = folder.path() + "/saida.csv";
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  p.setProcessEnvironment(env);
-  p.start(program, {"-csv", def(), "1", "1", saida});
+  startProgram(p, program, {"-csv", def(), "1", "1", saida}, QStringLiteral("offscreen"));
   ASSERT_TRUE(p.waitForStarted(10000));
   const bool cut = link.waitCut(120000);
   if (!cut) p.kill();
   ASSERT_TRUE(cut) << p.readAllStandardError().toStdString();
   ::kill(pid_t(p.processId()), SIGTERM);
-  // The grace period is 10 s: long enough for a loaded machine beyond it.
-  const bool terminou = p.waitForFinished(60000);
-  if (!terminou) {
-    p.kill();
-    p.waitForFinished(10000);
-  }
+  // The grace period is 10 s: a minute is long enough for a loaded machine beyond it.
+  const bool terminou = endsAfterTheSignal(p);
   link.restore();
   ASSERT_TRUE(terminou) << "still running after the signal";
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

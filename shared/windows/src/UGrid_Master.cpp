@@ -1,6 +1,7 @@
 #include "shared/UGrid_Master.h"
 
 #include "vx/PkDataSet.h"
+#include "vx/Search.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -340,12 +341,8 @@ void TFrmGrid_Master::SetOrderFieldIndex(int value) {
 }
 
 namespace {
-QString Folded(const QString& text) {
-  QString out;
-  for (const QChar c : text.normalized(QString::NormalizationForm_D))
-    if (c.category() != QChar::Mark_NonSpacing) out += c;
-  return out.trimmed().toUpper();
-}
+// The form the list searches compare text in: accents and case aside.
+QString Folded(const QString& text) { return vx::search::PrepareText(text.trimmed()); }
 }  // namespace
 
 int TFrmGrid_Master::ComboChoice() const {
