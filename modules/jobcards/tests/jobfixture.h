@@ -72,6 +72,16 @@ class JobcardsTest : public ModuleTest {
   static void set(jobcards::TFrmCad_OrdensServico* c, const char* field, const QVariant& v) {
     c->DM()->FDQOrdem->SetValueOf(QString::fromLatin1(field), v);
   }
+  // "Novo" on the list, with the client, the defect and the equipment a new order asks for first.
+  static jobcards::TFrmCad_OrdensServico* newOrder(jobcards::TFrmViz_OrdensServico* w) {
+    w->BtnNovoClick();
+    jobcards::TFrmCad_OrdensServico* c = cad(w);
+    if (!c) return nullptr;
+    c->DM()->FDQVenda->SetValueOf(QStringLiteral("CD_CLI"), 1);
+    set(c, "TX_DEF_DCL", QStringLiteral("NAO LIGA"));
+    set(c, "DS_EQP", QStringLiteral("NOTEBOOK"));
+    return c;
+  }
   QString order(int sale, const char* column) {
     return value(QStringLiteral("SELECT %1 FROM ORDENS_SERVICO WHERE CD_EMP = 1 AND CD_VND = ?").arg(column), {sale})
         .toString()

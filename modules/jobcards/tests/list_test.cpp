@@ -381,12 +381,8 @@ TEST_F(JobcardsTest, SearchByColumnShowsWhatTheSearchSays) {
   }
   // A new order saved while the search says concluded is not listed under it: the list shows it
   // under a search that names it, its code.
-  w->BtnNovoClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = newOrder(w);
   ASSERT_NE(c, nullptr);
-  c->DM()->FDQVenda->SetValueOf(QStringLiteral("CD_CLI"), 1);
-  set(c, "TX_DEF_DCL", QStringLiteral("NAO LIGA"));
-  set(c, "DS_EQP", QStringLiteral("NOTEBOOK"));
   set(c, "NM_MRC", QStringLiteral("DELL"));
   set(c, "NM_MOD", QStringLiteral("INSPIRON"));
   EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));

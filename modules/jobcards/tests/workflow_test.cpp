@@ -442,12 +442,8 @@ TEST_F(JobcardsTest, MovedPaymentsAreProtected) {
 TEST_F(JobcardsTest, ANewOrderKeepsWhatWasTypedWhenTheSaveIsNotConfirmed) {
   TFrmViz_OrdensServico* w = openList();
   ASSERT_NE(w, nullptr);
-  w->BtnNovoClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = newOrder(w);
   ASSERT_NE(c, nullptr);
-  c->DM()->FDQVenda->SetValueOf(QStringLiteral("CD_CLI"), 1);
-  set(c, "TX_DEF_DCL", QStringLiteral("NAO LIGA"));
-  set(c, "DS_EQP", QStringLiteral("NOTEBOOK"));
   const QDateTime nine(QDate::currentDate(), QTime(9, 0));
   const QDateTime eight(QDate::currentDate(), QTime(8, 0));
   set(c, "DH_REC", nine);
