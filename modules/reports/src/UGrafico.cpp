@@ -5,6 +5,9 @@
 #include "pk/ReportFiles.h"
 #include "vx/resources.h"
 
+#include <algorithm>
+
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -127,6 +130,21 @@ TFrmGraficoPreview::TFrmGraficoPreview(QWidget* owner, vx::TModuleInstance* modu
   ChartView = new QChartView(Chart1, this);
   ChartView->setRenderHint(QPainter::Antialiasing);
   ChartView->setRubberBand(QChartView::NoRubberBand);
+  // A pie's labels stand beside it, and the chart cuts a label the plot has no room for: the pie
+  // gives up size until its widest label reads whole on either side.
+  connect(Chart1, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+    for (QAbstractSeries* s : Chart1->series()) {
+      auto* pie = qobject_cast<QPieSeries*>(s);
+      if (!pie || plot.isEmpty()) continue;
+      qreal widest = 0;
+      for (QPieSlice* slice : pie->slices())
+        widest = std::max<qreal>(widest, QFontMetricsF(slice->labelFont()).horizontalAdvance(slice->label()));
+      const qreal arm = pie->slices().isEmpty() ? 0.15 : pie->slices().first()->labelArmLengthFactor();
+      const qreal radius = (plot.width() / 2 - widest - 12) / (1 + arm);
+      const qreal side = std::min(plot.width(), plot.height());
+      pie->setPieSize(std::clamp(2 * radius / side, 0.1, 0.7));
+    }
+  });
 }
 
 TFrmGraficoPreview::~TFrmGraficoPreview() {

@@ -23,6 +23,7 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <QGraphicsTextItem>
 #include <QToolButton>
 
 using namespace reports;
@@ -597,6 +598,28 @@ TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
 
 // Every demo definition the installation brings runs on the demo data: reports' statements open, and
 // charts draw from theirs (without filters: the values file is empty).
+// Two halves put each slice's label straight beside the pie, where the plot is narrowest: both
+// read whole, at the window's first size and at its smallest, instead of "CONCL...".
+TEST_F(Dialogs, APiesLabelsReadWhole) {
+  auto* p = new TFrmGraficoPreview(nullptr, module, "ordens_situacao_grafico");
+  ASSERT_TRUE(p->FormCreate()) << boxes.lastText().toStdString();
+  ASSERT_EQ(p->Points(0).size(), 2);
+  for (const QSize size : {p->size(), p->minimumSize()}) {
+    p->resize(size);
+    p->show();
+    QStringList labels;
+    const bool whole = QTest::qWaitFor([&] {
+      labels.clear();
+      for (QGraphicsItem* item : p->ChartView->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible() && !text->toPlainText().isEmpty())
+          labels << text->toPlainText();
+      return labels.count("ABERTO 50.0%") == 2 && labels.count("CONCLUÍDO 50.0%") == 2;  // beside the pie and in the legend
+    });
+    EXPECT_TRUE(whole) << p->width() << "x" << p->height() << ": " << labels.join(" | ").toStdString();
+  }
+  p->close();
+}
+
 TEST_F(Dialogs, EveryShippedDefinitionRuns) {
   moreOrders();
   const QStringList definitions = QDir(PK_SOURCE_DIR "/modules/reports/demo").entryList({"*.zqd"});
