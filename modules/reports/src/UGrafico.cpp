@@ -2,6 +2,7 @@
 
 #include "pk/data/connection.h"
 #include "pk/data/dataset.h"
+#include "pk/format.h"
 #include "pk/ReportFiles.h"
 #include "vx/resources.h"
 
@@ -481,7 +482,8 @@ void TFrmGraficoPreview::Rebuild() {
         slice->setBrush(p.color);
         slice->setPen(QPen(Qt::black, 1));
         slice->setLabelVisible(true);
-        slice->setLabel(QStringLiteral("%1 %2%").arg(p.label).arg(total > 0 ? p.value * 100 / total : 0, 0, 'f', 1));
+        slice->setLabel(QStringLiteral("%1 %2%")
+                            .arg(p.label, pk::format::formatFloat(QStringLiteral("0.0"), total > 0 ? p.value * 100 / total : 0)));
       }
       s.Serie = pie;
       Chart1->addSeries(pie);

@@ -613,7 +613,7 @@ TEST_F(Dialogs, APiesLabelsReadWhole) {
       for (QGraphicsItem* item : p->ChartView->scene()->items())
         if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible() && !text->toPlainText().isEmpty())
           labels << text->toPlainText();
-      return labels.count("ABERTO 50.0%") == 2 && labels.count("CONCLUÍDO 50.0%") == 2;  // beside the pie and in the legend
+      return labels.count("ABERTO 50,0%") == 2 && labels.count("CONCLUÍDO 50,0%") == 2;  // beside the pie and in the legend
     });
     EXPECT_TRUE(whole) << p->width() << "x" << p->height() << ": " << labels.join(" | ").toStdString();
   }
