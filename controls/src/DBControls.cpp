@@ -66,9 +66,7 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
   }
 }
 
-namespace {
-// `text` without the characters field `field` of `ds` cannot hold; `first` gets the first left out.
-QString WithoutUnstorable(const TDataSetIntf* ds, int field, QString text, QString& first) {
+QString StorableText(const TDataSetIntf* ds, int field, QString text, QString& first) {
   if (!ds || field < 0) return text;
   for (QString c = ds->UnstorableCharacter(field, text); !c.isEmpty(); c = ds->UnstorableCharacter(field, text)) {
     if (first.isEmpty()) first = c;
@@ -77,8 +75,7 @@ QString WithoutUnstorable(const TDataSetIntf* ds, int field, QString text, QStri
   return text;
 }
 
-// Tells that `character` was left out of what went into the field captioned `caption`: once the
-// typing, paste or drop is over, so the box never interrupts it.
+// (Told once the typing, paste or drop is over, so the box never interrupts it.)
 void TellLeftOut(QWidget* control, const QString& caption, const QString& character) {
   QTimer::singleShot(0, control, [control, caption, character] {
     QMessageBox::warning(control->window(), QStringLiteral("Aviso"),
@@ -90,6 +87,7 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
   });
 }
 
+namespace {
 QString CaptionOf(const TFieldLink& link) {
   const std::optional<TFieldInfo> f = link.Field();
   return f ? f->Label() : link.DataField();
@@ -102,7 +100,7 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
     // A character the field cannot hold stops where it is typed, pasted or dropped.
     QString first;
-    const QString storable = WithoutUnstorable(FDataSet, FieldIndex(), t, first);
+    const QString storable = StorableText(FDataSet, FieldIndex(), t, first);
     if (!first.isEmpty()) {
       const int pos = std::max(0, cursorPosition() - int(t.size() - storable.size()));
       setText(storable);
@@ -196,7 +194,7 @@ void TDBEdit::dropEvent(QDropEvent* e) {
     return;
   }
   QString first;
-  QString text = WithoutUnstorable(FDataSet, FieldIndex(), data->text(), first);
+  QString text = StorableText(FDataSet, FieldIndex(), data->text(), first);
   const int room = std::max(0, maxLength() - int(this->text().size()));
   if (text.size() > room) text = text.left(text.size() > 0 && room > 0 && text.at(room - 1).isHighSurrogate() ? room - 1 : room);
   if (!first.isEmpty()) TellLeftOut(this, CaptionOf(*this), first);
@@ -292,7 +290,7 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
     if (FLoading) return;
     // Typed text is written at once: a character the field cannot hold stops where it is typed.
     QString first;
-    const QString storable = WithoutUnstorable(FDataSet, FieldIndex(), currentText(), first);
+    const QString storable = StorableText(FDataSet, FieldIndex(), currentText(), first);
     if (!first.isEmpty() && isEditable()) {
       FLoading = true;
       setEditText(storable);
@@ -382,7 +380,7 @@ QString FitText(const QString& text, int room) {
 
 QString TDBMemo::Storable(const QString& text) {
   QString first;
-  QString storable = WithoutUnstorable(FDataSet, FieldIndex(), text, first);
+  QString storable = StorableText(FDataSet, FieldIndex(), text, first);
   if (!first.isEmpty()) TellLeftOut(this, CaptionOf(*this), first);
   return storable;
 }

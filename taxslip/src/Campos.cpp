@@ -1,9 +1,12 @@
 #include "Campos.h"
 
 #include <QMessageBox>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "Codigos.h"
 #include "pk/data/dataset.h"
+#include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 
 namespace taxslip {
@@ -16,6 +19,24 @@ bool TCampo::Ativo() const { return FDs && FDs->HasCurrent() && FDs->FindField(F
 QString TCampo::Texto() const {
   if (!Ativo()) return {};
   return FDs->DataSet().displayText(FCampo);
+}
+
+void TCampo::SetRotulo(const QString& rotulo) {
+  FRotulo = rotulo.trimmed();
+  if (FRotulo.endsWith(QLatin1Char(':'))) FRotulo.chop(1);
+}
+
+QString TCampo::Rotulo() const {
+  if (!FRotulo.isEmpty()) return FRotulo;
+  const int i = FDs ? FDs->FindField(FCampo) : -1;
+  return i >= 0 ? FDs->Field(i).Label() : FCampo;
+}
+
+QString TCampo::Guardavel(const QString& texto) {
+  QString primeiro;
+  const QString guardavel = vx::StorableText(FDs, FDs ? FDs->FindField(FCampo) : -1, texto, primeiro);
+  if (!primeiro.isEmpty()) vx::TellLeftOut(Widget(), Rotulo(), primeiro);
+  return guardavel;
 }
 
 void TCampo::Ligar(QObject* receptor) {
@@ -47,9 +68,16 @@ void TCampo::Gravar(const QString& texto) {
 
 TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent) : QLineEdit(parent), TCampo(ds, campo) {
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (FMaiusculas && t != t.toUpper()) {
+    // A character the column cannot hold stops where it is typed, pasted or dropped.
+    const QString guardavel = Guardavel(t);
+    if (guardavel != t) {
+      const int pos = std::max(0, cursorPosition() - int(t.size() - guardavel.size()));
+      setText(guardavel);
+      setCursorPosition(std::min(pos, int(guardavel.size())));
+    }
+    if (FMaiusculas && text() != text().toUpper()) {
       const int pos = cursorPosition();
-      setText(t.toUpper());
+      setText(text().toUpper());
       setCursorPosition(pos);
     }
     FSujo = true;
@@ -108,7 +136,20 @@ void TComboCampo::Atualizar() {
 TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent)
     : QPlainTextEdit(parent), TCampo(ds, campo) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (!FCarregando) FSujo = true;
+    if (FCarregando) return;
+    FSujo = true;
+    // A character the column cannot hold stops where it is typed, pasted or dropped: taken out of
+    // the document where it went in, so the cursor and the undo history stay.
+    if (Guardavel(toPlainText()) == toPlainText()) return;
+    FCarregando = true;
+    const int i = FDs ? FDs->FindField(FCampo) : -1;
+    for (QString c = FDs->UnstorableCharacter(i, toPlainText()); !c.isEmpty();
+         c = FDs->UnstorableCharacter(i, toPlainText())) {
+      QTextCursor achado = document()->find(c, 0, QTextDocument::FindCaseSensitively);
+      if (achado.isNull()) break;
+      achado.removeSelectedText();
+    }
+    FCarregando = false;
   });
   Ligar(this);
   Atualizar();

@@ -27,6 +27,10 @@ class TCampo {
   // Read-only edits keep showing their text; lists and check-like controls are disabled instead.
   virtual void SetSomenteLeitura(bool v) = 0;
   virtual bool SomenteLeitura() const = 0;
+  // How messages name the field: the caption beside the control (without its ':'); the column's
+  // label until one is given.
+  void SetRotulo(const QString& rotulo);
+  QString Rotulo() const;
 
  protected:
   // Stores typed text (puts the data set in edit state first); a refused text is shown and undone.
@@ -34,9 +38,12 @@ class TCampo {
   QString Texto() const;
   bool Ativo() const;
   void Ligar(QObject* receptor);
+  // `texto` without the characters the column cannot hold; the user is told of the first left out.
+  QString Guardavel(const QString& texto);
 
   QPointer<vx::TPkDataSet> FDs;
   QString FCampo;
+  QString FRotulo;
   bool FCarregando = false;
 };
 

@@ -41,6 +41,7 @@ TFrmItens::TFrmItens(TDM1& dm, const QString& pastaPrograma, const QString& oper
   int linha = 0, coluna = 0;
   auto adicionar = [&](QWidget* pag, QGridLayout* g, const QString& rotulo, TCampo* c, QWidget* extra = nullptr) {
     FCampos.insert(c->Campo(), c);
+    c->SetRotulo(rotulo);
     g->addWidget(new QLabel(rotulo, pag), linha, coluna * 2);
     if (extra) {
       auto* h = new QHBoxLayout();

@@ -232,6 +232,7 @@ QWidget* TFrmPrincipal::Registrar(TCampo* c) {
 void TFrmPrincipal::ColocarEdit(TPagina& p, const QString& rotulo, const char* coluna, bool leitura, QWidget* extra) {
   auto* e = new TEditCampo(FDM->Nota(), QLatin1String(coluna), p.w);
   e->SetSomenteLeitura(leitura);
+  e->SetRotulo(rotulo);
   Registrar(e);
   if (!extra) return Colocar(p, rotulo, e);
   auto* caixa = new QWidget(p.w);
@@ -252,6 +253,7 @@ void TFrmPrincipal::ColocarCombo(TPagina& p, const QString& rotulo, const char* 
 void TFrmPrincipal::ColocarMemo(TPagina& p, const QString& rotulo, const char* coluna, bool leitura) {
   auto* m = new TMemoCampo(FDM->Nota(), QLatin1String(coluna), p.w);
   m->SetSomenteLeitura(leitura);
+  m->SetRotulo(rotulo);
   m->setMaximumHeight(70);
   Colocar(p, rotulo, Registrar(m), true);
 }
@@ -323,6 +325,7 @@ void TFrmPrincipal::MontarDados() {
   gg->setColumnStretch(3, 1);
   auto* cliente = new TEditCampo(nota, QStringLiteral("CD_TOM"), grupo);
   cliente->SetMaiusculas(true);
+  cliente->SetRotulo(QStringLiteral("Cliente"));
   Registrar(cliente);
   auto* caixa = new QWidget(grupo);
   auto* h = new QHBoxLayout(caixa);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "Campos.h"
@@ -121,6 +124,55 @@ TEST_F(JanelaTest, FieldsShowWordsAndTheServiceTextWritesMoneyTheBrazilianWay) {
   ASSERT_NE(servico, nullptr);
   EXPECT_TRUE(servico->toPlainText().contains(QStringLiteral("Valor Unitário: 90,00."))) << servico->toPlainText().toStdString();
   pk::qttest::saveShot(w.get(), "taxslip-principal-palavras.png");
+}
+
+// A character the database cannot hold stops where it is typed into the note's fields, named by the
+// caption the user sees; the rest of what was typed is kept and saved, left with the mouse.
+TEST_F(JanelaTest, TypedNoteKeepsAllButWhatTheDatabaseCannotHold) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  auto* paginas = w->findChild<QTabWidget*>();
+  auto* servico = dynamic_cast<QPlainTextEdit*>(w->Campo(QStringLiteral("DS_SRV"))->Widget());
+  auto* rps = dynamic_cast<QLineEdit*>(w->Campo(QStringLiteral("NR_RPS"))->Widget());
+  ASSERT_TRUE(paginas && servico && rps);
+  ASSERT_TRUE(servico->isEnabled() && !servico->isReadOnly());
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Ok);
+  const QString dito = QStringLiteral("O campo \"%1\" não aceita o caractere \"€\": o banco de dados não guarda esse "
+                                      "caractere. Ele foi deixado de fora.");
+  auto clicar = [&](QWidget* campo) {  // the field's page shown and the field given the focus as a click gives it
+    for (int i = 0; i < paginas->count(); ++i)
+      if (paginas->widget(i)->isAncestorOf(campo)) paginas->setCurrentIndex(i);
+    campo->setFocus(Qt::MouseFocusReason);
+    return QTest::qWaitFor([&] { return campo->hasFocus(); }, 10000);
+  };
+  auto aviso = [&](int n) {
+    return QTest::qWaitFor([&] { return caixas.count() >= n; }, 10000) ? caixas.lastText() : QString();
+  };
+
+  // Typed into the description memo.
+  ASSERT_TRUE(clicar(servico));
+  servico->moveCursor(QTextCursor::End);
+  const QString antes = servico->toPlainText();
+  for (const QChar c : QStringLiteral(" Peça à vista €ok")) {  // one key each, as a keyboard types
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(servico, &tecla);
+  }
+  EXPECT_EQ(aviso(1), dito.arg(QStringLiteral("Discriminação")));
+  EXPECT_EQ(servico->toPlainText(), antes + QStringLiteral(" Peça à vista ok"));
+  // Pasted into an edit of another page, the memo left with the mouse.
+  ASSERT_TRUE(clicar(rps));
+  rps->selectAll();
+  QApplication::clipboard()->setText(QStringLiteral("7€7"));
+  QTest::keyClick(rps, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(aviso(2), dito.arg(QStringLiteral("Número RPS")));
+  EXPECT_EQ(rps->text().toInt(), 77);
+  // Saved: what was typed, without the character.
+  caixas.clear();
+  w->BtnGravarClick();
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  EXPECT_EQ(nota("DS_SRV", cod).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), antes + QStringLiteral(" Peça à vista ok"));
+  EXPECT_EQ(nota("NR_RPS", cod).toInt(), 77);
 }
 
 // The client's CPF/CNPJ, telephone and CEP are shown with their masks.

@@ -45,6 +45,13 @@ class TFieldLink {
 // that does not fit raises DataSetError.
 QVariant TextToFieldValue(const TFieldInfo& field, const QString& text);
 
+// Characters the database cannot hold stop where they are typed, pasted or dropped, in every
+// control that writes a field. StorableText: `text` without the characters field `field` of `ds`
+// cannot hold; `first` gets the first one left out. TellLeftOut: tells that `character` was left
+// out of the field captioned `caption`, once the typing, paste or drop is over.
+QString StorableText(const TDataSetIntf* ds, int field, QString text, QString& first);
+void TellLeftOut(QWidget* control, const QString& caption, const QString& character);
+
 class TDBEdit : public QLineEdit, public TFieldLink {
   Q_OBJECT
  public:
