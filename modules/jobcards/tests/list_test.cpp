@@ -393,3 +393,30 @@ TEST_F(JobcardsTest, SearchByColumnShowsWhatTheSearchSays) {
   EXPECT_EQ(w->EdtPesquisa2->text(), QString::number(sale));
   EXPECT_EQ(order(sale, "TP_SIT"), "A");
 }
+
+// Search text emptied after a search lists every order again, before and after the grid is
+// entered: the list never stays filtered by text no longer shown.
+TEST_F(JobcardsTest, EmptiedSearchListsEveryOrder) {
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_TRUE(pk::qttest::activate(w));
+  auto waitShown = [&](const char* text) {
+    const bool reached = QTest::qWaitFor([&] { return w->FLabelCount->text() == QLatin1String(text); }, 10000);
+    EXPECT_TRUE(reached) << "shown: " << w->FLabelCount->text().toStdString() << ", waited for " << text;
+  };
+  waitShown("2 Registros");
+  QTest::keyClick(w, Qt::Key_F3);
+  ASSERT_TRUE(w->EdtPesquisa->hasFocus());
+  QTest::keyClicks(w->EdtPesquisa, "zzz");
+  waitShown("Nenhum registro");
+  w->EdtPesquisa->selectAll();
+  QTest::keyClick(w->EdtPesquisa, Qt::Key_Backspace);
+  waitShown("2 Registros");
+  // Typed again, emptied and left for the grid at once.
+  QTest::keyClicks(w->EdtPesquisa, "zzz");
+  waitShown("Nenhum registro");
+  w->EdtPesquisa->selectAll();
+  QTest::keyClick(w->EdtPesquisa, Qt::Key_Backspace);
+  w->DBGrd->setFocus(Qt::MouseFocusReason);
+  waitShown("2 Registros");
+  EXPECT_EQ(w->EdtPesquisa->text(), QStringLiteral("Pesquisa (F3)"));
+}

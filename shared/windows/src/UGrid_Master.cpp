@@ -540,7 +540,9 @@ void TFrmGrid_Master::EdtPesquisaChange() {
   if (FEditing || SearchIsPlaceholder()) return;
   if (FVisType == vtList) {
     Locate(EdtPesquisa->text());
-  } else if (!EdtPesquisa->text().isEmpty() || !PnPesquisa2->isHidden()) {
+  } else if (!EdtPesquisa->text().isEmpty() || !PnPesquisa2->isHidden() || !FSearchTerm.isEmpty()) {
+    // Text emptied after a search runs the search again, which then restricts nothing: the list
+    // never stays filtered by text no longer there.
     FSearchTerm = EdtPesquisa->text();
     LookingForRecords = true;
     if (FTmPesquisa) {
