@@ -347,10 +347,14 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
 
   // The emission of the new note with the emission's reply `documento` (and the batch query's
   // `lote`, where the platform answers with a protocol); the state it ends in.
-  std::string Emitir(const std::string& documento, const std::string& lote, const std::string& porRps) {
+  // (A platform whose batch query names its NFS-e by access key only answers the query by key with
+  // `porChave`.)
+  std::string Emitir(const std::string& documento, const std::string& lote, const std::string& porRps,
+                     const std::string& porChave = {}) {
     auto w = Nota(TEstado::Nova);
     Responder({{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
-               {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps}});
+               {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
+               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave}});
     rodar(*w, [&] { w->BtnEmitirClick(); });
     // A platform that takes the RPS and numbers it later: the next "Emitir" asks it for the number.
     if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) {
@@ -387,6 +391,16 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   TRespostaDe Consulta() const { return DaOperacao(Linha().Consulta, Linha().RespostaConsulta); }
   // Whether the platform can be asked for the number of an RPS it took (by the RPS, or its batch).
   bool PodeSerPerguntada() const { return !Consulta().Vazia() || !Outra(TOperacaoLinha::Lote).Vazia(); }
+  // Whether the batch query of a platform that answers with a protocol names its NFS-e by access key
+  // only (it reads no number), the number then coming from the query by key.
+  bool PelaChave() const {
+    const auto lote = Linha().Operacoes.find(TOperacaoLinha::Lote);
+    if (!Linha().Resposta.Assincrona || lote == Linha().Operacoes.end() || Outra(TOperacaoLinha::Chave).Vazia())
+      return false;
+    for (const auto& [campo, valor] : lote->second.Leitura)
+      if (campo == "NumeroNota" || campo == "Nota") return false;
+    return true;
+  }
 
   int cod = 0;
 };
@@ -409,14 +423,9 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 // (shown as skipped, with the reason, until it is).
 const std::map<std::string, const char*> kAindaNaoSeguidas = {
     {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
-    {"Equiplano_100", "the lost reply's query by RPS is refused by the platform's schema for the note's RPS"},
     {"GovBr_100", "the program does not select the platform's provider for the municipality"},
-    {"ISSDSF_100", "the lost reply's query by RPS is refused before it is sent"},
-    {"Infisc_100", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
-    {"Infisc_101", "the batch query gives the NFS-e's access key only; the query by key is not asked yet"},
     {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"},
-    {"SoftPlan_100", "the print's query by number takes two requests (the note, then its document)"},
-    {"eISS_100", "the emission in the program's mode stops with \"Serviço não implementado para este provedor.\""}};
+    {"SoftPlan_100", "the print's query by number takes two requests (the note, then its document)"}};
 
 TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const TLinhaEsperada& l = Linha();
@@ -432,11 +441,13 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const std::string fimDaEmissao = aguarda ? "A 0" : emitida;
 
   // The emission with the row's replies, as sent and as real services also write them.
-  EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps), fimDaEmissao) << Porque();
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps, porChave), fimDaEmissao) << Porque();
   if (aguarda) {
     EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromUtf8(kRecebidoSemNumero))) << Porque();
   }
-  EXPECT_EQ(Emitir(ComoServicosEscrevem(l.Resposta.Sucesso), ComoServicosEscrevem(lote), ComoServicosEscrevem(porRps)),
+  EXPECT_EQ(Emitir(ComoServicosEscrevem(l.Resposta.Sucesso), ComoServicosEscrevem(lote), ComoServicosEscrevem(porRps),
+                   ComoServicosEscrevem(porChave)),
             fimDaEmissao)
       << Porque();
   // Spoiled where the number comes from (the batch query of a platform that answers with a
@@ -445,14 +456,16 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
   std::map<std::string, std::string> emissaoEstragada;
   for (const auto& [nome, doc] : Estragadas(l.Resposta.Sucesso, true)) emissaoEstragada[nome] = doc;
-  for (const auto& [nome, doc] : Estragadas(assincrona && !lote.empty() ? lote
-                                            : l.Resposta.SoSituacao  ? porRps
-                                                                     : l.Resposta.Sucesso,
+  for (const auto& [nome, doc] : Estragadas(!porChave.empty()               ? porChave
+                                            : assincrona && !lote.empty() ? lote
+                                            : l.Resposta.SoSituacao       ? porRps
+                                                                          : l.Resposta.Sucesso,
                                             true)) {
     SCOPED_TRACE("emission, " + nome);
     if (assincrona && !lote.empty() && emissaoNumera && !emissaoEstragada.count(nome)) continue;
     const std::string fim =
-        assincrona && !lote.empty() ? Emitir(emissaoNumera ? emissaoEstragada[nome] : l.Resposta.Sucesso, doc, doc)
+        !porChave.empty()             ? Emitir(l.Resposta.Sucesso, lote, porRps, doc)
+        : assincrona && !lote.empty() ? Emitir(emissaoNumera ? emissaoEstragada[nome] : l.Resposta.Sucesso, doc, doc)
         : l.Resposta.SoSituacao     ? Emitir(l.Resposta.Sucesso, lote, doc)
                                     : Emitir(doc, doc, doc);
     EXPECT_NE(fim.substr(0, 1), "E") << Porque();

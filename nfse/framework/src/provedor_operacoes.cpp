@@ -630,7 +630,7 @@ void TFiscalNFSeProvider::ConfirmarEmissao(TNFSeEmiteResponse& R) {
 
 PK_NFSE_TEMPLATE(ConsultaSituacao, ConsultaSituacaoResponse, stNFSeConsultaSituacao, ConsultaSituacao,
                  tmConsultarSituacao, R.Protocolo, "", ConsultarSituacao)
-PK_NFSE_TEMPLATE(ConsultaLoteRps, ConsultaLoteRpsResponse, stNFSeConsulta, ConsultaLoteRps, tmConsultarLote,
+PK_NFSE_TEMPLATE(ConsultaDoLote, ConsultaLoteRpsResponse, stNFSeConsulta, ConsultaLoteRps, tmConsultarLote,
                  R.Protocolo, "", ConsultarLote)
 PK_NFSE_TEMPLATE(ConsultaNFSeporRps, ConsultaNFSeporRpsResponse, stNFSeConsulta, ConsultaNFSeporRps,
                  tmConsultarNFSePorRps, R.NumeroRps + R.SerieRps, "", ConsultarNFSePorRps)
@@ -654,6 +654,43 @@ PK_NFSE_TEMPLATE(ConsultarParam, ConsultarParamResponse, stNFSeConsultarParam, C
 PK_NFSE_TEMPLATE(ConsultarSeqRps, ConsultarSeqRpsResponse, stNFSeConsultarSeqRps, ConsultaSeqRps, tmConsultarSeqRps,
                  "", "", ConsultarSeqRps)
 #undef PK_NFSE_TEMPLATE
+
+void TFiscalNFSeProvider::ConsultaLoteRps() {
+  ConsultaDoLote();
+  NFSeDasChaves();
+}
+
+// A batch query that names its NFS-e by their access keys alone, with no number: where the platform
+// can be asked by key, each key's NFS-e is asked for, and the confirmation rule gives it to the invoice
+// of its RPS (one naming no RPS to the one RPS of the batch), as if the batch query had listed it. What
+// the query by key could not bring is said beside the batch's reply, which keeps the note waiting.
+void TFiscalNFSeProvider::NFSeDasChaves() {
+  auto& L = ConsultaLoteRpsResponse();
+  if (!L.Sucesso || L.Erros.Count() > 0 || NumeroNFSeUtil(L.NumeroNota)) return;
+  if (!FConfigGeral.ServicosDisponibilizados.ConsultarNfseChave) return;
+  auto& notas = FAOwner->NotasFiscais();
+  for (int i = 0; i < notas.Count(); ++i)
+    if (notas[i].Confirmada) return;
+  std::vector<std::string> chaves;
+  auto juntar = [&](const std::string& c) {
+    const std::string chave = pk::trimBlanks(c);
+    if (!chave.empty() && std::find(chaves.begin(), chaves.end(), chave) == chaves.end()) chaves.push_back(chave);
+  };
+  for (const auto& r : L.Resumos) juntar(r.ChaveDFe);
+  if (chaves.empty()) juntar(L.idNota);
+  if (chaves.empty()) return;
+  const TAntesDoRetorno antes = AntesDoRetorno(L, tmConsultarLote);
+  const auto& C = ConsultaNFSeResponse();
+  for (const auto& chave : chaves) {
+    FAOwner->ConsultarNFSePorChave(chave);
+    for (const auto& e : C.Erros) AdicionarEvento(L, false, e.Codigo, e.Descricao);
+  }
+  bool trouxe = false;
+  for (int i = antes.notas; i < notas.Count(); ++i) trouxe = trouxe || notas[i].Confirmada;
+  if (!trouxe) return;
+  ConfirmarNotas(L, tmConsultarLote, antes);
+  if (L.Erros.Count() > 0) L.Sucesso = false;
+}
 
 void TFiscalNFSeProvider::ConsultaNFSe() {
   auto& R = ConsultaNFSeResponse();

@@ -319,7 +319,6 @@ TPerfilProprio PerfilCTA200() {
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_CTA200>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_CTA200>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
-    provedor.ConfigGeral().ConsultaLote = false;
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
 

@@ -227,7 +227,6 @@ TPerfilProprio PerfilCTAConsult() {
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_CTAConsult>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_CTAConsult>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
-    provedor.ConfigGeral().ConsultaLote = false;
     auto& m = provedor.ConfigMsgDados();
     m.XmlRps.InfElemento = m.XmlRps.DocElemento = "nfse";
   };

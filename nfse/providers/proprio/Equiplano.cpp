@@ -528,16 +528,27 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
 
   // The NFS-e kept for an invoice: the reply's NFS-e data (up to the RPS data it repeats) followed
   // by the RPS the invoice was sent with (and the NFS-e's cancellation, when a list gave it beside).
-  void GuardarNfse(TNotaFiscal& nota, const std::string& resposta, const std::string& cancelamento = {}) {
+  // The NFS-e of the listed invoice's RPS, as one document with that RPS; read into an invoice of its
+  // own, which the confirmation rule gives to the RPS's invoice (the RPS as it was sent stays: a
+  // reply never rewrites what a resend would send).
+  void GuardarNfse(const TNotaFiscal& nota, const std::string& resposta, const std::string& cancelamento = {}) {
     std::string dados = Conteudo(resposta, "nfse");
     for (const char* corte : {"<nrEmissorRps", "<nrRps"}) {
       const size_t p = pk::lowerAscii(dados).find(pk::lowerAscii(corte));
       if (p != std::string::npos) dados.erase(p);
     }
     const std::string rps = Conteudo(nota.XmlRps.empty() ? nota.XmlNfse() : nota.XmlRps, "rps");
-    nota.SetXmlNfse(std::string("<compNfse xmlns=\"") + kNameSpaceEquiplano + "\"><nfse>" + dados + rps +
-                    cancelamento + "</nfse></compNfse>");
-    GravarXmlNfse(nota);
+    if (TNotaFiscal* nova = AnexarXmlNfse(nullptr, std::string("<compNfse xmlns=\"") + kNameSpaceEquiplano +
+                                                       "\"><nfse>" + dados + rps + cancelamento + "</nfse></compNfse>"))
+      GravarXmlNfse(*nova);
+  }
+  // The listed invoice of the RPS a reply names (its number compared as a number), else null.
+  TNotaFiscal* NotaDoRps(const std::string& rps) {
+    auto& notas = FiscalNFSe().NotasFiscais();
+    if (pk::trimBlanks(rps).empty()) return nullptr;
+    for (int i = 0; i < notas.Count(); ++i)
+      if (MesmoNumero(notas[i].NFSe().IdentificacaoRps.Numero, rps)) return &notas[i];
+    return nullptr;
   }
 
   // The reception reply's root: the platform's schema names it enviarLoteRpsResposta, older replies
@@ -576,14 +587,12 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
-      auto& notas = FiscalNFSe().NotasFiscais();
       if (TFiscalXmlNode nfse = raiz.FindAnyNs("nfse")) {
         R.NumeroNota = NumeroDaNfse(nfse);
         R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
         R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
         R.NumeroRps = TNFSeRClass::Texto(nfse, "nrRps");
-        if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == R.NumeroRps)
-          GuardarNfse(notas[notas.Count() - 1], R.ArquivoRetorno);
+        if (const TNotaFiscal* nota = NotaDoRps(R.NumeroRps)) GuardarNfse(*nota, R.ArquivoRetorno);
         return;
       }
       TFiscalXmlNode lista = raiz.FindAnyNs("listaNfse");
@@ -599,12 +608,8 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
         resumo.CodigoVerificacao = TNFSeRClass::Texto(nfse.Dados, "cdAutenticacao");
         resumo.NumeroRps = TNFSeRClass::Texto(nfse.Dados, "nrRps");
         resumo.Data = TNFSeRClass::ObterFilho(nfse.Dados, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
-        if (resumo.NumeroRps.empty()) continue;
-        for (auto& nota : notas)
-          if (nota.NFSe().IdentificacaoRps.Numero == resumo.NumeroRps) {
-            GuardarNfse(nota, nfse.Dados.OuterXml(), nfse.Cancelamento ? nfse.Cancelamento.OuterXml() : std::string());
-            break;
-          }
+        if (const TNotaFiscal* nota = NotaDoRps(resumo.NumeroRps))
+          GuardarNfse(*nota, nfse.Dados.OuterXml(), nfse.Cancelamento ? nfse.Cancelamento.OuterXml() : std::string());
       }
     });
   }
@@ -623,9 +628,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
         R.Cancelamento->DataHora = TNFSeRClass::ObterFilho(c, "dtCancelamento", fiscal::tcDatHor).AsDateTime();
         R.Cancelamento->Motivo = TNFSeRClass::Texto(c, "dsCancelamento");
       }
-      auto& notas = FiscalNFSe().NotasFiscais();
-      if (notas.Count() > 0 && notas[notas.Count() - 1].NFSe().IdentificacaoRps.Numero == rps)
-        GuardarNfse(notas[notas.Count() - 1], R.ArquivoRetorno);
+      if (const TNotaFiscal* nota = NotaDoRps(rps)) GuardarNfse(*nota, R.ArquivoRetorno);
     });
   }
 

@@ -246,7 +246,6 @@ TPerfilProprio PerfilGiapDe() {
   p.Leitor = &TPerfilProprio::CriarLeitor<R>;
   p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceGiap<TFiscalNFSeWebserviceNoSoap>>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
-    provedor.ConfigGeral().ConsultaLote = false;
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
     auto& m = provedor.ConfigMsgDados();
     m.XmlRps.InfElemento = m.LoteRps.InfElemento = "notaFiscal";

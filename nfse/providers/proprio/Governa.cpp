@@ -236,7 +236,6 @@ TPerfilProprio PerfilGoverna() {
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Governa>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Governa>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
-    provedor.ConfigGeral().ConsultaLote = false;
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
 

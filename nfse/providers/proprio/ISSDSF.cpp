@@ -696,15 +696,24 @@ class TProvedorISSDSF : public Declarado {
                  "<Versao>1</Versao>" + ElementoEscapado("NumeroLote", R.Protocolo) + "</Cabecalho>");
   }
 
+  // The platform knows an RPS by its number and the series of the provision its RPS was sent with
+  // (1 to 99, as the emission writes it: the listed invoice's, else 99); the RPS series it names
+  // itself ("NF") is not asked.
   void MontarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     if (R.NumeroRps.empty()) return AdicionarErro(R, Cod102, Desc102);
-    if (R.SerieRps.empty()) return AdicionarErro(R, Cod103, Desc103);
+    std::string seriePrestacao = "99";
+    auto& notas = FiscalNFSe().NotasFiscais();
+    for (int i = 0; i < notas.Count(); ++i)
+      if (MesmoNumero(notas[i].NFSe().IdentificacaoRps.Numero, R.NumeroRps) && !notas[i].NFSe().SeriePrestacao.empty()) {
+        seriePrestacao = notas[i].NFSe().SeriePrestacao;
+        break;
+      }
     R.ArquivoEnvio = Raiz(
         "ReqConsultaNFSeRPS", "ReqConsultaNFSeRPS.xsd",
         "<Cabecalho>" + ElementoEscapado("CodCidade", CodCidade()) + ElementoEscapado("CPFCNPJRemetente", Cnpj()) +
             "<transacao>false</transacao><Versao>1</Versao></Cabecalho><Lote><RPSConsulta><RPS>" +
             ElementoEscapado("InscricaoMunicipalPrestador", InscMun()) + ElementoEscapado("NumeroRPS", R.NumeroRps) +
-            ElementoEscapado("SeriePrestacao", R.SerieRps) + "</RPS></RPSConsulta></Lote>");
+            ElementoEscapado("SeriePrestacao", seriePrestacao) + "</RPS></RPSConsulta></Lote>");
   }
 
   void MontarConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {

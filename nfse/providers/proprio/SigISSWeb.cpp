@@ -267,7 +267,6 @@ TPerfilProprio PerfilSigISSWeb() {
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_SigISSWeb>;
   p.Cliente = &TPerfilProprio::CriarCliente<TWebserviceSigISSWeb>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
-    provedor.ConfigGeral().ConsultaLote = false;
     provedor.ConfigGeral().Autenticacao.RequerCertificado = false;
   };
 

@@ -175,23 +175,24 @@ TEST_F(EquiplanoTest, BatchQueriesByProtocolOrBatchAndTheSituations) {
   EXPECT_EQ(Pedidos().size(), enviados);
 }
 
-// A batch reply's NFS-e goes to the last invoice only when its RPS number is written exactly so; the
-// kept document holds the NFS-e data and the RPS sent, and reads back.
+// A batch reply's NFS-e goes to the invoice of its RPS (the number compared as a number: "007" is RPS
+// 7), which keeps its RPS as it was sent (a resend sends it unchanged); the kept document holds the
+// NFS-e data and the RPS sent, and reads back.
 TEST_F(EquiplanoTest, TheReturnedNfseKeptWithItsInvoice) {
   const std::string resposta = "<esConsultarLoteRpsResposta xmlns=\"" + kNs +
                                "\"><nfse><nrNfse>901</nrNfse><cdAutenticacao>CV901</cdAutenticacao><dtEmissaoNfs>"
                                "2024-05-13T12:31:00</dtEmissaoNfs><nrRps>7</nrRps><nrEmissorRps>1</nrEmissorRps></nfse>"
                                "</esConsultarLoteRpsResposta>";
   server.SetDefaultReply(Retorno("esConsultarLoteRps", resposta));
-  auto& outra = NotaValida("007");
-  outra.GerarXML();
+  auto& nota = NotaValida("007");
+  nota.GerarXML();
+  const std::string enviado = nota.XmlRps;
   nfse.ConsultarLoteRps("987");
   EXPECT_EQ(nfse.WebService().ConsultaLoteRps.NumeroNota, "901");
-  EXPECT_EQ(outra.XmlNfse(), "");
-
-  auto& nota = NotaValida("7");
-  nota.GerarXML();
-  nfse.ConsultarLoteRps("987");
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  EXPECT_EQ(nota.NFSe().Numero, "901");
+  EXPECT_EQ(nota.NFSe().IdentificacaoRps.Numero, "007");
+  EXPECT_EQ(nota.XmlRps, enviado);
   const std::string guardado = nota.XmlNfse();
   ASSERT_NE(guardado.find("<compNfse xmlns=\"" + kNs + "\"><nfse><nrNfse>901</nrNfse>"), std::string::npos) << guardado;
   // The reply's RPS data give way to the RPS sent: one nrRps only.

@@ -300,6 +300,9 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // confirmed by a reply that names other notes than the one asked for.
   void ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes);
   void AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesDoRetorno& antes);
+  // The batch query itself, and the NFS-e of the access keys a batch query gave without their numbers.
+  void ConsultaDoLote();
+  void NFSeDasChaves();
   // Whether the platform's cancellation reply names the note it cancelled (a reply that names none
   // then confirms nothing); false for a platform whose reply never names one.
   virtual bool CancelamentoNomeiaNota() const { return true; }

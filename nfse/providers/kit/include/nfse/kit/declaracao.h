@@ -545,6 +545,10 @@ void TProvedorDeclarado<Base>::AplicarPerfil() {
   if (p.Codigos) p.Codigos(this->Codigos);
   if constexpr (!std::is_same_v<TOcorrencias, TSemOcorrencias>)
     if (p.Escrita) p.Escrita(this->OcorrenciasEscrita, this->AjusteEscrita, g.Params);
+  // An own-layout platform that lists the services it offers lists them all: one without a batch query
+  // is not asked for its batch after the emission (the query would stop the emission it follows).
+  if constexpr (std::is_base_of_v<TFiscalNFSeProviderProprio, Base>)
+    if (!p.Servicos.empty() && !g.ServicosDisponibilizados.ConsultarLote) g.ConsultaLote = false;
   if (p.Padroes) p.Padroes(*this);
 }
 
