@@ -431,7 +431,6 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 // Rows whose note the program does not yet follow to its end, each for what is still to be built
 // (shown as skipped, with the reason, until it is).
 const std::map<std::string, const char*> kAindaNaoSeguidas = {
-    {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
     {"GovBr_100", "the program does not select the platform's provider for the municipality"},
     {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"}};
 
