@@ -276,6 +276,13 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     const auto o = Linha().Operacoes.find(op);
     return o == Linha().Operacoes.end() ? TRespostaDe{} : DaOperacao(o->second.Pedido, o->second.Resposta);
   }
+  // The second request of an operation that takes two, and its reply (none: empty).
+  TRespostaDe Seguinte(TOperacaoLinha op) const {
+    const auto o = Linha().Operacoes.find(op);
+    return o == Linha().Operacoes.end() || o->second.Seguinte.Pedido.Url.empty()
+               ? TRespostaDe{}
+               : DaOperacao(o->second.Seguinte.Pedido, o->second.Seguinte.Resposta);
+  }
 
   // The stand-in answers each of the replies on its address (those of one address in turn, the
   // operation's own request among a session's at its place), every other request with the default.
@@ -376,12 +383,14 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return Estado();
   }
   // The print of the issued note without its file: what the program opened (the PDF of the note
-  // its query confirmed, else the link or nothing).
+  // its query confirmed, else the link or nothing). A platform whose query takes a second request
+  // (the note's document) gets the row's reply to it.
   bool ImprimiuANota(const std::string& documento, bool esperado) {
     auto w = Nota(TEstado::Emitida);
     exec("UPDATE NOTAS_FISCAIS_SERVICO SET TX_LNK_NOT = NULL WHERE CD_NOT = ?", {cod});
     w = abrir("O", 2);
-    Responder({{Outra(TOperacaoLinha::Numero), documento}});
+    const TRespostaDe seguinte = Seguinte(TOperacaoLinha::Numero);
+    Responder({{Outra(TOperacaoLinha::Numero), documento}, {seguinte, seguinte.documento}});
     const TImpressao r = imprimir(*w, esperado ? 1 : 0);
     mensagens = r.mensagens + r.abertos;
     // The print-out is written before it is handed to the desktop.
@@ -422,10 +431,8 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 // Rows whose note the program does not yet follow to its end, each for what is still to be built
 // (shown as skipped, with the reason, until it is).
 const std::map<std::string, const char*> kAindaNaoSeguidas = {
-    {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
     {"GovBr_100", "the program does not select the platform's provider for the municipality"},
-    {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"},
-    {"SoftPlan_100", "the print's query by number takes two requests (the note, then its document)"}};
+    {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"}};
 
 TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const TLinhaEsperada& l = Linha();
@@ -489,6 +496,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   // knows the number alone.)
   if (const TRespostaDe numero = Outra(TOperacaoLinha::Numero); !numero.Vazia() && !l.CompletarConsulta) {
     EXPECT_TRUE(ImprimiuANota(numero.documento, true)) << Porque();
+    // (Where the query takes a second request, its reply stays the note's document: the note named in
+    // the first is another, and that is enough to print nothing.)
     EXPECT_FALSE(ImprimiuANota(TrocarNumero(numero.documento, "902"), false)) << "the print of another note";
   }
 

@@ -517,6 +517,22 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
           notas[i].Confirmada = false;
           AdicionarEvento(R, false, Cod217, Desc217(notas[i].NFSe().Numero, pedido));
         }
+        // A reply that names the number asked for without the note's document (a platform that
+        // answers the query with the note's summary) gives it to the one invoice the caller put in the
+        // list, the note it asks about, unless the reply names another RPS.
+        if (!dela && MesmoNumero(numero, pedido) && antes.notas == 1 && notas.Count() == 1 &&
+            !antes.confirmadas[0]) {
+          TNotaFiscal& unica = notas[0];
+          const std::string rps = pk::trimBlanks(R.NumeroRps);
+          if (rps.empty() || MesmoNumero(rps, unica.NFSe().IdentificacaoRps.Numero)) {
+            TNFSe& n = unica.NFSe();
+            n.Numero = numero;
+            if (const std::string c = pk::trimBlanks(R.CodigoVerificacao); !c.empty()) n.CodigoVerificacao = c;
+            if (!pk::trimBlanks(R.Link).empty()) n.Link = pk::trimBlanks(R.Link);
+            unica.Confirmada = true;
+            dela = &unica;
+          }
+        }
         confirmada = dela != nullptr;
         if (!numero.empty() && !MesmoNumero(numero, pedido) && (dela || metodo == tmConsultarNFSe)) {
           if (!dela) {

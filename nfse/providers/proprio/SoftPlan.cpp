@@ -436,7 +436,8 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
   }
 
   // The note found (the first of "notas", else the object itself) and its XML fetched by its id
-  // through the component's document query. A reply naming no note fetches nothing.
+  // through the component's document query. A reply naming no note fetches nothing, nor does one
+  // naming another note than the one asked for (the common rule refuses it).
   void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override {
     const std::string t = R.ArquivoRetorno;
     if (t.empty()) {
@@ -458,9 +459,10 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
         R.DescSituacao = nota.AsString("motivoCancelamento");
         R.NumeroNota = nota.AsString("numero");
         R.idNota = id > 0 ? std::to_string(id) : std::string();
+        const std::string pedido = R.InfConsultaNFSe->NumeroIniNFSe;
         if (id <= 0) {
           AdicionarErro(R, Cod203, Desc203);
-        } else {
+        } else if (pk::trimBlanks(R.NumeroNota).empty() || MesmoNumero(R.NumeroNota, pedido)) {
           auto& nfse = FiscalNFSe();
           nfse.ConsultarDFe(static_cast<int>(id));
           const auto& D = nfse.WebService().ConsultarDFe;

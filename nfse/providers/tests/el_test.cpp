@@ -209,6 +209,27 @@ TEST_F(ELTest, QueryAndCancellationRepliesReadTheirFields) {
   EXPECT_EQ(X.Situacao, "2");
 }
 
+// The query by number answers with the note's summary, no document: the number asked for goes to the
+// one invoice the caller put in the list (the note it asks about, as the print does); another number
+// confirms nothing.
+TEST_F(ELTest, TheQueryByNumbersSummaryNumbersTheNoteAskedAbout) {
+  for (const auto& [numero, confirma] : {std::pair{"0901", true}, std::pair{"902", false}}) {
+    SCOPED_TRACE(numero);
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    server.SetDefaultReply(RespostaEL(std::string("<idNota>77</idNota><numero>") + numero + "</numero><situacao>1</situacao>"));
+    nfse.ConsultarNFSePorNumero("901");
+    const auto& Q = nfse.WebService().ConsultaNFSe;
+    EXPECT_EQ(Q.Sucesso, confirma);
+    const TNotaFiscal* nota = nfse.NotasFiscais().NFSeDeNumero("901");
+    ASSERT_EQ(nota != nullptr, confirma);
+    if (nota) {
+      EXPECT_EQ(nota->NFSe().IdentificacaoRps.Numero, "1");
+    }
+    EXPECT_EQ(nfse.NotasFiscais().NFSeDeNumero("902"), nullptr);
+  }
+}
+
 // The platform also sends what return holds in CDATA: read like the escaped form, the session's
 // refusal with its message (its "&" kept), the batch's protocol, the query's note.
 TEST_F(ELTest, RepliesInCdataInsideReturn) {

@@ -121,10 +121,16 @@ const char* NomeOperacao(TOperacaoLinha op);
 // "NumeroNota", "CodigoVerificacao", "Link", "Token", "Substituidora": the replacing NFS-e, "NroUltimoRps": the
 // last RPS number) or of the
 // first invoice of the list ("Nota", "NotaCodigo": its NFS-e number and verification code).
+// An operation that takes a second request of its own (the note found, then its document by the id the
+// first reply gave) gives that request and its reply in Seguinte (an empty Url: one request).
 struct TOutraOperacao {
   TOperacaoEsperada Pedido{};
   TRespostaOperacao Resposta{};
   std::vector<std::pair<std::string, std::string>> Leitura{};
+  struct {
+    TOperacaoEsperada Pedido{};
+    TRespostaOperacao Resposta{};
+  } Seguinte{};
 };
 
 struct TLinhaEsperada {

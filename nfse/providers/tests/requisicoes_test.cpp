@@ -615,6 +615,10 @@ TEST_P(RequisicoesComOperacoes, RepliesOfEveryFurtherOperation) {
     ASSERT_FALSE(o.Leitura.empty()) << "the row gives nothing the reply reads into";
     if (const TPorEscrever* e = PorEscrever(l, op); e && !e->Nota.empty()) continue;  // a noted difference
     server.SetDefaultReply(Resposta(Embrulhar(o.Resposta.Modelo, o.Resposta.Documento), 200, o.Resposta.ContentType));
+    // (The second request of an operation that takes two gets its own reply.)
+    if (const auto& s = o.Seguinte; !s.Pedido.Url.empty())
+      server.SetReply(s.Pedido.Url.substr(0, s.Pedido.Url.find('?')),
+                      Resposta(Embrulhar(s.Resposta.Modelo, s.Resposta.Documento), 200, s.Resposta.ContentType));
     TNFSeWebserviceResponse* recusa = nullptr;
     const bool porNumero = (op == TOperacaoLinha::Prestado || op == TOperacaoLinha::Tomado) && Recusada(op, recusa);
     const auto& R = Chamar(op, porNumero);

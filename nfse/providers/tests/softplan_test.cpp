@@ -10,6 +10,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
 #include "fiscal/testkit/golden.h"
+#include "fiscal/text.h"
 #include "nfse/kit/testkit.h"
 
 using namespace nfse;
@@ -278,7 +279,8 @@ TEST_F(SoftPlanTest, TheCancellationDocument) {
 }
 
 // The query by number finds the note (the first of "notas") and fetches its XML by its id through the
-// document query; a reply naming no note fetches nothing. A document query by key is refused.
+// document query; a reply naming no note, or another note, fetches nothing. A document query by key is
+// refused.
 TEST_F(SoftPlanTest, TheQueryByNumber) {
   server.SetReply("/ConsultarNFSe/consultas/notas/numero/901",
                   Resposta("{\"notas\":[{\"id\":77,\"cdVerificacao\":\"CV901\",\"dataEmissao\":\"2024-05-13T10:20:30\","
@@ -309,6 +311,20 @@ TEST_F(SoftPlanTest, TheQueryByNumber) {
   ASSERT_EQ(Q.Erros.Count(), 1);
   EXPECT_EQ(Q.Erros[0].Codigo, "X203");
   EXPECT_EQ(server.Requests().size(), 1u);
+
+  // A reply naming another note: its document is not fetched, and the query confirms nothing.
+  server.ClearRequests();
+  nfse.NotasFiscais().Clear();
+  NovaNota();
+  server.SetReply("/ConsultarNFSe/consultas/notas/numero/901",
+                  Resposta("{\"notas\":[{\"id\":78,\"numero\":\"902\"}]}", 200, "application/json"));
+  std::string outra = xml;
+  fiscal::ReplaceAll(outra, "901", "902");
+  server.SetReply("/Recepcionar/consultas/notas/xml/78/12345678", Resposta(outra, 200, "application/xml"));
+  nfse.ConsultarNFSePorNumero("901");
+  EXPECT_FALSE(Q.Sucesso);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(nfse.NotasFiscais().NFSeDeNumero("902"), nullptr);
 
   server.ClearRequests();
   nfse.ConsultarDFe(std::string("4311222333000181"));

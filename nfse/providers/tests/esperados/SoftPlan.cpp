@@ -91,7 +91,8 @@ TLinhaEsperada SoftPlan() {
       {"{DOC}", "{\"access_token\":\"8f14e45f-ceea-467a\",\"token_type\":\"bearer\",\"expires_in\":3600}",
        "application/json; charset=utf-8"},
       {{"Token", "8f14e45f-ceea-467a"}}};
-  // The NFS-e by its number: a GET whose reply is the note as JSON (the first of "notas").
+  // The NFS-e by its number: a GET whose reply is the note as JSON (the first of "notas"), then a GET of
+  // that note's document by its id (7345), read into the invoice of its RPS.
   TOperacaoEsperada numero = OperacaoSoftPlan("/ConsultarNFSe/consultas/notas/numero/901", "");
   numero.ContentType = "application/json";
   numero.Corpo = "";
@@ -103,12 +104,15 @@ TLinhaEsperada SoftPlan() {
        "{\"notas\":[{\"id\":7345,\"cdVerificacao\":\"CV901\",\"dataEmissao\":\"2024-05-13T10:20:30\","
        "\"numero\":\"901\"}]}",
        "application/json; charset=utf-8"},
-      {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}}};
+      {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Nota", "901"}}};
   // One invoice's document by its NSU and the registration's digits; the reply is the invoice.
   TOperacaoEsperada dfe = OperacaoSoftPlan("/Recepcionar/consultas/notas/xml/1/12345678", "");
   dfe.Corpo = "";
   dfe.Assinaturas = 0;
   dfe.Metodo = "GET";
+  TOperacaoEsperada documento = dfe;
+  documento.Url = "/Recepcionar/consultas/notas/xml/7345/12345678";
+  l.Operacoes[TOperacaoLinha::Numero].Seguinte = {documento, {"{DOC}", Nfpse(""), "application/xml; charset=utf-8"}};
   // The substitution: the substitute document of the fixture RPS, naming the NFS-e it replaces, signed
   // whole; the reply is the new invoice.
   std::string substituta = Nfpse("");
