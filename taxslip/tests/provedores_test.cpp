@@ -211,9 +211,12 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     if (HasFatalFailure()) return;
     const TLinhaEsperada& l = Linha();
     const std::string base = servidor.BaseUrl();
+    // The platform by its name as the parameter text and the shipped provider rows write it, which a
+    // user's configuration names (a row may spell it as its adapter class does: "GovBr" for "GovBR").
+    const std::string plataforma = nfse::ProvedorToNome(nfse::ProvedorPorNome(l.Plataforma));
     // The municipality as the adapter rows serve it: the row's Params and further keys, every
     // operation on its own address.
-    std::string secao = "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=" + l.Plataforma + "\r\nVersao=" + l.Versao +
+    std::string secao = "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=" + plataforma + "\r\nVersao=" + l.Versao +
                         "\r\nParams=" + l.Params + "\r\n";
     for (const char* op : {"Recepcionar", "ConsultarSituacao", "ConsultarLote", "ConsultarNFSeRps", "ConsultarNFSe",
                            "ConsultarNFSePorFaixa", "ConsultarNFSeServicoPrestado", "ConsultarNFSeServicoTomado",
@@ -229,7 +232,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     exec("UPDATE NFSE_PARAMETROS SET TP_PRO = ?, TP_AMB = 'H', TP_SER = ?, NM_NFS_WEB_USU = 'oficina', "
          "NM_NFS_WEB_SNH = 'segredo', TX_NFS_CHV_ACE = 'chave-de-acesso', TX_NFS_CHV_AUT = 'chave-de-autorizacao', "
          "TX_NFS_FRS_SEC = 'frase', NR_CPF_PRF = ? WHERE CD_EMP = 1",
-         {QString::fromStdString(l.Plataforma), QString::fromStdString(Serie()),
+         {QString::fromStdString(plataforma), QString::fromStdString(Serie()),
           QString::fromUtf8(adaptadortest::kCnpjPrefeitura)});
     if (l.Plataforma != "PadraoNacional") parametros("CD_ITM_LST_SRV = '14.01', CD_TRB_MUN = '140101'");
     dm->AbrirParametros(1);
@@ -423,7 +426,6 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 // (shown as skipped, with the reason, until it is).
 const std::map<std::string, const char*> kAindaNaoSeguidas = {
     {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
-    {"GovBr_100", "the program does not select the platform's provider for the municipality"},
     {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"},
     {"SoftPlan_100", "the print's query by number takes two requests (the note, then its document)"}};
 
