@@ -357,7 +357,8 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     auto w = Nota(TEstado::Nova);
     Responder({{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
                {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
-               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave}});
+               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
+               {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}});
     rodar(*w, [&] { w->BtnEmitirClick(); });
     // A platform that takes the RPS and numbers it later: the next "Emitir" asks it for the number.
     if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) {
@@ -392,6 +393,17 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
            (r.abertos.size() == 1 && r.abertos[0].endsWith(QStringLiteral("-nfse.pdf")));
   }
   TRespostaDe Consulta() const { return DaOperacao(Linha().Consulta, Linha().RespostaConsulta); }
+  // Whether the issuer numbers the notes it sends, with the number the platform's range query gives
+  // next (the row's NFS-e number).
+  bool Numerada() const { return !Linha().NumeroNFSe.empty(); }
+  // The emission's requests that carry `numero` as a value of their own (every one, for no number).
+  size_t EmissoesCom(const std::string& numero) {
+    const std::regex valor("(^|[^0-9])" + numero + "([^0-9]|$)");
+    size_t n = 0;
+    for (const auto& p : servidor.Requests())
+      if (p.path == Emissao().caminho && std::regex_search(p.body, valor)) ++n;
+    return n;
+  }
   // Whether the platform can be asked for the number of an RPS it took (by the RPS, or its batch).
   bool PodeSerPerguntada() const { return !Consulta().Vazia() || !Outra(TOperacaoLinha::Lote).Vazia(); }
   // Whether the batch query of a platform that answers with a protocol names its NFS-e by access key
@@ -406,6 +418,12 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   }
 
   int cod = 0;
+  // What the platform's range query answers where the issuer numbers its notes: the row's number next.
+  std::string proximo = Numerada() ? TrocarProximo(Outra(TOperacaoLinha::Faixa).documento, Linha().NumeroNFSe) : "";
+  static std::string TrocarProximo(std::string d, const std::string& por) {
+    fiscal::ReplaceAll(d, "902", por);
+    return d;
+  }
 };
 
 // The spoiled forms of a reply that names NFS-e 901 (those its form allows): the number 0 or empty,
@@ -426,7 +444,6 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 // (shown as skipped, with the reason, until it is).
 const std::map<std::string, const char*> kAindaNaoSeguidas = {
     {"EL_100", "the print's query by number leaves the NFS-e in no invoice of the list"},
-    {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"},
     {"SoftPlan_100", "the print's query by number takes two requests (the note, then its document)"}};
 
 TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
@@ -445,6 +462,15 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   // The emission with the row's replies, as sent and as real services also write them.
   const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
   EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps, porChave), fimDaEmissao) << Porque();
+  if (Numerada()) {
+    // The note goes with the number the platform gave it; with none given (0), nothing is sent.
+    EXPECT_EQ(EmissoesCom(l.NumeroNFSe), 1u) << Porque();
+    const std::string dado = proximo;
+    proximo = TrocarProximo(Outra(TOperacaoLinha::Faixa).documento, "0");
+    EXPECT_NE(Emitir(l.Resposta.Sucesso, lote, porRps).substr(0, 1), "E") << Porque();
+    EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
+    proximo = dado;
+  }
   if (aguarda) {
     EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromUtf8(kRecebidoSemNumero))) << Porque();
   }
