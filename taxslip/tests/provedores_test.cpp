@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Plataformas, PlataformaInstalada, ::testing::Range(1, n
 // The note of the demo order goes through taxslip's window on the row's platform (its municipality
 // section as the adapter rows give it, every operation on the stand-in), and the stand-in answers with
 // the row's own replies: the emission (and its batch query where the platform answers with a
-// protocol), the lost reply's query by RPS, the print's query by number and the cancellation. Each
+// protocol; before it, the number the platform gives next where the issuer numbers its notes, which
+// the note must carry), the lost reply's query by RPS, the print's query by number and the cancellation. Each
 // ends with the note issued with the row's NFS-e 901 (cancelled for a confirmed cancellation); the
 // same replies spoiled never leave it issued or cancelled; the same good replies as real services
 // also write them (leading zeros, the series in another case with blanks, values between line breaks)
