@@ -336,9 +336,13 @@ void TNFSe::Emitir() {
     r = Retorno(tmConsultarLote);
   } else {
     if (!n.Valor("DH_ENV_NOT").isNull() && JaEnviada()) return;
-    FMarcarAoEnviar = true;
-    NFSeComp->Emitir(lote, FNacional ? meUnitario : meAutomatico, true);
-    FMarcarAoEnviar = false;
+    // A platform that numbers the notes it takes gives the note's number first (the RPS number is
+    // none of its numbers); without it nothing leaves, and the note is not marked as sent.
+    if (NFSeComp->NumerarPelaPlataforma()) {
+      FMarcarAoEnviar = true;
+      NFSeComp->Emitir(lote, FNacional ? meUnitario : meAutomatico, true);
+      FMarcarAoEnviar = false;
+    }
     r = Retorno(tmRecepcionar);
   }
   Sincronizar([&] { FJanela->DesmarcarEnvio(RejeitadaPeloProvedor()); });

@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Plataformas, PlataformaInstalada, ::testing::Range(1, n
 // The note of the demo order goes through taxslip's window on the row's platform (its municipality
 // section as the adapter rows give it, every operation on the stand-in), and the stand-in answers with
 // the row's own replies: the emission (and its batch query where the platform answers with a
-// protocol), the lost reply's query by RPS, the print's query by number and the cancellation. Each
+// protocol; before it, the number the platform gives next where the issuer numbers its notes, which
+// the note must carry), the lost reply's query by RPS, the print's query by number and the cancellation. Each
 // ends with the note issued with the row's NFS-e 901 (cancelled for a confirmed cancellation); the
 // same replies spoiled never leave it issued or cancelled; the same good replies as real services
 // also write them (leading zeros, the series in another case with blanks, values between line breaks)
@@ -211,9 +212,12 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     if (HasFatalFailure()) return;
     const TLinhaEsperada& l = Linha();
     const std::string base = servidor.BaseUrl();
+    // The platform by its name as the parameter text and the shipped provider rows write it, which a
+    // user's configuration names (a row may spell it as its adapter class does: "GovBr" for "GovBR").
+    const std::string plataforma = nfse::ProvedorToNome(nfse::ProvedorPorNome(l.Plataforma));
     // The municipality as the adapter rows serve it: the row's Params and further keys, every
     // operation on its own address.
-    std::string secao = "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=" + l.Plataforma + "\r\nVersao=" + l.Versao +
+    std::string secao = "[4106902]\r\nNome=Curitiba\r\nUF=PR\r\nProvedor=" + plataforma + "\r\nVersao=" + l.Versao +
                         "\r\nParams=" + l.Params + "\r\n";
     for (const char* op : {"Recepcionar", "ConsultarSituacao", "ConsultarLote", "ConsultarNFSeRps", "ConsultarNFSe",
                            "ConsultarNFSePorFaixa", "ConsultarNFSeServicoPrestado", "ConsultarNFSeServicoTomado",
@@ -229,7 +233,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     exec("UPDATE NFSE_PARAMETROS SET TP_PRO = ?, TP_AMB = 'H', TP_SER = ?, NM_NFS_WEB_USU = 'oficina', "
          "NM_NFS_WEB_SNH = 'segredo', TX_NFS_CHV_ACE = 'chave-de-acesso', TX_NFS_CHV_AUT = 'chave-de-autorizacao', "
          "TX_NFS_FRS_SEC = 'frase', NR_CPF_PRF = ? WHERE CD_EMP = 1",
-         {QString::fromStdString(l.Plataforma), QString::fromStdString(Serie()),
+         {QString::fromStdString(plataforma), QString::fromStdString(Serie()),
           QString::fromUtf8(adaptadortest::kCnpjPrefeitura)});
     if (l.Plataforma != "PadraoNacional") parametros("CD_ITM_LST_SRV = '14.01', CD_TRB_MUN = '140101'");
     dm->AbrirParametros(1);
@@ -361,7 +365,8 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     auto w = Nota(TEstado::Nova);
     Responder({{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
                {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
-               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave}});
+               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
+               {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}});
     rodar(*w, [&] { w->BtnEmitirClick(); });
     // A platform that takes the RPS and numbers it later: the next "Emitir" asks it for the number.
     if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) {
@@ -398,6 +403,17 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
            (r.abertos.size() == 1 && r.abertos[0].endsWith(QStringLiteral("-nfse.pdf")));
   }
   TRespostaDe Consulta() const { return DaOperacao(Linha().Consulta, Linha().RespostaConsulta); }
+  // Whether the issuer numbers the notes it sends, with the number the platform's range query gives
+  // next (the row's NFS-e number).
+  bool Numerada() const { return !Linha().NumeroNFSe.empty(); }
+  // The emission's requests that carry `numero` as a value of their own (every one, for no number).
+  size_t EmissoesCom(const std::string& numero) {
+    const std::regex valor("(^|[^0-9])" + numero + "([^0-9]|$)");
+    size_t n = 0;
+    for (const auto& p : servidor.Requests())
+      if (p.path == Emissao().caminho && std::regex_search(p.body, valor)) ++n;
+    return n;
+  }
   // Whether the platform can be asked for the number of an RPS it took (by the RPS, or its batch).
   bool PodeSerPerguntada() const { return !Consulta().Vazia() || !Outra(TOperacaoLinha::Lote).Vazia(); }
   // Whether the batch query of a platform that answers with a protocol names its NFS-e by access key
@@ -412,6 +428,12 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   }
 
   int cod = 0;
+  // What the platform's range query answers where the issuer numbers its notes: the row's number next.
+  std::string proximo = Numerada() ? TrocarProximo(Outra(TOperacaoLinha::Faixa).documento, Linha().NumeroNFSe) : "";
+  static std::string TrocarProximo(std::string d, const std::string& por) {
+    fiscal::ReplaceAll(d, "902", por);
+    return d;
+  }
 };
 
 // The spoiled forms of a reply that names NFS-e 901 (those its form allows): the number 0 or empty,
@@ -428,16 +450,8 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
   return r;
 }
 
-// Rows whose note the program does not yet follow to its end, each for what is still to be built
-// (shown as skipped, with the reason, until it is).
-const std::map<std::string, const char*> kAindaNaoSeguidas = {
-    {"GovBr_100", "the program does not select the platform's provider for the municipality"},
-    {"Prescon_100", "the issuer numbers its notes before the emission; the program sends the RPS number"}};
-
 TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const TLinhaEsperada& l = Linha();
-  if (const auto n = kAindaNaoSeguidas.find(esperados::NomeDe(*GetParam())); n != kAindaNaoSeguidas.end())
-    GTEST_SKIP() << "not followed to its end yet: " << n->second;
   const bool assincrona = l.Resposta.Assincrona;
   const std::string lote = Outra(TOperacaoLinha::Lote).documento;
   const std::string porRps = Consulta().documento;
@@ -450,6 +464,15 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   // The emission with the row's replies, as sent and as real services also write them.
   const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
   EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps, porChave), fimDaEmissao) << Porque();
+  if (Numerada()) {
+    // The note goes with the number the platform gave it; with none given (0), nothing is sent.
+    EXPECT_EQ(EmissoesCom(l.NumeroNFSe), 1u) << Porque();
+    const std::string dado = proximo;
+    proximo = TrocarProximo(Outra(TOperacaoLinha::Faixa).documento, "0");
+    EXPECT_NE(Emitir(l.Resposta.Sucesso, lote, porRps).substr(0, 1), "E") << Porque();
+    EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
+    proximo = dado;
+  }
   if (aguarda) {
     EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromUtf8(kRecebidoSemNumero))) << Porque();
   }

@@ -201,6 +201,28 @@ void TFiscalNFSe::GerarLote(const std::string& aLote, int aqMaxRps, TmodoEnvio a
   p.GeraLote();
 }
 
+bool TFiscalNFSe::NumerarPelaPlataforma() {
+  auto& p = ProviderChecado();
+  auto& notas = NotasFiscais();
+  if (!p.ConfigGeral().NumeroAntesDaEmissao || notas.Count() == 0) return true;
+  ConsultarNFSePorFaixa("", "");
+  const auto& C = WebService().ConsultaNFSe;
+  const std::string proximo = pk::trimBlanks(C.NumeroNota);
+  if (C.Sucesso && C.Erros.Count() == 0 && NumeroNFSeUtil(proximo)) {
+    const long long n = std::stoll(proximo);
+    for (int i = 0; i < notas.Count(); ++i) notas[i].NFSe().Numero = std::to_string(n + i);
+    return true;
+  }
+  // The query's reasons are the emission's: it could not go.
+  auto& E = WebService().Emite;
+  E.Clear();
+  for (const auto& e : C.Erros) E.Erros.Add(e.Codigo, e.Descricao, e.Correcao);
+  for (const auto& a : C.Alertas) E.Alertas.Add(a.Codigo, a.Descricao, a.Correcao);
+  if (E.Erros.Count() == 0) E.Erros.Add(Cod214, Desc214(proximo));
+  E.Sucesso = false;
+  return false;
+}
+
 void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool aImprimir) {
   auto& p = ProviderChecado();
   auto& E = WebService().Emite;

@@ -326,7 +326,11 @@ TPerfilProprio PerfilPrescon() {
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Prescon>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Prescon>;
   // The RPS is saved as the JSON it is; the invoice the platform returns is XML and is saved as such.
-  p.Padroes = [](TPerfilProprio::TProvedor& provedor) { provedor.ConfigGeral().FormatoArqRecibo = tfaJson; };
+  // The issuer sends each invoice numbered with the number "getNextInvoice" gives.
+  p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
+    provedor.ConfigGeral().FormatoArqRecibo = tfaJson;
+    provedor.ConfigGeral().NumeroAntesDaEmissao = true;
+  };
 
   TLigacao& L = p.Ligacao;
   L.Transporte = TTransporte::Soap11;

@@ -284,6 +284,28 @@ TEST_F(PresconTest, TheBatchNeedsEveryInvoiceNumbered) {
   EXPECT_EQ(Pedidos().size(), 1u);
 }
 
+// The issuer numbers its notes: before the emission the list's invoices take, in order, the numbers
+// the platform gives next, whatever number they carried (an RPS number is none of the platform's);
+// a refusal leaves them as they were, its message the emission's.
+TEST_F(PresconTest, TheInvoicesTakeTheNumbersThePlatformGivesNext) {
+  auto& ws = nfse.WebService();
+  Numerada("1");
+  Numerada("");
+  server.SetDefaultReply(Retorno("getNextInvoice", {"901"}));
+  ASSERT_TRUE(nfse.NumerarPelaPlataforma());
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().Numero, "902");
+  ASSERT_EQ(Pedidos().size(), 1u);
+  EXPECT_NE(Pedidos().back().CorpoSoap.find("<getNextInvoice "), std::string::npos);
+
+  nfse.NotasFiscais()[0].NFSe().Numero = "1";
+  server.SetDefaultReply(Retorno("getNextInvoice", {"L001"}));
+  EXPECT_FALSE(nfse.NumerarPelaPlataforma());
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "1");
+  EXPECT_EQ(Codigos(ws.Emite.Erros), std::vector<std::string>{"L001"});
+  EXPECT_FALSE(ws.Emite.Sucesso);
+}
+
 TEST_F(PresconTest, EmissionRepliesAndTheirCodes) {
   auto& E = nfse.WebService().Emite;
   auto emitir = [&](fiscal::testkit::CannedReply r) {

@@ -81,6 +81,12 @@ class TFiscalNFSe : public fiscal::TFiscalDFe, public INFSeComponente {
   // ---- operations ----
   void GerarLote(const std::string& aLote, int aqMaxRps = 50, TmodoEnvio aModoEnvio = meAutomatico);
   void Emitir(const std::string& aLote, TmodoEnvio aModoEnvio = meAutomatico, bool aImprimir = true);
+  // Where the platform numbers the notes it takes (ConfigGeral().NumeroAntesDaEmissao), gives the
+  // list's invoices, in order, the NFS-e numbers it gives next (its range query), before Emitir. True
+  // when they are numbered, or the platform takes them unnumbered; false, with the query's messages
+  // as the emission's (Emite, not successful), when the platform gave no usable number: nothing is to
+  // be sent then.
+  bool NumerarPelaPlataforma();
   void ConsultarSituacao(const std::string& AProtocolo, const std::string& ANumLote = {});
   void ConsultarLoteRps(const std::string& AProtocolo, const std::string& ANumLote = {});
   void ConsultarNFSePorRps(const std::string& ANumRPS, const std::string& ASerie, const std::string& ATipo,

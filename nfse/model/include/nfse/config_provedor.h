@@ -137,6 +137,9 @@ class TConfigGeral {
   bool CancPreencherSerieNfse = false;
   bool CancPreencherCodVerificacao = false;
   bool ConsultaPorFaixaPreencherNumNfseFinal = false;
+  // The platform takes each invoice already numbered with its NFS-e number, the next of which its
+  // range query gives (the issuer numbers its notes): TFiscalNFSe::NumerarPelaPlataforma asks it.
+  bool NumeroAntesDaEmissao = false;
   TFiscalNFSeConfigParams Params;
   TnfseProvedor Provedor = proNenhum;
   TVersaoNFSe Versao = ve100;
