@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -17,6 +18,7 @@
 #include <QDir>
 
 #include "esperados.h"
+#include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "fixture.h"
 #include "linha_fixture.h"
@@ -25,6 +27,7 @@
 #include "nfse/gerenciador_provedor.h"
 #include "nfse/ini_params.h"
 #include "nfse/tipos.h"
+#include "pk/ascii.h"
 
 namespace taxslip::test {
 namespace {
@@ -201,6 +204,125 @@ std::string ComoServicosEscrevem(const std::string& doc) {
   d = std::regex_replace(d, std::regex(R"((<(?:\w+:)?\w*[Ss]erie\w*(?:\s[^>]*)?>)\s*A1\s*<)"), "$01 a1 <");
   return d;
 }
+
+// The elements of an XML document: local name, span (start tag to end tag) and parent (-1: a root).
+struct TElementoXml {
+  std::string nome;
+  size_t inicio = 0, fim = std::string::npos;
+  int pai = -1;
+};
+std::vector<TElementoXml> ElementosXml(const std::string& d) {
+  std::vector<TElementoXml> r;
+  std::vector<int> abertos;
+  for (size_t p = d.find('<'); p != std::string::npos; p = d.find('<', p)) {
+    const char* fecho = d.compare(p, 4, "<!--") == 0        ? "-->"
+                        : d.compare(p, 9, "<![CDATA[") == 0 ? "]]>"
+                        : d.compare(p, 2, "<?") == 0 || d.compare(p, 2, "<!") == 0 ? ">"
+                                                                                   : nullptr;
+    if (fecho) {
+      p = d.find(fecho, p);
+      if (p == std::string::npos) break;
+      continue;
+    }
+    const size_t f = d.find('>', p);
+    if (f == std::string::npos) break;
+    if (d[p + 1] == '/') {
+      if (!abertos.empty()) {
+        r[abertos.back()].fim = f + 1;
+        abertos.pop_back();
+      }
+    } else {
+      std::string nome = d.substr(p + 1, d.find_first_of(" \t\r\n/>", p + 1) - p - 1);
+      if (const size_t c = nome.find(':'); c != std::string::npos) nome = nome.substr(c + 1);
+      r.push_back({nome, p, std::string::npos, abertos.empty() ? -1 : abertos.back()});
+      if (d[f - 1] == '/')
+        r.back().fim = f + 1;
+      else
+        abertos.push_back(static_cast<int>(r.size()) - 1);
+    }
+    p = f + 1;
+  }
+  return r;
+}
+
+// Whether an element of this name holds a list of `item` elements: a "Lista..." (any case), the
+// item's name in the plural ("Notas" of "Nota", "ChavesNFSeRPS" of "ChaveNFSeRPS"), its items named
+// after it ("Reg20Item" of "Reg20", "tcInfRetRps" of "tcRetRps").
+bool ListaDe(std::string lista, std::string item) {
+  lista = pk::lowerAscii(lista);
+  item = pk::lowerAscii(item);
+  if (lista.find("lista") != std::string::npos || lista.rfind("list", 0) == 0) return true;
+  if (item.size() > lista.size() && item.rfind(lista, 0) == 0 && item.substr(lista.size()) == "item") return true;
+  // A list type and its items' type ("tcRetRps" of "tcInfRetRps").
+  if (lista.rfind("tc", 0) == 0 && item == "tcinf" + lista.substr(2)) return true;
+  for (size_t i = 0; i < lista.size(); ++i)
+    if (lista[i] == 's' && lista.substr(0, i) + lista.substr(i + 1) == item) return true;
+  return false;
+}
+
+// The reply with our note listed after another RPS's, as services that answer with a list also send
+// it: the element that holds one note repeated before ours with NFS-e 900 of RPS 7. The note is the
+// element a list holds; in the reply of an emission or a batch (`doLote`), which answers for every RPS
+// sent, the root's element that holds it too. Empty, with why, where the reply holds one note only, or
+// names no number or no RPS.
+struct TAposOutra {
+  std::string documento, porque;
+};
+TAposOutra AposOutraNota(const std::string& doc, bool doLote) {
+  const auto outra = [](const std::string& nota) { return TrocarNumero(TrocarRps(nota, "7"), "900"); };
+  const auto semRps = [](const std::string& nota) { return TrocarRps(nota, "7") == nota; };
+  if (doc.find("901") == std::string::npos) return {{}, "the reply names no NFS-e number"};
+  if (EhJsonGuarda(doc)) {
+    auto raiz = nlohmann::ordered_json::parse(doc, nullptr, false);
+    // The first array whose item holds our note.
+    std::function<bool(nlohmann::ordered_json&)> listar = [&](nlohmann::ordered_json& j) {
+      if (j.is_array())
+        for (size_t i = 0; i < j.size(); ++i)
+          if (j[i].is_object() && j[i].dump().find("901") != std::string::npos && !semRps(j[i].dump())) {
+            j.insert(j.begin() + static_cast<std::ptrdiff_t>(i), nlohmann::ordered_json::parse(outra(j[i].dump())));
+            return true;
+          }
+      if (j.is_structured())
+        for (auto& v : j)
+          if (listar(v)) return true;
+      return false;
+    };
+    if (raiz.is_discarded() || !listar(raiz)) return {{}, "the reply holds one note, in no list that names its RPS"};
+    return {raiz.dump(), {}};
+  }
+  std::smatch numero;
+  if (!std::regex_search(doc, numero, std::regex(R"(>\s*901\s*<)")))
+    return {{}, "the reply names its NFS-e number in no element of its own"};
+  const size_t pn = static_cast<size_t>(numero.position(0));
+  const auto elementos = ElementosXml(doc);
+  // The number's element, then up to the note.
+  int e = -1;
+  for (int i = 0; i < static_cast<int>(elementos.size()); ++i)
+    if (elementos[i].inicio <= pn && elementos[i].fim > pn) e = i;
+  const int numeroDaNota = e;
+  int nota = -1;
+  for (; e >= 0 && elementos[e].pai >= 0; e = elementos[e].pai) {
+    const TElementoXml& pai = elementos[elementos[e].pai];
+    if (ListaDe(pai.nome, elementos[e].nome) || (doLote && pai.pai < 0 && e != numeroDaNota)) {
+      nota = e;
+      break;
+    }
+  }
+  if (nota < 0) return {{}, "the reply holds one note"};
+  const TElementoXml& n = elementos[nota];
+  const std::string texto = doc.substr(n.inicio, n.fim - n.inicio);
+  if (semRps(texto)) return {{}, "the reply's notes name no RPS"};
+  return {doc.substr(0, n.inicio) + outra(texto) + doc.substr(n.inicio), {}};
+}
+
+// The platforms whose not-found comes as an alert list of their own beside the success marker: the
+// list, put into the reply's root.
+const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
+    {"ISSFortaleza", "<ListaMensagemAlerta><MensagemRetorno><Codigo>E160</Codigo><Mensagem>NFS-e não localizada"
+                     "</Mensagem></MensagemRetorno></ListaMensagemAlerta>"},
+    {"ISSDSF", "<Alertas><Alerta><Codigo>1304</Codigo><Descricao>NFS-e não localizada</Descricao></Alerta></Alertas>"},
+    {"Equiplano", "<mensagemRetorno><listaAlertas><alerta><cdMensagem>E160</cdMensagem><dsMensagem>NFS-e não localizada"
+                  "</dsMensagem></alerta></listaAlertas></mensagemRetorno>"}};
 
 class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterface<const esperados::TIdLinha*> {
  protected:
@@ -427,6 +549,23 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return true;
   }
 
+  // The cancellation's reply with the platform's not-found beside its success marker: its alert list
+  // where the platform has one, else the operation's error form (the emission's where the row gives
+  // none) with its messages saying the note was not found. Empty where neither can be put there.
+  std::string NaoLocalizadaAoLado(const std::string& doc) const {
+    const TLinhaEsperada& l = Linha();
+    if (const auto a = kNaoLocalizadaEmAlerta.find(l.Plataforma); a != kNaoLocalizadaEmAlerta.end()) {
+      const size_t fim = doc.rfind("</");
+      return fim == std::string::npos ? std::string() : doc.substr(0, fim) + a->second + doc.substr(fim);
+    }
+    auto naoLocalizada = [&](std::string erros) {
+      for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
+        if (!m.empty()) fiscal::ReplaceAll(erros, m, "NFS-e não localizada");
+      return erros;
+    };
+    return esperados::ErrosDaOperacaoAoLado(doc, naoLocalizada(l.RespostaCancelamento.Erros), naoLocalizada(l.Resposta.Erros));
+  }
+
   int cod = 0;
   // What the platform's range query answers where the issuer numbers its notes: the row's number next.
   std::string proximo = Numerada() ? TrocarProximo(Outra(TOperacaoLinha::Faixa).documento, Linha().NumeroNFSe) : "";
@@ -501,6 +640,23 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     EXPECT_NE(fim.substr(0, 1), "E") << Porque();
   }
 
+  // Our note listed after another RPS's, in each reply of the emission that lists notes: the same end.
+  {
+    const TAposOutra e = AposOutraNota(l.Resposta.Sucesso, true), lo = AposOutraNota(lote, true),
+                     r = AposOutraNota(porRps, false), c = AposOutraNota(porChave, false);
+    const auto ou = [](const TAposOutra& a, const std::string& d) { return a.documento.empty() ? d : a.documento; };
+    if (!e.documento.empty() || !lo.documento.empty() || !r.documento.empty() || !c.documento.empty()) {
+      SCOPED_TRACE("emission, our note after another RPS's");
+      EXPECT_EQ(Emitir(ou(e, l.Resposta.Sucesso), ou(lo, lote), ou(r, porRps), ou(c, porChave)), fimDaEmissao) << Porque();
+    } else {
+      const TAposOutra& fonte = !porChave.empty()             ? c
+                                : assincrona && !lote.empty() ? lo
+                                : l.Resposta.SoSituacao       ? r
+                                                              : e;
+      RecordProperty("our note after another's not sent", fonte.porque);
+    }
+  }
+
   // The lost reply: the query by RPS finds the note issued (where the platform keys that query by the
   // note's verification code, a lost reply never gave it: the program asks the user instead).
   if (!l.CodigoVerificacaoConsulta.empty())
@@ -536,6 +692,13 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       }
     } else {
       RecordProperty("cancellation not spoiled", canc.SemNota + canc.SemNumero);
+    }
+    // The platform's not-found beside its success marker: never cancelled.
+    if (const std::string d = NaoLocalizadaAoLado(canc.Documento); !d.empty()) {
+      SCOPED_TRACE("cancellation, not found beside success");
+      EXPECT_NE(Cancelar(d).substr(0, 1), "C") << Porque();
+    } else {
+      RecordProperty("cancellation's not-found not sent", "the platform's error form cannot be put beside its reply");
     }
   }
 }

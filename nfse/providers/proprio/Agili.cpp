@@ -644,12 +644,16 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
         if (R.Protocolo.empty()) R.Sucesso = false;
         return;
       }
-      TFiscalXmlNode nfse = raiz.FindAnyNs("Nfse");
+      const auto nfses = raiz.FindAllAnyNs("Nfse");
       // A reply of the platform's messages holds no NFS-e: its messages say why.
-      if (!nfse) return R.Erros.Count() > 0 ? void() : AdicionarErro(R, Cod203, Desc203);
-      R.NumeroNota = TNFSeRClass::Texto(nfse, "Numero");
-      R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "CodigoAutenticidade");
-      Anexar(nfse);
+      if (nfses.empty()) return R.Erros.Count() > 0 ? void() : AdicionarErro(R, Cod203, Desc203);
+      // Each NFS-e listed goes to the invoice of its own RPS (the common rule gives the response the
+      // number of the RPS sent).
+      for (const auto& nfse : nfses) {
+        R.NumeroNota = TNFSeRClass::Texto(nfse, "Numero");
+        R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "CodigoAutenticidade");
+        Anexar(nfse);
+      }
     });
   }
 

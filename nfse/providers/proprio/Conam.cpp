@@ -542,20 +542,24 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
       const auto regs = notasXml.FindAllAnyNs("Reg20");
       if (regs.empty()) return AdicionarErro(R, Cod203, Desc203);
       auto& notas = FiscalNFSe().NotasFiscais();
+      // A Reg20 may list several NFS-e (one Reg20Item each, as the batch sent them): each goes to the
+      // invoice of its own RPS (a Reg20 of one is kept whole, as stored before).
       for (const auto& reg : regs) {
-        TFiscalXmlNode item = reg.FindAnyNs("Reg20Item");
-        const std::string rps = item ? TNFSeRClass::Texto(item, "NumRps") : std::string();
-        if (rps.empty()) continue;
-        TNotaFiscal* nota = AnexarXmlNfse(notas.FindByRps(rps), reg.OuterXml());
-        if (!nota) continue;
-        const TNFSe& n = nota->NFSe();
-        auto& resumo = R.Resumos.New();
-        resumo.NumeroNota = n.Numero;
-        resumo.Data = n.DataEmissao;
-        resumo.Link = n.Link;
-        resumo.CodigoVerificacao = n.CodigoVerificacao;
-        resumo.Situacao = std::to_string(n.Situacao);
-        GravarXmlNfse(*nota);
+        const auto itens = reg.FindAllAnyNs("Reg20Item");
+        for (const auto& item : itens) {
+          const std::string rps = TNFSeRClass::Texto(item, "NumRps");
+          if (rps.empty()) continue;
+          TNotaFiscal* nota = AnexarXmlNfse(notas.FindByRps(rps), itens.size() == 1 ? reg.OuterXml() : item.OuterXml());
+          if (!nota) continue;
+          const TNFSe& n = nota->NFSe();
+          auto& resumo = R.Resumos.New();
+          resumo.NumeroNota = n.Numero;
+          resumo.Data = n.DataEmissao;
+          resumo.Link = n.Link;
+          resumo.CodigoVerificacao = n.CodigoVerificacao;
+          resumo.Situacao = std::to_string(n.Situacao);
+          GravarXmlNfse(*nota);
+        }
       }
     });
   }

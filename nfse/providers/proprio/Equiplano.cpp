@@ -498,11 +498,17 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
 
   // ---- replies ----
 
-  // The messages of mensagemRetorno: its listaErros (or itself) holding erro items, all errors.
+  // The messages of mensagemRetorno: its listaErros (or itself) holding erro items, all errors; its
+  // listaAlertas holding alerta items, alerts (a note not found among them is no cancellation).
   static void LerListaMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
-    static const TListaMensagens lista{.Grupos = {"listaErros"}, .Item = "erro", .Codigo = "cdMensagem",
+    static const TListaMensagens erros{.Grupos = {"listaErros"}, .Item = "erro", .Codigo = "cdMensagem",
                                        .Mensagem = "dsMensagem"};
-    LerMensagensDaLista(raiz.FindAnyNs("mensagemRetorno"), R, lista);
+    static const TListaMensagens alertas{.Grupos = {"listaAlertas"}, .ExigeGrupo = true, .Item = "alerta",
+                                         .Codigo = "cdMensagem", .Mensagem = "dsMensagem", .Correcao = "dsCorrecao",
+                                         .Erro = false};
+    const TFiscalXmlNode mensagens = raiz.FindAnyNs("mensagemRetorno");
+    LerMensagensDaLista(mensagens, R, erros);
+    LerMensagensDaLista(mensagens, R, alertas);
   }
 
   template <class Resposta, class Passos>
@@ -587,7 +593,10 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
 
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
-      if (TFiscalXmlNode nfse = raiz.FindAnyNs("nfse")) {
+      // One NFS-e in the root; several in listaNfse (or, as some replies list them, in the root too).
+      const auto soltas = raiz.FindAllAnyNs("nfse");
+      if (soltas.size() == 1) {
+        const TFiscalXmlNode& nfse = soltas.front();
         R.NumeroNota = NumeroDaNfse(nfse);
         R.CodigoVerificacao = TNFSeRClass::Texto(nfse, "cdAutenticacao");
         R.Data = TNFSeRClass::ObterFilho(nfse, "dtEmissaoNfs", fiscal::tcDatHor).AsDateTime();
@@ -596,8 +605,8 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
         return;
       }
       TFiscalXmlNode lista = raiz.FindAnyNs("listaNfse");
-      if (!lista) return;
-      const auto itens = lista.FindAllAnyNs("nfse");
+      if (!lista && soltas.empty()) return;
+      const auto itens = lista ? lista.FindAllAnyNs("nfse") : soltas;
       if (itens.empty()) return AdicionarErro(R, Cod203, Desc203);
       // Every NFS-e of the list gets its summary (its RPS number read where the item holds it) and
       // goes to the invoice of its RPS.

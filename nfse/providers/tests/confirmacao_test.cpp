@@ -64,57 +64,6 @@ std::string OutroRps(const std::string& doc) {
   return std::regex_replace(d, json, "$017$2");
 }
 
-// The error list of the platform's error reply put beside the success part: the content of the error
-// document's root as the first content of the reply's root (XML), or the error document's members
-// that the reply lacks (JSON).
-std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
-  if (erros.empty()) return {};
-  if (EhJson(doc) || EhJson(erros)) {
-    if (!EhJson(doc) || !EhJson(erros)) return {};
-    try {
-      auto d = nlohmann::json::parse(doc);
-      const auto e = nlohmann::json::parse(erros);
-      if (!d.is_object() || !e.is_object()) return {};
-      bool novo = false;
-      for (auto it = e.begin(); it != e.end(); ++it)
-        if (!d.contains(it.key())) {
-          d[it.key()] = it.value();
-          novo = true;
-        }
-      return novo ? d.dump() : std::string();
-    } catch (const std::exception&) {
-      return {};
-    }
-  }
-  // Documents of one root each: the errors' root content goes first into the reply's root.
-  auto inicioRaiz = [](const std::string& x) {
-    size_t p = 0;
-    while ((p = x.find('<', p)) != std::string::npos && (x.compare(p, 2, "<?") == 0 || x.compare(p, 2, "<!") == 0)) ++p;
-    return p;
-  };
-  const size_t re = inicioRaiz(erros), rd = inicioRaiz(doc);
-  if (re == std::string::npos || rd == std::string::npos) return {};
-  const size_t fe = erros.find('>', re), fd = doc.find('>', rd);
-  const size_t ce = erros.rfind("</");
-  if (fe == std::string::npos || fd == std::string::npos || ce == std::string::npos || ce <= fe) return {};
-  if (erros[fe - 1] == '/' || doc[fd - 1] == '/') return {};
-  auto nome = [](const std::string& x, size_t ini) {
-    const std::string n = x.substr(ini + 1, x.find_first_of(" />", ini) - ini - 1);
-    return n.substr(n.find(':') == std::string::npos ? 0 : n.find(':') + 1);
-  };
-  // An error document that is the list itself (the reply of a platform that answers with what its
-  // root holds) goes before the reply's own elements.
-  const std::string raizErros = nome(erros, re);
-  const bool lista = raizErros.find("Lista") != std::string::npos || raizErros.find("Erro") != std::string::npos ||
-                     raizErros.find("Mensage") != std::string::npos;
-  if (lista && raizErros != nome(doc, rd)) return doc.substr(0, rd) + erros.substr(re) + doc.substr(rd);
-  const std::string conteudo = erros.substr(fe + 1, ce - fe - 1);
-  if (conteudo.find('<') == std::string::npos) return {};
-  std::string d = doc;
-  d.insert(fd + 1, conteudo);
-  return d;
-}
-
 // The reply with its root emptied (a JSON reply: an empty object).
 std::string Vazia(const std::string& doc) {
   if (EhJson(doc)) return "{}";
@@ -219,16 +168,9 @@ class Confirmacao : public LinhaFixture {
       if (std::string d = OutroRps(op.documento); d != op.documento) r.push_back({"another RPS", d});
     // The operation's own error form where the platform has one (its group goes before a reply of
     // another root), else the emission's.
-    if (resposta && !resposta->Erros.empty()) {
-      const auto raiz = [](const std::string& x) {
-        const size_t p = x.find_first_not_of(" \t\r\n");
-        return p == std::string::npos ? std::string() : x.substr(p, x.find_first_of(" />", p) - p);
-      };
-      r.push_back({"errors beside", raiz(resposta->Erros) == raiz(op.documento) ? ErrosAoLado(op.documento, resposta->Erros)
-                                                                               : resposta->Erros + op.documento});
-    } else if (std::string d = ErrosAoLado(op.documento, l.Resposta.Erros); !d.empty()) {
+    if (std::string d = ErrosDaOperacaoAoLado(op.documento, resposta ? resposta->Erros : std::string(), l.Resposta.Erros);
+        !d.empty())
       r.push_back({"errors beside", d});
-    }
     return r;
   }
 };

@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "fiscal/datetime.h"
+#include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/kit/testkit.h"
 #include "nfse/respostas.h"
@@ -293,6 +294,71 @@ void OperacoesV2Uniformes(TLinhaEsperada& l, const std::string& ns, const TOpera
 std::string ConteudoDaRaiz(const std::string& documento) {
   const size_t a = documento.find('>'), b = documento.rfind("</");
   return documento.substr(a + 1, b - a - 1);
+}
+
+namespace {
+bool DocumentoJson(const std::string& d) {
+  const size_t i = d.find_first_not_of(" \t\r\n");
+  return i != std::string::npos && (d[i] == '{' || d[i] == '[');
+}
+}  // namespace
+
+std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
+  if (erros.empty()) return {};
+  if (DocumentoJson(doc) || DocumentoJson(erros)) {
+    if (!DocumentoJson(doc) || !DocumentoJson(erros)) return {};
+    try {
+      auto d = nlohmann::json::parse(doc);
+      const auto e = nlohmann::json::parse(erros);
+      if (!d.is_object() || !e.is_object()) return {};
+      bool novo = false;
+      for (auto it = e.begin(); it != e.end(); ++it)
+        if (!d.contains(it.key())) {
+          d[it.key()] = it.value();
+          novo = true;
+        }
+      return novo ? d.dump() : std::string();
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  // Documents of one root each: the errors' root content goes first into the reply's root.
+  auto inicioRaiz = [](const std::string& x) {
+    size_t p = 0;
+    while ((p = x.find('<', p)) != std::string::npos && (x.compare(p, 2, "<?") == 0 || x.compare(p, 2, "<!") == 0)) ++p;
+    return p;
+  };
+  const size_t re = inicioRaiz(erros), rd = inicioRaiz(doc);
+  if (re == std::string::npos || rd == std::string::npos) return {};
+  const size_t fe = erros.find('>', re), fd = doc.find('>', rd);
+  const size_t ce = erros.rfind("</");
+  if (fe == std::string::npos || fd == std::string::npos || ce == std::string::npos || ce <= fe) return {};
+  if (erros[fe - 1] == '/' || doc[fd - 1] == '/') return {};
+  auto nome = [](const std::string& x, size_t ini) {
+    const std::string n = x.substr(ini + 1, x.find_first_of(" />", ini) - ini - 1);
+    return n.substr(n.find(':') == std::string::npos ? 0 : n.find(':') + 1);
+  };
+  // An error document that is the list itself (the reply of a platform that answers with what its
+  // root holds) goes before the reply's own elements.
+  const std::string raizErros = nome(erros, re);
+  const bool lista = raizErros.find("Lista") != std::string::npos || raizErros.find("Erro") != std::string::npos ||
+                     raizErros.find("Mensage") != std::string::npos;
+  if (lista && raizErros != nome(doc, rd)) return doc.substr(0, rd) + erros.substr(re) + doc.substr(rd);
+  const std::string conteudo = erros.substr(fe + 1, ce - fe - 1);
+  if (conteudo.find('<') == std::string::npos) return {};
+  std::string d = doc;
+  d.insert(fd + 1, conteudo);
+  return d;
+}
+
+std::string ErrosDaOperacaoAoLado(const std::string& doc, const std::string& errosDaOperacao,
+                                  const std::string& errosDaEmissao) {
+  if (errosDaOperacao.empty()) return ErrosAoLado(doc, errosDaEmissao);
+  const auto raiz = [](const std::string& x) {
+    const size_t p = x.find_first_not_of(" \t\r\n");
+    return p == std::string::npos ? std::string() : x.substr(p, x.find_first_of(" />", p) - p);
+  };
+  return raiz(errosDaOperacao) == raiz(doc) ? ErrosAoLado(doc, errosDaOperacao) : errosDaOperacao + doc;
 }
 
 void OperacoesV2PorNome(TLinhaEsperada& l, const std::string& ns, const std::vector<TOperacaoLinha>& ops,

@@ -305,6 +305,16 @@ void OperacoesV2Uniformes(TLinhaEsperada& l, const std::string& ns, const TOpera
                           const std::vector<TOperacaoLinha>& ops = kOperacoesV2);
 // What a reply document's root holds (where the platform's wrapper takes the root's place).
 std::string ConteudoDaRaiz(const std::string& documento);
+// The error list of a platform's error reply put beside the success part of `doc`: the content of the
+// error document's root as the first content of the reply's root (XML; an error document that is the
+// list itself goes before the reply's elements), or the error document's members the reply lacks
+// (JSON). Empty where the two forms cannot be put together.
+std::string ErrosAoLado(const std::string& doc, const std::string& erros);
+// The errors an operation's reply may carry beside its success part: the operation's own error form
+// where the row gives one (its group goes before a reply of another root), else the emission's
+// (`errosDaEmissao`). Empty where there is none to put there.
+std::string ErrosDaOperacaoAoLado(const std::string& doc, const std::string& errosDaOperacao,
+                                  const std::string& errosDaEmissao);
 // The further operations of version 2 (`ops`) where a platform's requests differ only by the
 // operation's name in the ABRASF web services (NomeV2, the range named `faixa`): `pedido` gives a request
 // from the stand-in's address, that name, the message's start (its root in `ns`, then what follows it)
