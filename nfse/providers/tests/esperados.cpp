@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 #include "fiscal/datetime.h"
@@ -453,22 +455,25 @@ std::optional<std::vector<TIdLinha>> LerIds(const std::string& arquivo, const st
   std::string linha;
   if (!std::getline(in, linha) || linha != chave) return std::nullopt;
   std::vector<TIdLinha> ids;
+  // The fields of a line, as views into it (the program reads the file at every start).
+  std::string_view c[8];
+  auto numero = [](std::string_view t, size_t& n) {
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+    return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+  };
   while (std::getline(in, linha)) {
-    std::vector<std::string> c;
-    for (size_t ini = 0;;) {
-      const size_t tab = linha.find('\t', ini);
-      c.push_back(linha.substr(ini, tab == std::string::npos ? std::string::npos : tab - ini));
-      if (tab == std::string::npos) break;
+    const std::string_view l(linha);
+    size_t campos = 0;
+    for (size_t ini = 0;; ++campos) {
+      const size_t tab = l.find('\t', ini);
+      if (campos < 8) c[campos] = l.substr(ini, tab == std::string_view::npos ? std::string_view::npos : tab - ini);
+      if (tab == std::string_view::npos) break;
       ini = tab + 1;
     }
-    if (c.size() != 8 || c[2].empty() || c[3].empty() || c[2].find_first_not_of("0123456789") != std::string::npos ||
-        c[3].find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
     TIdLinha id;
+    if (campos + 1 != 8 || !numero(c[2], id.Funcao) || !numero(c[3], id.Posicao)) return std::nullopt;
     id.Plataforma = c[0];
     id.Versao = c[1];
-    id.Funcao = std::stoul(c[2]);
-    id.Posicao = std::stoul(c[3]);
     id.Escrita = c[4] == "1";
     id.Respostas = c[5] == "1";
     id.Operacoes = c[6] == "1";
@@ -544,10 +549,32 @@ const std::vector<const TLinhaEsperada*>& LinhasEsperadas() {
   return linhas;
 }
 
-std::string NomeDe(const TIdLinha& id) {
+namespace {
+
+std::string NomeFeito(const TIdLinha& id) {
   std::string n = id.Plataforma + "_" + id.Versao;
-  fiscal::ReplaceAll(n, ".", "");
+  std::erase(n, '.');
   return n;
+}
+
+// Each row's name, made once, in the order of the ids (every suite of the program asks for them at
+// its start).
+const std::vector<std::string>& NomesDasLinhas() {
+  static const std::vector<std::string> nomes = [] {
+    std::vector<std::string> r;
+    r.reserve(IdsDasLinhas().size());
+    for (const auto& id : IdsDasLinhas()) r.push_back(NomeFeito(id));
+    return r;
+  }();
+  return nomes;
+}
+
+}  // namespace
+
+std::string NomeDe(const TIdLinha& id) {
+  const auto& ids = IdsDasLinhas();
+  if (!ids.empty() && &id >= ids.data() && &id < ids.data() + ids.size()) return NomesDasLinhas()[&id - ids.data()];
+  return NomeFeito(id);
 }
 
 namespace {
@@ -607,12 +634,22 @@ struct TFiltroDeLinhas {
 
 std::vector<const TIdLinha*> LinhasOnde(const std::function<bool(const TIdLinha&)>& tem) {
   // Registering a test costs the start of the program, which CTest pays for every entry: only the rows
-  // the filter can select are registered (none for an empty run, one row's tests for an entry).
-  const TFiltroDeLinhas filtro;
+  // the filter can select are registered (none for an empty run, one row's tests for an entry). The
+  // filter is the program's: each row is looked at once, whichever suites ask.
+  static const std::vector<char> deixadas = [] {
+    const TFiltroDeLinhas filtro;
+    std::vector<char> r;
+    if (filtro.Nenhuma) return r;
+    const auto& nomes = NomesDasLinhas();
+    r.reserve(nomes.size());
+    for (const auto& nome : nomes) r.push_back(filtro.Deixa(nome));
+    return r;
+  }();
   std::vector<const TIdLinha*> r;
-  if (filtro.Nenhuma) return r;
-  for (const auto& id : IdsDasLinhas())
-    if (tem(id) && filtro.Deixa(NomeDe(id))) r.push_back(&id);
+  if (deixadas.empty()) return r;
+  const auto& ids = IdsDasLinhas();
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (tem(ids[i]) && deixadas[i]) r.push_back(&ids[i]);
   return r;
 }
 
