@@ -15,7 +15,17 @@
 namespace taxslip::test {
 namespace {
 
-class ConfirmacaoTest : public JanelaTaxslip {};
+class ConfirmacaoTest : public JanelaTaxslip {
+ protected:
+  // The window of order 2's note, issued as NFS-e 123 ("ABC-99") of its RPS 1.
+  std::unique_ptr<TFrmPrincipal> emitida() {
+    responder("gerar", Soap(Nfse("123", "ABC-99", "1")));
+    auto w = abrir("O", 2);
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    EXPECT_EQ(nota("TP_SIT_NOT", w->CodNotaServico), "E");
+    return w;
+  }
+};
 
 // A reply that lists the NFS-e of another RPS confirms nothing for this note; one that lists this
 // note's NFS-e beside another's gives this note its own number and code, wherever it stands.
@@ -57,10 +67,8 @@ TEST_F(ConfirmacaoTest, AReplyNamingNoRpsNumbersTheOneRpsSent) {
 // Printing a note whose file is missing queries its number: a reply with another note is no
 // print-out of this one (the link is opened instead).
 TEST_F(ConfirmacaoTest, ThePrintTakesOnlyTheNoteOfItsNumber) {
-  responder("gerar", Soap(Nfse("123", "ABC-99", "1")));
-  auto w = abrir("O", 2);
+  auto w = emitida();
   const int cod = w->CodNotaServico;
-  rodar(*w, [&] { w->BtnEmitirClick(); });
   ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
   ASSERT_TRUE(QDir(folder() + QStringLiteral("/XML")).removeRecursively());
   for (const auto& [numero, pdf] : {std::pair{"124", false}, std::pair{"123", true}}) {
@@ -75,10 +83,8 @@ TEST_F(ConfirmacaoTest, ThePrintTakesOnlyTheNoteOfItsNumber) {
 // A cancellation is taken only where the reply names the note cancelled and says nowhere that it was
 // not found.
 TEST_F(ConfirmacaoTest, ACancellationIsTakenOnlyForTheNoteItNames) {
-  responder("gerar", Soap(Nfse("123", "ABC-99", "1")));
-  auto w = abrir("O", 2);
+  auto w = emitida();
   const int cod = w->CodNotaServico;
-  rodar(*w, [&] { w->BtnEmitirClick(); });
   ASSERT_EQ(nota("TP_SIT_NOT", cod), "E");
   const std::string cancelada = "<Situacao>Cancelada</Situacao><DataHora>2024-05-02T10:00:00</DataHora>";
   const std::pair<const char*, std::string> casos[] = {

@@ -37,9 +37,7 @@ TEST_F(JobcardsTest, ItemGridKeepsEveryLineAndDropsAnUntouchedNewOne) {
                  "INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, "
                  "NR_VLR_TOT) VALUES (1, 102, 2, 1, 1, 'UN', 1, 350, 350)");
   TFrmViz_OrdensServico* w = openList();
-  locate(w, 102);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = editOrder(w, 102);
   ASSERT_NE(c, nullptr);
   ShowItemsPage(c);
   ASSERT_EQ(c->PaginaAtual(), c->TsServicos);
@@ -109,9 +107,7 @@ TEST_F(JobcardsTest, ItemGridKeepsEveryLineAndDropsAnUntouchedNewOne) {
 // (the text already there kept), and a longer value is refused in Portuguese, naming the field.
 TEST_F(JobcardsTest, TextsStopAtTheirColumnsLength) {
   TFrmViz_OrdensServico* w = openList();
-  locate(w, 1);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = editOrder(w, 1);
   ASSERT_NE(c, nullptr);
   auto* memo = c->findChild<vx::TDBMemo*>("DbTX_DEF_DCL");
   ASSERT_NE(memo, nullptr);
@@ -147,9 +143,7 @@ TEST_F(JobcardsTest, ReversedDeliveryLeavesNoDiscount) {
 // The client's telephone in the order window is shown with its mask.
 TEST_F(JobcardsTest, OrderWindowShowsTheClientsTelephoneMasked) {
   TFrmViz_OrdensServico* w = openList();
-  locate(w, 1);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = editOrder(w, 1);
   ASSERT_NE(c, nullptr);
   auto* phone = qobject_cast<QLineEdit*>(c->Campos.value(QStringLiteral("FDQCliente.NR_TEL")));
   ASSERT_NE(phone, nullptr);
@@ -178,9 +172,7 @@ Qt::DropAction DropText(QWidget* target, const QString& text) {
 // moving on writes the source's field, and the dropped line stays in the target and is saved.
 TEST_F(JobcardsTest, TextDroppedIntoAMemoWithoutTheFocusIsSaved) {
   TFrmViz_OrdensServico* w = openList();
-  locate(w, 1);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = editOrder(w, 1);
   ASSERT_NE(c, nullptr);
   auto* source = c->findChild<vx::TDBMemo*>("DbTX_PCA_AVL");
   auto* target = c->findChild<vx::TDBMemo*>("DbTX_OBS_REC");
@@ -219,9 +211,7 @@ TEST_F(JobcardsTest, TextDroppedIntoAMemoWithoutTheFocusIsSaved) {
 // engine's words.
 TEST_F(JobcardsTest, CharactersTheDatabaseCannotHoldStopWhereTheyAreTyped) {
   TFrmViz_OrdensServico* w = openList();
-  locate(w, 1);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = editOrder(w, 1);
   ASSERT_NE(c, nullptr);
   auto* defect = c->findChild<vx::TDBMemo*>("DbTX_DEF_DCL");
   auto* equipment = c->findChild<vx::TDBEdit*>("DbDS_EQP");

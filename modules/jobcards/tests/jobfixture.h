@@ -72,6 +72,12 @@ class JobcardsTest : public ModuleTest {
   static void set(jobcards::TFrmCad_OrdensServico* c, const char* field, const QVariant& v) {
     c->DM()->FDQOrdem->SetValueOf(QString::fromLatin1(field), v);
   }
+  // "Alterar" on the list's order `sale`: its record window (null when none opened).
+  static jobcards::TFrmCad_OrdensServico* editOrder(jobcards::TFrmViz_OrdensServico* w, int sale) {
+    locate(w, sale);
+    w->BtnAlterarClick();
+    return cad(w);
+  }
   // "Novo" on the list, with the client, the defect and the equipment a new order asks for first.
   static jobcards::TFrmCad_OrdensServico* newOrder(jobcards::TFrmViz_OrdensServico* w) {
     w->BtnNovoClick();

@@ -297,9 +297,7 @@ TEST_F(JobcardsTest, ItemsPricesStocksAndModels) {
   pk::data::exec(database(), "CREATE TRIGGER TG_SERIE_RECUSADA FOR ORDENS_SERVICO BEFORE UPDATE AS BEGIN "
                              "IF (NEW.NR_SRE = 'RECUSADA') THEN EXCEPTION E_SERIE_RECUSADA; END");
   TFrmViz_OrdensServico* w = openList();
-  locate(w, 1);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = editOrder(w, 1);
   ASSERT_NE(c, nullptr);
   vx::TPkDataSet* items = c->DM()->FQ_Itens;
   EXPECT_EQ(items->RecordCount(), 2);
@@ -331,9 +329,7 @@ TEST_F(JobcardsTest, ItemsPricesStocksAndModels) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM VENDAS WHERE CD_VND = 1 AND NR_VLR_TOT = 545 AND TP_PAG = 'P'"), 1);
 
   // A save the database refuses writes nothing and keeps the window open with what was typed.
-  locate(w, 1);
-  w->BtnAlterarClick();
-  c = cad(w);
+  c = editOrder(w, 1);
   ASSERT_NE(c, nullptr);
   set(c, "NR_SRE", QStringLiteral("RECUSADA"));
   items = c->DM()->FQ_Itens;
@@ -379,9 +375,7 @@ TEST_F(JobcardsTest, ChangeElsewhereLocksTheRecordWindow) {
 // (neither the order nor its new item), and the user reads the order again and saves from there.
 TEST_F(JobcardsTest, ASaveOverAnotherWorkstationsSaveIsRefusedWhole) {
   TFrmViz_OrdensServico* w = openList();
-  locate(w, 1);
-  w->BtnAlterarClick();
-  TFrmCad_OrdensServico* c = cad(w);
+  TFrmCad_OrdensServico* c = editOrder(w, 1);
   ASSERT_NE(c, nullptr);
   set(c, "TX_DEF_DCL", QStringLiteral("NAO LIGA NEM NA TOMADA"));
   vx::TPkDataSet* items = c->DM()->FQ_Itens;
