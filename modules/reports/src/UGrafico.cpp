@@ -7,8 +7,10 @@
 #include "vx/resources.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetricsF>
+#include <QtMath>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -131,19 +133,33 @@ TFrmGraficoPreview::TFrmGraficoPreview(QWidget* owner, vx::TModuleInstance* modu
   ChartView = new QChartView(Chart1, this);
   ChartView->setRenderHint(QPainter::Antialiasing);
   ChartView->setRubberBand(QChartView::NoRubberBand);
-  // A pie's labels stand beside it, and the chart cuts a label the plot has no room for: the pie
-  // gives up size until its widest label reads whole on either side.
+  // A pie's labels stand at the end of an arm out of each slice's middle, and the chart cuts a label
+  // the plot has no room for: the pie gives up size until every label reads whole where it stands
+  // (a label beside the pie needs room across, one above or below it room down).
   connect(Chart1, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
     for (QAbstractSeries* s : Chart1->series()) {
       auto* pie = qobject_cast<QPieSeries*>(s);
       if (!pie || plot.isEmpty()) continue;
-      qreal widest = 0;
-      for (QPieSlice* slice : pie->slices())
-        widest = std::max<qreal>(widest, QFontMetricsF(slice->labelFont()).horizontalAdvance(slice->label()));
-      const qreal arm = pie->slices().isEmpty() ? 0.15 : pie->slices().first()->labelArmLengthFactor();
-      const qreal radius = (plot.width() / 2 - widest - 12) / (1 + arm);
       const qreal side = std::min(plot.width(), plot.height());
-      pie->setPieSize(std::clamp(2 * radius / side, 0.1, 0.7));
+      qreal radius = 0.7 * side / 2;  // the chart's own size for a pie
+      for (QPieSlice* slice : pie->slices()) {
+        if (!slice->isLabelVisible()) continue;
+        const QFontMetricsF metrics(slice->labelFont());
+        const qreal reach = 1 + slice->labelArmLengthFactor();
+        const qreal middle = qDegreesToRadians(slice->startAngle() + slice->angleSpan() / 2);  // 0 at the top, clockwise
+        const qreal across = std::abs(std::sin(middle)), down = std::abs(std::cos(middle));
+        if (across > 0.01)
+          radius = std::min(radius, (plot.width() / 2 - metrics.horizontalAdvance(slice->label()) - 12) / (reach * across));
+        if (down > 0.01) radius = std::min(radius, (plot.height() / 2 - metrics.height() - 6) / (reach * down));
+      }
+      // Where labels beside it leave the pie too small to read, they go into their slices and the
+      // pie keeps its size (in a colour that reads on the slice).
+      const bool dentro = 2 * radius / side < 0.35;
+      for (QPieSlice* slice : pie->slices()) {
+        slice->setLabelPosition(dentro ? QPieSlice::LabelInsideHorizontal : QPieSlice::LabelOutside);
+        slice->setLabelColor(dentro && slice->color().lightness() < 128 ? Qt::white : Qt::black);
+      }
+      pie->setPieSize(dentro ? 0.7 : std::clamp(2 * radius / side, 0.35, 0.7));
     }
   });
 }

@@ -596,30 +596,45 @@ TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
   EXPECT_EQ(boxes.lastText(), "A query principal não foi executada.");
 }
 
-// Every demo definition the installation brings runs on the demo data: reports' statements open, and
-// charts draw from theirs (without filters: the values file is empty).
-// Two halves put each slice's label straight beside the pie, where the plot is narrowest: both
-// read whole, at the window's first size and at its smallest, instead of "CONCL...".
+// A pie's labels read whole where they stand, at the window's first size and at its smallest, and the
+// pie keeps a size one can read: two halves put each label straight beside the pie, where the plot is
+// narrowest (they showed "CONCL..."), and into their slices where beside it they would leave the pie a
+// dot; one whole slice puts its label below (the pie shrank to a dot).
 TEST_F(Dialogs, APiesLabelsReadWhole) {
-  auto* p = new TFrmGraficoPreview(nullptr, module, "ordens_situacao_grafico");
-  ASSERT_TRUE(p->FormCreate()) << boxes.lastText().toStdString();
-  ASSERT_EQ(p->Points(0).size(), 2);
-  for (const QSize size : {p->size(), p->minimumSize()}) {
-    p->resize(size);
-    p->show();
+  const struct {
+    const char* update;
     QStringList labels;
-    const bool whole = QTest::qWaitFor([&] {
-      labels.clear();
-      for (QGraphicsItem* item : p->ChartView->scene()->items())
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible() && !text->toPlainText().isEmpty())
-          labels << text->toPlainText();
-      return labels.count("ABERTO 50,0%") == 2 && labels.count("CONCLUÍDO 50,0%") == 2;  // beside the pie and in the legend
-    });
-    EXPECT_TRUE(whole) << p->width() << "x" << p->height() << ": " << labels.join(" | ").toStdString();
+  } cases[] = {{nullptr, {"ABERTO 50,0%", "CONCLUÍDO 50,0%"}},
+               {"UPDATE ORDENS_SERVICO SET TP_SIT = 'C'", {"CONCLUÍDO 100,0%"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.labels.join(' ').toStdString());
+    if (c.update) pk::data::exec(database(), c.update);
+    auto* p = new TFrmGraficoPreview(nullptr, module, "ordens_situacao_grafico");
+    ASSERT_TRUE(p->FormCreate()) << boxes.lastText().toStdString();
+    ASSERT_EQ(p->Points(0).size(), c.labels.size());
+    auto* pie = qobject_cast<QPieSeries*>(p->Series()[0].Serie);
+    ASSERT_TRUE(pie);
+    for (const QSize size : {p->size(), p->minimumSize()}) {
+      p->resize(size);
+      p->show();
+      QStringList labels;
+      const bool whole = QTest::qWaitFor([&] {
+        labels.clear();
+        for (QGraphicsItem* item : p->ChartView->scene()->items())
+          if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible() && !text->toPlainText().isEmpty())
+            labels << text->toPlainText();
+        // Beside the pie and in the legend.
+        return std::all_of(c.labels.begin(), c.labels.end(), [&](const QString& l) { return labels.count(l) == 2; });
+      });
+      EXPECT_TRUE(whole) << p->width() << "x" << p->height() << ": " << labels.join(" | ").toStdString();
+      EXPECT_GE(pie->pieSize(), 0.35) << p->width() << "x" << p->height();
+    }
+    p->close();
   }
-  p->close();
 }
 
+// Every demo definition the installation brings runs on the demo data: reports' statements open, and
+// charts draw from theirs (without filters: the values file is empty).
 TEST_F(Dialogs, EveryShippedDefinitionRuns) {
   moreOrders();
   const QStringList definitions = QDir(PK_SOURCE_DIR "/modules/reports/demo").entryList({"*.zqd"});
