@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -66,25 +67,170 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
   }
 }
 
-QString StorableText(const TDataSetIntf* ds, int field, QString text, QString& first) {
+QString StorableText(const TDataSetIntf* ds, int field, QString text, QString& leftOut) {
   if (!ds || field < 0) return text;
   for (QString c = ds->UnstorableCharacter(field, text); !c.isEmpty(); c = ds->UnstorableCharacter(field, text)) {
-    if (first.isEmpty()) first = c;
+    if (!leftOut.contains(c)) leftOut += c;
     text.remove(c);
   }
   return text;
 }
 
-// (Told once the typing, paste or drop is over, so the box never interrupts it.)
-void TellLeftOut(QWidget* control, const QString& caption, const QString& character) {
-  QTimer::singleShot(0, control, [control, caption, character] {
-    QMessageBox::warning(control->window(), QStringLiteral("Aviso"),
-                         QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda "
-                                        "esse caractere. Ele foi deixado de fora.")
-                             .arg(caption, character));
-    if (QApplication::activeWindow() != control->window()) control->window()->activateWindow();
-    control->setFocus(Qt::OtherFocusReason);
+QString StorableUpperCase(const TDataSetIntf* ds, int field, const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    const QString letter = text.mid(i, n);
+    const QString upper = letter.toUpper();
+    out += ds && field >= 0 && !ds->UnstorableCharacter(field, upper).isEmpty() ? letter : upper;
+    i += n - 1;
+  }
+  return out;
+}
+
+namespace {
+
+// The characters of a text, a surrogate pair as one.
+QStringList CharactersOf(const QString& text) {
+  QStringList out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    out << text.mid(i, n);
+    i += n - 1;
+  }
+  return out;
+}
+
+constexpr int kNoticeMs = 8000;
+
+}  // namespace
+
+// A notice inside the window, beside the control: a box would take the focus, and with it the keys
+// typed after the character it tells of, and close on the first of them.
+void TellLeftOut(QWidget* control, const QString& caption, const QString& characters) {
+  if (!control || characters.isEmpty()) return;
+  QWidget* window = control->window();
+  auto* notice = window->findChild<QLabel*>(QStringLiteral("AvisoCaracteres"), Qt::FindDirectChildrenOnly);
+  QStringList named;
+  if (notice && notice->isVisible() && notice->property("pkCaption").toString() == caption)
+    named = notice->property("pkCharacters").toStringList();
+  for (const QString& c : CharactersOf(characters))
+    if (!named.contains(c)) named << c;
+  if (!notice) {
+    notice = new QLabel(window);
+    notice->setObjectName(QStringLiteral("AvisoCaracteres"));
+    notice->setWordWrap(true);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);  // never in the way of a click
+    notice->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #8a8a6a; "
+                                         "padding: 4px; }"));
+    auto* timer = new QTimer(notice);
+    timer->setObjectName(QStringLiteral("pkNoticeTimer"));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, notice, &QWidget::hide);
+  }
+  QStringList quoted;
+  for (const QString& c : named) quoted << u'"' + c + u'"';
+  const QString list = quoted.size() == 1 ? quoted.first()
+                                          : quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) +
+                                                QStringLiteral(" e ") + quoted.last();
+  notice->setText(named.size() == 1
+                      ? QStringLiteral("O campo \"%1\" não aceita o caractere %2: o banco de dados não guarda esse "
+                                       "caractere. Ele foi deixado de fora.")
+                            .arg(caption, list)
+                      : QStringLiteral("O campo \"%1\" não aceita os caracteres %2: o banco de dados não guarda esses "
+                                       "caracteres. Eles foram deixados de fora.")
+                            .arg(caption, list));
+  notice->setProperty("pkCaption", caption);
+  notice->setProperty("pkCharacters", named);
+  // Below the control, or above it where the window ends first; as wide as the control, within reason.
+  const int width = std::min(std::max(control->width(), 320), std::max(120, window->width() - 8));
+  notice->setFixedWidth(width);
+  notice->setFixedHeight(notice->heightForWidth(width));
+  const QPoint at = control->mapTo(window, QPoint(0, 0));
+  int y = at.y() + control->height() + 2;
+  if (y + notice->height() > window->height()) y = std::max(0, at.y() - notice->height() - 2);
+  const int x = std::clamp(at.x(), 0, std::max(0, window->width() - width));
+  notice->move(x, y);
+  notice->raise();
+  notice->show();
+  notice->findChild<QTimer*>(QStringLiteral("pkNoticeTimer"))->start(kNoticeMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The drop rule of the data controls.
+
+void DropText(QDropEvent* e, const QString& part, const std::function<void(QDropEvent*)>& drop) {
+  const QMimeData* data = e->mimeData();
+  if (!data || part == data->text()) {
+    drop(e);
+    return;
+  }
+  if (part.isEmpty()) {  // nothing goes in: the drop is refused
+    e->setDropAction(Qt::IgnoreAction);
+    e->ignore();
+    return;
+  }
+  QMimeData fitted;
+  fitted.setText(part);
+  QDropEvent cut(e->position(), e->possibleActions(), &fitted, e->buttons(), e->modifiers(), e->type());
+  cut.setDropAction(e->dropAction());
+  drop(&cut);
+  e->setAccepted(cut.isAccepted());
+  // A copy: the source keeps what did not go in, and what did.
+  e->setDropAction(cut.isAccepted() ? Qt::CopyAction : Qt::IgnoreAction);
+}
+
+QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
+  // An edit of the same mask, length and text takes the drop as the edit will.
+  QLineEdit probe;
+  probe.setInputMask(edit->inputMask());
+  probe.setMaxLength(edit->maxLength());
+  probe.setText(edit->text());
+  probe.setCursorPosition(edit->cursorPositionAt(at));
+  const int from = probe.cursorPosition();
+  probe.insert(text);
+  if (edit->inputMask().isEmpty()) {
+    const QString taken = probe.text().mid(from, probe.text().size() - edit->text().size());
+    return taken == text ? text : taken;
+  }
+  // With a mask: the characters placed on its input positions, against those of the text that are
+  // not the mask's own literals.
+  QLineEdit blank;
+  blank.setInputMask(edit->inputMask());
+  const QString positions = blank.displayText();
+  const QString mask = edit->inputMask();
+  const QString blankPart = mask.contains(u';') ? mask.section(u';', -1) : QString();
+  const QChar blankChar = blankPart.isEmpty() ? QChar(u' ') : blankPart.at(0);
+  const QString placed = probe.displayText();
+  QString taken, literals;
+  for (int i = 0; i < positions.size(); ++i) {
+    const bool input = positions[i] == blankChar;
+    if (!input) literals += positions[i];
+    else if (i >= from && i < probe.cursorPosition() && i < placed.size()) taken += placed[i];
+  }
+  QString wanted;
+  for (const QChar c : text)
+    if (!literals.contains(c)) wanted += c;
+  return taken.compare(wanted, Qt::CaseInsensitive) == 0 ? text : taken;
+}
+
+bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int field, const QString& caption) {
+  // The drop handed on to the line edit itself passes.
+  static QEvent* passing = nullptr;
+  if (e->type() != QEvent::Drop || e == passing || !edit || edit->isReadOnly()) return false;
+  auto* d = static_cast<QDropEvent*>(e);
+  if (!d->mimeData() || !d->mimeData()->hasText() || d->source() == edit) return false;
+  QString leftOut;
+  const QString text = StorableText(ds, field, d->mimeData()->text(), leftOut);
+  if (!leftOut.isEmpty()) TellLeftOut(edit, caption, leftOut);
+  DropText(d, LineEditTakes(edit, text, d->position().toPoint()), [edit](QDropEvent* x) {
+    QEvent* outer = std::exchange(passing, x);
+    QCoreApplication::sendEvent(edit, x);
+    passing = outer;
   });
+  return true;
 }
 
 namespace {
@@ -99,17 +245,19 @@ QString CaptionOf(const TFieldLink& link) {
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
     // A character the field cannot hold stops where it is typed, pasted or dropped.
-    QString first;
-    const QString storable = StorableText(FDataSet, FieldIndex(), t, first);
-    if (!first.isEmpty()) {
+    QString leftOut;
+    const QString storable = StorableText(FDataSet, FieldIndex(), t, leftOut);
+    if (!leftOut.isEmpty()) {
       const int pos = std::max(0, cursorPosition() - int(t.size() - storable.size()));
       setText(storable);
       setCursorPosition(std::min(pos, int(storable.size())));
-      TellLeftOut(this, CaptionOf(*this), first);
+      TellLeftOut(this, CaptionOf(*this), leftOut);
     }
     if (FUpper) {
-      const int pos = cursorPosition();
-      const QString up = text().toUpper();
+      // Upper case as the field will hold it: a letter whose upper case it cannot hold stays.
+      // (A letter may become two, "ß" "SS": the cursor stays after what was before it.)
+      const int pos = int(StorableUpperCase(FDataSet, FieldIndex(), text().left(cursorPosition())).size());
+      const QString up = StorableUpperCase(FDataSet, FieldIndex(), text());
       if (up != text()) {
         setText(up);
         setCursorPosition(pos);
@@ -189,30 +337,21 @@ void TDBEdit::keyPressEvent(QKeyEvent* e) {
 
 void TDBEdit::dropEvent(QDropEvent* e) {
   const QMimeData* data = e->mimeData();
-  if (isReadOnly() || !data || !data->hasText() || e->source() == this || !inputMask().isEmpty()) {
+  if (isReadOnly() || !data || !data->hasText() || e->source() == this) {
     QLineEdit::dropEvent(e);
     return;
   }
-  QString first;
-  QString text = StorableText(FDataSet, FieldIndex(), data->text(), first);
-  const int room = std::max(0, maxLength() - int(this->text().size()));
-  if (text.size() > room) text = text.left(text.size() > 0 && room > 0 && text.at(room - 1).isHighSurrogate() ? room - 1 : room);
-  if (!first.isEmpty()) TellLeftOut(this, CaptionOf(*this), first);
-  if (text == data->text()) {
-    QLineEdit::dropEvent(e);
-    return;
-  }
-  if (text.isEmpty()) {  // nothing goes in: the drop is refused
-    e->ignore();
-    return;
-  }
-  QMimeData fitted;
-  fitted.setText(text);
-  QDropEvent part(e->position(), e->possibleActions(), &fitted, e->buttons(), e->modifiers(), e->type());
-  part.setDropAction(e->dropAction());
-  QLineEdit::dropEvent(&part);
-  e->setDropAction(Qt::CopyAction);
-  e->setAccepted(part.isAccepted());
+  QString leftOut;
+  const QString storable = StorableText(FDataSet, FieldIndex(), data->text(), leftOut);
+  if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
+  // An empty masked edit takes a drop from its first position, as a click into it starts there.
+  const bool fromStart = !inputMask().isEmpty() && MaskedTextToValue(FMask, displayText()).isEmpty();
+  QDropEvent at(fromStart ? QPointF(contentsRect().left() + 1, e->position().y()) : e->position(), e->possibleActions(),
+                data, e->buttons(), e->modifiers(), e->type());
+  at.setDropAction(e->dropAction());
+  DropText(&at, LineEditTakes(this, storable, at.position().toPoint()), [this](QDropEvent* d) { QLineEdit::dropEvent(d); });
+  e->setDropAction(at.dropAction());
+  e->setAccepted(at.isAccepted());
 }
 
 void TDBEdit::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
@@ -289,16 +428,36 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
   connect(this, &QComboBox::currentTextChanged, this, [this] {
     if (FLoading) return;
     // Typed text is written at once: a character the field cannot hold stops where it is typed.
-    QString first;
-    const QString storable = StorableText(FDataSet, FieldIndex(), currentText(), first);
-    if (!first.isEmpty() && isEditable()) {
+    QString leftOut;
+    const QString storable = StorableText(FDataSet, FieldIndex(), currentText(), leftOut);
+    if (!leftOut.isEmpty() && isEditable()) {
       FLoading = true;
       setEditText(storable);
       FLoading = false;
-      TellLeftOut(this, CaptionOf(*this), first);
+      TellLeftOut(this, CaptionOf(*this), leftOut);
     }
     UpdateRecord();
   });
+}
+
+void TDBComboBox::childEvent(QChildEvent* e) {
+  QComboBox::childEvent(e);
+  // The line edit of a box made editable after it was bound, once the line edit is whole.
+  if (e->type() == QEvent::ChildPolished && lineEdit() && e->child() == lineEdit()) BindLineEdit();
+}
+
+void TDBComboBox::BindLineEdit() {
+  if (!lineEdit()) return;
+  lineEdit()->installEventFilter(this);  // (once: a filter installed again only moves to the front)
+  // A text typed into the box is no longer than its column holds.
+  const int i = FieldIndex();
+  if (const int size = i >= 0 ? FDataSet->TextLength(i) : 0; size > 0) lineEdit()->setMaxLength(size);
+}
+
+bool TDBComboBox::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == lineEdit() && !FReadOnly && FilterLineEditDrop(lineEdit(), e, FDataSet, FieldIndex(), CaptionOf(*this)))
+    return true;
+  return QComboBox::eventFilter(watched, e);
 }
 
 void TDBComboBox::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
@@ -320,9 +479,8 @@ void TDBComboBox::SetValues(const QStringList& values) {
 
 void TDBComboBox::Refresh() {
   FLoading = true;
+  BindLineEdit();
   const int i = FieldIndex();
-  // A text typed into the box is no longer than its column holds.
-  if (const int size = i >= 0 ? FDataSet->TextLength(i) : 0; lineEdit() && size > 0) lineEdit()->setMaxLength(size);
   const QString t = i >= 0 && FDataSet->HasCurrent() ? FDataSet->AsString(i) : QString();
   if (!FValues.isEmpty()) setCurrentIndex(int(FValues.indexOf(t.trimmed())));
   else if (isEditable()) setEditText(t);
@@ -379,9 +537,9 @@ QString FitText(const QString& text, int room) {
 }  // namespace
 
 QString TDBMemo::Storable(const QString& text) {
-  QString first;
-  QString storable = StorableText(FDataSet, FieldIndex(), text, first);
-  if (!first.isEmpty()) TellLeftOut(this, CaptionOf(*this), first);
+  QString leftOut;
+  QString storable = StorableText(FDataSet, FieldIndex(), text, leftOut);
+  if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
   return storable;
 }
 
@@ -427,11 +585,9 @@ void TDBMemo::insertFromMimeData(const QMimeData* source) {
   if (!source) return;
   // Plain text only, one character per position ("\r\n" is one line break), without what the
   // field cannot hold, cut to the room.
-  const QString given = source->text();
-  QString text = given;
+  QString text = source->text();
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text = FitText(Storable(text), room);
-  FInsertCut = text.size() < QString(given).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).size();
   if (text.isEmpty()) return;  // nothing fits: the text and its selection stay as they are
   QMimeData fitted;
   fitted.setText(text);
@@ -439,17 +595,19 @@ void TDBMemo::insertFromMimeData(const QMimeData* source) {
 }
 
 void TDBMemo::dropEvent(QDropEvent* e) {
-  FInsertCut = false;
-  const int before = document()->characterCount();
-  QPlainTextEdit::dropEvent(e);
+  const QMimeData* data = e->mimeData();
   // Moved within the memo, the text only changes place.
-  if (!FInsertCut || e->source() == this || e->source() == viewport()) return;
-  if (document()->characterCount() == before) {  // nothing went in: the drop is refused
-    e->setDropAction(Qt::IgnoreAction);
-    e->ignore();
-  } else if (e->isAccepted()) {
-    e->setDropAction(Qt::CopyAction);
+  if (isReadOnly() || !data || !data->hasText() || e->source() == this || e->source() == viewport()) {
+    QPlainTextEdit::dropEvent(e);
+    return;
   }
+  // What goes in: the drop lands on no selection (it goes where it is let go).
+  QString text = data->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const int max = MaxLength();
+  const int room = max <= 0 ? -1 : std::max(0, max - (document()->characterCount() - 1));
+  const QString part = FitText(Storable(text), room);
+  DropText(e, part == text ? data->text() : part, [this](QDropEvent* d) { QPlainTextEdit::dropEvent(d); });
 }
 
 void TDBMemo::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
@@ -527,6 +685,7 @@ TVXDBLookupComboTree::TVXDBLookupComboTree(QWidget* parent) : QComboBox(parent) 
   // Our own inline completion instead of the combo's, which takes the first name in list order.
   setCompleter(nullptr);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) { Complete(typed); });
+  lineEdit()->installEventFilter(this);
 }
 
 int TVXDBLookupComboTree::BestCompletion(const QString& typed) const {
@@ -698,6 +857,23 @@ void TVXDBLookupComboTree::SetFieldData(const QVariant& value) {
     throw;
   }
   FRefreshing = false;
+}
+
+bool TVXDBLookupComboTree::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == lineEdit() && e->type() == QEvent::Drop) {
+    auto* d = static_cast<QDropEvent*>(e);
+    if (d->mimeData() && d->mimeData()->hasText() && d->source() != lineEdit()) {
+      // A text that names an item chooses it; any other would be gone when the box is left, so it
+      // is refused and stays where it came from.
+      const int item = findText(d->mimeData()->text().trimmed(), Qt::MatchFixedString);
+      DropText(d, item >= 0 ? d->mimeData()->text() : QString(), [this, item](QDropEvent* x) {
+        setCurrentIndex(item);
+        x->acceptProposedAction();
+      });
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(watched, e);
 }
 
 void TVXDBLookupComboTree::focusOutEvent(QFocusEvent* e) {

@@ -1,5 +1,7 @@
 #include "vx/VXDBGrid.h"
 
+#include "vx/DBControls.h"
+
 #include "pk/abort.h"
 
 #include <QAbstractTableModel>
@@ -260,6 +262,7 @@ class TGridDelegate : public QStyledItemDelegate {
       // A text cell takes no more characters than its column holds.
       if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && ds->TextLength(col.Field) > 0)
         line->setMaxLength(ds->TextLength(col.Field));
+      editor->setProperty("pkField", col.Field);
       return editor;
     }
     auto* box = new QDoubleSpinBox(parent);
@@ -269,6 +272,18 @@ class TGridDelegate : public QStyledItemDelegate {
     box->setRange(-1e15, 1e15);
     box->setDecimals(FormatDecimals(ds->Field(col.Field).DisplayFormat()));
     return box;
+  }
+
+  // A drop onto a cell's editor follows the drop rule of the data controls.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Drop)
+      if (auto* line = qobject_cast<QLineEdit*>(watched)) {
+        TDataSetIntf* ds = FGrid->DataSet();
+        const int field = line->property("pkField").toInt();
+        const QString caption = ds && field >= 0 && field < ds->FieldCount() ? ds->Field(field).Label() : QString();
+        if (FilterLineEditDrop(line, e, ds, ds ? field : -1, caption)) return true;
+      }
+    return QStyledItemDelegate::eventFilter(watched, e);
   }
 
   static int FormatDecimals(const QString& format) {

@@ -1,10 +1,15 @@
 // What a data edit does with a text its field refuses when the user leaves it: a warning, the
 // focus back in the edit, the text kept, the field untouched; a text that fits then goes through.
+// What an upper-case edit makes of letters, and how characters left out are told.
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 
 #include "pk/qttest.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -90,4 +95,72 @@ TEST(DBEdit, TypingStopsAtTheColumnSize) {
   EXPECT_EQ(edit.text(), "apartament");
   edit.UpdateRecord();
   EXPECT_EQ(raw.value("NM_CPL").toString(), "apartament");
+}
+
+namespace {
+// Keys as a keyboard types them, one character each (also those QTest's key names do not cover).
+void type(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &key);
+  }
+}
+
+// A data set whose connection carries only ISO8859_1 characters, as the database's does.
+struct Latin1Set : vx::TPkDataSet {
+  using vx::TPkDataSet::TPkDataSet;
+  QString UnstorableCharacter(int, const QString& text) const override { return pk::data::firstUnstorableCharacter(text); }
+};
+}  // namespace
+
+// An upper-case edit turns what is typed into what the field will hold: a letter whose upper case
+// the database cannot hold ("µ" would be a Greek capital, "ÿ" a "Ÿ") stays as typed. Characters it
+// cannot hold at all are left out, told in a notice beside the edit that takes neither the focus nor
+// the keys typed after it, and names each of them.
+TEST(DBEdit, UpperCaseAsTheFieldHoldsItAndANoticeThatTakesNoKeys) {
+  pk::data::DataSet raw;
+  pk::data::Field f;
+  f.name = "NM_CLI";
+  f.label = "Nome/Razão Social";
+  f.type = QMetaType::QString;
+  f.size = 100;
+  raw.createTable({f});
+  raw.append();
+  Latin1Set ds(&raw);
+  QWidget window;
+  window.resize(500, 200);
+  auto* edit = new vx::TDBEdit(&window);
+  edit->setGeometry(10, 10, 400, 24);
+  edit->SetDataSource(&ds, "NM_CLI");
+  edit->SetUpperCase(true);
+  window.show();
+  ASSERT_TRUE(pk::qttest::activate(&window));
+  edit->setFocus();
+  pk::qttest::MessageBoxRecorder boxes;
+  type(edit, QString::fromUtf8("josé µ ÿ straße"));
+  EXPECT_EQ(edit->text(), QString::fromUtf8("JOSÉ µ ÿ STRASSE"));
+  edit->UpdateRecord();
+  EXPECT_EQ(raw.value("NM_CLI").toString(), QString::fromUtf8("JOSÉ µ ÿ STRASSE"));
+  EXPECT_EQ(window.findChild<QLabel*>("AvisoCaracteres"), nullptr);  // nothing left out, nothing told
+
+  // "€" and the keys right after it: they go into the edit, which keeps the focus; no box.
+  type(edit, QString::fromUtf8(" €abc"));
+  EXPECT_EQ(edit->text(), QString::fromUtf8("JOSÉ µ ÿ STRASSE ABC"));
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  auto* notice = window.findChild<QLabel*>("AvisoCaracteres");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), QString::fromUtf8("O campo \"Nome/Razão Social\" não aceita o caractere \"€\": o banco de "
+                                              "dados não guarda esse caractere. Ele foi deixado de fora."));
+  // A paste with several: every one named (with the one told a moment ago, while the notice shows).
+  QApplication::clipboard()->setText(QString::fromUtf8(" “NOVA” 😀 …"));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QString::fromUtf8("JOSÉ µ ÿ STRASSE ABC NOVA  "));
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(notice->text(), QString::fromUtf8("O campo \"Nome/Razão Social\" não aceita os caracteres \"€\", \"“\", \"”\", "
+                                              "\"😀\" e \"…\": o banco de dados não guarda esses caracteres. Eles foram "
+                                              "deixados de fora."));
+  QTest::keyClicks(edit, "x");
+  EXPECT_TRUE(edit->text().endsWith(u'X'));
 }

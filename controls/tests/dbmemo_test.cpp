@@ -3,6 +3,8 @@
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 
+#include "drop.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -127,24 +129,6 @@ TEST_F(DBMemoTest, TypingStopsAtTheLimit) {
   EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("abcdefgáéí"));
   memo.undo();
   EXPECT_EQ(memo.toPlainText(), "abcdefg");
-}
-
-// A drop as the drag manager delivers it: enter, move, drop with the move a plain drag proposes. The
-// action it ends with is what the drag's source sees (on a move the source removes its text).
-Qt::DropAction Drop(QWidget* target, const QString& text) {
-  QMimeData data;
-  data.setText(text);
-  const QPoint at = target->rect().bottomRight() - QPoint(4, 4);  // after the text there
-  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return Qt::IgnoreAction;
-  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
-  QCoreApplication::sendEvent(target, &move);
-  QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_EQ(drop.proposedAction(), Qt::MoveAction);
-  QCoreApplication::sendEvent(target, &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 // A drop that goes in whole moves the text; one cut to the room left, or refused for want of it, is

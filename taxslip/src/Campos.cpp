@@ -1,5 +1,6 @@
 #include "Campos.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,6 +86,16 @@ TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent
   connect(this, &QLineEdit::returnPressed, this, [this] { Confirmar(); });
   Ligar(this);
   Atualizar();
+}
+
+void TEditCampo::SetSomenteLeitura(bool v) {
+  setReadOnly(v);
+  // The ground of a box that takes nothing (a disabled one's), with the text as dark as ever.
+  const QPalette style = QApplication::palette(this);
+  QPalette p = palette();
+  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+    p.setColor(g, QPalette::Base, style.color(v ? QPalette::Disabled : g, QPalette::Base));
+  setPalette(p);
 }
 
 void TEditCampo::Recarregar() {

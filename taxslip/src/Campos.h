@@ -53,7 +53,8 @@ class TEditCampo : public QLineEdit, public TCampo {
   QWidget* Widget() override { return this; }
   void Atualizar() override;
   void Recarregar() override;
-  void SetSomenteLeitura(bool v) override { setReadOnly(v); }
+  // A box that takes no typing looks it: its ground is a disabled box's, not the white of an input.
+  void SetSomenteLeitura(bool v) override;
   bool SomenteLeitura() const override { return isReadOnly(); }
   void SetMaiusculas(bool v) { FMaiusculas = v; }
   // Writes a pending typed text now (the windows call it before checks and saving).

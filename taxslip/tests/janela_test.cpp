@@ -146,8 +146,11 @@ TEST_F(JanelaTest, TypedNoteKeepsAllButWhatTheDatabaseCannotHold) {
     campo->setFocus(Qt::MouseFocusReason);
     return QTest::qWaitFor([&] { return campo->hasFocus(); }, 10000);
   };
-  auto aviso = [&](int n) {
-    return QTest::qWaitFor([&] { return caixas.count() >= n; }, 10000) ? caixas.lastText() : QString();
+  // The notice beside the field (no box: it would take the keys typed after it).
+  auto aviso = [&](int) {
+    auto* l = w->findChild<QLabel*>(QStringLiteral("AvisoCaracteres"));
+    EXPECT_TRUE(caixas.isEmpty()) << caixas.lastText().toStdString();
+    return l && l->isVisible() ? l->text() : QString();
   };
 
   // Typed into the description memo.
@@ -173,6 +176,29 @@ TEST_F(JanelaTest, TypedNoteKeepsAllButWhatTheDatabaseCannotHold) {
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
   EXPECT_EQ(nota("DS_SRV", cod).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), antes + QStringLiteral(" Peça à vista ok"));
   EXPECT_EQ(nota("NR_RPS", cod).toInt(), 77);
+}
+
+// The taker's boxes take no typing while "Atualizar Tomador" is "Não", and look it: their ground is a
+// disabled box's, not the white of a box one types into ("Número RPS" beside them).
+TEST_F(JanelaTest, TheTakersBoxesThatTakeNoTypingLookIt) {
+  auto w = abrir("O", 2);
+  auto* atualizar = dynamic_cast<QComboBox*>(w->Campo(QStringLiteral("TF_ATU_TOM"))->Widget());
+  ASSERT_NE(atualizar, nullptr);
+  ASSERT_EQ(atualizar->currentText(), QStringLiteral("Não"));
+  w->show();
+  auto ground = [](QLineEdit* e) { return e->grab().toImage().pixelColor(e->width() - 4, e->height() / 2); };
+  auto* rps = dynamic_cast<QLineEdit*>(w->Campo(QStringLiteral("NR_RPS"))->Widget());
+  ASSERT_TRUE(rps && !rps->isReadOnly());
+  const QColor typed = ground(rps);
+  for (const char* campo : {"NM_CLI", "NR_CPF_CLI", "NR_IDE_CLI", "NR_INS_MUN_CLI", "NR_CEP_CLI", "NM_EST_CLI", "NM_CID_CLI",
+                            "NM_BAI_CLI", "NM_RUA_CLI", "NR_CSA_CLI", "NM_CPL_CLI", "NR_TEL_CLI", "NR_FAX_CLI", "TX_EML_CLI"}) {
+    auto* e = dynamic_cast<QLineEdit*>(w->Campo(QLatin1String(campo))->Widget());
+    ASSERT_NE(e, nullptr) << campo;
+    EXPECT_TRUE(e->isReadOnly()) << campo;
+    EXPECT_NE(ground(e), typed) << campo;
+    EXPECT_EQ(ground(e), QApplication::palette(e).color(QPalette::Disabled, QPalette::Base)) << campo;
+  }
+  pk::qttest::saveShot(w.get(), "taxslip-tomador-somente-leitura.png");
 }
 
 // The client's CPF/CNPJ, telephone and CEP are shown with their masks.

@@ -5,11 +5,13 @@
 #include "vx/DataSet.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 namespace vx {
@@ -47,10 +49,28 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text);
 
 // Characters the database cannot hold stop where they are typed, pasted or dropped, in every
 // control that writes a field. StorableText: `text` without the characters field `field` of `ds`
-// cannot hold; `first` gets the first one left out. TellLeftOut: tells that `character` was left
-// out of the field captioned `caption`, once the typing, paste or drop is over.
-QString StorableText(const TDataSetIntf* ds, int field, QString text, QString& first);
-void TellLeftOut(QWidget* control, const QString& caption, const QString& character);
+// cannot hold; `leftOut` gets each one left out, once, in the order they came. TellLeftOut: tells
+// that `characters` were left out of the field captioned `caption`, in a notice beside the control
+// that takes neither the focus nor the keys typed after it (object name "AvisoCaracteres", in the
+// control's window); while it shows, characters left out of the same field join it.
+QString StorableText(const TDataSetIntf* ds, int field, QString text, QString& leftOut);
+void TellLeftOut(QWidget* control, const QString& caption, const QString& characters);
+// `text` in upper case as field `field` of `ds` will hold it: a letter whose upper case the
+// database cannot hold ("µ", "ÿ") stays as it was typed.
+QString StorableUpperCase(const TDataSetIntf* ds, int field, const QString& text);
+
+// The drop rule of every data control. `part` is what of the dropped text goes in (without what
+// the field cannot hold, within the room left, as a mask takes it); `drop` is the control's own
+// drop. A text that goes in whole is dropped as the drag asks (a move takes it from its source);
+// one cut on the way is copied, so its source keeps it whole; one of which nothing goes in is
+// refused.
+void DropText(QDropEvent* e, const QString& part, const std::function<void(QDropEvent*)>& drop);
+// What a line edit takes of `text` dropped at `at`: its mask places what fits it and its length
+// stops the rest. `text` itself when it goes in whole.
+QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at);
+// The drop rule for the line edit inside a data control (a combo's, a grid cell's editor), from
+// the event filter of the control: true when `e` was a drop and has been dealt with.
+bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int field, const QString& caption);
 
 class TDBEdit : public QLineEdit, public TFieldLink {
   Q_OBJECT
@@ -110,7 +130,13 @@ class TDBComboBox : public QComboBox, public TFieldLink {
   QWidget* Widget() override { return this; }
   void Refresh();
 
+ protected:
+  // Drops onto the editable box's line edit follow the drop rule of the data controls.
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void childEvent(QChildEvent* e) override;
+
  private:
+  void BindLineEdit();
   QStringList FValues;
   bool FLoading = false;
 };
@@ -146,11 +172,10 @@ class TDBMemo : public QPlainTextEdit, public TFieldLink {
  private:
   // Characters that may still go in, in place of the selection; -1 without a limit.
   int Room() const;
-  // `text` without the characters the field cannot hold; the user is told of the first left out.
+  // `text` without the characters the field cannot hold; the user is told of those left out.
   QString Storable(const QString& text);
   bool FLoading = false;
   bool FDirty = false;
-  bool FInsertCut = false;  // the last insertion left something out
 };
 
 class TVXDBLookupComboTree : public QComboBox, public TFieldLink {
@@ -200,6 +225,8 @@ class TVXDBLookupComboTree : public QComboBox, public TFieldLink {
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;
+  // A drop onto the box takes only an item's name (other text would be gone when the box is left).
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Complete(const QString& typed);

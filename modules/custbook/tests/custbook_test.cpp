@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -82,6 +83,15 @@ class CustbookTest : public pk::db::TestDatabase {
     return list;
   }
   TFrmCad_Clientes* record(TFrmViz_Clientes* list) { return qobject_cast<TFrmCad_Clientes*>(list->FChildForm.data()); }
+  // "Novo" on the list shown: the record window of a new client, active (null when none opened).
+  TFrmCad_Clientes* newClient() {
+    TFrmViz_Clientes* list = openList();
+    if (!list) return nullptr;
+    list->show();
+    list->BtnNovoClick();
+    TFrmCad_Clientes* cad = record(list);
+    return cad && pk::qttest::activate(cad) ? cad : nullptr;
+  }
 
   QString db(const QString& sql, const QVariantList& values = {}) {
     QSqlQuery q(database());
@@ -504,13 +514,8 @@ TEST_F(CustbookTest, ColumnLayoutChosenInTheDialogSurvivesARestart) {
 // The user's way: a wrong CPF typed, "Confirmar" refuses it and puts the focus back on the CPF/CNPJ
 // edit; the number typed over it is the one checked and saved.
 TEST_F(CustbookTest, AWrongCpfPutRightIsAccepted) {
-  TFrmViz_Clientes* list = openList();
-  ASSERT_TRUE(list);
-  list->show();
-  list->BtnNovoClick();
-  TFrmCad_Clientes* cad = record(list);
+  TFrmCad_Clientes* cad = newClient();
   ASSERT_TRUE(cad);
-  ASSERT_TRUE(pk::qttest::activate(cad));
   cad->DBEdit1->setFocus();
   QTest::keyClicks(cad->DBEdit1, "maria teste");
   cad->DBEdit2->setFocus();
@@ -532,4 +537,26 @@ TEST_F(CustbookTest, AWrongCpfPutRightIsAccepted) {
   QCoreApplication::processEvents();
   EXPECT_EQ(shown(), QStringList({"Confirmação: Confirma os dados?"}));
   EXPECT_EQ(db("SELECT NR_CPF FROM CLIENTES WHERE NM_CLI = 'MARIA TESTE'"), "52998224725");
+}
+
+// A client's name is typed in upper case as the database holds it: "µ" and "ÿ", whose capitals it
+// cannot hold (a Greek "Μ", a "Ÿ"), stay as typed, nobody is told of a character that was never
+// typed, and the name is saved as shown.
+TEST_F(CustbookTest, UpperCaseNamesKeepLettersWhoseCapitalsTheDatabaseCannotHold) {
+  TFrmCad_Clientes* cad = newClient();
+  ASSERT_TRUE(cad);
+  cad->DBEdit1->setFocus();
+  for (const QChar c : QString::fromUtf8("maria µ ÿ")) {  // one key each, as a keyboard types
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(cad->DBEdit1, &key);
+  }
+  EXPECT_EQ(cad->DBEdit1->text(), QString::fromUtf8("MARIA µ ÿ"));
+  cad->DBEdit2->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClicks(cad->DBEdit2, "52998224725");
+  clearBoxes();
+  confirm(cad);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), QStringList({"Confirmação: Confirma os dados?"}));
+  EXPECT_EQ(db("SELECT NM_CLI FROM CLIENTES WHERE NR_CPF = '52998224725'"), QString::fromUtf8("MARIA µ ÿ"));
 }

@@ -3,6 +3,7 @@
 #include "jobfixture.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QLineEdit>
@@ -205,6 +206,31 @@ TEST_F(JobcardsTest, TextDroppedIntoAMemoWithoutTheFocusIsSaved) {
   EXPECT_EQ(order(1, "TX_PCA_AVL"), "CAPA AZUL");
 }
 
+// 96 characters dragged from "Peças Avulsas" onto "Marca" (a column of 50): the 50 that fit go in and
+// the drop is a copy, so "Peças Avulsas" keeps all it had; "Marca" saves the 50. A text that fits
+// whole moves as dragged.
+TEST_F(JobcardsTest, ADropCutOntoTheBrandLeavesItsSourceWhole) {
+  TFrmViz_OrdensServico* w = openList();
+  TFrmCad_OrdensServico* c = editOrder(w, 1);
+  ASSERT_NE(c, nullptr);
+  auto* brand = c->findChild<vx::TDBComboBox*>("DBComboBox2");
+  ASSERT_TRUE(brand && brand->lineEdit());
+  ASSERT_TRUE(pk::qttest::activate(c));
+  QString parts;
+  for (int i = 1; parts.size() < 96; ++i) parts += QStringLiteral("PECA%1 ").arg(i, 2, 10, QLatin1Char('0'));
+  parts = parts.left(96);
+  brand->setEditText(QString());
+  EXPECT_EQ(DropText(brand->lineEdit(), parts), Qt::CopyAction);
+  EXPECT_EQ(brand->currentText(), parts.left(50));
+  brand->setEditText(QString());
+  EXPECT_EQ(DropText(brand->lineEdit(), QStringLiteral("MOTOROLA")), Qt::MoveAction);
+  EXPECT_EQ(brand->currentText(), "MOTOROLA");
+  brand->setEditText(QString());
+  EXPECT_EQ(DropText(brand->lineEdit(), parts), Qt::CopyAction);
+  EXPECT_EQ(confirm(c), "Confirma os dados?");
+  EXPECT_EQ(order(1, "NM_MRC"), parts.left(50).trimmed());
+}
+
 // A character the database cannot hold (its connection speaks ISO8859_1) stops where it is typed,
 // pasted or dropped, and the user is told in Portuguese which field and which character; a value
 // that reaches the field some other way is refused naming both, and the save never fails in the
@@ -235,7 +261,8 @@ TEST_F(JobcardsTest, CharactersTheDatabaseCannotHoldStopWhereTheyAreTyped) {
          QApplication::clipboard()->setText(QStringLiteral("TELA %1 QUEBRADA, ORÇAMENTO €50").arg(emoji));
          QTest::keyClick(defect, Qt::Key_V, Qt::ControlModifier);
        },
-       [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50"), "Defeito Declarado", emoji},
+       [&] { return defect->toPlainText(); }, QStringLiteral("TELA  QUEBRADA, ORÇAMENTO 50"), "Defeito Declarado",
+       emoji + QStringLiteral("\" e \"€")},
       {"typed into a memo",
        [&] {
          defect->setFocus();
@@ -274,14 +301,23 @@ TEST_F(JobcardsTest, CharactersTheDatabaseCannotHoldStopWhereTheyAreTyped) {
        },
        [&] { return brand->currentText(); }, QStringLiteral("MARCA"), "Marca", QStringLiteral("€")},
   };
+  // Told in a notice beside the field, not in a box (which would take the keys typed after it).
+  auto notice = [&] { return c->window()->findChild<QLabel*>(QStringLiteral("AvisoCaracteres")); };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     boxes.clear();
+    if (notice()) notice()->hide();  // each case told on its own
     k.act();
     pump();
     EXPECT_EQ(k.shown(), k.expected);
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.last().text, told.arg(k.field, k.character));
+    EXPECT_TRUE(boxes.isEmpty()) << lastBox().toStdString();
+    ASSERT_TRUE(notice() && notice()->isVisible());
+    // Every character left out named (a paste of two names both).
+    const QString text = k.character.contains(u'"') ? QString(told).replace(QStringLiteral("o caractere"), QStringLiteral("os caracteres"))
+                                                          .replace(QStringLiteral("esse caractere. Ele foi deixado"),
+                                                                   QStringLiteral("esses caracteres. Eles foram deixados"))
+                                                    : told;
+    EXPECT_EQ(notice()->text(), text.arg(k.field, k.character));
   }
   // A value set by the program is refused, named.
   EXPECT_EQ(errorOf([&] { set(c, "TX_DEF_DCL", QStringLiteral("TELA %1").arg(emoji)); }),

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <map>
+
 using namespace jobcards;
 
 
@@ -323,6 +325,57 @@ TEST_F(JobcardsTest, EveryPrintedPageNamesTheCompanyAndTheOrder) {
       EXPECT_TRUE(first.contains(QLatin1String(c.email))) << first.toStdString();
     }
   }
+}
+
+// Every long text of an order (defect, diagnosis, loose parts, observations) filled to its column
+// prints whole on both print-outs, as many short lines or as one paragraph: every line and word
+// once, in order, above the page footer, and no page holds only its footer.
+TEST_F(JobcardsTest, LongTextsOfAnOrderPrintWholeAboveTheFooter) {
+  struct Text {
+    const char* column;
+    const char* stem;
+    int size;  // the column's length
+  };
+  const Text texts[] = {{"TX_DEF_DCL", "DEF", 500}, {"TX_DGN", "DGN", 2000}, {"TX_PCA_AVL", "PCA", 500}, {"TX_OBS_REC", "OBS", 1000}};
+  // Order 1 in many short lines ("DGN01 TROCA DE CONECTOR E LIMPEZA DA PLACA", one a line), order 2
+  // in one paragraph ("DGN001 DGN002 ..."); the runner then takes the database over.
+  std::map<int, std::map<QString, QStringList>> markers;  // order -> column -> its markers
+  for (const int sale : {1, 2}) {
+    const bool lines = sale == 1;
+    for (const Text& t : texts) {
+      QString text;
+      for (int i = 1;; ++i) {
+        const QString marker = QStringLiteral("%1%2").arg(QLatin1String(t.stem)).arg(i, lines ? 2 : 3, 10, QLatin1Char('0'));
+        const QString part = (text.isEmpty() ? QString() : QString(lines ? u'\n' : u' ')) + marker +
+                             (lines ? QStringLiteral(" TROCA DE CONECTOR E LIMPEZA DA PLACA") : QString());
+        if (text.size() + part.size() > t.size) break;
+        text += part;
+        markers[sale][QLatin1String(t.column)] << marker;
+      }
+      pk::data::exec(database(),
+                     QStringLiteral("UPDATE ORDENS_SERVICO SET %1 = ? WHERE CD_EMP = 1 AND CD_VND = ?").arg(QLatin1String(t.column)),
+                     {text, sale});
+    }
+  }
+  const QString dir = printingFolder();
+  struct Print {
+    int items;
+    const char* name;
+    double top, footerTop;  // mm from the page's top: the top margin, the footer band's top
+  };
+  for (const int sale : {1, 2})
+    for (const Print& p : {Print{2, "meia", 8, 148 - 8 - 5}, Print{8, "inteira", 10, 297 - 10 - 6}}) {
+      const QString file = QStringLiteral("os-%1-%2").arg(sale).arg(QLatin1String(p.name));
+      SCOPED_TRACE(file.toStdString());
+      TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, sale, p.items, file);
+      const pk::report::testing::PdfWords pdf =
+          pk::report::testing::pdfWords(dir + QStringLiteral("/ReportPreview/") + file + ".pdf");
+      ASSERT_FALSE(pdf.pageHeights.empty());
+      for (const auto& [column, expected] : markers[sale])
+        EXPECT_EQ(pk::report::testing::checkPrintedInOrder(pdf, expected, p.footerTop).toStdString(), "")
+            << column.toStdString();
+      EXPECT_EQ(pk::report::testing::pagesWithoutBody(pdf, p.top, p.footerTop), QList<int>());
+    }
 }
 
 // The search after a click on a column heading: an empty number range restricts nothing, the

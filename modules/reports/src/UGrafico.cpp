@@ -133,35 +133,77 @@ TFrmGraficoPreview::TFrmGraficoPreview(QWidget* owner, vx::TModuleInstance* modu
   ChartView = new QChartView(Chart1, this);
   ChartView->setRenderHint(QPainter::Antialiasing);
   ChartView->setRubberBand(QChartView::NoRubberBand);
-  // A pie's labels stand at the end of an arm out of each slice's middle, and the chart cuts a label
-  // the plot has no room for: the pie gives up size until every label reads whole where it stands
-  // (a label beside the pie needs room across, one above or below it room down).
   connect(Chart1, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
-    for (QAbstractSeries* s : Chart1->series()) {
-      auto* pie = qobject_cast<QPieSeries*>(s);
-      if (!pie || plot.isEmpty()) continue;
-      const qreal side = std::min(plot.width(), plot.height());
-      qreal radius = 0.7 * side / 2;  // the chart's own size for a pie
-      for (QPieSlice* slice : pie->slices()) {
-        if (!slice->isLabelVisible()) continue;
-        const QFontMetricsF metrics(slice->labelFont());
-        const qreal reach = 1 + slice->labelArmLengthFactor();
-        const qreal middle = qDegreesToRadians(slice->startAngle() + slice->angleSpan() / 2);  // 0 at the top, clockwise
-        const qreal across = std::abs(std::sin(middle)), down = std::abs(std::cos(middle));
-        if (across > 0.01)
-          radius = std::min(radius, (plot.width() / 2 - metrics.horizontalAdvance(slice->label()) - 12) / (reach * across));
-        if (down > 0.01) radius = std::min(radius, (plot.height() / 2 - metrics.height() - 6) / (reach * down));
-      }
-      // Where labels beside it leave the pie too small to read, they go into their slices and the
-      // pie keeps its size (in a colour that reads on the slice).
-      const bool dentro = 2 * radius / side < 0.35;
-      for (QPieSlice* slice : pie->slices()) {
-        slice->setLabelPosition(dentro ? QPieSlice::LabelInsideHorizontal : QPieSlice::LabelOutside);
-        slice->setLabelColor(dentro && slice->color().lightness() < 128 ? Qt::white : Qt::black);
-      }
-      pie->setPieSize(dentro ? 0.7 : std::clamp(2 * radius / side, 0.35, 0.7));
-    }
+    for (QAbstractSeries* s : Chart1->series())
+      if (auto* pie = qobject_cast<QPieSeries*>(s)) FitPie(pie, plot);
   });
+}
+
+namespace {
+
+// Where the chart library puts a slice's label outside the pie: at the end of an arm out of the
+// slice's middle, its text running right of it on the right half and left of it on the left half,
+// standing on the arm's end.
+QRectF PieLabelRect(const QPointF& centre, qreal radius, qreal arm, qreal middle, const QSizeF& text) {
+  const qreal angle = qDegreesToRadians(middle);  // 0 at the top, clockwise
+  const qreal reach = radius * (1 + arm);
+  const QPointF end = centre + QPointF(std::sin(angle) * reach, -std::cos(angle) * reach);
+  const int degrees = int(middle) % 360;
+  return QRectF(degrees < 180 ? end.x() : end.x() - text.width(), end.y() - text.height(), text.width(), text.height());
+}
+
+bool CrossesCircle(const QRectF& r, const QPointF& centre, qreal radius) {
+  const qreal x = std::clamp(centre.x(), r.left(), r.right()), y = std::clamp(centre.y(), r.top(), r.bottom());
+  return std::hypot(x - centre.x(), y - centre.y()) < radius;
+}
+
+}  // namespace
+
+// A pie's labels beside it, each whole inside the plot, clear of the pie and of each other: the pie
+// is as large as that leaves room for (from the chart's own 0.7 of the plot down to half of that), and
+// a label above or below it stands on a longer arm, so it does not run over the pie.
+void TFrmGraficoPreview::FitPie(QPieSeries* pie, const QRectF& plot) {
+  if (plot.isEmpty() || pie->slices().isEmpty()) return;
+  const qreal side = std::min(plot.width(), plot.height());
+  const QPointF centre = plot.center();
+  struct Label {
+    QSizeF size;
+    qreal middle;
+  };
+  std::vector<Label> labels;
+  for (QPieSlice* slice : pie->slices()) {
+    const QFontMetricsF metrics(slice->labelFont());
+    // The text's box as the library sizes it: the text with a margin around it.
+    labels.push_back({QSizeF(metrics.horizontalAdvance(slice->label()) + 8, metrics.height() + 4),
+                      slice->startAngle() + slice->angleSpan() / 2});
+  }
+  std::vector<qreal> arms(labels.size(), 0.15);
+  qreal radius = 0.7 * side / 2;
+  for (; radius >= 0.35 * side / 2; radius -= 1) {
+    std::vector<QRectF> rects;
+    bool fits = true;
+    for (std::size_t i = 0; i < labels.size() && fits; ++i) {
+      qreal arm = 0.15;
+      QRectF r = PieLabelRect(centre, radius, arm, labels[i].middle, labels[i].size);
+      while (CrossesCircle(r, centre, radius + 2) && arm < 1.5) {
+        arm += 0.05;
+        r = PieLabelRect(centre, radius, arm, labels[i].middle, labels[i].size);
+      }
+      arms[i] = arm;
+      fits = plot.contains(r) && !CrossesCircle(r, centre, radius + 2);
+      for (const QRectF& other : rects) fits = fits && !other.intersects(r);
+      rects.push_back(r);
+    }
+    if (fits) break;
+  }
+  radius = std::max(radius, 0.35 * side / 2);  // none fits: the smallest pie one still reads
+  const QList<QPieSlice*> slices = pie->slices();
+  for (qsizetype i = 0; i < slices.size(); ++i) {
+    slices[i]->setLabelPosition(QPieSlice::LabelOutside);
+    slices[i]->setLabelColor(Qt::black);
+    slices[i]->setLabelArmLengthFactor(arms[std::size_t(i)]);
+  }
+  pie->setPieSize(2 * radius / side);
 }
 
 TFrmGraficoPreview::~TFrmGraficoPreview() {
@@ -378,6 +420,7 @@ void TFrmGraficoPreview::Rebuild() {
     Chart1->removeAxis(a);
     delete a;
   }
+  bool hasPie = false;
   // The categories of bars and lines: every label, in the order they first come.
   QStringList categories;
   std::vector<int> bars[2];  // vertical, horizontal
@@ -503,6 +546,10 @@ void TFrmGraficoPreview::Rebuild() {
       }
       s.Serie = pie;
       Chart1->addSeries(pie);
+      // The legend names the slices; their labels beside the pie give the share.
+      const QList<QLegendMarker*> markers = Chart1->legend()->markers(pie);
+      for (qsizetype k = 0; k < markers.size() && k < FPoints[i].size(); ++k) markers[k]->setLabel(FPoints[i][k].label);
+      hasPie = true;
     }
   }
   if (axes) {
@@ -525,6 +572,8 @@ void TFrmGraficoPreview::Rebuild() {
   }
   const int shown = int(std::count_if(FSeries.begin(), FSeries.end(), [](const TSerie& s) { return s.DataSet != nullptr; }));
   Chart1->legend()->setReverseMarkers(horizontal && shown == 1);
+  // Below a pie, whose labels take the room beside it; beside bars and lines.
+  Chart1->legend()->setAlignment(hasPie ? Qt::AlignBottom : Qt::AlignRight);
   Chart1->legend()->setVisible(true);
 }
 

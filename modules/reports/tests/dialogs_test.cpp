@@ -15,6 +15,8 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <map>
 #include "pk/qttest.h"
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QBarSet>
@@ -598,17 +600,23 @@ TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
 
 // A pie's labels read whole where they stand, at the window's first size and at its smallest, and the
 // pie keeps a size one can read: two halves put each label straight beside the pie, where the plot is
-// narrowest (they showed "CONCL..."), and into their slices where beside it they would leave the pie a
-// dot; one whole slice puts its label below (the pie shrank to a dot).
+// narrowest (they showed "CONCL..."); one whole slice puts its label below (the pie shrank to a dot);
+// three equal slices, one with a long name, keep each label whole inside the chart and clear of the
+// others and of the legend (they ran into each other and past the chart's edges). The legend below
+// names each slice whole.
 TEST_F(Dialogs, APiesLabelsReadWhole) {
   const struct {
     const char* update;
     QStringList labels;
   } cases[] = {{nullptr, {"ABERTO 50,0%", "CONCLUÍDO 50,0%"}},
+               {"INSERT INTO ORDENS_SERVICO (CD_EMP, CD_VND, TP_ORD, TP_SIT, DH_REC, DS_EQP) "
+                "SELECT 1, 9, 'S', 'G', DH_REC, DS_EQP FROM ORDENS_SERVICO WHERE CD_VND = 1",
+                {"ABERTO 33,3%", "AGUARDANDO APROVAÇÃO 33,3%", "CONCLUÍDO 33,3%"}},
                {"UPDATE ORDENS_SERVICO SET TP_SIT = 'C'", {"CONCLUÍDO 100,0%"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.labels.join(' ').toStdString());
     if (c.update) pk::data::exec(database(), c.update);
+    for (const QString& f : QDir(prog + "/Temp").entryList({"*ws.dat"})) QFile::remove(prog + "/Temp/" + f);  // first size
     auto* p = new TFrmGraficoPreview(nullptr, module, "ordens_situacao_grafico");
     ASSERT_TRUE(p->FormCreate()) << boxes.lastText().toStdString();
     ASSERT_EQ(p->Points(0).size(), c.labels.size());
@@ -617,17 +625,36 @@ TEST_F(Dialogs, APiesLabelsReadWhole) {
     for (const QSize size : {p->size(), p->minimumSize()}) {
       p->resize(size);
       p->show();
-      QStringList labels;
+      // The slices' labels, where they stand in the chart, and the names in the legend.
+      std::map<QString, QRectF> slices;
+      QStringList named;
+      QRectF legend;
       const bool whole = QTest::qWaitFor([&] {
-        labels.clear();
-        for (QGraphicsItem* item : p->ChartView->scene()->items())
-          if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible() && !text->toPlainText().isEmpty())
-            labels << text->toPlainText();
-        // Beside the pie and in the legend.
-        return std::all_of(c.labels.begin(), c.labels.end(), [&](const QString& l) { return labels.count(l) == 2; });
+        slices.clear();
+        named.clear();
+        for (QGraphicsItem* item : p->ChartView->scene()->items()) {
+          auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+          if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+          if (p->Chart1->legend()->isAncestorOf(text)) named << text->toPlainText();
+          else slices[text->toPlainText()] = text->sceneBoundingRect();
+        }
+        legend = p->Chart1->legend()->sceneBoundingRect();
+        return std::all_of(c.labels.begin(), c.labels.end(), [&](const QString& l) {
+          return slices.count(l) == 1 && named.count(l.section(u' ', 0, -2)) == 1;  // the name, less the share
+        });
       });
-      EXPECT_TRUE(whole) << p->width() << "x" << p->height() << ": " << labels.join(" | ").toStdString();
+      QStringList shown = named;
+      for (const auto& [label, at] : slices) shown << label;
+      EXPECT_TRUE(whole) << p->width() << "x" << p->height() << ": " << shown.join(" | ").toStdString();
       EXPECT_GE(pie->pieSize(), 0.35) << p->width() << "x" << p->height();
+      const QRectF chart = p->ChartView->mapToScene(p->ChartView->viewport()->rect()).boundingRect();
+      for (const auto& [label, at] : slices) {
+        EXPECT_TRUE(chart.contains(at)) << label.toStdString() << " runs past the chart at " << p->width() << "x" << p->height();
+        EXPECT_FALSE(legend.intersects(at)) << label.toStdString() << " over the legend";
+        for (const auto& [other, there] : slices)
+          EXPECT_TRUE(other == label || !at.intersects(there)) << label.toStdString() << " over " << other.toStdString();
+      }
+      pk::qttest::saveShot(p, QStringLiteral("grafico-pizza-%1-%2x%3.png").arg(c.labels.size()).arg(p->width()).arg(p->height()));
     }
     p->close();
   }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
@@ -531,7 +532,25 @@ struct Report::Impl : Evaluator {
 
   static constexpr double kPadX = 0.6, kPadY = 0.4;
 
+  // A growing memo is laid out once, at the measuring resolution: its text comes with its lines
+  // broken there (breakLines) and each line is drawn where the measure put it, whatever the
+  // resolution it is drawn at (fonts round their sizes and spacing to the device's pixels, and over
+  // a page of lines the difference grew to a line that wrapped anew or ran into the footer).
+  struct LineGrid {
+    double top = 0, step = 0, height = 0;  // mm: where the first line starts, from line to line, one line
+  };
+  static LineGrid lineGrid(const Obj& o) {
+    const QFontMetricsF fm(o.font.at(kMeasureDpi));
+    const double mm = 25.4 / kMeasureDpi;
+    return {kPadY, (fm.height() + fm.leading()) * mm, fm.height() * mm};
+  }
+
   double measure(const Obj& o, const QString& text) {
+    if (o.stretch) {
+      const LineGrid g = lineGrid(o);
+      const qsizetype n = text.count(u'\n') + 1;
+      return (n - 1) * g.step + g.height + 2 * kPadY;
+    }
     QFontMetricsF fm(o.font.at(kMeasureDpi));
     double wpx = std::max(1.0, (o.w - 2 * kPadX) * kMeasureDpi / 25.4);
     QRectF r = fm.boundingRect(QRectF(0, 0, wpx, 1e7), textFlags(o), text);
@@ -571,6 +590,7 @@ struct Report::Impl : Evaluator {
           it.kind = Item::Text;
           it.text = op.text;
           if (o.stretch) {
+            it.text = breakLines(o, it.text);
             double need = measure(o, it.text);
             if (need > o.h) {
               it.r.setHeight(need);
@@ -803,29 +823,193 @@ struct Report::Impl : Evaluator {
     }
   }
 
-  bool pageEmpty = true;
+  bool pageEmpty = true;  // nothing but the page header on the page yet
 
-  void printBand(const Band& b) {
-    Placed p = build(b);
-    if ((b.startNewPage && !pageEmpty) || (curY + p.height > bottom + 1e-6 && !pageEmpty)) {
-      if (curTpl->footer && !pageRows.empty()) {
-        std::swap(frozen, pageRows);
-        endPage();
-        std::swap(frozen, pageRows);
-      } else {
-        endPage();
-      }
-      startPage();
-      pageEmpty = true;
-      p = build(b);  // page number may have changed
+  // Room for bands on a page of the current template that is still empty.
+  double freshRoom() {
+    double top = curTpl->mt;
+    if (curTpl->header) top += curTpl->header->height;
+    return curTpl->h - curTpl->mb - footerHeight() - top;
+  }
+
+  void breakPage() {
+    // The footer names the record the page holds, not the one that no longer fit on it.
+    if (curTpl->footer && !pageRows.empty()) {
+      std::swap(frozen, pageRows);
+      endPage();
+      std::swap(frozen, pageRows);
+    } else {
+      endPage();
     }
+    startPage();
+    pageEmpty = true;
+  }
+
+  void place(Placed& p) {
+    // A band that puts nothing on the page (a group header of no height) leaves it empty: a band
+    // that does not fit after it goes on that page, not on the next one.
+    if (!p.items.empty() || p.height > 1e-6) pageEmpty = false;
     put(p, curY, curTpl->ml);
     curY += p.height;
-    pageEmpty = false;
     if (curTpl->footer) {
       pageRows = frozen;
       if (chainMaster && !frozen.count(chainMaster) && !chainMaster->eof()) pageRows[chainMaster] = snapshot(chainMaster);
     }
+  }
+
+  // A band that does not fit what is left of the page goes to the next page whole when it fits
+  // there; one taller than a page is split over as many pages as it takes, between two lines of
+  // its grown memos, so every line prints once and none below the page footer.
+  void printBand(const Band& b) {
+    constexpr double eps = 1e-6;
+    Placed p = build(b);
+    if (!pageEmpty && (b.startNewPage || (curY + p.height > bottom + eps && p.height <= freshRoom() + eps))) {
+      breakPage();
+      p = build(b);  // page number may have changed
+    }
+    while (curY + p.height > bottom + eps) {
+      Placed rest;
+      if (!splitBand(p, bottom - curY, rest)) {
+        if (pageEmpty) break;  // not even a fresh page holds its first row: printed as it stands
+        breakPage();
+        continue;
+      }
+      place(p);
+      // Only the band's blank foot left over: no page for it.
+      if (std::none_of(rest.items.begin(), rest.items.end(), draws)) return;
+      breakPage();
+      p = std::move(rest);
+    }
+    place(p);
+  }
+
+  // Where each line of a memo's text begins (a line feed breaks the line, a carriage return reads
+  // as a blank, as when it is drawn); with `wrap`, long lines wrap between words at the memo's width.
+  static std::vector<qsizetype> lineStarts(const Obj& o, const QString& text, bool wrap) {
+    QString t = text;
+    for (QChar& c : t)
+      if (c == u'\n') c = QChar::LineSeparator;
+      else if (c == u'\r') c = u' ';
+    QTextLayout layout(t, o.font.at(kMeasureDpi));
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const double width = std::max(1.0, (o.w - 2 * kPadX) * kMeasureDpi / 25.4);
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+  }
+
+  // A growing memo's text with a line break wherever it wraps at the measuring resolution: drawn at
+  // another (the PDF's, a printer's) a line that only just fits there could wrap once more and the
+  // text run past the height it was given.
+  static QString breakLines(const Obj& o, const QString& text) {
+    if (!o.wrap) return text;
+    const std::vector<qsizetype> starts = lineStarts(o, text, true);
+    QStringList lines;
+    for (size_t k = 0; k < starts.size(); ++k) {
+      QString line = text.mid(starts[k], k + 1 < starts.size() ? starts[k + 1] - starts[k] : -1);
+      while (!line.isEmpty() && (line.back() == u'\n' || line.back() == u'\r' || line.back() == u' ')) line.chop(1);
+      lines << line;
+    }
+    return lines.join(u'\n');
+  }
+
+  // The first lines of a memo's text that fit `room` (mm, with the memo's padding), and the rest.
+  struct TextCut {
+    QString head, tail;
+    double height = 0;  // of the head; 0: not even the first line fits
+  };
+  TextCut cutText(const Obj& o, const QString& text, double room) {
+    TextCut c;
+    const std::vector<qsizetype> starts = lineStarts(o, text, false);  // (its lines are broken already)
+    for (size_t k = 1; k <= starts.size(); ++k) {
+      QString head = k < starts.size() ? text.left(starts[k]) : text;
+      while (k < starts.size() && (head.endsWith(u'\n') || head.endsWith(u'\r'))) head.chop(1);
+      const double h = measure(o, head);
+      if (h > room + 1e-6) break;
+      c.head = head;
+      c.tail = k < starts.size() ? text.mid(starts[k]) : QString();
+      c.height = h;
+    }
+    return c;
+  }
+
+  // Whether an item puts anything on the page (a memo left without text draws only its box).
+  static bool draws(const Item& it) {
+    if (it.kind != Item::Text) return true;
+    return !it.text.trimmed().isEmpty() || it.obj->frame || it.obj->fill.isValid();
+  }
+
+  // How an object across the cut of a band splits: a grown memo between two of its lines, a box or
+  // an upright line anywhere; anything else does not (it moves on whole).
+  enum class Split { Whole, Lines, Anywhere };
+  static Split splitOf(const Item& it) {
+    if (it.kind == Item::Text && it.obj->stretch && !it.obj->clip && !it.text.isEmpty()) return Split::Lines;
+    if (it.kind == Item::Rect || (it.kind == Item::Line && std::abs(it.r.width()) < 1e-6)) return Split::Anywhere;
+    return Split::Whole;
+  }
+
+  // Cuts a band (its items at band positions) where it leaves `room`: what lies above stays in `p`,
+  // the rest goes to `rest`, moved up to its top. A grown memo across the cut keeps above it the
+  // lines that fit there and continues with the others; a box or an upright line is cut where the
+  // cut falls; any other object across it moves down whole, and the cut with it. What lay below a
+  // cut memo stays below its continuation. False when nothing of the band fits.
+  bool splitBand(Placed& p, double room, Placed& rest) {
+    constexpr double eps = 0.01;
+    double cut = room;
+    for (bool moved = true; moved && cut > eps;) {
+      moved = false;
+      for (const Item& it : p.items)
+        if (it.r.top() < cut - eps && it.r.bottom() > cut + eps && splitOf(it) == Split::Whole)
+          cut = it.r.top(), moved = true;
+    }
+    if (cut <= eps) return false;
+    std::vector<Item> above, moved, continued;
+    double overrun = 0;  // how far a memo's continuation reaches below where the memo ended
+    for (const Item& item : p.items) {
+      Item it = item;
+      if (it.r.bottom() <= cut + eps || (it.r.height() <= eps && it.r.top() < cut - eps)) {
+        above.push_back(std::move(it));
+        continue;
+      }
+      if (it.r.top() >= cut - eps) {
+        it.r.translate(0, -cut);
+        moved.push_back(std::move(it));
+        continue;
+      }
+      Item tail = it;
+      const double left = it.r.bottom() - cut;
+      tail.r = QRectF(it.r.x(), 0, it.r.width(), left);
+      if (splitOf(it) == Split::Lines) {
+        // Not even its first line above the cut: all of it continues.
+        const TextCut c = cutText(*it.obj, it.text, cut - it.r.top());
+        if (c.height > 0) it.text = c.head, tail.text = c.tail;
+        else it.text.clear();
+        if (!tail.text.isEmpty()) tail.r.setHeight(std::max(left, measure(*it.obj, tail.text)));
+        overrun = std::max(overrun, tail.r.height() - left);
+      }
+      it.r.setBottom(cut);
+      above.push_back(std::move(it));
+      continued.push_back(std::move(tail));
+    }
+    if (cut - overrun <= eps) return false;  // it would start over as tall as it is
+    // What followed a cut memo stays below the memo's continuation; boxes cut with it reach as far.
+    for (Item& it : moved) it.r.translate(0, overrun);
+    for (Item& it : continued)
+      if (splitOf(it) != Split::Lines) it.r.setHeight(it.r.height() + overrun);
+    for (Item& it : continued)
+      if (draws(it)) rest.items.push_back(std::move(it));
+    for (Item& it : moved) rest.items.push_back(std::move(it));
+    rest.height = p.height - cut + overrun;
+    p.items = std::move(above);
+    p.height = cut;
+    return true;
   }
 
   DataSource* need(const QString& name) {
@@ -937,8 +1121,9 @@ struct Report::Impl : Evaluator {
       // The title opens the first page, above the page header.
       startPage(false);
       pageEmpty = true;
+      const int titlePage = pageNo;
       if (tpl->title) printBand(*tpl->title);
-      printPageHeader();
+      if (pageNo == titlePage) printPageHeader();  // a title that ran on to other pages found theirs there
       for (const Chain& c : tpl->chains) runChain(c);
       if (tpl->summary) printBand(*tpl->summary);
       endPage();
@@ -966,7 +1151,24 @@ struct Report::Impl : Evaluator {
           p.save();
           p.setClipRect(r);
         }
-        p.drawText(r.adjusted(px(kPadX), px(kPadY), -px(kPadX), -px(kPadY)), textFlags(o), text);
+        if (o.stretch) {
+          // Line by line, where the measure put each one (the box is as tall as they are, or taller).
+          const LineGrid g = lineGrid(o);
+          const QStringList lines = text.split(u'\n');
+          const double used = (lines.size() - 1) * g.step + g.height;
+          const double free = it.r.height() - 2 * kPadY - used;
+          const double shift = o.valign == 1 ? free / 2 : o.valign == 2 ? free : 0;
+          const int flags = (textFlags(o) & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
+          for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            if (line.endsWith(u'\r')) line.chop(1);
+            const QRectF box(it.r.x() + kPadX, it.r.y() + g.top + std::max(0.0, shift) + i * g.step,
+                             it.r.width() - 2 * kPadX, g.height);
+            p.drawText(QRectF(px(box.x()), px(box.y()), px(box.width()), px(box.height())), flags, line);
+          }
+        } else {
+          p.drawText(r.adjusted(px(kPadX), px(kPadY), -px(kPadX), -px(kPadY)), textFlags(o), text);
+        }
         if (o.clip) p.restore();
         if (o.frame) {
           QPen pen(o.frameColor, px(o.frameWidth));

@@ -1,6 +1,11 @@
 #include "pdftext.h"
 
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace pk::report::testing {
 
@@ -18,6 +23,76 @@ QString pdfText(const QString& pdfPath) {
 
 QString zipEntry(const QString& zipPath, const QString& entry) {
   return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), zipPath, entry});
+}
+
+PdfWords pdfWords(const QString& pdfPath) {
+  PdfWords out;
+  QXmlStreamReader x(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")}));
+  constexpr double mm = 25.4 / 72;
+  auto at = [&](const char* name) { return x.attributes().value(QLatin1String(name)).toDouble() * mm; };
+  while (!x.atEnd()) {
+    if (!x.readNextStartElement()) continue;
+    if (x.name() == u"page") {
+      out.pageHeights.push_back(at("height"));
+    } else if (x.name() == u"word") {
+      PdfWord w;
+      w.page = int(out.pageHeights.size()) - 1;
+      w.left = at("xMin"), w.top = at("yMin"), w.right = at("xMax"), w.bottom = at("yMax");
+      w.text = x.readElementText();
+      out.words.push_back(std::move(w));
+    }
+  }
+  return out;
+}
+
+QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, double limit) {
+  QHash<QString, int> order;
+  for (int i = 0; i < markers.size(); ++i) order.insert(markers[i], i);
+  // A marker may stand inside a word, joined to the template's own text ("teste/T0201").
+  struct Found {
+    const PdfWord* word;
+    int index;
+  };
+  static const QRegularExpression token(QStringLiteral("[A-Za-z0-9]+"));
+  std::vector<Found> found;
+  for (const PdfWord& w : pdf.words)
+    for (auto t = token.globalMatch(w.text); t.hasNext();)
+      if (const auto it = order.constFind(t.next().captured()); it != order.cend()) found.push_back({&w, *it});
+  // Reading order: a line is the words whose tops lie within a fraction of a millimetre.
+  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+    const PdfWord* a = x.word;
+    const PdfWord* b = y.word;
+    if (a->page != b->page) return a->page < b->page;
+    if (std::abs(a->top - b->top) > 0.5) return a->top < b->top;
+    return a->left < b->left;
+  });
+  QStringList wrong;
+  std::vector<int> seen(size_t(markers.size()), 0);
+  int last = -1;
+  for (const auto& [w, i] : found) {
+    ++seen[size_t(i)];
+    if (i < last) wrong << QStringLiteral("\"%1\" after \"%2\" (page %3)").arg(markers[i], markers[last]).arg(w->page + 1);
+    last = std::max(last, i);
+    if (w->bottom > limit + 0.05)
+      wrong << QStringLiteral("\"%1\" below the footer's top, at %2 mm of %3 (page %4)")
+                   .arg(markers[i])
+                   .arg(w->bottom, 0, 'f', 1)
+                   .arg(limit, 0, 'f', 1)
+                   .arg(w->page + 1);
+  }
+  for (int i = 0; i < markers.size(); ++i)
+    if (seen[size_t(i)] != 1) wrong << QStringLiteral("\"%1\" printed %2 times").arg(markers[i]).arg(seen[size_t(i)]);
+  return wrong.join(u'\n');
+}
+
+QList<int> pagesWithoutBody(const PdfWords& pdf, double top, double limit) {
+  std::vector<bool> body(pdf.pageHeights.size(), false);
+  for (const PdfWord& w : pdf.words)
+    if (w.top >= top - 0.5 && w.bottom <= limit + 0.05) body[size_t(w.page)] = true;
+  QList<int> empty;
+  for (size_t p = 0; p < body.size(); ++p)
+    if (!body[p]) empty << int(p);
+  return empty;
 }
 
 }  // namespace pk::report::testing

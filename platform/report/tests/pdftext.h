@@ -1,7 +1,11 @@
 #pragma once
-// Test helpers: text of a PDF through pdftotext, entries of a zip (xlsx) through unzip.
+// Test helpers: text of a PDF through pdftotext (as lines, or as words with their places), entries
+// of a zip (xlsx) through unzip.
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace pk::report::testing {
 
@@ -9,5 +13,25 @@ namespace pk::report::testing {
 QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr);
 QString pdfText(const QString& pdfPath);  // pdftotext -layout
 QString zipEntry(const QString& zipPath, const QString& entry);
+
+// The words of a PDF with their boxes, in millimetres from the page's top left (pdftotext -bbox).
+struct PdfWord {
+  int page = 0;  // from 0
+  QString text;
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+struct PdfWords {
+  std::vector<double> pageHeights;  // mm
+  std::vector<PdfWord> words;       // pages in order, each as pdftotext reads it
+};
+PdfWords pdfWords(const QString& pdfPath);
+
+// What is wrong with how `markers` (whole words) print: each once, in reading order (page, then
+// line, then left to right), every one of them above `limit` (mm from the page's top). Empty: all
+// well.
+QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, double limit);
+// Pages (from 0) without a word between `top` and `limit` (mm from the page's top): pages that
+// hold nothing but their header and footer.
+QList<int> pagesWithoutBody(const PdfWords& pdf, double top, double limit);
 
 }  // namespace pk::report::testing

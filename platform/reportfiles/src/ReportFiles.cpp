@@ -4,6 +4,7 @@
 #include "pk/ini.h"
 #include "pk/SQLParse.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -99,6 +100,24 @@ TReportDefinition::~TReportDefinition() = default;
 TReportDefinition::TReportDefinition(TReportDefinition&&) noexcept = default;
 TReportDefinition& TReportDefinition::operator=(TReportDefinition&&) noexcept = default;
 
+bool TReportDefinition::Whole() const { return !FIni->cut(); }
+
+namespace {
+// A report file read only in part: `what` names it ("do relatório", "de filtros do relatório").
+[[noreturn]] void ReadInPart(const char* what, const QString& path, std::size_t maxBytes) {
+  throw std::runtime_error(QStringLiteral("O arquivo %1 \"%2\" não pôde ser lido por inteiro (uma linha passa de %3 "
+                                          "KiB ou o arquivo passa de %4 MiB): o relatório não foi executado.")
+                               .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path))
+                               .arg(kMaxDefinitionLine / 1024)
+                               .arg(maxBytes / (1024 * 1024))
+                               .toStdString());
+}
+}  // namespace
+
+void TReportDefinition::RequireWhole() const {
+  if (!Whole()) ReadInPart("do relatório", FPath, kMaxDefinitionBytes);
+}
+
 TReportInfo TReportDefinition::Info() const {
   const std::string s = "INFORMACOES";
   TReportInfo i;
@@ -121,6 +140,7 @@ int TReportDefinition::FilterCount() const { return int(FIni->readInteger("FILTE
 TDataSetDef TReportDefinition::DataSet(int n) const { return DataSet(n, SQLParse::kMaxStatementBytes); }
 
 TDataSetDef TReportDefinition::DataSet(int n, std::size_t maxSqlBytes) const {
+  RequireWhole();
   const std::string s = section(DataSetSection(n));
   TDataSetDef d;
   d.Number = n;
@@ -159,6 +179,7 @@ TDataSetDef TReportDefinition::DataSet(int n, std::size_t maxSqlBytes) const {
 }
 
 TFilterDef TReportDefinition::Filter(int n) const {
+  RequireWhole();
   const std::string s = section(FilterSection(n));
   TFilterDef f;
   f.Number = n;
@@ -201,19 +222,27 @@ void TReportDefinition::SetSQL(int n, const QString& sql) {
 
 void TReportDefinition::ResetFiltersUsed() {
   const int count = FilterCount();
-  for (int n = 1; n <= count; ++n) FIni->writeString(section(FilterSection(n)), "Used", "0");
-  if (count > 0) FIni->save();
+  bool changed = false;
+  for (int n = 1; n <= count; ++n) {
+    const std::string s = section(FilterSection(n));
+    if (FIni->find(s, "Used") == "0") continue;
+    FIni->writeString(s, "Used", "0");
+    changed = true;
+  }
+  if (changed) FIni->save();
 }
 
 // ---------------------------------------------------------------------------------------------
 
 TFilterValues::TFilterValues(const QString& path)
-    : FPath(path), FIni(std::make_unique<pk::IniFile>(path.toStdString())) {}
+    : FPath(path),
+      FIni(std::make_unique<pk::IniFile>(path.toStdString(), kMaxDefinitionLine, kMaxFilterValuesBytes)) {}
 TFilterValues::~TFilterValues() = default;
 TFilterValues::TFilterValues(TFilterValues&&) noexcept = default;
 TFilterValues& TFilterValues::operator=(TFilterValues&&) noexcept = default;
 
 TFilterValue TFilterValues::Value(int n) const {
+  if (FIni->cut()) ReadInPart("de filtros do relatório", FPath, kMaxFilterValuesBytes);
   const std::string s = section(FilterSection(n));
   TFilterValue v;
   v.ValorIni = str(*FIni, s, "ValorIni");
@@ -223,22 +252,36 @@ TFilterValue TFilterValues::Value(int n) const {
   return v;
 }
 
+void TFilterValues::Set(const std::string& section, const char* key, const std::string& value) {
+  // A file read cut holds no values worth keeping: the launcher's values start it afresh.
+  if (FIni->cut()) FIni->loadText({}), FChanged = true;
+  if (FIni->find(section, key) == value) return;
+  FIni->writeString(section, key, value);
+  FChanged = true;
+}
+
 void TFilterValues::Write(int n, const std::optional<TFilterValue>& value, bool withStringValue) {
   const std::string s = section(FilterSection(n));
-  FIni->writeString(s, "ValorIni", "");
-  FIni->writeString(s, "ValorFin", "");
-  if (!value) return;
-  FIni->writeString(s, "ValorIni", value->ValorIni.toStdString());
-  FIni->writeString(s, "ValorFin", value->ValorFin.toStdString());
-  if (withStringValue) FIni->writeString(s, "StringValue", value->StringValue.toStdString());
-  FIni->writeBool(s, "Used", true);
+  if (!value) {
+    Set(s, "ValorIni", "");
+    Set(s, "ValorFin", "");
+    return;
+  }
+  Set(s, "ValorIni", value->ValorIni.toStdString());
+  Set(s, "ValorFin", value->ValorFin.toStdString());
+  if (withStringValue) Set(s, "StringValue", value->StringValue.toStdString());
+  Set(s, "Used", "1");
 }
 
 void TFilterValues::ResetUsed(int count) {
-  for (int n = 1; n <= count; ++n) FIni->writeString(section(FilterSection(n)), "Used", "0");
+  for (int n = 1; n <= count; ++n) Set(section(FilterSection(n)), "Used", "0");
 }
 
-void TFilterValues::Save() const { FIni->save(); }
+void TFilterValues::Save() const {
+  if (!FChanged) return;
+  FIni->save();
+  FChanged = false;
+}
 
 // ---------------------------------------------------------------------------------------------
 

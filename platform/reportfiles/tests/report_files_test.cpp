@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "pk/ini.h"
 #include "pk/ReportFiles.h"
@@ -143,7 +148,7 @@ TEST_F(Files, StatementIsReadOnlyUpToTheBound) {
 
 // The definition itself is read only as far as a definition goes: a key running on for megabytes
 // (here the title, in UTF-8, cut through a character) is kept up to the line bound, at a character's
-// boundary, and what follows it reads as written; such a file is never written back cut.
+// boundary, and what follows it reads as written; such a file is never run, nor written back cut.
 TEST_F(Files, DefinitionIsReadOnlyAsFarAsADefinitionGoes) {
   QByteArray text = "[INFORMACOES]\r\nTipo=R\r\nNomeRel=" + QByteArray("x") + QString(3 * 1024 * 1024, u'ç').toUtf8() +
                     "\r\nDescricaoRel=Vendas\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=A\r\nSQL=" +
@@ -156,7 +161,8 @@ TEST_F(Files, DefinitionIsReadOnlyAsFarAsADefinitionGoes) {
   EXPECT_FALSE(info.NomeRel.contains(QChar::ReplacementCharacter));
   EXPECT_TRUE(info.NomeRel.endsWith(u'ç'));
   EXPECT_EQ(info.DescricaoRel, "Vendas");
-  EXPECT_EQ(d.DataSet(1).SQL, "SELECT 1 FROM RDB$DATABASE");
+  EXPECT_EQ(d.DataSetCount(), 1);
+  EXPECT_THROW(d.DataSet(1), std::runtime_error);
   EXPECT_THROW(d.SetSQL(1, "SELECT 2 FROM RDB$DATABASE"), std::runtime_error);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -232,4 +238,72 @@ TEST(FilterConditions, NarrowEveryOldCondition) {
   const QString both = AddFilterCondition("SELECT * FROM T WHERE A = 1 OR A = 2", "B = :vSB");
   EXPECT_TRUE(both.contains("(A = 1 OR A = 2)")) << both.toStdString();
   EXPECT_TRUE(both.contains("AND (B = :vSB)")) << both.toStdString();
+}
+
+namespace {
+// The file's identity: a file written again (aside and renamed over) is another one.
+ino_t inode(const QString& path) {
+  struct stat st {};
+  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+// A definition or a filter-value file past its bounds is never taken for what was read of it: its
+// data sets and filters are refused naming the file (its heading still lists it), and the launcher's
+// values start a filter-value file so read afresh. A file that would say again what it says is not
+// written again.
+TEST_F(Files, FilesReadOnlyInPartAreNeverTakenForWhole) {
+  const QByteArray sql = "SELECT * FROM CLIENTES -- " + QByteArray(40000, 'x') + "\r\nWHERE CD_CLI = 1";
+  const QString def = write("longo.zqd", "[INFORMACOES]\r\nNome=Clientes\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\n"
+                                         "Name=A\r\nSQL=" + sql.toHex().toUpper() + "\r\n[FILTERS]\r\nCount=1\r\n"
+                                         "[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");
+  const TReportDefinition d(def);
+  EXPECT_FALSE(d.Whole());
+  EXPECT_EQ(d.Info().Nome, "Clientes");
+  const std::string refused = QStringLiteral("O arquivo do relatório \"%1\" não pôde ser lido por inteiro (uma linha passa "
+                                             "de 64 KiB ou o arquivo passa de 64 MiB): o relatório não foi executado.")
+                                  .arg(def)
+                                  .toStdString();
+  for (auto read : std::initializer_list<std::function<void()>>{[&] { d.DataSet(1); }, [&] { d.Filter(1); }}) {
+    try {
+      read();
+      ADD_FAILURE() << "read as if whole";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), refused);
+    }
+  }
+
+  const QString rfv = write("longo.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=5\r\n" + QByteArray(5 << 20, ';') + "\r\n");
+  {
+    TFilterValues v(rfv);
+    EXPECT_THROW(v.Value(1), std::runtime_error);
+    v.Write(1, TFilterValue{"7", "", "", true}, false);
+    v.Save();
+  }
+  EXPECT_LT(QFileInfo(rfv).size(), 200);
+  EXPECT_EQ(TFilterValues(rfv).Value(1).ValorIni, "7");
+
+  // The launcher's writing of the values the file holds, the runner's reset of what is already
+  // reset: the file stays the very file it was.
+  const ino_t written = inode(rfv);
+  {
+    TFilterValues v(rfv);
+    v.Write(1, TFilterValue{"7", "", "", true}, false);
+    v.Save();
+  }
+  EXPECT_EQ(inode(rfv), written);
+  {
+    TFilterValues v(rfv);
+    v.ResetUsed(1);
+    v.Save();
+  }
+  const ino_t reset = inode(rfv);
+  EXPECT_NE(reset, written);
+  EXPECT_FALSE(TFilterValues(rfv).Value(1).Used);
+  {
+    TFilterValues v(rfv);
+    v.ResetUsed(1);
+    v.Save();
+  }
+  EXPECT_EQ(inode(rfv), reset);
 }

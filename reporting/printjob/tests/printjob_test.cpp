@@ -21,6 +21,8 @@
 #include "dbconfig.h"
 #include "fixture.h"
 #include "pdftext.h"
+#include "pk/ReportFiles.h"
+#include "pk/codepage.h"
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
 #include "pk/ini.h"
@@ -354,6 +356,41 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   folder.write("Reports/vendas.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nLoadFromFile=1\r\n");
   EXPECT_EQ(run({def(), "0", "ok"}), ExitError);
   EXPECT_EQ(ui.errors.last(), "A query principal não foi executada.");
+}
+
+// A definition or a filter-value file that cannot be read whole is never run on what was read: a
+// statement on one line past the bound (its WHERE after a long comment) and a filter-value file past
+// its own are refused, naming the file, and nothing is written.
+TEST_F(PrintjobRun, FilesReadOnlyInPartAreRefusedNamingThem) {
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const QString sql = "SELECT CD_VND, NM_CLI, DT_VND, NR_VLR FROM VENDAS -- " + QString(40000, u'x') + "\r\nWHERE CD_VND = 6";
+  const QByteArray hex = QByteArray::fromStdString(pk::codepage::utf8ToCp1252(sql.toStdString())).toHex().toUpper();
+  ASSERT_GT(hex.size(), int(reportfiles::kMaxDefinitionLine));
+  const QString head = "[INFORMACOES]\r\nTipo=F\r\nNome=Vendas\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\n"
+                       "Executed=1\r\n";
+  folder.write("Reports/vendas.zqd", (head + "SQL=" + QString::fromLatin1(hex) + "\r\n" + kFilters).toUtf8());
+  ui.errors.clear();
+  EXPECT_EQ(run({def(), "0", "cortado"}), ExitError);
+  ASSERT_FALSE(ui.errors.isEmpty());
+  EXPECT_EQ(ui.errors.last(), QStringLiteral("O arquivo do relatório \"%1\" não pôde ser lido por inteiro (uma linha "
+                                             "passa de 64 KiB ou o arquivo passa de 64 MiB): o relatório não foi "
+                                             "executado.")
+                                  .arg(def()));
+  EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/cortado.pdf"));
+  // The same statement in the launcher's pieces runs, and finds the one sale.
+  folder.writeDefinition("vendas", sql, kFilters);
+  EXPECT_EQ(run({def(), "0", "inteiro"}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_TRUE(pdfText(folder.path() + "/ReportPreview/inteiro.pdf").contains("(1 vendas)"));
+  // A filter-value file past its bound.
+  values("[FILTER001]\r\nUsed=1\r\nValorIni=6\r\n" + QString(5 << 20, u';') + "\r\n");
+  ui.errors.clear();
+  EXPECT_EQ(run({def(), "0", "filtros"}), ExitError);
+  ASSERT_FALSE(ui.errors.isEmpty());
+  EXPECT_TRUE(ui.errors.last().startsWith(
+      QStringLiteral("O arquivo de filtros do relatório \"%1\" não pôde ser lido por inteiro")
+          .arg(folder.reports() + "/vendas.rfv")))
+      << ui.errors.last().toStdString();
+  EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/filtros.pdf"));
 }
 
 // A report only reads. A statement that writes is refused before it reaches the database, as the main

@@ -109,10 +109,11 @@ TFrmBase::~TFrmBase() {
     // An owner that is being destroyed itself (the main window closed with both open) is left alone:
     // raising half of a window crashed the program on its way out.
     if (!owner->FDestroying) {
-      // An owner that was hidden (not disabled) comes back where this window is.
+      // An owner that was hidden (not disabled) comes back where this window is, less what this
+      // window was moved to fit where it opened: the owner follows the user's moves, not that one.
       if (!owner->FMaximized && owner->isEnabled()) {
         const QRect b = owner->Bounds();
-        owner->SetBounds(QRect(Bounds().topLeft(), b.size()));
+        owner->SetBounds(QRect(Bounds().topLeft() + FOwnerOffset, b.size()));
       }
       owner->Frame()->show();
       owner->setEnabled(true);
@@ -224,6 +225,7 @@ bool TFrmBase::FormCreate() {
   }
   if (FLoadWindowConfig) LoadWindowState();
   FitToContents();
+  if (TFrmBase* owner = Fdeskframe; owner && FHideParent) FOwnerOffset = owner->Bounds().topLeft() - Bounds().topLeft();
   FCreated = true;
   Frame()->show();
   return true;

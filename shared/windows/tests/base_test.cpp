@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTest>
 #include "pk/qttest.h"
@@ -164,6 +166,33 @@ TEST(FrmBase, OwnerChaining) {
   QPointer<TFrmBase> guard(child);
   delete owner;
   EXPECT_TRUE(guard.isNull());
+}
+
+// A child that takes its owner's place inside the main window's area, but must move up to fit
+// there (a chart over its filter window near the bottom), gives the owner back at the owner's own
+// place, moved only as far as the user moved the child.
+TEST(FrmBase, AnOwnerComesBackWhereItStoodAfterItsChildMovedToFit) {
+  RegistryEnv env;
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(900, 560);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  auto* owner = CreateForm<TFrmTeste>(nullptr, env.module);
+  ASSERT_TRUE(owner && owner->Frame() != owner);  // a sub-window of the area
+  owner->SetBounds(QRect(40, area->viewport()->height() - 200, owner->Bounds().width(), 180));
+  const QPoint place = owner->Bounds().topLeft();
+  for (const QPoint moved : {QPoint(0, 0), QPoint(30, -20)}) {
+    auto* child = CreateForm<TFrmTeste>(owner, env.module, true);
+    ASSERT_TRUE(owner->Frame()->isHidden());
+    EXPECT_LT(child->Bounds().top(), place.y());  // up, to be seen whole
+    child->SetBounds(child->Bounds().translated(moved));
+    delete child;
+    EXPECT_EQ(owner->Bounds().topLeft(), place + moved);
+    owner->SetBounds(QRect(place, owner->Bounds().size()));
+  }
+  delete owner;
 }
 
 TEST(WaitScreen, ClosesOnlyWhenTagIsOne) {

@@ -19,6 +19,7 @@
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
 
 #include <memory>
 #include <vector>
@@ -117,6 +118,8 @@ class TFrmGraficoPreview : public shared::TFrmBase {
   void AfterOpen(int index);
   void FillChart(int index);
   void Rebuild();
+  // Sizes a pie and its labels' arms to the plot (plotAreaChanged).
+  void FitPie(QPieSeries* pie, const QRectF& plot);
 
   QString FFileName;
   std::vector<std::unique_ptr<pk::data::DataSet>> FDataSets;

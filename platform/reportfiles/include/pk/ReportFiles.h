@@ -122,10 +122,14 @@ struct TFilterDef {
 // One definition file, read at construction, as far as a definition goes: each line up to
 // kMaxDefinitionLine bytes (the format's own reader takes 2,047 characters of a value) and the whole
 // up to kMaxDefinitionBytes (room for the longest statements the engine takes), so a file of any
-// size costs no more memory than that. One read cut is not written back. Changes are written with
-// Save().
+// size costs no more memory than that. A definition read cut is never run, nor written back: what
+// would run it (its data sets, its filters) throws std::runtime_error naming the file; its heading
+// (Info) still reads, so it is listed. Changes are written at once, and only when they change it.
 inline constexpr std::size_t kMaxDefinitionLine = 64 * 1024;
 inline constexpr std::size_t kMaxDefinitionBytes = 64 * 1024 * 1024;
+// The filter-value file: lines as a definition's, the whole up to 4 MiB (a check list of thousands
+// of choices fits).
+inline constexpr std::size_t kMaxFilterValuesBytes = 4 * 1024 * 1024;
 class TReportDefinition {
  public:
   explicit TReportDefinition(const QString& path);
@@ -135,6 +139,8 @@ class TReportDefinition {
 
   const QString& Path() const { return FPath; }
   bool Exists() const { return FExists; }
+  // Whether the file was read whole (within the bounds).
+  bool Whole() const;
 
   TReportInfo Info() const;
   int DataSetCount() const;
@@ -150,16 +156,22 @@ class TReportDefinition {
   // statement alone. Throws std::runtime_error("Query not found.") when n is not a data set of
   // the definition. Written at once.
   void SetSQL(int n, const QString& sql);
-  // The chart preview's reset: Used = 0 in every FILTERnnn of the definition. Written at once.
+  // The chart preview's reset: Used = 0 in every FILTERnnn of the definition. Written at once,
+  // when that changes it.
   void ResetFiltersUsed();
 
  private:
+  // Throws when the file was not read whole: it is never run cut.
+  void RequireWhole() const;
   QString FPath;
   bool FExists = false;
   std::unique_ptr<pk::IniFile> FIni;
 };
 
-// The filter-value file. A missing file reads as empty and is created by the first Save().
+// The filter-value file, read within the bounds of kMaxDefinitionLine and kMaxFilterValuesBytes. A
+// missing file reads as empty and is created by the first Save(). A file read cut gives no values
+// (Value throws std::runtime_error naming it: a report is never run on part of its filters); the
+// launcher's writing starts it afresh.
 class TFilterValues {
  public:
   explicit TFilterValues(const QString& path);
@@ -175,11 +187,14 @@ class TFilterValues {
   void Write(int n, const std::optional<TFilterValue>& value, bool withStringValue);
   // Used = 0 in FILTER001 .. FILTER<count> (the runner's reset after reading).
   void ResetUsed(int count);
+  // Writes the file when something written changed it (a file is not rewritten to say what it says).
   void Save() const;
 
  private:
+  void Set(const std::string& section, const char* key, const std::string& value);
   QString FPath;
   std::unique_ptr<pk::IniFile> FIni;
+  mutable bool FChanged = false;
 };
 
 // Value texts of the filter kinds, in the workstation's formats.

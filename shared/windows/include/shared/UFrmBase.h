@@ -191,6 +191,9 @@ class TFrmBase : public QDialog {
   bool FMaximized = false;
   int FOrgLeft = 0, FOrgTop = 0, FOrgHeight = 0, FOrgWidth = 0;
   bool FHideParent = false;
+  // Where the hidden owner stood from this window, once this window found its place (it takes the
+  // owner's, moved only as far as it takes to fit where it opens).
+  QPoint FOwnerOffset;
   bool FLoadWindowConfig = false;
   bool FCreated = false;
 

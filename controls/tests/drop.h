@@ -1,0 +1,24 @@
+#pragma once
+// A drop as the drag manager delivers it: enter, move, drop with the move a drag proposes (its
+// modifiers ask for a move). The action it ends with is what the drag's source sees: on a move the
+// source removes its text.
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWidget>
+
+inline Qt::DropAction Drop(QWidget* target, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPoint at = target->rect().bottomRight() - QPoint(4, 4);  // after the text there
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return Qt::IgnoreAction;
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
