@@ -558,5 +558,5 @@ TEST_F(CustbookTest, UpperCaseNamesKeepLettersWhoseCapitalsTheDatabaseCannotHold
   confirm(cad);
   QCoreApplication::processEvents();
   EXPECT_EQ(shown(), QStringList({"Confirmação: Confirma os dados?"}));
-  EXPECT_EQ(db("SELECT NM_CLI FROM CLIENTES WHERE NR_CPF = '52998224725'"), QString::fromUtf8("MARIA µ ÿ"));
+  EXPECT_EQ(db("SELECT NM_CLI FROM CLIENTES WHERE NM_CLI STARTING WITH 'MARIA'"), QString::fromUtf8("MARIA µ ÿ"));
 }
