@@ -123,8 +123,14 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
     notice->setWordWrap(true);
     notice->setFocusPolicy(Qt::NoFocus);
     notice->setAttribute(Qt::WA_TransparentForMouseEvents);  // never in the way of a click
-    notice->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #8a8a6a; "
-                                         "padding: 4px; }"));
+    // A tooltip's colours, framed, so it stands out from the fields under it.
+    QPalette look = notice->palette();
+    look.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
+    look.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ToolTipText));
+    notice->setPalette(look);
+    notice->setAutoFillBackground(true);
+    notice->setFrameShape(QFrame::Box);
+    notice->setMargin(3);
     auto* timer = new QTimer(notice);
     timer->setObjectName(QStringLiteral("pkNoticeTimer"));
     timer->setSingleShot(true);
