@@ -76,10 +76,15 @@ TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent
       setText(guardavel);
       setCursorPosition(std::min(pos, int(guardavel.size())));
     }
-    if (FMaiusculas && text() != text().toUpper()) {
-      const int pos = cursorPosition();
-      setText(text().toUpper());
-      setCursorPosition(pos);
+    if (FMaiusculas) {
+      // Upper case only where the column holds the capital ("µ" stays: its capital is Greek).
+      const int campo = FDs ? FDs->FindField(FCampo) : -1;
+      const int pos = int(vx::StorableUpperCase(FDs, campo, text().left(cursorPosition())).size());
+      const QString maiusculas = vx::StorableUpperCase(FDs, campo, text());
+      if (maiusculas != text()) {
+        setText(maiusculas);
+        setCursorPosition(pos);
+      }
     }
     FSujo = true;
   });
