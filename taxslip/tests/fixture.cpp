@@ -126,6 +126,7 @@ std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int ori
   op.pastaPrograma = folder();
   op.criarDM = [this] { return novoDM(); };
   op.arquivoCA = arquivoCA;
+  op.esperaResposta = esperaResposta;
   auto w = std::make_unique<TFrmPrincipal>(
       QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), tipo, QStringLiteral("1"), QString::number(origem)},
       op);
@@ -137,7 +138,14 @@ std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int ori
 void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando, const QString& foto) {
   mensagens.clear();
   locais.clear();
-  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  // Each question answered as the test says, by its text.
+  struct TGravador : pk::qttest::MessageBoxRecorder {
+    std::function<QMessageBox::StandardButton(const QString&)> responder;
+    void shown(const pk::qttest::ShownBox& b) override {
+      if (responder) setAnswer(responder(b.text));
+    }
+  } gravador;
+  gravador.responder = resposta;
   QElapsedTimer relogio;
   relogio.start();
   QTimer vigia;
@@ -157,6 +165,7 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
   comando();
   vigia.stop();
   aguardar(w);
+  caixas = gravador.boxes();
 }
 
 void JanelaTaxslip::aguardar(TFrmPrincipal& w) {

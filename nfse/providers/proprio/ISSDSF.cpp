@@ -593,6 +593,14 @@ class TProvedorISSDSF : public Declarado {
  public:
   using Declarado::Declarado;
 
+  // Every RPS goes as an "RPS" of the platform's one series, whatever the invoice's.
+  TIdentificacaoRps RpsComoEnviado(const TIdentificacaoRps& rps) const override {
+    TIdentificacaoRps r = rps;
+    r.Serie = issdsf::kSerieRps;
+    r.Tipo = trRPS;
+    return r;
+  }
+
  protected:
   using Declarado::AdicionarErro;
   using Declarado::Configuracoes;

@@ -135,8 +135,9 @@ TEST_F(PublicaTest, QueryByRpsReadsComplNfseAndACancellation) {
   NovaNota({.NumeroRps = "2"});
   nfse.ConsultarNFSePorRps("1", "A1", "1");
   const auto& C = nfse.WebService().ConsultaNFSeporRps;
-  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
-  EXPECT_TRUE(C.Sucesso);
+  // Read whole; a cancelled NFS-e numbers no note (X219).
+  EXPECT_EQ(adaptadortest::Codigos(C.Erros), std::vector<std::string>{"X219"});
+  EXPECT_FALSE(C.Sucesso);
   EXPECT_EQ(C.DescSituacao, "Nota Cancelada");
   EXPECT_EQ(C.NumeroNota, "901");
   EXPECT_EQ(C.idNota, "N901");

@@ -303,6 +303,9 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // The batch query itself, and the NFS-e of the access keys a batch query gave without their numbers.
   void ConsultaDoLote();
   void NFSeDasChaves();
+  // The RPS as the platform's messages carry it, which its replies name: the invoice's own, unless the
+  // platform sends every RPS in a series of its own or writes the series otherwise (then its override).
+  virtual TIdentificacaoRps RpsComoEnviado(const TIdentificacaoRps& rps) const { return rps; }
   // Whether the platform's cancellation reply names the note it cancelled (a reply that names none
   // then confirms nothing); false for a platform whose reply never names one.
   virtual bool CancelamentoNomeiaNota() const { return true; }
@@ -313,7 +316,12 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
                                              const std::string& numNFSe);
   void AtribuirXsd(const std::string& nome);
   void AtribuirNameSpace(const std::string& ns);
+  // Puts a returned NFS-e document into the invoice a reader found for it, else into a new entry of the
+  // list. While a reply is read, it goes into that invoice only when it is the invoice's (NFSeDaNota).
   TNotaFiscal* AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml);
+  // Whether the document names the invoice's RPS as the invoice has it (number, and series and type
+  // where both name them) and gives it no second NFS-e beside one it took from this reply.
+  bool NFSeDaNota(const TNotaFiscal& nota, const std::string& xml);
   void GravarXmlRps(TNotaFiscal& nota);
   void GravarXmlNfse(TNotaFiscal& nota);
   // The NFS-e files a reply's reader asked to save, written once the confirmation rule took them.

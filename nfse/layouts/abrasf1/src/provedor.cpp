@@ -52,6 +52,8 @@ void TFiscalNFSeProviderABRASFv1::LerListaMensagens(const TFiscalXmlNode& raiz, 
     const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
     if (mensagem.empty()) continue;
     AdicionarEvento(R, true, TNFSeRClass::Texto(item, "Codigo"), mensagem, TNFSeRClass::Texto(item, "Correcao"));
+    // A batch's message names the RPS it is about.
+    R.Erros.Last().NumeroRps = TNFSeRClass::Texto(item.FindAnyNs("IdentificacaoRps"), "Numero");
   }
 }
 

@@ -356,7 +356,10 @@ void TNFSeR_ABRASFv2::LerIntermediario(const TFiscalXmlNode& declaracao) {
 // ---------------------------------------------------------------- cancellation and substitution
 
 void TNFSeR_ABRASFv2::LerNfseCancelamento(const TFiscalXmlNode& raiz) {
-  TFiscalXmlNode k = raiz.FindAnyNs("NfseCancelamento").FindAnyNs("Confirmacao");
+  // (Some platforms name the confirmation ConfirmacaoCancelamento.)
+  const TFiscalXmlNode grupo = raiz.FindAnyNs("NfseCancelamento");
+  TFiscalXmlNode k = grupo.FindAnyNs("Confirmacao");
+  if (!k) k = grupo.FindAnyNs("ConfirmacaoCancelamento");
   if (!k) return;
   LerPedidoCancelamento(k, true);
   LerInfConfirmacaoCancelamento(k);
