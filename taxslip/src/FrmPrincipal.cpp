@@ -776,6 +776,11 @@ void TFrmPrincipal::BtnEmitirClick() {
   if (!FBotoes["Emitir"]->isEnabled()) return;
   VerificarGravacao();
   if (!Perguntar(QStringLiteral("Confirma a emissão da nota?"))) return;
+  // The note goes to the company's platform as it is now (a note made while the company issued on
+  // another, as cities move between the national standard and their own, records the one it went to).
+  const QString plataforma = FDM->FDQProvedores().value("TP_PRO").toString().trimmed();
+  if (!plataforma.isEmpty() && FDM->FDQNotaServico().value("TP_PRO").toString().trimmed() != plataforma)
+    FDM->Nota()->SetValueOf(QStringLiteral("TP_PRO"), plataforma);
   if (!SalvarNota()) return;
   Rodar(uNFSe::noEmitir);
 }

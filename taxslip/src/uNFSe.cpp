@@ -47,6 +47,8 @@ QString PrimeiroArquivo(const QString& pasta, std::initializer_list<const char*>
 }
 }  // namespace
 
+bool PadraoNacional(const TDadosNota& d) { return d.Provedor.Aparado("NM_PRO") == QLatin1String("PadraoNacional"); }
+
 TNFSe::TNFSe(TNFSeOperation operation, TDadosNota dados, IJanelaNFSe* janela)
     : FOperation(operation), FDados(std::move(dados)), FJanela(janela) {}
 
@@ -106,7 +108,7 @@ void TNFSe::run() {
     Sincronizar([&] { FJanela->MarcarEnvio(); });
   };
   try {
-    FNacional = FDados.Nota.Texto("TP_PRO") == QLatin1String("proPadraoNacional");
+    FNacional = PadraoNacional(FDados);
     const QString pasta = FJanela->PastaPrograma();
     TConfigDANFSe cd;
     cd.LogoPrefeitura = PrimeiroArquivo(pasta, {"logo_prefeitura.bmp", "logo_prefeitura.png", "logo_prefeitura.jpg",
@@ -284,7 +286,7 @@ void TNFSe::ConfigurarNFSe() {
 
   // Layout and provider, then the municipality, which selects the platform's adapter.
   const QString nomeProvedor = prov.Aparado("NM_PRO");
-  g.LayoutNFSe = nomeProvedor == QLatin1String("PadraoNacional") ? lnfsPadraoNacionalv1 : lnfsProvedor;
+  g.LayoutNFSe = PadraoNacional(FDados) ? lnfsPadraoNacionalv1 : lnfsProvedor;
   g.Provedor = ProvedorPorNome(S(nomeProvedor));
   g.SetCodigoMunicipio(emi.Inteiro("CD_CID"));
 

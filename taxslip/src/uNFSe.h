@@ -53,6 +53,10 @@ namespace uNFSe {
 
 enum TNFSeOperation { noEmitir, noCancelar, noSubstituir, noImprimir };
 
+// Whether the operation goes by the national standard (events, the DPS) or the municipal platform's
+// way: the company's platform decides (the one whose adapter serves it), whatever the note was made under.
+bool PadraoNacional(const TDadosNota& d);
+
 class TNFSe : public QThread {
   Q_OBJECT
  public:

@@ -310,6 +310,23 @@ TEST_F(ConamTest, ARefusedBatchIsNotQueried) {
   EXPECT_FALSE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X101"))) << nota("TX_LST_ERR_AVS", cod).toStdString();
 }
 
+// A note made while the company issued on the national standard goes, once the company moved to its
+// city's platform, the platform's way (its batch, not the national DPS), and records the platform.
+TEST_F(ConamTest, ANoteMadeUnderTheNationalStandardGoesToTheCompanysPlatform) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_PRO = 'proPadraoNacional' WHERE CD_NOT = ?", {cod});
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("Serviço não implementado"))) << mensagens.join('\n').toStdString();
+  const auto enviados = pedidos(QStringLiteral("conam"));
+  ASSERT_FALSE(enviados.empty()) << mensagens.join('\n').toStdString();
+  EXPECT_NE(enviados[0].body.find("<Sdt_processarpsin>"), std::string::npos) << enviados[0].body;
+  EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42");
+  EXPECT_EQ(nota("TP_PRO", cod), "proConam");
+}
+
 // A taker's name stored with a control character (as typed) would make the batch ill-formed: nothing
 // leaves, the note is not marked as sent, and the message names the field.
 TEST_F(ConamTest, ATakersNameWithAControlCharacterIsRefusedNamingTheField) {

@@ -399,8 +399,15 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
     TomarNFSe(*alvo, k);
     notas.Delete(i);
   }
+  // (A summary of an NFS-e whose document the list holds apart is that document's: it names its RPS in
+  // full, type and all, where the summary does not.)
+  const auto aParte = [&](const std::string& numero) {
+    for (int i = enviadas; i < notas.Count(); ++i)
+      if (MesmoNumero(notas[i].NFSe().Numero, numero)) return true;
+    return false;
+  };
   for (const auto& r : R.Resumos) {
-    if (!NumeroNFSeUtil(r.NumeroNota) || pk::trimBlanks(r.NumeroRps).empty()) continue;
+    if (!NumeroNFSeUtil(r.NumeroNota) || pk::trimBlanks(r.NumeroRps).empty() || aParte(r.NumeroNota)) continue;
     TNotaFiscal* alvo = daLista(Rps(r.NumeroRps, r.SerieRps));
     if (!alvo || alvo->Confirmada) continue;
     alvo->NFSe().Numero = pk::trimBlanks(r.NumeroNota);
@@ -692,15 +699,11 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
         R.Sucesso = false;
         break;
       }
-      // Confirmed only on the platform's own success form with no not-found beside it: naming the note
-      // cancelled, with no alert saying it was not found or giving a bare code; where the platform's
-      // reply never names the note, with no alert at all; and no cancellation message saying the note
-      // was not found.
-      bool alertaContra = false;
-      for (const auto& a : R.Alertas)
-        alertaContra = alertaContra || !CancelamentoNomeiaNota() || pk::trimBlanks(a.Descricao).empty() ||
-                       DizNaoEncontrada(a.Descricao + " " + a.Correcao);
-      if ((nomeadas.empty() && CancelamentoNomeiaNota()) || alertaContra ||
+      // Confirmed only on the platform's own success form (naming the note cancelled, where its reply
+      // names one) with nothing beside it: no alert of any kind (a not-found however worded, a bare code),
+      // and no cancellation message saying the note was not found. (A reader puts the message of the
+      // platform's success form in the cancellation's message, not among the alerts.)
+      if ((nomeadas.empty() && CancelamentoNomeiaNota()) || R.Alertas.Count() > 0 ||
           DizNaoEncontrada(c->RetCancelamento->MsgCanc + " " + R.DescSituacao)) {
         AdicionarErro(R, Cod218, Desc218);
         R.Sucesso = false;

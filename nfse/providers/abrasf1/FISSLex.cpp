@@ -84,7 +84,6 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
   // The batch's invoices in the reply's "Consultarloterpsresposta", read whatever messages came with them.
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const TNo& raiz) {
-      R.Situacao = "3";
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
       const TNo resposta = raiz.FindAnyNs("Consultarloterpsresposta");
       // The messages inside the reply's element too: errors beside its invoices fail it.

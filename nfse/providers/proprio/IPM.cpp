@@ -862,6 +862,8 @@ class TProvedorIPM : public Base {
         Anexar(notas[i], rps, R.NumeroNota, true);
       }
     });
+    // The platform's success code (00001) is its confirmation's message, not an alert beside it.
+    this->MensagemDoCancelamento(R, [](const auto& a) { return a.Codigo == "00001"; });
   }
 };
 

@@ -390,6 +390,9 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
       // The notes it names cancelled (the common rule checks the one asked for is among them).
       for (const auto& c : raiz.FindAllAnyNs("CancelamentoNota"))
         if (c.FindAnyNs("iNotaCanc")) R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(c, "iNotaCanc");
+      // Confirmed by its header, the platform's return text is the cancellation's message (one saying
+      // the note was not found still confirms nothing).
+      if (confirmado) MensagemDoCancelamento(R, [](const auto&) { return true; });
     });
     if (R.Erros.Count() > 0) R.Sucesso = false;
   }

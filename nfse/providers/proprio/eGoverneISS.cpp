@@ -354,9 +354,7 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
     Ler(R, "CancelarResult", [](const TNo&) {});
     // The platform's success form is its message with "Erro" false: the cancellation's message, not an
     // alert beside it (what it says is still read: a not-found there confirms nothing).
-    std::string& msg = R.RetCancelamento->MsgCanc;
-    for (const auto& a : R.Alertas) msg += (msg.empty() ? "" : " ") + a.Descricao;
-    R.Alertas.Clear();
+    MensagemDoCancelamento(R, [](const auto&) { return true; });
   }
 };
 

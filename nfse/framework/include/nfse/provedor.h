@@ -4,6 +4,7 @@
 // records, fills their defaults, reads the municipality's endpoints and runs every operation through
 // one fixed sequence of virtual steps (prepare, compose, sign, validate, send, read the reply). A
 // platform adapter only overrides the steps that differ; nothing outside it tests the platform.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ class TNFSeWClass;
 class TNFSeRClass;
 class TConfiguracoesNFSe;
 class TNFSeWebserviceResponse;
+struct TNFSeEventoCollectionItem;
 class TNFSeEmiteResponse;
 class TNFSeConsultaSituacaoResponse;
 class TNFSeConsultaLoteRpsResponse;
@@ -340,6 +342,10 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   static void AdicionarErro(TNFSeWebserviceResponse& R, const std::string& codigo, const std::string& descricao) {
     AdicionarEvento(R, true, codigo, descricao);
   }
+  // A cancellation reply's messages that are the platform's own success form (`doSucesso`), read as
+  // alerts: moved into the cancellation's message, where they are no alert beside the success.
+  static void MensagemDoCancelamento(TNFSeCancelaNFSeResponse& R,
+                                     const std::function<bool(const TNFSeEventoCollectionItem&)>& doSucesso);
   // What a web-service client of this adapter reads of the settings (formats, credentials, secrets).
   TWebserviceOpcoes OpcoesWebservice() const;
 

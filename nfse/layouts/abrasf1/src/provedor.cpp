@@ -184,12 +184,11 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaSituacao(TNFSeConsultaSituac
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     R.NumeroLote = TNFSeRClass::Texto(raiz, "NumeroLote");
-    // The situation the document states; only a reply that states none and lists errors is taken
-    // for a batch processed with errors.
+    // The situation the document states (an error of the query states none: it is no verdict on the
+    // batch).
     R.Situacao = TNFSeRClass::Texto(raiz, "Situacao");
-    if (R.Situacao.empty() && R.Erros.Count() > 0) R.Situacao = "3";
     bool ok;
-    R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+    if (!R.Situacao.empty()) R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.Situacao.empty();
 }
@@ -225,10 +224,10 @@ std::vector<TFiscalXmlNode> TFiscalNFSeProviderABRASFv1::NotasDaLista(const TFis
 
 void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-    R.Situacao = "3";
+    // The batch's situation where the reply states it (its errors alone state none).
+    R.Situacao = TNFSeRClass::Texto(raiz, "SituacaoLoteRps");
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     if (R.Erros.Count() > 0) return;
-    R.Situacao = TNFSeRClass::Texto(raiz, "SituacaoLoteRps");
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
     if (!lista) return AdicionarErro(R, Cod202, Desc202);
     auto notas = NotasDaLista(lista);

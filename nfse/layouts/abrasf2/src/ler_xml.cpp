@@ -365,7 +365,10 @@ void TNFSeR_ABRASFv2::LerNfseCancelamento(const TFiscalXmlNode& raiz) {
   LerInfConfirmacaoCancelamento(k);
   auto& canc = NFSe->NfseCancelamento;
   canc.DataHora = LerDataHoraCancelamento(k);
-  if (canc.DataHora > 0 || NFSe->StatusRps == srCancelado) NFSe->SituacaoNfse = snCancelado;
+  // The confirmation of its cancellation is the note cancelled, whatever form its date takes (unless
+  // the confirmation says it did not succeed).
+  const TFiscalXmlNode inf = k.FindAnyNs("InfConfirmacaoCancelamento");
+  if (!(inf && inf.FindAnyNs("Sucesso") && !canc.Sucesso)) NFSe->SituacaoNfse = snCancelado;
 }
 
 }  // namespace nfse
