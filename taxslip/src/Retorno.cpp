@@ -177,9 +177,10 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
   e.lote = somenteConsulta || (E.Sucesso && E.Erros.Count() == 0 && E.ModoEnvio == meLoteAssincrono &&
                                !e.protocolo.isEmpty());
   if (e.lote) {
-    if (e.numero.isEmpty() && !L.Recusado) {
+    // (A note its emission's reply numbered is issued whatever the batch query then says.)
+    if (!e.numero.isEmpty() || !L.Recusado) {
       juntar(alertas, L.Erros);
-      e.consultaSemResposta = L.Erros.Count() > 0 && SoDoPrograma(L.Erros);
+      e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SoDoPrograma(L.Erros);
     } else {
       juntar(erros, L.Erros);
     }

@@ -646,7 +646,8 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
       if (!m.empty()) fiscal::ReplaceAll(erros, m, "Esse RPS não foi enviado para a nossa base de dados");
     for (const std::string& c : l.Resposta.CodigosErro)
       if (!c.empty()) fiscal::ReplaceAll(erros, ">" + c + "<", ">E4<");
-    return erros;
+    // (An error form that states the batch processed with errors states it not processed yet.)
+    return std::regex_replace(erros, std::regex(R"((<(?:\w+:)?(?:[Ss]tatus|Situacao\w*)>)\s*3\s*<)"), "$012<");
   }
 
   // The emission of the new note once, the batch query answering `lote` (what the stand-in sends as it

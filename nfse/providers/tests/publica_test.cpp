@@ -122,7 +122,8 @@ TEST_F(PublicaTest, RangeQueryInFifteenDigits) {
   EXPECT_EQ(Pedidos()[0].CorpoSoap.rfind("<ns2:ConsultarNfseFaixa><XML>", 0), 0u);
 }
 
-// The query by RPS: the NFS-e in ComplNfse (no ListaNfse), cancelled; the list then holds only it.
+// The query by RPS: the NFS-e in ComplNfse (no ListaNfse), cancelled; it goes to the invoice of the RPS
+// asked for, which it does not number.
 TEST_F(PublicaTest, QueryByRpsReadsComplNfseAndACancellation) {
   server.SetDefaultReply(Reply(
       "ConsultarNfsePorRps",
@@ -144,8 +145,11 @@ TEST_F(PublicaTest, QueryByRpsReadsComplNfseAndACancellation) {
   EXPECT_EQ(C.CodigoVerificacao, "CV901");
   EXPECT_EQ(C.Link, "https://nfse.test/ver?n=901&c=CV901");
   EXPECT_EQ(C.Data, fiscal::EncodeDateTime(2024, 5, 13, 12, 31));
-  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().SituacaoNfse, snCancelado);
+  EXPECT_FALSE(nfse.NotasFiscais()[0].Confirmada);
+  EXPECT_TRUE(nfse.NotasFiscais()[1].NFSe().Numero.empty());
 
   server.SetDefaultReply(Reply("ConsultarNfsePorRps", "<ConsultarNfseResposta xmlns=\"" + kNsPublica + "\"/>"));
   nfse.ConsultarNFSePorRps("1", "A1", "1");

@@ -243,19 +243,21 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRps
 // ------------------------------------------------------------------------------ NFS-e by RPS
 
 void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  FAOwner->NotasFiscais().Clear();
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     if (R.Erros.Count() > 0) return;
-    // The invoice as a child of the root, or (as several platforms answer) inside ListaNfse.
-    TFiscalXmlNode comp;
+    // The invoices as children of the root, or (as several platforms answer) inside ListaNfse.
+    std::vector<TFiscalXmlNode> comps;
     for (const TFiscalXmlNode& onde : {raiz, raiz.FindAnyNs("ListaNfse")}) {
-      comp = onde.FindAnyNs("CompNfse");
-      if (!comp) comp = onde.FindAnyNs("ComplNfse");
-      if (comp) break;
+      comps = onde.FindAllAnyNs("CompNfse");
+      if (comps.empty()) comps = onde.FindAllAnyNs("ComplNfse");
+      if (!comps.empty()) break;
     }
-    if (!comp) return AdicionarErro(R, Cod203, Desc203);
-    LerNotaPorRps(comp, R);
+    if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+    for (const auto& comp : mensagens::NotasDoRps(comps)) {
+      mensagens::LimparEstadoDaNota(R);
+      LerNotaPorRps(comp, R);
+    }
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
 }
