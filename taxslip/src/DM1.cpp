@@ -66,6 +66,8 @@ TDM1::TDM1(const pk::data::ConnectionParams& params, QObject* parent) : QObject(
   Criar();
 }
 
+TDM1::TDM1(QSqlDatabase conexao, QObject* parent) : QObject(parent), db_(std::move(conexao)) { Criar(); }
+
 TDM1::~TDM1() {
   wNota_.reset();
   wItens_.reset();
@@ -75,7 +77,7 @@ TDM1::~TDM1() {
                   &subCancelar_, &ordem_, &ordemItens_, &ordServPag_, &contaReceber_, &fatura_, &cliente_, &produto_})
     p->reset();
   db_ = QSqlDatabase();
-  pk::data::closeConnection(connName_);
+  if (!connName_.isEmpty()) pk::data::closeConnection(connName_);
 }
 
 void TDM1::Criar() {

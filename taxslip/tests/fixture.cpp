@@ -116,6 +116,7 @@ void JanelaTaxslip::SetUp() {
 }
 
 void JanelaTaxslip::TearDown() {
+  conexaoDasJanelas_ = QSqlDatabase();
   if (plataformaDeTeste) nfse::TFiscalNFSeProviderManager::RemoverClasse("Agili");
   fiscal::SetSleeper(nullptr);
   BaseTaxslip::TearDown();
@@ -124,7 +125,7 @@ void JanelaTaxslip::TearDown() {
 std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int origem) {
   TOpcoesPrograma op;
   op.pastaPrograma = folder();
-  op.criarDM = [this] { return novoDM(); };
+  op.criarDM = [this] { return dmDaJanela(); };
   op.arquivoCA = arquivoCA;
   op.esperaResposta = esperaResposta;
   auto w = std::make_unique<TFrmPrincipal>(
@@ -133,6 +134,12 @@ std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int ori
   w->FormCreate();
   w->show();
   return w;
+}
+
+std::unique_ptr<TDM1> JanelaTaxslip::dmDaJanela() {
+  if (!janelasNumaConexao) return novoDM();
+  if (!conexaoDasJanelas_.isValid()) conexaoDasJanelas_ = openSecond(QStringLiteral("taxslip-janelas"));
+  return std::make_unique<TDM1>(conexaoDasJanelas_);
 }
 
 void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando, const QString& foto) {

@@ -55,6 +55,10 @@ class JanelaTaxslip : public BaseTaxslip {
   // Without it (cleared in a fixture's constructor) the real adapters serve, with the rows of
   // NFSE_PROVEDORES the database ships, and the municipality text is the fixture's own.
   bool plataformaDeTeste = true;
+  // Set (in a fixture's constructor) where a test opens window after window: they share one connection,
+  // opened with the first, instead of attaching to the database each time (each window still has a data
+  // module of its own, which reads everything anew).
+  bool janelasNumaConexao = false;
   void SetUp() override;
   void TearDown() override;
 
@@ -96,6 +100,10 @@ class JanelaTaxslip : public BaseTaxslip {
   QList<pk::qttest::ShownBox> caixas;
   QStringList mensagens;  // the message window's rows of the last command (column 3)
   QStringList locais;     // and their "Local" (column 1)
+
+ private:
+  std::unique_ptr<TDM1> dmDaJanela();
+  QSqlDatabase conexaoDasJanelas_;
 };
 
 }  // namespace taxslip::test

@@ -391,7 +391,10 @@ const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
 
 class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterface<const esperados::TIdLinha*> {
  protected:
-  NotaDaPlataforma() { plataformaDeTeste = false; }
+  NotaDaPlataforma() {
+    plataformaDeTeste = false;
+    janelasNumaConexao = true;
+  }
   const TLinhaEsperada& Linha() const { return esperados::LinhaDe(*GetParam()); }
 
   void SetUp() override {
