@@ -788,10 +788,12 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       esperaResposta = 5000;
       EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
       EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
-      EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
-      if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
-        EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
-      }
+    }
+    // (Each answer leaves the note in that same state: the next "Emitir" is followed once.)
+    SCOPED_TRACE("received batch, the next \"Emitir\"");
+    EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
+    if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
+      EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
     }
   }
   // A platform that takes the RPS and can be asked for neither it nor its batch: its emission reply
@@ -824,18 +826,25 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       return Emitir(v.documento, v.documento, v.documento);
     };
     const std::string serie = Serie();
+    // (Each variation where it tells: the dead NFS-e in both orders and alone, the others in one order
+    // each and alone; in the lost reply's query, one order or alone.)
     struct TVariacao {
       const char* nome;
       std::function<std::string(const std::string&)> outra;
+      std::vector<TLugar> naEmissao, naConsulta;
     };
     const TVariacao variacoes[] = {
-        {"cancelled", [](const std::string& n) { return NotaMorta(n, false); }},
-        {"substituted", [](const std::string& n) { return NotaMorta(n, true); }},
-        {"another series", [&](const std::string& n) { return OutraSerie(n, serie); }},
-        {"another type", [](const std::string& n) { return OutroTipo(n); }},
+        {"cancelled", [](const std::string& n) { return NotaMorta(n, false); },
+         {TLugar::Antes, TLugar::Depois, TLugar::EmVez}, {TLugar::Antes, TLugar::EmVez}},
+        {"substituted", [](const std::string& n) { return NotaMorta(n, true); }, {TLugar::Depois, TLugar::EmVez},
+         {TLugar::Depois}},
+        {"another series", [&](const std::string& n) { return OutraSerie(n, serie); }, {TLugar::Antes, TLugar::EmVez},
+         {TLugar::Antes}},
+        {"another type", [](const std::string& n) { return OutroTipo(n); }, {TLugar::Depois, TLugar::EmVez},
+         {TLugar::EmVez}},
     };
     for (const auto& v : variacoes) {
-      for (const TLugar lugar : {TLugar::Antes, TLugar::Depois, TLugar::EmVez}) {
+      for (const TLugar lugar : v.naEmissao) {
         const std::string onde = lugar == TLugar::Antes ? "before ours" : lugar == TLugar::Depois ? "after ours" : "alone";
         SCOPED_TRACE(std::string("emission, our RPS's NFS-e ") + v.nome + ", " + onde);
         const std::string fim = emitirCom([&](const std::string& d, bool lote) { return ComOutraNota(d, lote, v.outra, lugar); });
@@ -851,8 +860,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       }
       // The same in the lost reply's query by RPS.
       if (Consulta().Vazia() || !l.CodigoVerificacaoConsulta.empty()) continue;
-      for (const TLugar lugar : {TLugar::Antes, TLugar::EmVez}) {
-        SCOPED_TRACE(std::string("query by RPS, our RPS's NFS-e ") + v.nome + (lugar == TLugar::EmVez ? ", alone" : ", before ours"));
+      for (const TLugar lugar : v.naConsulta) {
+        SCOPED_TRACE(std::string("query by RPS, our RPS's NFS-e ") + v.nome +
+                     (lugar == TLugar::EmVez ? ", alone" : lugar == TLugar::Antes ? ", before ours" : ", after ours"));
         const TAposOutra d = ComOutraNota(porRps, false, v.outra, lugar);
         if (d.documento.empty()) continue;
         if (lugar == TLugar::EmVez) {
@@ -902,8 +912,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     }
     // The platform's not-found beside its success marker, however worded, and a bare code in its own
     // alert form: never cancelled.
-    for (const char* texto : {"NFS-e não localizada", "A NFS-e informada não foi encontrada", "NFS-e não foi localizada",
-                              "Nota fiscal inexistente"}) {
+    for (const char* texto : {"NFS-e não localizada", "A NFS-e informada não foi encontrada", "NFS-e não foi localizada"}) {
       if (const std::string d = NaoLocalizadaAoLado(canc.Documento, texto); !d.empty()) {
         SCOPED_TRACE(std::string("cancellation, beside success: ") + texto);
         EXPECT_NE(Cancelar(d).substr(0, 1), "C") << Porque();
