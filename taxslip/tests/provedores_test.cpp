@@ -844,12 +844,13 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
          {TLugar::EmVez}},
     };
     for (const auto& v : variacoes) {
+      std::string naoEnviadas;  // the places the variation could not be sent, and why
       for (const TLugar lugar : v.naEmissao) {
         const std::string onde = lugar == TLugar::Antes ? "before ours" : lugar == TLugar::Depois ? "after ours" : "alone";
         SCOPED_TRACE(std::string("emission, our RPS's NFS-e ") + v.nome + ", " + onde);
         const std::string fim = emitirCom([&](const std::string& d, bool lote) { return ComOutraNota(d, lote, v.outra, lugar); });
         if (fim.rfind("(", 0) == 0) {
-          RecordProperty(std::string("emission ") + v.nome + " " + onde + " not sent", fim);
+          naoEnviadas += (naoEnviadas.empty() ? "" : "; ") + onde + " " + fim;
           continue;
         }
         if (lugar == TLugar::EmVez) {
@@ -858,6 +859,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
           EXPECT_EQ(fim, fimDaEmissao) << Porque();
         }
       }
+      if (!naoEnviadas.empty()) RecordProperty(std::string("emission, NFS-e ") + v.nome + " not sent", naoEnviadas);
       // The same in the lost reply's query by RPS.
       if (Consulta().Vazia() || !l.CodigoVerificacaoConsulta.empty()) continue;
       for (const TLugar lugar : v.naConsulta) {
