@@ -594,12 +594,14 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       const auto* q = dynamic_cast<const TNFSeConsultaNFSeResponse*>(&R);
       // A query of one number confirms only that number: another note listed beside it is said, one
       // in its place confirms nothing.
-      // (One number: the first and the last of the query the same. A range query's bare number of the
-      // reply is left to its reader: a platform may answer that query with a number of its own.)
+      // (One number: the first and the last of the query the same, or the first alone of a query by
+      // number. A range query's bare number of the reply is left to its reader: a platform may answer
+      // that query with a number of its own.)
       if ((metodo == tmConsultarNFSe || metodo == tmConsultarNFSePorFaixa) && q && q->InfConsultaNFSe &&
           NumeroNFSeUtil(q->InfConsultaNFSe->NumeroIniNFSe) &&
-          !pk::trimBlanks(q->InfConsultaNFSe->NumeroFinNFSe).empty() &&
-          MesmoNumero(q->InfConsultaNFSe->NumeroIniNFSe, q->InfConsultaNFSe->NumeroFinNFSe)) {
+          (pk::trimBlanks(q->InfConsultaNFSe->NumeroFinNFSe).empty()
+               ? q->InfConsultaNFSe->tpConsulta == tcPorNumero
+               : MesmoNumero(q->InfConsultaNFSe->NumeroIniNFSe, q->InfConsultaNFSe->NumeroFinNFSe))) {
         const std::string pedido = pk::trimBlanks(q->InfConsultaNFSe->NumeroIniNFSe);
         TNotaFiscal* dela = nullptr;
         std::string outra;  // a note of another number the reply gave

@@ -182,6 +182,11 @@ TEST_F(WebFiscoTest, CancellationByRpsAndItsReplies) {
   EXPECT_TRUE(R.Sucesso);
   EXPECT_EQ(R.RetCancelamento->Sucesso, "SIM");
   EXPECT_EQ(R.RetCancelamento->Link, "http://x.example/c?n=901&k=1");
+  // The link beside another "okk" (the platform saying it found no note): confirmed by nothing.
+  server.SetDefaultReply(Item("<okk>http://x.example/c?n=901&amp;k=1</okk><okk>Nota não encontrada</okk>"));
+  nfse.CancelarNFSe(canc);
+  EXPECT_FALSE(R.Sucesso);
+  EXPECT_EQ(Codigos(R.Erros), std::vector<std::string>{"X218"});
   // Refused: the platform's text stays as the message and is the refusal's reason; no link.
   server.SetDefaultReply(Item("<okk>Nota já cancelada</okk>"));
   nfse.CancelarNFSe(canc);
