@@ -383,6 +383,8 @@ std::string OutroTipo(const std::string& nota) {
 // The platforms whose not-found comes as an alert list of their own beside the success marker: the
 // list, put into the reply's root.
 const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
+    {"Agili", "<ListaMensagemAlertaRetorno><MensagemRetorno><Codigo>E160</Codigo><Mensagem>NFS-e não localizada"
+              "</Mensagem></MensagemRetorno></ListaMensagemAlertaRetorno>"},
     {"ISSFortaleza", "<ListaMensagemAlerta><MensagemRetorno><Codigo>E160</Codigo><Mensagem>NFS-e não localizada"
                      "</Mensagem></MensagemRetorno></ListaMensagemAlerta>"},
     {"ISSDSF", "<Alertas><Alerta><Codigo>1304</Codigo><Descricao>NFS-e não localizada</Descricao></Alerta></Alertas>"},
@@ -795,6 +797,12 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
       EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
     }
+  } else if (assincrona) {
+    RecordProperty("received batch's query not spoiled",
+                   lote.empty()                               ? "the row has no batch query"
+                   : !porChave.empty()                        ? "the batch query names its NFS-e by access key"
+                   : emissaoNumera                            ? "the emission's reply numbers the note itself"
+                                                              : "the batch query takes more than one request");
   }
   // A platform that takes the RPS and can be asked for neither it nor its batch: its emission reply
   // itself spoiled (another RPS) is no receipt of ours.
