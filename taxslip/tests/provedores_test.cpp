@@ -380,6 +380,19 @@ std::string OutroTipo(const std::string& nota) {
   return d == nota ? nota : TrocarNumero(d, "902");
 }
 
+// An XML document's content put under the root element of another (`modelo`'s start tag, namespace
+// declarations included, and its end tag), as the platform answers one operation's messages in another's
+// reply. Unchanged where either is no XML document or both have the root of one name.
+std::string NaRaizDe(const std::string& doc, const std::string& modelo) {
+  static const std::regex raiz(R"(^\s*(?:<\?[^>]*\?>\s*)?<((?:\w+:)?(\w+))[^>]*>)");
+  std::smatch d, m;
+  if (!std::regex_search(doc, d, raiz) || !std::regex_search(modelo, m, raiz) || d[2] == m[2]) return doc;
+  const size_t fimDoc = doc.rfind("</" + d[1].str()), fimModelo = modelo.rfind("</" + m[1].str());
+  if (fimDoc == std::string::npos || fimModelo == std::string::npos) return doc;
+  const size_t inicio = static_cast<size_t>(d.position(0) + d.length(0));
+  return m.str(0) + doc.substr(inicio, fimDoc - inicio) + modelo.substr(fimModelo);
+}
+
 // The platforms whose not-found comes as an alert list of their own beside the success marker: the
 // list, put into the reply's root.
 const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
@@ -642,11 +655,13 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   }
 
   // The batch query's reply with the platform's error for a batch not processed yet: its error form (the
-  // operation's own, else the emission's) saying so.
+  // operation's own, else the emission's under the root of the batch query's reply) saying so.
   std::string NaoProcessado() const {
     const TLinhaEsperada& l = Linha();
     const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
-    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty() ? o->second.Resposta.Erros : l.Resposta.Erros;
+    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty()
+                            ? o->second.Resposta.Erros
+                            : NaRaizDe(l.Resposta.Erros, Outra(TOperacaoLinha::Lote).documento);
     for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
       if (!m.empty()) fiscal::ReplaceAll(erros, m, "Esse RPS não foi enviado para a nossa base de dados");
     for (const std::string& c : l.Resposta.CodigosErro)
