@@ -672,9 +672,10 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
 
   // The emission of the new note once, the batch query answering `lote` (what the stand-in sends as it
   // stands); the state it ends in, which must be waiting on the batch's protocol.
-  std::string EmitirComLote(const fiscal::testkit::CannedReply& lote) {
+  // (`emissao`: the emission's reply, the row's where empty.)
+  std::string EmitirComLote(const fiscal::testkit::CannedReply& lote, const std::string& emissao = {}) {
     auto w = Nota(TEstado::Nova);
-    Responder({{Emissao(), Recebido(Linha().Resposta.Sucesso)},
+    Responder({{Emissao(), Recebido(emissao.empty() ? Linha().Resposta.Sucesso : emissao)},
                {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento}});
     servidor.SetReplies(Outra(TOperacaoLinha::Lote).caminho, {lote});
     rodar(*w, [&] { w->BtnEmitirClick(); });
@@ -791,7 +792,13 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   // A received batch waits on its protocol, still marked as sent, whatever its query answers: the
   // platform's error for a batch not processed yet, no answer in time, an empty body. The next
   // "Emitir" asks for the batch and takes its number; the RPS is not sent again.
-  if (assincrona && !lote.empty() && porChave.empty() && !emissaoNumera && Outra(TOperacaoLinha::Lote).pedidos == 1) {
+  // (Where the emission's reply of a received batch names the NFS-e, that reply without it: the batch
+  // received, its note to come.)
+  const TAposOutra recebidoSemNota =
+      emissaoNumera ? ComOutraNota(l.Resposta.Sucesso, true, [](const std::string&) { return std::string(); }, TLugar::EmVez)
+                    : TAposOutra{l.Resposta.Sucesso, {}};
+  if (assincrona && !lote.empty() && porChave.empty() && !recebidoSemNota.documento.empty() &&
+      Outra(TOperacaoLinha::Lote).pedidos == 1) {
     fiscal::testkit::CannedReply vazio = RespostaDoLote("");
     vazio.body.clear();
     const std::pair<const char*, fiscal::testkit::CannedReply> respostas[] = {
@@ -801,7 +808,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     for (const auto& [nome, resposta] : respostas) {
       SCOPED_TRACE(std::string("received batch, its query answering ") + nome);
       esperaResposta = resposta.delayMs > 0 ? 500 : 5000;
-      EXPECT_EQ(EmitirComLote(resposta), "A 0") << Porque();
+      EXPECT_EQ(EmitirComLote(resposta, recebidoSemNota.documento), "A 0") << Porque();
       esperaResposta = 5000;
       EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
       EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
@@ -816,7 +823,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     RecordProperty("received batch's query not spoiled",
                    lote.empty()                               ? "the row has no batch query"
                    : !porChave.empty()                        ? "the batch query names its NFS-e by access key"
-                   : emissaoNumera                            ? "the emission's reply numbers the note itself"
+                   : recebidoSemNota.documento.empty()        ? "the emission's reply numbers the note: " + recebidoSemNota.porque
                                                               : "the batch query takes more than one request");
   }
   // A platform that takes the RPS and can be asked for neither it nor its batch: its emission reply
