@@ -685,7 +685,8 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   std::string EmitirDeNovo() {
     Responder({{Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
                {Outra(TOperacaoLinha::Lote), Outra(TOperacaoLinha::Lote).documento},
-               {Consulta(), Consulta().documento}});
+               {Consulta(), Consulta().documento},
+               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, Outra(TOperacaoLinha::Chave).documento}});
     auto w = abrir("O", 2);
     rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
@@ -797,7 +798,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const TAposOutra recebidoSemNota =
       emissaoNumera ? ComOutraNota(l.Resposta.Sucesso, true, [](const std::string&) { return std::string(); }, TLugar::EmVez)
                     : TAposOutra{l.Resposta.Sucesso, {}};
-  if (assincrona && !lote.empty() && porChave.empty() && !recebidoSemNota.documento.empty() &&
+  if (assincrona && !lote.empty() && !recebidoSemNota.documento.empty() &&
       Outra(TOperacaoLinha::Lote).pedidos == 1) {
     fiscal::testkit::CannedReply vazio = RespostaDoLote("");
     vazio.body.clear();
@@ -817,12 +818,13 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     SCOPED_TRACE("received batch, the next \"Emitir\"");
     EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
     if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
-      EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
+      // (A query by key on the emission's address is the only request there.)
+      const TRespostaDe chave = Outra(TOperacaoLinha::Chave);
+      EXPECT_EQ(EmissoesCom(""), PelaChave() && chave.caminho == Emissao().caminho ? chave.pedidos : 0u) << Porque();
     }
   } else if (assincrona) {
     RecordProperty("received batch's query not spoiled",
                    lote.empty()                               ? "the row has no batch query"
-                   : !porChave.empty()                        ? "the batch query names its NFS-e by access key"
                    : recebidoSemNota.documento.empty()        ? "the emission's reply numbers the note: " + recebidoSemNota.porque
                                                               : "the batch query takes more than one request");
   }
