@@ -66,6 +66,8 @@ TDM1::TDM1(const pk::data::ConnectionParams& params, QObject* parent) : QObject(
   Criar();
 }
 
+TDM1::TDM1(QSqlDatabase conexao, QObject* parent) : QObject(parent), db_(std::move(conexao)) { Criar(); }
+
 TDM1::~TDM1() {
   wNota_.reset();
   wItens_.reset();
@@ -75,7 +77,7 @@ TDM1::~TDM1() {
                   &subCancelar_, &ordem_, &ordemItens_, &ordServPag_, &contaReceber_, &fatura_, &cliente_, &produto_})
     p->reset();
   db_ = QSqlDatabase();
-  pk::data::closeConnection(connName_);
+  if (!connName_.isEmpty()) pk::data::closeConnection(connName_);
 }
 
 void TDM1::Criar() {
@@ -321,6 +323,9 @@ void TDM1::MarcarEnvio(bool enviada) {
   if (!enviada && nota_->value("DH_ENV_NOT").isNull()) return;
   if (nota_->state() == pk::data::State::Browse) nota_->edit();
   nota_->setValue("DH_ENV_NOT", enviada ? QVariant(QDateTime::currentDateTime()) : QVariant());
+  // What an earlier reply said does not hold for the RPS leaving now: until this send's reply is
+  // recorded, the note's list stays empty (a note marked as sent with an empty list lost its reply).
+  if (enviada) nota_->setValue("TX_LST_ERR_AVS", QVariant());
   SalvarNota();
 }
 

@@ -73,6 +73,8 @@ class TDM1 : public QObject {
   explicit TDM1(const QString& programFolder, QObject* parent = nullptr);
   // Connects with the parameters given (tests).
   TDM1(const pk::data::ConnectionParams& params, QObject* parent = nullptr);
+  // On an open connection that its opener keeps and closes (tests: a test's windows on one connection).
+  explicit TDM1(QSqlDatabase conexao, QObject* parent = nullptr);
   ~TDM1() override;
 
   QSqlDatabase& FDConn() { return db_; }
@@ -166,7 +168,7 @@ class TDM1 : public QObject {
   void ProdutoDoItem();
   void TomadorDaNota();
 
-  QString connName_;
+  QString connName_;  // empty: the connection is its opener's
   QSqlDatabase db_;
   std::unique_ptr<pk::data::DataSet> param_, provedores_, emitente_, certificado_, codNota_, nota_, itens_, deducoes_,
       condPag_, subCancelar_, ordem_, ordemItens_, ordServPag_, contaReceber_, fatura_, cliente_, produto_;

@@ -116,6 +116,7 @@ void JanelaTaxslip::SetUp() {
 }
 
 void JanelaTaxslip::TearDown() {
+  conexaoDasJanelas_ = QSqlDatabase();
   if (plataformaDeTeste) nfse::TFiscalNFSeProviderManager::RemoverClasse("Agili");
   fiscal::SetSleeper(nullptr);
   BaseTaxslip::TearDown();
@@ -124,8 +125,9 @@ void JanelaTaxslip::TearDown() {
 std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int origem) {
   TOpcoesPrograma op;
   op.pastaPrograma = folder();
-  op.criarDM = [this] { return novoDM(); };
+  op.criarDM = [this] { return dmDaJanela(); };
   op.arquivoCA = arquivoCA;
+  op.esperaResposta = esperaResposta;
   auto w = std::make_unique<TFrmPrincipal>(
       QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), tipo, QStringLiteral("1"), QString::number(origem)},
       op);
@@ -134,10 +136,23 @@ std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int ori
   return w;
 }
 
+std::unique_ptr<TDM1> JanelaTaxslip::dmDaJanela() {
+  if (!janelasNumaConexao) return novoDM();
+  if (!conexaoDasJanelas_.isValid()) conexaoDasJanelas_ = openSecond(QStringLiteral("taxslip-janelas"));
+  return std::make_unique<TDM1>(conexaoDasJanelas_);
+}
+
 void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando, const QString& foto) {
   mensagens.clear();
   locais.clear();
-  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  // Each question answered as the test says, by its text.
+  struct TGravador : pk::qttest::MessageBoxRecorder {
+    std::function<QMessageBox::StandardButton(const QString&)> responder;
+    void shown(const pk::qttest::ShownBox& b) override {
+      if (responder) setAnswer(responder(b.text));
+    }
+  } gravador;
+  gravador.responder = resposta;
   QElapsedTimer relogio;
   relogio.start();
   QTimer vigia;
@@ -157,6 +172,7 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
   comando();
   vigia.stop();
   aguardar(w);
+  caixas = gravador.boxes();
 }
 
 void JanelaTaxslip::aguardar(TFrmPrincipal& w) {

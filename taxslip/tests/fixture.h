@@ -55,6 +55,10 @@ class JanelaTaxslip : public BaseTaxslip {
   // Without it (cleared in a fixture's constructor) the real adapters serve, with the rows of
   // NFSE_PROVEDORES the database ships, and the municipality text is the fixture's own.
   bool plataformaDeTeste = true;
+  // Set (in a fixture's constructor) where a test opens window after window: they share one connection,
+  // opened with the first, instead of attaching to the database each time (each window still has a data
+  // module of its own, which reads everything anew).
+  bool janelasNumaConexao = false;
   void SetUp() override;
   void TearDown() override;
 
@@ -89,8 +93,17 @@ class JanelaTaxslip : public BaseTaxslip {
 
   fiscal::testkit::StandIn servidor{fiscal::testkit::StandIn::Options{}};
   QString arquivoCA;  // trusted roots the window is given (a stand-in over HTTPS)
+  int esperaResposta = 5000;  // how long the window waits for a platform's reply (ms)
+  // How the questions of the next command are answered (by their text; empty: "Sim"), and the boxes
+  // it showed.
+  std::function<QMessageBox::StandardButton(const QString& pergunta)> resposta;
+  QList<pk::qttest::ShownBox> caixas;
   QStringList mensagens;  // the message window's rows of the last command (column 3)
   QStringList locais;     // and their "Local" (column 1)
+
+ private:
+  std::unique_ptr<TDM1> dmDaJanela();
+  QSqlDatabase conexaoDasJanelas_;
 };
 
 }  // namespace taxslip::test
