@@ -23,12 +23,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pk::data {
@@ -347,6 +350,57 @@ void cancelRunningStatements() {
   }
 }
 
+namespace {
+
+// The report calls under way (CancelledOnEnd); never destroyed: a request may come while the program ends.
+struct CallsUnderWay {
+  std::mutex mutex;
+  std::condition_variable returned;
+  int count = 0;
+};
+
+CallsUnderWay& callsUnderWay() {
+  static CallsUnderWay* c = new CallsUnderWay;
+  return *c;
+}
+
+// What an end request does on the data layer's behalf: the running statements are cancelled; while a
+// report call that was on its way then is still under way, they are cancelled again every little while.
+void cancelOnEndRequest() {
+  cancelRunningStatements();
+  {
+    CallsUnderWay& c = callsUnderWay();
+    std::lock_guard lock(c.mutex);
+    if (c.count == 0) return;
+  }
+  // On a thread of its own: the request's other hooks do not wait for it, and a cancel that waits for
+  // ever (a server gone) holds nothing but this thread.
+  std::thread([] {
+    CallsUnderWay& c = callsUnderWay();
+    std::unique_lock lock(c.mutex);
+    while (c.count > 0) {
+      lock.unlock();
+      cancelRunningStatements();
+      lock.lock();
+      c.returned.wait_for(lock, std::chrono::milliseconds(20), [&c] { return c.count == 0; });
+    }
+  }).detach();
+}
+
+}  // namespace
+
+CancelledOnEnd::CancelledOnEnd() {
+  CallsUnderWay& c = callsUnderWay();
+  std::lock_guard lock(c.mutex);
+  ++c.count;
+}
+
+CancelledOnEnd::~CancelledOnEnd() {
+  CallsUnderWay& c = callsUnderWay();
+  std::lock_guard lock(c.mutex);
+  if (--c.count == 0) c.returned.notify_all();
+}
+
 QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
   prepareEmbeddedEnvironment();
   if (p.host.isEmpty() && !p.database.isEmpty()) awaitEmbeddedEngine(p);
@@ -371,7 +425,7 @@ QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
   rememberAttachment(db);
   // A program asked to end leaves its running statements at once (see pk::app::EndOnSignals).
   static std::once_flag cancelOnEnd;
-  std::call_once(cancelOnEnd, [] { pk::os::onEndRequest(cancelRunningStatements); });
+  std::call_once(cancelOnEnd, [] { pk::os::onEndRequest(cancelOnEndRequest); });
   return db;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace pk::data {
 
@@ -187,7 +188,10 @@ void DataSet::discardRows() {
 
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
-  // A program asked to end starts no report statement (one running then was cancelled).
+  // A program asked to end starts no report statement; one on its way at the request is cancelled,
+  // even where it reaches the engine only after the request.
+  std::optional<CancelledOnEnd> underWay;
+  if (queriesOnly_) underWay.emplace();
   if (queriesOnly_ && pk::os::endRequested()) throw DataError("operation was cancelled: the program is ending");
   if (queriesOnly_ && sql_ != checkedSql_) {
     checkReportQuery(db_, sql_);
@@ -285,6 +289,10 @@ DataSet::Row DataSet::readRow() const {
 
 int DataSet::fetchMore(int count) const {
   if (!cursor_ || count <= 0) return 0;
+  // Nor does it read on through a report's rows (see open()).
+  std::optional<CancelledOnEnd> underWay;
+  if (queriesOnly_) underWay.emplace();
+  if (queriesOnly_ && pk::os::endRequested()) throw DataError("operation was cancelled: the program is ending");
   std::vector<Row> tmp;
   bool ended = false;
   while (static_cast<int>(tmp.size()) < count) {

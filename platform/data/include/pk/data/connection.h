@@ -87,6 +87,19 @@ QSqlDatabase openConnection(const ConnectionParams& params, const QString& conne
 // for minutes does not hold the program's end.
 void cancelRunningStatements();
 
+// A report's call into the engine (its statement's run, a fetch of its rows), held from before the
+// caller looks at pk::os::endRequested() until the call has returned. An end request that comes
+// meanwhile may send its cancel while the call has not reached the engine yet, which cancels nothing:
+// the statements are then cancelled again, off the requesting thread, until every such call has
+// returned, so one that reaches the engine after the request still ends at once.
+class CancelledOnEnd {
+ public:
+  CancelledOnEnd();
+  ~CancelledOnEnd();
+  CancelledOnEnd(const CancelledOnEnd&) = delete;
+  CancelledOnEnd& operator=(const CancelledOnEnd&) = delete;
+};
+
 // Closes and removes a named connection.
 void closeConnection(const QString& connectionName);
 
