@@ -709,9 +709,9 @@ void TFrmPrincipal::Executar(const std::function<void()>& comando) {
   }
 }
 
-bool TFrmPrincipal::Perguntar(const QString& pergunta) {
-  return QMessageBox::question(this, QStringLiteral("Confirmação"), pergunta, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+bool TFrmPrincipal::Perguntar(const QString& pergunta, QMessageBox::StandardButton padrao) {
+  return QMessageBox::question(this, QStringLiteral("Confirmação"), pergunta, QMessageBox::Yes | QMessageBox::No,
+                               padrao) == QMessageBox::Yes;
 }
 
 void TFrmPrincipal::ConfirmarDigitacao() {
@@ -776,6 +776,11 @@ void TFrmPrincipal::BtnEmitirClick() {
   if (!FBotoes["Emitir"]->isEnabled()) return;
   VerificarGravacao();
   if (!Perguntar(QStringLiteral("Confirma a emissão da nota?"))) return;
+  // The note goes to the company's platform as it is now (a note made while the company issued on
+  // another, as cities move between the national standard and their own, records the one it went to).
+  const QString plataforma = FDM->FDQProvedores().value("TP_PRO").toString().trimmed();
+  if (!plataforma.isEmpty() && FDM->FDQNotaServico().value("TP_PRO").toString().trimmed() != plataforma)
+    FDM->Nota()->SetValueOf(QStringLiteral("TP_PRO"), plataforma);
   if (!SalvarNota()) return;
   Rodar(uNFSe::noEmitir);
 }
@@ -984,9 +989,7 @@ TResultadoRetorno TFrmPrincipal::ProcessarRetorno(nfse::TMetodo metodo, nfse::Tt
 void TFrmPrincipal::MarcarEnvio() { FDM->MarcarEnvio(true); }
 
 void TFrmPrincipal::DesmarcarEnvio(bool rejeitada) {
-  const QString st = FDM->StatusNota();
-  const bool aguardando = st == QLatin1String("A") && !FDM->FDQNotaServico().value("NR_PRT_NOT").toString().trimmed().isEmpty();
-  if (st == QLatin1String("E") || aguardando || rejeitada) FDM->MarcarEnvio(false);
+  if (FDM->StatusNota() == QLatin1String("E") || rejeitada) FDM->MarcarEnvio(false);
 }
 
 // ------------------------------------------------------------------------------------------------ closing and keys

@@ -6,6 +6,7 @@
 // follows the note's status and the provider's switches (AjustaLayout); issued and cancelled notes
 // are read-only (SetReadOnly).
 #include <QHash>
+#include <QMessageBox>
 #include <QMutex>
 #include <QStringList>
 #include <QWidget>
@@ -39,6 +40,7 @@ struct TOpcoesPrograma {
   QString pastaPrograma;                           // empty: the folder of the running program
   std::function<std::unique_ptr<TDM1>()> criarDM;  // empty: connects through Config.ini
   QString arquivoCA;                               // trusted roots of the platforms; empty: the system's
+  int esperaResposta = 5000;                       // how long a platform's reply is waited for (ms)
 };
 
 class TFrmPrincipal : public QWidget, public IJanelaNFSe {
@@ -117,7 +119,8 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
                                      const TDadosNota& dados, const QString& dirXml) override;
   void MarcarEnvio() override;
   void DesmarcarEnvio(bool rejeitada) override;
-  bool Confirmar(const QString& pergunta) override { return Perguntar(pergunta); }
+  bool ConfirmarReenvio(const QString& pergunta) override { return Perguntar(pergunta, QMessageBox::No); }
+  int EsperaResposta() const override { return FOpcoes.esperaResposta; }
 
  Q_SIGNALS:
   void OperacaoTerminada();  // a worker ended
@@ -176,7 +179,8 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   QMenu* MenuDaGrade(vx::TVXDBGrid* grade, std::initializer_list<TAcaoMenu> acoes);
   void ConfirmarDigitacao();
   void VerificarGravacao();
-  bool Perguntar(const QString& pergunta);
+  // A yes-or-no question ("Sim": true); `padrao` the button Enter presses (none: Qt's choice).
+  bool Perguntar(const QString& pergunta, QMessageBox::StandardButton padrao = QMessageBox::NoButton);
   bool SalvarNota();
   void Rodar(uNFSe::TNFSeOperation op);
   void Iniciar(uNFSe::TNFSeOperation op);

@@ -123,15 +123,25 @@ struct TLeitor {
   double num(const char* c) const { return nota.Numero(QLatin1String(c)); }
 };
 
+}  // namespace
+
+TIdentificacaoRps IdentificacaoDoRps(const TDadosNota& d) {
+  TIdentificacaoRps rps;
+  rps.Numero = Inteiro(d.Nota, "NR_RPS");
+  rps.Serie = S(d.Nota.Aparado(QStringLiteral("TP_SER")));
+  if (d.Provedor.Ligado(QStringLiteral("TF_TIP_RPS"))) rps.Tipo = Valor(d.Nota.Texto(QStringLiteral("TP_RPS")), rps.Tipo);
+  return rps;
+}
+
+namespace {
+
 void PreencherIdentificacao(TNFSe& n, const TLeitor& l) {
   const TRegistro& nota = l.nota;
   n.Producao = l.d.Param.Texto("TP_AMB") == QLatin1String("H") ? snNao : snSim;
   n.Numero = Inteiro(nota, "NR_RPS");
   n.verAplic = kVersaoAplicativo;
-  n.IdentificacaoRps.Numero = Inteiro(nota, "NR_RPS");
-  n.IdentificacaoRps.Serie = l.t("TP_SER");
+  n.IdentificacaoRps = IdentificacaoDoRps(l.d);
   if (l.sw("TF_SER_PRE")) n.SeriePrestacao = l.t("TP_SER_PRE");
-  if (l.sw("TF_TIP_RPS")) n.IdentificacaoRps.Tipo = Valor(l.txt("TP_RPS"), n.IdentificacaoRps.Tipo);
   n.DataEmissao = DataHora(nota.Valor("DH_EMI"));
   n.DataEmissaoRps = n.DataEmissao;
   n.Competencia = Data(nota.Valor("DT_CPT"));

@@ -7,14 +7,19 @@
 
 #include "DM1.h"
 
+#include "nfse/nfse.h"
+
 namespace nfse {
 class TFiscalNFSe;
-class TNFSe;
 }
 
 namespace taxslip {
 
 inline constexpr const char* kVersaoAplicativo = "taxslip1.0";
+
+// The note's RPS as its invoice carries it (number, series and, where the platform takes it, type):
+// what a reply's NFS-e must name to be the note's.
+nfse::TIdentificacaoRps IdentificacaoDoRps(const TDadosNota& d);
 
 // Clears the component's list and appends one invoice filled from the note; returns it.
 nfse::TNFSe& PreencherNota(nfse::TFiscalNFSe& comp, const TDadosNota& d);

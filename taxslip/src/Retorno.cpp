@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "PreencherNota.h"
 #include "Rotinas.h"
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
@@ -45,13 +46,7 @@ void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const 
          xmlRetorno);
 }
 
-nfse::TIdentificacaoRps RpsDaNota(const TDadosNota& d) {
-  nfse::TIdentificacaoRps rps;
-  rps.Numero = std::to_string(d.Nota.Valor("NR_RPS").toLongLong());
-  rps.Serie = d.Nota.Aparado("TP_SER").toStdString();
-  rps.Tipo = nfse::trNone;
-  return rps;
-}
+nfse::TIdentificacaoRps RpsDaNota(const TDadosNota& d) { return IdentificacaoDoRps(d); }
 
 QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long numero) {
   bool ok = false;
@@ -126,13 +121,17 @@ struct TEmissao {
   QString numero, codigo, protocolo, link;
   bool erros = false;
   bool sucesso = false;
-  bool consultaFalhou = false;  // the batch was received, the query that followed it did not answer
+  // A batch the platform received (this emission's, or the one the note waits on) that no query has
+  // numbered: it waits on its protocol unless the platform refused its RPS itself (`recusado`).
+  bool lote = false;
+  bool recusado = false;
+  bool consultaSemResposta = false;  // the batch query got no answer, or none the program could read
   QString lista;
   QString xmlEnvio, xmlRetorno;
 };
 
 // Whether every message of the list is the program's own (X...: a reply not read or not answered), none
-// the platform's verdict on the RPS.
+// the platform's.
 bool SoDoPrograma(const TNFSeEventoCollection& erros) {
   for (const auto& m : erros)
     if (m.Codigo.empty() || m.Codigo[0] != 'X') return false;
@@ -165,8 +164,6 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
       if (e.link.isEmpty()) e.link = Q(R->Link).trimmed();
     }
   }
-  // The batch query ran only when the emission was received: a refused emission's result is its own.
-  const bool recebido = !somenteConsulta && E.Sucesso && E.Erros.Count() == 0;
   if (!somenteConsulta) {
     juntar(erros, E.Erros);
     juntar(alertas, E.Alertas);
@@ -175,16 +172,20 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
     e.xmlEnvio = Q(E.XmlEnvio());
     e.xmlRetorno = Q(E.XmlRetorno());
   }
-  if (somenteConsulta || recebido) {
-    // A query that failed on the program's side (no answer, an unreadable one) leaves the received
-    // batch waiting on its protocol; the platform's own errors are its verdict on the RPS.
-    if (L.Erros.Count() > 0 && SoDoPrograma(L.Erros) && e.numero.isEmpty()) {
-      e.consultaFalhou = true;
+  // A batch the platform received under a protocol, of which the emission asked the result: its
+  // query's answer is no verdict on the RPS unless the platform refused it there.
+  e.lote = somenteConsulta || (E.Sucesso && E.Erros.Count() == 0 && E.ModoEnvio == meLoteAssincrono &&
+                               !e.protocolo.isEmpty());
+  if (e.lote) {
+    // (A note its emission's reply numbered is issued whatever the batch query then says.)
+    if (!e.numero.isEmpty() || !L.Recusado) {
       juntar(alertas, L.Erros);
+      e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SoDoPrograma(L.Erros);
     } else {
       juntar(erros, L.Erros);
     }
     juntar(alertas, L.Alertas);
+    e.recusado = e.numero.isEmpty() && L.Recusado;
     if (e.protocolo.isEmpty()) e.protocolo = Q(L.Protocolo).trimmed();
   }
   if (somenteConsulta) {
@@ -203,7 +204,7 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   const TEmissao e = LerEmissao(c.comp, c.dados, somenteConsulta);
   const int codNota = n.value("CD_NOT").toInt();
   // A batch query answers with the result or with nothing yet; an emission must also be accepted.
-  const bool aceita = !e.erros && (e.sucesso || somenteConsulta);
+  const bool aceita = !e.erros && (e.sucesso || e.lote);
   // Issued only with the NFS-e the reply gave to the note's RPS (a usable number: digits, above 0).
   const bool numeroUtil = NumeroNFSeUtil(e.numero.toStdString());
   if (aceita && numeroUtil) {
@@ -234,29 +235,35 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
                  tmSucesso, true);
     return res;
   }
-  // The protocol the platform gave stays with the note until the note is numbered or refused.
+  // The protocol the platform gave stays with the note until a query numbers it or the platform refuses
+  // its RPS: whatever else the batch query answers (an error, nothing, an unusable note), the batch is
+  // still at the platform, and the next "Emitir" asks for it again instead of sending the RPS twice.
   const QString protocolo = e.protocolo.isEmpty() ? n.value("NR_PRT_NOT").toString().trimmed() : e.protocolo;
-  if ((aceita || e.consultaFalhou) && !protocolo.isEmpty()) {
-    // Received, not processed yet, or its query unanswered: the note waits with its protocol for a
-    // query to bring the number.
+  if (e.lote && !e.recusado && !protocolo.isEmpty()) {
     Editar(n);
     SetTexto(n, "NR_PRT_NOT", protocolo);
     SetTexto(n, "TX_LST_ERR_AVS", e.lista);
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
+    const QString depois = QStringLiteral(" Clique em \"Emitir\" novamente mais tarde para consultar o resultado; o RPS "
+                                          "não será enviado de novo.");
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
-                 e.consultaFalhou
+                 e.consultaSemResposta
                      ? QStringLiteral("Lote recebido pelo webservice (protocolo %1), mas a consulta do resultado não "
-                                      "obteve resposta. Clique em \"Emitir\" novamente mais tarde para consultar o "
-                                      "resultado.")
-                           .arg(protocolo)
-                     : QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1). Clique em "
-                                      "\"Emitir\" novamente mais tarde para consultar o resultado.")
-                           .arg(protocolo),
+                                      "obteve resposta.")
+                               .arg(protocolo) +
+                           depois
+                 : e.lista.isEmpty()
+                     ? QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1).").arg(protocolo) +
+                           depois
+                     : QStringLiteral("Lote recebido pelo webservice (protocolo %1), que ainda não informou a NFS-e do "
+                                      "RPS. Resposta da consulta: %2")
+                               .arg(protocolo, e.lista) +
+                           depois,
                  tmAviso, true);
     return res;
   }
-  if (aceita && !somenteConsulta) {
+  if (aceita && !e.lote) {
     // The platform took the RPS and numbers it later: the note waits, still marked as sent, and the
     // next "Emitir" asks the platform for the NFS-e of its RPS instead of sending it again.
     Editar(n);
@@ -276,6 +283,9 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
                  tmAviso, true);
     return res;
   }
+  // Refused: by the platform's own messages (the emission's, or its verdict on the batch's RPS), or
+  // without an answer (the note stays marked as sent while it may have reached the platform).
+  res.recusada = e.recusado || (!e.lote && e.erros && !SoDoPrograma(c.comp.WebService().Emite.Erros));
   QString lista = e.lista;
   if (!e.erros)
     lista += e.sucesso ? QStringLiteral("# Erros: O webservice não retornou o número da NFS-e.")

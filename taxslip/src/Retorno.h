@@ -45,7 +45,7 @@ QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long num
 inline constexpr const char* kRecebidoSemNumero =
     "RPS recebido pelo webservice, que ainda não informou o número da NFS-e.";
 
-// The note's RPS as the replies are matched to it (its number and series; the type any).
+// The note's RPS as the replies are matched to it: as its invoice was sent (number, series, type).
 nfse::TIdentificacaoRps RpsDaNota(const TDadosNota& d);
 
 struct TContextoRetorno {
@@ -63,6 +63,9 @@ struct TResultadoRetorno {
   bool buscarNFSe = false;  // fetch the NFS-e document when it is not on disk yet
   QString arquivoNFSe;      // where the component keeps it
   QString numeroNFSe;
+  // The platform refused the RPS itself (its own messages on the emission, or its verdict on a batch):
+  // nothing of it is held there, and the note is no longer marked as sent.
+  bool recusada = false;
 };
 
 // Reads the response of the operation `metodo` (tmRecepcionar, tmConsultarLote for an emission

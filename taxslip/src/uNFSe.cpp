@@ -47,6 +47,8 @@ QString PrimeiroArquivo(const QString& pasta, std::initializer_list<const char*>
 }
 }  // namespace
 
+bool PadraoNacional(const TDadosNota& d) { return d.Provedor.Aparado("NM_PRO") == QLatin1String("PadraoNacional"); }
+
 TNFSe::TNFSe(TNFSeOperation operation, TDadosNota dados, IJanelaNFSe* janela)
     : FOperation(operation), FDados(std::move(dados)), FJanela(janela) {}
 
@@ -106,7 +108,7 @@ void TNFSe::run() {
     Sincronizar([&] { FJanela->MarcarEnvio(); });
   };
   try {
-    FNacional = FDados.Nota.Texto("TP_PRO") == QLatin1String("proPadraoNacional");
+    FNacional = PadraoNacional(FDados);
     const QString pasta = FJanela->PastaPrograma();
     TConfigDANFSe cd;
     cd.LogoPrefeitura = PrimeiroArquivo(pasta, {"logo_prefeitura.bmp", "logo_prefeitura.png", "logo_prefeitura.jpg",
@@ -239,7 +241,7 @@ void TNFSe::ConfigurarNFSe() {
   ws.UF = S(emi.Aparado("NM_EST"));
   ws.AjustaAguardaConsultaRet = true;
   ws.CAFile = S(FJanela->ArquivoCA());
-  ws.TimeOut = 5000;
+  ws.TimeOut = FJanela->EsperaResposta();
   ws.ProxyHost = S(par.Aparado("NM_PRX_HST"));
   ws.ProxyPort = par.Valor("NR_PRX_PRT").isNull() ? std::string() : std::to_string(par.Inteiro("NR_PRX_PRT"));
   ws.ProxyUser = S(par.Aparado("NM_PRX_USU"));
@@ -284,7 +286,7 @@ void TNFSe::ConfigurarNFSe() {
 
   // Layout and provider, then the municipality, which selects the platform's adapter.
   const QString nomeProvedor = prov.Aparado("NM_PRO");
-  g.LayoutNFSe = nomeProvedor == QLatin1String("PadraoNacional") ? lnfsPadraoNacionalv1 : lnfsProvedor;
+  g.LayoutNFSe = PadraoNacional(FDados) ? lnfsPadraoNacionalv1 : lnfsProvedor;
   g.Provedor = ProvedorPorNome(S(nomeProvedor));
   g.SetCodigoMunicipio(emi.Inteiro("CD_CID"));
 
@@ -332,7 +334,7 @@ void TNFSe::Emitir() {
   TResultadoRetorno r;
   if (aguardando && !FNacional) {
     // The batch was received earlier: ask for its result instead of sending it again.
-    NFSeComp->ConsultarLoteRps(S(n.Aparado("NR_PRT_NOT")), lote);
+    NFSeComp->ConsultarResultadoLote(S(n.Aparado("NR_PRT_NOT")), lote);
     r = Retorno(tmConsultarLote);
   } else {
     if (!n.Valor("DH_ENV_NOT").isNull() && JaEnviada()) return;
@@ -345,32 +347,36 @@ void TNFSe::Emitir() {
     }
     r = Retorno(tmRecepcionar);
   }
-  Sincronizar([&] { FJanela->DesmarcarEnvio(RejeitadaPeloProvedor()); });
+  Sincronizar([&] { FJanela->DesmarcarEnvio(r.recusada); });
   BuscarNFSe(r);
-}
-
-bool TNFSe::RejeitadaPeloProvedor() {
-  auto& ws = NFSeComp->WebService();
-  for (const TNFSeWebserviceResponse* R : {static_cast<const TNFSeWebserviceResponse*>(&ws.Emite),
-                                           static_cast<const TNFSeWebserviceResponse*>(&ws.ConsultaLoteRps)})
-    for (const auto& e : R->Erros)
-      if (!e.Codigo.empty() && e.Codigo[0] != 'X') return true;
-  return false;
 }
 
 bool TNFSe::JaEnviada() {
   const TRegistro& n = FDados.Nota;
   const QString rps = QString::number(n.Inteiro("NR_RPS"));
   const QString local = QStringLiteral("NFS-e"), campo = QStringLiteral("Webservice");
+  // A platform that took the RPS without numbering it said so on the note.
+  const bool recebido = n.Texto("TX_LST_ERR_AVS").contains(QString::fromUtf8(kRecebidoSemNumero));
+  const QString protocolo = n.Aparado("NR_PRT_NOT");
+  // What the program knows of the RPS sent, as the question says it.
+  const QString sabido =
+      !recebido           ? QStringLiteral("O RPS %1 já foi enviado antes, mas o retorno do provedor não foi gravado (o "
+                                           "programa foi encerrado ou a comunicação foi interrompida antes da resposta)")
+                                .arg(rps)
+      : protocolo.isEmpty() ? QStringLiteral("O RPS %1 foi recebido pelo provedor, que ainda não informou o número da "
+                                             "NFS-e")
+                                  .arg(rps)
+                            : QStringLiteral("O RPS %1 foi recebido pelo provedor (protocolo %2), que ainda não informou "
+                                             "o número da NFS-e")
+                                  .arg(rps, protocolo);
   // Where the platform cannot be asked, or its answer does not settle it, the user, who can look on
-  // the city hall's site, decides.
+  // the city hall's site, decides; "Não" is the default, since the platform may hold the RPS.
   auto perguntar = [&](const QString& porque) {
     bool enviar = false;
     Sincronizar([&] {
-      enviar = FJanela->Confirmar(QStringLiteral("O RPS %1 já foi enviado antes, mas o programa foi encerrado sem gravar "
-                                                 "o retorno do provedor, e %2. Verifique no portal da prefeitura se a "
-                                                 "NFS-e já foi emitida.\n\nEnviar o RPS %1 novamente?")
-                                      .arg(rps, porque));
+      enviar = FJanela->ConfirmarReenvio(QStringLiteral("%1, e %2. Verifique no portal da prefeitura se a NFS-e já foi "
+                                                        "emitida.\n\nEnviar o RPS %3 novamente?")
+                                             .arg(sabido, porque, rps));
     });
     if (!enviar) {
       AddCritica(local, campo,
@@ -386,8 +392,6 @@ bool TNFSe::JaEnviada() {
   const TConfigGeral* g = NFSeComp->ConfigGeralProvider();
   if (!g || !g->ServicosDisponibilizados.ConsultarRps || NFSeComp->NotasFiscais().Count() == 0)
     return perguntar(QStringLiteral("o provedor não permite consultar a nota pelo RPS"));
-  // A platform that took the RPS without numbering it said so on the note.
-  const bool recebido = n.Texto("TX_LST_ERR_AVS").contains(QString::fromUtf8(kRecebidoSemNumero));
   AddCritica(local, campo,
              recebido ? QStringLiteral("O RPS %1 foi recebido pelo provedor sem o número da NFS-e. Consultando o provedor "
                                        "pelo RPS...")
@@ -473,11 +477,13 @@ bool TNFSe::JaEnviada() {
   // other answer (an error, whatever its words: "Usuário inexistente" is no unknown RPS; a reply
   // without the NFS-e, or with one of no usable number or of another RPS) says nothing of whether it
   // was issued.
-  if (!C.NaoEncontrada || C.Erros.Count() > 0)
+  // (A platform that received the RPS and says it holds no note for it may not have processed it yet.)
+  if (!C.NaoEncontrada || C.Erros.Count() > 0 || recebido)
     return perguntar(
-        erros.isEmpty()
-            ? QStringLiteral("a resposta do provedor à consulta pelo RPS não traz a NFS-e dele nem diz que ela não existe")
-            : QStringLiteral("o provedor respondeu à consulta pelo RPS: %1").arg(erros.join(QStringLiteral("; "))));
+        !erros.isEmpty()  ? QStringLiteral("o provedor respondeu à consulta pelo RPS: %1").arg(erros.join(QStringLiteral("; ")))
+        : C.NaoEncontrada ? QStringLiteral("o provedor respondeu à consulta pelo RPS que não tem NFS-e para ele")
+                          : QStringLiteral("a resposta do provedor à consulta pelo RPS não traz a NFS-e dele nem diz "
+                                           "que ela não existe"));
   AddCritica(local, campo, QStringLiteral("O provedor não conhece o RPS %1: ele será enviado novamente.").arg(rps),
              tmAviso);
   return false;

@@ -39,16 +39,23 @@ class IJanelaNFSe {
   // Marks the note as sent, right before its emission leaves, so that a reply lost with the program
   // (killed, crashed) is asked for before the RPS is sent again.
   virtual void MarcarEnvio() = 0;
-  // Clears the mark once the platform's answer is on the note: emitted, waiting with a protocol, or
-  // `rejeitada` by the platform's own messages.
+  // Clears the mark once the platform's answer is on the note: emitted, or `rejeitada` by the platform
+  // itself. A note waiting on its batch's protocol stays marked: the platform holds its RPS.
   virtual void DesmarcarEnvio(bool rejeitada) = 0;
-  // A yes-or-no question to the user ("Sim": true).
-  virtual bool Confirmar(const QString& pergunta) = 0;
+  // A yes-or-no question whose "Sim" (true) sends again an RPS the platform may already hold: "Não" is
+  // its default, so that one Enter sends nothing.
+  virtual bool ConfirmarReenvio(const QString& pergunta) = 0;
+  // How long a platform's reply is waited for, in milliseconds.
+  virtual int EsperaResposta() const { return 5000; }
 };
 
 namespace uNFSe {
 
 enum TNFSeOperation { noEmitir, noCancelar, noSubstituir, noImprimir };
+
+// Whether the operation goes by the national standard (events, the DPS) or the municipal platform's
+// way: the company's platform decides (the one whose adapter serves it), whatever the note was made under.
+bool PadraoNacional(const TDadosNota& d);
 
 class TNFSe : public QThread {
   Q_OBJECT
@@ -76,8 +83,6 @@ class TNFSe : public QThread {
   // platform for it. True when nothing is to be sent (the NFS-e it had issued was recorded, or the
   // question could not be settled).
   bool JaEnviada();
-  // Whether the platform's own messages rejected the emission (not only the program's, X codes).
-  bool RejeitadaPeloProvedor();
   void BuscarNFSe(const TResultadoRetorno& r);
   void TransmitError(int http, int interno, const std::string& url, const std::string& envio,
                      const std::string& soapAction);

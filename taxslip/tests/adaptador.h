@@ -14,6 +14,12 @@ namespace taxslip::test {
 
 nfse::TPerfil<nfsetest::TProvedorTesteBase> PerfilTaxslip();
 
+// The same with more of the NFS-e's elements (`resto`: the RPS's series or type, a cancellation).
+inline std::string NfseCom(const std::string& numero, const std::string& rps, const std::string& resto) {
+  return "<Nfse><NumeroNfse>" + numero + "</NumeroNfse><CodigoVerificacao>CV" + numero +
+         "</CodigoVerificacao><NumeroRps>" + rps + "</NumeroRps>" + resto + "</Nfse>";
+}
+
 }  // namespace taxslip::test
 
 NFSE_DECLARAR_ADAPTADOR(Taxslip, nfsetest::TProvedorTesteBase, ::taxslip::test::PerfilTaxslip)

@@ -127,6 +127,7 @@ std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int ori
   op.pastaPrograma = folder();
   op.criarDM = [this] { return dmDaJanela(); };
   op.arquivoCA = arquivoCA;
+  op.esperaResposta = esperaResposta;
   auto w = std::make_unique<TFrmPrincipal>(
       QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), tipo, QStringLiteral("1"), QString::number(origem)},
       op);
@@ -144,7 +145,14 @@ std::unique_ptr<TDM1> JanelaTaxslip::dmDaJanela() {
 void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando, const QString& foto) {
   mensagens.clear();
   locais.clear();
-  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  // Each question answered as the test says, by its text.
+  struct TGravador : pk::qttest::MessageBoxRecorder {
+    std::function<QMessageBox::StandardButton(const QString&)> responder;
+    void shown(const pk::qttest::ShownBox& b) override {
+      if (responder) setAnswer(responder(b.text));
+    }
+  } gravador;
+  gravador.responder = resposta;
   QElapsedTimer relogio;
   relogio.start();
   QTimer vigia;
@@ -164,6 +172,7 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
   comando();
   vigia.stop();
   aguardar(w);
+  caixas = gravador.boxes();
 }
 
 void JanelaTaxslip::aguardar(TFrmPrincipal& w) {

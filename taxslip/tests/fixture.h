@@ -93,6 +93,11 @@ class JanelaTaxslip : public BaseTaxslip {
 
   fiscal::testkit::StandIn servidor{fiscal::testkit::StandIn::Options{}};
   QString arquivoCA;  // trusted roots the window is given (a stand-in over HTTPS)
+  int esperaResposta = 5000;  // how long the window waits for a platform's reply (ms)
+  // How the questions of the next command are answered (by their text; empty: "Sim"), and the boxes
+  // it showed.
+  std::function<QMessageBox::StandardButton(const QString& pergunta)> resposta;
+  QList<pk::qttest::ShownBox> caixas;
   QStringList mensagens;  // the message window's rows of the last command (column 3)
   QStringList locais;     // and their "Local" (column 1)
 

@@ -235,6 +235,73 @@ TEST_F(JanelaTest, BatchPlatformWaitsWithItsProtocolUntilAQueryBringsTheNumber) 
   EXPECT_EQ(nota("CD_VER_NOT", cod), "XYZ");
 }
 
+// A batch the platform received waits on its protocol, still marked as sent, whatever its query answers
+// (the platform's error for a batch not processed yet, no answer in time, an empty body, a note without a
+// usable number), and the next "Emitir" asks for the batch instead of sending the RPS again. Only the
+// platform's refusal of the RPS itself (the batch processed with errors, an error that names the RPS)
+// ends the note refused, no longer marked.
+TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
+  TFiscalNFSeProviderTaxslip::PorLote = true;
+  esperaResposta = 300;
+  auto resposta = [](const std::string& corpo, int atraso = 0) {
+    fiscal::testkit::CannedReply r;
+    r.body = corpo;
+    r.delayMs = atraso;
+    return r;
+  };
+  const std::string naoProcessado =
+      "<Erros><Erro><Codigo>E4</Codigo><Mensagem>Esse RPS não foi enviado para a nossa base de dados</Mensagem>"
+      "</Erro></Erros>";
+  const std::string rpsRecusado = "<Erros><Erro><Codigo>E10</Codigo><Mensagem>RPS já informado</Mensagem>"
+                                  "<NumeroRps>1</NumeroRps></Erro></Erros>";
+  const struct {
+    const char* nome;
+    fiscal::testkit::CannedReply consulta;
+    bool recusa;
+  } casos[] = {
+      {"the platform's not-processed error", resposta(Soap(naoProcessado)), false},
+      {"no answer in time", resposta(Soap(Nfse("456", "XYZ", "1")), 1500), false},
+      {"an empty body", resposta(""), false},
+      {"a note numbered 0", resposta(Soap(Nfse("0", "XYZ", "1"))), false},
+      {"an error of another RPS", resposta(Soap("<Erros><Erro><Codigo>E10</Codigo><Mensagem>RPS já informado"
+                                                "</Mensagem><NumeroRps>7</NumeroRps></Erro></Erros>")),
+       false},
+      {"the batch processed with errors", resposta(Soap("<Situacao>3</Situacao>" + naoProcessado)), true},
+      {"an error naming the RPS", resposta(Soap(rpsRecusado)), true},
+  };
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, NR_PRT_NOT = NULL, DH_ENV_NOT = NULL, "
+         "TX_LST_ERR_AVS = NULL WHERE CD_NOT = ?",
+         {cod});
+    servidor.ClearRequests();
+    responder("lote", Soap("<Protocolo>PRT-7</Protocolo>"));
+    servidor.SetReplies("/lotenfse", {caso.consulta});
+    w = abrir("O", 2);
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    const std::string lista = nota("TX_LST_ERR_AVS", cod).toStdString();
+    if (caso.recusa) {
+      EXPECT_EQ(nota("TP_SIT_NOT", cod), "R") << lista;
+      EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+      continue;
+    }
+    EXPECT_EQ(nota("TP_SIT_NOT", cod), "A") << lista;
+    EXPECT_EQ(nota("NR_PRT_NOT", cod), "PRT-7") << lista;
+    EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << lista;
+    // The next "Emitir" asks for the batch, and takes its number; the RPS went once.
+    servidor.SetReplies("/lotenfse", {resposta(Soap(Nfse("456", "XYZ", "1")))});
+    w = abrir("O", 2);
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    EXPECT_EQ(pedidos("lote").size(), 1u);
+    EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
+    EXPECT_EQ(nota("NR_NOT", cod), "456");
+    EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  }
+}
+
 // The number a batch query brings must be a usable NFS-e number: "0" or a text issues nothing, and
 // the note is not marked issued.
 TEST_F(JanelaTest, ABatchQueryWithoutAUsableNumberIssuesNothing) {

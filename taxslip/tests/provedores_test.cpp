@@ -260,26 +260,44 @@ bool ListaDe(std::string lista, std::string item) {
   return false;
 }
 
-// The reply with our note listed after another RPS's, as services that answer with a list also send
-// it: the element that holds one note repeated before ours with NFS-e 900 of RPS 7. The note is the
-// element a list holds; in the reply of an emission or a batch (`doLote`), which answers for every RPS
-// sent, the root's element that holds it too. Empty, with why, where the reply holds one note only, or
-// names no number or no RPS.
+// A reply with a note made from ours (by `outra`) listed before ours, after it, or in its place, as
+// services that answer with a list also send it. Our note is the element a list holds; in the reply of
+// an emission or a batch (`doLote`), which answers for every RPS sent, the root's element that holds it
+// too; in its place, where the reply holds one note, the reply itself. Empty, with why, where the reply
+// names no number, holds one note only (before or after ours), or where `outra` changes nothing.
+enum class TLugar { Antes, Depois, EmVez };
 struct TAposOutra {
   std::string documento, porque;
 };
-TAposOutra AposOutraNota(const std::string& doc, bool doLote) {
-  const auto outra = [](const std::string& nota) { return TrocarNumero(TrocarRps(nota, "7"), "900"); };
-  const auto semRps = [](const std::string& nota) { return TrocarRps(nota, "7") == nota; };
+TAposOutra ComOutraNota(const std::string& doc, bool doLote, const std::function<std::string(const std::string&)>& outra,
+                        TLugar lugar) {
   if (doc.find("901") == std::string::npos) return {{}, "the reply names no NFS-e number"};
+  const auto juntar = [&](const std::string& antes, const std::string& nossa, const std::string& depois) -> TAposOutra {
+    const std::string dela = outra(nossa);
+    if (dela == nossa) return {{}, "the change makes no other note of this reply's"};
+    switch (lugar) {
+      case TLugar::Antes: return {antes + dela + nossa + depois, {}};
+      case TLugar::Depois: return {antes + nossa + dela + depois, {}};
+      default: return {antes + dela + depois, {}};
+    }
+  };
   if (EhJsonGuarda(doc)) {
     auto raiz = nlohmann::ordered_json::parse(doc, nullptr, false);
     // The first array whose item holds our note.
+    std::string porque = "the reply holds one note, in no list";
     std::function<bool(nlohmann::ordered_json&)> listar = [&](nlohmann::ordered_json& j) {
       if (j.is_array())
         for (size_t i = 0; i < j.size(); ++i)
-          if (j[i].is_object() && j[i].dump().find("901") != std::string::npos && !semRps(j[i].dump())) {
-            j.insert(j.begin() + static_cast<std::ptrdiff_t>(i), nlohmann::ordered_json::parse(outra(j[i].dump())));
+          if (j[i].is_object() && j[i].dump().find("901") != std::string::npos) {
+            const std::string dela = outra(j[i].dump());
+            if (dela == j[i].dump()) {
+              porque = "the change makes no other note of this reply's";
+              return false;
+            }
+            const auto d = nlohmann::ordered_json::parse(dela, nullptr, false);
+            if (d.is_discarded()) return false;
+            if (lugar == TLugar::EmVez) j[i] = d;
+            else j.insert(j.begin() + static_cast<std::ptrdiff_t>(lugar == TLugar::Antes ? i : i + 1), d);
             return true;
           }
       if (j.is_structured())
@@ -287,8 +305,9 @@ TAposOutra AposOutraNota(const std::string& doc, bool doLote) {
           if (listar(v)) return true;
       return false;
     };
-    if (raiz.is_discarded() || !listar(raiz)) return {{}, "the reply holds one note, in no list that names its RPS"};
-    return {raiz.dump(), {}};
+    if (!raiz.is_discarded() && listar(raiz)) return {raiz.dump(), {}};
+    if (lugar == TLugar::EmVez) return juntar({}, doc, {});
+    return {{}, porque};
   }
   std::smatch numero;
   if (!std::regex_search(doc, numero, std::regex(R"(>\s*901\s*<)")))
@@ -308,11 +327,57 @@ TAposOutra AposOutraNota(const std::string& doc, bool doLote) {
       break;
     }
   }
-  if (nota < 0) return {{}, "the reply holds one note"};
+  // (A reply of one note in no list: its note's own element, where it has the ABRASF one, takes another
+  // beside it, as a service that answers with both would.)
+  for (e = numeroDaNota; nota < 0 && e >= 0 && elementos[e].pai >= 0; e = elementos[e].pai)
+    if (std::regex_match(elementos[e].nome, std::regex("(tc)?Compl?Nfse"))) nota = e;
+  if (nota < 0) return lugar == TLugar::EmVez ? juntar({}, doc, {}) : TAposOutra{{}, "the reply holds one note"};
   const TElementoXml& n = elementos[nota];
-  const std::string texto = doc.substr(n.inicio, n.fim - n.inicio);
-  if (semRps(texto)) return {{}, "the reply's notes name no RPS"};
-  return {doc.substr(0, n.inicio) + outra(texto) + doc.substr(n.inicio), {}};
+  return juntar(doc.substr(0, n.inicio), doc.substr(n.inicio, n.fim - n.inicio), doc.substr(n.fim));
+}
+
+// Our note listed after another RPS's: the element that holds one note repeated before ours with NFS-e
+// 900 of RPS 7 (where the notes name their RPS).
+TAposOutra AposOutraNota(const std::string& doc, bool doLote) {
+  TAposOutra r = ComOutraNota(
+      doc, doLote,
+      [](const std::string& nota) {
+        const std::string outra = TrocarRps(nota, "7");
+        return outra == nota ? nota : TrocarNumero(outra, "900");
+      },
+      TLugar::Antes);
+  if (r.porque == "the change makes no other note of this reply's") r.porque = "the reply's notes name no RPS";
+  return r;
+}
+
+// Our note as the platform lists it once it cancelled (or substituted) it, numbered 900: the ABRASF
+// group of its cancellation (or substitution) put into its element of the list (CompNfse and the like).
+// Unchanged where the note is no such element.
+std::string NotaMorta(const std::string& nota, bool substituida) {
+  static const std::regex fim(R"(</((?:\w+:)?(?:tc)?Compl?Nfse)>\s*$)");
+  std::smatch m;
+  if (!std::regex_search(nota, m, fim)) return nota;
+  const std::string grupo = substituida ? "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>902</NfseSubstituidora>"
+                                          "</SubstituicaoNfse></NfseSubstituicao>"
+                                        : "<NfseCancelamento><Confirmacao><DataHora>2024-05-14T10:00:00</DataHora>"
+                                          "</Confirmacao></NfseCancelamento>";
+  const std::string morta = TrocarNumero(nota, "900");
+  const size_t p = morta.rfind("</");
+  return morta.substr(0, p) + grupo + morta.substr(p);
+}
+
+// Our note in another series ("B9", NFS-e 902), or of another type (2), where it names them.
+std::string OutraSerie(const std::string& nota, const std::string& serie) {
+  std::string d = std::regex_replace(nota, std::regex(R"((<(?:\w+:)?Serie(?:Rps|RPS)?(?:\s[^>]*)?>)\s*)" + serie + R"(\s*<)"),
+                                     "$01B9<");
+  d = std::regex_replace(d, std::regex(R"re(("Serie(?:Rps|RPS)?"\s*:\s*"?))re" + serie + R"re(("?\s*[,}]))re"), "$01B9$2");
+  return d == nota ? nota : TrocarNumero(d, "902");
+}
+std::string OutroTipo(const std::string& nota) {
+  std::string d = std::regex_replace(
+      nota, std::regex(R"((<(?:\w+:)?IdentificacaoRps(?:\s[^>]*)?>(?:(?!</(?:\w+:)?IdentificacaoRps>)[\s\S])*?<(?:\w+:)?Tipo(?:Rps|RPS)?>)\s*1\s*<)"),
+      "$012<");
+  return d == nota ? nota : TrocarNumero(d, "902");
 }
 
 // The platforms whose not-found comes as an alert list of their own beside the success marker: the
@@ -555,18 +620,64 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // The cancellation's reply with the platform's not-found beside its success marker: its alert list
   // where the platform has one, else the operation's error form (the emission's where the row gives
   // none) with its messages saying the note was not found. Empty where neither can be put there.
-  std::string NaoLocalizadaAoLado(const std::string& doc) const {
+  // (`texto`: how the platform words it; `codigo`, where given, the code of its alert.)
+  std::string NaoLocalizadaAoLado(const std::string& doc, const std::string& texto = "NFS-e não localizada",
+                                  const std::string& codigo = {}) const {
     const TLinhaEsperada& l = Linha();
     if (const auto a = kNaoLocalizadaEmAlerta.find(l.Plataforma); a != kNaoLocalizadaEmAlerta.end()) {
+      std::string alerta = a->second;
+      fiscal::ReplaceAll(alerta, "NFS-e não localizada", texto);
+      if (!codigo.empty()) alerta = std::regex_replace(alerta, std::regex(R"(>(?:E160|1304)<)"), ">" + codigo + "<");
       const size_t fim = doc.rfind("</");
-      return fim == std::string::npos ? std::string() : doc.substr(0, fim) + a->second + doc.substr(fim);
+      return fim == std::string::npos ? std::string() : doc.substr(0, fim) + alerta + doc.substr(fim);
     }
     auto naoLocalizada = [&](std::string erros) {
       for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
-        if (!m.empty()) fiscal::ReplaceAll(erros, m, "NFS-e não localizada");
+        if (!m.empty()) fiscal::ReplaceAll(erros, m, texto);
       return erros;
     };
     return esperados::ErrosDaOperacaoAoLado(doc, naoLocalizada(l.RespostaCancelamento.Erros), naoLocalizada(l.Resposta.Erros));
+  }
+
+  // The batch query's reply with the platform's error for a batch not processed yet: its error form (the
+  // operation's own, else the emission's) saying so.
+  std::string NaoProcessado() const {
+    const TLinhaEsperada& l = Linha();
+    const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
+    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty() ? o->second.Resposta.Erros : l.Resposta.Erros;
+    for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
+      if (!m.empty()) fiscal::ReplaceAll(erros, m, "Esse RPS não foi enviado para a nossa base de dados");
+    for (const std::string& c : l.Resposta.CodigosErro)
+      if (!c.empty()) fiscal::ReplaceAll(erros, ">" + c + "<", ">E4<");
+    // (An error form that states the batch processed with errors states it not processed yet.)
+    return std::regex_replace(erros, std::regex(R"((<(?:\w+:)?(?:[Ss]tatus|Situacao\w*)>)\s*3\s*<)"), "$012<");
+  }
+
+  // The emission of the new note once, the batch query answering `lote` (what the stand-in sends as it
+  // stands); the state it ends in, which must be waiting on the batch's protocol.
+  std::string EmitirComLote(const fiscal::testkit::CannedReply& lote) {
+    auto w = Nota(TEstado::Nova);
+    Responder({{Emissao(), Recebido(Linha().Resposta.Sucesso)},
+               {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento}});
+    servidor.SetReplies(Outra(TOperacaoLinha::Lote).caminho, {lote});
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    return Estado();
+  }
+  // The next "Emitir" of a note waiting on its batch, the platform's replies as given: the state it ends in.
+  std::string EmitirDeNovo() {
+    Responder({{Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
+               {Outra(TOperacaoLinha::Lote), Outra(TOperacaoLinha::Lote).documento},
+               {Consulta(), Consulta().documento}});
+    auto w = abrir("O", 2);
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    return Estado();
+  }
+  // The reply of the batch query as the stand-in sends it (the row's wrapper around `documento`).
+  fiscal::testkit::CannedReply RespostaDoLote(const std::string& documento, int atraso = 0) const {
+    const TRespostaDe r = Outra(TOperacaoLinha::Lote);
+    fiscal::testkit::CannedReply c = adaptadortest::Resposta(adaptadortest::Embrulhar(r.modelo, documento), 200, r.contentType);
+    c.delayMs = atraso;
+    return c;
   }
 
   int cod = 0;
@@ -660,6 +771,111 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     }
   }
 
+  // A received batch waits on its protocol, still marked as sent, whatever its query answers: the
+  // platform's error for a batch not processed yet, no answer in time, an empty body. The next
+  // "Emitir" asks for the batch and takes its number; the RPS is not sent again.
+  if (assincrona && !lote.empty() && porChave.empty() && !emissaoNumera && Outra(TOperacaoLinha::Lote).pedidos == 1) {
+    fiscal::testkit::CannedReply vazio = RespostaDoLote("");
+    vazio.body.clear();
+    const std::pair<const char*, fiscal::testkit::CannedReply> respostas[] = {
+        {"the platform's not-processed error", RespostaDoLote(NaoProcessado())},
+        {"no answer in time", RespostaDoLote(lote, 1500)},
+        {"an empty body", vazio}};
+    for (const auto& [nome, resposta] : respostas) {
+      SCOPED_TRACE(std::string("received batch, its query answering ") + nome);
+      esperaResposta = resposta.delayMs > 0 ? 500 : 5000;
+      EXPECT_EQ(EmitirComLote(resposta), "A 0") << Porque();
+      esperaResposta = 5000;
+      EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
+      EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+    }
+    // (Each answer leaves the note in that same state: the next "Emitir" is followed once.)
+    SCOPED_TRACE("received batch, the next \"Emitir\"");
+    EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
+    if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
+      EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
+    }
+  }
+  // A platform that takes the RPS and can be asked for neither it nor its batch: its emission reply
+  // itself spoiled (another RPS) is no receipt of ours.
+  if (l.Resposta.SoSituacao && !PodeSerPerguntada())
+    for (const auto& [nome, doc] : Estragadas(l.Resposta.Sucesso, true)) {
+      SCOPED_TRACE("emission without a query, " + nome);
+      EXPECT_EQ(Emitir(doc, lote, porRps).substr(0, 1), "R") << Porque();
+    }
+
+  // Two NFS-e for our RPS, one the platform cancelled or substituted, in either order: the live one
+  // numbers the note; the dead one alone never does. Our RPS number in another series or of another
+  // type, beside ours (either order) or alone, is another RPS's.
+  {
+    const std::string& fonte = !porChave.empty()             ? porChave
+                               : assincrona && !lote.empty() ? lote
+                               : l.Resposta.SoSituacao       ? porRps
+                                                             : l.Resposta.Sucesso;
+    const auto emitirCom = [&](const std::function<TAposOutra(const std::string&, bool)>& variar) -> std::string {
+      const TAposOutra v = variar(fonte, true);
+      if (v.documento.empty()) return "(" + v.porque + ")";
+      if (!porChave.empty()) return Emitir(l.Resposta.Sucesso, lote, porRps, v.documento);
+      if (assincrona && !lote.empty()) {
+        // (Where the received batch's reply names the NFS-e itself, that reply varied the same way.)
+        const TAposOutra e = emissaoNumera ? variar(l.Resposta.Sucesso, true) : TAposOutra{l.Resposta.Sucesso, {}};
+        if (e.documento.empty()) return "(" + e.porque + ")";
+        return Emitir(e.documento, v.documento, v.documento);
+      }
+      if (l.Resposta.SoSituacao) return Emitir(l.Resposta.Sucesso, lote, v.documento);
+      return Emitir(v.documento, v.documento, v.documento);
+    };
+    const std::string serie = Serie();
+    // (Each variation where it tells: the dead NFS-e in both orders and alone, the others in one order
+    // each and alone; in the lost reply's query, one order or alone.)
+    struct TVariacao {
+      const char* nome;
+      std::function<std::string(const std::string&)> outra;
+      std::vector<TLugar> naEmissao, naConsulta;
+    };
+    const TVariacao variacoes[] = {
+        {"cancelled", [](const std::string& n) { return NotaMorta(n, false); },
+         {TLugar::Antes, TLugar::Depois, TLugar::EmVez}, {TLugar::Antes, TLugar::EmVez}},
+        {"substituted", [](const std::string& n) { return NotaMorta(n, true); }, {TLugar::Depois, TLugar::EmVez},
+         {TLugar::Depois}},
+        {"another series", [&](const std::string& n) { return OutraSerie(n, serie); }, {TLugar::Antes, TLugar::EmVez},
+         {TLugar::Antes}},
+        {"another type", [](const std::string& n) { return OutroTipo(n); }, {TLugar::Depois, TLugar::EmVez},
+         {TLugar::EmVez}},
+    };
+    for (const auto& v : variacoes) {
+      std::string naoEnviadas;  // the places the variation could not be sent, and why
+      for (const TLugar lugar : v.naEmissao) {
+        const std::string onde = lugar == TLugar::Antes ? "before ours" : lugar == TLugar::Depois ? "after ours" : "alone";
+        SCOPED_TRACE(std::string("emission, our RPS's NFS-e ") + v.nome + ", " + onde);
+        const std::string fim = emitirCom([&](const std::string& d, bool lote) { return ComOutraNota(d, lote, v.outra, lugar); });
+        if (fim.rfind("(", 0) == 0) {
+          naoEnviadas += (naoEnviadas.empty() ? "" : "; ") + onde + " " + fim;
+          continue;
+        }
+        if (lugar == TLugar::EmVez) {
+          EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+        } else {
+          EXPECT_EQ(fim, fimDaEmissao) << Porque();
+        }
+      }
+      if (!naoEnviadas.empty()) RecordProperty(std::string("emission, NFS-e ") + v.nome + " not sent", naoEnviadas);
+      // The same in the lost reply's query by RPS.
+      if (Consulta().Vazia() || !l.CodigoVerificacaoConsulta.empty()) continue;
+      for (const TLugar lugar : v.naConsulta) {
+        SCOPED_TRACE(std::string("query by RPS, our RPS's NFS-e ") + v.nome +
+                     (lugar == TLugar::EmVez ? ", alone" : lugar == TLugar::Antes ? ", before ours" : ", after ours"));
+        const TAposOutra d = ComOutraNota(porRps, false, v.outra, lugar);
+        if (d.documento.empty()) continue;
+        if (lugar == TLugar::EmVez) {
+          EXPECT_NE(PorRps(d.documento).substr(0, 1), "E") << Porque();
+        } else {
+          EXPECT_EQ(PorRps(d.documento), emitida) << Porque();
+        }
+      }
+    }
+  }
+
   // The lost reply: the query by RPS finds the note issued (where the platform keys that query by the
   // note's verification code, a lost reply never gave it: the program asks the user instead).
   if (!l.CodigoVerificacaoConsulta.empty())
@@ -696,12 +912,21 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     } else {
       RecordProperty("cancellation not spoiled", canc.SemNota + canc.SemNumero);
     }
-    // The platform's not-found beside its success marker: never cancelled.
-    if (const std::string d = NaoLocalizadaAoLado(canc.Documento); !d.empty()) {
-      SCOPED_TRACE("cancellation, not found beside success");
-      EXPECT_NE(Cancelar(d).substr(0, 1), "C") << Porque();
-    } else {
-      RecordProperty("cancellation's not-found not sent", "the platform's error form cannot be put beside its reply");
+    // The platform's not-found beside its success marker, however worded, and a bare code in its own
+    // alert form: never cancelled.
+    for (const char* texto : {"NFS-e não localizada", "A NFS-e informada não foi encontrada", "NFS-e não foi localizada"}) {
+      if (const std::string d = NaoLocalizadaAoLado(canc.Documento, texto); !d.empty()) {
+        SCOPED_TRACE(std::string("cancellation, beside success: ") + texto);
+        EXPECT_NE(Cancelar(d).substr(0, 1), "C") << Porque();
+      } else {
+        RecordProperty("cancellation's not-found not sent", "the platform's error form cannot be put beside its reply");
+        break;
+      }
+    }
+    if (kNaoLocalizadaEmAlerta.count(l.Plataforma)) {
+      SCOPED_TRACE("cancellation, a bare code in the platform's alert form beside success");
+      EXPECT_NE(Cancelar(NaoLocalizadaAoLado(canc.Documento, "Numero da NFS-e invalido", "E78")).substr(0, 1), "C")
+          << Porque();
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 
+#include "Retorno.h"
 #include "adaptador.h"
 #include "fixture.h"
 #include "vx/PkDataSet.h"
@@ -62,6 +63,83 @@ TEST_F(ConfirmacaoTest, AReplyNamingNoRpsNumbersTheOneRpsSent) {
   const QStringList arquivos = notas.entryList(QDir::Files);
   ASSERT_EQ(arquivos.size(), 1) << arquivos.join(' ').toStdString();
   EXPECT_TRUE(arquivos[0].endsWith(QStringLiteral("321-nfse.xml"))) << arquivos[0].toStdString();
+}
+
+// An NFS-e the platform cancelled or substituted never numbers the note; the live one for its RPS does,
+// wherever the reply lists it (the emission's reply, or the batch query's).
+TEST_F(ConfirmacaoTest, ACancelledOrSubstitutedNfseNeverNumbersTheNote) {
+  const std::string cancelada = NfseCom("900", "1", "<Cancelada>S</Cancelada>");
+  const std::string substituida = NfseCom("900", "1", "<Substituidora>902</Substituidora>");
+  const std::string viva = NfseCom("901", "1", "");
+  const struct {
+    const char* caso;
+    std::string resposta;
+    const char* fim;
+  } casos[] = {
+      {"cancelled alone", cancelada, "R 0"},
+      {"substituted alone", substituida, "R 0"},
+      {"cancelled, then the live one", cancelada + viva, "E 901"},
+      {"the live one, then the cancelled", viva + cancelada, "E 901"},
+      {"substituted, then the live one", substituida + viva, "E 901"},
+      {"the live one, then the substituted", viva + substituida, "E 901"},
+  };
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  for (const bool porLote : {false, true}) {
+    TFiscalNFSeProviderTaxslip::PorLote = porLote;
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.caso) + (porLote ? ", batch query" : ", emission"));
+      exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, NR_PRT_NOT = NULL, DH_ENV_NOT = NULL, "
+           "TX_LST_ERR_AVS = NULL WHERE CD_NOT = ?",
+           {cod});
+      responder("gerar", Soap(c.resposta));
+      responder("lote", Soap("<Protocolo>PRT-7</Protocolo>"));
+      responder("lotenfse", Soap(c.resposta));
+      w = abrir("O", 2);
+      rodar(*w, [&] { w->BtnEmitirClick(); });
+      const QString lista = nota("TX_LST_ERR_AVS", cod);
+      // (A batch whose query brings only a dead NFS-e keeps waiting on its protocol.)
+      const std::string fim = porLote && std::string(c.fim) == "R 0" ? "A 0" : c.fim;
+      EXPECT_EQ((nota("TP_SIT_NOT", cod) + ' ' + nota("NR_NOT", cod)).toStdString(), fim) << lista.toStdString();
+      EXPECT_TRUE(lista.contains(QStringLiteral("X219"))) << lista.toStdString();
+    }
+  }
+}
+
+// An NFS-e of the note's RPS number in another series or of another type is another RPS's: it never
+// numbers the note, alone (said with X216) or beside the note's own, in either order.
+TEST_F(ConfirmacaoTest, AnNfseOfAnotherSeriesOrTypeIsAnotherRpss) {
+  const std::string nossa = NfseCom("901", "1", "<SerieRps>1</SerieRps>");
+  const struct {
+    const char* caso;
+    std::string resposta;
+    const char* fim;
+  } casos[] = {
+      {"another series alone", NfseCom("902", "1", "<SerieRps>B9</SerieRps>"), "R 0"},
+      {"another type alone", NfseCom("902", "1", "<TipoRps>2</TipoRps>"), "R 0"},
+      {"another series, then ours", NfseCom("902", "1", "<SerieRps>B9</SerieRps>") + nossa, "E 901"},
+      {"ours, then another type", nossa + NfseCom("902", "1", "<TipoRps>2</TipoRps>"), "E 901"},
+      {"ours written otherwise", NfseCom("901", "0001", "<SerieRps> 01 </SerieRps><TipoRps>1</TipoRps>"), "E 901"},
+  };
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  ASSERT_EQ(nota("TP_SER", cod), "1");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, DH_ENV_NOT = NULL, TX_LST_ERR_AVS = NULL "
+         "WHERE CD_NOT = ?",
+         {cod});
+    responder("gerar", Soap(c.resposta));
+    w = abrir("O", 2);
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    const QString lista = nota("TX_LST_ERR_AVS", cod);
+    EXPECT_EQ((nota("TP_SIT_NOT", cod) + ' ' + nota("NR_NOT", cod)).toStdString(), c.fim) << lista.toStdString();
+    if (std::string(c.caso) != "ours written otherwise") {
+      EXPECT_TRUE(lista.contains(QStringLiteral("902"))) << lista.toStdString();
+    }
+  }
 }
 
 // Printing a note whose file is missing queries its number: a reply with another note is no
@@ -144,7 +222,44 @@ TEST_F(ConamTest, ALostReplyIsLeftToTheUserAndTheNoteGoesWhenTold) {
   ASSERT_FALSE(enviados.empty());
   EXPECT_NE(enviados[0].body.find("<Sdt_processarpsin>"), std::string::npos) << enviados[0].body;
   EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42") << nota("TX_LST_ERR_AVS", cod).toStdString();
-  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty());  // waiting on its batch, still marked as sent
+}
+
+// Before an RPS the platform may hold goes again, the question says what the program knows of it (its
+// reply lost, or received without a number) and has "Não" as its default: one Enter sends nothing.
+TEST_F(ConamTest, TheQuestionBeforeSendingAgainSaysWhatIsKnownAndDefaultsToNo) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  const struct {
+    const char* caso;
+    QString lista, sabido;
+  } casos[] = {
+      {"reply lost", QString(), QStringLiteral("O RPS 1 já foi enviado antes, mas o retorno do provedor não foi gravado")},
+      {"received without a number", QStringLiteral("# Alertas: ") + QString::fromUtf8(kRecebidoSemNumero),
+       QStringLiteral("O RPS 1 foi recebido pelo provedor, que ainda não informou o número da NFS-e")},
+  };
+  resposta = [](const QString& pergunta) {
+    return pergunta.contains(QStringLiteral("novamente?")) ? QMessageBox::No : QMessageBox::Yes;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP, TX_LST_ERR_AVS = ? WHERE CD_NOT = ?",
+         {c.lista.isEmpty() ? QVariant() : QVariant(c.lista), cod});
+    servidor.ClearRequests();
+    w = abrir("O", 2);
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    const auto pergunta = std::find_if(caixas.begin(), caixas.end(), [](const pk::qttest::ShownBox& b) {
+      return b.text.contains(QStringLiteral("Enviar o RPS 1 novamente?"));
+    });
+    ASSERT_NE(pergunta, caixas.end());
+    EXPECT_TRUE(pergunta->text.startsWith(c.sabido)) << pergunta->text.toStdString();
+    EXPECT_EQ(pergunta->defaultButton, QMessageBox::No);
+    EXPECT_TRUE(pedidos(QStringLiteral("conam")).empty());
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("RPS 1 não enviado novamente. Verifique no portal da prefeitura se a "
+                                                  "NFS-e já foi emitida.")))
+        << mensagens.join('\n').toStdString();
+  }
 }
 
 // A batch the platform received keeps its protocol when the query that follows it gets no answer:
@@ -164,7 +279,7 @@ TEST_F(ConamTest, AReceivedBatchWaitsOnItsProtocolWhenItsQueryFails) {
   rodar(*w, [&] { w->BtnEmitirClick(); });
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "A") << nota("TX_LST_ERR_AVS", cod).toStdString();
   EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42") << nota("TX_LST_ERR_AVS", cod).toStdString();
-  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty());  // the platform holds the RPS
   EXPECT_FALSE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X101")));
 
   servidor.ClearRequests();
@@ -193,6 +308,23 @@ TEST_F(ConamTest, ARefusedBatchIsNotQueried) {
   EXPECT_EQ(pedidos(QStringLiteral("conam")).size(), 1u);
   EXPECT_NE(nota("TP_SIT_NOT", cod), "E");
   EXPECT_FALSE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X101"))) << nota("TX_LST_ERR_AVS", cod).toStdString();
+}
+
+// A note made while the company issued on the national standard goes, once the company moved to its
+// city's platform, the platform's way (its batch, not the national DPS), and records the platform.
+TEST_F(ConamTest, ANoteMadeUnderTheNationalStandardGoesToTheCompanysPlatform) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_PRO = 'proPadraoNacional' WHERE CD_NOT = ?", {cod});
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("Serviço não implementado"))) << mensagens.join('\n').toStdString();
+  const auto enviados = pedidos(QStringLiteral("conam"));
+  ASSERT_FALSE(enviados.empty()) << mensagens.join('\n').toStdString();
+  EXPECT_NE(enviados[0].body.find("<Sdt_processarpsin>"), std::string::npos) << enviados[0].body;
+  EXPECT_EQ(nota("NR_PRT_NOT", cod), "P42");
+  EXPECT_EQ(nota("TP_PRO", cod), "proConam");
 }
 
 // A taker's name stored with a control character (as typed) would make the batch ill-formed: nothing

@@ -8,6 +8,7 @@
 #include "nfse/chaves.h"
 #include "nfse/gerenciador_provedor.h"
 #include "nfse/ini_params.h"
+#include "pk/ascii.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
 
@@ -233,35 +234,8 @@ void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool a
 
   // Only a batch the platform received is asked for (a refused one has nothing to ask).
   if (Configuracoes().Geral().ConsultaLoteAposEnvio && E.ModoEnvio == meLoteAssincrono && E.Sucesso &&
-      E.Erros.Count() == 0 && (!E.Protocolo.empty() || !E.NumeroLote.empty())) {
-    const auto& W = Configuracoes().WebServices();
-    const auto& cg = p.ConfigGeral();
-    if (cg.ConsultaSitLote) {
-      auto& S = WebService().ConsultaSituacao;
-      S.Clear();
-      S.Protocolo = E.Protocolo;
-      S.NumeroLote = E.NumeroLote;
-      fiscal::SleepMs(W.AguardarConsultaRet);
-      const int intervalo = std::max(1000, W.IntervaloTentativas);
-      long long situacao = 0;
-      int consultas = 0;
-      // 3 and 4 mean a processed batch (with errors or with success).
-      while (situacao < 3 && consultas < W.Tentativas) {
-        p.ConsultaSituacao();
-        situacao = ParaInteiro(S.Situacao);
-        ++consultas;
-        fiscal::SleepMs(intervalo);
-      }
-    }
-    if (cg.ConsultaLote) {
-      auto& L = WebService().ConsultaLoteRps;
-      L.Clear();
-      L.Protocolo = E.Protocolo;
-      if (p.ConfigMsgDados().UsarNumLoteConsLote) L.NumeroLote = E.NumeroLote;
-      if (!cg.ConsultaSitLote) fiscal::SleepMs(W.AguardarConsultaRet);
-      p.ConsultaLoteRps();
-    }
-  }
+      E.Erros.Count() == 0 && (!E.Protocolo.empty() || !E.NumeroLote.empty()))
+    ResultadoDoLote(E.Protocolo, E.NumeroLote, p.ConfigMsgDados().UsarNumLoteConsLote, true);
 
   if (FDANFSE) {
     SetStatus(stNFSeImprimir);
@@ -285,6 +259,28 @@ void TFiscalNFSe::ConsultarSituacao(const std::string& AProtocolo, const std::st
   p.ConsultaSituacao();
 }
 
+// Nothing numbered, and the batch's situation (its own query's `situacao`, or the one its batch query
+// gives) is "processed with errors" in the platform's codes, or an error of the batch query names an RPS
+// of the list.
+bool TFiscalNFSe::LoteRecusado(const std::string& situacao) {
+  auto& p = ProviderChecado();
+  const auto& L = WebService().ConsultaLoteRps;
+  auto& notas = NotasFiscais();
+  for (const auto& n : notas)
+    if (n.Confirmada && NumeroNFSeUtil(n.NFSe().Numero)) return false;
+  const auto comErro = [&](const std::string& s) {
+    const std::string t = pk::trimBlanks(s);
+    bool ok = false;
+    return !t.empty() && p.StrToSituacaoLoteRps(ok, t) == sLoteProcessadoErro && ok;
+  };
+  if (comErro(situacao) || comErro(L.Situacao)) return true;
+  for (const auto& e : L.Erros)
+    if (NumeroPositivo(pk::trimBlanks(e.NumeroRps)))
+      for (const auto& n : notas)
+        if (MesmoNumero(n.NFSe().IdentificacaoRps.Numero, e.NumeroRps)) return true;
+  return false;
+}
+
 void TFiscalNFSe::ConsultarLoteRps(const std::string& AProtocolo, const std::string& ANumLote) {
   auto& p = ProviderChecado();
   auto& R = WebService().ConsultaLoteRps;
@@ -292,6 +288,45 @@ void TFiscalNFSe::ConsultarLoteRps(const std::string& AProtocolo, const std::str
   R.Protocolo = AProtocolo;
   R.NumeroLote = ANumLote;
   p.ConsultaLoteRps();
+  R.Recusado = LoteRecusado({});
+}
+
+void TFiscalNFSe::ConsultarResultadoLote(const std::string& AProtocolo, const std::string& ANumLote) {
+  ResultadoDoLote(AProtocolo, ANumLote, true, false);
+}
+
+void TFiscalNFSe::ResultadoDoLote(const std::string& protocolo, const std::string& lote, bool loteNaConsulta,
+                                  bool aguardar) {
+  auto& p = ProviderChecado();
+  const auto& W = Configuracoes().WebServices();
+  const auto& cg = p.ConfigGeral();
+  auto& L = WebService().ConsultaLoteRps;
+  L.Clear();
+  std::string situacao;
+  if (cg.ConsultaSitLote) {
+    auto& S = WebService().ConsultaSituacao;
+    S.Clear();
+    S.Protocolo = protocolo;
+    S.NumeroLote = lote;
+    if (aguardar) fiscal::SleepMs(W.AguardarConsultaRet);
+    const int intervalo = std::max(1000, W.IntervaloTentativas);
+    const int tentativas = aguardar ? W.Tentativas : 1;
+    long long processado = 0;
+    // 3 and 4 mean a processed batch (with errors or with success).
+    for (int consultas = 0; consultas < tentativas && processado < 3; ++consultas) {
+      p.ConsultaSituacao();
+      processado = ParaInteiro(S.Situacao);
+      if (aguardar) fiscal::SleepMs(intervalo);
+    }
+    situacao = S.Situacao;
+  }
+  if (cg.ConsultaLote) {
+    L.Protocolo = protocolo;
+    if (loteNaConsulta) L.NumeroLote = lote;
+    if (aguardar && !cg.ConsultaSitLote) fiscal::SleepMs(W.AguardarConsultaRet);
+    p.ConsultaLoteRps();
+  }
+  L.Recusado = LoteRecusado(situacao);
 }
 
 void TFiscalNFSe::ConsultarNFSePorRps(const std::string& ANumRPS, const std::string& ASerie, const std::string& ATipo,

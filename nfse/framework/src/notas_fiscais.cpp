@@ -271,7 +271,10 @@ bool MesmoRps(const TIdentificacaoRps& a, const TIdentificacaoRps& b) {
     return r;
   };
   const std::string sa = serie(a.Serie), sb = serie(b.Serie);
-  if (!sa.empty() && !sb.empty() && sa != sb) return false;
+  // (A series of digits is a number: "001" is series 1.)
+  const bool numeros = sa.find_first_not_of("0123456789") == std::string::npos &&
+                       sb.find_first_not_of("0123456789") == std::string::npos;
+  if (!sa.empty() && !sb.empty() && (numeros ? !MesmoNumero(sa, sb) : sa != sb)) return false;
   return a.Tipo == trNone || b.Tipo == trNone || a.Tipo == b.Tipo;
 }
 

@@ -140,6 +140,22 @@ void TFiscalNFSeProvider::AdicionarEvento(TNFSeWebserviceResponse& R, bool erro,
   item.Correcao = correcao;
 }
 
+void TFiscalNFSeProvider::MensagemDoCancelamento(TNFSeCancelaNFSeResponse& R,
+                                                 const std::function<bool(const TNFSeEventoCollectionItem&)>& doSucesso) {
+  TNFSeEventoCollection outros;
+  std::string& msg = R.RetCancelamento->MsgCanc;
+  for (const auto& a : R.Alertas) {
+    if (doSucesso(a)) {
+      if (!msg.empty()) msg += ' ';
+      msg += a.Descricao;
+    } else {
+      outros.Add(a.Codigo, a.Descricao, a.Correcao).NumeroRps = a.NumeroRps;
+    }
+  }
+  R.Alertas.Clear();
+  for (const auto& a : outros) R.Alertas.Add(a.Codigo, a.Descricao, a.Correcao).NumeroRps = a.NumeroRps;
+}
+
 TWebserviceOpcoes TFiscalNFSeProvider::OpcoesWebservice() const {
   const auto& g = FConfigGeral;
   const auto& emit = Configuracoes().Geral().Emitente;

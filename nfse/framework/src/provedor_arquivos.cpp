@@ -7,6 +7,7 @@
 #include "nfse/escritor_leitor.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/respostas.h"
+#include "pk/ascii.h"
 #include "pk/ini.h"
 #include "provedor_interno.h"
 
@@ -36,10 +37,35 @@ void GravarBytes(const std::string& arquivo, const std::string& bytes) {
 
 // ------------------------------------------------------------------------------ file routines
 
+// While a reply is read, an NFS-e goes into the invoice a reader found for it only when it names that
+// invoice's RPS as it stands (its series and type too, where both name them) and gives it no second note:
+// an NFS-e of another series or type of the same RPS number, or a second NFS-e of the RPS (one of them
+// cancelled or substituted), goes into an entry of its own, and the confirmation rule says which NFS-e is
+// which RPS's.
+bool TFiscalNFSeProvider::NFSeDaNota(const TNotaFiscal& nota, const std::string& xml) {
+  TNotaFiscal sonda(FAOwner);
+  // What the document does not name stays as the invoice was sent.
+  const TIdentificacaoRps enviado = RpsComoEnviado(nota.NFSe().IdentificacaoRps);
+  sonda.NFSe().IdentificacaoRps = enviado;
+  try {
+    sonda.SetXmlNfse(xml);
+  } catch (const std::exception&) {
+    return true;  // the reader's own reading says what it can of it
+  }
+  const TNFSe& n = sonda.NFSe();
+  if (!pk::trimBlanks(n.IdentificacaoRps.Numero).empty() && !MesmoRps(enviado, n.IdentificacaoRps)) return false;
+  return !(nota.Confirmada && NumeroNFSeUtil(nota.NFSe().Numero) && NumeroNFSeUtil(n.Numero) &&
+           !MesmoNumero(nota.NFSe().Numero, n.Numero));
+}
+
 TNotaFiscal* TFiscalNFSeProvider::AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml) {
+  if (nota && FLendoRetorno && !NFSeDaNota(*nota, xml)) nota = nullptr;
   if (nota) {
-    // The invoice takes the returned document: read into it, and kept as its NFS-e text.
+    // The invoice takes the returned document: read into it, and kept as its NFS-e text. While a reply is
+    // read, it stays the RPS it was (the document named it, maybe written otherwise).
+    const TIdentificacaoRps rps = nota->NFSe().IdentificacaoRps;
     nota->SetXmlNfse(xml);
+    if (FLendoRetorno && !pk::trimBlanks(rps.Numero).empty()) nota->NFSe().IdentificacaoRps = rps;
     return nota;
   }
   auto& lista = FAOwner->NotasFiscais();

@@ -23,10 +23,11 @@ using fiscal::EFiscalDFeException;
 // may confirm (the RPS sent or asked for; empty: any).
 struct TAntesDoRetorno {
   int notas = 0;
-  std::vector<std::string> rps;
+  std::vector<TIdentificacaoRps> rps;  // each invoice's RPS as the platform's messages carry it
+  std::vector<TIdentificacaoRps> ids;  // and as the invoice has it
   std::vector<bool> confirmadas;
   std::vector<TStatusNFSe> situacoes;
-  std::vector<std::string> esperados;
+  std::vector<TIdentificacaoRps> esperados;
 };
 
 // ------------------------------------------------------------------------------ the templates
@@ -43,16 +44,28 @@ void LimparListas(TNFSeWebserviceResponse& R) {
 // operation nor gave a message of the platform (nothing the reader found, or a bare refusal).
 constexpr const char* kSemMotivo = "o retorno não confirma a operação nem informa o motivo.";
 
-// Whether a message of the list says the platform did not find the note (whatever its code).
-bool NaoEncontrada(const TNFSeEventoCollection& eventos) {
-  static const char* const kFrases[] = {"não localizad", "nao localizad", "não encontrad", "nao encontrad",
-                                        "inexistente", "não existe", "nao existe", "não consta", "nao consta"};
-  for (const auto& e : eventos) {
-    std::string t = pk::lowerAscii(e.Descricao + " " + e.Correcao);
-    // The capital accented letters of these words, folded like the rest.
-    fiscal::ReplaceAll(t, "\xc3\x83", "\xc3\xa3");
-    for (const char* f : kFrases)
-      if (t.find(f) != std::string::npos) return true;
+// Whether a text says the platform did not find the note, however it words it ("NFS-e não localizada",
+// "A NFS-e informada não foi encontrada", "Nota inexistente"): a "não" with "encontrada" or "localizada"
+// at most three words on, or "inexistente".
+bool DizNaoEncontrada(const std::string& texto) {
+  std::string t = pk::lowerAscii(fiscal::RemoveAccents(texto));
+  std::vector<std::string> palavras;
+  std::string p;
+  for (const char c : t + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      p += c;
+    } else if (!p.empty()) {
+      palavras.push_back(p);
+      p.clear();
+    }
+  }
+  static const char* const kFalta[] = {"encontrad", "localizad"};
+  for (size_t i = 0; i < palavras.size(); ++i) {
+    if (palavras[i].rfind("inexistent", 0) == 0) return true;
+    if (palavras[i] != "nao") continue;
+    for (size_t j = i + 1; j < palavras.size() && j <= i + 3; ++j)
+      for (const char* f : kFalta)
+        if (palavras[j].rfind(f, 0) == 0) return true;
   }
   return false;
 }
@@ -61,6 +74,32 @@ bool Entre(const std::vector<std::string>& lista, const std::string& valor) {
   for (const auto& l : lista)
     if (MesmoNumero(l, valor)) return true;
   return false;
+}
+
+// Whether `rps` is one of the RPS sent or asked for (see MesmoRps).
+bool Entre(const std::vector<TIdentificacaoRps>& lista, const TIdentificacaoRps& rps) {
+  for (const auto& l : lista)
+    if (MesmoRps(l, rps)) return true;
+  return false;
+}
+
+TIdentificacaoRps Rps(const std::string& numero, const std::string& serie = {}, TTipoRPS tipo = trNone) {
+  TIdentificacaoRps r;
+  r.Numero = pk::trimBlanks(numero);
+  r.Serie = serie;
+  r.Tipo = tipo;
+  return r;
+}
+
+// The RPS as a message names it: its number, and its series where the reply names one.
+std::string TextoRps(const TIdentificacaoRps& rps) {
+  const std::string serie = pk::trimBlanks(rps.Serie);
+  return pk::trimBlanks(rps.Numero) + (serie.empty() ? std::string() : ", série " + serie);
+}
+
+// An NFS-e the platform cancelled or substituted: it numbers no note as issued.
+bool NFSeViva(const TNFSe& n) {
+  return n.SituacaoNfse == snNormal && n.NfseCancelamento.DataHora == 0 && pk::trimBlanks(n.NfseSubstituidora).empty();
 }
 
 TMetodo MetodoEmissao(TmodoEnvio modo) {
@@ -310,6 +349,8 @@ void TomarNFSe(TNotaFiscal& para, TNotaFiscal& de) {
   if (b.DataEmissao != 0) a.DataEmissao = b.DataEmissao;
   if (b.Competencia != 0) a.Competencia = b.Competencia;
   a.SituacaoNfse = b.SituacaoNfse;
+  a.NfseCancelamento = b.NfseCancelamento;
+  a.NfseSubstituidora = b.NfseSubstituidora;
   a.Situacao = b.Situacao;
   if (!b.infNFSe.ID.empty()) a.infNFSe.ID = b.infNFSe.ID;
   if (!b.ChaveAcesso.empty()) a.ChaveAcesso = b.ChaveAcesso;
@@ -333,11 +374,11 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
   TNotaFiscal* unica = nullptr;  // the invoice of the one RPS sent or asked for
   if (antes.esperados.size() == 1)
     for (int j = 0; j < enviadas && !unica; ++j)
-      if (MesmoNumero(notas[j].NFSe().IdentificacaoRps.Numero, antes.esperados[0])) unica = &notas[j];
+      if (MesmoRps(antes.rps[j], antes.esperados[0])) unica = &notas[j];
   auto daLista = [&](const TIdentificacaoRps& rps) -> TNotaFiscal* {
     if (pk::trimBlanks(rps.Numero).empty()) return unica;
     for (int j = 0; j < enviadas; ++j)
-      if (MesmoRps(notas[j].NFSe().IdentificacaoRps, rps)) return &notas[j];
+      if (MesmoRps(antes.rps[j], rps)) return &notas[j];
     return nullptr;
   };
   for (int i = notas.Count() - 1; i >= enviadas; --i) {
@@ -346,19 +387,28 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
     TNotaFiscal* alvo = daLista(k.NFSe().IdentificacaoRps);
     if (!alvo) continue;
     if (alvo->Confirmada) {
-      if (MesmoNumero(alvo->NFSe().Numero, k.NFSe().Numero)) notas.Delete(i);  // read twice
-      continue;
+      if (MesmoNumero(alvo->NFSe().Numero, k.NFSe().Numero)) {
+        notas.Delete(i);  // read twice
+        continue;
+      }
+      // Two NFS-e for one RPS: the live one is the RPS's, wherever the reply listed it; the one the
+      // platform cancelled or substituted is said beside it.
+      if (NFSeViva(alvo->NFSe()) || !NFSeViva(k.NFSe())) continue;
+      AdicionarEvento(R, false, Cod219, Desc219(alvo->NFSe().Numero));
     }
     TomarNFSe(*alvo, k);
     notas.Delete(i);
   }
+  // (A summary of an NFS-e whose document the list holds apart is that document's: it names its RPS in
+  // full, type and all, where the summary does not.)
+  const auto aParte = [&](const std::string& numero) {
+    for (int i = enviadas; i < notas.Count(); ++i)
+      if (MesmoNumero(notas[i].NFSe().Numero, numero)) return true;
+    return false;
+  };
   for (const auto& r : R.Resumos) {
-    if (!NumeroNFSeUtil(r.NumeroNota) || pk::trimBlanks(r.NumeroRps).empty()) continue;
-    TIdentificacaoRps rps;
-    rps.Numero = r.NumeroRps;
-    rps.Serie = r.SerieRps;
-    rps.Tipo = trNone;
-    TNotaFiscal* alvo = daLista(rps);
+    if (!NumeroNFSeUtil(r.NumeroNota) || pk::trimBlanks(r.NumeroRps).empty() || aParte(r.NumeroNota)) continue;
+    TNotaFiscal* alvo = daLista(Rps(r.NumeroRps, r.SerieRps));
     if (!alvo || alvo->Confirmada) continue;
     alvo->NFSe().Numero = pk::trimBlanks(r.NumeroNota);
     if (!pk::trimBlanks(r.CodigoVerificacao).empty()) alvo->NFSe().CodigoVerificacao = pk::trimBlanks(r.CodigoVerificacao);
@@ -376,10 +426,10 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
   if (!unica || !R.Sucesso || R.Erros.Count() > 0 || !NumeroNFSeUtil(R.NumeroNota)) return;
   for (int i = 0; i < notas.Count(); ++i)
     if (notas[i].Confirmada) return;  // the reply's NFS-e are in the list: its own number is one of theirs
-  if (!pk::trimBlanks(R.NumeroRps).empty() && !MesmoNumero(R.NumeroRps, antes.esperados[0])) return;
+  if (!pk::trimBlanks(R.NumeroRps).empty() && !MesmoRps(antes.esperados[0], Rps(R.NumeroRps, R.SerieRps))) return;
   for (const auto& r : R.Resumos)
     if (MesmoNumero(r.NumeroNota, R.NumeroNota) && !pk::trimBlanks(r.NumeroRps).empty() &&
-        !MesmoNumero(r.NumeroRps, antes.esperados[0]))
+        !MesmoRps(antes.esperados[0], Rps(r.NumeroRps, r.SerieRps)))
       return;
   TNFSe& n = unica->NFSe();
   n.Numero = pk::trimBlanks(R.NumeroNota);
@@ -393,7 +443,10 @@ TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceRespons
   const auto& notas = FAOwner->NotasFiscais();
   a.notas = notas.Count();
   for (int i = 0; i < notas.Count(); ++i) {
-    a.rps.push_back(pk::trimBlanks(notas[i].NFSe().IdentificacaoRps.Numero));
+    TIdentificacaoRps rps = RpsComoEnviado(notas[i].NFSe().IdentificacaoRps);
+    rps.Numero = pk::trimBlanks(rps.Numero);
+    a.rps.push_back(rps);
+    a.ids.push_back(notas[i].NFSe().IdentificacaoRps);
     a.confirmadas.push_back(notas[i].Confirmada);
     a.situacoes.push_back(notas[i].NFSe().SituacaoNfse);
   }
@@ -404,11 +457,17 @@ TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceRespons
     case tmConsultarLote:
       // The RPS sent (a batch query: those of the list, when it holds the batch's invoices).
       for (const auto& r : a.rps)
-        if (!r.empty()) a.esperados.push_back(r);
+        if (!r.Numero.empty()) a.esperados.push_back(r);
       break;
     case tmConsultarNFSePorRps:
-      if (auto* q = dynamic_cast<const TNFSeConsultaNFSeporRpsResponse*>(&R); q && !pk::trimBlanks(q->NumeroRps).empty())
-        a.esperados.push_back(pk::trimBlanks(q->NumeroRps));
+      // The RPS asked for, its series and type as the query named them.
+      if (auto* q = dynamic_cast<const TNFSeConsultaNFSeporRpsResponse*>(&R); q && !pk::trimBlanks(q->NumeroRps).empty()) {
+        bool ok = false;
+        const TTipoRPS tipo = pk::trimBlanks(q->TipoRps).empty()
+                                  ? trNone
+                                  : Codigos.TipoRPS.StrTo(ok, pk::trimBlanks(q->TipoRps));
+        a.esperados.push_back(RpsComoEnviado(Rps(q->NumeroRps, q->SerieRps, ok ? tipo : trNone)));
+      }
       break;
     default: break;
   }
@@ -423,18 +482,22 @@ TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceRespons
 // - a cancellation that names the notes it cancelled must name the one asked for.
 void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes) {
   if (!AnexaNFSe(metodo)) return;
-  if (DaONumeroDoRps(metodo)) AnexarAosRps(R, antes);
+  const bool doRps = DaONumeroDoRps(metodo);
+  if (doRps) AnexarAosRps(R, antes);
   auto& notas = FAOwner->NotasFiscais();
   std::vector<std::string> alheias, rpsAlheios;  // NFS-e numbers of other RPS, and those RPS
+  std::vector<std::string> mortas;                // NFS-e of the RPS the platform cancelled or substituted
   std::string inutil;                             // an NFS-e attached without a usable number
   bool semNumero = false;
   bool confirmada = false;
+  TNotaFiscal* primeira = nullptr;  // the first invoice the reply confirmed
   // A reply that states errors confirms no invoice it attached (those confirmed before keep it).
   const bool erros = R.Erros.Count() > 0;
   for (int i = 0; i < notas.Count(); ++i) {
     TNotaFiscal& n = notas[i];
     if (!n.Confirmada) continue;
-    if (erros && !(i < antes.notas && antes.confirmadas[i])) {
+    const bool antiga = i < antes.notas && antes.confirmadas[i];
+    if (erros && !antiga) {
       n.Confirmada = false;
       continue;
     }
@@ -444,45 +507,76 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       semNumero = true;
       continue;
     }
-    const std::string rps = pk::trimBlanks(n.NFSe().IdentificacaoRps.Numero);
-    // An invoice of the list re-read as another RPS's NFS-e, or one the reply added for another RPS.
+    const TIdentificacaoRps& id = n.NFSe().IdentificacaoRps;
+    const bool comRps = !pk::trimBlanks(id.Numero).empty();
+    // An invoice of the list re-read as another RPS's NFS-e (another number, series or type), or one the
+    // reply added for another RPS.
+    // (An invoice of the list is compared as the platform's messages carry it.)
+    const TIdentificacaoRps comoEnviado = i < antes.notas ? RpsComoEnviado(id) : id;
     const bool outroRps =
-        !rps.empty() && (i < antes.notas ? !antes.rps[i].empty() && !MesmoNumero(antes.rps[i], rps) &&
-                                               (antes.esperados.empty() || !Entre(antes.esperados, rps))
-                                         : !antes.esperados.empty() && !Entre(antes.esperados, rps));
+        comRps && (i < antes.notas ? !antes.rps[i].Numero.empty() && !MesmoRps(antes.rps[i], comoEnviado) &&
+                                         (antes.esperados.empty() || !Entre(antes.esperados, comoEnviado))
+                                   : !antes.esperados.empty() && !Entre(antes.esperados, id));
     if (outroRps) {
       n.Confirmada = false;
       alheias.push_back(n.NFSe().Numero);
-      rpsAlheios.push_back(rps);
+      rpsAlheios.push_back(TextoRps(id));
       continue;
     }
-    confirmada = true;
+    // The RPS's NFS-e the platform cancelled or substituted is no note issued for it.
+    if (doRps && !antiga && !NFSeViva(n.NFSe())) {
+      n.Confirmada = false;
+      mortas.push_back(n.NFSe().Numero);
+      continue;
+    }
+    // (An invoice confirmed before the reply is none the reply confirmed.)
+    if (!antiga && !primeira) primeira = &n;
+    confirmada = confirmada || !antiga;
+    // The invoice of the list stays the RPS it was, however the reply wrote it.
+    if (i < antes.notas) n.NFSe().IdentificacaoRps = antes.ids[i];
   }
-  if (!R.Sucesso || R.Erros.Count() > 0) {
+  const auto avisar = [&] {
     for (size_t i = 0; i < alheias.size(); ++i) AdicionarEvento(R, false, Cod216, Desc216(alheias[i], rpsAlheios[i]));
+    for (const auto& m : mortas) AdicionarEvento(R, false, Cod219, Desc219(m));
+  };
+  if (!R.Sucesso || R.Erros.Count() > 0) {
+    avisar();
     return;
   }
   const std::string numero = pk::trimBlanks(R.NumeroNota);
-  // The RPS the reply names for its NFS-e (the readers that read it give it in the reply's own fields).
-  const std::string rpsResposta = pk::trimBlanks(R.NumeroRps);
-  const bool rpsAlheio = !antes.esperados.empty() && NumeroPositivo(rpsResposta) &&
-                         !Entre(antes.esperados, rpsResposta) && !confirmada;
-  for (size_t i = 0; i < alheias.size(); ++i) AdicionarEvento(R, false, Cod216, Desc216(alheias[i], rpsAlheios[i]));
-  if (!numero.empty() && (Entre(alheias, numero) || rpsAlheio)) {
+  // The RPS the reply names for its NFS-e (the readers that read it give it in the reply's own fields); a
+  // reply naming no number names it through its summaries.
+  const TIdentificacaoRps rpsResposta = Rps(R.NumeroRps, R.SerieRps);
+  std::vector<TIdentificacaoRps> nomeados;
+  if (NumeroPositivo(rpsResposta.Numero)) nomeados.push_back(rpsResposta);
+  if (nomeados.empty() && numero.empty())
+    for (const auto& r : R.Resumos)
+      if (NumeroPositivo(pk::trimBlanks(r.NumeroRps))) nomeados.push_back(Rps(r.NumeroRps, r.SerieRps));
+  // A reply that names only other RPS than the ones sent or asked for speaks of none of them, with its
+  // NFS-e or without (a receipt of another RPS confirms no RPS sent).
+  bool rpsAlheio = !antes.esperados.empty() && !nomeados.empty() && !confirmada;
+  for (const auto& r : nomeados)
+    if (Entre(antes.esperados, r)) rpsAlheio = false;
+  avisar();
+  if ((!numero.empty() && (Entre(alheias, numero) || Entre(mortas, numero))) || rpsAlheio) {
     if (!confirmada) {
-      AdicionarErro(R, Cod216, Desc216(numero, rpsResposta));
+      if (!rpsAlheio && Entre(mortas, numero))
+        AdicionarErro(R, Cod219, Desc219(numero));
+      else
+        AdicionarErro(R, Cod216, Desc216(numero, TextoRps(nomeados.empty() ? rpsResposta : nomeados.front())));
       R.Sucesso = false;
       return;
     }
-    // The reply's last NFS-e is another RPS's: the response names the one of the invoice it confirmed.
-    for (int i = 0; i < notas.Count(); ++i)
-      if (notas[i].Confirmada) {
-        R.NumeroNota = notas[i].NFSe().Numero;
-        R.CodigoVerificacao = notas[i].NFSe().CodigoVerificacao;
-        if (auto* e = dynamic_cast<TNFSeEmiteResponse*>(&R)) e->CodigoVerificacao = R.CodigoVerificacao;
-        if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = R.CodigoVerificacao;
-        break;
-      }
+    // The reply's last NFS-e is another RPS's, or a dead one: the response names the one of the invoice
+    // it confirmed.
+    R.NumeroNota = primeira->NFSe().Numero;
+    DarCodigo(R, primeira->NFSe().CodigoVerificacao);
+  }
+  // Only NFS-e the platform cancelled or substituted for the RPS: none numbers it.
+  if (doRps && !confirmada && !mortas.empty() && numero.empty()) {
+    AdicionarErro(R, Cod219, Desc219(mortas.front()));
+    R.Sucesso = false;
+    return;
   }
   switch (metodo) {
     case tmConsultarLote:
@@ -500,14 +594,17 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       const auto* q = dynamic_cast<const TNFSeConsultaNFSeResponse*>(&R);
       // A query of one number confirms only that number: another note listed beside it is said, one
       // in its place confirms nothing.
-      // (One number: the first and the last of the query the same. A range query's bare number of the
-      // reply is left to its reader: a platform may answer that query with a number of its own.)
+      // (One number: the first and the last of the query the same, or the first alone of a query by
+      // number. A range query's bare number of the reply is left to its reader: a platform may answer
+      // that query with a number of its own.)
       if ((metodo == tmConsultarNFSe || metodo == tmConsultarNFSePorFaixa) && q && q->InfConsultaNFSe &&
           NumeroNFSeUtil(q->InfConsultaNFSe->NumeroIniNFSe) &&
-          !pk::trimBlanks(q->InfConsultaNFSe->NumeroFinNFSe).empty() &&
-          MesmoNumero(q->InfConsultaNFSe->NumeroIniNFSe, q->InfConsultaNFSe->NumeroFinNFSe)) {
+          (pk::trimBlanks(q->InfConsultaNFSe->NumeroFinNFSe).empty()
+               ? q->InfConsultaNFSe->tpConsulta == tcPorNumero
+               : MesmoNumero(q->InfConsultaNFSe->NumeroIniNFSe, q->InfConsultaNFSe->NumeroFinNFSe))) {
         const std::string pedido = pk::trimBlanks(q->InfConsultaNFSe->NumeroIniNFSe);
         TNotaFiscal* dela = nullptr;
+        std::string outra;  // a note of another number the reply gave
         for (int i = 0; i < notas.Count(); ++i) {
           if (!notas[i].Confirmada) continue;
           if (MesmoNumero(notas[i].NFSe().Numero, pedido)) {
@@ -515,6 +612,7 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
             continue;
           }
           notas[i].Confirmada = false;
+          if (outra.empty()) outra = notas[i].NFSe().Numero;
           AdicionarEvento(R, false, Cod217, Desc217(notas[i].NFSe().Numero, pedido));
         }
         // A reply that names the number asked for without the note's document (a platform that
@@ -534,12 +632,16 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
           }
         }
         confirmada = dela != nullptr;
-        if (!numero.empty() && !MesmoNumero(numero, pedido) && (dela || metodo == tmConsultarNFSe)) {
-          if (!dela) {
-            AdicionarErro(R, Cod217, Desc217(numero, pedido));
-            R.Sucesso = false;
-            break;
-          }
+        // Another note in the place of the one asked for answers nothing of it: the query fails. (A
+        // range query's bare number of the reply, with no note, is left to its reader: a platform may
+        // answer that query with a number of its own, as the next it gives.)
+        const bool outroNumero = !numero.empty() && !MesmoNumero(numero, pedido);
+        if (!dela && (!outra.empty() || (outroNumero && metodo == tmConsultarNFSe))) {
+          AdicionarErro(R, Cod217, Desc217(outra.empty() ? numero : outra, pedido));
+          R.Sucesso = false;
+          break;
+        }
+        if (dela && outroNumero) {
           R.NumeroNota = dela->NFSe().Numero;
           R.CodigoVerificacao = dela->NFSe().CodigoVerificacao;
         }
@@ -599,9 +701,12 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
         R.Sucesso = false;
         break;
       }
-      // Confirmed only where the reply names the note cancelled (a platform whose reply never names
-      // one says so) and says nowhere that the note was not found.
-      if ((nomeadas.empty() && CancelamentoNomeiaNota()) || NaoEncontrada(R.Alertas)) {
+      // Confirmed only on the platform's own success form (naming the note cancelled, where its reply
+      // names one) with nothing beside it: no alert of any kind (a not-found however worded, a bare code),
+      // and no cancellation message saying the note was not found. (A reader puts the message of the
+      // platform's success form in the cancellation's message, not among the alerts.)
+      if ((nomeadas.empty() && CancelamentoNomeiaNota()) || R.Alertas.Count() > 0 ||
+          DizNaoEncontrada(c->RetCancelamento->MsgCanc + " " + R.DescSituacao)) {
         AdicionarErro(R, Cod218, Desc218);
         R.Sucesso = false;
       }

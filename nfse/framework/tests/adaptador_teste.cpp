@@ -62,6 +62,13 @@ bool TLeitorTeste::LerXml() {
     if (raiz.FindDescendantAnyNs("Link")) NFSe->Link = texto("Link");
     if (raiz.FindDescendantAnyNs("Prestador")) NFSe->Prestador.IdentificacaoPrestador.CpfCnpj = texto("Prestador");
     if (texto("Cancelada") == "S") NFSe->SituacaoNfse = snCancelado;
+    if (raiz.FindDescendantAnyNs("Substituidora")) NFSe->NfseSubstituidora = texto("Substituidora");
+    // The RPS's series and type where the reply names them.
+    if (raiz.FindDescendantAnyNs("SerieRps")) NFSe->IdentificacaoRps.Serie = texto("SerieRps");
+    if (raiz.FindDescendantAnyNs("TipoRps")) {
+      const std::string tipo = texto("TipoRps");
+      NFSe->IdentificacaoRps.Tipo = tipo == "2" ? trNFConjugada : tipo == "3" ? trCupom : trRPS;
+    }
     return true;
   }
   if (raiz.LocalName() == "Rps") {
@@ -131,6 +138,7 @@ void TProvedorTesteBase::LerErros(TNFSeWebserviceResponse& R) {
       return no ? no.Content() : std::string();
     };
     AdicionarEvento(R, true, t("Codigo"), t("Mensagem"), t("Correcao"));
+    R.Erros.Last().NumeroRps = t("NumeroRps");
   }
 }
 
@@ -183,6 +191,7 @@ void TProvedorTesteBase::MontarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) 
 }
 void TProvedorTesteBase::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   LerErros(R);
+  R.Situacao = Valor(R.ArquivoRetorno, "Situacao");
   R.NumeroNota = LerNotas(R);
   R.CodigoVerificacao = static_cast<TNFSeWebserviceResponse&>(R).CodigoVerificacao;
 }

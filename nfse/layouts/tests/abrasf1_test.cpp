@@ -301,7 +301,8 @@ TEST_F(ABRASFv1Test, QueriesAndCancellationReplies) {
                                   "</Codigo><Mensagem>Lote em processamento</Mensagem></MensagemRetorno>"
                                   "</ListaMensagemRetorno></ConsultarLoteRpsResposta>"));
   nfse.ConsultarLoteRps("PR-77");
-  EXPECT_EQ(L.Situacao, "3");
+  EXPECT_EQ(L.Situacao, "");  // an error of the query is no situation of the batch
+  EXPECT_FALSE(L.Recusado);
   EXPECT_EQ(L.Erros.Count(), 1);
   EXPECT_EQ(L.Resumos.Count(), 0);
 
@@ -311,14 +312,14 @@ TEST_F(ABRASFv1Test, QueriesAndCancellationReplies) {
   nfse.ConsultarSituacao("PR-77");
   EXPECT_TRUE(ws.ConsultaSituacao.Sucesso);
   EXPECT_EQ(ws.ConsultaSituacao.DescSituacao, "Lote Processado com Sucesso");
-  // The situation the reply states stands beside its messages; only a reply that states none and
-  // lists errors is taken for a batch processed with errors.
+  // The situation the reply states stands beside its messages; a reply that states none and lists
+  // errors (the query's own: a batch not found, not processed yet) states none.
   const std::string mensagem = "<ListaMensagemRetorno><MensagemRetorno><Codigo>E4</Codigo><Mensagem>Lote aguardando"
                                "</Mensagem></MensagemRetorno></ListaMensagemRetorno>";
   for (const auto& [conteudo, situacao] :
        {std::pair<std::string, std::string>{"<Situacao>1</Situacao>" + mensagem, "1"},
         {"<Situacao>2</Situacao>" + mensagem, "2"},
-        {mensagem, "3"}}) {
+        {mensagem, ""}}) {
     server.SetDefaultReply(Resposta("<ConsultarSituacaoLoteRpsResposta><NumeroLote>4</NumeroLote>" + conteudo +
                                     "</ConsultarSituacaoLoteRpsResposta>"));
     nfse.ConsultarSituacao("PR-77");

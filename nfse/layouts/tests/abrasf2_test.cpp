@@ -441,7 +441,9 @@ TEST_F(ABRASFv2Test, QueriesAndSubstitution) {
                                   "</CompNfse></ConsultarNfseRpsResposta>"));
   nfse.ConsultarNFSePorRps("3", "A1", "1");
   const auto& P = ws.ConsultaNFSeporRps;
-  ASSERT_EQ(P.Erros.Count(), 0) << P.Erros[0].Descricao;
+  // Read whole; an NFS-e cancelled and substituted numbers no note (X219).
+  ASSERT_EQ(P.Erros.Count(), 1);
+  EXPECT_EQ(P.Erros[0].Codigo, "X219") << P.Erros[0].Descricao;
   EXPECT_EQ(P.NumeroNota, "12");
   EXPECT_DOUBLE_EQ(P.DataCanc, fiscal::EncodeDateTime(2024, 5, 20, 8, 0, 0));
   EXPECT_EQ(P.NumNotaSubstituidora, "123");

@@ -79,9 +79,16 @@ bool MesmoNumero(const std::string& a, const std::string& b) {
 }
 
 std::string Desc216(const std::string& numero, const std::string& rps) {
-  std::string t = "O retorno traz a NFS-e " + pk::trimBlanks(numero) + " de outro RPS";
-  if (!pk::trimBlanks(rps).empty()) t += " (" + pk::trimBlanks(rps) + ")";
-  return t + " que não o enviado ou consultado: ela não foi atribuída a nenhuma nota.";
+  const std::string outro = pk::trimBlanks(rps).empty() ? "outro RPS" : "outro RPS (" + pk::trimBlanks(rps) + ")";
+  if (pk::trimBlanks(numero).empty())
+    return "O retorno trata de " + outro + " que não o enviado ou consultado: ele não vale para nenhuma nota.";
+  return "O retorno traz a NFS-e " + pk::trimBlanks(numero) + " de " + outro +
+         " que não o enviado ou consultado: ela não foi atribuída a nenhuma nota.";
+}
+
+std::string Desc219(const std::string& numero) {
+  return "O retorno traz a NFS-e " + pk::trimBlanks(numero) +
+         " do RPS cancelada ou substituída: ela não vale como a nota emitida para ele.";
 }
 
 std::string Desc217(const std::string& numero, const std::string& pedido) {
@@ -218,6 +225,7 @@ void TNFSeConsultaLoteRpsResponse::Clear() {
   Protocolo.clear();
   Situacao.clear();
   CodigoVerificacao.clear();
+  Recusado = false;
 }
 
 bool TNFSeCancelamento::Cancelada() const { return DataHora > 0 && !pk::trimBlanks(Motivo).empty(); }

@@ -84,7 +84,6 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
   // The batch's invoices in the reply's "Consultarloterpsresposta", read whatever messages came with them.
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const TNo& raiz) {
-      R.Situacao = "3";
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
       const TNo resposta = raiz.FindAnyNs("Consultarloterpsresposta");
       // The messages inside the reply's element too: errors beside its invoices fail it.
@@ -106,14 +105,18 @@ class TProvedorFISSLex : public TFiscalNFSeProviderFISSLex {
   // The invoice in the reply's "Consultarnfserpsresposta" (else a ComplNfse of the root), read
   // whatever messages came with it.
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
-    FAOwner->NotasFiscais().Clear();
     mensagens::LerResposta(R, [&](const TNo& raiz) {
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
       if (const TNo resposta = raiz.FindAnyNs("Consultarnfserpsresposta"))
         LerListaMensagens(resposta, R, "MensagemRetorno", "ListaMensagemRetorno");
-      TNo comp = raiz.FindAnyNs("Consultarnfserpsresposta").FindAnyNs("CompNfse");
-      if (!comp) comp = raiz.FindAnyNs("ComplNfse");
-      if (!comp || !LerNotaPorRps(comp, R)) return AdicionarErro(R, Cod203, Desc203);
+      auto comps = raiz.FindAnyNs("Consultarnfserpsresposta").FindAllAnyNs("CompNfse");
+      if (comps.empty()) comps = raiz.FindAllAnyNs("ComplNfse");
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      // Every NFS-e the reply gives for the RPS (see NotasDoRps).
+      for (const auto& comp : mensagens::NotasDoRps(comps)) {
+        mensagens::LimparEstadoDaNota(R);
+        if (!LerNotaPorRps(comp, R)) return AdicionarErro(R, Cod203, Desc203);
+      }
     });
     R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
   }

@@ -8,6 +8,7 @@
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/layouts_mensagens.h"
+#include "pk/ascii.h"
 
 namespace nfse {
 namespace {
@@ -120,7 +121,8 @@ class TProvedorISSFortaleza : public TFiscalNFSeProviderISSFortaleza {
         for (const auto& m : alertas.FindAllAnyNs("MensagemRetorno"))
           AdicionarEvento(R, false, TNFSeRClass::Texto(m, "Codigo"), TNFSeRClass::Texto(m, "Mensagem"),
                           TNFSeRClass::Texto(m, "Correcao"));
-      const std::string sucesso = pk::trimBlanks(TNFSeRClass::Texto(raiz, "Sucesso"));
+      // (The marker read without regard to case: "TRUE" and "true" alike.)
+      const std::string sucesso = pk::lowerAscii(pk::trimBlanks(TNFSeRClass::Texto(raiz, "Sucesso")));
       cancelada = sucesso == "true" || sucesso == "1";
       auto& ret = *R.RetCancelamento;
       ret.Sucesso = cancelada ? "true" : "false";

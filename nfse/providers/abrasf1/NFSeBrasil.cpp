@@ -402,7 +402,6 @@ class TProvedorNFSeBrasil : public TFiscalNFSeProviderNFSeBrasil {
   void LerNotas(Resp& R, bool porRps) {
     if (R.ArquivoRetorno.empty()) return AdicionarErro(R, Cod201, Desc201);
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      R.Situacao = "3";
       TFiscalXmlNode resposta = raiz.FindAnyNs("RespostaLoteRps");
       if (porRps) {
         LerListaMensagens(raiz, R, "erro", "erros");

@@ -199,26 +199,29 @@ class TProvedorPublica : public TFiscalNFSeProviderPublica {
   }
 
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
-    FiscalNFSe().NotasFiscais().Clear();
     mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
       LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
-      fiscal::TFiscalXmlNode comp = raiz.FindAnyNs("ListaNfse").FindAnyNs("CompNfse");
-      if (!comp) comp = raiz.FindAnyNs("ComplNfse");
-      if (!comp) return AdicionarErro(R, Cod203, Desc203);
-      fiscal::TFiscalXmlNode interna = comp.FindAnyNs("tcCompNfse");
-      const fiscal::TFiscalXmlNode& base = interna ? interna : comp;
-      LerConfirmacaoCancelamento(base, R);
-      if (R.DataCanc > 0) R.Data = R.DataCanc;
-      fiscal::TFiscalXmlNode inf = base.FindAnyNs("Nfse").FindAnyNs("InfNfse");
-      if (!inf) return;
-      R.idNota = inf.GetAttribute("id");
-      R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-      R.Link = TNFSeRClass::Texto(inf, "LinkVisualizacaoNfse");
-      fiscal::ReplaceAll(R.Link, "&amp;", "&");
-      R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
-      TNotaFiscal* nota = AnexarXmlNfse(FiscalNFSe().NotasFiscais().FindByNFSe(R.NumeroNota), comp.OuterXml());
-      if (nota) GravarXmlNfse(*nota);
+      auto comps = raiz.FindAnyNs("ListaNfse").FindAllAnyNs("CompNfse");
+      if (comps.empty()) comps = raiz.FindAllAnyNs("ComplNfse");
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      // Every NFS-e the reply gives for the RPS (see NotasDoRps).
+      for (const auto& comp : mensagens::NotasDoRps(comps)) {
+        mensagens::LimparEstadoDaNota(R);
+        fiscal::TFiscalXmlNode interna = comp.FindAnyNs("tcCompNfse");
+        const fiscal::TFiscalXmlNode& base = interna ? interna : comp;
+        LerConfirmacaoCancelamento(base, R);
+        if (R.DataCanc > 0) R.Data = R.DataCanc;
+        fiscal::TFiscalXmlNode inf = base.FindAnyNs("Nfse").FindAnyNs("InfNfse");
+        if (!inf) continue;
+        R.idNota = inf.GetAttribute("id");
+        R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+        R.Link = TNFSeRClass::Texto(inf, "LinkVisualizacaoNfse");
+        fiscal::ReplaceAll(R.Link, "&amp;", "&");
+        R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+        R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
+        TNotaFiscal* nota = AnexarXmlNfse(FiscalNFSe().NotasFiscais().FindByNFSe(R.NumeroNota), comp.OuterXml());
+        if (nota) GravarXmlNfse(*nota);
+      }
     });
     R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
   }

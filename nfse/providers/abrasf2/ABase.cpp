@@ -50,51 +50,6 @@ TPerfilABRASFv2 PerfilABase201() {
 }  // namespace
 }  // namespace nfse
 
-NFSE_DECLARAR_ADAPTADOR(ABase201, TFiscalNFSeProviderABRASFv2, PerfilABase201)
-
-namespace nfse {
-
-// The query by RPS: the platform's NFS-e carries its RPS identification directly inside InfNfse and
-// no substitution data. Sucesso follows the errors at every exit (no NFS-e is an error).
-class TProvedorABase201 : public TFiscalNFSeProviderABase201 {
- public:
-  using TFiscalNFSeProviderABase201::TFiscalNFSeProviderABase201;
-
- protected:
-  void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
-    mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
-      const fiscal::TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-      const fiscal::TFiscalXmlNode comp = (lista ? lista : raiz).FindAnyNs("CompNfse");
-      if (!comp) return AdicionarErro(R, Cod203, Desc203);
-      if (const fiscal::TFiscalXmlNode canc = comp.FindAnyNs("NfseCancelamento")) {
-        fiscal::TFiscalXmlNode conf = canc.FindAnyNs("Confirmacao");
-        if (!conf) conf = canc.FindAnyNs("ConfirmacaoCancelamento");
-        if (!conf) return;
-        R.DataCanc = TNFSeRClass::ObterFilho(conf, "DataHora", FpFormatoDataHora).AsDateTime();
-        R.DescSituacao = R.DataCanc > 0 ? "Nota Cancelada" : "";
-      }
-      const fiscal::TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
-      if (!nfse) return AdicionarErro(R, Cod203, Desc203);
-      const fiscal::TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
-      if (!inf) return;
-      R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-      R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
-      auto& notas = FAOwner->NotasFiscais();
-      TNotaFiscal* nota = notas.FindByNFSe(R.NumeroNota);
-      if (!nota) {
-        const fiscal::TFiscalXmlNode idRps = inf.FindAnyNs("IdentificacaoRps");
-        if (!idRps) return;
-        nota = notas.FindByRps(TNFSeRClass::Texto(idRps, "Numero"));
-      }
-      nota = AnexarXmlNfse(nota, comp.OuterXml());
-      if (nota) GravarXmlNfse(*nota);
-    });
-    R.Sucesso = R.Erros.Count() == 0;
-  }
-};
-
-}  // namespace nfse
-
-NFSE_REGISTRAR_PROVEDOR(ABase201, nfse::TProvedorABase201)
+// (The query by RPS: the platform's NFS-e carries its RPS identification directly inside InfNfse,
+// which the layout's reader reads.)
+NFSE_ADAPTADOR(ABase201, TFiscalNFSeProviderABRASFv2, PerfilABase201)

@@ -241,22 +241,17 @@ class TProvedorBetha : public TFiscalNFSeProviderBetha {
     Composto(R, FConfigMsgDados.ConsultarNFSe.DocElemento, [&] { TFiscalNFSeProviderBetha::MontarConsultaNFSe(R); });
   }
 
-  // E4 (no batch under that protocol) and E92 (the batch was received and is not processed yet) tell
-  // the batch's state, not a batch processed with errors: a reply holding only them is reported with
-  // its errors and no invented situation, E92 as "not processed yet", so a caller polling for the
-  // result goes on waiting instead of sending the batch again.
+  // E92 (the batch was received and is not processed yet) tells the batch's state where the reply
+  // states none: "not processed yet", so a caller polling for the result goes on waiting instead of
+  // sending the batch again. Other errors (E4: no batch under that protocol) are the query's.
   void LerRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& R) override {
     TFiscalNFSeProviderBetha::LerRetornoConsultaSituacao(R);
-    if (R.Erros.Count() == 0) return;
+    if (R.Erros.Count() == 0 || !R.Situacao.empty()) return;
     bool naoProcessado = false;
-    for (const auto& e : R.Erros) {
-      if (e.Codigo == "E92")
-        naoProcessado = true;
-      else if (e.Codigo != "E4")
-        return;
-    }
-    R.Situacao = naoProcessado ? SituacaoLoteRpsToStr(sLoteNaoProcessado) : std::string();
-    R.DescSituacao = naoProcessado ? SituacaoLoteRpsToDescr(sLoteNaoProcessado) : std::string();
+    for (const auto& e : R.Erros) naoProcessado = naoProcessado || e.Codigo == "E92";
+    if (!naoProcessado) return;
+    R.Situacao = SituacaoLoteRpsToStr(sLoteNaoProcessado);
+    R.DescSituacao = SituacaoLoteRpsToDescr(sLoteNaoProcessado);
   }
 
   void MontarCancelamento(TNFSeCancelaNFSeResponse& R) override {

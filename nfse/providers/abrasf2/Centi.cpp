@@ -131,17 +131,20 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
 
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-      TFiscalXmlNode comp = PrimeiraNota(raiz, R);
-      if (!comp) return;
-      LerCancelamentoDaNota(comp, R);
-      TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
-      if (!nfse) return AdicionarErro(R, Cod203, Desc203);
-      TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
-      if (!inf) return AdicionarErro(R, Cod203, Desc203);
-      R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-      R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
-      Anexar(comp, inf, R.NumeroNota, true);
+      if (!PrimeiraNota(raiz, R)) return;
+      // Every NFS-e the reply lists for the RPS (see NotasDoRps).
+      for (const auto& comp : mensagens::NotasDoRps(raiz.FindAnyNs("ListaNfse").FindAllAnyNs("CompNfse"))) {
+        mensagens::LimparEstadoDaNota(R);
+        LerCancelamentoDaNota(comp, R);
+        TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
+        if (!nfse) return AdicionarErro(R, Cod203, Desc203);
+        TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
+        if (!inf) return AdicionarErro(R, Cod203, Desc203);
+        R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+        R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+        R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
+        Anexar(comp, inf, R.NumeroNota, true);
+      }
     });
     R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
   }

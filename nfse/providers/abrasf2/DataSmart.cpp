@@ -98,14 +98,17 @@ class TProvedorDataSmart202 : public TFiscalNFSeProviderDataSmart202 {
     Ler(R, [&](const fiscal::TFiscalXmlNode& raiz) {
       const auto comps = CompNfse(raiz);
       if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
-      const fiscal::TFiscalXmlNode& comp = comps.front();
-      if (comp.FindAnyNs("NfseCancelamento")) R.DescSituacao = "Nota Cancelada";
-      if (const fiscal::TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse")) {
-        R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-        R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-        R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDat).AsDateTime();
+      // Every NFS-e the reply lists for the RPS (see NotasDoRps).
+      for (const auto& comp : mensagens::NotasDoRps(comps)) {
+        mensagens::LimparEstadoDaNota(R);
+        if (comp.FindAnyNs("NfseCancelamento")) R.DescSituacao = "Nota Cancelada";
+        if (const fiscal::TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse")) {
+          R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+          R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+          R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDat).AsDateTime();
+        }
+        Anexar(comp);
       }
-      Anexar(comp);
     });
   }
 

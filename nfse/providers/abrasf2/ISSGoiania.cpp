@@ -216,29 +216,33 @@ class TProvedorISSGoiania200 : public TFiscalNFSeProviderISSGoiania200 {
   void LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
       LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
-      const fiscal::TFiscalXmlNode comp = raiz.FindAnyNs("CompNfse");
-      if (!comp) return AdicionarErro(R, Cod203, Desc203);
-      LerCancelamentoDaNota(comp, R);
-      const fiscal::TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
-      if (!nfse) return AdicionarErro(R, Cod203, Desc203);
-      const fiscal::TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
-      if (!inf) return AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "NFS-e sem o grupo InfNfse.");
-      R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-      mensagens::CodigoVerificacaoProprio(R, TNFSeRClass::Texto(inf, "CodigoVerificacao"));
-      static_cast<TNFSeWebserviceResponse&>(R).CodigoVerificacao = R.CodigoVerificacao;
-      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDatHor).AsDateTime();
-      auto& notas = FAOwner->NotasFiscais();
-      TNotaFiscal* nota = notas.FindByNFSe(R.NumeroNota);
-      if (!nota) {
-        if (const fiscal::TFiscalXmlNode decl = inf.FindAnyNs("DeclaracaoPrestacaoServico")) {
-          const fiscal::TFiscalXmlNode idRps = decl.FindDescendantAnyNs("IdentificacaoRps");
-          if (!idRps)
-            return AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "declaração sem IdentificacaoRps.");
-          nota = notas.FindByRps(TNFSeRClass::Texto(idRps, "Numero"));
+      const auto comps = mensagens::NotasDoRps(raiz.FindAllAnyNs("CompNfse"));
+      if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+      // Every NFS-e the reply gives for the RPS (see NotasDoRps).
+      for (const auto& comp : comps) {
+        mensagens::LimparEstadoDaNota(R);
+        LerCancelamentoDaNota(comp, R);
+        const fiscal::TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
+        if (!nfse) return AdicionarErro(R, Cod203, Desc203);
+        const fiscal::TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
+        if (!inf) return AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "NFS-e sem o grupo InfNfse.");
+        R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+        mensagens::CodigoVerificacaoProprio(R, TNFSeRClass::Texto(inf, "CodigoVerificacao"));
+        static_cast<TNFSeWebserviceResponse&>(R).CodigoVerificacao = R.CodigoVerificacao;
+        R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", fiscal::tcDatHor).AsDateTime();
+        auto& notas = FAOwner->NotasFiscais();
+        TNotaFiscal* nota = notas.FindByNFSe(R.NumeroNota);
+        if (!nota) {
+          if (const fiscal::TFiscalXmlNode decl = inf.FindAnyNs("DeclaracaoPrestacaoServico")) {
+            const fiscal::TFiscalXmlNode idRps = decl.FindDescendantAnyNs("IdentificacaoRps");
+            if (!idRps)
+              return AdicionarErro(R, Cod999, std::string(Desc999Retorno) + "declaração sem IdentificacaoRps.");
+            nota = notas.FindByRps(TNFSeRClass::Texto(idRps, "Numero"));
+          }
         }
+        nota = AnexarXmlNfse(nota, comp.OuterXml());
+        if (nota) GravarXmlNfse(*nota);
       }
-      nota = AnexarXmlNfse(nota, comp.OuterXml());
-      if (nota) GravarXmlNfse(*nota);
     });
     R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
   }

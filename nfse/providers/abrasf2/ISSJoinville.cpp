@@ -69,7 +69,6 @@ class TProvedorISSJoinville204 : public TFiscalNFSeProviderISSJoinville204 {
   // by the RPS number the platform puts directly under InfNfse.
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
-      R.Situacao = "3";
       LerListaMensagens(raiz, R, "ListaMensagemRetornoLote", "MensagemRetornoLote");
       // The layout's list at the root too: its errors beside the notes fail the query.
       LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");

@@ -8,6 +8,7 @@
 #include "nfse/abrasf2/gravar_xml.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/predefinicoes.h"
+#include "nfse/kit/itens.h"
 
 namespace nfse {
 namespace {
@@ -35,11 +36,12 @@ class TNFSeW_fintelISS202 : public TNFSeW_ABRASFv2 {
   // One Servico per item: the item's values and description; the rest repeats the invoice's service.
   TNos GerarServicos() override {
     const auto& s = NFSe->Servico;
+    const auto itens = ItensOuServicoDaNota(*NFSe);
     TNos nos;
-    for (int i = 0; i < static_cast<int>(s.ItemServico.Count()); ++i) {
+    for (int i = 0; i < static_cast<int>(itens.size()); ++i) {
       TFiscalXmlNode no = CriarElemento("Servico");
       for (auto& v : GerarValoresItem(i)) no.AppendChild(v);
-      std::string descricao = s.ItemServico[i].Descricao;
+      std::string descricao = itens[static_cast<size_t>(i)].Descricao;
       fiscal::ReplaceAll(descricao, ";", FpAOwner->ConfigGeral().QuebradeLinha);
       no.AppendChild(AdicionarNo(tcStr, "#20", "IssRetido", 1, 1, NrOcorrIssRetido,
                                  FpAOwner->SituacaoTributariaToStr(s.Valores.IssRetido), "Indicador de ISS Retido"));
@@ -72,7 +74,7 @@ class TNFSeW_fintelISS202 : public TNFSeW_ABRASFv2 {
     return nos;
   }
   TNos GerarValoresItem(int indice) override {
-    const auto& item = NFSe->Servico.ItemServico[indice];
+    const auto item = ItensOuServicoDaNota(*NFSe)[static_cast<size_t>(indice)];
     TFiscalXmlNode no = CriarElemento("Valores");
     no.AppendChild(AdicionarNo(tcDe2, "#13", "ValorServicos", 1, 15, 1, item.ValorTotal, "Valor do Serviço"));
     no.AppendChild(AdicionarNo(tcDe2, "#14", "ValorDeducoes", 1, 15, 1, item.ValorDeducoes, "Valor das deduções"));

@@ -9,6 +9,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -211,7 +212,8 @@ class TNFSeW_Agili : public TEscritorProprio {
   }
 
   TFiscalXmlNode GerarListaServico() {
-    const auto& itens = NFSe->Servico.ItemServico;
+    // (A note of totals alone goes as one item: its description and values.)
+    const auto itens = ItensOuServicoDaNota(*NFSe);
     const std::string quebra = FpAOwner->ConfigGeral().QuebradeLinha;
     TFiscalXmlNode lista = CriarElemento("ListaServico");
     for (const auto& item : itens) {
@@ -237,7 +239,7 @@ class TNFSeW_Agili : public TEscritorProprio {
       }
       lista.AppendChild(d);
     }
-    if (itens.Count() > 10)
+    if (itens.size() > 10)
       AdicionarAlerta("#54", "DadosServico", "", "Número de ocorrências maior que o máximo permitido - Máximo 10");
     return lista;
   }

@@ -11,6 +11,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/notas_fiscais.h"
@@ -77,7 +78,7 @@ class TNFSeW_Bauhaus : public TEscritorProprio {
         .AddPair("DataEmissao", n.DataEmissaoRps > 0 ? fiscal::FormatDateTime("yyyy-mm-dd", n.DataEmissaoRps) : "");
 
     TFiscalJSONArray servicos;
-    for (const auto& item : s.ItemServico) {
+    for (const auto& item : ItensOuServicoDaNota(n)) {
       TFiscalJSONObject o;
       o.AddPair("Unidade", item.Unidade)
           .AddPair("Quantidade", item.Quantidade)
@@ -369,6 +370,13 @@ namespace {
 class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
  public:
   using TFiscalNFSeProviderBauhaus::TFiscalNFSeProviderBauhaus;
+
+  // The series goes as the JSON integer it is (a series of letters as 0), and comes back so.
+  TIdentificacaoRps RpsComoEnviado(const TIdentificacaoRps& rps) const override {
+    TIdentificacaoRps r = rps;
+    r.Serie = std::to_string(InteiroJson(rps.Serie));
+    return r;
+  }
 
   // The numbers of the queries, percent-encoded into their query strings by the route.
   TValoresRota ValoresRota(TMetodo metodo) const override {

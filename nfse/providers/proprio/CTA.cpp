@@ -13,6 +13,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -61,9 +62,8 @@ class TNFSeW_CTA200 : public TEscritorProprio {
     raiz.AppendChild(ident);
 
     FpValorTotalDosServicos = 0;
-    const auto& itens = n.Servico.ItemServico;
     for (int i = 0; i < kMaxItens; ++i) raiz.AppendChild(GerarServico(i));
-    const bool inteiro = itens.Count() <= kMaxItens;
+    const bool inteiro = ItensOuServicoDaNota(n).size() <= static_cast<size_t>(kMaxItens);
     if (!inteiro)
       AdicionarAlerta("#", "Servico", "",
                       "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxItens));
@@ -115,10 +115,10 @@ class TNFSeW_CTA200 : public TEscritorProprio {
   // The group of item position i (0-based): the item's values, or zero values and an empty text
   // beyond the invoice's items.
   TFiscalXmlNode GerarServico(int i) {
-    const auto& itens = NFSe->Servico.ItemServico;
+    const auto itens = ItensOuServicoDaNota(*NFSe);
     double quantidade = 0, unitario = 0;
     std::string descricao;
-    if (i < itens.Count()) {
+    if (i < static_cast<int>(itens.size())) {
       quantidade = itens[i].Quantidade;
       unitario = itens[i].ValorUnitario;
       descricao = itens[i].Descricao;

@@ -502,8 +502,10 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     for (const auto& lista : listas)
       for (const auto& m : lista.FindAllAnyNs("Message")) {
         const std::string id = TNFSeRClass::Texto(m, "Id"), descricao = TNFSeRClass::Texto(m, "Description");
-        if (id == "OK" || id == "EXITO") continue;
-        AdicionarEvento(R, id != "Arquivo Aceito", id, descricao);
+        // (The markers read without regard to case.)
+        const std::string marca = pk::upperAscii(pk::trimBlanks(id));
+        if (marca == "OK" || marca == "EXITO") continue;
+        AdicionarEvento(R, marca != "ARQUIVO ACEITO", id, descricao);
       }
   }
 

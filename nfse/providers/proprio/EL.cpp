@@ -14,6 +14,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -120,7 +121,8 @@ class TNFSeW_EL : public TEscritorProprio {
     }
 
     TFiscalXmlNode servicos = CriarElemento("Servicos");
-    for (const auto& item : n.Servico.ItemServico) {
+    const auto itens = ItensOuServicoDaNota(n);
+    for (const auto& item : itens) {
       TFiscalXmlNode s = CriarElemento("Servico");
       s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoCnae", 1, 7, 0, item.CodigoCnae, ""));
       s.AppendChild(AdicionarNo(fiscal::tcStr, "", "CodigoServico116", 1, 5, 1,
@@ -136,7 +138,7 @@ class TNFSeW_EL : public TEscritorProprio {
                                 {fiscal::tcStr, "NumeroAlvara", 1, 15, 0, std::string()}}, "");
       servicos.AppendChild(s);
     }
-    if (n.Servico.ItemServico.Count() > kMaxServicos)
+    if (itens.size() > kMaxServicos)
       AdicionarAlerta("", "Servico", "",
                       "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxServicos));
     rps.AppendChild(servicos);
@@ -457,9 +459,12 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
       return e ? "<" + e.LocalName() + ">" + e.InnerXmlAsWritten() + "</" + e.LocalName() + ">" : std::string();
     };
     auto valor = [&](const char* nome) { return XmlEscape(TNFSeRClass::Texto(item, nome)); };
+    // The RPS's series as it was sent (the item names none).
+    const TFiscalXmlNode idRps = r ? r.FindDescendantAnyNs("IdentificacaoRps") : TFiscalXmlNode();
+    const std::string serie = idRps ? XmlEscape(TNFSeRClass::Texto(idRps, "Serie")) : std::string();
     return std::string("<notasFiscais xmlns=\"") + kNameSpaceEL + "\"><Nfse><Id>" + valor("idNota") + "</Id>" +
            tag("LocalPrestacao") + tag("IssRetido") + tag("DataEmissao") + "<IdentificacaoNfse><Numero>" +
-           valor("numero") + "</Numero><NumeroRps>" + valor("rpsNumero") + "</NumeroRps><Serie>NFS-e</Serie>" +
+           valor("numero") + "</Numero><NumeroRps>" + valor("rpsNumero") + "</NumeroRps><Serie>" + serie + "</Serie>" +
            tag("Tipo") + "</IdentificacaoNfse>" + tag("DadosPrestador") + tag("DadosTomador") + tag("Servicos") +
            tag("Valores") + tag("Status") + "</Nfse></notasFiscais>";
   }

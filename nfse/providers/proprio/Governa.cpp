@@ -10,6 +10,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -91,7 +92,7 @@ class TNFSeW_Governa : public TEscritorProprio {
 
     TFiscalXmlNode itens = CriarElemento("tcItensRps");
     int i = 0;
-    for (const auto& item : s.ItemServico) {
+    for (const auto& item : ItensOuServicoDaNota(n)) {
       TFiscalXmlNode e = CriarElemento("tcItemRps");
       EscreverCampos(*this, e, {{tcInt, "tsSeqItem", 1, 2, 1, ++i}, {tcStr, "tsDesSvc", 1, 100, 1, item.Descricao},
                                 {tcDe2, "tsVlrUnt", 1, 16, 1, item.ValorUnitario}});

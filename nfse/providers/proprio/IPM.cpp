@@ -15,6 +15,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -211,8 +212,9 @@ class TNFSeW_IPM : public TNFSeWClass {
   TFiscalXmlNode GerarItens() {
     const TNFSe& n = *NFSe;
     TFiscalXmlNode no = CriarElemento("itens");
-    if (n.Servico.ItemServico.Count() > kMaxOcorrencias) AdicionarAlerta("#", "lista", "", kMsgOcorrencias);
-    for (const auto& item : n.Servico.ItemServico) {
+    const auto itens = ItensOuServicoDaNota(n);
+    if (itens.size() > kMaxOcorrencias) AdicionarAlerta("#", "lista", "", kMsgOcorrencias);
+    for (const auto& item : itens) {
       TFiscalXmlNode lista = CriarElemento("lista");
       auto add = [&](TFiscalTipoCampo tipo, const char* tag, int min, int max, int oc, const TFiscalValor& valor,
                      const char* descricao = "") { lista.AppendChild(AdicionarNo(tipo, "#", tag, min, max, oc, valor, descricao)); };
@@ -860,6 +862,8 @@ class TProvedorIPM : public Base {
         Anexar(notas[i], rps, R.NumeroNota, true);
       }
     });
+    // The platform's success code (00001) is its confirmation's message, not an alert beside it.
+    this->MensagemDoCancelamento(R, [](const auto& a) { return a.Codigo == "00001"; });
   }
 };
 

@@ -593,6 +593,14 @@ class TProvedorISSDSF : public Declarado {
  public:
   using Declarado::Declarado;
 
+  // Every RPS goes as an "RPS" of the platform's one series, whatever the invoice's.
+  TIdentificacaoRps RpsComoEnviado(const TIdentificacaoRps& rps) const override {
+    TIdentificacaoRps r = rps;
+    r.Serie = issdsf::kSerieRps;
+    r.Tipo = trRPS;
+    return r;
+  }
+
  protected:
   using Declarado::AdicionarErro;
   using Declarado::Configuracoes;
@@ -816,13 +824,14 @@ class TProvedorISSDSF : public Declarado {
 
   // An alert saying the note asked for is cancelled already ("NFSe já cancelada"), not that it was not
   // found or cannot be cancelled.
+  static bool DizCancelada(const std::string& descricao) {
+    const std::string t = pk::lowerAscii(descricao);
+    return (t.find("cancelada") != std::string::npos || t.find("cancelado") != std::string::npos) &&
+           t.find("nao") == std::string::npos && t.find("n\xc3\xa3o") == std::string::npos;
+  }
   static bool JaCancelada(const TNFSeWebserviceResponse& R) {
-    for (const auto& a : R.Alertas) {
-      const std::string t = pk::lowerAscii(a.Descricao);
-      if ((t.find("cancelada") != std::string::npos || t.find("cancelado") != std::string::npos) &&
-          t.find("nao") == std::string::npos && t.find("n\xc3\xa3o") == std::string::npos)
-        return true;
-    }
+    for (const auto& a : R.Alertas)
+      if (DizCancelada(a.Descricao)) return true;
     return false;
   }
 
@@ -982,6 +991,9 @@ class TProvedorISSDSF : public Declarado {
       }
       const bool jaCancelada = JaCancelada(R);
       if (!listada && jaCancelada && !pedida.empty()) R.RetCancelamento->NotasCanceladas.New().NumeroNota = pedida;
+      // The alert that says the note is cancelled already is the platform's confirmation: its message,
+      // not an alert beside it (any other alert is).
+      if (jaCancelada) this->MensagemDoCancelamento(R, [](const auto& a) { return DizCancelada(a.Descricao); });
       Concluir(R, no, listada || jaCancelada, true);
       if (!R.Sucesso && R.Erros.Count() == 0) AdicionarErro(R, Cod204, Desc204);
       TFiscalXmlNode grupo = no.FindAnyNs("NotasCanceladas");

@@ -14,6 +14,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -250,7 +251,7 @@ class TNFSeW_Infisc : public TEscritorProprio {
     const bool simples = n.RegimeEspecialTributacao == retSimplesNacional || n.OptanteSimplesNacional == snSim;
     const int ocorrISS = simples ? 1 : 0;
     int posicao = 0;
-    for (const auto& item : n.Servico.ItemServico) {
+    for (const auto& item : ItensOuServicoDaNota(n)) {
       TFiscalXmlNode det = CriarElemento("det");
       Acrescentar(det, No(tcStr, "nItem", 1, 2, 1, std::to_string(++posicao)));
       TFiscalXmlNode serv = CriarElemento("serv");

@@ -12,6 +12,7 @@
 #include "nfse/kit/campos.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
+#include "nfse/kit/itens.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
 #include "nfse/respostas.h"
@@ -56,9 +57,8 @@ class TNFSeW_RLZ : public TEscritorProprio {
                                  {tcStr, "texto", 1, 3200, 0, n.OutrasInformacoes}}, "");
 
     TFiscalXmlNode servicos = CriarElemento("servicos");
-    const auto& itens = n.Servico.ItemServico;
-    for (int i = 0; i < itens.Count(); ++i) {
-      const auto& item = itens[i];
+    const auto itens = ItensOuServicoDaNota(n);
+    for (const auto& item : itens) {
       TFiscalXmlNode s = CriarElemento("servico");
       EscreverCampos(*this, s, {{tcDe2, "quantidade", 1, 18, 1, item.Quantidade},
                                 {tcStr, "atividade", 1, 320, 1, item.Descricao},
@@ -69,7 +69,7 @@ class TNFSeW_RLZ : public TEscritorProprio {
                                 {tcDe2, "total", 1, 18, 0, item.ValorTotal}}, "");
       servicos.AppendChild(s);
     }
-    if (itens.Count() > 10)
+    if (itens.size() > 10)
       AdicionarAlerta("", "servico", "", "Número de ocorrências maior que o máximo permitido - Máximo 10");
     raiz.AppendChild(servicos);
 

@@ -642,6 +642,8 @@ class TProvedorSigISS : public Base {
       if (retorno && retorno.FindAnyNs("Nota"))
         R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(retorno, "Nota");
     });
+    // The process the platform describes "Sem erros" is its success form's message, not an alert beside it.
+    this->MensagemDoCancelamento(R, [](const auto& a) { return a.Correcao == "Sem erros"; });
   }
 
   // The returned NFS-e into the invoice of its RPS, else a new invoice of the list; saved.

@@ -12,6 +12,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -71,7 +72,7 @@ class TNFSeW_Simple : public TEscritorProprio {
                                  {tcDe2, "nValorIss", 1, 15, 1, v.ValorIss},
                                  {tcDe2, "nValorBaseCalculo", 1, 15, 1, v.BaseCalculo}});
     raiz.AppendChild(GerarTomador());
-    const int itens = n.Servico.ItemServico.Count();
+    const int itens = static_cast<int>(ItensOuServicoDaNota(n).size());
     EscreverCampos(*this, raiz, {{tcInt, "iLinhas", 2, 2, 1, itens}, {tcDe2, "nIrAliquota", 1, 15, 1, v.AliquotaIr},
                                  {tcDe2, "nIrValor", 1, 15, 1, v.ValorIr}, {tcDe2, "nPisPasep", 1, 15, 1, v.ValorPis},
                                  {tcDe2, "nCofins", 1, 15, 1, v.ValorCofins}, {tcDe2, "nInss", 1, 15, 1, v.ValorInss},
@@ -105,7 +106,7 @@ class TNFSeW_Simple : public TEscritorProprio {
   }
 
   TFiscalXmlNode GerarItem(int i) {
-    const auto& item = NFSe->Servico.ItemServico[i];
+    const auto item = ItensOuServicoDaNota(*NFSe)[static_cast<size_t>(i)];
     TFiscalXmlNode e = CriarElemento("Itens");
     EscreverCampos(*this, e, {{tcInt, "iSequencia", 1, 2, 1, i + 1},
                               {tcStr, "iServico", 1, 6, 1, OnlyNumber(item.ItemListaServico)},
@@ -389,6 +390,9 @@ class TProvedorSimple : public TFiscalNFSeProviderSimple {
       // The notes it names cancelled (the common rule checks the one asked for is among them).
       for (const auto& c : raiz.FindAllAnyNs("CancelamentoNota"))
         if (c.FindAnyNs("iNotaCanc")) R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(c, "iNotaCanc");
+      // Confirmed by its header, the platform's return text is the cancellation's message (one saying
+      // the note was not found still confirms nothing).
+      if (confirmado) MensagemDoCancelamento(R, [](const auto&) { return true; });
     });
     if (R.Erros.Count() > 0) R.Sucesso = false;
   }

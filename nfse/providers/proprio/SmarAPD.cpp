@@ -14,6 +14,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
@@ -171,7 +172,7 @@ class TNFSeW_SmarAPD : public TEscritorProprio {
 
   TFiscalXmlNode GerarServicos() {
     const TNFSe& n = *NFSe;
-    const auto& itens = n.Servico.ItemServico;
+    const auto itens = ItensOuServicoDaNota(n);
     const auto retido = n.Servico.Valores.IssRetido;
     const std::string imposto = n.NaturezaOperacao == no400                          ? "i"
                                 : retido == stNormal || retido == stSubstituicao ? "false"
@@ -187,7 +188,7 @@ class TNFSeW_SmarAPD : public TEscritorProprio {
       s.AppendChild(AdicionarNo(tcStr, IdItem(5), "impostoretido", 1, 5, 1, imposto));
       no.AppendChild(s);
     }
-    if (itens.Count() > kMaxOcorrencias) AdicionarAlerta("#54", "servico", "", kMsgOcorrencias);
+    if (itens.size() > kMaxOcorrencias) AdicionarAlerta("#54", "servico", "", kMsgOcorrencias);
     return no;
   }
 };

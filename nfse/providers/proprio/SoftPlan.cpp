@@ -16,6 +16,7 @@
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/esqueleto.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/layouts_mensagens.h"
 #include "nfse/notas_fiscais.h"
@@ -97,7 +98,7 @@ class TNFSeW_SoftPlan : public TEscritorProprio {
   // One itemServico per service item; the substitute document carries only their descriptions.
   void ItensServico(bool soDescricao) {
     TFiscalXmlNode grupo = CriarElemento("itensServico");
-    for (const auto& item : NFSe->Servico.ItemServico) {
+    for (const auto& item : ItensOuServicoDaNota(*NFSe)) {
       TFiscalXmlNode i = CriarElemento("itemServico");
       if (!soDescricao) {
         // The platform takes the rate as a fraction: 5 (%) is written 0.0500.

@@ -434,7 +434,7 @@ class TProvedorWebFisco : public Declarado {
       std::string texto = TNFSeRClass::Texto(item, "Descricao");
       if (texto.empty()) texto = pk::trimBlanks(item.Content());
       const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
-      if (codigo.empty() && texto == "OK") continue;
+      if (codigo.empty() && pk::upperAscii(texto) == "OK") continue;
       TFiscalNFSeProvider::AdicionarEvento(R, true, codigo, texto, "");
     }
   }
@@ -443,7 +443,7 @@ class TProvedorWebFisco : public Declarado {
   void LerSituacao(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
     R.Situacao = TNFSeRClass::Texto(raiz, "okk");
     LerMensagens(raiz, R);
-    R.Sucesso = R.Situacao == "OK" && R.Erros.Count() == 0;
+    R.Sucesso = pk::upperAscii(pk::trimBlanks(R.Situacao)) == "OK" && R.Erros.Count() == 0;
   }
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
@@ -490,6 +490,13 @@ class TProvedorWebFisco : public Declarado {
       ret.Link = RestaurarEntidades(ret.MsgCanc);
       R.Sucesso = webfisco::LinkDeCancelamento(ret.Link);
       ret.Sucesso = R.Sucesso ? "SIM" : "NÃO";
+      // Every other "okk" is a message beside the platform's success form (its link), which then
+      // confirms nothing ("Nota não encontrada" beside a link).
+      const auto itens = raiz.FindAllAnyNs("okk");
+      for (size_t i = 1; i < itens.size(); ++i) {
+        const std::string texto = pk::trimBlanks(itens[i].Content());
+        if (!texto.empty()) TFiscalNFSeProvider::AdicionarEvento(R, false, "", texto);
+      }
       if (R.Sucesso) return;
       ret.Link.clear();
       if (!ret.MsgCanc.empty()) R.Erros.Add("", ret.MsgCanc);

@@ -352,6 +352,9 @@ class TProvedoreGoverneISS : public TFiscalNFSeProvidereGoverneISS {
 
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     Ler(R, "CancelarResult", [](const TNo&) {});
+    // The platform's success form is its message with "Erro" false: the cancellation's message, not an
+    // alert beside it (what it says is still read: a not-found there confirms nothing).
+    MensagemDoCancelamento(R, [](const auto&) { return true; });
   }
 };
 

@@ -11,6 +11,7 @@
 #include "fiscal/text.h"
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/proprio.h"
+#include "nfse/kit/itens.h"
 #include "nfse/conversao.h"
 #include "nfse/escritor_leitor.h"
 #include "nfse/notas_fiscais.h"
@@ -98,7 +99,7 @@ class TNFSeW_eISS : public TNFSeWClass {
     nota.AddPair("Tomador", tomador).AddPair("TomadorPais", T(e.xPais));
 
     TFiscalJSONArray itens;
-    for (const auto& item : s.ItemServico)
+    for (const auto& item : ItensOuServicoDaNota(n))
       itens.AddElement(TFiscalJSONObject()
                            .AddPair("Quantidade", item.Quantidade)
                            .AddPair("ValorUnitario", item.ValorUnitario)

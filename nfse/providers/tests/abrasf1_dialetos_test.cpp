@@ -271,6 +271,7 @@ TEST_F(Abrasf1Dialetos, ISSFortalezaCancellationAndItsVerdict) {
   } casos[] = {
       {"<Sucesso>true</Sucesso><DataHora>2024-05-13T12:40:00</DataHora>", true, true, "true"},
       {"<Sucesso>true</Sucesso><DataHora>2024-05-13T12:40:00</DataHora>", false, true, "true"},
+      {"<Sucesso>TRUE</Sucesso><DataHora>2024-05-13T12:40:00</DataHora>", false, true, "true"},  // any case
       {"<Sucesso>false</Sucesso>", true, false, "false"},
       {"", true, false, "false"},
   };

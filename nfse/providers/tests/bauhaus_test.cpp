@@ -119,7 +119,10 @@ TEST_F(BauhausTest, WhatTheDocumentWritesForEachCase) {
     EXPECT_EQ(d["IssRetido"], c.iss) << c.rps;
     // Empty values are written all the same.
     EXPECT_EQ(d["Observacoes"], "");
-    EXPECT_EQ(d["Servicos"], fiscal::json::array());
+    // The invoice, of totals alone, goes as one service: its description and value.
+    ASSERT_EQ(d["Servicos"].size(), 1u) << c.rps;
+    EXPECT_EQ(d["Servicos"][0]["Descricao"], nota.NFSe().Servico.Discriminacao);
+    EXPECT_EQ(d["Servicos"][0]["Quantidade"], 1);
   }
 }
 
@@ -192,7 +195,8 @@ TEST_F(BauhausTest, TheKeyTravelsInTheHeaderAndQueryValuesAreEncoded) {
   EXPECT_EQ(p.body, "");
   EXPECT_EQ(p.Header("Authorization"), kChaveAutoriz);  // as given, no scheme word
   const auto& C = ws.ConsultaNFSeporRps;
-  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  // Read whole; a cancelled NFS-e numbers no note (X219).
+  EXPECT_EQ(Codigos(C.Erros), std::vector<std::string>{"X219"});
   EXPECT_EQ(C.DescSituacao, "Cancelada");
   EXPECT_EQ(C.DataCanc, fiscal::EncodeDate(2024, 5, 20));
   // The NFS-e goes to the invoice of its RPS.

@@ -150,8 +150,8 @@ TEST_F(BethaTest, DeclarationIdWithoutSeriesAndCountryOnlyForForeignTakers) {
 }
 
 // E4 (no such batch) and E92 (received, not processed yet) tell the batch's state: the errors are
-// reported, no "processed with errors" is made up, E92 reads as "not processed yet". Any other error
-// is a batch processed with errors.
+// reported, no "processed with errors" is made up, E92 reads as "not processed yet". Other errors are
+// the query's: they state no situation either.
 TEST_F(BethaTest, SituationQueryAnsweredWithStateErrorsOnly) {
   Versao("1.00");
   struct Caso {
@@ -161,7 +161,8 @@ TEST_F(BethaTest, SituationQueryAnsweredWithStateErrorsOnly) {
       {{"E92"}, "2", "Lote Não Processado"},
       {{"E4"}, "", ""},
       {{"E4", "E92"}, "2", "Lote Não Processado"},
-      {{"E92", "E160"}, "3", "Lote Processado com Erro"},
+      {{"E92", "E160"}, "2", "Lote Não Processado"},
+      {{"E160"}, "", ""},
   };
   const auto& S = nfse.WebService().ConsultaSituacao;
   for (const auto& c : casos) {

@@ -155,7 +155,8 @@ TEST_F(CentiTest, QueryByRpsReadsTheCancellationDate) {
   NovaNota();
   nfse.ConsultarNFSePorRps("1", "A1", "1");
   const auto& R = nfse.WebService().ConsultaNFSeporRps;
-  EXPECT_TRUE(R.Sucesso);
+  // Read whole; a cancelled NFS-e numbers no note (X219).
+  EXPECT_EQ(adaptadortest::Codigos(R.Erros), std::vector<std::string>{"X219"});
   EXPECT_EQ(R.NumeroNota, "901");
   EXPECT_EQ(R.DescSituacao, "Nota Cancelada");
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");

@@ -125,9 +125,10 @@ TEST_F(ConamTest, TheBatchPeriodRegimeAndAmounts) {
 }
 
 TEST_F(ConamTest, RepliesMessagesSituationsAndTheBatchsNfse) {
-  // "EXITO" says nothing, "Arquivo Aceito" is an alert.
+  // "EXITO" says nothing (in any case), "Arquivo Aceito" is an alert.
   server.SetDefaultReply(Retorno("PROCESSARPS",
-                                 "<Sdt_processarpsout><Messages><Message><Id>Arquivo Aceito</Id><Description>Aceito"
+                                 "<Sdt_processarpsout><Messages><Message><Id>Exito</Id><Description>Processado"
+                                 "</Description></Message><Message><Id>Arquivo Aceito</Id><Description>Aceito"
                                  "</Description></Message></Messages><Protocolo>55</Protocolo></Sdt_processarpsout>"));
   NovaNota();
   nfse.Emitir("", meAutomatico, false);

@@ -1,9 +1,10 @@
 // One rule for every operation that attaches an NFS-e (emission, batch query, query by RPS, query by
 // number, cancellation): a reply confirms only what it names in full. Each row's own reply of the
 // operation, as the platform sends it, is spoiled one way at a time (the NFS-e number empty, blank,
-// 0 or no number; the NFS-e of another RPS; the platform's error list beside the success part; the
-// note's confirmation taken out beside a "not found" message) and then nothing may be confirmed: the
-// operation fails, no invoice of the list is confirmed and none is cancelled.
+// 0 or no number; the NFS-e of another RPS; another note than the one asked for; the platform's error
+// list beside the success part; the note's confirmation taken out beside a "not found" message) and
+// then nothing may be confirmed: the operation fails, no invoice of the list is confirmed and none is
+// cancelled.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -161,8 +162,10 @@ class Confirmacao : public LinhaFixture {
     } else if (resposta && !resposta->SemNumero.empty()) {
       RecordProperty(op.nome + ": no number spoiled", resposta->SemNumero);
     } else {
-      // A cancellation of 901 answered for another note confirms nothing of 901.
-      r = Numeros(op.documento, op.cancelamento ? std::vector<std::string>{"902"} : std::vector<std::string>{});
+      // A cancellation of 901, or the query of note 901, answered with another note confirms nothing of
+      // 901.
+      const bool umaNota = op.cancelamento || op.nome == "query by number";
+      r = Numeros(op.documento, umaNota ? std::vector<std::string>{"902"} : std::vector<std::string>{});
     }
     if (op.rps)
       if (std::string d = OutroRps(op.documento); d != op.documento) r.push_back({"another RPS", d});

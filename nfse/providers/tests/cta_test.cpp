@@ -179,6 +179,27 @@ TEST_F(CTATest, APlainTextReplyIsOneErrorWithTheWholeText) {
   EXPECT_FALSE(R.Sucesso);
 }
 
+// The platform's receipt names the RPS it received (no number, no protocol): it counts only for that RPS,
+// compared as a number, and a receipt of another RPS is no emission of the one sent.
+TEST_F(CTATest, AReceiptCountsOnlyForTheRpsItNames) {
+  const auto& R = nfse.WebService().Emite;
+  const struct {
+    const char* rps;
+    bool recebido;
+  } casos[] = {{"1", true}, {" 0001 ", true}, {"7", false}, {"10", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.rps);
+    nfse.NotasFiscais().Clear();
+    NovaNota();
+    server.SetDefaultReply(Resposta(std::string("<RetornoLote><Informacoes><Rps><NumeroRPS>") + c.rps +
+                                    "</NumeroRPS><EstadoDoRPS>Recebido</EstadoDoRPS></Rps></Informacoes></RetornoLote>"));
+    nfse.Emitir("42", meAutomatico, false);
+    EXPECT_EQ(R.Sucesso, c.recebido);
+    EXPECT_EQ(Codigos(R.Erros), c.recebido ? std::vector<std::string>{} : std::vector<std::string>{"X216"});
+    EXPECT_FALSE(nfse.NotasFiscais()[0].Confirmada);
+  }
+}
+
 TEST_F(CTATest, TheCancellationNeedsNumberAndReasonAndEscapesThem) {
   for (const auto& [canc, codigo] : {std::pair{Cancelamento("", "Erro"), "X108"},
                                      std::pair{Cancelamento("901", ""), "X110"}}) {

@@ -142,7 +142,9 @@ TEST_F(EISSTest, TheBatchIsTheBase64OfTheJsonDocuments) {
   EXPECT_EQ(n1["Tomador"]["Documento"]["Tipo"], "2");
   EXPECT_EQ(n1["Tomador"]["Documento"]["Valor"], "12345678909");
   EXPECT_EQ(n1["Tomador"]["Endereco"]["Cep"], 1001000);
-  EXPECT_EQ(n1["Itens"], fiscal::json::array());
+  // (An invoice of totals alone: its description and value as its one item.)
+  ASSERT_EQ(n1["Itens"].size(), 1u);
+  EXPECT_EQ(n1["Itens"][0]["Quantidade"], 1);
   EXPECT_EQ(n2["Tomador"]["Nome"], "Ana \"A\" {x}");  // one value, whatever it holds
   ASSERT_EQ(n2["Itens"].size(), 1u);
   EXPECT_EQ(n2["Itens"][0]["Quantidade"], 2.5);
@@ -338,7 +340,7 @@ TEST_F(EISSTest, OurDocumentReadsBackIntoAnEqualInvoice) {
   }
   EXPECT_DOUBLE_EQ(r.Servico.ItemServico[1].ValorTotal, 30.8625);
 
-  // The taker's kind by the document's type and ForaDoMunicipio; no items, an empty list.
+  // The taker's kind by the document's type and ForaDoMunicipio; no items: the description as the one.
   const struct {
     TTipoPessoa tipo;
     std::string municipio;
@@ -355,7 +357,7 @@ TEST_F(EISSTest, OurDocumentReadsBackIntoAnEqualInvoice) {
     const TNFSe& l = nfse.NotasFiscais()[0].NFSe();
     EXPECT_EQ(l.Tomador.IdentificacaoTomador.Tipo, c.tipo) << c.tipo;
     EXPECT_EQ(l.Tomador.Endereco.CodigoMunicipio, c.municipio == "3550308" ? c.municipio : "") << c.tipo;
-    EXPECT_EQ(l.Servico.ItemServico.Count(), 0);
+    EXPECT_EQ(l.Servico.ItemServico.Count(), 1);
   }
 }
 

@@ -164,7 +164,7 @@ TEST_F(ELTest, TheBatchQueryAttachesEveryReturnedInvoice) {
     EXPECT_EQ(n.Numero, i == 0 ? "901" : "902");
     EXPECT_EQ(n.CodigoVerificacao, i == 0 ? "ID-901&x" : "ID-902&x");
     EXPECT_EQ(n.Link, n.CodigoVerificacao);
-    EXPECT_EQ(n.IdentificacaoRps.Serie, "NFS-e");
+    EXPECT_EQ(n.IdentificacaoRps.Serie, "A1");  // the RPS's, as it was sent
     EXPECT_EQ(n.Tomador.RazaoSocial, "José da Silva & Filhos <Consertos>");
     EXPECT_NE(notas[i].XmlNfse().find("<IdentificacaoNfse><Numero>"), std::string::npos);
   }

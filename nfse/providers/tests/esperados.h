@@ -160,6 +160,9 @@ struct TLinhaEsperada {
   // the verification code or cancels naming the service: the fixture invoice's NFS-e number, the
   // verification code the query by RPS names and the service code of the cancellation.
   std::string NumeroNFSe{}, CodigoVerificacaoConsulta{}, CodServCancelamento{};
+  // Why the platform's document has no place for the service's description (empty: it carries it, also
+  // for an invoice of totals alone).
+  std::string SemDescricao{};
   // Every further operation the platform offers (an operation the class offers that the row lacks fails,
   // as does one the row gives that the class refuses).
   std::map<TOperacaoLinha, TOutraOperacao> Operacoes{};

@@ -275,7 +275,8 @@ TEST_F(GrupoAbrasf2Test, ABaseQueryByRpsReply) {
     const auto& C = consultar("<ListaNfse><CompNfse>" + nota + "<NfseCancelamento><" + confirmacao +
                               "><DataHora>2024-05-14T10:00:00</DataHora></" + confirmacao +
                               "></NfseCancelamento></CompNfse></ListaNfse>");
-    EXPECT_EQ(C.Erros.Count(), 0);
+    // Read whole; a cancelled NFS-e numbers no note (X219).
+    EXPECT_EQ(adaptadortest::Codigos(C.Erros), std::vector<std::string>{"X219"}) << confirmacao;
     EXPECT_EQ(C.DescSituacao, "Nota Cancelada") << confirmacao;
     EXPECT_EQ(C.NumeroNota, "901");
   }

@@ -507,8 +507,9 @@ TEST_F(IPMProprioTest, CancellationForms) {
       << C.ArquivoEnvio;
   EXPECT_EQ(ConferirAssinaturas(C.ArquivoEnvio), "");
   EXPECT_TRUE(C.Sucesso);
-  ASSERT_EQ(C.Alertas.Count(), 1);
-  EXPECT_EQ(C.Alertas[0].Descricao, "Cancelada");
+  // The platform's success code is the cancellation's message, no alert beside it.
+  EXPECT_EQ(C.Alertas.Count(), 0);
+  EXPECT_EQ(C.RetCancelamento->MsgCanc, "Cancelada");
   EXPECT_EQ(nota.NFSe().Numero, "901");
 
   // The required fields.

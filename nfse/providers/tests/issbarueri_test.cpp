@@ -308,7 +308,7 @@ TEST_F(ISSBarueriTest, TheReturnFileReadsIntoTheInvoiceOfItsRps) {
   const TNFSe& n = nota.NFSe();
   EXPECT_EQ(n.Numero, "000901");
   EXPECT_EQ(n.CodigoVerificacao, "CV901");
-  EXPECT_EQ(n.IdentificacaoRps.Numero, "0000000001");
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "1");  // the RPS as it was sent, however the reply writes it
   EXPECT_EQ(n.DataEmissao, fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 15));
   EXPECT_EQ(n.TipoTributacaoRPS, ttTribforaMun);
   EXPECT_EQ(n.Servico.Valores.IssRetido, stRetencao);
@@ -393,7 +393,10 @@ TEST_F(ISSBarueriTest, InProductionTheInvoiceXmlIsDownloaded) {
   server.SetReply("/nfe/xmlNFe.ashx", Resposta("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + RespostaConsultaNfe("901")));
   ConsultarArquivo(ArquivoRetorno());
   const auto& C = nfse.WebService().ConsultaLoteRps;
-  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  // The invoice downloaded is one the platform cancelled: read whole, it numbers no note, and says so.
+  ASSERT_EQ(C.Erros.Count(), 1);
+  EXPECT_EQ(C.Erros[0].Codigo, "X219") << C.Erros[0].Descricao;
+  EXPECT_FALSE(nfse.NotasFiscais()[0].Confirmada);
   EXPECT_EQ(C.Link, server.BaseUrl() + "/nfe/xmlNFe.ashx?codigoautenticidade=CV901&numdoc=12345678909");
   bool baixou = false;
   for (const auto& p : Pedidos())

@@ -296,7 +296,9 @@ TEST_F(ISSDSFTest, TheVerdictIsTheDocumentsAndAlertsStayAlerts) {
   nfse.CancelarNFSe(c);
   const auto& C = nfse.WebService().CancelaNFSe;
   EXPECT_TRUE(C.Sucesso) << (C.Erros.Count() ? C.Erros[0].Codigo + " " + C.Erros[0].Descricao : "");
-  EXPECT_EQ(C.Alertas.Count(), 1);
+  // (That alert is the platform's confirmation: the cancellation's message, no alert beside it.)
+  EXPECT_EQ(C.Alertas.Count(), 0);
+  EXPECT_EQ(C.RetCancelamento->MsgCanc, "NFSe já cancelada");
 
   // The document's own "false", and an error beside a "true", fail.
   for (const std::string& cabecalho :

@@ -86,8 +86,9 @@ TEST_F(ISSGoianiaTest, QueryOfACancelledNote) {
       Resposta("ConsultarNfseRps", "<ConsultarNfseRpsResposta xmlns=\"" + kNs + "\">" + comp + "</ConsultarNfseRpsResposta>")));
   nfse.ConsultarNFSePorRps("1", "A1", "1");
   const auto& C = nfse.WebService().ConsultaNFSeporRps;
-  ASSERT_EQ(C.Erros.Count(), 0);
-  EXPECT_TRUE(C.Sucesso);
+  // Read whole; a cancelled NFS-e numbers no note (X219).
+  EXPECT_EQ(adaptadortest::Codigos(C.Erros), std::vector<std::string>{"X219"});
+  EXPECT_FALSE(C.Sucesso);
   EXPECT_EQ(C.DescSituacao, "Nota Cancelada");
   EXPECT_EQ(C.DataCanc, fiscal::EncodeDateTime(2024, 5, 14, 9, 0, 0));
   EXPECT_EQ(C.Data, fiscal::EncodeDateTime(2024, 5, 13, 12, 31, 0));

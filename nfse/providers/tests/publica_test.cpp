@@ -122,7 +122,8 @@ TEST_F(PublicaTest, RangeQueryInFifteenDigits) {
   EXPECT_EQ(Pedidos()[0].CorpoSoap.rfind("<ns2:ConsultarNfseFaixa><XML>", 0), 0u);
 }
 
-// The query by RPS: the NFS-e in ComplNfse (no ListaNfse), cancelled; the list then holds only it.
+// The query by RPS: the NFS-e in ComplNfse (no ListaNfse), cancelled; it goes to the invoice of the RPS
+// asked for, which it does not number.
 TEST_F(PublicaTest, QueryByRpsReadsComplNfseAndACancellation) {
   server.SetDefaultReply(Reply(
       "ConsultarNfsePorRps",
@@ -135,16 +136,20 @@ TEST_F(PublicaTest, QueryByRpsReadsComplNfseAndACancellation) {
   NovaNota({.NumeroRps = "2"});
   nfse.ConsultarNFSePorRps("1", "A1", "1");
   const auto& C = nfse.WebService().ConsultaNFSeporRps;
-  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Codigo << " " << C.Erros[0].Descricao;
-  EXPECT_TRUE(C.Sucesso);
+  // Read whole; a cancelled NFS-e numbers no note (X219).
+  EXPECT_EQ(adaptadortest::Codigos(C.Erros), std::vector<std::string>{"X219"});
+  EXPECT_FALSE(C.Sucesso);
   EXPECT_EQ(C.DescSituacao, "Nota Cancelada");
   EXPECT_EQ(C.NumeroNota, "901");
   EXPECT_EQ(C.idNota, "N901");
   EXPECT_EQ(C.CodigoVerificacao, "CV901");
   EXPECT_EQ(C.Link, "https://nfse.test/ver?n=901&c=CV901");
   EXPECT_EQ(C.Data, fiscal::EncodeDateTime(2024, 5, 13, 12, 31));
-  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().SituacaoNfse, snCancelado);
+  EXPECT_FALSE(nfse.NotasFiscais()[0].Confirmada);
+  EXPECT_TRUE(nfse.NotasFiscais()[1].NFSe().Numero.empty());
 
   server.SetDefaultReply(Reply("ConsultarNfsePorRps", "<ConsultarNfseResposta xmlns=\"" + kNsPublica + "\"/>"));
   nfse.ConsultarNFSePorRps("1", "A1", "1");

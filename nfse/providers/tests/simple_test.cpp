@@ -218,7 +218,7 @@ TEST_F(SimpleTest, QueryAndCancellationMessages) {
 }
 
 TEST_F(SimpleTest, ReturnTextsAndTheInvoicesTheyReach) {
-  // The cancellation's header decides: confirmed, the platform's other text is an alert; refused, an error.
+  // The cancellation's header decides: confirmed, the platform's other text is its message; refused, an error.
   TInfCancelamento c;
   c.NumeroNFSe = "901";
   c.SerieNFSe = "A1";
@@ -230,8 +230,8 @@ TEST_F(SimpleTest, ReturnTextsAndTheInvoicesTheyReach) {
   nfse.CancelarNFSe(c);
   EXPECT_TRUE(C.Sucesso);
   EXPECT_EQ(C.Erros.Count(), 0);
-  ASSERT_EQ(C.Alertas.Count(), 1);
-  EXPECT_EQ(C.Alertas[0].Descricao, "Cancelamento registrado");
+  EXPECT_EQ(C.Alertas.Count(), 0);
+  EXPECT_EQ(C.RetCancelamento->MsgCanc, "Cancelamento registrado");
   server.SetDefaultReply(Resultado("CancelarNota", "<Cabecalho><Sucesso>N</Sucesso></Cabecalho><CancelamentoNota>"
                                                    "<sRetornoCanc>Nota inexistente</sRetornoCanc></CancelamentoNota>"));
   nfse.CancelarNFSe(c);

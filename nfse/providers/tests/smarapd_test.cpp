@@ -117,7 +117,8 @@ TEST_F(SmarAPDTest, TheDocumentsNumberTakerAndLists) {
   const auto& d = *dp;
   EXPECT_EQ(d.Root().FindAnyNs("tbfatura").FindAllAnyNs("fatura").size(), 11u);
   EXPECT_NE(nota.Alertas().find("Máximo 10"), std::string::npos) << nota.Alertas();
-  EXPECT_TRUE(d.Root().FindAnyNs("tbservico").Childs().empty());
+  // (An invoice of totals alone: its description and value as the one service.)
+  EXPECT_EQ(d.Root().FindAnyNs("tbservico").Childs().size(), 1u);
   EXPECT_EQ(Texto(d, "fatorgerador"), "(absent)");
   // The saved RPS keeps its namespace; the batch's nfd has none of its own.
   EXPECT_NE(nota.XmlRps.find("<nfd xmlns=\"" + kNs + "\""), std::string::npos) << nota.XmlRps;

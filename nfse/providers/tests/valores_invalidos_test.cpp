@@ -43,6 +43,14 @@ const std::vector<TValorInvalido>& ValoresInvalidos() {
        "\x01Sul", "contém um caractere de controle (código 1)"},
       {"nome utf8", [](TNFSe& n) -> std::string& { return n.Tomador.RazaoSocial; }, "OficinaMarcada", "\xFCSul",
        "não é texto UTF-8 válido (byte 0xFC)", true},
+      // (A note of totals alone, as the issuing program sends it: a layout of items takes the description
+      // as its one item.)
+      {"descricao utf8", [](TNFSe& n) -> std::string& { return n.Servico.Discriminacao; }, "ServicoMarcado",
+       "\xE9Sul", "não é texto UTF-8 válido (byte 0xE9)", true},
+      {"nome surrogate", [](TNFSe& n) -> std::string& { return n.Tomador.RazaoSocial; }, "OficinaMarcada",
+       "\xED\xA0\x80Sul", "não é texto UTF-8 válido (byte 0xED)", true},
+      {"endereco surrogate", [](TNFSe& n) -> std::string& { return n.Tomador.Endereco.Endereco; }, "RuaMarcada",
+       "\xED\xA0\x80Sul", "não é texto UTF-8 válido (byte 0xED)", true},
   };
   return valores;
 }
@@ -115,6 +123,12 @@ TEST_P(ValoresNaNota, AValueNoPlatformCouldReadIsRefusedNamingItsFieldBeforeAnyt
     Emitir(v, v.Marca + " Sul");
     const std::string documento = nfse.NotasFiscais().Count() > 0 ? nfse.NotasFiscais()[0].XmlRps : "";
     const bool carrega = documento.find(v.Marca) != std::string::npos;
+    // Every platform's document carries the description it has a place for, of an invoice of totals
+    // alone too (where the layout lists items: as its one item).
+    // (A platform that opens a session first builds no document where the stand-in opens none.)
+    if (std::string(v.Caso).rfind("descricao", 0) == 0 && Linha().SemDescricao.empty() && !documento.empty()) {
+      EXPECT_TRUE(carrega) << "the description is not sent: " << documento.substr(0, 3000);
+    }
 
     const std::set<std::string> arquivos = Arquivos();
     const std::vector<std::string> corpos = Emitir(v, v.Marca + v.Ruim);

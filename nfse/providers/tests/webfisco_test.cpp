@@ -182,6 +182,11 @@ TEST_F(WebFiscoTest, CancellationByRpsAndItsReplies) {
   EXPECT_TRUE(R.Sucesso);
   EXPECT_EQ(R.RetCancelamento->Sucesso, "SIM");
   EXPECT_EQ(R.RetCancelamento->Link, "http://x.example/c?n=901&k=1");
+  // The link beside another "okk" (the platform saying it found no note): confirmed by nothing.
+  server.SetDefaultReply(Item("<okk>http://x.example/c?n=901&amp;k=1</okk><okk>Nota não encontrada</okk>"));
+  nfse.CancelarNFSe(canc);
+  EXPECT_FALSE(R.Sucesso);
+  EXPECT_EQ(Codigos(R.Erros), std::vector<std::string>{"X218"});
   // Refused: the platform's text stays as the message and is the refusal's reason; no link.
   server.SetDefaultReply(Item("<okk>Nota já cancelada</okk>"));
   nfse.CancelarNFSe(canc);
@@ -197,17 +202,22 @@ TEST_F(WebFiscoTest, CancellationByRpsAndItsReplies) {
 TEST_F(WebFiscoTest, QueriesFindTheirInvoiceAndStopWithoutCredentials) {
   Servir();
   auto& ws = nfse.WebService();
-  // The reply's RPS is not in the list, its NFS-e number is: the NFS-e goes to that invoice.
+  // The reply's RPS is not in the list, its NFS-e number is: the NFS-e goes to an entry of its own RPS,
+  // not into the invoice of another.
   auto& nota = NovaNota({.NumeroRps = "8"});
   nota.NFSe().Numero = "901";
   server.SetDefaultReply(Item("<okk>OK</okk><nfenumero>901</nfenumero><nfenumerorps>99</nfenumerorps>"
                               "<nfeautenticacao>CV901</nfeautenticacao><nfestatus>SIM</nfestatus>"));
   nfse.ConsultarNFSePorRps("99", "A1", "1");
   const auto& C = ws.ConsultaNFSeporRps;
-  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+  // (A cancelled NFS-e is read, and numbers no note: X219.)
+  EXPECT_EQ(adaptadortest::Codigos(C.Erros), std::vector<std::string>{"X219"});
   EXPECT_EQ(C.DescSituacao, "NFSe Cancelada");
-  ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
-  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().CodigoVerificacao, "CV901");
+  ASSERT_EQ(nfse.NotasFiscais().Count(), 2);
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().IdentificacaoRps.Numero, "8");
+  EXPECT_TRUE(nfse.NotasFiscais()[0].NFSe().CodigoVerificacao.empty());
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().IdentificacaoRps.Numero, "99");
+  EXPECT_EQ(nfse.NotasFiscais()[1].NFSe().CodigoVerificacao, "CV901");
 
   // By number: ctr the NFS-e number, kind 1.
   server.SetDefaultReply(Item("<okk>OK</okk><nfenumero>902</nfenumero>"));

@@ -46,6 +46,8 @@ std::string FoldAccents(std::string_view s, bool blankOthers) {
     size_t len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2) ? 2 : 0;
     for (size_t k = 1; k < len; ++k)
       if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) len = 0;
+    // (A surrogate, an overlong form or a code past U+10FFFF is no UTF-8 either.)
+    if (len != 0 && !pk::codepage::isValidUtf8(s.substr(i, len))) len = 0;
     if (len == 0) {  // no UTF-8: kept as it stands, for the same check
       out += static_cast<char>(c);
       ++i;

@@ -42,6 +42,7 @@ TEST(Text, Routines) {
       // What no platform can read is left for the check of values sent to refuse, not blanked.
       {"accents: controls and bytes that are no UTF-8 stay", RemoveAccents("a\x0B" "b\x01\xFC" "c\xC3"),
        "a\x0B" "b\x01\xFC" "c\xC3"},
+      {"accents: a surrogate's bytes are no UTF-8 and stay", RemoveAccents("a\xED\xA0\x80" "b"), "a\xED\xA0\x80" "b"},
       {"digits", OnlyNumber("11.222.333/0001-81"), "11222333000181"},
       {"replace: the new text is not searched again", Replaced("a.a.", "a", "aa"), "aa.aa."},
       {"replace: nothing to look for", Replaced("abc", "", "x"), "abc"},

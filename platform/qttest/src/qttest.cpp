@@ -115,7 +115,8 @@ bool MessageBoxRecorder::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Show || recorders().isEmpty() || recorders().last() != this) return false;
   auto* box = qobject_cast<QMessageBox*>(watched);
   if (!box) return false;
-  boxes_.append({box->windowTitle(), box->text(), box->icon()});
+  boxes_.append({box->windowTitle(), box->text(), box->icon(),
+                 box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton});
   shown(boxes_.last());
   // Answered once its own event loop runs (a modal box is shown before exec() starts waiting) and
   // its escape button is known.

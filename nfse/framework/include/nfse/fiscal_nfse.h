@@ -89,6 +89,11 @@ class TFiscalNFSe : public fiscal::TFiscalDFe, public INFSeComponente {
   bool NumerarPelaPlataforma();
   void ConsultarSituacao(const std::string& AProtocolo, const std::string& ANumLote = {});
   void ConsultarLoteRps(const std::string& AProtocolo, const std::string& ANumLote = {});
+  // What a received batch came to, as the emission asks it after sending: its situation where the
+  // platform's batches are asked for it, then the batch itself. The batch query's response says
+  // whether the platform refused the batch's RPS itself (`Recusado`); an answer that neither numbers
+  // nor refuses it leaves the batch waiting on its protocol.
+  void ConsultarResultadoLote(const std::string& AProtocolo, const std::string& ANumLote = {});
   void ConsultarNFSePorRps(const std::string& ANumRPS, const std::string& ASerie, const std::string& ATipo,
                            const std::string& ACodVerificacao = {});
   void ConsultarDPSPorChave(const std::string& aChave);
@@ -148,6 +153,11 @@ class TFiscalNFSe : public fiscal::TFiscalDFe, public INFSeComponente {
 
  private:
   IFiscalNFSeProvider& ProviderChecado();
+  // The received batch's situation (`aguardar`: asked again, waiting between tries, until the batch
+  // is processed, as right after sending) and the batch; then the verdict on its RPS.
+  void ResultadoDoLote(const std::string& protocolo, const std::string& lote, bool loteNaConsulta, bool aguardar);
+  // Whether the platform refused the RPS of the batch it answered for (TNFSeConsultaLoteRpsResponse::Recusado).
+  bool LoteRecusado(const std::string& situacao);
   TStatusFiscalNFSe FStatus = stNFSeIdle;
   IFiscalNFSeProviderPtr FProvider;
   std::unique_ptr<TNotasFiscais> FNotasFiscais;

@@ -71,7 +71,7 @@ class TNotaFiscal {
 
 // Whether two RPS identifications name one RPS: the number compared as a number (blanks, line breaks
 // and leading zeros aside), the series and the type only where both name them (the series without
-// regard to blanks or case; trNone names no type).
+// regard to blanks or case, a series of digits as a number; trNone names no type).
 bool MesmoRps(const TIdentificacaoRps& a, const TIdentificacaoRps& b);
 
 class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {

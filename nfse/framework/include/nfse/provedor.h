@@ -4,6 +4,7 @@
 // records, fills their defaults, reads the municipality's endpoints and runs every operation through
 // one fixed sequence of virtual steps (prepare, compose, sign, validate, send, read the reply). A
 // platform adapter only overrides the steps that differ; nothing outside it tests the platform.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ class TNFSeWClass;
 class TNFSeRClass;
 class TConfiguracoesNFSe;
 class TNFSeWebserviceResponse;
+struct TNFSeEventoCollectionItem;
 class TNFSeEmiteResponse;
 class TNFSeConsultaSituacaoResponse;
 class TNFSeConsultaLoteRpsResponse;
@@ -303,6 +305,9 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // The batch query itself, and the NFS-e of the access keys a batch query gave without their numbers.
   void ConsultaDoLote();
   void NFSeDasChaves();
+  // The RPS as the platform's messages carry it, which its replies name: the invoice's own, unless the
+  // platform sends every RPS in a series of its own or writes the series otherwise (then its override).
+  virtual TIdentificacaoRps RpsComoEnviado(const TIdentificacaoRps& rps) const { return rps; }
   // Whether the platform's cancellation reply names the note it cancelled (a reply that names none
   // then confirms nothing); false for a platform whose reply never names one.
   virtual bool CancelamentoNomeiaNota() const { return true; }
@@ -313,7 +318,12 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
                                              const std::string& numNFSe);
   void AtribuirXsd(const std::string& nome);
   void AtribuirNameSpace(const std::string& ns);
+  // Puts a returned NFS-e document into the invoice a reader found for it, else into a new entry of the
+  // list. While a reply is read, it goes into that invoice only when it is the invoice's (NFSeDaNota).
   TNotaFiscal* AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml);
+  // Whether the document names the invoice's RPS as the invoice has it (number, and series and type
+  // where both name them) and gives it no second NFS-e beside one it took from this reply.
+  bool NFSeDaNota(const TNotaFiscal& nota, const std::string& xml);
   void GravarXmlRps(TNotaFiscal& nota);
   void GravarXmlNfse(TNotaFiscal& nota);
   // The NFS-e files a reply's reader asked to save, written once the confirmation rule took them.
@@ -332,6 +342,10 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   static void AdicionarErro(TNFSeWebserviceResponse& R, const std::string& codigo, const std::string& descricao) {
     AdicionarEvento(R, true, codigo, descricao);
   }
+  // A cancellation reply's messages that are the platform's own success form (`doSucesso`), read as
+  // alerts: moved into the cancellation's message, where they are no alert beside the success.
+  static void MensagemDoCancelamento(TNFSeCancelaNFSeResponse& R,
+                                     const std::function<bool(const TNFSeEventoCollectionItem&)>& doSucesso);
   // What a web-service client of this adapter reads of the settings (formats, credentials, secrets).
   TWebserviceOpcoes OpcoesWebservice() const;
 

@@ -209,10 +209,11 @@ void TNFSeR_ABRASFv1::LerConfirmacao(const TFiscalXmlNode& no) {
   LerPedidoCancelamento(c, false);
   LerInfConfirmacaoCancelamento(c);
   auto& canc = NFSe->NfseCancelamento;
-  if (canc.DataHora == 0) {
-    canc.DataHora = LerDataHoraCancelamento(c);
-    if (canc.DataHora > 0) NFSe->SituacaoNfse = snCancelado;
-  }
+  if (canc.DataHora == 0) canc.DataHora = LerDataHoraCancelamento(c);
+  // The confirmation of its cancellation is the note cancelled, whatever form its date takes (unless
+  // the confirmation says it did not succeed).
+  const TFiscalXmlNode inf = c.FindAnyNs("InfConfirmacaoCancelamento");
+  if (!(inf && inf.FindAnyNs("Sucesso") && !canc.Sucesso)) NFSe->SituacaoNfse = snCancelado;
 }
 
 }  // namespace nfse

@@ -52,6 +52,8 @@ void TFiscalNFSeProviderABRASFv1::LerListaMensagens(const TFiscalXmlNode& raiz, 
     const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
     if (mensagem.empty()) continue;
     AdicionarEvento(R, true, TNFSeRClass::Texto(item, "Codigo"), mensagem, TNFSeRClass::Texto(item, "Correcao"));
+    // A batch's message names the RPS it is about.
+    R.Erros.Last().NumeroRps = TNFSeRClass::Texto(item.FindAnyNs("IdentificacaoRps"), "Numero");
   }
 }
 
@@ -182,12 +184,11 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaSituacao(TNFSeConsultaSituac
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     R.NumeroLote = TNFSeRClass::Texto(raiz, "NumeroLote");
-    // The situation the document states; only a reply that states none and lists errors is taken
-    // for a batch processed with errors.
+    // The situation the document states (an error of the query states none: it is no verdict on the
+    // batch).
     R.Situacao = TNFSeRClass::Texto(raiz, "Situacao");
-    if (R.Situacao.empty() && R.Erros.Count() > 0) R.Situacao = "3";
     bool ok;
-    R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+    if (!R.Situacao.empty()) R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.Situacao.empty();
 }
@@ -223,10 +224,10 @@ std::vector<TFiscalXmlNode> TFiscalNFSeProviderABRASFv1::NotasDaLista(const TFis
 
 void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
-    R.Situacao = "3";
+    // The batch's situation where the reply states it (its errors alone state none).
+    R.Situacao = TNFSeRClass::Texto(raiz, "SituacaoLoteRps");
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     if (R.Erros.Count() > 0) return;
-    R.Situacao = TNFSeRClass::Texto(raiz, "SituacaoLoteRps");
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
     if (!lista) return AdicionarErro(R, Cod202, Desc202);
     auto notas = NotasDaLista(lista);
@@ -242,19 +243,21 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRps
 // ------------------------------------------------------------------------------ NFS-e by RPS
 
 void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  FAOwner->NotasFiscais().Clear();
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
     if (R.Erros.Count() > 0) return;
-    // The invoice as a child of the root, or (as several platforms answer) inside ListaNfse.
-    TFiscalXmlNode comp;
+    // The invoices as children of the root, or (as several platforms answer) inside ListaNfse.
+    std::vector<TFiscalXmlNode> comps;
     for (const TFiscalXmlNode& onde : {raiz, raiz.FindAnyNs("ListaNfse")}) {
-      comp = onde.FindAnyNs("CompNfse");
-      if (!comp) comp = onde.FindAnyNs("ComplNfse");
-      if (comp) break;
+      comps = onde.FindAllAnyNs("CompNfse");
+      if (comps.empty()) comps = onde.FindAllAnyNs("ComplNfse");
+      if (!comps.empty()) break;
     }
-    if (!comp) return AdicionarErro(R, Cod203, Desc203);
-    LerNotaPorRps(comp, R);
+    if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+    for (const auto& comp : mensagens::NotasDoRps(comps)) {
+      mensagens::LimparEstadoDaNota(R);
+      LerNotaPorRps(comp, R);
+    }
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
 }

@@ -356,13 +356,19 @@ void TNFSeR_ABRASFv2::LerIntermediario(const TFiscalXmlNode& declaracao) {
 // ---------------------------------------------------------------- cancellation and substitution
 
 void TNFSeR_ABRASFv2::LerNfseCancelamento(const TFiscalXmlNode& raiz) {
-  TFiscalXmlNode k = raiz.FindAnyNs("NfseCancelamento").FindAnyNs("Confirmacao");
+  // (Some platforms name the confirmation ConfirmacaoCancelamento.)
+  const TFiscalXmlNode grupo = raiz.FindAnyNs("NfseCancelamento");
+  TFiscalXmlNode k = grupo.FindAnyNs("Confirmacao");
+  if (!k) k = grupo.FindAnyNs("ConfirmacaoCancelamento");
   if (!k) return;
   LerPedidoCancelamento(k, true);
   LerInfConfirmacaoCancelamento(k);
   auto& canc = NFSe->NfseCancelamento;
   canc.DataHora = LerDataHoraCancelamento(k);
-  if (canc.DataHora > 0 || NFSe->StatusRps == srCancelado) NFSe->SituacaoNfse = snCancelado;
+  // The confirmation of its cancellation is the note cancelled, whatever form its date takes (unless
+  // the confirmation says it did not succeed).
+  const TFiscalXmlNode inf = k.FindAnyNs("InfConfirmacaoCancelamento");
+  if (!(inf && inf.FindAnyNs("Sucesso") && !canc.Sucesso)) NFSe->SituacaoNfse = snCancelado;
 }
 
 }  // namespace nfse

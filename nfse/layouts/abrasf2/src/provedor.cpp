@@ -65,10 +65,15 @@ void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TN
       const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
       // The platform's rule decides (the ABRASF one drops a message without text).
       const std::string correcao = TNFSeRClass::Texto(item, "Correcao");
-      if (CodigoEhAlerta(codigo, mensagem))
+      // A batch's message names the RPS it is about.
+      const std::string rps = TNFSeRClass::Texto(item.FindAnyNs("IdentificacaoRps"), "Numero");
+      if (CodigoEhAlerta(codigo, mensagem)) {
         AdicionarEvento(R, false, codigo, mensagem, correcao);
-      else if (CodigoEhErro(codigo, mensagem))
+        R.Alertas.Last().NumeroRps = rps;
+      } else if (CodigoEhErro(codigo, mensagem)) {
         AdicionarEvento(R, true, codigo, mensagem, correcao);
+        R.Erros.Last().NumeroRps = rps;
+      }
     }
   };
   TFiscalXmlNode lista = no.FindAnyNs(tagLista);

@@ -94,35 +94,35 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
   mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
     LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-    TFiscalXmlNode comp = (lista ? lista : raiz).FindAnyNs("CompNfse");
-    if (!comp) return AdicionarErro(R, Cod203, Desc203);
-    LerCancelamentoDaNota(comp, R);
-    if (TFiscalXmlNode subst = comp.FindAnyNs("NfseSubstituicao").FindAnyNs("SubstituicaoNfse")) {
-      R.NumNotaSubstituidora = TNFSeRClass::Texto(subst, "NfseSubstituidora");
-      if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
-    }
-    TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
-    if (!nfse) return AdicionarErro(R, Cod203, Desc203);
-    TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
-    if (!inf) return;
-    R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
-    R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
-    R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
-    auto& notas = FAOwner->NotasFiscais();
-    TNotaFiscal* nota = notas.FindByNFSe(R.NumeroNota);
-    if (!nota) {
-      TFiscalXmlNode decl = inf.FindAnyNs("DeclaracaoPrestacaoServico");
-      if (!decl) decl = inf.FindAnyNs("Rps");
-      TFiscalXmlNode infDecl = decl.FindAnyNs("InfDeclaracaoPrestacaoServico");
-      if (!infDecl) return;
-      if (TFiscalXmlNode rps = infDecl.FindAnyNs("Rps")) {
-        TFiscalXmlNode id = rps.FindAnyNs("IdentificacaoRps");
-        if (!id) return;
-        nota = notas.FindByRps(TNFSeRClass::Texto(id, "Numero"));
+    const auto comps = mensagens::NotasDoRps((lista ? lista : raiz).FindAllAnyNs("CompNfse"));
+    if (comps.empty()) return AdicionarErro(R, Cod203, Desc203);
+    for (const auto& comp : comps) {
+      mensagens::LimparEstadoDaNota(R);
+      LerCancelamentoDaNota(comp, R);
+      if (TFiscalXmlNode subst = comp.FindAnyNs("NfseSubstituicao").FindAnyNs("SubstituicaoNfse")) {
+        R.NumNotaSubstituidora = TNFSeRClass::Texto(subst, "NfseSubstituidora");
+        if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
       }
+      TFiscalXmlNode nfse = comp.FindAnyNs("Nfse");
+      if (!nfse) return AdicionarErro(R, Cod203, Desc203);
+      TFiscalXmlNode inf = nfse.FindAnyNs("InfNfse");
+      if (!inf) continue;
+      R.NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+      R.CodigoVerificacao = TNFSeRClass::Texto(inf, "CodigoVerificacao");
+      R.Data = TNFSeRClass::ObterFilho(inf, "DataEmissao", FpFormatoDataEmissao).AsDateTime();
+      auto& notas = FAOwner->NotasFiscais();
+      TNotaFiscal* nota = notas.FindByNFSe(R.NumeroNota);
+      if (!nota) {
+        // The RPS in the declaration, or (as some platforms write it) directly in InfNfse.
+        TFiscalXmlNode decl = inf.FindAnyNs("DeclaracaoPrestacaoServico");
+        if (!decl) decl = inf.FindAnyNs("Rps");
+        TFiscalXmlNode infDecl = decl.FindAnyNs("InfDeclaracaoPrestacaoServico");
+        TFiscalXmlNode id = infDecl ? infDecl.FindAnyNs("Rps").FindAnyNs("IdentificacaoRps") : inf.FindAnyNs("IdentificacaoRps");
+        if (id) nota = notas.FindByRps(TNFSeRClass::Texto(id, "Numero"));
+      }
+      nota = AnexarXmlNfse(nota, comp.OuterXml());
+      if (nota) GravarXmlNfse(*nota);
     }
-    nota = AnexarXmlNfse(nota, comp.OuterXml());
-    if (nota) GravarXmlNfse(*nota);
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();
 }

@@ -429,7 +429,8 @@ void LerIdentificacao(IFiscalNFSeProvider& dono, const fiscal::TFiscalXmlNode& n
   bool ok;
   destino.Numero = TNFSeRClass::Texto(id, "Numero");
   destino.Serie = TNFSeRClass::Texto(id, "Serie");
-  destino.Tipo = dono.StrToTipoRPS(ok, TNFSeRClass::Texto(id, "Tipo"));
+  // (A document that names no type leaves the one the invoice has.)
+  if (id.FindAnyNs("Tipo")) destino.Tipo = dono.StrToTipoRPS(ok, TNFSeRClass::Texto(id, "Tipo"));
 }
 }  // namespace
 

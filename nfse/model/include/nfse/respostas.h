@@ -131,7 +131,8 @@ inline constexpr const char* Cod214 = "X214";
 std::string Desc214(const std::string& numero);
 inline constexpr const char* Cod215 = "X215";
 inline constexpr const char* Desc215 = "O retorno não informa o protocolo do lote nem o número da NFS-e: o lote não foi recebido.";
-// A reply whose NFS-e belongs to another RPS than the ones sent or asked for: it confirms nothing.
+// A reply whose NFS-e belongs to another RPS than the ones sent or asked for (another number, series or
+// type), or that speaks only of another RPS: it confirms nothing.
 inline constexpr const char* Cod216 = "X216";
 std::string Desc216(const std::string& numero, const std::string& rps);
 // A query of one NFS-e number answered with another note: it confirms nothing.
@@ -143,6 +144,10 @@ inline constexpr const char* Cod218 = "X218";
 inline constexpr const char* Desc218 =
     "O retorno não confirma o cancelamento da NFS-e: ela não é nomeada como cancelada ou o provedor informa que não a "
     "encontrou.";
+// An NFS-e of the RPS that the platform cancelled or substituted: it numbers no note as issued (a live
+// one beside it does).
+inline constexpr const char* Cod219 = "X219";
+std::string Desc219(const std::string& numero);
 // A text of digits only (at most 18) whose value is above 0: an RPS number the list can be searched
 // by, and a usable NFS-e number (NumeroNFSeUtil, the blanks around it aside).
 bool NumeroPositivo(const std::string& s);
@@ -171,6 +176,8 @@ struct TNFSeEventoCollectionItem {
   std::string Codigo;
   std::string Descricao;
   std::string Correcao;
+  // The RPS the message is about, where the platform's message names one (a batch's messages).
+  std::string NumeroRps;
 };
 
 class TNFSeEventoCollection : public fiscal::TFiscalObjectList<TNFSeEventoCollectionItem> {
@@ -315,6 +322,10 @@ class TNFSeConsultaLoteRpsResponse : public TNFSeWebserviceResponse {
   TNFSeConsultaLoteRpsResponse() { Clear(); }
   void Clear() override;
   std::string CodigoVerificacao;
+  // The platform refused the batch's RPS itself: the batch processed with errors (its situation), or an
+  // error that names an RPS of the batch. Any other answer that numbers nothing (an error of the query,
+  // no answer, a batch not processed yet) leaves the batch waiting on its protocol.
+  bool Recusado = false;
 };
 
 class TNFSeCancelamento {

@@ -28,12 +28,13 @@ TLinhaEsperada Bauhaus() {
                             "\"Prestador\":{\"InscricaoMunicipal\":12345678}}}",
                             "{\"DadosNota\":{\"Numero\":901,");
   // Every reply is the JSON text itself: the NFS-e under DadosNfse, the platform's one error under Message
-  // (its code: characters 6 to 8 of Code).
+  // (its code: characters 6 to 8 of Code). The RPS is named as it went: the fixture's series "A1", which
+  // is no integer, as 0.
   l.Resposta.Modelo = "{DOC}";
   l.Resposta.ContentType = "application/json; charset=utf-8";
   l.Resposta.Sucesso =
       "{\"DadosNfse\":{\"Numero\":901,\"NumeroNfse\":901,\"CodigoValidacao\":\"CV901\",\"SituacaoNfse\":\"1\","
-      "\"DataEmissao\":\"2024-05-13T12:30:15\",\"Rps\":{\"Numero\":1,\"Serie\":1},"
+      "\"DataEmissao\":\"2024-05-13T12:30:15\",\"Rps\":{\"Numero\":1,\"Serie\":0},"
       "\"Prestador\":{\"RazaoSocial\":\"Oficina Exemplo Ltda\",\"Cnpj\":\"11.222.333/0001-81\"}}}";
   l.Resposta.Erros =
       "{\"Message\":{\"Code\":\"ERRO-172\",\"Message\":\"Alíquota inválida\",\"MessageDev\":\"\","
@@ -42,7 +43,7 @@ TLinhaEsperada Bauhaus() {
   l.RespostaConsulta = {"{DOC}",
                         "{\"DadosNfse\":{\"NumeroNfse\":901,\"CodigoValidacao\":\"CV901\",\"SituacaoNfse\":\"1\","
                         "\"DataEmissao\":\"2024-05-13T12:30:15\",\"LinkNfse\":\"https://nfse.example/n?a=1&amp;b=2\","
-                        "\"Rps\":{\"Numero\":1,\"Serie\":1}}}",
+                        "\"Rps\":{\"Numero\":1,\"Serie\":0}}}",
                         l.Resposta.ContentType, true};
   l.RespostaCancelamento = {"{DOC}", "{\"DadosNfse\":{\"Numero\":901,\"DataCancelamento\":\"2024-05-14\"}}",
                             l.Resposta.ContentType};

@@ -83,7 +83,9 @@ TLinhaEsperada Governa() {
                {"tcInfRps/tsRegRec", std::nullopt, false},
                {"tcInfRps/tsEstServ", std::nullopt, false},
                {"tcInfRps/tsDatEmsRps", std::nullopt, false},
-               {"tcInfRps/tcItensRps", ""}};
+               // The fixture invoice has no items: its description and value go as the one item.
+               {"tcInfRps/tcItensRps/tcItemRps/tsSeqItem", "1"},
+               {"tcInfRps/tcItensRps/tcItemRps/tsVlrUnt", "1250,50"}};
   return l;
 }
 

@@ -126,11 +126,11 @@ TLinhaEsperada IPMProprio(const std::string& versao) {
       "<mensagem><codigo>E172</codigo><Mensagem>Alíquota inválida</Mensagem><Correcao></Correcao></mensagem>"
       "</retorno>";
   // The document: the provider's CNPJ, the taker's name, the total with a decimal comma; one lista
-  // group per service item, so none for the fixture invoice, which has no items.
+  // group per service item, and for the fixture invoice, which has no items, one of its description.
   l.Escrita = {{"prestador/cpfcnpj", "11222333000181"},
                {"tomador/nome_razao_social", "José da Silva & Filhos <Consertos>"},
                {"nf/valor_total", "1250,50"},
-               {"lista", std::nullopt, false}};
+               {"itens/lista/descritivo", "Conserto de notebook & troca de tela;Garantia <90 dias>"}};
   // The query by RPS (1.00) answers without an NFS-e document: the fields stand in the root's rps
   // element, here under the other names the platform also uses (numero_nfe, codigo_autenticidade).
   const std::string sucesso = "<mensagem><codigo>00001 - Sucesso</codigo></mensagem>";

@@ -33,7 +33,7 @@ std::string AssinaturaFixture() {
 const std::string kSucessoEmissao =
     "<ns1:RetornoEnvioLoteRPS xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso>"
     "<NumeroLote>P42</NumeroLote></Cabecalho><ChavesNFSeRPS><ChaveNFSeRPS><ChaveNFe><NumeroNFe>901</NumeroNFe>"
-    "<CodigoVerificacao>CV901</CodigoVerificacao></ChaveNFe><ChaveRPS><SerieRPS>A1</SerieRPS><NumeroRPS>1</NumeroRPS>"
+    "<CodigoVerificacao>CV901</CodigoVerificacao></ChaveNFe><ChaveRPS><SerieRPS>NF</SerieRPS><NumeroRPS>1</NumeroRPS>"
     "</ChaveRPS></ChaveNFSeRPS></ChavesNFSeRPS></ns1:RetornoEnvioLoteRPS>";
 const std::string kErrosEmissao =
     "<ns1:RetornoEnvioLoteRPS xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
@@ -95,7 +95,8 @@ std::vector<TEscritaEsperada> EscritaDSF() {
 
 // The messages are checked against the shipped schemas in the platform's own test: the query by RPS
 // these rows send names the RPS series "A1" where the platform's schema takes a series of provision
-// (1 to 99), so the rows run without the schema check.
+// (1 to 99), so the rows run without the schema check. Every RPS goes in the platform's one series,
+// "NF", which its replies name.
 
 // ISSDSF: a synchronous batch by default; the batch, the query by RPS and the cancellation signed
 // (the RPS not), each message in CDATA inside mensagemXml of the "lot:" element, an empty action.
@@ -122,7 +123,7 @@ TLinhaEsperada ISSDSF() {
                             "\"><Cabecalho><Sucesso>true</Sucesso></Cabecalho><NotasConsultadas><Nota>"
                             "<NumeroNota>901</NumeroNota><CodigoVerificacao>CV901</CodigoVerificacao>"
                             "<RazaoSocialPrestador>Oficina Exemplo Ltda</RazaoSocialPrestador>"
-                            "<NumeroRPS>1</NumeroRPS><SerieRPS>A1</SerieRPS></Nota></NotasConsultadas>"
+                            "<NumeroRPS>1</NumeroRPS><SerieRPS>NF</SerieRPS></Nota></NotasConsultadas>"
                             "</ns1:RetornoConsultaNFSeRPS>"};
   l.RespostaConsulta.SoNaLista = true;
   l.RespostaCancelamento = {EmbrulhoISSDSF("cancelar"), kCancelamento};
@@ -137,7 +138,7 @@ TLinhaEsperada ISSDSF() {
       {EmbrulhoISSDSF("consultarLote"),
        "<ns1:RetornoConsultaLote xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso><NumeroLote>4242"
        "</NumeroLote><DataEnvioLote>2024-05-13T12:31:00</DataEnvioLote></Cabecalho><ListaNFSe><ConsultaNFSe>"
-       "<NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao><NumeroRPS>1</NumeroRPS><SerieRPS>A1"
+       "<NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao><NumeroRPS>1</NumeroRPS><SerieRPS>NF"
        "</SerieRPS></ConsultaNFSe></ListaNFSe></ns1:RetornoConsultaLote>"},
       {{"Protocolo", "4242"}, {"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}}};
   l.Operacoes[TOperacaoLinha::Lote].Pedido.Assinaturas = 0;
@@ -193,7 +194,7 @@ TLinhaEsperada Siat() {
        "<ns1:RetornoConsultaLote xmlns:ns1=\"" + kNsLoteDSF + "\"><Cabecalho><Sucesso>true</Sucesso>"
        "<NumeroLote>4242</NumeroLote><DataEnvioLote>2024-05-13T10:20:30</DataEnvioLote></Cabecalho><ListaNFSe>"
        "<ConsultaNFSe><NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901</CodigoVerificacao><NumeroRPS>1</NumeroRPS>"
-       "<SerieRPS>A1</SerieRPS><URLNotaFiscal>https://siat.example/nota?n=901&amp;c=CV901</URLNotaFiscal>"
+       "<SerieRPS>NF</SerieRPS><URLNotaFiscal>https://siat.example/nota?n=901&amp;c=CV901</URLNotaFiscal>"
        "</ConsultaNFSe></ListaNFSe></ns1:RetornoConsultaLote>"},
       {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}, {"Protocolo", "4242"}}};
   // ISSDSF's NFS-e query by the issue period.

@@ -48,12 +48,12 @@ TLinhaEsperada InfiscProprio(const std::string& versao) {
                             "</resCancelaNFSe>"};
   // The document: the invoice's reference (state code -1 for a provider without a state, CNPJ, no model,
   // series 000, number 000000000, code 000000000), the taker by CPF, the totals with "." and two places,
-  // no service item for the fixture invoice.
+  // and for the fixture invoice, which has no items, one of its description.
   l.Escrita = {{"Id/refNF", "-111222333000181000000000000000000000"},
                {"TomS/CPF", "12345678909"},
                {"TomS/xNome", "José da Silva & Filhos <Consertos>"},
                {"total/vtNF", "1250.50"},
-               {"infNFSe/det", std::nullopt, false}};
+               {"infNFSe/det/nItem", "1"}};
   if (v101) {
     l.Escrita.push_back({"prest/CNPJ", "11222333000181"});
     l.Escrita.push_back({"Id/cancelada", "N"});

@@ -107,10 +107,10 @@ TLinhaEsperada Simple() {
                {"tTomador/sEnderecoTomador", "Rua das Flores"},
                {"tTomador/sUfTomador", "SP"},
                {"tTomador/sTipoTomador", ""},
-               {"iLinhas", "00"},
+               {"iLinhas", "01"},  // the fixture invoice's description, as its one item
                {"nCsll", "0.00"},
                {"tItens"},
-               {"Itens", std::nullopt, false},
+               {"Itens/iSequencia", "1"},
                {"sObservacao1", ""},
                {"sObservacao2", std::nullopt, false}};
   return l;

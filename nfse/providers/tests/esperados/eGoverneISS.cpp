@@ -26,6 +26,7 @@ TLinhaEsperada eGoverneISS100() {
   l.Plataforma = "eGoverneISS";
   l.Versao = "1.00";
   l.Classe = "eGoverneISS";
+  l.SemDescricao = "the note has no description: its activity code names the service";
   l.Emissao = op("/Recepcionar", "EmitirEmLote",
                  "<eis:Notas><eis1:ChaveAutenticacao>{CHAVEACESSO}</eis1:ChaveAutenticacao><eis1:EmailContato>");
   l.Cancelamento = op("/CancelarNFSe", "Cancelar",

@@ -74,6 +74,8 @@ QString errorOf(F&& call) {
 struct ShownBox {
   QString caption, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
+  // The button Enter presses, where the code chose one before showing the box.
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // While alive, records every QMessageBox the code shows (modal or not, through the static helpers

@@ -1,7 +1,9 @@
 #pragma once
 // Small routines the layouts' provider bases (and their adapters) use to write request messages as
 // text and to read replies.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fiscal/xml.h"
 #include "pk/ascii.h"
@@ -54,6 +56,26 @@ inline void CodigoVerificacaoProprio(TNFSeWebserviceResponse& R, const std::stri
   if (auto* l = dynamic_cast<TNFSeConsultaLoteRpsResponse*>(&R)) l->CodigoVerificacao = codigo;
   if (auto* r = dynamic_cast<TNFSeConsultaNFSeporRpsResponse*>(&R)) r->CodigoVerificacao = codigo;
   if (auto* s = dynamic_cast<TNFSeSubstituiNFSeResponse*>(&R)) s->CodigoVerificacao = codigo;
+}
+
+// The ABRASF note elements of a query by RPS's reply (CompNfse, ComplNfse), every one the reply gives
+// for the RPS (a note the platform cancelled or substituted may stand beside the live one: the
+// confirmation rule says which is the RPS's), those holding their cancellation or substitution first,
+// so that the reply's fields a reader fills are the live note's, read last. Before each note, the
+// response's state fields are cleared (what the reply says of a note's state is that note's).
+inline std::vector<fiscal::TFiscalXmlNode> NotasDoRps(std::vector<fiscal::TFiscalXmlNode> notas) {
+  const auto morta = [](const fiscal::TFiscalXmlNode& c) {
+    const fiscal::TFiscalXmlNode interna = c.FindAnyNs("tcCompNfse");
+    const fiscal::TFiscalXmlNode n = interna ? interna : c;
+    return static_cast<bool>(n.FindAnyNs("NfseCancelamento")) || static_cast<bool>(n.FindAnyNs("NfseSubstituicao"));
+  };
+  std::stable_partition(notas.begin(), notas.end(), morta);
+  return notas;
+}
+inline void LimparEstadoDaNota(TNFSeConsultaNFSeporRpsResponse& R) {
+  R.DataCanc = 0;
+  R.DescSituacao.clear();
+  R.NumNotaSubstituidora.clear();
 }
 
 // A text of digits only whose value is above 0 (an RPS number the list can be searched by).
