@@ -18,6 +18,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QUuid>
 #include <QThread>
 #include <QTimer>
 
@@ -445,6 +447,58 @@ void closeConnection(const QString& name) {
   QSqlDatabase::removeDatabase(name);
 }
 
+QSqlRecord resultRecord(const QSqlQuery& q) {
+  const QSqlResult* result = q.result();
+  const QVariant handle = result && q.isActive() && q.isSelect() ? result->handle() : QVariant();
+  // (The driver gives the statement's handle under its own name or as the plain type it is.)
+  const bool statementHandle = handle.isValid() && (qstrcmp(handle.typeName(), "isc_stmt_handle") == 0 ||
+                                                    handle.metaType() == QMetaType::fromType<isc_stmt_handle>());
+  if (!statementHandle || handle.metaType().sizeOf() != qsizetype(sizeof(isc_stmt_handle)))
+    return q.record();
+  isc_stmt_handle statement = *static_cast<const isc_stmt_handle*>(handle.constData());
+  if (!statement) return q.record();
+  // The columns as the engine describes them, with the database they come from: the key of the record.
+  short columns = 16;
+  std::vector<char> area;
+  XSQLDA* described = nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    area.assign(XSQLDA_LENGTH(columns), 0);
+    described = reinterpret_cast<XSQLDA*>(area.data());
+    described->version = SQLDA_VERSION1;
+    described->sqln = columns;
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_describe(status, &statement, SQLDA_VERSION1, described)) return q.record();
+    if (described->sqld <= described->sqln) break;
+    columns = described->sqld;
+  }
+  if (described->sqld > described->sqln) return q.record();
+  QByteArray key = q.driver() ? q.driver()->property("pk_database").toByteArray() : QByteArray();
+  if (key.isEmpty()) {
+    // (A connection's database named once per connection: the driver outlives no connection.)
+    key = QUuid::createUuid().toByteArray();
+    if (q.driver()) const_cast<QSqlDriver*>(q.driver())->setProperty("pk_database", key);
+  }
+  for (int i = 0; i < described->sqld; ++i) {
+    const XSQLVAR& v = described->sqlvar[i];
+    key += '\0';
+    key.append(v.aliasname, v.aliasname_length).append('\1').append(v.relname, v.relname_length);
+    key.append('\1').append(v.sqlname, v.sqlname_length);
+    key += QByteArray::number(v.sqltype) + ',' + QByteArray::number(v.sqlscale) + ',' + QByteArray::number(v.sqlsubtype) +
+           ',' + QByteArray::number(v.sqllen);
+  }
+  static std::mutex mutex;
+  static QHash<QByteArray, QSqlRecord> known;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = known.constFind(key); it != known.constEnd()) return *it;
+  }
+  QSqlRecord record = q.record();
+  std::lock_guard lock(mutex);
+  if (known.size() >= 4096) known.clear();
+  known.insert(key, record);
+  return record;
+}
+
 int textBytesPerCharacter(const QSqlDatabase& db) {
   static std::mutex mutex;
   static QHash<QString, int> known;
@@ -527,7 +581,7 @@ QVariantMap readRow(QSqlDatabase& db, const QString& sql, const QVariantList& va
   if (!q.exec()) throw DataError(q.lastError().text().toStdString());
   QVariantMap row;
   if (q.next()) {
-    const QSqlRecord r = q.record();
+    const QSqlRecord r = resultRecord(q);
     for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
   }
   return row;

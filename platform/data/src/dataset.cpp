@@ -1,6 +1,7 @@
 #include "pk/data/dataset.h"
 
 #include "pk/SQLParse.h"
+#include "pk/data/connection.h"
 #include "pk/endrequest.h"
 #include "pk/format.h"
 
@@ -211,7 +212,7 @@ void DataSet::open() {
       q->bindValue(i, params_.value(names[i]));
     }
     if (!q->exec()) throw DataError(q->lastError().text().toStdString());
-    const QSqlRecord rec = q->record();
+    const QSqlRecord rec = resultRecord(*q);
     // What the program set on the fields outlives the query it was set after.
     std::vector<Field> kept = std::move(fields_);
     fields_.clear();

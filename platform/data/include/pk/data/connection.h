@@ -7,6 +7,8 @@
 // its own); a QSqlDatabase is never shared between threads.
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QVariantMap>
 #include <QString>
@@ -107,6 +109,13 @@ void closeConnection(const QString& connectionName);
 // length in them (4 for each character of a VARCHAR(500) on a UTF-8 connection), so a column's
 // length in characters is that length divided by this. Asked of the server once per connection.
 int textBytesPerCharacter(const QSqlDatabase& db);
+
+// The columns of an executed query (QSqlQuery::record()). The driver asks the server about every
+// scaled numeric column each time a query's columns are read (one statement per column); here that
+// answer is kept for the columns as the engine describes them, so that a statement reopened (a data
+// module's, a window's) reads its columns without asking again. Columns described otherwise (after a
+// change of the table, in another database) are asked for anew.
+QSqlRecord resultRecord(const QSqlQuery& q);
 
 // Creates a new, empty database (dialect 3, default character set ISO8859_1). Throws DataError.
 void createDatabase(const ConnectionParams& params);
