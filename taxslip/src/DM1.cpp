@@ -323,6 +323,9 @@ void TDM1::MarcarEnvio(bool enviada) {
   if (!enviada && nota_->value("DH_ENV_NOT").isNull()) return;
   if (nota_->state() == pk::data::State::Browse) nota_->edit();
   nota_->setValue("DH_ENV_NOT", enviada ? QVariant(QDateTime::currentDateTime()) : QVariant());
+  // What an earlier reply said does not hold for the RPS leaving now: until this send's reply is
+  // recorded, the note's list stays empty (a note marked as sent with an empty list lost its reply).
+  if (enviada) nota_->setValue("TX_LST_ERR_AVS", QVariant());
   SalvarNota();
 }
 

@@ -358,17 +358,22 @@ bool TNFSe::JaEnviada() {
   // A platform that took the RPS without numbering it said so on the note.
   const bool recebido = n.Texto("TX_LST_ERR_AVS").contains(QString::fromUtf8(kRecebidoSemNumero));
   const QString protocolo = n.Aparado("NR_PRT_NOT");
+  // The list is emptied when the RPS leaves: a list now is what the send's reply (or its failure) left.
+  const bool semRetorno = n.Aparado("TX_LST_ERR_AVS").isEmpty();
   // What the program knows of the RPS sent, as the question says it.
   const QString sabido =
-      !recebido           ? QStringLiteral("O RPS %1 já foi enviado antes, mas o retorno do provedor não foi gravado (o "
-                                           "programa foi encerrado ou a comunicação foi interrompida antes da resposta)")
-                                .arg(rps)
-      : protocolo.isEmpty() ? QStringLiteral("O RPS %1 foi recebido pelo provedor, que ainda não informou o número da "
-                                             "NFS-e")
-                                  .arg(rps)
-                            : QStringLiteral("O RPS %1 foi recebido pelo provedor (protocolo %2), que ainda não informou "
-                                             "o número da NFS-e")
-                                  .arg(rps, protocolo);
+      recebido ? (protocolo.isEmpty() ? QStringLiteral("O RPS %1 foi recebido pelo provedor, que ainda não informou o "
+                                                       "número da NFS-e")
+                                            .arg(rps)
+                                      : QStringLiteral("O RPS %1 foi recebido pelo provedor (protocolo %2), que ainda não "
+                                                       "informou o número da NFS-e")
+                                            .arg(rps, protocolo))
+      : semRetorno ? QStringLiteral("O RPS %1 já foi enviado antes, mas o retorno do provedor não foi gravado (o programa "
+                                    "foi encerrado ou a comunicação foi interrompida antes da resposta)")
+                         .arg(rps)
+                   : QStringLiteral("O RPS %1 já foi enviado antes, mas o retorno gravado não confirma que o provedor o "
+                                    "recebeu (veja a aba Status Nota)")
+                         .arg(rps);
   // Where the platform cannot be asked, or its answer does not settle it, the user, who can look on
   // the city hall's site, decides; "Não" is the default, since the platform may hold the RPS.
   auto perguntar = [&](const QString& porque) {
@@ -396,9 +401,12 @@ bool TNFSe::JaEnviada() {
              recebido ? QStringLiteral("O RPS %1 foi recebido pelo provedor sem o número da NFS-e. Consultando o provedor "
                                        "pelo RPS...")
                             .arg(rps)
-                      : QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor fosse gravado. "
-                                       "Consultando o provedor antes de enviá-lo de novo...")
-                            .arg(rps),
+                      : semRetorno ? QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor "
+                                                    "fosse gravado. Consultando o provedor antes de enviá-lo de novo...")
+                                             .arg(rps)
+                                       : QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno confirmasse o "
+                                                        "recebimento. Consultando o provedor antes de enviá-lo de novo...")
+                                             .arg(rps),
              tmAviso);
   const nfse::TNFSe& rpsNota = NFSeComp->NotasFiscais()[0].NFSe();
   // The note's RPS, as the framework matches a reply's NFS-e to it.

@@ -380,9 +380,24 @@ std::string OutroTipo(const std::string& nota) {
   return d == nota ? nota : TrocarNumero(d, "902");
 }
 
+// An XML document's content put under the root element of another (`modelo`'s start tag, namespace
+// declarations included, and its end tag), as the platform answers one operation's messages in another's
+// reply. Unchanged where either is no XML document or both have the root of one name.
+std::string NaRaizDe(const std::string& doc, const std::string& modelo) {
+  static const std::regex raiz(R"(^\s*(?:<\?[^>]*\?>\s*)?<((?:\w+:)?(\w+))[^>]*>)");
+  std::smatch d, m;
+  if (!std::regex_search(doc, d, raiz) || !std::regex_search(modelo, m, raiz) || d[2] == m[2]) return doc;
+  const size_t fimDoc = doc.rfind("</" + d[1].str()), fimModelo = modelo.rfind("</" + m[1].str());
+  if (fimDoc == std::string::npos || fimModelo == std::string::npos) return doc;
+  const size_t inicio = static_cast<size_t>(d.position(0) + d.length(0));
+  return m.str(0) + doc.substr(inicio, fimDoc - inicio) + modelo.substr(fimModelo);
+}
+
 // The platforms whose not-found comes as an alert list of their own beside the success marker: the
 // list, put into the reply's root.
 const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
+    {"Agili", "<ListaMensagemAlertaRetorno><MensagemRetorno><Codigo>E160</Codigo><Mensagem>NFS-e não localizada"
+              "</Mensagem></MensagemRetorno></ListaMensagemAlertaRetorno>"},
     {"ISSFortaleza", "<ListaMensagemAlerta><MensagemRetorno><Codigo>E160</Codigo><Mensagem>NFS-e não localizada"
                      "</Mensagem></MensagemRetorno></ListaMensagemAlerta>"},
     {"ISSDSF", "<Alertas><Alerta><Codigo>1304</Codigo><Descricao>NFS-e não localizada</Descricao></Alerta></Alertas>"},
@@ -640,11 +655,13 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   }
 
   // The batch query's reply with the platform's error for a batch not processed yet: its error form (the
-  // operation's own, else the emission's) saying so.
+  // operation's own, else the emission's under the root of the batch query's reply) saying so.
   std::string NaoProcessado() const {
     const TLinhaEsperada& l = Linha();
     const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
-    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty() ? o->second.Resposta.Erros : l.Resposta.Erros;
+    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty()
+                            ? o->second.Resposta.Erros
+                            : NaRaizDe(l.Resposta.Erros, Outra(TOperacaoLinha::Lote).documento);
     for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
       if (!m.empty()) fiscal::ReplaceAll(erros, m, "Esse RPS não foi enviado para a nossa base de dados");
     for (const std::string& c : l.Resposta.CodigosErro)
@@ -655,9 +672,10 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
 
   // The emission of the new note once, the batch query answering `lote` (what the stand-in sends as it
   // stands); the state it ends in, which must be waiting on the batch's protocol.
-  std::string EmitirComLote(const fiscal::testkit::CannedReply& lote) {
+  // (`emissao`: the emission's reply, the row's where empty.)
+  std::string EmitirComLote(const fiscal::testkit::CannedReply& lote, const std::string& emissao = {}) {
     auto w = Nota(TEstado::Nova);
-    Responder({{Emissao(), Recebido(Linha().Resposta.Sucesso)},
+    Responder({{Emissao(), Recebido(emissao.empty() ? Linha().Resposta.Sucesso : emissao)},
                {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento}});
     servidor.SetReplies(Outra(TOperacaoLinha::Lote).caminho, {lote});
     rodar(*w, [&] { w->BtnEmitirClick(); });
@@ -667,7 +685,8 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   std::string EmitirDeNovo() {
     Responder({{Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
                {Outra(TOperacaoLinha::Lote), Outra(TOperacaoLinha::Lote).documento},
-               {Consulta(), Consulta().documento}});
+               {Consulta(), Consulta().documento},
+               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, Outra(TOperacaoLinha::Chave).documento}});
     auto w = abrir("O", 2);
     rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
@@ -774,7 +793,13 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   // A received batch waits on its protocol, still marked as sent, whatever its query answers: the
   // platform's error for a batch not processed yet, no answer in time, an empty body. The next
   // "Emitir" asks for the batch and takes its number; the RPS is not sent again.
-  if (assincrona && !lote.empty() && porChave.empty() && !emissaoNumera && Outra(TOperacaoLinha::Lote).pedidos == 1) {
+  // (Where the emission's reply of a received batch names the NFS-e, that reply without it: the batch
+  // received, its note to come.)
+  const TAposOutra recebidoSemNota =
+      emissaoNumera ? ComOutraNota(l.Resposta.Sucesso, true, [](const std::string&) { return std::string(); }, TLugar::EmVez)
+                    : TAposOutra{l.Resposta.Sucesso, {}};
+  if (assincrona && !lote.empty() && !recebidoSemNota.documento.empty() &&
+      Outra(TOperacaoLinha::Lote).pedidos == 1) {
     fiscal::testkit::CannedReply vazio = RespostaDoLote("");
     vazio.body.clear();
     const std::pair<const char*, fiscal::testkit::CannedReply> respostas[] = {
@@ -784,7 +809,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     for (const auto& [nome, resposta] : respostas) {
       SCOPED_TRACE(std::string("received batch, its query answering ") + nome);
       esperaResposta = resposta.delayMs > 0 ? 500 : 5000;
-      EXPECT_EQ(EmitirComLote(resposta), "A 0") << Porque();
+      EXPECT_EQ(EmitirComLote(resposta, recebidoSemNota.documento), "A 0") << Porque();
       esperaResposta = 5000;
       EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
       EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
@@ -793,8 +818,15 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     SCOPED_TRACE("received batch, the next \"Emitir\"");
     EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
     if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
-      EXPECT_EQ(EmissoesCom(""), 0u) << Porque();
+      // (A query by key on the emission's address is the only request there.)
+      const TRespostaDe chave = Outra(TOperacaoLinha::Chave);
+      EXPECT_EQ(EmissoesCom(""), PelaChave() && chave.caminho == Emissao().caminho ? chave.pedidos : 0u) << Porque();
     }
+  } else if (assincrona) {
+    RecordProperty("received batch's query not spoiled",
+                   lote.empty()                               ? "the row has no batch query"
+                   : recebidoSemNota.documento.empty()        ? "the emission's reply numbers the note: " + recebidoSemNota.porque
+                                                              : "the batch query takes more than one request");
   }
   // A platform that takes the RPS and can be asked for neither it nor its batch: its emission reply
   // itself spoiled (another RPS) is no receipt of ours.

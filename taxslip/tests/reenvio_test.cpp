@@ -159,7 +159,7 @@ TEST_F(ConfirmacaoTest, ThePrintTakesOnlyTheNoteOfItsNumber) {
 }
 
 // A cancellation is taken only where the reply names the note cancelled and says nowhere that it was
-// not found.
+// not found, however worded, nor gives anything else beside it (an alert of a bare code).
 TEST_F(ConfirmacaoTest, ACancellationIsTakenOnlyForTheNoteItNames) {
   auto w = emitida();
   const int cod = w->CodNotaServico;
@@ -170,6 +170,11 @@ TEST_F(ConfirmacaoTest, ACancellationIsTakenOnlyForTheNoteItNames) {
       {"names another note", cancelada + "<NumeroNfse>124</NumeroNfse>"},
       {"not found beside", cancelada + "<NumeroNfse>123</NumeroNfse><Alerta><Codigo>E160</Codigo><Mensagem>NFS-e não "
                                        "localizada</Mensagem></Alerta>"},
+      {"not found beside, worded otherwise",
+       cancelada + "<NumeroNfse>123</NumeroNfse><Alerta><Codigo>E160</Codigo><Mensagem>A NFS-e informada não foi "
+                   "encontrada</Mensagem></Alerta>"},
+      {"a bare code beside", cancelada + "<NumeroNfse>123</NumeroNfse><Alerta><Codigo>E78</Codigo><Mensagem>Numero da "
+                                         "NFS-e invalido</Mensagem></Alerta>"},
       {"the note", cancelada + "<NumeroNfse>0123</NumeroNfse>"}};
   for (const auto& [caso, resposta] : casos) {
     SCOPED_TRACE(caso);
@@ -226,7 +231,8 @@ TEST_F(ConamTest, ALostReplyIsLeftToTheUserAndTheNoteGoesWhenTold) {
 }
 
 // Before an RPS the platform may hold goes again, the question says what the program knows of it (its
-// reply lost, or received without a number) and has "Não" as its default: one Enter sends nothing.
+// reply lost, received without a number, or a reply recorded that did not confirm receipt) and has "Não"
+// as its default: one Enter sends nothing.
 TEST_F(ConamTest, TheQuestionBeforeSendingAgainSaysWhatIsKnownAndDefaultsToNo) {
   auto w = abrir("O", 2);
   const int cod = w->CodNotaServico;
@@ -236,8 +242,13 @@ TEST_F(ConamTest, TheQuestionBeforeSendingAgainSaysWhatIsKnownAndDefaultsToNo) {
     QString lista, sabido;
   } casos[] = {
       {"reply lost", QString(), QStringLiteral("O RPS 1 já foi enviado antes, mas o retorno do provedor não foi gravado")},
+      // An earlier refusal's list does not stand for the reply of the RPS that left after it.
+      {"reply lost after an earlier refusal", QStringLiteral("# Erros: E10 Aliquota invalida"),
+       QStringLiteral("O RPS 1 já foi enviado antes, mas o retorno do provedor não foi gravado")},
       {"received without a number", QStringLiteral("# Alertas: ") + QString::fromUtf8(kRecebidoSemNumero),
        QStringLiteral("O RPS 1 foi recebido pelo provedor, que ainda não informou o número da NFS-e")},
+      {"a reply that did not confirm receipt", QStringLiteral("# Erros: X101 Retorno sem o RPS"),
+       QStringLiteral("O RPS 1 já foi enviado antes, mas o retorno gravado não confirma que o provedor o recebeu")},
   };
   resposta = [](const QString& pergunta) {
     return pergunta.contains(QStringLiteral("novamente?")) ? QMessageBox::No : QMessageBox::Yes;
@@ -246,6 +257,11 @@ TEST_F(ConamTest, TheQuestionBeforeSendingAgainSaysWhatIsKnownAndDefaultsToNo) {
     SCOPED_TRACE(c.caso);
     exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP, TX_LST_ERR_AVS = ? WHERE CD_NOT = ?",
          {c.lista.isEmpty() ? QVariant() : QVariant(c.lista), cod});
+    if (std::string(c.caso) == "reply lost after an earlier refusal") {
+      // The RPS leaves again, and the program ends before its reply is recorded.
+      w = abrir("O", 2);
+      w->DM()->MarcarEnvio(true);
+    }
     servidor.ClearRequests();
     w = abrir("O", 2);
     rodar(*w, [&] { w->BtnEmitirClick(); });

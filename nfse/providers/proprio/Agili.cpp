@@ -609,11 +609,22 @@ class TProvedorAgili : public TFiscalNFSeProviderAgili {
 
   // ---- replies ----
 
+  // Every reply's messages: its errors, and the alerts the platform lists beside a success (a
+  // cancellation answered with its date beside "NFS-e não localizada" confirms nothing).
   template <class Resposta, class Passos>
   void Ler(Resposta& R, Passos passos) {
-    static const TListaMensagens lista{.Grupos = {"ListaMensagemRetorno"}, .Item = "MensagemRetorno",
+    static const TListaMensagens erros{.Grupos = {"ListaMensagemRetorno"}, .Item = "MensagemRetorno",
                                        .Codigo = "Codigo", .Mensagem = "Mensagem", .Correcao = "Correcao"};
-    LerRespostaComLista(R, lista, passos);
+    static const TListaMensagens alertas{.Grupos = {"ListaMensagemAlertaRetorno"}, .ExigeGrupo = true,
+                                         .Item = "MensagemRetorno", .Codigo = "Codigo", .Mensagem = "Mensagem",
+                                         .Correcao = "Correcao", .Erro = false};
+    mensagens::LerRespostaComMensagens(
+        R,
+        [&](const TFiscalXmlNode& raiz) {
+          LerMensagensDaLista(raiz, R, erros);
+          LerMensagensDaLista(raiz, R, alertas);
+        },
+        passos);
   }
 
   // One NFS-e to the invoice of its RPS (or a new one); false when its RPS path is broken.
