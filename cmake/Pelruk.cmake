@@ -18,14 +18,28 @@ function(pk_qt_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endfunction()
 
-# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT] [WIDGETS] [GROUPED]) — one GoogleTest program; its
-# tests run under CTest. QT turns on Qt's code generators; WIDGETS (implies QT) links the Qt test kit
-# (platform/qttest: its main makes the off-screen application). Test programs live in build/tests.
-# Each test is its own CTest entry (one program start per test), unless GROUPED: then one entry runs a
-# platform's or a suite's tests together (cmake/TestGroups.cmake), for a program of thousands of short
-# tests whose starts would cost more than the tests.
+# Lists `target`'s tests for CTest through cmake/<script>.cmake (a test include file of the folder),
+# given the program, its folder, its environment `env`, a test's time-out and the `settings` (set()
+# lines) the script takes besides.
+function(_pk_test_listing target script env settings)
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script}.cmake)
+  file(GENERATE OUTPUT ${_file} CONTENT
+    "set(_pk_exe [==[$<TARGET_FILE:${target}>]==])\nset(_pk_target ${target})\n\
+set(_pk_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\nset(_pk_env [==[${env}]==])\nset(_pk_timeout 300)\n\
+${settings}include([==[${PK_CMAKE_DIR}/${script}.cmake]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
+endfunction()
+
+# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT] [WIDGETS] [GROUPED] [BATCH_FILTER f BATCH_ROWS n])
+# — one GoogleTest program; its tests run under CTest. QT turns on Qt's code generators; WIDGETS
+# (implies QT) links the Qt test kit (platform/qttest: its main makes the off-screen application).
+# Test programs live in build/tests. Each test is its own CTest entry (one program start per test),
+# unless GROUPED: then one entry runs a platform's or a suite's tests together (cmake/TestGroups.cmake),
+# for a program of thousands of short tests whose starts would cost more than the tests. BATCH_FILTER
+# (a --gtest_filter) names table tests whose rows run n to an entry (cmake/TestBatches.cmake), for
+# rows that cost little beside the program's start.
 function(pk_add_test)
-  cmake_parse_arguments(T "QT;WIDGETS;GROUPED" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;WIDGETS;GROUPED" "NAME;BATCH_FILTER;BATCH_ROWS" "SOURCES;LIBS" ${ARGN})
   if(NOT PK_BUILD_TESTS)
     return()
   endif()
@@ -50,15 +64,16 @@ function(pk_add_test)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PK_TEST_ENV_FILE})
   set(_env "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}")
   if(T_GROUPED)
-    set(_groups ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_groups.cmake)
-    file(GENERATE OUTPUT ${_groups} CONTENT
-      "set(_pk_exe [==[$<TARGET_FILE:${T_NAME}>]==])\nset(_pk_target ${T_NAME})\n\
-set(_pk_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\nset(_pk_env [==[${_env}]==])\n\
-set(_pk_timeout 300)\ninclude([==[${PK_CMAKE_DIR}/TestGroups.cmake]==])\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_groups})
+    _pk_test_listing(${T_NAME} TestGroups "${_env}" "")
     return()
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+  set(_others "")
+  if(T_BATCH_FILTER)
+    _pk_test_listing(${T_NAME} TestBatches "${_env}"
+      "set(_pk_filter [==[${T_BATCH_FILTER}]==])\nset(_pk_rows ${T_BATCH_ROWS})\n")
+    set(_others TEST_FILTER "-${T_BATCH_FILTER}")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_others}
     PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
 endfunction()
 

@@ -202,6 +202,8 @@ void ServerLink::carry() {
       while (::read(s.wake[0], buf, sizeof buf) > 0) {
       }
     }
+    // The pairs this poll watched: one accepted below is watched from the next poll on.
+    const size_t polled = fds.size() / 2 - 1;
     if (fds[1].revents & POLLIN) {
       const int client = ::accept4(s.listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (client >= 0) {
@@ -220,7 +222,7 @@ void ServerLink::carry() {
     }
     if (cut) continue;
     // Each side's bytes to the other, until the clients have sent enough.
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    for (size_t i = 0; i < polled; ++i) {
       const Pair p = pairs[i];
       bool closed = false;
       for (int side = 0; side < 2 && !closed; ++side) {

@@ -674,7 +674,7 @@ void SearchEngine::Describe(Lane& lane, Plan& plan, const TSearchQuery* query, c
     if (!q.prepare(pk::data::toPositional(text, &names))) return false;
     bindParams(q, names, params, {}, int(names.size()));
     if (!q.exec()) return false;
-    const QSqlRecord rec = q.record();
+    const QSqlRecord rec = pk::data::resultRecord(q);
     plan.columns.clear();
     QStringList seen;
     for (int i = 0; i < rec.count(); ++i) {

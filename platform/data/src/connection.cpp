@@ -18,17 +18,22 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QUuid>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pk::data {
@@ -347,6 +352,57 @@ void cancelRunningStatements() {
   }
 }
 
+namespace {
+
+// The report calls under way (CancelledOnEnd); never destroyed: a request may come while the program ends.
+struct CallsUnderWay {
+  std::mutex mutex;
+  std::condition_variable returned;
+  int count = 0;
+};
+
+CallsUnderWay& callsUnderWay() {
+  static CallsUnderWay* c = new CallsUnderWay;
+  return *c;
+}
+
+// What an end request does on the data layer's behalf: the running statements are cancelled; while a
+// report call that was on its way then is still under way, they are cancelled again every little while.
+void cancelOnEndRequest() {
+  cancelRunningStatements();
+  {
+    CallsUnderWay& c = callsUnderWay();
+    std::lock_guard lock(c.mutex);
+    if (c.count == 0) return;
+  }
+  // On a thread of its own: the request's other hooks do not wait for it, and a cancel that waits for
+  // ever (a server gone) holds nothing but this thread.
+  std::thread([] {
+    CallsUnderWay& c = callsUnderWay();
+    std::unique_lock lock(c.mutex);
+    while (c.count > 0) {
+      lock.unlock();
+      cancelRunningStatements();
+      lock.lock();
+      c.returned.wait_for(lock, std::chrono::milliseconds(20), [&c] { return c.count == 0; });
+    }
+  }).detach();
+}
+
+}  // namespace
+
+CancelledOnEnd::CancelledOnEnd() {
+  CallsUnderWay& c = callsUnderWay();
+  std::lock_guard lock(c.mutex);
+  ++c.count;
+}
+
+CancelledOnEnd::~CancelledOnEnd() {
+  CallsUnderWay& c = callsUnderWay();
+  std::lock_guard lock(c.mutex);
+  if (--c.count == 0) c.returned.notify_all();
+}
+
 QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
   prepareEmbeddedEnvironment();
   if (p.host.isEmpty() && !p.database.isEmpty()) awaitEmbeddedEngine(p);
@@ -371,7 +427,7 @@ QSqlDatabase openConnection(const ConnectionParams& p, const QString& name) {
   rememberAttachment(db);
   // A program asked to end leaves its running statements at once (see pk::app::EndOnSignals).
   static std::once_flag cancelOnEnd;
-  std::call_once(cancelOnEnd, [] { pk::os::onEndRequest(cancelRunningStatements); });
+  std::call_once(cancelOnEnd, [] { pk::os::onEndRequest(cancelOnEndRequest); });
   return db;
 }
 
@@ -389,6 +445,58 @@ void closeConnection(const QString& name) {
     if (db.isValid()) db.close();
   }
   QSqlDatabase::removeDatabase(name);
+}
+
+QSqlRecord resultRecord(const QSqlQuery& q) {
+  const QSqlResult* result = q.result();
+  const QVariant handle = result && q.isActive() && q.isSelect() ? result->handle() : QVariant();
+  // (The driver gives the statement's handle under its own name or as the plain type it is.)
+  const bool statementHandle = handle.isValid() && (qstrcmp(handle.typeName(), "isc_stmt_handle") == 0 ||
+                                                    handle.metaType() == QMetaType::fromType<isc_stmt_handle>());
+  if (!statementHandle || handle.metaType().sizeOf() != qsizetype(sizeof(isc_stmt_handle)))
+    return q.record();
+  isc_stmt_handle statement = *static_cast<const isc_stmt_handle*>(handle.constData());
+  if (!statement) return q.record();
+  // The columns as the engine describes them, with the database they come from: the key of the record.
+  short columns = 16;
+  std::vector<char> area;
+  XSQLDA* described = nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    area.assign(XSQLDA_LENGTH(columns), 0);
+    described = reinterpret_cast<XSQLDA*>(area.data());
+    described->version = SQLDA_VERSION1;
+    described->sqln = columns;
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_describe(status, &statement, SQLDA_VERSION1, described)) return q.record();
+    if (described->sqld <= described->sqln) break;
+    columns = described->sqld;
+  }
+  if (described->sqld > described->sqln) return q.record();
+  QByteArray key = q.driver() ? q.driver()->property("pk_database").toByteArray() : QByteArray();
+  if (key.isEmpty()) {
+    // (A connection's database named once per connection: the driver outlives no connection.)
+    key = QUuid::createUuid().toByteArray();
+    if (q.driver()) const_cast<QSqlDriver*>(q.driver())->setProperty("pk_database", key);
+  }
+  for (int i = 0; i < described->sqld; ++i) {
+    const XSQLVAR& v = described->sqlvar[i];
+    key += '\0';
+    key.append(v.aliasname, v.aliasname_length).append('\1').append(v.relname, v.relname_length);
+    key.append('\1').append(v.sqlname, v.sqlname_length);
+    key += QByteArray::number(v.sqltype) + ',' + QByteArray::number(v.sqlscale) + ',' + QByteArray::number(v.sqlsubtype) +
+           ',' + QByteArray::number(v.sqllen);
+  }
+  static std::mutex mutex;
+  static QHash<QByteArray, QSqlRecord> known;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = known.constFind(key); it != known.constEnd()) return *it;
+  }
+  QSqlRecord record = q.record();
+  std::lock_guard lock(mutex);
+  if (known.size() >= 4096) known.clear();
+  known.insert(key, record);
+  return record;
 }
 
 int textBytesPerCharacter(const QSqlDatabase& db) {
@@ -473,7 +581,7 @@ QVariantMap readRow(QSqlDatabase& db, const QString& sql, const QVariantList& va
   if (!q.exec()) throw DataError(q.lastError().text().toStdString());
   QVariantMap row;
   if (q.next()) {
-    const QSqlRecord r = q.record();
+    const QSqlRecord r = resultRecord(q);
     for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i).toUpper(), q.value(i));
   }
   return row;

@@ -1,6 +1,7 @@
 #include "pk/data/dataset.h"
 
 #include "pk/SQLParse.h"
+#include "pk/data/connection.h"
 #include "pk/endrequest.h"
 #include "pk/format.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace pk::data {
 
@@ -187,7 +189,10 @@ void DataSet::discardRows() {
 
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
-  // A program asked to end starts no report statement (one running then was cancelled).
+  // A program asked to end starts no report statement; one on its way at the request is cancelled,
+  // even where it reaches the engine only after the request.
+  std::optional<CancelledOnEnd> underWay;
+  if (queriesOnly_) underWay.emplace();
   if (queriesOnly_ && pk::os::endRequested()) throw DataError("operation was cancelled: the program is ending");
   if (queriesOnly_ && sql_ != checkedSql_) {
     checkReportQuery(db_, sql_);
@@ -207,7 +212,7 @@ void DataSet::open() {
       q->bindValue(i, params_.value(names[i]));
     }
     if (!q->exec()) throw DataError(q->lastError().text().toStdString());
-    const QSqlRecord rec = q->record();
+    const QSqlRecord rec = resultRecord(*q);
     // What the program set on the fields outlives the query it was set after.
     std::vector<Field> kept = std::move(fields_);
     fields_.clear();
@@ -285,6 +290,10 @@ DataSet::Row DataSet::readRow() const {
 
 int DataSet::fetchMore(int count) const {
   if (!cursor_ || count <= 0) return 0;
+  // Nor does it read on through a report's rows (see open()).
+  std::optional<CancelledOnEnd> underWay;
+  if (queriesOnly_) underWay.emplace();
+  if (queriesOnly_ && pk::os::endRequested()) throw DataError("operation was cancelled: the program is ending");
   std::vector<Row> tmp;
   bool ended = false;
   while (static_cast<int>(tmp.size()) < count) {

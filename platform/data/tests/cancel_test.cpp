@@ -1,6 +1,8 @@
 // Cancelling the statements of the process's connections from another thread: what a program asked
 // to end does while its main thread waits inside a query that would run for hours.
 #include "pk/data/connection.h"
+#include "pk/data/dataset.h"
+#include "pk/endrequest.h"
 #include "pk/db/testdb.h"
 
 #include <QDeadlineTimer>
@@ -16,7 +18,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -140,4 +145,113 @@ TEST(CancelOnAServerGone, AConnectionClosesWhileACancelWaits) {
   done.notify_all();
   watchdog.join();
   EXPECT_TRUE(closedWhileCut) << "the close waited for the cancel";
+}
+
+namespace {
+
+[[noreturn]] void endWith(int code, const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  std::fflush(nullptr);
+  std::_Exit(code);  // not the engine's clean-up, which a statement still running would hold
+}
+
+// A connection of a fresh process to a copy of the schema database.
+QSqlDatabase freshConnection(QTemporaryDir& dir) {
+  pk::db::ensureApplication();
+  pk::data::ConnectionParams params;
+  params.database = dir.filePath(QStringLiteral("TEST.FDB"));
+  if (!QFile::copy(pk::db::templateDatabase(false), params.database)) endWith(10, "no database");
+  QFile::setPermissions(params.database, QFile::ReadOwner | QFile::WriteOwner);
+  return pk::data::openConnection(params, QStringLiteral("ends"));
+}
+
+// The end is asked for after a report's statement was checked and before it reaches the engine: the
+// request's cancel goes out while nothing runs. Exits 0 when the statement, once running, was cancelled
+// all the same.
+[[noreturn]] void askToEndWhileAStatementIsOnItsWay() {
+  QTemporaryDir dir;
+  QSqlDatabase db = freshConnection(dir);
+  pk::data::DataSet ds(db);
+  ds.setQueriesOnly(true);
+  ds.setSql(QString::fromLatin1(kEndless));
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool asked = false;
+  bool opened = false;
+  bool cutByTheTest = false;
+  std::thread requester;
+  // Past the check, before the statement runs: the request is made and has done its first cancel.
+  ds.subscribe([&](const pk::data::DataSetNotice& n) {
+    if (n.kind != pk::data::DataSetNotice::AboutToReset || requester.joinable()) return;
+    requester = std::thread([&] {
+      pk::os::requestEnd();
+      std::lock_guard lock(mutex);
+      asked = true;
+      changed.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return asked; });
+  });
+  // A statement left running is cut short after a minute, so that the test ends (and fails).
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return opened; })) return;
+    cutByTheTest = true;
+    lock.unlock();
+    pk::data::cancelRunningStatements();
+  });
+  std::string error;
+  try {
+    ds.open();
+  } catch (const pk::data::DataError& e) {
+    error = e.what();
+  }
+  {
+    std::lock_guard lock(mutex);
+    opened = true;
+    changed.notify_all();
+  }
+  watchdog.join();
+  if (requester.joinable()) requester.join();
+  if (!asked) endWith(2, "the end was not asked for while the statement was on its way");
+  if (cutByTheTest) endWith(3, "the statement ran on after the end request");
+  if (error.empty()) endWith(4, "the statement ran to its end");
+  if (!QString::fromStdString(error).contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) endWith(5, error.c_str());
+  endWith(0, "cancelled");
+}
+
+// The end asked for between two fetches of a report's rows. Exits 0 when no more rows are read.
+[[noreturn]] void askToEndBetweenTwoFetches() {
+  QTemporaryDir dir;
+  QSqlDatabase db = freshConnection(dir);
+  pk::data::DataSet ds(db);
+  ds.setQueriesOnly(true);
+  ds.setPacketSize(1);
+  ds.setSql(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$FIELDS"));
+  ds.open();
+  if (ds.fetchedCount() != 1) endWith(2, "the first packet is not one row");
+  pk::os::requestEnd();
+  try {
+    ds.fetchMore(1);
+  } catch (const pk::data::DataError& e) {
+    if (QString::fromUtf8(e.what()).contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) endWith(0, "cancelled");
+    endWith(3, e.what());
+  }
+  endWith(4, "read on after the end request");
+}
+
+}  // namespace
+
+// A report's statement that reaches the engine only after the end request's cancel went out is
+// cancelled all the same (the program ends at once instead of waiting for it until the grace period's
+// last resort); nor are a report's rows read on once the end is asked for. Each in a process of its
+// own: an end request is for good.
+TEST(CancelOnEnd, AReportStatementStartedAfterTheRequestsCancelIsCancelled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(askToEndWhileAStatementIsOnItsWay(), ::testing::ExitedWithCode(0), "cancelled");
+}
+
+TEST(CancelOnEnd, AReportReadsNoMoreRowsAfterTheRequest) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(askToEndBetweenTwoFetches(), ::testing::ExitedWithCode(0), "cancelled");
 }

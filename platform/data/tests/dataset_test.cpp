@@ -536,3 +536,39 @@ TEST_F(DataSetTest, RefusedSavesSpeakPortuguese) {
   }
   EXPECT_EQ(ds.value("NM_MRC").toString(), "OUTRA");  // the refused text never reached the row
 }
+
+// A statement opened again reads its columns as the table has them now, however often it was opened
+// before with the same text (the columns' description is kept between openings).
+TEST_F(DataSetTest, ReopenedStatementReadsTheColumnsAsTheTableHasThemNow) {
+  pk::data::exec(database(), "CREATE TABLE PRECOS (ID INTEGER NOT NULL PRIMARY KEY, VL NUMERIC(9,2))");
+  pk::data::exec(database(), "INSERT INTO PRECOS VALUES (1, 12.34)");
+  DataSet ds(database(), "PRECOS");
+  ds.setSql("SELECT * FROM PRECOS");
+  for (int i = 0; i < 2; ++i) {
+    ds.open();
+    EXPECT_EQ(ds.field("VL")->type, QMetaType::Double);
+    EXPECT_EQ(ds.field("VL")->scale, 2);
+    EXPECT_EQ(ds.value("VL").toDouble(), 12.34);
+    ds.close();
+  }
+  const struct {
+    const char* column;
+    QMetaType::Type type;
+    int size, scale;
+    QVariant stored;
+  } changes[] = {{"NUMERIC(9,4)", QMetaType::Double, 0, 4, 2.0625},
+                 {"VARCHAR(12)", QMetaType::QString, 12, 0, QStringLiteral("doze")},
+                 {"NUMERIC(18,3)", QMetaType::Double, 0, 3, 123456789.125}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.column);
+    pk::data::exec(database(), "ALTER TABLE PRECOS DROP VL");
+    pk::data::exec(database(), QStringLiteral("ALTER TABLE PRECOS ADD VL %1").arg(QLatin1String(c.column)));
+    pk::data::exec(database(), "UPDATE PRECOS SET VL = ?", {c.stored});
+    ds.open();
+    EXPECT_EQ(ds.field("VL")->type, c.type);
+    EXPECT_EQ(ds.field("VL")->size, c.size);
+    EXPECT_EQ(ds.field("VL")->scale, c.scale);
+    EXPECT_EQ(ds.value("VL"), c.stored);
+    ds.close();
+  }
+}

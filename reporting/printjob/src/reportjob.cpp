@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "pk/data/connection.h"
 #include "pk/format.h"
 #include "sqldatasource.h"
 
@@ -268,7 +269,7 @@ void ReportJob::setReportVariables(pk::report::Report& report) {
   q.bindValue(QStringLiteral(":vCD_EMP"), company);
   if (!q.exec()) throw ReportError(q.lastError().text());
   bool row = q.next();
-  QSqlRecord rec = q.record();
+  const QSqlRecord rec = pk::data::resultRecord(q);
   for (int i = 0; i < rec.count(); ++i)
     report.setVariable(rec.fieldName(i), quoted(row ? pk::format::formatValue(q.value(i), {}) : QString()));
 

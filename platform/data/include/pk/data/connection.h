@@ -7,6 +7,8 @@
 // its own); a QSqlDatabase is never shared between threads.
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QVariantMap>
 #include <QString>
@@ -87,6 +89,19 @@ QSqlDatabase openConnection(const ConnectionParams& params, const QString& conne
 // for minutes does not hold the program's end.
 void cancelRunningStatements();
 
+// A report's call into the engine (its statement's run, a fetch of its rows), held from before the
+// caller looks at pk::os::endRequested() until the call has returned. An end request that comes
+// meanwhile may send its cancel while the call has not reached the engine yet, which cancels nothing:
+// the statements are then cancelled again, off the requesting thread, until every such call has
+// returned, so one that reaches the engine after the request still ends at once.
+class CancelledOnEnd {
+ public:
+  CancelledOnEnd();
+  ~CancelledOnEnd();
+  CancelledOnEnd(const CancelledOnEnd&) = delete;
+  CancelledOnEnd& operator=(const CancelledOnEnd&) = delete;
+};
+
 // Closes and removes a named connection.
 void closeConnection(const QString& connectionName);
 
@@ -94,6 +109,13 @@ void closeConnection(const QString& connectionName);
 // length in them (4 for each character of a VARCHAR(500) on a UTF-8 connection), so a column's
 // length in characters is that length divided by this. Asked of the server once per connection.
 int textBytesPerCharacter(const QSqlDatabase& db);
+
+// The columns of an executed query (QSqlQuery::record()). The driver asks the server about every
+// scaled numeric column each time a query's columns are read (one statement per column); here that
+// answer is kept for the columns as the engine describes them, so that a statement reopened (a data
+// module's, a window's) reads its columns without asking again. Columns described otherwise (after a
+// change of the table, in another database) are asked for anew.
+QSqlRecord resultRecord(const QSqlQuery& q);
 
 // Creates a new, empty database (dialect 3, default character set ISO8859_1). Throws DataError.
 void createDatabase(const ConnectionParams& params);
