@@ -5,9 +5,11 @@
 #include <openssl/x509.h>
 #include <pk/ini.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "fiscal/certificate.h"
@@ -17,9 +19,52 @@ namespace fiscal {
 
 namespace {
 
-void initCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, and the thirty libraries it brings with it, is loaded with the first request rather than
+// at every program start: most starts (a window, a report, a test program) send nothing.
+struct CurlApi {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) easy_perform = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_reset) easy_reset = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&::curl_version_info) version_info = nullptr;
+};
+
+// The library loaded and initialised once; throws, in the user's words, where it cannot be.
+const CurlApi& Curl() {
+  static const CurlApi* api = [] () -> const CurlApi* {
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl.4.dylib", "libcurl.so"})
+      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) return nullptr;
+    static CurlApi a;
+    bool whole = true;
+    auto take = [&](auto& f, const char* symbol) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, symbol));
+      whole = whole && f;
+    };
+    take(a.global_init, "curl_global_init");
+    take(a.easy_init, "curl_easy_init");
+    take(a.easy_setopt, "curl_easy_setopt");
+    take(a.easy_perform, "curl_easy_perform");
+    take(a.easy_getinfo, "curl_easy_getinfo");
+    take(a.easy_reset, "curl_easy_reset");
+    take(a.easy_cleanup, "curl_easy_cleanup");
+    take(a.easy_strerror, "curl_easy_strerror");
+    take(a.slist_append, "curl_slist_append");
+    take(a.slist_free_all, "curl_slist_free_all");
+    take(a.version_info, "curl_version_info");
+    if (!whole) return nullptr;
+    a.global_init(CURL_GLOBAL_DEFAULT);
+    return &a;
+  }();
+  if (!api) throw EFiscalDFeException("A biblioteca de comunicação HTTP (libcurl) não está instalada ou está incompleta.");
+  return *api;
 }
 
 // The reply's body, up to a maximum: a peer that sends without end stops the transfer (curl then fails
@@ -135,7 +180,7 @@ CURLcode onSslCtx(CURL*, void* sslctx, void* ud) {
 
 // curl's own bundle and folder (used when no CA file is given).
 const curl_version_info_data* curlInfo() {
-  static const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  static const curl_version_info_data* info = Curl().version_info(CURLVERSION_NOW);
   return info;
 }
 
@@ -149,10 +194,10 @@ struct TFiscalHttpClient::Impl {
   std::string caFile;
   StoreRef roots;
   TlsSetup tls;
-  ~Impl() { if (curl) curl_easy_cleanup(curl); }
+  ~Impl() { if (curl) Curl().easy_cleanup(curl); }
 };
 
-TFiscalHttpClient::TFiscalHttpClient() : impl_(std::make_unique<Impl>()) { initCurl(); }
+TFiscalHttpClient::TFiscalHttpClient() : impl_(std::make_unique<Impl>()) {}
 TFiscalHttpClient::~TFiscalHttpClient() = default;
 
 void TFiscalHttpClient::AddHeader(const std::string& name, const std::string& value) {
@@ -187,6 +232,7 @@ void TFiscalHttpClient::Execute() {
     LastErrorDesc = "URL não informada";
     throw EFiscalDFeException(LastErrorDesc);
   }
+  const CurlApi& api = Curl();
   const auto certificate = UseCertificate ? ClientCertificate : nullptr;
   // The roots as curl would take them: the CA file (or curl's bundle) and curl's folder.
   const auto* info = curlInfo();
@@ -203,45 +249,45 @@ void TFiscalHttpClient::Execute() {
     }
   }
   if (impl_->curl && (certificate != impl_->certificate || CAFile != impl_->caFile || roots.p != impl_->roots.p)) {
-    curl_easy_cleanup(impl_->curl);
+    api.easy_cleanup(impl_->curl);
     impl_->curl = nullptr;
   }
   impl_->certificate = certificate;
   impl_->caFile = CAFile;
   impl_->roots = roots;
   // The handle keeps its connections (and their TLS context) for the next request to the same server.
-  if (!impl_->curl) impl_->curl = curl_easy_init();
-  else curl_easy_reset(impl_->curl);
+  if (!impl_->curl) impl_->curl = api.easy_init();
+  else api.easy_reset(impl_->curl);
   CURL* c = impl_->curl;
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_URL, URL.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeOutMs > 0 ? TimeOutMs : 0));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TimeOutMs > 0 ? TimeOutMs : 0));
+  api.easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  api.easy_setopt(c, CURLOPT_URL, URL.c_str());
+  api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeOutMs > 0 ? TimeOutMs : 0));
+  api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TimeOutMs > 0 ? TimeOutMs : 0));
   // TLS: always verified.
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  api.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   impl_->tls = TlsSetup{certificate.get(), roots.p};
   if (roots.p) {
     // The roots go into the context from the kept store: curl reads no bundle of its own.
-    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    api.easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    api.easy_setopt(c, CURLOPT_CAPATH, nullptr);
   } else if (!CAFile.empty()) {
-    curl_easy_setopt(c, CURLOPT_CAINFO, CAFile.c_str());
+    api.easy_setopt(c, CURLOPT_CAINFO, CAFile.c_str());
   }
   if (roots.p || certificate) {
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslCtx);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &impl_->tls);
+    api.easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslCtx);
+    api.easy_setopt(c, CURLOPT_SSL_CTX_DATA, &impl_->tls);
   }
   if (certificate) {
     // The certificate may change between requests: never resume a session made with another one.
-    curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    api.easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   }
   if (!Proxy.Host.empty()) {
-    curl_easy_setopt(c, CURLOPT_PROXY, Proxy.Host.c_str());
+    api.easy_setopt(c, CURLOPT_PROXY, Proxy.Host.c_str());
     if (!Proxy.Port.empty()) {
       char* end = nullptr;
       long port = std::strtol(Proxy.Port.c_str(), &end, 10);
@@ -249,20 +295,20 @@ void TFiscalHttpClient::Execute() {
         LastErrorDesc = "Porta do proxy inválida: " + Proxy.Port;
         throw EFiscalDFeException(LastErrorDesc);
       }
-      curl_easy_setopt(c, CURLOPT_PROXYPORT, port);
+      api.easy_setopt(c, CURLOPT_PROXYPORT, port);
     }
     if (!Proxy.User.empty()) {
-      curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, Proxy.User.c_str());
-      curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, Proxy.Pass.c_str());
+      api.easy_setopt(c, CURLOPT_PROXYUSERNAME, Proxy.User.c_str());
+      api.easy_setopt(c, CURLOPT_PROXYPASSWORD, Proxy.Pass.c_str());
     }
   }
   std::string method = pk::upperAscii(Method.empty() ? "POST" : Method);
   if (method == "GET") {
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    api.easy_setopt(c, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, Body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
-    if (method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+    api.easy_setopt(c, CURLOPT_POSTFIELDS, Body.data());
+    api.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
+    if (method != "POST") api.easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
   curl_slist* hl = nullptr;
   bool hasType = false;
@@ -270,25 +316,25 @@ void TFiscalHttpClient::Execute() {
     if (pk::equalsNoCase(h.first, "Content-Type")) hasType = true;
     // An empty value is sent as an empty header ("Name;" in curl's terms; "Name:" would drop it): SOAP
     // 1.1 services with no action still expect "SOAPAction:".
-    hl = curl_slist_append(hl, (h.second.empty() ? h.first + ";" : h.first + ": " + h.second).c_str());
+    hl = api.slist_append(hl, (h.second.empty() ? h.first + ";" : h.first + ": " + h.second).c_str());
   }
-  if (!hasType && !MimeType.empty()) hl = curl_slist_append(hl, ("Content-Type: " + MimeType).c_str());
-  hl = curl_slist_append(hl, "Expect:");  // no 100-continue round trip
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, hl);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+  if (!hasType && !MimeType.empty()) hl = api.slist_append(hl, ("Content-Type: " + MimeType).c_str());
+  hl = api.slist_append(hl, "Expect:");  // no 100-continue round trip
+  api.easy_setopt(c, CURLOPT_HTTPHEADER, hl);
+  api.easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
   BodySink sink{&ResponseBody, MaxResponseBytes};
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &ResponseHeaders);
+  api.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  api.easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  api.easy_setopt(c, CURLOPT_HEADERDATA, &ResponseHeaders);
 
-  CURLcode rc = curl_easy_perform(c);
+  CURLcode rc = api.easy_perform(c);
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(hl);
+  api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  api.slist_free_all(hl);
   ResultCode = static_cast<int>(status);
   InternalErrorCode = static_cast<int>(rc);
   if (rc != CURLE_OK) {
-    LastErrorDesc = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    LastErrorDesc = errbuf[0] ? errbuf : api.easy_strerror(rc);
     if (sink.exceeded)
       LastErrorDesc = "resposta maior que o limite de " + std::to_string(MaxResponseBytes) + " bytes";
     throw EFiscalDFeException("Falha na comunicação com " + URL + ": " + LastErrorDesc);
