@@ -19,6 +19,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <array>
+
 #include "pk/codepage.h"
 #include "shared/Funcoes.h"
 
@@ -45,10 +47,14 @@ int IndiceDoCodigo(const QString& codigo) {
   return -1;
 }
 
-// Column 0 shows the icon of the kind code it holds, one pixel below the cell's top.
+// Column 0 shows the icon of the kind code it holds, one pixel below the cell's top (the icons
+// loaded once: every row's cell is painted again as the worker adds rows).
 class TDelegateTipo : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TDelegateTipo(QObject* parent) : QStyledItemDelegate(parent) {
+    for (int i = 0; i < int(FIcones.size()); ++i) FIcones[std::size_t(i)] = IconeDoTipo(i);
+  }
+  const QIcon& Icone(int indice) const { return FIcones[std::size_t(indice)]; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     if (i.column() != 0) return QStyledItemDelegate::paint(p, o, i);
     QStyleOptionViewItem op = o;
@@ -56,8 +62,11 @@ class TDelegateTipo : public QStyledItemDelegate {
     op.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &op, p);
     const int idx = IndiceDoCodigo(i.data().toString());
-    if (idx >= 0) IconeDoTipo(idx).paint(p, QRect(o.rect.left(), o.rect.top() + 1, 16, 16));
+    if (idx >= 0) Icone(idx).paint(p, QRect(o.rect.left(), o.rect.top() + 1, 16, 16));
   }
+
+ private:
+  std::array<QIcon, 4> FIcones;
 };
 
 }  // namespace
@@ -104,7 +113,8 @@ TFrmAguarda::TFrmAguarda(QWidget* parent) : QDialog(parent) {
   GrdCriticas->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GrdCriticas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   GrdCriticas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  GrdCriticas->setItemDelegateForColumn(0, new TDelegateTipo(GrdCriticas));
+  auto* tipos = new TDelegateTipo(GrdCriticas);
+  GrdCriticas->setItemDelegateForColumn(0, tipos);
   const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   for (int c = 0; c < 4; ++c) GrdCriticas->setColumnWidth(c, std::array{22, 126, 138, 474}[std::size_t(c)]);
   GrdCriticas->setColumnWidth(3, 474 - barra);
@@ -115,7 +125,7 @@ TFrmAguarda::TFrmAguarda(QWidget* parent) : QDialog(parent) {
   const std::pair<int, const char*> itens[] = {{2, "Erro"}, {1, "Aviso Importante"}, {3, "Sucesso"}, {0, "Desconhecido"}};
   for (const auto& [icone, texto] : itens) {
     auto* img = new QLabel(this);
-    img->setPixmap(IconeDoTipo(icone).pixmap(16, 16));
+    img->setPixmap(tipos->Icone(icone).pixmap(16, 16));
     legenda->addWidget(img);
     legenda->addWidget(new QLabel(QString::fromUtf8(texto), this));
     legenda->addSpacing(12);

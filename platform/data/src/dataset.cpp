@@ -216,6 +216,7 @@ void DataSet::open() {
     // What the program set on the fields outlives the query it was set after.
     std::vector<Field> kept = std::move(fields_);
     fields_.clear();
+    fieldIndexCache_.clear();
     fixedChar_.clear();
     for (int i = 0; i < rec.count(); ++i) {
       const QSqlField sf = rec.field(i);
@@ -379,6 +380,7 @@ void DataSet::createTable(const std::vector<Field>& fields) {
   discardRows();
   inMemory_ = true;
   fields_ = fields;
+  fieldIndexCache_.clear();
   cur_ = 0;
   state_ = State::Browse;
   notify(DataSetNotice::Reset);
@@ -391,8 +393,17 @@ Field* DataSet::field(const QString& name) {
 }
 
 int DataSet::fieldIndex(const QString& name) const {
+  // Bound controls ask for their column by name at every change of the row: a name asked before is
+  // found where it was, once that field is seen to still bear it.
+  if (const auto hit = fieldIndexCache_.constFind(name); hit != fieldIndexCache_.cend()) {
+    const auto i = static_cast<std::size_t>(*hit);
+    if (i < fields_.size() && fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return *hit;
+  }
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+      fieldIndexCache_.insert(name, static_cast<int>(i));
+      return static_cast<int>(i);
+    }
   return -1;
 }
 

@@ -572,3 +572,27 @@ TEST_F(DataSetTest, ReopenedStatementReadsTheColumnsAsTheTableHasThemNow) {
     ds.close();
   }
 }
+
+// A name is found where the fields have it now, after a new layout or a rename, and the first of two
+// fields that bear it is the one found.
+TEST(DataSetFields, ANameIsFoundWhereTheFieldsHaveItNow) {
+  auto campo = [](const char* nome) {
+    pk::data::Field f;
+    f.name = QString::fromLatin1(nome);
+    f.type = QMetaType::QString;
+    return f;
+  };
+  DataSet ds;
+  ds.createTable({campo("A"), campo("B")});
+  EXPECT_EQ(ds.fieldIndex("b"), 1);
+  EXPECT_EQ(ds.fieldIndex("B"), 1);
+  ds.createTable({campo("B"), campo("A")});
+  EXPECT_EQ(ds.fieldIndex("B"), 0);
+  EXPECT_EQ(ds.fieldIndex("b"), 0);
+  ds.fields()[0].name = QStringLiteral("C");
+  EXPECT_EQ(ds.fieldIndex("B"), -1);
+  EXPECT_EQ(ds.fieldIndex("C"), 0);
+  EXPECT_EQ(ds.fieldIndex("A"), 1);
+  ds.fields()[0].name = QStringLiteral("A");
+  EXPECT_EQ(ds.fieldIndex("A"), 0);
+}

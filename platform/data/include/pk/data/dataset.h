@@ -84,6 +84,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -237,7 +238,10 @@ class DataSet {
   void createTable(const std::vector<Field>& fields);
 
   // Fields (available after open)
-  std::vector<Field>& fields() { return fields_; }
+  std::vector<Field>& fields() {
+    fieldIndexCache_.clear();  // the caller may rename them
+    return fields_;
+  }
   const std::vector<Field>& fields() const { return fields_; }
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   Field* field(const QString& name);
@@ -342,6 +346,8 @@ class DataSet {
   QStringList keys_;
   mutable QStringList tableColumns_;
   std::vector<Field> fields_;
+  // Names already looked up, and where (each hit is checked against the field before it is used).
+  mutable QHash<QString, int> fieldIndexCache_;
   std::vector<bool> fixedChar_;
   mutable std::vector<Row> rows_;
   std::vector<Row> deleted_;
