@@ -573,11 +573,9 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
                {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
                {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}});
     rodar(*w, [&] { w->BtnEmitirClick(); });
-    // A platform that takes the RPS and numbers it later: the next "Emitir" asks it for the number.
-    if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) {
-      w = abrir("O", 2);
-      rodar(*w, [&] { w->BtnEmitirClick(); });
-    }
+    // A platform that takes the RPS and numbers it later: the next "Emitir", in the same window as
+    // the user clicks it, asks it for the number.
+    if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
   }
   std::string PorRps(const std::string& documento) {
