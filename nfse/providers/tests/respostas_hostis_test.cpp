@@ -117,9 +117,13 @@ class RespostasHostis : public LinhaFixture {
       r.push_back({"JSON with invalid UTF-8", Resposta("{\"Mensagem\": \"\xC3\x28\xFF\"}", 200, op.contentType)});
       if (caros) r.push_back({"deep JSON", Resposta(std::string(10000, '[') + std::string(10000, ']'), 200, op.contentType)});
     }
-    // The platform's own success document, cut in the middle.
+    // The platform's own success document, cut in the middle (where it has markup or JSON to cut: half
+    // of a bare text, such as AssessorPublico's protocol, is a text as good as the whole).
     const std::string& sucesso = l.Resposta.Sucesso;
-    r.push_back({"cut document", embrulhado(sucesso.substr(0, sucesso.size() / 2))});
+    if (sucesso.find_first_of("<{[") != std::string::npos)
+      r.push_back({"cut document", embrulhado(sucesso.substr(0, sucesso.size() / 2))});
+    else
+      RecordProperty("cut document not sent", "the platform's reply is a bare text");
     r.push_back({"document of another root", embrulhado("<Desconhecido xmlns=\"urn:outro\"><Valor>1</Valor></Desconhecido>")});
     // The success document with an external entity in place of the invoice's number.
     std::string xxe = sucesso;
@@ -188,15 +192,7 @@ class RespostasHostis : public LinhaFixture {
   }
 };
 
-// Rows that cannot meet every case: AssessorPublico's batch reply is a bare protocol text (" P42 "),
-// and the half of it (" P") cannot be told from a protocol of its own.
-const std::set<std::string> kPendentes = {"AssessorPublico 1.00"};
-
-TEST_P(RespostasHostis, EveryOperationFailsCleanly) {
-  const std::string linha = Linha().Plataforma + " " + Linha().Versao;
-  if (kPendentes.count(linha)) GTEST_SKIP() << linha << ": finding under repair";
-  Conferir(true, false);
-}
+TEST_P(RespostasHostis, EveryOperationFailsCleanly) { Conferir(true, false); }
 
 INSTANTIATE_TEST_SUITE_P(Plataformas, RespostasHostis, ::testing::ValuesIn(LinhasOnde([](const TIdLinha&) { return true; })),
                          NomeDaLinha);
