@@ -130,15 +130,19 @@ TFrmBase::~TFrmBase() {
     // The frame goes later, and as it goes the area brings forward a window of its own choosing:
     // the nearest window of the owner chain that lives in the area (the one the user came from)
     // takes the front back once the frame is really gone.
-    QPointer<QMdiArea> area = MdiArea();
+    // The frame can also go with the area itself (the main window closed before the frame's turn
+    // came): the area is then half destroyed, so until the call comes back from the event loop it is
+    // held only as a QObject, and taken as an area again only if it still stands by then.
+    QPointer<QObject> area = MdiArea();
     QPointer<QMdiSubWindow> back;
     for (TFrmBase* o = Fdeskframe; o && !o->FDestroying && !back; o = o->Fdeskframe)
       back = qobject_cast<QMdiSubWindow*>(o->FSub.data());
     if (area && back)
       connect(FSub, &QObject::destroyed, area, [area, back] {
         QTimer::singleShot(0, area, [area, back] {
-          if (area && back && back->isVisible() && area->subWindowList().contains(back.data()))
-            area->setActiveSubWindow(back);
+          auto* a = qobject_cast<QMdiArea*>(area.data());
+          if (a && back && back->isVisible() && a->subWindowList().contains(back.data()))
+            a->setActiveSubWindow(back);
         });
       });
     FSub->deleteLater();
