@@ -1,5 +1,7 @@
 #include "pk/data/model.h"
 
+#include <utility>
+
 namespace pk::data {
 
 DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet) {
@@ -101,7 +103,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
   if (role != Qt::DisplayRole || !ds_) return {};
   if (orientation == Qt::Vertical) return section + 1;
   if (section < 0 || section >= ds_->fieldCount()) return {};
-  return ds_->fields()[static_cast<std::size_t>(section)].caption();
+  return std::as_const(*ds_).fields()[static_cast<std::size_t>(section)].caption();
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {

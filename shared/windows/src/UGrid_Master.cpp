@@ -3,6 +3,8 @@
 #include "vx/PkDataSet.h"
 #include "vx/Search.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,7 +29,7 @@ void gridFilter(pk::data::DataSet& ds, const vx::TGridFilter& f) {
   QStringList fields;
   for (int i : f.Fields) {
     if (i < 0 || i >= ds.fieldCount()) throw vx::DataSetError(QStringLiteral("Field index %1 out of range").arg(i));
-    fields << ds.fields()[std::size_t(i)].name;
+    fields << std::as_const(ds).fields()[std::size_t(i)].name;
   }
   UDBUtils::Filtro(ds, fields, f.Values, f.OrderBy, f.Where, f.ParamNames, f.ParamValues,
                    f.KeyFromFlags ? ktFieldProviderFlag : ktNone, f.ShowDeleted);
