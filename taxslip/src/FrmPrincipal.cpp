@@ -133,15 +133,60 @@ void TFrmPrincipal::FormCreate() {
   else CodNotaServico = LancarNota(*FDM, TipoOrigem, CodEmpresa, CodOrigem);
 
   Montar();
+  GuardarComoMontada();
   FLbOrigem->setText(TipoOrigem == QLatin1String("O")   ? QStringLiteral("Ordem Serviço:")
                      : TipoOrigem == QLatin1String("C") ? QStringLiteral("Conta a Receber:")
                      : TipoOrigem == QLatin1String("F") ? QStringLiteral("Fatura Recebida:")
                                                         : QStringLiteral("Manual:"));
   FEdtOrigem->setText(QString::number(CodOrigem));
+  AbrirNaNota();
+  qApp->installEventFilter(this);
+}
+
+// The window on the note it holds: read-only once issued or cancelled, the rest by the note and the
+// platform's switches.
+void TFrmPrincipal::AbrirNaNota() {
   const QString st = FDM->StatusNota();
   if (st == QLatin1String("C") || st == QLatin1String("E")) SetReadOnly();
   AjustaLayout();
-  qApp->installEventFilter(this);
+}
+
+void TFrmPrincipal::ReabrirNota() {
+  if (FTrabalhando > 0) throw std::logic_error("ReabrirNota while a worker runs");
+  FDM->AbrirParametros(CodEmpresa);
+  FDM->AbrirNota(CodEmpresa, CodNotaServico);
+  VoltarComoMontada();
+  AbrirNaNota();
+}
+
+void TFrmPrincipal::GuardarComoMontada() {
+  TComoMontada& m = FComoMontada;
+  for (TCampo* c : std::as_const(FCampos)) m.campos.insert(c, {c->SomenteLeitura(), c->Widget()->isEnabled()});
+  for (QPushButton* b : std::as_const(FBotoes)) m.habilitados.insert(b, b->isEnabled());
+  for (QToolButton* b : std::as_const(FPequenos)) m.habilitados.insert(b, b->isEnabled());
+  for (vx::TVXDBGrid* g : {FGradeItens, FGradeDeducoes, FGradeCondPag}) m.grades.insert(g, {g->Options(), g->ReadOnly()});
+  for (QMenu* menu : {FMenuItens, FMenuDeducoes, FMenuCondPag})
+    for (QAction* a : menu->actions()) m.acoes.insert(a, a->isEnabled());
+  for (int i = 0; i < FPaginas->count(); ++i) m.paginas.append({FPaginas->isTabVisible(i), FPaginas->isTabEnabled(i)});
+}
+
+void TFrmPrincipal::VoltarComoMontada() {
+  const TComoMontada& m = FComoMontada;
+  ReadOnly = false;
+  for (auto i = m.campos.cbegin(); i != m.campos.cend(); ++i) {
+    i.key()->SetSomenteLeitura(i.value().first);
+    i.key()->Widget()->setEnabled(i.value().second);
+  }
+  for (auto i = m.habilitados.cbegin(); i != m.habilitados.cend(); ++i) i.key()->setEnabled(i.value());
+  for (auto i = m.grades.cbegin(); i != m.grades.cend(); ++i) {
+    i.key()->SetOptions(i.value().first);
+    i.key()->SetReadOnly(i.value().second);
+  }
+  for (auto i = m.acoes.cbegin(); i != m.acoes.cend(); ++i) i.key()->setEnabled(i.value());
+  for (int i = 0; i < m.paginas.size(); ++i) {
+    FPaginas->setTabVisible(i, m.paginas[i].first);
+    FPaginas->setTabEnabled(i, m.paginas[i].second);
+  }
 }
 
 // ------------------------------------------------------------------------------------------------ layout

@@ -66,6 +66,10 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   TDM1* DM() const { return FDM.get(); }
   void AjustaLayout();
   void SetReadOnly();
+  // Reads the company's parameters and the note again from the database and sets the window as it
+  // opens on them (read-only, buttons, fields and pages), for a note changed outside the window.
+  // Not while a worker runs.
+  void ReabrirNota();
 
   // ---- commands ----
   void BtnGravarClick();
@@ -209,6 +213,19 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   vx::TVXDBGrid* FGradeDeducoes = nullptr;
   vx::TVXDBGrid* FGradeCondPag = nullptr;
   QMenu *FMenuItens = nullptr, *FMenuDeducoes = nullptr, *FMenuCondPag = nullptr;
+
+  // What the window's controls are as built, before the note and the platform's switches set them:
+  // the state a note read again starts from.
+  struct TComoMontada {
+    QHash<TCampo*, std::pair<bool, bool>> campos;  // read-only, enabled
+    QHash<QWidget*, bool> habilitados;             // buttons, small buttons
+    QHash<vx::TVXDBGrid*, std::pair<unsigned, bool>> grades;  // options, read-only
+    QHash<QAction*, bool> acoes;
+    QList<std::pair<bool, bool>> paginas;  // visible, enabled
+  } FComoMontada;
+  void GuardarComoMontada();
+  void VoltarComoMontada();
+  void AbrirNaNota();
 };
 
 }  // namespace taxslip

@@ -90,6 +90,82 @@ TEST_F(JanelaTest, EmitsTheDemoOrderAndWritesTheResultBack) {
   pk::qttest::saveShot(w.get(), "taxslip-principal-E.png");
 }
 
+// A note changed outside the window and read again: the window is as a new window on that note,
+// from whatever state the note was in before (every control's value, read-only and enabled state,
+// every page and command), also where the platform's switches changed meanwhile.
+TEST_F(JanelaTest, ANoteReadAgainSetsTheWindowAsANewWindowOnIt) {
+  int cod = 0;
+  {
+    auto w = abrir("O", 2);
+    cod = w->CodNotaServico;
+    w->DM()->SalvarNota();
+  }
+  struct TEstadoNota {
+    const char* nome;
+    const char* sql;
+    const char* cancela;  // the platform's cancellation switch
+  };
+  // (Each state sets every column the others change.)
+  const TEstadoNota estados[] = {
+      {"new", "'A', NR_NOT = 0, DH_ENV_NOT = NULL, TX_LST_ERR_AVS = NULL, CD_VER_NOT = NULL, DH_CAN = NULL, TX_MOT_CAN = NULL", "S"},
+      {"sent, reply lost", "'A', NR_NOT = 0, DH_ENV_NOT = '2026-03-02 10:00:00', TX_LST_ERR_AVS = NULL, CD_VER_NOT = NULL, "
+                           "DH_CAN = NULL, TX_MOT_CAN = NULL", "S"},
+      {"rejected", "'R', NR_NOT = 0, DH_ENV_NOT = NULL, TX_LST_ERR_AVS = 'E160 - Lote inválido', CD_VER_NOT = NULL, "
+                   "DH_CAN = NULL, TX_MOT_CAN = NULL", "S"},
+      {"issued", "'E', NR_NOT = 901, DH_ENV_NOT = NULL, TX_LST_ERR_AVS = NULL, CD_VER_NOT = 'CV901', DH_CAN = NULL, "
+                 "TX_MOT_CAN = 'Erro'", "S"},
+      {"issued, no cancellation", "'E', NR_NOT = 902, DH_ENV_NOT = NULL, TX_LST_ERR_AVS = NULL, CD_VER_NOT = 'CV902', "
+                                  "DH_CAN = NULL, TX_MOT_CAN = NULL", "N"},
+      {"cancelled", "'C', NR_NOT = 901, DH_ENV_NOT = NULL, TX_LST_ERR_AVS = NULL, CD_VER_NOT = 'CV901', "
+                    "DH_CAN = '2026-03-03 11:00:00', TX_MOT_CAN = 'Erro'", "S"}};
+  const auto levar = [&](const TEstadoNota& e) {
+    exec(QStringLiteral("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = %1 WHERE CD_NOT = ?").arg(QLatin1String(e.sql)), {cod});
+    switches({{"TF_CAN", e.cancela}}, QStringLiteral("proAgili"));
+  };
+  // Everything a user can see of the window's controls, control by control.
+  const auto retrato = [](TFrmPrincipal& w) {
+    QStringList r;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+      QString l = QLatin1String(c->metaObject()->className()) + QLatin1Char(' ') + c->objectName() +
+                  (c->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off")) +
+                  (c->isHidden() ? QStringLiteral(" hidden") : QString());
+      if (auto* e = qobject_cast<QLineEdit*>(c))
+        l += QStringLiteral(" [%1] ro=%2 %3").arg(e->text()).arg(e->isReadOnly()).arg(e->palette().color(QPalette::Base).name());
+      if (auto* m = qobject_cast<QPlainTextEdit*>(c)) l += QStringLiteral(" [%1] ro=%2").arg(m->toPlainText()).arg(m->isReadOnly());
+      if (auto* b = qobject_cast<QComboBox*>(c)) l += QStringLiteral(" [%1]").arg(b->currentText());
+      if (auto* b = qobject_cast<QAbstractButton*>(c)) l += QStringLiteral(" checked=%1").arg(b->isChecked());
+      if (auto* g = qobject_cast<vx::TVXDBGrid*>(c))
+        l += QStringLiteral(" options=%1 ro=%2 rows=%3").arg(g->Options()).arg(g->ReadOnly()).arg(g->model()->rowCount());
+      if (auto* t = qobject_cast<QTabWidget*>(c)) {
+        l += QStringLiteral(" current=%1").arg(t->currentIndex());
+        for (int i = 0; i < t->count(); ++i) l += QStringLiteral(" %1:%2%3").arg(i).arg(t->isTabVisible(i)).arg(t->isTabEnabled(i));
+      }
+      for (QAction* a : c->actions()) l += QStringLiteral(" action %1=%2").arg(a->text()).arg(a->isEnabled());
+      r << l;
+    }
+    return r;
+  };
+  std::vector<QStringList> novas;
+  for (const TEstadoNota& e : estados) {
+    levar(e);
+    novas.push_back(retrato(*abrir("O", 2)));
+  }
+  ASSERT_NE(novas[0], novas[3]);  // the states differ where the test can see them
+  auto w = abrir("O", 2);
+  for (size_t de = 0; de < std::size(estados); ++de)
+    for (size_t para = 0; para < std::size(estados); ++para) {
+      if (de == para) continue;
+      for (size_t i : {de, para}) {
+        SCOPED_TRACE(std::string("from ") + estados[de].nome + " to " + estados[para].nome + ", at " + estados[i].nome);
+        levar(estados[i]);
+        w->ReabrirNota();
+        const QStringList agora = retrato(*w);
+        ASSERT_EQ(agora.size(), novas[i].size());
+        for (int c = 0; c < agora.size(); ++c) EXPECT_EQ(agora[c], novas[i][c]);
+      }
+    }
+}
+
 // What the user reads are words: no list, field or grid cell shows a model identifier
 // ("OperacaoTributavel", "OptanteMEEPP", "cst05"), and the service text that goes to the city hall
 // writes money in the Brazilian form.

@@ -514,9 +514,9 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   }
 
   // The note of the demo order as a case starts from: new ('A', never sent), issued as 901, or sent
-  // with its reply lost.
+  // with its reply lost; in the row's window, which reads it again as it opens on a note.
   enum class TEstado { Nova, Emitida, Perdida };
-  std::unique_ptr<TFrmPrincipal> Nota(TEstado estado) {
+  TFrmPrincipal* Nota(TEstado estado) {
     if (cod == 0) {
       auto w = abrir("O", 2);
       cod = w->CodNotaServico;
@@ -545,9 +545,21 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
              {QString::fromStdString(Linha().CodServCancelamento.empty() ? "1401" : Linha().CodServCancelamento), cod});
         break;
     }
-    auto w = abrir("O", 2);
-    EXPECT_EQ(w->CodNotaServico, cod);
-    return w;
+    return Janela();
+  }
+  // The row's window on the note as it now stands in the database: opened once, read again after.
+  // (A case that waits another time for the platform's reply opens its own: the wait is the program's
+  // option as it starts.)
+  TFrmPrincipal* Janela() {
+    if (janela && esperaDaJanela != esperaResposta) janela.reset();
+    if (janela) {
+      janela->ReabrirNota();
+    } else {
+      janela = abrir("O", 2);
+      esperaDaJanela = esperaResposta;
+    }
+    EXPECT_EQ(janela->CodNotaServico, cod);
+    return janela.get();
   }
 
   // What the note shows after a case: its status and number, and its list of messages.
@@ -596,7 +608,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   bool ImprimiuANota(const std::string& documento, bool esperado) {
     auto w = Nota(TEstado::Emitida);
     exec("UPDATE NOTAS_FISCAIS_SERVICO SET TX_LNK_NOT = NULL WHERE CD_NOT = ?", {cod});
-    w = abrir("O", 2);
+    w = Janela();
     const TRespostaDe seguinte = Seguinte(TOperacaoLinha::Numero);
     Responder({{Outra(TOperacaoLinha::Numero), documento}, {seguinte, seguinte.documento}});
     const TImpressao r = imprimir(*w, esperado ? 1 : 0);
@@ -685,7 +697,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
                {Outra(TOperacaoLinha::Lote), Outra(TOperacaoLinha::Lote).documento},
                {Consulta(), Consulta().documento},
                {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, Outra(TOperacaoLinha::Chave).documento}});
-    auto w = abrir("O", 2);
+    auto w = Janela();
     rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
   }
@@ -697,7 +709,17 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return c;
   }
 
+  void TearDown() override {
+    janela.reset();
+    JanelaTaxslip::TearDown();
+  }
+
   int cod = 0;
+  std::unique_ptr<TFrmPrincipal> janela;
+  int esperaDaJanela = 0;
+  // The row's cases look at the note, its requests and messages, not at the screen, which the window
+  // tests look at.
+  pk::qttest::NoPainting semPintura;
   // What the platform's range query answers where the issuer numbers its notes: the row's number next.
   std::string proximo = Numerada() ? TrocarProximo(Outra(TOperacaoLinha::Faixa).documento, Linha().NumeroNFSe) : "";
   static std::string TrocarProximo(std::string d, const std::string& por) {

@@ -111,6 +111,12 @@ QStringList MessageBoxRecorder::texts() const {
   return r;
 }
 
+NoPainting::NoPainting() { qApp->installEventFilter(this); }
+
+NoPainting::~NoPainting() { qApp->removeEventFilter(this); }
+
+bool NoPainting::eventFilter(QObject*, QEvent* event) { return event->type() == QEvent::Paint; }
+
 bool MessageBoxRecorder::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Show || recorders().isEmpty() || recorders().last() != this) return false;
   auto* box = qobject_cast<QMessageBox*>(watched);

@@ -108,6 +108,18 @@ class MessageBoxRecorder : public QObject {
   QList<ShownBox> boxes_;
 };
 
+// While alive, no widget paints (nor grabs: a screenshot taken meanwhile is blank). For a test that
+// drives windows through many operations and looks only at what they leave behind, in the data and
+// in the controls' state; widgets still show, lay out, take events and run their dialogs.
+class NoPainting : public QObject {
+ public:
+  NoPainting();
+  ~NoPainting() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 }  // namespace pk::qttest
 
 // Failures print texts as text.
