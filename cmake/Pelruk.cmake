@@ -30,16 +30,16 @@ ${settings}include([==[${PK_CMAKE_DIR}/${script}.cmake]==])\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()
 
-# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT] [WIDGETS] [GROUPED] [BATCH_FILTER f BATCH_ROWS n])
+# pk_add_test(NAME name SOURCES ... [LIBS ...] [QT] [WIDGETS] [SEPARATE] [BATCH_FILTER f BATCH_ROWS n])
 # — one GoogleTest program; its tests run under CTest. QT turns on Qt's code generators; WIDGETS
 # (implies QT) links the Qt test kit (platform/qttest: its main makes the off-screen application).
-# Test programs live in build/tests. Each test is its own CTest entry (one program start per test),
-# unless GROUPED: then one entry runs a platform's or a suite's tests together (cmake/TestGroups.cmake),
-# for a program of thousands of short tests whose starts would cost more than the tests. BATCH_FILTER
-# (a --gtest_filter) names table tests whose rows run n to an entry (cmake/TestBatches.cmake), for
-# rows that cost little beside the program's start.
+# Test programs live in build/tests. One CTest entry runs a platform's or a suite's tests together, in
+# one program start (cmake/TestGroups.cmake): a start (the engine loaded, fonts and styles, parsed
+# tables) costs about as much as a short test. SEPARATE gives each test its own entry instead, for a
+# program whose tests cannot share a process. BATCH_FILTER (a --gtest_filter) names table tests whose
+# rows run n to an entry (cmake/TestBatches.cmake), for rows that cost little beside the program's start.
 function(pk_add_test)
-  cmake_parse_arguments(T "QT;WIDGETS;GROUPED" "NAME;BATCH_FILTER;BATCH_ROWS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;WIDGETS;SEPARATE" "NAME;BATCH_FILTER;BATCH_ROWS" "SOURCES;LIBS" ${ARGN})
   if(NOT PK_BUILD_TESTS)
     return()
   endif()
@@ -63,18 +63,21 @@ function(pk_add_test)
   # CTest's own environment, which the tests and the programs they start inherit (see PK_TEST_ENV_FILE).
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PK_TEST_ENV_FILE})
   set(_env "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}")
-  if(T_GROUPED)
-    _pk_test_listing(${T_NAME} TestGroups "${_env}" "")
-    return()
-  endif()
   set(_others "")
   if(T_BATCH_FILTER)
     _pk_test_listing(${T_NAME} TestBatches "${_env}"
       "set(_pk_filter [==[${T_BATCH_FILTER}]==])\nset(_pk_rows ${T_BATCH_ROWS})\n")
-    set(_others TEST_FILTER "-${T_BATCH_FILTER}")
+    set(_others "-${T_BATCH_FILTER}")
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_others}
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+  if(T_SEPARATE)
+    if(_others)
+      set(_others TEST_FILTER "${_others}")
+    endif()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_others}
+      PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+  else()
+    _pk_test_listing(${T_NAME} TestGroups "${_env}" "set(_pk_filter [==[${_others}]==])\n")
+  endif()
 endfunction()
 
 # pk_add_bench(NAME name SOURCES ... [LIBS ...]) — a Google Benchmark program in build/bench (not run by CTest).

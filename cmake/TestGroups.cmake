@@ -1,4 +1,4 @@
-# Read by CTest (a test include file) for a program added with pk_add_test(... GROUPED): lists the
+# Read by CTest (a test include file) for a program added with pk_add_test (without SEPARATE): lists the
 # program's tests and adds one CTest entry per group, each running its group's tests in one start.
 #   - a parameterised test whose parameter has a name (a platform and its version, e.g. Betha_202)
 #     goes with every test of that instantiation prefix for the same parameter:
@@ -7,14 +7,19 @@
 #     index, named by the parameter's value: "Estados/Municipios.*/"35"";
 #   - any other test goes with its suite: "BethaTest.*".
 # Each entry still names the one platform (or suite) its tests are about; a failing entry's output
-# names the failing test. Input: _pk_exe, _pk_target, _pk_workdir, _pk_env, _pk_timeout.
+# names the failing test. Input: _pk_exe, _pk_target, _pk_workdir, _pk_env, _pk_timeout, _pk_filter
+# (a --gtest_filter of the tests to group; empty: all).
 
 if(NOT EXISTS "${_pk_exe}")
   add_test("${_pk_target}_NOT_BUILT" "${_pk_target}_NOT_BUILT")
   return()
 endif()
 
-execute_process(COMMAND "${_pk_exe}" --gtest_list_tests
+set(_pk_list_args --gtest_list_tests)
+if(NOT "${_pk_filter}" STREQUAL "")
+  list(APPEND _pk_list_args "--gtest_filter=${_pk_filter}")
+endif()
+execute_process(COMMAND "${_pk_exe}" ${_pk_list_args}
                 WORKING_DIRECTORY "${_pk_workdir}"
                 OUTPUT_VARIABLE _pk_out ERROR_VARIABLE _pk_err RESULT_VARIABLE _pk_rc TIMEOUT 60)
 if(NOT _pk_rc EQUAL 0)
@@ -22,6 +27,10 @@ if(NOT _pk_rc EQUAL 0)
   add_test("${_pk_target}_LIST_FAILED" "${_pk_exe}" --gtest_list_tests)
   return()
 endif()
+# A parameter's further lines, and a parameter text the list cannot hold (a ';' or a bracket), which
+# then names its group by the row's index.
+string(REGEX REPLACE "\n    [^\n]*" "" _pk_out "${_pk_out}")
+string(REGEX REPLACE "  # GetParam\\(\\) = [^\n]*[][;\\\\][^\n]*" "" _pk_out "${_pk_out}")
 # The listing is read as a CMake list: a ';' or a bracket in a name would split or join lines.
 if(_pk_out MATCHES "[][;\\\\]")
   message(WARNING "${_pk_exe}: a test name holds a character the grouping cannot read")

@@ -365,6 +365,11 @@ constexpr const char* kCorrecaoMensagem = "Corrija-o e envie de novo.";
 template <class Nome>
 void ExigirTexto(std::string_view s, bool mensagem, bool referencias, const char* correcao, Nome nome) {
   for (size_t i = 0; i < s.size();) {
+    // Printable ASCII other than a reference's '&' is text in every reading: on to the next.
+    if (const auto b = static_cast<unsigned char>(s[i]); b >= 0x20 && b < 0x7F && b != '&') {
+      ++i;
+      continue;
+    }
     const TCaractere c = CaractereEm(s, i);
     if (c.Tamanho == 0) Recusar(nome(i), ProblemaDoByte(static_cast<unsigned char>(s[i])), correcao);
     if (const std::string p = ProblemaDoCaractere(c.Codigo, mensagem); !p.empty()) Recusar(nome(i), p, correcao);

@@ -1,5 +1,8 @@
 #include "pk/codepage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pk::codepage {
 namespace {
 // 0x80..0x9F of Windows-1252; 0 marks the unassigned bytes (kept as C1 controls).
@@ -28,6 +31,18 @@ size_t decodeOne(std::string_view text, size_t i, char32_t& cp) {
     return 0;
   return len;
 }
+// The length of the run of ASCII bytes at text[i], read eight bytes at a time: replies and
+// documents are mostly ASCII, and such a run needs no converting.
+size_t asciiRun(std::string_view text, size_t i) {
+  const size_t n = text.size();
+  size_t j = i;
+  for (std::uint64_t w; j + 8 <= n; j += 8) {
+    std::memcpy(&w, text.data() + j, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (j < n && static_cast<unsigned char>(text[j]) < 0x80) ++j;
+  return j - i;
+}
 }  // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -50,6 +65,10 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 bool isValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
+    if (const size_t run = asciiRun(text, i)) {
+      i += run;
+      continue;
+    }
     char32_t cp;
     size_t n = decodeOne(text, i, cp);
     if (n == 0) return false;
@@ -61,11 +80,14 @@ bool isValidUtf8(std::string_view text) {
 std::string cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out += ch;
-    } else if (b < 0xA0) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (const size_t run = asciiRun(bytes, i)) {
+      out.append(bytes.data() + i, run);
+      i += run - 1;
+      continue;
+    }
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0xA0) {
       char32_t cp = kHigh[b - 0x80];
       appendUtf8(out, cp ? cp : b);
     } else {
@@ -80,6 +102,11 @@ std::string utf8ToCp1252(std::string_view text, bool* lossless, char replacement
   out.reserve(text.size());
   bool ok = true;
   for (size_t i = 0; i < text.size();) {
+    if (const size_t run = asciiRun(text, i)) {
+      out.append(text.data() + i, run);
+      i += run;
+      continue;
+    }
     char32_t cp;
     size_t n = decodeOne(text, i, cp);
     if (n == 0) {  // not UTF-8: the byte is already single-byte text

@@ -85,6 +85,7 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 
 namespace {
 void ReplaceEntities(std::string& s) {
+  if (s.find('&') == std::string::npos) return;  // no entity to replace
   static const std::pair<const char*, const char*> kMap[] = {
       {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#45;", "-"},
       {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"}, {"&Acirc;", "Â"}, {"&atilde;", "ã"},
