@@ -71,13 +71,17 @@ foreach(_pk_line IN LISTS _pk_lines)
     list(APPEND _pk_keys "${_pk_id}")
     set(_pk_key_${_pk_id} "${_pk_key}")
     set(_pk_group_${_pk_id} "${_pk_suite}.${_pk_name}")
+    set(_pk_count_${_pk_id} 1)
   else()
     string(APPEND _pk_group_${_pk_id} ":${_pk_suite}.${_pk_name}")
+    math(EXPR _pk_count_${_pk_id} "${_pk_count_${_pk_id}} + 1")
   endif()
 endforeach()
 
+# A group may take a program's time plus a minute a test (a hang still ends in a bounded time).
 foreach(_pk_id IN LISTS _pk_keys)
+  math(EXPR _pk_group_timeout "${_pk_timeout} + 60 * ${_pk_count_${_pk_id}}")
   add_test("${_pk_key_${_pk_id}}" "${_pk_exe}" "--gtest_filter=${_pk_group_${_pk_id}}")
   set_tests_properties("${_pk_key_${_pk_id}}" PROPERTIES WORKING_DIRECTORY "${_pk_workdir}"
-                       ENVIRONMENT "${_pk_env}" TIMEOUT "${_pk_timeout}")
+                       ENVIRONMENT "${_pk_env}" TIMEOUT "${_pk_group_timeout}")
 endforeach()

@@ -90,16 +90,14 @@ TEST_F(JanelaTest, EmitsTheDemoOrderAndWritesTheResultBack) {
   pk::qttest::saveShot(w.get(), "taxslip-principal-E.png");
 }
 
-// A note changed outside the window and read again: the window is as a new window on that note,
-// from whatever state the note was in before (every control's value, read-only and enabled state,
-// every page and command), also where the platform's switches changed meanwhile.
+// A note changed outside the window and read again: the window is as a new window on that note
+// (every control's value, read-only and enabled state, every page and command), from whatever state
+// the note was in before, also where the platform's switches changed meanwhile.
 TEST_F(JanelaTest, ANoteReadAgainSetsTheWindowAsANewWindowOnIt) {
-  int cod = 0;
-  {
-    auto w = abrir("O", 2);
-    cod = w->CodNotaServico;
-    w->DM()->SalvarNota();
-  }
+  // The window read again is the one that made the note of the order.
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
   struct TEstadoNota {
     const char* nome;
     const char* sql;
@@ -151,7 +149,6 @@ TEST_F(JanelaTest, ANoteReadAgainSetsTheWindowAsANewWindowOnIt) {
     novas.push_back(retrato(*abrir("O", 2)));
   }
   ASSERT_NE(novas[0], novas[3]);  // the states differ where the test can see them
-  auto w = abrir("O", 2);
   for (size_t de = 0; de < std::size(estados); ++de)
     for (size_t para = 0; para < std::size(estados); ++para) {
       if (de == para) continue;

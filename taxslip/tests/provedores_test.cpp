@@ -82,6 +82,8 @@ std::string SecaoDoMunicipio(const std::string& plataforma) {
 class PlataformaInstalada : public JanelaTaxslip, public ::testing::WithParamInterface<int> {
  protected:
   PlataformaInstalada() { plataformaDeTeste = false; }
+  // (What the emission leaves in the note and the requests is looked at, not the screen.)
+  pk::qttest::NoPainting semPintura;
 };
 
 TEST_P(PlataformaInstalada, StartsAndSendsTheNoteOfAServiceOrder) {
@@ -518,9 +520,11 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   enum class TEstado { Nova, Emitida, Perdida };
   TFrmPrincipal* Nota(TEstado estado) {
     if (cod == 0) {
-      auto w = abrir("O", 2);
-      cod = w->CodNotaServico;
-      w->DM()->SalvarNota();
+      // The row's window, on the note it makes of the order.
+      janela = abrir("O", 2);
+      esperaDaJanela = esperaResposta;
+      cod = janela->CodNotaServico;
+      janela->DM()->SalvarNota();
     }
     const QString xml = folder() + QStringLiteral("/XML");
     QDir(xml).removeRecursively();
