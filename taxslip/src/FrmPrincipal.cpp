@@ -161,9 +161,11 @@ void TFrmPrincipal::ReabrirNota() {
 
 void TFrmPrincipal::GuardarComoMontada() {
   TComoMontada& m = FComoMontada;
-  for (TCampo* c : std::as_const(FCampos)) m.campos.insert(c, {c->SomenteLeitura(), c->Widget()->isEnabled()});
-  for (QPushButton* b : std::as_const(FBotoes)) m.habilitados.insert(b, b->isEnabled());
-  for (QToolButton* b : std::as_const(FPequenos)) m.habilitados.insert(b, b->isEnabled());
+  // (A control's own switch, not what its page makes of it.)
+  const auto ligado = [](const QWidget* w) { return !w->testAttribute(Qt::WA_Disabled); };
+  for (TCampo* c : std::as_const(FCampos)) m.campos.insert(c, {c->SomenteLeitura(), ligado(c->Widget())});
+  for (QPushButton* b : std::as_const(FBotoes)) m.habilitados.insert(b, ligado(b));
+  for (QToolButton* b : std::as_const(FPequenos)) m.habilitados.insert(b, ligado(b));
   for (vx::TVXDBGrid* g : {FGradeItens, FGradeDeducoes, FGradeCondPag}) m.grades.insert(g, {g->Options(), g->ReadOnly()});
   for (QMenu* menu : {FMenuItens, FMenuDeducoes, FMenuCondPag})
     for (QAction* a : menu->actions()) m.acoes.insert(a, a->isEnabled());

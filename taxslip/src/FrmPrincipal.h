@@ -67,8 +67,8 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   void AjustaLayout();
   void SetReadOnly();
   // Reads the company's parameters and the note again from the database and sets the window as it
-  // opens on them (read-only, buttons, fields and pages), for a note changed outside the window.
-  // Not while a worker runs.
+  // opens on them (read-only, buttons, fields and pages), for a note changed outside the window;
+  // what the window had not saved is dropped. Not while a worker runs.
   void ReabrirNota();
 
   // ---- commands ----
