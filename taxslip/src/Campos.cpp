@@ -22,6 +22,25 @@ QString TCampo::Texto() const {
   return FDs->DataSet().displayText(FCampo);
 }
 
+bool TCampo::TLeitura::operator==(const TLeitura& o) const {
+  if (ativo != o.ativo || edicao != o.edicao || valor.isNull() != o.valor.isNull()) return false;
+  return valor.isNull() || (valor.typeId() == o.valor.typeId() && valor == o.valor);
+}
+
+TCampo::TLeitura TCampo::Ler(bool edicao) const {
+  TLeitura l;
+  l.ativo = Ativo();
+  if (!l.ativo) return l;
+  l.edicao = edicao;
+  l.valor = FDs->DataSet().value(FCampo);
+  return l;
+}
+
+QString TCampo::TextoDe(const TLeitura& l) const {
+  if (!l.ativo) return {};
+  return l.edicao ? FDs->DataSet().text(FCampo) : FDs->DataSet().displayText(FCampo);
+}
+
 void TCampo::SetRotulo(const QString& rotulo) {
   FRotulo = rotulo.trimmed();
   if (FRotulo.endsWith(QLatin1Char(':'))) FRotulo.chop(1);
@@ -105,14 +124,19 @@ void TEditCampo::SetSomenteLeitura(bool v) {
 
 void TEditCampo::Recarregar() {
   FSujo = false;
+  FMostrada.reset();
   Atualizar();
 }
 
 void TEditCampo::Atualizar() {
   if (FSujo) return;  // the user's text until it is stored, with or without the focus
+  const TLeitura agora = Ler(hasFocus());
+  if (FMostrada && *FMostrada == agora && text() == FTextoMostrado) return;
   FCarregando = true;
-  const QString t = Ativo() && hasFocus() ? FDs->DataSet().text(FCampo) : Texto();
+  const QString t = TextoDe(agora);
   if (text() != t) setText(t);
+  FMostrada = agora;
+  FTextoMostrado = t;
   FSujo = false;
   FCarregando = false;
 }
@@ -141,9 +165,18 @@ TComboCampo::TComboCampo(vx::TPkDataSet* ds, const QString& campo, QStringList p
   Atualizar();
 }
 
+void TComboCampo::Recarregar() {
+  FMostrada.reset();
+  Atualizar();
+}
+
 void TComboCampo::Atualizar() {
+  const TLeitura agora = Ler(false);
+  if (FMostrada && *FMostrada == agora && currentIndex() == FIndiceMostrado) return;
   FCarregando = true;
-  setCurrentIndex(findText(Texto()));
+  setCurrentIndex(findText(TextoDe(agora)));
+  FMostrada = agora;
+  FIndiceMostrado = currentIndex();
   FCarregando = false;
 }
 
@@ -173,15 +206,20 @@ TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent
 
 void TMemoCampo::Recarregar() {
   FSujo = false;
+  FMostrada.reset();
   Atualizar();
 }
 
 void TMemoCampo::Atualizar() {
   if (FSujo) return;  // as the edit: kept until stored, focus or not
+  const TLeitura agora = Ler(false);
+  if (FMostrada && *FMostrada == agora && toPlainText() == FTextoMostrado) return;
   FCarregando = true;
-  QString t = Texto();
+  QString t = TextoDe(agora);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (toPlainText() != t) setPlainText(t);
+  FMostrada = agora;
+  FTextoMostrado = t;
   FSujo = false;
   FCarregando = false;
 }

@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QVariant>
+
+#include <optional>
 
 namespace vx {
 class TPkDataSet;
@@ -41,6 +44,23 @@ class TCampo {
   // `texto` without the characters the column cannot hold; the user is told of the first left out.
   QString Guardavel(const QString& texto);
 
+  // What a refresh reads: whether the field can be read, which text (for editing, while the control
+  // has the focus, or for display) and the value. The text comes from these alone (the column's
+  // formats change only with its data set's layout, which reloads every control), so a refresh that
+  // reads what the control last showed, and finds the control still showing it, has nothing to do:
+  // a data set tells its controls of every value set and every state change, dozens a save.
+  struct TLeitura {
+    bool ativo = false;
+    bool edicao = false;
+    QVariant valor;
+    bool operator==(const TLeitura& o) const;
+  };
+  TLeitura Ler(bool edicao) const;
+  // The text of that reading.
+  QString TextoDe(const TLeitura& l) const;
+  // The reading last shown, forgotten when the field is read anew (Recarregar).
+  std::optional<TLeitura> FMostrada;
+
   QPointer<vx::TPkDataSet> FDs;
   QString FCampo;
   QString FRotulo;
@@ -66,6 +86,7 @@ class TEditCampo : public QLineEdit, public TCampo {
  private:
   bool FSujo = false;
   bool FMaiusculas = false;
+  QString FTextoMostrado;
 };
 
 class TComboCampo : public QComboBox, public TCampo {
@@ -76,6 +97,10 @@ class TComboCampo : public QComboBox, public TCampo {
   void Atualizar() override;
   void SetSomenteLeitura(bool v) override { setEnabled(!v); }
   bool SomenteLeitura() const override { return !isEnabled(); }
+  void Recarregar() override;
+
+ private:
+  int FIndiceMostrado = -1;
 };
 
 class TMemoCampo : public QPlainTextEdit, public TCampo {
@@ -93,6 +118,7 @@ class TMemoCampo : public QPlainTextEdit, public TCampo {
 
  private:
   bool FSujo = false;
+  QString FTextoMostrado;
 };
 
 }  // namespace taxslip
