@@ -29,10 +29,11 @@ bool TCampo::TLeitura::operator==(const TLeitura& o) const {
 
 TCampo::TLeitura TCampo::Ler(bool edicao) const {
   TLeitura l;
-  l.ativo = Ativo();
-  if (!l.ativo) return l;
+  const int i = FDs && FDs->HasCurrent() ? FDs->FindField(FCampo) : -1;
+  if (i < 0) return l;
+  l.ativo = true;
   l.edicao = edicao;
-  l.valor = FDs->DataSet().value(FCampo);
+  l.valor = FDs->DataSet().value(i);
   return l;
 }
 
