@@ -70,6 +70,9 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   // opens on them (read-only, buttons, fields and pages), for a note changed outside the window;
   // what the window had not saved is dropped. Not while a worker runs.
   void ReabrirNota();
+  // How long the platform's replies are waited for, from the next operation on (the option the
+  // window was opened with until then).
+  void SetEsperaResposta(int ms) { FOpcoes.esperaResposta = ms; }
 
   // ---- commands ----
   void BtnGravarClick();

@@ -522,7 +522,6 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     if (cod == 0) {
       // The row's window, on the note it makes of the order.
       janela = abrir("O", 2);
-      esperaDaJanela = esperaResposta;
       cod = janela->CodNotaServico;
       janela->DM()->SalvarNota();
     }
@@ -551,16 +550,14 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     }
     return Janela();
   }
-  // The row's window on the note as it now stands in the database: opened once, read again after.
-  // (A case that waits another time for the platform's reply opens its own: the wait is the program's
-  // option as it starts.)
+  // The row's window on the note as it now stands in the database: opened once, read again after,
+  // waiting for the platform's replies as long as the case says.
   TFrmPrincipal* Janela() {
-    if (janela && esperaDaJanela != esperaResposta) janela.reset();
     if (janela) {
       janela->ReabrirNota();
+      janela->SetEsperaResposta(esperaResposta);
     } else {
       janela = abrir("O", 2);
-      esperaDaJanela = esperaResposta;
     }
     EXPECT_EQ(janela->CodNotaServico, cod);
     return janela.get();
@@ -720,7 +717,6 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
 
   int cod = 0;
   std::unique_ptr<TFrmPrincipal> janela;
-  int esperaDaJanela = 0;
   // The row's cases look at the note, its requests and messages, not at the screen, which the window
   // tests look at.
   pk::qttest::NoPainting semPintura;
