@@ -7,9 +7,14 @@
 #include <openssl/provider.h>
 #include <openssl/x509v3.h>
 
+#include <openssl/evp.h>
+
+#include <cstdint>
 #include <fstream>
+#include <list>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "fiscal/codec.h"
 #include "fiscal/exception.h"
@@ -92,7 +97,66 @@ TFiscalCertificate::~TFiscalCertificate() {
   for (X509* c : chain_) X509_free(c);
 }
 
+// Reading a PKCS#12 costs its key derivations, MAC check and key decryption, and every emission
+// sets up its own component: certificates already read are kept, a few at most, and handed out
+// again to whoever gives the same bytes with the same password. The key is a SHA-256 digest of
+// both (the password is never kept in the clear here); a hit only ever follows a successful read
+// of exactly those bytes with exactly that password, so a wrong password or other bytes still go
+// through the full read and its errors, and a failed read is not kept. Keeping the decrypted key
+// in memory exposes nothing new: the program already holds the PFX bytes and the password for as
+// long as it uses the certificate. The objects are read-only once loaded, so sharing them between
+// components and threads is safe. Never destroyed, like the other key caches of this layer
+// (OpenSSL's own clean-up at exit may run before static destructors).
+namespace {
+
+constexpr size_t kMaxCachedCertificates = 4;
+
+struct CertificateCache {
+  std::mutex mutex;
+  std::list<std::pair<std::string, std::shared_ptr<TFiscalCertificate>>> entries;  // most recent first
+};
+CertificateCache& g_certificates = *new CertificateCache;
+
+std::string cacheKey(std::string_view pfx, std::string_view password) {
+  // The length first: the split between bytes and password is part of what is digested.
+  const std::uint64_t size = pfx.size();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_MD_CTX* mc = EVP_MD_CTX_new();
+  const bool ok = mc && EVP_DigestInit_ex(mc, EVP_sha256(), nullptr) == 1 &&
+                  EVP_DigestUpdate(mc, &size, sizeof size) == 1 && EVP_DigestUpdate(mc, pfx.data(), pfx.size()) == 1 &&
+                  EVP_DigestUpdate(mc, password.data(), password.size()) == 1 &&
+                  EVP_DigestFinal_ex(mc, digest, &len) == 1;
+  EVP_MD_CTX_free(mc);
+  return ok ? std::string(reinterpret_cast<const char*>(digest), len) : std::string();
+}
+
+}  // namespace
+
 std::shared_ptr<TFiscalCertificate> TFiscalCertificate::LoadPfx(std::string_view pfx, std::string_view password) {
+  const std::string key = pfx.empty() ? std::string() : cacheKey(pfx, password);
+  if (!key.empty()) {
+    std::lock_guard<std::mutex> lk(g_certificates.mutex);
+    auto& entries = g_certificates.entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+      if (it->first == key) {
+        entries.splice(entries.begin(), entries, it);
+        return it->second;
+      }
+  }
+  auto cert = ParsePfx(pfx, password);  // throws: nothing kept
+  if (!key.empty()) {
+    std::lock_guard<std::mutex> lk(g_certificates.mutex);
+    auto& entries = g_certificates.entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+      if (it->first == key) return it->second;  // read meanwhile by another thread
+    entries.emplace_front(key, cert);
+    if (entries.size() > kMaxCachedCertificates) entries.pop_back();
+  }
+  return cert;
+}
+
+std::shared_ptr<TFiscalCertificate> TFiscalCertificate::ParsePfx(std::string_view pfx, std::string_view password) {
   if (pfx.empty()) throw EFiscalDFeException("Certificado não informado (dados PFX vazios)");
   std::string pass(password);
   const auto* p = reinterpret_cast<const unsigned char*>(pfx.data());

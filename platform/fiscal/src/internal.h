@@ -2,6 +2,7 @@
 // Helpers shared by the sources of the fiscal layer (not part of its interface).
 #include <string>
 #include <string_view>
+#include <functional>
 
 namespace fiscal::detail {
 
@@ -27,6 +28,11 @@ std::string XmlSecError();
 // schema they ship beside them by an http(s) address: while a schema is compiled, such an address
 // whose file name is a file of that folder is read from the folder (nothing is ever fetched).
 void SetSchemaFolder(const std::string& folder);
+// While set on this thread, the recorder is told of every local file the XML loader is asked for,
+// before it is read (`mayBeMissing` false), and, for a remote address, of the file of the schema
+// folder it would be read from, present or not (`mayBeMissing` true); null stops. Tells what a
+// compiled schema was made from.
+void SetLoadedFilesRecorder(const std::function<void(const std::string& file, bool mayBeMissing)>* recorder);
 
 }  // namespace fiscal::detail
 

@@ -16,10 +16,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -258,9 +261,74 @@ xmlSecKeyPtr publicKeyOf(const std::string& b64cert) {
   return key;
 }
 
-// Schemas parsed once per file, kept (like the keys above) in a map that is never destroyed.
+// Compiled schemas, a few at most, found again by what they were compiled from: the bytes of every
+// file the compilation read (the schema, what it includes and imports, and the files of its folder
+// that a remote import named, present or not), the files of the schema's folder by their name in
+// it. A file rewritten, however quickly and whatever its size, makes the schema compile again, and
+// the same files in another folder (a copy) use the schema already compiled. Validation only reads
+// a compiled schema, each validation with its own context, so threads may share one; an entry
+// dropped from the cache lives on while a validation still uses it. The list (like the keys above)
+// is never destroyed.
+struct SchemaSource {
+  std::string name;      // in the schema's folder: the name in it; else the path as loaded
+  bool inFolder = false;
+  std::string digest;    // empty: the file is missing
+  bool operator==(const SchemaSource& o) const { return name == o.name && inFolder == o.inFolder && digest == o.digest; }
+};
+struct CompiledSchema {
+  std::string fileName;  // of the schema itself
+  std::vector<SchemaSource> sources;
+  std::shared_ptr<xmlSchema> schema;
+};
+constexpr size_t kMaxCachedSchemas = 16;
 std::mutex g_schemaMutex;
-std::map<std::string, xmlSchemaPtr>& g_schemas = *new std::map<std::string, xmlSchemaPtr>;
+std::list<std::shared_ptr<const CompiledSchema>>& g_schemas = *new std::list<std::shared_ptr<const CompiledSchema>>;
+
+// "=" and the SHA-256 of the file's bytes; empty when it cannot be read.
+std::string fileDigest(const std::string& file) {
+  std::ifstream f(file.rfind("file://", 0) == 0 ? file.substr(7) : file, std::ios::binary);
+  if (!f) return {};
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return "=" + fiscal::CalcHash(ss.str(), TSSLDgst::dgstSHA256, TSSLHashOutput::outBinary);
+}
+
+std::string sourcePath(const std::string& folder, const SchemaSource& s) {
+  return !s.inFolder ? s.name : folder.empty() ? s.name : folder + "/" + s.name;
+}
+
+// The cached schema compiled from the files `arquivo` would be compiled from now, or null.
+std::shared_ptr<xmlSchema> cachedSchema(const std::string& arquivo) {
+  const std::filesystem::path path(arquivo);
+  const std::string folder = path.parent_path().string();
+  const std::string fileName = path.filename().string();
+  std::vector<std::shared_ptr<const CompiledSchema>> candidates;
+  {
+    std::lock_guard<std::mutex> lk(g_schemaMutex);
+    for (const auto& e : g_schemas)
+      if (e->fileName == fileName) candidates.push_back(e);
+  }
+  std::map<std::string, std::string> digests;  // files read for this look-up
+  for (const auto& e : candidates) {
+    bool same = true;
+    for (const SchemaSource& s : e->sources) {
+      const std::string file = sourcePath(folder, s);
+      auto it = digests.find(file);
+      if (it == digests.end()) it = digests.emplace(file, fileDigest(file)).first;
+      if (it->second != s.digest) { same = false; break; }
+    }
+    if (!same) continue;
+    std::lock_guard<std::mutex> lk(g_schemaMutex);
+    for (auto it = g_schemas.begin(); it != g_schemas.end(); ++it)
+      if (*it == e) { g_schemas.splice(g_schemas.begin(), g_schemas, it); break; }
+    return e->schema;
+  }
+  return nullptr;
+}
+
+// Compiles `arquivo`; on failure null with the parser's messages in `errs`. Kept in the cache when
+// every file it was compiled from is the same after the compilation as before it.
+std::shared_ptr<xmlSchema> compileSchema(const std::string& arquivo, std::vector<std::string>& errs);
 
 void collectErrors(void* ctx, const xmlError* e) {
   auto* out = static_cast<std::vector<std::string>*>(ctx);
@@ -850,30 +918,13 @@ bool TDFeSSL::VerificarAssinatura(std::string_view ConteudoXML, std::string& Msg
 bool TDFeSSL::Validar(std::string_view ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
   MsgErro.clear();
   detail::InitXml();
-  xmlSchemaPtr schema = nullptr;
-  {
-    std::lock_guard<std::mutex> lk(g_schemaMutex);
-    auto it = g_schemas.find(ArqSchema);
-    if (it != g_schemas.end()) {
-      schema = it->second;
-    } else {
-      std::vector<std::string> errs;
-      // Imports of files shipped beside the schema under a remote address are read from its folder.
-      struct PastaDoSchema {
-        explicit PastaDoSchema(const std::string& arquivo) {
-          detail::SetSchemaFolder(std::filesystem::path(arquivo).parent_path().string());
-        }
-        ~PastaDoSchema() { detail::SetSchemaFolder({}); }
-      } pasta(ArqSchema);
-      xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(ArqSchema.c_str());
-      xmlSchemaSetParserStructuredErrors(pc, reinterpret_cast<xmlStructuredErrorFunc>(collectErrors), &errs);
-      schema = xmlSchemaParse(pc);
-      xmlSchemaFreeParserCtxt(pc);
-      if (!schema) {
-        MsgErro = "Não foi possível carregar o schema " + ArqSchema + (errs.empty() ? "" : ": " + joinErrors(errs));
-        return false;
-      }
-      g_schemas.emplace(ArqSchema, schema);
+  std::shared_ptr<xmlSchema> schema = cachedSchema(ArqSchema);
+  if (!schema) {
+    std::vector<std::string> errs;
+    schema = compileSchema(ArqSchema, errs);
+    if (!schema) {
+      MsgErro = "Não foi possível carregar o schema " + ArqSchema + (errs.empty() ? "" : ": " + joinErrors(errs));
+      return false;
     }
   }
   std::vector<std::string> errs;
@@ -884,7 +935,7 @@ bool TDFeSSL::Validar(std::string_view ConteudoXML, const std::string& ArqSchema
     MsgErro = e.what();
     return false;
   }
-  xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
+  xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema.get());
   xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(collectErrors), &errs);
   int rc = xmlSchemaValidateDoc(vc, d);
   xmlSchemaFreeValidCtxt(vc);
@@ -896,9 +947,71 @@ bool TDFeSSL::Validar(std::string_view ConteudoXML, const std::string& ArqSchema
 
 void TDFeSSL::LimparCacheSchemas() {
   std::lock_guard<std::mutex> lk(g_schemaMutex);
-  for (auto& [k, s] : g_schemas) xmlSchemaFree(s);
   g_schemas.clear();
 }
+
+namespace {
+
+std::shared_ptr<xmlSchema> compileSchema(const std::string& arquivo, std::vector<std::string>& errs) {
+  const std::string folder = std::filesystem::path(arquivo).parent_path().string();
+  std::vector<SchemaSource> sources;
+  bool cacheable = true;
+  const std::function<void(const std::string&, bool)> recorder = [&](const std::string& file, bool mayBeMissing) {
+    SchemaSource s;
+    if (!folder.empty() && file.size() > folder.size() + 1 && file.compare(0, folder.size(), folder) == 0 &&
+        file[folder.size()] == '/') {
+      s.inFolder = true;
+      s.name = file.substr(folder.size() + 1);
+    } else {
+      s.inFolder = folder.empty() && !file.empty() && file[0] != '/' && file.find("://") == std::string::npos;
+      s.name = file;
+    }
+    for (const SchemaSource& o : sources)
+      if (o.name == s.name && o.inFolder == s.inFolder) return;
+    s.digest = fileDigest(file);
+    // A file the compilation read that cannot be read here (a name the loader rewrote) could change
+    // unseen: such a schema is used this once and not kept.
+    if (s.digest.empty() && !mayBeMissing) cacheable = false;
+    sources.push_back(std::move(s));
+  };
+  // Imports of files shipped beside the schema under a remote address are read from its folder.
+  struct Recording {
+    Recording(const std::string& folder, const std::function<void(const std::string&, bool)>* r) {
+      detail::SetSchemaFolder(folder);
+      detail::SetLoadedFilesRecorder(r);
+    }
+    ~Recording() {
+      detail::SetLoadedFilesRecorder(nullptr);
+      detail::SetSchemaFolder({});
+    }
+  };
+  std::shared_ptr<xmlSchema> schema;
+  {
+    Recording rec(folder, &recorder);
+    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(arquivo.c_str());
+    xmlSchemaSetParserStructuredErrors(pc, reinterpret_cast<xmlStructuredErrorFunc>(collectErrors), &errs);
+    xmlSchemaPtr compiled = xmlSchemaParse(pc);
+    xmlSchemaFreeParserCtxt(pc);
+    if (!compiled) return nullptr;
+    schema.reset(compiled, xmlSchemaFree);
+  }
+  // Files rewritten while it compiled may have been read half old, half new: not kept.
+  for (const SchemaSource& s : sources)
+    if (fileDigest(sourcePath(folder, s)) != s.digest) cacheable = false;
+  if (!cacheable || sources.empty()) return schema;
+  auto entry = std::make_shared<CompiledSchema>();
+  entry->fileName = std::filesystem::path(arquivo).filename().string();
+  entry->sources = std::move(sources);
+  entry->schema = schema;
+  std::lock_guard<std::mutex> lk(g_schemaMutex);
+  for (const auto& e : g_schemas)
+    if (e->fileName == entry->fileName && e->sources == entry->sources) return schema;  // compiled meanwhile
+  g_schemas.push_front(std::move(entry));
+  if (g_schemas.size() > kMaxCachedSchemas) g_schemas.pop_back();
+  return schema;
+}
+
+}  // namespace
 
 std::string TDFeSSL::CalcHash(std::string_view texto, TSSLDgst digest, TSSLHashOutput saida, bool assinar) {
   if (!assinar) return fiscal::CalcHash(texto, digest, saida);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -133,8 +134,11 @@ namespace {
 xmlExternalEntityLoader g_defaultLoader = nullptr;
 thread_local std::string t_schemaFolder;
 
-// The file of the schema folder named like the last step of a remote address, when there is one.
-std::string localSchemaFile(const std::string& url) {
+thread_local const std::function<void(const std::string&, bool)>* t_loadedFiles = nullptr;
+
+// The file of the schema folder named like the last step of a remote address (whether it exists
+// or not), when the address may be read from there.
+std::string schemaFolderFile(const std::string& url) {
   if (t_schemaFolder.empty()) return {};
   const size_t colon = url.find("://");
   const std::string scheme = url.substr(0, colon);
@@ -143,9 +147,14 @@ std::string localSchemaFile(const std::string& url) {
   if (name.empty() || name == "." || name == "..") return {};
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return {};
-  const std::filesystem::path file = std::filesystem::path(t_schemaFolder) / name;
+  return (std::filesystem::path(t_schemaFolder) / name).string();
+}
+
+// The file of the schema folder named like the last step of a remote address, when there is one.
+std::string localSchemaFile(const std::string& url) {
+  const std::string file = schemaFolderFile(url);
   std::error_code ec;
-  return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string();
+  return !file.empty() && std::filesystem::is_regular_file(file, ec) ? file : std::string();
 }
 
 xmlParserInputPtr localOnlyLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
@@ -153,11 +162,17 @@ xmlParserInputPtr localOnlyLoader(const char* url, const char* id, xmlParserCtxt
     std::string u(url);
     size_t colon = u.find("://");
     if (colon != std::string::npos && u.compare(0, colon, "file") != 0) {
+      // Recorded even when missing: a file that appears later changes what the schema compiles to.
+      if (t_loadedFiles) {
+        const std::string file = schemaFolderFile(u);
+        if (!file.empty()) (*t_loadedFiles)(file, true);
+      }
       const std::string local = localSchemaFile(u);
       if (local.empty() || !g_defaultLoader) return nullptr;
       return g_defaultLoader(local.c_str(), id, ctxt);
     }
   }
+  if (url && t_loadedFiles) (*t_loadedFiles)(url, false);
   return g_defaultLoader ? g_defaultLoader(url, id, ctxt) : nullptr;
 }
 
@@ -174,6 +189,9 @@ void refuseDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 
 namespace detail {
 void SetSchemaFolder(const std::string& folder) { t_schemaFolder = folder; }
+void SetLoadedFilesRecorder(const std::function<void(const std::string&, bool)>* recorder) {
+  t_loadedFiles = recorder;
+}
 void InitXml() {
   static std::once_flag once;
   std::call_once(once, [] {

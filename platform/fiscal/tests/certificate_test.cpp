@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+#include <vector>
+
 #include "fiscal/certificate.h"
 #include "fiscal/exception.h"
 #include "fiscal/ssl.h"
@@ -39,6 +43,60 @@ TEST(Certificate, LoadErrorsAreClear) {
             "Certificado inválido ou corrompido (não é um arquivo PKCS#12)");
   EXPECT_EQ(ErrorOf([] { TFiscalCertificate::LoadPfxFile("/nao/existe.pfx", "1234"); }),
             "Arquivo do certificado não encontrado: /nao/existe.pfx");
+}
+
+// Certificates already read are handed out again, but only for exactly the bytes and the password
+// that read them: each step runs right after the client certificate was read (a hit at hand).
+TEST(Certificate, AReadCertificateIsReusedOnlyForTheSameBytesAndPassword) {
+  const std::string& pfx = Pki().clientPfx;
+  const std::string& senha = Pki().password;  // "1234"
+  const auto cliente = TFiscalCertificate::LoadPfx(pfx, senha);
+  const std::string expirado = TFiscalCertificate::LoadPfx(Pki().expiredPfx, senha)->NumeroSerie();
+  ASSERT_NE(expirado, cliente->NumeroSerie());
+  enum Expect { Same, Expired, Refused };
+  struct Case { const char* name; std::string bytes, password; Expect expect; const char* error; };
+  const Case cases[] = {
+      {"same bytes, same password", pfx, senha, Same, ""},
+      {"same bytes, wrong password", pfx, "errada", Refused, "Senha do certificado inválida"},
+      {"same bytes, password a prefix", pfx, senha.substr(0, 3), Refused, "Senha do certificado inválida"},
+      {"same bytes, no password", pfx, "", Refused, "Senha do certificado inválida"},
+      // The split between bytes and password counts: these are the same characters run together.
+      {"a byte moved from the password", pfx + senha.substr(0, 1), senha.substr(1), Refused,
+       "Senha do certificado inválida"},
+      {"other bytes", Pki().expiredPfx, senha, Expired, ""},
+      {"no bytes", "", senha, Refused, "Certificado não informado (dados PFX vazios)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(TFiscalCertificate::LoadPfx(pfx, senha), cliente);
+    std::shared_ptr<TFiscalCertificate> got;
+    const std::string error = ErrorOf([&] { got = TFiscalCertificate::LoadPfx(c.bytes, c.password); });
+    if (c.expect == Refused) {
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(got, nullptr);
+      continue;
+    }
+    EXPECT_EQ(error, "(no error)");
+    ASSERT_NE(got, nullptr);
+    if (c.expect == Same) EXPECT_EQ(got, cliente);
+    else EXPECT_EQ(got->NumeroSerie(), expirado);
+  }
+
+  // A file is read each time: rewritten with another certificate, it gives that one.
+  const std::string arquivo = testkit::MakeTempDir("certificado") + "/cert.pfx";
+  testkit::WriteFile(arquivo, pfx);
+  EXPECT_EQ(TFiscalCertificate::LoadPfxFile(arquivo, senha), cliente);
+  testkit::WriteFile(arquivo, Pki().expiredPfx);
+  EXPECT_EQ(TFiscalCertificate::LoadPfxFile(arquivo, senha)->NumeroSerie(), expirado);
+  std::filesystem::remove_all(std::filesystem::path(arquivo).parent_path());
+
+  // Emissions on several threads at once share the one certificate.
+  std::vector<std::shared_ptr<TFiscalCertificate>> porThread(4);
+  std::vector<std::thread> threads;
+  for (auto& c : porThread) threads.emplace_back([&c] { c = TFiscalCertificate::LoadPfx(Pki().clientLegacyPfx, "1234"); });
+  for (auto& t : threads) t.join();
+  for (const auto& c : porThread) EXPECT_EQ(c, porThread[0]);
+  EXPECT_EQ(porThread[0]->CNPJ(), Pki().clientCnpj);
 }
 
 TEST(Certificate, ExpiredCertificateIsRefusedUnlessCheckIsOff) {

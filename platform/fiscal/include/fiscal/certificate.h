@@ -18,6 +18,8 @@ class TFiscalCertificate {
  public:
   // Throws EFiscalDFeException with a Portuguese message ("Senha do certificado inválida...",
   // "Arquivo do certificado não encontrado: ...", "Certificado inválido ou corrompido...").
+  // The same bytes with the same password give the same object again (a few are kept, see the
+  // source); LoadPfxFile reads the file each time, so a changed file is read anew.
   static std::shared_ptr<TFiscalCertificate> LoadPfx(std::string_view pfxBytes, std::string_view password);
   static std::shared_ptr<TFiscalCertificate> LoadPfxFile(const std::string& path, std::string_view password);
   ~TFiscalCertificate();
@@ -45,6 +47,7 @@ class TFiscalCertificate {
 
  private:
   TFiscalCertificate() = default;
+  static std::shared_ptr<TFiscalCertificate> ParsePfx(std::string_view pfxBytes, std::string_view password);
   EVP_PKEY* key_ = nullptr;
   X509* cert_ = nullptr;
   std::vector<X509*> chain_;

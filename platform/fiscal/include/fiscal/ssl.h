@@ -6,7 +6,8 @@
 // - Assinar: enveloped XML signature (xmlsec): canonical XML 1.0, enveloped-signature transform,
 //   RSA-SHA1 (default) or RSA-SHA256, X509Certificate in KeyInfo, Base64 without line breaks and no
 //   whitespace added. The signed element is found by name; its Id attribute gives the reference URI.
-// - Validar: XML Schema validation with schemas parsed once and cached per file.
+// - Validar: XML Schema validation; a compiled schema is kept (process-wide, a few) while the files it
+//   was compiled from keep their bytes.
 // - CalcHash / AssinarTexto: digests and RSA signatures of texts.
 #include <memory>
 #include <string>
@@ -93,7 +94,8 @@ class TDFeSSL {
   // so the cost does not grow with the document. Returns false with the reason in MsgErro.
   bool VerificarAssinatura(std::string_view ConteudoXML, std::string& MsgErro, std::string_view IdAttr = "Id");
 
-  // Validates against the schema file ArqSchema (cached after the first parse). Returns false with
+  // Validates against the schema file ArqSchema (compiled again only when a file it was made from
+  // changed). Returns false with
   // the validator's message in MsgErro (several errors joined by "; "); a missing or broken schema
   // file also gives false with the reason.
   bool Validar(std::string_view ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
