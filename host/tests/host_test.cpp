@@ -1,5 +1,7 @@
 #include "pelrukos/host.h"
+#include "pk/db/testdb.h"
 #include "pk/qttest.h"
+#include "pk/scramble.h"
 #include "vx/User.h"
 
 #include <QApplication>
@@ -33,11 +35,17 @@ QString folderWithout(QTemporaryDir& dir, const QStringList& missing) {
 }
 
 // The built program folder over a database that is not there: the main module runs, reports that
-// it cannot connect and ends (its own tests log in on a real database).
+// it cannot connect and ends (its own tests log in on a real database). The server's own password
+// goes with it, so the database's absence is what stops it: a refused login would also be answered
+// by the server's delay for repeated failures (seconds).
 QString folderWithoutDatabase(QTemporaryDir& dir) {
   const QString folder = folderWithout(dir, {});
   QFile cfg(dir.filePath("Config.ini"));
-  if (cfg.open(QIODevice::WriteOnly)) cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=NONE.FDB\n").arg(folder).toUtf8());
+  const std::string password = pk::scramble::encryptPass(pk::db::serverSysdbaPassword().toStdString());
+  if (cfg.open(QIODevice::WriteOnly))
+    cfg.write(QStringLiteral("[DATABASE]\nHost=\nPath=%1\nFile=NONE.FDB\nPassword=%2\n")
+                  .arg(folder, QString::fromStdString(password))
+                  .toUtf8());
   return folder;
 }
 
@@ -95,6 +103,9 @@ TEST(Host, StartsWithItsModulesAndRunsTheMainModule) {
   EXPECT_EQ(modulesAtLogin, 1) << "only the main module is loaded before the log-in window shows";
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_EQ(boxes.last().caption, "Erro Fatal");
+  if (pk::db::serverReachable()) {  // what stopped it: the database that is not there
+    EXPECT_TRUE(boxes.last().text.contains("NONE.FDB")) << boxes.last().text.toStdString();
+  }
   EXPECT_EQ(reg->GetMainModule()->deskframe(), nullptr);
   closeAll();
   EXPECT_FALSE(reg->GetMainModule()->Running());

@@ -610,7 +610,7 @@ bool TModuleInterface::ExecuteProcEx(TThreadedProcedure proc, QDialog* waitForm)
 
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 1000 && !done) {
+  while (clock.elapsed() < WaitFormDelayMs && !done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QThread::msleep(1);
   }

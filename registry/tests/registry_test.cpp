@@ -323,7 +323,8 @@ TEST_F(Registry, WorkWithWaitWindow) {
     EXPECT_FALSE(wait.isVisible());
     EXPECT_EQ(wait.property("Tag").toInt(), 1);
   }
-  {  // An error of the work reaches the user once the wait window has gone.
+  {  // An error of the work reaches the user once the wait window has gone (however soon it shows).
+    reg->WaitFormDelayMs = 50;
     WaitWindow wait;
     QString reported;
     bool waitVisibleWhenReported = true;

@@ -32,12 +32,23 @@ std::atomic<int> gEndSignal{0};
 std::atomic<bool> gEnding{false};
 std::atomic<bool> gGraceStarted{false};
 
+std::atomic<int> gGraceMs{0};  // read once on the main thread (the engine's set-up writes the environment)
+
+// The grace period: 10 seconds, or the environment's PK_END_GRACE_MS (milliseconds) where it is set.
+void readGracePeriod() {
+  if (gGraceMs.load() > 0) return;
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("PK_END_GRACE_MS", &ok);
+  gGraceMs = ok && ms > 0 ? ms : 10000;
+}
+
 // A last resort: whatever still holds the program after a grace period (a wait inside the database
 // engine, a worker that does not return) ends with it.
 void startGracePeriod() {
   if (gGraceStarted.exchange(true)) return;
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+  const int ms = gGraceMs.load();
+  std::thread([grace = std::chrono::milliseconds(ms > 0 ? ms : 10000)] {
+    std::this_thread::sleep_for(grace);
     ::_exit(128 + SIGTERM);
   }).detach();
 }
@@ -82,6 +93,7 @@ void OnEnding(std::function<void()> hook) { hooks().push_back(std::move(hook)); 
 
 void EndOnSignals() {
   if (gSignalPipe[0] >= 0) return;
+  readGracePeriod();
   if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   if (::pipe2(gRequestPipe, O_CLOEXEC) != 0) {
     ::close(gSignalPipe[0]);
@@ -108,6 +120,7 @@ void EndOnSignals() {
 
 void EndNow() {
   if (gEnding.exchange(true)) return;
+  readGracePeriod();
   startGracePeriod();  // before the hooks, which may wait on what is gone
   for (const auto& h : hooks()) h();
   // Open dialogs (a question, a modal window) are left unanswered; every window closes without its

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,11 +41,22 @@ std::string waitForText(const fs::path& p, const std::string& expected) {
   return text;
 }
 
-// Set by a death test's child: keeps the child's exit going for a while after its static objects are
-// gone (functions of this kind run after every static destructor), as a program does while it shuts down.
-std::atomic<bool> g_lingerAtExit{false};
+// Set by a death test's child to the detached program it started: keeps the child's exit going after
+// its static objects are gone (functions of this kind run after every static destructor), as a program
+// does while it shuts down, until that program has ended and been collected and the thread that
+// collected it is gone (the process has its main thread only). A minute at most.
+std::atomic<int> g_lingerFor{0};
 __attribute__((destructor)) void lingerAtExit() {
-  if (g_lingerAtExit) std::this_thread::sleep_for(1500ms);
+  const int pid = g_lingerFor.load();
+  if (pid <= 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  auto threads = [] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+    return n;
+  };
+  while (std::chrono::steady_clock::now() < deadline && !(::kill(pid, 0) != 0 && errno == ESRCH && threads() == 1))
+    std::this_thread::sleep_for(5ms);
 }
 
 }  // namespace
@@ -104,8 +117,7 @@ TEST(ProcessDeathTest, DetachedProgramEndingDuringExitIsCollectedSafely) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        g_lingerAtExit = true;
-        pk::os::startDetached("sleep", {"0.2"});
+        g_lingerFor = pk::os::startDetached("sleep", {"0.2"});
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");

@@ -374,10 +374,11 @@ class TModuleInterface : public QObject {
   // Host procedures.
   void RegisterProc(const QString& name, TProcPointer proc);
   void ExecuteProc(const QString& name, TModule* module, QObject* sender);
-  // Runs `proc` in a worker thread; shows `waitForm` modally when the work takes more than a
-  // second, and closes it when the work ends. An error raised by the work is shown (or handed to
-  // OnProcError) once the wait window has closed; answers false in that case.
+  // Runs `proc` in a worker thread; shows `waitForm` modally when the work takes longer than
+  // WaitFormDelayMs (a second), and closes it when the work ends. An error raised by the work is
+  // shown (or handed to OnProcError) once the wait window has closed; answers false in that case.
   bool ExecuteProcEx(TThreadedProcedure proc, QDialog* waitForm);
+  int WaitFormDelayMs = 1000;
   // Receives the message of an error raised by ExecuteProcEx's work; unset: a message box "Erro".
   std::function<void(const QString&)> OnProcError;
 

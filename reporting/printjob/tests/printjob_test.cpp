@@ -695,13 +695,17 @@ TEST_F(PrintjobRun, EndSignalEndsTheRunWhenTheServerIsGone) {
   folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS /*" + QString(9 << 20, u'x') + "*/");
   const QString saida = folder.path() + "/saida.csv";
   QProcess p;
-  startProgram(p, program, {"-csv", def(), "1", "1", saida}, QStringLiteral("offscreen"));
+  // The last resort is what is tested here, not its length (10 s for users): a short one ends the
+  // program the same way, by the same exit code.
+  QProcessEnvironment shortGrace;
+  shortGrace.insert(QStringLiteral("PK_END_GRACE_MS"), QStringLiteral("500"));
+  startProgram(p, program, {"-csv", def(), "1", "1", saida}, QStringLiteral("offscreen"), shortGrace);
   ASSERT_TRUE(p.waitForStarted(10000));
   const bool cut = link.waitCut(120000);
   if (!cut) p.kill();
   ASSERT_TRUE(cut) << p.readAllStandardError().toStdString();
   ::kill(pid_t(p.processId()), SIGTERM);
-  // The grace period is 10 s: a minute is long enough for a loaded machine beyond it.
+  // A minute is long enough for a loaded machine beyond the grace period.
   const bool terminou = endsAfterTheSignal(p);
   link.restore();
   ASSERT_TRUE(terminou) << "still running after the signal";

@@ -34,7 +34,8 @@ void ReportEscaped(const std::exception* e);
 void EndOnSignals();
 // Ends the program now: the OnEnding hooks run, open dialogs are left unanswered, every window closes
 // and every event loop is left; whatever still holds the program 10 seconds later (counted from the
-// signal, when one ended it) ends with it.
+// signal, when one ended it; the environment's PK_END_GRACE_MS, in milliseconds, replaces the 10
+// seconds) ends with it.
 // From then on Ending() is true: windows close without their questions and save nothing.
 void EndNow();
 bool Ending();
