@@ -17,11 +17,6 @@ TCampo::~TCampo() = default;
 
 bool TCampo::Ativo() const { return FDs && FDs->HasCurrent() && FDs->FindField(FCampo) >= 0; }
 
-QString TCampo::Texto() const {
-  if (!Ativo()) return {};
-  return FDs->DataSet().displayText(FCampo);
-}
-
 bool TCampo::TLeitura::operator==(const TLeitura& o) const {
   if (ativo != o.ativo || edicao != o.edicao || valor.isNull() != o.valor.isNull()) return false;
   return valor.isNull() || (valor.typeId() == o.valor.typeId() && valor == o.valor);

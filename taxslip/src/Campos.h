@@ -38,7 +38,6 @@ class TCampo {
  protected:
   // Stores typed text (puts the data set in edit state first); a refused text is shown and undone.
   void Gravar(const QString& texto);
-  QString Texto() const;
   bool Ativo() const;
   void Ligar(QObject* receptor);
   // `texto` without the characters the column cannot hold; the user is told of the first left out.
