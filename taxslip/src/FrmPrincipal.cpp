@@ -151,9 +151,9 @@ void TFrmPrincipal::AbrirNaNota() {
   AjustaLayout();
 }
 
-void TFrmPrincipal::ReabrirNota() {
+void TFrmPrincipal::ReabrirNota(bool comParametros) {
   if (FTrabalhando > 0) throw std::logic_error("ReabrirNota while a worker runs");
-  FDM->AbrirParametros(CodEmpresa);
+  if (comParametros) FDM->AbrirParametros(CodEmpresa);
   FDM->AbrirNota(CodEmpresa, CodNotaServico);
   VoltarComoMontada();
   AbrirNaNota();

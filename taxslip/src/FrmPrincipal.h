@@ -68,8 +68,9 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   void SetReadOnly();
   // Reads the company's parameters and the note again from the database and sets the window as it
   // opens on them (read-only, buttons, fields and pages), for a note changed outside the window;
-  // what the window had not saved is dropped. Not while a worker runs.
-  void ReabrirNota();
+  // what the window had not saved is dropped. Not while a worker runs. `comParametros` false reads the
+  // note alone, for a caller that knows the parameters, provider and issuer are as the window read them.
+  void ReabrirNota(bool comParametros = true);
   // How long the platform's replies are waited for, from the next operation on (the option the
   // window was opened with until then).
   void SetEsperaResposta(int ms) { FOpcoes.esperaResposta = ms; }

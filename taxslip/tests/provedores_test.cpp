@@ -551,10 +551,12 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return Janela();
   }
   // The row's window on the note as it now stands in the database: opened once, read again after,
-  // waiting for the platform's replies as long as the case says.
+  // waiting for the platform's replies as long as the case says. (The row's parameters, provider
+  // and issuer are set before its window opens and never change after, as in a user's window that
+  // stays open from one command to the next: the note alone is read again.)
   TFrmPrincipal* Janela() {
     if (janela) {
-      janela->ReabrirNota();
+      janela->ReabrirNota(false);
       janela->SetEsperaResposta(esperaResposta);
     } else {
       janela = abrir("O", 2);
@@ -828,7 +830,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         {"an empty body", vazio}};
     for (const auto& [nome, resposta] : respostas) {
       SCOPED_TRACE(std::string("received batch, its query answering ") + nome);
-      esperaResposta = resposta.delayMs > 0 ? 500 : 5000;
+      // (The late reply is waited for 300 ms, as in the window tests: the command's other requests,
+      // answered at once by the stand-in, have room on a loaded machine; the row idles for it.)
+      esperaResposta = resposta.delayMs > 0 ? 300 : 5000;
       EXPECT_EQ(EmitirComLote(resposta, recebidoSemNota.documento), "A 0") << Porque();
       esperaResposta = 5000;
       EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
