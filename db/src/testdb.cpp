@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,6 +68,13 @@ QString templateDatabase(bool seeded) {
   return file;
 }
 
+bool copyDatabaseFile(const QString& from, const QString& to) {
+  std::error_code error;
+  const bool copied =
+      std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+  return copied && !error;
+}
+
 void TestDatabase::SetUp() {
   ensureApplication();
   static std::atomic<int> counter{0};
@@ -75,7 +83,7 @@ void TestDatabase::SetUp() {
   params_.database = dir_->filePath(QStringLiteral("TEST.FDB"));
   QString source;
   ASSERT_NO_THROW(source = templateDatabase(seeded_));
-  ASSERT_TRUE(QFile::copy(source, params_.database));
+  ASSERT_TRUE(copyDatabaseFile(source, params_.database));
   QFile::setPermissions(params_.database, QFile::ReadOwner | QFile::WriteOwner);
   name_ = QStringLiteral("pk-test-%1").arg(++counter);
   db_ = pk::data::openConnection(params_, name_);
@@ -286,7 +294,7 @@ ServerDatabase::ServerDatabase(const QString& copyOf) {
     p.host = QStringLiteral("127.0.0.1");
     pk::data::createDatabase(p);
   } else {
-    if (!QFile::copy(copyOf, file)) throw pk::data::DataError("cannot copy " + copyOf.toStdString());
+    if (!copyDatabaseFile(copyOf, file)) throw pk::data::DataError("cannot copy " + copyOf.toStdString());
     QFile::setPermissions(file, QFileDevice::Permissions(0x6666));
   }
   file_ = file;

@@ -167,7 +167,7 @@ TEST(DatabaseTool, DemoUpgradesAnExistingDatabase) {
   ASSERT_TRUE(dir.isValid());
   pk::data::ConnectionParams p;
   p.database = dir.filePath(QStringLiteral("DATABASE.FDB"));
-  ASSERT_TRUE(QFile::copy(pk::db::templateDatabase(true), p.database));
+  ASSERT_TRUE(pk::db::copyDatabaseFile(pk::db::templateDatabase(true), p.database));
   QFile::setPermissions(p.database, QFile::ReadOwner | QFile::WriteOwner);
   auto withDatabase = [&](const std::function<void(QSqlDatabase&)>& fn) {
     {

@@ -113,9 +113,15 @@ void TEditCampo::SetSomenteLeitura(bool v) {
   // The ground of a box that takes nothing (a disabled one's), with the text as dark as ever.
   const QPalette style = QApplication::palette(this);
   QPalette p = palette();
-  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-    p.setColor(g, QPalette::Base, style.color(v ? QPalette::Disabled : g, QPalette::Base));
-  setPalette(p);
+  bool igual = true;
+  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    const QColor chao = style.color(v ? QPalette::Disabled : g, QPalette::Base);
+    igual = igual && p.color(g, QPalette::Base) == chao;
+    p.setColor(g, QPalette::Base, chao);
+  }
+  // (A window set back as built touches every box: the same ground is not set again, which would
+  // have the box and its children polished anew.)
+  if (!igual) setPalette(p);
 }
 
 void TEditCampo::Recarregar() {

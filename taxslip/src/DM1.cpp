@@ -290,8 +290,9 @@ int TDM1::CodigoNotaDaOrigem(int codEmpresa, int codOrigem, const QString& tipoO
 }
 
 void TDM1::AbrirNota(int codEmpresa, int codNota) {
+  // (Opened again without closing first: the open lets go of the rows it held, and the window's
+  // controls go from the note as it was to the note as it is, never through an empty note.)
   for (DataSet* ds : {nota_.get(), itens_.get(), deducoes_.get(), condPag_.get()}) {
-    ds->close();
     ds->setParam("CD_EMP", codEmpresa);
     ds->setParam("CD_NOT", codNota);
     ds->open();

@@ -157,7 +157,7 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
   relogio.start();
   QTimer vigia;
   vigia.setInterval(10);
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
+  const auto fechar = [&] {
     TFrmAguarda* a = w.Aguarda();
     if (!a || (!a->Terminado() && relogio.elapsed() < 60000)) return;
     for (int r = 0; r < a->Grade()->rowCount(); ++r)
@@ -167,6 +167,18 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
     if (!foto.isEmpty()) pk::qttest::saveShot(a, foto);
     vigia.stop();
     a->Botao()->click();
+  };
+  // The window's end is taken as it comes (the timer finds the window, and ends a stuck one).
+  TFrmAguarda* visto = nullptr;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (TFrmAguarda* a = w.Aguarda(); a && a != visto) {
+      visto = a;
+      const auto seAtivo = [&] {
+        if (vigia.isActive()) fechar();
+      };
+      QObject::connect(a, &TFrmAguarda::Finalizado, &vigia, seAtivo, Qt::QueuedConnection);
+    }
+    fechar();
   });
   vigia.start();
   comando();
@@ -176,9 +188,7 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
 }
 
 void JanelaTaxslip::aguardar(TFrmPrincipal& w) {
-  QElapsedTimer relogio;
-  relogio.start();
-  while (w.OperacoesEmAndamento() > 0 && relogio.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  pk::qttest::waitUntil([&] { return w.OperacoesEmAndamento() == 0; }, 60000);
   QCoreApplication::processEvents();
 }
 
@@ -251,7 +261,7 @@ JanelaTaxslip::TImpressao JanelaTaxslip::imprimir(TFrmPrincipal& w, int abertura
   };
   QElapsedTimer relogio;
   relogio.start();
-  while (lidos().size() < aberturas && relogio.elapsed() < 20000) QThread::msleep(10);
+  while (lidos().size() < aberturas && relogio.elapsed() < 20000) QThread::msleep(1);
   pk::os::setDocumentOpener("/bin/true");
   r.abertos = lidos();
   return r;

@@ -567,7 +567,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
 
   // What the note shows after a case: its status and number, and its list of messages.
   std::string Estado() {
-    return (nota("TP_SIT_NOT", cod) + QLatin1Char(' ') + nota("NR_NOT", cod)).toStdString();
+    return nota("COALESCE(TP_SIT_NOT, '') || ' ' || COALESCE(NR_NOT, '')", cod).toStdString();
   }
   std::string Porque() {
     std::string pedidos;

@@ -40,7 +40,7 @@ class ModuleTest : public ::testing::Test {
   void SetUp() override {
     static int counter = 0;
     params_.database = folder.filePath(QStringLiteral("TEST.FDB"));
-    ASSERT_TRUE(QFile::copy(pk::db::templateDatabase(true), params_.database));
+    ASSERT_TRUE(pk::db::copyDatabaseFile(pk::db::templateDatabase(true), params_.database));
     QFile::setPermissions(params_.database, QFile::ReadOwner | QFile::WriteOwner);
     name_ = QStringLiteral("mod-test-%1").arg(++counter);
     db_ = pk::data::openConnection(params_, name_);

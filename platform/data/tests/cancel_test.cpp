@@ -160,7 +160,7 @@ QSqlDatabase freshConnection(QTemporaryDir& dir) {
   pk::db::ensureApplication();
   pk::data::ConnectionParams params;
   params.database = dir.filePath(QStringLiteral("TEST.FDB"));
-  if (!QFile::copy(pk::db::templateDatabase(false), params.database)) endWith(10, "no database");
+  if (!pk::db::copyDatabaseFile(pk::db::templateDatabase(false), params.database)) endWith(10, "no database");
   QFile::setPermissions(params.database, QFile::ReadOwner | QFile::WriteOwner);
   return pk::data::openConnection(params, QStringLiteral("ends"));
 }

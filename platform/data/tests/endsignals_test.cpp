@@ -40,7 +40,7 @@ TEST(EndSignals, StayWithTheProgramAndTheConnectionsStayOpen) {
         QTemporaryDir dir;
         pk::data::ConnectionParams params;
         params.database = dir.filePath(QStringLiteral("TEST.FDB"));
-        if (!QFile::copy(pk::db::templateDatabase(false), params.database)) endWith(3, "no database");
+        if (!pk::db::copyDatabaseFile(pk::db::templateDatabase(false), params.database)) endWith(3, "no database");
         QFile::setPermissions(params.database, QFile::ReadOwner | QFile::WriteOwner);
         QSqlDatabase db = pk::data::openConnection(params, QStringLiteral("end-signals"));
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "pk/codepage.h"
+#include "pk/db/testdb.h"
 
 namespace printjob::testing {
 
@@ -126,7 +127,7 @@ ProgramFolder::ProgramFolder(int salesRows) {
                   .arg(salesRows);
   script += "COMMIT;\n";
   const QString source = templateDatabase(script, error_);
-  ok_ = !source.isEmpty() && QFile::copy(source, db) &&
+  ok_ = !source.isEmpty() && pk::db::copyDatabaseFile(source, db) &&
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
   write("Config.ini", QStringLiteral("[DATABASE]\r\nHost=\r\nPath=%1\r\nFile=test.fdb\r\nUser=SYSDBA\r\nPassword=\r\nPass=masterkey\r\n")
                           .arg(dir_.path())

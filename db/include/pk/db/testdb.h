@@ -41,6 +41,10 @@ class TestDatabase : public ::testing::Test {
 // build folder and shared by the test processes that run side by side. Throws DataError.
 QString templateDatabase(bool seeded);
 
+// Copies a test's database file (false when it cannot, or `to` exists). Unlike QFile::copy it does
+// not wait for the disk: a test's database lives no longer than its test.
+bool copyDatabaseFile(const QString& from, const QString& to);
+
 // Makes sure a QCoreApplication exists (tests without their own main).
 void ensureApplication();
 
