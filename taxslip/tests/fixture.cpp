@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -188,7 +189,9 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
 }
 
 void JanelaTaxslip::aguardar(TFrmPrincipal& w) {
-  pk::qttest::waitUntil([&] { return w.OperacoesEmAndamento() == 0; }, 60000);
+  // (Sleeping between looks: a busy loop here would take the processor from the worker.)
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.OperacoesEmAndamento() == 0; }, 60000))
+      << "an operation still runs after a minute";
   QCoreApplication::processEvents();
 }
 

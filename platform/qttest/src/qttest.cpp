@@ -5,26 +5,12 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
 namespace pk::qttest {
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  // Wakes the wait where what it waits for posts nothing to this thread.
-  QTimer tick;
-  tick.start(5);
-  while (!done()) {
-    if (clock.hasExpired(timeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 int runProgram(const QString& program, const QStringList& args, QString* err) {
   QProcess p;

@@ -25,7 +25,6 @@
 #include <QStringList>
 
 #include <exception>
-#include <functional>
 #include <ostream>
 
 class QWidget;
@@ -46,10 +45,6 @@ bool processHasLoaded(qint64 pid, const QByteArray& file);
 // it already queued (by showing windows) are delivered first, so none of them overrides this one later.
 // Returns whether the window is the active one.
 bool activate(QWidget* widget);
-
-// Runs the event loop until `done` holds or `timeoutMs` pass; whether it holds. Between events it
-// sleeps (woken every few milliseconds to look again), so a worker it waits for has the processor.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
 // Grabs `widget` into <build>/screenshots/<name> (PNG) for review; returns the file's path.
 QString saveShot(QWidget* widget, const QString& name);
