@@ -18,14 +18,20 @@ function(pk_qt_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endfunction()
 
+# The exit code with which a test program run by CTest says that it skipped tests and failed none
+# (platform/testmain): every entry reads it as "Skipped".
+set(PK_TEST_SKIP_EXIT_CODE 77)
+
 # Lists `target`'s tests for CTest through cmake/<script>.cmake (a test include file of the folder),
 # given the program, its folder, its environment `env`, a test's time-out and the `settings` (set()
-# lines) the script takes besides.
+# lines) the script takes besides. Entries are named after the program ("<program>:<group>"), so two
+# programs' suites of one name never make one entry (cmake/TestEntry.cmake refuses a name twice).
 function(_pk_test_listing target script env settings)
   set(_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script}.cmake)
   file(GENERATE OUTPUT ${_file} CONTENT
     "set(_pk_exe [==[$<TARGET_FILE:${target}>]==])\nset(_pk_target ${target})\n\
 set(_pk_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\nset(_pk_env [==[${env}]==])\nset(_pk_timeout 300)\n\
+set(_pk_skip_code ${PK_TEST_SKIP_EXIT_CODE})\ninclude([==[${PK_CMAKE_DIR}/TestEntry.cmake]==])\n\
 ${settings}include([==[${PK_CMAKE_DIR}/${script}.cmake]==])\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()
@@ -38,6 +44,8 @@ endfunction()
 # tables) costs about as much as a short test. SEPARATE gives each test its own entry instead, for a
 # program whose tests cannot share a process. BATCH_FILTER (a --gtest_filter) names table tests whose
 # rows run n to an entry (cmake/TestBatches.cmake), for rows that cost little beside the program's start.
+# An entry reads "Skipped" when its program skipped any of its tests and failed none (the run then
+# ends with PK_TEST_SKIP_EXIT_CODE, see platform/testmain); any failure reads "Failed".
 function(pk_add_test)
   cmake_parse_arguments(T "QT;WIDGETS;SEPARATE" "NAME;BATCH_FILTER;BATCH_ROWS" "SOURCES;LIBS" ${ARGN})
   if(NOT PK_BUILD_TESTS)
@@ -47,7 +55,7 @@ function(pk_add_test)
   if(T_WIDGETS)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} pk_qttest)
   else()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock pk_gtest_main)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${PK_DIST_DIR};${PK_DIST_DIR}/Packages")
@@ -62,7 +70,9 @@ function(pk_add_test)
   endif()
   # CTest's own environment, which the tests and the programs they start inherit (see PK_TEST_ENV_FILE).
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PK_TEST_ENV_FILE})
-  set(_env "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR}")
+  set(_env "QT_QPA_PLATFORM=offscreen;PK_DIST_DIR=${PK_DIST_DIR};PK_TEST_SKIP_EXIT_CODE=${PK_TEST_SKIP_EXIT_CODE}")
+  # Every test program, for the check that each test it lists runs in exactly one entry.
+  set_property(GLOBAL APPEND PROPERTY PK_TEST_PROGRAMS ${T_NAME})
   set(_others "")
   if(T_BATCH_FILTER)
     _pk_test_listing(${T_NAME} TestBatches "${_env}"
@@ -73,8 +83,8 @@ function(pk_add_test)
     if(_others)
       set(_others TEST_FILTER "${_others}")
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_others}
-      PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_others} TEST_PREFIX "${T_NAME}:"
+      PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300 SKIP_RETURN_CODE ${PK_TEST_SKIP_EXIT_CODE})
   else()
     _pk_test_listing(${T_NAME} TestGroups "${_env}" "set(_pk_filter [==[${_others}]==])\n")
   endif()

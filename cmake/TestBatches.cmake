@@ -6,6 +6,7 @@
 # row. An entry is named after its test and its rows, so `ctest -R Betha_202` finds a row's entry:
 #   "Plataformas/NotaDaPlataforma.FollowsTheNoteToItsEndWithTheRowsReplies/ABase_201,ABRASFv1_100,..."
 # and its output names a failing row. A test the filter names that has no rows runs on its own.
+# Entry names start with the program's, as cmake/TestEntry.cmake makes them.
 # Input: _pk_exe, _pk_target, _pk_workdir, _pk_env, _pk_filter, _pk_rows, _pk_timeout (a row's).
 
 if(NOT EXISTS "${_pk_exe}")
@@ -39,10 +40,8 @@ set(_pk_names "")
 set(_pk_count 0)
 
 macro(_pk_add_entry name filter count)
-  add_test("${name}" "${_pk_exe}" "--gtest_filter=${filter}")
-  math(EXPR _pk_entry_timeout "${_pk_timeout} * ${count}")
-  set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${_pk_workdir}" ENVIRONMENT "${_pk_env}"
-                       TIMEOUT "${_pk_entry_timeout}")
+  math(EXPR _pk_batch_timeout "${_pk_timeout} * ${count}")
+  _pk_entry("${name}" "${filter}" "${_pk_batch_timeout}")
 endmacro()
 
 macro(_pk_flush)

@@ -6,9 +6,10 @@
 #   - a parameterised test whose parameter is only an index goes with its suite's tests for the same
 #     index, named by the parameter's value: "Estados/Municipios.*/"35"";
 #   - any other test goes with its suite: "BethaTest.*".
-# Each entry still names the one platform (or suite) its tests are about; a failing entry's output
-# names the failing test. Input: _pk_exe, _pk_target, _pk_workdir, _pk_env, _pk_timeout, _pk_filter
-# (a --gtest_filter of the tests to group; empty: all).
+# Each entry still names the one platform (or suite) its tests are about, after its program
+# ("nfse_providers_tests:BethaTest.*", see cmake/TestEntry.cmake); a failing entry's output names the
+# failing test. Input: _pk_exe, _pk_target, _pk_workdir, _pk_env, _pk_timeout, _pk_filter (a
+# --gtest_filter of the tests to group; empty: all).
 
 if(NOT EXISTS "${_pk_exe}")
   add_test("${_pk_target}_NOT_BUILT" "${_pk_target}_NOT_BUILT")
@@ -66,7 +67,9 @@ foreach(_pk_line IN LISTS _pk_lines)
   else()
     set(_pk_key "${_pk_suite}.*")
   endif()
-  string(MD5 _pk_id "${_pk_key}")
+  # CTest reads every program's include in one scope: a group is its program's own, or a suite of the
+  # same name in an earlier program would take this one's tests into a group of its own, added already.
+  string(MD5 _pk_id "${_pk_target}|${_pk_key}")
   if(NOT DEFINED _pk_group_${_pk_id})
     list(APPEND _pk_keys "${_pk_id}")
     set(_pk_key_${_pk_id} "${_pk_key}")
@@ -81,7 +84,8 @@ endforeach()
 # A group may take a program's time plus a minute a test (a hang still ends in a bounded time).
 foreach(_pk_id IN LISTS _pk_keys)
   math(EXPR _pk_group_timeout "${_pk_timeout} + 60 * ${_pk_count_${_pk_id}}")
-  add_test("${_pk_key_${_pk_id}}" "${_pk_exe}" "--gtest_filter=${_pk_group_${_pk_id}}")
-  set_tests_properties("${_pk_key_${_pk_id}}" PROPERTIES WORKING_DIRECTORY "${_pk_workdir}"
-                       ENVIRONMENT "${_pk_env}" TIMEOUT "${_pk_group_timeout}")
+  _pk_entry("${_pk_key_${_pk_id}}" "${_pk_group_${_pk_id}}" "${_pk_group_timeout}")
+  unset(_pk_key_${_pk_id})
+  unset(_pk_group_${_pk_id})
+  unset(_pk_count_${_pk_id})
 endforeach()

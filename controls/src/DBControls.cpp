@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -104,13 +105,25 @@ QStringList CharactersOf(const QString& text) {
 
 constexpr int kNoticeMs = 8000;
 
+// The window a notice belongs to, and closes with: the control's own window, a window of its own or
+// a sub-window of the main window's area (the top-level window there is the main window, which
+// outlives it).
+QWidget* NoticeHost(QWidget* control) {
+  QWidget* w = control;
+  while (QWidget* parent = w->parentWidget()) {
+    if (w->isWindow() || qobject_cast<QMdiSubWindow*>(parent)) break;
+    w = parent;
+  }
+  return w;
+}
+
 }  // namespace
 
 // A notice inside the window, beside the control: a box would take the focus, and with it the keys
 // typed after the character it tells of, and close on the first of them.
 void TellLeftOut(QWidget* control, const QString& caption, const QString& characters) {
   if (!control || characters.isEmpty()) return;
-  QWidget* window = control->window();
+  QWidget* window = NoticeHost(control);
   auto* notice = window->findChild<QLabel*>(QStringLiteral("AvisoCaracteres"), Qt::FindDirectChildrenOnly);
   QStringList named;
   if (notice && notice->isVisible() && notice->property("pkCaption").toString() == caption)

@@ -673,13 +673,18 @@ void TVXDBGrid::AllCheckBoxClick() {
   SyncFromDataSet();
 }
 
-void TVXDBGrid::FitColumn(int columnIndex) {
-  if (columnIndex < 0 || columnIndex >= FColumns.size()) return;
+int TVXDBGrid::FittedWidth(int columnIndex) const {
+  if (columnIndex < 0 || columnIndex >= FColumns.size()) return 0;
   int w = width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   if (verticalHeader()->isVisible()) w -= verticalHeader()->width();
   for (int i = 0; i < FColumns.size(); ++i)
     if (i != columnIndex && FColumns[i].Visible) w -= FColumns[i].Width;
-  FColumns[columnIndex].Width = qMax(8, w);
+  return w;
+}
+
+void TVXDBGrid::FitColumn(int columnIndex) {
+  if (columnIndex < 0 || columnIndex >= FColumns.size()) return;
+  FColumns[columnIndex].Width = qMax(8, FittedWidth(columnIndex));
   ApplyColumns();
 }
 

@@ -10,6 +10,9 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -163,4 +166,43 @@ TEST(DBEdit, UpperCaseAsTheFieldHoldsItAndANoticeThatTakesNoKeys) {
                                               "deixados de fora."));
   QTest::keyClicks(edit, "x");
   EXPECT_TRUE(edit->text().endsWith(u'X'));
+}
+
+// The notice of characters left out belongs to the window the field is in: a record window shown
+// inside the main window's area (a sub-window) holds it, and it goes when that window closes; the main
+// window keeps none.
+TEST(DBEdit, TheNoticeBelongsToTheRecordWindowAndClosesWithIt) {
+  pk::data::DataSet raw;
+  pk::data::Field f;
+  f.name = "NM_CLI";
+  f.label = "Nome";
+  f.type = QMetaType::QString;
+  f.size = 100;
+  raw.createTable({f});
+  raw.append();
+  Latin1Set ds(&raw);
+  QWidget main;
+  main.resize(800, 600);
+  auto* area = new QMdiArea(&main);
+  area->setGeometry(0, 0, 800, 600);
+  auto* record = new QWidget;
+  record->resize(500, 300);
+  auto* edit = new vx::TDBEdit(record);
+  edit->setGeometry(10, 10, 400, 24);
+  edit->SetDataSource(&ds, "NM_CLI");
+  QMdiSubWindow* sub = area->addSubWindow(record);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  main.show();
+  sub->show();
+  ASSERT_TRUE(pk::qttest::activate(&main));
+  edit->setFocus();
+  type(edit, QString::fromUtf8("ANA €"));
+  QPointer<QLabel> notice = record->findChild<QLabel*>("AvisoCaracteres");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(main.findChildren<QLabel*>("AvisoCaracteres"), QList<QLabel*>{notice.data()});  // only the record's
+  sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(notice.isNull());
+  EXPECT_TRUE(main.findChildren<QLabel*>("AvisoCaracteres").isEmpty());
 }

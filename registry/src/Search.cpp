@@ -262,13 +262,10 @@ void TSearchInstance::LoadFromFile(const QString& fileName) {
   for (long long i = 1; i <= count; ++i) {
     const std::string sec = "DATASET" + QString::number(i).rightJustified(3, u'0').toStdString();
     if (ini.readInteger(sec, "Executed", 0) == 0) continue;
-    std::string bytes;
-    for (int k = 0;; ++k) {
-      const std::string key = k == 0 ? std::string("SQL") : "SQL" + std::to_string(k);
-      if (!ini.valueExists(sec, key)) break;
-      const auto piece = ini.readBinary(sec, key);
-      bytes.append(piece.begin(), piece.end());
-    }
+    // A piece that does not decode refuses the file (naming it and the key): joined without it the
+    // statement would run cut.
+    const std::vector<std::uint8_t> pieces = ini.readBinaryPieces(sec, "SQL");
+    const std::string bytes(pieces.begin(), pieces.end());
     AddQuery(QString::fromStdString(ini.readString(sec, "Name")),
              QString::fromStdString(pk::codepage::cp1252ToUtf8(bytes)));
   }

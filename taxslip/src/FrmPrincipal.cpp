@@ -708,7 +708,10 @@ void TFrmPrincipal::AjustaLayout() {
   Habilitar("NR_QTD_DIA", Ligado("TF_QTD_DIA") && !Ligado("TF_VAR_SRV") && !ReadOnly);
   Habilitar("NR_VLR_TAX_TUR", Ligado("TF_VLR_TAX_TUR") && !Ligado("TF_VAR_SRV") && !ReadOnly);
 
-  for (vx::TVXDBGrid* g : {FGradeItens, FGradeDeducoes, FGradeCondPag}) g->FitColumn(1);
+  // The second column takes the free width, only when the others leave some: laid out before its page
+  // is shown (the grid not at its size yet), it keeps its own width rather than shrink to a sliver.
+  for (vx::TVXDBGrid* g : {FGradeItens, FGradeDeducoes, FGradeCondPag})
+    if (g->FittedWidth(1) > 0) g->FitColumn(1);
 
   // Values that came from the origin are kept as they came, unless the note is a manual one.
   if (aberta && FDM->FDQNotaServico().value("TP_ORG").toString() != QLatin1String("M") && !ReadOnly) {

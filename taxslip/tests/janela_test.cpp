@@ -671,3 +671,22 @@ TEST_F(JanelaTest, CertificatePasswordIsKeptScrambledAndWhole) {
 }
 
 }  // namespace taxslip::test
+
+namespace taxslip::test {
+
+// The items grid's description column keeps its own width when the window lays its columns out
+// before the page is shown (the other columns then fill the grid): its text is never squeezed into a
+// sliver.
+TEST_F(JanelaTest, TheItemsDescriptionColumnIsNeverASliver) {
+  auto w = abrir("O", 2);
+  vx::TVXDBGrid* grid = w->GradeItens();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_GE(grid->columnWidth(1), 275);
+  w->Paginas()->setCurrentIndex(w->Pagina(QStringLiteral("Itens")));
+  w->show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(grid->columnWidth(1), 275);
+  pk::qttest::saveShot(w.get(), "taxslip-itens.png");
+}
+
+}  // namespace taxslip::test

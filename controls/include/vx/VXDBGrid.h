@@ -147,6 +147,9 @@ class TVXDBGrid : public QTableView {
 
   // Widens column `columnIndex` so the visible columns fill the grid.
   void FitColumn(int columnIndex);
+  // The width FitColumn gives that column: what the other visible columns leave of the grid (0 or
+  // less when they fill it already).
+  int FittedWidth(int columnIndex) const;
 
   // The current grid row (0 = first data row) and whether `row` is the data set's record.
   int CurrentRow() const;

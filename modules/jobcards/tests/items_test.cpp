@@ -330,3 +330,38 @@ TEST_F(JobcardsTest, CharactersTheDatabaseCannotHoldStopWhereTheyAreTyped) {
   EXPECT_EQ(order(1, "DS_EQP"), "NOTEBOOK");
   EXPECT_EQ(order(1, "NM_MRC"), "MARCA");
 }
+
+// Rows past those read so far (a data set reads fifty at a time) count: an order naming the 65th
+// of seventy brands adds no second brand of that name, and an order of sixty items totals all of them.
+TEST_F(JobcardsTest, BrandsAndItemsPastTheRowsReadSoFarCount) {
+  for (int k = 1; k <= 70; ++k)
+    pk::data::exec(database(), "INSERT INTO MARCAS (CD_MRC, NM_MRC) VALUES (?, ?)",
+                   {1000 + k, QStringLiteral("ZMARCA %1").arg(k, 3, 10, QLatin1Char('0'))});
+  insertOrder(103, "V", "N", "S", 0);
+  for (int k = 1; k <= 60; ++k)
+    pk::data::exec(database(),
+                   "INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, "
+                   "NR_VLR_TOT) VALUES (1, 103, ?, 3, 1, 'UN', 1, 10, 10)",
+                   {k});
+  TFrmViz_OrdensServico* w = openList();
+  TFrmCad_OrdensServico* c = editOrder(w, 103);
+  ASSERT_NE(c, nullptr);
+  vx::TPkDataSet* items = c->DM()->FQ_Itens;
+  items->SetRecNo(1);
+  items->Edit();
+  items->SetValue(items->FindField(QStringLiteral("NR_QTD")), 2.0);
+  items->Post();
+  pump();
+  EXPECT_DOUBLE_EQ(c->DM()->FDQOrdem->ValueOf(QStringLiteral("NR_VLR_PRD")).toDouble(), 610.0);
+  c->close();
+  pump();
+
+  c = newOrder(w);
+  ASSERT_NE(c, nullptr);
+  set(c, "NM_MRC", QStringLiteral("ZMARCA 065"));
+  set(c, "NM_MOD", QStringLiteral("MODELO NOVO"));
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  pump();
+  EXPECT_EQ(value("SELECT COUNT(*) FROM MARCAS WHERE NM_MRC = 'ZMARCA 065'").toInt(), 1);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM MARCAS_MODELOS WHERE CD_MRC = 1065 AND NM_MOD = 'MODELO NOVO'").toInt(), 1);
+}

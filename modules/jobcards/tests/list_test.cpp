@@ -473,3 +473,84 @@ TEST_F(JobcardsTest, EmptiedSearchListsEveryOrder) {
   waitShown("2 Registros");
   EXPECT_EQ(w->EdtPesquisa->text(), QStringLiteral("Pesquisa (F3)"));
 }
+
+// A word wider than its memo (a link, an e-mail address, a serial code) is broken at the memo's width
+// on both print-outs: every character once, in order, inside its memo; none drawn across the next
+// column (a 50-character brand beside "Modelo:") nor past the page's edge.
+TEST_F(JobcardsTest, LongWordsPrintWholeInsideTheirMemos) {
+  auto word = [](const char* stem, int size) {
+    QString w = QLatin1String(stem);
+    for (int i = 0; w.size() < size; ++i) w += QChar(u'A' + (i * 7 + i / 26) % 26);
+    return w;
+  };
+  const QString brand = word("MRC", 50), model = word("MOD", 50), serial = word("SRE", 50), equipment = word("EQP", 200),
+                diagnosis = word("DGN", 401), email = word("EML", 100), product = word("PRD", 100);
+  pk::data::exec(database(),
+                 "UPDATE ORDENS_SERVICO SET NM_MRC = ?, NM_MOD = ?, NR_SRE = ?, DS_EQP = ?, TX_DGN = ? WHERE CD_EMP = 1 "
+                 "AND CD_VND = 1",
+                 {brand, model, serial, equipment, diagnosis});
+  pk::data::exec(database(), "UPDATE CLIENTES SET TX_EML = ? WHERE CD_CLI = (SELECT CD_CLI FROM VENDAS WHERE CD_EMP = 1 AND CD_VND = 1)",
+                 {email});
+  pk::data::exec(database(), "UPDATE PRODUTOS SET DS_PRD = ? WHERE CD_PRD = 1", {product});
+  const QString dir = printingFolder();
+  struct Column {
+    QString word;
+    double left, right;  // the memo's span on the page, mm
+  };
+  struct Print {
+    int items;
+    const char* file;
+    double pageRight;
+    QList<Column> columns;
+  };
+  // Full page (margins of 10 mm): brand, model, serial, equipment, diagnosis, the client's e-mail and
+  // an item; half page (8 mm): equipment, brand and model in one memo, serial, diagnosis and an item.
+  const QList<Print> prints = {
+      {8, "os-inteira", 200,
+       {{brand, 12, 72}, {model, 72, 132}, {serial, 134, 200}, {equipment, 12, 132}, {diagnosis, 12, 198},
+        {email, 134, 200}, {product, 30, 118}}},
+      {2, "os-meia", 202,
+       {{equipment, 10, 130}, {brand, 10, 130}, {model, 10, 130}, {serial, 132, 202}, {diagnosis, 10, 202},
+        {product, 28, 124}}},
+  };
+  for (const Print& p : prints) {
+    SCOPED_TRACE(p.file);
+    TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 1, p.items, QString::fromLatin1(p.file));
+    const pk::report::testing::PdfWords pdf =
+        pk::report::testing::pdfWords(dir + QStringLiteral("/ReportPreview/") + p.file + ".pdf");
+    ASSERT_FALSE(pdf.pageHeights.empty());
+    for (const Column& c : p.columns)
+      EXPECT_EQ(pk::report::testing::checkWordInColumn(pdf, c.word, c.left, c.right, p.pageRight).toStdString(), "");
+  }
+}
+
+// Items that go on to another page of the full print-out take their column headings with them: every
+// page that holds items has the headings once, above its first item; a page without items has none.
+TEST_F(JobcardsTest, ItemsContinuedOnANewPageKeepTheirHeadings) {
+  insertOrder(141, "C", "N", "S", 0);
+  for (int k = 1; k <= 70; ++k)
+    pk::data::exec(database(),
+                   "INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, "
+                   "NR_VLR_TOT) VALUES (1, 141, ?, 3, 1, 'UN', 1, 10, 10)",
+                   {k});
+  const QString dir = printingFolder();
+  TFrmViz_OrdensServico::ImprimeOrdem(dir, 1, 141, 70, QStringLiteral("os-itens"));
+  const pk::report::testing::PdfWords pdf = pk::report::testing::pdfWords(dir + QStringLiteral("/ReportPreview/os-itens.pdf"));
+  ASSERT_GE(pdf.pageHeights.size(), 2u);
+  int items = 0;
+  for (int page = 0; page < int(pdf.pageHeights.size()); ++page) {
+    SCOPED_TRACE(page + 1);
+    double firstItem = 1e9;
+    int onPage = 0;
+    QList<double> headings;
+    for (const auto& w : pdf.words) {
+      if (w.page != page) continue;
+      if (w.text == u"USB-C") ++onPage, firstItem = std::min(firstItem, w.top);
+      if (w.text == u"Produto/Serviço") headings << w.top;
+    }
+    items += onPage;
+    EXPECT_EQ(headings.size(), onPage > 0 ? 1 : 0);
+    if (onPage > 0 && !headings.isEmpty()) EXPECT_LT(headings[0], firstItem);
+  }
+  EXPECT_EQ(items, 70);
+}

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QtMath>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -130,6 +131,9 @@ TFrmGraficoPreview::TFrmGraficoPreview(QWidget* owner, vx::TModuleInstance* modu
   Chart1->setTitleBrush(Qt::black);
   Chart1->setDropShadowEnabled(false);
   Chart1->legend()->setAlignment(Qt::AlignRight);
+  // Numbers on the chart (the value axis, the bars' values) as the program writes them: 1.234,50.
+  Chart1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  Chart1->setLocalizeNumbers(true);
   ChartView = new QChartView(Chart1, this);
   ChartView->setRenderHint(QPainter::Antialiasing);
   ChartView->setRubberBand(QChartView::NoRubberBand);
@@ -438,7 +442,9 @@ void TFrmGraficoPreview::Rebuild() {
   categoryAxis->setGridLineVisible(false);
   auto* valueAxis = new QValueAxis;
   valueAxis->setLineVisible(false);
-  valueAxis->setLabelsVisible(false);
+  // The values along the bottom (horizontal bars) are numbered; up the left only their grid shows.
+  valueAxis->setLabelsVisible(horizontal);
+  valueAxis->setLabelFormat(QStringLiteral("%.2f"));
   valueAxis->setGridLineVisible(true);
   // The range holds every value: a negative one (the change given back) has its bar and label too.
   double maxValue = 0, minValue = 0;
@@ -561,6 +567,7 @@ void TFrmGraficoPreview::Rebuild() {
     const double span = maxValue - minValue;
     const double room = span > 0 ? span * 0.18 : 1;
     valueAxis->setRange(minValue < 0 ? minValue - room : 0, maxValue > 0 ? maxValue + room : (minValue < 0 ? 0 : 1));
+    if (horizontal) valueAxis->applyNiceNumbers();  // numbered at round values
     for (QAbstractSeries* s : Chart1->series()) {
       if (s->type() == QAbstractSeries::SeriesTypePie) continue;
       s->attachAxis(categoryAxis);

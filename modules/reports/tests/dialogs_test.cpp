@@ -6,6 +6,7 @@
 #include "pdftext.h"
 #include "pk/data/dataset.h"
 #include "pk/ini.h"
+#include "pk/deniedfiles.h"
 #include "reports/UGrafico.h"
 #include "reports/URelatorio.h"
 #include "pk/ReportFiles.h"
@@ -286,6 +287,13 @@ TEST_F(Dialogs, TheReceiptsReportNamesTheChangeAndCountsReceipts) {
   ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
   const QString text = PrintedText("recebimentos_periodo", "FILTER002");
   EXPECT_TRUE(text.contains(QRegularExpression("TROCO\\s+-30,00"))) << text.toStdString();
+  // The change after the payments it comes from, the cash and the cheque.
+  const qsizetype change = text.indexOf(QRegularExpression("TROCO\\s+-30,00"));
+  for (const char* payment : {"DINHEIRO\\s+90,00", "\\s130,00"}) {
+    const qsizetype at = text.indexOf(QRegularExpression(QString::fromLatin1(payment)));
+    EXPECT_GE(at, 0) << payment << "\n" << text.toStdString();
+    EXPECT_LT(at, change) << payment << "\n" << text.toStdString();
+  }
   EXPECT_FALSE(text.contains("OUTROS"));
   EXPECT_TRUE(text.contains(QRegularExpression("12/03/2024 17:00\\s+000002\\s+DINHEIRO")));
   EXPECT_FALSE(text.contains("00:00"));  // no time recorded: the date alone
@@ -337,6 +345,10 @@ TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
   EXPECT_TRUE(text.contains(QRegularExpression("TROCO\\s+-40,00")));
   // The time of the sale the receipt was taken for, as the receipt records none of its own.
   EXPECT_TRUE(text.contains(QRegularExpression("05/04/2024 15:30\\s+000003\\s+DINHEIRO\\s+500,00"))) << text.toStdString();
+  // The change comes after the payment it was given back from.
+  EXPECT_GE(text.indexOf(QRegularExpression("DINHEIRO\\s+500,00")), 0);
+  EXPECT_LT(text.indexOf(QRegularExpression("DINHEIRO\\s+500,00")), text.indexOf(QRegularExpression("TROCO\\s+-40,00")))
+      << text.toStdString();
   d->close();
 
   auto points = [&](const QString& name) {
@@ -368,6 +380,8 @@ TEST_F(Dialogs, ReceiptsTotalWhatTheDrawerHolds) {
         p->show();
         QCoreApplication::processEvents();
         const bool across = axis->alignment() == Qt::AlignBottom;
+        // Values along the bottom (horizontal bars) are numbered.
+        EXPECT_EQ(axis->labelsVisible(), across);
         const QRectF plot = p->Chart1->plotArea();
         const double unit = (across ? plot.width() : plot.height()) / (axis->max() - axis->min());
         auto* bars = qobject_cast<QAbstractBarSeries*>(p->Chart1->series().first());
@@ -711,4 +725,79 @@ TEST_F(Dialogs, EveryDemoDefinitionHasItsTemplate) {
   const QString text = pk::report::testing::pdfText(prog + "/ReportPreview/mes.pdf");
   EXPECT_TRUE(text.contains(QRegularExpression("03/2024\\s+90,00"))) << text.toStdString();
   EXPECT_TRUE(text.contains("Total: R$ 90,00"));
+}
+
+// The filter values of a chart as the user meets them: a file read cut is replaced by the values
+// chosen now and a box says why the old ones went; a file that cannot be opened stops the chart
+// naming it, and is left as it was; a folder that takes no file (for root too, see pk/deniedfiles.h)
+// says that the values could not be saved. A definition whose statement piece does not decode is
+// refused naming the key.
+TEST_F(Dialogs, FilterValuesThatCannotBeKeptOrReadAreSaid) {
+  const QString rfv = prog + "/Reports/recebimentos_forma.rfv";
+  auto show = [&]() -> TFrmGrafico* {
+    auto* g = Open<TFrmGrafico>("recebimentos_forma");
+    if (!g) return nullptr;
+    Combo(g, 0)->setCurrentIndex(0);
+    Period(g, 1, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    g->Button1->click();
+    return g;
+  };
+  write("Reports/recebimentos_forma.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=1\r\n" + QByteArray(5 << 20, ';') + "\r\n");
+  boxes.clear();
+  TFrmGrafico* g = show();
+  ASSERT_TRUE(g);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().caption, "Aviso");
+  EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Os valores guardados no arquivo de filtros do relatório \"%1\" foram "
+                                                         "descartados").arg(rfv)))
+      << boxes.lastText().toStdString();
+  EXPECT_TRUE(g->LastPreview());
+  EXPECT_LT(QFileInfo(rfv).size(), 1000);
+  g->close();
+
+  // A file there that cannot be opened (a link that leads back to itself: the dialog reaches the
+  // database engine meanwhile, see pk/deniedfiles.h).
+  QFile::remove(rfv);
+  ASSERT_TRUE(QFile::link(rfv, rfv));
+  boxes.clear();
+  g = show();
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(g->LastPreview());
+  EXPECT_TRUE(boxes.lastText().contains(rfv) && boxes.lastText().contains("os atalhos do caminho voltam sobre si mesmos"))
+      << boxes.lastText().toStdString();
+  EXPECT_EQ(QFileInfo(rfv).symLinkTarget(), rfv);
+  g->close();
+  QFile::remove(rfv);
+
+  {
+    pk::testmain::UnwritableFolder unwritable((prog + "/Reports").toStdString());
+    ASSERT_TRUE(unwritable.ok()) << "no folder here can refuse a new file";
+    boxes.clear();
+    g = show();
+  }
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(g->LastPreview());
+  EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Os valores dos filtros não puderam ser salvos no arquivo \"%1\" (")
+                                              .arg(rfv)))
+      << boxes.lastText().toStdString();
+  EXPECT_FALSE(QFile::exists(rfv));
+  g->close();
+
+  // A spoiled piece of the chart's statement.
+  chart("estragado", "SELECT DS_FRM, COUNT(*) FROM FORMAS_PAGAMENTO GROUP BY 1", "SerieTipo=0",
+        "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=X\r\nDescription=Forma\r\nDataType=Inteiro\r\nNome Campo=CD_FRM\r\n");
+  QString text;
+  {
+    QFile f(prog + "/Reports/estragado.zqd");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    text = QString::fromUtf8(f.readAll());
+  }
+  write("Reports/estragado.zqd", text.replace("[DATASET001]\r\n", "[DATASET001]\r\nSQL1=20574845 52\r\n").toUtf8());
+  boxes.clear();
+  auto* spoiled = Open<TFrmGrafico>("estragado");
+  ASSERT_TRUE(spoiled) << boxes.lastText().toStdString();
+  spoiled->Button1->click();
+  EXPECT_FALSE(spoiled->LastPreview());
+  EXPECT_TRUE(boxes.lastText().contains("o valor SQL1 da seção [DATASET001]")) << boxes.lastText().toStdString();
+  spoiled->close();
 }

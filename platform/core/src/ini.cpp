@@ -1,5 +1,6 @@
 #include "pk/ini.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,22 +29,33 @@ std::string findFileNoCase(const std::string& dir, const std::string& name) {
   return exact.string();
 }
 
-IniFile::IniFile(std::string path) {
-  path_ = std::move(path);
-  std::error_code ec;
-  if (fs::exists(path_, ec)) load(path_);
-}
+IniFile::IniFile(std::string path) { load(path); }
 
 IniFile::IniFile(std::string path, std::size_t maxLineBytes, std::size_t maxBytes) {
-  path_ = std::move(path);
-  std::error_code ec;
-  if (fs::exists(path_, ec)) load(path_, maxLineBytes, maxBytes);
+  load(path, maxLineBytes, maxBytes);
 }
 
 IniFile IniFile::fromText(std::string_view text) {
   IniFile ini;
   ini.loadText(text);
   return ini;
+}
+
+std::string fileErrorText(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return "sem permissão de acesso";
+    case EROFS: return "o disco só permite leitura";
+    case ENOSPC:
+    case EDQUOT: return "o disco está cheio";
+    case ENOENT: return "o arquivo ou a pasta não existe";
+    case ENOTDIR: return "uma parte do caminho não é uma pasta";
+    case EISDIR: return "é uma pasta";
+    case ELOOP: return "os atalhos do caminho voltam sobre si mesmos";
+    case ENAMETOOLONG: return "o nome é longo demais";
+    case EIO: return "erro de leitura ou gravação no disco";
+    default: return std::strerror(error);
+  }
 }
 
 namespace {
@@ -59,45 +71,87 @@ void dropCutSequence(std::string& s, size_t from) {
   if (lead >= 0x80 && back + 1 < length) s.resize(s.size() - back - 1);
 }
 
+std::string notRegularText(mode_t mode) {
+  if (S_ISDIR(mode)) return "não é um arquivo comum, é uma pasta";
+  if (S_ISFIFO(mode)) return "não é um arquivo comum, é um canal (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "não é um arquivo comum, é um dispositivo";
+  if (S_ISSOCK(mode)) return "não é um arquivo comum, é um soquete";
+  return "não é um arquivo comum";
+}
+
+// A descriptor closed however the reading ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 }  // namespace
 
 bool IniFile::load(const std::string& path, std::size_t maxLineBytes, std::size_t maxBytes) {
   path_ = path;
   clear();
   cut_ = false;
+  unreadable_.clear();
+  // Opened without blocking (a pipe nobody writes to would hold the open for ever), and read only
+  // when it is a regular file: a device reads on without end, a folder not at all.
+  const Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) unreadable_ = fileErrorText(errno);  // else: nothing there
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) {
+    unreadable_ = fileErrorText(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    unreadable_ = notRegularText(st.st_mode);
+    return false;
+  }
+  // The lines as they stand, each up to its bound, as far as the file's own bound reaches.
   bool wasCut = false;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
-  // The lines as they stand, each up to its bound, the whole up to its own.
   std::string bytes;
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (!ec) bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(size, std::min<std::size_t>(maxBytes, 1u << 26))));
+  bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(std::uintmax_t(std::max<off_t>(st.st_size, 0)),
+                                                              std::min<std::size_t>(maxBytes, 1u << 26))));
   std::vector<char> buffer(1 << 16);
-  size_t lineStart = 0, lineLength = 0;
+  size_t lineStart = 0, lineLength = 0, total = 0;
+  bool lastWasCR = false;  // the line read so far ends with a CR (of a CR LF end, which no bound counts)
   bool full = false;
   auto endLine = [&] {
-    if (lineLength <= maxLineBytes) return;
+    if (lineLength - (lastWasCR ? 1 : 0) <= maxLineBytes) return;
     wasCut = true;
     dropCutSequence(bytes, lineStart);
   };
-  for (size_t n; !full && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+  while (!full) {
+    ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      unreadable_ = fileErrorText(errno);
+      return false;
+    }
+    if (got == 0) break;
+    size_t n = size_t(got);
+    // Past the bound nothing more is read: the file is cut there (a file of exactly the bound is whole).
+    if (maxBytes != std::string::npos && n > maxBytes - total) {
+      n = maxBytes - total;
+      full = true;
+    }
+    total += n;
     for (size_t i = 0; i < n;) {
       const char* nl = static_cast<const char*>(std::memchr(buffer.data() + i, '\n', n - i));
       const size_t end = nl ? size_t(nl - buffer.data()) : n;
       const size_t room = lineLength >= maxLineBytes ? 0 : maxLineBytes - lineLength;
-      const size_t take = std::min(end - i, room);
-      if (take > 0 && bytes.size() + take + 1 > maxBytes) {
-        full = true;
-        break;
-      }
-      bytes.append(buffer.data() + i, take);
+      bytes.append(buffer.data() + i, std::min(end - i, room));
+      if (end > i) lastWasCR = buffer[end - 1] == '\r';
       lineLength += end - i;
       if (!nl) break;
       endLine();
       bytes.push_back('\n');
       lineStart = bytes.size();
       lineLength = 0;
+      lastWasCR = false;
       i = end + 1;
     }
   }
@@ -107,8 +161,6 @@ bool IniFile::load(const std::string& path, std::size_t maxLineBytes, std::size_
   } else {
     endLine();
   }
-  wasCut = wasCut || std::ferror(in) != 0;
-  std::fclose(in);
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   if (codepage::isValidUtf8(bytes)) {
     encoding_ = Encoding::Utf8;
@@ -220,8 +272,13 @@ std::string IniFile::text() const {
 
 void IniFile::save(unsigned mode) const {
   if (path_.empty()) throw std::runtime_error("INI file has no path to be saved to");
-  // What was left out on reading would be lost.
-  if (cut_) throw std::runtime_error(path_ + " was read only in part and is not written back");
+  // What could not be read, or was left out on reading, would be lost.
+  if (!unreadable_.empty())
+    throw WriteError("O arquivo \"" + path_ + "\" não pôde ser lido (" + unreadable_ + ") e não é gravado por cima.",
+                     "o arquivo não pôde ser lido: " + unreadable_);
+  if (cut_)
+    throw WriteError("O arquivo \"" + path_ + "\" foi lido só em parte e não é gravado de volta.",
+                     "o arquivo foi lido só em parte");
   std::string bytes = text();
   if (encoding_ == Encoding::Cp1252) bytes = codepage::utf8ToCp1252(bytes);
   fs::path target(path_);
@@ -230,18 +287,30 @@ void IniFile::save(unsigned mode) const {
   std::string tmpName(".");  // built by appending: GCC 12 misreports "." + string as overlapping
   tmpName.append(target.filename().string()).append(".").append(std::to_string(rd())).append(".tmp");
   fs::path tmp = dir / tmpName;
+  auto failed = [&](int error) {
+    return WriteError("Não foi possível gravar o arquivo \"" + path_ + "\" (" + fileErrorText(error) + ").",
+                      fileErrorText(error));
+  };
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + tmp.string() + ": " + std::strerror(errno));
+  if (!f) throw failed(errno);
   ::fchmod(fileno(f), mode);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
+  int error = 0;
+  auto check = [&](bool done) {
+    if (!done && error == 0) error = errno ? errno : EIO;
+  };
+  errno = 0;
+  check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+  check(std::fflush(f) == 0);
+  check(::fsync(fileno(f)) == 0);
+  check(std::fclose(f) == 0);
   std::error_code ec;
-  if (ok) fs::rename(tmp, target, ec);
-  if (!ok || ec) {
+  if (error == 0) {
+    fs::rename(tmp, target, ec);
+    if (ec) error = ec.value();
+  }
+  if (error != 0) {
     fs::remove(tmp, ec);
-    throw std::runtime_error("cannot write " + path_);
+    throw failed(error);
   }
 }
 
@@ -354,22 +423,54 @@ double IniFile::readFloat(std::string_view section, std::string_view key, double
   return (ec == std::errc() && p == t.data() + t.size()) ? r : def;
 }
 
-std::vector<std::uint8_t> IniFile::readBinary(std::string_view section, std::string_view key) const {
-  std::vector<std::uint8_t> r;
-  auto v = find(section, key);
-  if (!v || v->size() % 2) return r;
+IniFile::Binary IniFile::readBinary(std::string_view section, std::string_view key,
+                                    std::vector<std::uint8_t>& bytes) const {
+  bytes.clear();
+  const Line* l = findEntry(section, key);
+  if (!l) return Binary::Absent;
+  // Only the blanks around the value go (and the quotes of a quoted one): a control character, a
+  // NUL among them, is damage, not a blank.
+  std::string_view v = l->value;
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+  if (trim_ && v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
   };
-  for (size_t i = 0; i < v->size(); i += 2) {
-    int hi = hex((*v)[i]), lo = hex((*v)[i + 1]);
-    if (hi < 0 || lo < 0) return {};
-    r.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  if (v.size() % 2) return Binary::Spoiled;
+  bytes.reserve(v.size() / 2);
+  for (size_t i = 0; i < v.size(); i += 2) {
+    const int hi = hex(v[i]), lo = hex(v[i + 1]);
+    if (hi < 0 || lo < 0) {
+      bytes.clear();
+      return Binary::Spoiled;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
-  return r;
+  return Binary::Read;
+}
+
+std::vector<std::uint8_t> IniFile::readBinaryPieces(std::string_view section, std::string_view stem,
+                                                     std::size_t maxBytes, std::vector<std::uint8_t>* first) const {
+  std::vector<std::uint8_t> all, piece;
+  if (first) first->clear();
+  for (int k = 0; maxBytes == std::string::npos || all.size() <= maxBytes; ++k) {
+    const std::string key = k == 0 ? std::string(stem) : std::string(stem) + std::to_string(k);
+    const Binary read = readBinary(section, key, piece);
+    if (read == Binary::Absent) break;
+    if (read == Binary::Spoiled || (k > 0 && piece.empty()))
+      throw std::runtime_error("O arquivo \"" + path_ + "\" está danificado: o valor " + key + " da seção [" +
+                               std::string(section) + "] " +
+                               (read == Binary::Spoiled ? "não é um texto hexadecimal válido." : "está vazio."));
+    if (k == 0 && first) *first = piece;
+    const std::size_t take =
+        maxBytes == std::string::npos ? piece.size() : std::min(piece.size(), maxBytes + 1 - all.size());
+    all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(take));
+  }
+  return all;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "pk/qttest.h"
 #include "pk/app.h"
 #include "pk/locale.h"
+#include "pk/testmain.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -41,5 +42,5 @@ int main(int argc, char** argv) {
   }
   // Work the tests left to the thread pool (counts, searches) ends before the process does.
   QThreadPool::globalInstance()->waitForDone();
-  return result;
+  return pk::testmain::finish(result);
 }

@@ -94,7 +94,9 @@ struct Obj {
 };
 
 struct Band {
-  enum Kind { ReportTitle, PageHeader, MasterData, DetailData, GroupHeader, GroupFooter, PageFooter, ReportSummary };
+  enum Kind {
+    ReportTitle, PageHeader, MasterData, DetailHeader, DetailData, GroupHeader, GroupFooter, PageFooter, ReportSummary
+  };
   Kind kind = MasterData;
   QString element;
   double height = 0;
@@ -103,6 +105,7 @@ struct Band {
   NodePtr conditionExpr;
   bool startNewPage = false;
   bool printOnFirstPage = true;
+  bool reprintOnNewPage = true;  // a detail header: again at the top of a page its rows go on to
   std::vector<Obj> objects;
   std::vector<Node*> aggregates;
 };
@@ -112,6 +115,7 @@ struct Chain {
   std::vector<Band*> headers;  // outermost first
   std::vector<Band*> footers;  // footers[i] closes headers[i]
   std::vector<Band*> details;
+  std::vector<Band*> detailHeaders;  // detailHeaders[i] heads details[i] (none: nullptr)
 };
 
 struct PageTpl {
@@ -313,11 +317,13 @@ struct Report::Impl : Evaluator {
     band.objects.push_back(std::move(o));
   }
 
+  Band* pendingDetailHeader = nullptr;  // read, waiting for the DetailData it heads
+
   void readBand(QXmlStreamReader& x, PageTpl& page, std::vector<Band*>& pendingHeaders, Chain*& lastChain) {
     static const std::pair<const char*, Band::Kind> kinds[] = {
-        {"ReportTitle", Band::ReportTitle}, {"PageHeader", Band::PageHeader},   {"MasterData", Band::MasterData},
-        {"DetailData", Band::DetailData},   {"GroupHeader", Band::GroupHeader}, {"GroupFooter", Band::GroupFooter},
-        {"PageFooter", Band::PageFooter},   {"ReportSummary", Band::ReportSummary}};
+        {"ReportTitle", Band::ReportTitle},   {"PageHeader", Band::PageHeader},   {"MasterData", Band::MasterData},
+        {"DetailHeader", Band::DetailHeader}, {"DetailData", Band::DetailData},   {"GroupHeader", Band::GroupHeader},
+        {"GroupFooter", Band::GroupFooter},   {"PageFooter", Band::PageFooter},   {"ReportSummary", Band::ReportSummary}};
     QString name = x.name().toString();
     auto band = std::make_unique<Band>();
     bool known = false;
@@ -332,6 +338,7 @@ struct Report::Impl : Evaluator {
     band->condition = attrS(a, "condition");
     band->startNewPage = attrB(a, "startNewPage", false);
     band->printOnFirstPage = attrB(a, "printOnFirstPage", true);
+    band->reprintOnNewPage = attrB(a, "reprintOnNewPage", true);
     if (!band->condition.isEmpty()) band->conditionExpr = parseExpression(band->condition);
     Band* b = band.get();
     page.bands.push_back(std::move(band));
@@ -340,6 +347,8 @@ struct Report::Impl : Evaluator {
       throw ReportError(QStringLiteral("A banda \"%1\" precisa do atributo dataset.").arg(name));
     if (b->kind == Band::GroupHeader && !b->conditionExpr)
       throw ReportError(QStringLiteral("A banda GroupHeader precisa do atributo condition."));
+    if (pendingDetailHeader && b->kind != Band::DetailData)
+      throw ReportError(QStringLiteral("DetailHeader sem DetailData logo depois dela."));
     switch (b->kind) {
       case Band::ReportTitle: page.title = b; break;
       case Band::PageHeader: page.header = b; break;
@@ -354,9 +363,15 @@ struct Report::Impl : Evaluator {
         lastChain->footers.assign(pendingHeaders.size(), nullptr);
         pendingHeaders.clear();
         break;
+      case Band::DetailHeader:
+        if (!lastChain) throw ReportError(QStringLiteral("DetailHeader sem MasterData antes dela."));
+        pendingDetailHeader = b;
+        break;
       case Band::DetailData:
         if (!lastChain) throw ReportError(QStringLiteral("DetailData sem MasterData antes dela."));
         lastChain->details.push_back(b);
+        lastChain->detailHeaders.push_back(pendingDetailHeader);
+        pendingDetailHeader = nullptr;
         break;
       case Band::GroupFooter: {
         if (!lastChain) throw ReportError(QStringLiteral("GroupFooter sem MasterData antes dela."));
@@ -408,8 +423,10 @@ struct Report::Impl : Evaluator {
         page->font = readFont(a, FontSpec{});
         std::vector<Band*> pending;
         Chain* last = nullptr;
+        pendingDetailHeader = nullptr;
         while (x.readNextStartElement()) readBand(x, *page, pending, last);
         if (!pending.empty()) throw ReportError(QStringLiteral("GroupHeader sem MasterData depois dela."));
+        if (pendingDetailHeader) throw ReportError(QStringLiteral("DetailHeader sem DetailData logo depois dela."));
         pages.push_back(std::move(page));
       } else {
         throw ReportError(QStringLiteral("Elemento desconhecido \"%1\" (linha %2 do modelo).")
@@ -545,16 +562,11 @@ struct Report::Impl : Evaluator {
     return {kPadY, (fm.height() + fm.leading()) * mm, fm.height() * mm};
   }
 
-  double measure(const Obj& o, const QString& text) {
-    if (o.stretch) {
-      const LineGrid g = lineGrid(o);
-      const qsizetype n = text.count(u'\n') + 1;
-      return (n - 1) * g.step + g.height + 2 * kPadY;
-    }
-    QFontMetricsF fm(o.font.at(kMeasureDpi));
-    double wpx = std::max(1.0, (o.w - 2 * kPadX) * kMeasureDpi / 25.4);
-    QRectF r = fm.boundingRect(QRectF(0, 0, wpx, 1e7), textFlags(o), text);
-    return r.height() * 25.4 / kMeasureDpi + 2 * kPadY;
+  // The height of a memo's text as breakLines left it: one line per line break.
+  static double measure(const Obj& o, const QString& text) {
+    const LineGrid g = lineGrid(o);
+    const qsizetype n = text.count(u'\n') + 1;
+    return (n - 1) * g.step + g.height + 2 * kPadY;
   }
 
   struct Placed {
@@ -588,9 +600,9 @@ struct Report::Impl : Evaluator {
       switch (o.kind) {
         case Obj::Memo:
           it.kind = Item::Text;
-          it.text = op.text;
+          // Broken into its lines here, once, and drawn as broken: what is measured is what prints.
+          it.text = breakLines(o, op.text);
           if (o.stretch) {
-            it.text = breakLines(o, it.text);
             double need = measure(o, it.text);
             if (need > o.h) {
               it.r.setHeight(need);
@@ -825,10 +837,15 @@ struct Report::Impl : Evaluator {
 
   bool pageEmpty = true;  // nothing but the page header on the page yet
 
+  // The heading of the detail rows being printed, printed again at the top of every page they go
+  // on to (the column headings of an order's items).
+  const Band* runningHeader = nullptr;
+
   // Room for bands on a page of the current template that is still empty.
   double freshRoom() {
     double top = curTpl->mt;
     if (curTpl->header) top += curTpl->header->height;
+    if (runningHeader) top += runningHeader->height;
     return curTpl->h - curTpl->mb - footerHeight() - top;
   }
 
@@ -843,6 +860,12 @@ struct Report::Impl : Evaluator {
     }
     startPage();
     pageEmpty = true;
+    if (runningHeader) {
+      // Part of the page's head, as the page header is: the page still counts as empty.
+      Placed h = build(*runningHeader);
+      put(h, curY, curTpl->ml);
+      curY += h.height;
+    }
   }
 
   void place(Placed& p) {
@@ -884,7 +907,9 @@ struct Report::Impl : Evaluator {
   }
 
   // Where each line of a memo's text begins (a line feed breaks the line, a carriage return reads
-  // as a blank, as when it is drawn); with `wrap`, long lines wrap between words at the memo's width.
+  // as a blank, as when it is drawn); with `wrap`, long lines wrap between words at the memo's width,
+  // and a word wider than the memo (a link, an e-mail address, a serial code) is broken at that
+  // width, so every character prints, in order, inside the memo.
   static std::vector<qsizetype> lineStarts(const Obj& o, const QString& text, bool wrap) {
     QString t = text;
     for (QChar& c : t)
@@ -892,7 +917,7 @@ struct Report::Impl : Evaluator {
       else if (c == u'\r') c = u' ';
     QTextLayout layout(t, o.font.at(kMeasureDpi));
     QTextOption option;
-    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
     layout.setTextOption(option);
     const double width = std::max(1.0, (o.w - 2 * kPadX) * kMeasureDpi / 25.4);
     std::vector<qsizetype> starts;
@@ -905,11 +930,17 @@ struct Report::Impl : Evaluator {
     return starts;
   }
 
-  // A growing memo's text with a line break wherever it wraps at the measuring resolution: drawn at
-  // another (the PDF's, a printer's) a line that only just fits there could wrap once more and the
-  // text run past the height it was given.
+  // A memo's text with a line break wherever it wraps at the measuring resolution, the one routine
+  // that lays a memo's lines out for both measuring and drawing: drawn at another resolution (the
+  // PDF's, a printer's) by the painter's own wrapping, a line that only just fits here could wrap once
+  // more there and the text run past the height it was given, and a long word would run past the
+  // memo's edge.
   static QString breakLines(const Obj& o, const QString& text) {
     if (!o.wrap) return text;
+    // One line that fits as it stands (most memos of a report) needs no layout to say so.
+    if (!text.contains(u'\n') && !text.contains(u'\r') &&
+        QFontMetricsF(o.font.at(kMeasureDpi)).horizontalAdvance(text) <= (o.w - 2 * kPadX) * kMeasureDpi / 25.4)
+      return text;
     const std::vector<qsizetype> starts = lineStarts(o, text, true);
     QStringList lines;
     for (size_t k = 0; k < starts.size(); ++k) {
@@ -1080,6 +1111,13 @@ struct Report::Impl : Evaluator {
       for (size_t i = 0; i < det.size(); ++i) {
         det[i]->first();
         int dl = 0;
+        if (const Band* h = c.detailHeaders[i]; h && !det[i]->eof()) {
+          // With its first row: a heading alone at the foot of a page heads nothing.
+          const double together = build(*h).height + build(*c.details[i]).height;
+          if (!pageEmpty && curY + together > bottom + 1e-6 && together <= freshRoom() + 1e-6) breakPage();
+          printBand(*h);
+          if (h->reprintOnNewPage) runningHeader = h;
+        }
         while (!det[i]->eof()) {
           accumulateRow(c, det[i], m);
           std::swap(lineNo, dl);
@@ -1088,6 +1126,7 @@ struct Report::Impl : Evaluator {
           std::swap(lineNo, dl);
           det[i]->next();
         }
+        runningHeader = nullptr;
       }
       previous = {snapshot(m)};
       m->next();
@@ -1110,6 +1149,7 @@ struct Report::Impl : Evaluator {
     pictureFiles.clear();
     accs.clear();
     frozen.clear();
+    runningHeader = nullptr;
     now = QDateTime::currentDateTime();
     for (auto& tpl : pages) {
       curTpl = tpl.get();
@@ -1151,8 +1191,13 @@ struct Report::Impl : Evaluator {
           p.save();
           p.setClipRect(r);
         }
-        if (o.stretch) {
-          // Line by line, where the measure put each one (the box is as tall as they are, or taller).
+        if (o.wrap || o.stretch) {
+          // Line by line, where the measure put each one (a grown box is as tall as they are, or
+          // taller; what a fixed box cannot hold is cut at its edge, as the painter would).
+          if (!o.stretch && !o.clip) {
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+          }
           const LineGrid g = lineGrid(o);
           const QStringList lines = text.split(u'\n');
           const double used = (lines.size() - 1) * g.step + g.height;
@@ -1166,6 +1211,7 @@ struct Report::Impl : Evaluator {
                              it.r.width() - 2 * kPadX, g.height);
             p.drawText(QRectF(px(box.x()), px(box.y()), px(box.width()), px(box.height())), flags, line);
           }
+          if (!o.stretch && !o.clip) p.restore();
         } else {
           p.drawText(r.adjusted(px(kPadX), px(kPadY), -px(kPadX), -px(kPadY)), textFlags(o), text);
         }

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "pdftext.h"
@@ -450,5 +451,93 @@ TEST(ReportEngine, PagesWaitingInATemporaryFileDrawAsInMemory) {
     EXPECT_EQ(text, reference);
     ASSERT_EQ(pages.size(), referencePages.size());
     for (size_t i = 0; i < pages.size(); ++i) EXPECT_TRUE(pages[i] == referencePages[i]) << "page " << i + 1;
+  }
+}
+
+// A word wider than its memo is broken at the memo's width, each character once and in order, the
+// same whether the memo grows (its band grows with it) or is a fixed box that holds all its lines;
+// nothing is drawn across the memo beside it.
+TEST(ReportEngine, AWordWiderThanItsMemoIsBrokenAtItsWidth) {
+  QString word = QStringLiteral("LNK");
+  for (int i = 0; word.size() < 401; ++i) word += QChar(u'a' + (i * 5) % 26);
+  const QString brand = word.left(50);
+  MemoryTable t;
+  t.addField({"LONGO", {}, FieldKind::Text});
+  t.addField({"MARCA", {}, FieldKind::Text});
+  t.appendRow({word, brand});
+  Report r;
+  r.loadFromString(R"(<Report><Page size="A4" margin="10" font="DejaVu Sans" fontSize="9">
+      <MasterData dataset="T" height="40">
+        <Memo x="0" y="0" width="60" height="5" stretch="1">[T."LONGO"]</Memo>
+        <Memo x="60" y="0" width="40" height="5">Modelo:</Memo>
+        <Memo x="100" y="0" width="40" height="30">[T."MARCA"]</Memo>
+        <Memo x="140" y="0" width="50" height="5">Depois</Memo>
+      </MasterData>
+    </Page></Report>)");
+  r.addDataSource("T", &t);
+  r.prepare();
+  QTemporaryDir dir;
+  r.exportPdf(dir.filePath("longo.pdf"));
+  const auto pdf = pk::report::testing::pdfWords(dir.filePath("longo.pdf"));
+  EXPECT_EQ(pk::report::testing::checkWordInColumn(pdf, word, 10, 70, 200).toStdString(), "");
+  EXPECT_EQ(pk::report::testing::checkWordInColumn(pdf, brand, 110, 150, 200).toStdString(), "");
+}
+
+// Column headings of a detail (DetailHeader) print before its first row, on that row's page, and
+// again at the top of every page its rows go on to; a detail without rows prints none, and with
+// reprintOnNewPage="0" they print once.
+TEST(ReportEngine, DetailHeadingsGoWithTheirRowsToEveryPage) {
+  MemoryTable m;
+  m.addField({"ID", {}, FieldKind::Integer});
+  m.appendRow({0});
+  m.appendRow({90});
+  struct Items : DataSource {
+    DataSource* master;
+    int pos = 0, count = 0;
+    int fieldCount() const override { return 1; }
+    FieldInfo field(int) const override { return {"DESCR", {}, FieldKind::Text}; }
+    void first() override { pos = 0, count = master->value(0).toInt(); }
+    void next() override { ++pos; }
+    bool eof() const override { return pos >= count; }
+    QVariant value(int) const override { return QStringLiteral("item%1").arg(pos + 1); }
+  } items;
+  items.master = &m;
+  for (const bool again : {true, false}) {
+    SCOPED_TRACE(again);
+    Report r;
+    r.loadFromString(QStringLiteral(R"(<Report><Page size="A4" margin="10">
+        <MasterData dataset="M" height="6"><Memo width="100" height="6">Ordem [M."ID"]</Memo></MasterData>
+        <DetailHeader height="6" reprintOnNewPage="%1"><Memo width="100" height="6">Colunas</Memo></DetailHeader>
+        <DetailData dataset="I" height="5"><Memo x="5" width="100" height="5">[I."DESCR"]</Memo></DetailData>
+        <PageFooter height="6"><Memo width="100" height="6">Página [Page]</Memo></PageFooter>
+      </Page></Report>)")
+                         .arg(again ? 1 : 0));
+    r.addDataSource("M", &m);
+    r.addDataSource("I", &items);
+    r.prepare();
+    ASSERT_GE(r.pageCount(), 2);
+    QTemporaryDir dir;
+    r.exportPdf(dir.filePath("d.pdf"));
+    const QStringList pages = pdfText(dir.filePath("d.pdf")).split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), r.pageCount());
+    int rows = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+      const int here = int(pages[p].count(QRegularExpression("item\\d+")));
+      rows += here;
+      EXPECT_EQ(int(pages[p].count("Colunas")), here > 0 && (again || p == 0) ? 1 : 0) << pages[p].toStdString();
+      if (here > 0 && (again || p == 0)) EXPECT_LT(pages[p].indexOf("Colunas"), pages[p].indexOf("item")) << p;
+    }
+    EXPECT_EQ(rows, 90);
+  }
+  for (const char* xml : {R"(<Report><Page><MasterData dataset="M" height="6"/><DetailHeader height="6"/>
+                             <MasterData dataset="M" height="5"/></Page></Report>)",
+                          R"(<Report><Page><MasterData dataset="M" height="6"/><DetailHeader height="6"/></Page></Report>)"}) {
+    Report bad;
+    try {
+      bad.loadFromString(QString::fromUtf8(xml));
+      ADD_FAILURE() << xml;
+    } catch (const ReportError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("DetailHeader sem DetailData")) << e.what();
+    }
   }
 }

@@ -85,6 +85,49 @@ QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, dou
   return wrong.join(u'\n');
 }
 
+QString checkWordInColumn(const PdfWords& pdf, const QString& word, double left, double right, double pageRight) {
+  // The words that start in the column, in reading order; joined, they hold each piece of the long
+  // word in turn.
+  std::vector<const PdfWord*> column;
+  for (const PdfWord& w : pdf.words)
+    if (w.left >= left - 0.3 && w.left < right) column.push_back(&w);
+  std::stable_sort(column.begin(), column.end(), [](const PdfWord* a, const PdfWord* b) {
+    if (a->page != b->page) return a->page < b->page;
+    if (std::abs(a->top - b->top) > 0.5) return a->top < b->top;
+    return a->left < b->left;
+  });
+  QString joined;
+  std::vector<qsizetype> starts;
+  for (const PdfWord* w : column) starts.push_back(joined.size()), joined += w->text;
+  QStringList wrong;
+  const qsizetype at = joined.indexOf(word);
+  if (at < 0) {
+    wrong << QStringLiteral("\"%1\" not printed whole, in order, in the column %2..%3 mm").arg(word).arg(left).arg(right);
+  } else if (joined.indexOf(word, at + 1) >= 0) {
+    wrong << QStringLiteral("\"%1\" printed more than once").arg(word);
+  } else {
+    for (size_t k = 0; k < column.size(); ++k) {
+      const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : joined.size();
+      if (end <= at || starts[k] >= at + word.size()) continue;
+      const PdfWord& w = *column[k];
+      if (w.right > right + 0.3)
+        wrong << QStringLiteral("\"%1\" reaches %2 mm, past the column's edge at %3 mm (page %4)")
+                     .arg(w.text)
+                     .arg(w.right, 0, 'f', 1)
+                     .arg(right, 0, 'f', 1)
+                     .arg(w.page + 1);
+    }
+  }
+  for (const PdfWord& w : pdf.words)
+    if (w.right > pageRight + 0.05)
+      wrong << QStringLiteral("\"%1\" reaches %2 mm, past the page's printing edge at %3 mm (page %4)")
+                   .arg(w.text)
+                   .arg(w.right, 0, 'f', 1)
+                   .arg(pageRight, 0, 'f', 1)
+                   .arg(w.page + 1);
+  return wrong.join(u'\n');
+}
+
 QList<int> pagesWithoutBody(const PdfWords& pdf, double top, double limit) {
   std::vector<bool> body(pdf.pageHeights.size(), false);
   for (const PdfWord& w : pdf.words)

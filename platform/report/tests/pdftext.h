@@ -30,6 +30,10 @@ PdfWords pdfWords(const QString& pdfPath);
 // line, then left to right), every one of them above `limit` (mm from the page's top). Empty: all
 // well.
 QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, double limit);
+// What is wrong with how a long word prints in a memo spanning `left`..`right` (mm from the page's
+// left): the words that start in that span, in reading order, must hold it exactly once, its pieces
+// none past `right`, and no word of the document may reach past `pageRight`. Empty: all well.
+QString checkWordInColumn(const PdfWords& pdf, const QString& word, double left, double right, double pageRight);
 // Pages (from 0) without a word between `top` and `limit` (mm from the page's top): pages that
 // hold nothing but their header and footer.
 QList<int> pagesWithoutBody(const PdfWords& pdf, double top, double limit);

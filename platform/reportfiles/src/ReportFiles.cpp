@@ -100,7 +100,8 @@ TReportDefinition::~TReportDefinition() = default;
 TReportDefinition::TReportDefinition(TReportDefinition&&) noexcept = default;
 TReportDefinition& TReportDefinition::operator=(TReportDefinition&&) noexcept = default;
 
-bool TReportDefinition::Whole() const { return !FIni->cut(); }
+bool TReportDefinition::Whole() const { return !FIni->cut() && FIni->unreadable().empty(); }
+bool TReportDefinition::Readable() const { return FIni->unreadable().empty(); }
 
 namespace {
 // A report file read only in part: `what` names it ("do relatório", "de filtros do relatório").
@@ -112,10 +113,28 @@ namespace {
                                .arg(maxBytes / (1024 * 1024))
                                .toStdString());
 }
+
+// A report file that is there and could not be read: `what` names it.
+[[noreturn]] void Unreadable(const char* what, const QString& path, const std::string& reason) {
+  throw std::runtime_error(QStringLiteral("O arquivo %1 \"%2\" não pôde ser lido (%3): o relatório não foi executado.")
+                               .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path), QString::fromStdString(reason))
+                               .toStdString());
+}
+
+// A value of a report file that does not decode: the file is refused as one not read whole.
+[[noreturn]] void Spoiled(const std::exception& e) {
+  throw std::runtime_error(std::string(e.what()) + " O relatório não foi executado.");
+}
+
 }  // namespace
 
+void TReportDefinition::RequireReadable() const {
+  if (!FIni->unreadable().empty()) Unreadable("do relatório", FPath, FIni->unreadable());
+}
+
 void TReportDefinition::RequireWhole() const {
-  if (!Whole()) ReadInPart("do relatório", FPath, kMaxDefinitionBytes);
+  RequireReadable();
+  if (FIni->cut()) ReadInPart("do relatório", FPath, kMaxDefinitionBytes);
 }
 
 TReportInfo TReportDefinition::Info() const {
@@ -134,8 +153,14 @@ TReportInfo TReportDefinition::Info() const {
   return i;
 }
 
-int TReportDefinition::DataSetCount() const { return int(FIni->readInteger("DATASETS", "Count", 0)); }
-int TReportDefinition::FilterCount() const { return int(FIni->readInteger("FILTERS", "Count", 0)); }
+int TReportDefinition::DataSetCount() const {
+  RequireReadable();
+  return int(FIni->readInteger("DATASETS", "Count", 0));
+}
+int TReportDefinition::FilterCount() const {
+  RequireReadable();
+  return int(FIni->readInteger("FILTERS", "Count", 0));
+}
 
 TDataSetDef TReportDefinition::DataSet(int n) const { return DataSet(n, SQLParse::kMaxStatementBytes); }
 
@@ -149,15 +174,15 @@ TDataSetDef TReportDefinition::DataSet(int n, std::size_t maxSqlBytes) const {
   d.LoadFromFile = FIni->readBool(s, "LoadFromFile", false);
   // Never further than one byte past the bound: a longer statement is refused when it is opened
   // (each byte is at least one character), and a definition of any size costs no more than that.
-  std::vector<std::uint8_t> all;
-  for (int k = 0; all.size() <= maxSqlBytes; ++k) {
-    const std::string name = key("SQL", k);
-    if (!FIni->valueExists(s, name)) break;
-    const auto piece = FIni->readBinary(s, name);
-    if (k == 0) d.FirstPieceSQL = ansiText(piece);
-    const std::size_t room = maxSqlBytes + 1 - all.size();
-    all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(std::min(piece.size(), room)));
+  // A piece that does not decode refuses the definition: joined without it, the statement would
+  // run cut (a WHERE lost) as if whole.
+  std::vector<std::uint8_t> all, first;
+  try {
+    all = FIni->readBinaryPieces(s, "SQL", maxSqlBytes, &first);
+  } catch (const std::runtime_error& e) {
+    Spoiled(e);
   }
+  d.FirstPieceSQL = ansiText(first);
   d.SQL = ansiText(all);
   // By the keys alone: the values of the statement's pieces are not copied again.
   for (const std::string& k : FIni->keys(s)) {
@@ -193,7 +218,13 @@ TFilterDef TReportDefinition::Filter(int n) const {
   f.LookupSQL = str(*FIni, s, "Lookup SQL");
   f.LookupView = str(*FIni, s, "Lookup Visualização");
   f.LookupKey = str(*FIni, s, "Lookup Chave");
-  f.List = ansiText(FIni->readBinary(s, "List")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  std::vector<std::uint8_t> list;
+  if (FIni->readBinary(s, "List", list) == pk::IniFile::Binary::Spoiled)
+    throw std::runtime_error(QStringLiteral("O arquivo \"%1\" está danificado: o valor List da seção [%2] não é um texto "
+                                            "hexadecimal válido. O relatório não foi executado.")
+                                 .arg(QDir::toNativeSeparators(FPath), FilterSection(n))
+                                 .toStdString());
+  f.List = ansiText(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   f.StoredValue.ValorIni = str(*FIni, s, "ValorIni");
   f.StoredValue.ValorFin = str(*FIni, s, "ValorFin");
   f.StoredValue.StringValue = str(*FIni, s, "StringValue");
@@ -242,6 +273,7 @@ TFilterValues::TFilterValues(TFilterValues&&) noexcept = default;
 TFilterValues& TFilterValues::operator=(TFilterValues&&) noexcept = default;
 
 TFilterValue TFilterValues::Value(int n) const {
+  if (!FIni->unreadable().empty()) Unreadable("de filtros do relatório", FPath, FIni->unreadable());
   if (FIni->cut()) ReadInPart("de filtros do relatório", FPath, kMaxFilterValuesBytes);
   const std::string s = section(FilterSection(n));
   TFilterValue v;
@@ -253,8 +285,23 @@ TFilterValue TFilterValues::Value(int n) const {
 }
 
 void TFilterValues::Set(const std::string& section, const char* key, const std::string& value) {
-  // A file read cut holds no values worth keeping: the launcher's values start it afresh.
-  if (FIni->cut()) FIni->loadText({}), FChanged = true;
+  // A file that is there and could not be read is never written over: what it holds is unknown.
+  if (!FIni->unreadable().empty())
+    throw std::runtime_error(QStringLiteral("O arquivo de filtros do relatório \"%1\" não pôde ser lido (%2): os valores "
+                                            "dos filtros não foram gravados e o relatório não foi executado.")
+                                 .arg(QDir::toNativeSeparators(FPath), QString::fromStdString(FIni->unreadable()))
+                                 .toStdString());
+  // A file read cut holds no values worth keeping: the launcher's values start it afresh, and say so.
+  if (FIni->cut()) {
+    FIni->loadText({});
+    FChanged = true;
+    FDropped = QStringLiteral("Os valores guardados no arquivo de filtros do relatório \"%1\" foram descartados: o arquivo "
+                              "não pôde ser lido por inteiro (uma linha passa de %2 KiB ou o arquivo passa de %3 MiB). "
+                              "Ele foi gravado de novo com os valores escolhidos agora.")
+                   .arg(QDir::toNativeSeparators(FPath))
+                   .arg(kMaxDefinitionLine / 1024)
+                   .arg(kMaxFilterValuesBytes / (1024 * 1024));
+  }
   if (FIni->find(section, key) == value) return;
   FIni->writeString(section, key, value);
   FChanged = true;
@@ -279,7 +326,14 @@ void TFilterValues::ResetUsed(int count) {
 
 void TFilterValues::Save() const {
   if (!FChanged) return;
-  FIni->save();
+  try {
+    FIni->save();
+  } catch (const pk::IniFile::WriteError& e) {
+    throw std::runtime_error(QStringLiteral("Os valores dos filtros não puderam ser salvos no arquivo \"%1\" (%2): o "
+                                            "relatório não foi executado.")
+                                 .arg(QDir::toNativeSeparators(FPath), QString::fromStdString(e.reason()))
+                                 .toStdString());
+  }
   FChanged = false;
 }
 

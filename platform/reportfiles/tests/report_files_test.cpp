@@ -7,9 +7,14 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "pk/ini.h"
+#include "pk/deniedfiles.h"
 #include "pk/ReportFiles.h"
 
 using namespace reportfiles;
@@ -119,7 +124,9 @@ TEST_F(Files, SetSqlKeepsTheNewStatementAlone) {
     TReportDefinition again(path);
     EXPECT_EQ(again.DataSet(1).SQL, sql) << size;
     pk::IniFile raw(path.toStdString());
-    EXPECT_EQ(raw.readBinary("DATASET001", "SQL").size(), std::min<size_t>(size, 1023)) << size;
+    std::vector<std::uint8_t> first;
+    EXPECT_EQ(raw.readBinary("DATASET001", "SQL", first), pk::IniFile::Binary::Read);
+    EXPECT_EQ(first.size(), std::min<size_t>(size, 1023)) << size;
     EXPECT_EQ(raw.valueExists("DATASET001", "SQL1"), size > 1023) << size;
     EXPECT_FALSE(raw.valueExists("DATASET001", "SQL2")) << size;
     EXPECT_FALSE(raw.valueExists("DATASET001", "SQL3")) << size;
@@ -306,4 +313,185 @@ TEST_F(Files, FilesReadOnlyInPartAreNeverTakenForWhole) {
     v.Save();
   }
   EXPECT_EQ(inode(rfv), reset);
+}
+
+// A statement piece or a filter's List that is no whole run of hexadecimal digits is a definition
+// not read whole: refused naming the file, the section and the key, never joined without it (the
+// statement "SELECT NM_EST FROM ESTADOS " without its "WHERE CD_EST = 11" would give every state).
+TEST_F(Files, ASpoiledPieceRefusesTheDefinition) {
+  const QByteArray where = QByteArray("WHERE CD_EST = 11").toHex().toUpper();
+  const QByteArray head = "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=A\r\nExecuted=1\r\nSQL=" +
+                          QByteArray("SELECT NM_EST FROM ESTADOS ").toHex().toUpper() + "\r\n";
+  const QByteArray pieces[] = {where.left(where.size() - 1), where.left(10) + ' ' + where.mid(10),
+                               where.left(10) + '\0' + where.mid(11), where.left(10) + "G" + where.mid(11), ""};
+  for (const QByteArray& piece : pieces) {
+    SCOPED_TRACE(piece.toStdString());
+    const QString path = write("estados.zqd", head + "SQL1=" + piece + "\r\n");
+    try {
+      const TDataSetDef d = TReportDefinition(path).DataSet(1);
+      ADD_FAILURE() << "read as " << d.SQL.toStdString();
+    } catch (const std::runtime_error& e) {
+      const QString m = QString::fromUtf8(e.what());
+      EXPECT_TRUE(m.contains(path)) << e.what();
+      EXPECT_TRUE(m.contains("o valor SQL1 da seção [DATASET001]")) << e.what();
+      EXPECT_TRUE(m.endsWith("O relatório não foi executado.")) << e.what();
+    }
+  }
+  // Whole, it reads whole.
+  EXPECT_EQ(TReportDefinition(write("estados.zqd", head + "SQL1=" + where + "\r\n")).DataSet(1).SQL,
+            "SELECT NM_EST FROM ESTADOS WHERE CD_EST = 11");
+
+  const QByteArray filter = "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=TP\r\nDataType=String\r\nList=";
+  const QByteArray list = QByteArray("\xC0 vista;V\r\nPrazo;P").toHex();
+  EXPECT_EQ(TReportDefinition(write("lista.zqd", filter + list + "\r\n")).Filter(1).List,
+            QStringList({"À vista;V", "Prazo;P"}));
+  try {
+    TReportDefinition(write("lista.zqd", filter + list.left(list.size() - 1) + "\r\n")).Filter(1);
+    ADD_FAILURE() << "a spoiled List read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("o valor List da seção [FILTER001]")) << e.what();
+  }
+}
+
+namespace {
+
+// Whether `work` ends within `seconds`; a reader that blocks or spins is left behind in its thread.
+bool endsWithin(int seconds, std::function<void()> work) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  std::thread([done, work] {
+    work();
+    done->set_value();
+  }).detach();
+  return ended.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+}
+
+QByteArray contentOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+}  // namespace
+
+// Report files that cannot be read (no regular file, no permission) are refused at once, each named
+// with its reason, never taken as empty and never written over; a filter-value file in a folder that
+// takes no file says that the values could not be saved; a cut one says why its values went.
+TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
+  const QString base = dir.path();
+  QDir().mkpath(base + "/pasta.zqd");
+  const QString folderDef = base + "/pasta.zqd";
+  try {
+    TReportDefinition(folderDef).DataSetCount();
+    ADD_FAILURE() << "a folder read as a definition";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), QStringLiteral("O arquivo do relatório \"%1\" não pôde ser lido (não é um arquivo comum, "
+                                                    "é uma pasta): o relatório não foi executado.")
+                                         .arg(folderDef)
+                                         .toStdString());
+  }
+  // Filter-value files: a pipe, a device, a folder, one without permission.
+  const QString fifo = base + "/canal.rfv", zero = base + "/zero.rfv", folder = base + "/pasta.rfv",
+                closed = write("fechado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+  for (const QString& path : {fifo, zero, folder, closed}) {
+    SCOPED_TRACE(path.toStdString());
+    auto errors = std::make_shared<std::pair<std::string, std::string>>();
+    ASSERT_TRUE(endsWithin(10, [errors, path] {
+      pk::testmain::NoFileOverride asUser;
+      TFilterValues v(path);
+      try {
+        v.Value(1);
+      } catch (const std::runtime_error& e) {
+        errors->first = e.what();
+      }
+      try {
+        v.Write(1, TFilterValue{"9", "", "", true}, false);
+        v.Save();
+      } catch (const std::runtime_error& e) {
+        errors->second = e.what();
+      }
+    })) << "the reader did not come back";
+    const std::string& valueError = errors->first;
+    const std::string& writeError = errors->second;
+    EXPECT_TRUE(QString::fromStdString(valueError).startsWith(QStringLiteral("O arquivo de filtros do relatório \"%1\" não pôde ser lido (").arg(path)))
+        << valueError;
+    EXPECT_TRUE(QString::fromStdString(writeError).contains("os valores dos filtros não foram gravados")) << writeError;
+  }
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+  EXPECT_TRUE(QFileInfo(zero).isSymLink());
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_EQ(contentOf(closed), "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n");
+
+  // A definition the system does not let us read names itself, where it once read as one with no data set.
+  const QString def = write("fechado.zqd", "[DATASETS]\r\nCount=1\r\n");
+  ASSERT_TRUE(QFile::setPermissions(def, QFileDevice::Permissions()));
+  {
+    pk::testmain::NoFileOverride asUser;
+    TReportDefinition d(def);
+    EXPECT_FALSE(d.Readable());
+    EXPECT_THROW(d.FilterCount(), std::runtime_error);
+    try {
+      d.DataSetCount();
+      ADD_FAILURE() << "read as empty";
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(def)) << e.what();
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("sem permissão de acesso")) << e.what();
+    }
+  }
+
+  // A folder that takes no new file: the values could not be saved, and the old file stays.
+  QDir().mkpath(base + "/fixos");
+  const QString kept = base + "/fixos/r.rfv";
+  {
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FILTER001]\r\nUsed=0\r\n");
+  }
+  ASSERT_TRUE(QFile::setPermissions(base + "/fixos", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  {
+    pk::testmain::NoFileOverride asUser;
+    TFilterValues v(kept);
+    v.Write(1, TFilterValue{"5", "", "", true}, false);
+    try {
+      v.Save();
+      ADD_FAILURE() << "saved in a read-only folder";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), QStringLiteral("Os valores dos filtros não puderam ser salvos no arquivo \"%1\" (sem "
+                                                      "permissão de acesso): o relatório não foi executado.")
+                                           .arg(kept)
+                                           .toStdString());
+    }
+  }
+  ASSERT_TRUE(QFile::setPermissions(base + "/fixos", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  EXPECT_EQ(contentOf(kept), "[FILTER001]\r\nUsed=0\r\n");
+
+  // A file read cut: the launcher's values replace it, and say why the old ones went.
+  const QString cut = write("cortado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=5\r\n" + QByteArray(5 << 20, ';') + "\r\n");
+  TFilterValues v(cut);
+  EXPECT_TRUE(v.Dropped().isEmpty());
+  v.Write(1, TFilterValue{"7", "", "", true}, false);
+  v.Save();
+  EXPECT_EQ(v.Dropped(), QStringLiteral("Os valores guardados no arquivo de filtros do relatório \"%1\" foram descartados: o "
+                                        "arquivo não pôde ser lido por inteiro (uma linha passa de 64 KiB ou o arquivo passa "
+                                        "de 4 MiB). Ele foi gravado de novo com os valores escolhidos agora.")
+                             .arg(cut));
+  EXPECT_EQ(TFilterValues(cut).Value(1).ValorIni, "7");
+}
+
+// A line at the bound is whole whether it ends with LF or CR LF (the end is no part of it).
+TEST_F(Files, ALineAtTheBoundIsWholeWithEitherLineEnd) {
+  const QByteArray line = "Nome=" + QByteArray(qsizetype(kMaxDefinitionLine) - 5, 'x');
+  ASSERT_EQ(std::size_t(line.size()), kMaxDefinitionLine);
+  for (const QByteArray end : {QByteArray("\n"), QByteArray("\r\n")}) {
+    SCOPED_TRACE(end.size());
+    const TReportDefinition d(write("linha.zqd", "[INFORMACOES]" + end + line + end + "[DATASETS]" + end + "Count=1" + end +
+                                                     "[DATASET001]" + end + "Name=A" + end));
+    EXPECT_TRUE(d.Whole());
+    EXPECT_EQ(d.DataSet(1).Name, "A");
+    EXPECT_EQ(d.Info().Nome.size(), line.size() - 5);
+  }
 }

@@ -32,7 +32,7 @@ bool flag(const TemplateNode& n, const char* name, bool fallback) {
 }
 
 QColor bandColor(const QString& e) {
-  if (e == u"MasterData" || e == u"DetailData") return QColor(0xd6, 0xe6, 0xf7);
+  if (e == u"MasterData" || e == u"DetailData" || e == u"DetailHeader") return QColor(0xd6, 0xe6, 0xf7);
   if (e == u"GroupHeader" || e == u"GroupFooter") return QColor(0xe3, 0xf1, 0xdc);
   if (e == u"ReportTitle" || e == u"ReportSummary") return QColor(0xf6, 0xe7, 0xc8);
   return QColor(0xe9, 0xe2, 0xf3);
@@ -45,6 +45,7 @@ QString bandCaption(const QString& e) {
   if (e == u"PageHeader") return QStringLiteral("Cabeçalho de página");
   if (e == u"GroupHeader") return QStringLiteral("Cabeçalho de grupo");
   if (e == u"MasterData") return QStringLiteral("Dados mestre");
+  if (e == u"DetailHeader") return QStringLiteral("Cabeçalho de detalhe");
   if (e == u"DetailData") return QStringLiteral("Dados de detalhe");
   if (e == u"GroupFooter") return QStringLiteral("Rodapé de grupo");
   if (e == u"PageFooter") return QStringLiteral("Rodapé de página");

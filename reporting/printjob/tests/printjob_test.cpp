@@ -393,6 +393,97 @@ TEST_F(PrintjobRun, FilesReadOnlyInPartAreRefusedNamingThem) {
   EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/filtros.pdf"));
 }
 
+// A statement piece that does not decode refuses the definition, naming the file and the key: the
+// statement is never run without it (without its WHERE, every sale), in the delimited-text mode of the
+// program as in the others, and nothing is written.
+TEST_F(PrintjobRun, ASpoiledStatementPieceIsRefusedNamingItsKey) {
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const QString head = "[INFORMACOES]\r\nTipo=F\r\nNome=Vendas\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\n"
+                       "Executed=1\r\nSQL=" +
+                       QString::fromLatin1(QByteArray("SELECT CD_VND, NM_CLI, DT_VND, NR_VLR FROM VENDAS ").toHex().toUpper()) +
+                       "\r\nSQL1=";
+  const QString where = QString::fromLatin1(QByteArray("WHERE CD_VND = 6").toHex().toUpper());
+  const QString csv = folder.path() + "/saida.csv";
+  for (const QString& piece : {where.left(where.size() - 1), where.left(6) + "G" + where.mid(7), where.left(6) + " " + where.mid(6)}) {
+    SCOPED_TRACE(piece.toStdString());
+    folder.write("Reports/vendas.zqd", (head + piece + "\r\n").toUtf8());
+    ui.errors.clear();
+    EXPECT_EQ(run({"-csv", def(), "1", "0", csv}), ExitError);
+    EXPECT_EQ(run({def(), "0", "estragado"}), ExitError);
+    ASSERT_EQ(ui.errors.size(), 2);
+    for (const QString& e : ui.errors) {
+      EXPECT_TRUE(e.contains(def())) << e.toStdString();
+      EXPECT_TRUE(e.contains("o valor SQL1 da seção [DATASET001]")) << e.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(csv));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/estragado.pdf"));
+  }
+  // The program itself, as the delimited text is asked of it.
+  QString err;
+  EXPECT_EQ(pk::qttest::runProgram(folder.installProgram(), {"-csv", def(), "1", "0", csv}, &err), 1);
+  EXPECT_TRUE(err.contains("o valor SQL1 da seção [DATASET001]")) << err.toStdString();
+  EXPECT_FALSE(QFile::exists(csv));
+  // Whole, the one sale.
+  folder.write("Reports/vendas.zqd", (head + where + "\r\n").toUtf8());
+  EXPECT_EQ(run({"-csv", def(), "1", "0", csv}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(QString::fromLatin1(folder.read("saida.csv")).count(u'\n'), 1);
+}
+
+// Report files that are not regular files, or that cannot be opened, are refused at once, naming the
+// file and why: a filter-value file that is a pipe nobody writes to, one linked to an endless device,
+// one whose link leads back to itself (a file that is there and cannot be opened, for root too: the
+// run reaches the database engine, whose lock files a test without root's file override could not
+// open, see pk/deniedfiles.h), and a definition that cannot be opened or is a folder. None hangs the
+// program, none is read as empty (the report would run without its filters), none is written over.
+TEST_F(PrintjobRun, ReportFilesThatCannotBeReadAreRefusedNeverHanging) {
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  folder.writeDefinition("vendas", "SELECT V.CD_VND, V.NM_CLI, V.DT_VND, V.NR_VLR FROM VENDAS V", kFilters);
+  const QString rfv = folder.reports() + "/vendas.rfv";
+  const QString program = folder.installProgram();
+  // The program started on a pipe and on the device: it ends (within runProgram's minute) saying why.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(rfv).constData(), 0600), 0);
+  QString err;
+  EXPECT_EQ(pk::qttest::runProgram(program, {"-csv", def(), "1", "0", folder.path() + "/a.csv"}, &err), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("O arquivo de filtros do relatório \"%1\" não pôde ser lido (não é um arquivo "
+                                          "comum, é um canal (FIFO))").arg(rfv)))
+      << err.toStdString();
+  EXPECT_FALSE(QFile::exists(folder.path() + "/a.csv"));
+  QFile::remove(rfv);
+  ASSERT_TRUE(QFile::link("/dev/zero", rfv));
+  EXPECT_EQ(pk::qttest::runProgram(program, {def(), "0", "zero"}, &err), 1);
+  EXPECT_TRUE(err.contains("é um dispositivo")) << err.toStdString();
+  EXPECT_TRUE(QFileInfo(rfv).isSymLink());
+  QFile::remove(rfv);
+
+  // A link that leads back to itself: refused, and still the link it was.
+  ASSERT_TRUE(QFile::link(rfv, rfv));
+  ui.errors.clear();
+  EXPECT_EQ(run({def(), "0", "ciclo"}), ExitError);
+  ASSERT_EQ(ui.errors.size(), 1);
+  EXPECT_EQ(ui.errors[0], QStringLiteral("O arquivo de filtros do relatório \"%1\" não pôde ser lido (os atalhos do caminho "
+                                         "voltam sobre si mesmos): o relatório não foi executado.")
+                              .arg(rfv));
+  EXPECT_EQ(QFileInfo(rfv).symLinkTarget(), rfv);
+  EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/ciclo.pdf"));
+  QFile::remove(rfv);
+
+  // The definition itself: named with its reason, not "Nenhuma query foi criada para o relatório.".
+  const QString loop = folder.reports() + "/ciclo.zqd";
+  ASSERT_TRUE(QFile::link(loop, loop));
+  ui.errors.clear();
+  EXPECT_EQ(run({loop, "0", "x"}), ExitError);
+  ASSERT_EQ(ui.errors.size(), 1);
+  EXPECT_EQ(ui.errors[0], QStringLiteral("O arquivo do relatório \"%1\" não pôde ser lido (os atalhos do caminho voltam "
+                                         "sobre si mesmos): o relatório não foi executado.")
+                              .arg(loop));
+  const QString folderDef = folder.reports() + "/pasta.zqd";
+  QDir().mkpath(folderDef);
+  ui.errors.clear();
+  EXPECT_EQ(run({folderDef, "0", "x"}), ExitError);
+  ASSERT_EQ(ui.errors.size(), 1);
+  EXPECT_TRUE(ui.errors[0].contains("não é um arquivo comum, é uma pasta")) << ui.errors[0].toStdString();
+}
+
 // A report only reads. A statement that writes is refused before it reaches the database, as the main
 // query of every mode and as a sub-report's; what a selectable procedure writes is undone with the run.
 TEST_F(PrintjobRun, ReportStatementsOnlyRead) {

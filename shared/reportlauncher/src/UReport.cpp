@@ -10,6 +10,7 @@
 #include "pk/ini.h"
 #include "pk/ReportFiles.h"
 #include "pk/process.h"
+#include "shared/UFrmBase.h"
 #include "vx/messages.h"
 
 namespace UReport {
@@ -177,6 +178,12 @@ void TReport::SetFilters() {
     FFiltersFile->Write(f.FIndex + 1, value, withText);
   }
   FFiltersFile->Save();
+  // The values a cut file held went with it: the user hears why, once.
+  if (!FFiltersFile->Dropped().isEmpty() && !FDroppedTold && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    FDroppedTold = true;
+    shared::MessageBox(FReturnWindow ? FReturnWindow.data() : QApplication::activeWindow(), FFiltersFile->Dropped(),
+                       QStringLiteral("Aviso"), shared::TMsgIcon::Warning);
+  }
 }
 
 void TReport::startRunner(const std::vector<std::string>& args, bool wait) {

@@ -174,9 +174,12 @@ TEST_F(Launcher, SetSqlStoresPiecesAndDropsTheOldTail) {
   QString sql = "SELECT 'ç' FROM T " + QString(1024 - 18, 'x');  // 1,024 bytes in Windows-1252
   r.SetSQL(sql, 1);
   pk::IniFile def((dir.path() + "/Reports/vendas.zqd").toStdString());
-  EXPECT_EQ(def.readBinary("DATASET001", "SQL").size(), 1023u);
-  EXPECT_EQ(def.readBinary("DATASET001", "SQL1").size(), 1u);
+  std::vector<std::uint8_t> first, second;
+  ASSERT_EQ(def.readBinary("DATASET001", "SQL", first), pk::IniFile::Binary::Read);
+  ASSERT_EQ(def.readBinary("DATASET001", "SQL1", second), pk::IniFile::Binary::Read);
+  EXPECT_EQ(first.size(), 1023u);
+  EXPECT_EQ(second.size(), 1u);
   EXPECT_FALSE(def.valueExists("DATASET001", "SQL2"));
   EXPECT_FALSE(def.valueExists("DATASET001", "SQL3"));
-  EXPECT_EQ(def.readBinary("DATASET001", "SQL")[8], 0xE7);  // ç
+  EXPECT_EQ(first[8], 0xE7);  // ç
 }

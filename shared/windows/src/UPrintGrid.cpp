@@ -9,10 +9,16 @@
 #include "pk/ini.h"
 #include "pk/process.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLocale>
+#include <QProgressDialog>
 #include <QSaveFile>
+
+#include <memory>
 
 namespace shared {
 
@@ -22,8 +28,48 @@ const char* kLayoutFile = "repvwi.dat";
 const char* kPrinter = "sheetgen";
 }  // namespace
 
+bool ReadEveryRow(vx::TPkDataSet& list, QWidget* parent) {
+  const pk::data::DataSet& ds = list.DataSet();
+  if (!ds.isOpen() || !ds.canFetchMore()) return true;
+  // A long list says how far the reading got, and lets the user give up; a short one reads at once.
+  constexpr int kChunk = 1000;
+  constexpr int kQuietMs = 400;
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<QProgressDialog> progress;
+  int total = -1;
+  const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+  while (ds.canFetchMore()) {
+    ds.fetchMore(kChunk);
+    if (!progress && ds.canFetchMore() && clock.elapsed() >= kQuietMs) {
+      total = list.RecordCount();  // counted on the server while rows are still to be read
+      progress = std::make_unique<QProgressDialog>(parent);
+      progress->setWindowTitle(QStringLiteral("Imprimir"));
+      progress->setCancelButtonText(QStringLiteral("Cancelar"));
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(0);
+      progress->setAutoReset(false);
+      progress->setAutoClose(false);
+    }
+    if (progress) {
+      const int read = ds.fetchedCount();
+      total = std::max(total, read);
+      progress->setMaximum(total);
+      progress->setValue(read);
+      progress->setLabelText(QStringLiteral("Lendo os registros da lista: %1 de %2.")
+                                 .arg(br.toString(read), br.toString(total)));
+      QCoreApplication::processEvents();
+      if (progress->wasCanceled()) return false;
+    }
+  }
+  return true;
+}
+
 QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded) {
   const pk::data::DataSet& ds = list.DataSet();
+  // Every row the list's query gives, not only those read so far: the print-out and its total are
+  // the list's, however far the user scrolled.
+  ds.fetchAll();
   const std::vector<pk::data::Field>& src = ds.fields();
   const int n = int(src.size()), rows = ds.fetchedCount();
   // A column the list shows through its own words ("CONCLUÍDO" for "C", "SIM" for "S") hands its
@@ -119,9 +165,11 @@ TGridPrintOut TFrmViz_Master::GridPrintOut() const {
   p.Company = registry && registry->Company() ? registry->Company()->Id : 0;
   p.Name = windowTitle();
   p.Model = Retrato1->isChecked() ? 0 : 1;
-  // The rows are read here, on the connection of the window's own thread.
+  // The rows are read here, on the connection of the window's own thread: all of them, those the
+  // list has not shown yet too.
   auto* ds = qobject_cast<vx::TPkDataSet*>(FMainDS);
   if (!ds) throw vx::Exception(QStringLiteral("The grid's data set cannot be saved."));
+  if (!ReadEveryRow(*ds, const_cast<TFrmViz_Master*>(this))) throw EAbort();
   QSet<QString> worded;
   p.Data = GridPrintData(*ds, &worded);
   for (int i = 0; i < DBGrd->ColumnCount(); ++i) {

@@ -145,13 +145,76 @@ TEST_F(PrintGridTest, ColumnsShownAsWordsAreHandedOverAsWords) {
   EXPECT_TRUE(out.Columns[3].HasDisplayFormat);
 }
 
-TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {
-  // The program folder: the grid printer with its templates and the connection settings.
-  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), dir() + "/sheetgen"));
-  QDir().mkpath(dir() + "/Reports");
+namespace {
+
+// The program folder of a print-out: the grid printer with its templates and the connection settings.
+void PrintingFolder(const QString& dir, const pk::data::ConnectionParams& p) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), dir + "/sheetgen"));
+  QDir().mkpath(dir + "/Reports");
   for (const char* t : {"sheetgen_ret.fr3", "sheetgen_pai.fr3"})
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + t, dir() + "/Reports/" + t));
-  pk::dataconn::saveConnection(dir(), params().host, params().database, params().user, params().password, {});
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + t, dir + "/Reports/" + t));
+  pk::dataconn::saveConnection(dir, p.host, p.database, p.user, p.password, {});
+}
+
+// The grid printer's PDF, once it is written whole (the printer runs on its own); empty after 90 s.
+QString PrintedPdf(const QString& dir) {
+  QString pdf;
+  QElapsedTimer clock;
+  clock.start();
+  while (pdf.isEmpty() && clock.elapsed() < 90000) {
+    const QStringList found = QDir(dir + "/ReportPreview").entryList({"*.pdf"});
+    if (!found.isEmpty()) pdf = dir + "/ReportPreview/" + found.first();
+    else QThread::msleep(100);
+  }
+  auto whole = [&pdf] {
+    QFile f(pdf);
+    return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().endsWith("%%EOF");
+  };
+  while (!pdf.isEmpty() && !whole() && clock.elapsed() < 90000) QThread::msleep(100);
+  return !pdf.isEmpty() && whole() ? pdf : QString();
+}
+
+}  // namespace
+
+// A list that has shown only its first rows (one fetch) prints every row its query gives, and its
+// total is theirs: with words of its own in a column or without, the hand-over holds them all, and
+// the grid printer's PDF lists each client once with "Total de registros: 143".
+TEST_F(PrintGridTest, AListPrintsEveryRowOfItsQueryNotOnlyThoseShown) {
+  for (int k = 4; k <= 143; ++k)
+    pk::data::exec(database(),
+                   "INSERT INTO CLIENTES (CD_CLI, NM_CLI, DT_CAD, TF_DEL, VL_LIM) VALUES (?, ?, DATE '2024-04-01', 'N', ?)",
+                   {k, QStringLiteral("CLIENTE NUMERO %1").arg(k, 4, 10, QLatin1Char('0')), k});
+  auto* list = Open();
+  ASSERT_TRUE(list);
+  ASSERT_LT(list->ds.DataSet().fetchedCount(), 143);  // the list read one packet
+  for (const bool words : {false, true}) {
+    SCOPED_TRACE(words);
+    auto* shown = Open();
+    ASSERT_TRUE(shown);
+    if (words)
+      shown->ds.DataSet().fields()[0].onGetText = [](const pk::data::DataSet&, const pk::data::Field&, const QVariant& v,
+                                                      bool) { return QStringLiteral("N%1").arg(v.toInt()); };
+    pk::data::DataSet back;
+    back.loadFromBytes(shown->GridPrintOut().Data);
+    ASSERT_EQ(back.fetchedCount(), 143);
+    EXPECT_EQ(back.valueAt(142, 1).toString(), "CLIENTE NUMERO 0143");
+  }
+
+  PrintingFolder(dir(), params());
+  list->RunCommand([list] { list->BtnImprimirClick(); });
+  const QString pdf = PrintedPdf(dir());
+  ASSERT_FALSE(pdf.isEmpty());
+  const QString text = pk::report::testing::pdfText(pdf);
+  for (int k = 4; k <= 143; ++k) {
+    const QString name = QStringLiteral("CLIENTE NUMERO %1").arg(k, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(text.count(name), 1) << name.toStdString();
+  }
+  EXPECT_EQ(text.count(QStringLiteral("ANA PAULA SOUZA")), 1);
+  EXPECT_TRUE(text.contains("Total de registros: 143")) << text.toStdString();
+}
+
+TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {
+  PrintingFolder(dir(), params());
 
   auto* list = Open();
   ASSERT_TRUE(list);

@@ -7,12 +7,15 @@
 // - Booleans are written as "1"/"0", binary values as upper-case hexadecimal text;
 // - a write that would not read back as written (a line break anywhere, "=" in a key or a key
 //   starting with "[" or ";", "]" in a section name) throws std::invalid_argument and changes nothing;
+// - only regular files are read, opened without blocking (a pipe, a device or a folder is not read
+//   and says so); a file that is there and cannot be read is never written over;
 // - files may be Windows-1252 or UTF-8; inside everything is UTF-8 and a file is written back
 //   in the encoding it was read in (new files: UTF-8 unless set otherwise);
 // - saving rewrites atomically (temporary file in the same folder, then rename), with a chosen mode;
 // - sections and keys are indexed, so a look-up costs the same in a file of thousands of sections.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,24 +30,40 @@ class IniFile {
  public:
   enum class Encoding { Utf8, Cp1252 };
 
+  // A file not written: what() names it, reason() says why in the user's words.
+  class WriteError : public std::runtime_error {
+   public:
+    WriteError(const std::string& what, std::string reason) : std::runtime_error(what), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+   private:
+    std::string reason_;
+  };
+
   IniFile() = default;
   // Reads `path` when it exists; a missing file is an empty INI bound to that path.
   explicit IniFile(std::string path);
   // The same keeping at most `maxLineBytes` of each line (a longer one is cut at a character's
-  // boundary) and `maxBytes` in all (the lines past it are not read): a file of any size costs no
-  // more than that. A file read cut is never saved back (save throws).
+  // boundary; a line's CR LF end is no part of it) and reading at most `maxBytes` of the file (the
+  // lines past it are not read): a file of any size costs no more than that. A file read cut is
+  // never saved back (save throws).
   IniFile(std::string path, std::size_t maxLineBytes, std::size_t maxBytes);
   static IniFile fromText(std::string_view text);
 
   // Reads a file, a piece at a time, keeping what the bounds allow; false when it cannot be read
-  // (the content is then empty).
+  // (the content is then empty): missing, or unreadable() says why.
   bool load(const std::string& path, std::size_t maxLineBytes = std::string::npos,
             std::size_t maxBytes = std::string::npos);
   // Whether the last load left anything of the file out.
   bool cut() const { return cut_; }
+  // Why the last load could not read a file that is there, in the user's words (empty when it read
+  // it, or when nothing is there): not a regular file (a folder, a device, a pipe), no permission, a
+  // read error. Such a file is never saved over (save throws).
+  const std::string& unreadable() const { return unreadable_; }
   void loadText(std::string_view text);
   // Writes to the bound path (or `path`). `mode` is applied to the new file (0600 for secrets).
-  // Throws std::runtime_error with the reason when the file cannot be written.
+  // Throws WriteError with the reason when the file cannot be written, or when it was read cut or
+  // could not be read at all (what it holds would be lost).
   void save(unsigned mode = 0644) const;
   void saveAs(const std::string& path, unsigned mode = 0644);
   std::string text() const;  // UTF-8
@@ -68,7 +87,20 @@ class IniFile {
   // "1"/"0" as written; also reads "true"/"false", "S"/"N" and other integers (non-zero is true).
   bool readBool(std::string_view section, std::string_view key, bool def = false) const;
   double readFloat(std::string_view section, std::string_view key, double def = 0) const;
-  std::vector<std::uint8_t> readBinary(std::string_view section, std::string_view key) const;
+  // A binary value (two hexadecimal digits a byte, either case) into `bytes`. Absent: no such key.
+  // Spoiled: the value is no whole run of hexadecimal digits (an odd length, a blank, a control
+  // character or another letter inside it); `bytes` is then left empty. A caller that joins pieces
+  // must tell a spoiled piece from a missing one: the one does not end what the other does.
+  enum class Binary { Absent, Spoiled, Read };
+  Binary readBinary(std::string_view section, std::string_view key, std::vector<std::uint8_t>& bytes) const;
+  // A binary value kept in pieces, `stem`, `stem`1, `stem`2, ... (a statement too long for one value):
+  // the pieces joined up to the first key that is missing, no further than one byte past `maxBytes`
+  // (a longer value is for its reader to refuse). `first` gets the first piece alone. Throws
+  // std::runtime_error naming the file, the section and the key when a piece is spoiled or a
+  // continuation is empty (what follows it would be joined to what went before).
+  std::vector<std::uint8_t> readBinaryPieces(std::string_view section, std::string_view stem,
+                                             std::size_t maxBytes = std::string::npos,
+                                             std::vector<std::uint8_t>* first = nullptr) const;
 
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   void writeInteger(std::string_view section, std::string_view key, long long value);
@@ -111,6 +143,7 @@ class IniFile {
   bool trim_ = true;
   bool blankBeforeSection_ = true;
   bool cut_ = false;
+  std::string unreadable_;
 
   void reindex();
   const Section* findSection(std::string_view section) const;
@@ -118,6 +151,10 @@ class IniFile {
   const Line* findEntry(std::string_view section, std::string_view key) const;
   std::string cook(const std::string& value) const;
 };
+
+// Why a file could not be read or written, in the user's words, from the system's error number
+// ("sem permissão de acesso", "o disco está cheio"; the system's own text for a rare one).
+std::string fileErrorText(int error);
 
 // Finds `name` in `dir` without regard to case; returns the full path of the existing file,
 // or dir/name when there is none.

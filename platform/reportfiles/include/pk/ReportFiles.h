@@ -141,10 +141,16 @@ class TReportDefinition {
   bool Exists() const { return FExists; }
   // Whether the file was read whole (within the bounds).
   bool Whole() const;
+  // Whether it could be read: a file that is there and is no regular file, or that the system does
+  // not let us read, is not a missing one. Its counts, data sets and filters throw naming it and
+  // saying why; its heading reads empty.
+  bool Readable() const;
 
   TReportInfo Info() const;
   int DataSetCount() const;
-  TDataSetDef DataSet(int n) const;  // n from 1; a section beyond the count reads as empty
+  // n from 1; a section beyond the count reads as empty. A statement piece (or a filter's List) that
+  // is no whole run of hexadecimal digits refuses the definition, naming the file and the key.
+  TDataSetDef DataSet(int n) const;
   // The statement's pieces are read up to one byte past `maxSqlBytes` and no further (a longer
   // statement is refused when it is opened); DataSet(n) bounds it by the longest the engine takes.
   TDataSetDef DataSet(int n, std::size_t maxSqlBytes) const;
@@ -161,7 +167,8 @@ class TReportDefinition {
   void ResetFiltersUsed();
 
  private:
-  // Throws when the file was not read whole: it is never run cut.
+  // Throw when the file could not be read, or was not read whole: it is never run so.
+  void RequireReadable() const;
   void RequireWhole() const;
   QString FPath;
   bool FExists = false;
@@ -171,7 +178,10 @@ class TReportDefinition {
 // The filter-value file, read within the bounds of kMaxDefinitionLine and kMaxFilterValuesBytes. A
 // missing file reads as empty and is created by the first Save(). A file read cut gives no values
 // (Value throws std::runtime_error naming it: a report is never run on part of its filters); the
-// launcher's writing starts it afresh.
+// launcher's writing starts it afresh and Dropped() says so. A file that is there and cannot be read
+// (no regular file, no permission) gives no values and takes none: Value and Write throw naming it
+// and saying why, and it is never written over. Save throws, naming the file, when the values
+// cannot be saved (a read-only folder).
 class TFilterValues {
  public:
   explicit TFilterValues(const QString& path);
@@ -181,6 +191,9 @@ class TFilterValues {
 
   const QString& Path() const { return FPath; }
   TFilterValue Value(int n) const;
+  // Why the values the file held were dropped by the launcher's writing (a file read cut); empty
+  // when none were.
+  const QString& Dropped() const { return FDropped; }
   // The launcher's writing, for filter n: ValorIni and ValorFin become empty; then, with a value
   // (`value` given), its texts are written (StringValue only when `withStringValue`) and Used = 1.
   // Without a value, Used stays as the file holds it.
@@ -195,6 +208,7 @@ class TFilterValues {
   QString FPath;
   std::unique_ptr<pk::IniFile> FIni;
   mutable bool FChanged = false;
+  QString FDropped;
 };
 
 // Value texts of the filter kinds, in the workstation's formats.

@@ -148,6 +148,7 @@ class TReport {
   QString FOutputFile;
   QPointer<QWidget> FReturnWindow;
   bool FCanOpen = true;
+  bool FDroppedTold = false;
   QString FDescription;
   bool FExcel = false;
   int FQueryCount = 0;

@@ -53,7 +53,13 @@ struct TGridPrintOut {
   void WriteLayout(const QString& path) const;
 };
 
-// The grid printer's data: the rows the list's data set holds, in the layer's storage format; a
+// Reads every row of a list's query that the list has not read yet, showing how far it got when
+// that takes a while ("Lendo os registros da lista: 12.000 de 143.000.", with "Cancelar"); false
+// when the user gave up.
+bool ReadEveryRow(vx::TPkDataSet& list, QWidget* parent);
+
+// The grid printer's data: every row of the list's query (the rows not read yet are read first), in
+// the layer's storage format; a
 // field the list shows through words of its own (a text event, or a data set that shows a code as
 // a word) is handed over as those words, a text field, and named in `worded`.
 QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded = nullptr);
