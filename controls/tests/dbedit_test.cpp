@@ -109,6 +109,17 @@ void type(QWidget* w, const QString& text) {
   }
 }
 
+// An in-memory table of one text field, a client's name of 100 characters, on a new row.
+void clientName(pk::data::DataSet& raw, const char* label) {
+  pk::data::Field f;
+  f.name = "NM_CLI";
+  f.label = QString::fromUtf8(label);
+  f.type = QMetaType::QString;
+  f.size = 100;
+  raw.createTable({f});
+  raw.append();
+}
+
 // A data set whose connection carries only ISO8859_1 characters, as the database's does.
 struct Latin1Set : vx::TPkDataSet {
   using vx::TPkDataSet::TPkDataSet;
@@ -122,13 +133,7 @@ struct Latin1Set : vx::TPkDataSet {
 // the keys typed after it, and names each of them.
 TEST(DBEdit, UpperCaseAsTheFieldHoldsItAndANoticeThatTakesNoKeys) {
   pk::data::DataSet raw;
-  pk::data::Field f;
-  f.name = "NM_CLI";
-  f.label = "Nome/Razão Social";
-  f.type = QMetaType::QString;
-  f.size = 100;
-  raw.createTable({f});
-  raw.append();
+  clientName(raw, "Nome/Razão Social");
   Latin1Set ds(&raw);
   QWidget window;
   window.resize(500, 200);
@@ -173,13 +178,7 @@ TEST(DBEdit, UpperCaseAsTheFieldHoldsItAndANoticeThatTakesNoKeys) {
 // window keeps none.
 TEST(DBEdit, TheNoticeBelongsToTheRecordWindowAndClosesWithIt) {
   pk::data::DataSet raw;
-  pk::data::Field f;
-  f.name = "NM_CLI";
-  f.label = "Nome";
-  f.type = QMetaType::QString;
-  f.size = 100;
-  raw.createTable({f});
-  raw.append();
+  clientName(raw, "Nome");
   Latin1Set ds(&raw);
   QWidget main;
   main.resize(800, 600);

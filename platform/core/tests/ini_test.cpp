@@ -5,12 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include "pk/ini.h"
 #include "pk/deniedfiles.h"
+#include "pk/endswithin.h"
 
 namespace fs = std::filesystem;
 
@@ -139,19 +138,6 @@ struct Scratch {
   }
 };
 
-// Whether `work` ends within `seconds`. A reader that blocks or spins for ever is left behind in its
-// thread (the program's end takes it), so the test fails instead of hanging.
-template <class F>
-bool endsWithin(int seconds, F work) {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> ended = done->get_future();
-  std::thread([done, work]() mutable {
-    work();
-    done->set_value();
-  }).detach();
-  return ended.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
-}
-
 }  // namespace
 
 // The bounds count what a line holds, not its CR LF end, and a file of exactly the bound is whole:
@@ -217,7 +203,7 @@ TEST(IniFileBounds, NoRegularFileIsReadNorWrittenOver) {
     SCOPED_TRACE(c.path);
     auto ini = std::make_shared<pk::IniFile>();
     auto loaded = std::make_shared<bool>(true);
-    ASSERT_TRUE(endsWithin(10, [ini, loaded, path = c.path] {
+    ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [ini, loaded, path = c.path] {
       *loaded = ini->load(path, 64 * 1024, 1 << 20);
     })) << "the reader did not come back";
     EXPECT_FALSE(*loaded);

@@ -45,6 +45,16 @@ PdfWords pdfWords(const QString& pdfPath) {
   return out;
 }
 
+namespace {
+// Reading order: page, then line (the words whose tops lie within a fraction of a millimetre), then
+// left to right.
+bool readsBefore(const PdfWord& a, const PdfWord& b) {
+  if (a.page != b.page) return a.page < b.page;
+  if (std::abs(a.top - b.top) > 0.5) return a.top < b.top;
+  return a.left < b.left;
+}
+}  // namespace
+
 QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, double limit) {
   QHash<QString, int> order;
   for (int i = 0; i < markers.size(); ++i) order.insert(markers[i], i);
@@ -58,14 +68,7 @@ QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, dou
   for (const PdfWord& w : pdf.words)
     for (auto t = token.globalMatch(w.text); t.hasNext();)
       if (const auto it = order.constFind(t.next().captured()); it != order.cend()) found.push_back({&w, *it});
-  // Reading order: a line is the words whose tops lie within a fraction of a millimetre.
-  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    const PdfWord* a = x.word;
-    const PdfWord* b = y.word;
-    if (a->page != b->page) return a->page < b->page;
-    if (std::abs(a->top - b->top) > 0.5) return a->top < b->top;
-    return a->left < b->left;
-  });
+  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return readsBefore(*x.word, *y.word); });
   QStringList wrong;
   std::vector<int> seen(size_t(markers.size()), 0);
   int last = -1;
@@ -85,17 +88,24 @@ QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, dou
   return wrong.join(u'\n');
 }
 
+namespace {
+QString pastEdge(const PdfWord& w, double edge, const char* what) {
+  return QStringLiteral("\"%1\" reaches %2 mm, past %3 at %4 mm (page %5)")
+      .arg(w.text)
+      .arg(w.right, 0, 'f', 1)
+      .arg(QLatin1String(what))
+      .arg(edge, 0, 'f', 1)
+      .arg(w.page + 1);
+}
+}  // namespace
+
 QString checkWordInColumn(const PdfWords& pdf, const QString& word, double left, double right, double pageRight) {
   // The words that start in the column, in reading order; joined, they hold each piece of the long
   // word in turn.
   std::vector<const PdfWord*> column;
   for (const PdfWord& w : pdf.words)
     if (w.left >= left - 0.3 && w.left < right) column.push_back(&w);
-  std::stable_sort(column.begin(), column.end(), [](const PdfWord* a, const PdfWord* b) {
-    if (a->page != b->page) return a->page < b->page;
-    if (std::abs(a->top - b->top) > 0.5) return a->top < b->top;
-    return a->left < b->left;
-  });
+  std::stable_sort(column.begin(), column.end(), [](const PdfWord* a, const PdfWord* b) { return readsBefore(*a, *b); });
   QString joined;
   std::vector<qsizetype> starts;
   for (const PdfWord* w : column) starts.push_back(joined.size()), joined += w->text;
@@ -109,22 +119,11 @@ QString checkWordInColumn(const PdfWords& pdf, const QString& word, double left,
     for (size_t k = 0; k < column.size(); ++k) {
       const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : joined.size();
       if (end <= at || starts[k] >= at + word.size()) continue;
-      const PdfWord& w = *column[k];
-      if (w.right > right + 0.3)
-        wrong << QStringLiteral("\"%1\" reaches %2 mm, past the column's edge at %3 mm (page %4)")
-                     .arg(w.text)
-                     .arg(w.right, 0, 'f', 1)
-                     .arg(right, 0, 'f', 1)
-                     .arg(w.page + 1);
+      if (column[k]->right > right + 0.3) wrong << pastEdge(*column[k], right, "the column's edge");
     }
   }
   for (const PdfWord& w : pdf.words)
-    if (w.right > pageRight + 0.05)
-      wrong << QStringLiteral("\"%1\" reaches %2 mm, past the page's printing edge at %3 mm (page %4)")
-                   .arg(w.text)
-                   .arg(w.right, 0, 'f', 1)
-                   .arg(pageRight, 0, 'f', 1)
-                   .arg(w.page + 1);
+    if (w.right > pageRight + 0.05) wrong << pastEdge(w, pageRight, "the page's printing edge");
   return wrong.join(u'\n');
 }
 

@@ -9,12 +9,11 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include "pk/ini.h"
 #include "pk/deniedfiles.h"
+#include "pk/endswithin.h"
 #include "pk/ReportFiles.h"
 
 using namespace reportfiles;
@@ -355,17 +354,6 @@ TEST_F(Files, ASpoiledPieceRefusesTheDefinition) {
 
 namespace {
 
-// Whether `work` ends within `seconds`; a reader that blocks or spins is left behind in its thread.
-bool endsWithin(int seconds, std::function<void()> work) {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> ended = done->get_future();
-  std::thread([done, work] {
-    work();
-    done->set_value();
-  }).detach();
-  return ended.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
-}
-
 QByteArray contentOf(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
@@ -399,7 +387,7 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
   for (const QString& path : {fifo, zero, folder, closed}) {
     SCOPED_TRACE(path.toStdString());
     auto errors = std::make_shared<std::pair<std::string, std::string>>();
-    ASSERT_TRUE(endsWithin(10, [errors, path] {
+    ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [errors, path] {
       pk::testmain::NoFileOverride asUser;
       TFilterValues v(path);
       try {
