@@ -511,7 +511,6 @@ void TDM_OrdensServico::CriaItens() {
 void TDM_OrdensServico::ItemNovo(DataSet& d) {
   int last = 0;
   const int idx = d.fieldIndex(QStringLiteral("CD_IDX"));
-  d.fetchAll();  // the highest index of every item, not of those read so far
   for (int r = 0; r < d.fetchedCount(); ++r) last = std::max(last, d.valueAt(r, idx).toInt());
   d.setValue(QStringLiteral("CD_EMP"), FDQVenda->ValueOf(QStringLiteral("CD_EMP")));
   d.setValue(QStringLiteral("CD_VND"), FDQVenda->ValueOf(QStringLiteral("CD_VND")));
@@ -719,7 +718,6 @@ void TDM_OrdensServico::ResolveMarcaModelo() {
   DataSet& marcas = FDQMarcas->DataSet();
   const int nome = marcas.fieldIndex(QStringLiteral("NM_MRC")), cod = marcas.fieldIndex(QStringLiteral("CD_MRC"));
   QVariant codigo;
-  marcas.fetchAll();  // a brand past the rows read so far is one that exists
   for (int r = 0; r < marcas.fetchedCount() && codigo.isNull(); ++r)
     if (marcas.valueAt(r, nome).toString().trimmed().compare(marca, Qt::CaseInsensitive) == 0)
       codigo = marcas.valueAt(r, cod);

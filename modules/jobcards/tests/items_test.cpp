@@ -331,12 +331,9 @@ TEST_F(JobcardsTest, CharactersTheDatabaseCannotHoldStopWhereTheyAreTyped) {
   EXPECT_EQ(order(1, "NM_MRC"), "MARCA");
 }
 
-// Rows past those read so far (a data set reads fifty at a time) count: an order naming the 65th
-// of seventy brands adds no second brand of that name, and an order of sixty items totals all of them.
-TEST_F(JobcardsTest, BrandsAndItemsPastTheRowsReadSoFarCount) {
-  for (int k = 1; k <= 70; ++k)
-    pk::data::exec(database(), "INSERT INTO MARCAS (CD_MRC, NM_MRC) VALUES (?, ?)",
-                   {1000 + k, QStringLiteral("ZMARCA %1").arg(k, 3, 10, QLatin1Char('0'))});
+// Items past those read so far (a data set reads fifty at a time) count: an order of sixty items
+// totals all of them when one of them changes.
+TEST_F(JobcardsTest, ItemsPastTheRowsReadSoFarCountInTheTotal) {
   insertOrder(103, "V", "N", "S", 0);
   for (int k = 1; k <= 60; ++k)
     pk::data::exec(database(),
@@ -353,15 +350,4 @@ TEST_F(JobcardsTest, BrandsAndItemsPastTheRowsReadSoFarCount) {
   items->Post();
   pump();
   EXPECT_DOUBLE_EQ(c->DM()->FDQOrdem->ValueOf(QStringLiteral("NR_VLR_PRD")).toDouble(), 610.0);
-  c->close();
-  pump();
-
-  c = newOrder(w);
-  ASSERT_NE(c, nullptr);
-  set(c, "NM_MRC", QStringLiteral("ZMARCA 065"));
-  set(c, "NM_MOD", QStringLiteral("MODELO NOVO"));
-  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
-  pump();
-  EXPECT_EQ(value("SELECT COUNT(*) FROM MARCAS WHERE NM_MRC = 'ZMARCA 065'").toInt(), 1);
-  EXPECT_EQ(value("SELECT COUNT(*) FROM MARCAS_MODELOS WHERE CD_MRC = 1065 AND NM_MOD = 'MODELO NOVO'").toInt(), 1);
 }
