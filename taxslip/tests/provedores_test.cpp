@@ -657,16 +657,31 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // `porChave`.)
   std::string Emitir(const std::string& documento, const std::string& lote, const std::string& porRps,
                      const std::string& porChave = {}) {
-    auto w = Nota(TEstado::Nova);
-    Responder({{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
-               {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
-               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
-               {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}});
+    return EmitirNa(Nota(TEstado::Nova), documento, lote, porRps, porChave);
+  }
+  // The same in the window as it stands, on the note as it stands.
+  std::string EmitirNa(TFrmPrincipal* w, const std::string& documento, const std::string& lote, const std::string& porRps,
+                       const std::string& porChave) {
+    Responder(RespostasDaEmissao(documento, lote, porRps, porChave));
     rodar(*w, [&] { w->BtnEmitirClick(); });
     // A platform that takes the RPS and numbers it later: the next "Emitir", in the same window as
     // the user clicks it, asks it for the number.
     if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
+  }
+  // The row's replies to an emission: the emission's own `documento`, the batch's situation, the batch
+  // query's `lote`, the query by RPS's `porRps` (first, where `consultaAntes`: a query made before the
+  // emission on its address), the query by key's and the number the platform gives next.
+  std::vector<std::pair<TRespostaDe, std::string>> RespostasDaEmissao(const std::string& documento, const std::string& lote,
+                                                                      const std::string& porRps, const std::string& porChave,
+                                                                      bool consultaAntes = false) const {
+    std::vector<std::pair<TRespostaDe, std::string>> r = {
+        {Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
+        {Outra(TOperacaoLinha::Lote), lote},
+        {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
+        {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}};
+    r.insert(consultaAntes ? r.begin() : r.begin() + 3, {Consulta(), porRps});
+    return r;
   }
   std::string PorRps(const std::string& documento) {
     auto w = Nota(TEstado::Perdida);
@@ -742,14 +757,20 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return esperados::ErrosDaOperacaoAoLado(doc, naoLocalizada(l.RespostaCancelamento.Erros), naoLocalizada(l.Resposta.Erros));
   }
 
-  // The batch query's reply with the platform's error for a batch not processed yet: its error form (the
-  // operation's own, else the emission's under the root of the batch query's reply) saying so.
-  std::string NaoProcessado() const {
+  // The batch query's reply in the platform's error form: the operation's own, else the emission's under
+  // the root of the batch query's reply.
+  std::string ErrosDoLote() const {
     const TLinhaEsperada& l = Linha();
     const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
-    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty()
-                            ? o->second.Resposta.Erros
-                            : NaRaizDe(l.Resposta.Erros, Outra(TOperacaoLinha::Lote).documento);
+    return o != l.Operacoes.end() && !o->second.Resposta.Erros.empty()
+               ? o->second.Resposta.Erros
+               : NaRaizDe(l.Resposta.Erros, Outra(TOperacaoLinha::Lote).documento);
+  }
+  // The batch query's reply with the platform's error for a batch not processed yet: its error form
+  // saying so.
+  std::string NaoProcessado() const {
+    const TLinhaEsperada& l = Linha();
+    std::string erros = ErrosDoLote();
     for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
       if (!m.empty()) fiscal::ReplaceAll(erros, m, "Esse RPS não foi enviado para a nossa base de dados");
     for (const std::string& c : l.Resposta.CodigosErro)
@@ -764,12 +785,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // (as the not-processed error's) with the platform's own messages, each naming RPS 1 where the form
   // has a place for an RPS (the ABRASF IdentificacaoRps); Siat's names it already (its ChaveRPS).
   std::string RecusaDoLote() const {
-    const TLinhaEsperada& l = Linha();
-    const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
-    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty()
-                            ? o->second.Resposta.Erros
-                            : NaRaizDe(l.Resposta.Erros, Outra(TOperacaoLinha::Lote).documento);
-    return std::regex_replace(erros, std::regex(R"((<((?:\w+:)?)MensagemRetorno(?:Lote)?(?:\s[^>]*)?>))"),
+    return std::regex_replace(ErrosDoLote(), std::regex(R"((<((?:\w+:)?)MensagemRetorno(?:Lote)?(?:\s[^>]*)?>))"),
                               "$01<$2IdentificacaoRps><$2Numero>1</$2Numero><$2Serie>" + Serie() + "</$2Serie><$2Tipo>1</$2Tipo></$2IdentificacaoRps>");
   }
   // The batch situation's reply saying the batch was processed with errors, in the platform's codes,
@@ -806,25 +822,13 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // The next "Emitir" of the note as it stands (refused, corrected), the platform's replies as given: the
   // state it ends in.
   std::string EmitirOutraVez(const std::string& lote, const std::string& porRps, const std::string& porChave) {
-    auto w = Janela();
-    Responder({{Emissao(), Recebido(Linha().Resposta.Sucesso)},
-               {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
-               {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
-               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
-               {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}});
-    rodar(*w, [&] { w->BtnEmitirClick(); });
-    if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) rodar(*w, [&] { w->BtnEmitirClick(); });
-    return Estado();
+    return EmitirNa(Janela(), Linha().Resposta.Sucesso, lote, porRps, porChave);
   }
   // The note sent with its reply lost: "Emitir" asks the platform by RPS, which answers `consulta`; the
   // question to send the RPS again answered "Sim", it goes with the row's replies.
   void ReenvioAposConsulta(const std::string& consulta, const std::string& lote, const std::string& porChave) {
     auto w = Nota(TEstado::Perdida);
-    Responder({{Consulta(), consulta}, {Emissao(), Recebido(Linha().Resposta.Sucesso)},
-               {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
-               {Outra(TOperacaoLinha::Lote), lote},
-               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
-               {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}});
+    Responder(RespostasDaEmissao(Linha().Resposta.Sucesso, lote, consulta, porChave, true));
     rodar(*w, [&] { w->BtnEmitirClick(); });
   }
   // The emission's requests carrying `texto` anywhere.
@@ -1117,26 +1121,29 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         }
       }
     }
-    // Our NFS-e listed as the substitute of the one listed after it, both for our RPS: the substituted
-    // one is dead, ours numbers the note.
-    const auto substituta = [](const std::string& d, bool lote) {
-      const std::string sub = Substituta(d);
-      return sub == d ? TAposOutra{{}, "the reply has no ABRASF note element"} : ComOutraNota(sub, lote, Substituida, TLugar::Depois);
-    };
-    {
-      SCOPED_TRACE("emission, our NFS-e the substitute of the one listed after it");
-      const std::string fim = emitirCom(substituta);
-      if (fim.rfind("(", 0) == 0) {
-        RecordProperty("emission, substitute not sent", fim);
-      } else {
-        EXPECT_EQ(fim, fimDaEmissao) << Porque();
+    // Our NFS-e listed as the substitute of the other listed for our RPS (before it or after it): the
+    // substituted one is dead, ours numbers the note.
+    for (const TLugar lugar : {TLugar::Antes, TLugar::Depois}) {
+      const std::string onde = lugar == TLugar::Antes ? "after" : "before";
+      const auto substituta = [lugar](const std::string& d, bool lote) {
+        const std::string sub = Substituta(d);
+        return sub == d ? TAposOutra{{}, "the reply has no ABRASF note element"} : ComOutraNota(sub, lote, Substituida, lugar);
+      };
+      {
+        SCOPED_TRACE("emission, our NFS-e listed " + onde + " the one it substitutes");
+        const std::string fim = emitirCom(substituta);
+        if (fim.rfind("(", 0) == 0) {
+          RecordProperty("emission, substitute not sent", fim);
+        } else {
+          EXPECT_EQ(fim, fimDaEmissao) << Porque();
+        }
       }
+      if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty())
+        if (const TAposOutra d = substituta(porRps, false); !d.documento.empty()) {
+          SCOPED_TRACE("query by RPS, our NFS-e listed " + onde + " the one it substitutes");
+          EXPECT_EQ(PorRps(d.documento), emitida) << Porque();
+        }
     }
-    if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty())
-      if (const TAposOutra d = substituta(porRps, false); !d.documento.empty()) {
-        SCOPED_TRACE("query by RPS, our NFS-e the substitute of the one listed after it");
-        EXPECT_EQ(PorRps(d.documento), emitida) << Porque();
-      }
   }
 
   // The lost reply: the query by RPS finds the note issued (where the platform keys that query by the
@@ -1221,6 +1228,19 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       EXPECT_NE(Cancelar(NaoLocalizadaAoLado(canc.Documento, "Numero da NFS-e invalido", "E78")).substr(0, 1), "C")
           << Porque();
     }
+  }
+
+  // The platform's word that the note was cancelled already, in place of the notes its success lists
+  // (ISSDSF's alert 1301): cancelled, and what it said shown.
+  if (const size_t p = canc.Documento.find("<NotasCanceladas>"); p != std::string::npos && !l.Cancelamento.Url.empty()) {
+    SCOPED_TRACE("cancellation, the note cancelled already");
+    const size_t f = canc.Documento.find("</NotasCanceladas>", p);
+    const std::string d = canc.Documento.substr(0, p) +
+                          "<NotasCanceladas></NotasCanceladas><Alertas><Alerta><Codigo>1301</Codigo><Descricao>NFSe ja "
+                          "cancelada.</Descricao></Alerta></Alertas>" +
+                          canc.Documento.substr(f + std::string("</NotasCanceladas>").size());
+    EXPECT_EQ(Cancelar(d), "C 901") << Porque();
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("NFSe ja cancelada."))) << Porque();
   }
 
   // A note made while the company issued on the national standard (its service item the national code)
