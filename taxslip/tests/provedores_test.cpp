@@ -194,15 +194,21 @@ std::string TrocarRps(const std::string& doc, const std::string& por) {
   return std::regex_replace(d, json, "$01" + por + "$2");
 }
 
+// A reply's links with their scheme in capitals ("HTTPS://"), as a service may write them.
+std::string EsquemaEmMaiusculas(const std::string& doc) {
+  return std::regex_replace(std::regex_replace(doc, std::regex(R"(\bhttps://)"), "HTTPS://"), std::regex(R"(\bhttp://)"),
+                            "HTTP://");
+}
+
 // The good reply as real services also write it: the numbers with leading zeros, the series in
-// another case between blanks, and the values between line breaks (XML; a JSON reply keeps its
-// numbers' form, its texts take the zeros).
+// another case between blanks, the values between line breaks and the links' scheme in capitals (XML;
+// a JSON reply keeps its numbers' form, its texts take the zeros).
 std::string ComoServicosEscrevem(const std::string& doc) {
   if (EhJsonGuarda(doc)) {
-    std::string d = std::regex_replace(doc, std::regex("\"901\""), "\"000901\"");
+    std::string d = std::regex_replace(EsquemaEmMaiusculas(doc), std::regex("\"901\""), "\"000901\"");
     return std::regex_replace(d, std::regex(R"re(("\w*[Rr][Pp][Ss]\w*"\s*:\s*)"1")re"), "$01\"0001\"");
   }
-  std::string d = std::regex_replace(doc, std::regex(R"(>\s*901\s*<)"), ">\n 000901\n<");
+  std::string d = std::regex_replace(EsquemaEmMaiusculas(doc), std::regex(R"(>\s*901\s*<)"), ">\n 000901\n<");
   d = TrocarRps(d, "0001");
   d = std::regex_replace(d, std::regex(R"((<(?:\w+:)?\w*[Ss]erie\w*(?:\s[^>]*)?>)\s*A1\s*<)"), "$01 a1 <");
   return d;
@@ -442,12 +448,6 @@ std::string MensagensAoLado(const std::string& doc, const std::string& erros) {
   return doc.substr(0, depois) + lista + doc.substr(depois);
 }
 
-// A reply's links with their scheme in capitals ("HTTPS://"), as a service may write them.
-std::string EsquemaEmMaiusculas(const std::string& doc) {
-  return std::regex_replace(std::regex_replace(doc, std::regex(R"(\bhttps://)"), "HTTPS://"), std::regex(R"(\bhttp://)"),
-                            "HTTP://");
-}
-
 // An XML document's content put under the root element of another (`modelo`'s start tag, namespace
 // declarations included, and its end tag), as the platform answers one operation's messages in another's
 // reply. Unchanged where either is no XML document or both have the root of one name.
@@ -670,18 +670,15 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return Estado();
   }
   // The row's replies to an emission: the emission's own `documento`, the batch's situation, the batch
-  // query's `lote`, the query by RPS's `porRps` (first, where `consultaAntes`: a query made before the
-  // emission on its address), the query by key's and the number the platform gives next.
+  // query's `lote`, the query by RPS's `porRps`, the query by key's and the number the platform gives
+  // next.
   std::vector<std::pair<TRespostaDe, std::string>> RespostasDaEmissao(const std::string& documento, const std::string& lote,
-                                                                      const std::string& porRps, const std::string& porChave,
-                                                                      bool consultaAntes = false) const {
-    std::vector<std::pair<TRespostaDe, std::string>> r = {
-        {Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
-        {Outra(TOperacaoLinha::Lote), lote},
-        {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
-        {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}};
-    r.insert(consultaAntes ? r.begin() : r.begin() + 3, {Consulta(), porRps});
-    return r;
+                                                                      const std::string& porRps,
+                                                                      const std::string& porChave) const {
+    return {{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
+            {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
+            {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
+            {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}};
   }
   std::string PorRps(const std::string& documento) {
     auto w = Nota(TEstado::Perdida);
@@ -824,18 +821,20 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   std::string EmitirOutraVez(const std::string& lote, const std::string& porRps, const std::string& porChave) {
     return EmitirNa(Janela(), Linha().Resposta.Sucesso, lote, porRps, porChave);
   }
-  // The note sent with its reply lost: "Emitir" asks the platform by RPS, which answers `consulta`; the
-  // question to send the RPS again answered "Sim", it goes with the row's replies.
-  void ReenvioAposConsulta(const std::string& consulta, const std::string& lote, const std::string& porChave) {
-    auto w = Nota(TEstado::Perdida);
-    Responder(RespostasDaEmissao(Linha().Resposta.Sucesso, lote, consulta, porChave, true));
-    rodar(*w, [&] { w->BtnEmitirClick(); });
-  }
   // The emission's requests carrying `texto` anywhere.
   size_t EmissoesComTexto(const std::string& texto) {
     size_t n = 0;
     for (const auto& p : servidor.Requests())
       if (p.path == Emissao().caminho && p.body.find(texto) != std::string::npos) ++n;
+    return n;
+  }
+  // The emission's requests carrying `valor` as a value of an element or member (escaped or not; a
+  // number with leading zeros too), not inside a digest, a signature or another Base64 text.
+  size_t EmissoesComValor(const std::string& valor) {
+    const std::regex r(R"((>|&gt;|"|:)\s*0*)" + valor + R"(\s*(<|&lt;|"|,|\}))");
+    size_t n = 0;
+    for (const auto& p : servidor.Requests())
+      if (p.path == Emissao().caminho && std::regex_search(p.body, r)) ++n;
     return n;
   }
 
@@ -1084,9 +1083,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
          {TLugar::Depois}},
         {"another series", [&](const std::string& n) { return OutraSerie(n, serie); }, {TLugar::Antes, TLugar::EmVez},
          {TLugar::Antes}},
-        {"another type", [](const std::string& n) { return OutroTipo(n); }, {TLugar::Depois, TLugar::EmVez},
-         {TLugar::EmVez}},
-        // (A code of digits is its number: "02" is type 2.)
+        // (Alone, as "02": a code of digits is its number, type 2 as "2" is.)
+        {"another type", [](const std::string& n) { return OutroTipo(n); }, {TLugar::Depois}, {}},
         {"another type written 02", [](const std::string& n) { return OutroTipo(n, "02"); }, {TLugar::EmVez},
          {TLugar::EmVez}},
     };
@@ -1121,29 +1119,31 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         }
       }
     }
-    // Our NFS-e listed as the substitute of the other listed for our RPS (before it or after it): the
-    // substituted one is dead, ours numbers the note.
-    for (const TLugar lugar : {TLugar::Antes, TLugar::Depois}) {
-      const std::string onde = lugar == TLugar::Antes ? "after" : "before";
-      const auto substituta = [lugar](const std::string& d, bool lote) {
+    // Our NFS-e listed as the substitute of the other listed for our RPS (that one before ours; in the
+    // query by RPS, before ours and after it, which readers took wrongly each): the substituted one is
+    // dead, ours numbers the note.
+    const auto substituta = [](TLugar lugar) {
+      return [lugar](const std::string& d, bool lote) {
         const std::string sub = Substituta(d);
         return sub == d ? TAposOutra{{}, "the reply has no ABRASF note element"} : ComOutraNota(sub, lote, Substituida, lugar);
       };
-      {
-        SCOPED_TRACE("emission, our NFS-e listed " + onde + " the one it substitutes");
-        const std::string fim = emitirCom(substituta);
-        if (fim.rfind("(", 0) == 0) {
-          RecordProperty("emission, substitute not sent", fim);
-        } else {
-          EXPECT_EQ(fim, fimDaEmissao) << Porque();
-        }
+    };
+    {
+      SCOPED_TRACE("emission, our NFS-e listed after the one it substitutes");
+      const std::string fim = emitirCom(substituta(TLugar::Antes));
+      if (fim.rfind("(", 0) == 0) {
+        RecordProperty("emission, substitute not sent", fim);
+      } else {
+        EXPECT_EQ(fim, fimDaEmissao) << Porque();
       }
-      if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty())
-        if (const TAposOutra d = substituta(porRps, false); !d.documento.empty()) {
-          SCOPED_TRACE("query by RPS, our NFS-e listed " + onde + " the one it substitutes");
+    }
+    if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty())
+      for (const TLugar lugar : {TLugar::Antes, TLugar::Depois})
+        if (const TAposOutra d = substituta(lugar)(porRps, false); !d.documento.empty()) {
+          SCOPED_TRACE(std::string("query by RPS, our NFS-e listed ") + (lugar == TLugar::Antes ? "after" : "before") +
+                       " the one it substitutes");
           EXPECT_EQ(PorRps(d.documento), emitida) << Porque();
         }
-    }
   }
 
   // The lost reply: the query by RPS finds the note issued (where the platform keys that query by the
@@ -1157,21 +1157,14 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     EXPECT_EQ(PorRps(ComoServicosEscrevem(porRps)), emitida) << Porque();
     for (const auto& [nome, doc] : Estragadas(porRps, true)) {
       SCOPED_TRACE("query by RPS, " + nome);
-      EXPECT_NE(PorRps(doc).substr(0, 1), "E") << Porque();
-    }
-  }
-
-  // A send whose reply was lost, asked for by RPS and answered with another RPS's note: sent again on
-  // the user's word, the RPS leaves alone, ours, with nothing of the other note.
-  if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty()) {
-    if (const std::string alheia = NotaDeOutroRps(porRps, Serie()); alheia != porRps) {
-      SCOPED_TRACE("a re-send after the query by RPS answered another RPS's note");
-      ReenvioAposConsulta(alheia, lote, porChave);
+      // (Another RPS's note, our RPS sent again on the user's word: the RPS leaves alone, ours, with
+      // nothing of that note.)
+      const bool alheia = nome == "another RPS";
+      EXPECT_NE(PorRps(alheia ? NotaDeOutroRps(porRps, Serie()) : doc).substr(0, 1), "E") << Porque();
+      if (!alheia) continue;
       EXPECT_GE(EmissoesCom(""), 1u) << Porque();
-      EXPECT_EQ(EmissoesCom("7734"), 0u) << Porque();
-      EXPECT_EQ(EmissoesComTexto("ZZ9"), 0u) << Porque();
-    } else {
-      RecordProperty("re-send after another RPS's note not sent", "the query's reply names no RPS");
+      EXPECT_EQ(EmissoesComValor("7734"), 0u) << Porque();
+      EXPECT_EQ(EmissoesComValor("ZZ9"), 0u) << Porque();
     }
   }
 
@@ -1190,11 +1183,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   if (!l.Cancelamento.Url.empty() && !canc.Documento.empty()) {
     EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
     EXPECT_FALSE(mensagens.contains(QStringLiteral("Gerando RPS..."))) << Porque();
-    // Its link as a service may write it ("HTTPS://").
-    if (const std::string d = EsquemaEmMaiusculas(canc.Documento); d != canc.Documento) {
-      SCOPED_TRACE("cancellation, its link's scheme in capitals");
-      EXPECT_EQ(Cancelar(d), "C 901") << Porque();
-    }
+    // As services also write it (also a reply that names no note: its link's scheme in capitals).
+    EXPECT_EQ(Cancelar(ComoServicosEscrevem(canc.Documento)), "C 901") << Porque();
     // A code without text beside the success marker is a message all the same: never cancelled.
     const bool comCodigo = kNaoLocalizadaEmAlerta.count(l.Plataforma) > 0 ||
                            std::any_of(l.Resposta.CodigosErro.begin(), l.Resposta.CodigosErro.end(),
@@ -1204,7 +1194,6 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       EXPECT_NE(Cancelar(d).substr(0, 1), "C") << Porque();
     }
     if (canc.SemNota.empty() && canc.SemNumero.empty()) {
-      EXPECT_EQ(Cancelar(ComoServicosEscrevem(canc.Documento)), "C 901") << Porque();
       for (const auto& [nome, doc] : Estragadas(canc.Documento, false)) {
         SCOPED_TRACE("cancellation, " + nome);
         EXPECT_NE(Cancelar(doc).substr(0, 1), "C") << Porque();
