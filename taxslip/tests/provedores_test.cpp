@@ -1100,6 +1100,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         }
         if (lugar == TLugar::EmVez) {
           EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+          // (What differs is said: the other RPS's type.)
+          if (std::string(v.nome).find("type") != std::string::npos)
+            EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("tipo 2"))) << Porque();
         } else {
           EXPECT_EQ(fim, fimDaEmissao) << Porque();
         }
