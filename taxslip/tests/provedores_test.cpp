@@ -1165,6 +1165,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       const bool alheia = nome == "another RPS";
       EXPECT_NE(PorRps(alheia ? NotaDeOutroRps(porRps, Serie()) : doc).substr(0, 1), "E") << Porque();
       if (!alheia) continue;
+      // (The question says what the platform answered in one sentence: a text ending in a period ends it once.)
+      for (const auto& c : caixas) EXPECT_FALSE(c.text.contains(QStringLiteral(".. Verifique"))) << c.text.toStdString();
       EXPECT_GE(EmissoesCom(""), 1u) << Porque();
       EXPECT_EQ(EmissoesComValor("7734"), 0u) << Porque();
       EXPECT_EQ(EmissoesComValor("ZZ9"), 0u) << Porque();
