@@ -330,6 +330,15 @@ void TDM1::MarcarEnvio(bool enviada) {
   SalvarNota();
 }
 
+void TDM1::MarcarRecusada() {
+  if (!nota_->isOpen() || (!Editando(*nota_) && nota_->eof())) return;
+  if (nota_->state() == pk::data::State::Browse) nota_->edit();
+  nota_->setValue("TP_SIT_NOT", QStringLiteral("R"));
+  nota_->setValue("NR_PRT_NOT", QVariant());
+  nota_->setValue("DH_ENV_NOT", QVariant());
+  SalvarNota();
+}
+
 bool TDM1::NotaModificada() const {
   if (Editando(*nota_)) return true;
   for (const DataSet* ds : {itens_.get(), condPag_.get(), deducoes_.get()})

@@ -1038,6 +1038,12 @@ TResultadoRetorno TFrmPrincipal::ProcessarRetorno(nfse::TMetodo metodo, nfse::Tt
 
 void TFrmPrincipal::MarcarEnvio() { FDM->MarcarEnvio(true); }
 
+void TFrmPrincipal::RecusarNota() {
+  FDM->MarcarRecusada();
+  AjustaLayout();
+  FDM->AvisarNota();
+}
+
 void TFrmPrincipal::DesmarcarEnvio(bool rejeitada) {
   if (FDM->StatusNota() == QLatin1String("E") || rejeitada) FDM->MarcarEnvio(false);
 }

@@ -128,6 +128,7 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   void MarcarEnvio() override;
   void DesmarcarEnvio(bool rejeitada) override;
   bool ConfirmarReenvio(const QString& pergunta) override { return Perguntar(pergunta, QMessageBox::No); }
+  void RecusarNota() override;
   int EsperaResposta() const override { return FOpcoes.esperaResposta; }
 
  Q_SIGNALS:

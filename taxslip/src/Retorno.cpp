@@ -126,6 +126,9 @@ struct TEmissao {
   bool lote = false;
   bool recusado = false;
   bool consultaSemResposta = false;  // the batch query got no answer, or none the program could read
+  // The batch query answered with the platform's own errors, which name no RPS of the batch: a refusal
+  // cannot be told from a batch not processed yet.
+  bool errosDaPlataforma = false;
   QString lista;
   QString xmlEnvio, xmlRetorno;
 };
@@ -134,7 +137,17 @@ struct TEmissao {
 // the platform's.
 bool SoDoPrograma(const TNFSeEventoCollection& erros) {
   for (const auto& m : erros)
-    if (m.Codigo.empty() || m.Codigo[0] != 'X') return false;
+    if (!MensagemDoPrograma(m)) return false;
+  return true;
+}
+
+// Whether a query got no answer, or none the program could read: nothing came back, or only the
+// program's messages of a failed connection or an empty or unreadable reply (a reply read, whatever
+// it listed, is an answer).
+bool SemResposta(const TNFSeWebserviceResponse& R) {
+  if (R.EnvelopeRetorno.empty()) return true;
+  for (const auto& m : R.Erros)
+    if (m.Codigo != Cod999 && m.Codigo != Cod201) return false;
   return true;
 }
 
@@ -180,7 +193,8 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
     // (A note its emission's reply numbered is issued whatever the batch query then says.)
     if (!e.numero.isEmpty() || !L.Recusado) {
       juntar(alertas, L.Erros);
-      e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SoDoPrograma(L.Erros);
+      e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SemResposta(L);
+      e.errosDaPlataforma = e.numero.isEmpty() && !L.Recusado && !SoDoPrograma(L.Erros);
     } else {
       juntar(erros, L.Erros);
     }
@@ -247,6 +261,9 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
     const QString depois = QStringLiteral(" Clique em \"Emitir\" novamente mais tarde para consultar o resultado; o RPS "
                                           "não será enviado de novo.");
+    // What the platform answered is said as it stands; where its errors may be its refusal of the RPS,
+    // the user is asked next (the operation ends with that answer).
+    res.perguntarRecusa = e.errosDaPlataforma;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
                  e.consultaSemResposta
                      ? QStringLiteral("Lote recebido pelo webservice (protocolo %1), mas a consulta do resultado não "
@@ -256,11 +273,15 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
                  : e.lista.isEmpty()
                      ? QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1).").arg(protocolo) +
                            depois
+                 : e.errosDaPlataforma
+                     ? QStringLiteral("Lote recebido pelo webservice (protocolo %1). A consulta do lote não informou a "
+                                      "NFS-e do RPS e respondeu: %2")
+                           .arg(protocolo, e.lista)
                      : QStringLiteral("Lote recebido pelo webservice (protocolo %1), que ainda não informou a NFS-e do "
                                       "RPS. Resposta da consulta: %2")
                                .arg(protocolo, e.lista) +
                            depois,
-                 tmAviso, true);
+                 tmAviso, !e.errosDaPlataforma);
     return res;
   }
   if (aceita && !e.lote) {
@@ -328,6 +349,9 @@ void Cancelamento(TContextoRetorno& c) {
   if (sucesso) {
     SalvarXml(c.dirXml, QStringLiteral("Can"), n.value("CD_NOT").toInt(), Q(R.XmlEnvio()), Q(R.XmlRetorno()),
               c.comp.Segredos());
+    // What the platform said beside its confirmation ("NFSe ja cancelada") is shown, not only kept.
+    if (const QString msg = Q(R.RetCancelamento->MsgCanc).trimmed(); !msg.isEmpty())
+      c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), msg, tmAviso, false);
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e cancelada com sucesso."),
                  tmSucesso, true);
   } else {

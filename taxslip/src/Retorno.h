@@ -66,6 +66,9 @@ struct TResultadoRetorno {
   // The platform refused the RPS itself (its own messages on the emission, or its verdict on a batch):
   // nothing of it is held there, and the note is no longer marked as sent.
   bool recusada = false;
+  // The batch the note waits on was answered with the platform's errors naming no RPS: the user is
+  // asked whether they refuse the note (the message window waits for that last word).
+  bool perguntarRecusa = false;
 };
 
 // Reads the response of the operation `metodo` (tmRecepcionar, tmConsultarLote for an emission

@@ -121,12 +121,8 @@ void TNFSe::run() {
     danfse = CriarDANFSe(cd);
     if (danfse) NFSeComp->SetDANFSE(danfse.get());
     ConfigurarNFSe();
-    AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Webservice"), QStringLiteral("Gerando RPS..."), tmSucesso);
+    // The note as the operation's queries know it; the RPS itself is made right before it leaves.
     PreencherNota(*NFSeComp, FDados);
-    if (FOperation == noEmitir)
-      AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Geração XML"),
-                 QStringLiteral("RPS %1 gerada com sucesso").arg(FDados.Nota.Inteiro("NR_RPS"), 6, 10, QLatin1Char('0')),
-                 tmSucesso);
     switch (FOperation) {
       case noEmitir: Emitir(); break;
       case noCancelar: Cancelar(); break;
@@ -325,6 +321,17 @@ void TNFSe::BuscarNFSe(const TResultadoRetorno& r) {
   }
 }
 
+void TNFSe::SoORpsDaNota() {
+  AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Webservice"), QStringLiteral("Gerando RPS..."), tmSucesso);
+  // Whatever a query or an earlier reply put into the list (another RPS's NFS-e, the note's own as
+  // the platform wrote it) is none of the RPS to send: the list is the note's RPS again, made anew.
+  PreencherNota(*NFSeComp, FDados);
+  if (FOperation == noEmitir)
+    AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Geração XML"),
+               QStringLiteral("RPS %1 gerada com sucesso").arg(FDados.Nota.Inteiro("NR_RPS"), 6, 10, QLatin1Char('0')),
+               tmSucesso);
+}
+
 void TNFSe::Emitir() {
   NFSeComp->SetDANFSE(nullptr);  // the emission prints nothing
   const TRegistro& n = FDados.Nota;
@@ -338,6 +345,7 @@ void TNFSe::Emitir() {
     r = Retorno(tmConsultarLote);
   } else {
     if (!n.Valor("DH_ENV_NOT").isNull() && JaEnviada()) return;
+    SoORpsDaNota();
     // A platform that numbers the notes it takes gives the note's number first (the RPS number is
     // none of its numbers); without it nothing leaves, and the note is not marked as sent.
     if (NFSeComp->NumerarPelaPlataforma()) {
@@ -348,7 +356,37 @@ void TNFSe::Emitir() {
     r = Retorno(tmRecepcionar);
   }
   Sincronizar([&] { FJanela->DesmarcarEnvio(r.recusada); });
+  if (r.perguntarRecusa) PerguntarRecusa();
   BuscarNFSe(r);
+}
+
+void TNFSe::PerguntarRecusa() {
+  const TRegistro& n = FDados.Nota;
+  const QString rps = QString::number(n.Inteiro("NR_RPS"));
+  const QString local = QStringLiteral("NFS-e"), campo = QStringLiteral("Retorno Webservice");
+  // "Não" keeps the note waiting on its batch: the platform may still number the RPS.
+  bool recusar = false;
+  Sincronizar([&] {
+    recusar = FJanela->ConfirmarReenvio(
+        QStringLiteral("A consulta do lote não informou a NFS-e do RPS %1 e respondeu com os erros mostrados, que podem ser "
+                       "a recusa do RPS pelo provedor ou só um lote ainda não processado. Verifique no portal da "
+                       "prefeitura.\n\nSe o provedor recusou o RPS, a nota pode ser marcada como rejeitada, para ser "
+                       "corrigida e enviada de novo. Marcar a nota como rejeitada?")
+            .arg(rps));
+  });
+  if (!recusar) {
+    AddCritica(local, campo,
+               QStringLiteral("A nota continua aguardando o resultado do lote. Clique em \"Emitir\" novamente mais tarde "
+                              "para consultá-lo; o RPS não será enviado de novo."),
+               tmAviso, true);
+    return;
+  }
+  Sincronizar([&] { FJanela->RecusarNota(); });
+  AddCritica(local, campo,
+             QStringLiteral("Nota marcada como rejeitada. Corrija o que o provedor apontou e clique em \"Emitir\" para "
+                            "enviar o RPS %1 de novo.")
+                 .arg(rps),
+             tmAviso, true);
 }
 
 bool TNFSe::JaEnviada() {
@@ -376,7 +414,10 @@ bool TNFSe::JaEnviada() {
                          .arg(rps);
   // Where the platform cannot be asked, or its answer does not settle it, the user, who can look on
   // the city hall's site, decides; "Não" is the default, since the platform may hold the RPS.
-  auto perguntar = [&](const QString& porque) {
+  auto perguntar = [&](QString porque) {
+    // (The reason is a clause of the sentence: a platform's text ending in a period ends it once.)
+    porque = porque.trimmed();
+    while (porque.endsWith(QLatin1Char('.'))) porque.chop(1);
     bool enviar = false;
     Sincronizar([&] {
       enviar = FJanela->ConfirmarReenvio(QStringLiteral("%1, e %2. Verifique no portal da prefeitura se a NFS-e já foi "
@@ -540,6 +581,7 @@ void TNFSe::Cancelar() {
 void TNFSe::Substituir() {
   if (FNacional) return EnviarEvento(teCancelamentoSubstituicao);
   const TRegistro& n = FDados.Nota;
+  SoORpsDaNota();
   NFSeComp->SubstituirNFSe(std::to_string(n.Valor("NR_NOT_SUB").toLongLong()), S(n.Aparado("TP_SER_SUB")),
                            S(n.Aparado("CD_CAN")), S(n.Texto("TX_MOT_CAN")),
                            std::to_string(n.Valor("NR_LOT_SUB").toLongLong()), S(n.Texto("CD_VER_CAN")));

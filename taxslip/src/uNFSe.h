@@ -45,6 +45,10 @@ class IJanelaNFSe {
   // A yes-or-no question whose "Sim" (true) sends again an RPS the platform may already hold: "Não" is
   // its default, so that one Enter sends nothing.
   virtual bool ConfirmarReenvio(const QString& pergunta) = 0;
+  // The note marked refused by the user (the platform's answer on its batch could not be told from a
+  // batch not processed yet): no longer waiting on the batch, open to correction, and sent at the next
+  // "Emitir".
+  virtual void RecusarNota() = 0;
   // How long a platform's reply is waited for, in milliseconds.
   virtual int EsperaResposta() const { return 5000; }
 };
@@ -83,7 +87,13 @@ class TNFSe : public QThread {
   // platform for it. True when nothing is to be sent (the NFS-e it had issued was recorded, or the
   // question could not be settled).
   bool JaEnviada();
+  // Right before a request that sends the note's RPS (an emission, a substitution): the component's
+  // list made the note's own RPS again, and nothing else, whatever a query left in it.
+  void SoORpsDaNota();
   void BuscarNFSe(const TResultadoRetorno& r);
+  // After the platform's errors on the batch the note waits on were shown: asks whether the note is
+  // refused ("Não" by default), and marks it so when the user says it is.
+  void PerguntarRecusa();
   void TransmitError(int http, int interno, const std::string& url, const std::string& envio,
                      const std::string& soapAction);
   void AddCritica(const QString& local, const QString& campo, const QString& mensagem, TTipoMensagem tipo,

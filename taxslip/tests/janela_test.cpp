@@ -338,7 +338,9 @@ TEST_F(JanelaTest, BatchPlatformWaitsWithItsProtocolUntilAQueryBringsTheNumber) 
 // (the platform's error for a batch not processed yet, no answer in time, an empty body, a note without a
 // usable number), and the next "Emitir" asks for the batch instead of sending the RPS again. Only the
 // platform's refusal of the RPS itself (the batch processed with errors, an error that names the RPS)
-// ends the note refused, no longer marked.
+// ends the note refused, no longer marked. Where the platform's errors name no RPS (a refusal cannot be
+// told from a batch not processed yet), the window says what it answered and asks, "Não" by default,
+// whether the note is refused; "Sim" refuses it, and the next "Emitir" sends it again.
 TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
   TFiscalNFSeProviderTaxslip::PorLote = true;
   esperaResposta = 300;
@@ -353,6 +355,13 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
       "</Erro></Erros>";
   const std::string rpsRecusado = "<Erros><Erro><Codigo>E10</Codigo><Mensagem>RPS já informado</Mensagem>"
                                   "<NumeroRps>1</NumeroRps></Erro></Erros>";
+  const QString pergunta = QStringLiteral("Marcar a nota como rejeitada?");
+  this->resposta = [&](const QString& texto) { return texto.contains(pergunta) ? QMessageBox::No : QMessageBox::Yes; };
+  const auto perguntou = [&] {
+    for (const auto& c : caixas)
+      if (c.text.contains(pergunta)) return c.defaultButton == QMessageBox::No ? 1 : 2;
+    return 0;
+  };
   const struct {
     const char* nome;
     fiscal::testkit::CannedReply consulta;
@@ -385,7 +394,16 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
     if (caso.recusa) {
       EXPECT_EQ(nota("TP_SIT_NOT", cod), "R") << lista;
       EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+      EXPECT_EQ(perguntou(), 0);  // the platform said it: nothing to ask
       continue;
+    }
+    // Asked (default "Não") only where the platform answered with errors of its own.
+    const bool daPlataforma = std::string(caso.nome) == "the platform's not-processed error" ||
+                              std::string(caso.nome) == "an error of another RPS";
+    EXPECT_EQ(perguntou(), daPlataforma ? 1 : 0);
+    if (daPlataforma) {
+      EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("não obteve resposta"))) << mensagens.join('\n').toStdString();
+      EXPECT_TRUE(mensagens.join('\n').contains(QStringLiteral("A nota continua aguardando o resultado do lote")));
     }
     EXPECT_EQ(nota("TP_SIT_NOT", cod), "A") << lista;
     EXPECT_EQ(nota("NR_PRT_NOT", cod), "PRT-7") << lista;
@@ -399,6 +417,27 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
     EXPECT_EQ(nota("NR_NOT", cod), "456");
     EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
   }
+
+  // The question answered "Sim": the note refused, its batch let go, and the next "Emitir" sends the RPS.
+  exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, NR_PRT_NOT = NULL, DH_ENV_NOT = NULL, "
+       "TX_LST_ERR_AVS = NULL WHERE CD_NOT = ?",
+       {cod});
+  servidor.ClearRequests();
+  servidor.SetReplies("/lotenfse", {resposta(Soap(naoProcessado))});
+  this->resposta = [&](const QString&) { return QMessageBox::Yes; };
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "R") << nota("TX_LST_ERR_AVS", cod).toStdString();
+  EXPECT_TRUE(nota("NR_PRT_NOT", cod).isEmpty());
+  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("Esse RPS não foi enviado")));
+  EXPECT_TRUE(mensagens.join(' ').contains(QStringLiteral("Nota marcada como rejeitada. Corrija o que o provedor apontou")))
+      << mensagens.join('\n').toStdString();
+  servidor.SetReplies("/lotenfse", {resposta(Soap(Nfse("456", "XYZ", "1")))});
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(pedidos("lote").size(), 2u);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
 }
 
 // The number a batch query brings must be a usable NFS-e number: "0" or a text issues nothing, and

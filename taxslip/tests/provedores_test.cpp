@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -193,15 +194,21 @@ std::string TrocarRps(const std::string& doc, const std::string& por) {
   return std::regex_replace(d, json, "$01" + por + "$2");
 }
 
+// A reply's links with their scheme in capitals ("HTTPS://"), as a service may write them.
+std::string EsquemaEmMaiusculas(const std::string& doc) {
+  return std::regex_replace(std::regex_replace(doc, std::regex(R"(\bhttps://)"), "HTTPS://"), std::regex(R"(\bhttp://)"),
+                            "HTTP://");
+}
+
 // The good reply as real services also write it: the numbers with leading zeros, the series in
-// another case between blanks, and the values between line breaks (XML; a JSON reply keeps its
-// numbers' form, its texts take the zeros).
+// another case between blanks, the values between line breaks and the links' scheme in capitals (XML;
+// a JSON reply keeps its numbers' form, its texts take the zeros).
 std::string ComoServicosEscrevem(const std::string& doc) {
   if (EhJsonGuarda(doc)) {
-    std::string d = std::regex_replace(doc, std::regex("\"901\""), "\"000901\"");
+    std::string d = std::regex_replace(EsquemaEmMaiusculas(doc), std::regex("\"901\""), "\"000901\"");
     return std::regex_replace(d, std::regex(R"re(("\w*[Rr][Pp][Ss]\w*"\s*:\s*)"1")re"), "$01\"0001\"");
   }
-  std::string d = std::regex_replace(doc, std::regex(R"(>\s*901\s*<)"), ">\n 000901\n<");
+  std::string d = std::regex_replace(EsquemaEmMaiusculas(doc), std::regex(R"(>\s*901\s*<)"), ">\n 000901\n<");
   d = TrocarRps(d, "0001");
   d = std::regex_replace(d, std::regex(R"((<(?:\w+:)?\w*[Ss]erie\w*(?:\s[^>]*)?>)\s*A1\s*<)"), "$01 a1 <");
   return d;
@@ -368,18 +375,77 @@ std::string NotaMorta(const std::string& nota, bool substituida) {
   return morta.substr(0, p) + grupo + morta.substr(p);
 }
 
-// Our note in another series ("B9", NFS-e 902), or of another type (2), where it names them.
-std::string OutraSerie(const std::string& nota, const std::string& serie) {
+// Our note in another series ("B9", NFS-e 902), or of another type (2, or as `tipo` writes it), where it
+// names them.
+std::string OutraSerie(const std::string& nota, const std::string& serie, const std::string& outra = "B9",
+                       const std::string& numero = "902") {
   std::string d = std::regex_replace(nota, std::regex(R"((<(?:\w+:)?Serie(?:Rps|RPS)?(?:\s[^>]*)?>)\s*)" + serie + R"(\s*<)"),
-                                     "$01B9<");
-  d = std::regex_replace(d, std::regex(R"re(("Serie(?:Rps|RPS)?"\s*:\s*"?))re" + serie + R"re(("?\s*[,}]))re"), "$01B9$2");
-  return d == nota ? nota : TrocarNumero(d, "902");
+                                     "$01" + outra + "<");
+  d = std::regex_replace(d, std::regex(R"re(("Serie(?:Rps|RPS)?"\s*:\s*"?))re" + serie + R"re(("?\s*[,}]))re"),
+                         "$01" + outra + "$2");
+  return d == nota ? nota : TrocarNumero(d, numero);
 }
-std::string OutroTipo(const std::string& nota) {
+std::string OutroTipo(const std::string& nota, const std::string& tipo = "2") {
   std::string d = std::regex_replace(
       nota, std::regex(R"((<(?:\w+:)?IdentificacaoRps(?:\s[^>]*)?>(?:(?!</(?:\w+:)?IdentificacaoRps>)[\s\S])*?<(?:\w+:)?Tipo(?:Rps|RPS)?>)\s*1\s*<)"),
-      "$012<");
+      "$01" + tipo + "<");
   return d == nota ? nota : TrocarNumero(d, "902");
+}
+
+// Another RPS's note, as a query by RPS may answer it: our note made RPS 7734 of series "ZZ9" (where
+// it names its series) with NFS-e 900; unchanged where the reply names no RPS.
+std::string NotaDeOutroRps(const std::string& doc, const std::string& serie) {
+  const std::string d = TrocarRps(doc, "7734");
+  return d == doc ? doc : TrocarNumero(OutraSerie(d, serie, "ZZ9", "900"), "900");
+}
+
+// Our note as its substitute lists it beside the note it substituted: in a reply of ABRASF note elements,
+// our NFS-e naming 900 as the one it substitutes (unchanged where the reply has no such element); and the
+// substituted one, 900, plain.
+std::string Substituta(const std::string& doc) {
+  if (!std::regex_search(doc, std::regex(R"(<(?:\w+:)?(?:tc)?Compl?Nfse[\s>])"))) return doc;
+  return std::regex_replace(doc, std::regex(R"((<((?:\w+:)?)Numero>\s*901\s*</(?:\w+:)?Numero>))"),
+                            "$01<$2NfseSubstituida>900</$2NfseSubstituida>", std::regex_constants::format_first_only);
+}
+std::string Substituida(const std::string& nota) {
+  return TrocarNumero(std::regex_replace(nota, std::regex(R"(<((?:\w+:)?)NfseSubstituida>900</(?:\w+:)?NfseSubstituida>)"), ""),
+                      "900");
+}
+
+// The platform's message list of its error reply `erros` put beside the elements of the reply `doc`, as
+// a service that answers with both writes it: the error root's elements that hold messages (a list,
+// its errors or alerts), or the error document whole where its root is the list, as the first content of
+// the reply's root (before the reply where it has no one root). JSON: the members the reply lacks. Empty
+// where the error reply has no such element, or the reply none at all.
+std::string MensagensAoLado(const std::string& doc, const std::string& erros) {
+  if (EhJsonGuarda(doc) || EhJsonGuarda(erros)) return esperados::ErrosAoLado(doc, erros);
+  static const std::regex mensagens(R"(lista|mensage|message|erro|alerta|inconsist)", std::regex::icase);
+  const auto e = ElementosXml(erros);
+  std::string lista;
+  for (const TElementoXml& x : e)
+    if (x.pai < 0 && x.fim != std::string::npos) {
+      if (std::regex_search(x.nome, mensagens)) {
+        lista += erros.substr(x.inicio, x.fim - x.inicio);
+        continue;
+      }
+      for (const TElementoXml& f : e)
+        if (f.pai >= 0 && &e[static_cast<size_t>(f.pai)] == &x && f.fim != std::string::npos &&
+            std::regex_search(f.nome, mensagens))
+          lista += erros.substr(f.inicio, f.fim - f.inicio);
+    }
+  const auto d = ElementosXml(doc);
+  // (A receipt that is a bare text has nothing for a list to stand beside.)
+  if (lista.empty() || d.empty()) return {};
+  size_t raizes = 0;
+  const TElementoXml* raiz = nullptr;
+  for (const TElementoXml& x : d)
+    if (x.pai < 0) {
+      ++raizes;
+      raiz = &x;
+    }
+  if (raizes != 1 || raiz->fim == std::string::npos || doc[doc.find('>', raiz->inicio) - 1] == '/') return lista + doc;
+  const size_t depois = doc.find('>', raiz->inicio) + 1;
+  return doc.substr(0, depois) + lista + doc.substr(depois);
 }
 
 // An XML document's content put under the root element of another (`modelo`'s start tag, namespace
@@ -405,6 +471,11 @@ const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
     {"ISSDSF", "<Alertas><Alerta><Codigo>1304</Codigo><Descricao>NFS-e não localizada</Descricao></Alerta></Alertas>"},
     {"Equiplano", "<mensagemRetorno><listaAlertas><alerta><cdMensagem>E160</cdMensagem><dsMensagem>NFS-e não localizada"
                   "</dsMensagem></alerta></listaAlertas></mensagemRetorno>"}};
+
+// The platforms whose refusal of a received batch names no RPS of it and states no situation of it
+// (AssessorPublico's INCONSISTENCIA list, SmarAPD's coded return): it cannot be told from a batch not
+// processed yet, and the user is asked.
+const std::set<std::string> kRecusaSemRps = {"AssessorPublico", "SmarAPD"};
 
 class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterface<const esperados::TIdLinha*> {
  protected:
@@ -449,6 +520,10 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
                                              "envelope/\"><soap:Body/></soap:Envelope>"
                                            : l.RespostaPadrao;
     servidor.SetDefaultReply(padrao);
+    // A batch's answer that may be its refusal keeps the note waiting unless a case says otherwise.
+    resposta = [](const QString& pergunta) {
+      return pergunta.contains(QStringLiteral("Marcar a nota como rejeitada?")) ? QMessageBox::No : QMessageBox::Yes;
+    };
   }
 
   // The RPS series the row's replies name (the fixture's "A1" where they name none).
@@ -582,16 +657,28 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // `porChave`.)
   std::string Emitir(const std::string& documento, const std::string& lote, const std::string& porRps,
                      const std::string& porChave = {}) {
-    auto w = Nota(TEstado::Nova);
-    Responder({{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
-               {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
-               {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
-               {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}});
+    return EmitirNa(Nota(TEstado::Nova), documento, lote, porRps, porChave);
+  }
+  // The same in the window as it stands, on the note as it stands.
+  std::string EmitirNa(TFrmPrincipal* w, const std::string& documento, const std::string& lote, const std::string& porRps,
+                       const std::string& porChave) {
+    Responder(RespostasDaEmissao(documento, lote, porRps, porChave));
     rodar(*w, [&] { w->BtnEmitirClick(); });
     // A platform that takes the RPS and numbers it later: the next "Emitir", in the same window as
     // the user clicks it, asks it for the number.
     if (nota("TP_SIT_NOT", cod) == "A" && PodeSerPerguntada()) rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
+  }
+  // The row's replies to an emission: the emission's own `documento`, the batch's situation, the batch
+  // query's `lote`, the query by RPS's `porRps`, the query by key's and the number the platform gives
+  // next.
+  std::vector<std::pair<TRespostaDe, std::string>> RespostasDaEmissao(const std::string& documento, const std::string& lote,
+                                                                      const std::string& porRps,
+                                                                      const std::string& porChave) const {
+    return {{Emissao(), Recebido(documento)}, {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento},
+            {Outra(TOperacaoLinha::Lote), lote}, {Consulta(), porRps},
+            {PelaChave() ? Outra(TOperacaoLinha::Chave) : TRespostaDe{}, porChave},
+            {Numerada() ? Outra(TOperacaoLinha::Faixa) : TRespostaDe{}, proximo}};
   }
   std::string PorRps(const std::string& documento) {
     auto w = Nota(TEstado::Perdida);
@@ -667,20 +754,88 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return esperados::ErrosDaOperacaoAoLado(doc, naoLocalizada(l.RespostaCancelamento.Erros), naoLocalizada(l.Resposta.Erros));
   }
 
-  // The batch query's reply with the platform's error for a batch not processed yet: its error form (the
-  // operation's own, else the emission's under the root of the batch query's reply) saying so.
-  std::string NaoProcessado() const {
+  // The batch query's reply in the platform's error form: the operation's own, else the emission's under
+  // the root of the batch query's reply.
+  std::string ErrosDoLote() const {
     const TLinhaEsperada& l = Linha();
     const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
-    std::string erros = o != l.Operacoes.end() && !o->second.Resposta.Erros.empty()
-                            ? o->second.Resposta.Erros
-                            : NaRaizDe(l.Resposta.Erros, Outra(TOperacaoLinha::Lote).documento);
+    return o != l.Operacoes.end() && !o->second.Resposta.Erros.empty()
+               ? o->second.Resposta.Erros
+               : NaRaizDe(l.Resposta.Erros, Outra(TOperacaoLinha::Lote).documento);
+  }
+  // The batch query's reply with the platform's error for a batch not processed yet: its error form
+  // saying so.
+  std::string NaoProcessado() const {
+    const TLinhaEsperada& l = Linha();
+    std::string erros = ErrosDoLote();
     for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
       if (!m.empty()) fiscal::ReplaceAll(erros, m, "Esse RPS não foi enviado para a nossa base de dados");
     for (const std::string& c : l.Resposta.CodigosErro)
       if (!c.empty()) fiscal::ReplaceAll(erros, ">" + c + "<", ">E4<");
-    // (An error form that states the batch processed with errors states it not processed yet.)
+    // (An error form that states the batch processed with errors states it not processed yet; one that
+    // states the batch refused in a code of its own, Infisc's situation 200, states none.)
+    erros = std::regex_replace(erros, std::regex(R"(<(?:\w+:)?sit>\s*200\s*</(?:\w+:)?sit>)"), "");
     return std::regex_replace(erros, std::regex(R"((<(?:\w+:)?(?:[Ss]tatus|Situacao\w*)>)\s*3\s*<)"), "$012<");
+  }
+
+  // The batch query's reply refusing the received batch's RPS, as the platform states it: its error form
+  // (as the not-processed error's) with the platform's own messages, each naming RPS 1 where the form
+  // has a place for an RPS (the ABRASF IdentificacaoRps); Siat's names it already (its ChaveRPS).
+  std::string RecusaDoLote() const {
+    return std::regex_replace(ErrosDoLote(), std::regex(R"((<((?:\w+:)?)MensagemRetorno(?:Lote)?(?:\s[^>]*)?>))"),
+                              "$01<$2IdentificacaoRps><$2Numero>1</$2Numero><$2Serie>" + Serie() + "</$2Serie><$2Tipo>1</$2Tipo></$2IdentificacaoRps>");
+  }
+  // The batch situation's reply saying the batch was processed with errors, in the platform's codes,
+  // where its batches are asked for their situation (the row's reply with its situation changed; the
+  // row's own reply where the platform's codes are not known here).
+  std::string SituacaoRecusada() const {
+    std::string d = Outra(TOperacaoLinha::Situacao).documento;
+    static const std::map<std::string, std::pair<std::string, std::string>> codigos = {
+        {"EL", {"<situacaoLoteRps>4<", "<situacaoLoteRps>2<"}},
+        {"ISSBarueri", {"<SituacaoArq>1<", "<SituacaoArq>2<"}},
+        {"Conam", {"<PrtXSts>5<", "<PrtXSts>3<"}},
+        {"Equiplano", {"<stLote>3<", "<stLote>2<"}}};
+    const auto c = codigos.find(Linha().Plataforma);
+    const auto [de, para] = c != codigos.end() ? c->second
+                                               : std::pair<std::string, std::string>{"<Situacao>4<", "<Situacao>3<"};
+    fiscal::ReplaceAll(d, de, para);
+    return d;
+  }
+  // The emission of the new note (its reply `emissao`: the batch received), the batch's situation and its
+  // query answering with the platform's refusal; the question whether the note is refused, where the
+  // program asks it, answered `sim`. The state it ends in.
+  std::string EmitirRecusado(const std::string& emissao, bool sim) {
+    auto w = Nota(TEstado::Nova);
+    Responder({{Emissao(), Recebido(emissao)}, {Outra(TOperacaoLinha::Situacao), SituacaoRecusada()},
+               {Outra(TOperacaoLinha::Lote), RecusaDoLote()}});
+    const auto antes = resposta;
+    resposta = [sim](const QString& pergunta) {
+      return !pergunta.contains(QStringLiteral("Marcar a nota como rejeitada?")) || sim ? QMessageBox::Yes : QMessageBox::No;
+    };
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    resposta = antes;
+    return Estado();
+  }
+  // The next "Emitir" of the note as it stands (refused, corrected), the platform's replies as given: the
+  // state it ends in.
+  std::string EmitirOutraVez(const std::string& lote, const std::string& porRps, const std::string& porChave) {
+    return EmitirNa(Janela(), Linha().Resposta.Sucesso, lote, porRps, porChave);
+  }
+  // The emission's requests carrying `texto` anywhere.
+  size_t EmissoesComTexto(const std::string& texto) {
+    size_t n = 0;
+    for (const auto& p : servidor.Requests())
+      if (p.path == Emissao().caminho && p.body.find(texto) != std::string::npos) ++n;
+    return n;
+  }
+  // The emission's requests carrying `valor` as a value of an element or member (escaped or not; a
+  // number with leading zeros too), not inside a digest, a signature or another Base64 text.
+  size_t EmissoesComValor(const std::string& valor) {
+    const std::regex r(R"((>|&gt;|"|:)\s*0*)" + valor + R"(\s*(<|&lt;|"|,|\}))");
+    size_t n = 0;
+    for (const auto& p : servidor.Requests())
+      if (p.path == Emissao().caminho && std::regex_search(p.body, r)) ++n;
+    return n;
   }
 
   // The emission of the new note once, the batch query answering `lote` (what the stand-in sends as it
@@ -833,18 +988,39 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       // (The late reply is waited for 300 ms, as in the window tests: the command's other requests,
       // answered at once by the stand-in, have room on a loaded machine; the row idles for it.)
       esperaResposta = resposta.delayMs > 0 ? 300 : 5000;
-      EXPECT_EQ(EmitirComLote(resposta, recebidoSemNota.documento), "A 0") << Porque();
+      const std::string fim = EmitirComLote(resposta, recebidoSemNota.documento);
       esperaResposta = 5000;
+      // (A platform whose error names the RPS it is about, Siat's, refuses our RPS with it, whatever
+      // its words.)
+      if (std::string(nome) == "the platform's not-processed error" &&
+          std::regex_search(NaoProcessado(), std::regex(R"(<(?:\w+:)?(?:ChaveRPS|IdentificacaoRps)[\s>])"))) {
+        EXPECT_EQ(fim, "R 0") << Porque();
+        EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+        continue;
+      }
+      EXPECT_EQ(fim, "A 0") << Porque();
       EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
       EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
     }
     // (Each answer leaves the note in that same state: the next "Emitir" is followed once.)
-    SCOPED_TRACE("received batch, the next \"Emitir\"");
-    EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
-    if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
-      // (A query by key on the emission's address is the only request there.)
-      const TRespostaDe chave = Outra(TOperacaoLinha::Chave);
-      EXPECT_EQ(EmissoesCom(""), PelaChave() && chave.caminho == Emissao().caminho ? chave.pedidos : 0u) << Porque();
+    {
+      SCOPED_TRACE("received batch, the next \"Emitir\"");
+      EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
+      if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
+        // (A query by key on the emission's address is the only request there.)
+        const TRespostaDe chave = Outra(TOperacaoLinha::Chave);
+        EXPECT_EQ(EmissoesCom(""), PelaChave() && chave.caminho == Emissao().caminho ? chave.pedidos : 0u) << Porque();
+      }
+    }
+    // The platform's own refusal of the batch's RPS reaches the note: refused (the user asked only
+    // where the platform's refusal names no RPS of the batch and no situation), no longer marked as sent,
+    // and the next "Emitir", after correction, sends it.
+    {
+      SCOPED_TRACE("received batch, the platform's refusal");
+      EXPECT_EQ(EmitirRecusado(recebidoSemNota.documento, kRecusaSemRps.count(l.Plataforma) > 0), "R 0") << Porque();
+      EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+      EXPECT_EQ(EmitirOutraVez(lote, porRps, porChave), emitida) << Porque();
+      EXPECT_GE(EmissoesCom(""), 1u) << Porque();
     }
   } else if (assincrona) {
     RecordProperty("received batch's query not spoiled",
@@ -852,6 +1028,17 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
                    : recebidoSemNota.documento.empty()        ? "the emission's reply numbers the note: " + recebidoSemNota.porque
                                                               : "the batch query takes more than one request");
   }
+  // A receipt with the platform's messages beside its protocol: the platform holds the batch, which is
+  // asked and numbers the note.
+  if (assincrona && !lote.empty()) {
+    if (const std::string d = MensagensAoLado(l.Resposta.Sucesso, l.Resposta.Erros); !d.empty()) {
+      SCOPED_TRACE("emission, a receipt with messages beside its protocol");
+      EXPECT_EQ(Emitir(d, lote, porRps, porChave), fimDaEmissao) << Porque();
+    } else {
+      RecordProperty("receipt with messages not sent", "the platform's error form cannot be put beside its receipt");
+    }
+  }
+
   // A platform that takes the RPS and can be asked for neither it nor its batch: its emission reply
   // itself spoiled (another RPS) is no receipt of ours.
   if (l.Resposta.SoSituacao && !PodeSerPerguntada())
@@ -896,7 +1083,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
          {TLugar::Depois}},
         {"another series", [&](const std::string& n) { return OutraSerie(n, serie); }, {TLugar::Antes, TLugar::EmVez},
          {TLugar::Antes}},
-        {"another type", [](const std::string& n) { return OutroTipo(n); }, {TLugar::Depois, TLugar::EmVez},
+        // (Alone, as "02": a code of digits is its number, type 2 as "2" is.)
+        {"another type", [](const std::string& n) { return OutroTipo(n); }, {TLugar::Depois}, {}},
+        {"another type written 02", [](const std::string& n) { return OutroTipo(n, "02"); }, {TLugar::EmVez},
          {TLugar::EmVez}},
     };
     for (const auto& v : variacoes) {
@@ -911,6 +1100,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         }
         if (lugar == TLugar::EmVez) {
           EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+          // (What differs is said: the other RPS's type.)
+          if (std::string(v.nome).find("type") != std::string::npos)
+            EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("tipo 2"))) << Porque();
         } else {
           EXPECT_EQ(fim, fimDaEmissao) << Porque();
         }
@@ -930,6 +1122,31 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         }
       }
     }
+    // Our NFS-e listed as the substitute of the other listed for our RPS (that one before ours; in the
+    // query by RPS, before ours and after it, which readers took wrongly each): the substituted one is
+    // dead, ours numbers the note.
+    const auto substituta = [](TLugar lugar) {
+      return [lugar](const std::string& d, bool lote) {
+        const std::string sub = Substituta(d);
+        return sub == d ? TAposOutra{{}, "the reply has no ABRASF note element"} : ComOutraNota(sub, lote, Substituida, lugar);
+      };
+    };
+    {
+      SCOPED_TRACE("emission, our NFS-e listed after the one it substitutes");
+      const std::string fim = emitirCom(substituta(TLugar::Antes));
+      if (fim.rfind("(", 0) == 0) {
+        RecordProperty("emission, substitute not sent", fim);
+      } else {
+        EXPECT_EQ(fim, fimDaEmissao) << Porque();
+      }
+    }
+    if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty())
+      for (const TLugar lugar : {TLugar::Antes, TLugar::Depois})
+        if (const TAposOutra d = substituta(lugar)(porRps, false); !d.documento.empty()) {
+          SCOPED_TRACE(std::string("query by RPS, our NFS-e listed ") + (lugar == TLugar::Antes ? "after" : "before") +
+                       " the one it substitutes");
+          EXPECT_EQ(PorRps(d.documento), emitida) << Porque();
+        }
   }
 
   // The lost reply: the query by RPS finds the note issued (where the platform keys that query by the
@@ -938,10 +1155,21 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     RecordProperty("lost reply not asked", "the platform's query by RPS wants the note's verification code");
   else if (!Consulta().Vazia()) {
     EXPECT_EQ(PorRps(porRps), emitida) << Porque();
+    // (Found at the platform, no RPS is made.)
+    EXPECT_FALSE(mensagens.contains(QStringLiteral("Gerando RPS..."))) << Porque();
     EXPECT_EQ(PorRps(ComoServicosEscrevem(porRps)), emitida) << Porque();
     for (const auto& [nome, doc] : Estragadas(porRps, true)) {
       SCOPED_TRACE("query by RPS, " + nome);
-      EXPECT_NE(PorRps(doc).substr(0, 1), "E") << Porque();
+      // (Another RPS's note, our RPS sent again on the user's word: the RPS leaves alone, ours, with
+      // nothing of that note.)
+      const bool alheia = nome == "another RPS";
+      EXPECT_NE(PorRps(alheia ? NotaDeOutroRps(porRps, Serie()) : doc).substr(0, 1), "E") << Porque();
+      if (!alheia) continue;
+      // (The question says what the platform answered in one sentence: a text ending in a period ends it once.)
+      for (const auto& c : caixas) EXPECT_FALSE(c.text.contains(QStringLiteral(".. Verifique"))) << c.text.toStdString();
+      EXPECT_GE(EmissoesCom(""), 1u) << Porque();
+      EXPECT_EQ(EmissoesComValor("7734"), 0u) << Porque();
+      EXPECT_EQ(EmissoesComValor("ZZ9"), 0u) << Porque();
     }
   }
 
@@ -959,8 +1187,18 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const esperados::TRespostaOperacao& canc = l.RespostaCancelamento;
   if (!l.Cancelamento.Url.empty() && !canc.Documento.empty()) {
     EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
+    EXPECT_FALSE(mensagens.contains(QStringLiteral("Gerando RPS..."))) << Porque();
+    // As services also write it (also a reply that names no note: its link's scheme in capitals).
+    EXPECT_EQ(Cancelar(ComoServicosEscrevem(canc.Documento)), "C 901") << Porque();
+    // A code without text beside the success marker is a message all the same: never cancelled.
+    const bool comCodigo = kNaoLocalizadaEmAlerta.count(l.Plataforma) > 0 ||
+                           std::any_of(l.Resposta.CodigosErro.begin(), l.Resposta.CodigosErro.end(),
+                                       [](const std::string& c) { return !c.empty(); });
+    if (const std::string d = comCodigo ? NaoLocalizadaAoLado(canc.Documento, "", "E79") : std::string(); !d.empty()) {
+      SCOPED_TRACE("cancellation, a code without text beside success");
+      EXPECT_NE(Cancelar(d).substr(0, 1), "C") << Porque();
+    }
     if (canc.SemNota.empty() && canc.SemNumero.empty()) {
-      EXPECT_EQ(Cancelar(ComoServicosEscrevem(canc.Documento)), "C 901") << Porque();
       for (const auto& [nome, doc] : Estragadas(canc.Documento, false)) {
         SCOPED_TRACE("cancellation, " + nome);
         EXPECT_NE(Cancelar(doc).substr(0, 1), "C") << Porque();
@@ -984,6 +1222,28 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       EXPECT_NE(Cancelar(NaoLocalizadaAoLado(canc.Documento, "Numero da NFS-e invalido", "E78")).substr(0, 1), "C")
           << Porque();
     }
+  }
+
+  // The platform's word that the note was cancelled already, in place of the notes its success lists
+  // (ISSDSF's alert 1301): cancelled, and what it said shown.
+  if (const size_t p = canc.Documento.find("<NotasCanceladas>"); p != std::string::npos && !l.Cancelamento.Url.empty()) {
+    SCOPED_TRACE("cancellation, the note cancelled already");
+    const size_t f = canc.Documento.find("</NotasCanceladas>", p);
+    const std::string d = canc.Documento.substr(0, p) +
+                          "<NotasCanceladas></NotasCanceladas><Alertas><Alerta><Codigo>1301</Codigo><Descricao>NFSe ja "
+                          "cancelada.</Descricao></Alerta></Alertas>" +
+                          canc.Documento.substr(f + std::string("</NotasCanceladas>").size());
+    EXPECT_EQ(Cancelar(d), "C 901") << Porque();
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("NFSe ja cancelada."))) << Porque();
+  }
+
+  // A note made while the company issued on the national standard (its service item the national code)
+  // goes, once the company moved here, with the item as this platform's list writes it.
+  if (l.Plataforma == "CTA") {
+    SCOPED_TRACE("a note made under the national standard");
+    exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_PRO = 'proPadraoNacional', CD_ITM_LST_SRV = '140101' WHERE CD_NOT = ?", {cod});
+    EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps), fimDaEmissao) << Porque();
+    EXPECT_EQ(EmissoesComTexto("<ItemListaServico>14.01</ItemListaServico>"), 1u) << Porque();
   }
 }
 

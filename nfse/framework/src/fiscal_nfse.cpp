@@ -1,6 +1,8 @@
 #include "nfse/fiscal_nfse.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "fiscal/codec.h"
 #include "fiscal/datetime.h"
@@ -206,7 +208,21 @@ bool TFiscalNFSe::NumerarPelaPlataforma() {
   auto& p = ProviderChecado();
   auto& notas = NotasFiscais();
   if (!p.ConfigGeral().NumeroAntesDaEmissao || notas.Count() == 0) return true;
-  ConsultarNFSePorFaixa("", "");
+  // The query is asked beside the list: what its reply reads into a list (the platform's notes) is none
+  // of the RPS to send, which stay as the caller made them.
+  std::vector<std::unique_ptr<TNotaFiscal>> aEnviar;
+  while (notas.Count() > 0) aEnviar.push_back(notas.Extract(0));
+  const auto devolver = [&] {
+    notas.Clear();
+    for (auto& n : aEnviar) notas.Add(std::move(n));
+  };
+  try {
+    ConsultarNFSePorFaixa("", "");
+  } catch (...) {
+    devolver();
+    throw;
+  }
+  devolver();
   const auto& C = WebService().ConsultaNFSe;
   const std::string proximo = pk::trimBlanks(C.NumeroNota);
   if (C.Sucesso && C.Erros.Count() == 0 && NumeroNFSeUtil(proximo)) {
@@ -231,6 +247,24 @@ void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool a
   E.NumeroLote = aLote;
   E.ModoEnvio = aModoEnvio;
   p.Emite();
+
+  // A protocol the platform gave means it holds the batch, whatever messages it put beside it: they
+  // are said beside the receipt, and the batch is asked (its query numbers the RPS or refuses it). A
+  // message of the program's own (a receipt of another RPS), or the reply's own situation saying the
+  // batch was refused, still refuses it.
+  bool situacaoLida = false;
+  const bool recusadoNaSituacao =
+      p.StrToSituacaoLoteRps(situacaoLida, pk::trimBlanks(E.Situacao)) == sLoteProcessadoErro && situacaoLida;
+  if (E.ModoEnvio == meLoteAssincrono && !pk::trimBlanks(E.Protocolo).empty() && E.Erros.Count() > 0 &&
+      !recusadoNaSituacao) {
+    bool daPlataforma = true;
+    for (const auto& e : E.Erros) daPlataforma = daPlataforma && !MensagemDoPrograma(e);
+    if (daPlataforma) {
+      for (const auto& e : E.Erros) E.Alertas.Add(e.Codigo, e.Descricao, e.Correcao).NumeroRps = e.NumeroRps;
+      E.Erros.Clear();
+      E.Sucesso = true;
+    }
+  }
 
   // Only a batch the platform received is asked for (a refused one has nothing to ask).
   if (Configuracoes().Geral().ConsultaLoteAposEnvio && E.ModoEnvio == meLoteAssincrono && E.Sucesso &&
@@ -311,12 +345,17 @@ void TFiscalNFSe::ResultadoDoLote(const std::string& protocolo, const std::strin
     if (aguardar) fiscal::SleepMs(W.AguardarConsultaRet);
     const int intervalo = std::max(1000, W.IntervaloTentativas);
     const int tentativas = aguardar ? W.Tentativas : 1;
-    long long processado = 0;
-    // 3 and 4 mean a processed batch (with errors or with success).
-    for (int consultas = 0; consultas < tentativas && processado < 3; ++consultas) {
+    // A batch the platform processed (with errors, warnings or success, or imported), in its own codes.
+    const auto processado = [&] {
+      bool ok = false;
+      const TSituacaoLoteRps s = p.StrToSituacaoLoteRps(ok, pk::trimBlanks(S.Situacao));
+      return ok && (s == sLoteProcessadoErro || s == sLoteProcessadoSucesso || s == sLoteProcessadoAviso ||
+                    s == sLoteImportado);
+    };
+    for (int consultas = 0; consultas < tentativas; ++consultas) {
       p.ConsultaSituacao();
-      processado = ParaInteiro(S.Situacao);
       if (aguardar) fiscal::SleepMs(intervalo);
+      if (processado()) break;
     }
     situacao = S.Situacao;
   }

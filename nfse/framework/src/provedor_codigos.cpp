@@ -30,6 +30,13 @@ TTabelasCodigos TTabelasCodigos::Padrao() {
   t.TipoDeducao.Linhas = {{tdNenhum, "1"}, {tdMateriais, "2"}, {tdPercentual, "3"}, {tdValor, "4"}, {tdPercMateriais, "5"}, {tdVeiculacao, "6"}, {tdIntermediacao, "7"}};
   t.TipoTributacaoRPS.Linhas = {{ttTribnoMun, "T"}, {ttTribforaMun, "F"}, {ttTribnoMunIsento, "A"}, {ttTribforaMunIsento, "B"}, {ttTribnoMunImune, "M"}, {ttTribforaMunImune, "N"}, {ttTribnoMunSuspensa, "X"}, {ttTribforaMunSuspensa, "V"}, {ttExpServicos, "P"}};
   t.CondicaoPag.Linhas = {{cpAVista, "1"}, {cpNaApresentacao, "2"}, {cpAPrazo, "3"}, {cpCartaoDebito, "4"}, {cpCartaoCredito, "5"}};
+  // What a code no row names reads as, where the type has a value of none.
+  t.TipoRPS.Nenhum = trNone;
+  t.SimNao.Nenhum = snNao;
+  t.RegimeEspecialTributacao.Nenhum = retNenhum;
+  t.SituacaoTributaria.Nenhum = stNenhum;
+  t.ResponsavelRetencao.Nenhum = rtNenhum;
+  t.TipoDeducao.Nenhum = tdNenhum;
   return t;
 }
 
@@ -125,6 +132,12 @@ std::string TFiscalNFSeProvider::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
     case sLoteProcessadoSucesso: return "Lote Processado com Sucesso";
     default: return {};
   }
+}
+std::string TFiscalNFSeProvider::DescricaoSituacaoLote(const std::string& situacao) {
+  bool ok = false;
+  const TSituacaoLoteRps s = StrToSituacaoLoteRps(ok, situacao);
+  // (A platform that reads a code of no row as a situation of its own describes that one.)
+  return ok || Codigos.SituacaoLoteRps.ValorPadrao ? SituacaoLoteRpsToDescr(s) : std::string();
 }
 std::string TFiscalNFSeProvider::SimNaoToStr(TnfseSimNao t) { return Codigos.SimNao.ToStr(t); }
 TnfseSimNao TFiscalNFSeProvider::StrToSimNao(bool& ok, const std::string& s) { return Codigos.SimNao.StrTo(ok, s); }

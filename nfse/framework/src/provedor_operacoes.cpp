@@ -91,15 +91,29 @@ TIdentificacaoRps Rps(const std::string& numero, const std::string& serie = {}, 
   return r;
 }
 
-// The RPS as a message names it: its number, and its series where the reply names one.
-std::string TextoRps(const TIdentificacaoRps& rps) {
+// The RPS as a message names it: its number, its series where the reply names one, and its type where
+// it is another than the plain RPS's (`tipo`: its code as the platform writes it), so that what differs
+// from the RPS sent is said.
+std::string TextoRps(const TIdentificacaoRps& rps, const std::string& tipo) {
   const std::string serie = pk::trimBlanks(rps.Serie);
-  return pk::trimBlanks(rps.Numero) + (serie.empty() ? std::string() : ", série " + serie);
+  const bool outroTipo = rps.Tipo != trNone && rps.Tipo != trRPS && !pk::trimBlanks(tipo).empty();
+  return pk::trimBlanks(rps.Numero) + (serie.empty() ? std::string() : ", série " + serie) +
+         (outroTipo ? ", tipo " + pk::trimBlanks(tipo) : std::string());
 }
 
-// An NFS-e the platform cancelled or substituted: it numbers no note as issued.
-bool NFSeViva(const TNFSe& n) {
-  return n.SituacaoNfse == snNormal && n.NfseCancelamento.DataHora == 0 && pk::trimBlanks(n.NfseSubstituidora).empty();
+// The NFS-e the list's NFS-e name as the ones they substitute.
+std::vector<std::string> Substituidas(const TNotasFiscais& notas) {
+  std::vector<std::string> r;
+  for (int i = 0; i < notas.Count(); ++i)
+    if (const std::string s = pk::trimBlanks(notas[i].NFSe().NfseSubstituida); NumeroPositivo(s)) r.push_back(s);
+  return r;
+}
+
+// An NFS-e the platform cancelled or substituted (its own substitution group, or another NFS-e of the
+// reply naming it as the one it substitutes): it numbers no note as issued.
+bool NFSeViva(const TNFSe& n, const std::vector<std::string>& substituidas) {
+  return n.SituacaoNfse == snNormal && n.NfseCancelamento.DataHora == 0 &&
+         pk::trimBlanks(n.NfseSubstituidora).empty() && !Entre(substituidas, n.Numero);
 }
 
 TMetodo MetodoEmissao(TmodoEnvio modo) {
@@ -368,7 +382,8 @@ void TomarNFSe(TNotaFiscal& para, TNotaFiscal& de) {
 // goes to the invoice of the one RPS sent or asked for; a summary of the reply (RPS and NFS-e) numbers
 // its RPS's invoice; and a reply that gives only its own number gives it to the one RPS, unless it
 // names another.
-void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesDoRetorno& antes) {
+void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesDoRetorno& antes,
+                                       const std::vector<std::string>& substituidas) {
   auto& notas = FAOwner->NotasFiscais();
   const int enviadas = std::min(antes.notas, notas.Count());
   TNotaFiscal* unica = nullptr;  // the invoice of the one RPS sent or asked for
@@ -393,7 +408,7 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
       }
       // Two NFS-e for one RPS: the live one is the RPS's, wherever the reply listed it; the one the
       // platform cancelled or substituted is said beside it.
-      if (NFSeViva(alvo->NFSe()) || !NFSeViva(k.NFSe())) continue;
+      if (NFSeViva(alvo->NFSe(), substituidas) || !NFSeViva(k.NFSe(), substituidas)) continue;
       AdicionarEvento(R, false, Cod219, Desc219(alvo->NFSe().Numero));
     }
     TomarNFSe(*alvo, k);
@@ -483,8 +498,10 @@ TAntesDoRetorno TFiscalNFSeProvider::AntesDoRetorno(const TNFSeWebserviceRespons
 void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes) {
   if (!AnexaNFSe(metodo)) return;
   const bool doRps = DaONumeroDoRps(metodo);
-  if (doRps) AnexarAosRps(R, antes);
   auto& notas = FAOwner->NotasFiscais();
+  // (Taken before the reply's NFS-e are moved into the invoices of their RPS.)
+  const std::vector<std::string> substituidas = Substituidas(notas);
+  if (doRps) AnexarAosRps(R, antes, substituidas);
   std::vector<std::string> alheias, rpsAlheios;  // NFS-e numbers of other RPS, and those RPS
   std::vector<std::string> mortas;                // NFS-e of the RPS the platform cancelled or substituted
   std::string inutil;                             // an NFS-e attached without a usable number
@@ -520,11 +537,11 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     if (outroRps) {
       n.Confirmada = false;
       alheias.push_back(n.NFSe().Numero);
-      rpsAlheios.push_back(TextoRps(id));
+      rpsAlheios.push_back(TextoRps(id, TipoRPSToStr(id.Tipo)));
       continue;
     }
     // The RPS's NFS-e the platform cancelled or substituted is no note issued for it.
-    if (doRps && !antiga && !NFSeViva(n.NFSe())) {
+    if (doRps && !antiga && !NFSeViva(n.NFSe(), substituidas)) {
       n.Confirmada = false;
       mortas.push_back(n.NFSe().Numero);
       continue;
@@ -560,10 +577,11 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   avisar();
   if ((!numero.empty() && (Entre(alheias, numero) || Entre(mortas, numero))) || rpsAlheio) {
     if (!confirmada) {
+      const TIdentificacaoRps& outro = nomeados.empty() ? rpsResposta : nomeados.front();
       if (!rpsAlheio && Entre(mortas, numero))
         AdicionarErro(R, Cod219, Desc219(numero));
       else
-        AdicionarErro(R, Cod216, Desc216(numero, TextoRps(nomeados.empty() ? rpsResposta : nomeados.front())));
+        AdicionarErro(R, Cod216, Desc216(numero, TextoRps(outro, TipoRPSToStr(outro.Tipo))));
       R.Sucesso = false;
       return;
     }

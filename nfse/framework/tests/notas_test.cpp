@@ -237,7 +237,8 @@ TEST_F(NotasTest, IniFormReadingRules) {
   EXPECT_EQ(d.Prestador.cUF, 0);
   EXPECT_EQ(d.Prestador.Endereco.UF, "XX");
   EXPECT_EQ(d.TipoTributacaoRPS, ttTribnoMun);  // unknown code: the provider's first value
-  EXPECT_EQ(d.IdentificacaoRps.Tipo, trRPS);
+  EXPECT_EQ(d.IdentificacaoRps.Tipo, trNone);  // an unknown type is no type, never the first
+
 
   TNFSe& e = ler("[Prestador]\nRazaoSocial=Jos\\xE9\n[Tomador]\nRazaoSocial=  com brancos \n");
   EXPECT_EQ(e.Prestador.cUF, 35);

@@ -368,9 +368,21 @@ TEST_F(ProvedorTest, CodeConverters) {
   EXPECT_EQ(p.StrToSimNao(ok, ""), snNao);
   EXPECT_TRUE(ok);
   EXPECT_EQ(p.SimNaoToStr(snNao), "2");
-  EXPECT_EQ(p.StrToTipoRPS(ok, "9"), trRPS);
+  // Codes of digits are read as numbers; a code the table lacks is no type, never the first row's.
+  for (const auto& [codigo, tipo, lido] : std::vector<std::tuple<std::string, TTipoRPS, bool>>{
+           {"1", trRPS, true}, {"02", trNFConjugada, true}, {"003", trCupom, true}, {"0", trNone, true},
+           {"00", trNone, true}, {"9", trNone, false}, {"R", trNone, false}, {"", trNone, false},
+           {"-1", trNone, false}, {"1a", trNone, false}}) {
+    EXPECT_EQ(p.StrToTipoRPS(ok, codigo), tipo) << codigo;
+    EXPECT_EQ(ok, lido) << codigo;
+  }
+  EXPECT_EQ(p.StrToSimNao(ok, "01"), snSim);
+  EXPECT_EQ(p.StrToSimNao(ok, "x"), snNao);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(p.StrToTipoRPS(ok, "0"), trNone);
+  EXPECT_EQ(p.StrToRegimeEspecialTributacao(ok, "006"), retMicroempresarioEmpresaPP);
+  EXPECT_EQ(p.StrToRegimeEspecialTributacao(ok, "99"), retNenhum);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(p.StrToSituacaoLoteRps(ok, "03"), sLoteProcessadoErro);
   EXPECT_TRUE(ok);
   EXPECT_EQ(p.ResponsavelRetencaoToStr(rtPrestador), "");
   EXPECT_EQ(p.StrToResponsavelRetencao(ok, ""), rtNenhum);
@@ -472,7 +484,7 @@ TEST_F(ProvedorTest, CodeTablesAreDataOfTheAdapter) {
   EXPECT_EQ(p.SimNaoToStr(snSim), "S");
   EXPECT_EQ(p.StrToSimNao(ok, "n"), snNao);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(p.StrToSimNao(ok, "x"), snSim);
+  EXPECT_EQ(p.StrToSimNao(ok, "x"), snNao);  // a code of no row: the value of none, never the first row's
   EXPECT_FALSE(ok);
   // The description column is the text the platform shows; without a row, the provider's own.
   p.Codigos.SituacaoLoteRps.Descricoes = {{sLoteImportado, "Arquivo Importado"}};

@@ -244,17 +244,19 @@ TEST_F(ABRASFv1Test, EmissionAgainstThePlatformValidatedAndRead) {
   EXPECT_NE(req.body.find("&lt;EnviarLoteRpsEnvio xmlns=&quot;" + kNs + "&quot;&gt;"), std::string::npos);
   EXPECT_NE(req.body.find("&lt;cabecalho versao=&quot;1.00&quot;"), std::string::npos);
 
-  // Every message of the list, whatever its name; none with an empty text.
+  // Every message of the list, whatever its name; a code without text is a message all the same.
   server.SetDefaultReply(Resposta(
       "<EnviarLoteRpsResposta xmlns=\"" + kNs + "\"><ListaMensagemRetornoLote><MensagemRetorno><Codigo>E10</Codigo>"
       "<Mensagem>RPS já informado</Mensagem><Correcao>Use outro número</Correcao></MensagemRetorno><MensagemRetorno>"
       "<Codigo>E11</Codigo><Mensagem></Mensagem></MensagemRetorno><MensagemRetorno><Codigo>E12</Codigo><Mensagem>"
       "CNPJ inválido</Mensagem></MensagemRetorno></ListaMensagemRetornoLote></EnviarLoteRpsResposta>"));
   nfse.Emitir("4", meLoteAssincrono, false);
-  ASSERT_EQ(R.Erros.Count(), 2);
+  ASSERT_EQ(R.Erros.Count(), 3);
   EXPECT_EQ(R.Erros[0].Codigo, "E10");
   EXPECT_EQ(R.Erros[0].Correcao, "Use outro número");
-  EXPECT_EQ(R.Erros[1].Descricao, "CNPJ inválido");
+  EXPECT_EQ(R.Erros[1].Codigo, "E11");
+  EXPECT_EQ(R.Erros[1].Descricao, "");
+  EXPECT_EQ(R.Erros[2].Descricao, "CNPJ inválido");
   EXPECT_FALSE(R.Sucesso);
 
   // No error but no protocol either is no success, and the failure says why.

@@ -298,9 +298,10 @@ TEST_F(ABRASFv2Test, ReplyMessagesAreReadCompletely) {
   std::vector<std::string> erros, alertas;
   for (const auto& e : R.Erros) erros.push_back(e.Codigo);
   for (const auto& a : R.Alertas) alertas.push_back(a.Codigo);
-  EXPECT_EQ(erros, (std::vector<std::string>{"E1", "E4", "E5"}));
+  // (A code without text, E3, is a message all the same.)
+  EXPECT_EQ(erros, (std::vector<std::string>{"E1", "E3", "E4", "E5"}));
   EXPECT_EQ(alertas, (std::vector<std::string>{"L000", "E6"}));
-  EXPECT_EQ(R.Erros[1].Correcao, "Corrija");
+  EXPECT_EQ(R.Erros[2].Correcao, "Corrija");
 }
 
 TEST_F(ABRASFv2Test, EmissionBatchQueryAndCancellationAgainstThePlatform) {

@@ -100,7 +100,7 @@ TEST_F(BaseTest, DocumentNumbersIdsAndItemCodes) {
   const std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string>> itens = {
       {"1.05", "01.05", "0105", "1.05", "105"},   {"105", "01.05", "0105", "1.05", "105"},
       {"14.01", "14.01", "1401", "14.01", "1401"}, {"7", "00.07", "0007", "0.07", "007"},
-      {"10101", "10.10", "1010", "10.10", "1010"},
+      {"10101", "10.10", "1010", "10.10", "1010"}, {"140101", "14.01", "1401", "14.01", "1401"},
   };
   for (const auto& [codigo, com, sem, comSemZero, semSemZero] : itens) {
     EXPECT_EQ(TNFSeWClass::FormatarItemServico(codigo, filsComFormatacao), com) << codigo;

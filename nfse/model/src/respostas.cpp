@@ -1,5 +1,7 @@
 #include "nfse/respostas.h"
 
+#include <cctype>
+
 #include <charconv>
 
 #include "nfse/conversao.h"
@@ -50,6 +52,12 @@ std::string DescParamsFaltante(const std::string& chave, const std::string& codi
   if (!nomeMunicipio.empty()) municipio += (municipio.empty() ? "" : "/") + nomeMunicipio;
   return "Params " + chave + " não informado para o município " + municipio +
          ": informe-o nos parâmetros do município (o provedor não aceita a mensagem sem ele).";
+}
+
+bool MensagemDoPrograma(const TNFSeEventoCollectionItem& m) {
+  const std::string& c = m.Codigo;
+  return c.size() == 4 && c[0] == 'X' && std::isdigit(static_cast<unsigned char>(c[1])) &&
+         std::isdigit(static_cast<unsigned char>(c[2])) && std::isdigit(static_cast<unsigned char>(c[3]));
 }
 
 bool NumeroPositivo(const std::string& s) {

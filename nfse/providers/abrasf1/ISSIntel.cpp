@@ -60,9 +60,9 @@ class TProvedorISSIntel : public TFiscalNFSeProviderISSIntel {
     const fiscal::TFiscalXmlNode lista = raiz.FindAnyNs(tagLista);
     if (!lista) return;
     for (const auto& item : lista.FindAllAnyNs(tagItem)) {
-      const std::string mensagem = TNFSeRClass::Texto(item, "mensagem");
-      if (mensagem.empty()) continue;
-      AdicionarEvento(R, true, TNFSeRClass::Texto(item, "codigo"), mensagem, TNFSeRClass::Texto(item, "correcao"));
+      const std::string mensagem = TNFSeRClass::Texto(item, "mensagem"), codigo = TNFSeRClass::Texto(item, "codigo");
+      if (mensagem.empty() && codigo.empty()) continue;
+      AdicionarEvento(R, true, codigo, mensagem, TNFSeRClass::Texto(item, "correcao"));
     }
   }
 };

@@ -85,13 +85,12 @@ TPerfilABRASFv2 PerfilDBSeller204() {
   return p;
 }
 
-// The platform's own error element: its MensagemErro (when not empty) is one error with the code of
-// CodigoErro.
+// The platform's own error element: its MensagemErro and CodigoErro (either one) are one error.
 void LerErroWebService(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {
   const fiscal::TFiscalXmlNode erro = no.FindAnyNs("ErroWebServiceResposta");
   if (!erro) return;
-  const std::string mensagem = TNFSeRClass::Texto(erro, "MensagemErro");
-  if (!mensagem.empty()) TFiscalNFSeProvider::AdicionarEvento(R, true, TNFSeRClass::Texto(erro, "CodigoErro"), mensagem);
+  const std::string mensagem = TNFSeRClass::Texto(erro, "MensagemErro"), codigo = TNFSeRClass::Texto(erro, "CodigoErro");
+  if (!mensagem.empty() || !codigo.empty()) TFiscalNFSeProvider::AdicionarEvento(R, true, codigo, mensagem);
 }
 
 }  // namespace

@@ -222,12 +222,12 @@ class TProvedorTecnos201 : public TFiscalNFSeProviderTecnos201 {
     InserirRazaoSocial(R.ArquivoEnvio);
     TFiscalNFSeProviderTecnos201::AssinarMsgConsultaNFSeporRps(R);
   }
-  // A message with text is an alert when its code is "A0000", an error with any other code.
+  // A message (its code or its text) is an alert when its code is "A0000", an error with any other code.
   bool CodigoEhAlerta(const std::string& codigo, const std::string& mensagem) override {
-    return !mensagem.empty() && codigo == "A0000";
+    return !(mensagem.empty() && codigo.empty()) && codigo == "A0000";
   }
   bool CodigoEhErro(const std::string& codigo, const std::string& mensagem) override {
-    return !mensagem.empty() && codigo != "A0000";
+    return !(mensagem.empty() && codigo.empty()) && codigo != "A0000";
   }
   // Only the messages the platform has a schema for are sent; every other one (the asynchronous
   // batch, the situation, the query of services taken, the test emission...) is refused before

@@ -464,7 +464,6 @@ void CodigosAgili(TTabelasCodigos& t) {
   t.ExigibilidadeISS.ValorPadrao = exiExigivel;
   t.ExigibilidadeISS.CodigoPadrao = "";
   t.TipoRPS.Linhas = {{trRPS, "-2"}, {trNFConjugada, "-4"}, {trCupom, "-5"}};
-  t.TipoRPS.ValorPadrao = trRPS;
   t.TipoRPS.CodigoPadrao = "";
 }
 

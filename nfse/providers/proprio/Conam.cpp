@@ -532,8 +532,7 @@ class TProvedorConam : public TFiscalNFSeProviderConam {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       R.Protocolo = TNFSeRClass::Texto(raiz, "PrtCSerRps");
       R.Situacao = TNFSeRClass::Texto(raiz, "PrtXSts");
-      bool ok;
-      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+      R.DescSituacao = DescricaoSituacaoLote(R.Situacao);
     });
   }
 

@@ -638,10 +638,9 @@ class TProvedorEL : public TFiscalNFSeProviderEL {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       TFiscalXmlNode ret = raiz.FindAnyNs("return");
       if (!ret) return;
-      bool ok;
       R.NumeroLote = TNFSeRClass::Texto(ret, "numeroLote");
       R.Situacao = TNFSeRClass::Texto(ret, "situacaoLoteRps");
-      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+      R.DescSituacao = DescricaoSituacaoLote(R.Situacao);
     });
   }
 

@@ -586,8 +586,7 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
     Ler(R, [&](const TFiscalXmlNode& raiz) {
       R.NumeroLote = TNFSeRClass::Texto(raiz, "nrLoteRps");
       R.Situacao = TNFSeRClass::Texto(raiz, "stLote");
-      bool ok;
-      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+      R.DescSituacao = DescricaoSituacaoLote(R.Situacao);
     });
   }
 

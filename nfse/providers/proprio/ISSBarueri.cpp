@@ -944,8 +944,7 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
       R.NumeroRps = TNFSeRClass::Texto(arquivos, "CodigoRemessa");
       R.Protocolo = TNFSeRClass::Texto(arquivos, "NomeArqRetorno");
       R.Situacao = TNFSeRClass::Texto(arquivos, "SituacaoArq");
-      bool ok;
-      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+      R.DescSituacao = DescricaoSituacaoLote(R.Situacao);
     });
     R.Sucesso = R.Erros.Count() == 0;
   }
@@ -985,8 +984,12 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
       if (base64.empty()) return AdicionarErro(R, Cod201, Desc201);
       const std::vector<std::string> linhas = Linhas(DecodeBase64(base64));
 
-      // A rejected line carries the platform's codes from position 1971 on.
+      // A rejected line carries the platform's codes from position 1971 on; they are the refusal of its
+      // remessa's RPS (the header's remessa, which is the RPS's number, then the RPS record's own).
+      std::string rps;
       for (const auto& l : linhas) {
+        if (!l.empty() && l[0] == '1') rps = Campo(l, 15, 11);
+        if (l.rfind("2RPS", 0) == 0) rps = Campo(l, 16, 10);
         if (l.size() <= kInicioCodigos || std::string("1239").find(l[0]) == std::string::npos) continue;
         std::string codigos = l.substr(kInicioCodigos - 1);
         std::replace(codigos.begin(), codigos.end(), ';', ' ');
@@ -996,6 +999,7 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
           const std::string codigo = pk::codepage::cp1252ToUtf8(codigos.substr(p, fim - p));
           const TCodigoRetorno& c = CodigoRetorno(codigo);
           AdicionarEvento(R, true, codigo, c.Mensagem, c.Correcao);
+          R.Erros.Last().NumeroRps = rps;
           p = fim;
         }
       }
@@ -1020,10 +1024,10 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
         if (remessa.front().size() <= 26 || !nota) continue;
         const std::string& l = *nota;
         const std::string codigo = Campo(l, 27, 24);
+        // (The batch's protocol stays the one asked with: the note's verification code is no protocol.)
         if (primeira) {
           R.Situacao = "1";
           R.DescSituacao = "Arquivo Importado";
-          R.Protocolo = codigo;
           R.NumeroNota = Campo(l, 7, 6);
           R.SerieRps = Campo(l, 51, 4);
           R.SerieNota = Campo(l, 2, 5);

@@ -377,7 +377,7 @@ class TProvedorISSCambe : public TFiscalNFSeProviderISSCambe {
 
   // ---- replies ----
 
-  // Each MensagemRetorno of the reply's list with a text is an error.
+  // Each MensagemRetorno of the reply's list with a text or a code is an error.
   static void LerMensagens(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
     static const TListaMensagens lista{.Grupos = {"ListaMensagemRetorno"}, .ExigeGrupo = true,
                                        .Item = "MensagemRetorno", .Codigo = "Codigo", .Mensagem = "Mensagem",

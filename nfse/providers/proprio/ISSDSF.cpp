@@ -770,7 +770,9 @@ class TProvedorISSDSF : public Declarado {
     return raiz.LocalName() == nome ? raiz : raiz.FindAnyNs(nome);
   }
 
-  // Errors ("Erros"/"Erro", or the items directly under the node) and alerts ("Alertas"/"Alerta").
+  // Errors ("Erros"/"Erro", or the items directly under the node) and alerts ("Alertas"/"Alerta"); a
+  // message that names an RPS (its ChaveRPS) is about that RPS: a batch's error naming one is the
+  // platform's refusal of it.
   void LerMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {
     if (!no) return;
     auto ler = [&](const char* grupo, const char* nome, bool erro) {
@@ -779,12 +781,14 @@ class TProvedorISSDSF : public Declarado {
       for (const auto& item : g.FindAllAnyNs(nome)) {
         const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
         std::string descricao = TNFSeRClass::Texto(item, "Descricao");
+        const TFiscalXmlNode chave = item.FindAnyNs("ChaveRPS");
+        const std::string rps = chave ? TNFSeRClass::Texto(chave, "NumeroRPS") : std::string();
         std::string correcao;
-        if (erro)
-          if (TFiscalXmlNode chave = item.FindAnyNs("ChaveRPS")) correcao = "RPS " + TNFSeRClass::Texto(chave, "NumeroRPS");
+        if (erro && chave) correcao = "RPS " + rps;
         if (codigo.empty() && descricao.empty()) continue;
         if (descricao.empty()) descricao = pk::trimBlanks(item.Content());
         this->AdicionarEvento(R, erro, codigo, descricao, correcao);
+        (erro ? R.Erros : R.Alertas).Last().NumeroRps = rps;
       }
     };
     ler("Erros", "Erro", true);

@@ -645,7 +645,8 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
       AdicionarEvento(R, true, TNFSeRClass::Texto(e, "Codigo"), TNFSeRClass::Texto(e, "Descricao"), Correcao(e));
     for (const auto& a : raiz.FindAllAnyNs("Alerta")) {
       const std::string descricao = TNFSeRClass::Texto(a, "Descricao");
-      if (!descricao.empty()) AdicionarEvento(R, false, TNFSeRClass::Texto(a, "Codigo"), descricao, Correcao(a));
+      if (const std::string codigo = TNFSeRClass::Texto(a, "Codigo"); !descricao.empty() || !codigo.empty())
+        AdicionarEvento(R, false, codigo, descricao, Correcao(a));
     }
   }
 
@@ -689,8 +690,7 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
       ExigirVeredito(raiz, R);
       R.Sucesso = R.Erros.Count() == 0;
       R.Situacao = SucessoCabecalho(raiz);
-      bool ok;
-      R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+      R.DescSituacao = DescricaoSituacaoLote(R.Situacao);
       R.NumeroLote = LoteCabecalho(raiz);
     });
   }

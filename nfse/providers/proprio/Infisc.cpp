@@ -655,10 +655,12 @@ TPerfilProprio PerfilInfisc() {
   // The schema shipped for the platform is of another revision of its layout (it has no cancellation
   // message and wants other elements): validated against it, every message would be refused.
   p.Validar = false;
-  // Yes and no are "S" and "N"; any other text reads as no.
+  // Yes and no are "S" and "N"; any other text reads as no. A batch's situation ("sit") is 100 when
+  // processed, 200 when refused with its reasons.
   p.Codigos = [](TTabelasCodigos& c) {
     c.SimNao.Linhas = {{snSim, "S"}, {snNao, "N"}};
     c.SimNao.ValorPadrao = snNao;
+    c.SituacaoLoteRps.Linhas = {{sLoteProcessadoSucesso, "100"}, {sLoteProcessadoErro, "200"}};
   };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_Infisc>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_Infisc>;
@@ -829,6 +831,8 @@ class TProvedorInfisc : public Base {
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerLote(raiz, R);
+      // The batch's own reasons (a batch refused whole lists no NFS-e, only its situation and why).
+      LerListaMensagens(raiz, R);
       const auto entradas = Entradas(raiz);
       if (entradas.empty()) return AdicionarErro(R, Cod203, Desc203);
       for (const auto& e : entradas) {

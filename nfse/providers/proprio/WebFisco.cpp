@@ -40,8 +40,10 @@ TDateTime DataHora(const std::string& data, const std::string& hora) {
   return IsoToDateTime(texto);
 }
 
+// (A link is a link however its scheme is written: "HTTPS://" too.)
 bool LinkDeCancelamento(const std::string& texto) {
-  return texto.rfind("https", 0) == 0 || texto.rfind("http:", 0) == 0 || texto.rfind("www.", 0) == 0;
+  const std::string t = pk::lowerAscii(pk::trimBlanks(texto));
+  return t.rfind("https", 0) == 0 || t.rfind("http:", 0) == 0 || t.rfind("www.", 0) == 0;
 }
 
 }  // namespace webfisco

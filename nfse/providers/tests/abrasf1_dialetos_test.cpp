@@ -84,8 +84,10 @@ TEST_F(Abrasf1Dialetos, ISSIntelReadsLowerCaseMessages) {
        "</MensagemRetorno><MensagemRetorno><codigo>E11</codigo><mensagem>Data inválida</mensagem></MensagemRetorno>",
        {"E10", "E11"}},
       {"<MensagemRetorno><Codigo>E12</Codigo><Mensagem>Lote inválido</Mensagem></MensagemRetorno>", {"E12"}},
-      // An item without a message is skipped: the reply holds neither a protocol nor a reason.
-      {"<MensagemRetorno><codigo>E13</codigo><mensagem></mensagem></MensagemRetorno>", {"X999"}},
+      // An item with a code and no message is a message all the same; one with neither is skipped (the
+      // reply then holds neither a protocol nor a reason).
+      {"<MensagemRetorno><codigo>E13</codigo><mensagem></mensagem></MensagemRetorno>", {"E13"}},
+      {"<MensagemRetorno><codigo></codigo><mensagem></mensagem></MensagemRetorno>", {"X999"}},
   };
   for (const auto& c : casos) {
     server.SetDefaultReply(Resposta(resposta(c.itens)));
@@ -384,7 +386,8 @@ TEST_F(Abrasf1Dialetos, DBSellerReadsItsOwnErrorElement) {
        "<ErroWebServiceResposta><CodigoErro>E99</CodigoErro><MensagemErro>Usuário inválido</MensagemErro>"
        "</ErroWebServiceResposta>",
        {"E99"}},
-      {"1.00", "EnviarLoteRpsResposta", "<ErroWebServiceResposta><CodigoErro>E98</CodigoErro><MensagemErro/></ErroWebServiceResposta>", {}},
+      // (A code without text is an error all the same.)
+      {"1.00", "EnviarLoteRpsResposta", "<ErroWebServiceResposta><CodigoErro>E98</CodigoErro><MensagemErro/></ErroWebServiceResposta>", {"E98"}},
       {"1.00", "EnviarLoteRpsResposta",
        "<ListaMensagemRetornoLote><MensagemRetorno><Codigo>E1</Codigo><Mensagem>Lote</Mensagem></MensagemRetorno>"
        "</ListaMensagemRetornoLote>",

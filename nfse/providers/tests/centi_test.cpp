@@ -166,7 +166,7 @@ TEST_F(CentiTest, IssRetentionCodes) {
   auto& p = Provedor();
   bool ok;
   const std::pair<std::string, TnfseSituacaoTributaria> lidos[] = {
-      {"1", stRetencao}, {"0", stNormal}, {"2", stSubstituicao}, {"", stNenhum}, {"9", stNormal}};
+      {"1", stRetencao}, {"0", stNormal}, {"2", stSubstituicao}, {"", stNenhum}, {"9", stNenhum}};
   for (const auto& [texto, valor] : lidos) EXPECT_EQ(p.StrToSituacaoTributaria(ok, texto), valor) << texto;
   EXPECT_EQ(p.SituacaoTributariaToStr(stRetencao), "1");
   EXPECT_EQ(p.SituacaoTributariaToStr(stNormal), "2");

@@ -296,7 +296,7 @@ TEST_F(ISSBarueriTest, TheReturnFileReadsIntoTheInvoiceOfItsRps) {
   EXPECT_EQ(C.DescSituacao, "Arquivo Importado");
   EXPECT_EQ(C.NumeroRps, "00000000001");
   EXPECT_EQ(C.NumeroNota, "000901");
-  EXPECT_EQ(C.Protocolo, "CV901");
+  EXPECT_EQ(C.Protocolo, "ARQ-RET-1.txt");  // the protocol asked with: the verification code is the note's
   EXPECT_EQ(C.SerieRps, "A1");
   EXPECT_EQ(C.SerieNota, "E");
   EXPECT_EQ(C.Data, fiscal::EncodeDateTime(2024, 5, 13, 12, 30, 15));
@@ -451,7 +451,7 @@ TEST_F(ISSBarueriTest, TheSituationOfTheFile) {
   Servir();
   const std::pair<const char*, const char*> casos[] = {
       {"1", "Arquivo Importado"}, {"-2", "Aguardando Processamento"}, {"2", "Arquivo com Erros"},
-      {"7", "Aguardando Processamento"}};
+      {"7", ""}};  // a situation the platform's table lacks is none, and has no description
   for (const auto& [situacao, descricao] : casos) {
     server.SetDefaultReply(Resultado(
         "NFeLoteStatusArquivo", OK() + "<ListaNfeArquivosRPS><DataEnvioArq>2024-05-13T10:20:30</DataEnvioArq>"

@@ -115,11 +115,11 @@ TEST_F(ISSCambeTest, TheDeclarationReadsBackIntoAnEqualInvoice) {
 TEST_F(ISSCambeTest, TheIssuedNFSeGoesToTheInvoiceSent) {
   Servir();
   NovaNota();
-  Emitir("<ListaMensagemRetorno><MensagemRetorno><Codigo>A1</Codigo><Mensagem></Mensagem></MensagemRetorno>"
+  Emitir("<ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem></Mensagem></MensagemRetorno>"
          "</ListaMensagemRetorno><ListaDadosNFSeInfo>" + DadosNFSe("901", "<municipioIncidencia>4103701</municipioIncidencia>") +
          "</ListaDadosNFSeInfo>");
   const auto& E = nfse.WebService().Emite;
-  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;  // a message without text is none
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;  // an item with neither code nor text is none
   EXPECT_TRUE(E.Sucesso);
   EXPECT_EQ(E.NumeroNota, "901");
   EXPECT_EQ(E.Link, "https://cambe.example/nfse?numero=901&codigo=CV901");

@@ -227,8 +227,9 @@ TEST_F(ISSSaoPauloTest, RepliesOfSituationQueriesAndAlerts) {
     EXPECT_EQ(S.Situacao, texto);
     EXPECT_EQ(S.DescSituacao, descricao);
     EXPECT_EQ(S.NumeroLote, "42");
-    ASSERT_EQ(S.Alertas.Count(), 1);  // an alert without description is not recorded
-    EXPECT_EQ(S.Alertas[0].Codigo, "A2");
+    ASSERT_EQ(S.Alertas.Count(), 2);  // an alert without description is one all the same
+    EXPECT_EQ(S.Alertas[0].Codigo, "A1");
+    EXPECT_EQ(S.Alertas[1].Codigo, "A2");
   }
 
   // An NFS-e that matches no invoice of the list is added to it; its fields are read.

@@ -49,17 +49,18 @@ TEST(ListaMensagensDeclarada, GroupItemsAndMissingText) {
       // Without a group the node itself holds the list, unless the group is required.
       {"no group", dupla, {.Grupos = {"X"}, .Item = "m", .Codigo = "c", .Mensagem = "t"}, {"E 1/um/"}},
       {"required group", dupla, {.Grupos = {"X"}, .ExigeGrupo = true, .Item = "m", .Mensagem = "t"}, {}},
-      // An item without its text: its trimmed content, its markup, or passed over.
+      // An item without its text: its trimmed content, its markup, or passed over (unless it has a code).
       {"content", dupla,
        {.Grupos = {"L"}, .Item = "m", .Mensagem = "t", .SemTexto = T::Conteudo},
        {"E /dois/", "E /3/", "E /livre/"}},
       {"markup", "<r><m><c>3</c></m></r>",
        {.Item = "m", .Codigo = "c", .Mensagem = "t", .SemTexto = T::Xml}, {"E 3/<m><c>3</c></m>/"}},
+      // (An item of a code without text is a message all the same: only one of neither is passed over.)
       {"skipped", dupla,
-       {.Grupos = {"L"}, .Item = "m", .Codigo = "c", .Mensagem = "t", .IgnorarSemTexto = true}, {"E 2/dois/"}},
+       {.Grupos = {"L"}, .Item = "m", .Codigo = "c", .Mensagem = "t", .IgnorarSemTexto = true}, {"E 2/dois/", "E 3//"}},
       // Alerts instead of errors.
       {"alerts", dupla, {.Grupos = {"L"}, .Item = "m", .Codigo = "c", .Mensagem = "t", .IgnorarSemTexto = true,
-                         .Erro = false}, {"A 2/dois/"}},
+                         .Erro = false}, {"A 2/dois/", "A 3//"}},
   };
   for (const auto& c : casos) EXPECT_EQ(Ler(c.xml, c.lista), c.esperado) << c.nome;
 }

@@ -316,14 +316,20 @@ TEST(CabecalhoSoap, WSSecurityPasswordDigest) {
   EXPECT_NE(nonceDe(a), nonceDe(b));
 }
 
-// A code table: codes both ways, the description column before the provider's own text, and the
-// fallback of a code or value no row names.
+// A code table: codes both ways (a code of digits as its number), the description column before the
+// provider's own text, and the fallback of a code or value no row names (never another row's value).
 TEST(TabelaDeCodigos, DescriptionAndFallback) {
   TTabelaCodigos<TnfseSituacaoTributaria> t;
-  t.Linhas = {{stNormal, "2"}, {stRetencao, "1"}};
+  t.Linhas = {{stSubstituicao, "3"}, {stNormal, "2"}, {stRetencao, "1"}};
   bool ok = true;
-  EXPECT_EQ(t.StrTo(ok, "9"), stNormal);  // no fallback: the first row
+  EXPECT_EQ(t.StrTo(ok, "9"), TnfseSituacaoTributaria{});  // no fallback, no value of none: the type's zero
   EXPECT_FALSE(ok);
+  EXPECT_EQ(t.StrTo(ok, "02"), stNormal);
+  EXPECT_TRUE(ok);
+  t.Nenhum = stNenhum;
+  EXPECT_EQ(t.StrTo(ok, "9"), stNenhum);
+  EXPECT_FALSE(ok);
+  t.Linhas.erase(t.Linhas.begin());
   EXPECT_EQ(t.ToStr(stSubstituicao), "");
   t.ValorPadrao = stNenhum;
   t.CodigoPadrao = "0";

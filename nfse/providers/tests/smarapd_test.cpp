@@ -198,11 +198,11 @@ TEST_F(SmarAPDTest, ReplyFormsAndTheCancellation) {
   const Caso casos[] = {
       // "N" in the receipt: no success even without messages (the template's reading error says why).
       {"<return><nfd><recibo><codrecibo>P1</codrecibo><Sucesso>N</Sucesso></recibo></nfd></return>", false, {"X999"}},
-      // Any other text there: success, unless a message came beside the receipt (an error: the reply
-      // states it).
+      // Any other text there: success; a message beside the receipt is the platform's, said beside the
+      // batch it holds (asked next), not its refusal.
       {"<return><nfd><recibo><codrecibo>P1</codrecibo><Sucesso>S</Sucesso></recibo></nfd></return>", true, {}},
       {"<return><Codigo>A1</Codigo><Descricao>Aviso</Descricao></return><return><nfd><recibo><codrecibo>P1</codrecibo>"
-       "<Sucesso>S</Sucesso></recibo></nfd></return>", false, {"A1"}},
+       "<Sucesso>S</Sucesso></recibo></nfd></return>", true, {}},
       // "Erro:" anywhere in a return: an error without code, whatever else it holds.
       {"<return><Codigo>9</Codigo><Descricao>x</Descricao><return>Erro: lote recusado</return></return>", false, {""}},
   };

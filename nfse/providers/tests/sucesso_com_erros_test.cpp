@@ -1,6 +1,7 @@
-// A reply that carries what a success carries (the NFS-e, a protocol, the platform's "OK") beside an
-// error list: where a reply states errors, the emission fails and every error is read. Each reply in
-// the platform's own form, inside the wrapper its row gives.
+// A reply that carries what a success carries (the NFS-e, the platform's "OK") beside an error list:
+// where a reply states errors, the emission fails and every error is read. A batch's protocol beside
+// them is the platform's receipt: it holds the batch, the emission is a reception whose messages are
+// said, and the batch is asked. Each reply in the platform's own form, inside the wrapper its row gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +33,7 @@ TEST_F(SucessoComErros, TheEmissionFailsAndEveryErrorIsRead) {
     const char* plataforma;
     const char* versao;
     std::string documento;
+    bool recebido = false;  // a batch's protocol beside the messages
   } casos[] = {
       // The RPS received beside another RPS of the batch refused.
       {"CTA", "2.00",
@@ -41,7 +43,8 @@ TEST_F(SucessoComErros, TheEmissionFailsAndEveryErrorIsRead) {
       {"Conam", "1.00",
        "<Sdt_processarpsout><Messages><Message><Id>EXITO</Id><Description>Lote recebido</Description></Message>"
        "</Messages><Messages><Message><Id>E172</Id><Description>Alíquota inválida</Description></Message></Messages>"
-       "<Protocolo>P42</Protocolo></Sdt_processarpsout>"},
+       "<Protocolo>P42</Protocolo></Sdt_processarpsout>",
+       true},
       // "OK" first, then the platform's message.
       {"WebFisco", "1.00", "<item><okk>OK</okk><okk>Alíquota inválida</okk></item>"},
       // The NFS-e beside its list of errors.
@@ -56,10 +59,11 @@ TEST_F(SucessoComErros, TheEmissionFailsAndEveryErrorIsRead) {
       // The receipt, then an error of the platform.
       {"SmarAPD", "1.00",
        "<return><nfd><recibo><codrecibo>P42</codrecibo><datahora>13/05/2024</datahora><Sucesso>S</Sucesso></recibo>"
-       "</nfd></return><return><Codigo>E172</Codigo><Descricao>Alíquota inválida</Descricao></return>"},
+       "</nfd></return><return><Codigo>E172</Codigo><Descricao>Alíquota inválida</Descricao></return>",
+       true},
       // The protocol beside the list of errors.
       {"ISSBarueri", "1.00",
-       ListaMensagens({{"E172", "Alíquota inválida"}}) + "<ProtocoloRemessa>P42</ProtocoloRemessa>"},
+       ListaMensagens({{"E172", "Alíquota inválida"}}) + "<ProtocoloRemessa>P42</ProtocoloRemessa>", true},
       // The NFS-e beside a message that is no success.
       {"IPM", "1.00",
        "<retorno><mensagem><codigo>00172 - Alíquota inválida</codigo></mensagem><nfse><nf><numero_nfse>901"
@@ -77,10 +81,15 @@ TEST_F(SucessoComErros, TheEmissionFailsAndEveryErrorIsRead) {
     NovaNota();
     nfse.Emitir("42", l.EmissaoUnitaria ? meUnitario : meAutomatico, false);
     const auto& E = nfse.WebService().Emite;
-    EXPECT_FALSE(E.Sucesso);
+    EXPECT_EQ(E.Sucesso, c.recebido);
+    if (c.recebido) {
+      EXPECT_EQ(E.Erros.Count(), 0);
+      EXPECT_EQ(E.Protocolo, "P42");
+    }
     bool lido = false;
-    for (const auto& e : E.Erros) lido = lido || e.Descricao.find("Alíquota inválida") != std::string::npos;
-    EXPECT_TRUE(lido) << E.Erros.Count() << " errors";
+    for (const auto& e : c.recebido ? E.Alertas : E.Erros)
+      lido = lido || e.Descricao.find("Alíquota inválida") != std::string::npos;
+    EXPECT_TRUE(lido) << E.Erros.Count() << " errors, " << E.Alertas.Count() << " alerts";
   }
 }
 

@@ -115,7 +115,7 @@ TEST_F(TecnosTest, EmissionReplyReadInThePlatformsForm) {
   }
 }
 
-TEST_F(TecnosTest, A0000IsAnAlertAnyOtherCodeAnErrorAndEmptyTextsIgnored) {
+TEST_F(TecnosTest, A0000IsAnAlertAnyOtherCodeAnError) {
   const std::string doc =
       "<EnviarLoteRpsSincronoResposta xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><ListaMensagemRetorno>"
       "<MensagemRetorno><Codigo>A0000</Codigo><Mensagem>Aviso</Mensagem></MensagemRetorno>"
@@ -131,11 +131,12 @@ TEST_F(TecnosTest, A0000IsAnAlertAnyOtherCodeAnErrorAndEmptyTextsIgnored) {
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Alertas.Count(), 1);
   EXPECT_EQ(E.Alertas[0].Descricao, "Aviso");
-  // The coded-less failure is an error, the message without text is none; the synchronous reply
+  // The coded-less failure is an error, and so is the code without text; the synchronous reply
   // without its list of NFS-e adds X202.
-  ASSERT_EQ(E.Erros.Count(), 2);
+  ASSERT_EQ(E.Erros.Count(), 3);
   EXPECT_EQ(E.Erros[0].Descricao, "Falha");
-  EXPECT_EQ(E.Erros[1].Codigo, "X202");
+  EXPECT_EQ(E.Erros[1].Codigo, "E9");
+  EXPECT_EQ(E.Erros[2].Codigo, "X202");
   EXPECT_FALSE(E.Sucesso);
 }
 

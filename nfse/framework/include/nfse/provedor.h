@@ -122,17 +122,21 @@ std::string ConverterParaUTF8Texto(const std::string& texto);
 std::string TrocarQuebraLinhaTexto(const std::string& texto, const std::string& substituto);
 
 // A table of codes: the code of a value is that of the first row holding it (empty when none); the
-// value of a code is that of the last row whose code matches without regard to case, else the first
-// row's value with ok false.
+// value of a code is that of the last row whose code matches it: without regard to case, and a code
+// of digits as the number it writes ("02" is "2"). A code no row names is no value of the table: it
+// reads, with ok false, as the platform's own reading of such a code (ValorPadrao) or else as the
+// table's value of none (Nenhum: an RPS of no type), never as another row's value; a table with no
+// value of none gives its type's zero value, and its callers look at ok.
 template <class E>
 struct TTabelaCodigos {
   std::vector<std::pair<E, std::string>> Linhas;
   // The description column: the text a platform shows for a value (the provider's own text where
   // the column has no row for it).
   std::vector<std::pair<E, std::string>> Descricoes;
-  // The fallback: the value a code of no row reads as (else the first row's) and the code a value of
+  // The fallbacks: the value a code of no row reads as, the value of none, and the code a value of
   // no row writes as (else none).
   std::optional<E> ValorPadrao;
+  std::optional<E> Nenhum;
   std::optional<std::string> CodigoPadrao;
 
   std::string ToStr(E v) const {
@@ -147,9 +151,9 @@ struct TTabelaCodigos {
   }
   E StrTo(bool& ok, const std::string& s) const {
     ok = false;
-    E r = ValorPadrao ? *ValorPadrao : Linhas.empty() ? E{} : Linhas.front().first;
+    E r = ValorPadrao ? *ValorPadrao : Nenhum ? *Nenhum : E{};
     for (const auto& [valor, codigo] : Linhas)
-      if (IguaisSemCaixa(codigo, s)) {
+      if (IguaisSemCaixa(codigo, s) || MesmoInteiro(codigo, s)) {
         r = valor;
         ok = true;
       }
@@ -157,6 +161,21 @@ struct TTabelaCodigos {
   }
 
  private:
+  // Both texts whole numbers (a sign, then digits) of one value: leading zeros aside.
+  static bool MesmoInteiro(const std::string& a, const std::string& b) {
+    const auto normal = [](const std::string& t, std::string& n) {
+      size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+      if (i == t.size()) return false;
+      for (size_t j = i; j < t.size(); ++j)
+        if (t[j] < '0' || t[j] > '9') return false;
+      const size_t p = t.find_first_not_of('0', i);
+      n = p == std::string::npos ? "0" : t.substr(p);
+      if (n != "0" && t[0] == '-') n = "-" + n;
+      return true;
+    };
+    std::string x, y;
+    return normal(a, x) && normal(b, y) && x == y;
+  }
   static bool IguaisSemCaixa(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -252,6 +271,9 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override;
   TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, const std::string& s) override;
   std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override;
+  // The description of a batch situation as the reply writes it; none for a code the table lacks (unless
+  // the platform reads such a code as a situation of its own).
+  std::string DescricaoSituacaoLote(const std::string& situacao);
   std::string SimNaoToStr(TnfseSimNao t) override;
   TnfseSimNao StrToSimNao(bool& ok, const std::string& s) override;
   std::string SimNaoDescricao(TnfseSimNao t) override;
@@ -301,7 +323,7 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // than the ones sent or asked for, no query confirmed by an unusable number, no cancellation
   // confirmed by a reply that names other notes than the one asked for.
   void ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo metodo, const TAntesDoRetorno& antes);
-  void AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesDoRetorno& antes);
+  void AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesDoRetorno& antes, const std::vector<std::string>& substituidas);
   // The batch query itself, and the NFS-e of the access keys a batch query gave without their numbers.
   void ConsultaDoLote();
   void NFSeDasChaves();

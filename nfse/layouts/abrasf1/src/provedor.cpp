@@ -49,9 +49,10 @@ void TFiscalNFSeProviderABRASFv1::LerListaMensagens(const TFiscalXmlNode& raiz, 
   auto itens = lista.FindAllAnyNs(tagItem);
   if (itens.empty()) itens = lista.FindAllAnyNs("tcMensagemRetorno");
   for (const auto& item : itens) {
-    const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
-    if (mensagem.empty()) continue;
-    AdicionarEvento(R, true, TNFSeRClass::Texto(item, "Codigo"), mensagem, TNFSeRClass::Texto(item, "Correcao"));
+    // A code without text is a message all the same.
+    const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem"), codigo = TNFSeRClass::Texto(item, "Codigo");
+    if (mensagem.empty() && codigo.empty()) continue;
+    AdicionarEvento(R, true, codigo, mensagem, TNFSeRClass::Texto(item, "Correcao"));
     // A batch's message names the RPS it is about.
     R.Erros.Last().NumeroRps = TNFSeRClass::Texto(item.FindAnyNs("IdentificacaoRps"), "Numero");
   }
@@ -187,8 +188,7 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaSituacao(TNFSeConsultaSituac
     // The situation the document states (an error of the query states none: it is no verdict on the
     // batch).
     R.Situacao = TNFSeRClass::Texto(raiz, "Situacao");
-    bool ok;
-    if (!R.Situacao.empty()) R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+    if (!R.Situacao.empty()) R.DescSituacao = DescricaoSituacaoLote(R.Situacao);
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.Situacao.empty();
 }

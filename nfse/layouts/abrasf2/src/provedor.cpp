@@ -46,12 +46,13 @@ std::string TFiscalNFSeProviderABRASFv2::IdentificacaoPrestador(const std::strin
 
 // ------------------------------------------------------------------------------ reply messages
 
+// A message is its code or its text: a code without text is one all the same.
 bool TFiscalNFSeProviderABRASFv2::CodigoEhAlerta(const std::string& codigo, const std::string& mensagem) {
-  return !mensagem.empty() && codigo.find("L000") != std::string::npos;
+  return !(mensagem.empty() && codigo.empty()) && codigo.find("L000") != std::string::npos;
 }
 
 bool TFiscalNFSeProviderABRASFv2::CodigoEhErro(const std::string& codigo, const std::string& mensagem) {
-  return !mensagem.empty() && codigo.find("L000") == std::string::npos;
+  return !(mensagem.empty() && codigo.empty()) && codigo.find("L000") == std::string::npos;
 }
 
 void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R,
@@ -63,7 +64,7 @@ void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TN
     for (const auto& item : itens) {
       const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
       const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
-      // The platform's rule decides (the ABRASF one drops a message without text).
+      // The platform's rule decides (the ABRASF one drops an item with neither code nor text).
       const std::string correcao = TNFSeRClass::Texto(item, "Correcao");
       // A batch's message names the RPS it is about.
       const std::string rps = TNFSeRClass::Texto(item.FindAnyNs("IdentificacaoRps"), "Numero");
@@ -85,9 +86,9 @@ void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TN
     auto itens = alertas.FindAllAnyNs(tagItem);
     if (itens.empty()) itens.push_back(alertas);
     for (const auto& item : itens) {
-      const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
-      if (!mensagem.empty())
-        AdicionarEvento(R, false, TNFSeRClass::Texto(item, "Codigo"), mensagem, TNFSeRClass::Texto(item, "Correcao"));
+      const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem"), codigo = TNFSeRClass::Texto(item, "Codigo");
+      if (!mensagem.empty() || !codigo.empty())
+        AdicionarEvento(R, false, codigo, mensagem, TNFSeRClass::Texto(item, "Correcao"));
     }
   }
 }

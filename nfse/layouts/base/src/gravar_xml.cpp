@@ -244,7 +244,10 @@ std::string TNFSeWClass::ConteudoTxt() const {
 }
 
 std::string TNFSeWClass::MascararItemServico(const std::string& codigo) {
-  if (codigo.size() > 5) return codigo;
+  // The national standard's tax code (six digits: the list's item and sub-item, then its breakdown)
+  // is of the list's item: a note made under that standard goes to a platform with its item.
+  const bool nacional = codigo.size() == 6 && fiscal::OnlyNumber(codigo) == codigo;
+  if (codigo.size() > 5 && !nacional) return codigo;
   const std::string digitos = fiscal::OnlyNumber(codigo);
   long long n = 0;
   for (char c : digitos) n = n * 10 + (c - '0');

@@ -180,6 +180,10 @@ struct TNFSeEventoCollectionItem {
   std::string NumeroRps;
 };
 
+// A message of this program's own (its X codes: a reply not sent, not answered or not read, or what
+// the confirmation rule found in it), not one the platform stated.
+bool MensagemDoPrograma(const TNFSeEventoCollectionItem& m);
+
 class TNFSeEventoCollection : public fiscal::TFiscalObjectList<TNFSeEventoCollectionItem> {
  public:
   using TFiscalObjectList::Add;

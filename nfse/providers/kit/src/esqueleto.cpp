@@ -61,9 +61,10 @@ void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceRespon
         case TListaMensagens::TTextoAusente::Xml: texto = item.OuterXml(); break;
       }
     }
-    if (texto.empty() && lista.IgnorarSemTexto) continue;
-    TFiscalNFSeProvider::AdicionarEvento(R, lista.Erro, filho(item, lista.Codigo), texto,
-                                         filho(item, lista.Correcao));
+    const std::string codigo = filho(item, lista.Codigo);
+    // (A code without text is a message all the same.)
+    if (texto.empty() && codigo.empty() && lista.IgnorarSemTexto) continue;
+    TFiscalNFSeProvider::AdicionarEvento(R, lista.Erro, codigo, texto, filho(item, lista.Correcao));
   }
 }
 

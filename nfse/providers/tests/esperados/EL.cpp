@@ -105,8 +105,8 @@ TLinhaEsperada EL() {
   l.Operacoes[TOperacaoLinha::Situacao] = {
       OperacaoEL("/ConsultarSituacao", "<el:ConsultarSituacaoLoteRpsEnvio>" + cnpj +
                                            "<numeroProtocolo>4242</numeroProtocolo></el:ConsultarSituacaoLoteRpsEnvio>"),
-      {resposta("consultarSituacaoLoteRps"), "<numeroLote>42</numeroLote><situacaoLoteRps>2</situacaoLoteRps>"},
-      {{"NumeroLote", "42"}, {"Situacao", "2"}}};
+      {resposta("consultarSituacaoLoteRps"), "<numeroLote>42</numeroLote><situacaoLoteRps>4</situacaoLoteRps>"},
+      {{"NumeroLote", "42"}, {"Situacao", "4"}}};
   l.Operacoes[TOperacaoLinha::Lote] = {
       OperacaoEL("/ConsultarLote",
                  "<el:ConsultarLoteRpsEnvio>" + cnpj + "<numeroProtocolo>4242</numeroProtocolo></el:ConsultarLoteRpsEnvio>"),

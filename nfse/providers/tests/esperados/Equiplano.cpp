@@ -100,8 +100,8 @@ TLinhaEsperada Equiplano() {
   };
   l.Operacoes[TOperacaoLinha::Situacao] =
       outra("/ConsultarSituacao", "esConsultarSituacaoLoteRps", "esConsultarSituacaoLoteRps",
-            "<nrProtocolo>4242</nrProtocolo>", "<nrLoteRps>42</nrLoteRps><stLote>2</stLote>",
-            {{"NumeroLote", "42"}, {"Situacao", "2"}});
+            "<nrProtocolo>4242</nrProtocolo>", "<nrLoteRps>42</nrLoteRps><stLote>3</stLote>",
+            {{"NumeroLote", "42"}, {"Situacao", "3"}});
   l.Operacoes[TOperacaoLinha::Lote] =
       outra("/ConsultarLote", "esConsultarLoteRps", "esConsultarLoteRps", "<nrProtocolo>4242</nrProtocolo>", nfse,
             {{"NumeroNota", "901"}, {"CodigoVerificacao", "CV901"}});

@@ -90,7 +90,7 @@ TLinhaEsperada ISSBarueri() {
       outra("/ConsultarLote", "NFeLoteBaixarArquivo",
             "<NFeLoteBaixarArquivo" + contribuinte + "<NomeArqRetorno>4242</NomeArqRetorno></NFeLoteBaixarArquivo>",
             ok + "<ArquivoRPSBase64>" + fiscal::EncodeBase64(retorno) + "</ArquivoRPSBase64>",
-            {{"Situacao", "1"}, {"NumeroNota", "000901"}, {"Protocolo", "CV901"}});
+            {{"Situacao", "1"}, {"NumeroNota", "000901"}, {"Protocolo", "4242"}, {"CodigoVerificacao", "CV901"}});
   TOutraOperacao tomado = outra(
       "/ConsultarNFSeServicoTomado", "ConsultaNFeRecebidaPeriodo",
       "<NFeRecebidaPeriodo xmlns=\"" + kNsBarueri + "\"><DataInicial>2024-05-01</DataInicial><DataFinal>2024-05-31"

@@ -108,8 +108,9 @@ class TNFSeWClass : public fiscal::TFiscalXmlWriter {
   std::unique_ptr<fiscal::TFiscalXmlWriterOptions> CriarOpcoes() override;
   TXmlWriterOptions& Opcoes() { return static_cast<TXmlWriterOptions&>(fiscal::TFiscalXmlWriter::Opcoes()); }
 
-  // Service item code: MascararItemServico writes codes of up to 5 characters as NN.NN (1.05 and
-  // 105 give 01.05, 7 gives 00.07, 10101 gives 10.10); FormatarItemServico applies a format.
+  // Service item code: MascararItemServico writes codes of up to 5 characters, and the national tax
+  // code of six digits, as NN.NN (1.05 and 105 give 01.05, 7 gives 00.07, 10101 gives 10.10, 140101
+  // gives 14.01); FormatarItemServico applies a format.
   static std::string MascararItemServico(const std::string& codigo);
   static std::string FormatarItemServico(const std::string& codigo, TFormatoItemListaServico formato);
   // A rate below 1 (0 included) is taken as a fraction and multiplied by 100; then divided by 100

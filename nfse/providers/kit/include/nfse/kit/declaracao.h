@@ -547,8 +547,12 @@ void TProvedorDeclarado<Base>::AplicarPerfil() {
     if (p.Escrita) p.Escrita(this->OcorrenciasEscrita, this->AjusteEscrita, g.Params);
   // An own-layout platform that lists the services it offers lists them all: one without a batch query
   // is not asked for its batch after the emission (the query would stop the emission it follows).
-  if constexpr (std::is_base_of_v<TFiscalNFSeProviderProprio, Base>)
+  // One that offers its batch's situation is asked for it first: where it states the batch refused, the
+  // RPS is refused (its batch query may say no more than that it holds no note).
+  if constexpr (std::is_base_of_v<TFiscalNFSeProviderProprio, Base>) {
     if (!p.Servicos.empty() && !g.ServicosDisponibilizados.ConsultarLote) g.ConsultaLote = false;
+    if (!p.Servicos.empty() && g.ServicosDisponibilizados.ConsultarSituacao) g.ConsultaSitLote = true;
+  }
   if (p.Padroes) p.Padroes(*this);
 }
 

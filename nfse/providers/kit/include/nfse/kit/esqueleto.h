@@ -51,7 +51,7 @@ struct TListaMensagens {
   std::string Item{};
   std::string Codigo{}, Mensagem{}, Correcao{};  // declarations name only what they use
   TTextoAusente SemTexto = TTextoAusente::Vazio;
-  // An item whose text is still empty is passed over.
+  // An item with neither text (still empty) nor code is passed over.
   bool IgnorarSemTexto = false;
   // Errors, or alerts.
   bool Erro = true;
