@@ -335,7 +335,9 @@ void TDM1::MarcarRecusada() {
   if (nota_->state() == pk::data::State::Browse) nota_->edit();
   nota_->setValue("TP_SIT_NOT", QStringLiteral("R"));
   nota_->setValue("NR_PRT_NOT", QVariant());
-  nota_->setValue("DH_ENV_NOT", QVariant());
+  // (The send mark stays: the refusal is the user's word, not the platform's, so the next "Emitir" asks
+  // the platform for the RPS before sending it again, and one it issued after all is recorded, not sent
+  // twice.)
   SalvarNota();
 }
 

@@ -121,8 +121,8 @@ class TDM1 : public QObject {
   void SalvarNota();
   // Marks the stored note as sent (DH_ENV_NOT, now) or clears the mark, and saves it.
   void MarcarEnvio(bool enviada);
-  // Records the note refused ('R') on the user's word, its batch's protocol let go and its send mark
-  // cleared (the list of what the platform answered stays), and saves it.
+  // Records the note refused ('R') on the user's word, its batch's protocol let go (the list of what the
+  // platform answered and the send mark stay), and saves it.
   void MarcarRecusada();
   bool NotaModificada() const;
   // Discards the note's pending edit and the details' cached changes.

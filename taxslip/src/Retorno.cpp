@@ -126,8 +126,9 @@ struct TEmissao {
   bool lote = false;
   bool recusado = false;
   bool consultaSemResposta = false;  // the batch query got no answer, or none the program could read
-  // The batch query answered with the platform's own errors, which name no RPS of the batch: a refusal
-  // cannot be told from a batch not processed yet.
+  // The batch query answered with the platform's own errors, which name no RPS of the batch, and the
+  // platform's situation of the batch does not say it is still to be processed: a refusal cannot be
+  // told from a batch not processed yet.
   bool errosDaPlataforma = false;
   QString lista;
   QString xmlEnvio, xmlRetorno;
@@ -194,7 +195,7 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
     if (!e.numero.isEmpty() || !L.Recusado) {
       juntar(alertas, L.Erros);
       e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SemResposta(L);
-      e.errosDaPlataforma = e.numero.isEmpty() && !L.Recusado && !SoDoPrograma(L.Erros);
+      e.errosDaPlataforma = e.numero.isEmpty() && !L.Recusado && !L.EmProcessamento && !SoDoPrograma(L.Erros);
     } else {
       juntar(erros, L.Erros);
     }

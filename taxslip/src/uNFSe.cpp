@@ -384,7 +384,8 @@ void TNFSe::PerguntarRecusa() {
   Sincronizar([&] { FJanela->RecusarNota(); });
   AddCritica(local, campo,
              QStringLiteral("Nota marcada como rejeitada. Corrija o que o provedor apontou e clique em \"Emitir\" para "
-                            "enviar o RPS %1 de novo.")
+                            "enviar o RPS %1 de novo (antes, o programa consulta o provedor pelo RPS, ou pergunta, para "
+                            "que a nota não seja emitida duas vezes).")
                  .arg(rps),
              tmAviso, true);
 }

@@ -47,7 +47,8 @@ class IJanelaNFSe {
   virtual bool ConfirmarReenvio(const QString& pergunta) = 0;
   // The note marked refused by the user (the platform's answer on its batch could not be told from a
   // batch not processed yet): no longer waiting on the batch, open to correction, and sent at the next
-  // "Emitir".
+  // "Emitir" once the platform, asked for the RPS first (or the user, where it cannot be asked), says it
+  // issued no NFS-e for it.
   virtual void RecusarNota() = 0;
   // How long a platform's reply is waited for, in milliseconds.
   virtual int EsperaResposta() const { return 5000; }

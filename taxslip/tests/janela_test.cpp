@@ -368,6 +368,8 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
     bool recusa;
   } casos[] = {
       {"the platform's not-processed error", resposta(Soap(naoProcessado)), false},
+      // (Its error beside its own situation saying the batch is not processed yet: nothing to ask.)
+      {"the batch not processed yet, with an error", resposta(Soap("<Situacao>2</Situacao>" + naoProcessado)), false},
       {"no answer in time", resposta(Soap(Nfse("456", "XYZ", "1")), 1500), false},
       {"an empty body", resposta(""), false},
       {"a note numbered 0", resposta(Soap(Nfse("0", "XYZ", "1"))), false},
@@ -397,7 +399,8 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
       EXPECT_EQ(perguntou(), 0);  // the platform said it: nothing to ask
       continue;
     }
-    // Asked (default "Não") only where the platform answered with errors of its own.
+    // Asked (default "Não") only where the platform answered with errors of its own, its situation not
+    // saying the batch is yet to be processed.
     const bool daPlataforma = std::string(caso.nome) == "the platform's not-processed error" ||
                               std::string(caso.nome) == "an error of another RPS";
     EXPECT_EQ(perguntou(), daPlataforma ? 1 : 0);
@@ -418,7 +421,9 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
     EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
   }
 
-  // The question answered "Sim": the note refused, its batch let go, and the next "Emitir" sends the RPS.
+  // The question answered "Sim": the note refused, its batch let go, still marked as sent; the next
+  // "Emitir" asks before sending the RPS again (this platform cannot be asked for it), and sends it on
+  // the user's word alone.
   exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, NR_PRT_NOT = NULL, DH_ENV_NOT = NULL, "
        "TX_LST_ERR_AVS = NULL WHERE CD_NOT = ?",
        {cod});
@@ -429,13 +434,28 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
   rodar(*w, [&] { w->BtnEmitirClick(); });
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "R") << nota("TX_LST_ERR_AVS", cod).toStdString();
   EXPECT_TRUE(nota("NR_PRT_NOT", cod).isEmpty());
-  EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
+  EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty());
   EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("Esse RPS não foi enviado")));
   EXPECT_TRUE(mensagens.join(' ').contains(QStringLiteral("Nota marcada como rejeitada. Corrija o que o provedor apontou")))
       << mensagens.join('\n').toStdString();
+  const auto reenvio = [&] {
+    for (const auto& c : caixas)
+      if (c.text.contains(QStringLiteral("Enviar o RPS 1 novamente?"))) return true;
+    return false;
+  };
+  // "Não": nothing leaves.
+  this->resposta = [&](const QString& texto) { return texto.contains(QStringLiteral("novamente?")) ? QMessageBox::No : QMessageBox::Yes; };
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_TRUE(reenvio());
+  EXPECT_EQ(pedidos("lote").size(), 1u);
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "R");
+  // "Sim": sent.
+  this->resposta = [&](const QString&) { return QMessageBox::Yes; };
   servidor.SetReplies("/lotenfse", {resposta(Soap(Nfse("456", "XYZ", "1")))});
   w = abrir("O", 2);
   rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_TRUE(reenvio());
   EXPECT_EQ(pedidos("lote").size(), 2u);
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
 }

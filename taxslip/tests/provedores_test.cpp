@@ -477,6 +477,10 @@ const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
 // processed yet, and the user is asked.
 const std::set<std::string> kRecusaSemRps = {"AssessorPublico", "SmarAPD"};
 
+// The platforms that write, beside the NFS-e they issued, message items of a code without text (their
+// message list reads them as alerts, never as a refusal).
+const std::set<std::string> kCodigoSemTextoAoLadoDaNota = {"ISSCambe"};
+
 class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterface<const esperados::TIdLinha*> {
  protected:
   NotaDaPlataforma() {
@@ -801,6 +805,28 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     fiscal::ReplaceAll(d, de, para);
     return d;
   }
+  // The batch situation's reply saying the batch is not processed yet (waiting for it), in the platform's
+  // codes; empty where the platform's batches are not asked for their situation, or it has no such code.
+  std::string SituacaoNaoProcessada() const {
+    const std::string d = Outra(TOperacaoLinha::Situacao).documento;
+    static const std::map<std::string, std::pair<std::string, std::string>> codigos = {
+        {"EL", {"<situacaoLoteRps>4<", "<situacaoLoteRps>1<"}},
+        {"ISSBarueri", {"<SituacaoArq>1<", "<SituacaoArq>-2<"}},
+        {"Conam", {"<PrtXSts>5<", "<PrtXSts>1<"}},
+        {"Equiplano", {"<stLote>3<", "<stLote>1<"}}};
+    const auto c = codigos.find(Linha().Plataforma);
+    const auto [de, para] = c != codigos.end() ? c->second
+                                               : std::pair<std::string, std::string>{"<Situacao>4<", "<Situacao>2<"};
+    std::string r = d;
+    fiscal::ReplaceAll(r, de, para);
+    return r == d ? std::string() : r;
+  }
+  // Whether the question that marks the note refused was put to the user.
+  bool PerguntouRecusa() const {
+    for (const auto& c : caixas)
+      if (c.text.contains(QStringLiteral("Marcar a nota como rejeitada?"))) return true;
+    return false;
+  }
   // The emission of the new note (its reply `emissao`: the batch received), the batch's situation and its
   // query answering with the platform's refusal; the question whether the note is refused, where the
   // program asks it, answered `sim`. The state it ends in.
@@ -841,10 +867,12 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // The emission of the new note once, the batch query answering `lote` (what the stand-in sends as it
   // stands); the state it ends in, which must be waiting on the batch's protocol.
   // (`emissao`: the emission's reply, the row's where empty.)
-  std::string EmitirComLote(const fiscal::testkit::CannedReply& lote, const std::string& emissao = {}) {
+  // (`situacao`: the batch situation's reply, the row's where empty.)
+  std::string EmitirComLote(const fiscal::testkit::CannedReply& lote, const std::string& emissao = {},
+                            const std::string& situacao = {}) {
     auto w = Nota(TEstado::Nova);
     Responder({{Emissao(), Recebido(emissao.empty() ? Linha().Resposta.Sucesso : emissao)},
-               {Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento}});
+               {Outra(TOperacaoLinha::Situacao), situacao.empty() ? Outra(TOperacaoLinha::Situacao).documento : situacao}});
     servidor.SetReplies(Outra(TOperacaoLinha::Lote).caminho, {lote});
     rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
@@ -1001,6 +1029,19 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       EXPECT_EQ(fim, "A 0") << Porque();
       EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
       EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+      // (Where the error form states the batch not processed yet in the platform's own situation, no
+      // one is asked whether the platform refused it.)
+      if (std::string(nome) == "the platform's not-processed error" &&
+          std::regex_search(NaoProcessado(), std::regex(R"(<(?:\w+:)?(?:[Ss]tatus|Situacao\w*)>\s*2\s*<)")))
+        EXPECT_FALSE(PerguntouRecusa()) << Porque();
+    }
+    // The platform's own situation saying the batch is not processed yet, its batch query answering with
+    // its error: the note waits on its protocol, and the user is not asked whether it was refused.
+    if (const std::string situacao = SituacaoNaoProcessada(); !situacao.empty()) {
+      SCOPED_TRACE("received batch, its situation not processed yet and its query the platform's error");
+      EXPECT_EQ(EmitirComLote(RespostaDoLote(ErrosDoLote()), recebidoSemNota.documento, situacao), "A 0") << Porque();
+      EXPECT_FALSE(PerguntouRecusa()) << Porque();
+      EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
     }
     // (Each answer leaves the note in that same state: the next "Emitir" is followed once.)
     {
@@ -1012,13 +1053,37 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         EXPECT_EQ(EmissoesCom(""), PelaChave() && chave.caminho == Emissao().caminho ? chave.pedidos : 0u) << Porque();
       }
     }
+    // The question answered "Sim" where the platform's answer may mean no more than a batch not processed
+    // yet: the note refused and open to correction, still marked as sent; where the platform issued the
+    // NFS-e meanwhile, the next "Emitir" finds it by the RPS and records it: no second NFS-e.
+    {
+      SCOPED_TRACE("received batch, not processed yet, the user's \"Sim\", then the NFS-e issued meanwhile");
+      const auto antes = resposta;
+      resposta = [](const QString&) { return QMessageBox::Yes; };
+      const std::string fim = EmitirComLote(RespostaDoLote(NaoProcessado()), recebidoSemNota.documento);
+      resposta = antes;
+      if (PerguntouRecusa()) {
+        EXPECT_EQ(fim, "R 0") << Porque();
+        EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+        if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty()) {
+          Responder({{Consulta(), porRps}});
+          auto w = Janela();
+          rodar(*w, [&] { w->BtnEmitirClick(); });
+          EXPECT_EQ(Estado(), emitida) << Porque();
+          EXPECT_EQ(EmissoesCom(""), Consulta().caminho == Emissao().caminho ? Consulta().pedidos : 0u) << Porque();
+        }
+      }
+    }
     // The platform's own refusal of the batch's RPS reaches the note: refused (the user asked only
     // where the platform's refusal names no RPS of the batch and no situation), no longer marked as sent,
     // and the next "Emitir", after correction, sends it.
     {
       SCOPED_TRACE("received batch, the platform's refusal");
-      EXPECT_EQ(EmitirRecusado(recebidoSemNota.documento, kRecusaSemRps.count(l.Plataforma) > 0), "R 0") << Porque();
-      EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+      const bool doUsuario = kRecusaSemRps.count(l.Plataforma) > 0;
+      EXPECT_EQ(EmitirRecusado(recebidoSemNota.documento, doUsuario), "R 0") << Porque();
+      // (The user's word keeps the send mark: the platform is asked for the RPS, or the user, before it
+      // goes again.)
+      EXPECT_EQ(nota("DH_ENV_NOT", cod).isEmpty(), !doUsuario) << Porque();
       EXPECT_EQ(EmitirOutraVez(lote, porRps, porChave), emitida) << Porque();
       EXPECT_GE(EmissoesCom(""), 1u) << Porque();
     }
@@ -1037,6 +1102,20 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     } else {
       RecordProperty("receipt with messages not sent", "the platform's error form cannot be put beside its receipt");
     }
+  }
+
+  // The platform's message items of a code without text beside the NFS-e it issued, where its replies
+  // carry such items: the note issued, the codes said.
+  if (kCodigoSemTextoAoLadoDaNota.count(l.Plataforma)) {
+    SCOPED_TRACE("emission, codes without text beside the NFS-e issued");
+    std::string semTexto = l.Resposta.Erros;
+    for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
+      if (!m.empty()) fiscal::ReplaceAll(semTexto, m, "");
+    const std::string d = MensagensAoLado(l.Resposta.Sucesso, semTexto);
+    ASSERT_FALSE(d.empty()) << "the platform's message list cannot be put beside its success";
+    EXPECT_EQ(Emitir(d, lote, porRps, porChave), fimDaEmissao) << Porque();
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("E172"))) << Porque();
+    EXPECT_FALSE(nota("DH_EMI", cod).isEmpty()) << Porque();
   }
 
   // A platform that takes the RPS and can be asked for neither it nor its batch: its emission reply

@@ -315,6 +315,17 @@ bool TFiscalNFSe::LoteRecusado(const std::string& situacao) {
   return false;
 }
 
+bool TFiscalNFSe::LoteEmProcessamento(const std::string& situacao) {
+  auto& p = ProviderChecado();
+  const auto aguardando = [&](const std::string& s) {
+    const std::string t = pk::trimBlanks(s);
+    bool ok = false;
+    const TSituacaoLoteRps v = t.empty() ? sLoteNaoRecibo : p.StrToSituacaoLoteRps(ok, t);
+    return ok && (v == sLoteNaoProcessado || v == sLoteEmProcessamento || v == sLoteValidado);
+  };
+  return aguardando(situacao) || aguardando(WebService().ConsultaLoteRps.Situacao);
+}
+
 void TFiscalNFSe::ConsultarLoteRps(const std::string& AProtocolo, const std::string& ANumLote) {
   auto& p = ProviderChecado();
   auto& R = WebService().ConsultaLoteRps;
@@ -323,6 +334,7 @@ void TFiscalNFSe::ConsultarLoteRps(const std::string& AProtocolo, const std::str
   R.NumeroLote = ANumLote;
   p.ConsultaLoteRps();
   R.Recusado = LoteRecusado({});
+  R.EmProcessamento = !R.Recusado && LoteEmProcessamento({});
 }
 
 void TFiscalNFSe::ConsultarResultadoLote(const std::string& AProtocolo, const std::string& ANumLote) {
@@ -366,6 +378,7 @@ void TFiscalNFSe::ResultadoDoLote(const std::string& protocolo, const std::strin
     p.ConsultaLoteRps();
   }
   L.Recusado = LoteRecusado(situacao);
+  L.EmProcessamento = !L.Recusado && LoteEmProcessamento(situacao);
 }
 
 void TFiscalNFSe::ConsultarNFSePorRps(const std::string& ANumRPS, const std::string& ASerie, const std::string& ATipo,

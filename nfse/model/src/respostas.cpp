@@ -234,6 +234,7 @@ void TNFSeConsultaLoteRpsResponse::Clear() {
   Situacao.clear();
   CodigoVerificacao.clear();
   Recusado = false;
+  EmProcessamento = false;
 }
 
 bool TNFSeCancelamento::Cancelada() const { return DataHora > 0 && !pk::trimBlanks(Motivo).empty(); }

@@ -377,11 +377,12 @@ class TProvedorISSCambe : public TFiscalNFSeProviderISSCambe {
 
   // ---- replies ----
 
-  // Each MensagemRetorno of the reply's list with a text or a code is an error.
+  // Each MensagemRetorno of the reply's list with a text is an error; one of a code without text is an
+  // alert (the platform writes such items beside the NFS-e it issued: they refuse nothing).
   static void LerMensagens(TNFSeWebserviceResponse& R, const TFiscalXmlNode& no) {
     static const TListaMensagens lista{.Grupos = {"ListaMensagemRetorno"}, .ExigeGrupo = true,
                                        .Item = "MensagemRetorno", .Codigo = "Codigo", .Mensagem = "Mensagem",
-                                       .Correcao = "Correcao", .IgnorarSemTexto = true};
+                                       .Correcao = "Correcao", .IgnorarSemTexto = true, .SemTextoAlerta = true};
     LerMensagensDaLista(no, R, lista);
   }
 

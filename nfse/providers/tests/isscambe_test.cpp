@@ -115,11 +115,15 @@ TEST_F(ISSCambeTest, TheDeclarationReadsBackIntoAnEqualInvoice) {
 TEST_F(ISSCambeTest, TheIssuedNFSeGoesToTheInvoiceSent) {
   Servir();
   NovaNota();
-  Emitir("<ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem></Mensagem></MensagemRetorno>"
+  // (Beside the NFS-e the platform writes items of a code without text, and items of neither.)
+  Emitir("<ListaMensagemRetorno><MensagemRetorno><Codigo>A1</Codigo><Mensagem></Mensagem></MensagemRetorno>"
+         "<MensagemRetorno><Codigo></Codigo><Mensagem></Mensagem></MensagemRetorno>"
          "</ListaMensagemRetorno><ListaDadosNFSeInfo>" + DadosNFSe("901", "<municipioIncidencia>4103701</municipioIncidencia>") +
          "</ListaDadosNFSeInfo>");
   const auto& E = nfse.WebService().Emite;
-  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;  // an item with neither code nor text is none
+  ASSERT_EQ(E.Erros.Count(), 0) << E.Erros[0].Descricao;  // a code without text refuses nothing: it is said
+  ASSERT_EQ(E.Alertas.Count(), 1);
+  EXPECT_EQ(E.Alertas[0].Codigo, "A1");
   EXPECT_TRUE(E.Sucesso);
   EXPECT_EQ(E.NumeroNota, "901");
   EXPECT_EQ(E.Link, "https://cambe.example/nfse?numero=901&codigo=CV901");

@@ -58,6 +58,10 @@ TEST(ListaMensagensDeclarada, GroupItemsAndMissingText) {
       // (An item of a code without text is a message all the same: only one of neither is passed over.)
       {"skipped", dupla,
        {.Grupos = {"L"}, .Item = "m", .Codigo = "c", .Mensagem = "t", .IgnorarSemTexto = true}, {"E 2/dois/", "E 3//"}},
+      // A code without text as an alert, where the platform writes such items beside its success.
+      {"code alone an alert", dupla,
+       {.Grupos = {"L"}, .Item = "m", .Codigo = "c", .Mensagem = "t", .IgnorarSemTexto = true, .SemTextoAlerta = true},
+       {"E 2/dois/", "A 3//"}},
       // Alerts instead of errors.
       {"alerts", dupla, {.Grupos = {"L"}, .Item = "m", .Codigo = "c", .Mensagem = "t", .IgnorarSemTexto = true,
                          .Erro = false}, {"A 2/dois/", "A 3//"}},

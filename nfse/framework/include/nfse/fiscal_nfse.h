@@ -158,6 +158,9 @@ class TFiscalNFSe : public fiscal::TFiscalDFe, public INFSeComponente {
   void ResultadoDoLote(const std::string& protocolo, const std::string& lote, bool loteNaConsulta, bool aguardar);
   // Whether the platform refused the RPS of the batch it answered for (TNFSeConsultaLoteRpsResponse::Recusado).
   bool LoteRecusado(const std::string& situacao);
+  // Whether the batch's situation (its own query's `situacao`, or the one its batch query gives) says, in
+  // the platform's codes, that it is not processed yet (TNFSeConsultaLoteRpsResponse::EmProcessamento).
+  bool LoteEmProcessamento(const std::string& situacao);
   TStatusFiscalNFSe FStatus = stNFSeIdle;
   IFiscalNFSeProviderPtr FProvider;
   std::unique_ptr<TNotasFiscais> FNotasFiscais;

@@ -330,6 +330,9 @@ class TNFSeConsultaLoteRpsResponse : public TNFSeWebserviceResponse {
   // error that names an RPS of the batch. Any other answer that numbers nothing (an error of the query,
   // no answer, a batch not processed yet) leaves the batch waiting on its protocol.
   bool Recusado = false;
+  // Not refused, and the platform's own situation of the batch (its situation query's, or the one its
+  // batch query states) says it is not processed yet: whatever else the query answered is no refusal.
+  bool EmProcessamento = false;
 };
 
 class TNFSeCancelamento {

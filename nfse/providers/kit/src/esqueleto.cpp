@@ -64,7 +64,8 @@ void LerMensagensDaLista(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceRespon
     const std::string codigo = filho(item, lista.Codigo);
     // (A code without text is a message all the same.)
     if (texto.empty() && codigo.empty() && lista.IgnorarSemTexto) continue;
-    TFiscalNFSeProvider::AdicionarEvento(R, lista.Erro, codigo, texto, filho(item, lista.Correcao));
+    const bool erro = lista.Erro && !(texto.empty() && lista.SemTextoAlerta);
+    TFiscalNFSeProvider::AdicionarEvento(R, erro, codigo, texto, filho(item, lista.Correcao));
   }
 }
 

@@ -53,6 +53,9 @@ struct TListaMensagens {
   TTextoAusente SemTexto = TTextoAusente::Vazio;
   // An item with neither text (still empty) nor code is passed over.
   bool IgnorarSemTexto = false;
+  // An item of a code without text is an alert, never an error: a platform that writes such items
+  // beside its success (they are said, and refuse nothing).
+  bool SemTextoAlerta = false;
   // Errors, or alerts.
   bool Erro = true;
 };
