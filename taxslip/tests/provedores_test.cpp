@@ -789,37 +789,26 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     return std::regex_replace(ErrosDoLote(), std::regex(R"((<((?:\w+:)?)MensagemRetorno(?:Lote)?(?:\s[^>]*)?>))"),
                               "$01<$2IdentificacaoRps><$2Numero>1</$2Numero><$2Serie>" + Serie() + "</$2Serie><$2Tipo>1</$2Tipo></$2IdentificacaoRps>");
   }
-  // The batch situation's reply saying the batch was processed with errors, in the platform's codes,
-  // where its batches are asked for their situation (the row's reply with its situation changed; the
-  // row's own reply where the platform's codes are not known here).
-  std::string SituacaoRecusada() const {
+  // The batch situation's reply with the row's situation (a batch processed) made the batch's refusal
+  // (processed with errors) or a batch not processed yet, in the platform's codes, where its batches are
+  // asked for their situation; the row's own reply where the platform's codes are not known here.
+  enum class TSituacaoLote { Recusado, NaoProcessado };
+  std::string SituacaoDoLote(TSituacaoLote como) const {
+    // Per platform: its situation's element, the row's code, and its codes of a refused batch and of one
+    // not processed yet.
+    struct TCodigos {
+      std::string elemento, processado, recusado, naoProcessado;
+    };
+    static const std::map<std::string, TCodigos> codigos = {{"EL", {"situacaoLoteRps", "4", "2", "1"}},
+                                                            {"ISSBarueri", {"SituacaoArq", "1", "2", "-2"}},
+                                                            {"Conam", {"PrtXSts", "5", "3", "1"}},
+                                                            {"Equiplano", {"stLote", "3", "2", "1"}}};
+    const auto c = codigos.find(Linha().Plataforma);
+    const TCodigos k = c != codigos.end() ? c->second : TCodigos{"Situacao", "4", "3", "2"};
     std::string d = Outra(TOperacaoLinha::Situacao).documento;
-    static const std::map<std::string, std::pair<std::string, std::string>> codigos = {
-        {"EL", {"<situacaoLoteRps>4<", "<situacaoLoteRps>2<"}},
-        {"ISSBarueri", {"<SituacaoArq>1<", "<SituacaoArq>2<"}},
-        {"Conam", {"<PrtXSts>5<", "<PrtXSts>3<"}},
-        {"Equiplano", {"<stLote>3<", "<stLote>2<"}}};
-    const auto c = codigos.find(Linha().Plataforma);
-    const auto [de, para] = c != codigos.end() ? c->second
-                                               : std::pair<std::string, std::string>{"<Situacao>4<", "<Situacao>3<"};
-    fiscal::ReplaceAll(d, de, para);
+    fiscal::ReplaceAll(d, "<" + k.elemento + ">" + k.processado + "<",
+                       "<" + k.elemento + ">" + (como == TSituacaoLote::Recusado ? k.recusado : k.naoProcessado) + "<");
     return d;
-  }
-  // The batch situation's reply saying the batch is not processed yet (waiting for it), in the platform's
-  // codes; empty where the platform's batches are not asked for their situation, or it has no such code.
-  std::string SituacaoNaoProcessada() const {
-    const std::string d = Outra(TOperacaoLinha::Situacao).documento;
-    static const std::map<std::string, std::pair<std::string, std::string>> codigos = {
-        {"EL", {"<situacaoLoteRps>4<", "<situacaoLoteRps>1<"}},
-        {"ISSBarueri", {"<SituacaoArq>1<", "<SituacaoArq>-2<"}},
-        {"Conam", {"<PrtXSts>5<", "<PrtXSts>1<"}},
-        {"Equiplano", {"<stLote>3<", "<stLote>1<"}}};
-    const auto c = codigos.find(Linha().Plataforma);
-    const auto [de, para] = c != codigos.end() ? c->second
-                                               : std::pair<std::string, std::string>{"<Situacao>4<", "<Situacao>2<"};
-    std::string r = d;
-    fiscal::ReplaceAll(r, de, para);
-    return r == d ? std::string() : r;
   }
   // Whether the question that marks the note refused was put to the user.
   bool PerguntouRecusa() const {
@@ -832,7 +821,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // program asks it, answered `sim`. The state it ends in.
   std::string EmitirRecusado(const std::string& emissao, bool sim) {
     auto w = Nota(TEstado::Nova);
-    Responder({{Emissao(), Recebido(emissao)}, {Outra(TOperacaoLinha::Situacao), SituacaoRecusada()},
+    Responder({{Emissao(), Recebido(emissao)}, {Outra(TOperacaoLinha::Situacao), SituacaoDoLote(TSituacaoLote::Recusado)},
                {Outra(TOperacaoLinha::Lote), RecusaDoLote()}});
     const auto antes = resposta;
     resposta = [sim](const QString& pergunta) {
@@ -1037,7 +1026,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     }
     // The platform's own situation saying the batch is not processed yet, its batch query answering with
     // its error: the note waits on its protocol, and the user is not asked whether it was refused.
-    if (const std::string situacao = SituacaoNaoProcessada(); !situacao.empty()) {
+    if (const std::string situacao = SituacaoDoLote(TSituacaoLote::NaoProcessado);
+        situacao != Outra(TOperacaoLinha::Situacao).documento) {
       SCOPED_TRACE("received batch, its situation not processed yet and its query the platform's error");
       EXPECT_EQ(EmitirComLote(RespostaDoLote(ErrosDoLote()), recebidoSemNota.documento, situacao), "A 0") << Porque();
       EXPECT_FALSE(PerguntouRecusa()) << Porque();
