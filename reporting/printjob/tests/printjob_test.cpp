@@ -319,6 +319,14 @@ TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
   QFile::remove(folder.reports() + "/vendas.xml");
   EXPECT_EQ(run({def(), "0", "Det"}), ExitError);
   EXPECT_EQ(ui.errors.last(), "O arquivo de dados não foi encontrado.");
+  // A pipe in its place: said at once, the program does not wait on it.
+  const QString fifo = folder.reports() + "/vendas.xml";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QString err;
+  EXPECT_EQ(pk::qttest::runProgram(folder.installProgram(), {def(), "0", "canal"}, &err), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("O arquivo de dados %1 não pôde ser lido (não é um arquivo comum, é um canal (FIFO)).")
+                               .arg(fifo)))
+      << err.toStdString();
 }
 
 // The program as started: its exit code and its message on standard error. Each start attaches the
