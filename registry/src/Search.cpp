@@ -15,6 +15,7 @@
 #include "pk/SQLParse.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -258,6 +259,10 @@ void TSearchInstance::LoadFromFile(const QString& fileName) {
                         .arg(FModuleInstance ? FModuleInstance->ModuleName() : QString()));
   FFileName = fileName;
   pk::IniFile ini(fileName.toStdString());
+  // A file that is there and cannot be read is not an empty search: the module would search nothing.
+  if (!ini.unreadable().empty())
+    throw Exception(QStringLiteral("O arquivo de pesquisa \"%1\" não pôde ser lido (%2).")
+                        .arg(QDir::toNativeSeparators(fileName), QString::fromStdString(ini.unreadable())));
   const long long count = ini.readInteger("DATASETS", "Count", 0);
   for (long long i = 1; i <= count; ++i) {
     const std::string sec = "DATASET" + QString::number(i).rightJustified(3, u'0').toStdString();

@@ -1,5 +1,6 @@
 // The global search over a real database, and the report catalogue with its system tables.
 #include "pk/data/connection.h"
+#include "pk/deniedfiles.h"
 #include "pk/db/testdb.h"
 #include "pk/ini.h"
 #include "vx/ModuleInterface.h"
@@ -151,6 +152,25 @@ TEST_F(SearchTest, DefinitionIsReadFromItsFile) {
   EXPECT_EQ(id->Width, 8);
   EXPECT_EQ(id->Align, 2);
   EXPECT_EQ(reg->ModuleByName("ordmod")->SearchInstance(), nullptr);
+}
+
+// A definition that is there and cannot be read stops the module's registration naming it and why; it
+// is not taken for an empty one (the module would be searched with nothing, silently).
+TEST_F(SearchTest, ADefinitionThatCannotBeReadIsRefusedNamingIt) {
+  definition("SELECT ID, NM FROM T", kProps);
+  const QString sqm = prog() + "/Packages/searchmod.sqm";
+  ASSERT_TRUE(QFile::setPermissions(sqm, QFileDevice::Permissions()));
+  QString error;
+  {
+    pk::testmain::NoFileOverride asUser;
+    try {
+      start();
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+  }
+  QFile::setPermissions(sqm, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(error, QStringLiteral("O arquivo de pesquisa \"%1\" não pôde ser lido (sem permissão de acesso).").arg(sqm));
 }
 
 TEST_F(SearchTest, RecordsAreFoundByTheMatchingRules) {

@@ -2,6 +2,7 @@
 
 #include "DM1.h"
 #include "fiscal/certificate.h"
+#include "pk/readfile.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -74,16 +75,21 @@ void TFrmCertificado::MostrarAtual() {
 }
 
 bool TFrmCertificado::Importar(const QString& arquivo, const QString& senha, QString& erro) {
-  QFile f(arquivo);
   if (arquivo.trimmed().isEmpty()) {
     erro = QStringLiteral("Informe o arquivo do certificado digital.");
     return false;
   }
-  if (!f.open(QIODevice::ReadOnly)) {
-    erro = QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(arquivo).fileName());
+  // Only a regular file: a pipe or a device chosen by mistake would hold the window for ever.
+  const pk::FileBytes lido =
+      pk::readRegularFile(QFile::encodeName(arquivo).toStdString(), fiscal::TFiscalCertificate::kMaxPfxFileBytes);
+  if (!lido.read()) {
+    erro = lido.reason.empty()
+               ? QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(arquivo).fileName())
+               : QStringLiteral("Não foi possível ler o arquivo \"%1\" (%2).")
+                     .arg(QFileInfo(arquivo).fileName(), QString::fromStdString(lido.reason));
     return false;
   }
-  const QByteArray pfx = f.readAll();
+  const QByteArray pfx(lido.bytes.data(), qsizetype(lido.bytes.size()));
   try {
     EmbaralharSenhaCertificado(senha);  // a password the row cannot keep is refused before anything else
   } catch (const std::exception& e) {

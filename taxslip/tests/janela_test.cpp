@@ -3,6 +3,11 @@
 // the results written back into the note, its saved XML and the message window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QAbstractItemView>
@@ -15,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,6 +32,7 @@
 #include "fiscal/testkit/pki.h"
 #include "nfse/gerenciador_provedor.h"
 #include "nfse/nacional/provedor.h"
+#include "pk/endswithin.h"
 #include "pk/qttest.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
@@ -675,6 +682,18 @@ TEST_F(JanelaTest, TheCertificateIsImportedWhereTheMessageSays) {
   EXPECT_EQ(erro, "Não foi possível abrir o certificado digital: verifique o arquivo e a senha.");
   EXPECT_FALSE(dlg.Importar(QString::fromStdString(pki.expiredPfxFile), QString::fromStdString(pki.password), erro));
   EXPECT_EQ(erro, "O certificado digital selecionado está expirado.");
+  // A pipe chosen where the certificate should be: said at once, the window is not held waiting on it.
+  QTemporaryDir pasta;
+  const QString canal = pasta.filePath(QStringLiteral("canal.pfx"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(canal).constData(), 0600), 0);
+  auto erroCanal = std::make_shared<QString>();
+  EXPECT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [&dlg, canal, erroCanal, senha = QString::fromStdString(pki.password)] {
+    QString e;
+    dlg.Importar(canal, senha, e);
+    *erroCanal = e;
+  }));
+  EXPECT_EQ(*erroCanal, "Não foi possível ler o arquivo \"canal.pfx\" (não é um arquivo comum, é um canal (FIFO)).");
+  QFile::remove(canal);
   EXPECT_TRUE(valor("SELECT BB_ARQ_CRT_PFX FROM CERTIFICADO_DIGITAL WHERE CD_EMP = 1").toByteArray().isEmpty());
 
   ASSERT_TRUE(dlg.Importar(QString::fromStdString(pki.clientPfxFile), QString::fromStdString(pki.password), erro))

@@ -24,6 +24,7 @@
 #include "nfse/configuracoes.h"
 #include "nfse/provedor.h"
 #include "pk/process.h"
+#include "pk/readfile.h"
 #include "pk/format.h"
 #include "pk/report/report.h"
 
@@ -172,8 +173,10 @@ std::string TrocarSemCaixa(const std::string& texto, const std::string& de, cons
 }
 
 QByteArray LerLogo(const std::string& logo) {
-  QFile f(QString::fromStdString(logo));
-  if (f.open(QIODevice::ReadOnly)) return f.readAll();
+  // A file of the logo only when it is a regular file (a pipe would hold the print-out for ever).
+  const pk::FileBytes f = pk::readRegularFile(logo);
+  if (f.read()) return QByteArray(f.bytes.data(), qsizetype(f.bytes.size()));
+  if (f.status != pk::FileBytes::Status::Missing) return {};
   return QByteArray::fromStdString(logo);  // the picture itself
 }
 

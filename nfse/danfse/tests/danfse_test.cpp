@@ -387,3 +387,16 @@ TEST(DanfseFormatos, DocumentsPostalCodesPhonesAndNumbers) {
 }
 
 }  // namespace
+
+// The invoice's link (the national standard's runs past 100 characters) prints whole in the heading,
+// every character once and inside its box, beside the QR code and not under it.
+TEST_F(Danfse, ALongLinkPrintsWholeInsideItsBox) {
+  TNFSe& n = Nota();
+  const std::string chave = "35503082211222333000181000000000012324031234567890";
+  n.Link = "https://www.nfse.gov.br/ConsultaPublica/?tpc=1&chave=" + chave;
+  danfse.ImprimirDANFSePDF(nullptr);
+  const pk::report::testing::PdfWords words = pk::report::testing::pdfWords(qs(danfse.ArquivoPDF));
+  // The memo spans 28 to 128 mm of the page's content, which starts 7 mm from the page's left edge.
+  const QString link = QString::fromStdString(n.Link);
+  EXPECT_EQ(pk::report::testing::checkWordInColumn(words, link, 7 + 28, 7 + 128, 210 - 7 + 0.5), QString());
+}

@@ -19,6 +19,7 @@
 #include "nfse/notas_fiscais.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
+#include "pk/readfile.h"
 
 namespace nfse {
 
@@ -719,10 +720,10 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
     if (AIniString.empty() || (AIniString.find('<') != std::string::npos && AIniString.find('>') != std::string::npos) ||
         AIniString.size() >= 255)
       throw EFiscalNFSeException("String INI informada não é válida.");
-    std::ifstream in(AIniString, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(AIniString))
-      throw EFiscalNFSeException("Arquivo: " + AIniString + " não encontrado.");
-    texto = pk::codepage::toUtf8(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const pk::FileBytes lido = pk::readRegularFile(AIniString);
+    if (lido.status == pk::FileBytes::Status::Missing) throw EFiscalNFSeException("Arquivo: " + AIniString + " não encontrado.");
+    if (!lido.read()) throw EFiscalNFSeException("Arquivo: " + AIniString + " não pôde ser lido (" + lido.reason + ").");
+    texto = pk::codepage::toUtf8(lido.bytes);
   }
   pk::IniFile ini;
   ini.setTrimValues(false);

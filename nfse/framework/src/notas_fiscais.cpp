@@ -16,6 +16,7 @@
 #include "pk/ascii.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
+#include "pk/readfile.h"
 
 namespace nfse {
 
@@ -107,9 +108,10 @@ std::vector<std::string> NotasEmbrulhadas(const std::string& texto) {
 }
 
 std::string LerBytes(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  if (!in) throw EFiscalNFSeException("Arquivo: " + caminho + " não encontrado.");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  pk::FileBytes lido = pk::readRegularFile(caminho);
+  if (lido.status == pk::FileBytes::Status::Missing) throw EFiscalNFSeException("Arquivo: " + caminho + " não encontrado.");
+  if (!lido.read()) throw EFiscalNFSeException("Arquivo: " + caminho + " não pôde ser lido (" + lido.reason + ").");
+  return std::move(lido.bytes);
 }
 
 }  // namespace

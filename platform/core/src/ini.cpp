@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "pk/codepage.h"
+#include "pk/readfile.h"
 
 namespace pk {
 
@@ -41,23 +42,6 @@ IniFile IniFile::fromText(std::string_view text) {
   return ini;
 }
 
-std::string fileErrorText(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM: return "sem permissão de acesso";
-    case EROFS: return "o disco só permite leitura";
-    case ENOSPC:
-    case EDQUOT: return "o disco está cheio";
-    case ENOENT: return "o arquivo ou a pasta não existe";
-    case ENOTDIR: return "uma parte do caminho não é uma pasta";
-    case EISDIR: return "é uma pasta";
-    case ELOOP: return "os atalhos do caminho voltam sobre si mesmos";
-    case ENAMETOOLONG: return "o nome é longo demais";
-    case EIO: return "erro de leitura ou gravação no disco";
-    default: return std::strerror(error);
-  }
-}
-
 namespace {
 
 // The end of `s` without a UTF-8 sequence that a cut left incomplete.
@@ -69,14 +53,6 @@ void dropCutSequence(std::string& s, size_t from) {
   const unsigned char lead = static_cast<unsigned char>(s[s.size() - 1 - back]);
   const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   if (lead >= 0x80 && back + 1 < length) s.resize(s.size() - back - 1);
-}
-
-std::string notRegularText(mode_t mode) {
-  if (S_ISDIR(mode)) return "não é um arquivo comum, é uma pasta";
-  if (S_ISFIFO(mode)) return "não é um arquivo comum, é um canal (FIFO)";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "não é um arquivo comum, é um dispositivo";
-  if (S_ISSOCK(mode)) return "não é um arquivo comum, é um soquete";
-  return "não é um arquivo comum";
 }
 
 // A descriptor closed however the reading ends.
@@ -94,26 +70,14 @@ bool IniFile::load(const std::string& path, std::size_t maxLineBytes, std::size_
   clear();
   cut_ = false;
   unreadable_.clear();
-  // Opened without blocking (a pipe nobody writes to would hold the open for ever), and read only
-  // when it is a regular file: a device reads on without end, a folder not at all.
-  const Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (in.fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) unreadable_ = fileErrorText(errno);  // else: nothing there
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(in.fd, &st) != 0) {
-    unreadable_ = fileErrorText(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    unreadable_ = notRegularText(st.st_mode);
-    return false;
-  }
+  // Only a regular file, opened without blocking (a pipe, a device or a folder says why instead).
+  off_t size = 0;
+  const Descriptor in{openRegularFile(path, unreadable_, &size)};
+  if (in.fd < 0) return false;
   // The lines as they stand, each up to its bound, as far as the file's own bound reaches.
   bool wasCut = false;
   std::string bytes;
-  bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(std::uintmax_t(std::max<off_t>(st.st_size, 0)),
+  bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(std::uintmax_t(std::max<off_t>(size, 0)),
                                                               std::min<std::size_t>(maxBytes, 1u << 26))));
   std::vector<char> buffer(1 << 16);
   size_t lineStart = 0, lineLength = 0, total = 0;

@@ -1,5 +1,6 @@
 // The binary storage format of data sets (described in dataset.h).
 #include "pk/data/dataset.h"
+#include "pk/readfile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -7,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 
 namespace pk::data {
@@ -258,9 +260,13 @@ void DataSet::saveToFile(const QString& path) const {
 }
 
 void DataSet::loadFromFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) throw DataError(("cannot read " + path + ": " + f.errorString()).toStdString());
-  loadFromBytes(f.readAll());
+  // Only a regular file: a pipe or a device in its place would hold the reader for ever.
+  const pk::FileBytes f = pk::readRegularFile(QFile::encodeName(path).toStdString());
+  if (!f.read())
+    throw DataError(("O arquivo \"" + path + "\" não pôde ser lido (" +
+                     QString::fromStdString(f.reason.empty() ? pk::fileErrorText(ENOENT) : f.reason) + ").")
+                        .toStdString());
+  loadFromBytes(QByteArray(f.bytes.data(), qsizetype(f.bytes.size())));
 }
 
 }  // namespace pk::data

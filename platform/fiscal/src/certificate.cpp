@@ -19,6 +19,7 @@
 #include "fiscal/codec.h"
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
+#include "pk/readfile.h"
 
 namespace fiscal {
 
@@ -198,11 +199,11 @@ std::shared_ptr<TFiscalCertificate> TFiscalCertificate::ParsePfx(std::string_vie
 }
 
 std::shared_ptr<TFiscalCertificate> TFiscalCertificate::LoadPfxFile(const std::string& path, std::string_view password) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw EFiscalDFeException("Arquivo do certificado não encontrado: " + path);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return LoadPfx(ss.str(), password);
+  // Only a regular file of a certificate's size: a pipe or a device in its place is refused at once.
+  const pk::FileBytes f = pk::readRegularFile(path, kMaxPfxFileBytes);
+  if (f.status == pk::FileBytes::Status::Missing) throw EFiscalDFeException("Arquivo do certificado não encontrado: " + path);
+  if (!f.read()) throw EFiscalDFeException("O arquivo do certificado \"" + path + "\" não pôde ser lido (" + f.reason + ").");
+  return LoadPfx(f.bytes, password);
 }
 
 std::time_t TFiscalCertificate::NotAfter() const { return asn1ToTime(X509_get0_notAfter(cert_)); }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "fiscal/text.h"
+#include "pk/readfile.h"
 
 namespace fiscal {
 
@@ -94,13 +95,15 @@ void TFiscalDFe::LerParamsIni() {
   TWebServicesConf& ws = Configuracoes().WebServices();
   if (!ws.Params.empty()) return;
   std::string file = Configuracoes().Arquivos().GetIniServicos();
-  std::error_code ec;
-  if (!file.empty() && fs::is_regular_file(file, ec)) {
-    std::ifstream f(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    ws.Params = ss.str();
-    return;
+  // A replacement file that is there and cannot be read is said, never taken for the built-in text.
+  if (!file.empty()) {
+    pk::FileBytes f = pk::readRegularFile(file);
+    if (f.read()) {
+      ws.Params = std::move(f.bytes);
+      return;
+    }
+    if (f.status != pk::FileBytes::Status::Missing)
+      throw EFiscalDFeException("O arquivo de serviços \"" + file + "\" não pôde ser lido (" + f.reason + ").");
   }
   if (const std::string* r = ObterRecurso(ws.ResourceName)) ws.Params = *r;
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "pk/endswithin.h"
 #include "fiscal/certificate.h"
 #include "fiscal/exception.h"
 #include "fiscal/ssl.h"
@@ -43,6 +48,19 @@ TEST(Certificate, LoadErrorsAreClear) {
             "Certificado inválido ou corrompido (não é um arquivo PKCS#12)");
   EXPECT_EQ(ErrorOf([] { TFiscalCertificate::LoadPfxFile("/nao/existe.pfx", "1234"); }),
             "Arquivo do certificado não encontrado: /nao/existe.pfx");
+  // A pipe or an endless device where the certificate should be: said at once, not waited on.
+  const std::string dir = testkit::MakeTempDir("certificado");
+  const std::string fifo = dir + "/canal.pfx", zero = dir + "/zero.pfx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const auto& [path, reason] : {std::pair{fifo, "é um canal (FIFO)"}, std::pair{zero, "é um dispositivo"}}) {
+    auto error = std::make_shared<std::string>();
+    ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10),
+                                         [error, p = path] { *error = ErrorOf([&] { TFiscalCertificate::LoadPfxFile(p, "1234"); }); }))
+        << path;
+    EXPECT_EQ(*error, "O arquivo do certificado \"" + path + "\" não pôde ser lido (não é um arquivo comum, " + reason + ").");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Certificates already read are handed out again, but only for exactly the bytes and the password

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <pk/ini.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
 #include <filesystem>
 
+#include "pk/endswithin.h"
 #include "fiscal/dfe.h"
 #include "fiscal/testkit/golden.h"
 
@@ -67,6 +72,26 @@ TEST(FiscalDFe, ParameterTextFromFileElseBuiltIn) {
   b.Configuracoes().Arquivos().IniServicos = dir + "/params.ini";
   b.LerParamsIni();
   EXPECT_EQ(b.Configuracoes().WebServices().Params, "[1]\nNome=Arquivo\n");
+  // A replacement file that is there and cannot be read (a pipe, a folder) is said, never waited on nor
+  // taken for the built-in text (which would send to other addresses than the deployment's).
+  const std::string fifo = dir + "/canal.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "/pasta.ini");
+  for (const std::string& path : {fifo, dir + "/pasta.ini"}) {
+    auto error = std::make_shared<std::string>();
+    ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [error, path] {
+      TFiscalDFe c;
+      c.Configuracoes().WebServices().ResourceName = "FiscalTesteServicos";
+      c.Configuracoes().Arquivos().IniServicos = path;
+      try {
+        c.LerParamsIni();
+        *error = "lido: " + c.Configuracoes().WebServices().Params;
+      } catch (const EFiscalDFeException& e) {
+        *error = e.what();
+      }
+    })) << path;
+    EXPECT_EQ(error->rfind("O arquivo de serviços \"" + path + "\" não pôde ser lido (não é um arquivo comum", 0), 0u) << *error;
+  }
   std::filesystem::remove_all(dir);
 }
 

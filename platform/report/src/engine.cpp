@@ -22,6 +22,7 @@
 
 #include "expr.h"
 #include "pk/report/report.h"
+#include "pk/report/template.h"
 
 namespace pk::report {
 
@@ -1280,11 +1281,9 @@ Report::Report() : d(std::make_unique<Impl>()) {}
 Report::~Report() = default;
 
 void Report::loadFromFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    throw ReportError(QStringLiteral("Modelo de relatório não encontrado: %1").arg(path));
+  const QString xml = readTemplateText(path);
   d->baseDir = QFileInfo(path).absolutePath();
-  d->load(QString::fromUtf8(f.readAll()));
+  d->load(xml);
 }
 
 void Report::loadFromString(const QString& xml, const QString& baseDir) {

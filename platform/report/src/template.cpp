@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "pk/readfile.h"
 #include "pk/report/report.h"
 
 namespace pk::report {
@@ -132,13 +133,17 @@ TemplateNode readTemplate(const QString& xml) {
   return root;
 }
 
-TemplateNode readTemplateFile(const QString& path) {
-  QFile f(path);
-  if (!f.exists()) throw ReportError(QStringLiteral("Modelo de relatório não encontrado: %1").arg(path));
-  if (!f.open(QIODevice::ReadOnly))
-    throw ReportError(QStringLiteral("Não foi possível ler o modelo de relatório %1: %2").arg(path, f.errorString()));
-  return readTemplate(QString::fromUtf8(f.readAll()));
+QString readTemplateText(const QString& path) {
+  const pk::FileBytes f = pk::readRegularFile(QFile::encodeName(path).toStdString(), std::size_t(kMaxTemplateBytes));
+  if (f.status == pk::FileBytes::Status::Missing)
+    throw ReportError(QStringLiteral("Modelo de relatório não encontrado: %1").arg(path));
+  if (!f.read())
+    throw ReportError(
+        QStringLiteral("Não foi possível ler o modelo de relatório %1: %2").arg(path, QString::fromStdString(f.reason)));
+  return QString::fromUtf8(f.bytes.data(), qsizetype(f.bytes.size()));
 }
+
+TemplateNode readTemplateFile(const QString& path) { return readTemplate(readTemplateText(path)); }
 
 QString writeTemplate(const TemplateNode& report) {
   // The file is written as UTF-8, so that is what the declaration says.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include "pk/readfile.h"
 #include "pk/report/report.h"
 #include "pk/SQLParse.h"
 
@@ -118,9 +119,13 @@ void SqlDataSource::first() {
 }
 
 void loadDataPacket(const QString& path, pk::report::MemoryTable& table) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) throw ReportError(QStringLiteral("O arquivo de dados não foi encontrado."));
-  QXmlStreamReader x(&f);
+  // Only a regular file: a pipe or a device in its place would hold the run for ever.
+  const pk::FileBytes f = pk::readRegularFile(QFile::encodeName(path).toStdString());
+  if (f.status == pk::FileBytes::Status::Missing) throw ReportError(QStringLiteral("O arquivo de dados não foi encontrado."));
+  if (!f.read())
+    throw ReportError(
+        QStringLiteral("O arquivo de dados %1 não pôde ser lido (%2).").arg(path, QString::fromStdString(f.reason)));
+  QXmlStreamReader x(QByteArray(f.bytes.data(), qsizetype(f.bytes.size())));
   std::vector<QString> types;
   auto bad = [&] { return ReportError(QStringLiteral("O arquivo de dados %1 não é um pacote de dados válido.").arg(path)); };
   if (!x.readNextStartElement() || x.name() != u"DATAPACKET") throw bad();

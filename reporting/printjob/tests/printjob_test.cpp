@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 
 #include <QDir>
@@ -318,6 +319,14 @@ TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
   QFile::remove(folder.reports() + "/vendas.xml");
   EXPECT_EQ(run({def(), "0", "Det"}), ExitError);
   EXPECT_EQ(ui.errors.last(), "O arquivo de dados não foi encontrado.");
+  // A pipe in its place: said at once, the program does not wait on it.
+  const QString fifo = folder.reports() + "/vendas.xml";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QString err;
+  EXPECT_EQ(pk::qttest::runProgram(folder.installProgram(), {def(), "0", "canal"}, &err), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("O arquivo de dados %1 não pôde ser lido (não é um arquivo comum, é um canal (FIFO)).")
+                               .arg(fifo)))
+      << err.toStdString();
 }
 
 // The program as started: its exit code and its message on standard error. Each start attaches the
@@ -486,6 +495,40 @@ TEST_F(PrintjobRun, ReportFilesThatCannotBeReadAreRefusedNeverHanging) {
 
 // A report only reads. A statement that writes is refused before it reaches the database, as the main
 // query of every mode and as a sub-report's; what a selectable procedure writes is undone with the run.
+// The report's template beside its definition, when it is no regular file (a pipe nobody writes to,
+// a link to an endless device, a folder): the program ends at once saying which file and why, and
+// leaves it as it was; the definition's sibling template is otherwise read as before.
+TEST_F(PrintjobRun, ATemplateThatIsNoRegularFileIsRefusedNeverHanging) {
+  folder.writeDefinition("vendas", "SELECT V.CD_VND, V.NM_CLI, V.DT_VND, V.NR_VLR FROM VENDAS V");
+  const QString fr3 = folder.reports() + "/vendas.fr3";
+  const QString program = folder.installProgram();
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"canal", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(fr3).constData(), 0600), 0); }, "é um canal (FIFO)"},
+      {"zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", fr3)); }, "é um dispositivo"},
+      {"pasta", [&] { ASSERT_TRUE(QDir().mkpath(fr3)); }, "é uma pasta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    QString err;
+    EXPECT_EQ(pk::qttest::runProgram(program, {def(), "0", c.name}, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("Não foi possível ler o modelo de relatório %1: não é um arquivo comum, %2")
+                                 .arg(fr3, QString::fromUtf8(c.reason))))
+        << err.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/" + c.name + ".pdf"));
+    EXPECT_FALSE(QFileInfo(fr3).isFile());  // left as it was
+    if (QFileInfo(fr3).isDir()) QDir(fr3).removeRecursively();
+    else QFile::remove(fr3);
+  }
+  // A template file again: the report runs.
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  EXPECT_EQ(run({def(), "0", "modelo"}), ExitOk) << ui.errors.join('\n').toStdString();
+}
+
 TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
   auto state = [&] {
     return onDatabase({"SELECT (SELECT LIST(CD_VND || ':' || NM_CLI) FROM VENDAS), "

@@ -264,6 +264,13 @@ QString GridLines::cell(const Column& c, int row) const {
   } else {
     text = pk::format::formatValue(v, c.displayFormat);
   }
+  // A row is one line of fixed-width columns: a line break inside a value (an observation of several
+  // lines) would end the row's line there, and what follows it, this value's rest and the columns after,
+  // would not print. Each break (CR LF as one) and tab is a blank instead.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  for (QChar& ch : text)
+    if (ch == u'\r' || ch == u'\n' || ch == u'\t' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+      ch = u' ';
   return text.trimmed();
 }
 

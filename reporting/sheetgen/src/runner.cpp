@@ -21,6 +21,7 @@
 #include "pk/reportrun.h"
 #include "pk/format.h"
 #include "pk/report/report.h"
+#include "pk/report/template.h"
 #include "vx/switches.h"
 
 namespace sheetgen {
@@ -55,12 +56,11 @@ namespace {
 // Loads the page's template; a line wider than the page gets a smaller fixed-width font (the
 // header's and the lines' memos) so that every column fits the page's width.
 void loadTemplate(pk::report::Report& report, const QString& path, double fontScale) {
-  QFile file(path);
-  if (fontScale >= 1.0 || !file.open(QIODevice::ReadOnly)) {
+  if (fontScale >= 1.0) {
     report.loadFromFile(path);
     return;
   }
-  QString xml = QString::fromUtf8(file.readAll());
+  QString xml = pk::report::readTemplateText(path);
   static const QRegularExpression fixedFont(
       QStringLiteral("(<Memo\\b[^>]*\\bfont=\"DejaVu Sans Mono\"[^>]*\\bfontSize=\")([0-9.]+)(\")"));
   QString out;

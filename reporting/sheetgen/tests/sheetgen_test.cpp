@@ -180,3 +180,20 @@ TEST_F(SheetgenRun, TheProgramNeedsItsSwitchAndAnIntegerCompany) {
   const QString text = pdfText(dir + "/ReportPreview/" + pdfs[0]);
   EXPECT_TRUE(text.contains(QRegularExpression("00002 +COMÉRCIO BOA VISTA LTDA"))) << text.toStdString();
 }
+
+// A value of several lines (CR LF, LF, CR, a tab) prints on its row's one line, a blank for each break:
+// the rest of the value and the columns after it print too, each row once.
+TEST_F(SheetgenRun, AValueOfSeveralLinesPrintsWholeOnItsRow) {
+  const char* names[] = {"LINHA UM\r\nLINHA DOIS", "PRIMEIRA\nSEGUNDA\rTERCEIRA", "NOME\tCOM TAB\r\n"};
+  for (int k = 0; k < 3; ++k)
+    pk::data::exec(database(), "UPDATE CLIENTES SET NM_CLI = ? WHERE CD_CLI = ?", {QString::fromUtf8(names[k]), k + 1});
+  handOver(0, QString::fromUtf8(kClientColumns));
+  RecordingUi ui;
+  Runner r(dir, 1, ui);
+  ASSERT_EQ(r.run(), ExitOk) << ui.errors.join('\n').toStdString();
+  const QString text = pdfText(r.pdfPath());
+  EXPECT_TRUE(text.contains(QRegularExpression("00001 +LINHA UM LINHA DOIS +01/02/2024 +PR\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("00002 +PRIMEIRA SEGUNDA TERCEIRA +10/02/2024 +PR\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("00003 +NOME COM TAB +05/03/2024 +SP\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("Total de registros: 3"));
+}

@@ -18,6 +18,7 @@
 #include "nfse/provedor.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
+#include "pk/readfile.h"
 
 namespace nfse {
 
@@ -309,15 +310,16 @@ void TNFSeRClass::PrepararTabServicos(bool umaVez) {
   if (umaVez && FTabCarregada) return;
   if (FParamsTab.empty()) {
     const std::string arquivo = pk::trimBlanks(FpAOwner->ConfigGeral().IniTabServicos);
-    std::error_code ec;
-    if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, ec)) {
+    // A table file that is there and cannot be read is said, never taken for the built-in table.
+    const pk::FileBytes lido = arquivo.empty() ? pk::FileBytes{} : pk::readRegularFile(arquivo);
+    if (!lido.read() && lido.status != pk::FileBytes::Status::Missing)
+      throw fiscal::EFiscalDFeException("Arquivo: " + arquivo + " não pôde ser lido (" + lido.reason + ").");
+    if (!lido.read()) {
       FIniTab = &TabelaEmbutida().ini;
       FTabCarregada = true;
       return;
     }
-    std::ifstream in(arquivo, std::ios::binary);
-    FParamsTab = Linhas(
-        pk::codepage::toUtf8(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
+    FParamsTab = Linhas(pk::codepage::toUtf8(lido.bytes));
   }
   std::string texto;
   for (const auto& l : FParamsTab) texto += l + "\n";

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "pk/readfile.h"  // fileErrorText
+
 #include "pk/ascii.h"
 
 namespace pk {
@@ -151,10 +153,6 @@ class IniFile {
   const Line* findEntry(std::string_view section, std::string_view key) const;
   std::string cook(const std::string& value) const;
 };
-
-// Why a file could not be read or written, in the user's words, from the system's error number
-// ("sem permissão de acesso", "o disco está cheio"; the system's own text for a rare one).
-std::string fileErrorText(int error);
 
 // Finds `name` in `dir` without regard to case; returns the full path of the existing file,
 // or dir/name when there is none.

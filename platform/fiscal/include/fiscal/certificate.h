@@ -21,6 +21,8 @@ class TFiscalCertificate {
   // The same bytes with the same password give the same object again (a few are kept, see the
   // source); LoadPfxFile reads the file each time, so a changed file is read anew.
   static std::shared_ptr<TFiscalCertificate> LoadPfx(std::string_view pfxBytes, std::string_view password);
+  // A certificate file is far smaller; anything larger is no certificate and is not read.
+  static constexpr std::size_t kMaxPfxFileBytes = 16 * 1024 * 1024;
   static std::shared_ptr<TFiscalCertificate> LoadPfxFile(const std::string& path, std::string_view password);
   ~TFiscalCertificate();
 

@@ -44,6 +44,11 @@ bool isObjectElement(const QString& element);
 TemplateNode readTemplate(const QString& xml);
 // The same from a file; a file that cannot be read is a ReportError naming it.
 TemplateNode readTemplateFile(const QString& path);
+// A template file's text, read only when it is a regular file of at most kMaxTemplateBytes (a pipe, a
+// device or a folder in its place is refused at once, saying so): ReportError naming it otherwise,
+// "Modelo de relatório não encontrado: <path>" when nothing is there.
+constexpr qsizetype kMaxTemplateBytes = 64 * 1024 * 1024;
+QString readTemplateText(const QString& path);
 
 // UTF-8 XML of the tree (the UTF-8 declaration, the comments, two-space indentation; leaf bodies kept
 // as they stand).

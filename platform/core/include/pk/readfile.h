@@ -1,0 +1,34 @@
+#pragma once
+// Reading a file that a user or a folder supplies (a report template, a data file, a certificate, an
+// import, a definition): only a regular file is read, opened without blocking, so a pipe nobody writes
+// to, an endless device or a folder is refused at once with the reason instead of hanging the reader
+// or filling the memory; a file past its bound is refused too, never read cut. Every reader of such a
+// file goes through here (the INI files through openRegularFile).
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace pk {
+
+// Why a file could not be read or written, in the user's words, from the system's error number
+// ("sem permissão de acesso", "o disco está cheio"; the system's own text for a rare one).
+std::string fileErrorText(int error);
+
+// Opens `path` to be read when it is a regular file, without blocking: the descriptor (the caller
+// closes it) and its size in `size`; -1 when it cannot be read, with `why` empty when nothing is there
+// and the reason in the user's words when something is ("não é um arquivo comum, é um canal (FIFO)").
+int openRegularFile(const std::string& path, std::string& why, off_t* size = nullptr);
+
+struct FileBytes {
+  enum class Status { Read, Missing, Unreadable, TooLarge };
+  Status status = Status::Missing;
+  std::string bytes;   // the whole file when Read
+  std::string reason;  // why not, in the user's words (Unreadable and TooLarge)
+  bool read() const { return status == Status::Read; }
+};
+
+// The whole of `path`, when it is a regular file of at most `maxBytes`.
+FileBytes readRegularFile(const std::string& path, std::size_t maxBytes = std::string::npos);
+
+}  // namespace pk
