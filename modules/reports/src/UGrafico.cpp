@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QtMath>
 #include <QPainter>
@@ -425,15 +426,23 @@ void TFrmGraficoPreview::Rebuild() {
     delete a;
   }
   bool hasPie = false;
-  // The categories of bars and lines: every label, in the order they first come.
+  // Every row is a point of its own: two rows of one label are two bars, not one bar holding the
+  // later value. The category axis wants distinct names, so a label's n-th repeat within a series is
+  // the label with n zero-width spaces, which read the same. Bars and lines of several series share
+  // the categories, in the order they first come.
+  std::vector<QStringList> keys(FSeries.size());
   QStringList categories;
   std::vector<int> bars[2];  // vertical, horizontal
   for (std::size_t i = 0; i < FSeries.size(); ++i) {
     const TSerie& s = FSeries[i];
     if (!s.DataSet || s.Tipo > 3) continue;
-    if (s.Tipo != 3)
-      for (const Point& p : FPoints[i])
-        if (!categories.contains(p.label)) categories << p.label;
+    if (s.Tipo != 3) {
+      QHash<QString, int> repeats;
+      for (const Point& p : FPoints[i]) {
+        keys[i] << p.label + QString(repeats[p.label]++, QChar(0x200B));
+        if (!categories.contains(keys[i].last())) categories << keys[i].last();
+      }
+    }
     if (s.Tipo <= 1) bars[s.Tipo].push_back(int(i));
   }
   const bool horizontal = !bars[1].empty();
@@ -452,8 +461,9 @@ void TFrmGraficoPreview::Rebuild() {
 
   auto valuesOf = [&](int i) {
     QList<qreal> values(categories.size(), 0);
-    for (const Point& p : FPoints[std::size_t(i)]) {
-      values[categories.indexOf(p.label)] = p.value;
+    for (qsizetype k = 0; k < FPoints[std::size_t(i)].size(); ++k) {
+      const Point& p = FPoints[std::size_t(i)][k];
+      values[categories.indexOf(keys[std::size_t(i)][k])] = p.value;
       maxValue = std::max(maxValue, p.value);
       minValue = std::min(minValue, p.value);
     }
@@ -478,10 +488,11 @@ void TFrmGraficoPreview::Rebuild() {
       const int i = list[0];
       series = orientation == 0 ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
                                 : static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries);
-      for (const Point& p : FPoints[std::size_t(i)]) {
+      for (qsizetype k = 0; k < FPoints[std::size_t(i)].size(); ++k) {
+        const Point& p = FPoints[std::size_t(i)][k];
         auto* set = new QBarSet(p.label);
         QList<qreal> values(categories.size(), 0);
-        values[categories.indexOf(p.label)] = p.value;
+        values[categories.indexOf(keys[std::size_t(i)][k])] = p.value;
         maxValue = std::max(maxValue, p.value);
         minValue = std::min(minValue, p.value);
         set->append(values);
@@ -520,8 +531,9 @@ void TFrmGraficoPreview::Rebuild() {
       axes = true;
       auto* line = new QLineSeries;
       line->setName(s.Descricao);
-      for (const Point& p : FPoints[i]) {
-        line->append(categories.indexOf(p.label), p.value);
+      for (qsizetype k = 0; k < FPoints[i].size(); ++k) {
+        const Point& p = FPoints[i][k];
+        line->append(categories.indexOf(keys[i][k]), p.value);
         maxValue = std::max(maxValue, p.value);
         minValue = std::min(minValue, p.value);
       }

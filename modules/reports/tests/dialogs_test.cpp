@@ -20,6 +20,7 @@
 #include <map>
 #include "pk/qttest.h"
 #include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLineSeries>
@@ -515,6 +516,55 @@ TEST_F(Dialogs, SeriesKindsOrderColoursAndBoundFilters) {
   EXPECT_TRUE(qobject_cast<QLineSeries*>(dl->LastPreview()->Series()[0].Serie));
   dl->LastPreview()->resize(640, 400);
   pk::qttest::saveShot(dl->LastPreview(), "reports_chart_line.png");
+}
+
+// Every row is a bar or a point of its own: two rows of one label keep both their values, in every kind
+// that draws on categories (the second used to overwrite the first, or stack on it).
+TEST_F(Dialogs, RowsOfOneLabelKeepTheirOwnBars) {
+  const QString sql =
+      "SELECT 'A', 1 FROM RDB$DATABASE UNION ALL SELECT 'A', 2 FROM RDB$DATABASE "
+      "UNION ALL SELECT 'B', 3 FROM RDB$DATABASE";
+  const struct {
+    const char* serie;
+  } kinds[] = {{"SerieTipo=0\r\nSeriePreenchimento=1\r\nSerieCor=3433715"},
+               {"SerieTipo=0"},
+               {"SerieTipo=1"},
+               {"SerieTipo=2"}};
+  int n = 0;
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.serie);
+    const QString name = QStringLiteral("rep%1").arg(++n);
+    chart(name, sql, k.serie);
+    shared::CreateForm<TFrmGrafico>(nullptr, module, name);
+    TFrmGraficoPreview* p = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* pv = qobject_cast<TFrmGraficoPreview*>(w); pv && pv->isVisible()) p = pv;
+    ASSERT_TRUE(p) << boxes.lastText().toStdString();
+    ASSERT_EQ(p->Points(0).size(), 3);
+    // What the chart draws: each category's value, and the names along the axis as they read.
+    QList<qreal> drawn;
+    QStringList names;
+    for (QAbstractAxis* a : p->Chart1->axes())
+      if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
+        for (const QString& cat : c->categories()) names << QString(cat).remove(QChar(0x200B));
+    if (auto* line = qobject_cast<QLineSeries*>(p->Series()[0].Serie)) {
+      for (const QPointF& pt : line->points()) drawn << pt.y();
+    } else {
+      auto* bars = qobject_cast<QAbstractBarSeries*>(p->Series()[0].Serie);
+      ASSERT_TRUE(bars);
+      for (QBarSet* set : bars->barSets())
+        for (int i = 0; i < set->count(); ++i)
+          if (set->at(i) != 0) drawn << set->at(i);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (QList<qreal>{1, 2, 3}));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"A", "A", "B"}));
+    p->resize(640, 400);
+    pk::qttest::saveShot(p, QStringLiteral("grafico-rotulos-repetidos-%1.png").arg(n));
+    p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // A chart and a filter's list only read: a statement that writes is refused with the reason before it
