@@ -1021,8 +1021,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       // (Where the error form states the batch not processed yet in the platform's own situation, no
       // one is asked whether the platform refused it.)
       if (std::string(nome) == "the platform's not-processed error" &&
-          std::regex_search(NaoProcessado(), std::regex(R"(<(?:\w+:)?(?:[Ss]tatus|Situacao\w*)>\s*2\s*<)")))
+          std::regex_search(NaoProcessado(), std::regex(R"(<(?:\w+:)?(?:[Ss]tatus|Situacao\w*)>\s*2\s*<)"))) {
         EXPECT_FALSE(PerguntouRecusa()) << Porque();
+      }
     }
     // The platform's own situation saying the batch is not processed yet, its batch query answering with
     // its error: the note waits on its protocol, and the user is not asked whether it was refused.
@@ -1170,8 +1171,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         if (lugar == TLugar::EmVez) {
           EXPECT_NE(fim.substr(0, 1), "E") << Porque();
           // (What differs is said: the other RPS's type.)
-          if (std::string(v.nome).find("type") != std::string::npos)
+          if (std::string(v.nome).find("type") != std::string::npos) {
             EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("tipo 2"))) << Porque();
+          }
         } else {
           EXPECT_EQ(fim, fimDaEmissao) << Porque();
         }

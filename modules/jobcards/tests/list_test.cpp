@@ -550,7 +550,9 @@ TEST_F(JobcardsTest, ItemsContinuedOnANewPageKeepTheirHeadings) {
     }
     items += onPage;
     EXPECT_EQ(headings.size(), onPage > 0 ? 1 : 0);
-    if (onPage > 0 && !headings.isEmpty()) EXPECT_LT(headings[0], firstItem);
+    if (onPage > 0 && !headings.isEmpty()) {
+      EXPECT_LT(headings[0], firstItem);
+    }
   }
   EXPECT_EQ(items, 70);
 }

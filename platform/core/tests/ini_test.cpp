@@ -173,11 +173,15 @@ TEST(IniFileBounds, ALineOrAFileAtItsBoundIsWholeAndOnePastItIsCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_LE(c.bytes.size(), kFile + 1);
-    if (c.bytes.front() == '[' && c.bytes.find("K=") == std::string::npos) ASSERT_EQ(c.bytes.size(), kFile + (c.cut ? 1 : 0));
+    if (c.bytes.front() == '[' && c.bytes.find("K=") == std::string::npos) {
+      ASSERT_EQ(c.bytes.size(), kFile + (c.cut ? 1 : 0));
+    }
     const pk::IniFile ini(s.write("b.ini", c.bytes), kLine, kFile);
     EXPECT_EQ(ini.cut(), c.cut);
     EXPECT_TRUE(ini.unreadable().empty());
-    if (!c.cut && c.bytes.find(atLine) != std::string::npos) EXPECT_EQ(ini.readString("S", "K"), atLine.substr(2));
+    if (!c.cut && c.bytes.find(atLine) != std::string::npos) {
+      EXPECT_EQ(ini.readString("S", "K"), atLine.substr(2));
+    }
   }
 }
 

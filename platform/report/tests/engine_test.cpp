@@ -525,7 +525,9 @@ TEST(ReportEngine, DetailHeadingsGoWithTheirRowsToEveryPage) {
       const int here = int(pages[p].count(QRegularExpression("item\\d+")));
       rows += here;
       EXPECT_EQ(int(pages[p].count("Colunas")), here > 0 && (again || p == 0) ? 1 : 0) << pages[p].toStdString();
-      if (here > 0 && (again || p == 0)) EXPECT_LT(pages[p].indexOf("Colunas"), pages[p].indexOf("item")) << p;
+      if (here > 0 && (again || p == 0)) {
+        EXPECT_LT(pages[p].indexOf("Colunas"), pages[p].indexOf("item")) << p;
+      }
     }
     EXPECT_EQ(rows, 90);
   }
