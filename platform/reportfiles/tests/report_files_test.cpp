@@ -15,6 +15,7 @@
 #include "pk/deniedfiles.h"
 #include "pk/endswithin.h"
 #include "pk/ReportFiles.h"
+#include "pk/testmain.h"
 
 using namespace reportfiles;
 
@@ -271,12 +272,7 @@ TEST_F(Files, FilesReadOnlyInPartAreNeverTakenForWhole) {
                                   .arg(def)
                                   .toStdString();
   for (auto read : std::initializer_list<std::function<void()>>{[&] { d.DataSet(1); }, [&] { d.Filter(1); }}) {
-    try {
-      read();
-      ADD_FAILURE() << "read as if whole";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), refused);
-    }
+    EXPECT_EQ(pk::testmain::errorOf(read), refused);
   }
 
   const QString rfv = write("longo.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=5\r\n" + QByteArray(5 << 20, ';') + "\r\n");
@@ -326,15 +322,11 @@ TEST_F(Files, ASpoiledPieceRefusesTheDefinition) {
   for (const QByteArray& piece : pieces) {
     SCOPED_TRACE(piece.toStdString());
     const QString path = write("estados.zqd", head + "SQL1=" + piece + "\r\n");
-    try {
-      const TDataSetDef d = TReportDefinition(path).DataSet(1);
-      ADD_FAILURE() << "read as " << d.SQL.toStdString();
-    } catch (const std::runtime_error& e) {
-      const QString m = QString::fromUtf8(e.what());
-      EXPECT_TRUE(m.contains(path)) << e.what();
-      EXPECT_TRUE(m.contains("o valor SQL1 da seção [DATASET001]")) << e.what();
-      EXPECT_TRUE(m.endsWith("O relatório não foi executado.")) << e.what();
-    }
+    const std::string e = pk::testmain::errorOf([&] { TReportDefinition(path).DataSet(1); });
+    const QString m = QString::fromStdString(e);
+    EXPECT_TRUE(m.contains(path)) << e;
+    EXPECT_TRUE(m.contains("o valor SQL1 da seção [DATASET001]")) << e;
+    EXPECT_TRUE(m.endsWith("O relatório não foi executado.")) << e;
   }
   // Whole, it reads whole.
   EXPECT_EQ(TReportDefinition(write("estados.zqd", head + "SQL1=" + where + "\r\n")).DataSet(1).SQL,
@@ -344,12 +336,9 @@ TEST_F(Files, ASpoiledPieceRefusesTheDefinition) {
   const QByteArray list = QByteArray("\xC0 vista;V\r\nPrazo;P").toHex();
   EXPECT_EQ(TReportDefinition(write("lista.zqd", filter + list + "\r\n")).Filter(1).List,
             QStringList({"À vista;V", "Prazo;P"}));
-  try {
-    TReportDefinition(write("lista.zqd", filter + list.left(list.size() - 1) + "\r\n")).Filter(1);
-    ADD_FAILURE() << "a spoiled List read";
-  } catch (const std::runtime_error& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("o valor List da seção [FILTER001]")) << e.what();
-  }
+  const std::string e =
+      pk::testmain::errorOf([&] { TReportDefinition(write("lista.zqd", filter + list.left(list.size() - 1) + "\r\n")).Filter(1); });
+  EXPECT_TRUE(QString::fromStdString(e).contains("o valor List da seção [FILTER001]")) << e;
 }
 
 namespace {
@@ -368,15 +357,11 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
   const QString base = dir.path();
   QDir().mkpath(base + "/pasta.zqd");
   const QString folderDef = base + "/pasta.zqd";
-  try {
-    TReportDefinition(folderDef).DataSetCount();
-    ADD_FAILURE() << "a folder read as a definition";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), QStringLiteral("O arquivo do relatório \"%1\" não pôde ser lido (não é um arquivo comum, "
-                                                    "é uma pasta): o relatório não foi executado.")
-                                         .arg(folderDef)
-                                         .toStdString());
-  }
+  EXPECT_EQ(pk::testmain::errorOf([&] { TReportDefinition(folderDef).DataSetCount(); }),
+            QStringLiteral("O arquivo do relatório \"%1\" não pôde ser lido (não é um arquivo comum, é uma pasta): o "
+                           "relatório não foi executado.")
+                .arg(folderDef)
+                .toStdString());
   // Filter-value files: a pipe, a device, a folder, one without permission.
   const QString fifo = base + "/canal.rfv", zero = base + "/zero.rfv", folder = base + "/pasta.rfv",
                 closed = write("fechado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n");
@@ -422,13 +407,9 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
     TReportDefinition d(def);
     EXPECT_FALSE(d.Readable());
     EXPECT_THROW(d.FilterCount(), std::runtime_error);
-    try {
-      d.DataSetCount();
-      ADD_FAILURE() << "read as empty";
-    } catch (const std::runtime_error& e) {
-      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(def)) << e.what();
-      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("sem permissão de acesso")) << e.what();
-    }
+    const std::string e = pk::testmain::errorOf([&] { d.DataSetCount(); });
+    EXPECT_TRUE(QString::fromStdString(e).contains(def)) << e;
+    EXPECT_TRUE(QString::fromStdString(e).contains("sem permissão de acesso")) << e;
   }
 
   // A folder that takes no new file: the values could not be saved, and the old file stays.
@@ -444,15 +425,11 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
     pk::testmain::NoFileOverride asUser;
     TFilterValues v(kept);
     v.Write(1, TFilterValue{"5", "", "", true}, false);
-    try {
-      v.Save();
-      ADD_FAILURE() << "saved in a read-only folder";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), QStringLiteral("Os valores dos filtros não puderam ser salvos no arquivo \"%1\" (sem "
-                                                      "permissão de acesso): o relatório não foi executado.")
-                                           .arg(kept)
-                                           .toStdString());
-    }
+    EXPECT_EQ(pk::testmain::errorOf([&] { v.Save(); }),
+              QStringLiteral("Os valores dos filtros não puderam ser salvos no arquivo \"%1\" (sem permissão de acesso): o "
+                             "relatório não foi executado.")
+                  .arg(kept)
+                  .toStdString());
   }
   ASSERT_TRUE(QFile::setPermissions(base + "/fixos", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   EXPECT_EQ(contentOf(kept), "[FILTER001]\r\nUsed=0\r\n");

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "pk/testmain.h"
+
 #include <exception>
 #include <ostream>
 
@@ -63,12 +65,7 @@ void deleteWindows() {
 // The message of what `call` throws (any std::exception), or "(no error)" when it returns.
 template <class F>
 QString errorOf(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  }
-  return QStringLiteral("(no error)");
+  return QString::fromStdString(pk::testmain::errorOf(std::forward<F>(call)));
 }
 
 struct ShownBox {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 namespace pk::testmain {
@@ -23,6 +24,17 @@ inline int finish(int result) {
                run.skipped_test_count(), run.test_to_run_count());
   std::fflush(stdout);
   return std::atoi(code);
+}
+
+// The message of what `call` throws (any std::exception), or "(no error)" when it returns.
+template <class F>
+std::string errorOf(F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 }  // namespace pk::testmain
