@@ -76,6 +76,7 @@ enum Frame { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8 };
 struct Obj {
   enum Kind { Memo, Line, Rect, Picture, QRCode } kind = Memo;
   QString name;  // the template's name attribute: what a before-print handler sees
+  int index = 0;  // its place among the template's objects, in document order
   double x = 0, y = 0, w = 0, h = 0;
   QString text;  // memo text, QR text, picture file
   std::vector<QString> pieces;              // split memo text
@@ -267,6 +268,7 @@ struct Report::Impl : Evaluator {
                             .arg(name, band.element)
                             .arg(x.lineNumber()));
     o.name = attrS(a, "name");
+    o.index = objectCount++;
     o.x = attrD(a, "x", 0);
     o.y = attrD(a, "y", 0);
     o.w = attrD(a, "width", 0);
@@ -319,6 +321,7 @@ struct Report::Impl : Evaluator {
   }
 
   Band* pendingDetailHeader = nullptr;  // read, waiting for the DetailData it heads
+  int objectCount = 0;  // objects read so far
 
   void readBand(QXmlStreamReader& x, PageTpl& page, std::vector<Band*>& pendingHeaders, Chain*& lastChain) {
     static const std::pair<const char*, Band::Kind> kinds[] = {
@@ -391,6 +394,7 @@ struct Report::Impl : Evaluator {
     exprCache.clear();
     defaultVariables.clear();
     isLoaded = false;
+    objectCount = 0;
     QXmlStreamReader x(xml);
     if (!x.readNextStartElement() || x.name() != u"Report")
       throw ReportError(QStringLiteral("Modelo de relatório inválido: o elemento raiz deve ser Report."));
@@ -1420,6 +1424,18 @@ void Report::print(QPrinter& printer) {
   if (!p.begin(&printer)) throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
   d->renderAll(printer, p, printer.resolution(), true);
   p.end();
+}
+
+std::vector<PlacedMemo> Report::placedMemos(int page) const {
+  std::vector<PlacedMemo> memos;
+  if (page < 0 || page >= int(d->out.size())) return memos;
+  for (const Item& it : d->pageItems(page)) {
+    if (it.kind != Item::Text) continue;
+    QString text = it.text;
+    text.replace(kTotalPagesMark, QString::number(d->out.size()));
+    memos.push_back({it.obj->index, it.r, it.obj->font.size, std::move(text)});
+  }
+  return memos;
 }
 
 QImage Report::renderPage(int page, int dpi) const {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "pk/report/report.h"
+
 namespace pk::report::testing {
 
 QString runTool(const QString& program, const QStringList& args, int* exitCode) {
@@ -124,6 +126,86 @@ QString checkWordInColumn(const PdfWords& pdf, const QString& word, double left,
   }
   for (const PdfWord& w : pdf.words)
     if (w.right > pageRight + 0.05) wrong << pastEdge(w, pageRight, "the page's printing edge");
+  return wrong.join(u'\n');
+}
+
+namespace {
+QString withoutBlanks(const QString& s) {
+  QString out;
+  for (QChar c : s)
+    if (!c.isSpace()) out += c;
+  return out;
+}
+QString shortly(const QString& s) {
+  const QString one = s.simplified();
+  return one.size() > 40 ? one.left(40) + QStringLiteral("...") : one;
+}
+QString where(const PdfWord& w) {
+  return QStringLiteral("(%1, %2)-(%3, %4) mm, page %5")
+      .arg(w.left, 0, 'f', 1)
+      .arg(w.top, 0, 'f', 1)
+      .arg(w.right, 0, 'f', 1)
+      .arg(w.bottom, 0, 'f', 1)
+      .arg(w.page + 1);
+}
+}  // namespace
+
+QString checkMemosInTheirBoxes(const Report& report, const PdfWords& pdf) {
+  constexpr double tolerance = 0.1;  // mm: what measuring and drawing resolutions may differ by
+  QStringList wrong;
+  if (int(pdf.pageHeights.size()) != report.pageCount())
+    wrong << QStringLiteral("the PDF has %1 pages, the report %2").arg(pdf.pageHeights.size()).arg(report.pageCount());
+  std::vector<std::vector<PlacedMemo>> memos;
+  for (int page = 0; page < report.pageCount(); ++page) memos.push_back(report.placedMemos(page));
+  auto name = [](const PlacedMemo& m) {
+    return QStringLiteral("memo %1 \"%2\"").arg(m.object).arg(shortly(m.text));
+  };
+  // Each word to the smallest box that holds it.
+  std::vector<std::vector<std::vector<const PdfWord*>>> shown(memos.size());
+  for (size_t page = 0; page < memos.size(); ++page) shown[page].resize(memos[page].size());
+  for (const PdfWord& w : pdf.words) {
+    if (w.page < 0 || size_t(w.page) >= memos.size()) continue;
+    const std::vector<PlacedMemo>& onPage = memos[size_t(w.page)];
+    const PlacedMemo* best = nullptr;
+    const PlacedMemo* touched = nullptr;
+    for (const PlacedMemo& m : onPage) {
+      const QRectF b = m.box.adjusted(-tolerance, -tolerance, tolerance, tolerance);
+      if (b.left() <= w.left && w.right <= b.right() && b.top() <= w.top && w.bottom <= b.bottom()) {
+        if (!best || m.box.width() * m.box.height() < best->box.width() * best->box.height()) best = &m;
+      } else if (b.left() < w.right && w.left < b.right() && b.top() < w.bottom && w.top < b.bottom()) {
+        touched = &m;
+      }
+    }
+    if (best) {
+      shown[size_t(w.page)][size_t(best - onPage.data())].push_back(&w);
+    } else {
+      wrong << QStringLiteral("\"%1\" at %2 lies outside every memo's box%3")
+                   .arg(w.text, where(w), touched ? QStringLiteral(" (it reaches past the box of %1)").arg(name(*touched)) : QString());
+    }
+  }
+  for (size_t page = 0; page < memos.size(); ++page)
+    for (size_t k = 0; k < memos[page].size(); ++k) {
+      std::vector<const PdfWord*>& words = shown[page][k];
+      std::stable_sort(words.begin(), words.end(), [](const PdfWord* a, const PdfWord* b) { return readsBefore(*a, *b); });
+      QString printed;
+      for (const PdfWord* w : words) printed += w->text;
+      const QString whole = withoutBlanks(memos[page][k].text);
+      if (withoutBlanks(printed) != whole)
+        wrong << QStringLiteral("%1 on page %2 shows \"%3\" of \"%4\"")
+                     .arg(name(memos[page][k]))
+                     .arg(page + 1)
+                     .arg(printed, whole);
+    }
+  // No two words over each other (a line of one memo drawn over another's).
+  for (size_t i = 0; i < pdf.words.size(); ++i)
+    for (size_t j = i + 1; j < pdf.words.size(); ++j) {
+      const PdfWord &a = pdf.words[i], &b = pdf.words[j];
+      if (a.page != b.page) continue;
+      const double across = std::min(a.right, b.right) - std::max(a.left, b.left);
+      const double down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      if (across > tolerance && down > tolerance)
+        wrong << QStringLiteral("\"%1\" at %2 lies over \"%3\" at %4").arg(a.text, where(a), b.text, where(b));
+    }
   return wrong.join(u'\n');
 }
 

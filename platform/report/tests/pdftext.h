@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace pk::report {
+class Report;
+}
+
 namespace pk::report::testing {
 
 // Runs a program with an argument vector (no shell); returns its standard output.
@@ -34,6 +38,13 @@ QString checkPrintedInOrder(const PdfWords& pdf, const QStringList& markers, dou
 // left): the words that start in that span, in reading order, must hold it exactly once, its pieces
 // none past `right`, and no word of the document may reach past `pageRight`. Empty: all well.
 QString checkWordInColumn(const PdfWords& pdf, const QString& word, double left, double right, double pageRight);
+// What is wrong with how the memos of a prepared report print in its PDF (`pdf`, read from what
+// the report exported): every word lies inside the box of a memo, the words inside each memo's box
+// (the smallest box that holds a word is its memo's) read as the memo's whole text, every character
+// once and in order (blanks and line breaks aside), and no two words lie over each other. A fault
+// names the memo by its place among the template's objects and the start of its text. Empty: all
+// well.
+QString checkMemosInTheirBoxes(const Report& report, const PdfWords& pdf);
 // Pages (from 0) without a word between `top` and `limit` (mm from the page's top): pages that
 // hold nothing but their header and footer.
 QList<int> pagesWithoutBody(const PdfWords& pdf, double top, double limit);

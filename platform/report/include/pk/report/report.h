@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -39,6 +41,17 @@ struct ObjectPrint {
 // value keeps the template's.
 struct PageMargins {
   double left = -1, top = -1, right = -1, bottom = -1;
+};
+
+// A memo as a prepared page holds it: the box it was given (mm from the page's top left), its place
+// among the template's objects (document order, from 0), the font size it prints at and the whole
+// text it was given, its lines as the layout broke them. What a check of a template compares with
+// the words a PDF shows.
+struct PlacedMemo {
+  int object = -1;
+  QRectF box;
+  double fontSize = 0;
+  QString text;
 };
 
 struct PdfInfo {
@@ -104,6 +117,8 @@ class Report {
   void print(QPrinter& printer);
   // Renders one page into an image (previews, tests); `dpi` picks the resolution.
   QImage renderPage(int page, int dpi = 96) const;
+  // The memos of a prepared page (from 0), in the order they are drawn.
+  std::vector<PlacedMemo> placedMemos(int page) const;
 
  private:
   struct Impl;
