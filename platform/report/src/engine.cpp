@@ -58,6 +58,11 @@ struct FontSpec {
   double size = 9;
   bool bold = false, italic = false, underline = false;
   QColor color = Qt::black;
+  FontSpec sized(double points) const {
+    FontSpec f = *this;
+    f.size = points;
+    return f;
+  }
   QFont at(double dpi) const {
     QFont f(family);
     f.setPixelSize(std::max(1, int(std::lround(size * dpi / 72.0))));
@@ -65,8 +70,12 @@ struct FontSpec {
     f.setItalic(italic);
     f.setUnderline(underline);
     f.setKerning(false);  // keeps widths equal between measuring and drawing resolutions
-    // A hair of letter spacing turns ligatures off, so "fi" stays two searchable letters in the PDF.
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 32);
+    // Advances at the font's own widths, not rounded to each resolution's pixels, and no letter
+    // spacing (a device scales it by its own resolution): a line measured to fit its box at the
+    // measuring resolution is no wider where it is drawn.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures, so "fi" stays two searchable letters in the PDF.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
   }
 };
@@ -87,6 +96,7 @@ struct Obj {
   int halign = 0;  // 0 left 1 center 2 right
   int valign = 0;  // 0 top 1 center 2 bottom
   bool wrap = true, stretch = false, keepAspect = true, clip = false;
+  bool shrink = false;  // a memo that does not stretch: its font made smaller until the text fits its box
   bool visible = true;  // a hidden object prints only when a before-print handler shows it
   QString format;
   int frame = 0;
@@ -133,7 +143,8 @@ struct PageTpl {
 struct Item {
   enum Kind { Text, Line, Rect, Image, QR } kind = Text;
   QRectF r;  // mm, page coordinates
-  QString text;
+  QString text;  // a memo's whole text, its lines broken where the layout broke them
+  double fontSize = 0;  // points a shrunk memo prints at; 0: its own
   const Obj* obj = nullptr;
   QImage image;
   QByteArray qr;
@@ -153,8 +164,8 @@ struct OutPage {
 };
 
 // Packed form of a page's items (native byte order; read only by the process that wrote it):
-// per item u8 kind, the object's address, the rectangle (four doubles), then for a text u32
-// length and the UTF-16 units, for an image u32 index into the report's images, for a QR code i32
+// per item u8 kind, the object's address, the rectangle (four doubles), then for a text its font
+// size (a double), u32 length and the UTF-16 units, for an image u32 index into the report's images, for a QR code i32
 // width, u32 length and the module bytes.
 template <typename T>
 void pack(QByteArray& b, const T& v) {
@@ -281,6 +292,7 @@ struct Report::Impl : Evaluator {
     o.wrap = attrB(a, "wordWrap", true);
     o.stretch = attrB(a, "stretch", false);
     o.clip = attrB(a, "clip", false);
+    o.shrink = attrB(a, "shrink", false);
     o.visible = attrB(a, "visible", true);
     o.keepAspect = attrB(a, "keepAspect", true);
     o.format = attrS(a, "format");
@@ -561,17 +573,69 @@ struct Report::Impl : Evaluator {
   struct LineGrid {
     double top = 0, step = 0, height = 0;  // mm: where the first line starts, from line to line, one line
   };
-  static LineGrid lineGrid(const Obj& o) {
-    const QFontMetricsF fm(o.font.at(kMeasureDpi));
+  static LineGrid lineGrid(const FontSpec& font) {
+    const QFontMetricsF fm(font.at(kMeasureDpi));
     const double mm = 25.4 / kMeasureDpi;
     return {kPadY, (fm.height() + fm.leading()) * mm, fm.height() * mm};
   }
+  static FontSpec fontOf(const Item& it) { return it.fontSize > 0 ? it.obj->font.sized(it.fontSize) : it.obj->font; }
 
   // The height of a memo's text as breakLines left it: one line per line break.
-  static double measure(const Obj& o, const QString& text) {
-    const LineGrid g = lineGrid(o);
+  static double measure(const FontSpec& font, const QString& text) {
+    const LineGrid g = lineGrid(font);
     const qsizetype n = text.count(u'\n') + 1;
     return (n - 1) * g.step + g.height + 2 * kPadY;
+  }
+
+  // How many of `lines` lines a box `height` mm tall holds whole, below its top padding (the
+  // bottom's may go). A box lower than one line still shows its first.
+  static qsizetype linesHeld(const LineGrid& g, double height, qsizetype lines) {
+    constexpr double eps = 0.01;
+    if (g.top + g.height > height + eps) return std::min<qsizetype>(lines, 1);
+    return std::min<qsizetype>(lines, 1 + qsizetype(std::floor((height + eps - g.top - g.height) / g.step)));
+  }
+
+  // The start of a line that fits `width` mm: the characters past the edge of a memo that does not
+  // wrap are not printed (a memo prints nothing outside its box).
+  static QString fitWidth(const FontSpec& font, const QString& line, double width) {
+    const QFontMetricsF fm(font.at(kMeasureDpi));
+    const double room = width * kMeasureDpi / 25.4;
+    if (fm.horizontalAdvance(line) <= room) return line;
+    qsizetype lo = 0, hi = line.size();  // lo fits, hi does not
+    while (hi - lo > 1) {
+      const qsizetype mid = (lo + hi) / 2;
+      (fm.horizontalAdvance(line.left(mid)) <= room ? lo : hi) = mid;
+    }
+    if (lo > 0 && line[lo - 1].isHighSurrogate()) --lo;
+    return line.left(lo);
+  }
+
+  // Whether a memo's text, laid out at `font`, fits its box: wrapped at its width (or on its own
+  // lines), every line inside the width and all of them inside the height.
+  static bool fits(const Obj& o, const FontSpec& font, const QString& text) {
+    const QString broken = breakLines(o, font, text);
+    const LineGrid g = lineGrid(font);
+    const qsizetype lines = broken.count(u'\n') + 1;
+    if (g.top + (lines - 1) * g.step + g.height > o.h + 0.01) return false;
+    if (o.wrap) return true;  // (broken at the width, a word wider than it too)
+    const QFontMetricsF fm(font.at(kMeasureDpi));
+    const double room = (o.w - 2 * kPadX) * kMeasureDpi / 25.4;
+    for (QStringView line : QStringView(broken).split(u'\n'))
+      if (fm.horizontalAdvance(line.toString()) > room) return false;
+    return true;
+  }
+
+  // The size a memo that shrinks prints its text at: 0 (its own) when the text fits its box as it
+  // stands, else the largest, in tenths of a point down to one point, at which it does.
+  static double shrunkSize(const Obj& o, const QString& text) {
+    if (fits(o, o.font, text)) return 0;
+    int lo = 10, hi = int(std::floor(o.font.size * 10)) - 1;  // tenths of a point
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      if (fits(o, o.font.sized(mid / 10.0), text)) lo = mid;
+      else hi = mid - 1;
+    }
+    return std::max(lo, 10) / 10.0;
   }
 
   struct Placed {
@@ -605,10 +669,11 @@ struct Report::Impl : Evaluator {
       switch (o.kind) {
         case Obj::Memo:
           it.kind = Item::Text;
+          if (o.shrink && !o.stretch) it.fontSize = shrunkSize(o, op.text);
           // Broken into its lines here, once, and drawn as broken: what is measured is what prints.
-          it.text = breakLines(o, op.text);
+          it.text = breakLines(o, fontOf(it), op.text);
           if (o.stretch) {
-            double need = measure(o, it.text);
+            double need = measure(o.font, it.text);
             if (need > o.h) {
               it.r.setHeight(need);
               grew = true;
@@ -683,7 +748,21 @@ struct Report::Impl : Evaluator {
       shift[byTop[i]] = by;
       most = std::max(most, by);
     }
-    for (Item& it : p.items) it.r.translate(0, shift[size_t(it.obj - b.objects.data())]);
+    for (Item& it : p.items) {
+      const size_t k = size_t(it.obj - b.objects.data());
+      it.r.translate(0, shift[k]);
+      // A box or an upright line around a grown memo grows with it: its bottom moves as an object
+      // lying there would.
+      if (it.kind != Item::Rect && !(it.kind == Item::Line && std::abs(it.obj->w) < 1e-6)) continue;
+      const Obj& o = *it.obj;
+      double bottom = shift[k];
+      for (size_t j = 0; j < n; ++j) {
+        const Obj& m = b.objects[j];
+        if (m.kind == Obj::Memo && m.stretch && m.h > eps && m.y + m.h <= o.y + o.h + eps && m.y + m.h > o.y + eps)
+          bottom = std::max(bottom, shift[j] + grow[j]);
+      }
+      it.r.setHeight(it.r.height() + bottom - shift[k]);
+    }
     p.height = std::max(p.height, b.height + most);
   }
 
@@ -719,6 +798,7 @@ struct Report::Impl : Evaluator {
       pack(b, it.r.height());
       switch (it.kind) {
         case Item::Text:
+          pack(b, it.fontSize);
           pack(b, quint32(it.text.size()));
           b.append(reinterpret_cast<const char*>(it.text.utf16()), it.text.size() * qsizetype(sizeof(char16_t)));
           break;
@@ -753,6 +833,7 @@ struct Report::Impl : Evaluator {
       it.r = QRectF(x, y, w, h);
       switch (it.kind) {
         case Item::Text: {
+          it.fontSize = unpack<double>(p, end);
           const quint32 n = unpack<quint32>(p, end);
           if (end - p < qsizetype(n) * 2) throw ReportError(QStringLiteral("Página preparada do relatório danificada."));
           it.text.resize(n);
@@ -915,12 +996,12 @@ struct Report::Impl : Evaluator {
   // as a blank, as when it is drawn); with `wrap`, long lines wrap between words at the memo's width,
   // and a word wider than the memo (a link, an e-mail address, a serial code) is broken at that
   // width, so every character prints, in order, inside the memo.
-  static std::vector<qsizetype> lineStarts(const Obj& o, const QString& text, bool wrap) {
+  static std::vector<qsizetype> lineStarts(const Obj& o, const FontSpec& font, const QString& text, bool wrap) {
     QString t = text;
     for (QChar& c : t)
       if (c == u'\n') c = QChar::LineSeparator;
       else if (c == u'\r') c = u' ';
-    QTextLayout layout(t, o.font.at(kMeasureDpi));
+    QTextLayout layout(t, font.at(kMeasureDpi));
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
     layout.setTextOption(option);
@@ -940,13 +1021,13 @@ struct Report::Impl : Evaluator {
   // PDF's, a printer's) by the painter's own wrapping, a line that only just fits here could wrap once
   // more there and the text run past the height it was given, and a long word would run past the
   // memo's edge.
-  static QString breakLines(const Obj& o, const QString& text) {
+  static QString breakLines(const Obj& o, const FontSpec& font, const QString& text) {
     if (!o.wrap) return text;
     // One line that fits as it stands (most memos of a report) needs no layout to say so.
     if (!text.contains(u'\n') && !text.contains(u'\r') &&
-        QFontMetricsF(o.font.at(kMeasureDpi)).horizontalAdvance(text) <= (o.w - 2 * kPadX) * kMeasureDpi / 25.4)
+        QFontMetricsF(font.at(kMeasureDpi)).horizontalAdvance(text) <= (o.w - 2 * kPadX) * kMeasureDpi / 25.4)
       return text;
-    const std::vector<qsizetype> starts = lineStarts(o, text, true);
+    const std::vector<qsizetype> starts = lineStarts(o, font, text, true);
     QStringList lines;
     for (size_t k = 0; k < starts.size(); ++k) {
       QString line = text.mid(starts[k], k + 1 < starts.size() ? starts[k + 1] - starts[k] : -1);
@@ -963,11 +1044,11 @@ struct Report::Impl : Evaluator {
   };
   TextCut cutText(const Obj& o, const QString& text, double room) {
     TextCut c;
-    const std::vector<qsizetype> starts = lineStarts(o, text, false);  // (its lines are broken already)
+    const std::vector<qsizetype> starts = lineStarts(o, o.font, text, false);  // (its lines are broken already)
     for (size_t k = 1; k <= starts.size(); ++k) {
       QString head = k < starts.size() ? text.left(starts[k]) : text;
       while (k < starts.size() && (head.endsWith(u'\n') || head.endsWith(u'\r'))) head.chop(1);
-      const double h = measure(o, head);
+      const double h = measure(o.font, head);
       if (h > room + 1e-6) break;
       c.head = head;
       c.tail = k < starts.size() ? text.mid(starts[k]) : QString();
@@ -1027,7 +1108,7 @@ struct Report::Impl : Evaluator {
         const TextCut c = cutText(*it.obj, it.text, cut - it.r.top());
         if (c.height > 0) it.text = c.head, tail.text = c.tail;
         else it.text.clear();
-        if (!tail.text.isEmpty()) tail.r.setHeight(std::max(left, measure(*it.obj, tail.text)));
+        if (!tail.text.isEmpty()) tail.r.setHeight(std::max(left, measure(it.obj->font, tail.text)));
         overrun = std::max(overrun, tail.r.height() - left);
       }
       it.r.setBottom(cut);
@@ -1190,37 +1271,35 @@ struct Report::Impl : Evaluator {
         if (o.fill.isValid()) p.fillRect(r, o.fill);
         QString text = it.text;
         if (text.contains(kTotalPagesMark)) text.replace(kTotalPagesMark, QString::number(totalPages));
-        p.setFont(o.font.at(dpi));
-        p.setPen(o.font.color);
-        if (o.clip) {
-          p.save();
-          p.setClipRect(r);
+        const FontSpec font = fontOf(it);
+        p.save();
+        if (o.clip) p.setClipRect(r);
+        // Drawn at the measuring resolution, scaled to the device's: a font at the device's own
+        // whole number of pixels would be a little wider or narrower than the one measured.
+        const double scale = dpi / kMeasureDpi;
+        p.scale(scale, scale);
+        auto at = [](double mm) { return mm * kMeasureDpi / 25.4; };
+        p.setFont(font.at(kMeasureDpi));
+        p.setPen(font.color);
+        // Line by line, where the measure put each one: the lines the box holds whole (a grown box
+        // holds them all), a line that does not wrap cut at the box's edge; nothing is drawn past
+        // the box, not even into a PDF's text.
+        const LineGrid g = lineGrid(font);
+        QStringList lines = text.split(u'\n');
+        lines.resize(linesHeld(g, it.r.height(), lines.size()));
+        const double used = (lines.size() - 1) * g.step + g.height;
+        const double free = it.r.height() - 2 * kPadY - used;
+        const double shift = o.valign == 1 ? free / 2 : o.valign == 2 ? free : 0;
+        const int flags = (textFlags(o) & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
+        const double width = it.r.width() - 2 * kPadX;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+          QString line = lines[i];
+          if (line.endsWith(u'\r')) line.chop(1);
+          if (!o.wrap) line = fitWidth(font, line, width);
+          const QRectF box(it.r.x() + kPadX, it.r.y() + g.top + std::max(0.0, shift) + i * g.step, width, g.height);
+          p.drawText(QRectF(at(box.x()), at(box.y()), at(box.width()), at(box.height())), flags, line);
         }
-        if (o.wrap || o.stretch) {
-          // Line by line, where the measure put each one (a grown box is as tall as they are, or
-          // taller; what a fixed box cannot hold is cut at its edge, as the painter would).
-          if (!o.stretch && !o.clip) {
-            p.save();
-            p.setClipRect(r, Qt::IntersectClip);
-          }
-          const LineGrid g = lineGrid(o);
-          const QStringList lines = text.split(u'\n');
-          const double used = (lines.size() - 1) * g.step + g.height;
-          const double free = it.r.height() - 2 * kPadY - used;
-          const double shift = o.valign == 1 ? free / 2 : o.valign == 2 ? free : 0;
-          const int flags = (textFlags(o) & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
-          for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString line = lines[i];
-            if (line.endsWith(u'\r')) line.chop(1);
-            const QRectF box(it.r.x() + kPadX, it.r.y() + g.top + std::max(0.0, shift) + i * g.step,
-                             it.r.width() - 2 * kPadX, g.height);
-            p.drawText(QRectF(px(box.x()), px(box.y()), px(box.width()), px(box.height())), flags, line);
-          }
-          if (!o.stretch && !o.clip) p.restore();
-        } else {
-          p.drawText(r.adjusted(px(kPadX), px(kPadY), -px(kPadX), -px(kPadY)), textFlags(o), text);
-        }
-        if (o.clip) p.restore();
+        p.restore();
         if (o.frame) {
           QPen pen(o.frameColor, px(o.frameWidth));
           pen.setCapStyle(Qt::SquareCap);
@@ -1433,7 +1512,7 @@ std::vector<PlacedMemo> Report::placedMemos(int page) const {
     if (it.kind != Item::Text) continue;
     QString text = it.text;
     text.replace(kTotalPagesMark, QString::number(d->out.size()));
-    memos.push_back({it.obj->index, it.r, it.obj->font.size, std::move(text)});
+    memos.push_back({it.obj->index, it.r, Impl::fontOf(it).size, std::move(text)});
   }
   return memos;
 }

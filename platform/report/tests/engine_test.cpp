@@ -483,6 +483,75 @@ TEST(ReportEngine, AWordWiderThanItsMemoIsBrokenAtItsWidth) {
   EXPECT_EQ(pk::report::testing::checkWordInColumn(pdf, brand, 110, 150, 200).toStdString(), "");
 }
 
+// A memo draws nothing outside its box, in the PDF's text as on paper: a fixed one shows the
+// lines its box holds, a line that does not wrap ends at its edge, one that shrinks prints whole at
+// a smaller size (a text that fits keeps its own), and one that grows takes the box drawn around it
+// and the row below with it.
+TEST(ReportEngine, AMemoDrawsNothingOutsideItsBox) {
+  QStringList words;
+  for (int i = 1; i <= 30; ++i) words << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+  const QString name = QStringLiteral("ASSISTÊNCIA TÉCNICA ELETRÔNICA E INFORMÁTICA LTDA");
+  MemoryTable t;
+  t.addField({"LONGO", {}, FieldKind::Text});
+  t.addField({"NOME", {}, FieldKind::Text});
+  t.appendRow({words.join(u' '), name});
+  Report r;
+  r.loadFromString(R"(<Report><Page size="A4" margin="0" font="DejaVu Sans" fontSize="9">
+      <MasterData dataset="T" height="40">
+        <Rect x="0" y="0" width="100" height="9" lineWidth="0.5" color="#ff0000"/>
+        <Memo x="2" y="2" width="40" height="5" stretch="1">[T."LONGO"]</Memo>
+        <Memo x="0" y="10" width="100" height="5">Abaixo</Memo>
+        <Memo x="110" y="0" width="40" height="8">[T."LONGO"]</Memo>
+        <Memo x="110" y="10" width="40" height="5" wordWrap="0">[T."LONGO"]</Memo>
+        <Memo x="110" y="20" width="60" height="5" shrink="1" bold="1">[T."NOME"]</Memo>
+        <Memo x="110" y="26" width="60" height="5" shrink="1" wordWrap="0">curto</Memo>
+      </MasterData>
+    </Page></Report>)");
+  r.addDataSource("T", &t);
+  r.prepare();
+  QTemporaryDir dir;
+  r.exportPdf(dir.filePath("caixa.pdf"));
+  const auto pdf = pk::report::testing::pdfWords(dir.filePath("caixa.pdf"));
+  const std::vector<PlacedMemo> memos = r.placedMemos(0);
+  ASSERT_EQ(memos.size(), 6u);
+  auto shown = [&](const PlacedMemo& m) {
+    QStringList in;
+    for (const auto& w : pdf.words)
+      if (w.left >= m.box.left() - 0.1 && w.right <= m.box.right() + 0.1 && w.top >= m.box.top() - 0.1 &&
+          w.bottom <= m.box.bottom() + 0.1)
+        in << w.text;
+    return in;
+  };
+  // What a fixed box cannot hold is not printed at all: nothing lies outside a box.
+  const QString wrong = pk::report::testing::checkMemosInTheirBoxes(r, pdf);
+  EXPECT_FALSE(wrong.contains("outside")) << wrong.toStdString();
+  EXPECT_FALSE(wrong.contains(" over ")) << wrong.toStdString();
+  const QStringList lines = memos[2].text.split(u'\n');
+  ASSERT_GT(lines.size(), 2);
+  EXPECT_EQ(shown(memos[2]).join(u' ').toStdString(), (lines[0] + u' ' + lines[1]).toStdString());  // 3.7 mm lines in 8 mm
+  const QStringList cut = shown(memos[3]);
+  ASSERT_FALSE(cut.isEmpty());
+  EXPECT_TRUE(words.join(u' ').startsWith(cut.join(u' '))) << cut.join(u' ').toStdString();
+  EXPECT_LT(cut.size(), words.size());
+  // Shrunk: whole, on one line, smaller; a text that fits keeps the memo's size.
+  EXPECT_EQ(shown(memos[4]).join(u' ').toStdString(), name.toStdString());
+  EXPECT_LT(memos[4].fontSize, 9);
+  EXPECT_GT(memos[4].fontSize, 5);
+  EXPECT_EQ(memos[5].fontSize, 9);
+  // The memo that grew: whole, the box around it down below its last line, the next row below.
+  EXPECT_EQ(shown(memos[0]).join(u' ').toStdString(), words.join(u' ').toStdString());
+  const double grownBottom = memos[0].box.bottom();
+  EXPECT_GT(grownBottom, 9);
+  EXPECT_GE(memos[1].box.top(), grownBottom);
+  const QImage page = r.renderPage(0, 200);
+  auto px = [](double mm) { return int(mm * 200 / 25.4); };
+  int red = page.height() - 1;
+  while (red > 0 && QColor(page.pixel(px(50), red)).red() < 200) --red;
+  while (red > 0 && QColor(page.pixel(px(50), red)).green() > 100) --red;  // the red line, not white
+  EXPECT_GT(red, px(grownBottom));
+  EXPECT_LT(red, px(memos[1].box.top() + 1));
+}
+
 // Column headings of a detail (DetailHeader) print before its first row, on that row's page, and
 // again at the top of every page its rows go on to; a detail without rows prints none, and with
 // reprintOnNewPage="0" they print once.

@@ -29,9 +29,9 @@ const char* kTricky = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Variables><Variable name="Nome" value="'D''Ávila &amp; Cia'"/></Variables>
   <Page size="A5" orientation="landscape" margin="8" custom="kept">
     <!-- one row per line -->
-    <MasterData dataset="T" height="12">
+    <MasterData dataset="T" height="14">
       <Memo x="0" y="0" width="60" height="5">  dois espaços, &lt;tag&gt; &amp; [T."A"]</Memo>
-      <Memo x="0" y="5" width="60" height="6">linha 1
+      <Memo x="0" y="5" width="60" height="8">linha 1
 linha 2: [Nome]</Memo>
       <Memo x="70" y="0" width="20" height="5" visible="0" name="Oculto">OCULTO</Memo>
       <QRCode x="90" y="0" width="10" height="10">[T."A"]</QRCode>

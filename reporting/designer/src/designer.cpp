@@ -913,6 +913,7 @@ void DesignerWindow::addMemoRows(QFormLayout* form, const TemplateNode& n) {
                                                         {{"", "Topo"}, {"center", "Centro"}, {"bottom", "Base"}}));
   for (const auto& [attr, label, inherited] :
        {std::tuple{"wordWrap", "Quebrar linhas", true}, std::tuple{"stretch", "Crescer com o texto", false},
+        std::tuple{"shrink", "Reduzir a fonte até o texto caber", false},
         std::tuple{"clip", "Cortar o texto na caixa", false}}) {
     const QString a = QLatin1String(attr);
     form->addRow(flagCheck(QString::fromUtf8(label), a, a, n.has(a) ? isOn(n.attribute(a)) : inherited, inherited));

@@ -448,6 +448,7 @@ TEST_F(OrderForm, PanelControlsWriteTheirAttributes) {
       {"Memo", "visivel", toggle, "visible", "0"},
       {"Memo", "wordWrap", toggle, "wordWrap", "0"},
       {"Memo", "clip", toggle, "clip", "1"},
+      {"Memo", "shrink", toggle, "shrink", "1"},
       {"Memo", "alinhamento", right, "align", "right"},
       {"Memo", "espessuraMoldura", spin(1), "frameWidth", "1"},
       {"Picture", "proporcao", toggle, "keepAspect", "0"},
