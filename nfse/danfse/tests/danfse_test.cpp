@@ -400,3 +400,79 @@ TEST_F(Danfse, ALongLinkPrintsWholeInsideItsBox) {
   const QString link = QString::fromStdString(n.Link);
   EXPECT_EQ(pk::report::testing::checkWordInColumn(words, link, 7 + 28, 7 + 128, 210 - 7 + 0.5), QString());
 }
+
+// Every value of the invoice at the size the printer gives it (a longer one is cut to that size):
+// each prints whole inside its own box, over nothing else, the parties' names, addresses, e-mails and
+// documents, the link, the codes, the items and the amounts alike.
+TEST_F(Danfse, EveryValueAtItsSizePrintsWholeInItsBox) {
+  // Names and addresses as they are written, or one word as an e-mail address or a link is; longer
+  // than any field, so each field gets the most it holds.
+  const std::string palavras = [] {
+    std::string t;
+    while (t.size() < 2100) t += "ASSISTÊNCIA TÉCNICA ELETRÔNICA E INFORMÁTICA LTDA COMÉRCIO DE EQUIPAMENTOS WWM ";
+    return t;
+  }();
+  const std::string palavra = [] {
+    std::string t = "https://";
+    while (t.size() < 600) t += "atendimento.assistencia.tecnica.eletronica.oficinamodelo.com.br/";
+    return t;
+  }();
+  const std::string digitos(60, '9');
+  TNFSe& n = Nota();
+  n.IdentificacaoRps.Numero = n.IdentificacaoRps.Serie = n.NfseSubstituida = n.Numero = digitos;
+  n.CodigoVerificacao = palavras;
+  n.Link = palavra;
+  for (auto* p : {&n.Prestador.RazaoSocial, &n.Prestador.NomeFantasia, &n.Tomador.RazaoSocial,
+                  &n.Intermediario.RazaoSocial, &n.Servico.ItemListaServico, &n.Servico.xItemListaServico,
+                  &n.Servico.CodigoCnae, &n.Servico.CodigoNBS, &n.Servico.CodigoTributacaoMunicipio,
+                  &n.Servico.Discriminacao, &n.Servico.NumeroProcesso, &n.Servico.FonteCargaTributaria,
+                  &n.Servico.MunicipioPrestacaoServico, &n.Servico.xMunicipioIncidencia, &n.ConstrucaoCivil.CodigoObra,
+                  &n.ConstrucaoCivil.Art, &n.OutrasInformacoes, &n.InformacoesComplementares, &n.TipoRecolhimento,
+                  &n.Tomador.IdentificacaoTomador.InscricaoEstadual})
+    *p = palavras;
+  for (auto* p : {&n.Prestador.IdentificacaoPrestador.CpfCnpj, &n.Prestador.IdentificacaoPrestador.InscricaoMunicipal,
+                  &n.Prestador.IdentificacaoPrestador.InscricaoEstadual, &n.Tomador.IdentificacaoTomador.CpfCnpj,
+                  &n.Tomador.IdentificacaoTomador.InscricaoMunicipal})
+    *p = digitos;
+  auto endereco = [&](TEndereco& e, TContato& c) {
+    e.Endereco = e.Numero = e.Complemento = e.Bairro = e.xMunicipio = palavras;
+    e.UF = "SP";
+    e.CEP = digitos;
+    c.Telefone = digitos;
+    c.Email = palavra;
+  };
+  endereco(n.Prestador.Endereco, n.Prestador.Contato);
+  endereco(n.Tomador.Endereco, n.Tomador.Contato);
+  n.Servico.MunicipioIncidencia = 9999999;
+  auto& v = n.Servico.Valores;
+  for (double* valor : {&v.ValorServicos, &v.ValorDeducoes, &v.ValorPis, &v.ValorCofins, &v.ValorInss, &v.ValorIr,
+                        &v.ValorCsll, &v.ValorIss, &v.OutrasRetencoes, &v.BaseCalculo, &v.ValorLiquidoNfse,
+                        &v.ValorIssRetido, &v.DescontoCondicionado, &v.DescontoIncondicionado, &v.OutrosDescontos})
+    *valor = 999999999999.99;
+  v.Aliquota = 99.9999;
+  n.Servico.ValorCargaTributaria = 999999999999.99;
+  n.Servico.PercentualCargaTributaria = 99.9999;
+  for (auto& item : n.Servico.ItemServico) {
+    item.Descricao = palavras;
+    item.Unidade = "WWWWWW";
+    item.Quantidade = 9999999999;
+    item.ValorUnitario = item.ValorTotal = item.DescontoIncondicionado = 999999999999.99;
+    item.Aliquota = 99.9999;
+  }
+  for (auto& parcela : n.CondicaoPagamento.Parcelas) {
+    parcela.Parcela = digitos;
+    parcela.Valor = 999999999999.99;
+  }
+  danfse.Prefeitura = palavras;
+  danfse.Sistema = danfse.Usuario = palavras;
+  danfse.Site = palavra;
+  danfse.ImprimirDANFSePDF(&n);
+  const pk::report::Report* report = danfse.PreparedReport();
+  ASSERT_NE(report, nullptr);
+  const QString wrong = pk::report::testing::checkMemosInTheirBoxes(*report, pk::report::testing::pdfWords(qs(danfse.ArquivoPDF)));
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString();
+  // Pictures of the pages for a look at the layout.
+  const QString shots = QDir(PK_DIST_DIR).absoluteFilePath("../screenshots");
+  QDir().mkpath(shots);
+  runTool("pdftoppm", {"-png", "-r", "80", qs(danfse.ArquivoPDF), shots + "/danfse-cheia"});
+}

@@ -1,14 +1,19 @@
 // Every template the system ships, filled with texts longer than a page in each memo that grows
 // with its text: every line prints once, in order, above the page footer, and no page holds
-// nothing but its header and footer.
+// nothing but its header and footer. And every value a template prints, each the most its column
+// holds: whole, inside its own box, over nothing else.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "pdftext.h"
@@ -99,7 +104,9 @@ QString longText(int k, bool lines, QStringList& markers) {
     markers << marker;
     parts << (lines ? marker + QStringLiteral(" linha de teste") : marker);
   }
-  return parts.join(lines ? u'\n' : u' ');
+  // Blanks around it: two long values side by side in one memo ("[OS."NR_IMO"][OS."NM_CPL_EMP"]")
+  // would otherwise run their markers together.
+  return u' ' + parts.join(lines ? u'\n' : u' ') + u' ';
 }
 
 TEST(ShippedTemplates, LongTextsPrintWholeAboveTheFooter) {
@@ -159,6 +166,217 @@ TEST(ShippedTemplates, LongTextsPrintWholeAboveTheFooter) {
     }
   }
   EXPECT_GE(growing, 9);
+}
+
+// ---------- every value at its column's width ----------
+
+// What a column holds: its type as the schema gives it.
+struct Column {
+  enum Kind { Text, Lines, Integer, Amount, Double, Date, DateTime } kind = Text;
+  int size = 0;  // Text: characters; Lines: characters a line; Amount: digits before the decimals
+  int lines = 1;
+};
+
+// The columns of the schema's tables, "TABLE.COLUMN" -> its column.
+const std::map<QString, Column>& schemaColumns() {
+  static const std::map<QString, Column> columns = [] {
+    std::map<QString, Column> out;
+    QFile f(QStringLiteral(PK_SOURCE_DIR "/db/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    const QString sql = QString::fromUtf8(f.readAll());
+    static const QRegularExpression table(QStringLiteral(R"(CREATE TABLE (\w+) \((.*?)\n\);)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral(
+        R"((?:^|[(,\n])\s*(\w+)\s+(VARCHAR|CHAR|INTEGER|SMALLINT|BIGINT|DOUBLE PRECISION|TIMESTAMP|DATE|DATA|DECIMAL|NUMERIC)\b(?:\s*\((\d+)(?:\s*,\s*(\d+))?\))?)"));
+    for (auto t = table.globalMatch(sql); t.hasNext();) {
+      const auto tm = t.next();
+      for (auto c = column.globalMatch(tm.captured(2)); c.hasNext();) {
+        const auto cm = c.next();
+        const QString type = cm.captured(2);
+        Column col;
+        if (type.endsWith(u"CHAR")) col = {Column::Text, cm.captured(3).toInt()};
+        else if (type == u"INTEGER" || type == u"SMALLINT" || type == u"BIGINT") col = {Column::Integer};
+        else if (type == u"DECIMAL" || type == u"NUMERIC") col = {Column::Amount, cm.captured(3).toInt() - cm.captured(4).toInt()};
+        else if (type == u"DOUBLE PRECISION") col = {Column::Double};
+        else if (type == u"TIMESTAMP") col = {Column::DateTime};
+        else col = {Column::Date};
+        out[tm.captured(1) + u'.' + cm.captured(1)] = col;
+      }
+    }
+    return out;
+  }();
+  return columns;
+}
+
+// Where the names a template prints take their values: the tables its query reads (a name is the
+// column of that name in the first of them that has it), and the names of other columns, computed
+// values and the program's variables.
+struct ValueSources {
+  QStringList tables;
+  std::map<QString, QString> columns;  // NAME -> "TABLE.COLUMN"
+  std::map<QString, Column> own;       // NAME -> what it holds
+};
+
+const Column kAmount{Column::Amount, 16};
+// The report runner's filter lines: up to five, each a description and its values.
+const Column kFilters{Column::Lines, 60, 5};
+
+const std::map<QString, ValueSources>& valueSources() {
+  static const std::map<QString, ValueSources> sources = [] {
+    std::map<QString, ValueSources> s;
+    // The order print-outs: the order, its sale, client and items, the company (its columns as
+    // the query names them) and the employees.
+    const ValueSources order{
+        {"ORDENS_SERVICO", "CLIENTES", "CIDADES", "VENDAS_ITENS", "PRODUTOS", "EMITENTE"},
+        {{"NM_RUA_EMP", "EMITENTE.NM_RUA"}, {"NM_BAI_EMP", "EMITENTE.NM_BAI"}, {"NM_CID_EMP", "CIDADES.NM_CID"},
+         {"NM_EST_EMP", "EMITENTE.NM_EST"}, {"NR_CPF_EMP", "EMITENTE.NR_CPF"}, {"NR_TEL_EMP", "EMITENTE.NR_TEL"},
+         {"NM_FNC_REC", "FUNCIONARIOS.NM_FNC"}, {"NM_FNC_DGN", "FUNCIONARIOS.NM_FNC"}},
+        {{"NM_CPL_EMP", {Column::Text, 12}},  // ", " and the complement
+         {"DS_TIPO", {Column::Text, 19}},     // "ATENDIMENTO EXTERNO"
+         {"DS_PAG", {Column::Text, 7}},       // "À PRAZO"
+         {"NR_VLR_DSC_ACR", kAmount},
+         {"NR_VLR_LIQ", kAmount}}};
+    s["Ordem_Servico.fr3"] = order;
+    s["Ordem_Servico_Meia_Pagina.fr3"] = order;
+    // The demo reports: the company's name and the filters as the report runner gives them.
+    const ValueSources company{{"EMITENTE"}, {}, {{"FILTROS", kFilters}}};
+    const Column situation{Column::Text, 20};  // "AGUARDANDO APROVAÇÃO"
+    const Column month{Column::Text, 7};       // "12/2024"
+    const Column count{Column::Integer};
+    s["ordens_mes.fr3"] = {{}, {}, {{"FILTROS", kFilters}, {"MES", month}, {"QTD", count}}};
+    s["ordens_situacao_grafico.fr3"] = {{}, {}, {{"FILTROS", kFilters}, {"DS_SIT", situation}, {"QTD", count}}};
+    s["ordens_situacao.fr3"] = {{"ORDENS_SERVICO", "CLIENTES", "VENDAS", "EMITENTE"}, {}, {{"FILTROS", kFilters}, {"DS_SIT", situation}}};
+    s["recebimentos_forma.fr3"] = {{"FORMAS_PAGAMENTO"}, {}, {{"FILTROS", kFilters}, {"VALOR", kAmount}}};
+    s["recebimentos_mes.fr3"] = {{}, {}, {{"FILTROS", kFilters}, {"MES", month}, {"VALOR", kAmount}}};
+    s["recebimentos_periodo.fr3"] = {
+        {"EMITENTE", "FORMAS_PAGAMENTO", "NUM_DINHEIRO"},
+        {},
+        {{"FILTROS", kFilters}, {"DT_MOV", {Column::Date}}, {"HR_MOV", {Column::Text, 5}}, {"NR_VLR_DSC_ACR", kAmount},
+         {"NR_VLR_DSC", kAmount}, {"NR_VLR_ACR", kAmount}, {"NR_REC", count}}};
+    s["vendas-por-cliente.fr3"] = {{"VENDAS", "CLIENTES", "NUM_DINHEIRO", "EMITENTE"}, {}, {{"FILTROS", kFilters}}};
+    // The grid printer: the company's columns (the street number and the city under the names the
+    // templates use), the list's title, and the header and row lines as long as the page's limit
+    // (longer ones get a smaller font).
+    auto grid = [](int lineLimit) {
+      return ValueSources{{"EMITENTE", "CIDADES"},
+                          {{"NR_NRO", "EMITENTE.NR_IMO"}},
+                          {{"NOME_RELATORIO", {Column::Text, 100}},
+                           {"CABECALHO", {Column::Text, lineLimit}},
+                           {"LINHA", {Column::Text, lineLimit}}}};
+    };
+    s["sheetgen_pai.fr3"] = grid(165);
+    s["sheetgen_ret.fr3"] = grid(126);
+    return s;
+  }();
+  return sources;
+}
+
+// A text of `size` characters as names and addresses are written (capitals, accents, blanks), or
+// one word as an e-mail address or a link is.
+QString textOf(int size, bool oneWord) {
+  static const QString words = QStringLiteral(
+      "ASSISTÊNCIA TÉCNICA ELETRÔNICA E INFORMÁTICA LTDA COMÉRCIO DE EQUIPAMENTOS MANUTENÇÃO WWM ");
+  static const QString address = QStringLiteral("atendimento.assistencia.tecnica.eletronica@oficinamodelo.com.br.");
+  const QString& from = oneWord ? address : words;
+  QString t;
+  while (t.size() < size) t += from;
+  t.truncate(size);
+  if (t.endsWith(u' ')) t.back() = u'M';
+  return t;
+}
+
+QVariant valueOf(const QString& name, const Column& c) {
+  static const QRegularExpression oneWord(QStringLiteral("EML|EMAIL|LINK|WEB|SITE"), QRegularExpression::CaseInsensitiveOption);
+  switch (c.kind) {
+    case Column::Text: return textOf(c.size, oneWord.match(name).hasMatch());
+    case Column::Lines: {
+      QStringList lines;
+      for (int i = 0; i < c.lines; ++i) lines << textOf(c.size, false);
+      return lines.join(u'\n');
+    }
+    case Column::Integer: return 2147483647;
+    case Column::Amount: return std::pow(10.0, std::min(c.size, 15)) - 0.5;  // as many digits as a double keeps
+    case Column::Double: return 999999999999.125;
+    case Column::Date: return QDate(2024, 12, 31);
+    case Column::DateTime: return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59));
+  }
+  return {};
+}
+
+FieldKind kindOf(const Column& c) {
+  switch (c.kind) {
+    case Column::Integer: return FieldKind::Integer;
+    case Column::Amount:
+    case Column::Double: return FieldKind::Float;
+    case Column::Date: return FieldKind::Date;
+    case Column::DateTime: return FieldKind::DateTime;
+    default: return FieldKind::Text;
+  }
+}
+
+TEST(ShippedTemplates, EveryValueAtItsColumnsWidthPrintsWholeInItsBox) {
+  QTemporaryDir dir;
+  std::set<QString> covered;
+  for (const QString& path : shippedTemplates()) {
+    const QString file = QFileInfo(path).fileName();
+    // The DANFSe's values come from the invoice, at the sizes its printer gives them: its own test
+    // prints one so.
+    if (file == u"DANFSEPadrao.fr3") continue;
+    SCOPED_TRACE(file.toStdString());
+    const auto sources = valueSources().find(file);
+    ASSERT_NE(sources, valueSources().end()) << "where do the values of this template come from?";
+    covered.insert(file);
+    auto column = [&](const QString& name) -> std::optional<Column> {
+      const QString upper = name.toUpper();
+      if (const auto own = sources->second.own.find(upper); own != sources->second.own.end()) return own->second;
+      const auto& schema = schemaColumns();
+      if (const auto other = sources->second.columns.find(upper); other != sources->second.columns.end()) {
+        if (const auto c = schema.find(other->second); c != schema.end()) return c->second;
+        return std::nullopt;
+      }
+      for (const QString& table : sources->second.tables)
+        if (const auto c = schema.find(table + u'.' + upper); c != schema.end()) return c->second;
+      return std::nullopt;
+    };
+    const TemplateNode tree = readTemplateFile(path);
+    Names names;
+    walk(tree, names);
+    Report r;
+    r.loadFromFile(path);
+    std::vector<std::unique_ptr<MemoryTable>> tables;
+    for (const auto& [set, fields] : names.fields) {
+      auto t = std::make_unique<MemoryTable>();
+      QVariantList row;
+      for (const QString& f : fields) {
+        const std::optional<Column> c = column(f);
+        if (!c) {
+          ADD_FAILURE() << "no column known for " << set.toStdString() << '.' << f.toStdString();
+          continue;
+        }
+        t->addField({f, {}, kindOf(*c), 0, c->kind == Column::Amount ? QStringLiteral("#,##0.00") : QString()});
+        row << valueOf(f, *c);
+      }
+      t->appendRow(row);
+      r.addDataSource(set, t.get());
+      tables.push_back(std::move(t));
+    }
+    for (const QString& v : names.variables) {
+      const std::optional<Column> c = column(v);
+      if (!c) {
+        ADD_FAILURE() << "no column known for the variable " << v.toStdString();
+        continue;
+      }
+      // The programs give their variables as texts.
+      const QString text = valueOf(v, *c).toString();
+      r.setVariable(v, text.contains(u'\n') ? text : u'\'' + text + u'\'');
+    }
+    r.prepare();
+    const QString pdf = dir.filePath(QStringLiteral("v.pdf"));
+    r.exportPdf(pdf);
+    const QString wrong = checkMemosInTheirBoxes(r, pdfWords(pdf));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString();
+  }
+  EXPECT_EQ(covered.size(), valueSources().size());
 }
 
 }  // namespace
