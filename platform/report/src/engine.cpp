@@ -165,8 +165,8 @@ struct OutPage {
 
 // Packed form of a page's items (native byte order; read only by the process that wrote it):
 // per item u8 kind, the object's address, the rectangle (four doubles), then for a text its font
-// size (a double), u32 length and the UTF-16 units, for an image u32 index into the report's images, for a QR code i32
-// width, u32 length and the module bytes.
+// size (a double), u32 length and the UTF-16 units, for an image u32 index into the report's
+// images, for a QR code i32 width, u32 length and the module bytes.
 template <typename T>
 void pack(QByteArray& b, const T& v) {
   b.append(reinterpret_cast<const char*>(&v), sizeof v);

@@ -217,7 +217,7 @@ struct ValueSources {
   std::map<QString, Column> own;       // NAME -> what it holds
 };
 
-const Column kAmount{Column::Amount, 16};
+const Column kAmount{Column::Amount, 16};  // DECIMAL(18,2)
 // The report runner's filter lines: up to five, each a description and its values.
 const Column kFilters{Column::Lines, 60, 5};
 
@@ -238,8 +238,8 @@ const std::map<QString, ValueSources>& valueSources() {
          {"NR_VLR_LIQ", kAmount}}};
     s["Ordem_Servico.fr3"] = order;
     s["Ordem_Servico_Meia_Pagina.fr3"] = order;
-    // The demo reports: the company's name and the filters as the report runner gives them.
-    const ValueSources company{{"EMITENTE"}, {}, {{"FILTROS", kFilters}}};
+    // The demo reports: their queries' columns, the company's name and the filters as the report
+    // runner gives them.
     const Column situation{Column::Text, 20};  // "AGUARDANDO APROVAÇÃO"
     const Column month{Column::Text, 7};       // "12/2024"
     const Column count{Column::Integer};
@@ -315,6 +315,7 @@ FieldKind kindOf(const Column& c) {
 }
 
 TEST(ShippedTemplates, EveryValueAtItsColumnsWidthPrintsWholeInItsBox) {
+  ASSERT_FALSE(schemaColumns().empty());
   QTemporaryDir dir;
   std::set<QString> covered;
   for (const QString& path : shippedTemplates()) {
