@@ -2,15 +2,19 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 #include "pk/data/connection.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -189,9 +193,13 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
 }
 
 void JanelaTaxslip::aguardar(TFrmPrincipal& w) {
-  // (Sleeping between looks: a busy loop here would take the processor from the worker.)
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.OperacoesEmAndamento() == 0; }, 60000))
-      << "an operation still runs after a minute";
+  // Woken by the window's word that a worker ended, not by looking again after a sleep: a command's
+  // worker mostly ends just after its message window closes, and a sleep there (ten milliseconds a
+  // look) would be added to every command.
+  QSignalSpy terminada(&w, &TFrmPrincipal::OperacaoTerminada);
+  const QDeadlineTimer prazo(60000);
+  while (w.OperacoesEmAndamento() != 0 && !prazo.hasExpired()) terminada.wait(std::max(1, int(prazo.remainingTime())));
+  EXPECT_EQ(w.OperacoesEmAndamento(), 0) << "an operation still runs after a minute";
   QCoreApplication::processEvents();
 }
 
