@@ -6,6 +6,7 @@
 
 #include "pk/data/connection.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -173,9 +174,10 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
     vigia.stop();
     a->Botao()->click();
   };
-  // The window's end is taken as it comes (the timer finds the window, and ends a stuck one).
+  // The window's end is taken as it comes: the message window is followed from its showing (the timer
+  // also finds it, and ends a stuck one), and its end closes it.
   TFrmAguarda* visto = nullptr;
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
+  const auto seguir = [&] {
     if (TFrmAguarda* a = w.Aguarda(); a && a != visto) {
       visto = a;
       const auto seAtivo = [&] {
@@ -183,11 +185,24 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
       };
       QObject::connect(a, &TFrmAguarda::Finalizado, &vigia, seAtivo, Qt::QueuedConnection);
     }
+  };
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    seguir();
     fechar();
   });
+  struct TAoMostrar : QObject {
+    std::function<void()> mostrada;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<TFrmAguarda*>(o)) mostrada();
+      return false;
+    }
+  } aoMostrar;
+  aoMostrar.mostrada = seguir;
+  qApp->installEventFilter(&aoMostrar);
   vigia.start();
   comando();
   vigia.stop();
+  qApp->removeEventFilter(&aoMostrar);
   aguardar(w);
   caixas = gravador.boxes();
 }
