@@ -45,7 +45,7 @@ for tree in "$@"; do
   summaries+=("$(printf '%-40s wall %7s s  cpu %7s s  summed %7s s  guard %7s s  entries %4s (not passed: %s)' \
     "$(basename "$tree")" "$wall" "$cpu" "$sum" "$guard" "$entries" "$notpassed")")
   echo "-- the $TOP longest entries of $tree (seconds):"
-  sort -t$'\t' -k1 -rn "$OUT/entries-$n.tsv" | head -n "$TOP" | awk -F'\t' '{ printf "%8.2f  %s\n", $1, $3 }'
+  sort -t$'\t' -k1 -rn "$OUT/entries-$n.tsv" | awk -F'\t' -v top="$TOP" 'NR <= top { printf "%8.2f  %s\n", $1, $3 }'
   awk -F'\t' '$2 != "Passed" { printf "  not passed: %s (%s)\n", $3, $2 }' "$OUT/entries-$n.tsv"
 done
 
@@ -54,7 +54,7 @@ if [ "$n" -ge 2 ]; then
   join -t$'\t' -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 \
     <(awk -F'\t' '{ print $1 "\t" $3 }' "$OUT/entries-1.tsv" | sort -t$'\t' -k2) \
     <(awk -F'\t' '{ print $1 "\t" $3 }' "$OUT/entries-$n.tsv" | sort -t$'\t' -k2) |
-    awk -F'\t' '{ printf "%8.2f %8.2f %+8.2f  %s\n", $2, $3, $3 - $2, $1 }' | sort -k3 -rn | head -n "$TOP"
+    awk -F'\t' '{ printf "%8.2f %8.2f %+8.2f  %s\n", $2, $3, $3 - $2, $1 }' | sort -k3 -rn | awk -v top="$TOP" 'NR <= top'
 fi
 echo "-- summary (logs in $OUT):"
 printf '%s\n' "${summaries[@]}"
