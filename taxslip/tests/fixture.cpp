@@ -2,15 +2,20 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 #include "pk/data/connection.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -169,9 +174,10 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
     vigia.stop();
     a->Botao()->click();
   };
-  // The window's end is taken as it comes (the timer finds the window, and ends a stuck one).
+  // The window's end is taken as it comes: the message window is followed from its showing (the timer
+  // also finds it, and ends a stuck one), and its end closes it.
   TFrmAguarda* visto = nullptr;
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
+  const auto seguir = [&] {
     if (TFrmAguarda* a = w.Aguarda(); a && a != visto) {
       visto = a;
       const auto seAtivo = [&] {
@@ -179,19 +185,36 @@ void JanelaTaxslip::rodar(TFrmPrincipal& w, const std::function<void()>& comando
       };
       QObject::connect(a, &TFrmAguarda::Finalizado, &vigia, seAtivo, Qt::QueuedConnection);
     }
+  };
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    seguir();
     fechar();
   });
+  struct TAoMostrar : QObject {
+    std::function<void()> mostrada;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<TFrmAguarda*>(o)) mostrada();
+      return false;
+    }
+  } aoMostrar;
+  aoMostrar.mostrada = seguir;
+  qApp->installEventFilter(&aoMostrar);
   vigia.start();
   comando();
   vigia.stop();
+  qApp->removeEventFilter(&aoMostrar);
   aguardar(w);
   caixas = gravador.boxes();
 }
 
 void JanelaTaxslip::aguardar(TFrmPrincipal& w) {
-  // (Sleeping between looks: a busy loop here would take the processor from the worker.)
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.OperacoesEmAndamento() == 0; }, 60000))
-      << "an operation still runs after a minute";
+  // Woken by the window's word that a worker ended, not by looking again after a sleep: a command's
+  // worker mostly ends just after its message window closes, and a sleep there (ten milliseconds a
+  // look) would be added to every command.
+  QSignalSpy terminada(&w, &TFrmPrincipal::OperacaoTerminada);
+  const QDeadlineTimer prazo(60000);
+  while (w.OperacoesEmAndamento() != 0 && !prazo.hasExpired()) terminada.wait(std::max(1, int(prazo.remainingTime())));
+  EXPECT_EQ(w.OperacoesEmAndamento(), 0) << "an operation still runs after a minute";
   QCoreApplication::processEvents();
 }
 

@@ -91,33 +91,33 @@ class Confirmacao : public LinhaFixture {
     std::vector<Operacao> ops;
     auto modelo = [&](const TRespostaOperacao& r) { return r.Modelo.empty() ? l.Resposta.Modelo : r.Modelo; };
     auto tipo = [&](const TRespostaOperacao& r) { return r.Modelo.empty() ? l.Resposta.ContentType : r.ContentType; };
-    // An emission answered with its NFS-e (not a batch received, not a situation alone).
-    if (!l.Resposta.Assincrona && !l.Resposta.SoSituacao && l.NumeroNFSe.empty())
+    const TConfirmacoes confirma = ConfirmacoesDe(l);
+    if (confirma.Emissao)
       ops.push_back({"emission", l.Resposta.Modelo, l.Resposta.ContentType, l.Resposta.Sucesso, true, false,
                      [&]() -> const TNFSeWebserviceResponse& {
                        EmitirNota();
                        return ws.Emite;
                      }});
-    if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty() && l.NumeroNFSe.empty())
+    if (confirma.PorRps)
       ops.push_back({"query by RPS", modelo(l.RespostaConsulta), tipo(l.RespostaConsulta), l.RespostaConsulta.Documento,
                      true, false, [&]() -> const TNFSeWebserviceResponse& {
                        NotaDaLinha();
                        ConsultarPorRps();
                        return ws.ConsultaNFSeporRps;
                      }});
-    if (!l.Cancelamento.Url.empty() && !l.RespostaCancelamento.Modelo.empty())
+    if (confirma.Cancelamento)
       ops.push_back({"cancellation", modelo(l.RespostaCancelamento), tipo(l.RespostaCancelamento),
                      l.RespostaCancelamento.Documento, false, true, [&]() -> const TNFSeWebserviceResponse& {
                        Cancelar();
                        return ws.CancelaNFSe;
                      }});
-    if (const auto o = l.Operacoes.find(TOperacaoLinha::Lote); o != l.Operacoes.end())
+    if (const auto o = l.Operacoes.find(TOperacaoLinha::Lote); confirma.Lote)
       ops.push_back({"batch query", o->second.Resposta.Modelo, o->second.Resposta.ContentType,
                      o->second.Resposta.Documento, false, false, [&]() -> const TNFSeWebserviceResponse& {
                        nfse.ConsultarLoteRps("4242", "42");
                        return ws.ConsultaLoteRps;
                      }});
-    if (const auto o = l.Operacoes.find(TOperacaoLinha::Numero); o != l.Operacoes.end())
+    if (const auto o = l.Operacoes.find(TOperacaoLinha::Numero); confirma.Numero)
       ops.push_back({"query by number", o->second.Resposta.Modelo, o->second.Resposta.ContentType,
                      o->second.Resposta.Documento, false, false, [&]() -> const TNFSeWebserviceResponse& {
                        if (!l.CompletarConsulta) {
@@ -180,7 +180,7 @@ class Confirmacao : public LinhaFixture {
 
 TEST_P(Confirmacao, AFlawedReplyConfirmsNothing) {
   const auto ops = Operacoes();
-  if (ops.empty()) GTEST_SKIP() << "the row gives no reply that attaches an NFS-e";
+  ASSERT_FALSE(ops.empty()) << "the row gives no reply that attaches an NFS-e";
   for (const auto& op : ops) {
     if (const auto& porque = SemNota(op); !porque.empty()) {
       RecordProperty(op.nome + ": no number or other note to spoil", porque);
@@ -224,7 +224,8 @@ TEST_P(Confirmacao, AFlawedReplyConfirmsNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plataformas, Confirmacao, ::testing::ValuesIn(LinhasOnde([](const TIdLinha&) { return true; })),
+// (Only the rows with a reply that attaches an NFS-e: a row without one has nothing to check here.)
+INSTANTIATE_TEST_SUITE_P(Plataformas, Confirmacao, ::testing::ValuesIn(LinhasOnde([](const TIdLinha& l) { return l.Confirma; })),
                          NomeDaLinha);
 
 }  // namespace

@@ -429,12 +429,13 @@ TIdLinha IdDe(const TLinhaEsperada& l, size_t funcao, size_t posicao) {
   // A platform without cancellation gives the query's reply alone.
   id.Respostas = !l.RespostaCancelamento.Modelo.empty() || (l.Cancelamento.Url.empty() && !l.RespostaConsulta.Modelo.empty());
   id.Operacoes = !l.Operacoes.empty();
+  id.Confirma = ConfirmacoesDe(l).Alguma();
   return id;
 }
 
 // The ids are kept in a file beside the program, under the program's size and time of change and the
 // number of rows files: a program linked again (rows changed, added or removed) builds them anew.
-const char* const kCabecalhoIds = "ids das linhas esperadas 1";
+const char* const kCabecalhoIds = "ids das linhas esperadas 2";
 
 std::string Programa() {
   std::error_code erro;
@@ -456,7 +457,7 @@ std::optional<std::vector<TIdLinha>> LerIds(const std::string& arquivo, const st
   if (!std::getline(in, linha) || linha != chave) return std::nullopt;
   std::vector<TIdLinha> ids;
   // The fields of a line, as views into it (the program reads the file at every start).
-  std::string_view c[8];
+  std::string_view c[9];
   auto numero = [](std::string_view t, size_t& n) {
     const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
     return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
@@ -466,18 +467,19 @@ std::optional<std::vector<TIdLinha>> LerIds(const std::string& arquivo, const st
     size_t campos = 0;
     for (size_t ini = 0;; ++campos) {
       const size_t tab = l.find('\t', ini);
-      if (campos < 8) c[campos] = l.substr(ini, tab == std::string_view::npos ? std::string_view::npos : tab - ini);
+      if (campos < 9) c[campos] = l.substr(ini, tab == std::string_view::npos ? std::string_view::npos : tab - ini);
       if (tab == std::string_view::npos) break;
       ini = tab + 1;
     }
     TIdLinha id;
-    if (campos + 1 != 8 || !numero(c[2], id.Funcao) || !numero(c[3], id.Posicao)) return std::nullopt;
+    if (campos + 1 != 9 || !numero(c[2], id.Funcao) || !numero(c[3], id.Posicao)) return std::nullopt;
     id.Plataforma = c[0];
     id.Versao = c[1];
     id.Escrita = c[4] == "1";
     id.Respostas = c[5] == "1";
     id.Operacoes = c[6] == "1";
-    id.ContentType = c[7];
+    id.Confirma = c[7] == "1";
+    id.ContentType = c[8];
     if (id.Funcao >= Registradas().size()) return std::nullopt;
     ids.push_back(std::move(id));
   }
@@ -493,7 +495,7 @@ void GravarIds(const std::string& arquivo, const std::string& chave, const std::
     out << chave << "\n";
     for (const auto& id : ids)
       out << id.Plataforma << "\t" << id.Versao << "\t" << id.Funcao << "\t" << id.Posicao << "\t" << id.Escrita << "\t"
-          << id.Respostas << "\t" << id.Operacoes << "\t" << id.ContentType << "\n";
+          << id.Respostas << "\t" << id.Operacoes << "\t" << id.Confirma << "\t" << id.ContentType << "\n";
     if (!out.flush()) {
       out.close();
       std::remove(temporario.c_str());
@@ -504,6 +506,16 @@ void GravarIds(const std::string& arquivo, const std::string& chave, const std::
 }
 
 }  // namespace
+
+TConfirmacoes ConfirmacoesDe(const TLinhaEsperada& l) {
+  TConfirmacoes c;
+  c.Emissao = !l.Resposta.Assincrona && !l.Resposta.SoSituacao && l.NumeroNFSe.empty();
+  c.PorRps = !l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty() && l.NumeroNFSe.empty();
+  c.Cancelamento = !l.Cancelamento.Url.empty() && !l.RespostaCancelamento.Modelo.empty();
+  c.Lote = l.Operacoes.count(TOperacaoLinha::Lote) > 0;
+  c.Numero = l.Operacoes.count(TOperacaoLinha::Numero) > 0;
+  return c;
+}
 
 bool RegistrarLinhas(TFuncaoLinhas funcao) {
   Registradas().push_back(funcao);

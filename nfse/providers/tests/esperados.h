@@ -173,6 +173,14 @@ struct TLinhaEsperada {
 };
 
 inline void PrintTo(const TLinhaEsperada& l, std::ostream* os) { *os << l.Plataforma << " " << l.Versao; }
+// The operations of a row whose reply attaches an NFS-e (or confirms its cancellation) as the row gives
+// it: the emission answered with its NFS-e (not a batch received, not a situation alone, not a note the
+// issuer numbers), the query by RPS, the cancellation, the batch query and the query by number.
+struct TConfirmacoes {
+  bool Emissao = false, PorRps = false, Cancelamento = false, Lote = false, Numero = false;
+  bool Alguma() const { return Emissao || PorRps || Cancelamento || Lote || Numero; }
+};
+TConfirmacoes ConfirmacoesDe(const TLinhaEsperada& l);
 // What registering the tests over the rows needs of a row, without the row: its names, where it comes
 // from (the rows file's function and its place in what that returns) and what it gives to check.
 struct TIdLinha {
@@ -182,6 +190,7 @@ struct TIdLinha {
   bool Escrita = false;     // writer expectations
   bool Respostas = false;   // replies of the query by RPS and of the cancellation
   bool Operacoes = false;   // further operations
+  bool Confirma = false;    // an operation whose reply attaches an NFS-e (ConfirmacoesDe)
 };
 inline void PrintTo(const TIdLinha* id, std::ostream* os) { *os << id->Plataforma << " " << id->Versao; }
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+// (Only the sanitized build has something to check here: elsewhere the test is not registered.)
 #ifdef PK_LEAK_PROBE
 namespace {
 
@@ -26,12 +27,8 @@ ProbeRun probe(const QStringList& args) {
 }
 
 }  // namespace
-#endif
 
 TEST(LeakSuppression, HidesTheClientLibrarysConvertersButNotOurLeaks) {
-#ifndef PK_LEAK_PROBE
-  GTEST_SKIP() << "checked in the sanitized build only";
-#else
   QTemporaryDir clean, leaking;
   ASSERT_TRUE(clean.isValid() && leaking.isValid());
   const ProbeRun quiet = probe({clean.path()});
@@ -41,5 +38,5 @@ TEST(LeakSuppression, HidesTheClientLibrarysConvertersButNotOurLeaks) {
   EXPECT_NE(lost.code, 0);
   EXPECT_TRUE(lost.errors.contains(QLatin1String("LeakSanitizer: detected memory leaks"))) << lost.errors.toStdString();
   EXPECT_TRUE(lost.errors.contains(QLatin1String("onAnswer"))) << lost.errors.toStdString();
-#endif
 }
+#endif

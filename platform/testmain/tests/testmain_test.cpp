@@ -92,6 +92,30 @@ bool matchesFilter(const QString& filter, const QString& name) {
   return (positive.isEmpty() || any(positive)) && !any(negative);
 }
 
+// The entries CTest would run in a build folder, as `ctest --show-only=json-v1` lists them. CTest is
+// run in a folder of its own that reads the build folder's test files: run in the build folder itself it
+// would start that folder's log of the run anew (Testing/Temporary/LastTest.log), and this check runs
+// inside the suite whose log that is.
+QJsonArray shownEntries(const QString& buildDir, QString* error) {
+  QTemporaryDir dir;
+  QFile top(dir.filePath(QStringLiteral("CTestTestfile.cmake")));
+  if (!dir.isValid() || !top.open(QIODevice::WriteOnly)) {
+    *error = QStringLiteral("no folder to list the entries in");
+    return {};
+  }
+  top.write("subdirs([==[" + buildDir.toUtf8() + "]==])\n");
+  top.close();
+  const Outcome shown =
+      run(QStringLiteral(PK_CTEST), {QStringLiteral("--test-dir"), dir.path(), QStringLiteral("--show-only=json-v1")});
+  if (shown.code != 0) {
+    *error = QStringLiteral("ctest --show-only failed (%1): %2").arg(shown.code).arg((shown.out + shown.err).left(4000));
+    return {};
+  }
+  const QJsonArray tests = QJsonDocument::fromJson(shown.out.toUtf8()).object().value(QStringLiteral("tests")).toArray();
+  if (tests.isEmpty()) *error = QStringLiteral("ctest listed no entry: ") + shown.out.left(4000);
+  return tests;
+}
+
 QProcessEnvironment skipCodeSet() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PK_TEST_SKIP_EXIT_CODE"), QString::number(PK_TEST_SKIP_EXIT_CODE));
@@ -170,6 +194,57 @@ TEST(CTestEntries, ProgramsNameTheirEntriesSkipsAndFailuresShow) {
   EXPECT_NE(r.code, 0) << r.out.toStdString();
 }
 
+// Listing a build folder's entries reads its test files and writes nothing there: the log of the run
+// that is going on in it (the suite's own, with every test's output) stays whole.
+TEST(CTestEntries, ListingThemLeavesTheRunsLogAlone) {
+  QTemporaryDir build;
+  ASSERT_TRUE(build.isValid());
+  ASSERT_TRUE(QDir(build.path()).mkpath(QStringLiteral("Testing/Temporary")));
+  QFile tests(build.filePath(QStringLiteral("CTestTestfile.cmake")));
+  ASSERT_TRUE(tests.open(QIODevice::WriteOnly));
+  tests.write("add_test([==[probe:Probe.Passes]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n");
+  tests.close();
+  const QString logPath = build.filePath(QStringLiteral("Testing/Temporary/LastTest.log"));
+  const QByteArray log = "Start testing\n1/1 Testing: earlier:Entry\n[ RUN      ] Earlier.Test\nits whole output\n";
+  QFile f(logPath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(log);
+  f.close();
+
+  QString error;
+  const QJsonArray shown = shownEntries(build.path(), &error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("probe:Probe.Passes"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), QString::fromUtf8(log));
+  EXPECT_EQ(QDir(build.filePath(QStringLiteral("Testing/Temporary"))).entryList(QDir::Files), QStringList{"LastTest.log"});
+}
+
+// The check of a run's findings (scripts/test-findings.sh, as the README runs it over the sanitized
+// suite) reads every test's whole output: a finding that a thread prints while its program ends, after
+// the test passed and its entry read "Passed", is found and named, in a run of several entries; an entry
+// without one is not named.
+TEST(RunFindings, AFindingPrintedAfterATestPassedIsFound) {
+  QTemporaryDir build;
+  ASSERT_TRUE(build.isValid());
+  QFile tests(build.filePath(QStringLiteral("CTestTestfile.cmake")));
+  ASSERT_TRUE(tests.open(QIODevice::WriteOnly));
+  tests.write("add_test([==[probe:Probe.Passes]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n"
+              "add_test([==[late:LateFinding.*]==] [==[" PK_LATE_FINDING_PROBE "]==])\n"
+              "add_test([==[probe:Probe.Passes.again]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n");
+  tests.close();
+  const Outcome r = run(QStringLiteral("bash"), {QStringLiteral(PK_SOURCE_DIR "/scripts/test-findings.sh"), build.path(),
+                                                  QStringLiteral("-j"), QStringLiteral("2")});
+  const std::string said = (r.out + r.err).toStdString();
+  // Every entry passed: CTest alone sees nothing wrong.
+  EXPECT_TRUE(r.out.contains(QStringLiteral("100% tests passed"))) << said;
+  EXPECT_NE(r.code, 0) << said;
+  const qsizetype named = r.out.indexOf(QStringLiteral("findings in the output of:"));
+  ASSERT_GE(named, 0) << said;
+  EXPECT_EQ(r.out.mid(named).split(u'\n', Qt::SkipEmptyParts).mid(1), QStringList{QStringLiteral("  late:LateFinding.*")}) << said;
+}
+
 // The suite as CTest runs it: every test each program lists runs in exactly one entry (a test in none
 // would never run, one in two twice), every entry is named after its program, and each reads a run
 // that skipped tests as skipped.
@@ -180,12 +255,9 @@ TEST(CTestEntries, EveryListedTestRunsInExactlyOneEntry) {
   programs << QStringLiteral(PK_SELF);
   ASSERT_GT(programs.size(), 10);
 
-  const Outcome shown = run(QStringLiteral(PK_CTEST),
-                        {QStringLiteral("--test-dir"), QStringLiteral(PK_BUILD_DIR), QStringLiteral("--show-only=json-v1")});
-  ASSERT_EQ(shown.code, 0) << shown.err.left(4000).toStdString();
-  const QJsonDocument doc = QJsonDocument::fromJson(shown.out.toUtf8());
-  const QJsonArray tests = doc.object().value(QStringLiteral("tests")).toArray();
-  ASSERT_FALSE(tests.isEmpty()) << shown.out.left(4000).toStdString();
+  QString error;
+  const QJsonArray tests = shownEntries(QStringLiteral(PK_BUILD_DIR), &error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
   struct Entry {
     QString name, filter;

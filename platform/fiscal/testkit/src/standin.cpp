@@ -4,6 +4,7 @@
 #include <pk/ini.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <thread>
 
 namespace fiscal::testkit {
@@ -25,6 +26,10 @@ struct StandIn::Impl {
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
   mutable std::mutex mutex;
+  // Set as the stand-in stops: a reply held back (its delay) is let go at once, so stopping never waits
+  // out a delay that its client stopped waiting for long ago.
+  std::condition_variable stopping;
+  bool stopped = false;
   std::vector<RecordedRequest> requests;
   CannedReply defaultReply;
   std::map<std::string, std::vector<CannedReply>> replies;
@@ -51,7 +56,10 @@ struct StandIn::Impl {
         r = defaultReply;
       }
     }
-    if (r.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
+    if (r.delayMs > 0) {
+      std::unique_lock<std::mutex> lk(mutex);
+      stopping.wait_for(lk, std::chrono::milliseconds(r.delayMs), [this] { return stopped; });
+    }
     res.status = r.status;
     for (auto& [k, v] : r.headers) res.set_header(k, v);
     res.set_content(r.body, r.contentType);
@@ -104,6 +112,11 @@ StandIn::StandIn(Options opts) : impl_(std::make_unique<Impl>()) {
 }
 
 StandIn::~StandIn() {
+  {
+    std::lock_guard<std::mutex> lk(impl_->mutex);
+    impl_->stopped = true;
+  }
+  impl_->stopping.notify_all();
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
