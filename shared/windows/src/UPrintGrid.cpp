@@ -6,6 +6,7 @@
 #include "vx/User.h"
 #include "vx/switches.h"
 
+#include "pk/format.h"
 #include "pk/ini.h"
 #include "pk/process.h"
 
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QProgressDialog>
 #include <QSaveFile>
 
@@ -38,7 +38,6 @@ bool ReadEveryRow(vx::TPkDataSet& list, QWidget* parent) {
   clock.start();
   std::unique_ptr<QProgressDialog> progress;
   int total = -1;
-  const QLocale br(QLocale::Portuguese, QLocale::Brazil);
   while (ds.canFetchMore()) {
     ds.fetchMore(kChunk);
     if (!progress && ds.canFetchMore() && clock.elapsed() >= kQuietMs) {
@@ -57,7 +56,7 @@ bool ReadEveryRow(vx::TPkDataSet& list, QWidget* parent) {
       progress->setMaximum(total);
       progress->setValue(read);
       progress->setLabelText(QStringLiteral("Lendo os registros da lista: %1 de %2.")
-                                 .arg(br.toString(read), br.toString(total)));
+                                 .arg(pk::format::countText(read), pk::format::countText(total)));
       QCoreApplication::processEvents();
       if (progress->wasCanceled()) return false;
     }
