@@ -370,6 +370,25 @@ class DataSet {
   bool masterFollowed_ = false;
 };
 
+// The binary storage written row by row, for rows that are not a data set's own (the grid
+// print-out's, some columns turned into the words a list shows): the bytes saveToBytes gives for a
+// data set of these fields holding these rows, without building one.
+class StorageWriter {
+ public:
+  StorageWriter(const std::vector<Field>& fields, int rows);
+  // One value per field, in field order (a value of another type is converted to the field's).
+  void addRow(const QVariantList& values);
+  // Bytes written so far.
+  qsizetype size() const { return out_.size(); }
+  // The whole storage; throws DataError when another number of rows was added than announced.
+  QByteArray take();
+
+ private:
+  std::vector<quint8> codes_;
+  int rows_ = 0, added_ = 0;
+  QByteArray out_;
+};
+
 // Replaces ":NAME" parameters outside quotes and comments by "?" and returns the names in order.
 QString toPositional(const QString& sql, QStringList* names);
 
