@@ -74,11 +74,19 @@ void RunWindow::showProgress(const QString& text, qint64 done, qint64 total) {
   if (sinceShown_.isValid() && sinceShown_.elapsed() < 100 && !last && text == waitText_->text()) return;
   sinceShown_.start();
   waitText_->setText(text);
+  // The window grows to hold the whole text (the counts get longer as the job goes on), never shrinks.
+  const QPoint centre = geometry().center();
+  int w = width(), h = height();
+  if (total > 0 && bar_->isHidden()) {
+    h += bar_->height() + 6;
+    bar_->show();
+  }
+  w = std::max(w, layout()->sizeHint().width());
+  if (w != width() || h != height()) {
+    setFixedSize(w, h);
+    move(centre - rect().center());
+  }
   if (total > 0) {
-    if (bar_->isHidden()) {
-      setFixedHeight(height() + bar_->height() + 6);
-      bar_->show();
-    }
     // The bar counts in thousandths: a count past what an int holds still moves it.
     bar_->setRange(0, 1000);
     bar_->setValue(int(std::min<qint64>(1000, done * 1000 / total)));

@@ -35,9 +35,11 @@ TPrintProgress::TPrintProgress(QWidget* parent) : parent_(parent) { clock_.start
 TPrintProgress::~TPrintProgress() = default;
 
 bool TPrintProgress::Step(const QString& text, qint64 done, qint64 total) {
-  // Asked for every few rows: the window is brought up to date ten times a second, and shown only
-  // once the work has taken a while (a short list prints at once).
-  if (!Due() || (dialog_ && clock_.elapsed() - shownAt_ < 100)) return !dialog_ || !dialog_->wasCanceled();
+  // Asked for every few rows: the window is brought up to date ten times a second (and at the first
+  // and last step of each part), and shown only once the work has taken a while (a short list
+  // prints at once).
+  const bool edge = done == 0 || done >= total;
+  if (!Due() || (dialog_ && !edge && clock_.elapsed() - shownAt_ < 100)) return !dialog_ || !dialog_->wasCanceled();
   shownAt_ = clock_.elapsed();
   if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(parent_);
@@ -148,6 +150,7 @@ QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded, TPri
                                          "o máximo que a impressão aceita. Pesquise ou filtre a lista e imprima de novo.")
                               .arg(kGridPrintMaxBytes / (1024 * 1024)));
   }
+  if (progress) progress->Step(QStringLiteral("Preparando a impressão: %1 de %1 registros.").arg(pk::format::countText(rows)), rows, rows);
   return out.take();
 }
 
