@@ -34,7 +34,7 @@ class TFrmViz_Master;
 //   field: characters, 1 to 50), EditMask (only when the field has one), Visible.
 // sheetgen then starts with its start switch and the working company's code.
 // The largest data file of a hand-over: the grid printer refuses a larger one unread, and a list whose
-// rows take more is not handed over. A list of a million rows of a wide table takes about half of it.
+// rows take more is not handed over. The client list (32 columns) takes 56 MiB for 300,000 clients.
 inline constexpr qint64 kGridPrintMaxBytes = 256LL * 1024 * 1024;
 
 struct TGridPrintColumn {
