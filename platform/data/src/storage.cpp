@@ -199,7 +199,7 @@ QByteArray DataSet::saveToBytes() const {
   return w.take();
 }
 
-void DataSet::loadFromBytes(const QByteArray& bytes) {
+void DataSet::loadFromBytes(const QByteArray& bytes, const std::function<void(int row, int rows)>& progress) {
   if (bytes.size() < 8 || std::memcmp(bytes.constData(), kMagic, 4) != 0) throw corrupt("é outro tipo de arquivo");
   Reader rd(bytes);
   rd.num<quint32>();  // signature, checked above
@@ -231,6 +231,7 @@ void DataSet::loadFromBytes(const QByteArray& bytes) {
   std::vector<Row> rows;
   rows.reserve(nr);
   for (quint32 r = 0; r < nr; ++r) {
+    if (progress && r % 1000 == 0) progress(static_cast<int>(r), static_cast<int>(nr));
     rd.need(bitmapSize);
     std::vector<bool> null(nf);
     for (qsizetype b = 0; b < bitmapSize; ++b) {

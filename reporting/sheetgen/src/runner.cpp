@@ -170,7 +170,11 @@ void Runner::generate() {
   pk::data::DataSet data;
   try {
     // Read in place: every value is copied out of the bytes while they are read.
-    data.loadFromBytes(QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size())));
+    data.loadFromBytes(QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size())), [this](int row, int rows) {
+      ui_.progress(QStringLiteral("Lendo os registros da lista: %1 de %2.")
+                       .arg(pk::format::countText(row), pk::format::countText(rows)),
+                   row, rows);
+    });
   } catch (const pk::data::DataError& e) {
     throw std::runtime_error(QStringLiteral("O arquivo de dados da listagem \"%1\" não pôde ser lido: %2.")
                                  .arg(dataPath, QString::fromUtf8(e.what()))
@@ -179,7 +183,11 @@ void Runner::generate() {
   std::string().swap(file.bytes);
   // A missing layout file reads as no columns: an empty report.
   const pk::IniFile layout(pk::findFileNoCase(dir_.toStdString(), kLayoutFile));
-  const GridLines grid(data, layout);
+  const GridLines grid(data, layout, [this](int row, int rows) {
+    ui_.progress(QStringLiteral("Medindo as colunas: %1 de %2 registros.")
+                     .arg(pk::format::countText(row), pk::format::countText(rows)),
+                 row, rows);
+  });
   LineSource lines(grid, data.fetchedCount(), ui_);
 
   const QString preview = dir_ + QStringLiteral("/ReportPreview");

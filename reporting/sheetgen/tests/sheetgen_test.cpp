@@ -93,6 +93,7 @@ TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
   // It said how far it got, from reading the rows to the last page written.
   ASSERT_FALSE(ui.steps.isEmpty());
   EXPECT_EQ(ui.steps.first(), "Lendo os registros da lista...");
+  EXPECT_TRUE(ui.steps.contains("Lendo os registros da lista: 0 de 3.")) << ui.steps.join('\n').toStdString();
   EXPECT_TRUE(ui.steps.contains("Preparando as páginas: 0 de 3 registros.")) << ui.steps.join('\n').toStdString();
   EXPECT_TRUE(ui.steps.contains("Preparando as páginas: 3 de 3 registros.")) << ui.steps.join('\n').toStdString();
   EXPECT_EQ(ui.steps.last(), "Gravando o PDF: página 1 de 1.");

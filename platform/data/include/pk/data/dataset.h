@@ -305,7 +305,8 @@ class DataSet {
 
   // Binary storage (format above). Saving reads every row first. Throws DataError.
   QByteArray saveToBytes() const;
-  void loadFromBytes(const QByteArray& bytes);
+  // `progress`, when given, hears how far the rows got (every thousand rows: the row and the count).
+  void loadFromBytes(const QByteArray& bytes, const std::function<void(int row, int rows)>& progress = {});
   void saveToFile(const QString& path) const;  // written whole or not at all
   void loadFromFile(const QString& path);
 
