@@ -581,6 +581,16 @@ TEST_F(Dialogs, ChartAndFilterStatementsOnlyRead) {
   chart("apaga", "DELETE FROM ORDENS_SERVICO", "SerieTipo=3");
   EXPECT_EQ(Open<TFrmGrafico>("apaga"), nullptr);
   EXPECT_TRUE(boxes.lastText().startsWith(refused)) << boxes.lastText().toStdString();
+  EXPECT_EQ(boxes.last().caption, "Erro");  // in the system's words, as every other error box
+  // A statement nested deeper than the engine takes is refused here by the same rule as in printjob.
+  QString deep = "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O WHERE O.CD_VND > 0";
+  for (int i = 0; i < 1001; ++i) deep += " AND O.CD_VND > 0";
+  chart("fundo", deep, "SerieTipo=3");
+  boxes.clear();
+  EXPECT_EQ(Open<TFrmGrafico>("fundo"), nullptr);
+  EXPECT_TRUE(boxes.lastText().startsWith("O comando encadeia expressões em 1001 níveis, mais do que o banco de dados "
+                                          "aceita (1000)"))
+      << boxes.lastText().toStdString();
   chart("lista", "SELECT O.DS_EQP, O.CD_VND FROM ORDENS_SERVICO O", "SerieTipo=2",
         "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=Sit.Lista\r\nDescription=Situações\r\nDataType=CheckList\r\n"
         "Nome Campo=O.TP_SIT\r\nLookup SQL=EXECUTE BLOCK AS BEGIN DELETE FROM ORDENS_SERVICO; END\r\n");

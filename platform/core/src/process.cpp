@@ -1,6 +1,7 @@
 #include "pk/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -98,6 +99,12 @@ bool alive(int pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 std::string executablePath() { return readLink("/proc/self/exe"); }
 
 std::string programDir() { return fs::path(executablePath()).parent_path().string(); }
+
+void returnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 int startProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir) {
   reapEnded();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace pk::data {
 
@@ -91,7 +92,8 @@ class Writer {
   void str(const QString& s) { bytes(s.toUtf8()); }
 };
 
-DataError corrupt(const char* what) { return DataError(std::string("invalid data set storage: ") + what); }
+// In the user's words: a program that shows it names the file or field it came from.
+DataError corrupt(const char* what) { return DataError(std::string("não é uma tabela de dados válida (") + what + ")"); }
 
 class Reader {
  public:
@@ -114,7 +116,7 @@ class Reader {
   }
   QString str() { return QString::fromUtf8(bytes()); }
   void need(qint64 n) {
-    if (n < 0 || pos_ + n > data_.size()) throw corrupt("truncated");
+    if (n < 0 || pos_ + n > data_.size()) throw corrupt("termina antes do fim");
   }
   qsizetype remaining() const { return data_.size() - pos_; }
 
@@ -125,21 +127,17 @@ class Reader {
 
 }  // namespace
 
-QByteArray DataSet::saveToBytes() const {
-  if (state_ == State::Inactive) throw DataError("data set not open");
-  if (dropped_ > 0) throw DataError("a forward-only data set that let rows go cannot be saved");
-  fetchAll();
+StorageWriter::StorageWriter(const std::vector<Field>& fields, int rows) : rows_(rows) {
   Writer w;
   w.out.append(kMagic, 4);
   w.num<quint16>(kVersion);
   w.num<quint16>(0);
-  w.num<quint32>(static_cast<quint32>(fields_.size()));
-  std::vector<TypeCode> codes;
-  for (const Field& f : fields_) {
-    codes.push_back(codeOf(f.type));
+  w.num<quint32>(static_cast<quint32>(fields.size()));
+  for (const Field& f : fields) {
+    codes_.push_back(codeOf(f.type));
     w.str(f.name);
     w.str(f.label);
-    w.num<quint8>(codes.back());
+    w.num<quint8>(codes_.back());
     w.num<qint32>(f.size);
     w.num<qint32>(f.scale);
     w.num<quint32>(f.flags);
@@ -147,45 +145,68 @@ QByteArray DataSet::saveToBytes() const {
     w.str(f.displayFormat);
     w.str(f.editMask);
   }
-  const std::size_t nf = fields_.size();
-  w.num<quint32>(static_cast<quint32>(rows_.size()));
-  for (const Row& r : rows_) {
-    QByteArray bitmap((static_cast<qsizetype>(nf) + 7) / 8, '\0');
-    for (std::size_t i = 0; i < nf; ++i)
-      if (r.values[static_cast<int>(i)].isNull()) bitmap[static_cast<qsizetype>(i / 8)] |= static_cast<char>(1 << (i % 8));
-    w.out.append(bitmap);
-    for (std::size_t i = 0; i < nf; ++i) {
-      const QVariant& v = r.values[static_cast<int>(i)];
-      if (v.isNull()) continue;
-      switch (codes[i]) {
-        case TInt: w.num<qint32>(v.toInt()); break;
-        case TBigInt: w.num<qint64>(v.toLongLong()); break;
-        case TFloat: w.num<double>(v.toDouble()); break;
-        case TBool: w.num<quint8>(v.toBool() ? 1 : 0); break;
-        case TDate: w.num<qint64>(v.toDate().toJulianDay()); break;
-        case TTime: w.num<quint32>(static_cast<quint32>(v.toTime().msecsSinceStartOfDay())); break;
-        case TDateTime: {
-          const QDateTime dt = v.toDateTime();
-          w.num<qint64>(dt.date().toJulianDay());
-          w.num<quint32>(static_cast<quint32>(dt.time().msecsSinceStartOfDay()));
-          break;
-        }
-        case TBlob: w.bytes(v.toByteArray()); break;
-        default: w.str(v.toString()); break;
-      }
-    }
-  }
-  return w.out;
+  w.num<quint32>(static_cast<quint32>(rows));
+  out_ = std::move(w.out);
 }
 
-void DataSet::loadFromBytes(const QByteArray& bytes) {
-  if (bytes.size() < 8 || std::memcmp(bytes.constData(), kMagic, 4) != 0) throw corrupt("not a data set file");
+void StorageWriter::addRow(const QVariantList& values) {
+  const std::size_t nf = codes_.size();
+  Writer w;
+  w.out.swap(out_);
+  // A value the row lacks is NULL.
+  auto isNull = [&](std::size_t i) {
+    return static_cast<qsizetype>(i) >= values.size() || values[static_cast<qsizetype>(i)].isNull();
+  };
+  const qsizetype bitmap = w.out.size();
+  w.out.append((static_cast<qsizetype>(nf) + 7) / 8, '\0');
+  for (std::size_t i = 0; i < nf; ++i)
+    if (isNull(i)) w.out[bitmap + static_cast<qsizetype>(i / 8)] |= static_cast<char>(1 << (i % 8));
+  for (std::size_t i = 0; i < nf; ++i) {
+    if (isNull(i)) continue;
+    const QVariant& v = values[static_cast<qsizetype>(i)];
+    switch (codes_[i]) {
+      case TInt: w.num<qint32>(v.toInt()); break;
+      case TBigInt: w.num<qint64>(v.toLongLong()); break;
+      case TFloat: w.num<double>(v.toDouble()); break;
+      case TBool: w.num<quint8>(v.toBool() ? 1 : 0); break;
+      case TDate: w.num<qint64>(v.toDate().toJulianDay()); break;
+      case TTime: w.num<quint32>(static_cast<quint32>(v.toTime().msecsSinceStartOfDay())); break;
+      case TDateTime: {
+        const QDateTime dt = v.toDateTime();
+        w.num<qint64>(dt.date().toJulianDay());
+        w.num<quint32>(static_cast<quint32>(dt.time().msecsSinceStartOfDay()));
+        break;
+      }
+      case TBlob: w.bytes(v.toByteArray()); break;
+      default: w.str(v.toString()); break;
+    }
+  }
+  out_.swap(w.out);
+  ++added_;
+}
+
+QByteArray StorageWriter::take() {
+  if (added_ != rows_) throw DataError("data set storage: " + std::to_string(added_) + " rows written of " + std::to_string(rows_));
+  return std::exchange(out_, QByteArray());
+}
+
+QByteArray DataSet::saveToBytes() const {
+  if (state_ == State::Inactive) throw DataError("data set not open");
+  if (dropped_ > 0) throw DataError("a forward-only data set that let rows go cannot be saved");
+  fetchAll();
+  StorageWriter w(fields_, static_cast<int>(rows_.size()));
+  for (const Row& r : rows_) w.addRow(r.values);
+  return w.take();
+}
+
+void DataSet::loadFromBytes(const QByteArray& bytes, const std::function<void(int row, int rows)>& progress) {
+  if (bytes.size() < 8 || std::memcmp(bytes.constData(), kMagic, 4) != 0) throw corrupt("é outro tipo de arquivo");
   Reader rd(bytes);
   rd.num<quint32>();  // signature, checked above
-  if (rd.num<quint16>() != kVersion) throw corrupt("unknown version");
+  if (rd.num<quint16>() != kVersion) throw corrupt("versão desconhecida");
   rd.num<quint16>();
   const quint32 nf = rd.num<quint32>();
-  if (nf > static_cast<quint32>(rd.remaining())) throw corrupt("field count");
+  if (nf > static_cast<quint32>(rd.remaining())) throw corrupt("número de campos impossível");
   std::vector<Field> fields;
   std::vector<TypeCode> codes;
   for (quint32 i = 0; i < nf; ++i) {
@@ -193,7 +214,7 @@ void DataSet::loadFromBytes(const QByteArray& bytes) {
     f.name = rd.str();
     f.label = rd.str();
     const quint8 code = rd.num<quint8>();
-    if (code < TString || code > TBlob) throw corrupt("unknown field type");
+    if (code < TString || code > TBlob) throw corrupt("tipo de campo desconhecido");
     codes.push_back(static_cast<TypeCode>(code));
     f.type = typeOf(codes.back());
     f.size = rd.num<qint32>();
@@ -206,10 +227,11 @@ void DataSet::loadFromBytes(const QByteArray& bytes) {
   }
   const quint32 nr = rd.num<quint32>();
   const qsizetype bitmapSize = (static_cast<qsizetype>(nf) + 7) / 8;
-  if (nf == 0 ? nr != 0 : nr > static_cast<quint32>(rd.remaining() / bitmapSize)) throw corrupt("row count");
+  if (nf == 0 ? nr != 0 : nr > static_cast<quint32>(rd.remaining() / bitmapSize)) throw corrupt("número de registros impossível");
   std::vector<Row> rows;
   rows.reserve(nr);
   for (quint32 r = 0; r < nr; ++r) {
+    if (progress && r % 1000 == 0) progress(static_cast<int>(r), static_cast<int>(nr));
     rd.need(bitmapSize);
     std::vector<bool> null(nf);
     for (qsizetype b = 0; b < bitmapSize; ++b) {
@@ -244,7 +266,7 @@ void DataSet::loadFromBytes(const QByteArray& bytes) {
     row.original = row.values;
     rows.push_back(std::move(row));
   }
-  if (rd.remaining() != 0) throw corrupt("data after the rows");
+  if (rd.remaining() != 0) throw corrupt("há dados depois dos registros");
   createTable(fields);
   notify(DataSetNotice::AboutToReset);
   rows_ = std::move(rows);

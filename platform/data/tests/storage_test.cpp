@@ -140,9 +140,36 @@ TEST(DataSetStorage, DamagedInputIsRefusedAndChangesNothing) {
     ASSERT_EQ(target.recordCount(), 1) << c.what;
     EXPECT_EQ(target.value("X").toInt(), 1) << c.what;
   }
+  // Said in the user's words, for the program that names the file.
+  try {
+    target.loadFromBytes(good.left(good.size() - 3));
+    ADD_FAILURE() << "a truncated storage was taken";
+  } catch (const DataError& e) {
+    EXPECT_STREQ(e.what(), "não é uma tabela de dados válida (termina antes do fim)");
+  }
   EXPECT_THROW(target.loadFromFile("/nonexistent/repvw.dat"), DataError);
   target.loadFromBytes(good);
   EXPECT_EQ(target.value("Others").toString(), QStringLiteral("Imprimir\nExportar"));
+}
+
+// Rows written one by one, as the grid print-out writes its own, are the bytes the data set holding
+// them saves; a writer given fewer rows than it announced gives nothing.
+TEST(DataSetStorage, RowsWrittenOneByOneAreTheDataSetsBytes) {
+  DataSet t;
+  t.createTable(moduleRightsFields());
+  QList<QVariantList> rows = {{"Pelruk", "custbook", true, false, true, false, "Imprimir"},
+                              {"Pelruk", "jobcards", QVariant(), true, false, true, QVariant()}};
+  for (const QVariantList& r : rows) {
+    t.append();
+    for (int i = 0; i < r.size(); ++i) t.setValue(i, r[i]);
+    t.post();
+  }
+  pk::data::StorageWriter w(t.fields(), int(rows.size()));
+  for (const QVariantList& r : rows) w.addRow(r);
+  EXPECT_EQ(w.take(), t.saveToBytes());
+  pk::data::StorageWriter shortOfRows(t.fields(), 3);
+  shortOfRows.addRow(rows[0]);
+  EXPECT_THROW(shortOfRows.take(), DataError);
 }
 
 class StorageInDatabase : public pk::db::TestDatabase {};

@@ -198,6 +198,12 @@ QString formatDateTime(const QString& pattern, const QDateTime& value, const For
   return out;
 }
 
+QString countText(qint64 count, const FormatSettings& fs) {
+  QString digits = QString::number(count < 0 ? 0 - quint64(count) : quint64(count));
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, fs.thousandSeparator);
+  return count < 0 ? u'-' + digits : digits;
+}
+
 QString floatToText(double value, const FormatSettings& fs) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", value);

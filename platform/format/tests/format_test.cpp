@@ -21,6 +21,13 @@ TEST(Format, Numbers) {
   for (auto& c : cases) EXPECT_EQ(formatFloat(c.pattern, c.value).toStdString(), c.expected) << c.pattern << " " << c.value;
 }
 
+TEST(Format, Counts) {
+  const std::pair<qint64, const char*> cases[] = {{0, "0"},          {999, "999"},         {1000, "1.000"},
+                                                  {300000, "300.000"}, {-1234, "-1.234"},
+                                                  {2147483648LL * 3, "6.442.450.944"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(countText(n), text) << n;
+}
+
 TEST(Format, DatesAndValues) {
   QDateTime dt(QDate(2024, 2, 3), QTime(14, 5, 9));
   EXPECT_EQ(formatDateTime("dd/mm/yyyy hh:nn:ss", dt), "03/02/2024 14:05:09");

@@ -220,6 +220,7 @@ struct Report::Impl : Evaluator {
   QHash<QString, NodePtr> exprCache;
   FormatSettings fs;
   BeforePrint beforePrint;
+  Progress progress;
   PageMargins marginOverride;
 
   // layout state
@@ -1356,6 +1357,7 @@ struct Report::Impl : Evaluator {
         dev.newPage();
       }
       for (const Item& it : pageItems(i)) drawItem(p, it, dpi, total);
+      if (progress) progress(i + 1, total);
     }
   }
 };
@@ -1400,6 +1402,7 @@ void Report::registerFunction(const QString& name, Function fn) { d->functions[n
 void Report::setFormatSettings(const FormatSettings& settings) { d->fs = settings; }
 
 void Report::setBeforePrint(BeforePrint handler) { d->beforePrint = std::move(handler); }
+void Report::setProgress(Progress progress) { d->progress = std::move(progress); }
 void Report::setPageMargins(const PageMargins& margins) { d->marginOverride = margins; }
 
 bool Report::hasObject(const QString& name) const {

@@ -5,6 +5,7 @@
 // text or a comment.
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "Scan.h"
@@ -186,7 +187,59 @@ std::string refusal(const std::vector<Token>& t, bool body, TStrings& names) {
   return {};
 }
 
+// An operator that chains: each one nests the expression a node deeper to the engine. "||" counts
+// once; a comparison does not chain.
+bool isOperator(const std::vector<Token>& t, size_t i) {
+  const Token& k = t[i];
+  if (k.kind == Token::Symbol) {
+    if (k.text[0] == '|') return i == 0 || !isSymbol(t[i - 1], '|');
+    return std::string_view("+-*/").find(k.text[0]) != std::string_view::npos;
+  }
+  return isWord(k, "AND") || isWord(k, "OR") || isWord(k, "NOT") || isWord(k, "WHEN");
+}
+
+int expressionDepth(const std::vector<Token>& t) {
+  // One entry per open level: the operators of the list item read so far, the deepest level
+  // closed inside that item, and the deepest finished item of the level.
+  struct Level {
+    int ops = 0, inner = 0, items = 0;
+    bool caseBlock = false;
+  };
+  std::vector<Level> open(1);
+  auto endItem = [](Level& l) {
+    l.items = std::max(l.items, l.ops + l.inner);
+    l.ops = l.inner = 0;
+  };
+  auto close = [&] {
+    Level l = open.back();
+    open.pop_back();
+    endItem(l);
+    open.back().inner = std::max(open.back().inner, l.items + 1);
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token& k = t[i];
+    if (isSymbol(k, '(') || isWord(k, "CASE")) {
+      open.push_back({});
+      open.back().caseBlock = k.kind == Token::Word;
+    } else if (isSymbol(k, ')')) {
+      while (open.size() > 1 && open.back().caseBlock) close();
+      if (open.size() > 1) close();
+    } else if (isWord(k, "END")) {
+      if (open.size() > 1 && open.back().caseBlock) close();
+    } else if (isSymbol(k, ',')) {
+      endItem(open.back());
+    } else if (isOperator(t, i)) {
+      ++open.back().ops;
+    }
+  }
+  while (open.size() > 1) close();  // an unbalanced text is measured as if closed at its end
+  endItem(open.back());
+  return open.back().items;
+}
+
 }  // namespace
+
+int ExpressionDepth(const std::string& sql) { return expressionDepth(tokenize(sql)); }
 
 bool IsSecretName(const std::string& name) { return secretNames().count(upper(name)) > 0; }
 bool IsMonitoringName(const std::string& name) { return upper(name).rfind("MON$", 0) == 0; }
@@ -231,7 +284,14 @@ TReportQueryCheck CheckReportQuery(const std::string& sql) {
     r.refusal = "somente consultas que leem dados (SELECT) podem ser executadas aqui";
     return r;
   }
-  r.refusal = refusal(tokenize(sql), false, r.names);
+  const std::vector<Token> tokens = tokenize(sql);
+  // Before the engine parses it: too deep a nesting would end the program there, not fail the statement.
+  if (const int depth = expressionDepth(tokens); depth > kMaxExpressionDepth) {
+    r.refusal = "o comando encadeia expressões em " + std::to_string(depth) +
+                " níveis, mais do que o banco de dados aceita (" + std::to_string(kMaxExpressionDepth) + ")";
+    return r;
+  }
+  r.refusal = refusal(tokens, false, r.names);
   return r;
 }
 

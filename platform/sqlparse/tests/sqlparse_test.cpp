@@ -383,6 +383,44 @@ TEST(SQLParseReportQuery, RefusesSecretsSequenceStepsAndLocks) {
   EXPECT_NE(CheckReportQuery(longo).refusal.find("mais do que o banco de dados aceita"), std::string::npos);
 }
 
+// How deep the engine nests a statement's expressions, told from its tokens: a chain of operators
+// nests one node per operator, parentheses and CASE one level each, and the
+// items of a list stand side by side.
+TEST(SQLParseReportQuery, ExpressionDepth) {
+  auto chain = [](const std::string& item, const std::string& op, int n) {
+    std::string s = item;
+    for (int i = 1; i < n; ++i) s += op + item;
+    return s;
+  };
+  struct Case {
+    std::string sql;
+    int depth;
+  };
+  const Case cases[] = {
+      {"SELECT CD_CLI FROM CLIENTES", 0},
+      {"SELECT A FROM T WHERE A = 1 AND B = 2 OR NOT C = 3", 3},
+      {"SELECT A || B || C, D + E FROM T", 2},             // a list's items side by side
+      {"SELECT COALESCE(A, B || C || D) FROM T", 3},
+      {"SELECT ((((1)))) FROM RDB$DATABASE", 4},
+      {"SELECT CASE WHEN A = 1 THEN CASE WHEN B = 2 THEN 1 END END FROM T", 4},
+      {"SELECT 1 FROM T WHERE " + chain("1=1", " AND ", 24000), 23999},
+      {"SELECT " + chain("'a'", "||", 7000) + " FROM RDB$DATABASE", 6999},
+      {"SELECT " + std::string(8000, '(') + "1" + std::string(8000, ')') + " FROM RDB$DATABASE", 8000},
+      {"SELECT A FROM T WHERE A IN (" + chain("1", ", ", 1500) + ")", 1},  // a list, not a chain
+      {"SELECT '((((' || \"a-b\" FROM T -- ((((", 1},  // texts, names and comments are no expressions
+      {"SELECT ((1 FROM T", 2},                          // unbalanced: closed at the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpressionDepth(c.sql), c.depth) << c.sql.substr(0, 80);
+
+  // Refused past the bound, before the engine could parse it; up to the bound it may run.
+  const std::string deep = "SELECT 1 FROM RDB$DATABASE WHERE " + chain("1=1", " AND ", 24000);
+  EXPECT_EQ(CheckReportQuery(deep).refusal,
+            "o comando encadeia expressões em 23999 níveis, mais do que o banco de dados aceita (1000)");
+  const std::string fits = "SELECT 1 FROM RDB$DATABASE WHERE " + chain("X = 1", " AND ", kMaxExpressionDepth + 1);
+  EXPECT_EQ(CheckReportQuery(fits).refusal, "");
+  EXPECT_NE(CheckReportQuery(fits + " AND X = 1").refusal, "");
+}
+
 TEST(SQLParseReportQuery, RoutineBodiesMustOnlyRead) {
   TStrings called;
   EXPECT_EQ(RoutineBodyRefusal("BEGIN FOR SELECT N FROM OUTRA INTO :N DO SUSPEND; END", called), "");

@@ -147,16 +147,20 @@ QByteArray ProgramFolder::read(const QString& relative) const {
 }
 
 void ProgramFolder::writeDefinition(const QString& name, const QString& sql, const QString& extra) const {
-  std::string bytes = pk::codepage::utf8ToCp1252(sql.toStdString());
   QString text = QStringLiteral("[INFORMACOES]\r\nTipo=F\r\nNomeRel=%1\r\nNome=Vendas do período\r\n"
                                 "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\nExecuted=1\r\n"
                                 "NR_VLR.DisplayFormat=#,##0.00\r\nNM_CLI.DisplayFormat=0.00\r\n")
                      .arg(name);
+  write("Reports/" + name + ".zqd", (text + statementKeys(sql) + extra).toUtf8());
+}
+
+QString ProgramFolder::statementKeys(const QString& sql) {
   // Pieces of at most 1,023 bytes, as the launcher stores statements.
-  QByteArray hex = QByteArray::fromStdString(bytes).toHex().toUpper();
+  const QByteArray hex = QByteArray::fromStdString(pk::codepage::utf8ToCp1252(sql.toStdString())).toHex().toUpper();
+  QString text;
   for (int k = 0, off = 0; off < hex.size(); ++k, off += 2046)
     text += (k == 0 ? QStringLiteral("SQL=") : QStringLiteral("SQL%1=").arg(k)) + QString::fromLatin1(hex.mid(off, 2046)) + "\r\n";
-  write("Reports/" + name + ".zqd", (text + extra).toUtf8());
+  return text;
 }
 
 QString ProgramFolder::installProgram() const {

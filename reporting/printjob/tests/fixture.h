@@ -19,6 +19,8 @@ class ProgramFolder {
   QByteArray read(const QString& relative) const;
   // A definition whose DATASET001 runs `sql` (stored hex-coded); `extra` is appended INI text.
   void writeDefinition(const QString& name, const QString& sql, const QString& extra = {}) const;
+  // The keys SQL, SQL1, ... of a data set that runs `sql`, as the launcher writes them.
+  static QString statementKeys(const QString& sql);
   // Copies the built printjob program beside the Config.ini of this folder.
   QString installProgram() const;
 

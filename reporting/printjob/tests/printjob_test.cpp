@@ -23,6 +23,7 @@
 #include "fixture.h"
 #include "pdftext.h"
 #include "pk/ReportFiles.h"
+#include "pk/SQLParse.h"
 #include "pk/codepage.h"
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
@@ -117,8 +118,7 @@ class PrintjobRun : public ::testing::Test {
     EXPECT_EQ(run({"-design", def(), "1"}), ExitError);
     EXPECT_EQ(run({def(), "0", "Recusado"}), ExitError);
     folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS",
-                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\nSQL=" +
-                               QString::fromLatin1(sql.toLatin1().toHex().toUpper()) + "\r\n");
+                           "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\n" + ProgramFolder::statementKeys(sql));
     QString zqd = folder.read("Reports/vendas.zqd");
     folder.write("Reports/vendas.zqd", zqd.replace("[DATASETS]\r\nCount=1", "[DATASETS]\r\nCount=2").toUtf8());
     EXPECT_EQ(run({def(), "0", "Recusado"}), ExitError);
@@ -563,6 +563,28 @@ TEST_F(PrintjobRun, ReportStatementsOnlyRead) {
   EXPECT_TRUE(ui.errors[0].startsWith("O relatório não pode usar ESCREVE, que altera dados (UPDATE)"))
       << ui.errors[0].toStdString();
   EXPECT_EQ(state(), before);
+}
+
+// A statement nested deeper than the engine takes (24,000 conditions: the engine ran out of stack and
+// ended the program) is refused in every mode and as a sub-report, before the engine sees it; one
+// nested as deep as the bound runs.
+TEST_F(PrintjobRun, AStatementNestedTooDeepIsRefusedBeforeTheEngine) {
+  auto conditions = [](int n) {
+    QString where = QStringLiteral("V.CD_VND > 0");
+    for (int i = 1; i < n; ++i) where += QStringLiteral(" AND V.CD_VND > 0");
+    return QStringLiteral("SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE ") + where;
+  };
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const QStringList errors = refusedInEveryMode(conditions(24000));
+  ASSERT_EQ(errors.size(), 5);
+  for (const QString& e : errors)
+    EXPECT_TRUE(e.startsWith("O comando encadeia expressões em 23999 níveis, mais do que o banco de dados aceita "
+                             "(1000); o comando não foi executado:\nSELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE"))
+        << e.toStdString();
+  folder.writeDefinition("vendas", conditions(SQLParse::kMaxExpressionDepth + 1));
+  ui.errors.clear();
+  EXPECT_EQ(run({"-csv", def(), "1", "1", folder.path() + "/saida.csv"}), ExitOk) << ui.errors.join("\n").toStdString();
+  EXPECT_TRUE(folder.read("saida.csv").startsWith("//CD_VND ;NM_CLI ;")) << folder.read("saida.csv").toStdString();
 }
 
 // No report reads a secret or moves a sequence, in any mode and as a sub-report: the certificate, a

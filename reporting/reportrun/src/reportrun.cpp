@@ -6,10 +6,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pk/report/report.h"
@@ -53,13 +55,46 @@ RunWindow::RunWindow(const QString& caption, QSize size, bool stayOnTop) {
   f.setBold(true);
   title->setFont(f);
   col->addWidget(title);
-  col->addWidget(new QLabel(QStringLiteral("Aguarde enquanto o relatório é gerado."), this));
+  waitText_ = new QLabel(QStringLiteral("Aguarde enquanto o relatório é gerado."), this);
+  col->addWidget(waitText_);
+  bar_ = new QProgressBar(this);
+  bar_->setTextVisible(false);
+  bar_->setFixedHeight(12);
+  bar_->hide();
+  col->addWidget(bar_);
   row->addLayout(col);
   if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
   // Posted now, handled once the event loop runs: a window that is shown is painted by then, and
   // a run without a window (some modes show none) still happens.
   QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kRunEvent)));
 }
+
+void RunWindow::showProgress(const QString& text, qint64 done, qint64 total) {
+  const bool last = total > 0 && done >= total;
+  if (sinceShown_.isValid() && sinceShown_.elapsed() < 100 && !last && text == waitText_->text()) return;
+  sinceShown_.start();
+  waitText_->setText(text);
+  // The window grows to hold the whole text (the counts get longer as the job goes on), never shrinks.
+  const QPoint centre = geometry().center();
+  int w = width(), h = height();
+  if (total > 0 && bar_->isHidden()) {
+    h += bar_->height() + 6;
+    bar_->show();
+  }
+  w = std::max(w, layout()->sizeHint().width());
+  if (w != width() || h != height()) {
+    setFixedSize(w, h);
+    move(centre - rect().center());
+  }
+  if (total > 0) {
+    // The bar counts in thousandths: a count past what an int holds still moves it.
+    bar_->setRange(0, 1000);
+    bar_->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+  }
+  if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString RunWindow::progressText() const { return waitText_->text(); }
 
 bool RunWindow::event(QEvent* e) {
   if (e->type() == QEvent::Type(kRunEvent)) {

@@ -147,7 +147,8 @@ QString applyMask(const QString& editMask, const QString& value) {
   return out;
 }
 
-GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
+GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout,
+                     const std::function<void(int row, int rows)>& progress)
     : data_(data), model_(pageModel(0)) {
   title_ = str(layout, "INFORMATION", "Name", QString::fromLatin1(kDefaultTitle));
   const int askedModel = int(layout.readInteger("INFORMATION", "Model", 0));
@@ -163,6 +164,7 @@ GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
     c.displayWidth = c.kind == FieldClass::Integer ? kIntegerDisplayWidth : kDefaultDisplayWidth;
     c.displayFormat = fields[std::size_t(i)].displayFormat;
     c.editMask = fields[std::size_t(i)].editMask;
+    c.number = pk::format::numberKindOf(fields[std::size_t(i)].name);
     columns_.push_back(c);
   }
   for (int nn = 0; nn < count; ++nn) {
@@ -207,13 +209,13 @@ GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout)
         break;
     }
   }
-  narrowToFit();
+  narrowToFit(progress);
   // The header's length without the two blanks after its last column.
   const qsizetype header = headerLine().size();
   model_ = fitPage(askedModel, int(std::min<qsizetype>(header >= 2 ? header - 2 : header, kLineCut)));
 }
 
-void GridLines::narrowToFit() {
+void GridLines::narrowToFit(const std::function<void(int row, int rows)>& progress) {
   auto length = [&] {
     int n = 0;
     for (const Column& c : columns_)
@@ -226,10 +228,13 @@ void GridLines::narrowToFit() {
   // down to a few characters with the heading cut too. A masked value and numbers and dates are
   // never cut.
   std::vector<int> longest(columns_.size(), 0);
-  for (std::size_t i = 0; i < columns_.size(); ++i)
-    if (columns_[i].visible && columns_[i].kind == FieldClass::Other)
-      for (int row = 0; row < data_.fetchedCount(); ++row)
+  const int rows = data_.fetchedCount();
+  for (int row = 0; row < rows; ++row) {
+    if (progress && row % 1000 == 0) progress(row, rows);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      if (columns_[i].visible && columns_[i].kind == FieldClass::Other)
         longest[i] = std::max(longest[i], int(cell(columns_[i], row).size()));
+  }
   for (const int pass : {0, 1, 2}) {
     int excess = length() - kReadableLine;
     while (excess > 0) {
@@ -257,8 +262,7 @@ QString GridLines::cell(const Column& c, int row) const {
   if (c.kind == FieldClass::Other) {
     text = v.typeId() == QMetaType::QByteArray ? QString() : pk::format::formatValue(v, {});
     // A CPF/CNPJ, telephone or CEP as every window shows it: its number of digits picks the mask.
-    const pk::format::NumberKind number = pk::format::numberKindOf(data_.fields()[std::size_t(c.field)].name);
-    if (number != pk::format::NumberKind::None) text = pk::format::maskedNumber(number, text.trimmed());
+    if (c.number != pk::format::NumberKind::None) text = pk::format::maskedNumber(c.number, text.trimmed());
     else if (!c.editMask.isEmpty() && !text.isEmpty())
       text = applyMask(vx::FitEditMask(c.editMask, int(text.trimmed().size())), text);
   } else {

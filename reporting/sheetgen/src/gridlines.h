@@ -20,6 +20,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "pk/format.h"
+
+#include <functional>
 #include <vector>
 
 namespace pk {
@@ -75,6 +78,7 @@ struct Column {
   QString editMask;
   bool visible = false;
   int width = 0;          // W
+  pk::format::NumberKind number = pk::format::NumberKind::None;  // told once by the field's name
 };
 
 class GridLines {
@@ -82,7 +86,10 @@ class GridLines {
   // Applies the layout to the data's fields: every field starts hidden; entry nn of the layout
   // moves its field to position nn and sets caption, format or width, mask and visibility.
   // Throws std::runtime_error when an entry names a field the data does not have.
-  GridLines(const pk::data::DataSet& data, const pk::IniFile& layout);
+  // `progress`, when given, hears how far the measuring of the rows got (a wide list is measured
+  // row by row to narrow its text columns): the row and the count.
+  GridLines(const pk::data::DataSet& data, const pk::IniFile& layout,
+            const std::function<void(int row, int rows)>& progress = {});
 
   QString title() const { return title_; }
   // The page the lines are printed on (fitPage of the model asked for and the header's length).
@@ -98,7 +105,7 @@ class GridLines {
 
  private:
   QString cell(const Column& c, int row) const;
-  void narrowToFit();
+  void narrowToFit(const std::function<void(int row, int rows)>& progress);
   const pk::data::DataSet& data_;
   QString title_;
   PageModel model_;

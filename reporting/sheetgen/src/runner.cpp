@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -20,8 +21,10 @@
 #include "pk/reportpreview.h"
 #include "pk/reportrun.h"
 #include "pk/format.h"
+#include "pk/readfile.h"
 #include "pk/report/report.h"
 #include "pk/report/template.h"
+#include "shared/UViz_Master.h"
 #include "vx/switches.h"
 
 namespace sheetgen {
@@ -103,20 +106,89 @@ int Runner::run() {
   }
 }
 
+namespace {
+
+// The lines of the rows, each made when the report reaches its row (none kept beside the data),
+// telling how far the pages got.
+class LineSource : public pk::report::DataSource {
+ public:
+  LineSource(const GridLines& grid, int rows, Ui& ui) : grid_(grid), rows_(rows), ui_(ui) {}
+  int fieldCount() const override { return 1; }
+  pk::report::FieldInfo field(int) const override {
+    return pk::report::FieldInfo(QStringLiteral("LINHA"), {}, pk::report::FieldKind::Text, kLineFieldSize);
+  }
+  void first() override { moveTo(0); }
+  void next() override { moveTo(row_ + 1); }
+  bool eof() const override { return row_ >= rows_; }
+  QVariant value(int) const override {
+    if (eof()) return {};
+    if (madeFor_ != row_) {
+      line_ = grid_.rowLine(row_).left(kLineFieldSize);
+      madeFor_ = row_;
+    }
+    return line_;
+  }
+
+ private:
+  void moveTo(int row) {
+    row_ = row;
+    if (row_ % 500 == 0 || row_ == rows_)
+      ui_.progress(QStringLiteral("Preparando as páginas: %1 de %2 registros.")
+                       .arg(pk::format::countText(std::min(row_, rows_)), pk::format::countText(rows_)),
+                   std::min(row_, rows_), rows_);
+  }
+  const GridLines& grid_;
+  int rows_;
+  Ui& ui_;
+  int row_ = 0;
+  mutable int madeFor_ = -1;
+  mutable QString line_;
+};
+
+}  // namespace
+
 void Runner::generate() {
-  // The list window's rows and its column layout.
+  // The list window's rows and its column layout. The data file is read only as far as a hand-over
+  // goes: a larger one (or a pipe, a device) is refused unread, naming it.
   const QString dataPath = dir_ + u'/' + QLatin1String(kDataFile);
-  if (!QFile::exists(dataPath))
-    throw std::runtime_error(QStringLiteral("Arquivo de dados da listagem não encontrado: %1").arg(dataPath).toStdString());
+  ui_.progress(QStringLiteral("Lendo os registros da lista..."), 0, 0);
+  pk::FileBytes file = pk::readRegularFile(QFile::encodeName(dataPath).toStdString(), std::size_t(shared::kGridPrintMaxBytes));
+  switch (file.status) {
+    case pk::FileBytes::Status::Read: break;
+    case pk::FileBytes::Status::Missing:
+      throw std::runtime_error(QStringLiteral("Arquivo de dados da listagem não encontrado: %1").arg(dataPath).toStdString());
+    case pk::FileBytes::Status::TooLarge:
+      throw std::runtime_error(QStringLiteral("O arquivo de dados da listagem \"%1\" %2, mais do que uma listagem "
+                                              "entregue para impressão pode ter: ele não foi lido.")
+                                   .arg(dataPath, QString::fromStdString(file.reason))
+                                   .toStdString());
+    case pk::FileBytes::Status::Unreadable:
+      throw std::runtime_error(QStringLiteral("O arquivo de dados da listagem \"%1\" não pôde ser lido (%2).")
+                                   .arg(dataPath, QString::fromStdString(file.reason))
+                                   .toStdString());
+  }
   pk::data::DataSet data;
-  data.loadFromFile(dataPath);
+  try {
+    // Read in place: every value is copied out of the bytes while they are read.
+    data.loadFromBytes(QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size())), [this](int row, int rows) {
+      ui_.progress(QStringLiteral("Lendo os registros da lista: %1 de %2.")
+                       .arg(pk::format::countText(row), pk::format::countText(rows)),
+                   row, rows);
+    });
+  } catch (const pk::data::DataError& e) {
+    throw std::runtime_error(QStringLiteral("O arquivo de dados da listagem \"%1\" não pôde ser lido: %2.")
+                                 .arg(dataPath, QString::fromUtf8(e.what()))
+                                 .toStdString());
+  }
+  std::string().swap(file.bytes);
   // A missing layout file reads as no columns: an empty report.
   const pk::IniFile layout(pk::findFileNoCase(dir_.toStdString(), kLayoutFile));
-  const GridLines grid(data, layout);
-
-  pk::report::MemoryTable lines;
-  lines.addField(pk::report::FieldInfo(QStringLiteral("LINHA"), {}, pk::report::FieldKind::Text, kLineFieldSize));
-  for (const QString& l : grid.rowLines()) lines.appendRow({l});
+  const GridLines grid(data, layout, [this](int row, int rows) {
+    ui_.progress(QStringLiteral("Medindo as colunas: %1 de %2 registros.")
+                     .arg(pk::format::countText(row), pk::format::countText(rows)),
+                 row, rows);
+  });
+  LineSource lines(grid, data.fetchedCount(), ui_);
 
   const QString preview = dir_ + QStringLiteral("/ReportPreview");
   clearFolder(preview);
@@ -152,6 +224,11 @@ void Runner::generate() {
   report.addDataSource(QStringLiteral("Registros"), &lines);
 
   report.prepare();
+  report.setProgress([this](int page, int pages) {
+    ui_.progress(QStringLiteral("Gravando o PDF: página %1 de %2.")
+                     .arg(pk::format::countText(page), pk::format::countText(pages)),
+                 page, pages);
+  });
   pdfPath_ = preview + u'/' + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")) +
              QStringLiteral(".pdf");
   report.exportPdf(pdfPath_, {grid.title(), QStringLiteral("Pelruk"), QStringLiteral("Listagem"),

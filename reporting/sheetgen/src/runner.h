@@ -4,6 +4,8 @@
 // heading from EMITENTE; the PDF goes to ReportPreview (emptied first) and is opened.
 #include <QString>
 
+#include <functional>
+
 namespace sheetgen {
 
 // A column of the company's heading as the print-out shows it: the CPF/CNPJ (NR_CPF) and the
@@ -20,6 +22,9 @@ class Ui {
   virtual ~Ui() = default;
   virtual void error(const QString& message) = 0;       // box "Erro"
   virtual void openDocument(const QString& path) = 0;  // shows the PDF, or says where it is
+  // How far the run got ("Preparando as páginas: 1.000 de 300.000 registros."; `total` 0 when not
+  // known); asked often, from the run's own thread.
+  virtual void progress(const QString& text, qint64 done, qint64 total) {}
 };
 
 // Message boxes and the desktop's viewer; on a headless platform, where nobody could answer or
@@ -28,6 +33,10 @@ class DesktopUi : public Ui {
  public:
   void error(const QString& message) override;
   void openDocument(const QString& path) override;
+  void progress(const QString& text, qint64 done, qint64 total) override {
+    if (onProgress) onProgress(text, done, total);
+  }
+  std::function<void(const QString&, qint64, qint64)> onProgress;  // the window that shows it
 };
 
 inline constexpr const char* kDataFile = "repvw.dat";

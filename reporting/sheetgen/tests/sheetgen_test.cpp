@@ -23,9 +23,10 @@ using pk::report::testing::pdfText;
 namespace {
 
 struct RecordingUi : Ui {
-  QStringList errors, opened;
+  QStringList errors, opened, steps;
   void error(const QString& m) override { errors << m; }
   void openDocument(const QString& p) override { opened << p; }
+  void progress(const QString& text, qint64, qint64) override { steps << text; }
 };
 
 class SheetgenRun : public pk::db::TestDatabase {
@@ -89,6 +90,13 @@ TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
   EXPECT_FALSE(text.contains("CPF/CNPJ"));     // the hidden column
   EXPECT_FALSE(text.contains("52998224725"));
   EXPECT_TRUE(text.contains("Total de registros: 3"));
+  // It said how far it got, from reading the rows to the last page written.
+  ASSERT_FALSE(ui.steps.isEmpty());
+  EXPECT_EQ(ui.steps.first(), "Lendo os registros da lista...");
+  EXPECT_TRUE(ui.steps.contains("Lendo os registros da lista: 0 de 3.")) << ui.steps.join('\n').toStdString();
+  EXPECT_TRUE(ui.steps.contains("Preparando as páginas: 0 de 3 registros.")) << ui.steps.join('\n').toStdString();
+  EXPECT_TRUE(ui.steps.contains("Preparando as páginas: 3 de 3 registros.")) << ui.steps.join('\n').toStdString();
+  EXPECT_EQ(ui.steps.last(), "Gravando o PDF: página 1 de 1.");
   // The heading writes the CNPJ and the phone as people read them.
   EXPECT_TRUE(text.contains("CNPJ/CPF: 11.222.333/0001-81")) << text.toStdString();
   EXPECT_TRUE(text.contains("Telefone: (41)3333-4444")) << text.toStdString();
@@ -159,6 +167,45 @@ TEST(SheetgenFailures, AreShownAndEndTheRun) {
   layout("[INFORMATION]\r\nModel=1\r\nCount=1\r\n[FIELD_00]\r\nFieldName=NM_CLI\r\n");
   EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);  // no landscape template
   EXPECT_TRUE(ui.errors.last().contains("sheetgen_pai.fr3")) << ui.errors.last().toStdString();
+  EXPECT_TRUE(ui.opened.isEmpty());
+}
+
+// A hand-over data file that is no list's data, or larger than any hand-over, is refused in the
+// user's words naming it; the large one unread, at once.
+TEST(SheetgenFailures, ABadOrOversizedDataFileIsRefusedNamingIt) {
+  QTemporaryDir tmp;
+  const QString dir = tmp.path(), data = dir + "/repvw.dat";
+  QDir().mkpath(dir + "/Reports");
+  pk::data::DataSet ds;
+  pk::data::Field f;
+  f.name = "NM_CLI";
+  f.type = QMetaType::QString;
+  ds.createTable({f});
+  ds.append();
+  ds.setValue(0, "ANA");
+  ds.post();
+  const QByteArray good = ds.saveToBytes();
+  auto write = [&](const QByteArray& bytes) {
+    QFile out(data);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  };
+  RecordingUi ui;
+  write(good.left(good.size() - 2));
+  EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);
+  EXPECT_EQ(ui.errors.last(), "O arquivo de dados da listagem \"" + data +
+                                  "\" não pôde ser lido: não é uma tabela de dados válida (termina antes do fim).");
+  write("PK\x03\x04 outra coisa");
+  EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);
+  EXPECT_EQ(ui.errors.last(), "O arquivo de dados da listagem \"" + data +
+                                  "\" não pôde ser lido: não é uma tabela de dados válida (é outro tipo de arquivo).");
+  // 512 MiB: refused by its size, never read (a sparse file takes no room on the disk).
+  write(good);
+  ASSERT_TRUE(QFile(data).resize(512LL * 1024 * 1024));
+  EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);
+  EXPECT_EQ(ui.errors.last(), "O arquivo de dados da listagem \"" + data +
+                                  "\" passa de 256 MiB, mais do que uma listagem entregue para impressão pode ter: ele "
+                                  "não foi lido.");
   EXPECT_TRUE(ui.opened.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // A list window over 100,000 and 1,000,000 rows: creation to first paint (which must not grow with
-// the table), to the row count shown, and scrolling, without reading every row.
+// the table), to the row count shown, and scrolling, without reading every row; and over 300,000
+// rows the print command's hand-over, which reads them all, and the memory it leaves.
 // The table has the index a name-ordered list needs, as the schema gives the list tables;
 // BENCH_NO_INDEX=1 leaves it out: the server then sorts all rows before the first one arrives,
 // which dominates the opening time. The tables are filled once per size (a minute or so for the
@@ -11,7 +12,10 @@
 #include "vx/User.h"
 #include "vx/resources.h"
 
+#include "pk/process.h"
+
 #include <QDir>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
@@ -156,6 +160,45 @@ void BM_CountRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CountRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the program holds (resident memory, MiB).
+double residentMiB() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// The print command's hand-over of the whole list: every row read (the list had shown its first
+// ones), the grid printer's data written as the rows are read, then the list back to what it had
+// read and the memory given back. Counters: the data's size, and the memory before the print and
+// after it (they should be close: the print keeps nothing).
+void BM_ListWindowPrintHandOver(benchmark::State& state) {
+  Env& e = env(int(state.range(0)));
+  auto* w = shared::CreateForm<TFrmViz_Bench>(e);
+  w->Locate("");
+  w->grab();
+  QThreadPool::globalInstance()->waitForDone();
+  pk::os::returnFreedMemory();
+  const double before = residentMiB();
+  double data = 0;
+  for (auto _ : state) {
+    shared::TPrintProgress progress(w);
+    const shared::TGridPrintOut out = w->GridPrintOut(progress);
+    data = double(out.Data.size()) / (1024.0 * 1024.0);
+    state.PauseTiming();
+    progress.Close();
+    state.ResumeTiming();
+  }
+  pk::os::returnFreedMemory();
+  state.counters["data_MiB"] = data;
+  state.counters["rss_before_MiB"] = before;
+  state.counters["rss_after_MiB"] = residentMiB();
+  state.counters["rows_held_after"] = w->ds.DataSet().fetchedCount();
+  delete w;
+}
+BENCHMARK(BM_ListWindowPrintHandOver)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -236,7 +236,7 @@ bool TFrmBase::FormCreate() {
 }
 
 void TFrmBase::ReleaseWithError(const QString& message) {
-  MessageBox(this, message, QStringLiteral("Error"), TMsgIcon::Error);
+  MessageBox(this, message, QStringLiteral("Erro"), TMsgIcon::Error);
   FLoadWindowConfig = false;
   FClosing = true;
   hide();

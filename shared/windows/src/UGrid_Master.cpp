@@ -3,6 +3,8 @@
 #include "vx/PkDataSet.h"
 #include "vx/Search.h"
 
+#include "pk/format.h"
+
 #include <utility>
 
 #include <QApplication>
@@ -447,7 +449,7 @@ void TFrmGrid_Master::GetRecordCount() {
     FRecordCount = n;
     ShowRecordCount(n == 0   ? QStringLiteral("Nenhum registro")
                     : n == 1 ? QStringLiteral("1 Registro")
-                             : QStringLiteral("%1 Registros").arg(n));
+                             : QStringLiteral("%1 Registros").arg(pk::format::countText(n)));
   });
 }
 

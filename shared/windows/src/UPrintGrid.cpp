@@ -6,6 +6,7 @@
 #include "vx/User.h"
 #include "vx/switches.h"
 
+#include "pk/format.h"
 #include "pk/ini.h"
 #include "pk/process.h"
 
@@ -14,10 +15,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace shared {
@@ -28,67 +30,90 @@ const char* kLayoutFile = "repvwi.dat";
 const char* kPrinter = "sheetgen";
 }  // namespace
 
-bool ReadEveryRow(vx::TPkDataSet& list, QWidget* parent) {
+TPrintProgress::TPrintProgress(QWidget* parent) : parent_(parent) { clock_.start(); }
+
+TPrintProgress::~TPrintProgress() = default;
+
+bool TPrintProgress::Step(const QString& text, qint64 done, qint64 total) {
+  // Asked for every few rows: the window is brought up to date ten times a second (and at the first
+  // and last step of each part), and shown only once the work has taken a while (a short list
+  // prints at once).
+  const bool edge = done == 0 || done >= total;
+  if (!Due() || (dialog_ && !edge && clock_.elapsed() - shownAt_ < 100)) return !dialog_ || !dialog_->wasCanceled();
+  shownAt_ = clock_.elapsed();
+  if (!dialog_) {
+    dialog_ = std::make_unique<QProgressDialog>(parent_);
+    dialog_->setWindowTitle(QStringLiteral("Imprimir"));
+    dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoReset(false);
+    dialog_->setAutoClose(false);
+    dialog_->setRange(0, 1000);
+  }
+  dialog_->setLabelText(text);
+  dialog_->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
+  QCoreApplication::processEvents();
+  return !dialog_->wasCanceled();
+}
+
+void TPrintProgress::Close() { dialog_.reset(); }
+
+QString TPrintProgress::Text() const { return dialog_ ? dialog_->labelText() : QString(); }
+
+bool ReadEveryRow(vx::TPkDataSet& list, TPrintProgress& progress) {
   const pk::data::DataSet& ds = list.DataSet();
   if (!ds.isOpen() || !ds.canFetchMore()) return true;
-  // A long list says how far the reading got, and lets the user give up; a short one reads at once.
   constexpr int kChunk = 1000;
-  constexpr int kQuietMs = 400;
-  QElapsedTimer clock;
-  clock.start();
-  std::unique_ptr<QProgressDialog> progress;
   int total = -1;
-  const QLocale br(QLocale::Portuguese, QLocale::Brazil);
   while (ds.canFetchMore()) {
     ds.fetchMore(kChunk);
-    if (!progress && ds.canFetchMore() && clock.elapsed() >= kQuietMs) {
-      total = list.RecordCount();  // counted on the server while rows are still to be read
-      progress = std::make_unique<QProgressDialog>(parent);
-      progress->setWindowTitle(QStringLiteral("Imprimir"));
-      progress->setCancelButtonText(QStringLiteral("Cancelar"));
-      progress->setWindowModality(Qt::WindowModal);
-      progress->setMinimumDuration(0);
-      progress->setAutoReset(false);
-      progress->setAutoClose(false);
-    }
-    if (progress) {
-      const int read = ds.fetchedCount();
-      total = std::max(total, read);
-      progress->setMaximum(total);
-      progress->setValue(read);
-      progress->setLabelText(QStringLiteral("Lendo os registros da lista: %1 de %2.")
-                                 .arg(br.toString(read), br.toString(total)));
-      QCoreApplication::processEvents();
-      if (progress->wasCanceled()) return false;
-    }
+    if (!ds.canFetchMore()) break;
+    if (total < 0 && progress.Due()) total = list.RecordCount();  // counted on the server meanwhile
+    const int read = ds.fetchedCount();
+    total = std::max(total, read);
+    if (!progress.Step(QStringLiteral("Lendo os registros da lista: %1 de %2.")
+                           .arg(pk::format::countText(read), pk::format::countText(total)),
+                       read, total))
+      return false;
   }
   return true;
 }
 
-QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded) {
+QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded, TPrintProgress* progress) {
   const pk::data::DataSet& ds = list.DataSet();
   // Every row the list's query gives, not only those read so far: the print-out and its total are
   // the list's, however far the user scrolled.
   ds.fetchAll();
   const std::vector<pk::data::Field>& src = ds.fields();
   const int n = int(src.size()), rows = ds.fetchedCount();
+  auto step = [&](const char* text, int row) {
+    if (progress && row % 500 == 0 &&
+        !progress->Step(QString::fromUtf8(text).arg(pk::format::countText(row), pk::format::countText(rows)), row, rows))
+      throw EAbort();
+  };
   // A column the list shows through its own words ("CONCLUÍDO" for "C", "SIM" for "S") hands its
-  // words over: the grid printer knows nothing of the module's texts.
+  // words over: the grid printer knows nothing of the module's texts. A text column is such a
+  // column when any of its rows shows something else than it holds: the rows are looked at in
+  // one pass, each column only until it shows a word.
   std::vector<bool> words(std::size_t(n), false);
-  bool any = false;
+  std::vector<int> undecided;
   for (int i = 0; i < n; ++i) {
     const pk::data::Field& f = src[std::size_t(i)];
-    bool w = bool(f.onGetText);
-    if (!w && f.type == QMetaType::QString)
-      for (int row = 0; row < rows && !w; ++row) {
-        const QVariant v = ds.valueAt(row, i);
-        w = !v.isNull() && list.DisplayTextAt(row, i).trimmed() != v.toString().trimmed();
-      }
-    words[std::size_t(i)] = w;
-    any = any || w;
-    if (w && worded) worded->insert(f.name);
+    if (f.onGetText) words[std::size_t(i)] = true;
+    else if (f.type == QMetaType::QString) undecided.push_back(i);
   }
-  if (!any) return ds.saveToBytes();
+  for (int row = 0; row < rows && !undecided.empty(); ++row) {
+    step("Conferindo os registros da lista: %1 de %2.", row);
+    std::erase_if(undecided, [&](int i) {
+      const QVariant v = ds.valueAt(row, i);
+      if (v.isNull()) return false;
+      const QString shown = list.DisplayTextAt(row, i), held = v.toString();
+      if (QStringView(shown).trimmed() == QStringView(held).trimmed()) return false;
+      words[std::size_t(i)] = true;
+      return true;
+    });
+  }
   std::vector<pk::data::Field> fields;
   for (int i = 0; i < n; ++i) {
     const pk::data::Field& f = src[std::size_t(i)];
@@ -97,25 +122,36 @@ QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded) {
     c.label = f.label;
     if (words[std::size_t(i)]) {
       c.type = QMetaType::QString;
+      if (worded) worded->insert(f.name);
     } else {
       c.type = f.type;
       c.size = f.size;
       c.scale = f.scale;
+      c.flags = f.flags;
+      c.prefixTag = f.prefixTag;
       c.money = f.money;
       c.displayFormat = f.displayFormat;
       c.editMask = f.editMask;
     }
     fields.push_back(c);
   }
-  pk::data::DataSet copy;
-  copy.createTable(fields);
+  // Written as they are read: no copy of the rows is made on the way.
+  pk::data::StorageWriter out(fields, rows);
+  QVariantList values;
+  values.reserve(n);
   for (int row = 0; row < rows; ++row) {
-    copy.append();
+    step("Preparando a impressão: %1 de %2 registros.", row);
+    values.clear();
     for (int i = 0; i < n; ++i)
-      copy.setValue(i, words[std::size_t(i)] ? QVariant(list.DisplayTextAt(row, i).trimmed()) : ds.valueAt(row, i));
-    copy.post();
+      values << (words[std::size_t(i)] ? QVariant(list.DisplayTextAt(row, i).trimmed()) : ds.valueAt(row, i));
+    out.addRow(values);
+    if (out.size() > kGridPrintMaxBytes)
+      throw vx::Exception(QStringLiteral("A lista tem registros demais para imprimir de uma vez: os dados passam de %1 MiB, "
+                                         "o máximo que a impressão aceita. Pesquise ou filtre a lista e imprima de novo.")
+                              .arg(kGridPrintMaxBytes / (1024 * 1024)));
   }
-  return copy.saveToBytes();
+  if (progress) progress->Step(QStringLiteral("Preparando a impressão: %1 de %1 registros.").arg(pk::format::countText(rows)), rows, rows);
+  return out.take();
 }
 
 int GridColumnChars(const QFont& font, int pixels) {
@@ -159,6 +195,11 @@ void TGridPrintOut::Run() const {
 }
 
 TGridPrintOut TFrmViz_Master::GridPrintOut() const {
+  TPrintProgress progress(const_cast<TFrmViz_Master*>(this));
+  return GridPrintOut(progress);
+}
+
+TGridPrintOut TFrmViz_Master::GridPrintOut(TPrintProgress& progress) const {
   TGridPrintOut p;
   vx::TModuleInterface* registry = vx::TModuleInterface::Instance();
   p.Folder = registry ? registry->ProgramFolder() : QString::fromStdString(pk::os::programDir());
@@ -166,12 +207,19 @@ TGridPrintOut TFrmViz_Master::GridPrintOut() const {
   p.Name = windowTitle();
   p.Model = Retrato1->isChecked() ? 0 : 1;
   // The rows are read here, on the connection of the window's own thread: all of them, those the
-  // list has not shown yet too.
+  // list has not shown yet too. Those it had not read before go again once the hand-over is made
+  // (or given up): the print must not leave the list holding every row.
   auto* ds = qobject_cast<vx::TPkDataSet*>(FMainDS);
   if (!ds) throw vx::Exception(QStringLiteral("The grid's data set cannot be saved."));
-  if (!ReadEveryRow(*ds, const_cast<TFrmViz_Master*>(this))) throw EAbort();
+  struct GiveBack {
+    const TFrmViz_Master* window;
+    vx::TPkDataSet* list;
+    int read;
+    ~GiveBack() { window->ReadAsBefore(*list, read); }
+  } giveBack{this, ds, ds->DataSet().fetchedCount()};
+  if (!ReadEveryRow(*ds, progress)) throw EAbort();
   QSet<QString> worded;
-  p.Data = GridPrintData(*ds, &worded);
+  p.Data = GridPrintData(*ds, &worded, &progress);
   for (int i = 0; i < DBGrd->ColumnCount(); ++i) {
     const vx::TColumn& col = DBGrd->Column(i);
     TGridPrintColumn c;
@@ -194,6 +242,25 @@ TGridPrintOut TFrmViz_Master::GridPrintOut() const {
   return p;
 }
 
+void TFrmViz_Master::ReadAsBefore(vx::TPkDataSet& list, int read) const {
+  pk::data::DataSet& ds = list.DataSet();
+  if (!ds.isOpen() || ds.fetchedCount() <= read || list.State() != vx::TDataSetState::dsBrowse) return;
+  // The query runs again and is read as far as before, the same row current and the grid where it
+  // was: the rows read only for the print are let go.
+  const int recNo = list.RecNo();
+  QScrollBar* bar = DBGrd->verticalScrollBar();
+  const int top = bar ? bar->value() : 0;
+  try {
+    list.Close();
+    list.Open();
+    if (ds.fetchedCount() < read) ds.fetchMore(read - ds.fetchedCount());
+    if (recNo > 0) list.SetRecNo(recNo);
+    if (bar) bar->setValue(top);
+  } catch (const std::exception&) {
+    // The list stays as the new reading left it; the print-out itself is not concerned.
+  }
+}
+
 void TFrmViz_Master::PrintGrid() { GridPrintOut().Run(); }
 
 void TFrmViz_Master::BtnImprimirClick() {
@@ -202,14 +269,24 @@ void TFrmViz_Master::BtnImprimirClick() {
                TMsgIcon::Information);
     throw EAbort();
   }
-  const TGridPrintOut out = GridPrintOut();
+  // What the hand-over read and made goes back to the system once it is done or given up.
+  struct ReturnMemory {
+    ~ReturnMemory() { pk::os::returnFreedMemory(); }
+  } returnMemory;
+  TPrintProgress progress(this);
+  TGridPrintOut out = GridPrintOut(progress);
+  progress.Close();
   vx::TModuleInterface* registry = vx::TModuleInterface::Instance();
   if (!registry) {
     out.Run();
     return;
   }
-  // The wait window deletes itself once the registry closes it at the end of the work.
-  registry->ExecuteProcEx([out] { out.Run(); }, new TFrmWaitScreen(nullptr));
+  // The wait window deletes itself once the registry closes it at the end of the work. The data goes
+  // with the work and is let go with it.
+  registry->ExecuteProcEx([out = std::move(out)]() mutable {
+    out.Run();
+    out = TGridPrintOut();
+  }, new TFrmWaitScreen(nullptr));
 }
 
 }  // namespace shared

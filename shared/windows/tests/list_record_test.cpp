@@ -14,6 +14,7 @@
 #include "pk/ini.h"
 
 #include <QFormLayout>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -148,23 +149,26 @@ class ListTest : public pk::db::TestDatabase {
 }  // namespace
 
 // A list longer than its first packet paints those rows without waiting for the server to count
-// the whole result; the count shows when made.
+// the whole result; the count shows when made, its thousands separated as every count shows.
 TEST_F(ListTest, ALongListIsPaintedBeforeItIsCounted) {
+  QVariantList ids, names;
+  for (int i = 100; i < 1300; ++i) {
+    ids << i;
+    names << QStringLiteral("CLIENTE %1").arg(i);
+  }
   QSqlQuery q(database());
   q.prepare("INSERT INTO CLI_T (ID, NM_CLI, TF_DEL) VALUES (?, ?, 'N')");
-  for (int i = 100; i < 300; ++i) {
-    q.addBindValue(i);
-    q.addBindValue(QStringLiteral("CLIENTE %1").arg(i));
-    ASSERT_TRUE(q.exec());
-  }
+  q.addBindValue(ids);
+  q.addBindValue(names);
+  ASSERT_TRUE(q.execBatch()) << q.lastError().text().toStdString();
   auto* list = Open();
   ASSERT_TRUE(list) << env->lastText().toStdString();
   EXPECT_GT(list->DBGrd->model()->rowCount(), 0);
-  EXPECT_LT(list->DBGrd->model()->rowCount(), 202);
+  EXPECT_LT(list->DBGrd->model()->rowCount(), 1202);
   EXPECT_EQ(list->LbRegCount->text(), "");
   EXPECT_TRUE(QTest::qWaitFor([&] { return !list->LbRegCount->text().isEmpty(); }, 10000));
-  EXPECT_EQ(list->LbRegCount->text(), "202 Registros");
-  EXPECT_EQ(list->RecordCountShown(), 202);
+  EXPECT_EQ(list->LbRegCount->text(), "1.202 Registros");
+  EXPECT_EQ(list->RecordCountShown(), 1202);
 }
 
 TEST_F(ListTest, InsertThroughTheRecordWindow) {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 using namespace shared;
@@ -211,6 +212,29 @@ TEST_F(PrintGridTest, AListPrintsEveryRowOfItsQueryNotOnlyThoseShown) {
   }
   EXPECT_EQ(text.count(QStringLiteral("ANA PAULA SOUZA")), 1);
   EXPECT_TRUE(text.contains("Total de registros: 143")) << text.toStdString();
+}
+
+// A long hand-over says how far it got, and the list then lets go of the rows it read only for the
+// print: it holds what it had read before, on the same row.
+TEST_F(PrintGridTest, TheHandOverSaysHowFarItGotAndTheListLetsItsRowsGo) {
+  for (int k = 4; k <= 143; ++k)
+    pk::data::exec(database(), "INSERT INTO CLIENTES (CD_CLI, NM_CLI, TF_DEL) VALUES (?, ?, 'N')",
+                   {k, QStringLiteral("CLIENTE NUMERO %1").arg(k)});
+  auto* list = Open();
+  ASSERT_TRUE(list);
+  list->ds.SetRecNo(3);
+  const int read = list->ds.DataSet().fetchedCount();
+  ASSERT_LT(read, 143);
+  TPrintProgress progress(list);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return progress.Due(); }));  // as if the reading had taken a while
+  const TGridPrintOut out = list->GridPrintOut(progress);
+  EXPECT_EQ(progress.Text(), "Preparando a impressão: 143 de 143 registros.");
+  pk::data::DataSet back;
+  back.loadFromBytes(out.Data);
+  EXPECT_EQ(back.fetchedCount(), 143);
+  EXPECT_EQ(list->ds.DataSet().fetchedCount(), read);
+  EXPECT_EQ(list->ds.RecNo(), 3);
+  EXPECT_EQ(list->ds.Value(list->ds.FieldByName("CD_CLI")).toInt(), 3);
 }
 
 TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {

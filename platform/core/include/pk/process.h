@@ -18,6 +18,11 @@ namespace pk::os {
 std::string executablePath();
 std::string programDir();
 
+// Gives the system back the memory this program has freed but its allocator still holds (after a
+// large piece of work, such as reading every row of a list to print it): without it the program
+// keeps the size it grew to.
+void returnFreedMemory();
+
 // Starts `program` (a path, or a name searched in PATH) with `args` (argv[1..]); the child gets
 // this process's environment, its standard input and outputs and none of its other open files, and
 // runs in `workingDir` (empty: this process's current folder). Returns the process id; throws

@@ -25,6 +25,8 @@ const FormatSettings& defaultFormatSettings();
 
 QString formatFloat(const QString& pattern, double value, const FormatSettings& fs = defaultFormatSettings());
 QString formatDateTime(const QString& pattern, const QDateTime& value, const FormatSettings& fs = defaultFormatSettings());
+// A count as every window and progress shows it, thousands separated: 300000 -> "300.000".
+QString countText(qint64 count, const FormatSettings& fs = defaultFormatSettings());
 // Shortest round-trip text of a number with the decimal separator of `fs` (no thousands).
 QString floatToText(double value, const FormatSettings& fs = defaultFormatSettings());
 // Parses text written by floatToText (also accepts '.'); nullopt-like: ok=false on failure.

@@ -85,6 +85,16 @@ bool IsReadOnlyQuery(const std::string& sql);
 // so it may read only what anyone may read and change nothing that a rollback leaves changed.
 // The longest statement text the engine takes (longer ones are refused before being read).
 inline constexpr std::size_t kMaxStatementBytes = 10 * 1024 * 1024;
+// The deepest expression a statement may nest (ExpressionDepth). The engine walks an expression
+// recursively on the stack of the thread that runs it: with the usual 8 MiB a chain of about 6,900
+// "||" (24,000 AND, 8,000 nested COALESCE, 11,000 nested CASE) ends the whole program, and 8,000
+// nested parentheses take it 2.4 GB to parse. Far below any of these, far above any real report.
+inline constexpr int kMaxExpressionDepth = 1000;
+// How deep the engine nests the statement's expressions, told from its tokens: every parenthesis
+// and CASE ... END opens a level; within a level, each item of a list (between commas) counts its
+// chaining operators (AND, OR, NOT, WHEN, "||", "+", "-", "*", "/": a chain of them is a chain of
+// nested nodes) plus the deepest level inside it.
+int ExpressionDepth(const std::string& sql);
 struct TReportQueryCheck {
   // Why the statement may not run (Portuguese, lower-case start, no full stop); empty: it may.
   std::string refusal;
@@ -93,7 +103,8 @@ struct TReportQueryCheck {
   // database's tables, views, procedures, functions and packages by their exact stored names.
   TStrings names;
 };
-// Refused: a text longer than kMaxStatementBytes; anything IsReadOnlyQuery refuses; a name of the
+// Refused: a text longer than kMaxStatementBytes; expressions nested deeper than
+// kMaxExpressionDepth; anything IsReadOnlyQuery refuses; a name of the
 // certificate table or of a column holding a secret (passwords, keys, the certificate, password
 // hashes), compared without regard to case; a select-list "*" in a statement naming a table that
 // holds such columns; a monitoring table (MON$...); a sequence step (GEN_ID with a step other than

@@ -3,10 +3,14 @@
 // the handler of a message it posts itself (so the event loop already runs), then ends the
 // application with the job's exit code; until then it cannot be closed. And their message boxes
 // and preview-folder clean-up.
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+class QLabel;
+class QProgressBar;
 
 namespace pk::reportrun {
 
@@ -29,6 +33,11 @@ class RunWindow : public QWidget {
   // `stayOnTop`: above every window until a message is about to be shown (beforeMessage).
   RunWindow(const QString& caption, QSize size, bool stayOnTop);
   int exitCode() const { return exit_; }
+  // Says how far the job got in place of "Aguarde enquanto o relatório é gerado." (with a bar when
+  // `total` is known) and lets the window paint meanwhile: the job runs in the window's own thread.
+  // A caller may ask often: the window is brought up to date at most ten times a second, and at the end.
+  void showProgress(const QString& text, qint64 done = 0, qint64 total = 0);
+  QString progressText() const;
 
  protected:
   // The whole job; its exit code ends the application.
@@ -42,6 +51,9 @@ class RunWindow : public QWidget {
  private:
   bool finished_ = false;
   int exit_ = 0;
+  QLabel* waitText_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  QElapsedTimer sinceShown_;
 };
 
 }  // namespace pk::reportrun

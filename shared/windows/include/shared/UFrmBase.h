@@ -147,7 +147,7 @@ class TFrmBase : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
-  // Reports a creation error ("Error" box) and releases the window.
+  // Reports a creation error ("Erro" box, as every other error box) and releases the window.
   void ReleaseWithError(const QString& message);
   // Moves the focus to the next (or previous) field of the window, as Tab and Shift+Tab do.
   void MoveFocus(bool next);

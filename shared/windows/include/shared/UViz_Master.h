@@ -6,10 +6,15 @@
 // in the global search (message 32022).
 #include "shared/UGrid_Master.h"
 
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QSet>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
+
+class QProgressDialog;
 
 namespace vx {
 class TPkDataSet;
@@ -28,6 +33,10 @@ class TFrmViz_Master;
 //   FieldName, DisplayLabel, DisplayFormat (dates, times and numbers) or DisplayWidth (any other
 //   field: characters, 1 to 50), EditMask (only when the field has one), Visible.
 // sheetgen then starts with its start switch and the working company's code.
+// The largest data file of a hand-over: the grid printer refuses a larger one unread, and a list whose
+// rows take more is not handed over. The client list (32 columns) takes 56 MiB for 300,000 clients.
+inline constexpr qint64 kGridPrintMaxBytes = 256LL * 1024 * 1024;
+
 struct TGridPrintColumn {
   QString FieldName;
   QString DisplayLabel;
@@ -53,16 +62,40 @@ struct TGridPrintOut {
   void WriteLayout(const QString& path) const;
 };
 
-// Reads every row of a list's query that the list has not read yet, showing how far it got when
-// that takes a while ("Lendo os registros da lista: 12.000 de 143.000.", with "Cancelar"); false
+// How far a print-out's hand-over got, for every step of it: once the work has taken 0.4 s, a window
+// "Imprimir" with the step's text ("Lendo os registros da lista: 12.000 de 143.000."), a bar and
+// "Cancelar", kept painting while the work goes on in the window's own thread.
+class TPrintProgress {
+ public:
+  explicit TPrintProgress(QWidget* parent);
+  ~TPrintProgress();
+  // Asked as often as the work likes (it is brought up to date ten times a second); false once the
+  // user gave up.
+  bool Step(const QString& text, qint64 done, qint64 total);
+  // Whether the work has taken long enough to be shown.
+  bool Due() const { return clock_.elapsed() >= kQuietMs; }
+  void Close();
+  QString Text() const;  // what the window says now; empty while it is not shown
+
+ private:
+  static constexpr qint64 kQuietMs = 400;
+  QWidget* parent_;
+  QElapsedTimer clock_;
+  qint64 shownAt_ = 0;
+  std::unique_ptr<QProgressDialog> dialog_;
+};
+
+// Reads every row of a list's query that the list has not read yet, saying how far it got; false
 // when the user gave up.
-bool ReadEveryRow(vx::TPkDataSet& list, QWidget* parent);
+bool ReadEveryRow(vx::TPkDataSet& list, TPrintProgress& progress);
 
 // The grid printer's data: every row of the list's query (the rows not read yet are read first), in
 // the layer's storage format; a
 // field the list shows through words of its own (a text event, or a data set that shows a code as
-// a word) is handed over as those words, a text field, and named in `worded`.
-QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded = nullptr);
+// a word) is handed over as those words, a text field, and named in `worded`. Says how far it got
+// through `progress` (EAbort when the user gave up); refuses (vx::Exception) data past
+// kGridPrintMaxBytes.
+QByteArray GridPrintData(const vx::TPkDataSet& list, QSet<QString>* worded = nullptr, TPrintProgress* progress = nullptr);
 
 // Characters of a column in the grid printer: letters "A" are added until their width in `font`
 // is greater than the column's `pixels`; their count, at most 50 (a column 0 pixels wide gives 1).
@@ -114,8 +147,10 @@ class TFrmViz_Master : public TFrmGrid_Master {
   // the window's own connection) and written and started in a worker thread under the wait window.
   // A module whose list prints something else (one record's form) replaces it.
   virtual void BtnImprimirClick();
-  // What the print-out hands over now, and the whole hand-over done at once.
+  // What the print-out hands over now, and the whole hand-over done at once. The rows read only for
+  // it are let go again: the list reads as far as it had read before.
   TGridPrintOut GridPrintOut() const;
+  TGridPrintOut GridPrintOut(TPrintProgress& progress) const;
   virtual void PrintGrid();
   // "Filtros..." and "Pesquisa": the custom filter (UPesquisa).
   virtual void ShowFilterDialog();
@@ -141,6 +176,9 @@ class TFrmViz_Master : public TFrmGrid_Master {
   void closeEvent(QCloseEvent* e) override;
   bool HasRight(const QString& right) const;
   bool RowDeleted() const;
+  // After a print-out read every row: the list's query runs again and is read as far as `read`
+  // rows, the current row and the grid's position kept, so the rows read only for the print go.
+  void ReadAsBefore(vx::TPkDataSet& list, int read) const;
 
   bool FSaveGrid = true;
   struct TPickListItem {

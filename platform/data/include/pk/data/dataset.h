@@ -305,7 +305,8 @@ class DataSet {
 
   // Binary storage (format above). Saving reads every row first. Throws DataError.
   QByteArray saveToBytes() const;
-  void loadFromBytes(const QByteArray& bytes);
+  // `progress`, when given, hears how far the rows got (every thousand rows: the row and the count).
+  void loadFromBytes(const QByteArray& bytes, const std::function<void(int row, int rows)>& progress = {});
   void saveToFile(const QString& path) const;  // written whole or not at all
   void loadFromFile(const QString& path);
 
@@ -368,6 +369,25 @@ class DataSet {
   QStringList masterFields_;
   QVariantList masterValues_;  // the values the detail was last opened with
   bool masterFollowed_ = false;
+};
+
+// The binary storage written row by row, for rows that are not a data set's own (the grid
+// print-out's, some columns turned into the words a list shows): the bytes saveToBytes gives for a
+// data set of these fields holding these rows, without building one.
+class StorageWriter {
+ public:
+  StorageWriter(const std::vector<Field>& fields, int rows);
+  // One value per field, in field order (a value of another type is converted to the field's).
+  void addRow(const QVariantList& values);
+  // Bytes written so far.
+  qsizetype size() const { return out_.size(); }
+  // The whole storage; throws DataError when another number of rows was added than announced.
+  QByteArray take();
+
+ private:
+  std::vector<quint8> codes_;
+  int rows_ = 0, added_ = 0;
+  QByteArray out_;
 };
 
 // Replaces ":NAME" parameters outside quotes and comments by "?" and returns the names in order.

@@ -111,6 +111,11 @@ class Report {
   // wait in a temporary file until they are drawn. Takes effect at the next preparation.
   void setPagesInMemory(qint64 bytes);
 
+  // Called after each page an output (PDF, printer) has drawn: its number from 1 and the page
+  // count, so a long output can say how far it got.
+  using Progress = std::function<void(int page, int pages)>;
+  void setProgress(Progress progress);
+
   void exportPdf(const QString& path, const PdfInfo& info = {});
   // The same PDF written to an open device (a buffer, a socket, ...).
   void exportPdf(QIODevice* device, const PdfInfo& info = {});
