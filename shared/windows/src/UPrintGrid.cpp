@@ -8,6 +8,8 @@
 
 #include "pk/ini.h"
 #include "pk/process.h"
+#include "pk/readfile.h"
+#include "pk/writefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QProgressDialog>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -150,9 +151,11 @@ void TGridPrintOut::Run() const {
   const QString layout = Folder + QLatin1Char('/') + QLatin1String(kLayoutFile);
   QFile::remove(data);
   QFile::remove(layout);
-  QSaveFile out(data);
-  if (!out.open(QIODevice::WriteOnly) || out.write(Data) != Data.size() || !out.commit())
-    throw vx::Exception(QStringLiteral("Could not write %1: %2").arg(data, out.errorString()));
+  // Replaced whole: a link standing in the program folder is replaced, never written through.
+  if (const int error = pk::replaceFile(QFile::encodeName(data).toStdString(),
+                                        std::string_view(Data.constData(), std::size_t(Data.size()))))
+    throw vx::Exception(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
+                            .arg(QDir::toNativeSeparators(data), QString::fromStdString(pk::fileErrorText(error))));
   WriteLayout(layout);
   Funcoes::OpenExec((Folder + QLatin1Char('/') + QLatin1String(kPrinter)).toStdString(),
                     {vx::switches::kSheetgen, std::to_string(Company)});
