@@ -287,7 +287,7 @@ TEST_F(Danfse, TemplatePathAndLinkErrors) {
   for (const std::string& logo : {grande, semFim}) {
     danfse.Prestador.Logo = logo;
     EXPECT_EQ(pk::qttest::errorOf([&] { danfse.ImprimirDANFSePDF(nullptr); }),
-              "O arquivo do logotipo \"" + logo + "\" não pôde ser lido (passa de 16 MiB).");
+              QString::fromStdString("O arquivo do logotipo \"" + logo + "\" não pôde ser lido (passa de 16 MiB)."));
   }
   danfse.Prestador.Logo.clear();
 
