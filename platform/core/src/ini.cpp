@@ -580,6 +580,7 @@ void IniFile::clear() {
   prelude_.clear();
   sections_.clear();
   sectionIndex_.clear();
+  repeated_.clear();
 }
 
 }  // namespace pk
