@@ -83,7 +83,7 @@ TEST(ReadRegularFile, ReadsARegularFileWholeAndRefusesEverythingElseAtOnce) {
       {big, 1024, S::TooLarge, "passa de 1 KiB"},
       {socket, std::string::npos, S::Unreadable, "não é um arquivo comum, é um soquete"},
       // A file that says it is empty and reads on without end stops at its bound.
-      {"/proc/self/pagemap", 64 << 20, S::TooLarge, "passa de 64 MiB"},
+      {"/proc/self/pagemap", 1 << 20, S::TooLarge, "passa de 1 MiB"},
       {link, std::string::npos, S::Read, ""},
       {link, std::string::npos, S::Unreadable, "não é um arquivo comum, é um link simbólico", L::Refuse},
       {loop, std::string::npos, S::Unreadable, "não é um arquivo comum, é um link simbólico", L::Refuse},
