@@ -207,9 +207,14 @@ std::vector<TCompanyRow> TDM_deskframe::Companies() {
   return out;
 }
 
-void TDM_deskframe::SaveUserConfigs(int userId, const QStringList& favorites, const QString& windowConfig) {
+void TDM_deskframe::SaveUserConfigs(int userId, const QStringList& favorites, const std::optional<QString>& windowConfig) {
+  if (!windowConfig) {
+    pk::data::exec(FDb, QStringLiteral("UPDATE USUARIOS_DIREITOS SET BB_FAV = ? WHERE CD_USU = ?"),
+                   {favorites.join(QStringLiteral("\r\n")), userId});
+    return;
+  }
   pk::data::exec(FDb, QStringLiteral("UPDATE USUARIOS_DIREITOS SET BB_FAV = ?, BB_WIN_CNF = ? WHERE CD_USU = ?"),
-                 {favorites.join(QStringLiteral("\r\n")), windowConfig, userId});
+                 {favorites.join(QStringLiteral("\r\n")), *windowConfig, userId});
 }
 
 void TDM_deskframe::SaveButtonList(int userId, const QStringList& buttons) {

@@ -79,7 +79,8 @@ class TDM_deskframe : public QObject {
   pk::data::DataSet& FDM_Mods() { return *FMods; }
 
   std::vector<TCompanyRow> Companies();
-  void SaveUserConfigs(int userId, const QStringList& favorites, const QString& windowConfig);
+  // The favourites, and the window layout when it is given (without one, the row keeps its layout).
+  void SaveUserConfigs(int userId, const QStringList& favorites, const std::optional<QString>& windowConfig);
   void SaveButtonList(int userId, const QStringList& buttons);
 
  private:

@@ -10,6 +10,7 @@
 #include "pk/ini.h"
 #include "shared/Funcoes.h"
 #include "shared/UFrmBase.h"
+#include "shared/UserLayout.h"
 #include "vx/ReportRights.h"
 #include "vx/User.h"
 #include "vx/messages.h"
@@ -124,8 +125,7 @@ QStringList& TFrmPrincipal::ButtonList() {
 }
 
 QString TFrmPrincipal::LayoutFile() const {
-  const int id = FRegistry->User() ? FRegistry->User()->Id() : 0;
-  return FRegistry->ProgramFolder() + QStringLiteral("/Temp/%1ws.dat").arg(id);
+  return shared::UserLayoutFile(FRegistry->ProgramFolder(), FRegistry->User() ? FRegistry->User()->Id() : 0);
 }
 
 void TFrmPrincipal::BuildWindow() {
@@ -324,10 +324,10 @@ bool TFrmPrincipal::Login() {
     user->SetName(u.Name);
     user->SetUsername(u.Username);
     user->ButtonList = u.Buttons;
-    QDir().mkpath(FRegistry->ProgramFolder() + QStringLiteral("/Temp"));
-    QFile layout(LayoutFile());
-    if (layout.open(QIODevice::WriteOnly | QIODevice::Truncate)) layout.write(u.WindowConfig.toUtf8());
-    layout.close();
+    // Replaced whole, whatever stands there: in a folder every user writes, a pipe would hold the
+    // log-in for ever and a link would have the layout written over someone else's file. A layout
+    // that cannot be written leaves the windows at their designed sizes.
+    shared::ReplaceUserLayout(LayoutFile(), u.WindowConfig);
     user->FavoritesReports = u.Favorites;
     // The reports this user may see: the checked report rights of his row.
     user->VisibleReports = vx::VisibleReportsFromRights(u.ReportRights, u.Check, FRegistry->SubSystemName());
@@ -418,10 +418,8 @@ void TFrmPrincipal::LogoutClick() {
 void TFrmPrincipal::SaveUserConfigs() {
   vx::TUser* user = FRegistry->User();
   if (!user || user->SystemAccount()) return;
-  QFile f(LayoutFile());
-  QString text;
-  if (f.open(QIODevice::ReadOnly)) text = QString::fromUtf8(f.readAll());
-  FDM->SaveUserConfigs(user->Id(), user->FavoritesReports, text);
+  // A layout file that cannot be read whole as the user's own leaves the database's copy as it is.
+  FDM->SaveUserConfigs(user->Id(), user->FavoritesReports, shared::UserLayoutText(LayoutFile()));
 }
 
 void TFrmPrincipal::SaveButtonList() {
@@ -699,7 +697,8 @@ void TFrmPrincipal::SetUserLabel(const QString& name) {
 }
 
 void TFrmPrincipal::LoadWindowState() {
-  const pk::IniFile ini(LayoutFile().toStdString());
+  pk::IniFile ini;
+  shared::LoadUserLayout(ini, LayoutFile());
   const std::string s = "TFrmPrincipal";
   // A user without a saved layout gets the whole screen.
   const int state = int(ini.readInteger(s, "State", 2));
@@ -720,7 +719,8 @@ void TFrmPrincipal::LoadWindowState() {
 void TFrmPrincipal::SaveWindowState() {
   if (!FRegistry->User()) return;
   QDir().mkpath(FRegistry->ProgramFolder() + QStringLiteral("/Temp"));
-  pk::IniFile ini(LayoutFile().toStdString());
+  pk::IniFile ini;
+  shared::LoadUserLayout(ini, LayoutFile());
   const std::string s = "TFrmPrincipal";
   const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
   ini.writeInteger(s, "State", state);
@@ -732,7 +732,7 @@ void TFrmPrincipal::SaveWindowState() {
     ini.writeInteger(s, "Width", geometry().width());
   }
   try {
-    ini.save();
+    ini.save(shared::kLayoutFileMode);
   } catch (const std::exception&) {
     // A read-only Temp folder must not keep the window from closing.
   }

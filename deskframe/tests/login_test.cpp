@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <QMenuBar>
 
 using namespace desktest;
@@ -211,4 +212,51 @@ TEST_F(Login, TerminationSignalAtTheLogInWindowEndsTheProgram) {
   ASSERT_TRUE(host.waitForFinished(60000)) << "still running after SIGTERM";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);
+}
+
+// The user's layout file lies in a folder every user of the installation writes. Whatever stands in
+// its place at log-in (a pipe, a link to another user's file, a link to nothing) is replaced by the
+// user's layout from the database: the log-in never waits on it and never writes through it. A link
+// put there during the session is never read: its target is neither taken into the windows' layout
+// nor copied into the database at the log-out (which then keeps the layout it holds).
+TEST_F(Login, TheLayoutFileIsTheUsersOwnAtLogInAndLogOut) {
+  makeFolder();
+  const int id = value("SELECT CD_USU FROM USUARIOS WHERE NM_USU = ?", {shifted("DEMO")}).toInt();
+  const QString stored = "[TFrmPrincipal]\r\nState=0\r\nSearchBarWidth=201\r\n";
+  exec("UPDATE USUARIOS_DIREITOS SET BB_WIN_CNF = ? WHERE CD_USU = ?", {stored, id});
+  const QString layout = prog() + QStringLiteral("/Temp/%1ws.dat").arg(id);
+  const QString other = folder() + "/outro.txt", nowhere = folder() + "/nenhum.txt", secret = folder() + "/segredo.ini";
+  QDir().mkpath(prog() + "/Temp");
+  for (const auto& [path, text] : {std::pair{other, QByteArray("de outro usuário")},
+                                   std::pair{secret, QByteArray("[TFrmPrincipal]\r\nSenha=abc\r\n")}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  auto contentOf = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("(nada)");
+  };
+  const std::function<bool()> plant[] = {[&] { return ::mkfifo(QFile::encodeName(layout).constData(), 0600) == 0; },
+                                         [&] { return QFile::link(other, layout); },
+                                         [&] { return QFile::link(nowhere, layout); }};
+  for (const auto& put : plant) {
+    QFile::remove(layout);
+    ASSERT_TRUE(put());
+    startAsDemo(QSize(1000, 700));
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_FALSE(QFileInfo(layout).isSymLink());
+    EXPECT_TRUE(QFileInfo(layout).isFile());
+    EXPECT_EQ(contentOf(layout), stored);
+    EXPECT_EQ(contentOf(other), "de outro usuário");
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(mainWindow()->findChild<QWidget*>("PnSearchBar")->width(), 201);
+    // During the session someone puts a link there: the log-out copies nothing of it.
+    ASSERT_TRUE(QFile::remove(layout));
+    ASSERT_TRUE(QFile::link(secret, layout));
+    stopHost();
+    EXPECT_EQ(value("SELECT BB_WIN_CNF FROM USUARIOS_DIREITOS WHERE CD_USU = ?", {id}).toString(), stored);
+    EXPECT_TRUE(QFileInfo(layout).isSymLink());
+    EXPECT_EQ(contentOf(secret), "[TFrmPrincipal]\r\nSenha=abc\r\n");
+  }
 }

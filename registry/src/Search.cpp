@@ -12,6 +12,7 @@
 #include "pk/data/connection.h"
 #include "pk/data/dataset.h"
 #include "pk/ini.h"
+#include "pk/ReportFiles.h"
 #include "pk/SQLParse.h"
 
 #include <QElapsedTimer>
@@ -258,14 +259,30 @@ void TSearchInstance::LoadFromFile(const QString& fileName) {
     throw Exception(QStringLiteral("Cannot find the search file for module \"%1\".")
                         .arg(FModuleInstance ? FModuleInstance->ModuleName() : QString()));
   FFileName = fileName;
-  pk::IniFile ini(fileName.toStdString());
+  // Within a report definition's bounds (it is one in form): a file of any size costs no more.
+  const pk::IniFile ini(fileName.toStdString(), reportfiles::kMaxDefinitionLine, reportfiles::kMaxDefinitionBytes);
   // A file that is there and cannot be read is not an empty search: the module would search nothing.
+  const QString name = QDir::toNativeSeparators(fileName);
   if (!ini.unreadable().empty())
     throw Exception(QStringLiteral("O arquivo de pesquisa \"%1\" não pôde ser lido (%2).")
-                        .arg(QDir::toNativeSeparators(fileName), QString::fromStdString(ini.unreadable())));
+                        .arg(name, QString::fromStdString(ini.unreadable())));
+  if (ini.cut())
+    throw Exception(QStringLiteral("O arquivo de pesquisa \"%1\" não pôde ser lido por inteiro (uma linha passa de %2 KiB "
+                                   "ou o arquivo passa de %3 MiB).")
+                        .arg(name, QString::number(reportfiles::kMaxDefinitionLine / 1024),
+                             QString::number(reportfiles::kMaxDefinitionBytes / (1024 * 1024))));
+  // A section named twice is read only where it first stands: what the other holds would be lost.
+  auto once = [&](const std::string& section) {
+    if (ini.sectionRepeated(section))
+      throw Exception(QStringLiteral("O arquivo de pesquisa \"%1\" está danificado: a seção [%2] aparece mais de uma vez.")
+                          .arg(name, QString::fromStdString(section)));
+  };
+  once("DATASETS");
+  once("Properties");
   const long long count = ini.readInteger("DATASETS", "Count", 0);
   for (long long i = 1; i <= count; ++i) {
     const std::string sec = "DATASET" + QString::number(i).rightJustified(3, u'0').toStdString();
+    once(sec);
     if (ini.readInteger(sec, "Executed", 0) == 0) continue;
     // A piece that does not decode refuses the file (naming it and the key): joined without it the
     // statement would run cut.

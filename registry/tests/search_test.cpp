@@ -3,7 +3,9 @@
 #include "pk/deniedfiles.h"
 #include "pk/db/testdb.h"
 #include "pk/ini.h"
+#include "pk/testmain.h"
 #include "vx/ModuleInterface.h"
+#include "vx/Search.h"
 #include "vx/User.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,47 @@ TEST_F(SearchTest, ADefinitionThatCannotBeReadIsRefusedNamingIt) {
   }
   QFile::setPermissions(sqm, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   EXPECT_EQ(error, QStringLiteral("O arquivo de pesquisa \"%1\" não pôde ser lido (sem permissão de acesso).").arg(sqm));
+}
+
+// A definition is read whole or refused naming it: past its bound (a sparse stretch: no disk taken), or
+// with a section it reads named twice (only the first would be read, the other's lines dropped unsaid).
+TEST(SearchDefinition, IsReadWholeOrRefusedNamingIt) {
+  QTemporaryDir dir;
+  const QString sqm = dir.filePath("mod.sqm");
+  const QByteArray head = "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nExecuted=1\r\nName=Dados\r\nSQL=" +
+                          hex("SELECT ID FROM T").toLatin1() + "\r\n";
+  const QByteArray props = "[Properties]\r\nDados.ID.Show=1\r\n";
+  const QString damaged = "O arquivo de pesquisa \"" + sqm + "\" está danificado: ";
+  const struct {
+    QByteArray text;
+    QString error;
+  } cases[] = {
+      {head + props + "[DATASETS]\r\nCount=2\r\n", damaged + "a seção [DATASETS] aparece mais de uma vez."},
+      {head + props + "[properties]\r\nDados.ID.Width=8\r\n", damaged + "a seção [Properties] aparece mais de uma vez."},
+      {head + "[DATASET001]\r\nSQL1=" + hex(" WHERE ID = 1").toLatin1() + "\r\n" + props,
+       damaged + "a seção [DATASET001] aparece mais de uma vez."},
+      {head + props, "(no error)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    QFile f(sqm);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.text);
+    f.close();
+    TSearchInstance s(nullptr);
+    EXPECT_EQ(QString::fromStdString(pk::testmain::errorOf([&] { s.LoadFromFile(sqm); })), c.error);
+  }
+  {
+    QFile f(sqm);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(head);
+    ASSERT_TRUE(f.seek(qint64(64) << 20));
+    f.write("\r\n" + props);
+  }
+  TSearchInstance s(nullptr);
+  EXPECT_EQ(QString::fromStdString(pk::testmain::errorOf([&] { s.LoadFromFile(sqm); })),
+            "O arquivo de pesquisa \"" + sqm + "\" não pôde ser lido por inteiro (uma linha passa de 64 KiB ou o arquivo "
+            "passa de 64 MiB).");
 }
 
 TEST_F(SearchTest, RecordsAreFoundByTheMatchingRules) {

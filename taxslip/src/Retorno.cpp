@@ -11,6 +11,8 @@
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "nfse/chaves.h"
+#include "pk/readfile.h"
+#include "pk/writefile.h"
 #include "nfse/fiscal_nfse.h"
 #include "nfse/webservice.h"
 
@@ -33,13 +35,9 @@ void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const 
   const QString mes = FixDir(dirXml) + hoje.toString(QStringLiteral("yyyy/MM/"));
   auto gravar = [&](const QString& pasta, const QString& nome, const QString& texto) {
     QDir().mkpath(pasta);
-    QFile f(pasta + nome);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw std::runtime_error(("Não foi possível gravar " + f.fileName() + ": " + f.errorString()).toStdString());
-    const QByteArray bytes =
-        QByteArray::fromStdString(MascararSegredos(texto.toStdString(), segredos)) + QByteArrayLiteral("\r\n");
-    if (f.write(bytes) != bytes.size())
-      throw std::runtime_error(("Não foi possível gravar " + f.fileName()).toStdString());
+    const std::string bytes = MascararSegredos(texto.toStdString(), segredos) + "\r\n";
+    if (const int erro = pk::replaceFile(QFile::encodeName(pasta + nome).toStdString(), bytes))
+      throw std::runtime_error(("Não foi possível gravar " + pasta + nome + ": ").toStdString() + pk::fileErrorText(erro));
   };
   gravar(mes + QStringLiteral("XMLEnvio/"), prefixoArquivo + QStringLiteral("EnvCodNota_%1.xml").arg(codigo), xmlEnvio);
   gravar(mes + QStringLiteral("XmlRetorno/"), prefixoArquivo + QStringLiteral("RetCodNota_%1.xml").arg(codigo),

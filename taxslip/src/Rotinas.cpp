@@ -4,10 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <stdexcept>
 
 #include "nfse/chaves.h"
 #include "pk/codepage.h"
+#include "pk/readfile.h"
 #include "shared/Funcoes.h"
 
 namespace taxslip {
@@ -29,15 +34,16 @@ void AddErrorLog(const QString& programFolder, const QString& message, const QDa
   QString msg = message;
   msg.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   text += msg + QStringLiteral("\r\n\r\n");
-  QFile f(QDir(programFolder).filePath(QStringLiteral("erros.log")));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-    throw std::runtime_error("Não foi possível gravar o arquivo " + f.fileName().toStdString() + ": " +
-                             f.errorString().toStdString());
+  const std::string path = QFile::encodeName(QDir(programFolder).filePath(QStringLiteral("erros.log"))).toStdString();
+  // Added to, never through a link (in the shared program folder it would go into another's file), and
+  // without waiting on a pipe put in its place.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) throw std::runtime_error("Não foi possível gravar o arquivo " + path + ": " + pk::fileErrorText(errno));
   const std::string bytes = pk::codepage::utf8ToCp1252(text.toStdString());
-  const qint64 n = f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  const bool ok = n == static_cast<qint64>(bytes.size()) && f.flush();
-  f.close();
-  if (!ok) throw std::runtime_error("Não foi possível gravar o arquivo " + f.fileName().toStdString());
+  const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  const int error = errno;
+  ::close(fd);
+  if (!ok) throw std::runtime_error("Não foi possível gravar o arquivo " + path + ": " + pk::fileErrorText(error));
 }
 
 void LimparDirectory(const QString& dir) {

@@ -2,6 +2,7 @@
 // the outputs (preview, printer, PDF files or a device).
 #include "nfse/danfse.h"
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -173,10 +174,14 @@ std::string TrocarSemCaixa(const std::string& texto, const std::string& de, cons
 }
 
 QByteArray LerLogo(const std::string& logo) {
-  // A file of the logo only when it is a regular file (a pipe would hold the print-out for ever).
-  const pk::FileBytes f = pk::readRegularFile(logo);
+  // A picture's bytes are no file's name: a name holds no NUL and is no longer than the system takes.
+  if (logo.find('\0') != std::string::npos || logo.size() >= PATH_MAX) return QByteArray::fromStdString(logo);
+  // A file of the logo only when it is a regular file (a pipe would hold the print-out for ever)
+  // within its bound; one that is there and is not read is said, not printed as no logo.
+  const pk::FileBytes f = pk::readRegularFile(logo, kMaxLogoBytes);
   if (f.read()) return QByteArray(f.bytes.data(), qsizetype(f.bytes.size()));
-  if (f.status != pk::FileBytes::Status::Missing) return {};
+  if (f.status != pk::FileBytes::Status::Missing)
+    throw EFiscalNFSeDANFSeFR("O arquivo do logotipo \"" + logo + "\" não pôde ser lido (" + f.reason + ").");
   return QByteArray::fromStdString(logo);  // the picture itself
 }
 

@@ -275,6 +275,18 @@ TEST_F(Danfse, TemplatePathAndLinkErrors) {
   danfse.ImprimirDANFSePDF(nullptr);
   EXPECT_TRUE(Pdf(danfse.PathPDF + "/texto.pdf").contains("NFS-e 2024.00000000123"));
 
+  // A logo file past its bound (sparse: no disk taken) stops the print-out naming it.
+  const std::string grande = dir.filePath("logo.png").toStdString();
+  {
+    QFile f(qs(grande));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(kMaxLogoBytes) + 1));
+  }
+  danfse.Prestador.Logo = grande;
+  EXPECT_EQ(pk::qttest::errorOf([&] { danfse.ImprimirDANFSePDF(nullptr); }),
+            QString::fromStdString("O arquivo do logotipo \"" + grande + "\" não pôde ser lido (passa de 16 MiB)."));
+  danfse.Prestador.Logo.clear();
+
   TFiscalNFSeDANFSeFR solto;
   solto.FastFile = kModelo;
   EXPECT_EQ(pk::qttest::errorOf([&] { solto.ImprimirDANFSePDF(nullptr); }), "Propriedade FiscalNFSe não assinalada.");

@@ -720,7 +720,7 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
     if (AIniString.empty() || (AIniString.find('<') != std::string::npos && AIniString.find('>') != std::string::npos) ||
         AIniString.size() >= 255)
       throw EFiscalNFSeException("String INI informada não é válida.");
-    const pk::FileBytes lido = pk::readRegularFile(AIniString);
+    const pk::FileBytes lido = pk::readRegularFile(AIniString, kMaxArquivoIniBytes);
     if (lido.status == pk::FileBytes::Status::Missing) throw EFiscalNFSeException("Arquivo: " + AIniString + " não encontrado.");
     if (!lido.read()) throw EFiscalNFSeException("Arquivo: " + AIniString + " não pôde ser lido (" + lido.reason + ").");
     texto = pk::codepage::toUtf8(lido.bytes);

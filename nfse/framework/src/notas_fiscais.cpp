@@ -108,7 +108,7 @@ std::vector<std::string> NotasEmbrulhadas(const std::string& texto) {
 }
 
 std::string LerBytes(const std::string& caminho) {
-  pk::FileBytes lido = pk::readRegularFile(caminho);
+  pk::FileBytes lido = pk::readRegularFile(caminho, TNotasFiscais::kMaxArquivoXmlBytes);
   if (lido.status == pk::FileBytes::Status::Missing) throw EFiscalNFSeException("Arquivo: " + caminho + " não encontrado.");
   if (!lido.read()) throw EFiscalNFSeException("Arquivo: " + caminho + " não pôde ser lido (" + lido.reason + ").");
   return std::move(lido.bytes);

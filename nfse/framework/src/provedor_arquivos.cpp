@@ -9,9 +9,10 @@
 #include "nfse/respostas.h"
 #include "pk/ascii.h"
 #include "pk/ini.h"
+#include "pk/readfile.h"
+#include "pk/writefile.h"
 #include "provedor_interno.h"
 
-#include <fstream>
 
 namespace nfse {
 
@@ -27,10 +28,8 @@ std::string NomePorFormato(std::string nome, TFormatoArq f) {
 }
 
 void GravarBytes(const std::string& arquivo, const std::string& bytes) {
-  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFiscalDFeException("Erro ao salvar o arquivo: " + arquivo);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw EFiscalDFeException("Erro ao salvar o arquivo: " + arquivo);
+  if (const int erro = pk::replaceFile(arquivo, bytes))
+    throw EFiscalDFeException("Erro ao salvar o arquivo: " + arquivo + " (" + pk::fileErrorText(erro) + ")");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -253,6 +254,17 @@ TEST_F(NotasTest, IniFormReadingRules) {
   EXPECT_EQ(Msg([&] { Lista().LoadFromIni(""); }), "String INI informada não é válida.");
   EXPECT_EQ(Msg([&] { Lista().LoadFromIni("<Nfse/>"); }), "String INI informada não é válida.");
   EXPECT_EQ(Msg([&] { Lista().LoadFromIni(dir + "/nada.ini"); }), "Arquivo: " + dir + "/nada.ini não encontrado.");
+  // A file past what a note's INI or an invoice file can be is refused naming it (sparse files: no disk
+  // taken).
+  fiscal::testkit::WriteFile(dir + "/grande.ini", "[Servico]\r\nDiscriminacao=Arquivo\r\n");
+  std::filesystem::resize_file(dir + "/grande.ini", TNotaFiscal::kMaxArquivoIniBytes + 1);
+  fiscal::testkit::WriteFile(dir + "/grande.xml", "<Nfse/>");
+  std::filesystem::resize_file(dir + "/grande.xml", TNotasFiscais::kMaxArquivoXmlBytes + 1);
+  EXPECT_EQ(Msg([&] { Lista().LoadFromIni(dir + "/grande.ini"); }),
+            "Arquivo: " + dir + "/grande.ini não pôde ser lido (passa de 4 MiB).");
+  const std::string xml = dir + "/grande.xml";
+  EXPECT_EQ(Msg([&] { Lista().LoadFromFile(xml); }), "Arquivo: " + xml + " não pôde ser lido (passa de 64 MiB).");
+  EXPECT_EQ(Msg([&] { Lista().LoadFromLoteNfse(xml); }), "Arquivo: " + xml + " não pôde ser lido (passa de 64 MiB).");
   EXPECT_EQ(Lista().Count(), 0);  // nothing half-read is kept
 
   nfse.SetProvedor(proTinus, ve200);  // no adapter

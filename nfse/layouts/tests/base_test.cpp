@@ -230,6 +230,20 @@ TEST_F(BaseTest, ServiceItemsInTheDescriptionAndTheServiceTable) {
   outro.SetParamsTab({"[1401]", "Descricao=Lubrificação, limpeza e revisão"});
   outro.PrepararTabServicos(true);
   EXPECT_EQ(outro.ObterDescricaoServico("1401"), "Lubrificação, limpeza e revisão");
+  // A table file past its bound is refused naming it, read no further (sparse: no disk taken).
+  const std::string dir = fiscal::testkit::MakeTempDir("tabservicos");
+  const std::string grande = dir + "/TabServicos.ini";
+  fiscal::testkit::WriteFile(grande, "[1401]\nDescricao=Revisão\n");
+  std::filesystem::resize_file(grande, TNFSeRClass::kMaxTabServicosBytes + 1);
+  nfse.Provider()->ConfigGeral().IniTabServicos = grande;
+  try {
+    Leitor().PrepararTabServicos(true);
+    ADD_FAILURE() << "read";
+  } catch (const fiscal::EFiscalDFeException& e) {
+    EXPECT_STREQ(e.what(), ("Arquivo: " + grande + " não pôde ser lido (passa de 4 MiB).").c_str());
+  }
+  nfse.Provider()->ConfigGeral().IniTabServicos.clear();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(BaseTest, LinkFromTheTextOrTheMunicipalityTemplate) {

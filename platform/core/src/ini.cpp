@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "pk/codepage.h"
 #include "pk/readfile.h"
+#include "pk/writefile.h"
 
 namespace pk {
 
@@ -72,7 +72,7 @@ bool IniFile::load(const std::string& path, std::size_t maxLineBytes, std::size_
   unreadable_.clear();
   // Only a regular file, opened without blocking (a pipe, a device or a folder says why instead).
   off_t size = 0;
-  const Descriptor in{openRegularFile(path, unreadable_, &size)};
+  const Descriptor in{openRegularFile(path, unreadable_, &size, links_)};
   if (in.fd < 0) return false;
   // The lines as they stand, each up to its bound, as far as the file's own bound reaches.
   bool wasCut = false;
@@ -210,9 +210,13 @@ void IniFile::Section::reindex() {
 void IniFile::reindex() {
   sectionIndex_.clear();
   sectionIndex_.reserve(sections_.size());
+  repeated_.clear();
   for (size_t i = 0; i < sections_.size(); ++i) {
     sections_[i].reindex();
-    sectionIndex_.try_emplace(sections_[i].head.name, i);
+    const auto [at, first] = sectionIndex_.try_emplace(sections_[i].head.name, i);
+    if (!first && std::none_of(repeated_.begin(), repeated_.end(),
+                               [&](const std::string& r) { return equalsNoCase(r, at->first); }))
+      repeated_.push_back(at->first);
   }
 }
 
@@ -245,37 +249,9 @@ void IniFile::save(unsigned mode) const {
                      "o arquivo foi lido só em parte");
   std::string bytes = text();
   if (encoding_ == Encoding::Cp1252) bytes = codepage::utf8ToCp1252(bytes);
-  fs::path target(path_);
-  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::random_device rd;
-  std::string tmpName(".");  // built by appending: GCC 12 misreports "." + string as overlapping
-  tmpName.append(target.filename().string()).append(".").append(std::to_string(rd())).append(".tmp");
-  fs::path tmp = dir / tmpName;
-  auto failed = [&](int error) {
-    return WriteError("Não foi possível gravar o arquivo \"" + path_ + "\" (" + fileErrorText(error) + ").",
-                      fileErrorText(error));
-  };
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw failed(errno);
-  ::fchmod(fileno(f), mode);
-  int error = 0;
-  auto check = [&](bool done) {
-    if (!done && error == 0) error = errno ? errno : EIO;
-  };
-  errno = 0;
-  check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  check(std::fflush(f) == 0);
-  check(::fsync(fileno(f)) == 0);
-  check(std::fclose(f) == 0);
-  std::error_code ec;
-  if (error == 0) {
-    fs::rename(tmp, target, ec);
-    if (ec) error = ec.value();
-  }
-  if (error != 0) {
-    fs::remove(tmp, ec);
-    throw failed(error);
-  }
+  if (const int error = replaceFile(path_, bytes, mode))
+    throw WriteError("Não foi possível gravar o arquivo \"" + path_ + "\" (" + fileErrorText(error) + ").",
+                     fileErrorText(error));
 }
 
 void IniFile::saveAs(const std::string& path, unsigned mode) {
@@ -308,6 +284,9 @@ std::string IniFile::cook(const std::string& value) const {
 }
 
 bool IniFile::sectionExists(std::string_view section) const { return findSection(section) != nullptr; }
+bool IniFile::sectionRepeated(std::string_view section) const {
+  return std::any_of(repeated_.begin(), repeated_.end(), [&](const std::string& r) { return equalsNoCase(r, section); });
+}
 bool IniFile::valueExists(std::string_view section, std::string_view key) const {
   return findEntry(section, key) != nullptr;
 }
@@ -417,22 +396,68 @@ IniFile::Binary IniFile::readBinary(std::string_view section, std::string_view k
   return Binary::Read;
 }
 
+namespace {
+// The number of the piece `key` names: 0 for `stem`, k for `stem`k; -1 when it is no piece's key, and
+// -2 when it is one written otherwise ("SQL 1", "SQL01"), which no join reaches.
+long pieceNumber(std::string_view key, std::string_view stem) {
+  if (key.size() < stem.size() || !equalsNoCase(key.substr(0, stem.size()), stem)) return -1;
+  const std::string_view rest = key.substr(stem.size());
+  if (rest.empty()) return 0;
+  bool digit = false, other = false;
+  for (char c : rest) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c == ' ' || c == '\t') other = true;
+    else return -1;
+  }
+  if (!digit) return -1;
+  if (other || rest[0] == '0' || rest.size() > 9) return -2;
+  return std::stol(std::string(rest));
+}
+}  // namespace
+
 std::vector<std::uint8_t> IniFile::readBinaryPieces(std::string_view section, std::string_view stem,
                                                      std::size_t maxBytes, std::vector<std::uint8_t>* first) const {
   std::vector<std::uint8_t> all, piece;
   if (first) first->clear();
-  for (int k = 0; maxBytes == std::string::npos || all.size() <= maxBytes; ++k) {
+  auto refuse = [&](const std::string& why) {
+    throw std::runtime_error("O arquivo \"" + path_ + "\" está danificado: " + why);
+  };
+  const std::string where = " da seção [" + std::string(section) + "]";
+  // Only the first of two sections of a name is read: the statement's pieces in the other would be lost.
+  if (sectionRepeated(section)) refuse("a seção [" + std::string(section) + "] aparece mais de uma vez.");
+  int joined = 0;
+  std::string last;
+  for (int k = 0;; ++k) {
+    if (maxBytes != std::string::npos && all.size() > maxBytes) return all;  // too long: its reader refuses it
     const std::string key = k == 0 ? std::string(stem) : std::string(stem) + std::to_string(k);
     const Binary read = readBinary(section, key, piece);
     if (read == Binary::Absent) break;
     if (read == Binary::Spoiled || (k > 0 && piece.empty()))
-      throw std::runtime_error("O arquivo \"" + path_ + "\" está danificado: o valor " + key + " da seção [" +
-                               std::string(section) + "] " +
-                               (read == Binary::Spoiled ? "não é um texto hexadecimal válido." : "está vazio."));
+      refuse("o valor " + key + where + " " +
+             (read == Binary::Spoiled ? "não é um texto hexadecimal válido." : "está vazio."));
+    if (std::find(piece.begin(), piece.end(), 0) != piece.end())
+      refuse("o valor " + key + where + " tem um caractere nulo (00), onde o texto terminaria.");
     if (k == 0 && first) *first = piece;
     const std::size_t take =
         maxBytes == std::string::npos ? piece.size() : std::min(piece.size(), maxBytes + 1 - all.size());
     all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(take));
+    ++joined;
+    last = key;
+  }
+  // Every piece's key of the section must have been joined, once: a lost one before it, a blank in its
+  // name or a second line of it would leave part of the text out unsaid.
+  if (const Section* s = findSection(section)) {
+    for (size_t i = 0; i < s->lines.size(); ++i) {
+      const Line& l = s->lines[i];
+      if (l.kind != Line::Entry) continue;
+      const long n = pieceNumber(l.name, stem);
+      if (n == -1) continue;
+      if (const auto at = s->keys.find(l.name); at != s->keys.end() && at->second != i)
+        refuse("o valor " + l.name + where + " aparece mais de uma vez.");
+      if (n < 0 || n >= joined)
+        refuse("o valor " + l.name + where + " fica fora do texto, que " +
+               (joined ? "termina no valor " + last + "." : "não tem o valor " + std::string(stem) + "."));
+    }
   }
   return all;
 }
@@ -513,6 +538,29 @@ void IniFile::writeBinary(std::string_view section, std::string_view key, const 
   writeString(section, key, s);
 }
 
+void IniFile::writeBinaryPieces(std::string_view section, std::string_view stem, const std::vector<std::uint8_t>& bytes,
+                                std::size_t pieceBytes) {
+  long k = 0;
+  for (std::size_t off = 0; off < bytes.size() || k == 0; off += pieceBytes, ++k) {
+    const std::size_t end = std::min(bytes.size(), off + pieceBytes);
+    writeBinary(section, k == 0 ? std::string(stem) : std::string(stem) + std::to_string(k),
+                std::vector<std::uint8_t>(bytes.begin() + std::ptrdiff_t(off), bytes.begin() + std::ptrdiff_t(end)));
+  }
+  // Every other piece's key goes, the second line of a key written twice too.
+  Section* s = findSection(section);
+  const long pieces = k;
+  std::vector<bool> seen(std::size_t(pieces), false);
+  std::erase_if(s->lines, [&](const Line& l) {
+    if (l.kind != Line::Entry) return false;
+    const long n = pieceNumber(l.name, stem);
+    if (n == -1) return false;
+    if (n < 0 || n >= pieces || seen[std::size_t(n)]) return true;
+    seen[std::size_t(n)] = true;
+    return false;
+  });
+  s->reindex();
+}
+
 void IniFile::deleteKey(std::string_view section, std::string_view key) {
   Section* s = findSection(section);
   if (!s) return;
@@ -532,6 +580,7 @@ void IniFile::clear() {
   prelude_.clear();
   sections_.clear();
   sectionIndex_.clear();
+  repeated_.clear();
 }
 
 }  // namespace pk

@@ -33,7 +33,9 @@ void appendTo(const std::string& programFolder, std::chrono::local_seconds now, 
     fs::create_directories(dir, ec);
     if (ec) return;
     std::string line = pk::codepage::utf8ToCp1252(std::string(stamp) + std::string(message)) + "\r\n";
-    int fd = ::open((dir / file).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link (in a folder other users write, the line would go into another's file), and
+    // without waiting on a pipe put in the file's place.
+    int fd = ::open((dir / file).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return;
     // one write per line, so lines of two writers never interleave
     [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());

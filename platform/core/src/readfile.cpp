@@ -34,7 +34,17 @@ std::string notRegularText(mode_t mode) {
   if (S_ISFIFO(mode)) return "não é um arquivo comum, é um canal (FIFO)";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "não é um arquivo comum, é um dispositivo";
   if (S_ISSOCK(mode)) return "não é um arquivo comum, é um soquete";
+  if (S_ISLNK(mode)) return "não é um arquivo comum, é um link simbólico";
   return "não é um arquivo comum";
+}
+
+// Why `path` could not be opened: what stands there when it is no regular file (a socket refuses the
+// opening itself, with the system's "no such device"; a link refused is a "loop"), else the error.
+std::string openErrorText(const std::string& path, int error, Links links) {
+  struct stat st {};
+  const int found = links == Links::Refuse ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  if (found == 0 && !S_ISREG(st.st_mode)) return notRegularText(st.st_mode);
+  return fileErrorText(error);
 }
 
 std::string sizeText(std::size_t bytes) {
@@ -45,12 +55,13 @@ std::string sizeText(std::size_t bytes) {
 
 }  // namespace
 
-int openRegularFile(const std::string& path, std::string& why, off_t* size) {
+int openRegularFile(const std::string& path, std::string& why, off_t* size, Links links) {
   why.clear();
   // Without blocking: a pipe nobody writes to would hold the open for ever.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) why = fileErrorText(errno);  // else: nothing there
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) why = openErrorText(path, error, links);  // else: nothing there
     return -1;
   }
   struct stat st {};
@@ -64,10 +75,10 @@ int openRegularFile(const std::string& path, std::string& why, off_t* size) {
   return fd;
 }
 
-FileBytes readRegularFile(const std::string& path, std::size_t maxBytes) {
+FileBytes readRegularFile(const std::string& path, std::size_t maxBytes, Links links) {
   FileBytes out;
   off_t size = 0;
-  const int fd = openRegularFile(path, out.reason, &size);
+  const int fd = openRegularFile(path, out.reason, &size, links);
   if (fd < 0) {
     out.status = out.reason.empty() ? FileBytes::Status::Missing : FileBytes::Status::Unreadable;
     return out;
@@ -81,7 +92,7 @@ FileBytes readRegularFile(const std::string& path, std::size_t maxBytes) {
     return out;
   };
   if (maxBytes != std::string::npos && size > 0 && std::size_t(size) > maxBytes) return tooLarge();
-  out.bytes.reserve(std::size_t(std::max<off_t>(size, 0)));
+  out.bytes.reserve(std::min(std::size_t(std::max<off_t>(size, 0)), maxBytes));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -10,6 +10,7 @@
 #include "pk/ini.h"
 #include "pk/deniedfiles.h"
 #include "pk/endswithin.h"
+#include "pk/testmain.h"
 
 namespace fs = std::filesystem;
 
@@ -296,14 +297,40 @@ TEST(IniFileBounds, BinaryValuesAreWholeOrSpoiled) {
   auto pieces = [](const std::string& text) {
     return pk::IniFile::fromText(text).readBinaryPieces("DATASET001", "SQL");
   };
-  EXPECT_EQ(pieces("[DATASET001]\r\nSQL=4142\r\nSQL1=43\r\nSQL3=44\r\n"), (std::vector<std::uint8_t>{0x41, 0x42, 0x43}));
-  for (const char* spoiled : {"SQL1=4 3", "SQL1=", "SQL1=434"}) {
-    SCOPED_TRACE(spoiled);
-    try {
-      pieces("[DATASET001]\r\nSQL=4142\r\n" + std::string(spoiled) + "\r\n");
-      ADD_FAILURE() << "joined without it";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("o valor SQL1 da seção [DATASET001]"), std::string::npos) << e.what();
-    }
+  EXPECT_EQ(pieces("[DATASET001]\r\nSQL=4142\r\nsql1=43\r\nSQL2=44\r\nSQL.DisplayFormat=0\r\nSQLX=1\r\n[DATASET002]\r\n"
+                   "SQL3=45\r\n"),
+            (std::vector<std::uint8_t>{0x41, 0x42, 0x43, 0x44}));
+  EXPECT_TRUE(pieces("[DATASET001]\r\nName=A\r\n").empty());
+}
+
+// A statement is joined whole or refused, naming the section and the key: a piece that does not
+// decode, an empty continuation, a piece past a lost one, a key written with a blank or a leading zero,
+// a piece or a section named twice (only the first is read), a NUL byte (the engine ends the text there).
+TEST(IniFileBounds, PiecesAreJoinedWholeOrRefused) {
+  const std::string head = "[DATASET001]\r\nSQL=4142\r\n";
+  const struct {
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {head + "SQL1=4 3\r\n", "o valor SQL1 da seção [DATASET001] não é um texto hexadecimal válido."},
+      {head + "SQL1=434\r\n", "o valor SQL1 da seção [DATASET001] não é um texto hexadecimal válido."},
+      {head + "SQL1=\r\n", "o valor SQL1 da seção [DATASET001] está vazio."},
+      {head + "SQL2=43\r\n", "o valor SQL2 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {head + "SQL 1=43\r\n", "o valor SQL 1 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {head + "SQL1=43\r\nSQL01=44\r\n",
+       "o valor SQL01 da seção [DATASET001] fica fora do texto, que termina no valor SQL1."},
+      {"[DATASET001]\r\nSQL1=43\r\n", "o valor SQL1 da seção [DATASET001] fica fora do texto, que não tem o valor SQL."},
+      {head + "SQL1=43\r\nsql1=44\r\n", "o valor sql1 da seção [DATASET001] aparece mais de uma vez."},
+      {head + "[DATASET002]\r\nSQL=41\r\n[dataset001]\r\nSQL1=43\r\n", "a seção [DATASET001] aparece mais de uma vez."},
+      {head + "SQL1=4300\r\n", "o valor SQL1 da seção [DATASET001] tem um caractere nulo (00), onde o texto terminaria."},
+      {"[DATASET001]\r\nSQL=0041\r\n", "o valor SQL da seção [DATASET001] tem um caractere nulo (00), onde o texto terminaria."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    pk::IniFile ini = pk::IniFile::fromText(c.text);
+    EXPECT_EQ(pk::testmain::errorOf([&] { ini.readBinaryPieces("DATASET001", "SQL"); }),
+              "O arquivo \"\" está danificado: " + c.why);
   }
+  // The bound still stops the join first: a statement past it is for its reader to refuse.
+  EXPECT_EQ(pk::IniFile::fromText(head + "SQL1=43\r\nSQL3=44\r\n").readBinaryPieces("DATASET001", "SQL", 1).size(), 2u);
 }

@@ -2,7 +2,10 @@
 #include "pk/readfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -49,12 +52,23 @@ TEST(ReadRegularFile, ReadsARegularFileWholeAndRefusesEverythingElseAtOnce) {
   const std::string closed = f.file("fechado.txt", "segredo");
   fs::permissions(closed, fs::perms::none);
   const std::string big = f.file("grande.txt", std::string(2048, 'x'));
+  // A socket refuses the opening itself; its reason is still what it is.
+  const std::string socket = (f.dir / "soquete").string();
+  const int sd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(sd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string link = (f.dir / "atalho.txt").string();
+  fs::create_symlink(text, link);
   using S = pk::FileBytes::Status;
+  using L = pk::Links;
   struct Case {
     std::string path;
     std::size_t bound;
     S status;
     std::string reason;
+    L links = L::Follow;
   } cases[] = {
       {text, std::string::npos, S::Read, ""},
       {text, 6, S::Read, ""},  // exactly the bound is whole
@@ -67,13 +81,20 @@ TEST(ReadRegularFile, ReadsARegularFileWholeAndRefusesEverythingElseAtOnce) {
       {closed, std::string::npos, S::Unreadable, "sem permissão de acesso"},
       {big, 2047, S::TooLarge, "passa de 2047 bytes"},
       {big, 1024, S::TooLarge, "passa de 1 KiB"},
+      {socket, std::string::npos, S::Unreadable, "não é um arquivo comum, é um soquete"},
+      // A file that says it is empty and reads on without end stops at its bound.
+      {"/proc/self/pagemap", 1 << 20, S::TooLarge, "passa de 1 MiB"},
+      {link, std::string::npos, S::Read, ""},
+      {link, std::string::npos, S::Unreadable, "não é um arquivo comum, é um link simbólico", L::Refuse},
+      {loop, std::string::npos, S::Unreadable, "não é um arquivo comum, é um link simbólico", L::Refuse},
+      {text, std::string::npos, S::Read, "", L::Refuse},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " / " + std::to_string(c.bound));
     auto got = std::make_shared<pk::FileBytes>();
     ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [got, c] {
       pk::testmain::NoFileOverride asUser;
-      *got = pk::readRegularFile(c.path, c.bound);
+      *got = pk::readRegularFile(c.path, c.bound, c.links);
     }));
     EXPECT_EQ(got->status, c.status);
     EXPECT_EQ(got->reason, c.reason);
@@ -82,4 +103,5 @@ TEST(ReadRegularFile, ReadsARegularFileWholeAndRefusesEverythingElseAtOnce) {
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_symlink(device));
+  ::close(sd);
 }

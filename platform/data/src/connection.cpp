@@ -4,6 +4,7 @@
 #include "fbstatus.h"
 #include "pk/endrequest.h"
 #include "pk/process.h"
+#include "pk/writefile.h"
 
 #include <ibase.h>
 
@@ -109,14 +110,8 @@ void shareEmbeddedDatabases() {
   if (!current.open(QIODevice::ReadOnly) || current.readAll() != conf) {
     current.close();
     // Written beside and renamed, so a process starting meanwhile never reads half a file.
-    const QString temp = target + QStringLiteral(".%1").arg(getpid());
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly) || out.write(conf) != conf.size()) return;
-    out.close();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-      QFile::remove(temp);
+    if (pk::replaceFile(QFile::encodeName(target).toStdString(), std::string_view(conf.constData(), std::size_t(conf.size()))) != 0)
       return;
-    }
   }
   setenv("FIREBIRD", QFile::encodeName(root).constData(), 1);
 }

@@ -1,10 +1,10 @@
 // The binary storage format of data sets (described in dataset.h).
 #include "pk/data/dataset.h"
 #include "pk/readfile.h"
+#include "pk/writefile.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <bit>
 #include <cstdint>
@@ -276,14 +276,14 @@ void DataSet::loadFromBytes(const QByteArray& bytes, const std::function<void(in
 
 void DataSet::saveToFile(const QString& path) const {
   const QByteArray bytes = saveToBytes();
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-    throw DataError(("cannot write " + path + ": " + f.errorString()).toStdString());
+  if (const int error = pk::replaceFile(QFile::encodeName(path).toStdString(), std::string_view(bytes.data(), std::size_t(bytes.size()))))
+    throw DataError(("O arquivo \"" + path + "\" não pôde ser gravado (" + QString::fromStdString(pk::fileErrorText(error)) + ").")
+                        .toStdString());
 }
 
-void DataSet::loadFromFile(const QString& path) {
+void DataSet::loadFromFile(const QString& path, std::size_t maxBytes) {
   // Only a regular file: a pipe or a device in its place would hold the reader for ever.
-  const pk::FileBytes f = pk::readRegularFile(QFile::encodeName(path).toStdString());
+  const pk::FileBytes f = pk::readRegularFile(QFile::encodeName(path).toStdString(), maxBytes);
   if (!f.read())
     throw DataError(("O arquivo \"" + path + "\" não pôde ser lido (" +
                      QString::fromStdString(f.reason.empty() ? pk::fileErrorText(ENOENT) : f.reason) + ").")

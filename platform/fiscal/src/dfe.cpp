@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 
 #include "fiscal/text.h"
 #include "pk/readfile.h"
+#include "pk/writefile.h"
 
 namespace fiscal {
 
@@ -63,16 +63,9 @@ bool TFiscalDFe::Gravar(const std::string& nomeArquivo, const std::string& conte
     fs::create_directories(dir);
     std::string text = conteudo;
     for (size_t q; (q = text.find("<-><->")) != std::string::npos;) text.erase(q, 6);
-    fs::path target = dir / name;
-    fs::path tmp = target;
-    tmp += ".tmp";
-    {
-      std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-      if (!f) throw EFiscalDFeException("Não foi possível criar " + tmp.string());
-      f.write(text.data(), static_cast<std::streamsize>(text.size()));
-      if (!f.flush()) throw EFiscalDFeException("Falha ao gravar " + tmp.string());
-    }
-    fs::rename(tmp, target);
+    const fs::path target = dir / name;
+    if (const int error = pk::replaceFile(target.string(), text))
+      throw EFiscalDFeException("Não foi possível gravar " + target.string() + " (" + pk::fileErrorText(error) + ")");
     return true;
   } catch (const std::exception& e) {
     GerarException("Erro ao salvar.", e);
@@ -97,7 +90,7 @@ void TFiscalDFe::LerParamsIni() {
   std::string file = Configuracoes().Arquivos().GetIniServicos();
   // A replacement file that is there and cannot be read is said, never taken for the built-in text.
   if (!file.empty()) {
-    pk::FileBytes f = pk::readRegularFile(file);
+    pk::FileBytes f = pk::readRegularFile(file, kMaxParamsIniBytes);
     if (f.read()) {
       ws.Params = std::move(f.bytes);
       return;

@@ -77,7 +77,14 @@ TEST(FiscalDFe, ParameterTextFromFileElseBuiltIn) {
   const std::string fifo = dir + "/canal.ini";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_directory(dir + "/pasta.ini");
-  for (const std::string& path : {fifo, dir + "/pasta.ini"}) {
+  // Nor read past its bound: a file larger than any table (sparse: no disk taken).
+  const std::string big = dir + "/grande.ini";
+  testkit::WriteFile(big, "[1]\nNome=Arquivo\n");
+  std::filesystem::resize_file(big, TFiscalDFe::kMaxParamsIniBytes + 1);
+  const std::pair<std::string, std::string> cases[] = {{fifo, "não é um arquivo comum"},
+                                                       {dir + "/pasta.ini", "não é um arquivo comum"},
+                                                       {big, "passa de 32 MiB"}};
+  for (const auto& [path, reason] : cases) {
     auto error = std::make_shared<std::string>();
     ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [error, path] {
       TFiscalDFe c;
@@ -90,7 +97,7 @@ TEST(FiscalDFe, ParameterTextFromFileElseBuiltIn) {
         *error = e.what();
       }
     })) << path;
-    EXPECT_EQ(error->rfind("O arquivo de serviços \"" + path + "\" não pôde ser lido (não é um arquivo comum", 0), 0u) << *error;
+    EXPECT_EQ(error->rfind("O arquivo de serviços \"" + path + "\" não pôde ser lido (" + reason, 0), 0u) << *error;
   }
   std::filesystem::remove_all(dir);
 }

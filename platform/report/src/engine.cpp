@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -20,6 +20,8 @@
 #include <QXmlStreamReader>
 #include <qrencode.h>
 
+#include "pk/readfile.h"
+#include "pk/writefile.h"
 #include "expr.h"
 #include "pk/report/report.h"
 #include "pk/report/template.h"
@@ -1455,13 +1457,23 @@ void Report::setPagesInMemory(qint64 bytes) { d->pagesInMemory = std::max<qint64
 void Report::exportPdf(const QString& path, const PdfInfo& info) {
   if (d->out.empty()) throw ReportError(QStringLiteral("O relatório não foi preparado."));
   // Written aside and renamed when whole: a viewer or a program waiting for the file never opens
-  // half of it, and a failed run leaves no broken file behind.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
-  d->writePdf(file, info, path);
-  if (!file.commit())
-    throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+  // half of it, a failed run leaves no broken file behind, and a link standing in a shared preview
+  // folder is replaced, never written through.
+  pk::ReplacingFile out(QFile::encodeName(path).toStdString());
+  auto failed = [&](int error) {
+    return ReportError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
+                           .arg(path, QString::fromStdString(pk::fileErrorText(error))));
+  };
+  if (out.error()) throw failed(out.error());
+  int error = 0;
+  {
+    QFile file;
+    if (!file.open(out.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) throw failed(EBADF);
+    d->writePdf(file, info, path);
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError) error = errno ? errno : EIO;
+  }
+  if (const int e = out.commit(error)) throw failed(e);
 }
 
 void Report::exportPdf(QIODevice* device, const PdfInfo& info) {

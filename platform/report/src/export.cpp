@@ -61,8 +61,7 @@ void exportDelimited(DataSource& source, QChar separator, const QString& path, b
       f.remove();
       throw ReportError(QStringLiteral("O arquivo %1 passou de %2 MB, o limite de uma exportação, e não foi gerado. "
                                        "Restrinja os filtros do relatório.")
-                            .arg(path)
-                            .arg(maxBytes / (1024 * 1024)));
+                            .arg(path, QString::number(maxBytes / (1024 * 1024))));
     }
     if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
       throw ReportError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(path, f.errorString()));

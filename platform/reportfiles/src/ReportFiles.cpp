@@ -16,7 +16,6 @@ namespace {
 
 constexpr size_t kPieceBytes = 1023;  // the INI reader takes at most 2,047 characters: 2,046 hex digits
 
-std::string key(const char* stem, int k) { return k == 0 ? std::string(stem) : stem + std::to_string(k); }
 
 QString str(const pk::IniFile& ini, const std::string& sec, std::string_view key, const QString& def = {}) {
   auto v = ini.find(sec, key);
@@ -106,11 +105,11 @@ bool TReportDefinition::Readable() const { return FIni->unreadable().empty(); }
 namespace {
 // A report file read only in part: `what` names it ("do relatório", "de filtros do relatório").
 [[noreturn]] void ReadInPart(const char* what, const QString& path, std::size_t maxBytes) {
+  // One arg() for every value: a later one would replace a "%1" that the file's name holds.
   throw std::runtime_error(QStringLiteral("O arquivo %1 \"%2\" não pôde ser lido por inteiro (uma linha passa de %3 "
                                           "KiB ou o arquivo passa de %4 MiB): o relatório não foi executado.")
-                               .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path))
-                               .arg(kMaxDefinitionLine / 1024)
-                               .arg(maxBytes / (1024 * 1024))
+                               .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path),
+                                    QString::number(kMaxDefinitionLine / 1024), QString::number(maxBytes / (1024 * 1024)))
                                .toStdString());
 }
 
@@ -118,6 +117,14 @@ namespace {
 [[noreturn]] void Unreadable(const char* what, const QString& path, const std::string& reason) {
   throw std::runtime_error(QStringLiteral("O arquivo %1 \"%2\" não pôde ser lido (%3): o relatório não foi executado.")
                                .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path), QString::fromStdString(reason))
+                               .toStdString());
+}
+
+// A section the reader needs that the file names twice: only the first would be read.
+[[noreturn]] void Repeated(const QString& path, const std::string& section) {
+  throw std::runtime_error(QStringLiteral("O arquivo \"%1\" está danificado: a seção [%2] aparece mais de uma vez. O "
+                                          "relatório não foi executado.")
+                               .arg(QDir::toNativeSeparators(path), QString::fromStdString(section))
                                .toStdString());
 }
 
@@ -137,6 +144,10 @@ void TReportDefinition::RequireWhole() const {
   if (FIni->cut()) ReadInPart("do relatório", FPath, kMaxDefinitionBytes);
 }
 
+void TReportDefinition::RequireOnce(const std::string& section) const {
+  if (FIni->sectionRepeated(section)) Repeated(FPath, section);
+}
+
 TReportInfo TReportDefinition::Info() const {
   const std::string s = "INFORMACOES";
   TReportInfo i;
@@ -153,12 +164,16 @@ TReportInfo TReportDefinition::Info() const {
   return i;
 }
 
+// The counts of a file read cut would count only what was read (none at all when it was cut before
+// the section): the file is named instead.
 int TReportDefinition::DataSetCount() const {
-  RequireReadable();
+  RequireWhole();
+  RequireOnce("DATASETS");
   return int(FIni->readInteger("DATASETS", "Count", 0));
 }
 int TReportDefinition::FilterCount() const {
-  RequireReadable();
+  RequireWhole();
+  RequireOnce("FILTERS");
   return int(FIni->readInteger("FILTERS", "Count", 0));
 }
 
@@ -167,6 +182,7 @@ TDataSetDef TReportDefinition::DataSet(int n) const { return DataSet(n, SQLParse
 TDataSetDef TReportDefinition::DataSet(int n, std::size_t maxSqlBytes) const {
   RequireWhole();
   const std::string s = section(DataSetSection(n));
+  RequireOnce(s);
   TDataSetDef d;
   d.Number = n;
   d.Name = str(*FIni, s, "Name");
@@ -206,6 +222,7 @@ TDataSetDef TReportDefinition::DataSet(int n, std::size_t maxSqlBytes) const {
 TFilterDef TReportDefinition::Filter(int n) const {
   RequireWhole();
   const std::string s = section(FilterSection(n));
+  RequireOnce(s);
   TFilterDef f;
   f.Number = n;
   f.Name = str(*FIni, s, "Name");
@@ -234,20 +251,11 @@ TFilterDef TReportDefinition::Filter(int n) const {
 
 void TReportDefinition::SetSQL(int n, const QString& sql) {
   if (n <= 0 || n > DataSetCount()) throw std::runtime_error("Query not found.");
-  const std::string s = section(DataSetSection(n));
   const std::string bytes = pk::codepage::utf8ToCp1252(sql.toStdString());
-  int k = 0;
-  for (size_t off = 0; off < bytes.size(); off += kPieceBytes, ++k) {
-    const std::string piece = bytes.substr(off, kPieceBytes);
-    FIni->writeBinary(s, key("SQL", k), std::vector<std::uint8_t>(piece.begin(), piece.end()));
-  }
-  if (k == 0) FIni->writeBinary(s, "SQL", {}), k = 1;
-  // The runner joins every key from SQL on: a tail of a longer earlier statement must go.
-  for (;; ++k) {
-    const std::string name = key("SQL", k);
-    if (!FIni->valueExists(s, name)) break;
-    while (FIni->valueExists(s, name)) FIni->deleteKey(s, name);
-  }
+  // The runner joins every piece's key: whatever of a longer earlier statement, or of a key written
+  // otherwise, would follow the new one goes.
+  FIni->writeBinaryPieces(section(DataSetSection(n)), "SQL", std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                          kPieceBytes);
   FIni->save();
 }
 
@@ -298,9 +306,8 @@ void TFilterValues::Set(const std::string& section, const char* key, const std::
     FDropped = QStringLiteral("Os valores guardados no arquivo de filtros do relatório \"%1\" foram descartados: o arquivo "
                               "não pôde ser lido por inteiro (uma linha passa de %2 KiB ou o arquivo passa de %3 MiB). "
                               "Ele foi gravado de novo com os valores escolhidos agora.")
-                   .arg(QDir::toNativeSeparators(FPath))
-                   .arg(kMaxDefinitionLine / 1024)
-                   .arg(kMaxFilterValuesBytes / (1024 * 1024));
+                   .arg(QDir::toNativeSeparators(FPath), QString::number(kMaxDefinitionLine / 1024),
+                        QString::number(kMaxFilterValuesBytes / (1024 * 1024)));
   }
   if (FIni->find(section, key) == value) return;
   FIni->writeString(section, key, value);

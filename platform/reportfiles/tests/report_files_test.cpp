@@ -113,7 +113,7 @@ TEST_F(Files, ReadsInformationDataSetsAndFilters) {
 
 TEST_F(Files, SetSqlKeepsTheNewStatementAlone) {
   const QString path = write("r.zqd", "[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=A\r\nSQL=00\r\nSQL1=00\r\nSQL2=00\r\n"
-                                      "SQL3=00\r\nSQL5=00\r\n");
+                                      "SQL3=00\r\nSQL5=00\r\nSQL 7=00\r\nsql1=00\r\n");
   // Exactly 1,023 bytes fit in SQL alone; 1,024 need SQL1 for the last byte.
   for (int size : {1023, 1024, 2046, 20}) {
     const QString sql = "SELECT 'ç' " + QString(size - 11, 'x');
@@ -130,6 +130,8 @@ TEST_F(Files, SetSqlKeepsTheNewStatementAlone) {
     EXPECT_EQ(raw.valueExists("DATASET001", "SQL1"), size > 1023) << size;
     EXPECT_FALSE(raw.valueExists("DATASET001", "SQL2")) << size;
     EXPECT_FALSE(raw.valueExists("DATASET001", "SQL3")) << size;
+    // Nor a piece past a gap, one written with a blank, a second line of one.
+    EXPECT_EQ(raw.keys("DATASET001").size(), size > 1023 ? 3u : 2u) << size;
     EXPECT_EQ(raw.readString("DATASET001", "Name"), "A");  // nothing else changes
   }
 }
@@ -168,7 +170,7 @@ TEST_F(Files, DefinitionIsReadOnlyAsFarAsADefinitionGoes) {
   EXPECT_FALSE(info.NomeRel.contains(QChar::ReplacementCharacter));
   EXPECT_TRUE(info.NomeRel.endsWith(u'ç'));
   EXPECT_EQ(info.DescricaoRel, "Vendas");
-  EXPECT_EQ(d.DataSetCount(), 1);
+  EXPECT_THROW(d.DataSetCount(), std::runtime_error);
   EXPECT_THROW(d.DataSet(1), std::runtime_error);
   EXPECT_THROW(d.SetSQL(1, "SELECT 2 FROM RDB$DATABASE"), std::runtime_error);
   QFile f(path);
@@ -256,12 +258,12 @@ ino_t inode(const QString& path) {
 }  // namespace
 
 // A definition or a filter-value file past its bounds is never taken for what was read of it: its
-// data sets and filters are refused naming the file (its heading still lists it), and the launcher's
-// values start a filter-value file so read afresh. A file that would say again what it says is not
-// written again.
+// counts, data sets and filters are refused naming the file (its heading still lists it; a name that
+// holds "%1" too), and the launcher's values start a filter-value file so read afresh. A file that
+// would say again what it says is not written again.
 TEST_F(Files, FilesReadOnlyInPartAreNeverTakenForWhole) {
   const QByteArray sql = "SELECT * FROM CLIENTES -- " + QByteArray(40000, 'x') + "\r\nWHERE CD_CLI = 1";
-  const QString def = write("longo.zqd", "[INFORMACOES]\r\nNome=Clientes\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\n"
+  const QString def = write("longo%1.zqd", "[INFORMACOES]\r\nNome=Clientes\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\n"
                                          "Name=A\r\nSQL=" + sql.toHex().toUpper() + "\r\n[FILTERS]\r\nCount=1\r\n"
                                          "[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");
   const TReportDefinition d(def);
@@ -271,7 +273,8 @@ TEST_F(Files, FilesReadOnlyInPartAreNeverTakenForWhole) {
                                              "de 64 KiB ou o arquivo passa de 64 MiB): o relatório não foi executado.")
                                   .arg(def)
                                   .toStdString();
-  for (auto read : std::initializer_list<std::function<void()>>{[&] { d.DataSet(1); }, [&] { d.Filter(1); }}) {
+  for (auto read : std::initializer_list<std::function<void()>>{[&] { d.DataSet(1); }, [&] { d.Filter(1); },
+                                                                [&] { d.DataSetCount(); }, [&] { d.FilterCount(); }}) {
     EXPECT_EQ(pk::testmain::errorOf(read), refused);
   }
 
@@ -339,6 +342,23 @@ TEST_F(Files, ASpoiledPieceRefusesTheDefinition) {
   const std::string e =
       pk::testmain::errorOf([&] { TReportDefinition(write("lista.zqd", filter + list.left(list.size() - 1) + "\r\n")).Filter(1); });
   EXPECT_TRUE(QString::fromStdString(e).contains("o valor List da seção [FILTER001]")) << e;
+
+  // A section the readers need named twice: only the first would be read, so the file is refused.
+  const QByteArray twice[][2] = {{"DATASETS", "[DATASETS]\r\nCount=1\r\n[DATASETS]\r\nCount=2\r\n"},
+                                 {"FILTERS", filter + list + "\r\n[FILTERS]\r\nCount=2\r\n"},
+                                 {"FILTER001", filter + list + "\r\n[filter001]\r\nNome Campo=T.TP\r\n"}};
+  for (const auto& [section, text] : twice) {
+    const QString path = write("duas.zqd", text);
+    const TReportDefinition d(path);
+    const std::string refused = ("O arquivo \"" + path + "\" está danificado: a seção [" + section +
+                                 "] aparece mais de uma vez. O relatório não foi executado.")
+                                    .toStdString();
+    EXPECT_EQ(pk::testmain::errorOf([&] { section == "DATASETS" ? d.DataSetCount() : d.FilterCount(); }),
+              section == "FILTER001" ? std::string("(no error)") : refused);
+    if (section == "FILTER001") {
+      EXPECT_EQ(pk::testmain::errorOf([&] { d.Filter(1); }), refused);
+    }
+  }
 }
 
 namespace {
@@ -435,7 +455,7 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
   EXPECT_EQ(contentOf(kept), "[FILTER001]\r\nUsed=0\r\n");
 
   // A file read cut: the launcher's values replace it, and say why the old ones went.
-  const QString cut = write("cortado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=5\r\n" + QByteArray(5 << 20, ';') + "\r\n");
+  const QString cut = write("cortado%1.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=5\r\n" + QByteArray(5 << 20, ';') + "\r\n");
   TFilterValues v(cut);
   EXPECT_TRUE(v.Dropped().isEmpty());
   v.Write(1, TFilterValue{"7", "", "", true}, false);

@@ -120,7 +120,7 @@ void SqlDataSource::first() {
 
 void loadDataPacket(const QString& path, pk::report::MemoryTable& table) {
   // Only a regular file: a pipe or a device in its place would hold the run for ever.
-  const pk::FileBytes f = pk::readRegularFile(QFile::encodeName(path).toStdString());
+  const pk::FileBytes f = pk::readRegularFile(QFile::encodeName(path).toStdString(), kMaxDataPacketBytes);
   if (f.status == pk::FileBytes::Status::Missing) throw ReportError(QStringLiteral("O arquivo de dados não foi encontrado."));
   if (!f.read())
     throw ReportError(

@@ -6,6 +6,7 @@
 //
 // A source that is walked once from its first row to its end (streamed) lets its rows go as they
 // are passed, so a report over a million rows holds one packet of them at a time.
+#include <cstddef>
 #include <map>
 
 #include <QSqlDatabase>
@@ -66,7 +67,11 @@ class SqlDataSource : public pk::report::DataSource {
 QStringList queryParameterNames(const QString& sql);
 
 // Reads an XML data packet (DATAPACKET / METADATA / FIELDS / ROWDATA) into a memory table.
-// Throws pk::report::ReportError when the file cannot be read or is not such a packet.
+// Throws pk::report::ReportError when the file cannot be read, passes kMaxDataPacketBytes or is not
+// such a packet.
+// The rows a report takes from a file: a packet is a few times the size of its rows in memory, and a
+// report over more than this is one for the database's statement.
+inline constexpr std::size_t kMaxDataPacketBytes = 64 * 1024 * 1024;
 void loadDataPacket(const QString& path, pk::report::MemoryTable& table);
 
 }  // namespace printjob

@@ -32,6 +32,7 @@
 #include "pk/report/report.h"
 #include "reportjob.h"
 #include "runner.h"
+#include "sqldatasource.h"
 
 using namespace printjob;
 using printjob::testing::ProgramFolder;
@@ -327,6 +328,19 @@ TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
   EXPECT_TRUE(err.contains(QStringLiteral("O arquivo de dados %1 não pôde ser lido (não é um arquivo comum, é um canal (FIFO)).")
                                .arg(fifo)))
       << err.toStdString();
+  // Past its bound (sparse: no disk taken), or without end: refused naming it, read no further.
+  QFile::remove(fifo);
+  {
+    QFile big(fifo);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(printjob::kMaxDataPacketBytes) + 1));
+  }
+  EXPECT_EQ(run({def(), "0", "grande"}), ExitError);
+  EXPECT_EQ(ui.errors.last(), QStringLiteral("O arquivo de dados %1 não pôde ser lido (passa de 64 MiB).").arg(fifo));
+  QFile::remove(fifo);
+  ASSERT_TRUE(QFile::link("/proc/self/pagemap", fifo));
+  EXPECT_EQ(run({def(), "0", "sem-fim"}), ExitError);
+  EXPECT_EQ(ui.errors.last(), QStringLiteral("O arquivo de dados %1 não pôde ser lido (passa de 64 MiB).").arg(fifo));
 }
 
 // The program as started: its exit code and its message on standard error. Each start attaches the
@@ -436,6 +450,56 @@ TEST_F(PrintjobRun, ASpoiledStatementPieceIsRefusedNamingItsKey) {
   folder.write("Reports/vendas.zqd", (head + where + "\r\n").toUtf8());
   EXPECT_EQ(run({"-csv", def(), "1", "0", csv}), ExitOk) << ui.errors.join('\n').toStdString();
   EXPECT_EQ(QString::fromLatin1(folder.read("saida.csv")).count(u'\n'), 1);
+}
+
+// A statement is read whole or refused: a piece past a lost one, a key written with a blank, a piece
+// under a second header of its section, a piece holding a NUL byte (the engine would end the text
+// there) each refuse the definition naming the file, the section and the key, and nothing is written.
+// A definition read only in part before its data sets is named, not said to have none.
+TEST_F(PrintjobRun, AStatementWithAPieceLeftOutIsRefused) {
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const auto hex = [](const char* s) { return QString::fromLatin1(QByteArray(s).toHex().toUpper()); };
+  const QString head = "[INFORMACOES]\r\nTipo=F\r\nNome=Vendas\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\n"
+                       "Executed=1\r\nSQL=" + hex("SELECT CD_VND, NM_CLI, DT_VND, NR_VLR FROM VENDAS ") + "\r\n";
+  const QString where = hex("WHERE CD_VND = 6");
+  const struct {
+    QString tail;
+    QString why;
+  } cases[] = {
+      {"SQL2=" + where, "o valor SQL2 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {"SQL 1=" + where, "o valor SQL 1 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {"[DATASET001]\r\nSQL1=" + where, "a seção [DATASET001] aparece mais de uma vez."},
+      {"SQL1=00" + where, "o valor SQL1 da seção [DATASET001] tem um caractere nulo (00), onde o texto terminaria."},
+  };
+  const QString csv = folder.path() + "/saida.csv";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail.toStdString());
+    folder.write("Reports/vendas.zqd", (head + c.tail + "\r\n").toUtf8());
+    ui.errors.clear();
+    EXPECT_EQ(run({"-csv", def(), "1", "0", csv}), ExitError);
+    EXPECT_EQ(ui.errors, QStringList{"O arquivo \"" + def() + "\" está danificado: " + c.why + " O relatório não foi executado."});
+    EXPECT_FALSE(QFile::exists(csv));
+  }
+  folder.write("Reports/vendas.zqd", (head + "SQL1=" + where + "\r\n").toUtf8());
+  EXPECT_EQ(run({"-csv", def(), "1", "0", csv}), ExitOk) << ui.errors.join('\n').toStdString();
+  EXPECT_EQ(QString::fromLatin1(folder.read("saida.csv")).count(u'\n'), 1);
+
+  // Past the definition's bound before [DATASETS] (a sparse stretch: no disk taken), the file is named.
+  QFile::remove(csv);
+  {
+    QFile f(def());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[INFORMACOES]\r\nTipo=F\r\n");
+    ASSERT_TRUE(f.seek(qint64(reportfiles::kMaxDefinitionBytes)));
+    f.write(("\r\n" + head + "SQL1=" + where + "\r\n").toUtf8());
+  }
+  ui.errors.clear();
+  EXPECT_EQ(run({"-csv", def(), "1", "0", csv}), ExitError);
+  EXPECT_EQ(ui.errors, QStringList{QStringLiteral("O arquivo do relatório \"%1\" não pôde ser lido por inteiro (uma linha "
+                                                  "passa de 64 KiB ou o arquivo passa de 64 MiB): o relatório não foi "
+                                                  "executado.")
+                                       .arg(def())});
+  EXPECT_FALSE(QFile::exists(csv));
 }
 
 // Report files that are not regular files, or that cannot be opened, are refused at once, naming the

@@ -43,8 +43,7 @@ PreviewWindow::PreviewWindow(QByteArray pdf, const QString& title, const QString
   doc_->load(buffer);
   if (title_.isEmpty()) title_ = doc_->metaData(QPdfDocument::MetaDataField::Title).toString();
   setWindowTitle(QStringLiteral("Visualização - %1 (%2 página(s))")
-                     .arg(title_.isEmpty() ? QFileInfo(filePath).fileName() : title_)
-                     .arg(pageCount()));
+                     .arg(title_.isEmpty() ? QFileInfo(filePath).fileName() : title_, QString::number(pageCount())));
 
   auto* view = new QPdfView(this);
   view_ = view;

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <system_error>
 
 #include "shared/Funcoes.h"
@@ -19,6 +18,7 @@
 #include "pk/log.h"
 #include "pk/process.h"
 #include "pk/scramble.h"
+#include "pk/writefile.h"
 
 namespace Funcoes {
 
@@ -156,33 +156,8 @@ std::string readAll(const std::string& name) {
 
 // Writes beside the target and renames over it, so the target is never left half written or gone.
 void writeAtomically(const std::string& name, const std::string& bytes, mode_t mode) {
-  fs::path target(name);
-  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::random_device rd;
-  std::string tmpName = ".";
-  tmpName.append(target.filename().string()).append(".").append(std::to_string(rd())).append(".tmp");
-  fs::path tmp = dir / tmpName;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot write " + name);
-  ::fchmod(fd, mode);
-  size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(tmp.c_str(), name.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(tmp.c_str());
-    throw std::system_error(err, std::generic_category(), "cannot write " + name);
-  }
+  if (const int error = pk::replaceFile(name, bytes, mode))
+    throw std::system_error(error, std::generic_category(), "cannot write " + name);
 }
 
 mode_t modeOf(const std::string& name, mode_t fallback) {

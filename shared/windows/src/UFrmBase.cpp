@@ -1,6 +1,7 @@
 #include "shared/UFrmBase.h"
 
 #include "shared/Funcoes.h"
+#include "shared/UserLayout.h"
 #include "vx/DBControls.h"
 #include "vx/DataSet.h"
 #include "vx/User.h"
@@ -212,8 +213,8 @@ bool TFrmBase::FormCreate() {
   }
   if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
   QDir().mkpath(folder + QStringLiteral("/Temp"));
-  FConfigPath = folder + QStringLiteral("/Temp/%1ws.dat").arg(userId);
-  FConfig = pk::IniFile(u8(FConfigPath));
+  FConfigPath = shared::UserLayoutFile(folder, userId);
+  shared::LoadUserLayout(FConfig, FConfigPath);
   // Owner chaining: take the owner's place and hide it, or centre on it and disable it.
   if (TFrmBase* owner = Fdeskframe) {
     // A top-level dialog over a sub-window places itself in screen coordinates.
@@ -394,21 +395,21 @@ void TFrmBase::ApplyDisplayFormat(vx::TFieldRef field, const vx::TDisplayFormats
 // ---- layout file
 
 pk::IniFile& TFrmBase::Config() const {
-  if (FBatch == 0 && !FConfigPath.isEmpty()) FConfig.load(u8(FConfigPath));
+  if (FBatch == 0 && !FConfigPath.isEmpty()) shared::LoadUserLayout(FConfig, FConfigPath);
   return FConfig;
 }
 
 void TFrmBase::SaveConfig() {
   if (FBatch > 0 || FConfigPath.isEmpty()) return;
   try {
-    FConfig.save();
+    FConfig.save(shared::kLayoutFileMode);
   } catch (const std::exception&) {
     // A layout that cannot be written is not worth stopping the user's work for.
   }
 }
 
 void TFrmBase::BeginPropsUpdate() {
-  if (FBatch++ == 0 && !FConfigPath.isEmpty()) FConfig.load(u8(FConfigPath));
+  if (FBatch++ == 0 && !FConfigPath.isEmpty()) shared::LoadUserLayout(FConfig, FConfigPath);
 }
 
 void TFrmBase::EndPropsUpdate() {

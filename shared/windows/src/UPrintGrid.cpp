@@ -9,6 +9,8 @@
 #include "pk/format.h"
 #include "pk/ini.h"
 #include "pk/process.h"
+#include "pk/readfile.h"
+#include "pk/writefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include <QFontMetrics>
 #include <QProgressDialog>
 #include <QScrollBar>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -186,9 +187,11 @@ void TGridPrintOut::Run() const {
   const QString layout = Folder + QLatin1Char('/') + QLatin1String(kLayoutFile);
   QFile::remove(data);
   QFile::remove(layout);
-  QSaveFile out(data);
-  if (!out.open(QIODevice::WriteOnly) || out.write(Data) != Data.size() || !out.commit())
-    throw vx::Exception(QStringLiteral("Could not write %1: %2").arg(data, out.errorString()));
+  // Replaced whole: a link standing in the program folder is replaced, never written through.
+  if (const int error = pk::replaceFile(QFile::encodeName(data).toStdString(),
+                                        std::string_view(Data.constData(), std::size_t(Data.size()))))
+    throw vx::Exception(QStringLiteral("Não foi possível gravar o arquivo %1 (%2).")
+                            .arg(QDir::toNativeSeparators(data), QString::fromStdString(pk::fileErrorText(error))));
   WriteLayout(layout);
   Funcoes::OpenExec((Folder + QLatin1Char('/') + QLatin1String(kPrinter)).toStdString(),
                     {vx::switches::kSheetgen, std::to_string(Company)});

@@ -4,6 +4,7 @@
 // data sets from one invoice and previews it, prints it or writes it as PDF; without an invoice it
 // works on every invoice of the linked component's list. Printing reads the invoice and never
 // changes it.
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,10 @@ inline constexpr const char* kMsgCaminhoNaoAssinalado = "Caminho do arquivo de i
 inline constexpr const char* kMsgFiscalNFSeNaoAssinalada = "Propriedade FiscalNFSe não assinalada.";
 // "Caminho do arquivo de impressão do DANFSe "<path>" inválido."
 std::string MsgCaminhoInvalido(const std::string& caminho);
+
+// A logo's file: far larger than any logo a page prints. A logo file that is there and cannot be read
+// (no regular file, past this bound) stops the print-out naming it.
+inline constexpr std::size_t kMaxLogoBytes = 16 * 1024 * 1024;
 
 // Provider data for the print-out (the report uses its logo).
 struct TPrestadorConfig {

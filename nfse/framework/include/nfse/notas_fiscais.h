@@ -2,6 +2,7 @@
 // The invoices of one operation of the component. Each entry owns one invoice and keeps its RPS, NFS-e
 // and mirror texts with the names of their files; the list finds entries by RPS number, NFS-e number or
 // issuer-series-number key and loads invoices from files, texts, streams, INI forms and NFS-e batches.
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -56,8 +57,11 @@ class TNotaFiscal {
   void Imprimir();
   void ImprimirPDF();
 
-  // The INI form of the invoice.
+  // The INI form of the invoice: the text itself or a file's name. A file that cannot be read or
+  // passes kMaxArquivoIniBytes is refused naming it.
   bool LerArqIni(const std::string& AIniString);
+  // One invoice's INI text: its sections and a thousand service items fit many times over.
+  static constexpr std::size_t kMaxArquivoIniBytes = 4 * 1024 * 1024;
   std::string GerarNFSeIni();
 
  private:
@@ -106,7 +110,11 @@ class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {
 
   void GerarNFSe();
   std::string GerarIni();
+  // An invoice file (LoadFromFile, LoadFromLoteNfse) that cannot be read or passes kMaxArquivoXmlBytes
+  // is refused naming it.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFSe = false);
+  // An invoice or list file: no larger than the largest platform reply the HTTP layer takes.
+  static constexpr std::size_t kMaxArquivoXmlBytes = 64 * 1024 * 1024;
   bool LoadFromStream(std::istream& AStream, bool AGerarNFSe = false);
   // Appends an entry read from the text; false (and no entry) when the reader did not read it. A
   // reply or list the reader does not take as a whole gives an entry for each NFS-e it wraps.

@@ -311,7 +311,7 @@ void TNFSeRClass::PrepararTabServicos(bool umaVez) {
   if (FParamsTab.empty()) {
     const std::string arquivo = pk::trimBlanks(FpAOwner->ConfigGeral().IniTabServicos);
     // A table file that is there and cannot be read is said, never taken for the built-in table.
-    const pk::FileBytes lido = arquivo.empty() ? pk::FileBytes{} : pk::readRegularFile(arquivo);
+    const pk::FileBytes lido = arquivo.empty() ? pk::FileBytes{} : pk::readRegularFile(arquivo, kMaxTabServicosBytes);
     if (!lido.read() && lido.status != pk::FileBytes::Status::Missing)
       throw fiscal::EFiscalDFeException("Arquivo: " + arquivo + " não pôde ser lido (" + lido.reason + ").");
     if (!lido.read()) {

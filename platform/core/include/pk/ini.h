@@ -11,7 +11,8 @@
 //   and says so); a file that is there and cannot be read is never written over;
 // - files may be Windows-1252 or UTF-8; inside everything is UTF-8 and a file is written back
 //   in the encoding it was read in (new files: UTF-8 unless set otherwise);
-// - saving rewrites atomically (temporary file in the same folder, then rename), with a chosen mode;
+// - saving rewrites atomically (pk/writefile.h: a temporary file in the same folder, then rename; a
+//   link in the file's place is replaced, never written through), with a chosen mode;
 // - sections and keys are indexed, so a look-up costs the same in a file of thousands of sections.
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,9 @@ class IniFile {
             std::size_t maxBytes = std::string::npos);
   // Whether the last load left anything of the file out.
   bool cut() const { return cut_; }
+  // Whether a link in the file's place is read (pk::Links): a file the program keeps for a user in a
+  // folder others write is read only when it is its own (a link there reads as unreadable).
+  void setLinks(Links links) { links_ = links; }
   // Why the last load could not read a file that is there, in the user's words (empty when it read
   // it, or when nothing is there): not a regular file (a folder, a device, a pipe), no permission, a
   // read error. Such a file is never saved over (save throws).
@@ -78,6 +82,9 @@ class IniFile {
   void setBlankLineBeforeNewSection(bool blank) { blankBeforeSection_ = blank; }
 
   bool sectionExists(std::string_view section) const;
+  // Whether the file has two or more sections of this name: only the first is read (first match), so a
+  // reader for which the later one matters refuses such a file instead of dropping it unsaid.
+  bool sectionRepeated(std::string_view section) const;
   bool valueExists(std::string_view section, std::string_view key) const;
   std::vector<std::string> sections() const;
   std::vector<std::string> keys(std::string_view section) const;
@@ -95,11 +102,14 @@ class IniFile {
   // must tell a spoiled piece from a missing one: the one does not end what the other does.
   enum class Binary { Absent, Spoiled, Read };
   Binary readBinary(std::string_view section, std::string_view key, std::vector<std::uint8_t>& bytes) const;
-  // A binary value kept in pieces, `stem`, `stem`1, `stem`2, ... (a statement too long for one value):
+  // A text kept in binary pieces, `stem`, `stem`1, `stem`2, ... (a statement too long for one value):
   // the pieces joined up to the first key that is missing, no further than one byte past `maxBytes`
   // (a longer value is for its reader to refuse). `first` gets the first piece alone. Throws
-  // std::runtime_error naming the file, the section and the key when a piece is spoiled or a
-  // continuation is empty (what follows it would be joined to what went before).
+  // std::runtime_error naming the file, the section and the key, as the text would otherwise be taken
+  // whole without part of it, when: a piece is spoiled or a continuation is empty; the section is
+  // named twice (the later one's pieces unread) or a piece's key twice in it; a key of the stem and a
+  // number is there that the join did not reach (`stem`2 after a lost `stem`1, "SQL 1", "SQL01"); a
+  // piece holds a NUL byte (a text ends there for the database engine).
   std::vector<std::uint8_t> readBinaryPieces(std::string_view section, std::string_view stem,
                                              std::size_t maxBytes = std::string::npos,
                                              std::vector<std::uint8_t>* first = nullptr) const;
@@ -109,6 +119,11 @@ class IniFile {
   void writeBool(std::string_view section, std::string_view key, bool value);
   void writeFloat(std::string_view section, std::string_view key, double value);
   void writeBinary(std::string_view section, std::string_view key, const std::vector<std::uint8_t>& bytes);
+  // Writes `bytes` as the pieces readBinaryPieces joins (`stem`, `stem`1, ... of at most `pieceBytes`
+  // each; `stem` alone, empty, for none) and removes every other key of the stem and a number from the
+  // section (the tail of a longer earlier text, a key written otherwise), so it holds this text alone.
+  void writeBinaryPieces(std::string_view section, std::string_view stem, const std::vector<std::uint8_t>& bytes,
+                         std::size_t pieceBytes);
 
   void deleteKey(std::string_view section, std::string_view key);
   void eraseSection(std::string_view section);
@@ -145,7 +160,9 @@ class IniFile {
   bool trim_ = true;
   bool blankBeforeSection_ = true;
   bool cut_ = false;
+  Links links_ = Links::Follow;
   std::string unreadable_;
+  std::vector<std::string> repeated_;  // names of sections that stand twice or more (as first written)
 
   void reindex();
   const Section* findSection(std::string_view section) const;

@@ -2,8 +2,10 @@
 // Reading a file that a user or a folder supplies (a report template, a data file, a certificate, an
 // import, a definition): only a regular file is read, opened without blocking, so a pipe nobody writes
 // to, an endless device or a folder is refused at once with the reason instead of hanging the reader
-// or filling the memory; a file past its bound is refused too, never read cut. Every reader of such a
-// file goes through here (the INI files through openRegularFile).
+// or filling the memory; a file past its bound is refused too, never read cut, and the reading stops
+// there (a file that says it is empty and reads on without end, as some system files do, included).
+// Every reader of such a file goes through here, giving the bound its content can have (the INI files
+// through openRegularFile).
 #include <sys/types.h>
 
 #include <cstddef>
@@ -15,10 +17,16 @@ namespace pk {
 // ("sem permissão de acesso", "o disco está cheio"; the system's own text for a rare one).
 std::string fileErrorText(int error);
 
+// Whether a link in the file's place is followed. A file the programs keep for a user in a folder
+// other users write (the window layout) is only ever put there whole by the program itself
+// (pk/writefile.h), so a link standing there was put by someone else: its target is not read as the
+// user's file (nor copied back to where others read it).
+enum class Links { Follow, Refuse };
+
 // Opens `path` to be read when it is a regular file, without blocking: the descriptor (the caller
 // closes it) and its size in `size`; -1 when it cannot be read, with `why` empty when nothing is there
 // and the reason in the user's words when something is ("não é um arquivo comum, é um canal (FIFO)").
-int openRegularFile(const std::string& path, std::string& why, off_t* size = nullptr);
+int openRegularFile(const std::string& path, std::string& why, off_t* size = nullptr, Links links = Links::Follow);
 
 struct FileBytes {
   enum class Status { Read, Missing, Unreadable, TooLarge };
@@ -28,7 +36,9 @@ struct FileBytes {
   bool read() const { return status == Status::Read; }
 };
 
-// The whole of `path`, when it is a regular file of at most `maxBytes`.
-FileBytes readRegularFile(const std::string& path, std::size_t maxBytes = std::string::npos);
+// The whole of `path`, when it is a regular file of at most `maxBytes`: every caller names the bound its
+// content can have, and a file past it is refused (TooLarge, "passa de 64 MiB") as soon as its size or
+// its reading passes it.
+FileBytes readRegularFile(const std::string& path, std::size_t maxBytes, Links links = Links::Follow);
 
 }  // namespace pk

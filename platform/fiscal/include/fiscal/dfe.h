@@ -1,6 +1,7 @@
 #pragma once
 // TFiscalDFe: the base component of a fiscal-document subsystem: its settings, the SSL layer,
 // file saving, the error routine and the events. Events are plain callbacks (unset = no handler).
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,8 +43,12 @@ class TFiscalDFe {
 
   // Loads the parameter text into Configuracoes.WebServices.Params once: the file
   // Arquivos.IniServicos when it exists, else the built-in text registered under
-  // WebServices.ResourceName. Nothing when Params is already filled.
+  // WebServices.ResourceName. Nothing when Params is already filled. A file that cannot be read or
+  // passes kMaxParamsIniBytes is refused naming it, never taken for the built-in text.
   void LerParamsIni();
+  // The replacement parameter text: every municipality's section and every platform's, a few times
+  // the built-in text's size.
+  static constexpr std::size_t kMaxParamsIniBytes = 32 * 1024 * 1024;
   // Registers a built-in text (our stand-in for program resources), looked up without case.
   static void RegistrarRecurso(const std::string& nome, std::string texto);
   static const std::string* ObterRecurso(const std::string& nome);

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace pk {
 class IniFile;
@@ -123,7 +124,7 @@ struct TFilterDef {
 // kMaxDefinitionLine bytes (the format's own reader takes 2,047 characters of a value) and the whole
 // up to kMaxDefinitionBytes (room for the longest statements the engine takes), so a file of any
 // size costs no more memory than that. A definition read cut is never run, nor written back: what
-// would run it (its data sets, its filters) throws std::runtime_error naming the file; its heading
+// would run it (its counts, data sets and filters) throws std::runtime_error naming the file; its heading
 // (Info) still reads, so it is listed. Changes are written at once, and only when they change it.
 inline constexpr std::size_t kMaxDefinitionLine = 64 * 1024;
 inline constexpr std::size_t kMaxDefinitionBytes = 64 * 1024 * 1024;
@@ -170,6 +171,8 @@ class TReportDefinition {
   // Throw when the file could not be read, or was not read whole: it is never run so.
   void RequireReadable() const;
   void RequireWhole() const;
+  // Throw when the file names `section` twice: the later one's keys would be dropped unsaid.
+  void RequireOnce(const std::string& section) const;
   QString FPath;
   bool FExists = false;
   std::unique_ptr<pk::IniFile> FIni;

@@ -7,6 +7,7 @@
 // tpXML and the treated Arquivo. Readers find elements among the direct children of the element in
 // hand by local name, in any namespace (fiscal::TFiscalXmlNode::FindAnyNs), and read values with
 // ObterConteudo; a missing element is never an error.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,8 +86,11 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // sets the provider's DetalharServico and appends the items to NFSe.Servico.ItemServico.
   void LerItensDiscriminacao(const std::string& texto);
   // Loads the service table (the file named by the provider's IniTabServicos when it exists, else
-  // the built-in table); with `umaVez`, only when not loaded yet.
+  // the built-in table); with `umaVez`, only when not loaded yet. A file that cannot be read or passes
+  // kMaxTabServicosBytes is refused naming it.
   void PrepararTabServicos(bool umaVez);
+  // A service table: the service list's few hundred items, many times over.
+  static constexpr std::size_t kMaxTabServicosBytes = 4 * 1024 * 1024;
   // Completes an empty NFSe.Link: the first http(s) address in OutrasInformacoes, else the
   // municipality's link template.
   void LerCampoLink();

@@ -90,8 +90,10 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QSqlQuery;
@@ -308,7 +310,8 @@ class DataSet {
   // `progress`, when given, hears how far the rows got (every thousand rows: the row and the count).
   void loadFromBytes(const QByteArray& bytes, const std::function<void(int row, int rows)>& progress = {});
   void saveToFile(const QString& path) const;  // written whole or not at all
-  void loadFromFile(const QString& path);
+  // A caller gives the bound its file can have: a file past it is refused (DataError naming it).
+  void loadFromFile(const QString& path, std::size_t maxBytes = std::string::npos);
 
   // Subscribers are told about every change (see DataSetNotice); returns an id for unsubscribe.
   int subscribe(std::function<void(const DataSetNotice&)> listener);
