@@ -930,12 +930,6 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
                                              "$01false<");
     return std::regex_replace(d, std::regex(R"re(("[Ss]ucesso"\s*:\s*)true)re"), "$01false");
   }
-  // A reply that names the company as its NFS-e's provider (its CNPJ, its municipal registration) made to
-  // name another; unchanged where it names neither.
-  static std::string OutroPrestador(const std::string& doc) {
-    std::string d = std::regex_replace(doc, std::regex(R"((>|")\s*(?:11222333000181|11\.222\.333/0001-81)\s*(<|"))"), "$0199888777000166$2");
-    return std::regex_replace(d, std::regex(R"((>|")\s*12345678\s*(<|"))"), "$0187654321$2");
-  }
   // The emission of the new note, clicked once, the platform's replies as given: the state it ends in.
   std::string EmitirUmaVez(const std::string& documento, const std::string& lote, const std::string& porRps,
                            const std::string& porChave) {
@@ -1466,7 +1460,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   // The lost reply's query by RPS answered with our RPS's NFS-e of another provider (its CNPJ or
   // municipal registration): no note of the company's.
   if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty()) {
-    if (const std::string d = OutroPrestador(porRps); d == porRps) {
+    if (const std::string d = esperados::OutroPrestador(porRps); d == porRps) {
       RecordProperty("another provider's NFS-e not sent", "the query's reply names no provider");
     } else {
       SCOPED_TRACE("query by RPS, our RPS's NFS-e of another provider");

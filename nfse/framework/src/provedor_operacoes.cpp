@@ -628,9 +628,15 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     R.NumeroNota = primeira->NFSe().Numero;
     DarCodigo(R, primeira->NFSe().CodigoVerificacao);
   }
-  // Only NFS-e the platform cancelled or substituted for the RPS: none numbers it.
+  // Only NFS-e the platform cancelled or substituted for the RPS, or another provider's: none numbers it.
   if (doRps && !confirmada && !mortas.empty() && numero.empty()) {
     AdicionarErro(R, Cod219, Desc219(mortas.front()));
+    R.Sucesso = false;
+    return;
+  }
+  if (doRps && !confirmada && !deOutros.empty() && numero.empty()) {
+    const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
+    AdicionarErro(R, Cod220, Desc220(deOutros.front()->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
     R.Sucesso = false;
     return;
   }
