@@ -170,8 +170,9 @@ class Confirmacao : public LinhaFixture {
     }
     if (op.rps) {
       if (std::string d = OutroRps(op.documento); d != op.documento) r.push_back({"another RPS", d});
-      // Our RPS's NFS-e of another provider is no note of the company's.
-      if (std::string d = OutroPrestador(op.documento); d != op.documento) r.push_back({"another provider", d});
+      // Our RPS's NFS-e of another provider, in a query by RPS, is no note of the company's.
+      if (std::string d = OutroPrestador(op.documento); op.nome == "query by RPS" && d != op.documento)
+        r.push_back({"another provider", d});
     }
     // The operation's own error form where the platform has one (its group goes before a reply of
     // another root), else the emission's.
