@@ -1411,6 +1411,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       RecordProperty("NFS-e beside errors not sent", "the platform's error form cannot be put beside its reply");
     } else {
       SCOPED_TRACE("emission, the NFS-e beside the platform's errors");
+      RecordProperty("NFS-e beside errors", "sent");
       EXPECT_EQ(EmitirUmaVez(d, lote, porRps, porChave), "A 0") << Porque();
       EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
       EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
@@ -1449,6 +1450,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
         continue;
       }
       SCOPED_TRACE(std::string("emission, a receipt refused by ") + nome);
+      RecordProperty(std::string("refused reception, ") + nome, "sent");
       EXPECT_EQ(EmitirUmaVez(d, lote, porRps, porChave), "R 0") << Porque();
       EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
       EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
@@ -1464,6 +1466,7 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       RecordProperty("another provider's NFS-e not sent", "the query's reply names no provider");
     } else {
       SCOPED_TRACE("query by RPS, our RPS's NFS-e of another provider");
+      RecordProperty("another provider's NFS-e", "sent");
       EXPECT_NE(PorRps(d).substr(0, 1), "E") << Porque();
     }
   }
