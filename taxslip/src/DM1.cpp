@@ -325,8 +325,12 @@ void TDM1::MarcarEnvio(bool enviada) {
   if (nota_->state() == pk::data::State::Browse) nota_->edit();
   nota_->setValue("DH_ENV_NOT", enviada ? QVariant(QDateTime::currentDateTime()) : QVariant());
   // What an earlier reply said does not hold for the RPS leaving now: until this send's reply is
-  // recorded, the note's list stays empty (a note marked as sent with an empty list lost its reply).
-  if (enviada) nota_->setValue("TX_LST_ERR_AVS", QVariant());
+  // recorded, the note's list stays empty (a note marked as sent with an empty list lost its reply),
+  // and a protocol of an earlier batch is none of this one's.
+  if (enviada) {
+    nota_->setValue("TX_LST_ERR_AVS", QVariant());
+    nota_->setValue("NR_PRT_NOT", QVariant());
+  }
   SalvarNota();
 }
 
@@ -334,10 +338,10 @@ void TDM1::MarcarRecusada() {
   if (!nota_->isOpen() || (!Editando(*nota_) && nota_->eof())) return;
   if (nota_->state() == pk::data::State::Browse) nota_->edit();
   nota_->setValue("TP_SIT_NOT", QStringLiteral("R"));
-  nota_->setValue("NR_PRT_NOT", QVariant());
   // (The send mark stays: the refusal is the user's word, not the platform's, so the next "Emitir" asks
   // the platform for the RPS before sending it again, and one it issued after all is recorded, not sent
-  // twice.)
+  // twice. The protocol stays too, as what is known: the platform received the batch; a refused note
+  // waits on no batch.)
   SalvarNota();
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -46,6 +47,19 @@ void SalvarXml(const QString& dirXml, const QString& prefixo, int codigo, const 
 
 nfse::TIdentificacaoRps RpsDaNota(const TDadosNota& d) { return IdentificacaoDoRps(d); }
 
+QString MarcaNFSeEmDuvida(const QString& numero) {
+  return QStringLiteral("NFS-e %1 informada pelo webservice para o RPS junto com erros: a nota não foi dada como "
+                        "emitida nem como rejeitada.")
+      .arg(numero);
+}
+
+QString NFSeEmDuvida(const QString& lista) {
+  static const QRegularExpression marca(
+      QStringLiteral("NFS-e (\\d+) informada pelo webservice para o RPS junto com erros"));
+  const QRegularExpressionMatch m = marca.match(lista);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
 QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long numero) {
   bool ok = false;
   int modelo = d.Nota.Aparado("NR_MOD").toInt(&ok);
@@ -75,20 +89,26 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Column sizes of the result columns (the note table's), so that a long reply is cut, never lost.
-int Tamanho(const DataSet& ds, const QString& campo) {
+int Tamanho(const QString& campo) {
   static const QHash<QString, int> tamanhos = {
       {"TX_LST_ERR_AVS", 2000}, {"TX_SIT_WEB_SRV", 100}, {"TX_MSG_CAN_WEB_SRV", 255}, {"TX_LNK_NOT", 1000},
       {"NR_PRT_NOT", 50},       {"CD_VER_NOT", 20},      {"CD_CHV_NOT", 50}};
-  Q_UNUSED(ds);
   return tamanhos.value(campo, 0);
 }
 
 void SetTexto(DataSet& ds, const QString& campo, const QString& texto) {
-  ds.setValue(campo, Cortar(texto, Tamanho(ds, campo)));
+  ds.setValue(campo, Cortar(texto, Tamanho(campo)));
 }
 
 void Editar(DataSet& ds) {
   if (ds.state() == pk::data::State::Browse) ds.edit();
+}
+
+// The list of messages with a mark of the program's after it, the list cut where both would not fit the
+// column: the mark is what the next "Emitir" reads.
+QString ListaComMarca(const QString& lista, const QString& marca) {
+  const QString sufixo = QStringLiteral("# Alertas: ") + marca;
+  return Cortar(lista, Tamanho(QStringLiteral("TX_LST_ERR_AVS")) - static_cast<int>(sufixo.size())) + sufixo;
 }
 
 // The NFS-e number as the note stores it (an integer column): 0 and the reason when it is no
@@ -128,6 +148,8 @@ struct TEmissao {
   // platform's situation of the batch does not say it is still to be processed: a refusal cannot be
   // told from a batch not processed yet.
   bool errosDaPlataforma = false;
+  // The NFS-e the reply gave to the note's RPS beside the platform's errors (empty: none such).
+  QString duvida;
   QString lista;
   QString xmlEnvio, xmlRetorno;
 };
@@ -175,6 +197,8 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
       if (e.codigo.isEmpty()) e.codigo = Q(codigo.empty() ? R->CodigoVerificacao : codigo).trimmed();
       if (e.link.isEmpty()) e.link = Q(R->Link).trimmed();
     }
+  } else if (const TNotaFiscal* nota = comp.NotasFiscais().NFSeEmDuvidaDoRps(RpsDaNota(d))) {
+    e.duvida = Q(nota->NumeroEmDuvida).trimmed();
   }
   if (!somenteConsulta) {
     juntar(erros, E.Erros);
@@ -189,8 +213,9 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
   e.lote = somenteConsulta || (E.Sucesso && E.Erros.Count() == 0 && E.ModoEnvio == meLoteAssincrono &&
                                !e.protocolo.isEmpty());
   if (e.lote) {
-    // (A note its emission's reply numbered is issued whatever the batch query then says.)
-    if (!e.numero.isEmpty() || !L.Recusado) {
+    // (A note its emission's reply numbered is issued whatever the batch query then says; the errors
+    // beside an NFS-e it gave the RPS are said as errors.)
+    if ((!e.numero.isEmpty() || !L.Recusado) && e.duvida.isEmpty()) {
       juntar(alertas, L.Erros);
       e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SemResposta(L);
       e.errosDaPlataforma = e.numero.isEmpty() && !L.Recusado && !L.EmProcessamento && !SoDoPrograma(L.Erros);
@@ -244,8 +269,38 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     res.buscarNFSe = true;
     res.arquivoNFSe = ArquivoNFSe(c.comp, c.dados, agora, numero, chaveNacional);
     res.numeroNFSe = e.numero;
+    // What the platform said beside the NFS-e is shown, not only kept in the note.
+    if (!e.lista.trimmed().isEmpty())
+      c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
+                   QStringLiteral("Mensagens do webservice: %1").arg(e.lista.trimmed()), tmAviso, false);
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"), QStringLiteral("NFS-e emitida com sucesso."),
                  tmSucesso, true);
+    return res;
+  }
+  const TConfigGeral* g = c.comp.ConfigGeralProvider();
+  const bool porRps = g && g->ServicosDisponibilizados.ConsultarRps;
+  if (!e.duvida.isEmpty()) {
+    // The platform gave the RPS an NFS-e and errors beside it: it may hold that NFS-e or have refused the
+    // RPS. The note is neither issued nor refused, and stays marked as sent: the next "Emitir" asks the
+    // platform for the RPS (or the user) before it goes again.
+    Editar(n);
+    if (!e.protocolo.isEmpty()) SetTexto(n, "NR_PRT_NOT", e.protocolo);
+    SetTexto(n, "TX_LST_ERR_AVS", ListaComMarca(e.lista, MarcaNFSeEmDuvida(e.duvida)));
+    c.dm.SalvarNota();
+    SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
+    c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
+                 QStringLiteral("O webservice informou a NFS-e %1 para o RPS %2, mas respondeu também com erros: %3\nA "
+                                "nota não foi dada como emitida nem como rejeitada. ")
+                         .arg(e.duvida)
+                         .arg(n.value("NR_RPS").toLongLong())
+                         .arg(e.lista.trimmed()) +
+                     (porRps ? QStringLiteral("Clique em \"Emitir\" novamente para consultar o provedor pelo RPS; o RPS "
+                                              "não será enviado de novo antes dessa consulta.")
+                             : QStringLiteral("O provedor não permite consultá-lo pelo RPS: verifique a NFS-e %1 no portal "
+                                              "da prefeitura. Ao clicar em \"Emitir\" novamente, o programa perguntará "
+                                              "antes de enviar o RPS outra vez.")
+                                   .arg(e.duvida)),
+                 tmAviso, true);
     return res;
   }
   // The protocol the platform gave stays with the note until a query numbers it or the platform refuses
@@ -287,14 +342,15 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     // The platform took the RPS and numbers it later: the note waits, still marked as sent, and the
     // next "Emitir" asks the platform for the NFS-e of its RPS instead of sending it again.
     Editar(n);
-    SetTexto(n, "TX_LST_ERR_AVS", e.lista + QStringLiteral("# Alertas: ") + QString::fromUtf8(kRecebidoSemNumero));
+    SetTexto(n, "TX_LST_ERR_AVS", ListaComMarca(e.lista, QString::fromUtf8(kRecebidoSemNumero)));
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
-    const TConfigGeral* g = c.comp.ConfigGeralProvider();
-    const bool porRps = g && g->ServicosDisponibilizados.ConsultarRps;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
                  QStringLiteral("RPS %1 recebido pelo webservice, que ainda não informou o número da NFS-e. ")
                          .arg(n.value("NR_RPS").toLongLong()) +
+                     (e.lista.trimmed().isEmpty()
+                          ? QString()
+                          : QStringLiteral("Mensagens do webservice: %1\n").arg(e.lista.trimmed())) +
                      (porRps ? QStringLiteral("Clique em \"Emitir\" novamente mais tarde para consultar o provedor "
                                               "pelo RPS.")
                              : QStringLiteral("O provedor não permite consultá-lo pelo RPS: verifique o número da "

@@ -45,6 +45,13 @@ QString IdNFSeLongo(const TDadosNota& d, const QDateTime& emissao, long long num
 inline constexpr const char* kRecebidoSemNumero =
     "RPS recebido pelo webservice, que ainda não informou o número da NFS-e.";
 
+// What the note's list says where the platform gave the NFS-e `numero` to its RPS beside its own
+// errors: the note is neither issued nor refused, still marked as sent, and the next "Emitir" asks
+// the platform for the RPS (or the user, where it cannot be asked) before it goes again.
+QString MarcaNFSeEmDuvida(const QString& numero);
+// The NFS-e number that mark names in the note's list (empty: no such mark).
+QString NFSeEmDuvida(const QString& lista);
+
 // The note's RPS as the replies are matched to it: as its invoice was sent (number, series, type).
 nfse::TIdentificacaoRps RpsDaNota(const TDadosNota& d);
 

@@ -336,8 +336,9 @@ void TNFSe::Emitir() {
   NFSeComp->SetDANFSE(nullptr);  // the emission prints nothing
   const TRegistro& n = FDados.Nota;
   const std::string lote = std::to_string(n.Valor("NR_LOT").toLongLong());
+  // (A batch whose NFS-e came beside the platform's errors is asked for by the RPS, not by its protocol.)
   const bool aguardando = n.Texto("TP_SIT_NOT") == QLatin1String("A") && !n.Aparado("NR_PRT_NOT").isEmpty() &&
-                          n.Valor("NR_NOT").toLongLong() == 0;
+                          n.Valor("NR_NOT").toLongLong() == 0 && NFSeEmDuvida(n.Texto("TX_LST_ERR_AVS")).isEmpty();
   TResultadoRetorno r;
   if (aguardando && !FNacional) {
     // The batch was received earlier: ask for its result instead of sending it again.
@@ -396,9 +397,13 @@ bool TNFSe::JaEnviada() {
   const QString local = QStringLiteral("NFS-e"), campo = QStringLiteral("Webservice");
   // A platform that took the RPS without numbering it said so on the note.
   const bool recebido = n.Texto("TX_LST_ERR_AVS").contains(QString::fromUtf8(kRecebidoSemNumero));
+  // A platform that gave the RPS an NFS-e beside its errors, too.
+  const QString duvida = NFSeEmDuvida(n.Texto("TX_LST_ERR_AVS"));
   const QString protocolo = n.Aparado("NR_PRT_NOT");
   // The list is emptied when the RPS leaves: a list now is what the send's reply (or its failure) left.
   const bool semRetorno = n.Aparado("TX_LST_ERR_AVS").isEmpty();
+  // A batch the platform received, which the user marked refused (its protocol kept with the note).
+  const bool recusadaPeloUsuario = !semRetorno && n.Texto("TP_SIT_NOT") == QLatin1String("R") && !protocolo.isEmpty();
   // What the program knows of the RPS sent, as the question says it.
   const QString sabido =
       recebido ? (protocolo.isEmpty() ? QStringLiteral("O RPS %1 foi recebido pelo provedor, que ainda não informou o "
@@ -407,9 +412,15 @@ bool TNFSe::JaEnviada() {
                                       : QStringLiteral("O RPS %1 foi recebido pelo provedor (protocolo %2), que ainda não "
                                                        "informou o número da NFS-e")
                                             .arg(rps, protocolo))
+      : !duvida.isEmpty() ? QStringLiteral("O provedor informou a NFS-e %1 para o RPS %2, mas junto com erros (veja a aba "
+                                           "Status Nota)")
+                                .arg(duvida, rps)
       : semRetorno ? QStringLiteral("O RPS %1 já foi enviado antes, mas o retorno do provedor não foi gravado (o programa "
                                     "foi encerrado ou a comunicação foi interrompida antes da resposta)")
                          .arg(rps)
+      : recusadaPeloUsuario ? QStringLiteral("O RPS %1 foi recebido pelo provedor (protocolo %2) e a nota foi marcada como "
+                                             "rejeitada pelo usuário")
+                                  .arg(rps, protocolo)
                    : QStringLiteral("O RPS %1 já foi enviado antes, mas o retorno gravado não confirma que o provedor o "
                                     "recebeu (veja a aba Status Nota)")
                          .arg(rps);
@@ -443,12 +454,18 @@ bool TNFSe::JaEnviada() {
              recebido ? QStringLiteral("O RPS %1 foi recebido pelo provedor sem o número da NFS-e. Consultando o provedor "
                                        "pelo RPS...")
                             .arg(rps)
-                      : semRetorno ? QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor "
-                                                    "fosse gravado. Consultando o provedor antes de enviá-lo de novo...")
-                                             .arg(rps)
-                                       : QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno confirmasse o "
-                                                        "recebimento. Consultando o provedor antes de enviá-lo de novo...")
-                                             .arg(rps),
+             : !duvida.isEmpty() ? QStringLiteral("O provedor informou a NFS-e %1 para o RPS %2 junto com erros. Consultando "
+                                                  "o provedor pelo RPS...")
+                                       .arg(duvida, rps)
+             : semRetorno ? QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno do provedor "
+                                           "fosse gravado. Consultando o provedor antes de enviá-lo de novo...")
+                                .arg(rps)
+             : recusadaPeloUsuario ? QStringLiteral("O RPS %1 foi recebido pelo provedor (protocolo %2) e marcado como "
+                                                    "rejeitado. Consultando o provedor antes de enviá-lo de novo...")
+                                         .arg(rps, protocolo)
+                                   : QStringLiteral("O RPS %1 já foi enviado antes, sem que o retorno confirmasse o "
+                                                    "recebimento. Consultando o provedor antes de enviá-lo de novo...")
+                                         .arg(rps),
              tmAviso);
   const nfse::TNFSe& rpsNota = NFSeComp->NotasFiscais()[0].NFSe();
   // The note's RPS, as the framework matches a reply's NFS-e to it.
@@ -527,8 +544,9 @@ bool TNFSe::JaEnviada() {
   // other answer (an error, whatever its words: "Usuário inexistente" is no unknown RPS; a reply
   // without the NFS-e, or with one of no usable number or of another RPS) says nothing of whether it
   // was issued.
-  // (A platform that received the RPS and says it holds no note for it may not have processed it yet.)
-  if (!C.NaoEncontrada || C.Erros.Count() > 0 || recebido)
+  // (A platform that received the RPS and says it holds no note for it may not have processed it yet; one
+  // that gave it an NFS-e beside its errors contradicts itself: the user decides.)
+  if (!C.NaoEncontrada || C.Erros.Count() > 0 || recebido || !duvida.isEmpty())
     return perguntar(
         !erros.isEmpty()  ? QStringLiteral("o provedor respondeu à consulta pelo RPS: %1").arg(erros.join(QStringLiteral("; ")))
         : C.NaoEncontrada ? QStringLiteral("o provedor respondeu à consulta pelo RPS que não tem NFS-e para ele")

@@ -428,9 +428,9 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
     EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty());
   }
 
-  // The question answered "Sim": the note refused, its batch let go, still marked as sent; the next
-  // "Emitir" asks before sending the RPS again (this platform cannot be asked for it), and sends it on
-  // the user's word alone.
+  // The question answered "Sim": the note refused, waiting on no batch (its protocol kept as what is
+  // known), still marked as sent; the next "Emitir" asks before sending the RPS again (this platform
+  // cannot be asked for it), saying what is known, and sends it on the user's word alone.
   exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'A', NR_NOT = 0, NR_PRT_NOT = NULL, DH_ENV_NOT = NULL, "
        "TX_LST_ERR_AVS = NULL WHERE CD_NOT = ?",
        {cod});
@@ -440,14 +440,16 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
   w = abrir("O", 2);
   rodar(*w, [&] { w->BtnEmitirClick(); });
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "R") << nota("TX_LST_ERR_AVS", cod).toStdString();
-  EXPECT_TRUE(nota("NR_PRT_NOT", cod).isEmpty());
+  EXPECT_EQ(nota("NR_PRT_NOT", cod), "PRT-7");
   EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty());
   EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("Esse RPS não foi enviado")));
   EXPECT_TRUE(mensagens.join(' ').contains(QStringLiteral("Nota marcada como rejeitada. Corrija o que o provedor apontou")))
       << mensagens.join('\n').toStdString();
   const auto reenvio = [&] {
     for (const auto& c : caixas)
-      if (c.text.contains(QStringLiteral("Enviar o RPS 1 novamente?"))) return true;
+      if (c.text.contains(QStringLiteral("Enviar o RPS 1 novamente?")))
+        return c.text.startsWith(QStringLiteral("O RPS 1 foi recebido pelo provedor (protocolo PRT-7) e a nota foi "
+                                                "marcada como rejeitada pelo usuário"));
     return false;
   };
   // "Não": nothing leaves.

@@ -477,6 +477,10 @@ const std::map<std::string, std::string> kNaoLocalizadaEmAlerta = {
 // processed yet, and the user is asked.
 const std::set<std::string> kRecusaSemRps = {"AssessorPublico", "SmarAPD"};
 
+// The platforms whose messages beside a reception name no RPS (ISSBarueri's refusal of an RPS is a line
+// of its return file, which its batch query reads).
+const std::set<std::string> kRecepcaoSemRps = {"ISSBarueri"};
+
 // The platforms that write, beside the NFS-e they issued, message items of a code without text (their
 // message list reads them as alerts, never as a refusal).
 const std::set<std::string> kCodigoSemTextoAoLadoDaNota = {"ISSCambe"};
@@ -785,10 +789,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // The batch query's reply refusing the received batch's RPS, as the platform states it: its error form
   // (as the not-processed error's) with the platform's own messages, each naming RPS 1 where the form
   // has a place for an RPS (the ABRASF IdentificacaoRps); Siat's names it already (its ChaveRPS).
-  std::string RecusaDoLote() const {
-    return std::regex_replace(ErrosDoLote(), std::regex(R"((<((?:\w+:)?)MensagemRetorno(?:Lote)?(?:\s[^>]*)?>))"),
-                              "$01<$2IdentificacaoRps><$2Numero>1</$2Numero><$2Serie>" + Serie() + "</$2Serie><$2Tipo>1</$2Tipo></$2IdentificacaoRps>");
-  }
+  std::string RecusaDoLote() const { return NomeandoORps(ErrosDoLote()); }
   // The batch situation's reply with the row's situation (a batch processed) made the batch's refusal
   // (processed with errors) or a batch not processed yet, in the platform's codes, where its batches are
   // asked for their situation; the row's own reply where the platform's codes are not known here.
@@ -882,6 +883,81 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     fiscal::testkit::CannedReply c = adaptadortest::Resposta(adaptadortest::Embrulhar(r.modelo, documento), 200, r.contentType);
     c.delayMs = atraso;
     return c;
+  }
+
+  // ---- the platform's word beside the NFS-e it gave or the batch it received ----
+
+  // The platform's messages each naming RPS 1 where its error form has a place for an RPS: the ABRASF
+  // IdentificacaoRps in each message, the ChaveRPS of an `Erro` (ISSDSF, Siat, ISSSaoPaulo). Unchanged
+  // where the form has no such place.
+  std::string NomeandoORps(const std::string& erros) const {
+    const std::string d = std::regex_replace(
+        erros, std::regex(R"((<((?:\w+:)?)MensagemRetorno(?:Lote)?(?:\s[^>]*)?>))"),
+        "$01<$2IdentificacaoRps><$2Numero>1</$2Numero><$2Serie>" + Serie() + "</$2Serie><$2Tipo>1</$2Tipo></$2IdentificacaoRps>");
+    return std::regex_replace(d, std::regex(R"((<((?:\w+:)?)Erro(?:\s[^>]*)?>))"),
+                              "$01<$2ChaveRPS><$2SerieRPS>" + Serie() + "</$2SerieRPS><$2NumeroRPS>1</$2NumeroRPS></$2ChaveRPS>");
+  }
+  // The platform's error reply beside its reply `doc` that names the NFS-e: where the platform answers
+  // with a list of items of the reply's own kind (RLZ's `nota`, each with its code), its error items
+  // after the reply's; else its messages put into the reply (MensagensAoLado), or, where the reply's
+  // root is not one element as written (IPM's page after its data), what the error root holds put first
+  // into the reply's root (as the confirmation rule's test puts it, esperados::ErrosAoLado).
+  static std::string AoLadoDaNota(const std::string& doc, const std::string& erros) {
+    const auto raizes = [](const std::string& d) {
+      std::vector<std::string> r;
+      for (const TElementoXml& x : ElementosXml(d))
+        if (x.pai < 0) r.push_back(x.nome);
+      return r;
+    };
+    if (!EhJsonGuarda(doc) && !EhJsonGuarda(erros)) {
+      const auto daNota = raizes(doc), dosErros = raizes(erros);
+      if (daNota.size() == 1 && dosErros.size() > 1 &&
+          std::all_of(dosErros.begin(), dosErros.end(), [&](const std::string& r) { return r == daNota[0]; }))
+        return doc + erros;
+      const auto elementos = ElementosXml(doc);
+      if (daNota.size() == 1 && elementos.front().fim == std::string::npos)
+        if (const std::string d = esperados::ErrosAoLado(doc, erros); !d.empty()) return d;
+    }
+    return MensagensAoLado(doc, erros);
+  }
+  // The platform's messages naming no RPS (what names one taken out).
+  static std::string SemRps(const std::string& erros) {
+    return std::regex_replace(erros, std::regex(R"(<((?:\w+:)?)(ChaveRPS|IdentificacaoRps)(?:\s[^>]*)?>[\s\S]*?</\1\2>)"), "");
+  }
+  // A reply's own success marker made "false" (unchanged where it has none).
+  static std::string SucessoFalso(const std::string& doc) {
+    const std::string d = std::regex_replace(doc, std::regex(R"((<(?:\w+:)?[Ss]ucesso(?:\s[^>]*)?>)\s*(?:true|TRUE|True|1)\s*<)"),
+                                             "$01false<");
+    return std::regex_replace(d, std::regex(R"re(("[Ss]ucesso"\s*:\s*)true)re"), "$01false");
+  }
+  // The emission of the new note, clicked once, the platform's replies as given: the state it ends in.
+  std::string EmitirUmaVez(const std::string& documento, const std::string& lote, const std::string& porRps,
+                           const std::string& porChave) {
+    auto w = Nota(TEstado::Nova);
+    Responder(RespostasDaEmissao(documento, lote, porRps, porChave));
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    return Estado();
+  }
+  // Whether the message window or the note's list shows the platform's messages of its error form.
+  bool Mostrou(const QString& onde) const {
+    const TLinhaEsperada& l = Linha();
+    std::vector<std::string> textos = l.Resposta.CodigosErro;
+    textos.push_back(l.Resposta.DescricaoE172);
+    for (const std::string& m : textos)
+      if (!m.empty() && onde.contains(QString::fromStdString(m))) return true;
+    return false;
+  }
+  // Whether the user was asked before the RPS went again.
+  bool PerguntouReenvio() const {
+    for (const auto& c : caixas)
+      if (c.text.contains(QStringLiteral("novamente?"))) return true;
+    return false;
+  }
+  // The emission's requests, less the query by RPS's where it shares their address.
+  size_t ReenviosDoRps() {
+    const size_t n = EmissoesCom("");
+    const size_t consulta = Consulta().caminho == Emissao().caminho ? Consulta().pedidos : 0u;
+    return n > consulta ? n - consulta : 0u;
   }
 
   void TearDown() override {
@@ -1084,14 +1160,18 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
                    : recebidoSemNota.documento.empty()        ? "the emission's reply numbers the note: " + recebidoSemNota.porque
                                                               : "the batch query takes more than one request");
   }
-  // A receipt with the platform's messages beside its protocol: the platform holds the batch, which is
-  // asked and numbers the note.
+  // A receipt with the platform's messages beside its protocol (naming no RPS: one that names ours is its
+  // refusal, below): the platform holds the batch, which is asked and numbers the note; the window shows
+  // the messages.
   if (assincrona && !lote.empty()) {
-    if (const std::string d = MensagensAoLado(l.Resposta.Sucesso, l.Resposta.Erros); !d.empty()) {
+    if (const std::string d = MensagensAoLado(recebidoSemNota.documento, SemRps(l.Resposta.Erros)); !d.empty()) {
       SCOPED_TRACE("emission, a receipt with messages beside its protocol");
       EXPECT_EQ(Emitir(d, lote, porRps, porChave), fimDaEmissao) << Porque();
+      EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
     } else {
-      RecordProperty("receipt with messages not sent", "the platform's error form cannot be put beside its receipt");
+      RecordProperty("receipt with messages not sent", recebidoSemNota.documento.empty()
+                                                           ? "the emission's reply numbers the note: " + recebidoSemNota.porque
+                                                           : "the platform's error form cannot be put beside its receipt");
     }
   }
 
@@ -1259,6 +1339,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   if (!l.Cancelamento.Url.empty() && !canc.Documento.empty()) {
     EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
     EXPECT_FALSE(mensagens.contains(QStringLiteral("Gerando RPS..."))) << Porque();
+    // (A link in the platform's success form is no message of its to show.)
+    for (const QString& m : mensagens) EXPECT_FALSE(m.contains(QStringLiteral("://"))) << Porque();
     // As services also write it (also a reply that names no note: its link's scheme in capitals).
     EXPECT_EQ(Cancelar(ComoServicosEscrevem(canc.Documento)), "C 901") << Porque();
     // A code without text beside the success marker is a message all the same: never cancelled.
@@ -1315,6 +1397,78 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     exec("UPDATE NOTAS_FISCAIS_SERVICO SET TP_PRO = 'proPadraoNacional', CD_ITM_LST_SRV = '140101' WHERE CD_NOT = ?", {cod});
     EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps), fimDaEmissao) << Porque();
     EXPECT_EQ(EmissoesComTexto("<ItemListaServico>14.01</ItemListaServico>"), 1u) << Porque();
+  }
+
+  // ---- the platform's word beside the NFS-e it gave or the batch it received ----
+
+  // A synchronous reply that gives the note's NFS-e beside the platform's errors: the platform may hold
+  // the NFS-e or have refused the RPS. The note is neither issued nor refused, stays marked as sent, and
+  // the window says what the platform answered; the next "Emitir" asks the platform for the RPS (its
+  // query answering the NFS-e, which numbers the note) or, where it cannot be asked, the user: nothing
+  // leaves unasked.
+  if (!assincrona && emissaoNumera) {
+    if (const std::string d = AoLadoDaNota(l.Resposta.Sucesso, l.Resposta.Erros); d.empty()) {
+      RecordProperty("NFS-e beside errors not sent", "the platform's error form cannot be put beside its reply");
+    } else {
+      SCOPED_TRACE("emission, the NFS-e beside the platform's errors");
+      RecordProperty("NFS-e beside errors", "sent");
+      EXPECT_EQ(EmitirUmaVez(d, lote, porRps, porChave), "A 0") << Porque();
+      EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+      EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
+      EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
+      // (The question before sending again answered "Não".)
+      const auto antes = resposta;
+      resposta = [](const QString& p) { return p.contains(QStringLiteral("novamente?")) ? QMessageBox::No : QMessageBox::Yes; };
+      Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
+      auto w = Janela();
+      rodar(*w, [&] { w->BtnEmitirClick(); });
+      resposta = antes;
+      const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
+      EXPECT_EQ(Estado(), pelaConsulta ? emitida : "A 0") << Porque();
+      EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
+      if (!pelaConsulta) EXPECT_TRUE(PerguntouReenvio()) << Porque();
+    }
+  }
+
+  // The platform's own refusal of a batch it answers with a number (its protocol, or the batch's number
+  // echoed): its success marker false beside its messages, or its messages naming our RPS. Refused, no
+  // longer marked as sent, the messages in the note, and the batch not asked.
+  if (assincrona && !recebidoSemNota.documento.empty()) {
+    const std::string errosSemRps = SemRps(l.Resposta.Erros);
+    const std::pair<const char*, std::string> recusas[] = {
+        {"its success marker false", SucessoFalso(MensagensAoLado(recebidoSemNota.documento, errosSemRps))},
+        {"its messages naming our RPS", kRecepcaoSemRps.count(l.Plataforma)
+                                            ? std::string()
+                                            : MensagensAoLado(recebidoSemNota.documento, NomeandoORps(errosSemRps))}};
+    for (const auto& [nome, d] : recusas) {
+      if (d.empty() || d == MensagensAoLado(recebidoSemNota.documento, errosSemRps)) {
+        RecordProperty(std::string("refused reception not sent, ") + nome,
+                       kRecepcaoSemRps.count(l.Plataforma) && d.empty()
+                           ? "the platform's messages beside a reception name no RPS"
+                       : d.empty() ? "the platform's error form cannot be put beside its receipt"
+                                   : "the platform's receipt or error form has no place for it");
+        continue;
+      }
+      SCOPED_TRACE(std::string("emission, a receipt refused by ") + nome);
+      RecordProperty(std::string("refused reception, ") + nome, "sent");
+      EXPECT_EQ(EmitirUmaVez(d, lote, porRps, porChave), "R 0") << Porque();
+      EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+      EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
+      if (Outra(TOperacaoLinha::Lote).caminho != Emissao().caminho)
+        for (const auto& p : servidor.Requests()) EXPECT_NE(p.path, Outra(TOperacaoLinha::Lote).caminho) << Porque();
+    }
+  }
+
+  // The lost reply's query by RPS answered with our RPS's NFS-e of another provider (its CNPJ or
+  // municipal registration): no note of the company's.
+  if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty()) {
+    if (const std::string d = esperados::OutroPrestador(porRps); d == porRps) {
+      RecordProperty("another provider's NFS-e not sent", "the query's reply names no provider");
+    } else {
+      SCOPED_TRACE("query by RPS, our RPS's NFS-e of another provider");
+      RecordProperty("another provider's NFS-e", "sent");
+      EXPECT_NE(PorRps(d).substr(0, 1), "E") << Porque();
+    }
   }
 }
 

@@ -240,6 +240,7 @@ TEST_F(ConamTest, TheQuestionBeforeSendingAgainSaysWhatIsKnownAndDefaultsToNo) {
   const struct {
     const char* caso;
     QString lista, sabido;
+    QString situacao = QStringLiteral("A"), protocolo = {};
   } casos[] = {
       {"reply lost", QString(), QStringLiteral("O RPS 1 já foi enviado antes, mas o retorno do provedor não foi gravado")},
       // An earlier refusal's list does not stand for the reply of the RPS that left after it.
@@ -249,14 +250,22 @@ TEST_F(ConamTest, TheQuestionBeforeSendingAgainSaysWhatIsKnownAndDefaultsToNo) {
        QStringLiteral("O RPS 1 foi recebido pelo provedor, que ainda não informou o número da NFS-e")},
       {"a reply that did not confirm receipt", QStringLiteral("# Erros: X101 Retorno sem o RPS"),
        QStringLiteral("O RPS 1 já foi enviado antes, mas o retorno gravado não confirma que o provedor o recebeu")},
+      {"an NFS-e given beside errors", QStringLiteral("# Erros: E172 Aliquota invalida# Alertas: ") + MarcaNFSeEmDuvida("901"),
+       QStringLiteral("O provedor informou a NFS-e 901 para o RPS 1, mas junto com erros")},
+      {"a received batch the user marked refused", QStringLiteral("# Erros: E4 Lote nao processado"),
+       QStringLiteral("O RPS 1 foi recebido pelo provedor (protocolo P42) e a nota foi marcada como rejeitada pelo "
+                      "usuário"),
+       QStringLiteral("R"), QStringLiteral("P42")},
   };
   resposta = [](const QString& pergunta) {
     return pergunta.contains(QStringLiteral("novamente?")) ? QMessageBox::No : QMessageBox::Yes;
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
-    exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP, TX_LST_ERR_AVS = ? WHERE CD_NOT = ?",
-         {c.lista.isEmpty() ? QVariant() : QVariant(c.lista), cod});
+    exec("UPDATE NOTAS_FISCAIS_SERVICO SET DH_ENV_NOT = CURRENT_TIMESTAMP, TX_LST_ERR_AVS = ?, TP_SIT_NOT = ?, "
+         "NR_PRT_NOT = ? WHERE CD_NOT = ?",
+         {c.lista.isEmpty() ? QVariant() : QVariant(c.lista), c.situacao,
+          c.protocolo.isEmpty() ? QVariant() : QVariant(c.protocolo), cod});
     if (std::string(c.caso) == "reply lost after an earlier refusal") {
       // The RPS leaves again, and the program ends before its reply is recorded.
       w = abrir("O", 2);

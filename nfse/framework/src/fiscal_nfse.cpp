@@ -240,6 +240,18 @@ bool TFiscalNFSe::NumerarPelaPlataforma() {
   return false;
 }
 
+namespace {
+// Whether a message of the list names an RPS of the invoices (its `NumeroRps`, as a batch's messages
+// carry it): the platform's word on that RPS itself.
+bool NomeiaRpsDaLista(const TNFSeEventoCollection& mensagens, const TNotasFiscais& notas) {
+  for (const auto& m : mensagens)
+    if (NumeroPositivo(pk::trimBlanks(m.NumeroRps)))
+      for (const auto& n : notas)
+        if (MesmoNumero(n.NFSe().IdentificacaoRps.Numero, m.NumeroRps)) return true;
+  return false;
+}
+}  // namespace
+
 void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool aImprimir) {
   auto& p = ProviderChecado();
   auto& E = WebService().Emite;
@@ -250,13 +262,18 @@ void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool a
 
   // A protocol the platform gave means it holds the batch, whatever messages it put beside it: they
   // are said beside the receipt, and the batch is asked (its query numbers the RPS or refuses it). A
-  // message of the program's own (a receipt of another RPS), or the reply's own situation saying the
-  // batch was refused, still refuses it.
+  // message of the program's own (a receipt of another RPS), the reply's own situation or success marker
+  // saying the batch was refused, or an error that names an RPS sent (the refusal of that RPS, as the
+  // batch query reads it) still refuses it: a number the platform echoes is no receipt then. And an
+  // NFS-e the reply gave an RPS beside those messages leaves it in doubt, as any reply does: the RPS is
+  // asked for before it goes again.
   bool situacaoLida = false;
   const bool recusadoNaSituacao =
       p.StrToSituacaoLoteRps(situacaoLida, pk::trimBlanks(E.Situacao)) == sLoteProcessadoErro && situacaoLida;
+  bool emDuvida = false;
+  for (const auto& n : NotasFiscais()) emDuvida = emDuvida || NumeroNFSeUtil(n.NumeroEmDuvida);
   if (E.ModoEnvio == meLoteAssincrono && !pk::trimBlanks(E.Protocolo).empty() && E.Erros.Count() > 0 &&
-      !recusadoNaSituacao) {
+      !recusadoNaSituacao && !emDuvida && !NomeiaRpsDaLista(E.Erros, NotasFiscais())) {
     bool daPlataforma = true;
     for (const auto& e : E.Erros) daPlataforma = daPlataforma && !MensagemDoPrograma(e);
     if (daPlataforma) {
@@ -300,19 +317,15 @@ bool TFiscalNFSe::LoteRecusado(const std::string& situacao) {
   auto& p = ProviderChecado();
   const auto& L = WebService().ConsultaLoteRps;
   auto& notas = NotasFiscais();
+  // (An NFS-e the query gave the RPS beside its errors is no refusal of it either.)
   for (const auto& n : notas)
-    if (n.Confirmada && NumeroNFSeUtil(n.NFSe().Numero)) return false;
+    if ((n.Confirmada && NumeroNFSeUtil(n.NFSe().Numero)) || NumeroNFSeUtil(n.NumeroEmDuvida)) return false;
   const auto comErro = [&](const std::string& s) {
     const std::string t = pk::trimBlanks(s);
     bool ok = false;
     return !t.empty() && p.StrToSituacaoLoteRps(ok, t) == sLoteProcessadoErro && ok;
   };
-  if (comErro(situacao) || comErro(L.Situacao)) return true;
-  for (const auto& e : L.Erros)
-    if (NumeroPositivo(pk::trimBlanks(e.NumeroRps)))
-      for (const auto& n : notas)
-        if (MesmoNumero(n.NFSe().IdentificacaoRps.Numero, e.NumeroRps)) return true;
-  return false;
+  return comErro(situacao) || comErro(L.Situacao) || NomeiaRpsDaLista(L.Erros, notas);
 }
 
 bool TFiscalNFSe::LoteEmProcessamento(const std::string& situacao) {

@@ -280,9 +280,32 @@ bool MesmoRps(const TIdentificacaoRps& a, const TIdentificacaoRps& b) {
   return a.Tipo == trNone || b.Tipo == trNone || a.Tipo == b.Tipo;
 }
 
+bool MesmoPrestador(const TIdentificacao& nota, const std::string& cnpj, const std::string& inscricaoMunicipal) {
+  const auto digitos = [](const std::string& s) {
+    const std::string d = fiscal::OnlyNumber(s);
+    const size_t p = d.find_first_not_of('0');
+    return p == std::string::npos ? std::string() : d.substr(p);
+  };
+  const std::string na = digitos(nota.CpfCnpj), ca = digitos(cnpj);
+  if (!na.empty() && !ca.empty() && na != ca) return false;
+  // (A platform whose field is narrower than the registration keeps its first or its last digits.)
+  const std::string ni = digitos(nota.InscricaoMunicipal), ci = digitos(inscricaoMunicipal);
+  if (ni.empty() || ci.empty() || ni == ci) return true;
+  const std::string& curta = ni.size() < ci.size() ? ni : ci;
+  const std::string& longa = ni.size() < ci.size() ? ci : ni;
+  return curta.size() >= 5 && (longa.compare(0, curta.size(), curta) == 0 ||
+                               longa.compare(longa.size() - curta.size(), curta.size(), curta) == 0);
+}
+
 TNotaFiscal* TNotasFiscais::NFSeDoRps(const TIdentificacaoRps& rps) {
   for (auto& n : *this)
     if (n.Confirmada && NumeroNFSeUtil(n.NFSe().Numero) && MesmoRps(n.NFSe().IdentificacaoRps, rps)) return &n;
+  return nullptr;
+}
+
+TNotaFiscal* TNotasFiscais::NFSeEmDuvidaDoRps(const TIdentificacaoRps& rps) {
+  for (auto& n : *this)
+    if (!n.Confirmada && NumeroNFSeUtil(n.NumeroEmDuvida) && MesmoRps(n.NFSe().IdentificacaoRps, rps)) return &n;
   return nullptr;
 }
 

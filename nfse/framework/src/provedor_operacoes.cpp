@@ -396,9 +396,12 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
       if (MesmoRps(antes.rps[j], rps)) return &notas[j];
     return nullptr;
   };
+  const auto& emitente = Configuracoes().Geral().Emitente;
   for (int i = notas.Count() - 1; i >= enviadas; --i) {
     TNotaFiscal& k = notas[i];
     if (!k.Confirmada || !NumeroNFSeUtil(k.NFSe().Numero)) continue;
+    // (Another provider's NFS-e stays apart, whatever RPS it names: the confirmation rule refuses it.)
+    if (!MesmoPrestador(k.NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun)) continue;
     TNotaFiscal* alvo = daLista(k.NFSe().IdentificacaoRps);
     if (!alvo) continue;
     if (alvo->Confirmada) {
@@ -438,7 +441,7 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
     }
     return;
   }
-  if (!unica || !R.Sucesso || R.Erros.Count() > 0 || !NumeroNFSeUtil(R.NumeroNota)) return;
+  if (!unica || !NumeroNFSeUtil(R.NumeroNota)) return;
   for (int i = 0; i < notas.Count(); ++i)
     if (notas[i].Confirmada) return;  // the reply's NFS-e are in the list: its own number is one of theirs
   if (!pk::trimBlanks(R.NumeroRps).empty() && !MesmoRps(antes.esperados[0], Rps(R.NumeroRps, R.SerieRps))) return;
@@ -446,6 +449,12 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
     if (MesmoNumero(r.NumeroNota, R.NumeroNota) && !pk::trimBlanks(r.NumeroRps).empty() &&
         !MesmoRps(antes.esperados[0], Rps(r.NumeroRps, r.SerieRps)))
       return;
+  // (Beside the platform's errors, the one RPS's NFS-e is in doubt: neither issued nor refused.)
+  if (R.Erros.Count() > 0) {
+    unica->NumeroEmDuvida = pk::trimBlanks(R.NumeroNota);
+    return;
+  }
+  if (!R.Sucesso) return;
   TNFSe& n = unica->NFSe();
   n.Numero = pk::trimBlanks(R.NumeroNota);
   if (const std::string c = pk::trimBlanks(CodigoDaResposta(R)); !c.empty()) n.CodigoVerificacao = c;
@@ -499,11 +508,16 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   if (!AnexaNFSe(metodo)) return;
   const bool doRps = DaONumeroDoRps(metodo);
   auto& notas = FAOwner->NotasFiscais();
+  // What an earlier reply left in doubt, this one says again or not.
+  if (doRps)
+    for (auto& n : notas) n.NumeroEmDuvida.clear();
   // (Taken before the reply's NFS-e are moved into the invoices of their RPS.)
   const std::vector<std::string> substituidas = Substituidas(notas);
   if (doRps) AnexarAosRps(R, antes, substituidas);
+  const auto& emitente = Configuracoes().Geral().Emitente;
   std::vector<std::string> alheias, rpsAlheios;  // NFS-e numbers of other RPS, and those RPS
   std::vector<std::string> mortas;                // NFS-e of the RPS the platform cancelled or substituted
+  std::vector<const TNotaFiscal*> deOutros;       // NFS-e of another provider
   std::string inutil;                             // an NFS-e attached without a usable number
   bool semNumero = false;
   bool confirmada = false;
@@ -514,16 +528,6 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     TNotaFiscal& n = notas[i];
     if (!n.Confirmada) continue;
     const bool antiga = i < antes.notas && antes.confirmadas[i];
-    if (erros && !antiga) {
-      n.Confirmada = false;
-      continue;
-    }
-    if (!NumeroNFSeUtil(n.NFSe().Numero)) {
-      n.Confirmada = false;
-      if (!semNumero) inutil = n.NFSe().Numero;
-      semNumero = true;
-      continue;
-    }
     const TIdentificacaoRps& id = n.NFSe().IdentificacaoRps;
     const bool comRps = !pk::trimBlanks(id.Numero).empty();
     // An invoice of the list re-read as another RPS's NFS-e (another number, series or type), or one the
@@ -534,6 +538,29 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
         comRps && (i < antes.notas ? !antes.rps[i].Numero.empty() && !MesmoRps(antes.rps[i], comoEnviado) &&
                                          (antes.esperados.empty() || !Entre(antes.esperados, comoEnviado))
                                    : !antes.esperados.empty() && !Entre(antes.esperados, id));
+    // Where the NFS-e names its provider, it is the issuer's only when that is the company.
+    const bool outroPrestador = !antiga && metodo != tmCancelarNFSe &&
+                                !MesmoPrestador(n.NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun);
+    if (erros && !antiga) {
+      n.Confirmada = false;
+      // The RPS's NFS-e beside the errors: the platform may hold it, or have refused the RPS.
+      if (doRps && NumeroNFSeUtil(n.NFSe().Numero) && !outroRps && !outroPrestador && NFSeViva(n.NFSe(), substituidas)) {
+        n.NumeroEmDuvida = pk::trimBlanks(n.NFSe().Numero);
+        if (i < antes.notas) n.NFSe().IdentificacaoRps = antes.ids[i];
+      }
+      continue;
+    }
+    if (!NumeroNFSeUtil(n.NFSe().Numero)) {
+      n.Confirmada = false;
+      if (!semNumero) inutil = n.NFSe().Numero;
+      semNumero = true;
+      continue;
+    }
+    if (outroPrestador) {
+      n.Confirmada = false;
+      deOutros.push_back(&n);
+      continue;
+    }
     if (outroRps) {
       n.Confirmada = false;
       alheias.push_back(n.NFSe().Numero);
@@ -555,6 +582,10 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   const auto avisar = [&] {
     for (size_t i = 0; i < alheias.size(); ++i) AdicionarEvento(R, false, Cod216, Desc216(alheias[i], rpsAlheios[i]));
     for (const auto& m : mortas) AdicionarEvento(R, false, Cod219, Desc219(m));
+    for (const TNotaFiscal* n : deOutros) {
+      const auto& p = n->NFSe().Prestador.IdentificacaoPrestador;
+      AdicionarEvento(R, false, Cod220, Desc220(n->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
+    }
   };
   if (!R.Sucesso || R.Erros.Count() > 0) {
     avisar();
@@ -575,13 +606,20 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   for (const auto& r : nomeados)
     if (Entre(antes.esperados, r)) rpsAlheio = false;
   avisar();
-  if ((!numero.empty() && (Entre(alheias, numero) || Entre(mortas, numero))) || rpsAlheio) {
+  std::vector<std::string> deOutrosNumeros;
+  for (const TNotaFiscal* n : deOutros) deOutrosNumeros.push_back(n->NFSe().Numero);
+  const bool deOutro = !numero.empty() && Entre(deOutrosNumeros, numero);
+  if ((!numero.empty() && (Entre(alheias, numero) || Entre(mortas, numero))) || rpsAlheio || deOutro) {
     if (!confirmada) {
       const TIdentificacaoRps& outro = nomeados.empty() ? rpsResposta : nomeados.front();
-      if (!rpsAlheio && Entre(mortas, numero))
+      if (!rpsAlheio && Entre(mortas, numero)) {
         AdicionarErro(R, Cod219, Desc219(numero));
-      else
+      } else if (!rpsAlheio && deOutro) {
+        const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
+        AdicionarErro(R, Cod220, Desc220(numero, p.CpfCnpj, p.InscricaoMunicipal));
+      } else {
         AdicionarErro(R, Cod216, Desc216(numero, TextoRps(outro, TipoRPSToStr(outro.Tipo))));
+      }
       R.Sucesso = false;
       return;
     }
@@ -590,9 +628,15 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     R.NumeroNota = primeira->NFSe().Numero;
     DarCodigo(R, primeira->NFSe().CodigoVerificacao);
   }
-  // Only NFS-e the platform cancelled or substituted for the RPS: none numbers it.
+  // Only NFS-e the platform cancelled or substituted for the RPS, or another provider's: none numbers it.
   if (doRps && !confirmada && !mortas.empty() && numero.empty()) {
     AdicionarErro(R, Cod219, Desc219(mortas.front()));
+    R.Sucesso = false;
+    return;
+  }
+  if (doRps && !confirmada && !deOutros.empty() && numero.empty()) {
+    const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
+    AdicionarErro(R, Cod220, Desc220(deOutros.front()->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
     R.Sucesso = false;
     return;
   }

@@ -99,6 +99,15 @@ std::string Desc219(const std::string& numero) {
          " do RPS cancelada ou substituída: ela não vale como a nota emitida para ele.";
 }
 
+std::string Desc220(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal) {
+  std::string quem;
+  if (!pk::trimBlanks(cnpj).empty()) quem = "CPF/CNPJ " + pk::trimBlanks(cnpj);
+  if (!pk::trimBlanks(inscricaoMunicipal).empty())
+    quem += (quem.empty() ? "" : ", ") + std::string("inscrição municipal ") + pk::trimBlanks(inscricaoMunicipal);
+  return "O retorno traz a NFS-e " + pk::trimBlanks(numero) + " de outro prestador" +
+         (quem.empty() ? std::string() : " (" + quem + ")") + ", não da empresa: ela não foi atribuída a nenhuma nota.";
+}
+
 std::string Desc217(const std::string& numero, const std::string& pedido) {
   return "O retorno traz a NFS-e " + pk::trimBlanks(numero) + ", não a " + pk::trimBlanks(pedido) +
          " consultada: ela não foi atribuída a nenhuma nota.";

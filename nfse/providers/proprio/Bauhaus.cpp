@@ -443,15 +443,17 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
   }
 
   // Reads a JSON reply: X201 when empty; the platform's error; then `passos` with the reply when it
-  // holds no error. Anything unreadable is X999 (the reply arrived: no connection error).
+  // holds no error (or, `comErro`, beside it: the NFS-e an emission's reply names is read whatever
+  // else it says, and the confirmation rule decides). Anything unreadable is X999 (the reply arrived: no
+  // connection error).
   template <class Passos>
-  void LerJson(TNFSeWebserviceResponse& R, Passos passos) {
+  void LerJson(TNFSeWebserviceResponse& R, Passos passos, bool comErro = false) {
     if (R.ArquivoRetorno.empty()) return P::AdicionarErro(R, Cod201, Desc201);
     try {
       const TFiscalJSONObject json = TFiscalJSONObject::Parse(TextoJson(R.ArquivoRetorno));
       LerMensagemErro(json, R);
       R.Sucesso = R.Erros.Count() == 0;
-      if (R.Sucesso) passos(json);
+      if (R.Sucesso || comErro) passos(json);
     } catch (const std::exception& E) {
       P::AdicionarErro(R, Cod999, std::string(Desc999Retorno) + E.what());
     }
@@ -470,8 +472,8 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
 
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     LerJson(R, [&](const TFiscalJSONObject& json) {
-      // A reply without the NFS-e issued nothing.
-      if (!json.IsObject("DadosNfse")) return P::AdicionarErro(R, Cod203, Desc203);
+      // A reply without the NFS-e issued nothing (its error, where it has one, says why).
+      if (!json.IsObject("DadosNfse")) return R.Erros.Count() > 0 ? void() : P::AdicionarErro(R, Cod203, Desc203);
       const TFiscalJSONObject d = json.AsJSONObject("DadosNfse");
       R.NumeroNota = d.AsString("Numero");
       if (R.NumeroNota.empty()) R.NumeroNota = d.AsString("NumeroNfse");
@@ -489,7 +491,7 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
       // The issued NFS-e goes to the invoice of the RPS it names (the one sent).
       const std::string rps = d.IsObject("Rps") ? d.AsJSONObject("Rps").AsString("Numero") : std::string();
       if (!rps.empty() && FiscalNFSe().NotasFiscais().FindByRps(rps)) Anexar(rps, "", R.ArquivoRetorno);
-    });
+    }, true);
   }
 
   // The NFS-e of a query reply: into the response and onto its invoice.

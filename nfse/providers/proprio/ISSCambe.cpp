@@ -401,7 +401,8 @@ class TProvedorISSCambe : public TFiscalNFSeProviderISSCambe {
       LerMensagens(R, raiz);
       TFiscalXmlNode lista = raiz.FindAnyNs("ListaDadosNFSeInfo");
       if (lista) LerMensagens(R, lista);
-      if (R.Erros.Count() > 0) return;
+      // (Beside errors, the notes the reply lists are still read: the confirmation rule decides.)
+      if (R.Erros.Count() > 0 && !lista) return;
       const auto dados = lista ? lista.FindAllAnyNs("DadosNFSe") : std::vector<TFiscalXmlNode>();
       auto& notas = FiscalNFSe().NotasFiscais();
       bool primeira = true;

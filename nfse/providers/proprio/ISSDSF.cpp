@@ -516,6 +516,14 @@ TPerfilProprio PerfilISSDSF() {
                     {&TConfigSchemas::ConsultarNFSe, "ReqConsultaNotas.xsd"},
                     {&TConfigSchemas::CancelarNFSe, "ReqCancelamentoNFSe.xsd"},
                     {&TConfigSchemas::ConsultarSeqRps, "ConsultaSeqRps.xsd"}};
+  // A batch's reception is its header's success flag: "false" is the batch refused (the number the
+  // header echoes is then no receipt); anything else reads as received.
+  p.Codigos = [](TTabelasCodigos& c) {
+    auto& s = c.SituacaoLoteRps;
+    s.Linhas = {{sLoteProcessadoSucesso, "true"}, {sLoteProcessadoErro, "false"}};
+    s.Descricoes = {{sLoteProcessadoSucesso, "Lote recebido"}, {sLoteProcessadoErro, "Lote recusado"}};
+    s.ValorPadrao = sLoteProcessadoSucesso;
+  };
   p.Escritor = &TPerfilProprio::CriarEscritor<TNFSeW_ISSDSF>;
   p.Leitor = &TPerfilProprio::CriarLeitor<TNFSeR_ISSDSF>;
   p.Padroes = [](TPerfilProprio::TProvedor& provedor) {
@@ -846,6 +854,8 @@ class TProvedorISSDSF : public Declarado {
       LerMensagens(no, R);
       if (TFiscalXmlNode cab = no.FindAnyNs("Cabecalho")) {
         R.Protocolo = TNFSeRClass::Texto(cab, "NumeroLote");
+        // (Its own verdict on the batch: "false" refuses it, beside the number echoed or not.)
+        R.Situacao = TNFSeRClass::Texto(cab, "Sucesso");
         LerMensagens(cab, R);
       }
       Concluir(R, no);

@@ -382,8 +382,9 @@ class TProvedorISSLencois : public TFiscalNFSeProviderISSLencois {
     mensagens::LerRespostaComMensagens(
         R, [&](const TFiscalXmlNode& raiz) { LerListaMensagens(raiz, R); },
         [&](const TFiscalXmlNode& raiz) {
-          if (soComSucesso && !R.Sucesso) return;
           TFiscalXmlNode retorno = raiz.FindAnyNs("Retorno");
+          // (Beside errors, the note the reply holds is still read: the confirmation rule decides.)
+          if (soComSucesso && !R.Sucesso && !retorno) return;
           if (!retorno) return AdicionarErro(R, Cod201, Desc201);
           R.Link = TNFSeRClass::Texto(retorno, "url");
           TFiscalXmlNode nota = retorno.FindAnyNs("Nota");

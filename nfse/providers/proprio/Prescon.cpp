@@ -524,10 +524,12 @@ class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
 
   // The common frame: the reply inside one element (a Body may hold several result elements), the
   // messages, Sucesso without errors; without the result element or with its "retorno" empty or
-  // missing, `codigo` is an error and no success. `passos` gets the result's "retorno" text when all went well.
+  // missing, `codigo` is an error and no success. `passos` gets the result's "retorno" text when all went well
+  // (or, `comErro`, beside the errors: the NFS-e an emission's reply names is read whatever else it says,
+  // and the confirmation rule decides).
   template <class Passos>
   void Ler(TNFSeWebserviceResponse& R, const std::string& lista, const char* codigo, const char* descricao,
-           Passos passos) {
+           Passos passos, bool comErro = false) {
     if (R.ArquivoRetorno.empty()) return AdicionarErro(R, Cod201, Desc201);
     try {
       fiscal::TFiscalXmlDocument doc;
@@ -542,7 +544,7 @@ class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
         R.Sucesso = false;
         return;
       }
-      if (R.Sucesso) passos(TNFSeRClass::Texto(resultado, "retorno"));
+      if (R.Sucesso || comErro) passos(TNFSeRClass::Texto(resultado, "retorno"));
     } catch (const std::exception& e) {
       AdicionarErro(R, Cod999, std::string(Desc999Retorno) + e.what());
       R.Sucesso = false;
@@ -557,7 +559,7 @@ class TProvedorPrescon : public TFiscalNFSeProviderPrescon {
       mensagens::CodigoVerificacaoProprio(R, R.CodigoVerificacao);
       if (!R.NumeroNota.empty() && !R.CodigoVerificacao.empty())
         R.Link = FiscalNFSe().LinkNFSe(R.NumeroNota, R.CodigoVerificacao, "", "");
-    });
+    }, true);
   }
 
   void LerRetornoConsultaNFSePorFaixa(TNFSeConsultaNFSeResponse& R) override {

@@ -498,7 +498,7 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
   // ---- replies ----
 
   // The "return" children of the response element: one holding "Erro:" is an error without code;
-  // another is an error when it has a Codigo (a code without text is a message all the same).
+  // another is an error when it has a Codigo or a Descricao (a message is its code or its text).
   void LerMensagens(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
     for (const auto& r : raiz.FindAllAnyNs("return")) {
       const std::string todo = r.Content();
@@ -509,7 +509,7 @@ class TProvedorSmarAPD : public TFiscalNFSeProviderSmarAPD {
         continue;
       }
       const std::string codigo = TNFSeRClass::Texto(r, "Codigo"), descricao = TNFSeRClass::Texto(r, "Descricao");
-      if (!codigo.empty()) AdicionarErro(R, codigo, descricao);
+      if (!codigo.empty() || !descricao.empty()) AdicionarErro(R, codigo, descricao);
     }
   }
 

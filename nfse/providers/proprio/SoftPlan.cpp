@@ -521,7 +521,8 @@ class TProvedorSoftPlan : public TFiscalNFSeProviderSoftPlan {
     } else if (EhXml(t)) {
       mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
         LerListaMensagens(raiz, R);
-        if (R.Erros.Count() > 0) return;
+        // (Beside errors, the note the reply holds is still read: the confirmation rule decides.)
+        if (R.Erros.Count() > 0 && raiz.LocalName() != kNfse) return;
         if (raiz.LocalName() != kNfse) return AdicionarErro(R, Cod203, Desc203);
         const std::string codigo = TNFSeRClass::Texto(raiz, "codigoVerificacao");
         R.TNFSeWebserviceResponse::CodigoVerificacao = codigo;

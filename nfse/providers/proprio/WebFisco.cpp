@@ -483,15 +483,16 @@ class TProvedorWebFisco : public Declarado {
 
   void LerRetornoConsultaNFSePorNumero(TNFSeConsultaNFSeResponse& R) override { LerNFSe(R, R.NumeroRps); }
 
-  // "okk" holds the cancelled NFS-e's address on success, the platform's message otherwise (kept in
-  // MsgCanc, and the refusal's reason in Erros, without code).
+  // "okk" holds the cancelled NFS-e's address on success (its link, no message of the platform's), the
+  // platform's message otherwise (kept in MsgCanc, and the refusal's reason in Erros, without code).
   void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& R) override {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       auto& ret = *R.RetCancelamento;
-      ret.MsgCanc = TNFSeRClass::Texto(raiz, "okk");
-      ret.Link = RestaurarEntidades(ret.MsgCanc);
+      const std::string okk = TNFSeRClass::Texto(raiz, "okk");
+      ret.Link = RestaurarEntidades(okk);
       R.Sucesso = webfisco::LinkDeCancelamento(ret.Link);
       ret.Sucesso = R.Sucesso ? "SIM" : "NÃO";
+      if (!R.Sucesso) ret.MsgCanc = okk;
       // Every other "okk" is a message beside the platform's success form (its link), which then
       // confirms nothing ("Nota não encontrada" beside a link).
       const auto itens = raiz.FindAllAnyNs("okk");

@@ -1,8 +1,9 @@
 // One rule for every operation that attaches an NFS-e (emission, batch query, query by RPS, query by
 // number, cancellation): a reply confirms only what it names in full. Each row's own reply of the
 // operation, as the platform sends it, is spoiled one way at a time (the NFS-e number empty, blank,
-// 0 or no number; the NFS-e of another RPS; another note than the one asked for; the platform's error
-// list beside the success part; the note's confirmation taken out beside a "not found" message) and
+// 0 or no number; the NFS-e of another RPS or of another provider; another note than the one asked for;
+// the platform's error list beside the success part; the note's confirmation taken out beside a "not
+// found" message) and
 // then nothing may be confirmed: the operation fails, no invoice of the list is confirmed and none is
 // cancelled.
 #include <gtest/gtest.h>
@@ -167,8 +168,12 @@ class Confirmacao : public LinhaFixture {
       const bool umaNota = op.cancelamento || op.nome == "query by number";
       r = Numeros(op.documento, umaNota ? std::vector<std::string>{"902"} : std::vector<std::string>{});
     }
-    if (op.rps)
+    if (op.rps) {
       if (std::string d = OutroRps(op.documento); d != op.documento) r.push_back({"another RPS", d});
+      // Our RPS's NFS-e of another provider, in a query by RPS, is no note of the company's.
+      if (std::string d = OutroPrestador(op.documento); op.nome == "query by RPS" && d != op.documento)
+        r.push_back({"another provider", d});
+    }
     // The operation's own error form where the platform has one (its group goes before a reply of
     // another root), else the emission's.
     if (std::string d = ErrosDaOperacaoAoLado(op.documento, resposta ? resposta->Erros : std::string(), l.Resposta.Erros);

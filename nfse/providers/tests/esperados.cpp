@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -304,6 +305,12 @@ bool DocumentoJson(const std::string& d) {
   return i != std::string::npos && (d[i] == '{' || d[i] == '[');
 }
 }  // namespace
+
+std::string OutroPrestador(const std::string& doc) {
+  const std::string d = std::regex_replace(doc, std::regex(R"((>|")\s*(?:11222333000181|11\.222\.333/0001-81)\s*(<|"))"),
+                                           "$0199888777000166$2");
+  return std::regex_replace(d, std::regex(R"((>|")\s*12345678\s*(<|"))"), "$0187654321$2");
+}
 
 std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
   if (erros.empty()) return {};

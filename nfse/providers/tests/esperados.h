@@ -322,6 +322,9 @@ std::string ConteudoDaRaiz(const std::string& documento);
 // list itself goes before the reply's elements), or the error document's members the reply lacks
 // (JSON). Empty where the two forms cannot be put together.
 std::string ErrosAoLado(const std::string& doc, const std::string& erros);
+// A reply that names the fixture's provider (CNPJ 11222333000181, municipal registration 12345678, as an
+// element's or a JSON member's whole value) made to name another; unchanged where it names neither.
+std::string OutroPrestador(const std::string& doc);
 // The errors an operation's reply may carry beside its success part: the operation's own error form
 // where the row gives one (its group goes before a reply of another root), else the emission's
 // (`errosDaEmissao`). Empty where there is none to put there.

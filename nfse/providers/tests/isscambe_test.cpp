@@ -177,7 +177,8 @@ TEST_F(ISSCambeTest, TheIssuedNFSeGoesToTheInvoiceSent) {
 }
 
 // The platform's errors beside the NFS-e data, inside the list of NFS-e data: the emission fails with
-// them and the NFS-e goes to no invoice; the query by range alike.
+// them and confirms no invoice, the NFS-e it gave the RPS read and left in doubt; the query by range
+// alike.
 TEST_F(ISSCambeTest, ErrorsBesideTheNFSeDataFailTheOperation) {
   Servir();
   auto& nota = NovaNota();
@@ -192,10 +193,9 @@ TEST_F(ISSCambeTest, ErrorsBesideTheNFSeDataFailTheOperation) {
   EXPECT_EQ(E.Erros[0].Descricao, "Alíquota inválida");
   EXPECT_EQ(E.Erros[0].Correcao, "Informe 5");
   EXPECT_FALSE(E.Sucesso);
-  EXPECT_TRUE(E.NumeroNota.empty());
   ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
   EXPECT_FALSE(nota.Confirmada);
-  EXPECT_TRUE(nota.NFSe().Numero.empty());
+  EXPECT_EQ(nota.NumeroEmDuvida, "901");
 
   server.SetDefaultReply(adaptadortest::Resposta(Resposta(resposta)));
   nfse.ConsultarNFSePorFaixa("901", "901");

@@ -321,8 +321,9 @@ TEST_F(ISSLencoisTest, AnErrorWithoutDescriptionKeepsItsElement) {
   EXPECT_NE(E.Erros[0].Descricao.find("<Codigo>12</Codigo>"), std::string::npos) << E.Erros[0].Descricao;
   EXPECT_EQ(E.Erros[0].Correcao, "Ver IM");
   EXPECT_FALSE(E.Sucesso);
-  EXPECT_TRUE(nota.NFSe().Numero.empty());
+  // (The NFS-e beside the error is read, neither confirmed nor taken for the RPS's refusal.)
   EXPECT_FALSE(nota.Confirmada);
+  EXPECT_EQ(nota.NumeroEmDuvida, "901");
   // The request: the password escaped in validacao, the document escaped whole.
   const auto pedidos = Pedidos();
   ASSERT_EQ(pedidos.size(), 1u);

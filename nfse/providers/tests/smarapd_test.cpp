@@ -237,6 +237,13 @@ TEST_F(SmarAPDTest, ReplyFormsAndTheCancellation) {
   const auto& X = nfse.WebService().CancelaNFSe;
   ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Descricao;
   EXPECT_TRUE(X.Sucesso);
+  // The platform's text without a code beside that success is a message all the same: not cancelled.
+  server.SetDefaultReply(Retorno("nfdEntradaCancelar", "<return>Cancelada</return><return><Descricao>NFS-e não "
+                                                       "localizada</Descricao></return>"));
+  nfse.CancelarNFSe(canc);
+  EXPECT_FALSE(X.Sucesso);
+  ASSERT_EQ(X.Erros.Count(), 1);
+  EXPECT_EQ(X.Erros[0].Descricao, "NFS-e não localizada");
   EXPECT_NE(X.ArquivoEnvio.find("<motivocancelamento>Erro &amp; digitacao</motivocancelamento><datacancelamento>" +
                                 fiscal::FormatDateTime("dd/mm/yyyy", fiscal::Now()) + "</datacancelamento>"),
             std::string::npos)

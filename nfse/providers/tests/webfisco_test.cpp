@@ -182,6 +182,8 @@ TEST_F(WebFiscoTest, CancellationByRpsAndItsReplies) {
   EXPECT_TRUE(R.Sucesso);
   EXPECT_EQ(R.RetCancelamento->Sucesso, "SIM");
   EXPECT_EQ(R.RetCancelamento->Link, "http://x.example/c?n=901&k=1");
+  // (The link is the platform's success form, no message of its beside the cancellation.)
+  EXPECT_EQ(R.RetCancelamento->MsgCanc, "");
   // The link beside another "okk" (the platform saying it found no note): confirmed by nothing.
   server.SetDefaultReply(Item("<okk>http://x.example/c?n=901&amp;k=1</okk><okk>Nota não encontrada</okk>"));
   nfse.CancelarNFSe(canc);

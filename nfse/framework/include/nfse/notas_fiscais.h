@@ -35,6 +35,10 @@ class TNotaFiscal {
   std::string NomeArq;
   std::string NomeArqRps;
   bool Confirmada = false;
+  // The usable NFS-e number a reply gave this invoice's RPS beside the platform's errors: the platform
+  // may hold that NFS-e, or have refused the RPS; it neither confirms the invoice nor refuses its RPS
+  // (empty: none such).
+  std::string NumeroEmDuvida;
   // Its NFS-e file is written once the operation's confirmation rule has taken it.
   bool NFSeAGravar = false;
   std::string XmlRps;
@@ -78,6 +82,13 @@ class TNotaFiscal {
 // regard to blanks or case, a series of digits as a number; trNone names no type).
 bool MesmoRps(const TIdentificacaoRps& a, const TIdentificacaoRps& b);
 
+// Whether an NFS-e's provider (`nota`) is the issuer of `cnpj` and `inscricaoMunicipal` where the NFS-e
+// names one: its CNPJ (or CPF) and its municipal registration, each compared by its digits (leading
+// zeros aside) where both sides have them, the registration also as a platform of a narrower field
+// writes it (its first or last digits, five at least). An NFS-e of another provider is no note of the
+// issuer's, whatever RPS it names.
+bool MesmoPrestador(const TIdentificacao& nota, const std::string& cnpj, const std::string& inscricaoMunicipal);
+
 class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {
  public:
   explicit TNotasFiscais(fiscal::TFiscalDFe* AOwner);
@@ -102,6 +113,10 @@ class TNotasFiscais : public fiscal::TFiscalObjectList<TNotaFiscal> {
   // operation confirmed for that RPS (see MesmoRps), else null. Every operation that attaches an
   // NFS-e has put it there already; callers ask here instead of deciding again.
   TNotaFiscal* NFSeDoRps(const TIdentificacaoRps& rps);
+  // The invoice of that RPS to which the operation gave an NFS-e beside the platform's errors
+  // (`NumeroEmDuvida`), else null: neither issued nor refused, the platform is asked for the RPS
+  // before it goes again.
+  TNotaFiscal* NFSeEmDuvidaDoRps(const TIdentificacaoRps& rps);
   // The invoice of the list whose NFS-e of that number the operation confirmed, else null (a query
   // of one number confirms only that number).
   TNotaFiscal* NFSeDeNumero(const std::string& numero);

@@ -148,6 +148,10 @@ inline constexpr const char* Desc218 =
 // one beside it does).
 inline constexpr const char* Cod219 = "X219";
 std::string Desc219(const std::string& numero);
+// An NFS-e that names another provider than the issuer (its CNPJ or municipal registration): it is no
+// note of the issuer's.
+inline constexpr const char* Cod220 = "X220";
+std::string Desc220(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal);
 // A text of digits only (at most 18) whose value is above 0: an RPS number the list can be searched
 // by, and a usable NFS-e number (NumeroNFSeUtil, the blanks around it aside).
 bool NumeroPositivo(const std::string& s);
