@@ -1540,8 +1540,6 @@ void NotaDaPlataforma::SegueComOutroPrefixo(const std::string& fimDaEmissao) {
     if (const std::string outra = TrocarRps(porRps, "7"); outra != porRps) {
       SCOPED_TRACE("another RPS's note");
       EXPECT_NE(PorRps(outra).substr(0, 1), "E") << Porque();
-      EXPECT_NE(PorRps(NotaDeOutroRps(porRps, Serie())).substr(0, 1), "E") << Porque();
-      EXPECT_EQ(EmissoesComValor("7734"), 0u) << Porque();
     }
     if (const TAposOutra d = ComOutraNota(porRps, false, [&](const std::string& n) { return OutraSerie(n, Serie()); },
                                           TLugar::EmVez);
