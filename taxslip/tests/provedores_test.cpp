@@ -1533,8 +1533,16 @@ void NotaDaPlataforma::SegueComOutroPrefixo(const std::string& fimDaEmissao) {
       QFile f(arquivo);
       ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
       const std::string texto = f.readAll().toStdString();
+      // (A document, every prefix in it declared: the note as it stood in the reply.)
       fiscal::TFiscalXmlDocument doc;
-      EXPECT_NO_THROW(doc.LoadFromXml(texto)) << arquivo.toStdString() << "\n" << texto;
+      ASSERT_NO_THROW(doc.LoadFromXml(texto)) << arquivo.toStdString() << "\n" << texto;
+      std::function<bool(const fiscal::TFiscalXmlNode&)> declarado = [&](const fiscal::TFiscalXmlNode& n) {
+        if (!n.Prefix().empty() && n.NamespaceURI().empty()) return false;
+        for (const auto& c : n.Childs())
+          if (!declarado(c)) return false;
+        return true;
+      };
+      EXPECT_TRUE(declarado(doc.Root())) << arquivo.toStdString() << "\n" << texto;
     }
     TReescrita r(*this);
     if (const std::string outra = TrocarRps(porRps, "7"); outra != porRps) {

@@ -60,12 +60,8 @@ bool TFiscalNFSeProvider::LerComoNFSe(const std::string& xml, TNFSe& n) {
 TNotaFiscal* TFiscalNFSeProvider::AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml) {
   if (FLendoRetorno) {
     TNotaFiscal sonda(FAOwner);
-    // What the document does not name stays as the invoice was sent (its RPS number aside: whether the
-    // document names one is what tells).
-    if (nota) {
-      sonda.NFSe().IdentificacaoRps = RpsComoEnviado(nota->NFSe().IdentificacaoRps);
-      sonda.NFSe().IdentificacaoRps.Numero.clear();
-    }
+    // What the document does not name stays as the invoice was sent.
+    if (nota) sonda.NFSe().IdentificacaoRps = RpsComoEnviado(nota->NFSe().IdentificacaoRps);
     const bool legivel = LerComoNFSe(xml, sonda.NFSe());
     // A document handed for the list to place that reads as no note (neither an NFS-e number nor an RPS:
     // a form its layout's reader did not take for a note) proves nothing, whose RPS least of all: it goes
