@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -17,10 +18,12 @@
 #include <sstream>
 
 #include <QDir>
+#include <QDirIterator>
 
 #include "esperados.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
+#include "fiscal/xml.h"
 #include "fixture.h"
 #include "linha_fixture.h"
 #include "nfse/kit/testkit.h"
@@ -184,14 +187,16 @@ std::string TrocarNumero(std::string d, const std::string& por) {
 }
 
 // The RPS 1 a reply names made another (an element whose name says RPS, or the Numero of an
-// IdentificacaoRps; a JSON member likewise).
+// IdentificacaoRps; a JSON member likewise, or the Numero of a member whose name says RPS).
 std::string TrocarRps(const std::string& doc, const std::string& por) {
   static const std::regex xmlRps(R"((<(?:\w+:)?\w*[Rr][Pp][Ss]\w*(?:\s[^>]*)?>\s*)1(\s*<))");
   static const std::regex xmlId(R"((<(?:\w+:)?IdentificacaoRps(?:\s[^>]*)?>\s*<(?:\w+:)?Numero>\s*)1(\s*<))");
   static const std::regex json(R"re(("\w*[Rr][Pp][Ss]\w*"\s*:\s*"?)1("?\s*[,}]))re");
+  static const std::regex jsonId(R"re(("\w*[Rr][Pp][Ss]\w*"\s*:\s*\{[^{}]*?"Numero"\s*:\s*"?)1("?\s*[,}]))re");
   std::string d = std::regex_replace(doc, xmlRps, "$01" + por + "$2");
   d = std::regex_replace(d, xmlId, "$01" + por + "$2");
-  return std::regex_replace(d, json, "$01" + por + "$2");
+  d = std::regex_replace(d, json, "$01" + por + "$2");
+  return std::regex_replace(d, jsonId, "$01" + por + "$2");
 }
 
 // A reply's links with their scheme in capitals ("HTTPS://"), as a service may write them.
@@ -450,11 +455,19 @@ std::string MensagensAoLado(const std::string& doc, const std::string& erros) {
 
 // An XML document's content put under the root element of another (`modelo`'s start tag, namespace
 // declarations included, and its end tag), as the platform answers one operation's messages in another's
-// reply. Unchanged where either is no XML document or both have the root of one name.
+// reply. Unchanged where either is no XML document of one root (a platform whose replies are a run of
+// elements, as EL's return, answers every operation's messages in that same run) or both have the root
+// of one name.
 std::string NaRaizDe(const std::string& doc, const std::string& modelo) {
   static const std::regex raiz(R"(^\s*(?:<\?[^>]*\?>\s*)?<((?:\w+:)?(\w+))[^>]*>)");
+  const auto umaRaiz = [](const std::string& x) {
+    const auto e = ElementosXml(x);
+    return std::count_if(e.begin(), e.end(), [](const TElementoXml& el) { return el.pai < 0; }) == 1;
+  };
   std::smatch d, m;
-  if (!std::regex_search(doc, d, raiz) || !std::regex_search(modelo, m, raiz) || d[2] == m[2]) return doc;
+  if (!umaRaiz(doc) || !umaRaiz(modelo) || !std::regex_search(doc, d, raiz) || !std::regex_search(modelo, m, raiz) ||
+      d[2] == m[2])
+    return doc;
   const size_t fimDoc = doc.rfind("</" + d[1].str()), fimModelo = modelo.rfind("</" + m[1].str());
   if (fimDoc == std::string::npos || fimModelo == std::string::npos) return doc;
   const size_t inicio = static_cast<size_t>(d.position(0) + d.length(0));
@@ -586,7 +599,7 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     for (const auto& [r, documento] : respostas) {
       if (r.caminho.empty()) continue;
       auto& lista = porCaminho[r.caminho];
-      fiscal::testkit::CannedReply c = adaptadortest::Resposta(adaptadortest::Embrulhar(r.modelo, documento), 200, r.contentType);
+      fiscal::testkit::CannedReply c = adaptadortest::Resposta(Corpo(r, documento), 200, r.contentType);
       fiscal::testkit::CannedReply sessao;
       sessao.body = Linha().RespostaPadrao;
       for (size_t i = 0; i < r.pedidos; ++i) lista.push_back(i + 1 + r.posicao == r.pedidos ? c : sessao);
@@ -597,6 +610,16 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
       if (!porCaminho.count(caminho)) servidor.SetReplies(caminho, {});
     for (auto& [caminho, lista] : porCaminho) servidor.SetReplies(caminho, lista);
   }
+
+  // The body the stand-in answers with: the row's wrapper around `documento`, both as `reescrita` writes
+  // them where a case sets it.
+  std::string Corpo(const TRespostaDe& r, const std::string& documento) const {
+    if (!reescrita) return adaptadortest::Embrulhar(r.modelo, documento);
+    return reescrita(adaptadortest::Embrulhar(r.modelo, reescrita(documento)));
+  }
+  std::function<std::string(const std::string&)> reescrita;
+  void SegueComOutroPrefixo(const std::string& fimDaEmissao);
+  void ConfereFormasDaGuarda();
 
   // The note of the demo order as a case starts from: new ('A', never sent), issued as 901, or sent
   // with its reply lost; in the row's window, which reads it again as it opens on a note.
@@ -994,6 +1017,7 @@ std::vector<std::pair<std::string, std::string>> Estragadas(const std::string& d
 
 TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   const TLinhaEsperada& l = Linha();
+  ConfereFormasDaGuarda();
   const bool assincrona = l.Resposta.Assincrona;
   const std::string lote = Outra(TOperacaoLinha::Lote).documento;
   const std::string porRps = Consulta().documento;
@@ -1390,6 +1414,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     EXPECT_TRUE(mensagens.contains(QStringLiteral("NFSe ja cancelada."))) << Porque();
   }
 
+  SegueComOutroPrefixo(fimDaEmissao);
+
   // A note made while the company issued on the national standard (its service item the national code)
   // goes, once the company moved here, with the item as this platform's list writes it.
   if (l.Plataforma == "CTA") {
@@ -1468,6 +1494,240 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       SCOPED_TRACE("query by RPS, our RPS's NFS-e of another provider");
       RecordProperty("another provider's NFS-e", "sent");
       EXPECT_NE(PorRps(d).substr(0, 1), "E") << Porque();
+    }
+  }
+}
+
+// ---- the row's replies written with prefixes no list knows ----
+//
+// A prefix is the writer's choice: SOAP stacks write ns2: to ns9:, tns:, a:, s: and change them on
+// upgrade. The stand-in answers with the row's own replies, each element of a default namespace written
+// with the prefix "zq9" (declared where the default was, for the same namespace) and the prefixes a
+// reader might know by name ("ns2", "tc", "nfse" and the like) renamed: the note ends as with the replies
+// unprefixed, and another RPS's note is never ours.
+
+// The prefixes a reply's text was once cleaned of by name.
+bool PrefixoConhecido(const std::string& p) {
+  static const std::set<std::string> conhecidos = {"ns1", "ns2", "ns3", "ns4", "ns5", "tc", "ii", "p1", "nfse", "m"};
+  return conhecidos.count(p) > 0;
+}
+
+// An XML text with its default namespaces made the prefix "zq9" and the known prefixes renamed ("ns2"
+// becomes "zqns2"), nothing else changed (text, CDATA, comments, escaped documents as they stand). A
+// JSON text is left as it stands.
+std::string ComOutroPrefixo(const std::string& d) {
+  if (EhJsonGuarda(d) || d.find('<') == std::string::npos) return d;
+  static const std::regex atributo(R"re((\s+)([^\s=/>]+)(\s*=\s*)("[^"]*"|'[^']*'))re");
+  const auto renomear = [](const std::string& nome, bool padrao) {
+    const size_t c = nome.find(':');
+    if (c == std::string::npos) return padrao ? "zq9:" + nome : nome;
+    const std::string p = nome.substr(0, c);
+    return PrefixoConhecido(p) ? "zq" + nome : nome;
+  };
+  std::string r;
+  r.reserve(d.size() + d.size() / 4);
+  // Per open element: its name as written now, and whether a default namespace is in scope in it.
+  std::vector<std::pair<std::string, bool>> abertos;
+  size_t p = 0;
+  for (size_t a; (a = d.find('<', p)) != std::string::npos;) {
+    r.append(d, p, a - p);
+    const char* fecho = d.compare(a, 4, "<!--") == 0        ? "-->"
+                        : d.compare(a, 9, "<![CDATA[") == 0 ? "]]>"
+                        : d.compare(a, 2, "<?") == 0 || d.compare(a, 2, "<!") == 0 ? ">"
+                                                                                   : nullptr;
+    const size_t f = d.find(fecho ? fecho : ">", a);
+    if (f == std::string::npos) return d;
+    const size_t fim = f + (fecho ? std::strlen(fecho) : 1);
+    const std::string tag = d.substr(a, fim - a);
+    p = fim;
+    if (fecho) {
+      r += tag;
+      continue;
+    }
+    if (tag[1] == '/') {
+      if (abertos.empty()) return d;
+      r += "</" + abertos.back().first + ">";
+      abertos.pop_back();
+      continue;
+    }
+    const size_t fimNome = tag.find_first_of(" \t\r\n/>", 1);
+    const std::string nome = tag.substr(1, fimNome - 1);
+    const bool vazio = tag[tag.size() - 2] == '/';
+    std::string resto = tag.substr(fimNome, tag.size() - fimNome - (vazio ? 2 : 1));
+    bool padrao = !abertos.empty() && abertos.back().second;
+    std::string atributos;
+    std::smatch m;
+    for (std::string s = resto; std::regex_search(s, m, atributo); s = m.suffix()) {
+      std::string nomeAtributo = m[2].str();
+      const std::string valor = m[4].str();
+      if (nomeAtributo == "xmlns") {
+        padrao = valor.size() > 2;
+        if (padrao) nomeAtributo = "xmlns:zq9";
+      } else if (nomeAtributo.rfind("xmlns:", 0) == 0) {
+        if (PrefixoConhecido(nomeAtributo.substr(6))) nomeAtributo = "xmlns:zq" + nomeAtributo.substr(6);
+      } else {
+        nomeAtributo = renomear(nomeAtributo, false);
+      }
+      atributos += m[1].str() + nomeAtributo + m[3].str() + valor;
+    }
+    const std::string novo = renomear(nome, padrao);
+    r += "<" + novo + atributos + (vazio ? "/>" : ">");
+    if (!vazio) abertos.emplace_back(novo, padrao);
+  }
+  r.append(d, p, std::string::npos);
+  return abertos.empty() ? r : d;
+}
+
+// Whether a reply's text reads as a document: JSON, or XML elements (a run of them, as some platforms
+// answer inside their wrapper; declarations and prefixes the wrapper gives aside).
+bool LegivelGuarda(const std::string& d) {
+  if (EhJsonGuarda(d)) return !nlohmann::ordered_json::parse(d, nullptr, false).is_discarded();
+  std::string x = std::regex_replace(d, std::regex(R"(<\?xml[^>]*\?>)"), "");
+  x = std::regex_replace(x, std::regex(R"((</?)[\w.-]+:)"), "$1");
+  x = std::regex_replace(x, std::regex(R"(\sxmlns(:[\w.-]+)?\s*=\s*("[^"]*"|'[^']*'))"), "");
+  x = std::regex_replace(x, std::regex(R"(\s[\w.-]+:([\w.-]+\s*=))"), " $1");
+  fiscal::TFiscalXmlDocument doc;
+  try {
+    doc.LoadFromXml("<r>" + x + "</r>");
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void NotaDaPlataforma::ConfereFormasDaGuarda() {
+  const TLinhaEsperada& l = Linha();
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  // The batch query's error forms (the platform's not-processed error, its refusal of our RPS) read as
+  // the row's own replies do: else the cases that name them try a reply no reader reads.
+  if (!lote.empty() && l.Resposta.Assincrona && LegivelGuarda(lote) && LegivelGuarda(l.Resposta.Erros)) {
+    EXPECT_TRUE(LegivelGuarda(ErrosDoLote())) << ErrosDoLote();
+    EXPECT_TRUE(LegivelGuarda(NaoProcessado())) << NaoProcessado();
+    EXPECT_TRUE(LegivelGuarda(RecusaDoLote())) << RecusaDoLote();
+  }
+  // Another RPS's note, where the row's query by RPS names the RPS: the case says where it has nothing to
+  // spoil (a reply that names no RPS), rather than trying the row's good reply under that name.
+  if (const std::string d = Consulta().documento; !d.empty() && TrocarRps(d, "7") == d)
+    RecordProperty("query by RPS, another RPS's note not sent", "the reply names no RPS 1 the guard can change");
+}
+
+// The NFS-e documents the program kept of the last case (their files in the XML folder's Notas).
+QStringList NotasGuardadas(const QString& pasta) {
+  QStringList r;
+  QDirIterator it(pasta + QStringLiteral("/XML"), {QStringLiteral("*-nfse.*")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    if (const QString f = it.next(); f.contains(QStringLiteral("/Notas/"))) r << f;
+  return r;
+}
+
+void NotaDaPlataforma::SegueComOutroPrefixo(const std::string& fimDaEmissao) {
+  const TLinhaEsperada& l = Linha();
+  const std::string emitida = "E 901";
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  const bool assincrona = l.Resposta.Assincrona;
+  // Whether the row's reply `documento` of `r` reaches the program otherwise with the prefixes changed.
+  const auto muda = [&](const TRespostaDe& r, const std::string& documento) {
+    if (r.Vazia() && documento.empty()) return false;
+    const std::string simples = adaptadortest::Embrulhar(r.modelo, documento);
+    return ComOutroPrefixo(adaptadortest::Embrulhar(r.modelo, ComOutroPrefixo(documento))) != simples;
+  };
+  struct TReescrita {
+    NotaDaPlataforma& f;
+    explicit TReescrita(NotaDaPlataforma& g) : f(g) { f.reescrita = ComOutroPrefixo; }
+    ~TReescrita() { f.reescrita = nullptr; }
+  };
+
+  // The emission (the batch, the number the platform gives next, its query by key where it answers so).
+  const bool emissaoMuda = muda(Emissao(), l.Resposta.Sucesso) || muda(Outra(TOperacaoLinha::Lote), lote) ||
+                           muda(Outra(TOperacaoLinha::Chave), porChave);
+  if (emissaoMuda) {
+    SCOPED_TRACE("another prefix, emission");
+    {
+      TReescrita r(*this);
+      EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps, porChave), fimDaEmissao) << Porque();
+    }
+    // Spoiled where the number comes from, another RPS named: never ours.
+    const std::string& fonte = !porChave.empty()             ? porChave
+                               : assincrona && !lote.empty() ? lote
+                               : l.Resposta.SoSituacao       ? porRps
+                                                             : l.Resposta.Sucesso;
+    if (const std::string outra = TrocarRps(fonte, "7"); outra != fonte) {
+      SCOPED_TRACE("another prefix, emission answered for another RPS");
+      const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
+      const std::string emissaoOutra = TrocarRps(l.Resposta.Sucesso, "7");
+      TReescrita r(*this);
+      const std::string fim =
+          !porChave.empty()             ? Emitir(l.Resposta.Sucesso, lote, porRps, outra)
+          : assincrona && !lote.empty() ? Emitir(emissaoNumera ? emissaoOutra : l.Resposta.Sucesso, outra, outra)
+          : l.Resposta.SoSituacao       ? Emitir(l.Resposta.Sucesso, lote, outra)
+                                        : Emitir(outra, outra, outra);
+      EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+    }
+  } else {
+    RecordProperty("another prefix, emission not sent", "the emission's replies have no namespace nor known prefix");
+  }
+
+  // The lost reply's query by RPS: numbered, and the note's document kept as with the reply unprefixed;
+  // the query answered with another RPS's note, or with our RPS number's note of another series: never
+  // ours.
+  if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty() && muda(Consulta(), porRps)) {
+    SCOPED_TRACE("another prefix, the lost reply's query by RPS");
+    ASSERT_EQ(PorRps(porRps), emitida) << Porque();
+    const QStringList simples = NotasGuardadas(folder());
+    {
+      TReescrita r(*this);
+      EXPECT_EQ(PorRps(porRps), emitida) << Porque();
+    }
+    const QStringList guardadas = NotasGuardadas(folder());
+    EXPECT_EQ(guardadas.size(), simples.size()) << Porque();
+    for (const QString& arquivo : guardadas) {
+      if (!arquivo.endsWith(QStringLiteral(".xml"))) continue;
+      QFile f(arquivo);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+      const std::string texto = f.readAll().toStdString();
+      // (A document, every prefix in it declared: the note as it stood in the reply.)
+      fiscal::TFiscalXmlDocument doc;
+      ASSERT_NO_THROW(doc.LoadFromXml(texto)) << arquivo.toStdString() << "\n" << texto;
+      std::function<bool(const fiscal::TFiscalXmlNode&)> declarado = [&](const fiscal::TFiscalXmlNode& n) {
+        if (!n.Prefix().empty() && n.NamespaceURI().empty()) return false;
+        for (const auto& c : n.Childs())
+          if (!declarado(c)) return false;
+        return true;
+      };
+      EXPECT_TRUE(declarado(doc.Root())) << arquivo.toStdString() << "\n" << texto;
+    }
+    TReescrita r(*this);
+    if (const std::string outra = TrocarRps(porRps, "7"); outra != porRps) {
+      SCOPED_TRACE("another RPS's note");
+      EXPECT_NE(PorRps(outra).substr(0, 1), "E") << Porque();
+    }
+    if (const TAposOutra d = ComOutraNota(porRps, false, [&](const std::string& n) { return OutraSerie(n, Serie()); },
+                                          TLugar::EmVez);
+        !d.documento.empty()) {
+      SCOPED_TRACE("our RPS number's note of another series");
+      EXPECT_NE(PorRps(d.documento).substr(0, 1), "E") << Porque();
+    }
+  }
+
+  // The print's query by number.
+  if (const TRespostaDe numero = Outra(TOperacaoLinha::Numero);
+      !numero.Vazia() && !l.CompletarConsulta && muda(numero, numero.documento)) {
+    SCOPED_TRACE("another prefix, the print's query by number");
+    TReescrita r(*this);
+    EXPECT_TRUE(ImprimiuANota(numero.documento, true)) << Porque();
+  }
+
+  // The cancellation: cancelled; naming another note, not.
+  const esperados::TRespostaOperacao& canc = l.RespostaCancelamento;
+  const TRespostaDe cancelamento = DaOperacao(l.Cancelamento, canc);
+  if (!l.Cancelamento.Url.empty() && !canc.Documento.empty() && muda(cancelamento, canc.Documento)) {
+    SCOPED_TRACE("another prefix, cancellation");
+    TReescrita r(*this);
+    EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
+    if (canc.SemNota.empty() && canc.SemNumero.empty() && canc.Documento.find("901") != std::string::npos) {
+      EXPECT_NE(Cancelar(TrocarNumero(canc.Documento, "902")).substr(0, 1), "C") << Porque();
     }
   }
 }

@@ -41,24 +41,38 @@ void GravarBytes(const std::string& arquivo, const std::string& bytes) {
 // an NFS-e of another series or type of the same RPS number, or a second NFS-e of the RPS (one of them
 // cancelled or substituted), goes into an entry of its own, and the confirmation rule says which NFS-e is
 // which RPS's.
-bool TFiscalNFSeProvider::NFSeDaNota(const TNotaFiscal& nota, const std::string& xml) {
-  TNotaFiscal sonda(FAOwner);
-  // What the document does not name stays as the invoice was sent.
+bool TFiscalNFSeProvider::NFSeDaNota(const TNotaFiscal& nota, const TNFSe& n) const {
   const TIdentificacaoRps enviado = RpsComoEnviado(nota.NFSe().IdentificacaoRps);
-  sonda.NFSe().IdentificacaoRps = enviado;
-  try {
-    sonda.SetXmlNfse(xml);
-  } catch (const std::exception&) {
-    return true;  // the reader's own reading says what it can of it
-  }
-  const TNFSe& n = sonda.NFSe();
   if (!pk::trimBlanks(n.IdentificacaoRps.Numero).empty() && !MesmoRps(enviado, n.IdentificacaoRps)) return false;
   return !(nota.Confirmada && NumeroNFSeUtil(nota.NFSe().Numero) && NumeroNFSeUtil(n.Numero) &&
            !MesmoNumero(nota.NFSe().Numero, n.Numero));
 }
 
+bool TFiscalNFSeProvider::LerComoNFSe(const std::string& xml, TNFSe& n) {
+  TtpXML tipo = txmlRPS;
+  std::string tratado;
+  // (A document the reader does not take at all may wrap notes: the list looks for them in it.)
+  if (!LerXML(xml, n, tipo, tratado)) return true;
+  return !pk::trimBlanks(n.Numero).empty() || !pk::trimBlanks(n.IdentificacaoRps.Numero).empty();
+}
+
 TNotaFiscal* TFiscalNFSeProvider::AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml) {
-  if (nota && FLendoRetorno && !NFSeDaNota(*nota, xml)) nota = nullptr;
+  if (FLendoRetorno) {
+    TNotaFiscal sonda(FAOwner);
+    // What the document does not name stays as the invoice was sent.
+    if (nota) sonda.NFSe().IdentificacaoRps = RpsComoEnviado(nota->NFSe().IdentificacaoRps);
+    const bool legivel = LerComoNFSe(xml, sonda.NFSe());
+    // A document handed for the list to place that reads as no note (neither an NFS-e number nor an RPS:
+    // a form its layout's reader did not take for a note) proves nothing, whose RPS least of all: it goes
+    // nowhere, and the confirmation rule refuses the reply that gave it alone. (One that cannot be read
+    // at all fails the reply's reading; one for an invoice the reader found by what the reply says of
+    // it is that invoice's, unless it names another RPS or note.)
+    if (!nota && !legivel) {
+      ++FNotasIlegiveis;
+      return nullptr;
+    }
+    if (nota && !NFSeDaNota(*nota, sonda.NFSe())) nota = nullptr;
+  }
   if (nota) {
     // The invoice takes the returned document: read into it, and kept as its NFS-e text. While a reply is
     // read, it stays the RPS it was (the document named it, maybe written otherwise).

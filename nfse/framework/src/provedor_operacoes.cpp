@@ -158,6 +158,7 @@ void TFiscalNFSeProvider::EnviarEReceber(Resp& R, TMetodo metodo, const std::str
   if (R.Sucesso) {
     SetStatus(stNFSeAguardaProcesso);
     FLendoRetorno = true;
+    FNotasIlegiveis = 0;
     try {
       ler(R);
       ConfirmarNotas(R, metodo, antes);
@@ -441,7 +442,8 @@ void TFiscalNFSeProvider::AnexarAosRps(TNFSeWebserviceResponse& R, const TAntesD
     }
     return;
   }
-  if (!unica || !NumeroNFSeUtil(R.NumeroNota)) return;
+  // (Not where a note document of the reply could not be read: the number may be that note's, of any RPS.)
+  if (!unica || !NumeroNFSeUtil(R.NumeroNota) || FNotasIlegiveis > 0) return;
   for (int i = 0; i < notas.Count(); ++i)
     if (notas[i].Confirmada) return;  // the reply's NFS-e are in the list: its own number is one of theirs
   if (!pk::trimBlanks(R.NumeroRps).empty() && !MesmoRps(antes.esperados[0], Rps(R.NumeroRps, R.SerieRps))) return;
@@ -590,6 +592,17 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   if (!R.Sucesso || R.Erros.Count() > 0) {
     avisar();
     return;
+  }
+  // A note document that could not be read proves nothing: the reply confirms only the notes it gave
+  // readably, and none at all without them.
+  if (FNotasIlegiveis > 0) {
+    if (!confirmada) {
+      avisar();
+      AdicionarErro(R, Cod221, Desc221);
+      R.Sucesso = false;
+      return;
+    }
+    AdicionarEvento(R, false, Cod221, Desc221);
   }
   const std::string numero = pk::trimBlanks(R.NumeroNota);
   // The RPS the reply names for its NFS-e (the readers that read it give it in the reply's own fields); a

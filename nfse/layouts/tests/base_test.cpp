@@ -163,7 +163,8 @@ TEST_F(BaseTest, ReaderTextTreatmentAndTypedContent) {
   d.LoadFromXml(t);
   EXPECT_EQ(d.Root().FindAnyNs("Nfse").Content(), "A & B é");
 
-  for (auto [texto, nfse] : {std::pair{"<ns2:InfNfse></ns2:InfNfse>", true}, {"<tc:InfNFSe></tc:INFNFSE>", true}, {"<x:InfNfse></x:InfNfse>", false},
+  for (auto [texto, nfse] : {std::pair{"<ns2:InfNfse></ns2:InfNfse>", true}, {"<tc:InfNFSe></tc:INFNFSE>", true}, {"<x:InfNfse></x:InfNfse >", true},
+                             {"<zq9:infnfse/><a>/infnfse></a>", false},
                              {"<InfRps></InfRps>", false}})
     EXPECT_EQ(l.TemFimInfNfse(texto), nfse) << texto;
 

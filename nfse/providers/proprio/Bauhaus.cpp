@@ -488,8 +488,11 @@ class TProvedorBauhaus : public TFiscalNFSeProviderBauhaus {
                            "DO CNPJ DO EMISSOR");
         return;
       }
-      // The issued NFS-e goes to the invoice of the RPS it names (the one sent).
+      // The issued NFS-e goes to the invoice of the RPS it names (the one sent); the RPS it names is the
+      // reply's, so that a note of another RPS numbers none.
       const std::string rps = d.IsObject("Rps") ? d.AsJSONObject("Rps").AsString("Numero") : std::string();
+      R.NumeroRps = rps;
+      R.SerieRps = d.IsObject("Rps") ? d.AsJSONObject("Rps").AsString("Serie") : std::string();
       if (!rps.empty() && FiscalNFSe().NotasFiscais().FindByRps(rps)) Anexar(rps, "", R.ArquivoRetorno);
     }, true);
   }

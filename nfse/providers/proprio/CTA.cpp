@@ -188,7 +188,7 @@ class TNFSeR_CTA200 : public TNFSeRClass {
       NFSe->Clear();
       LerDocumentoRps(raiz);
     } else {
-      tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
+      tpXML = TemFimInfNfse(TextoDoTipo()) ? txmlNFSe : txmlRPS;
       ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
     }
     Document().Clear();

@@ -3,6 +3,8 @@
 // carried escaped in "xml" beside the layout version. The taxpayer is named in every message by its
 // CNPJ, municipal registration and the platform's number of the municipality (Params "CodigoCidade").
 // The NFS-e returned are kept as "compNfse" documents: the NFS-e data followed by the RPS sent.
+#include <functional>
+
 #include "fiscal/datetime.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
@@ -538,15 +540,43 @@ class TProvedorEquiplano : public TFiscalNFSeProviderEquiplano {
   // own, which the confirmation rule gives to the RPS's invoice (the RPS as it was sent stays: a
   // reply never rewrites what a resend would send).
   void GuardarNfse(const TNotaFiscal& nota, const std::string& resposta, const std::string& cancelamento = {}) {
-    std::string dados = Conteudo(resposta, "nfse");
-    for (const char* corte : {"<nrEmissorRps", "<nrRps"}) {
-      const size_t p = pk::lowerAscii(dados).find(pk::lowerAscii(corte));
-      if (p != std::string::npos) dados.erase(p);
-    }
+    const std::string dados = DadosDaNfse(resposta);
     const std::string rps = Conteudo(nota.XmlRps.empty() ? nota.XmlNfse() : nota.XmlRps, "rps");
     if (TNotaFiscal* nova = AnexarXmlNfse(nullptr, std::string("<compNfse xmlns=\"") + kNameSpaceEquiplano +
                                                        "\"><nfse>" + dados + rps + cancelamento + "</nfse></compNfse>"))
       GravarXmlNfse(*nova);
+  }
+  // The content of the reply's first nfse element (its name compared without regard to case) up to the RPS
+  // data it repeats, each element with the namespaces it uses declared: the platform's writer chooses its
+  // prefixes, and the kept document must read wherever it is put.
+  static std::string DadosDaNfse(const std::string& resposta) {
+    fiscal::TFiscalXmlDocument doc;
+    try {
+      doc.LoadFromXml(resposta);
+    } catch (const std::exception&) {
+      return {};
+    }
+    std::function<TFiscalXmlNode(const TFiscalXmlNode&)> achar = [&](const TFiscalXmlNode& n) -> TFiscalXmlNode {
+      if (pk::lowerAscii(n.LocalName()) == "nfse") return n;
+      for (const auto& c : n.Childs())
+        if (TFiscalXmlNode a = achar(c)) return a;
+      return {};
+    };
+    std::string dados;
+    if (const TFiscalXmlNode nfse = achar(doc.Root()))
+      for (const auto& filho : nfse.Childs()) {
+        const std::string nome = pk::lowerAscii(filho.LocalName());
+        if (nome == "nremissorrps" || nome == "nrrps") break;
+        std::string elemento = filho.OuterXml();
+        // (The kept document declares the platform's namespace as its default: an element in it, as the
+        // platform writes it unprefixed, needs no declaration of its own.)
+        const std::string declaracao = std::string(" xmlns=\"") + kNameSpaceEquiplano + "\"";
+        const size_t depoisDoNome = 1 + filho.LocalName().size();
+        if (filho.Prefix().empty() && elemento.compare(depoisDoNome, declaracao.size(), declaracao) == 0)
+          elemento.erase(depoisDoNome, declaracao.size());
+        dados += elemento;
+      }
+    return dados;
   }
   // The listed invoice of the RPS a reply names (its number compared as a number), else null.
   TNotaFiscal* NotaDoRps(const std::string& rps) {

@@ -57,25 +57,27 @@ void writeNsDecl(std::string& out, const xmlNs* ns) {
   out += '"';
 }
 
-void serialize(const xmlNode* n, std::string& out, const std::vector<const xmlNs*>* extra) {
+// `local`: every element and attribute by its local name, no namespace declared (see LocalNamesXml).
+void serialize(const xmlNode* n, std::string& out, const std::vector<const xmlNs*>* extra, bool local = false) {
   switch (n->type) {
     case XML_ELEMENT_NODE: {
-      std::string name = qname(n);
+      std::string name = local ? localOf(n) : qname(n);
       out += '<';
       out += name;
-      if (extra)
+      if (extra && !local)
         for (const xmlNs* ns : *extra) writeNsDecl(out, ns);
-      for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) writeNsDecl(out, ns);
+      if (!local)
+        for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) writeNsDecl(out, ns);
       for (const xmlAttr* a = n->properties; a; a = a->next) {
         out += ' ';
-        if (a->ns && a->ns->prefix) { out += S(a->ns->prefix); out += ':'; }
+        if (a->ns && a->ns->prefix && !local) { out += S(a->ns->prefix); out += ':'; }
         out += S(a->name);
         out += "=\"";
         escapeAttr(out, attrValue(a));
         out += '"';
       }
       out += '>';
-      for (const xmlNode* c = n->children; c; c = c->next) serialize(c, out, nullptr);
+      for (const xmlNode* c = n->children; c; c = c->next) serialize(c, out, nullptr, local);
       out += "</";
       out += name;
       out += '>';
@@ -427,6 +429,13 @@ std::string TFiscalXmlNode::OuterXml() const {
   collectOuterNs(n_, n_, extra, seen);
   std::string out;
   serialize(n_, out, &extra);
+  return out;
+}
+
+std::string TFiscalXmlNode::LocalNamesXml() const {
+  if (!n_) return {};
+  std::string out;
+  serialize(n_, out, nullptr, true);
   return out;
 }
 

@@ -91,6 +91,21 @@ TEST(XmlDocument, SoapBodyFragmentReparsesOnItsOwn) {
   EXPECT_EQ(doc.Root().FindAnyNs("Body").InnerXml(), outer);
 }
 
+// A document's kind is told by its elements' names whatever prefixes its writer chose: the text by local
+// names holds no prefix and no declaration, values and attributes as they were.
+TEST(XmlDocument, LocalNamesXmlDropsEveryPrefixAndDeclaration) {
+  TFiscalXmlDocument doc;
+  doc.LoadFromXml(
+      "<zq9:CompNfse xmlns:zq9=\"http://www.abrasf.org.br/nfse.xsd\" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">"
+      "<zq9:Nfse><zq9:InfNfse Id=\"N1\"><zq9:Numero>901</zq9:Numero><Texto>a &amp; b</Texto></zq9:InfNfse>"
+      "<ds:Signature ds:x=\"1\"/></zq9:Nfse></zq9:CompNfse>");
+  EXPECT_EQ(doc.Root().LocalNamesXml(),
+            "<CompNfse><Nfse><InfNfse Id=\"N1\"><Numero>901</Numero><Texto>a &amp; b</Texto></InfNfse>"
+            "<Signature x=\"1\"></Signature></Nfse></CompNfse>");
+  // The document itself keeps its prefixes.
+  EXPECT_EQ(doc.Root().FindAnyNs("Nfse").FindAnyNs("InfNfse").Name(), "zq9:InfNfse");
+}
+
 TEST(XmlDocument, BuiltDocumentsEscapeEveryValueAndAddNoWhitespace) {
   TFiscalXmlDocument doc;
   auto root = doc.CreateElement("EnviarLoteRpsEnvio", "urn:nfse");

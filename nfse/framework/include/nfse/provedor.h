@@ -343,15 +343,21 @@ class TFiscalNFSeProvider : public IFiscalNFSeProvider {
   // Puts a returned NFS-e document into the invoice a reader found for it, else into a new entry of the
   // list. While a reply is read, it goes into that invoice only when it is the invoice's (NFSeDaNota).
   TNotaFiscal* AnexarXmlNfse(TNotaFiscal* nota, const std::string& xml);
-  // Whether the document names the invoice's RPS as the invoice has it (number, and series and type
-  // where both name them) and gives it no second NFS-e beside one it took from this reply.
-  bool NFSeDaNota(const TNotaFiscal& nota, const std::string& xml);
+  // Whether the document, read as `lida`, names the invoice's RPS as the invoice has it (number, and series
+  // and type where both name them) and gives it no second NFS-e beside one it took from this reply.
+  bool NFSeDaNota(const TNotaFiscal& nota, const TNFSe& lida) const;
+  // The document a reader hands as a note, read into `n` as the layout reads it; false when the reader
+  // takes it and it reads as no note (neither an NFS-e number nor an RPS number). One that cannot be
+  // read at all raises.
+  bool LerComoNFSe(const std::string& xml, TNFSe& n);
   void GravarXmlRps(TNotaFiscal& nota);
   void GravarXmlNfse(TNotaFiscal& nota);
   // The NFS-e files a reply's reader asked to save, written once the confirmation rule took them.
   void GravarNFSeConfirmadas(bool sucesso);
   void EscreverXmlNfse(TNotaFiscal& nota);
   bool FLendoRetorno = false;
+  // The note documents of the reply being read that could not be read as notes (LerComoNFSe).
+  int FNotasIlegiveis = 0;
   void GravarPdfNfse(const std::string& nome, const std::string& bytes);
   void GravarXmlEvento(const std::string& nome, const std::string& bytes);
 

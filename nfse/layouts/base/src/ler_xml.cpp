@@ -147,7 +147,18 @@ void TNFSeRClass::ConfigurarLeitura() {
 }
 
 bool TNFSeRClass::TemFimInfNfse(const std::string& texto) {
-  return pk::lowerAscii(fiscal::RemoveKnownPrefixes(texto)).find("/infnfse>") != std::string::npos;
+  // An end tag of InfNfse, in any case, under any prefix (the writer's choice).
+  const std::string t = pk::lowerAscii(texto);
+  for (size_t p = t.find("</"); p != std::string::npos; p = t.find("</", p + 2)) {
+    const size_t fim = t.find_first_of(" \t\r\n>", p + 2);
+    if (fim == std::string::npos) break;
+    const std::string nome = t.substr(p + 2, fim - p - 2);
+    const size_t doisPontos = nome.rfind(':');
+    if ((doisPontos == std::string::npos ? nome : nome.substr(doisPontos + 1)) != "infnfse") continue;
+    const size_t depois = t.find_first_not_of(" \t\r\n", fim);
+    if (depois != std::string::npos && t[depois] == '>') return true;
+  }
+  return false;
 }
 
 std::string EscaparEComercialSolto(const std::string& s) {
@@ -456,12 +467,14 @@ TFiscalXmlNode TNFSeRClass::AbrirDocumento() {
 
 bool TNFSeRClass::LerDocumento(bool limparNota) {
   const TFiscalXmlNode raiz = AbrirDocumento();
-  tpXML = TemFimInfNfse(Arquivo) ? txmlNFSe : txmlRPS;
+  tpXML = TemFimInfNfse(TextoDoTipo()) ? txmlNFSe : txmlRPS;
   if (limparNota) NFSe->Clear();
   const bool ok = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
   Document().Clear();
   return ok;
 }
+
+std::string TNFSeRClass::TextoDoTipo() { return Document().Root().LocalNamesXml(); }
 
 bool TNFSeRClass::LerPelaRaiz(const std::function<bool(const TFiscalXmlNode&)>& ehNfse, bool limparNota) {
   const TFiscalXmlNode raiz = AbrirDocumento();

@@ -152,6 +152,12 @@ std::string Desc219(const std::string& numero);
 // note of the issuer's.
 inline constexpr const char* Cod220 = "X220";
 std::string Desc220(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal);
+// A note document of the reply that its layout's reader reads as no note (neither its NFS-e number nor
+// its RPS): it tells no RPS, and confirms nothing.
+inline constexpr const char* Cod221 = "X221";
+inline constexpr const char* Desc221 =
+    "O retorno traz uma NFS-e cujo documento não pôde ser lido: não se sabe de que RPS ela é, e ela não foi atribuída "
+    "a nenhuma nota.";
 // A text of digits only (at most 18) whose value is above 0: an RPS number the list can be searched
 // by, and a usable NFS-e number (NumeroNFSeUtil, the blanks around it aside).
 bool NumeroPositivo(const std::string& s);

@@ -71,6 +71,10 @@ class TFiscalXmlNode {
   // The element with its tags, as a text that parses on its own: namespace declarations in scope
   // that the subtree uses are declared on its outermost tag.
   std::string OuterXml() const;
+  // The element as text with every element and attribute by its local name and no namespace declared:
+  // a document's kind told by its text whatever prefixes its writer chose. Never kept or read as the
+  // document (it is in no namespace; a signature in it no longer holds).
+  std::string LocalNamesXml() const;
   // The serialised children (no tags of this element); each child element as its OuterXml, so a
   // SOAP Body's content keeps the namespace declarations its prefixes need.
   std::string InnerXml() const;

@@ -44,7 +44,9 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // Line-break text from the provider's QuebradeLinha; the provider's ImprimirLocalPrestServ is on
   // unless the municipality's Params holds "NaoImprimirLocalPrestServ".
   virtual void ConfigurarLeitura();
-  // The text, with the usual element prefixes removed and lower-cased, holds "/infnfse>": an NFS-e.
+  // The text holds an end tag of InfNfse (in any case, under any prefix): an NFS-e. The layouts ask
+  // it of the loaded document as TextoDoTipo() writes it (elements by their local names), so that a
+  // reader's own test of its markers sees them whatever prefixes the platform's writer chose.
   virtual bool TemFimInfNfse(const std::string& texto);
   // Through the single-byte code page and back; the XML entities and the named accented letters
   // decoded; every "&" that starts no reference written "&amp;". A reply carrying an escaped
@@ -131,6 +133,8 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // off: layouts whose document completes the invoice in hand), then LerXmlNfse or LerXmlRps on the
   // root. Raises "Arquivo xml não carregado." for no text.
   bool LerDocumento(bool limparNota = true);
+  // The loaded document as TemFimInfNfse is asked with: every element and attribute by its local name.
+  std::string TextoDoTipo();
   // The beginning of every LerXml: the provider's line-break text, Arquivo checked ("Arquivo xml não
   // carregado."), the service table and the document loaded. Returns the document's root.
   fiscal::TFiscalXmlNode AbrirDocumento();
