@@ -1452,7 +1452,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
       EXPECT_EQ(Estado(), pelaConsulta ? emitida : "A 0") << Porque();
       EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
-      if (!pelaConsulta) EXPECT_TRUE(PerguntouReenvio()) << Porque();
+      if (!pelaConsulta) {
+        EXPECT_TRUE(PerguntouReenvio()) << Porque();
+      }
     }
   }
 
@@ -1480,8 +1482,9 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       EXPECT_EQ(EmitirUmaVez(d, lote, porRps, porChave), "R 0") << Porque();
       EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
       EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
-      if (Outra(TOperacaoLinha::Lote).caminho != Emissao().caminho)
+      if (Outra(TOperacaoLinha::Lote).caminho != Emissao().caminho) {
         for (const auto& p : servidor.Requests()) EXPECT_NE(p.path, Outra(TOperacaoLinha::Lote).caminho) << Porque();
+      }
     }
   }
 
