@@ -575,9 +575,11 @@ std::string TFiscalNFSeWebservice::ExtrairCorpoSoap(const std::string& aXML) {
     if (!body) return aXML;
     auto filhos = body.Childs();
     if (filhos.empty()) return body.InnerXml();
-    // Each child on its own carries the namespace declarations it uses from the envelope.
+    // Each child on its own carries the namespace declarations in scope where it stood: a document
+    // escaped or in CDATA in it, decoded in place by a clean-up step, uses the prefixes its reply declared
+    // around it (on the envelope, say) as the child's own elements do.
     std::string out;
-    for (const auto& f : filhos) out += f.OuterXml();
+    for (const auto& f : filhos) out += f.OuterXmlInScope();
     return out;
   } catch (const fiscal::EFiscalDtdException&) {
     throw;  // refused, not merely malformed
@@ -896,7 +898,7 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
       if (!filho && no.Childs().empty() && ComecaComMarcacao(no.Content())) {
         auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
         try {
-          d->LoadFromXml(no.Content());
+          d->LoadFromXml(no.Content(), no);
         } catch (const fiscal::EFiscalDtdException&) {
           throw;
         } catch (const EFiscalDFeException& e) {
@@ -923,7 +925,18 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   // Content wanted: the text of an element that holds only text (a document escaped or in CDATA
   // inside it); an element holding elements goes whole, as its text alone would lose the markup.
   if (FUseOuterXml || !no.Childs().empty()) return no.OuterXml();
-  return no.Content();
+  std::string conteudo = no.Content();
+  // A document that uses prefixes the reply declared around it (on the envelope, say) goes with them
+  // declared, as read where it stood.
+  if (ComecaComMarcacao(conteudo)) {
+    fiscal::TFiscalXmlDocument d;
+    try {
+      if (d.LoadFromXml(conteudo, no)) conteudo = d.Xml(conteudo.compare(0, 5, "<?xml") == 0);
+    } catch (const EFiscalDFeException&) {
+      // not a document on its own: its reader says what it makes of the text
+    }
+  }
+  return conteudo;
 }
 
 // ------------------------------------------------------------------------------ routes

@@ -432,6 +432,26 @@ std::string TFiscalXmlNode::OuterXml() const {
   return out;
 }
 
+std::string TFiscalXmlNode::OuterXmlInScope() const {
+  if (!n_) return {};
+  std::vector<const xmlNs*> extra;
+  std::set<std::string> seen;
+  collectOuterNs(n_, n_, extra, seen);
+  // The rest of what is in scope (nearest declaration of each prefix first), but not what the element
+  // declares itself: that is written with its own tag.
+  if (xmlNsPtr* todas = xmlGetNsList(n_->doc, n_)) {
+    for (xmlNsPtr* ns = todas; *ns; ++ns) {
+      bool propria = false;
+      for (const xmlNs* d = n_->nsDef; d && !propria; d = d->next) propria = d == *ns;
+      if (!propria && seen.insert(S((*ns)->prefix)).second) extra.push_back(*ns);
+    }
+    xmlFree(todas);
+  }
+  std::string out;
+  serialize(n_, out, &extra);
+  return out;
+}
+
 std::string TFiscalXmlNode::LocalNamesXml() const {
   if (!n_) return {};
   std::string out;
@@ -487,6 +507,44 @@ void TFiscalXmlDocument::LoadFromXml(std::string_view xml) {
   freeDoc(doc_);
   doc_ = d;
   doc_->_private = new Pending;
+}
+
+bool TFiscalXmlDocument::LoadFromXml(std::string_view xml, const TFiscalXmlNode& escopo) {
+  LoadFromXml(xml);
+  xmlNodePtr raiz = xmlDocGetRootElement(doc_);
+  xmlNodePtr onde = escopo.raw();
+  if (!raiz || !onde) return false;
+  bool ligou = false;
+  // The parser keeps a name whose prefix is declared nowhere in the text whole ("a:Nota", in no namespace).
+  const auto ligar = [&](xmlNodePtr n, xmlNsPtr& ns) {
+    if (ns) return;
+    const std::string nome = S(n->name);
+    const size_t c = nome.find(':');
+    if (c == std::string::npos || c == 0) return;
+    const std::string prefixo = nome.substr(0, c);
+    const xmlNs* fora = xmlSearchNs(onde->doc, onde, X(prefixo));
+    if (!fora || !fora->href) return;
+    xmlNsPtr aqui = xmlSearchNs(doc_, raiz, X(prefixo));
+    if (!aqui) aqui = xmlNewNs(raiz, fora->href, X(prefixo));
+    if (!aqui) return;
+    xmlNodeSetName(n, X(nome.substr(c + 1)));
+    ns = aqui;
+    ligou = true;
+  };
+  for (xmlNodePtr c = raiz; c;) {
+    if (c->type == XML_ELEMENT_NODE) {
+      ligar(c, c->ns);
+      for (xmlAttrPtr a = c->properties; a; a = a->next) ligar(reinterpret_cast<xmlNodePtr>(a), a->ns);
+      if (c->children) {
+        c = c->children;
+        continue;
+      }
+    }
+    while (c && c != raiz && !c->next) c = c->parent;
+    if (!c || c == raiz) break;
+    c = c->next;
+  }
+  return ligou;
 }
 
 TFiscalXmlNode TFiscalXmlDocument::Root() const { return TFiscalXmlNode(xmlDocGetRootElement(doc_)); }

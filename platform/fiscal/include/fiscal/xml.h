@@ -71,6 +71,10 @@ class TFiscalXmlNode {
   // The element with its tags, as a text that parses on its own: namespace declarations in scope
   // that the subtree uses are declared on its outermost tag.
   std::string OuterXml() const;
+  // OuterXml with every namespace declaration in scope where the element stands, used or not: a text in
+  // it that becomes markup once decoded (a document escaped or in CDATA, decoded in place) keeps the
+  // prefixes its reply declared around it.
+  std::string OuterXmlInScope() const;
   // The element as text with every element and attribute by its local name and no namespace declared:
   // a document's kind told by its text whatever prefixes its writer chose. Never kept or read as the
   // document (it is in no namespace; a signature in it no longer holds).
@@ -97,6 +101,9 @@ class TFiscalXmlDocument {
   // Parses `xml` (UTF-8, or as its declaration says). Throws EFiscalDFeException with the parser's
   // message on malformed text. No network access, no external entities.
   void LoadFromXml(std::string_view xml);
+  // Parses `xml`, a document that stood as text inside `escopo` (escaped or in CDATA): a prefix it uses
+  // without declaring it is bound as it was in scope there, declared on the root. Whether any was.
+  bool LoadFromXml(std::string_view xml, const TFiscalXmlNode& escopo);
   TFiscalXmlNode Root() const;
   void SetRoot(TFiscalXmlNode node);
   // A new element of this document, not yet placed. `ns`/`prefix` put it in a namespace and declare it.
