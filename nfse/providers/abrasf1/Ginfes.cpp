@@ -91,8 +91,8 @@ TPerfilABRASFv1 PerfilGinfes() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   // The Body's content, line breaks and their codes dropped, the reply escaped in "return" decoded
   // once (an "&amp;" of the document stays one level escaped, so a taker named "A & B" does not break
-  // the reply), the declaration dropped, the query by RPS's element named as such, the prefixes dropped.
-  L.Limpeza = {"BLGXFP", {}, {&RespostaConsultaPorRpsGinfes}};
+  // the reply), the declaration dropped, the query by RPS's element named as such.
+  L.Limpeza = {"BLGXF", {}, {&RespostaConsultaPorRpsGinfes}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"ns1:{NOME}V3", "", {"return", "{RAIZ}"}});
   L.Operacao(tmCancelarNFSe)->LocalNameSpace = TLocalNameSpace::NoEnvelope;
   return p;

@@ -47,8 +47,8 @@ TPerfilABRASFv1 PerfilISSFortaleza() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   // The Body's content, the reply escaped in the result element decoded once (an "&amp;" of the
   // document stays one level escaped, so a taker named "A & B" does not break the reply), the
-  // declaration, blanks between tags, line breaks and prefixes dropped.
-  L.Limpeza = {"BGXWLP8", {}};
+  // declaration, blanks between tags and line breaks dropped.
+  L.Limpeza = {"BGXWL8", {}};
   struct Op {
     TMetodo metodo;
     const char *elemento, *interno, *resultado;

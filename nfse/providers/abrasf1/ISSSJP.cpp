@@ -64,9 +64,9 @@ TPerfilABRASFv1 PerfilISSSJP() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // the bare operation name
   // The Body's content, the escaped reply in "return" decoded once (an "&amp;" of the document stays
-  // one level escaped, so a taker named "A & B" does not break the reply), its declaration, the
-  // blanks between the tags and the prefixes removed.
-  L.Limpeza = {"BGXWP", {}};
+  // one level escaped, so a taker named "A & B" does not break the reply), its declaration and the
+  // blanks between the tags removed.
+  L.Limpeza = {"BGXW", {}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"nfse:nfse_{NOME}V3", "{NOME}V3", {"return", "{RAIZ}"}});
   return p;
 }

@@ -259,9 +259,9 @@ TPerfilABRASFv1 PerfilNFSeBrasil() {
   L.LocalNameSpace = TLocalNameSpace::Nenhum;  // declared with the schema instance's, per operation
   L.BaseAcao = TBaseAcao::Nenhuma;
   // The Body's content; "&amp;amp;" as the letter e; entities decoded; every copy of the declaration,
-  // the CDATA delimiters, the blanks between the tags, the prefixes and the line breaks removed; "R$"
+  // the CDATA delimiters, the blanks between the tags and the line breaks removed; "R$"
   // dropped; every "&" escaped again; "]]" dropped.
-  L.Limpeza = {"BRDxCWPLRRR", {{"&amp;amp;", "e"}, {"R$", ""}, {"&", "&amp;"}, {"]]", ""}}};
+  L.Limpeza = {"BRDxCWLRRR", {{"&amp;amp;", "e"}, {"R$", ""}, {"&", "&amp;"}, {"]]", ""}}};
   struct TOp {
     TMetodo metodo;
     const char* palavra;

@@ -125,8 +125,8 @@ TPerfilABRASFv1 PerfilPublica() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // an empty action
   // The Body's content; line breaks and other characters removed; the reply decoded once (an "&amp;"
   // of the document stays one level escaped, so a taker named "A & B" does not break the reply); the
-  // CDATA it comes in opened; its declaration, the blanks between the tags and the prefixes removed.
-  L.Limpeza = {"BLGCXWP", {}};
+  // CDATA it comes in opened; its declaration and the blanks between the tags removed.
+  L.Limpeza = {"BLGCXW", {}};
   L.Operacoes = OperacoesDoModelo(LinhasAjustadas(OperacoesABRASFv1(),
                                                   {{tmGerar, "GerarNfse", "GerarNfseResposta"},
                                                    {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseResposta"},

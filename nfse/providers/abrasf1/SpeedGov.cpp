@@ -55,9 +55,9 @@ TPerfilABRASFv1 PerfilSpeedGov() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAP action
   // The Body's content, the reply escaped in "return" decoded once (an "&amp;" of the document stays
-  // one level escaped, so a taker named "A & B" does not break the reply), the declaration and the
-  // prefixes dropped.
-  L.Limpeza = {"BGXP", {}};
+  // one level escaped, so a taker named "A & B" does not break the reply), the declaration
+  // dropped.
+  L.Limpeza = {"BGX", {}};
   L.Operacoes = OperacoesDoModelo(
       LinhasAjustadas(OperacoesABRASFv1(), {{tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRpsResposta"}}),
       {"nfse:{NOME}", "", {"return", "{RAIZ}"}});

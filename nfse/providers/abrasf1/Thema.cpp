@@ -91,9 +91,9 @@ TPerfilABRASFv1 PerfilThema() {
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;  // "urn:" and the element's name
   // The Body's content, the escaped reply in "return" decoded once (an "&amp;" of the document stays
-  // one level escaped, so a taker named "A & B" does not break the reply), its declaration, the
-  // blanks between the tags and the prefixes removed.
-  L.Limpeza = {"BGXWP", {}};
+  // one level escaped, so a taker named "A & B" does not break the reply), its declaration and the
+  // blanks between the tags removed.
+  L.Limpeza = {"BGXW", {}};
   L.Operacoes = OperacoesDoModelo(
       LinhasAjustadas(OperacoesABRASFv1(), {{tmRecepcionar, "RecepcionarLoteRpsLimitado", "EnviarLoteRpsResposta"},
                                             {tmRecepcionarSincrono, "RecepcionarLoteRpsLimitado", "EnviarLoteRpsResposta"}}),

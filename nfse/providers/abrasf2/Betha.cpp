@@ -16,8 +16,8 @@ constexpr const char* kNameSpaceBetha = "http://www.betha.com.br/e-nota-contribu
 constexpr const char* kPrefixoBetha = "ns3";
 
 // Replies: entities decoded once, keeping "&amp;" (1.00 replies stand as XML in the body, 2.02 replies
-// are escaped inside "return"), then 1.00 drops the known prefixes and both clean line breaks.
-const TLimpeza kLimpezaBetha{"BGPL", {}};
+// are escaped inside "return"), then both clean line breaks.
+const TLimpeza kLimpezaBetha{"BGL", {}};
 const TLimpeza kLimpezaBetha202{"BLGXW", {}};
 
 // ------------------------------------------------------------------------------ 1.00 writer and reader

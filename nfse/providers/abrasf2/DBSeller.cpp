@@ -15,9 +15,9 @@ namespace nfse {
 namespace {
 
 // The reply: the Body's content, the reply in "return" decoded once (an "&amp;" of the document stays
-// one level escaped, so a taker named "A & B" does not break the reply), the declaration and the
-// prefixes dropped.
-const TLimpeza kLimpezaDBSeller{"BGXP", {}};
+// one level escaped, so a taker named "A & B" does not break the reply), the declaration
+// dropped.
+const TLimpeza kLimpezaDBSeller{"BGX", {}};
 // Both versions: "e:" operation elements, no action, the reply document in "return".
 const TModeloOperacao kModeloDBSeller{"e:{NOME}", "", {"return", "{RAIZ}"}};
 

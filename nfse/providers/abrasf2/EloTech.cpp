@@ -195,7 +195,7 @@ TPerfilABRASFv2 PerfilEloTech203() {
     L.Operacoes.push_back({m, "", "", {}});
   // Entities decoded keeping "&amp;" escaped once: the reply stands as XML, and a bare "&" in a message
   // text would make it unreadable.
-  L.Limpeza = {"BGWXPL", {}};
+  L.Limpeza = {"BGWXL", {}};
   return p;
 }
 

@@ -17,7 +17,7 @@ TPerfilABRASFv2 PerfilGovDigital200() {
   };
   p.Ligacao = LigacaoABRASF();
   p.Ligacao.Operacao(tmConsultarNFSePorFaixa)->Respostas = {"outputXML", "ConsultarNfsePorFaixaResposta"};
-  p.Ligacao.Limpeza = {"BDLPX", {}};
+  p.Ligacao.Limpeza = {"BDLX", {}};
   return p;
 }
 

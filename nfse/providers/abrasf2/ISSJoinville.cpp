@@ -37,7 +37,7 @@ TPerfilABRASFv2 PerfilISSJoinville204() {
   p.NameSpaceDoMunicipio = true;  // only the municipality gives the service namespace
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "";
-  L.Limpeza = {"BP", {}};
+  L.Limpeza = {"B", {}};
   L.Operacoes = {
       {tmRecepcionar, "", "EnviarLoteRpsEnvio", {"EnviarLoteRpsResposta"}},
       {tmConsultarLote, "", "ConsultarLoteRpsEnvio", {"ConsultarLoteRpsResposta"}},

@@ -110,8 +110,8 @@ TPerfilABRASFv1 PerfilISSNet() {
   L.PrefixoNameSpace = "";
   L.NameSpace = std::string(kHostISSNet) + "/webservice/nfd";
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
-  // Entities decoded, the declaration dropped, blanks, prefixes and line breaks cleaned.
-  L.Limpeza = {"BDXWPL", {}};
+  // Entities decoded, the declaration dropped, blanks and line breaks cleaned.
+  L.Limpeza = {"BDXWL", {}};
   L.Operacoes = OperacoesDoModelo(
       LinhasAjustadas(OperacoesABRASFv1(), {{tmConsultarSituacao, "ConsultaSituacaoLoteRPS", "ConsultarSituacaoLoteRpsResposta"},
                                             {tmConsultarNFSePorRps, "ConsultarNFSePorRPS", "ConsultarNfseRpsResposta"}}),

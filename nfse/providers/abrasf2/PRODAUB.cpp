@@ -13,7 +13,7 @@ TPerfilABRASFv2 PerfilPRODAUB204() {
   p.Escrita = [](TOcorrenciasABRASFv2& o, TAjusteEscrita&, const TFiscalNFSeConfigParams&) {
     o.TagTomador = "TomadorServico";
   };
-  p.Ligacao = LigacaoABRASF({"BDXP", {}});
+  p.Ligacao = LigacaoABRASF({"BDX", {}});
   return p;
 }
 

@@ -38,8 +38,8 @@ TPerfilABRASFv2 PerfilPublicSoft203() {
                           "<token xsi:type=\"xsd:string\">{TOKEN}</token>"
                           "<codigoCidade xsi:type=\"xsd:string\">{SENHA}</codigoCidade>";
   // A reply without markup becomes a message; the others: base, entities, declaration, blanks, line
-  // breaks, prefixes.
-  L.Limpeza = {"MBDXWLP", {}};
+  // breaks.
+  L.Limpeza = {"MBDXWL", {}};
   const struct {
     TMetodo metodo;
     const char* elemento;

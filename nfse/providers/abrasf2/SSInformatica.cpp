@@ -46,7 +46,7 @@ TPerfilABRASFv2 PerfilSSInformatica203() {
   p.Assinar = {&TConfigAssinar::Rps};
   p.AtribVerLote = "versao";
   p.Escrita = &EscritaAliquotaDuasCasas;
-  p.Ligacao = LigacaoABRASF({"BDP", {}});
+  p.Ligacao = LigacaoABRASF({"BD", {}});
   p.Ligacao.Operacao(tmGerar)->Respostas = {"outputXML", "nfseDadosMsg", "GerarNfseResposta"};
   return p;
 }

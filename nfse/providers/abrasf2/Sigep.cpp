@@ -91,7 +91,7 @@ TPerfilABRASFv2 PerfilSigep200() {
        {"ConsultarNfseRpsResposta", "ConsultarNfseRpsResposta"}},
       {tmCancelarNFSe, "ws:cancelarNfse/CancelarNfseEnvio", "", {"CancelarNfseResposta", "CancelarNfseResposta"}},
   };
-  L.Limpeza = {"BUXWLP8", {}};
+  L.Limpeza = {"BUXWL8", {}};
   return p;
 }
 

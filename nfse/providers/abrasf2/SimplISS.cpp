@@ -97,8 +97,8 @@ TPerfilABRASFv1 PerfilSimplISS() {
   L.PrefixoNameSpace = "sis";
   L.NameSpace = NameSpaceSimplISS("/Sistema.Ws.Nfse");
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
-  // The Body's content with the known prefixes removed.
-  L.Limpeza = {"BP", {}};
+  // The Body's content.
+  L.Limpeza = {"B", {}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"sis:{NOME}", "INfseService/{NOME}", {"{NOME}Result"}});
   for (TOperacaoWs& op : L.Operacoes)
     op.DeclaracoesEnvelope = {"xmlns:sis1=\"" + NameSpaceSimplISS("/Sistema.Ws.Nfse.Cn") + "\"",
@@ -213,7 +213,7 @@ TPerfilABRASFv2 PerfilSimplISS203() {
 
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
-  L.Limpeza = {"BDXWLP", {}};
+  L.Limpeza = {"BDXWL", {}};
   L.Operacoes = OperacoesDoModelo(
       LinhasAjustadas(OperacoesABRASF("ConsultarNfseFaixa"),
                       {{tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfseRpsResposta"}}, {tmRecepcionarSincrono}),

@@ -18,7 +18,7 @@ TPerfilABRASFv2 PerfilSisPMJP202() {
                               n.RegimeEspecialTributacao == retMicroempresarioEmpresaPP;
     o.NrOcorrValorIss = n.OptanteSimplesNacional == snNao && microempresa ? 1 : -1;
   };
-  p.Ligacao = LigacaoABRASF({"BDP", {}});
+  p.Ligacao = LigacaoABRASF({"BD", {}});
   return p;
 }
 

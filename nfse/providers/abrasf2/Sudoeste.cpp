@@ -31,7 +31,7 @@ TPerfilABRASFv2 PerfilSudoeste202() {
   L.NameSpace = "http://DefaultNamespace";
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty action
   L.SeparadorAcao = "";
-  L.Limpeza = {"BRTDXWP", {{"@@RETORNO", ""}}};
+  L.Limpeza = {"BRTDXW", {{"@@RETORNO", ""}}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), kModeloReturnDef);
   return p;
 }

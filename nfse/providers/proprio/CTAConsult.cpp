@@ -240,9 +240,9 @@ TPerfilProprio PerfilCTAConsult() {
   L.NameSpace = kNsServicoCTAConsult;
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty SOAPAction
-  // The Body's content, entities decoded once ("&amp;" kept readable), the declaration, line breaks
-  // and the usual prefixes removed.
-  L.Limpeza = {"BGXLP", {}};
+  // The Body's content, entities decoded once ("&amp;" kept readable), the declaration and line
+  // breaks removed.
+  L.Limpeza = {"BGXL", {}};
   L.Operacoes = {{tmGerar, "wsn:executar", "", {"return", "retornoNfseLote"}},
                  {tmCancelarNFSe, "wsn:executar", "", {"return", "retornoCancelamentoNfseLote"}}};
   // The cancellation carries the header under the root name "cabecalhoCancelamentoNfseLote".

@@ -336,9 +336,9 @@ TPerfilProprio PerfilConam() {
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
   L.BaseAcao = TBaseAcao::Nenhuma;
   // The entities decoded once in the single-byte code page ("&amp;" kept, so values holding "&" still
-  // parse; the link query's escaped reply becomes elements), the declaration, blanks beside tags, line
-  // breaks and the usual prefixes removed.
-  L.Limpeza = {"BGXWLP", {}};
+  // parse; the link query's escaped reply becomes elements), the declaration, blanks beside tags and line
+  // breaks removed.
+  L.Limpeza = {"BGXWL", {}};
   struct Op {
     TMetodo metodo;
     const char* acao;

@@ -382,9 +382,9 @@ TPerfilProprio PerfilEquiplano() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;
   // Line breaks, the entities decoded once in the single-byte code page (the escaped reply inside
-  // "return" becomes elements, "&amp;" kept so values holding "&" still parse), the declaration, the
-  // blanks beside tags and the usual prefixes removed.
-  L.Limpeza = {"BLGXWP", {}};
+  // "return" becomes elements, "&amp;" kept so values holding "&" still parse), the declaration and the
+  // blanks beside tags removed.
+  L.Limpeza = {"BLGXW", {}};
   struct Op {
     TMetodo metodo;
     const char* elemento;

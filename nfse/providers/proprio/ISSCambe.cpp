@@ -329,8 +329,8 @@ TPerfilProprio PerfilISSCambe() {
   };
   L.BaseAcao = TBaseAcao::Nenhuma;
   // The body's content; its entities decoded once (a document escaped in the mirror becomes markup,
-  // "&amp;" stays readable), the usual prefixes removed.
-  L.Limpeza = {"BGP", {}};
+  // "&amp;" stays readable).
+  L.Limpeza = {"BG", {}};
   L.Operacoes = {TOperacaoWs(tmGerar, "GeracaoNFSeRequest", "", {}),
                  TOperacaoWs(tmConsultarNFSePorFaixa, "ConsultarNFSeRequest", "", {})};
   return p;

@@ -554,8 +554,8 @@ TPerfilProprio PerfilISSDSF() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::Nenhuma;
   // The entities decoded once ("&amp;" kept, so an escaped reply becomes elements and a value holding
-  // "&" still parses), the declaration, the blanks beside tags, line breaks and the usual prefixes.
-  L.Limpeza = {"BGXWLP", {}};
+  // "&" still parses), the declaration, the blanks beside tags and line breaks.
+  L.Limpeza = {"BGXWL", {}};
   L.Operacoes = {{tmRecepcionar, "lot:enviar", "", {"enviarReturn", "RetornoEnvioLoteRPS"}},
                  {tmRecepcionarSincrono, "lot:enviarSincrono", "", {"enviarSincronoReturn", "RetornoEnvioLoteRPS"}},
                  {tmTeste, "lot:testeEnviar", "", {"testeEnviarReturn", "RetornoEnvioLoteRPS"}},
@@ -569,7 +569,7 @@ TPerfilProprio PerfilISSDSF() {
 
 // Siat: ISSDSF's documents, requests and readers; an asynchronous batch by default and four
 // operations, the message escaped in "mensagemXml" (fully: the platform reads back exactly the
-// message that was signed) and the prefixes of the reply kept.
+// message that was signed).
 TPerfilProprio PerfilSiat() {
   TPerfilProprio p = PerfilISSDSF();
   p.ModoEnvio = meLoteAssincrono;

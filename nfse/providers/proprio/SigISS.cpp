@@ -476,8 +476,8 @@ TPerfilProprio PerfilSigISS(const char* nameSpace) {
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "#";
   // The Body's content, the entities decoded once ("&amp;" kept, so values holding "&" still parse),
-  // the usual prefixes, the declaration and the blanks beside tags removed; read whole.
-  L.Limpeza = {"BGPXW", {}};
+  // the declaration and the blanks beside tags removed; read whole.
+  L.Limpeza = {"BGXW", {}};
   L.Operacoes = {{tmGerar, "", "GerarNota", {}},
                  {tmConsultarNFSe, "", "ConsultarNotaPrestador", {}},
                  {tmCancelarNFSe, "", "CancelarNota", {}}};

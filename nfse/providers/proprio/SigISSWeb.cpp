@@ -276,9 +276,8 @@ TPerfilProprio PerfilSigISSWeb() {
   L.LocalNameSpace = TLocalNameSpace::Nenhum;
   L.BaseAcao = TBaseAcao::Nenhuma;
   // A reply without markup becomes a message list; else the entities decoded once ("&amp;" kept),
-  // the declaration, the blanks beside tags, the line breaks (a "<br>" becomes ";") and the usual
-  // prefixes removed.
-  L.Limpeza = {"BMGXWLP", {}};
+  // the declaration, the blanks beside tags and the line breaks (a "<br>" becomes ";") removed.
+  L.Limpeza = {"BMGXWL", {}};
   // The token as the login returned it ("Bearer ..."), in the Authorization header.
   L.LocalToken = TLocalToken::Authorization;
   L.Operacoes = {OperacaoRota(tmGerarToken, "POST", "rest/login", "application/json"),

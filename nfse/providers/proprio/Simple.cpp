@@ -236,8 +236,8 @@ TPerfilProprio PerfilSimple() {
   L.NameSpace = kNameSpaceTempuri;
   L.LocalNameSpace = TLocalNameSpace::NoElemento;
   L.BaseAcao = TBaseAcao::Nenhuma;  // an empty SOAP action
-  // The Body's content, the blanks beside tags and the line breaks removed, the usual prefixes dropped.
-  L.Limpeza = {"BWLP", {}};
+  // The Body's content, the blanks beside tags and the line breaks removed.
+  L.Limpeza = {"BWL", {}};
   L.Operacoes = {{tmRecepcionarSincrono, "tem:LeRPSeGravaNota", "", {"LeRPSeGravaNotaResult"}},
                  {tmConsultarNFSePorRps, "tem:ConsultaNotaporRPS", "", {"ConsultaNotaporRPSResult"}},
                  {tmConsultarNFSe, "tem:ConsultaNota", "", {"ConsultaNotaResult"}},

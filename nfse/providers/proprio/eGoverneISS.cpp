@@ -210,8 +210,8 @@ TPerfilProprio PerfileGoverneISS() {
   L.BaseAcao = TBaseAcao::NameSpace;  // the namespace followed by the service's path
   L.SeparadorAcao = "";
   // The Body's content; a result sent escaped or in CDATA decoded once into elements (CDATA escaped
-  // first), its declaration dropped, the usual prefixes removed; read whole.
-  L.Limpeza = {"BcGXP", {}};
+  // first), its declaration dropped; read whole.
+  L.Limpeza = {"BcGX", {}};
   const std::string contratos = kNsContratos;
   const TListaTextos declaracoes = {"xmlns:eis=\"" + contratos + "Eissnfe.Negocio.WebServices.Mensagem\"",
                                     "xmlns:eis1=\"" + contratos + "Eissnfe.Dominio.DataTransferObject.Prestador\"",

@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
+#include <tuple>
 #include <stdexcept>
 
 #include "esperados.h"
@@ -19,6 +21,7 @@
 #include "fiscal/datetime.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
+#include "fiscal/xml.h"
 #include "nfse/kit/testkit.h"
 #include "nfse/gerenciador_provedor.h"
 #include "pk/codepage.h"
@@ -130,6 +133,64 @@ const TPorEscrever* PorEscrever(const TLinhaEsperada& l, TOperacaoLinha op) {
     if (e.Linha == l.Plataforma + " " + l.Versao && std::find(e.Operacoes.begin(), e.Operacoes.end(), op) != e.Operacoes.end())
       return &e;
   return nullptr;
+}
+
+// ---- the query by RPS answered with its reply's prefixes placed as other writers place them ----
+
+// The document with every element of a default namespace written with the prefix `p`, declared where the
+// default was, or nowhere (`declarar` false: the reply around it declares it); the first default
+// namespace met goes into `ns`.
+std::string ComPrefixo(const std::string& d, const std::string& p, bool declarar, std::string* ns = nullptr) {
+  static const std::regex tag(R"(<(/?)([A-Za-z_][\w.-]*)(\s[^>]*?)?(/?)>)");
+  static const std::regex padrao(R"re(\sxmlns\s*=\s*"([^"]*)")re");
+  std::string r;
+  std::vector<bool> dentro;  // per open element: a default namespace in scope
+  size_t pos = 0;
+  for (auto it = std::sregex_iterator(d.begin(), d.end(), tag); it != std::sregex_iterator(); ++it) {
+    const auto& m = *it;
+    r += d.substr(pos, m.position() - pos);
+    pos = m.position() + m.length();
+    if (!m[1].str().empty()) {
+      r += "</" + (!dentro.empty() && dentro.back() ? p + ":" : std::string()) + m[2].str() + ">";
+      if (!dentro.empty()) dentro.pop_back();
+      continue;
+    }
+    bool em = !dentro.empty() && dentro.back();
+    std::string atributos = m[3].str();
+    if (std::smatch x; std::regex_search(atributos, x, padrao)) {
+      em = !x[1].str().empty();
+      if (ns && ns->empty()) *ns = x[1].str();
+      atributos = x.prefix().str() + (declarar && em ? " xmlns:" + p + "=\"" + x[1].str() + "\"" : "") + x.suffix().str();
+    }
+    r += "<" + (em ? p + ":" : std::string()) + m[2].str() + atributos + m[4].str() + ">";
+    if (m[4].str().empty()) dentro.push_back(em);
+  }
+  return r + d.substr(pos);
+}
+
+// The reply's wrapper with `declaracao` on its first element (the envelope) or on the element that holds
+// the document (the operation's); empty when it has none.
+std::string DeclararNoEmbrulho(const std::string& modelo, const std::string& declaracao, bool noEnvelope) {
+  const auto marcacao = [&](size_t t) {
+    return modelo.compare(t, 2, "</") != 0 && modelo.compare(t, 2, "<?") != 0 && modelo.compare(t, 2, "<!") != 0;
+  };
+  size_t t = std::string::npos;
+  if (noEnvelope) {
+    for (t = modelo.find('<'); t != std::string::npos && !marcacao(t);) t = modelo.find('<', t + 1);
+  } else if (const size_t doc = modelo.find("{DOC"); doc != std::string::npos) {
+    for (t = modelo.rfind('<', doc); t != std::string::npos && !marcacao(t);) t = t ? modelo.rfind('<', t - 1) : std::string::npos;
+  }
+  if (t == std::string::npos) return {};
+  const size_t f = modelo.find_first_of(" />", t + 1);
+  return modelo.substr(0, f) + " " + declaracao + modelo.substr(f);
+}
+
+// The first element written with a prefix no declaration binds ("" when there is none).
+std::string PrefixoSolto(const fiscal::TFiscalXmlNode& n) {
+  if (!n.Prefix().empty() && n.NamespaceURI().empty()) return n.Name();
+  for (const auto& c : n.Childs())
+    if (std::string solto = PrefixoSolto(c); !solto.empty()) return solto;
+  return {};
 }
 
 class Requisicoes : public LinhaFixture {
@@ -544,6 +605,70 @@ TEST_P(RequisicoesComRespostas, RepliesOfTheQueryAndTheCancellation) {
   const auto& X = ws.CancelaNFSe;
   ASSERT_EQ(X.Erros.Count(), 0) << X.Erros[0].Codigo << " " << X.Erros[0].Descricao;
   EXPECT_TRUE(X.Sucesso);
+}
+
+// A prefix is the writer's choice, and so is where it is declared. The query by RPS's reply with its
+// default namespace written "a:" declared in the document, only on the envelope or on the operation's
+// element around it (the document escaped there too), bound to another namespace on the envelope, with
+// the note declaring the namespace again itself, and signed where the platform signs it, in "a:" and in
+// "ns2:": the note is numbered, the document kept of it binds every prefix it uses, and its signature
+// holds.
+TEST_P(RequisicoesComRespostas, TheQueryByRpsWhateverPrefixesItsReplyWrites) {
+  const auto& l = Linha();
+  const auto& r = l.RespostaConsulta;
+  const std::string modelo = r.Modelo.empty() ? l.Resposta.Modelo : r.Modelo;
+  std::string ns;
+  ComPrefixo(r.Documento, "a", true, &ns);
+  if (l.Consulta.Url.empty() || ns.empty() || !r.SemNota.empty() || !l.CodigoVerificacaoConsulta.empty()) {
+    RecordProperty("prefixes not sent", "the query's reply holds no note in a default namespace");
+    return;
+  }
+  const std::string declarado = "xmlns:a=\"" + ns + "\"";
+  std::vector<std::tuple<std::string, std::string, std::string>> casos = {
+      {"a: in the document", modelo, ComPrefixo(r.Documento, "a", true)},
+      {"a: declared on the envelope only", DeclararNoEmbrulho(modelo, declarado, true), ComPrefixo(r.Documento, "a", false)},
+      {"a: declared on the operation's element only", DeclararNoEmbrulho(modelo, declarado, false),
+       ComPrefixo(r.Documento, "a", false)},
+      {"a: bound to another namespace on the envelope", DeclararNoEmbrulho(modelo, "xmlns:a=\"urn:outro\"", true),
+       ComPrefixo(r.Documento, "a", true)}};
+  if (const size_t a = r.Documento.find("<Nfse"), f = r.Documento.find("</Nfse>"); a != std::string::npos && f != std::string::npos) {
+    std::string d = ComPrefixo(r.Documento, "a", true);
+    const size_t a2 = d.find("<a:Nfse"), f2 = d.find("</a:Nfse>");
+    const size_t nome = r.Documento.find_first_of(" >", a + 1);
+    d = d.substr(0, a2) + r.Documento.substr(a, nome - a) + " xmlns=\"" + ns + "\"" + r.Documento.substr(nome, f + 7 - nome) +
+        d.substr(f2 + 9);
+    casos.emplace_back("the note declaring its namespace again", modelo, d);
+  }
+  std::set<std::string> assinados;
+  for (const std::string p : {"a", "ns2"}) {
+    // (A text without "&": how a platform's clean-up decodes one is no matter of prefixes.)
+    std::string d = ComPrefixo(r.Documento, p, true);
+    fiscal::ReplaceAll(d, "Oficina Exemplo &amp; Cia", "Oficina Exemplo e Cia");
+    if (d.find("<" + p + ":InfNfse Id=") == std::string::npos) continue;
+    casos.emplace_back("signed, " + p + ":", modelo, nfse.SSL().Assinar(d, "Nfse", "InfNfse", "ds:Signature"));
+    assinados.insert(std::get<0>(casos.back()));
+  }
+  for (const auto& [nome, embrulho, documento] : casos) {
+    if (embrulho.empty()) continue;
+    SCOPED_TRACE(nome);
+    nfse.NotasFiscais().Clear();
+    server.SetDefaultReply(Resposta(Embrulhar(embrulho, documento), 200, r.ContentType));
+    NotaDaLinha();
+    ConsultarPorRps();
+    const auto& C = nfse.WebService().ConsultaNFSeporRps;
+    EXPECT_TRUE(C.Sucesso) << (C.Erros.Count() ? C.Erros[0].Codigo + " " + C.Erros[0].Descricao : "");
+    const TNotaFiscal* nota = nfse.NotasFiscais().NFSeDoRps({"1", "A1", trRPS});
+    ASSERT_NE(nota, nullptr);
+    EXPECT_EQ(nota->NFSe().Numero, "901");
+    const std::string xml = nota->XmlNfse();
+    if (xml.empty()) continue;  // (a platform whose reply keeps no document of the note)
+    fiscal::TFiscalXmlDocument kept;
+    ASSERT_NO_THROW(kept.LoadFromXml(xml)) << xml;
+    EXPECT_EQ(PrefixoSolto(kept.Root()), "") << xml;
+    if (assinados.count(nome)) {
+      EXPECT_EQ(ConferirAssinaturas(xml), "") << xml;
+    }
+  }
 }
 
 // The success reply as platforms also send it: indented over lines (CR LF and blanks between the

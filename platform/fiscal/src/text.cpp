@@ -118,15 +118,6 @@ std::string CleanLineBreaks(std::string_view in) {
   return s;
 }
 
-std::string RemoveKnownPrefixes(std::string_view in) {
-  std::string s(in);
-  for (const char* p : {"ns1:", "ns2:", "ns3:", "ns4:", "ns5:", "tc:", "ii:", "p1:", "nfse:", "m:"}) {
-    ReplaceAll(s, std::string("<") + p, "<");
-    ReplaceAll(s, std::string("</") + p, "</");
-  }
-  return s;
-}
-
 std::string RemoveXmlDeclaration(std::string_view in) {
   std::string s(in);
   size_t b = s.find("<?");

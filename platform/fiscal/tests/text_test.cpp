@@ -19,7 +19,6 @@ TEST(Text, Routines) {
       {"entities, in order (so &amp;lt; ends as <)", DecodeEntities("a &amp;lt; &Ccedil;&atilde;o &#39;x&#39; &apos;"), "a < Ção 'x' '"},
       {"entities lose what cp1252 lacks", DecodeEntities("€ ✓"), "€ ?"},
       {"line breaks", CleanLineBreaks("a\r\nb\tc&#13;d<br>e<br >f"), "abcd;e;f"},
-      {"prefixes", RemoveKnownPrefixes("<ns2:A><tc:B>x</tc:B><xs:C/></ns2:A>"), "<A><B>x</B><xs:C/></A>"},
       {"declaration", RemoveXmlDeclaration("<?xml version=\"1.0\"?><a/>"), "<a/>"},
       {"blanks beside tags", RemoveBlanksBesideTags("<a>  \r\n  <b> x </b>\n</a>"), "<a><b>x</b></a>"},
       {"blank text kept", RemoveBlanksBesideTags("  "), "  "},

@@ -91,6 +91,29 @@ TEST(XmlDocument, SoapBodyFragmentReparsesOnItsOwn) {
   EXPECT_EQ(doc.Root().FindAnyNs("Body").InnerXml(), outer);
 }
 
+// A document escaped in a reply may use prefixes the reply declared around it: the element that holds it
+// goes with every declaration in scope (the nearest of each prefix, none twice), and the document read from
+// its text binds them as there; a prefix declared nowhere stays as written.
+TEST(XmlDocument, ATextDocumentKeepsThePrefixesDeclaredAroundIt) {
+  TFiscalXmlDocument doc;
+  doc.LoadFromXml(
+      "<soap:Envelope xmlns:soap=\"urn:soap\" xmlns:a=\"urn:longe\" xmlns:b=\"urn:b\"><soap:Body xmlns:a=\"urn:perto\">"
+      "<Resp xmlns=\"urn:svc\" xmlns:b=\"urn:propria\"><Saida>&lt;a:Doc b:x=\"1\"&gt;&lt;a:N&gt;9&lt;/a:N&gt;&lt;c:M/&gt;"
+      "&lt;/a:Doc&gt;</Saida></Resp></soap:Body></soap:Envelope>");
+  const auto resp = doc.Root().FindAnyNs("Body").FindAnyNs("Resp");
+  EXPECT_EQ(resp.OuterXmlInScope(),
+            "<Resp xmlns:a=\"urn:perto\" xmlns:soap=\"urn:soap\" xmlns=\"urn:svc\" xmlns:b=\"urn:propria\"><Saida>"
+            "&lt;a:Doc b:x=\"1\"&gt;&lt;a:N&gt;9&lt;/a:N&gt;&lt;c:M/&gt;&lt;/a:Doc&gt;</Saida></Resp>");
+  const auto saida = resp.FindAnyNs("Saida");
+  TFiscalXmlDocument lido;
+  EXPECT_TRUE(lido.LoadFromXml(saida.Content(), saida));
+  EXPECT_EQ(lido.Xml(),
+            "<a:Doc xmlns:a=\"urn:perto\" xmlns:b=\"urn:propria\" b:x=\"1\"><a:N>9</a:N><c:M></c:M></a:Doc>");
+  EXPECT_EQ(lido.Root().FindAnyNs("N").NamespaceURI(), "urn:perto");
+  // Nothing to bind: read as it stands.
+  EXPECT_FALSE(lido.LoadFromXml("<x:Doc xmlns:x=\"urn:x\"/>", saida));
+}
+
 // A document's kind is told by its elements' names whatever prefixes its writer chose: the text by local
 // names holds no prefix and no declaration, values and attributes as they were.
 TEST(XmlDocument, LocalNamesXmlDropsEveryPrefixAndDeclaration) {

@@ -442,7 +442,6 @@ std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string,
       }
       return r + t.substr(ini);
     }
-    case 'P': return fiscal::RemoveKnownPrefixes(t);
     case 'L': return fiscal::CleanLineBreaks(t);
     case 'W': return fiscal::RemoveBlanksBesideTags(t);
     case '8': return t;  // already UTF-8

@@ -22,8 +22,6 @@ std::string DecodeEntities(std::string_view s);
 std::string DecodeEntitiesUtf8(std::string_view s);
 // Removes LF, CR, tab, "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"; "<br >" and "<br>" become ";".
 std::string CleanLineBreaks(std::string_view s);
-// Removes the prefixes ns1: to ns5:, tc:, ii:, p1:, nfse: and m: from start and end tags.
-std::string RemoveKnownPrefixes(std::string_view s);
 // Removes the first "<?" ... "?>" block.
 std::string RemoveXmlDeclaration(std::string_view s);
 // Unless blank: CR LF, CR and LF removed, then " <" -> "<" and "> " -> ">" until nothing changes.

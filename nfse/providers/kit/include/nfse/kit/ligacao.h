@@ -139,7 +139,6 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //   U  &lt; &gt; &quot; decoded, nothing else       C  every "<![CDATA[" and "]]>" removed
 //   c  every CDATA section replaced by its text escaped: with G after it, a document in CDATA becomes
 //      markup and a message's bare "&" or "<" stays text (a reply escaped or in CDATA, read alike)
-//   P  the prefixes ns1: to ns5:, tc:, ii:, p1:, nfse: and m: removed from start and end tags
 //   L  line breaks: LF, CR, tab, "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;" removed, "<br>" and
 //      "<br >" become ";"
 //   W  blanks beside tags: line breaks removed, then " <" -> "<" and "> " -> ">" until nothing changes
