@@ -47,14 +47,6 @@ void MensagensV3(TConfigMsgDados& m) {
 
 namespace {
 
-// The query by RPS answers with the plain query's element: read as the query by RPS's.
-std::string RespostaConsultaPorRpsGinfes(const std::string& texto) {
-  if (texto.find("ns1:ConsultarNfsePorRpsV3Response") == std::string::npos) return texto;
-  std::string t = texto;
-  fiscal::ReplaceAll(t, "ns3:ConsultarNfseResposta", "ns3:ConsultarNfseRpsResposta");
-  return t;
-}
-
 TPerfilABRASFv1 PerfilGinfes() {
   TPerfilABRASFv1 p;
   p.QuebradeLinha = "\\n";
@@ -91,9 +83,11 @@ TPerfilABRASFv1 PerfilGinfes() {
   L.BaseAcao = TBaseAcao::Nenhuma;  // no SOAP action
   // The Body's content, line breaks and their codes dropped, the reply escaped in "return" decoded
   // once (an "&amp;" of the document stays one level escaped, so a taker named "A & B" does not break
-  // the reply), the declaration dropped, the query by RPS's element named as such.
-  L.Limpeza = {"BLGXF", {}, {&RespostaConsultaPorRpsGinfes}};
+  // the reply), the declaration dropped.
+  L.Limpeza = {"BLGX", {}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"ns1:{NOME}V3", "", {"return", "{RAIZ}"}});
+  // The query by RPS answers with its own element or with the plain query's.
+  L.Operacao(tmConsultarNFSePorRps)->Respostas.back() = "ConsultarNfseRpsResposta|ConsultarNfseResposta";
   L.Operacao(tmCancelarNFSe)->LocalNameSpace = TLocalNameSpace::NoEnvelope;
   return p;
 }

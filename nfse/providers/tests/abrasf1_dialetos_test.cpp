@@ -1,6 +1,7 @@
 // What the expected rows of the ABRASF version 1 platforms cannot say: values that depend on the
 // environment or the municipality's Params, the platforms' own reply readings and their own messages.
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "fiscal/text.h"
 #include "nfse/kit/testkit.h"
@@ -235,21 +236,28 @@ TEST_F(Abrasf1Dialetos, GinfesCancellationCodeInFourDigits) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
-// The query by RPS answered with the plain query's element is read as the query by RPS's reply.
+// The query by RPS answered with the plain query's element is read as the query by RPS's reply,
+// whatever prefixes the reply writes.
 TEST_F(Abrasf1Dialetos, GinfesQueryByRpsAnsweredWithThePlainQuerysElement) {
   Municipio("Ginfes", "1.00");
-  const std::string doc =
-      "<ns3:ConsultarNfseResposta xmlns:ns3=\"http://www.ginfes.com.br/servico_consultar_nfse_rps_resposta_v03.xsd\" "
-      "xmlns:ns4=\"http://www.ginfes.com.br/tipos_v03.xsd\"><ns3:CompNfse><ns4:Nfse><ns4:InfNfse><ns4:Numero>901"
-      "</ns4:Numero><ns4:CodigoVerificacao>CV901</ns4:CodigoVerificacao></ns4:InfNfse></ns4:Nfse></ns3:CompNfse>"
-      "</ns3:ConsultarNfseResposta>";
-  server.SetDefaultReply(Resposta(Soap11("<ns1:ConsultarNfsePorRpsV3Response xmlns:ns1=\"http://homologacao.ginfes.com.br\">"
-                                         "<return>" + fiscal::EscapeXmlMessage(doc) + "</return></ns1:ConsultarNfsePorRpsV3Response>")));
-  nfse.ConsultarNFSePorRps("1", "A1", "1");
-  const auto& C = nfse.WebService().ConsultaNFSeporRps;
-  ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
-  EXPECT_EQ(C.NumeroNota, "901");
-  EXPECT_TRUE(C.Sucesso);
+  for (const auto& [servico, resposta, tipos] : {std::tuple{"ns1", "ns3", "ns4"}, std::tuple{"tns", "a", "s"}}) {
+    SCOPED_TRACE(resposta);
+    const std::string r = resposta, t = tipos, s = servico;
+    const std::string doc =
+        "<" + r + ":ConsultarNfseResposta xmlns:" + r + "=\"http://www.ginfes.com.br/servico_consultar_nfse_rps_resposta_v03.xsd\" "
+        "xmlns:" + t + "=\"http://www.ginfes.com.br/tipos_v03.xsd\"><" + r + ":CompNfse><" + t + ":Nfse><" + t + ":InfNfse><" + t +
+        ":Numero>901</" + t + ":Numero><" + t + ":CodigoVerificacao>CV901</" + t + ":CodigoVerificacao></" + t + ":InfNfse></" + t +
+        ":Nfse></" + r + ":CompNfse></" + r + ":ConsultarNfseResposta>";
+    server.SetDefaultReply(Resposta(Soap11("<" + s + ":ConsultarNfsePorRpsV3Response xmlns:" + s +
+                                           "=\"http://homologacao.ginfes.com.br\"><return>" + fiscal::EscapeXmlMessage(doc) +
+                                           "</return></" + s + ":ConsultarNfsePorRpsV3Response>")));
+    nfse.NotasFiscais().Clear();
+    nfse.ConsultarNFSePorRps("1", "A1", "1");
+    const auto& C = nfse.WebService().ConsultaNFSeporRps;
+    ASSERT_EQ(C.Erros.Count(), 0) << C.Erros[0].Descricao;
+    EXPECT_EQ(C.NumeroNota, "901");
+    EXPECT_TRUE(C.Sucesso);
+  }
 }
 
 // ------------------------------------------------------------------------------ ISSFortaleza
