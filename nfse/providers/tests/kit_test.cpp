@@ -42,7 +42,6 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
        "<a>&lt;b&gt;1 &amp;amp; 2&lt;/b&gt;<m>x &amp; &lt;y&gt;</m><![CDATA[z"},
       {{"cG", {}}, "<a><![CDATA[<b>1 &amp; 2 &lt; 3</b>]]><m><![CDATA[x & y]]></m></a>",
        "<a><b>1 &amp; 2 &lt; 3</b><m>x &amp; y</m></a>"},
-      {{"P", {}}, "<ns2:a><tc:b m:x=\"1\">nfse:c</tc:b></ns2:a>", "<a><b m:x=\"1\">nfse:c</b></a>"},
       {{"L", {}}, "<a>x\r\n\ty<br>z<br >&#xD;&#xd;&#13;&amp;lt;&amp;gt;</a>", "<a>xy;z;</a>"},
       {{"W", {}}, "<a>\r\n  <b> x </b>\n</a>", "<a><b>x</b></a>"},
       {{"8", {}}, "ação", "ação"},

@@ -123,6 +123,17 @@ void collectOuterNs(const xmlNode* top, const xmlNode* n, std::vector<const xmlN
     if (isElement(c)) collectOuterNs(top, c, out, seen);
 }
 
+// Whether a text or CDATA section under the element holds a "<": a document, maybe, escaped or in CDATA.
+bool TemTextoComMarcacao(const xmlNode* n) {
+  for (const xmlNode* c = n->children; c; c = c->next) {
+    if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content &&
+        std::strchr(reinterpret_cast<const char*>(c->content), '<'))
+      return true;
+    if (isElement(c) && TemTextoComMarcacao(c)) return true;
+  }
+  return false;
+}
+
 // Unplaced elements made by CreateElement, freed with the document when never placed.
 struct Pending {
   std::vector<xmlNodePtr> nodes;
@@ -438,8 +449,8 @@ std::string TFiscalXmlNode::OuterXmlInScope() const {
   std::set<std::string> seen;
   collectOuterNs(n_, n_, extra, seen);
   // The rest of what is in scope (nearest declaration of each prefix first), but not what the element
-  // declares itself: that is written with its own tag.
-  if (xmlNsPtr* todas = xmlGetNsList(n_->doc, n_)) {
+  // declares itself (written with its own tag), where a text in it holds markup.
+  if (xmlNsPtr* todas = TemTextoComMarcacao(n_) ? xmlGetNsList(n_->doc, n_) : nullptr) {
     for (xmlNsPtr* ns = todas; *ns; ++ns) {
       bool propria = false;
       for (const xmlNs* d = n_->nsDef; d && !propria; d = d->next) propria = d == *ns;

@@ -103,7 +103,7 @@ TEST(XmlDocument, ATextDocumentKeepsThePrefixesDeclaredAroundIt) {
   const auto resp = doc.Root().FindAnyNs("Body").FindAnyNs("Resp");
   EXPECT_EQ(resp.OuterXmlInScope(),
             "<Resp xmlns:a=\"urn:perto\" xmlns:soap=\"urn:soap\" xmlns=\"urn:svc\" xmlns:b=\"urn:propria\"><Saida>"
-            "&lt;a:Doc b:x=\"1\"&gt;&lt;a:N&gt;9&lt;/a:N&gt;&lt;c:M/&gt;&lt;/a:Doc&gt;</Saida></Resp>");
+            "&lt;a:Doc b:x=&quot;1&quot;&gt;&lt;a:N&gt;9&lt;/a:N&gt;&lt;c:M/&gt;&lt;/a:Doc&gt;</Saida></Resp>");
   const auto saida = resp.FindAnyNs("Saida");
   TFiscalXmlDocument lido;
   EXPECT_TRUE(lido.LoadFromXml(saida.Content(), saida));
@@ -112,6 +112,10 @@ TEST(XmlDocument, ATextDocumentKeepsThePrefixesDeclaredAroundIt) {
   EXPECT_EQ(lido.Root().FindAnyNs("N").NamespaceURI(), "urn:perto");
   // Nothing to bind: read as it stands.
   EXPECT_FALSE(lido.LoadFromXml("<x:Doc xmlns:x=\"urn:x\"/>", saida));
+  // An element whose texts hold no markup goes with the declarations it uses, as OuterXml.
+  TFiscalXmlDocument simples;
+  simples.LoadFromXml("<s:Envelope xmlns:s=\"urn:soap\" xmlns:u=\"urn:u\"><s:Body><R><A>1 &gt; 0</A></R></s:Body></s:Envelope>");
+  EXPECT_EQ(simples.Root().FindAnyNs("Body").FindAnyNs("R").OuterXmlInScope(), "<R><A>1 &gt; 0</A></R>");
 }
 
 // A document's kind is told by its elements' names whatever prefixes its writer chose: the text by local

@@ -71,9 +71,9 @@ class TFiscalXmlNode {
   // The element with its tags, as a text that parses on its own: namespace declarations in scope
   // that the subtree uses are declared on its outermost tag.
   std::string OuterXml() const;
-  // OuterXml with every namespace declaration in scope where the element stands, used or not: a text in
-  // it that becomes markup once decoded (a document escaped or in CDATA, decoded in place) keeps the
-  // prefixes its reply declared around it.
+  // OuterXml with every namespace declaration in scope where the element stands, used or not, where a
+  // text in it holds markup: a document escaped or in CDATA there, decoded in place, keeps the prefixes
+  // its reply declared around it. Without such a text, OuterXml.
   std::string OuterXmlInScope() const;
   // The element as text with every element and attribute by its local name and no namespace declared:
   // a document's kind told by its text whatever prefixes its writer chose. Never kept or read as the
