@@ -361,6 +361,22 @@ TEST_F(Files, ASpoiledPieceRefusesTheDefinition) {
   }
 }
 
+// A definition that is there but ends before [DATASETS] (cut short, or empty) is refused naming the
+// file, where it said only that no statement was made; one that counts no data set still counts none.
+TEST_F(Files, ADefinitionCutBeforeItsDataSetsIsRefusedNamingIt) {
+  const QByteArray head = "[INFORMACOES]\r\nTipo=F\r\nNomeRel=os\r\nDescricaoRel=Ordens\r\n";
+  for (const QByteArray& text : {head, head.left(30), QByteArray()}) {
+    SCOPED_TRACE(text.toStdString());
+    const QString path = write("os%1.zqd", text);
+    const TReportDefinition d(path);
+    EXPECT_EQ(pk::testmain::errorOf([&] { d.DataSetCount(); }),
+              ("O arquivo \"" + path + "\" está danificado: falta a seção [DATASETS], que define as consultas do "
+                                       "relatório. O relatório não foi executado.")
+                  .toStdString());
+  }
+  EXPECT_EQ(TReportDefinition(write("nada.zqd", head + "[DATASETS]\r\nCount=0\r\n")).DataSetCount(), 0);
+}
+
 namespace {
 
 QByteArray contentOf(const QString& path) {
