@@ -660,12 +660,25 @@ TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
   EXPECT_EQ(state(), before);
 }
 
+// A definition that counts no data set says so; one without the section that counts them (cut short
+// before it) names the file, as the reader of each window does.
 TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
-  write("Reports/vazio.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Vazio\r\n[FILTERS]\r\nCount=1\r\n"
-                             "[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");
+  write("Reports/vazio.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Vazio\r\n[DATASETS]\r\nCount=0\r\n"
+                             "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");
   EXPECT_EQ(Open<TFrmGrafico>("vazio"), nullptr);
   EXPECT_EQ(boxes.lastText(), "Nenhuma query foi encontrada para o relatório.");
   EXPECT_EQ(boxes.last().caption, "Informação");
+  write("Reports/cortado.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Cortado\r\n");
+  const QString cut = QStringLiteral("O arquivo \"%1/Reports/cortado.zqd\" está danificado: falta a seção [DATASETS], "
+                                     "que define as consultas do relatório. O relatório não foi executado.")
+                          .arg(prog);
+  EXPECT_EQ(Open<TFrmGrafico>("cortado"), nullptr);
+  EXPECT_EQ(boxes.lastText(), cut);
+  EXPECT_EQ(boxes.last().caption, "Erro");
+  auto* preview = new TFrmGraficoPreview(nullptr, module, "cortado");
+  EXPECT_FALSE(preview->FormCreate());
+  EXPECT_EQ(boxes.lastText(), cut);
+  EXPECT_EQ(boxes.last().caption, "Erro");
   write("Reports/naoexec.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Sem principal\r\n[DATASETS]\r\nCount=1\r\n"
                                "[DATASET001]\r\nName=D\r\nExecuted=0\r\n[FILTERS]\r\nCount=0\r\n");
   EXPECT_EQ(Open<TFrmGrafico>("naoexec"), nullptr);
