@@ -13,7 +13,9 @@
 #include "vx/messages.h"
 #include "pk/report/template.h"
 
+#include <QLabel>
 #include <QMap>
+#include <QPainter>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -745,6 +747,50 @@ TEST_F(Dialogs, APiesLabelsReadWhole) {
     }
     p->close();
   }
+}
+
+// "Imprimir" fills the page with the chart laid out in the page's shape: the pie stays round (the
+// window's picture stretched to a portrait page drew it as an oval, its text squeezed), and the window
+// keeps its chart as it was.
+TEST_F(Dialogs, APrintedChartKeepsItsProportions) {
+  auto* p = new TFrmGraficoPreview(nullptr, module, "ordens_situacao_grafico");
+  ASSERT_TRUE(p->FormCreate()) << boxes.lastText().toStdString();
+  p->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+  const QRectF shown = p->Chart1->geometry();
+  QImage page(700, 990, QImage::Format_RGB32);  // an A4 page's shape
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    p->PaintPage(painter, page.rect());
+  }
+  QLabel shot;
+  shot.setPixmap(QPixmap::fromImage(page));
+  shot.resize(page.size());
+  pk::qttest::saveShot(&shot, "grafico-impresso.png");
+  // The pie: the rows and columns that hold a long run of the slices' colours (the legend's marks are
+  // short).
+  QList<QRgb> colours;
+  for (const TFrmGraficoPreview::Point& point : p->Points(0)) colours << point.color.rgb();
+  ASSERT_EQ(colours.size(), 2);
+  int top = -1, bottom = -1, left = -1, right = -1;
+  std::vector<int> columns(std::size_t(page.width()), 0);
+  for (int y = 0; y < page.height(); ++y) {
+    int inRow = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      if (!colours.contains(page.pixel(x, y) | 0xff000000u)) continue;
+      ++inRow;
+      ++columns[std::size_t(x)];
+    }
+    if (inRow > 20) (top < 0 ? top : bottom) = y;
+  }
+  for (int x = 0; x < page.width(); ++x)
+    if (columns[std::size_t(x)] > 20) (left < 0 ? left : right) = x;
+  const QRect pie(QPoint(left, top), QPoint(right, bottom));
+  ASSERT_GT(pie.height(), 100) << "no pie on the page";
+  EXPECT_NEAR(double(pie.width()) / pie.height(), 1.0, 0.06) << pie.width() << "x" << pie.height();
+  EXPECT_EQ(p->Chart1->geometry(), shown);
+  p->close();
 }
 
 // Every demo definition the installation brings runs on the demo data: reports' statements open, and
