@@ -847,7 +847,7 @@ TEST_F(Dialogs, EveryDemoDefinitionHasItsTemplate) {
 }
 
 // The filter values of a chart as the user meets them: a file read cut is replaced by the values
-// chosen now and a box says why the old ones went; a file that cannot be opened stops the chart
+// chosen now and a box says why the old ones went; a link in its place (back to itself) stops the chart
 // naming it, and is left as it was; a folder that takes no file (for root too, see pk/deniedfiles.h)
 // says that the values could not be saved. A definition whose statement piece does not decode is
 // refused naming the key.
@@ -874,15 +874,14 @@ TEST_F(Dialogs, FilterValuesThatCannotBeKeptOrReadAreSaid) {
   EXPECT_LT(QFileInfo(rfv).size(), 1000);
   g->close();
 
-  // A file there that cannot be opened (a link that leads back to itself: the dialog reaches the
-  // database engine meanwhile, see pk/deniedfiles.h).
+  // A link in its place (one that leads back to itself): never read through.
   QFile::remove(rfv);
   ASSERT_TRUE(QFile::link(rfv, rfv));
   boxes.clear();
   g = show();
   ASSERT_TRUE(g);
   EXPECT_FALSE(g->LastPreview());
-  EXPECT_TRUE(boxes.lastText().contains(rfv) && boxes.lastText().contains("os atalhos do caminho voltam sobre si mesmos"))
+  EXPECT_TRUE(boxes.lastText().contains(rfv) && boxes.lastText().contains("não é um arquivo comum, é um link simbólico"))
       << boxes.lastText().toStdString();
   EXPECT_EQ(QFileInfo(rfv).symLinkTarget(), rfv);
   g->close();

@@ -283,9 +283,12 @@ void TReportDefinition::ResetFiltersUsed() {
 
 // ---------------------------------------------------------------------------------------------
 
-TFilterValues::TFilterValues(const QString& path)
-    : FPath(path),
-      FIni(std::make_unique<pk::IniFile>(path.toStdString(), kMaxDefinitionLine, kMaxFilterValuesBytes)) {}
+TFilterValues::TFilterValues(const QString& path) : FPath(path), FIni(std::make_unique<pk::IniFile>()) {
+  // A file the programs keep in a folder every user writes: a link in its place is not read through
+  // (its target's text would be written back here, for every user to read).
+  FIni->setLinks(pk::Links::Refuse);
+  FIni->load(path.toStdString(), kMaxDefinitionLine, kMaxFilterValuesBytes);
+}
 TFilterValues::~TFilterValues() = default;
 TFilterValues::TFilterValues(TFilterValues&&) noexcept = default;
 TFilterValues& TFilterValues::operator=(TFilterValues&&) noexcept = default;

@@ -398,14 +398,17 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
                            "relatório não foi executado.")
                 .arg(folderDef)
                 .toStdString());
-  // Filter-value files: a pipe, a device, a folder, one without permission.
+  // Filter-value files: a pipe, a device, a folder, one without permission, a link to another file
+  // (read through, its text went into the values written back, for every user to read).
   const QString fifo = base + "/canal.rfv", zero = base + "/zero.rfv", folder = base + "/pasta.rfv",
-                closed = write("fechado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n");
+                closed = write("fechado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n"), linked = base + "/atalho.rfv";
+  const QString secret = write("segredo.txt", "[FILTER001]\r\nValorIni=segredo\r\n");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  ASSERT_TRUE(QFile::link(secret, linked));
   QDir().mkpath(folder);
   ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
-  for (const QString& path : {fifo, zero, folder, closed}) {
+  for (const QString& path : {fifo, zero, folder, closed, linked}) {
     SCOPED_TRACE(path.toStdString());
     auto errors = std::make_shared<std::pair<std::string, std::string>>();
     ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [errors, path] {
@@ -431,6 +434,8 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
   }
   EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
   EXPECT_TRUE(QFileInfo(zero).isSymLink());
+  EXPECT_EQ(QFileInfo(linked).symLinkTarget(), secret);
+  EXPECT_EQ(contentOf(secret), "[FILTER001]\r\nValorIni=segredo\r\n");
   EXPECT_TRUE(QFileInfo(folder).isDir());
   ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   EXPECT_EQ(contentOf(closed), "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n");
