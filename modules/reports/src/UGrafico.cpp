@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QHash>
 #include <QLocale>
 #include <QtMath>
@@ -602,12 +604,22 @@ void TFrmGraficoPreview::Print() {
   QPrintPreviewDialog dialog(&printer, this);
   connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QPainter painter(p);
-    // Stretched to the page (not proportional).
-    ChartView->render(&painter, p->pageLayout().paintRectPixels(p->resolution()).translated(
-                                    -p->pageLayout().paintRectPixels(p->resolution()).topLeft()),
-                      ChartView->viewport()->rect(), Qt::IgnoreAspectRatio);
+    const QRect page = p->pageLayout().paintRectPixels(p->resolution());
+    PaintPage(painter, page.translated(-page.topLeft()));
   });
   dialog.exec();
+}
+
+void TFrmGraficoPreview::PaintPage(QPainter& painter, const QRectF& page) {
+  // The chart fills the page (not proportional), laid out for the page's shape as wide as it is shown:
+  // the window's picture stretched to the page drew a pie as an oval and its text squeezed.
+  const QRectF shown = Chart1->geometry();
+  if (page.isEmpty() || shown.isEmpty()) return;
+  Chart1->setGeometry(QRectF(shown.topLeft(), QSizeF(shown.width(), shown.width() * page.height() / page.width())));
+  if (QGraphicsLayout* layout = Chart1->layout()) layout->activate();
+  ChartView->scene()->render(&painter, page, Chart1->geometry(), Qt::IgnoreAspectRatio);
+  Chart1->setGeometry(shown);
+  if (QGraphicsLayout* layout = Chart1->layout()) layout->activate();
 }
 
 void TFrmGraficoPreview::FitHeading() {

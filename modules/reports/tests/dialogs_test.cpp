@@ -13,7 +13,9 @@
 #include "vx/messages.h"
 #include "pk/report/template.h"
 
+#include <QLabel>
 #include <QMap>
+#include <QPainter>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -660,12 +662,25 @@ TEST_F(Dialogs, ChartAndFilterStatementsReadNoSecretAndMoveNoSequence) {
   EXPECT_EQ(state(), before);
 }
 
+// A definition that counts no data set says so; one without the section that counts them (cut short
+// before it) names the file, as the reader of each window does.
 TEST_F(Dialogs, DefinitionsWithoutDataSetsOrMainQuery) {
-  write("Reports/vazio.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Vazio\r\n[FILTERS]\r\nCount=1\r\n"
-                             "[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");
+  write("Reports/vazio.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Vazio\r\n[DATASETS]\r\nCount=0\r\n"
+                             "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=X\r\nDataType=Inteiro\r\n");
   EXPECT_EQ(Open<TFrmGrafico>("vazio"), nullptr);
   EXPECT_EQ(boxes.lastText(), "Nenhuma query foi encontrada para o relatório.");
   EXPECT_EQ(boxes.last().caption, "Informação");
+  write("Reports/cortado.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Cortado\r\n");
+  const QString cut = QStringLiteral("O arquivo \"%1/Reports/cortado.zqd\" está danificado: falta a seção [DATASETS], "
+                                     "que define as consultas do relatório. O relatório não foi executado.")
+                          .arg(prog);
+  EXPECT_EQ(Open<TFrmGrafico>("cortado"), nullptr);
+  EXPECT_EQ(boxes.lastText(), cut);
+  EXPECT_EQ(boxes.last().caption, "Erro");
+  auto* preview = new TFrmGraficoPreview(nullptr, module, "cortado");
+  EXPECT_FALSE(preview->FormCreate());
+  EXPECT_EQ(boxes.lastText(), cut);
+  EXPECT_EQ(boxes.last().caption, "Erro");
   write("Reports/naoexec.zqd", "[INFORMACOES]\r\nTipo=G\r\nDescricaoRel=Sem principal\r\n[DATASETS]\r\nCount=1\r\n"
                                "[DATASET001]\r\nName=D\r\nExecuted=0\r\n[FILTERS]\r\nCount=0\r\n");
   EXPECT_EQ(Open<TFrmGrafico>("naoexec"), nullptr);
@@ -734,6 +749,50 @@ TEST_F(Dialogs, APiesLabelsReadWhole) {
   }
 }
 
+// "Imprimir" fills the page with the chart laid out in the page's shape: the pie stays round (the
+// window's picture stretched to a portrait page drew it as an oval, its text squeezed), and the window
+// keeps its chart as it was.
+TEST_F(Dialogs, APrintedChartKeepsItsProportions) {
+  auto* p = new TFrmGraficoPreview(nullptr, module, "ordens_situacao_grafico");
+  ASSERT_TRUE(p->FormCreate()) << boxes.lastText().toStdString();
+  p->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+  const QRectF shown = p->Chart1->geometry();
+  QImage page(700, 990, QImage::Format_RGB32);  // an A4 page's shape
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    p->PaintPage(painter, page.rect());
+  }
+  QLabel shot;
+  shot.setPixmap(QPixmap::fromImage(page));
+  shot.resize(page.size());
+  pk::qttest::saveShot(&shot, "grafico-impresso.png");
+  // The pie: the rows and columns that hold a long run of the slices' colours (the legend's marks are
+  // short).
+  QList<QRgb> colours;
+  for (const TFrmGraficoPreview::Point& point : p->Points(0)) colours << point.color.rgb();
+  ASSERT_EQ(colours.size(), 2);
+  int top = -1, bottom = -1, left = -1, right = -1;
+  std::vector<int> columns(std::size_t(page.width()), 0);
+  for (int y = 0; y < page.height(); ++y) {
+    int inRow = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      if (!colours.contains(page.pixel(x, y) | 0xff000000u)) continue;
+      ++inRow;
+      ++columns[std::size_t(x)];
+    }
+    if (inRow > 20) (top < 0 ? top : bottom) = y;
+  }
+  for (int x = 0; x < page.width(); ++x)
+    if (columns[std::size_t(x)] > 20) (left < 0 ? left : right) = x;
+  const QRect pie(QPoint(left, top), QPoint(right, bottom));
+  ASSERT_GT(pie.height(), 100) << "no pie on the page";
+  EXPECT_NEAR(double(pie.width()) / pie.height(), 1.0, 0.06) << pie.width() << "x" << pie.height();
+  EXPECT_EQ(p->Chart1->geometry(), shown);
+  p->close();
+}
+
 // Every demo definition the installation brings runs on the demo data: reports' statements open, and
 // charts draw from theirs (without filters: the values file is empty).
 TEST_F(Dialogs, EveryShippedDefinitionRuns) {
@@ -788,7 +847,7 @@ TEST_F(Dialogs, EveryDemoDefinitionHasItsTemplate) {
 }
 
 // The filter values of a chart as the user meets them: a file read cut is replaced by the values
-// chosen now and a box says why the old ones went; a file that cannot be opened stops the chart
+// chosen now and a box says why the old ones went; a link in its place (back to itself) stops the chart
 // naming it, and is left as it was; a folder that takes no file (for root too, see pk/deniedfiles.h)
 // says that the values could not be saved. A definition whose statement piece does not decode is
 // refused naming the key.
@@ -815,15 +874,14 @@ TEST_F(Dialogs, FilterValuesThatCannotBeKeptOrReadAreSaid) {
   EXPECT_LT(QFileInfo(rfv).size(), 1000);
   g->close();
 
-  // A file there that cannot be opened (a link that leads back to itself: the dialog reaches the
-  // database engine meanwhile, see pk/deniedfiles.h).
+  // A link in its place (one that leads back to itself): never read through.
   QFile::remove(rfv);
   ASSERT_TRUE(QFile::link(rfv, rfv));
   boxes.clear();
   g = show();
   ASSERT_TRUE(g);
   EXPECT_FALSE(g->LastPreview());
-  EXPECT_TRUE(boxes.lastText().contains(rfv) && boxes.lastText().contains("os atalhos do caminho voltam sobre si mesmos"))
+  EXPECT_TRUE(boxes.lastText().contains(rfv) && boxes.lastText().contains("não é um arquivo comum, é um link simbólico"))
       << boxes.lastText().toStdString();
   EXPECT_EQ(QFileInfo(rfv).symLinkTarget(), rfv);
   g->close();

@@ -52,6 +52,13 @@ struct Tabela {
   std::vector<Campo> campos;
 };
 
+// The parties' names, addresses and e-mails as long as a note's own fields run in the layouts issued
+// (the national layout's names 300 characters, its streets 255; e-mails up to 100), and their
+// documents as the database keeps them (20): each prints whole, where 60 characters cut a client's
+// name or street that the database and the note hold whole (15, a registration number).
+constexpr int kNome = 300, kNomeFantasia = 150, kLogradouro = 255, kComplemento = 156, kBairro = 70, kEmail = 100,
+              kDocumento = 20;
+
 // The ten data sets the templates read, with their field sizes.
 const std::vector<Tabela>& Tabelas() {
   static const std::vector<Tabela> t = {
@@ -60,10 +67,10 @@ const std::vector<Tabela>& Tabelas() {
         {"NumeroNFSe", 'S', 16}, {"NFSeSubstituida", 'S', 16}, {"DataEmissao", 'S', 19},
         {"CodigoVerificacao", 'S', 50}, {"LinkNFSe", 'S', 500}}},
       {"Prestador",
-       {{"Cnpj", 'S', 18}, {"InscricaoMunicipal", 'S', 15}, {"InscricaoEstadual", 'S', 15}, {"RazaoSocial", 'S', 60},
-        {"NomeFantasia", 'S', 60}, {"Endereco", 'S', 60}, {"Numero", 'S', 60}, {"Complemento", 'S', 60},
-        {"Bairro", 'S', 60}, {"CodigoMunicipio", 'S', 7}, {"UF", 'S', 2}, {"CEP", 'S', 9}, {"xMunicipio", 'S', 60},
-        {"CodigoPais", 'S', 4}, {"Telefone", 'S', 15}, {"Email", 'S', 60}}},
+       {{"Cnpj", 'S', kDocumento}, {"InscricaoMunicipal", 'S', kDocumento}, {"InscricaoEstadual", 'S', kDocumento}, {"RazaoSocial", 'S', kNome},
+        {"NomeFantasia", 'S', kNomeFantasia}, {"Endereco", 'S', kLogradouro}, {"Numero", 'S', 60}, {"Complemento", 'S', kComplemento},
+        {"Bairro", 'S', kBairro}, {"CodigoMunicipio", 'S', 7}, {"UF", 'S', 2}, {"CEP", 'S', 9}, {"xMunicipio", 'S', 60},
+        {"CodigoPais", 'S', 4}, {"Telefone", 'S', 15}, {"Email", 'S', kEmail}}},
       {"Servicos",
        {{"ItemListaServico", 'S', 6}, {"CodigoCnae", 'S', 15}, {"CodigoNbs", 'S', 9},
         {"CodigoTributacaoMunicipio", 'S', 20}, {"Discriminacao", 'S', 2000}, {"CodigoPais", 'S', 4},
@@ -88,11 +95,11 @@ const std::vector<Tabela>& Tabelas() {
         {"OptanteSimplesNacional", 'S', 30}, {"IncentivadorCultural", 'S', 10}, {"TipoRecolhimento", 'S', 15},
         {"id_sis_legado", 'I', 0}, {"ValorCredito", 'C', 0}}},
       {"Tomador",
-       {{"CpfCnpj", 'S', 18}, {"InscricaoMunicipal", 'S', 15}, {"InscricaoEstadual", 'S', 15}, {"RazaoSocial", 'S', 60},
-        {"NomeFantasia", 'S', 60}, {"Endereco", 'S', 60}, {"Numero", 'S', 60}, {"Complemento", 'S', 60},
-        {"Bairro", 'S', 60}, {"CodigoMunicipio", 'S', 7}, {"UF", 'S', 2}, {"CEP", 'S', 9}, {"xMunicipio", 'S', 60},
-        {"CodigoPais", 'S', 4}, {"Telefone", 'S', 15}, {"Email", 'S', 60}}},
-      {"Intermediario", {{"RazaoSocial", 'S', 150}}},
+       {{"CpfCnpj", 'S', kDocumento}, {"InscricaoMunicipal", 'S', kDocumento}, {"InscricaoEstadual", 'S', kDocumento}, {"RazaoSocial", 'S', kNome},
+        {"NomeFantasia", 'S', kNomeFantasia}, {"Endereco", 'S', kLogradouro}, {"Numero", 'S', 60}, {"Complemento", 'S', kComplemento},
+        {"Bairro", 'S', kBairro}, {"CodigoMunicipio", 'S', 7}, {"UF", 'S', 2}, {"CEP", 'S', 9}, {"xMunicipio", 'S', 60},
+        {"CodigoPais", 'S', 4}, {"Telefone", 'S', 15}, {"Email", 'S', kEmail}}},
+      {"Intermediario", {{"RazaoSocial", 'S', kNome}}},
       {"Transportadora",
        {{"Cnpj", 'S', 18}, {"InscicaoEstadual", 'S', 15}, {"RazaoSocial", 'S', 60}, {"Placa", 'S', 7},
         {"Endereco", 'S', 60}, {"CodigoMunicipio", 'I', 0}, {"NomeMunicipio", 'S', 60}, {"Sigla", 'S', 2},

@@ -488,3 +488,64 @@ TEST_F(Danfse, EveryValueAtItsSizePrintsWholeInItsBox) {
   QDir().mkpath(shots);
   runTool("pdftoppm", {"-png", "-r", "80", qs(danfse.ArquivoPDF), shots + "/danfse-cheia"});
 }
+
+// The parties of a note at the widths the database gives them (the company's name 50 characters, the
+// client's 100, the client's street 200, the e-mails 100, registration numbers 20), in wide letters
+// and accented capitals:
+// each prints whole (they were cut at 60 characters), inside its box, in letters as large as the
+// form gives them, not shrunk; names as long as the national layout's (300) too.
+TEST_F(Danfse, ThePartiesPrintWholeAtTheirColumnsWidths) {
+  auto largo = [](int n) {
+    std::string t;
+    for (int i = 0; t.size() < size_t(4 * n); ++i) t += i % 3 ? "MÁQUINAS WÊLMÉR " : "ÂMBAR MÓWÉIS ";
+    QString q = QString::fromStdString(t).left(n).trimmed();
+    while (q.size() < n) q += u'W';
+    return q.toStdString();
+  };
+  const std::string mail = std::string(82, 'w') + "@mwmwmwmwmw.com.br";
+  for (const int nome : {100, 300}) {
+    SCOPED_TRACE(nome);
+    TNFSe& n = Nota();
+    n.Prestador.RazaoSocial = largo(50);
+    n.Prestador.NomeFantasia = largo(49) + "F";
+    n.Prestador.Endereco.Endereco = largo(49) + "E";
+    n.Prestador.Contato.Email = mail;
+    n.Tomador.RazaoSocial = largo(nome);
+    n.Tomador.Endereco.Endereco = largo(200);
+    n.Tomador.Endereco.Complemento = "MMMMMMMMMM";
+    n.Tomador.Endereco.Bairro = largo(49) + "B";
+    n.Tomador.Contato.Email = "t" + mail.substr(1);
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = n.Tomador.IdentificacaoTomador.InscricaoEstadual =
+        std::string(20, '9');
+    n.Tomador.IdentificacaoTomador.InscricaoMunicipal = n.Prestador.IdentificacaoPrestador.InscricaoEstadual =
+        std::string(19, '8') + "7";
+    danfse.ImprimirDANFSePDF(&n);
+    const pk::report::Report* report = danfse.PreparedReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(pk::report::testing::checkMemosInTheirBoxes(*report, pk::report::testing::pdfWords(qs(danfse.ArquivoPDF))),
+              QString());
+    // Each value within one memo's text, whole, at the form's size (the memos' texts are what the
+    // check above read in the PDF).
+    const std::vector<pk::report::PlacedMemo> memos = report->placedMemos(0);
+    const std::pair<std::string, bool> values[] = {  // (value, at the form's size: not a number fitted to its box)
+        {n.Prestador.RazaoSocial, true},
+        {n.Prestador.NomeFantasia, true},
+        {n.Prestador.Endereco.Endereco, true},
+        {n.Prestador.Contato.Email, true},
+        {n.Tomador.RazaoSocial, true},
+        {n.Tomador.Endereco.Endereco, true},
+        {n.Tomador.Endereco.Bairro, true},
+        {n.Tomador.Contato.Email, true},
+        {n.Tomador.IdentificacaoTomador.InscricaoEstadual, false},
+        {n.Tomador.IdentificacaoTomador.InscricaoMunicipal, false}};
+    for (const auto& [v, formSize] : values) {
+      const QString value = QString::fromStdString(v).remove(u' ');
+      const auto memo = std::find_if(memos.begin(), memos.end(), [&](const pk::report::PlacedMemo& m) {
+        return QString(m.text).remove(QRegularExpression("\\s")).contains(value);
+      });
+      ASSERT_NE(memo, memos.end()) << v;
+      EXPECT_GE(memo->fontSize, formSize ? 7.5 : 6) << v;
+    }
+    nfse.NotasFiscais().Clear();
+  }
+}

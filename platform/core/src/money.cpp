@@ -10,7 +10,10 @@ namespace {
 
 constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000};
 
-[[noreturn]] void overflow() { throw std::overflow_error("Money value out of range"); }
+// Said to the user as it stands (a note's or an order's total past the range).
+[[noreturn]] void overflow() {
+  throw std::overflow_error("O valor passa do limite dos valores em dinheiro (922.337.203.685.477,5807).");
+}
 
 std::int64_t checkedRaw(long double scaled) {
   // the 64-bit range, leaving out the ends that long double cannot tell apart

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "pk/money.h"
+#include "pk/testmain.h"
 
 using pk::Money;
 
@@ -54,4 +55,7 @@ TEST(Money, ArithmeticChecksItsRange) {
   EXPECT_THROW(max + Money::fromRaw(1), std::overflow_error);
   EXPECT_THROW(max * 2, std::overflow_error);
   EXPECT_THROW(-Money::fromRaw(std::numeric_limits<std::int64_t>::min()), std::overflow_error);
+  // The user reads it as it stands (a total past the range, in the NFS-e window).
+  EXPECT_EQ(pk::testmain::errorOf([] { (void)Money::fromDouble(9999999999999999.99); }),
+            "O valor passa do limite dos valores em dinheiro (922.337.203.685.477,5807).");
 }

@@ -120,6 +120,15 @@ namespace {
                                .toStdString());
 }
 
+// A definition without the section of its data sets (a file cut before it, or written so): run, it
+// would only say that no statement was made, without naming the file.
+[[noreturn]] void NoDataSets(const QString& path) {
+  throw std::runtime_error(QStringLiteral("O arquivo \"%1\" está danificado: falta a seção [DATASETS], que define as "
+                                          "consultas do relatório. O relatório não foi executado.")
+                               .arg(QDir::toNativeSeparators(path))
+                               .toStdString());
+}
+
 // A section the reader needs that the file names twice: only the first would be read.
 [[noreturn]] void Repeated(const QString& path, const std::string& section) {
   throw std::runtime_error(QStringLiteral("O arquivo \"%1\" está danificado: a seção [%2] aparece mais de uma vez. O "
@@ -168,6 +177,7 @@ TReportInfo TReportDefinition::Info() const {
 // the section): the file is named instead.
 int TReportDefinition::DataSetCount() const {
   RequireWhole();
+  if (FExists && !FIni->sectionExists("DATASETS")) NoDataSets(FPath);
   RequireOnce("DATASETS");
   return int(FIni->readInteger("DATASETS", "Count", 0));
 }
@@ -273,9 +283,12 @@ void TReportDefinition::ResetFiltersUsed() {
 
 // ---------------------------------------------------------------------------------------------
 
-TFilterValues::TFilterValues(const QString& path)
-    : FPath(path),
-      FIni(std::make_unique<pk::IniFile>(path.toStdString(), kMaxDefinitionLine, kMaxFilterValuesBytes)) {}
+TFilterValues::TFilterValues(const QString& path) : FPath(path), FIni(std::make_unique<pk::IniFile>()) {
+  // A file the programs keep in a folder every user writes: a link in its place is not read through
+  // (its target's text would be written back here, for every user to read).
+  FIni->setLinks(pk::Links::Refuse);
+  FIni->load(path.toStdString(), kMaxDefinitionLine, kMaxFilterValuesBytes);
+}
 TFilterValues::~TFilterValues() = default;
 TFilterValues::TFilterValues(TFilterValues&&) noexcept = default;
 TFilterValues& TFilterValues::operator=(TFilterValues&&) noexcept = default;

@@ -361,6 +361,22 @@ TEST_F(Files, ASpoiledPieceRefusesTheDefinition) {
   }
 }
 
+// A definition that is there but ends before [DATASETS] (cut short, or empty) is refused naming the
+// file, where it said only that no statement was made; one that counts no data set still counts none.
+TEST_F(Files, ADefinitionCutBeforeItsDataSetsIsRefusedNamingIt) {
+  const QByteArray head = "[INFORMACOES]\r\nTipo=F\r\nNomeRel=os\r\nDescricaoRel=Ordens\r\n";
+  for (const QByteArray& text : {head, head.left(30), QByteArray()}) {
+    SCOPED_TRACE(text.toStdString());
+    const QString path = write("os%1.zqd", text);
+    const TReportDefinition d(path);
+    EXPECT_EQ(pk::testmain::errorOf([&] { d.DataSetCount(); }),
+              ("O arquivo \"" + path + "\" está danificado: falta a seção [DATASETS], que define as consultas do "
+                                       "relatório. O relatório não foi executado.")
+                  .toStdString());
+  }
+  EXPECT_EQ(TReportDefinition(write("nada.zqd", head + "[DATASETS]\r\nCount=0\r\n")).DataSetCount(), 0);
+}
+
 namespace {
 
 QByteArray contentOf(const QString& path) {
@@ -382,14 +398,17 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
                            "relatório não foi executado.")
                 .arg(folderDef)
                 .toStdString());
-  // Filter-value files: a pipe, a device, a folder, one without permission.
+  // Filter-value files: a pipe, a device, a folder, one without permission, a link to another file
+  // (read through, its text went into the values written back, for every user to read).
   const QString fifo = base + "/canal.rfv", zero = base + "/zero.rfv", folder = base + "/pasta.rfv",
-                closed = write("fechado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n");
+                closed = write("fechado.rfv", "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n"), linked = base + "/atalho.rfv";
+  const QString secret = write("segredo.txt", "[FILTER001]\r\nValorIni=segredo\r\n");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  ASSERT_TRUE(QFile::link(secret, linked));
   QDir().mkpath(folder);
   ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
-  for (const QString& path : {fifo, zero, folder, closed}) {
+  for (const QString& path : {fifo, zero, folder, closed, linked}) {
     SCOPED_TRACE(path.toStdString());
     auto errors = std::make_shared<std::pair<std::string, std::string>>();
     ASSERT_TRUE(pk::testmain::endsWithin(std::chrono::seconds(10), [errors, path] {
@@ -415,6 +434,8 @@ TEST_F(Files, FilesThatCannotBeReadAreRefusedNeverHangingNorWrittenOver) {
   }
   EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
   EXPECT_TRUE(QFileInfo(zero).isSymLink());
+  EXPECT_EQ(QFileInfo(linked).symLinkTarget(), secret);
+  EXPECT_EQ(contentOf(secret), "[FILTER001]\r\nValorIni=segredo\r\n");
   EXPECT_TRUE(QFileInfo(folder).isDir());
   ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   EXPECT_EQ(contentOf(closed), "[FILTER001]\r\nUsed=1\r\nValorIni=7\r\n");

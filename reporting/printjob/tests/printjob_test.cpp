@@ -503,11 +503,12 @@ TEST_F(PrintjobRun, AStatementWithAPieceLeftOutIsRefused) {
 }
 
 // Report files that are not regular files, or that cannot be opened, are refused at once, naming the
-// file and why: a filter-value file that is a pipe nobody writes to, one linked to an endless device,
-// one whose link leads back to itself (a file that is there and cannot be opened, for root too: the
-// run reaches the database engine, whose lock files a test without root's file override could not
-// open, see pk/deniedfiles.h), and a definition that cannot be opened or is a folder. None hangs the
-// program, none is read as empty (the report would run without its filters), none is written over.
+// file and why: a filter-value file that is a pipe nobody writes to, a link in its place (to an
+// endless device, or back to itself: a file the programs keep is never read through a link), and a
+// definition that cannot be opened (a link back to itself: a file that is there and cannot be opened,
+// for root too: the run reaches the database engine, whose lock files a test without root's file
+// override could not open, see pk/deniedfiles.h) or is a folder. None hangs the program, none is read
+// as empty (the report would run without its filters), none is written over.
 TEST_F(PrintjobRun, ReportFilesThatCannotBeReadAreRefusedNeverHanging) {
   folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
   folder.writeDefinition("vendas", "SELECT V.CD_VND, V.NM_CLI, V.DT_VND, V.NR_VLR FROM VENDAS V", kFilters);
@@ -524,7 +525,7 @@ TEST_F(PrintjobRun, ReportFilesThatCannotBeReadAreRefusedNeverHanging) {
   QFile::remove(rfv);
   ASSERT_TRUE(QFile::link("/dev/zero", rfv));
   EXPECT_EQ(pk::qttest::runProgram(program, {def(), "0", "zero"}, &err), 1);
-  EXPECT_TRUE(err.contains("é um dispositivo")) << err.toStdString();
+  EXPECT_TRUE(err.contains("não é um arquivo comum, é um link simbólico")) << err.toStdString();
   EXPECT_TRUE(QFileInfo(rfv).isSymLink());
   QFile::remove(rfv);
 
@@ -533,8 +534,8 @@ TEST_F(PrintjobRun, ReportFilesThatCannotBeReadAreRefusedNeverHanging) {
   ui.errors.clear();
   EXPECT_EQ(run({def(), "0", "ciclo"}), ExitError);
   ASSERT_EQ(ui.errors.size(), 1);
-  EXPECT_EQ(ui.errors[0], QStringLiteral("O arquivo de filtros do relatório \"%1\" não pôde ser lido (os atalhos do caminho "
-                                         "voltam sobre si mesmos): o relatório não foi executado.")
+  EXPECT_EQ(ui.errors[0], QStringLiteral("O arquivo de filtros do relatório \"%1\" não pôde ser lido (não é um arquivo "
+                                         "comum, é um link simbólico): o relatório não foi executado.")
                               .arg(rfv));
   EXPECT_EQ(QFileInfo(rfv).symLinkTarget(), rfv);
   EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/ciclo.pdf"));

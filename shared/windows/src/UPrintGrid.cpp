@@ -31,7 +31,18 @@ const char* kLayoutFile = "repvwi.dat";
 const char* kPrinter = "sheetgen";
 }  // namespace
 
-TPrintProgress::TPrintProgress(QWidget* parent) : parent_(parent) { clock_.start(); }
+namespace {
+std::function<qint64()> sinceNow() {
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  return [clock] { return clock->elapsed(); };
+}
+}  // namespace
+
+TPrintProgress::TPrintProgress(QWidget* parent) : TPrintProgress(parent, sinceNow()) {}
+
+TPrintProgress::TPrintProgress(QWidget* parent, std::function<qint64()> elapsed)
+    : parent_(parent), elapsed_(std::move(elapsed)) {}
 
 TPrintProgress::~TPrintProgress() = default;
 
@@ -40,8 +51,9 @@ bool TPrintProgress::Step(const QString& text, qint64 done, qint64 total) {
   // and last step of each part), and shown only once the work has taken a while (a short list
   // prints at once).
   const bool edge = done == 0 || done >= total;
-  if (!Due() || (dialog_ && !edge && clock_.elapsed() - shownAt_ < 100)) return !dialog_ || !dialog_->wasCanceled();
-  shownAt_ = clock_.elapsed();
+  const qint64 now = elapsed_();
+  if (now < kQuietMs || (dialog_ && !edge && now - shownAt_ < 100)) return !dialog_ || !dialog_->wasCanceled();
+  shownAt_ = now;
   if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(parent_);
     dialog_->setWindowTitle(QStringLiteral("Imprimir"));
@@ -66,13 +78,13 @@ bool ReadEveryRow(vx::TPkDataSet& list, TPrintProgress& progress) {
   const pk::data::DataSet& ds = list.DataSet();
   if (!ds.isOpen() || !ds.canFetchMore()) return true;
   constexpr int kChunk = 1000;
-  int total = -1;
+  int counted = -1;  // asked once the reading shows: a short list is not counted apart
   while (ds.canFetchMore()) {
     ds.fetchMore(kChunk);
     if (!ds.canFetchMore()) break;
-    if (total < 0 && progress.Due()) total = list.RecordCount();  // counted on the server meanwhile
+    if (counted < 0 && progress.Due()) counted = list.RecordCount();  // counted on the server meanwhile
     const int read = ds.fetchedCount();
-    total = std::max(total, read);
+    const int total = std::max(counted, read);
     if (!progress.Step(QStringLiteral("Lendo os registros da lista: %1 de %2.")
                            .arg(pk::format::countText(read), pk::format::countText(total)),
                        read, total))

@@ -237,6 +237,22 @@ TEST_F(PrintGridTest, TheHandOverSaysHowFarItGotAndTheListLetsItsRowsGo) {
   EXPECT_EQ(list->ds.Value(list->ds.FieldByName("CD_CLI")).toInt(), 3);
 }
 
+// Reading the rows the list had not read says how far it got of all the list's rows, also when the
+// window shows only once the reading is under way: it counted then only the rows read ("2.050 de
+// 2.050.", the bar full the whole time). A clock of the test's: each look at it is 150 ms later.
+TEST_F(PrintGridTest, ReadingTheListSaysHowFarItGotOfAllItsRows) {
+  pk::data::exec(database(), "INSERT INTO CLIENTES (CD_CLI, NM_CLI, TF_DEL) WITH RECURSIVE D AS (SELECT 0 AS I FROM "
+                             "RDB$DATABASE UNION ALL SELECT I + 1 FROM D WHERE I < 49) SELECT 4 + A.I * 50 + B.I, "
+                             "'CLIENTE ' || (4 + A.I * 50 + B.I), 'N' FROM D A CROSS JOIN D B");
+  auto* list = Open();
+  ASSERT_TRUE(list);
+  ASSERT_LT(list->ds.DataSet().fetchedCount(), 1000);
+  TPrintProgress progress(list, [now = qint64(0)]() mutable { return now += 150; });
+  ASSERT_TRUE(ReadEveryRow(list->ds, progress));
+  EXPECT_EQ(list->ds.DataSet().fetchedCount(), 2503);
+  EXPECT_EQ(progress.Text(), "Lendo os registros da lista: 2.050 de 2.503.");
+}
+
 TEST_F(PrintGridTest, PrintingTheDemoClientsGivesTheGridPrintersPdf) {
   PrintingFolder(dir(), params());
 

@@ -103,6 +103,9 @@ class TFrmGraficoPreview : public shared::TFrmBase {
   bool View3D() const { return FView3D; }
 
   void Print();
+  // Draws the chart over the whole of `page` (a printed page's paint rectangle), laid out again in the
+  // page's shape: its text and a pie keep their proportions.
+  void PaintPage(QPainter& painter, const QRectF& page);
   // Widens the window, when needed, so that the heading (LbNome) shows whole beside the buttons.
   void FitHeading();
 

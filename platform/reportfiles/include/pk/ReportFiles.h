@@ -182,7 +182,7 @@ class TReportDefinition {
 // missing file reads as empty and is created by the first Save(). A file read cut gives no values
 // (Value throws std::runtime_error naming it: a report is never run on part of its filters); the
 // launcher's writing starts it afresh and Dropped() says so. A file that is there and cannot be read
-// (no regular file, no permission) gives no values and takes none: Value and Write throw naming it
+// (no regular file, a link, no permission) gives no values and takes none: Value and Write throw naming it
 // and saying why, and it is never written over. Save throws, naming the file, when the values
 // cannot be saved (a read-only folder).
 class TFilterValues {

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -68,19 +69,21 @@ struct TGridPrintOut {
 class TPrintProgress {
  public:
   explicit TPrintProgress(QWidget* parent);
+  // With the milliseconds since the work began told by `elapsed` (a test's clock).
+  TPrintProgress(QWidget* parent, std::function<qint64()> elapsed);
   ~TPrintProgress();
   // Asked as often as the work likes (it is brought up to date ten times a second); false once the
   // user gave up.
   bool Step(const QString& text, qint64 done, qint64 total);
   // Whether the work has taken long enough to be shown.
-  bool Due() const { return clock_.elapsed() >= kQuietMs; }
+  bool Due() const { return elapsed_() >= kQuietMs; }
   void Close();
   QString Text() const;  // what the window says now; empty while it is not shown
 
  private:
   static constexpr qint64 kQuietMs = 400;
   QWidget* parent_;
-  QElapsedTimer clock_;
+  std::function<qint64()> elapsed_;
   qint64 shownAt_ = 0;
   std::unique_ptr<QProgressDialog> dialog_;
 };
