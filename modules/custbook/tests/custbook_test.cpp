@@ -1,6 +1,6 @@
 // The client register over the seeded demo database: a client created, edited, softly deleted and
-// restored with the document checks; the CPF/CNPJ display; states and cities; notes; and the list
-// window's custom filter and column dialogs on the client list.
+// restored with the document checks; the CPF/CNPJ display; states and cities; notes; the list
+// window's custom filter and column dialogs on the client list; and its print-out.
 #include "custbook/UCad_Clientes.h"
 #include "custbook/UDM_Clientes.h"
 #include "custbook/UViz_Clientes.h"
@@ -9,8 +9,11 @@
 #include "shared/UPesquisa.h"
 #include "shared/UVizFields.h"
 
+#include "pdftext.h"
 #include "pk/data/connection.h"
 #include "pk/dataconn/DMConnection.h"
+#include "pk/dataconn/connutils.h"
+#include "pk/format.h"
 #include "pk/db/testdb.h"
 #include "pk/qttest.h"
 #include "pk/scramble.h"
@@ -24,6 +27,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -559,4 +563,97 @@ TEST_F(CustbookTest, UpperCaseNamesKeepLettersWhoseCapitalsTheDatabaseCannotHold
   QCoreApplication::processEvents();
   EXPECT_EQ(shown(), QStringList({"Confirmação: Confirma os dados?"}));
   EXPECT_EQ(db("SELECT NM_CLI FROM CLIENTES WHERE NM_CLI STARTING WITH 'MARIA'"), QString::fromUtf8("MARIA µ ÿ"));
+}
+
+namespace {
+
+// A text of `size` characters as names and addresses are written (capitals, accents, blanks), or one
+// word as an e-mail address is; it starts with `start`, so each client's differs.
+QString filling(const QString& start, int size, bool oneWord) {
+  static const QString words = QStringLiteral(
+      " ASSISTÊNCIA TÉCNICA ELETRÔNICA E INFORMÁTICA COMÉRCIO DE EQUIPAMENTOS MANUTENÇÃO WWM");
+  static const QString address = QStringLiteral(".atendimento.assistencia.tecnica@oficinamodelo.com.br");
+  QString t = start;
+  while (t.size() < size) t += oneWord ? address : words;
+  t.truncate(size);
+  if (t.endsWith(u' ')) t.back() = u'M';
+  return t;
+}
+
+}  // namespace
+
+// "Imprimir" on the client list with every value as long as its database column holds: the grid
+// printer's PDF shows every heading and every value of the list's columns whole, every character
+// once, each inside its own column and over no other column's text, on whichever page model.
+TEST_F(CustbookTest, PrintingTheListShowsEveryValueWholeInsideItsColumn) {
+  // The widest values each column takes, for six clients (with the demo's short ones around them).
+  auto width = [&](const char* table, const char* column) {
+    return db("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+              "R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = ?",
+              {QString::fromLatin1(table), QString::fromLatin1(column)})
+        .toInt();
+  };
+  const char* texts[] = {"NM_CLI", "NM_FNT", "NM_CNT", "NR_IDE", "NM_RUA", "NM_CPL", "NM_BAI", "NM_EST", "TX_EML"};
+  const char* digits[] = {"NR_CPF", "NR_CEP", "NR_TEL", "NR_FAX"};
+  pk::data::exec(database(), "INSERT INTO CIDADES (CD_CID, NM_CID) VALUES (9999999, ?)",
+                 {filling("CIDADE", width("CIDADES", "NM_CID"), false)});
+  for (int k = 1; k <= 6; ++k) {
+    QStringList columns{"CD_CLI", "NR_CSA", "CD_CID", "TF_DEL"};
+    QVariantList values{2147483640 + k, 2147483647, 9999999, "N"};
+    for (const char* c : texts) {
+      columns << c;
+      values << filling(QStringLiteral("%1%2").arg(QString::fromLatin1(c).mid(3)).arg(k), width("CLIENTES", c),
+                        QByteArray(c) == "TX_EML");
+    }
+    for (const char* c : digits) columns << c, values << QString::number(k).repeated(width("CLIENTES", c));
+    ASSERT_NO_THROW(pk::data::exec(database(),
+                                   "INSERT INTO CLIENTES (" + columns.join(',') + ") VALUES (" +
+                                       QStringList(columns.size(), "?").join(',') + ")",
+                                   values));
+  }
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list) << lastBox().toStdString();
+
+  // The program folder of a print-out: the grid printer, its templates and the connection.
+  QTemporaryDir folder;
+  const QString program = folder.filePath("sheetgen");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/sheetgen"), program));
+  QDir().mkpath(folder.filePath("Reports"));
+  for (const char* t : {"sheetgen_ret.fr3", "sheetgen_pai.fr3"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Reports/") + t, folder.filePath("Reports/") + t));
+  pk::dataconn::saveConnection(folder.path(), params().host, params().database, params().user, params().password, {});
+
+  for (const int model : {0, 1}) {
+    SCOPED_TRACE(model ? "landscape" : "portrait");
+    list->SetModelPrint(model);
+    const shared::TGridPrintOut out = list->GridPrintOut();
+    // What the list shows, column by column, row after row (a CPF/CNPJ, telephone or CEP with the mask
+    // its digits ask for, as the windows show it).
+    vx::TDataSetIntf* ds = list->MainDS();
+    std::vector<pk::report::testing::ListColumn> shownColumns;
+    for (const shared::TGridPrintColumn& c : out.Columns) {
+      if (!c.Visible) continue;
+      pk::report::testing::ListColumn column{c.DisplayLabel, {}};
+      const int field = ds->FieldByName(c.FieldName);
+      for (int row = 0; row < ds->RecordCount(); ++row)
+        column.values << pk::format::maskedNumber(c.FieldName, ds->DisplayTextAt(row, field).trimmed());
+      shownColumns.push_back(column);
+    }
+    ASSERT_EQ(shownColumns.size(), 16u);
+    ASSERT_EQ(shownColumns[0].values.size(), 9);
+
+    QFile data(folder.filePath("repvw.dat"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(out.Data);
+    data.close();
+    out.WriteLayout(folder.filePath("repvwi.dat"));
+    QDir(folder.filePath("ReportPreview")).removeRecursively();
+    QString err;
+    ASSERT_EQ(pk::qttest::runProgram(program, {"-SG81", "1"}, &err), 0) << err.toStdString();
+    const QStringList pdfs = QDir(folder.filePath("ReportPreview")).entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = folder.filePath("ReportPreview/" + pdfs[0]);
+    EXPECT_EQ(pk::report::testing::checkListColumns(pk::report::testing::pdfWords(pdf), shownColumns).toStdString(), "");
+    EXPECT_TRUE(pk::report::testing::pdfText(pdf).contains("Total de registros: 9"));
+  }
 }

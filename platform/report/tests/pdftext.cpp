@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "pk/report/report.h"
 
@@ -206,6 +208,116 @@ QString checkMemosInTheirBoxes(const Report& report, const PdfWords& pdf) {
       if (across > tolerance && down > tolerance)
         wrong << QStringLiteral("\"%1\" at %2 lies over \"%3\" at %4").arg(a.text, where(a), b.text, where(b));
     }
+  return wrong.join(u'\n');
+}
+
+namespace {
+// The words of a page in lines, each line left to right.
+std::vector<std::vector<const PdfWord*>> linesOf(const PdfWords& pdf, int page) {
+  std::vector<const PdfWord*> words;
+  for (const PdfWord& w : pdf.words)
+    if (w.page == page) words.push_back(&w);
+  std::stable_sort(words.begin(), words.end(), [](const PdfWord* a, const PdfWord* b) { return readsBefore(*a, *b); });
+  std::vector<std::vector<const PdfWord*>> lines;
+  for (const PdfWord* w : words) {
+    if (lines.empty() || std::abs(lines.back().front()->top - w->top) > 0.5) lines.emplace_back();
+    lines.back().push_back(w);
+  }
+  return lines;
+}
+}  // namespace
+
+QString checkListColumns(const PdfWords& pdf, const std::vector<ListColumn>& columns) {
+  QStringList wrong;
+  if (columns.empty()) return QStringLiteral("no columns to look for");
+  const int n = int(columns.size());
+  std::vector<QString> shown(columns.size());  // the values' words of each column, over the pages
+  for (int page = 0; page < int(pdf.pageHeights.size()); ++page) {
+    const auto lines = linesOf(pdf, page);
+    const QString first = columns[0].caption.section(u' ', 0, 0);
+    const auto header = std::find_if(lines.begin(), lines.end(), [&](const auto& l) {
+      return !l.front()->text.isEmpty() && first.startsWith(l.front()->text);
+    });
+    if (header == lines.end()) {
+      wrong << QStringLiteral("page %1 has no header").arg(page + 1);
+      continue;
+    }
+    // The grid: the first column's start and the font's advance, from the header's first line.
+    const PdfWord* widest = *std::max_element(header->begin(), header->end(), [](const PdfWord* a, const PdfWord* b) {
+      return a->text.size() < b->text.size();
+    });
+    const double advance = (widest->right - widest->left) / double(widest->text.size());
+    const double x0 = header->front()->left;
+    struct Place {
+      int from, to;  // characters of the line, [from, to)
+      bool onGrid;
+    };
+    auto place = [&](const PdfWord& w) {
+      const double at = (w.left - x0) / advance, length = (w.right - w.left) / advance;
+      const int from = int(std::lround(at));
+      return Place{from, from + int(w.text.size()),
+                   std::abs(at - from) < 0.2 && std::abs(length - double(w.text.size())) < 0.3};
+    };
+    // The columns where the header's first line's groups of words start.
+    std::vector<int> starts;
+    int end = -2;
+    for (const PdfWord* w : *header) {
+      const Place p = place(*w);
+      if (p.from - end >= 2) starts.push_back(p.from);
+      end = p.to;
+    }
+    if (int(starts.size()) != n) {
+      QStringList texts;
+      for (const PdfWord* w : *header) texts << w->text;
+      wrong << QStringLiteral("page %1: the header's first line \"%2\" has %3 columns, not %4")
+                   .arg(page + 1)
+                   .arg(texts.join(u' '))
+                   .arg(starts.size())
+                   .arg(n);
+      continue;
+    }
+    std::vector<QString> headings(columns.size());
+    std::vector<const PdfWord*> listed;
+    bool inHeader = true;
+    for (auto line = header; line != lines.end(); ++line) {
+      if (!std::all_of(line->begin(), line->end(), [&](const PdfWord* w) { return place(*w).onGrid; })) break;
+      if (line != header && place(*line->front()).from == 0) inHeader = false;
+      for (const PdfWord* w : *line) {
+        const Place p = place(*w);
+        int k = n - 1;
+        while (k > 0 && starts[size_t(k)] > p.from) --k;
+        const int limit = k + 1 < n ? starts[size_t(k + 1)] - 2 : std::numeric_limits<int>::max();
+        if (p.from < starts[size_t(k)] || p.to > limit)
+          wrong << QStringLiteral("\"%1\" at %2 crosses the edge of the column \"%3\" (characters %4 to %5, the column %6 to %7)")
+                       .arg(w->text, where(*w), columns[size_t(k)].caption)
+                       .arg(p.from)
+                       .arg(p.to)
+                       .arg(starts[size_t(k)])
+                       .arg(limit);
+        (inHeader ? headings[size_t(k)] : shown[size_t(k)]) += w->text;
+        listed.push_back(w);
+      }
+    }
+    for (int k = 0; k < n; ++k)
+      if (headings[size_t(k)] != withoutBlanks(columns[size_t(k)].caption))
+        wrong << QStringLiteral("page %1: the heading \"%2\" reads \"%3\"").arg(page + 1).arg(columns[size_t(k)].caption, headings[size_t(k)]);
+    for (size_t i = 0; i < listed.size(); ++i)
+      for (size_t j = i + 1; j < listed.size(); ++j) {
+        const PdfWord &a = *listed[i], &b = *listed[j];
+        if (std::min(a.right, b.right) - std::max(a.left, b.left) > 0.1 && std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > 0.1)
+          wrong << QStringLiteral("\"%1\" at %2 lies over \"%3\" at %4").arg(a.text, where(a), b.text, where(b));
+      }
+  }
+  for (int k = 0; k < n; ++k) {
+    const QString whole = withoutBlanks(columns[size_t(k)].values.join(QString()));
+    if (shown[size_t(k)] == whole) continue;
+    // Where the column first goes wrong, and what it shows there.
+    qsizetype at = 0;
+    while (at < whole.size() && at < shown[size_t(k)].size() && whole[at] == shown[size_t(k)][at]) ++at;
+    wrong << QStringLiteral("the column \"%1\" shows \"%2\" where its values go on \"%3\"")
+                 .arg(columns[size_t(k)].caption, shown[size_t(k)].mid(std::max<qsizetype>(0, at - 20), 60),
+                      whole.mid(std::max<qsizetype>(0, at - 20), 60));
+  }
   return wrong.join(u'\n');
 }
 

@@ -45,6 +45,22 @@ QString checkWordInColumn(const PdfWords& pdf, const QString& word, double left,
 // names the memo by its place among the template's objects and the start of its text. Empty: all
 // well.
 QString checkMemosInTheirBoxes(const Report& report, const PdfWords& pdf);
+// A list printed as lines of fixed-width columns (the grid printer's), its header on every page: the
+// columns in order, each with its heading and its values, row after row. Each column is padded on
+// the right (a column of right-aligned numbers is not told apart here).
+struct ListColumn {
+  QString caption;
+  QStringList values;
+};
+// What is wrong with how such a list prints in a PDF. On each page the header's first line is the
+// line whose first word begins the first column's heading, and the columns start where its groups of
+// words start (two blanks or more apart); the list's lines are that line and the lines below it whose
+// words all lie on the fixed-width font's grid (the page footer and the report's summary do not), the
+// header's until a line has a word in the first column (the first column holds a value on every
+// row). Every word of them must lie inside one column and over no other word, and each column's
+// words must read as its heading on every page and as its values in order over the pages, every
+// character once (blanks aside). Empty: all well.
+QString checkListColumns(const PdfWords& pdf, const std::vector<ListColumn>& columns);
 // Pages (from 0) without a word between `top` and `limit` (mm from the page's top): pages that
 // hold nothing but their header and footer.
 QList<int> pagesWithoutBody(const PdfWords& pdf, double top, double limit);

@@ -42,6 +42,7 @@ struct Names {
   std::map<QString, std::set<QString>> fields;  // data set (upper case) -> fields
   std::map<QString, int> uses;                  // "SET.FIELD" or a variable name -> memos and attributes naming it
   std::set<QString> inOneGrowingMemo;           // named once, by a memo that grows
+  std::set<QString> onOwnLines;                 // ... that does not wrap: its lines come as the program makes them
   std::set<QString> variables;
 };
 
@@ -82,7 +83,9 @@ void walk(const TemplateNode& node, Names& n) {
     else if (attribute == u"text" || attribute == u"file") collect(value, n, named);
   const bool grows = node.element == u"Memo" && node.attribute(QStringLiteral("stretch")) == u"1" &&
                      node.attribute(QStringLiteral("clip")) != u"1";
+  const bool wraps = node.attribute(QStringLiteral("wordWrap")) != u"0";
   for (const QString& name : named) {
+    if (grows && !wraps) n.onOwnLines.insert(name);
     if (++n.uses[name] == 1 && grows) n.inOneGrowingMemo.insert(name);
     else n.inOneGrowingMemo.erase(name);
   }
@@ -136,7 +139,9 @@ TEST(ShippedTemplates, LongTextsPrintWholeAboveTheFooter) {
       std::map<QString, QStringList> markers;  // long name -> its markers
       auto value = [&](const QString& name) {
         if (!names.inOneGrowingMemo.count(name.toUpper())) return QStringLiteral("1");
-        return longText(int(markers.size()) + 1, lines, markers[name]);
+        // A memo that does not wrap takes lines each no longer than its box holds (the grid
+        // printer's): a paragraph is no text it is given.
+        return longText(int(markers.size()) + 1, lines || names.onOwnLines.count(name.toUpper()), markers[name]);
       };
       std::vector<std::unique_ptr<MemoryTable>> tables;
       for (const auto& [set, fields] : names.fields) {
@@ -255,14 +260,15 @@ const std::map<QString, ValueSources>& valueSources() {
          {"NR_VLR_DSC", kAmount}, {"NR_VLR_ACR", kAmount}, {"NR_REC", count}}};
     s["vendas-por-cliente.fr3"] = {{"VENDAS", "CLIENTES", "NUM_DINHEIRO", "EMITENTE"}, {}, {{"FILTROS", kFilters}}};
     // The grid printer: the company's columns (the street number and the city under the names the
-    // templates use), the list's title, and the header and row lines as long as the page's limit
-    // (longer ones get a smaller font).
+    // templates use), the list's title, and the header's and a row's lines as long as the page's
+    // limit (longer ones get a smaller font), several of them where a heading or a value goes on
+    // below inside its column.
     auto grid = [](int lineLimit) {
       return ValueSources{{"EMITENTE", "CIDADES"},
                           {{"NR_NRO", "EMITENTE.NR_IMO"}},
                           {{"NOME_RELATORIO", {Column::Text, 100}},
-                           {"CABECALHO", {Column::Text, lineLimit}},
-                           {"LINHA", {Column::Text, lineLimit}}}};
+                           {"CABECALHO", {Column::Lines, lineLimit, 3}},
+                           {"LINHA", {Column::Lines, lineLimit, 12}}}};
     };
     s["sheetgen_pai.fr3"] = grid(165);
     s["sheetgen_ret.fr3"] = grid(126);

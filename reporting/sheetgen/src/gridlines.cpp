@@ -20,11 +20,26 @@ QString fillLeft(const QString& text, int width) {
   return QString::fromStdString(Funcoes::FillCharL(text.toStdString(), width, " "));
 }
 
-// A text in a column of `width` characters: padded on the right, or, when longer, cut with "…" as
-// its last character so that a cut value never reads as a whole one.
-QString fitRight(const QString& text, int width) {
-  if (text.size() <= width) return fillRight(text, width);
-  return width > 0 ? text.left(width - 1) + QChar(0x2026) : QString();
+// Where the piece of `text` that starts at `from` ends in a column of `width` characters, and where
+// the next one starts: after the last blank that lets the piece fit, or at the width inside a word
+// longer than the column (never between the halves of a surrogate pair); the blanks at a break
+// belong to no piece.
+void nextPiece(const QString& text, qsizetype from, int width, qsizetype* end, qsizetype* next) {
+  const qsizetype size = text.size();
+  if (size - from <= width) {
+    *end = *next = size;
+    return;
+  }
+  const qsizetype blank = text.lastIndexOf(u' ', from + width);
+  if (blank > from) {
+    *end = blank;
+    while (*end > from && text[*end - 1] == u' ') --*end;
+  } else {
+    *end = from + width;
+    if (text[*end - 1].isHighSurrogate() && *end - 1 > from) --*end;
+  }
+  *next = *end;
+  while (*next < size && text[*next] == u' ') ++*next;
 }
 
 QString str(const pk::IniFile& ini, const std::string& section, const char* key, const QString& def = {}) {
@@ -204,54 +219,105 @@ GridLines::GridLines(const pk::data::DataSet& data, const pk::IniFile& layout,
         c.width = std::max(int(c.displayFormat.size()), L);
         break;
       case FieldClass::Other:
-        c.width = std::max({std::min(c.displayWidth, 50), L, maskLength(c.editMask)});
-        c.displayWidth = c.width;
+        c.width = std::max({std::min(c.displayWidth, 50), L, maskLength(c.editMask), 1});
         break;
     }
   }
-  narrowToFit(progress);
-  // The header's length without the two blanks after its last column.
-  const qsizetype header = headerLine().size();
-  model_ = fitPage(askedModel, int(std::min<qsizetype>(header >= 2 ? header - 2 : header, kLineCut)));
+  measure(progress);
+  // Numbers and dates are never broken: their columns hold the longest of them, so the columns after
+  // them stay in line.
+  for (Column& c : columns_)
+    if (c.visible && c.kind != FieldClass::Other) c.width = std::max(c.width, c.longest);
+  // The room the text columns may widen into, as far as their longest values: on a line too long to
+  // read, first freed of what no value uses, up to the readable line; else what the page chosen for the
+  // line holds (nothing when its font had to be made smaller).
+  int room = lineLength();
+  if (lineLength() > kReadableLine) {
+    for (Column& c : columns_)
+      if (c.visible && c.kind == FieldClass::Other) c.width = std::min(c.width, std::max(textFloor(c), c.longest));
+    room = kReadableLine;
+  } else if (const PageModel page = fitPage(askedModel, lineLength()); page.fontScale >= 1) {
+    room = page.lineLimit;
+  }
+  widenInto(room);
+  narrowToFit();
+  for (Column& c : columns_)
+    if (c.kind == FieldClass::Other) c.displayWidth = c.width;
+  model_ = fitPage(askedModel, std::min(lineLength(), kLineCut));
 }
 
-void GridLines::narrowToFit(const std::function<void(int row, int rows)>& progress) {
-  auto length = [&] {
-    int n = 0;
-    for (const Column& c : columns_)
-      if (c.visible) n += c.width + 2;
-    return std::max(0, n - 2);
-  };
-  if (length() <= kReadableLine) return;
-  // Text columns give up characters, the widest first: first the room no value uses (nothing is
-  // lost), then down to their heading (values cut, headings whole), then, when that is not enough,
-  // down to a few characters with the heading cut too. A masked value and numbers and dates are
-  // never cut.
-  std::vector<int> longest(columns_.size(), 0);
+void GridLines::measure(const std::function<void(int row, int rows)>& progress) {
   const int rows = data_.fetchedCount();
+  std::vector<Column*> shown;
+  for (Column& c : columns_)
+    if (c.visible) shown.push_back(&c);
+  if (shown.empty()) return;
   for (int row = 0; row < rows; ++row) {
     if (progress && row % 1000 == 0) progress(row, rows);
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-      if (columns_[i].visible && columns_[i].kind == FieldClass::Other)
-        longest[i] = std::max(longest[i], int(cell(columns_[i], row).size()));
+    for (Column* c : shown) c->longest = std::max(c->longest, int(cell(*c, row).size()));
   }
-  for (const int pass : {0, 1, 2}) {
-    int excess = length() - kReadableLine;
+}
+
+// The line's length without the two blanks after its last column.
+int GridLines::lineLength() const {
+  int n = 0;
+  for (const Column& c : columns_)
+    if (c.visible) n += c.width + 2;
+  return std::max(0, n - 2);
+}
+
+// The narrowest a text column ever gets: a few characters, the width of its edit mask's text, and
+// for a CPF/CNPJ, telephone or CEP its longest number as its mask shows it (a number broken over two
+// lines misreads).
+int GridLines::narrowest(const Column& c) {
+  int masked = 0;  // "99.999.999/9999-99", "(99)99999-9999", "99999-999"
+  switch (c.number) {
+    case pk::format::NumberKind::CpfCnpj: masked = 18; break;
+    case pk::format::NumberKind::Phone: masked = 14; break;
+    case pk::format::NumberKind::PostalCode: masked = 9; break;
+    case pk::format::NumberKind::None: break;
+  }
+  return std::max({kNarrowestText, maskLength(c.editMask), std::min(c.longest, masked)});
+}
+
+// The narrowest a text column gets while its heading still fits it.
+int GridLines::textFloor(const Column& c) { return std::max(narrowest(c), int(c.caption.size())); }
+
+void GridLines::narrowToFit() {
+  // While the line is too long to read, text columns give up characters, the widest first: down to
+  // their heading (values go on over more lines, headings stay on one), then, when that is not
+  // enough, further (narrowest), the heading over several lines too. Numbers and dates keep their
+  // width.
+  for (const bool headingWhole : {true, false}) {
+    int excess = lineLength() - kReadableLine;
     while (excess > 0) {
       Column* widest = nullptr;
-      for (std::size_t i = 0; i < columns_.size(); ++i) {
-        Column& c = columns_[i];
+      for (Column& c : columns_) {
         if (!c.visible || c.kind != FieldClass::Other) continue;
-        int floor = std::max(kNarrowestText, maskLength(c.editMask));
-        if (pass < 2) floor = std::max(floor, int(c.caption.size()));
-        if (pass < 1) floor = std::max(floor, longest[i]);
+        const int floor = headingWhole ? textFloor(c) : narrowest(c);
         if (c.width > floor && (!widest || c.width > widest->width)) widest = &c;
       }
       if (!widest) break;
       --widest->width;
-      widest->displayWidth = widest->width;
       --excess;
     }
+  }
+}
+
+void GridLines::widenInto(int room) {
+  // A character at a time to the text column whose longest value takes the most lines, then to the
+  // one it lacks the most characters, so that the rows take as few lines as the room allows.
+  for (int spare = room - lineLength(); spare > 0; --spare) {
+    Column* neediest = nullptr;
+    auto lines = [](const Column& c) { return (c.longest + c.width - 1) / c.width; };
+    for (Column& c : columns_) {
+      if (!c.visible || c.kind != FieldClass::Other || c.longest <= c.width) continue;
+      if (!neediest || lines(c) > lines(*neediest) ||
+          (lines(c) == lines(*neediest) && c.longest - c.width > neediest->longest - neediest->width))
+        neediest = &c;
+    }
+    if (!neediest) break;
+    ++neediest->width;
   }
 }
 
@@ -278,37 +344,51 @@ QString GridLines::cell(const Column& c, int row) const {
   return text.trimmed();
 }
 
-QString GridLines::headerLine() const {
-  QString line;
+// The texts of the visible columns, in order, as lines: numbers padded on the left, the rest on the
+// right, a text wider than its column going on over the lines below, inside its column.
+QStringList GridLines::layOut(const QStringList& texts) const {
+  static const QString gap = QStringLiteral("  ");
+  QStringList lines(1);
+  int at = 0;  // where the column starts
+  qsizetype k = 0;
   for (const Column& c : columns_) {
     if (!c.visible) continue;
-    // A text column narrowed below its heading cuts the heading too, so the columns stay in line.
-    line += (c.kind == FieldClass::Numeric ? fillLeft(c.caption, c.width) : fitRight(c.caption, c.width)) +
-            QStringLiteral("  ");
-  }
-  return line;
-}
-
-QString GridLines::rowLine(int row) const {
-  QString line;
-  for (const Column& c : columns_) {
-    if (!c.visible) continue;
-    const QString text = cell(c, row);
-    QString piece;
-    switch (c.kind) {
-      case FieldClass::Numeric: piece = fillLeft(text, c.width); break;
-      case FieldClass::Other: piece = fitRight(text, c.width); break;
-      default: piece = fillRight(text, c.width); break;
+    const QString& text = texts[k++];
+    if (c.kind == FieldClass::Numeric) {
+      lines[0] += fillLeft(text, c.width) + gap;
+    } else if (c.kind != FieldClass::Other || text.size() <= c.width) {
+      lines[0] += fillRight(text, c.width) + gap;
+    } else {
+      qsizetype from = 0, end = 0, next = 0;
+      for (qsizetype line = 0; from < text.size(); ++line, from = next) {
+        nextPiece(text, from, c.width, &end, &next);
+        if (line == lines.size()) lines.append(QString());
+        QString& l = lines[line];
+        if (l.size() < at) l += QString(at - l.size(), u' ');  // the columns before, blank on this line
+        l += fillRight(text.mid(from, end - from), c.width) + gap;
+      }
     }
-    line += piece + QStringLiteral("  ");
+    at += c.width + 2;
   }
-  return line.left(kLineCut);
+  for (QString& l : lines) {
+    if (l.size() < at) l += QString(at - l.size(), u' ');
+    if (l.size() > kLineCut) l.truncate(kLineCut);
+  }
+  return lines;
 }
 
-QStringList GridLines::rowLines() const {
-  QStringList lines;
-  for (int row = 0; row < data_.fetchedCount(); ++row) lines << rowLine(row).left(kLineFieldSize);
-  return lines;
+QStringList GridLines::headerLines() const {
+  QStringList captions;
+  for (const Column& c : columns_)
+    if (c.visible) captions << c.caption;
+  return layOut(captions);
+}
+
+QStringList GridLines::rowLines(int row) const {
+  QStringList texts;
+  for (const Column& c : columns_)
+    if (c.visible) texts << cell(c, row);
+  return layOut(texts);
 }
 
 }  // namespace sheetgen

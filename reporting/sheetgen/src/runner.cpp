@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -70,8 +71,10 @@ void loadTemplate(pk::report::Report& report, const QString& path, double fontSc
   qsizetype at = 0;
   for (auto it = fixedFont.globalMatch(xml); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    const double size = m.captured(2).toDouble() * fontScale;
-    out += xml.mid(at, m.capturedStart(2) - at) + QString::number(size, 'f', 2);
+    // The engine draws at tenths of a point: rounded down, or the line would come out a little wider
+    // than the page and its last characters would not print.
+    const double size = std::floor(m.captured(2).toDouble() * fontScale * 10) / 10;
+    out += xml.mid(at, m.capturedStart(2) - at) + QString::number(size, 'f', 1);
     at = m.capturedEnd(2);
   }
   out += xml.mid(at);
@@ -108,8 +111,9 @@ int Runner::run() {
 
 namespace {
 
-// The lines of the rows, each made when the report reaches its row (none kept beside the data),
-// telling how far the pages got.
+// The rows' lines, each row's made when the report reaches it (none kept beside the data), telling
+// how far the pages got. A row of several lines is one row of the line table, its lines one below
+// the other: its band grows with them and moves to the next page whole.
 class LineSource : public pk::report::DataSource {
  public:
   LineSource(const GridLines& grid, int rows, Ui& ui) : grid_(grid), rows_(rows), ui_(ui) {}
@@ -123,7 +127,7 @@ class LineSource : public pk::report::DataSource {
   QVariant value(int) const override {
     if (eof()) return {};
     if (madeFor_ != row_) {
-      line_ = grid_.rowLine(row_).left(kLineFieldSize);
+      line_ = grid_.rowText(row_);
       madeFor_ = row_;
     }
     return line_;
@@ -219,7 +223,10 @@ void Runner::generate() {
     }
   }
   connection.Close();
-  report.setVariable(QStringLiteral("CABECALHO"), quoted(grid.headerLine()));
+  // A header of several lines goes as it stands (a variable's text with a line break is not read as
+  // an expression).
+  const QString header = grid.headerLines().join(u'\n');
+  report.setVariable(QStringLiteral("CABECALHO"), header.contains(u'\n') ? header : quoted(header));
   report.setVariable(QStringLiteral("NOME_RELATORIO"), quoted(grid.title()));
   report.addDataSource(QStringLiteral("Registros"), &lines);
 

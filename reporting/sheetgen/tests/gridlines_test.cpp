@@ -3,6 +3,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 #include "gridlines.h"
 #include "pk/data/dataset.h"
 #include "pk/ini.h"
@@ -25,6 +27,29 @@ pk::IniFile layout(int model, const QStringList& entries) {
   for (int i = 0; i < entries.size(); ++i)
     text += QStringLiteral("[FIELD_%1]\n").arg(i, 2, 10, QLatin1Char('0')) + entries[i] + u'\n';
   return pk::IniFile::fromText(text.toStdString());
+}
+
+// What goes wrong with the lines of a row (or the header) laid out by `g`: on every line each
+// visible column's piece stays inside its column (the two blanks after it are blanks), and the
+// pieces of each column, top to bottom, hold its text whole (blanks aside). Empty: all well.
+QString checkColumns(const GridLines& g, const QStringList& lines, const QStringList& texts) {
+  QStringList wrong;
+  auto noBlanks = [](QString t) { return t.remove(u' '); };
+  int start = 0, k = 0;
+  for (const Column& c : g.columns()) {
+    if (!c.visible) continue;
+    QString shown;
+    for (const QString& line : lines) {
+      if (line.size() != lines[0].size()) wrong << "lines of different lengths";
+      shown += line.mid(start, c.width);
+      if (line.mid(start + c.width, 2).trimmed().size() > 0) wrong << QStringLiteral("column %1 runs over its edge: \"%2\"").arg(c.caption, line);
+    }
+    if (noBlanks(shown) != noBlanks(texts.value(k)))
+      wrong << QStringLiteral("column %1 shows \"%2\" of \"%3\"").arg(c.caption, shown.simplified(), texts.value(k));
+    start += c.width + 2;
+    ++k;
+  }
+  return wrong.join(u'\n');
 }
 
 }  // namespace
@@ -56,28 +81,34 @@ TEST(GridLines, ColumnWidthsAndPiecesByFieldClass) {
     int width;
     QString caption;
   };
-  const Expect want[] = {{8, "Cód"}, {17, "Valor total geral"}, {50, "Nome"}, {14, "CPF"},
+  // The name's column takes the room the landscape page leaves (165 characters, 134 used) up to its
+  // longest value: 50 from its layout, 63 for the value.
+  const Expect want[] = {{8, "Cód"}, {17, "Valor total geral"}, {63, "Nome"}, {14, "CPF"},
                          {10, "Cadastro"}, {25, "Data do primeiro cadastro"}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(g.columns()[std::size_t(i)].width, want[i].width) << i;
     EXPECT_EQ(g.columns()[std::size_t(i)].caption, want[i].caption) << i;  // trimmed
   }
-  EXPECT_EQ(g.columns()[2].displayWidth, 50);  // the width becomes the field's display width
+  EXPECT_EQ(g.columns()[2].displayWidth, 63);  // the width becomes the field's display width
+  EXPECT_EQ(g.model().templateName, "sheetgen_pai.fr3");
+  EXPECT_DOUBLE_EQ(g.model().fontScale, 1.0);
 
-  const QString header = g.headerLine();
-  EXPECT_TRUE(header.startsWith(QStringLiteral("Cód       Valor total geral  Nome") + QString(46, u' ') + "  CPF"))
-      << header.toStdString();
-  const QString row = g.rowLine(0);
+  ASSERT_EQ(g.headerLines().size(), 1);
+  EXPECT_TRUE(g.headerLines()[0].startsWith(QStringLiteral("Cód       Valor total geral  Nome") + QString(59, u' ') + "  CPF"))
+      << g.headerLines()[0].toStdString();
   QString expected = QStringLiteral("12345     ");                    // integer: padded right, then two blanks
   expected += QStringLiteral("         1.234,50  ");                 // number: right-aligned in 17
-  expected += QString(49, u'x') + QStringLiteral("…  ");             // text: cut to 50, marked
+  expected += QString(60, u'x') + QStringLiteral("FIM  ");           // text: whole
   expected += QStringLiteral("529.982.247-25  ");                    // shown through the mask
   expected += QStringLiteral("05/03/2024  ");                        // short date
   expected += QStringLiteral("05/03/24") + QString(17, u' ') + QStringLiteral("  ");
-  EXPECT_EQ(row, expected);
+  EXPECT_EQ(g.rowLines(0), QStringList{expected});
+  EXPECT_EQ(g.rowText(0), expected);
 }
 
-TEST(GridLines, NumbersWithoutFormatAndValuesLongerThanTheirColumn) {
+// A number is never broken: its column is as wide as its longest value, so the columns after it stay
+// in line with their headings.
+TEST(GridLines, NumbersWithoutFormatAndColumnsAsWideAsTheirLongestNumber) {
   pk::data::DataSet ds;
   ds.createTable({field("QT", QMetaType::Double), field("CD", QMetaType::Int), field("BIG", QMetaType::LongLong)});
   ds.append();
@@ -87,10 +118,11 @@ TEST(GridLines, NumbersWithoutFormatAndValuesLongerThanTheirColumn) {
   ds.post();
   GridLines g(ds, layout(0, {"FieldName=QT\nDisplayLabel=Qtd", "FieldName=CD\nDisplayLabel=C", "FieldName=BIG\nDisplayLabel=B"}));
   EXPECT_EQ(g.columns()[0].displayFormat, "0.00");
-  EXPECT_EQ(g.columns()[1].width, 8);
+  EXPECT_EQ(g.columns()[0].width, 17);  // 14, and the value's 17
+  EXPECT_EQ(g.columns()[1].width, 9);   // 8, and the value's 9
   EXPECT_EQ(g.columns()[2].width, 14);  // a 64-bit integer is "any other number"
-  // Numbers are never cut: the piece is longer than its column.
-  EXPECT_EQ(g.rowLine(0), QStringLiteral("12345678901234,50  123456789  ") + QString(10, u' ') + "7,00  ");
+  EXPECT_EQ(g.headerLines(), QStringList{QString(14, u' ') + "Qtd  C          " + QString(13, u' ') + "B  "});
+  EXPECT_EQ(g.rowLines(0), QStringList{QStringLiteral("12345678901234,50  123456789  ") + QString(10, u' ') + "7,00  "});
 }
 
 TEST(GridLines, LayoutEntriesGiveTheOrderAndHiddenFieldsStayOut) {
@@ -102,14 +134,14 @@ TEST(GridLines, LayoutEntriesGiveTheOrderAndHiddenFieldsStayOut) {
   ds.post();
   GridLines g(ds, layout(0, {"FieldName=c\nDisplayLabel=Cc\nDisplayWidth=2", "FieldName=A\nDisplayWidth=2",
                              "FieldName=B\nDisplayWidth=2\nVisible=0"}));
-  EXPECT_EQ(g.headerLine(), "Cc  A   ");  // no caption: the field's name; D has no entry
-  EXPECT_EQ(g.rowLine(0), "c   a   ");
+  EXPECT_EQ(g.headerLines(), QStringList{"Cc  A   "});  // no caption: the field's name; D has no entry
+  EXPECT_EQ(g.rowLines(0), QStringList{"c   a   "});
   EXPECT_EQ(g.title(), "Clientes");
 
   EXPECT_THROW(GridLines(ds, layout(0, {"FieldName=X"})), std::runtime_error);
   // No layout at all: no columns, an empty report.
   GridLines none(ds, pk::IniFile());
-  EXPECT_EQ(none.headerLine(), "");
+  EXPECT_EQ(none.headerLines(), QStringList{""});
   EXPECT_EQ(none.title(), "Q&Z Parvel");
   EXPECT_EQ(none.model().lineLimit, 126);
   EXPECT_EQ(none.model().templateName, "sheetgen_ret.fr3");
@@ -143,11 +175,11 @@ TEST(GridLines, EveryVisibleColumnPrintsAndThePageFitsTheLine) {
   for (const Case& c : cases) {
     GridLines g(ds, layout(c.model, cols.mid(0, c.columns)));
     const int length = c.columns * 60 - 2;
-    EXPECT_EQ(g.headerLine().size(), length + 2) << c.model << "/" << c.columns;
+    ASSERT_EQ(g.headerLines().size(), 1);
+    EXPECT_EQ(g.headerLines()[0].size(), length + 2) << c.model << "/" << c.columns;
     EXPECT_EQ(g.model().templateName, c.templateName) << c.model << "/" << c.columns;
     EXPECT_DOUBLE_EQ(g.model().fontScale, c.scale) << c.model << "/" << c.columns;
-    EXPECT_EQ(g.rowLine(1), (QString(58, u'1') + "  ").repeated(c.columns));
-    EXPECT_EQ(g.rowLines().at(1), g.rowLine(1));  // stored whole
+    EXPECT_EQ(g.rowLines(1), QStringList{(QString(58, u'1') + "  ").repeated(c.columns)});
   }
   EXPECT_EQ(fitPage(0, 126).templateName, "sheetgen_ret.fr3");
   EXPECT_EQ(fitPage(0, 127).templateName, "sheetgen_pai.fr3");  // landscape holds it as it is
@@ -157,8 +189,9 @@ TEST(GridLines, EveryVisibleColumnPrintsAndThePageFitsTheLine) {
 }
 
 // The client list on A4 landscape: more text than a page holds. The text columns are narrowed (the
-// widest first) so that every column, the last one too, is on the line at a readable size.
-TEST(GridLines, AWideListIsNarrowedNotCut) {
+// widest first) so that every column, the last one too, is on the line at a readable size; a value
+// longer than its column goes on over the row's next lines, inside its column.
+TEST(GridLines, AWideListIsNarrowedAndItsLongValuesGoOnBelowInTheirColumns) {
   struct Col {
     const char* name;
     const char* label;
@@ -170,48 +203,98 @@ TEST(GridLines, AWideListIsNarrowedNotCut) {
                       {"NR_TEL2", "Telefone 2", 15}, {"NR_CEL", "Celular", 15},      {"NM_EML", "E-mail", 50}};
   std::vector<pk::data::Field> fields{field("CD_CLI", QMetaType::Int)};
   for (const Col& c : cols) fields.push_back(field(c.name, QMetaType::QString, 100));
-  pk::data::DataSet ds;
-  ds.createTable(fields);
-  ds.append();
-  ds.setValue("CD_CLI", 7);
-  for (const Col& c : cols) ds.setValue(c.name, QString::fromLatin1(c.name).toLower() + QString(60, u'x'));
-  ds.post();
   QStringList entries{"FieldName=CD_CLI\nDisplayLabel=Código"};
   for (const Col& c : cols)
     entries << QStringLiteral("FieldName=%1\nDisplayLabel=%2\nDisplayWidth=%3").arg(c.name, QString::fromUtf8(c.label)).arg(c.width);
+  auto list = [&](const std::function<QString(const char* name)>& value, pk::data::DataSet& ds) {
+    ds.createTable(fields);
+    ds.append();
+    ds.setValue("CD_CLI", 7);
+    for (const Col& c : cols) ds.setValue(c.name, value(c.name));
+    ds.post();
+  };
+  // Words and one long word (an e-mail address) of 100 characters in every column.
+  auto longValue = [](const char* name) {
+    const QString start = QString::fromLatin1(name).toLower();
+    if (QByteArray(name) == "NM_EML") return start + QString(100 - start.size() - 12, u'x') + "@exemplo.com";
+    QString t = start;
+    while (t.size() < 100) t += QStringLiteral(" palavra");
+    return t.left(100);
+  };
+  pk::data::DataSet ds;
+  list(longValue, ds);
   GridLines g(ds, layout(1, entries));
+  QStringList texts{"7"};
+  for (const Col& c : cols) texts << longValue(c.name);
 
-  const QString header = g.headerLine(), row = g.rowLine(0);
-  EXPECT_LE(header.size() - 2, kReadableLine);
-  EXPECT_EQ(header.size(), row.size());  // the columns stay in line
+  const QStringList header = g.headerLines(), row = g.rowLines(0);
+  ASSERT_EQ(header.size(), 1);  // every heading fits its column
+  EXPECT_LE(header[0].size() - 2, kReadableLine);
+  EXPECT_EQ(header[0].size(), row[0].size());  // the columns stay in line
   EXPECT_GE(g.model().fontScale, 0.65);
   EXPECT_EQ(g.model().templateName, "sheetgen_pai.fr3");
-  int at = 0;
-  for (const Col& c : cols) {
-    // Every heading, whole, in order; every value starts in its column.
-    const int h = int(header.indexOf(QString::fromUtf8(c.label) + ' ', at));
-    ASSERT_GE(h, 0) << c.label;
-    const int n = std::min(4, c.width - 1);  // every value here is cut: its last character is "…"
-    EXPECT_EQ(row.mid(h, n), QString::fromLatin1(c.name).toLower().left(n)) << c.label;
-    at = h + 1;
+  EXPECT_GT(row.size(), 1);
+  EXPECT_EQ(checkColumns(g, header, QStringList{"Código"} + [&] {
+              QStringList l;
+              for (const Col& c : cols) l << QString::fromUtf8(c.label);
+              return l;
+            }()).toStdString(), "");
+  EXPECT_EQ(checkColumns(g, row, texts).toStdString(), "");
+  // A text goes on after its last blank that fits, a word longer than the column at the column's edge.
+  int start = 0;
+  for (const Column& c : g.columns()) {
+    if (c.caption == "Nome") {
+      EXPECT_TRUE(row[0].mid(start, c.width).trimmed().endsWith(" palavra")) << row[0].toStdString();
+      EXPECT_TRUE(row[1].mid(start).startsWith("palavra ")) << row[1].toStdString();
+    }
+    if (c.caption == "E-mail") {
+      EXPECT_EQ(row[0].mid(start, c.width), longValue("NM_EML").left(c.width));
+      EXPECT_EQ(row[1].mid(start, c.width), longValue("NM_EML").mid(c.width, c.width));
+    }
+    start += c.width + 2;
   }
 
-  // Short values: the room no value uses goes first, so nothing at all is cut.
+  // Short values: the room no value uses goes first, so every value stays on the row's one line.
   pk::data::DataSet shortValues;
-  shortValues.createTable(fields);
-  shortValues.append();
-  shortValues.setValue("CD_CLI", 7);
-  for (const Col& c : cols) shortValues.setValue(c.name, QString::fromLatin1(c.name).toLower() + "@fim");
-  shortValues.post();
+  list([](const char* name) { return QString::fromLatin1(name).toLower() + "@fim"; }, shortValues);
   GridLines fit(shortValues, layout(1, entries));
-  EXPECT_LE(fit.headerLine().size() - 2, kReadableLine);
+  EXPECT_LE(fit.headerLines()[0].size() - 2, kReadableLine);
+  EXPECT_EQ(fit.rowLines(0).size(), 1);
   for (const Col& c : cols) {
-    EXPECT_TRUE(fit.headerLine().contains(QString::fromUtf8(c.label))) << c.label;
-    const QString value = QString::fromLatin1(c.name).toLower() + "@fim";
-    if (c.width >= value.size()) {  // else its layout cuts it
-      EXPECT_TRUE(fit.rowLine(0).contains(value + ' ')) << c.name;
-    }
+    EXPECT_TRUE(fit.headerLines()[0].contains(QString::fromUtf8(c.label))) << c.label;
+    EXPECT_TRUE(fit.rowLines(0)[0].contains(QString::fromLatin1(c.name).toLower() + "@fim ")) << c.name;
   }
+
+  // Headings longer than the room: narrowed below them, they go on below too.
+  QStringList longHeadings{"FieldName=CD_CLI\nDisplayLabel=Código"};
+  for (const Col& c : cols)
+    longHeadings << QStringLiteral("FieldName=%1\nDisplayLabel=%2 do cliente como está no cadastro\nDisplayWidth=50").arg(c.name, QString::fromUtf8(c.label));
+  GridLines narrow(ds, layout(1, longHeadings));
+  EXPECT_GT(narrow.headerLines().size(), 1);
+  EXPECT_LE(narrow.headerLines()[0].size() - 2, kReadableLine);
+  QStringList headings{"Código"};
+  for (const Col& c : cols) headings << QString::fromUtf8(c.label) + " do cliente como está no cadastro";
+  EXPECT_EQ(checkColumns(narrow, narrow.headerLines(), headings).toStdString(), "");
+  EXPECT_EQ(checkColumns(narrow, narrow.rowLines(0), texts).toStdString(), "");
+}
+
+// A value longer than any line the page holds goes on over as many lines as it takes.
+TEST(GridLines, AValueLongerThanThePageGoesOnOverSeveralLines) {
+  pk::data::DataSet ds;
+  ds.createTable({field("OBS", QMetaType::QString), field("N", QMetaType::Int)});
+  const QString text = QStringLiteral("uma observação de várias palavras ").repeated(12).trimmed();  // 407 characters
+  ds.append();
+  ds.setValue("OBS", text);
+  ds.setValue("N", 1);
+  ds.post();
+  GridLines g(ds, layout(0, {"FieldName=OBS\nDisplayLabel=Observações\nDisplayWidth=30", "FieldName=N\nDisplayLabel=N"}));
+  // Portrait's 126 characters: the number's column and the observation's, widened to the rest.
+  EXPECT_EQ(g.model().templateName, "sheetgen_ret.fr3");
+  EXPECT_EQ(g.columns()[0].width, 126 - 8 - 2);
+  const QStringList lines = g.rowLines(0);
+  EXPECT_EQ(lines.size(), 4);
+  EXPECT_EQ(checkColumns(g, lines, {text, "1"}).toStdString(), "");
+  EXPECT_TRUE(lines[1].endsWith(QString(10, u' ')));  // the number's column blank below its line
 }
 
 TEST(GridLines, ARowLineIsCutTo300Characters) {
@@ -222,8 +305,9 @@ TEST(GridLines, ARowLineIsCutTo300Characters) {
   ds.post();
   // A number is never cut to its column, whatever its display format makes of it.
   GridLines g(ds, layout(1, {"FieldName=N\nDisplayFormat=0'" + QString(320, u'x') + "'"}));
-  EXPECT_EQ(g.rowLine(0).size(), 300);
-  EXPECT_EQ(g.rowLines().at(0).size(), 300);
+  ASSERT_EQ(g.rowLines(0).size(), 1);
+  EXPECT_EQ(g.rowLines(0)[0].size(), 300);
+  EXPECT_EQ(g.rowText(0).size(), 300);
 }
 
 TEST(GridLines, EditMasks) {
@@ -275,6 +359,6 @@ TEST(GridLines, NumbersTakeTheMaskTheirDigitsAskFor) {
                              "FieldName=NR_CPF\nDisplayLabel=CPF/CNPJ\nEditMask=999.999.999-99;0;_\nVisible=1",
                              "FieldName=NR_CEP\nDisplayLabel=CEP\nEditMask=!99999-999;0; \nVisible=1",
                              QStringLiteral("FieldName=NR_RAMAL\nDisplayLabel=Outro\n") + phoneMask}));
-  EXPECT_EQ(g.rowLine(0).simplified(), "(41)3232-5555 (41)98888-7777 27.186.548/0001-24 81020-000 (19)3234-5678");
-  EXPECT_EQ(g.rowLine(1).simplified(), "(19)3234-5678 529.982.247-25 80010-000 (41)98888-7777");
+  EXPECT_EQ(g.rowText(0).simplified(), "(41)3232-5555 (41)98888-7777 27.186.548/0001-24 81020-000 (19)3234-5678");
+  EXPECT_EQ(g.rowText(1).simplified(), "(19)3234-5678 529.982.247-25 80010-000 (41)98888-7777");
 }

@@ -84,8 +84,8 @@ TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
   EXPECT_TRUE(text.contains("Cadastro de Clientes"));
   EXPECT_TRUE(text.contains(QRegularExpression("Código +Nome +Cadastro +UF"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("00001 +ANA PAULA SOUZA +01/02/2024 +PR")));
-  // A value cut to its column says so.
-  EXPECT_TRUE(text.contains(QRegularExpression("00002 +COMÉRCIO BOA VISTA LT… +10/02/2024 +PR"))) << text.toStdString();
+  // The name's column widens to the longest name: the page has the room.
+  EXPECT_TRUE(text.contains(QRegularExpression("00002 +COMÉRCIO BOA VISTA LTDA +10/02/2024 +PR"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("00003 +JOSÉ CARLOS PEREIRA +05/03/2024 +SP")));
   EXPECT_FALSE(text.contains("CPF/CNPJ"));     // the hidden column
   EXPECT_FALSE(text.contains("52998224725"));
