@@ -33,9 +33,8 @@ TPerfilABRASFv1 PerfilISSIntel() {
   L.LocalNameSpace = TLocalNameSpace::NoEnvelope;
   L.BaseAcao = TBaseAcao::AcaoConfigurada;
   L.SeparadorAcao = "";
-  // The Body's content, entities decoded, blanks and line breaks dropped, then every "&"
-  // escaped again so the text reaches the XML reader well formed.
-  L.Limpeza = {"BDWLR", {{"&", "&amp;"}}};
+  // The Body's content, entities decoded, blanks and line breaks dropped.
+  L.Limpeza = {"BDWL", {}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASFv1(), {"urn:{NOME}", "{NOME}", {"{RAIZ}"}});
   return p;
 }

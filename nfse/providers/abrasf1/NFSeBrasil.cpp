@@ -258,10 +258,10 @@ TPerfilABRASFv1 PerfilNFSeBrasil() {
   L.NameSpace = kNameSpaceServicoNFSeBrasil;
   L.LocalNameSpace = TLocalNameSpace::Nenhum;  // declared with the schema instance's, per operation
   L.BaseAcao = TBaseAcao::Nenhuma;
-  // The Body's content; "&amp;amp;" as the letter e; entities decoded; every copy of the declaration,
-  // the CDATA delimiters, the blanks between the tags and the line breaks removed; "R$"
-  // dropped; every "&" escaped again; "]]" dropped.
-  L.Limpeza = {"BRDxCWLRRR", {{"&amp;amp;", "e"}, {"R$", ""}, {"&", "&amp;"}, {"]]", ""}}};
+  // The Body's content; "&amp;amp;" as the letter e; entities decoded (the texts stay well formed);
+  // every copy of the declaration, the CDATA delimiters, the blanks between the tags and the line
+  // breaks removed; "R$" dropped; "]]" dropped.
+  L.Limpeza = {"BRDxCWLRR", {{"&amp;amp;", "e"}, {"R$", ""}, {"]]", ""}}};
   struct TOp {
     TMetodo metodo;
     const char* palavra;

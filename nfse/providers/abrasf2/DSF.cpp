@@ -76,8 +76,8 @@ TPerfilABRASFv2 PerfilDSF200() {
   L.Corpo = TFormaCorpo::SimplesNoElemento;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.BaseAcao = TBaseAcao::Nenhuma;  // empty action
-  // Entities decoded, then every "&" escaped again.
-  L.Limpeza = {"BDR8", {{"&", "&amp;"}}};
+  // Entities decoded.
+  L.Limpeza = {"BD8", {}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASF("ConsultarNfseFaixa"), {"nfse:{NOME}", "", {"{RAIZ}"}});
   return p;
 }

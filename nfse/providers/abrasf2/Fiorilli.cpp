@@ -36,8 +36,7 @@ TPerfilABRASFv2 PerfilFiorilli200() {
   // The base step parses the envelope and writes its content again, a carriage return as "&#13;"
   // (the reply's own CR LF are LF by then): the platform's "&#xd;" arrives so, and becomes the code.
   // The breaks around a value go first: "\n 901\n" is the number 901, not a text with line breaks.
-  L.Limpeza = {"BV8RRRDLR",
-               {{"&#xd;", kQuebraFiorilli}, {"&#13;", kQuebraFiorilli}, {"\n", kQuebraFiorilli}, {"&", "&amp;"}}};
+  L.Limpeza = {"BV8RRRDL", {{"&#xd;", kQuebraFiorilli}, {"&#13;", kQuebraFiorilli}, {"\n", kQuebraFiorilli}}};
   L.Operacoes = OperacoesDoModelo(OperacoesABRASF(), {"ws:{nome}", "{nome}", {"{RAIZ}"}});
   return p;
 }

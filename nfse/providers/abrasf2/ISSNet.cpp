@@ -188,9 +188,8 @@ TPerfilABRASFv2 PerfilISSNet204() {
   TLigacao& L = p.Ligacao;
   L.NameSpace = kNameSpaceServicoABRASF;
   L.Corpo = TFormaCorpo::ParSimples;  // header and message as XML, children of nfseCabecMsg and nfseDadosMsg
-  // Entities decoded, then every "&" written as "&amp;" (a bare one would spoil the reply), blanks
-  // between tags and line breaks cleaned.
-  L.Limpeza = {"BDRWL", {{"&", "&amp;"}}};
+  // Entities decoded, blanks between tags and line breaks cleaned.
+  L.Limpeza = {"BDWL", {}};
   L.Operacoes = OperacoesDoModelo(
       LinhasAjustadas(OperacoesABRASF(), {{tmConsultarLinkNFSe, "ConsultarUrlNfse", "ConsultarUrlNfseResposta"}}),
       {"nfse:{NOME}", "{NOME}", {"{RAIZ}"}});

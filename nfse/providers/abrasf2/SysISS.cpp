@@ -22,8 +22,8 @@ TPerfilABRASFv2 PerfilSysISS202() {
   L.PrefixoNameSpace = "ws";
   L.NameSpace = "ws";
   L.BaseAcao = TBaseAcao::Nenhuma;
-  // Entities decoded, every "&" escaped again, trimmed, the declaration, blanks and line breaks removed.
-  L.Limpeza = {"BDRTXWL", {{"&", "&amp;"}}};
+  // Entities decoded, trimmed, the declaration, blanks and line breaks removed.
+  L.Limpeza = {"BDTXWL", {}};
   const struct {
     TMetodo metodo;
     const char* procedimento;  // as the action and the operation element name it

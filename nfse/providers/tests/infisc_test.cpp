@@ -246,17 +246,22 @@ TEST_F(InfiscTest, TheAbrasfVersionsIdentifiersAndReplyRepairs) {
     EXPECT_EQ(nota.NFSe().InfID.ID, c.id);
     nfse.NotasFiscais().Clear();
   }
-  // The platform closes some replies with the operation's name and writes "<Signature>)" in texts.
-  server.SetDefaultReply(Resposta(Soap11(
-      "<ConsultarNfseFaixaResponse xmlns=\"http://nfse.abrasf.org.br\"><ConsultarNfseFaixaResposta "
-      "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E1</Codigo>"
-      "<Mensagem>Falta &lt;Signature&gt;)</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
-      "<ConsultarNfseFaixaResposta></ConsultarNfseFaixaResponse>")));
-  nfse.ConsultarNFSePorFaixa("10", "10");
-  const auto& R = nfse.WebService().ConsultaNFSe;
-  ASSERT_GE(R.Erros.Count(), 1);
-  EXPECT_EQ(R.Erros[0].Codigo, "E1");
-  EXPECT_EQ(R.Erros[0].Descricao, "Falta [Signature])");
+  // The platform closes some replies with the operation's name and writes "<Signature>)" in texts
+  // unescaped; a text that escapes it reads as written.
+  for (const auto& [mensagem, lida] : {std::pair{"Falta <Signature>)", "Falta [Signature])"},
+                                       std::pair{"Falta &lt;Signature&gt;)", "Falta <Signature>)"}}) {
+    SCOPED_TRACE(mensagem);
+    server.SetDefaultReply(Resposta(Soap11(
+        "<ConsultarNfseFaixaResponse xmlns=\"http://nfse.abrasf.org.br\"><ConsultarNfseFaixaResposta "
+        "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E1</Codigo>"
+        "<Mensagem>" + std::string(mensagem) + "</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
+        "<ConsultarNfseFaixaResposta></ConsultarNfseFaixaResponse>")));
+    nfse.ConsultarNFSePorFaixa("10", "10");
+    const auto& R = nfse.WebService().ConsultaNFSe;
+    ASSERT_GE(R.Erros.Count(), 1);
+    EXPECT_EQ(R.Erros[0].Codigo, "E1");
+    EXPECT_EQ(R.Erros[0].Descricao, lida);
+  }
 }
 
 }  // namespace

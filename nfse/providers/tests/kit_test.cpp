@@ -30,11 +30,18 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
   };
   const Caso casos[] = {
       {{"B", {}}, "x", "[x]"},
-      // "&amp;" goes first, so a doubly escaped "&amp;lt;" ends as "<".
-      {{"D", {}}, "&lt;a&gt;&amp;lt;b&quot;&#39;&#45;&apos;&ccedil;&Atilde;", "<a><b\"'-'çÃ"},
+      // One level decoded: a document escaped becomes markup, its own texts keeping their escapes; a
+      // reply that stands as XML keeps its texts' escapes (a bare "&" escaped, a named letter its
+      // letter); a document escaped in a text of it becomes markup there; a text without markup is
+      // decoded; a document type declaration becomes markup, for its reader to refuse.
+      {{"D", {}}, "&lt;a&gt;&amp;lt;b&quot;&#39;&#45;&apos;&ccedil;&Atilde;&amp;amp;&lt;/a&gt;", "<a>&lt;b\"'-'çÃ&amp;</a>"},
+      {{"D", {}}, "<a>1 &amp; 2 &lt; 3 R&D &eacute;</a>", "<a>1 &amp; 2 &lt; 3 R&amp;D é</a>"},
+      {{"D", {}}, "<r><x>&lt;b&gt;A &amp;amp; B&lt;/b&gt;</x><m>1 &lt; 2</m></r>", "<r><x><b>A &amp; B</b></x><m>1 &lt; 2</m></r>"},
+      {{"D", {}}, "Token &amp; chave &amp;lt;", "Token & chave &lt;"},
+      {{"D", {}}, "<r>&lt;!DOCTYPE r [&lt;!ENTITY e &quot;&gt;&quot;&gt;]&gt; P42</r>", "<r><!DOCTYPE r [<!ENTITY e \">\">]> P42</r>"},
       {{"X", {}}, "<?xml version=\"1.0\"?><a><?xml x?></a>", "<a><?xml x?></a>"},
       {{"x", {}}, "<?xml version=\"1.0\"?><a><?xml version=\"1.0\"?></a>", "<a></a>"},
-      {{"U", {}}, "&lt;a&gt;&quot;&amp;lt;", "<a>\"&amp;lt;"},
+      {{"U", {}}, "&lt;a&gt;&quot;&amp;lt;&amp;amp;&lt;/a&gt;", "<a>\"&lt;&amp;</a>"},
       {{"C", {}}, "<a><![CDATA[<b/>]]></a>", "<a><b/></a>"},
       // CDATA escaped and then decoded once: the document becomes markup, its own escapes and a bare
       // "&" of a text stay readable; an unclosed section is left as it stands.
@@ -42,7 +49,9 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
        "<a>&lt;b&gt;1 &amp;amp; 2&lt;/b&gt;<m>x &amp; &lt;y&gt;</m><![CDATA[z"},
       {{"cG", {}}, "<a><![CDATA[<b>1 &amp; 2 &lt; 3</b>]]><m><![CDATA[x & y]]></m></a>",
        "<a><b>1 &amp; 2 &lt; 3</b><m>x &amp; y</m></a>"},
-      {{"L", {}}, "<a>x\r\n\ty<br>z<br >&#xD;&#xd;&#13;&amp;lt;&amp;gt;</a>", "<a>xy;z;</a>"},
+      // "<br>" as markup or escaped once or twice is a break; a carriage return's reference escaped
+      // once more too.
+      {{"L", {}}, "<a>x\r\n\ty<br>z<br >&#xD;&#xd;&#13;&amp;#13;&lt;br&gt;&amp;lt;br&amp;gt;</a>", "<a>xy;z;;;</a>"},
       {{"W", {}}, "<a>\r\n  <b> x </b>\n</a>", "<a><b>x</b></a>"},
       {{"8", {}}, "ação", "ação"},
       {{"A", {}}, "<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
@@ -51,14 +60,14 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       {{"T", {}}, "  <a/> \r\n", "<a/>"},
       // A sequence: the body, entities decoded, the declaration removed (the standard clean-up).
       {{"BDX", {}}, "&lt;?xml version=\"1.0\"?&gt;&lt;r/&gt;", "[<r/>]"},
-      // "&amp;lt;" is lost in the line-break step when it runs before the decoding.
-      {{"LD", {}}, "&lt;a&gt;1 &amp;lt; 2&lt;/a&gt;", "<a>1  2</a>"},
+      // A text's escaped "<" outlives a line-break step before the decoding.
+      {{"LD", {}}, "&lt;a&gt;1 &amp;lt; 2&lt;/a&gt;", "<a>1 &lt; 2</a>"},
       // Entities decoded in UTF-8: a character the single-byte code page lacks is kept ("D" loses it);
       // bytes that are not UTF-8 are read as single-byte text.
-      {{"E", {}}, "&lt;a&gt;€ → &amp;lt;&ccedil;", "<a>€ → <ç"},
+      {{"E", {}}, "&lt;a&gt;€ → &amp;lt;&ccedil;&lt;/a&gt;", "<a>€ → &lt;ç</a>"},
       {{"E", {}}, "a\xE7\xE3o &amp; b", "ação & b"},
       // Letters sent as the characters of their UTF-8 bytes get back; plain UTF-8 stays as it is.
-      {{"N", {}}, "a\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o &amp;lt;", "ação <"},
+      {{"N", {}}, "a\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o &amp;lt;", "ação &lt;"},
       {{"N", {}}, "ação &amp; b", "ação & b"},
       // A reply without markup becomes a message list, its text decoded and escaped; the steps after
       // it do not run. An XML reply goes on to them.

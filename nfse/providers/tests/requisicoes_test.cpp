@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -695,6 +696,100 @@ TEST_P(Requisicoes, AReplyOverLinesWithEntities) {
     ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
     EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, "Oficina Exemplo & Cia ã");
   }
+}
+
+// A note whose texts hold "&", "<", ">" and quotes, its document sent as each of the platform's reply
+// forms sends it (escaped once, in CDATA, as XML) and signed where it carries an Id to sign: every reply
+// that gives the note (the emission's, the query by RPS's, a further operation's) reads the texts with one
+// "&", and keeps the platform's document exactly, its signature holding.
+TEST_P(Requisicoes, ANoteWithAmpersandAndMarkupInItsTexts) {
+  const auto& l = Linha();
+  const std::string razao = "Oficina Exemplo & Cia <Matriz> \"SP\" 'RJ'";
+  const std::string escrita = "Oficina Exemplo &amp; Cia &lt;Matriz&gt; \"SP\" 'RJ'";
+  struct TForma {
+    std::string nome;
+    const TRespostaOperacao* resposta;  // null: the emission's
+    std::function<void()> chamar;
+  };
+  std::vector<TForma> formas;
+  if (!l.Resposta.Assincrona && l.Resposta.AnexaNota && !l.Resposta.SoSituacao)
+    formas.push_back({"emission", nullptr, [&] {
+                        NotaDaLinha();
+                        nfse.Emitir("42", l.EmissaoUnitaria ? meUnitario : meAutomatico, false);
+                      }});
+  if (!l.Consulta.Url.empty() && !l.RespostaConsulta.Modelo.empty())
+    formas.push_back({"query by RPS", &l.RespostaConsulta, [&] {
+                        NotaDaLinha();
+                        ConsultarPorRps();
+                      }});
+  for (const auto& [op, o] : l.Operacoes) {
+    const bool daNota = std::any_of(o.Leitura.begin(), o.Leitura.end(), [](const auto& c) { return c.first == "Nota"; });
+    if (!daNota || o.Seguinte.Pedido.Url.size() || (PorEscrever(l, op) && !PorEscrever(l, op)->Nota.empty())) continue;
+    const TOperacaoLinha operacao = op;
+    formas.push_back({NomeOperacao(op), &o.Resposta, [this, operacao] {
+                        TNFSeWebserviceResponse* recusa = nullptr;
+                        const bool porNumero = (operacao == TOperacaoLinha::Prestado || operacao == TOperacaoLinha::Tomado) &&
+                                               Recusada(operacao, recusa);
+                        Chamar(operacao, porNumero);
+                      }});
+  }
+  // The note the reply gave: the last numbered 901 (the invoice of the list that took it, or one the
+  // reply added), else the first (a substitution's new note).
+  auto lida = [&]() -> const TNotaFiscal* {
+    const TNotaFiscal* r = nfse.NotasFiscais().Count() > 0 ? &nfse.NotasFiscais()[0] : nullptr;
+    for (const auto& n : nfse.NotasFiscais())
+      if (n.NFSe().Numero == "901") r = &n;
+    return r;
+  };
+  // The issuer's text in a document, whatever element the layout puts it in.
+  std::function<std::string(const fiscal::TFiscalXmlNode&)> doEmitente = [&](const fiscal::TFiscalXmlNode& no) {
+    if (no.Childs().empty()) return no.Content().rfind("Oficina Exemplo", 0) == 0 ? no.Content() : std::string();
+    for (const auto& filho : no.Childs())
+      if (std::string t = doEmitente(filho); !t.empty()) return t;
+    return std::string();
+  };
+  size_t vistas = 0;
+  for (const auto& f : formas) {
+    SCOPED_TRACE(f.nome);
+    std::string documento = f.resposta ? f.resposta->Documento : l.Resposta.Sucesso;
+    // (ABRASF version 1's notes of the rows hold no text: the issuer's goes in.)
+    if (const size_t p = documento.find("</IdentificacaoRps></InfNfse>");
+        p != std::string::npos && documento.find("Oficina Exemplo &amp; Cia") == std::string::npos)
+      documento.insert(p + std::strlen("</IdentificacaoRps>"),
+                       "<PrestadorServico><RazaoSocial>Oficina Exemplo &amp; Cia</RazaoSocial></PrestadorServico>");
+    if (documento.find("Oficina Exemplo &amp; Cia") == std::string::npos) continue;  // (no text of the note's issuer)
+    fiscal::ReplaceAll(documento, "Oficina Exemplo &amp; Cia", escrita);
+    // (A document put into its reply without its root takes the reply's namespace there: it was not
+    // signed so.)
+    const size_t inf = documento.find("<InfNfse Id=");
+    const bool assinado = inf != std::string::npos && documento.find(" xmlns=\"") < inf;
+    if (assinado) documento = nfse.SSL().Assinar(documento, "Nfse", "InfNfse", "ds:Signature");
+    const std::string& modelo = f.resposta ? f.resposta->Modelo : l.Resposta.Modelo;
+    const std::string& tipo = f.resposta ? f.resposta->ContentType : l.Resposta.ContentType;
+    nfse.NotasFiscais().Clear();
+    server.SetDefaultReply(Resposta(Embrulhar(modelo, documento), 200, tipo));
+    f.chamar();
+    ++vistas;
+    const TNotaFiscal* nota = lida();
+    ASSERT_NE(nota, nullptr);
+    // (A reply whose reading leaves the invoice's issuer as it was sent says nothing of it.)
+    if (nota->NFSe().Prestador.RazaoSocial != "Oficina Exemplo Ltda") {
+      EXPECT_EQ(nota->NFSe().Prestador.RazaoSocial, razao);
+    }
+    const std::string xml = nota->XmlNfse();
+    if (xml.empty()) continue;  // (a platform whose reply keeps no document of the note)
+    // The kept document is the platform's: its issuer's text escaped once, its signature holding, and
+    // opened again it reads as the reply did.
+    fiscal::TFiscalXmlDocument kept;
+    ASSERT_NO_THROW(kept.LoadFromXml(xml)) << xml;
+    EXPECT_EQ(doEmitente(kept.Root()), razao) << xml;
+    if (assinado) { EXPECT_EQ(ConferirAssinaturas(xml), "") << xml; }
+    nfse.NotasFiscais().Clear();
+    if (nfse.NotasFiscais().LoadFromString(xml) && nfse.NotasFiscais().Count() == 1) {
+      EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Prestador.RazaoSocial, razao) << "the kept document opened again";
+    }
+  }
+  if (vistas == 0) RecordProperty("no note's text", "no reply of the row names the note's issuer");
 }
 
 // Every further operation: the class refuses those its row does not give (nothing sent); each one the

@@ -84,19 +84,107 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 }
 
 namespace {
+
+// The named entities of the accented Portuguese letters (HTML's, no XML entities).
+constexpr std::pair<const char*, const char*> kLetras[] = {
+    {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"}, {"&Acirc;", "Â"}, {"&atilde;", "ã"},
+    {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
+    {"&ecirc;", "ê"}, {"&Ecirc;", "Ê"}, {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
+    {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"}, {"&Ocirc;", "Ô"},
+    {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"}, {"&Uuml;", "Ü"}, {"&ccedil;", "ç"},
+    {"&Ccedil;", "Ç"}};
+
 void ReplaceEntities(std::string& s) {
   if (s.find('&') == std::string::npos) return;  // no entity to replace
   static const std::pair<const char*, const char*> kMap[] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#45;", "-"},
-      {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"}, {"&Acirc;", "Â"}, {"&atilde;", "ã"},
-      {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
-      {"&ecirc;", "ê"}, {"&Ecirc;", "Ê"}, {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
-      {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"}, {"&Ocirc;", "Ô"},
-      {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"}, {"&Uuml;", "Ü"}, {"&ccedil;", "ç"},
-      {"&Ccedil;", "Ç"}, {"&apos;", "'"}};
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#45;", "-"}};
   for (auto& [from, to] : kMap) ReplaceAll(s, from, to);
+  for (auto& [from, to] : kLetras) ReplaceAll(s, from, to);
+  ReplaceAll(s, "&apos;", "'");
 }
+
+// The reference starting at s[i] ("&"): its length and what it stands for; 0 where none starts there.
+// `letras`: the named accented letters count too.
+size_t Referencia(std::string_view s, size_t i, bool letras, std::string& valor) {
+  static constexpr std::pair<const char*, const char*> kXml[] = {
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+  for (auto& [ref, c] : kXml)
+    if (s.compare(i, std::char_traits<char>::length(ref), ref) == 0) {
+      valor = c;
+      return std::char_traits<char>::length(ref);
+    }
+  if (i + 2 < s.size() && s[i + 1] == '#') {
+    const bool hexa = s[i + 2] == 'x' || s[i + 2] == 'X';
+    size_t j = i + (hexa ? 3 : 2);
+    char32_t cp = 0;
+    const size_t ini = j;
+    for (; j < s.size() && j - ini < 8; ++j) {
+      const char c = s[j];
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hexa && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hexa && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) break;
+      cp = cp * (hexa ? 16 : 10) + static_cast<char32_t>(d);
+    }
+    // (A character XML cannot hold is no reference: left as it stands.)
+    const bool valido = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                        (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+    if (j > ini && j < s.size() && s[j] == ';' && valido) {
+      valor.clear();
+      pk::codepage::appendUtf8(valor, cp);
+      return j + 1 - i;
+    }
+    return 0;
+  }
+  if (letras)
+    for (auto& [ref, c] : kLetras)
+      if (s.compare(i, std::char_traits<char>::length(ref), ref) == 0) {
+        valor = c;
+        return std::char_traits<char>::length(ref);
+      }
+  return 0;
+}
+
 }  // namespace
+
+std::string DecodeEntitiesOnce(std::string_view s, bool namedLetters) {
+  std::string out, valor;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = s[i] == '&' ? Referencia(s, i, namedLetters, valor) : 0;
+    if (n == 0) {
+      out += s[i++];
+      continue;
+    }
+    out += valor;
+    i += n;
+  }
+  return out;
+}
+
+std::string WellFormedXmlText(std::string_view s, bool namedLetters) {
+  std::string out, valor;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] != '&') {
+      out += s[i++];
+      continue;
+    }
+    const size_t n = Referencia(s, i, namedLetters, valor);
+    if (n == 0) {
+      out += "&amp;";
+      ++i;
+    } else if (s[i + 1] == '#' || (valor.size() == 1 && std::string_view("&<>\"'").find(valor[0]) != std::string_view::npos)) {
+      out.append(s.data() + i, n);  // an XML reference stays
+      i += n;
+    } else {
+      out += valor;  // a named letter
+      i += n;
+    }
+  }
+  return out;
+}
 
 std::string DecodeEntities(std::string_view in) {
   std::string s = pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(in));
@@ -112,9 +200,13 @@ std::string DecodeEntitiesUtf8(std::string_view in) {
 
 std::string CleanLineBreaks(std::string_view in) {
   std::string s(in);
-  for (const char* t : {"\n", "\r", "\t", "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"}) ReplaceAll(s, t, "");
-  ReplaceAll(s, "<br >", ";");
-  ReplaceAll(s, "<br>", ";");
+  // (A carriage return's reference escaped once more is a text's line break too.)
+  for (const char* t : {"\n", "\r", "\t", "&#xD;", "&#xd;", "&#13;", "&amp;#xD;", "&amp;#xd;", "&amp;#13;"})
+    ReplaceAll(s, t, "");
+  // A "<br>" in a text, as markup or escaped once or twice (a reply's document escaped in it, or not
+  // decoded yet). Any other "&lt;" of a text is the text's own.
+  for (const char* t : {"<br >", "<br>", "&lt;br &gt;", "&lt;br&gt;", "&amp;lt;br &amp;gt;", "&amp;lt;br&amp;gt;"})
+    ReplaceAll(s, t, ";");
   return s;
 }
 

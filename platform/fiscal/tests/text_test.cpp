@@ -18,7 +18,11 @@ TEST(Text, Routines) {
   const Case cases[] = {
       {"entities, in order (so &amp;lt; ends as <)", DecodeEntities("a &amp;lt; &Ccedil;&atilde;o &#39;x&#39; &apos;"), "a < Ção 'x' '"},
       {"entities lose what cp1252 lacks", DecodeEntities("€ ✓"), "€ ?"},
-      {"line breaks", CleanLineBreaks("a\r\nb\tc&#13;d<br>e<br >f"), "abcd;e;f"},
+      // One level: "&amp;lt;" ends as "&lt;"; a reference XML cannot hold, and what is none, stay.
+      {"entities once", DecodeEntitiesOnce("&amp;amp; &amp;lt; &lt;&#227;&#x41;&ccedil;&#0;&nbsp; R&D"), "&amp; &lt; <ãAç&#0;&nbsp; R&D"},
+      {"entities once, no letters", DecodeEntitiesOnce("&ccedil;&amp;", false), "&ccedil;&"},
+      {"well-formed text", WellFormedXmlText("R&D &amp; &lt;x&gt; &#227; &ccedil; &nbsp;"), "R&amp;D &amp; &lt;x&gt; &#227; ç &amp;nbsp;"},
+      {"line breaks", CleanLineBreaks("a\r\nb\tc&#13;d<br>e<br >f&amp;#13;&lt;br&gt;g&amp;lt;br&amp;gt;"), "abcd;e;f;g;"},
       {"declaration", RemoveXmlDeclaration("<?xml version=\"1.0\"?><a/>"), "<a/>"},
       {"blanks beside tags", RemoveBlanksBesideTags("<a>  \r\n  <b> x </b>\n</a>"), "<a><b>x</b></a>"},
       {"blank text kept", RemoveBlanksBesideTags("  "), "  "},

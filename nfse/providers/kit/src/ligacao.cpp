@@ -1,6 +1,8 @@
 // The binding's request bodies, the standard ABRASF binding and the table of reply cleaning steps.
 #include "nfse/kit/ligacao.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -377,6 +379,144 @@ std::string ValoresAparados(const std::string& t) {
   return r;
 }
 
+// The end of the markup starting at s[i] ("<"): past its ">" (a declaration's "?>", a comment's "-->",
+// a CDATA section's "]]>", a tag's ">" outside its attributes' quotes); the text's end when it is not
+// closed.
+size_t FimDaMarcacao(std::string_view s, size_t i) {
+  auto ate = [&](const char* fim) {
+    const size_t p = s.find(fim, i + 1);
+    return p == std::string_view::npos ? s.size() : p + std::char_traits<char>::length(fim);
+  };
+  if (s.compare(i, 4, "<!--") == 0) return ate("-->");
+  if (s.compare(i, 9, "<![CDATA[") == 0) return ate("]]>");
+  if (s.compare(i, 2, "<?") == 0) return ate("?>");
+  // (A document type declaration's internal subset, between "[" and "]", holds markup of its own.)
+  char aspas = 0;
+  int colchetes = 0;
+  for (size_t j = i + 1; j < s.size(); ++j) {
+    const char c = s[j];
+    if (aspas) {
+      if (c == aspas) aspas = 0;
+    } else if (c == '"' || c == '\'') {
+      aspas = c;
+    } else if (c == '[' && s[i + 1] == '!') {
+      ++colchetes;
+    } else if (c == ']' && colchetes > 0) {
+      --colchetes;
+    } else if (c == '>' && colchetes == 0) {
+      return j + 1;
+    }
+  }
+  return s.size();
+}
+
+bool NomeDeElemento(std::string_view n) {
+  if (n.empty()) return false;
+  for (size_t i = 0; i < n.size(); ++i) {
+    const auto c = static_cast<unsigned char>(n[i]);
+    const bool letra = std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
+    if (!letra && (i == 0 || !(std::isdigit(c) || c == '.' || c == '-'))) return false;
+  }
+  return true;
+}
+
+// Whether `s` is markup and only markup: elements that close in order, with a declaration, comments,
+// CDATA and blanks around them; so a text holding it is a document put there escaped, where a text
+// holding "<" otherwise ("<90 dias>", "1 < 2") is a text.
+bool SoMarcacao(std::string_view s) {
+  std::vector<std::string_view> abertos;
+  bool elemento = false;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] != '<') {
+      size_t fim = s.find('<', i);
+      if (fim == std::string_view::npos) fim = s.size();
+      if (abertos.empty() && s.substr(i, fim - i).find_first_not_of(" \t\r\n") != std::string_view::npos) return false;
+      i = fim;
+      continue;
+    }
+    const size_t fim = FimDaMarcacao(s, i);
+    if (s[fim - 1] != '>') return false;  // not closed
+    const std::string_view m = s.substr(i, fim - i);
+    i = fim;
+    if (m[1] == '?' || m[1] == '!') continue;
+    const bool fecha = m[1] == '/';
+    const bool vazio = !fecha && m[m.size() - 2] == '/';
+    std::string_view nome = m.substr(fecha ? 2 : 1);
+    nome = nome.substr(0, nome.find_first_of(" \t\r\n/>"));
+    if (!NomeDeElemento(nome)) return false;
+    if (fecha) {
+      if (abertos.empty() || abertos.back() != nome) return false;
+      abertos.pop_back();
+    } else {
+      elemento = true;
+      if (!vazio) abertos.push_back(nome);
+    }
+  }
+  return elemento && abertos.empty();
+}
+
+// Whether a text, decoded once, is a document put there escaped: markup only (SoMarcacao), or, where a
+// platform's document is not well formed (a text of it holding "<", which a later step repairs),
+// markup from its first element to that element's end tag.
+bool EhDocumento(std::string_view s) {
+  if (SoMarcacao(s)) return true;
+  size_t i = s.find_first_not_of(" \t\r\n");
+  // A text that starts as a document does (its XML or document type declaration) is one, whatever
+  // follows: its reader judges it (a document type declaration is refused there).
+  if (i != std::string_view::npos && (s.compare(i, 5, "<?xml") == 0 || s.compare(i, 9, "<!DOCTYPE") == 0)) return true;
+  while (i != std::string_view::npos && (s.compare(i, 2, "<?") == 0 || s.compare(i, 4, "<!--") == 0))
+    i = s.find_first_not_of(" \t\r\n", FimDaMarcacao(s, i));
+  if (i == std::string_view::npos || s[i] != '<') return false;
+  std::string_view nome = s.substr(i + 1);
+  nome = nome.substr(0, nome.find_first_of(" \t\r\n/>"));
+  if (!NomeDeElemento(nome)) return false;
+  const size_t fim = s.find_last_not_of(" \t\r\n");
+  const std::string fecho = "</" + std::string(nome) + ">";
+  return fim + 1 >= fecho.size() && s.compare(fim + 1 - fecho.size(), fecho.size(), fecho) == 0;
+}
+
+// The entity decoding of the steps D, G, E, N and U (`letras`: the named accented letters decoded too),
+// one level: a text of the reply that holds a document escaped (as platforms embed one in a result
+// element) becomes that document's markup, its own texts keeping their escapes ("&amp;amp;" ends as
+// "&amp;", "&amp;lt;" as "&lt;"); any other text stays as the reply wrote it, a named letter as its
+// letter and a bare "&" written "&amp;" (neither is XML). So a reply that stands as XML, one escaped in
+// it and one in CDATA escaped by "c" are read alike, and a document kept of one is the platform's. A text
+// with no markup at all (a message, JSON) is decoded whole; `documentos` false: the texts of a document
+// decoded here, which are no further level.
+std::string DecodificarUmNivel(std::string_view t, bool letras, bool documentos = true) {
+  if (t.find('<') == std::string_view::npos) {
+    std::string uma = fiscal::DecodeEntitiesOnce(t, letras);
+    if (documentos && EhDocumento(uma)) return DecodificarUmNivel(uma, letras, false);
+    return uma;
+  }
+  std::string r;
+  r.reserve(t.size());
+  int profundidade = 0;
+  auto texto = [&](std::string_view s) {
+    if (s.find('&') == std::string_view::npos) return r.append(s), void();
+    if (documentos) {
+      const std::string uma = fiscal::DecodeEntitiesOnce(s, letras);
+      if (uma.find('<') != std::string::npos && EhDocumento(uma)) return r += DecodificarUmNivel(uma, letras, false), void();
+    }
+    // (Outside every element, JSON or a page around the markup, a text stays whole.)
+    if (profundidade > 0) r += fiscal::WellFormedXmlText(s, letras);
+    else r.append(s);
+  };
+  for (size_t i = 0; i < t.size();) {
+    size_t abre = t.find('<', i);
+    if (abre == std::string_view::npos) abre = t.size();
+    if (abre > i) texto(t.substr(i, abre - i));
+    if (abre == t.size()) break;
+    const size_t fim = FimDaMarcacao(t, abre);
+    const std::string_view m = t.substr(abre, fim - abre);
+    r.append(m);
+    if (m.size() > 1 && m[1] == '/') profundidade = std::max(0, profundidade - 1);
+    else if (m.size() > 2 && m[1] != '?' && m[1] != '!' && m[m.size() - 2] != '/') ++profundidade;
+    i = fim;
+  }
+  return r;
+}
+
 }  // namespace
 
 bool RespostaNaoXml(const std::string& texto) {
@@ -400,31 +540,24 @@ std::string ListaMensagemNaoXml(const std::string& texto, const std::string& mod
 
 std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string, std::string>* troca) {
   switch (passo) {
-    case 'D': return fiscal::DecodeEntities(t);
-    case 'E': return fiscal::DecodeEntitiesUtf8(t);
-    // The single-byte form read as UTF-8 where it is UTF-8 (a reply showing each accented letter as
-    // the two characters of its UTF-8 bytes gets its letters back), else as single-byte text.
-    case 'N': return fiscal::DecodeEntitiesUtf8(pk::codepage::utf8ToCp1252(t));
-    case 'G': {
-      const std::string guardado = "\x01";
-      fiscal::ReplaceAll(t, "&amp;", guardado);
-      t = fiscal::DecodeEntities(t);
-      for (const char* entidade : {"amp;", "lt;", "gt;", "quot;", "apos;", "#"})
-        fiscal::ReplaceAll(t, guardado + entidade, std::string("&") + entidade);
-      fiscal::ReplaceAll(t, guardado, "&amp;");
-      return t;
+    // D and G through the single-byte code page and back (what it lacks becomes "?"), E in UTF-8 (a
+    // text that is not UTF-8 read as single-byte text), N with the single-byte form read as UTF-8 where
+    // it is UTF-8 (a reply showing each accented letter as the two characters of its UTF-8 bytes gets
+    // its letters back); U without the named letters. Each then decodes one level (DecodificarUmNivel).
+    case 'D':
+    case 'G': return DecodificarUmNivel(pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(t)), true);
+    case 'E': return DecodificarUmNivel(pk::codepage::isValidUtf8(t) ? t : pk::codepage::cp1252ToUtf8(t), true);
+    case 'N': {
+      const std::string umByte = pk::codepage::utf8ToCp1252(t);
+      return DecodificarUmNivel(pk::codepage::isValidUtf8(umByte) ? umByte : pk::codepage::cp1252ToUtf8(umByte), true);
     }
+    case 'U': return DecodificarUmNivel(t, false);
     case 'X': return fiscal::RemoveXmlDeclaration(t);
     case 'x': {
       const std::string declaracao = PrimeiraDeclaracao(t);
       if (!declaracao.empty()) fiscal::ReplaceAll(t, declaracao, "");
       return t;
     }
-    case 'U':
-      fiscal::ReplaceAll(t, "&lt;", "<");
-      fiscal::ReplaceAll(t, "&gt;", ">");
-      fiscal::ReplaceAll(t, "&quot;", "\"");
-      return t;
     case 'C':
       fiscal::ReplaceAll(t, "<![CDATA[", "");
       fiscal::ReplaceAll(t, "]]>", "");

@@ -20,7 +20,15 @@ std::string DecodeEntities(std::string_view s);
 // The same replacements on the text as UTF-8, without the single-byte round trip (no character is
 // lost); a text that is not valid UTF-8 is read as single-byte text first.
 std::string DecodeEntitiesUtf8(std::string_view s);
-// Removes LF, CR, tab, "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;"; "<br >" and "<br>" become ";".
+// Every reference decoded once, in one pass: &amp; &lt; &gt; &quot; &apos;, numeric references and,
+// with `namedLetters`, the named entities of the accented Portuguese letters ("&amp;lt;" ends as "&lt;").
+// What is no reference stays as it stands.
+std::string DecodeEntitiesOnce(std::string_view s, bool namedLetters = true);
+// A text put between tags as it stands, made well formed: its XML references kept, the named entities
+// of the accented letters (with `namedLetters`) as their letters, any other "&" as "&amp;".
+std::string WellFormedXmlText(std::string_view s, bool namedLetters = true);
+// Removes LF, CR, tab, "&#xD;", "&#xd;", "&#13;" (also escaped once more: "&amp;#13;"); "<br >" and
+// "<br>", also escaped once or twice ("&lt;br&gt;", "&amp;lt;br&amp;gt;"), become ";".
 std::string CleanLineBreaks(std::string_view s);
 // Removes the first "<?" ... "?>" block.
 std::string RemoveXmlDeclaration(std::string_view s);

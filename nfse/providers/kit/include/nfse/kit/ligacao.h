@@ -130,17 +130,22 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 // The reply clean-up: a sequence of lettered steps, applied in order to the whole text (every step is
 // written once, in PassoLimpeza of kit/src/ligacao.cpp):
 //   B  base: the SOAP Body's content (the text as it stands on the plain transports)
-//   D  entity decoding: through the single-byte code page and back, then &amp; &lt; &gt; &quot; &#39;
-//      &#45; &apos; and the named accented letters decoded, "&amp;" first (so "&amp;lt;" ends as "<")
-//   G  entity decoding as D, with every "&amp;" of the text kept as one level of escaping: a reply that
-//      stands as XML keeps its "&amp;" (a bare "&" would make it unreadable), a reply escaped inside a
-//      result element is decoded exactly once ("&amp;lt;" ends as "&lt;")
+//   D  entity decoding, one level, through the single-byte code page and back: a text of the reply that
+//      holds a document escaped (a result element's) becomes that document's markup, its own texts
+//      keeping their escapes ("&amp;amp;" ends as "&amp;", "&amp;lt;" as "&lt;"); a text that decoded
+//      once is no document stays as the reply wrote it, a named accented letter as its letter and a bare
+//      "&" written "&amp;"; a reply without markup is decoded once. So a reply that stands as XML, one
+//      escaped in it and one in CDATA (after c) read alike, and a note kept of one is the platform's
+//      document, its signature holding (DecodificarUmNivel in kit/src/ligacao.cpp)
+//   G  as D (the name older profiles give it)
 //   X  the first XML declaration removed          x  every copy of the first declaration's text removed
-//   U  &lt; &gt; &quot; decoded, nothing else       C  every "<![CDATA[" and "]]>" removed
-//   c  every CDATA section replaced by its text escaped: with G after it, a document in CDATA becomes
-//      markup and a message's bare "&" or "<" stays text (a reply escaped or in CDATA, read alike)
-//   L  line breaks: LF, CR, tab, "&#xD;", "&#xd;", "&#13;", "&amp;lt;", "&amp;gt;" removed, "<br>" and
-//      "<br >" become ";"
+//   U  as D, without the single-byte round trip and the named letters
+//   C  every "<![CDATA[" and "]]>" removed
+//   c  every CDATA section replaced by its text escaped: with a decoding step after it, a document in
+//      CDATA becomes markup and a message's bare "&" or "<" stays text (a reply escaped or in CDATA,
+//      read alike)
+//   L  line breaks: LF, CR, tab, "&#xD;", "&#xd;", "&#13;" (also escaped once more) removed, "<br>" and
+//      "<br >", as markup or escaped once or twice, become ";"
 //   W  blanks beside tags: line breaks removed, then " <" -> "<" and "> " -> ">" until nothing changes
 //   8  UTF-8 re-encoding (our texts are UTF-8 already: nothing to do)
 //   A  the UTF-8 XML declaration put in front when the text has none
