@@ -199,7 +199,7 @@ TEST_F(NFSeBrasilTest, BareValuesAndTheAccessKey) {
 }
 
 // The replies: "&amp;amp;" (an "&" of the document, escaped in the reply) reaches the reader as the
-// letter e, amounts lose "R$"; a batch reply
+// letter e, another text's escapes read once ("&amp;lt;" as "<"), amounts lose "R$"; a batch reply
 // without RespostaLoteRps is X201, a query-by-RPS reply without it X202; alerts from avisos.
 TEST_F(NFSeBrasilTest, RepliesInThePlatformsShape) {
   auto resposta = [](const std::string& palavra, const std::string& documento) {
@@ -212,7 +212,7 @@ TEST_F(NFSeBrasilTest, RepliesInThePlatformsShape) {
       "<RespostaLoteRps><status>4</status><avisos><aviso>Lote processado com aviso</aviso></avisos><notas><nota><xml>"
       "<CompNfse><Nfse><InfNfse Id=\"N901\"><Numero>901</Numero><CodigoVerificacao>CV901</CodigoVerificacao><DataEmissao>"
       "13/05/2024</DataEmissao><Competencia>202405</Competencia><Servico><Valores><ValorServicos>R$ 1.234,56"
-      "</ValorServicos></Valores></Servico><TomadorServico><RazaoSocial>Silva &amp; Filhos</RazaoSocial>"
+      "</ValorServicos></Valores></Servico><TomadorServico><RazaoSocial>Silva &amp; Filhos &lt;Matriz&gt;</RazaoSocial>"
       "</TomadorServico></InfNfse></Nfse></CompNfse></xml></nota></notas></RespostaLoteRps>"));
   nfse.ConsultarLoteRps("P1");
   const auto& L = nfse.WebService().ConsultaLoteRps;
@@ -223,7 +223,7 @@ TEST_F(NFSeBrasilTest, RepliesInThePlatformsShape) {
   EXPECT_EQ(L.Alertas[0].Descricao, "Lote processado com aviso");
   ASSERT_EQ(nfse.NotasFiscais().Count(), 1);
   EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Numero, "901");
-  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Tomador.RazaoSocial, "Silva e Filhos");
+  EXPECT_EQ(nfse.NotasFiscais()[0].NFSe().Tomador.RazaoSocial, "Silva e Filhos <Matriz>");
   EXPECT_DOUBLE_EQ(nfse.NotasFiscais()[0].NFSe().Servico.Valores.ValorServicos, 1234.56);
 
   server.SetDefaultReply(resposta("consultarLoteRPS", "<Outra>1</Outra>"));
