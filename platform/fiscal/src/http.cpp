@@ -194,7 +194,8 @@ std::string withoutQuery(const std::string& url) { return url.substr(0, url.find
 std::string TransportFailure(int curlCode) {
   switch (curlCode) {
     case CURLE_OK: return {};
-    case CURLE_UNSUPPORTED_PROTOCOL:
+    // (Also what a server answering outside HTTP gives: its reply read as the old HTTP/0.9.)
+    case CURLE_UNSUPPORTED_PROTOCOL: return "protocolo não suportado: o endereço não é HTTP, ou o servidor respondeu fora do protocolo HTTP";
     case CURLE_URL_MALFORMAT: return "endereço inválido";
     case CURLE_COULDNT_RESOLVE_HOST: return "endereço não encontrado";
     case CURLE_COULDNT_RESOLVE_PROXY: return "proxy não encontrado";

@@ -135,7 +135,8 @@ TEST(HttpClient, ATransportFailureIsToldInTheUsersWords) {
     const char* motivo;
   } casos[] = {
       {"closed without a reply", "", "", "o servidor encerrou a conexão sem responder"},
-      {"not HTTP", "SSH-2.0-OpenSSH\r\n", "", "o servidor respondeu fora do protocolo HTTP"},
+      {"not HTTP", "SSH-2.0-OpenSSH\r\n", "", "protocolo não suportado: o endereço não é HTTP, ou o servidor respondeu fora do protocolo HTTP"},
+      {"an HTTP status line without end", "HTTP/1.1 200\r\nContent-Length: 9\r\n\r\nabc", "", "a conexão caiu durante a comunicação"},
       {"nothing listening", "", "http://127.0.0.1:" + std::to_string(fechada) + "/ws", "conexão recusada"},
   };
   for (const auto& c : casos) {
