@@ -8,7 +8,6 @@
 #include "pk/process.h"
 #include "vx/switches.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -56,19 +55,6 @@ QString serviceMessage(const std::string& body) {
 }
 
 // Why the connection failed, in the user's words.
-QString transportFailure(int curlCode) {
-  switch (curlCode) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("endereço não encontrado");
-    case CURLE_COULDNT_CONNECT: return QStringLiteral("conexão recusada");
-    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("tempo esgotado");
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("falha na conexão segura");
-    default: return QStringLiteral("falha de comunicação");
-  }
-}
-
 QString formatted(const QString& cnpj) {
   return QStringLiteral("%1.%2.%3/%4-%5")
       .arg(cnpj.mid(0, 2), cnpj.mid(2, 3), cnpj.mid(5, 3), cnpj.mid(8, 4), cnpj.mid(12, 2));
@@ -149,10 +135,10 @@ int Run(const QStringList& args, const QString& folder, const std::function<QStr
     http.Execute();
   } catch (const fiscal::EFiscalDFeException&) {
     // The transport library's own (English) text goes to the error output for support only.
-    std::fprintf(stderr, "partfetch: %s\n", http.LastErrorDesc.c_str());
+    std::fprintf(stderr, "partfetch: %s\n", http.LastErrorDetail.c_str());
     say(QStringLiteral("Não foi possível consultar o CNPJ %1: o serviço de consulta (%2) não pôde ser alcançado "
                        "(%3). Verifique a conexão com a internet e tente novamente.")
-            .arg(formatted(cnpj), base, transportFailure(http.InternalErrorCode)) +
+            .arg(formatted(cnpj), base, QString::fromStdString(http.LastErrorDesc)) +
         kManual);
     return kNotFound;
   }

@@ -121,7 +121,7 @@ TEST(Partfetch, NoDataLeavesTheAnswerStaleAndSaysWhy) {
       {"service down", std::nullopt, "https://127.0.0.1:" + std::to_string(downPort) + "/cnpj",
        "não pôde ser alcançado (conexão recusada). Verifique"},
       {"untrusted certificate", std::nullopt, untrusted->BaseUrl() + "/cnpj",
-       "não pôde ser alcançado (falha na conexão segura). Verifique"},
+       "não pôde ser alcançado (falha na conexão segura: o certificado do servidor não é confiável). Verifique"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

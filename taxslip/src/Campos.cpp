@@ -74,6 +74,9 @@ void TCampo::Gravar(const QString& texto) {
     // Through the adapter once more, so it knows the row was changed (the rules give the same).
     const int i = FDs->FindField(FCampo);
     FDs->SetValue(i, ds.value(i));
+  } catch (const pk::data::InvalidValueError& e) {
+    // Named as the window labels it, not by its column.
+    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
   } catch (const std::exception& e) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }

@@ -258,6 +258,20 @@ TEST_F(JanelaTest, TypedNoteKeepsAllButWhatTheDatabaseCannotHold) {
   EXPECT_EQ(nota("NR_RPS", cod).toInt(), 77);
 }
 
+// A date typed in a form the field does not take is refused in the user's words, naming the field as the
+// window labels it and the form a date takes.
+TEST_F(JanelaTest, ADateTypedWronglyIsRefusedNamingItsLabel) {
+  auto w = abrir("O", 2);
+  auto* competencia = dynamic_cast<QLineEdit*>(w->Campo(QStringLiteral("DT_CPT"))->Widget());
+  ASSERT_NE(competencia, nullptr);
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Ok);
+  competencia->setText(QStringLiteral("17122026"));
+  Q_EMIT competencia->textEdited(competencia->text());
+  dynamic_cast<TEditCampo*>(w->Campo(QStringLiteral("DT_CPT")))->Confirmar();
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("\"17122026\" não é um valor válido para o campo \"Data Competência\". "
+                                                       "Informe a data como dd/mm/aaaa.")});
+}
+
 // The taker's boxes take no typing while "Atualizar Tomador" is "Não", and look it: their ground is a
 // disabled box's, not the white of a box one types into ("Número RPS" beside them).
 TEST_F(JanelaTest, TheTakersBoxesThatTakeNoTypingLookIt) {

@@ -127,7 +127,7 @@ void useYesNoText(Field& field) {
     if (t.isEmpty()) return {};
     if (t == QLatin1String("SIM") || t == QLatin1String("S")) return QStringLiteral("S");
     if (t == QStringLiteral("NÃO") || t == QLatin1String("N")) return QStringLiteral("N");
-    throw DataError(("'" + text + "' is not a valid value for field " + f.name).toStdString());
+    throw InvalidValueError(f.caption(), text, QMetaType::Bool);
   };
 }
 
@@ -463,6 +463,25 @@ QString firstUnstorableCharacter(const QString& text) {
   return {};
 }
 
+QString invalidValueMessage(const QString& caption, const QString& text, int type) {
+  QString form;
+  switch (type) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: form = QStringLiteral(" Informe um número inteiro."); break;
+    case QMetaType::Double:
+    case QMetaType::Float: form = QStringLiteral(" Informe um número, como 1.234,56."); break;
+    case QMetaType::QDate: form = QStringLiteral(" Informe a data como dd/mm/aaaa."); break;
+    case QMetaType::QTime: form = QStringLiteral(" Informe a hora como hh:mm."); break;
+    case QMetaType::QDateTime: form = QStringLiteral(" Informe a data e a hora como dd/mm/aaaa hh:mm."); break;
+    case QMetaType::Bool: form = QStringLiteral(" Informe Sim ou Não."); break;
+    default: break;
+  }
+  return QStringLiteral("\"%1\" não é um valor válido para o campo \"%2\".%3").arg(text.trimmed(), caption, form);
+}
+
 QString unstorableCharacterMessage(const QString& caption, const QString& character) {
   return QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda esse caractere. "
                         "Apague-o ou troque-o por outro.")
@@ -533,9 +552,7 @@ QString DataSet::displayTextAt(int row, int field) const {
 QVariant DataSet::convertText(const Field& f, const QString& text) const {
   const QString t = text.trimmed();
   if (t.isEmpty()) return {};
-  auto bad = [&]() -> DataError {
-    return DataError(("'" + text + "' is not a valid value for field " + f.caption()).toStdString());
-  };
+  auto bad = [&] { return InvalidValueError(f.caption(), text, f.type); };
   switch (f.type) {
     case QMetaType::Int:
     case QMetaType::Short:

@@ -186,6 +186,42 @@ const curl_version_info_data* curlInfo() {
 
 }  // namespace
 
+namespace {
+// An address as a failure names it: without its query, which may carry a key or a token.
+std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+}  // namespace
+
+std::string TransportFailure(int curlCode) {
+  switch (curlCode) {
+    case CURLE_OK: return {};
+    // (Also what a server answering outside HTTP gives: its reply read as the old HTTP/0.9.)
+    case CURLE_UNSUPPORTED_PROTOCOL: return "protocolo não suportado: o endereço não é HTTP, ou o servidor respondeu fora do protocolo HTTP";
+    case CURLE_URL_MALFORMAT: return "endereço inválido";
+    case CURLE_COULDNT_RESOLVE_HOST: return "endereço não encontrado";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "proxy não encontrado";
+    case CURLE_COULDNT_CONNECT: return "conexão recusada";
+    case CURLE_OPERATION_TIMEDOUT: return "tempo esgotado";
+    case CURLE_GOT_NOTHING: return "o servidor encerrou a conexão sem responder";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE: return "a conexão caiu durante a comunicação";
+    case CURLE_WEIRD_SERVER_REPLY: return "o servidor respondeu fora do protocolo HTTP";
+    case CURLE_TOO_MANY_REDIRECTS: return "redirecionamentos demais";
+    case CURLE_LOGIN_DENIED: return "acesso negado";
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED: return "o certificado digital não pôde ser usado na conexão";
+    case CURLE_PEER_FAILED_VERIFICATION: return "falha na conexão segura: o certificado do servidor não é confiável";
+    case CURLE_SSL_CACERT_BADFILE: return "falha na conexão segura: o arquivo de certificados confiáveis não pôde ser lido";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED: return "falha na conexão segura";
+    case CURLE_WRITE_ERROR:
+    case CURLE_OUT_OF_MEMORY: return "a resposta não pôde ser recebida";
+    default: return "falha de comunicação (código " + std::to_string(curlCode) + ")";
+  }
+}
+
 struct TFiscalHttpClient::Impl {
   CURL* curl = nullptr;
   // Who the kept connections were made as: they serve the next request only when it is made as the
@@ -214,6 +250,7 @@ void TFiscalHttpClient::Clear() {
   ResultCode = 0;
   InternalErrorCode = 0;
   LastErrorDesc.clear();
+  LastErrorDetail.clear();
 }
 
 std::string TFiscalHttpClient::ResponseHeader(const std::string& name) const {
@@ -228,6 +265,7 @@ void TFiscalHttpClient::Execute() {
   ResultCode = 0;
   InternalErrorCode = 0;
   LastErrorDesc.clear();
+  LastErrorDetail.clear();
   if (URL.empty()) {
     LastErrorDesc = "URL não informada";
     throw EFiscalDFeException(LastErrorDesc);
@@ -244,8 +282,9 @@ void TFiscalHttpClient::Execute() {
     roots = trustedRoots(rootsFile, rootsDir);
     if (!roots.p) {
       InternalErrorCode = CURLE_SSL_CACERT_BADFILE;
-      LastErrorDesc = "error setting certificate file: " + rootsFile;
-      throw EFiscalDFeException("Falha na comunicação com " + URL + ": " + LastErrorDesc);
+      LastErrorDesc = TransportFailure(CURLE_SSL_CACERT_BADFILE) + ": " + rootsFile;
+      LastErrorDetail = "error setting certificate file: " + rootsFile;
+      throw EFiscalDFeException("Falha na comunicação com " + withoutQuery(URL) + ": " + LastErrorDesc);
     }
   }
   if (impl_->curl && (certificate != impl_->certificate || CAFile != impl_->caFile || roots.p != impl_->roots.p)) {
@@ -334,10 +373,10 @@ void TFiscalHttpClient::Execute() {
   ResultCode = static_cast<int>(status);
   InternalErrorCode = static_cast<int>(rc);
   if (rc != CURLE_OK) {
-    LastErrorDesc = errbuf[0] ? errbuf : api.easy_strerror(rc);
-    if (sink.exceeded)
-      LastErrorDesc = "resposta maior que o limite de " + std::to_string(MaxResponseBytes) + " bytes";
-    throw EFiscalDFeException("Falha na comunicação com " + URL + ": " + LastErrorDesc);
+    LastErrorDetail = errbuf[0] ? errbuf : api.easy_strerror(rc);
+    LastErrorDesc = sink.exceeded ? "resposta maior que o limite de " + std::to_string(MaxResponseBytes) + " bytes"
+                                  : TransportFailure(rc);
+    throw EFiscalDFeException("Falha na comunicação com " + withoutQuery(URL) + ": " + LastErrorDesc);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "fiscal/certificate.h"
@@ -64,41 +65,97 @@ TEST(HttpClient, SoapOverHttpsWithClientCertificate) {
   EXPECT_EQ(server.Requests().back().method, "GET");
 }
 
+// A server on a bare socket: it reads one request's head and writes `resposta` as it stands (nothing:
+// it closes the connection without answering).
+class ServidorCru {
+ public:
+  explicit ServidorCru(std::string resposta) {
+    escuta_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    listen(escuta_, 1);
+    socklen_t tamanho = sizeof endereco;
+    getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    porta_ = ntohs(endereco.sin_port);
+    servidor_ = std::thread([this, resposta = std::move(resposta)] {
+      const int c = accept(escuta_, nullptr, nullptr);
+      char buf[4096];
+      while (recebido_.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        recebido_.append(buf, static_cast<size_t>(n));
+      }
+      if (!resposta.empty()) send(c, resposta.data(), resposta.size(), 0);
+      close(c);
+    });
+  }
+  ~ServidorCru() {
+    if (servidor_.joinable()) servidor_.join();
+    close(escuta_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(porta_) + "/ws"; }
+  // What the request sent (after the exchange).
+  const std::string& Recebido() {
+    if (servidor_.joinable()) servidor_.join();
+    return recebido_;
+  }
+
+ private:
+  int escuta_ = -1;
+  int porta_ = 0;
+  std::string recebido_;
+  std::thread servidor_;
+};
+
 // A header set empty goes out empty, not dropped (a SOAP 1.1 call without action still sends
 // "SOAPAction:"). The stand-in's server drops empty headers, so a bare socket reads the request.
 TEST(HttpClient, AnEmptyHeaderIsSentEmpty) {
-  const int escuta = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(escuta, 0);
-  sockaddr_in endereco{};
-  endereco.sin_family = AF_INET;
-  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
-  ASSERT_EQ(listen(escuta, 1), 0);
-  socklen_t tamanho = sizeof endereco;
-  getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-  std::string recebido;
-  std::thread servidor([&] {
-    const int c = accept(escuta, nullptr, nullptr);
-    char buf[4096];
-    while (recebido.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = recv(c, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      recebido.append(buf, static_cast<size_t>(n));
-    }
-    const char resposta[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    send(c, resposta, sizeof resposta - 1, 0);
-    close(c);
-  });
+  ServidorCru servidor("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   TFiscalHttpClient http;
-  http.URL = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port)) + "/ws";
+  http.URL = servidor.Url();
   http.MimeType = "text/xml";
   http.AddHeader("SOAPAction", "");
   http.Body = "<Envelope/>";
   http.Execute();
-  servidor.join();
-  close(escuta);
   EXPECT_EQ(http.ResultCode, 200);
-  EXPECT_NE(recebido.find("\r\nSOAPAction:\r\n"), std::string::npos) << recebido;
+  EXPECT_NE(servidor.Recebido().find("\r\nSOAPAction:\r\n"), std::string::npos) << servidor.Recebido();
+}
+
+// A transport failure reaches the user in Portuguese, naming the address without its query (which may
+// carry a key); the library's own text stays in the detail for the error output.
+TEST(HttpClient, ATransportFailureIsToldInTheUsersWords) {
+  int fechada = 0;
+  { StandIn gone(StandIn::Options{}); fechada = gone.Port(); }
+  const struct {
+    const char* caso;
+    std::string resposta;  // of a bare server; empty with `url` set: no server there
+    std::string url;
+    const char* motivo;
+  } casos[] = {
+      {"closed without a reply", "", "", "o servidor encerrou a conexão sem responder"},
+      {"not HTTP", "SSH-2.0-OpenSSH\r\n", "", "protocolo não suportado: o endereço não é HTTP, ou o servidor respondeu fora do protocolo HTTP"},
+      {"an HTTP status line without end", "HTTP/1.1 200\r\nContent-Length: 9\r\n\r\nabc", "", "a conexão caiu durante a comunicação"},
+      {"nothing listening", "", "http://127.0.0.1:" + std::to_string(fechada) + "/ws", "conexão recusada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    std::optional<ServidorCru> servidor;
+    if (c.url.empty()) servidor.emplace(c.resposta);
+    TFiscalHttpClient http;
+    const std::string base = c.url.empty() ? servidor->Url() : c.url;
+    http.URL = base + "?chave=SEGREDO";
+    http.TimeOutMs = 5000;
+    try {
+      http.Execute();
+      ADD_FAILURE() << "no failure";
+    } catch (const EFiscalDFeException& e) {
+      EXPECT_EQ(std::string(e.what()), "Falha na comunicação com " + base + ": " + c.motivo);
+    }
+    EXPECT_EQ(http.LastErrorDesc, c.motivo);
+    EXPECT_FALSE(http.LastErrorDetail.empty());
+  }
 }
 
 // A component's requests share one connection (one TLS handshake) while they are made as the same
@@ -289,6 +346,7 @@ TEST(HttpClient, ProxyAndTimeOut) {
   quick.TimeOutMs = 100;
   EXPECT_THROW(quick.Execute(), EFiscalDFeException);
   EXPECT_EQ(quick.InternalErrorCode, 28);  // operation timed out
+  EXPECT_EQ(quick.LastErrorDesc, "tempo esgotado");
 }
 
 // A reply longer than the maximum ends the exchange with a failure instead of filling the memory; one

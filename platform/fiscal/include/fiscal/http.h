@@ -21,6 +21,9 @@ struct TFiscalProxy {
   std::string Pass;
 };
 
+// A transport failure (libcurl's code) in the user's words: "tempo esgotado", "conexão recusada", ...
+std::string TransportFailure(int curlCode);
+
 class TFiscalHttpClient {
  public:
   TFiscalHttpClient();
@@ -56,7 +59,8 @@ class TFiscalHttpClient {
   // Reply.
   int ResultCode = 0;         // HTTP status, 0 when none was received
   int InternalErrorCode = 0;  // libcurl code, 0 on success
-  std::string LastErrorDesc;  // text of the last failure
+  std::string LastErrorDesc;  // the last failure in the user's words (TransportFailure)
+  std::string LastErrorDetail;  // the transport library's own text of it, for the error output only
   std::string ResponseBody;   // raw bytes
   std::vector<std::pair<std::string, std::string>> ResponseHeaders;
   std::string ResponseHeader(const std::string& name) const;  // first match, without case; empty when absent

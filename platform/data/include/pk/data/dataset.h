@@ -113,6 +113,24 @@ class RecordChangedError : public DataError {
   bool removed_;
 };
 
+// The user's words for `text` typed into the field captioned `caption`, of the value type `type`
+// (QMetaType), that is no value of it: what was typed, the field, and the form a value takes.
+QString invalidValueMessage(const QString& caption, const QString& text, int type);
+
+// Typed text that is no value of its field (a date "17122026", a number "1,2,3"); the message is the
+// user's (invalidValueMessage), and a window that labels the field otherwise says it in its own label.
+class InvalidValueError : public DataError {
+ public:
+  InvalidValueError(const QString& caption, const QString& text, int type)
+      : DataError(invalidValueMessage(caption, text, type).toStdString()), text_(text), type_(type) {}
+  const QString& text() const { return text_; }
+  int type() const { return type_; }
+
+ private:
+  QString text_;
+  int type_;
+};
+
 // The connection speaks ISO8859_1: a text column holds only the characters U+0000 to U+00FF. The
 // first character of `text` outside them (a whole emoji, not half of it), or an empty text.
 QString firstUnstorableCharacter(const QString& text);
