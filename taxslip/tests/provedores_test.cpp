@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -497,6 +498,15 @@ const std::set<std::string> kRecepcaoSemRps = {"ISSBarueri"};
 // The platforms that write, beside the NFS-e they issued, message items of a code without text (their
 // message list reads them as alerts, never as a refusal).
 const std::set<std::string> kCodigoSemTextoAoLadoDaNota = {"ISSCambe"};
+
+// The NFS-e documents the program kept of the last case (their files in the XML folder's Notas).
+QStringList NotasGuardadas(const QString& pasta) {
+  QStringList r;
+  QDirIterator it(pasta + QStringLiteral("/XML"), {QStringLiteral("*-nfse.*")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    if (const QString f = it.next(); f.contains(QStringLiteral("/Notas/"))) r << f;
+  return r;
+}
 
 class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterface<const esperados::TIdLinha*> {
  protected:
@@ -990,6 +1000,8 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
 
   int cod = 0;
   std::unique_ptr<TFrmPrincipal> janela;
+  // The NFS-e documents kept by the lost reply's query by RPS with the row's replies as written.
+  std::optional<QStringList> notasDoRps;
   // The row's cases look at the note, its requests and messages, not at the screen, which the window
   // tests look at.
   pk::qttest::NoPainting semPintura;
@@ -1330,6 +1342,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
     RecordProperty("lost reply not asked", "the platform's query by RPS wants the note's verification code");
   else if (!Consulta().Vazia()) {
     EXPECT_EQ(PorRps(porRps), emitida) << Porque();
+    // (The documents it kept, which the same query with its replies prefixed otherwise keeps too.)
+    if (Estado() == emitida) notasDoRps = NotasGuardadas(folder());
     // (Found at the platform, no RPS is made.)
     EXPECT_FALSE(mensagens.contains(QStringLiteral("Gerando RPS..."))) << Porque();
     EXPECT_EQ(PorRps(ComoServicosEscrevem(porRps)), emitida) << Porque();
@@ -1614,15 +1628,6 @@ void NotaDaPlataforma::ConfereFormasDaGuarda() {
     RecordProperty("query by RPS, another RPS's note not sent", "the reply names no RPS 1 the guard can change");
 }
 
-// The NFS-e documents the program kept of the last case (their files in the XML folder's Notas).
-QStringList NotasGuardadas(const QString& pasta) {
-  QStringList r;
-  QDirIterator it(pasta + QStringLiteral("/XML"), {QStringLiteral("*-nfse.*")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext())
-    if (const QString f = it.next(); f.contains(QStringLiteral("/Notas/"))) r << f;
-  return r;
-}
-
 void NotaDaPlataforma::SegueComOutroPrefixo(const std::string& fimDaEmissao) {
   const TLinhaEsperada& l = Linha();
   const std::string emitida = "E 901";
@@ -1677,8 +1682,9 @@ void NotaDaPlataforma::SegueComOutroPrefixo(const std::string& fimDaEmissao) {
   // ours.
   if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty() && muda(Consulta(), porRps)) {
     SCOPED_TRACE("another prefix, the lost reply's query by RPS");
-    ASSERT_EQ(PorRps(porRps), emitida) << Porque();
-    const QStringList simples = NotasGuardadas(folder());
+    // (The documents the query kept with the replies unprefixed: listed where the row ran it.)
+    ASSERT_TRUE(notasDoRps.has_value()) << "the query by RPS with the row's replies did not number the note";
+    const QStringList simples = *notasDoRps;
     {
       TReescrita r(*this);
       EXPECT_EQ(PorRps(porRps), emitida) << Porque();

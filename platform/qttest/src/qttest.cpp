@@ -115,7 +115,13 @@ NoPainting::NoPainting() { qApp->installEventFilter(this); }
 
 NoPainting::~NoPainting() { qApp->removeEventFilter(this); }
 
-bool NoPainting::eventFilter(QObject*, QEvent* event) { return event->type() == QEvent::Paint; }
+bool NoPainting::eventFilter(QObject* watched, QEvent* event) {
+  // A window shown meanwhile gets no window of the platform (its show event comes first): nothing is
+  // exposed, so nothing fills its ground or flushes it to a screen either.
+  if (event->type() == QEvent::Show && watched->isWidgetType())
+    if (auto* w = static_cast<QWidget*>(watched); w->isWindow()) w->setAttribute(Qt::WA_DontShowOnScreen);
+  return event->type() == QEvent::Paint;
+}
 
 bool MessageBoxRecorder::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Show || recorders().isEmpty() || recorders().last() != this) return false;

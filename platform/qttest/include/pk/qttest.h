@@ -105,9 +105,10 @@ class MessageBoxRecorder : public QObject {
   QList<ShownBox> boxes_;
 };
 
-// While alive, no widget paints (nor grabs: a screenshot taken meanwhile is blank). For a test that
-// drives windows through many operations and looks only at what they leave behind, in the data and
-// in the controls' state; widgets still show, lay out, take events and run their dialogs.
+// While alive, no widget paints (nor grabs: a screenshot taken meanwhile is blank), and a window shown
+// meanwhile never reaches the screen (it stays off it after). For a test that drives windows through
+// many operations and looks only at what they leave behind, in the data and in the controls' state;
+// widgets still show, lay out, take events and run their dialogs, modal ones included.
 class NoPainting : public QObject {
  public:
   NoPainting();
