@@ -786,7 +786,7 @@ void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalError
     if (PareceXml(Retorno)) LevantarExcecaoHttp();
   } catch (const std::exception& e) {
     throw EFiscalDFeException("Erro Interno: " + std::to_string(InternalErrorCode) + "\r\nErro HTTP: " +
-                              std::to_string(HttpResultCode) + "\r\nURL: " + URL.substr(0, URL.find('?')) + "\r\n" + http.LastErrorDesc +
+                              std::to_string(HttpResultCode) + "\r\nURL: " + fiscal::AddressWithoutQuery(URL) + "\r\n" + http.LastErrorDesc +
                               "\r\n" + e.what());
   }
 }

@@ -186,10 +186,7 @@ const curl_version_info_data* curlInfo() {
 
 }  // namespace
 
-namespace {
-// An address as a failure names it: without its query, which may carry a key or a token.
-std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
-}  // namespace
+std::string AddressWithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
 std::string TransportFailure(int curlCode) {
   switch (curlCode) {
@@ -284,7 +281,7 @@ void TFiscalHttpClient::Execute() {
       InternalErrorCode = CURLE_SSL_CACERT_BADFILE;
       LastErrorDesc = TransportFailure(CURLE_SSL_CACERT_BADFILE) + ": " + rootsFile;
       LastErrorDetail = "error setting certificate file: " + rootsFile;
-      throw EFiscalDFeException("Falha na comunicação com " + withoutQuery(URL) + ": " + LastErrorDesc);
+      throw EFiscalDFeException("Falha na comunicação com " + AddressWithoutQuery(URL) + ": " + LastErrorDesc);
     }
   }
   if (impl_->curl && (certificate != impl_->certificate || CAFile != impl_->caFile || roots.p != impl_->roots.p)) {
@@ -376,7 +373,7 @@ void TFiscalHttpClient::Execute() {
     LastErrorDetail = errbuf[0] ? errbuf : api.easy_strerror(rc);
     LastErrorDesc = sink.exceeded ? "resposta maior que o limite de " + std::to_string(MaxResponseBytes) + " bytes"
                                   : TransportFailure(rc);
-    throw EFiscalDFeException("Falha na comunicação com " + withoutQuery(URL) + ": " + LastErrorDesc);
+    throw EFiscalDFeException("Falha na comunicação com " + AddressWithoutQuery(URL) + ": " + LastErrorDesc);
   }
 }
 

@@ -1,5 +1,6 @@
 // The credential checks and the edits of the signed message (edicao.h).
 #include "nfse/kit/edicao.h"
+#include "nfse/kit/ligacao.h"
 
 #include <algorithm>
 
@@ -57,31 +58,13 @@ void InserirNaRaiz(std::string& m, const std::string& raiz, const std::string& t
     throw fiscal::EFiscalDFeException("Mensagem com a raiz " + (d.Root() ? d.Root().LocalName() : std::string()) +
                                       " onde a plataforma espera " + raiz + ".");
   // The root's start tag: the first element tag after the declaration, comments and instructions.
-  size_t i = 0;
-  while ((i = m.find('<', i)) != std::string::npos) {
-    if (m.compare(i, 4, "<!--") == 0) {
-      i = m.find("-->", i);
-      if (i == std::string::npos) break;
-    } else if (m.compare(i, 2, "<?") == 0 || m.compare(i, 2, "<!") == 0) {
-      i = m.find('>', i);
-      if (i == std::string::npos) break;
-    } else {
-      break;
-    }
-  }
+  size_t i = m.find('<');
+  while (i != std::string::npos && (m.compare(i, 2, "<?") == 0 || m.compare(i, 2, "<!") == 0))
+    i = m.find('<', FimDaMarcacao(m, i));
   if (i == std::string::npos) throw fiscal::EFiscalDFeException("Mensagem sem elemento raiz.");
   const size_t inicio = i;
-  char aspas = 0;
-  for (++i; i < m.size(); ++i) {
-    if (aspas) {
-      if (m[i] == aspas) aspas = 0;
-    } else if (m[i] == '"' || m[i] == '\'') {
-      aspas = m[i];
-    } else if (m[i] == '>') {
-      break;
-    }
-  }
-  if (i >= m.size()) throw fiscal::EFiscalDFeException("Mensagem sem elemento raiz.");
+  i = FimDaMarcacao(m, inicio) - 1;  // its ">"
+  if (m[i] != '>') throw fiscal::EFiscalDFeException("Mensagem sem elemento raiz.");
   if (m[i - 1] == '/') {  // an empty root gets its end tag
     const size_t fimNome = m.find_first_of(" \t\r\n/", inicio + 1);
     const std::string nome = m.substr(inicio + 1, fimNome - inicio - 1);

@@ -379,36 +379,6 @@ std::string ValoresAparados(const std::string& t) {
   return r;
 }
 
-// The end of the markup starting at s[i] ("<"): past its ">" (a declaration's "?>", a comment's "-->",
-// a CDATA section's "]]>", a tag's ">" outside its attributes' quotes); the text's end when it is not
-// closed.
-size_t FimDaMarcacao(std::string_view s, size_t i) {
-  auto ate = [&](const char* fim) {
-    const size_t p = s.find(fim, i + 1);
-    return p == std::string_view::npos ? s.size() : p + std::char_traits<char>::length(fim);
-  };
-  if (s.compare(i, 4, "<!--") == 0) return ate("-->");
-  if (s.compare(i, 9, "<![CDATA[") == 0) return ate("]]>");
-  if (s.compare(i, 2, "<?") == 0) return ate("?>");
-  // (A document type declaration's internal subset, between "[" and "]", holds markup of its own.)
-  char aspas = 0;
-  int colchetes = 0;
-  for (size_t j = i + 1; j < s.size(); ++j) {
-    const char c = s[j];
-    if (aspas) {
-      if (c == aspas) aspas = 0;
-    } else if (c == '"' || c == '\'') {
-      aspas = c;
-    } else if (c == '[' && s[i + 1] == '!') {
-      ++colchetes;
-    } else if (c == ']' && colchetes > 0) {
-      --colchetes;
-    } else if (c == '>' && colchetes == 0) {
-      return j + 1;
-    }
-  }
-  return s.size();
-}
 
 bool NomeDeElemento(std::string_view n) {
   if (n.empty()) return false;
@@ -536,6 +506,34 @@ std::string ListaMensagemNaoXml(const std::string& texto, const std::string& mod
   if (!modelo.empty()) return Substituir(modelo, {{"{MENSAGEM}", mensagem}});
   return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" + mensagem +
          "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
+}
+
+size_t FimDaMarcacao(std::string_view s, size_t i) {
+  auto ate = [&](const char* fim) {
+    const size_t p = s.find(fim, i + 1);
+    return p == std::string_view::npos ? s.size() : p + std::char_traits<char>::length(fim);
+  };
+  if (s.compare(i, 4, "<!--") == 0) return ate("-->");
+  if (s.compare(i, 9, "<![CDATA[") == 0) return ate("]]>");
+  if (s.compare(i, 2, "<?") == 0) return ate("?>");
+  // (A document type declaration's internal subset, between "[" and "]", holds markup of its own.)
+  char aspas = 0;
+  int colchetes = 0;
+  for (size_t j = i + 1; j < s.size(); ++j) {
+    const char c = s[j];
+    if (aspas) {
+      if (c == aspas) aspas = 0;
+    } else if (c == '"' || c == '\'') {
+      aspas = c;
+    } else if (c == '[' && s[i + 1] == '!') {
+      ++colchetes;
+    } else if (c == ']' && colchetes > 0) {
+      --colchetes;
+    } else if (c == '>' && colchetes == 0) {
+      return j + 1;
+    }
+  }
+  return s.size();
 }
 
 std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string, std::string>* troca) {

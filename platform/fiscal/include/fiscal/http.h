@@ -23,6 +23,8 @@ struct TFiscalProxy {
 
 // A transport failure (libcurl's code) in the user's words: "tempo esgotado", "conexão recusada", ...
 std::string TransportFailure(int curlCode);
+// An address as a failure names it: without its query, which may carry a key or a token.
+std::string AddressWithoutQuery(const std::string& url);
 
 class TFiscalHttpClient {
  public:

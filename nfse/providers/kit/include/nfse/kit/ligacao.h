@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -302,6 +303,10 @@ std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base
 // The local name of the text's first element when the text begins with one (blanks and an XML
 // declaration before it skipped), else empty: "Fault" for a SOAP fault as the base step leaves it.
 std::string NomeLocalRaiz(const std::string& texto);
+// The end of the markup starting at s[i] ("<"): past its ">" (a declaration's "?>", a comment's "-->",
+// a CDATA section's "]]>", a tag's ">" outside its attributes' quotes); the text's end when it is not
+// closed.
+size_t FimDaMarcacao(std::string_view s, size_t i);
 // One step (not B, M or F); `troca` is the pair of an R step.
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
 // Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.
