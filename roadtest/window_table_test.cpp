@@ -3,6 +3,7 @@
 // inside its page at a usable size, and a key typed after a click on it reaches it. One row a window;
 // a failure names the window, the size, the page and the input.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
+#include "steps.h"
 
 #include "shared/UFrmBase.h"
 #include "shared/UViz_Master.h"
@@ -41,7 +42,7 @@ using namespace desktest;
 
 namespace {
 
-QString plain(QString caption) { return caption.remove(QLatin1Char('&')).trimmed(); }
+using roadsteps::plain;
 
 QString describe(const QWidget* w) {
   return QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()),
@@ -142,9 +143,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   void SetUp() override {
     DeskTest::SetUp();
     makeFolder();
-    QDir().mkpath(prog() + "/Reports");
-    for (const QString& f : QDir(PK_DIST_DIR "/Reports").entryList(QDir::Files))
-      QFile::copy(PK_DIST_DIR "/Reports/" + f, prog() + "/Reports/" + f);
+    roadsteps::copyReports(prog());
   }
 
   void host() { startAsDemo(QSize(1024, 768)); }
@@ -158,24 +157,9 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   void userToChangePassword() { addUser(20, QStringLiteral("NOVO"), QStringLiteral("SENHA1"), QStringLiteral("S")); }
 
   // ---- what a user does
-  static QAbstractButton* button(QWidget* window, const QString& caption) {
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-      if (b->isVisible() && plain(b->text()) == caption) return b;
-    return nullptr;
-  }
-  static void click(QWidget* window, const QString& caption) {
-    QAbstractButton* b = button(window, caption);
-    ASSERT_TRUE(b) << "no button " << caption.toStdString();
-    pk::qttest::activate(b);
-    QTest::mouseClick(b, Qt::LeftButton);
-  }
-  QAction* menuItem(const QString& top, const QString& item) {
-    for (QAction* t : mainWindow()->menuBar()->actions())
-      if (plain(t->text()) == top && t->menu())
-        for (QAction* a : t->menu()->actions())
-          if (plain(a->text()) == item) return a;
-    return nullptr;
-  }
+  static QAbstractButton* button(QWidget* window, const QString& caption) { return roadsteps::button(window, caption); }
+  static void click(QWidget* window, const QString& caption) { roadsteps::click(window, caption); }
+  QAction* menuItem(const QString& top, const QString& item) { return roadsteps::menuItem(mainWindow(), top, item); }
   shared::TFrmViz_Master* list(const char* module) const {
     return qobject_cast<shared::TFrmViz_Master*>(reg->ModuleByName(module)->deskframe());
   }
@@ -475,6 +459,26 @@ void receiptWindow(WindowTable& t, const QString& name, const std::function<void
 
 const std::vector<Row>& Rows() {
   using Check = const std::function<void(QWidget*)>&;
+  // A report's or a chart's filter window, from the repository.
+  const auto filters = [](const char* description) {
+    return [description](WindowTable& t, Check check) {
+      t.host();
+      nonModal(t, t.reportFilters(QString::fromUtf8(description)), check);
+    };
+  };
+  // A look-up window a record window opens (a research module), by its title.
+  const auto lookup = [](const char* title, const char* module) {
+    return [title, module](WindowTable& t, Check check) {
+      t.host();
+      WindowTable::modal(QString::fromUtf8(title), [&] {
+        int count = 0;
+        vx::TResultArray results;
+        t.registry()->ResearchByName(QString::fromLatin1(module))->Research(t.mainWindowOf(),
+                                                                           t.registry()->GetMainModule(), {}, count,
+                                                                           results);
+      }, check);
+    };
+  };
   static const std::vector<Row> rows = {
       {"login",
        [](WindowTable& t, Check check) {
@@ -558,56 +562,14 @@ const std::vector<Row>& Rows() {
          WindowTable::click(t.mainWindowOf(), "Relatórios");
          nonModal(t, t.registry()->ModuleByName("Reports")->deskframe(), check);
        }},
-      {"relatorio_ordens_situacao",
-       [](WindowTable& t, Check check) {
-         t.host();
-         nonModal(t, t.reportFilters(QStringLiteral("Ordens de Serviço por Situação")), check);
-       }},
-      {"relatorio_ordens_mes",
-       [](WindowTable& t, Check check) {
-         t.host();
-         nonModal(t, t.reportFilters(QStringLiteral("Ordens de Serviço por Mês")), check);
-       }},
-      {"relatorio_recebimentos_periodo",
-       [](WindowTable& t, Check check) {
-         t.host();
-         nonModal(t, t.reportFilters(QStringLiteral("Recebimentos por Período")), check);
-       }},
-      {"relatorio_recebimentos_forma",
-       [](WindowTable& t, Check check) {
-         t.host();
-         nonModal(t, t.reportFilters(QStringLiteral("Recebimentos por Forma de Pagamento")), check);
-       }},
-      {"relatorio_recebimentos_mes",
-       [](WindowTable& t, Check check) {
-         t.host();
-         nonModal(t, t.reportFilters(QStringLiteral("Recebimentos por Mês")), check);
-       }},
-      {"grafico_ordens_situacao",
-       [](WindowTable& t, Check check) {
-         t.host();
-         nonModal(t, t.reportFilters(QStringLiteral("Ordens de Serviço por Situação (gráfico)")), check);
-       }},
-      {"localizar_cliente",
-       [](WindowTable& t, Check check) {
-         t.host();
-         WindowTable::modal(QStringLiteral("Localizar Cliente"), [&] {
-           int count = 0;
-           vx::TResultArray results;
-           t.registry()->ResearchByName("custseek")->Research(t.mainWindowOf(), t.registry()->GetMainModule(), {}, count,
-                                                              results);
-         }, check);
-       }},
-      {"localizar_produto",
-       [](WindowTable& t, Check check) {
-         t.host();
-         WindowTable::modal(QStringLiteral("Localizar Produto/Serviço"), [&] {
-           int count = 0;
-           vx::TResultArray results;
-           t.registry()->ResearchByName("goodseek")->Research(t.mainWindowOf(), t.registry()->GetMainModule(), {}, count,
-                                                              results);
-         }, check);
-       }},
+      {"relatorio_ordens_situacao", filters("Ordens de Serviço por Situação")},
+      {"relatorio_ordens_mes", filters("Ordens de Serviço por Mês")},
+      {"relatorio_recebimentos_periodo", filters("Recebimentos por Período")},
+      {"relatorio_recebimentos_forma", filters("Recebimentos por Forma de Pagamento")},
+      {"relatorio_recebimentos_mes", filters("Recebimentos por Mês")},
+      {"grafico_ordens_situacao", filters("Ordens de Serviço por Situação (gráfico)")},
+      {"localizar_cliente", lookup("Localizar Cliente", "custseek")},
+      {"localizar_produto", lookup("Localizar Produto/Serviço", "goodseek")},
       {"nova_marca",
        [](WindowTable& t, Check check) {
          t.host();
