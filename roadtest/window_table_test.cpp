@@ -32,6 +32,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <iostream>
@@ -189,7 +190,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     ASSERT_TRUE(l->MainDS()->Locate({QString::fromLatin1(key)}, {value}, false, false));
     QCoreApplication::processEvents();
   }
-  // A modal window opened by `trigger`, found by its object name or title, checked while it shows
+  // A modal window opened by `trigger`, found by its object name or the start of its title, checked while it shows
   // (once a window over it named in `dismiss` is closed, as the user closes it first), then closed.
   static void modal(const QString& name, const std::function<void()>& trigger,
                     const std::function<void(QWidget*)>& check, const QStringList& dismiss = {}) {
@@ -208,7 +209,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
           return;
         }
       for (QWidget* m : QApplication::topLevelWidgets())
-        if (m->isVisible() && m->isEnabled() && (m->objectName() == name || m->windowTitle() == name) &&
+        if (m->isVisible() && m->isEnabled() && (m->objectName() == name || m->windowTitle().startsWith(name)) &&
             QApplication::activeModalWidget() == m) {
           ran = true;
           check(m);
@@ -526,6 +527,14 @@ const std::vector<Row>& Rows() {
          ASSERT_TRUE(WindowTable::waitFor([&] { return (w = l->FChildForm.data()) != nullptr; }));
          nonModal(t, w, check);
        }},
+      {"clientes_campos",
+       [](WindowTable& t, Check check) {
+         t.host();
+         shared::TFrmViz_Master* l = t.openList("custbook", "Cadastros", "Cadastro de Clientes...");
+         ASSERT_TRUE(l);
+         // "Exibir", "Campos..." of the list's menu.
+         WindowTable::modal(QStringLiteral("Personalizar Campos"), [&] { l->Campos1->trigger(); }, check);
+       }},
       {"ordens",
        [](WindowTable& t, Check check) {
          t.host();
@@ -625,6 +634,14 @@ const std::vector<Row>& Rows() {
              }
            FAIL() << "no Incluir... in the list's menu";
          }, check);
+       }},
+      {"nfse_cliente",
+       [](WindowTable& t, Check check) {
+         auto w = t.taxslipWindow();
+         ASSERT_TRUE(pk::qttest::activate(w.get()));
+         QToolButton* find = w->BotaoPequeno(QStringLiteral("BtnCliente"));
+         ASSERT_TRUE(find);
+         WindowTable::modal(QStringLiteral("Pesquisa de Clientes"), [&] { QTest::mouseClick(find, Qt::LeftButton); }, check);
        }},
       {"nfse_certificado",
        [](WindowTable& t, Check check) {
