@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -526,6 +527,21 @@ const std::vector<Row>& Rows() {
          QWidget* w = nullptr;
          ASSERT_TRUE(WindowTable::waitFor([&] { return (w = l->FChildForm.data()) != nullptr; }));
          nonModal(t, w, check);
+       },
+       [](QWidget* window) {
+         // The value's input follows the field chosen in the list of fields (a date, a text, ...).
+         PageSteps steps;
+         auto* fields = window->findChild<QListWidget*>("LstCampos");
+         if (!fields) return steps;
+         for (int r = 0; r < fields->count(); ++r)
+           steps.push_back({fields->item(r)->text(), [r](QWidget* w) {
+                              auto* list = w->findChild<QListWidget*>("LstCampos");
+                              pk::qttest::activate(list);
+                              list->scrollToItem(list->item(r));
+                              QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                                list->visualItemRect(list->item(r)).center());
+                            }});
+         return steps;
        }},
       {"clientes_campos",
        [](WindowTable& t, Check check) {

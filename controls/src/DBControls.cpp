@@ -212,6 +212,34 @@ QString MaskPositions(const QString& inputMask, QChar* blank) {
 }
 }  // namespace
 
+void PlaceClickInMask(QLineEdit* edit) {
+  if (edit->inputMask().isEmpty() || edit->hasSelectedText()) return;
+  QChar blank;
+  const QString positions = MaskPositions(edit->inputMask(), &blank);
+  const QString shown = edit->displayText();
+  int end = 0;
+  for (int i = 0; i < std::min(positions.size(), shown.size()); ++i)
+    if (positions[i] == blank && shown[i] != blank) end = i + 1;
+  if (edit->cursorPosition() > end) edit->setCursorPosition(end);
+}
+
+void KeepClicksInMask(QLineEdit* edit) {
+  class Clicks : public QObject {
+   public:
+    explicit Clicks(QLineEdit* e) : QObject(e), FEdit(e) { e->installEventFilter(this); }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonRelease) PlaceClickInMask(FEdit);
+      return false;
+    }
+
+   private:
+    QLineEdit* FEdit;
+  };
+  new Clicks(edit);
+}
+
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
   // An edit of the same mask, length and text takes the drop as the edit will.
   QLineEdit probe;
@@ -337,16 +365,7 @@ void TDBEdit::ApplyMask(const QString& editMask) {
 
 void TDBEdit::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
-  // A click past what is typed into a masked edit goes on right after it (an empty one at its first
-  // position), wherever it hit: a key typed after a gap of blanks would be lost.
-  if (inputMask().isEmpty() || hasSelectedText()) return;
-  QChar blank;
-  const QString positions = MaskPositions(inputMask(), &blank);
-  const QString shown = displayText();
-  int end = 0;
-  for (int i = 0; i < std::min(positions.size(), shown.size()); ++i)
-    if (positions[i] == blank && shown[i] != blank) end = i + 1;
-  if (cursorPosition() > end) setCursorPosition(end);
+  PlaceClickInMask(this);
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* e) {
