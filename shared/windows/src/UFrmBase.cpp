@@ -773,7 +773,18 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
       if (!geometry().contains(at)) {
         // A press on the caption starts a move; one on its buttons (maximise, restore, close) does not.
         if (at.y() < y()) {
-          if (OnCaption(static_cast<QMdiSubWindow*>(FSub.data()), at)) SysCommandMove(at.x());
+          if (OnCaption(static_cast<QMdiSubWindow*>(FSub.data()), at)) {
+            const QPoint cursor = FSub->mapToParent(at);
+            const QPoint was = FSub->pos();
+            SysCommandMove(at.x());
+            // Moved under the cursor: the sub-window starts its move from the press as it now falls on it.
+            if (FSub->pos() != was) {
+              QMouseEvent again(me->type(), FSub->mapFromParent(cursor), me->globalPosition(), me->button(),
+                                me->buttons(), me->modifiers());
+              QCoreApplication::sendEvent(FSub, &again);
+              return true;
+            }
+          }
         } else {
           EnterSizeMove();
         }

@@ -258,26 +258,28 @@ TEST(FrmBase, AWindowComesBackWhereItIsSeenWhole) {
   EXPECT_FALSE(cad->Maximized());
   EXPECT_EQ(cad->Bounds(), place);
 
-  // Dragged by the end of its caption while maximised: its own size again, under the cursor, inside.
+  // Taken by the end of its caption while maximised (a move begins): its own size again, inside.
   clickAt(sub, maxButton());
   ASSERT_TRUE(cad->Maximized());
   const QRect caption = captionPart(sub, QStyle::SC_TitleBarLabel);
   const QPoint end(caption.right() - 4, caption.center().y());
+  const QPoint pressed = sub->mapToParent(end);
   QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, end);
-  QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, end);
   EXPECT_FALSE(cad->Maximized());
   EXPECT_EQ(cad->Bounds().size(), place.size());
   EXPECT_TRUE(inside(cad->Bounds())) << cad->Bounds().x() << "," << cad->Bounds().y();
+  QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, sub->mapFromParent(pressed));
 
-  // Maximised, then the main window narrowed under it: dragged by the end of its caption still in
+  // Maximised, then the main window narrowed under it: taken by the end of its caption still in
   // sight, it comes back inside the narrower area.
   clickAt(sub, maxButton());
   ASSERT_TRUE(cad->Maximized());
   main.resize(760, 560);
   QCoreApplication::processEvents();
   const QPoint seen(area->viewport()->width() - 12, caption.center().y());
+  const QPoint seenAt = sub->mapToParent(seen);
   QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, seen);
-  QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, seen);
+  QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, sub->mapFromParent(seenAt));
   EXPECT_FALSE(cad->Maximized());
   EXPECT_EQ(cad->Bounds().size(), place.size());
   EXPECT_TRUE(inside(cad->Bounds())) << cad->Bounds().x() << "," << cad->Bounds().y();
