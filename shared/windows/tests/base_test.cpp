@@ -170,17 +170,26 @@ TEST(FrmBase, OwnerChaining) {
   EXPECT_TRUE(guard.isNull());
 }
 
+namespace {
+// A main window whose central widget is the area the module windows open in, shown.
+struct MainArea : QMainWindow {
+  QMdiArea* area = new QMdiArea(this);
+  MainArea(int width, int height) {
+    setCentralWidget(area);
+    resize(width, height);
+    show();
+  }
+};
+}  // namespace
+
 // A child that takes its owner's place inside the main window's area, but must move up to fit
 // there (a chart over its filter window near the bottom), gives the owner back at the owner's own
 // place, moved only as far as the user moved the child.
 TEST(FrmBase, AnOwnerComesBackWhereItStoodAfterItsChildMovedToFit) {
   RegistryEnv env;
-  QMainWindow main;
-  auto* area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(900, 560);
-  main.show();
+  MainArea main(900, 560);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QMdiArea* area = main.area;
   auto* owner = CreateForm<TFrmTeste>(nullptr, env.module);
   ASSERT_TRUE(owner && owner->Frame() != owner);  // a sub-window of the area
   owner->SetBounds(QRect(40, area->viewport()->height() - 200, owner->Bounds().width(), 180));
@@ -230,17 +239,14 @@ void clickAt(QWidget* w, QPoint at) {
 }
 }  // namespace
 
-// A record window maximised and restored by its caption's button comes back where it was; moved by
-// its caption while maximised, or restored after the main window shrank, it comes back inside the
-// area; and the list it hid comes back inside the area when it closes, wherever the user left it.
+// A record window maximised and restored by its caption's button comes back where it was; taken by
+// its caption while maximised, even after the main window narrowed, it comes back inside the area;
+// and the list it hid comes back inside the area when it closes, wherever the user left it.
 TEST(FrmBase, AWindowComesBackWhereItIsSeenWhole) {
   RegistryEnv env;
-  QMainWindow main;
-  auto* area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(1000, 600);
-  main.show();
+  MainArea main(1000, 600);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QMdiArea* area = main.area;
   auto inside = [&](const QRect& r) { return area->viewport()->rect().contains(r); };
   auto* list = CreateForm<TFrmTeste>(nullptr, env.module);
   ASSERT_TRUE(list && list->Frame() != list);
