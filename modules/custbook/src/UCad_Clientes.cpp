@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QVBoxLayout>
 
 namespace custbook {
 
@@ -113,17 +114,16 @@ TFrmCad_Clientes::TFrmCad_Clientes(shared::TFrmViz_Master* owner, vx::TModuleIns
   FrameRichText1 = new shared::TFrameRichText(TabSheet5);
   FrameRichText1->setObjectName(QStringLiteral("FrameRichText1"));
   FrameRichText1->Editor->SetDataSource(ds, QStringLiteral("BB_OBS"));
+  // Anchored on every side: the frame fills its page at whatever size the page is shown.
+  auto* notes = new QVBoxLayout(TabSheet5);
+  notes->setContentsMargins(0, 0, 0, 0);
+  notes->addWidget(FrameRichText1);
 }
 
 bool TFrmCad_Clientes::FormCreate() {
   if (!TFrmCad_Master::FormCreate()) return false;
   DBEdit5->resize(DBEdit1->width(), DBEdit5->height());
   return true;
-}
-
-void TFrmCad_Clientes::resizeEvent(QResizeEvent* e) {
-  TFrmCad_Master::resizeEvent(e);
-  if (FrameRichText1) FrameRichText1->setGeometry(TabSheet5->rect().adjusted(6, 6, -6, -6));
 }
 
 bool TFrmCad_Clientes::event(QEvent* e) {
