@@ -156,6 +156,13 @@ struct TEmissao {
   QString xmlEnvio, xmlRetorno;
 };
 
+// Whether a list the note keeps holds a message of the platform's (a code that is not the program's X
+// and three digits, or none).
+bool TemMensagemDaPlataforma(const QString& lista) {
+  static const QRegularExpression daPlataforma(QStringLiteral("\"Cód\\.\": (?!X\\d{3};)"));
+  return daPlataforma.match(lista).hasMatch();
+}
+
 // Whether every message of the list is the program's own (X...: a reply not read or not answered), none
 // the platform's.
 bool SoDoPrograma(const TNFSeEventoCollection& erros) {
@@ -321,7 +328,7 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     // last one (the messages beside its receipt) stays until the platform answers, and is said again.
     QString lista = e.lista, mensagens = e.daPlataforma;
     if (e.consultaSemResposta && somenteConsulta)
-      if (const QString anterior = n.value("TX_LST_ERR_AVS").toString().trimmed(); !anterior.isEmpty())
+      if (const QString anterior = n.value("TX_LST_ERR_AVS").toString().trimmed(); TemMensagemDaPlataforma(anterior))
         lista = mensagens = anterior;
     Editar(n);
     SetTexto(n, "NR_PRT_NOT", protocolo);
