@@ -858,11 +858,13 @@ void TFiscalNFSeProvider::ConsultaLoteRps() {
 
 // A batch query that names its NFS-e by their access keys alone, with no number: where the platform
 // can be asked by key, each key's NFS-e is asked for, and the confirmation rule gives it to the invoice
-// of its RPS (one naming no RPS to the one RPS of the batch), as if the batch query had listed it. What
-// the query by key could not bring is said beside the batch's reply, which keeps the note waiting.
+// of its RPS (one naming no RPS to the one RPS of the batch), as if the batch query had listed it; beside
+// the batch's errors, it leaves that invoice in doubt. What the query by key could not bring is said
+// beside the batch's reply, which keeps the note waiting.
 void TFiscalNFSeProvider::NFSeDasChaves() {
   auto& L = ConsultaLoteRpsResponse();
-  if (!L.Sucesso || L.Erros.Count() > 0 || NumeroNFSeUtil(L.NumeroNota)) return;
+  // (Keys listed beside the platform's errors are asked too: what they bring is left in doubt.)
+  if ((!L.Sucesso && L.Erros.Count() == 0) || NumeroNFSeUtil(L.NumeroNota)) return;
   if (!FConfigGeral.ServicosDisponibilizados.ConsultarNfseChave) return;
   auto& notas = FAOwner->NotasFiscais();
   for (int i = 0; i < notas.Count(); ++i)

@@ -866,7 +866,7 @@ class TProvedorISSDSF : public Declarado {
         TFiscalXmlNode rps = chave.FindAnyNs("ChaveRPS"), nfe = chave.FindAnyNs("ChaveNFe");
         NumerarNotaDoRps(R, FiscalNFSe().NotasFiscais(), rps ? TNFSeRClass::Texto(rps, "NumeroRPS") : "",
                          rps ? TNFSeRClass::Texto(rps, "SerieRPS") : "", nfe ? TNFSeRClass::Texto(nfe, "NumeroNFe") : "",
-                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "");
+                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "", PrestadorDoPar(nfe, rps));
       }
     });
   }
