@@ -67,7 +67,7 @@ class Brands : public pk::db::TestDatabase {
     return nullptr;
   }
   // Clicks `caption`; the name dialog it opens gets `typed` as the user types it, and `seen` is what
-  // its edit shows when OK is clicked.
+  // its edit shows, whole, when OK is clicked.
   void ClickAndType(const QString& caption, const QString& typed, QString* seen) {
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
@@ -76,6 +76,8 @@ class Brands : public pk::db::TestDatabase {
       QTest::mouseClick(edit, Qt::LeftButton);
       QTest::keyClicks(edit, typed);
       *seen = edit->text();
+      // The whole name shows in the edit.
+      EXPECT_GE(edit->contentsRect().width(), edit->fontMetrics().horizontalAdvance(edit->text()));
       QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     QTest::mouseClick(Button(caption), Qt::LeftButton);

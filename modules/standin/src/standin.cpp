@@ -5,6 +5,8 @@
 #include "vx/Search.h"
 #include "vx/messages.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -130,7 +132,11 @@ QString AskText(QWidget* parent, const QString& title, const QString& label, int
   dialog.setLabelText(label);
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setTextValue(QString());
-  if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0) edit->setMaxLength(maxLength);
+  if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0) {
+    edit->setMaxLength(maxLength);
+    // Wide enough to show a whole name as long as the column takes (up to a line's worth).
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(std::min(maxLength, 60), QChar('N'))));
+  }
   return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
 }
 
