@@ -41,9 +41,10 @@ class SheetgenRun : public pk::db::TestDatabase {
     pk::dataconn::saveConnection(dir, params().host, params().database, params().user, params().password, {});
   }
   // The clients list as a list window hands it over.
-  void handOver(int model, const QString& fields) {
+  void handOver(int model, const QString& fields,
+                const QString& sql = "SELECT CD_CLI, NM_CLI, NR_CPF, DT_CAD, NM_EST FROM CLIENTES ORDER BY CD_CLI") {
     pk::data::DataSet ds(database());
-    ds.setSql("SELECT CD_CLI, NM_CLI, NR_CPF, DT_CAD, NM_EST FROM CLIENTES ORDER BY CD_CLI");
+    ds.setSql(sql);
     ds.open();
     ds.saveToFile(dir + "/repvw.dat");
     QFile f(dir + "/repvwi.dat");
@@ -62,6 +63,17 @@ const char* kClientColumns =
     "[FIELD_04]\r\nFieldName=NM_EST\r\nDisplayLabel=UF\r\nDisplayWidth=2\r\nVisible=1\r\n";
 
 }  // namespace
+
+// The last line counts the rows as the list counts them, in thousands.
+TEST_F(SheetgenRun, TheTotalCountsTheRowsAsTheListDoes) {
+  handOver(0, kClientColumns,
+           "SELECT FIRST 1234 C.CD_CLI, C.NM_CLI, C.NR_CPF, C.DT_CAD, C.NM_EST FROM CLIENTES C, RDB$TYPES T1, RDB$TYPES T2");
+  RecordingUi ui;
+  Runner r(dir, 1, ui);
+  ASSERT_EQ(r.run(), ExitOk) << ui.errors.join('\n').toStdString();
+  const QString text = pdfText(r.pdfPath());
+  EXPECT_TRUE(text.contains("Total de registros: 1.234")) << text.right(300).toStdString();
+}
 
 TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
   // The name column one character short of the longest name.

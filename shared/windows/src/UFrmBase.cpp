@@ -113,7 +113,8 @@ TFrmBase::~TFrmBase() {
     if (!owner->FDestroying) {
       // An owner that was hidden (not disabled) comes back where this window is, less what this
       // window was moved to fit where it opened: the owner follows the user's moves, not that one.
-      if (!owner->FMaximized && owner->isEnabled()) {
+      // A window that failed before it was shown never took the owner's place: the owner stays.
+      if (FCreated && !owner->FMaximized && owner->isEnabled()) {
         const QRect b = owner->Bounds();
         owner->SetBounds(owner->OnScreen(QRect(Bounds().topLeft() + FOwnerOffset, b.size())));
       }
