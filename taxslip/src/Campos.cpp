@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <utility>
 
 #include "Codigos.h"
 #include "pk/data/dataset.h"
@@ -77,6 +80,8 @@ void TCampo::Gravar(const QString& texto) {
   } catch (const pk::data::InvalidValueError& e) {
     // Named as the window labels it, not by its column.
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
+  } catch (const pk::data::MoreDecimalsError& e) {
+    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::moreDecimalsMessage(Rotulo(), e.text(), e.scale()));
   } catch (const std::exception& e) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
@@ -152,7 +157,26 @@ void TEditCampo::Confirmar() {
   Gravar(text());
 }
 
+void TEditCampo::focusInEvent(QFocusEvent* e) {
+  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown), all of it selected: what is typed
+  // then replaces the value instead of going after its cents. (Back from the edit's own context menu
+  // the selection stays as it was.)
+  Atualizar();
+  QLineEdit::focusInEvent(e);
+  if (e->reason() == Qt::PopupFocusReason) return;
+  selectAll();
+  // A click places the cursor after the focus came: the selection is made again when it is let go.
+  FSelecionarAoSoltar = e->reason() == Qt::MouseFocusReason;
+}
+
+void TEditCampo::mouseReleaseEvent(QMouseEvent* e) {
+  QLineEdit::mouseReleaseEvent(e);
+  // (A drag over part of the text keeps that part.)
+  if (std::exchange(FSelecionarAoSoltar, false) && !hasSelectedText()) selectAll();
+}
+
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
+  FSelecionarAoSoltar = false;
   QLineEdit::focusOutEvent(e);
   Confirmar();
   Atualizar();

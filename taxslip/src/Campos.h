@@ -80,11 +80,15 @@ class TEditCampo : public QLineEdit, public TCampo {
   void Confirmar();
 
  protected:
+  // Taking the focus (a click, Tab, its page shown) the field offers its value to be typed over.
+  void focusInEvent(QFocusEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
   bool FSujo = false;
   bool FMaiusculas = false;
+  bool FSelecionarAoSoltar = false;
   QString FTextoMostrado;
 };
 
