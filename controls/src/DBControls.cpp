@@ -3,6 +3,7 @@
 #include "vx/EditMask.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QDate>
@@ -48,6 +49,8 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
       if (n.contains(QLatin1Char(','))) n = n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
       const double v = n.toDouble(&ok);
       if (!ok) throw DataSetError(QStringLiteral("'%1' não é um valor numérico válido.").arg(t));
+      if (pk::data::hasMoreDecimalsThan(t, field.Data().scale))
+        throw DataSetError(pk::data::moreDecimalsMessage(field.Label(), t, field.Data().scale));
       return v;
     }
     case TFieldKind::Date: {
@@ -328,6 +331,18 @@ void TDBEdit::ApplyMask(const QString& editMask) {
   if (mask != inputMask()) setInputMask(mask);
 }
 
+bool TDBEdit::TypedOver() const {
+  const int i = FieldIndex();
+  return i >= 0 && FDataSet->Field(i).IsNumeric() && inputMask().isEmpty();
+}
+
+void TDBEdit::mouseReleaseEvent(QMouseEvent* e) {
+  QLineEdit::mouseReleaseEvent(e);
+  // The click that brought the focus placed the cursor: the number is selected again (a drag over
+  // part of it keeps that part).
+  if (std::exchange(FSelectOnRelease, false) && TypedOver() && !hasSelectedText()) selectAll();
+}
+
 void TDBEdit::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
   // A click into an empty masked edit starts the typing at its first position, wherever it hit.
@@ -423,6 +438,11 @@ void TDBEdit::UpdateRecord() {
 void TDBEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   FToldText.clear();  // back in the edit: leaving it again with that text is worth a word again
+  // A number is typed over, whole: a digit typed after a click into "0,00" is the value, not a
+  // third decimal. (Back from the edit's own context menu the selection stays.)
+  if (!TypedOver() || e->reason() == Qt::PopupFocusReason) return;
+  selectAll();
+  FSelectOnRelease = e->reason() == Qt::MouseFocusReason;
 }
 
 void TDBEdit::WriteField() {
@@ -436,6 +456,7 @@ void TDBEdit::WriteField() {
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
+  FSelectOnRelease = false;
   QLineEdit::focusOutEvent(e);  // editingFinished commits an acceptable text
   CommitOnLeave();              // and a partly filled mask (a date half typed) commits here
   if (!FDirty) Refresh();

@@ -95,11 +95,14 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   // A dropped text that does not go in whole is copied, not moved: its source keeps it.
   void dropEvent(QDropEvent* e) override;
 
  private:
   void ApplyMask(const QString& editMask);
+  // A number without a mask: taking the focus selects it whole, so what is typed replaces it.
+  bool TypedOver() const;
   // Writes the pending text into the field; a text the field refuses raises.
   void WriteField();
   // Leaving the edit writes its text; a text the field refuses is reported (a warning, the focus
@@ -115,6 +118,7 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   bool FLoading = false;
   bool FDirty = false;
   bool FReporting = false;
+  bool FSelectOnRelease = false;
 };
 
 class TDBComboBox : public QComboBox, public TFieldLink {
