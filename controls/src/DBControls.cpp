@@ -336,15 +336,30 @@ bool TDBEdit::TypedOver() const {
   return i >= 0 && FDataSet->Field(i).IsNumeric() && inputMask().isEmpty();
 }
 
-void TDBEdit::mouseReleaseEvent(QMouseEvent* e) {
-  QLineEdit::mouseReleaseEvent(e);
-  // The click that brought the focus placed the cursor: the number is selected again (a drag over
-  // part of it keeps that part).
-  if (std::exchange(FSelectOnRelease, false) && TypedOver() && !hasSelectedText()) selectAll();
+void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {
+  FFocused = true;
+  // Back from the edit's own context menu the selection stays as it was.
+  if (e->reason() == Qt::PopupFocusReason) return;
+  edit->selectAll();
+  // The click that gave the focus places the cursor after it came: the text is selected again after
+  // that press.
+  FOnPress = e->reason() == Qt::MouseFocusReason;
+}
+
+void TTypedOver::MousePressed(QLineEdit* edit) {
+  // A press with no focus-in before it gives the focus as well: a click whose focus change showed a
+  // box (the field left refused its value) reaches this edit only once the box is closed.
+  if (std::exchange(FOnPress, false) || !FFocused) edit->selectAll();
+}
+
+void TTypedOver::FocusOut() {
+  FOnPress = false;
+  FFocused = false;
 }
 
 void TDBEdit::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
+  if (TypedOver()) FTypedOver.MousePressed(this);
   // A click into an empty masked edit starts the typing at its first position, wherever it hit.
   if (!inputMask().isEmpty() && MaskedTextToValue(FMask, displayText()).isEmpty()) setCursorPosition(0);
 }
@@ -438,11 +453,7 @@ void TDBEdit::UpdateRecord() {
 void TDBEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   FToldText.clear();  // back in the edit: leaving it again with that text is worth a word again
-  // A number is typed over, whole: a digit typed after a click into "0,00" is the value, not a
-  // third decimal. (Back from the edit's own context menu the selection stays.)
-  if (!TypedOver() || e->reason() == Qt::PopupFocusReason) return;
-  selectAll();
-  FSelectOnRelease = e->reason() == Qt::MouseFocusReason;
+  if (TypedOver()) FTypedOver.FocusIn(this, e);
 }
 
 void TDBEdit::WriteField() {
@@ -456,7 +467,7 @@ void TDBEdit::WriteField() {
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
-  FSelectOnRelease = false;
+  FTypedOver.FocusOut();
   QLineEdit::focusOutEvent(e);  // editingFinished commits an acceptable text
   CommitOnLeave();              // and a partly filled mask (a date half typed) commits here
   if (!FDirty) Refresh();

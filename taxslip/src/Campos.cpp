@@ -6,8 +6,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <utility>
-
 #include "Codigos.h"
 #include "pk/data/dataset.h"
 #include "vx/DBControls.h"
@@ -159,24 +157,19 @@ void TEditCampo::Confirmar() {
 
 void TEditCampo::focusInEvent(QFocusEvent* e) {
   // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown), all of it selected: what is typed
-  // then replaces the value instead of going after its cents. (Back from the edit's own context menu
-  // the selection stays as it was.)
+  // then replaces the value instead of going after its cents.
   Atualizar();
   QLineEdit::focusInEvent(e);
-  if (e->reason() == Qt::PopupFocusReason) return;
-  selectAll();
-  // A click places the cursor after the focus came: the selection is made again when it is let go.
-  FSelecionarAoSoltar = e->reason() == Qt::MouseFocusReason;
+  FDigitarPorCima.FocusIn(this, e);
 }
 
-void TEditCampo::mouseReleaseEvent(QMouseEvent* e) {
-  QLineEdit::mouseReleaseEvent(e);
-  // (A drag over part of the text keeps that part.)
-  if (std::exchange(FSelecionarAoSoltar, false) && !hasSelectedText()) selectAll();
+void TEditCampo::mousePressEvent(QMouseEvent* e) {
+  QLineEdit::mousePressEvent(e);
+  FDigitarPorCima.MousePressed(this);
 }
 
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
-  FSelecionarAoSoltar = false;
+  FDigitarPorCima.FocusOut();
   QLineEdit::focusOutEvent(e);
   Confirmar();
   Atualizar();

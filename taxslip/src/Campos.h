@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "vx/DBControls.h"
+
 namespace vx {
 class TPkDataSet;
 }
@@ -82,13 +84,13 @@ class TEditCampo : public QLineEdit, public TCampo {
  protected:
   // Taking the focus (a click, Tab, its page shown) the field offers its value to be typed over.
   void focusInEvent(QFocusEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
   bool FSujo = false;
   bool FMaiusculas = false;
-  bool FSelecionarAoSoltar = false;
+  vx::TTypedOver FDigitarPorCima;
   QString FTextoMostrado;
 };
 

@@ -123,8 +123,9 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor IRRF\" guarda no máximo 2 casas decimais: "
                                                        "\"0,005\" não foi gravado. Informe o valor com até 2 casas decimais.")});
   EXPECT_EQ(irrf->text(), QStringLiteral("0,00"));
-  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
   ASSERT_TRUE(QTest::qWaitFor([&] { return inss->hasFocus(); }, 10000));
+  EXPECT_EQ(inss->selectedText(), inss->text());
   // Four decimals that end in zeros are two.
   QTest::keyClicks(inss, QStringLiteral("1,2500"));
   caixas.clear();
@@ -185,7 +186,8 @@ TEST_F(CamposTest, TheItemsMenuOffersANewItemOnlyWhereItCanBeSaved) {
     vx::TVXDBGrid* grade = w->GradeItens();
     ClicarAba(grade);
     // The menu the grid opens where the user asks for it (a right click, the menu key).
-    QContextMenuEvent pedido(QContextMenuEvent::Mouse, grade->viewport()->rect().center());
+    const QPoint onde = grade->viewport()->rect().center();
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, onde, grade->viewport()->mapToGlobal(onde));
     QCoreApplication::sendEvent(grade->viewport(), &pedido);
     ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

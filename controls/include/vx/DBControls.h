@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QFocusEvent;
+
 namespace vx {
 
 // Common part of a control bound to a field: reads the field into the control when the record
@@ -72,6 +74,20 @@ QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at);
 // the event filter of the control: true when `e` was a drop and has been dealt with.
 bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int field, const QString& caption);
 
+// A line edit whose value is typed over: taking the focus (a click, Tab, its page shown) selects its
+// whole text, so what is typed replaces the value (a digit typed into "0,00" is no third decimal).
+// The edit calls these from its focus-in, mouse-press and focus-out handlers, after its base's.
+class TTypedOver {
+ public:
+  void FocusIn(QLineEdit* edit, const QFocusEvent* e);
+  void MousePressed(QLineEdit* edit);
+  void FocusOut();
+
+ private:
+  bool FOnPress = false;
+  bool FFocused = false;  // between the edit's focus-in and focus-out
+};
+
 class TDBEdit : public QLineEdit, public TFieldLink {
   Q_OBJECT
  public:
@@ -95,7 +111,6 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
   // A dropped text that does not go in whole is copied, not moved: its source keeps it.
   void dropEvent(QDropEvent* e) override;
 
@@ -118,7 +133,7 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   bool FLoading = false;
   bool FDirty = false;
   bool FReporting = false;
-  bool FSelectOnRelease = false;
+  TTypedOver FTypedOver;
 };
 
 class TDBComboBox : public QComboBox, public TFieldLink {
