@@ -155,17 +155,22 @@ void TEditCampo::Confirmar() {
   Gravar(text());
 }
 
+bool TEditCampo::Numero() const {
+  const int i = FDs ? FDs->FindField(FCampo) : -1;
+  return i >= 0 && FDs->Field(i).IsNumeric();
+}
+
 void TEditCampo::focusInEvent(QFocusEvent* e) {
-  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown), all of it selected: what is typed
-  // then replaces the value instead of going after its cents.
+  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown); a number all of it selected: what
+  // is typed then replaces the value instead of going after its cents.
   Atualizar();
   QLineEdit::focusInEvent(e);
-  FDigitarPorCima.FocusIn(this, e);
+  if (Numero()) FDigitarPorCima.FocusIn(this, e);
 }
 
 void TEditCampo::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
-  FDigitarPorCima.MousePressed(this);
+  if (Numero()) FDigitarPorCima.MousePressed(this);
 }
 
 void TEditCampo::focusOutEvent(QFocusEvent* e) {

@@ -82,12 +82,14 @@ class TEditCampo : public QLineEdit, public TCampo {
   void Confirmar();
 
  protected:
-  // Taking the focus (a click, Tab, its page shown) the field offers its value to be typed over.
+  // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number is
+  // offered to be typed over.
   void focusInEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  bool Numero() const;
   bool FSujo = false;
   bool FMaiusculas = false;
   vx::TTypedOver FDigitarPorCima;
