@@ -491,6 +491,26 @@ QString invalidValueMessage(const QString& caption, const QString& text, int typ
   return QStringLiteral("\"%1\" não é um valor válido para o campo \"%2\".%3").arg(text.trimmed(), caption, form);
 }
 
+bool hasMoreDecimalsThan(const QString& text, int scale) {
+  if (scale <= 0) return false;
+  QString t = text.trimmed();
+  // As convertText reads it: with a comma, the comma is the decimal separator and dots group.
+  if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  t.toDouble(&ok);
+  const qsizetype point = t.indexOf(QLatin1Char('.'));
+  if (!ok || point < 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return false;
+  qsizetype end = t.size();
+  while (end > point + 1 && t[end - 1] == QLatin1Char('0')) --end;
+  return end - point - 1 > scale;
+}
+
+QString moreDecimalsMessage(const QString& caption, const QString& text, int scale) {
+  const QString casas = scale == 1 ? QStringLiteral("1 casa decimal") : QStringLiteral("%1 casas decimais").arg(scale);
+  return QStringLiteral("O campo \"%1\" guarda no máximo %2: \"%3\" não foi gravado. Informe o valor com até %2.")
+      .arg(caption, casas, text.trimmed());
+}
+
 QString unstorableCharacterMessage(const QString& caption, const QString& character) {
   return QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda esse caractere. "
                         "Apague-o ou troque-o por outro.")
@@ -586,6 +606,7 @@ QVariant DataSet::convertText(const Field& f, const QString& text) const {
       bool ok = false;
       const double d = s.toDouble(&ok);
       if (!ok) throw bad();
+      if (hasMoreDecimalsThan(t, f.scale)) throw MoreDecimalsError(f.caption(), text, f.scale);
       return d;
     }
     case QMetaType::QDate: {
