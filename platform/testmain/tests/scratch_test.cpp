@@ -67,13 +67,14 @@ class ScratchFolder : public ::testing::Test {
     return said.startsWith(u"TMPDIR=") ? said.mid(7) : QString();
   }
 
-  // The folder given is a private one of the user's, right inside the root, and usable.
+  // The folder given is the user's, right inside the root, and usable; others may only pass through it
+  // (to the folder a server test opens to the database server's account).
   void expectPrivate(const QString& dir) {
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(dir).constData(), &st), 0) << dir.toStdString();
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_uid, ::getuid());
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_mode & 0777, 0711u);
     EXPECT_EQ(QFileInfo(dir).path(), root.path());
     writeFile(dir + "/db.fdb");
     EXPECT_TRUE(QFile::exists(dir + "/db.fdb"));
