@@ -144,6 +144,7 @@ struct TEmissao {
   bool lote = false;
   bool recusado = false;
   bool consultaSemResposta = false;  // the batch query got no answer, or none the program could read
+  bool consultaIlegivel = false;     // ... a reply came, which the program could not read
   // The batch query answered with the platform's own errors, which name no RPS of the batch, and the
   // platform's situation of the batch does not say it is still to be processed: a refusal cannot be
   // told from a batch not processed yet.
@@ -179,6 +180,14 @@ bool SemResposta(const TNFSeWebserviceResponse& R) {
   for (const auto& m : R.Erros)
     if (m.Codigo != Cod999 && m.Codigo != Cod201) return false;
   return true;
+}
+
+// Whether a reply came that the program could not read (its X999 of an unreadable reply).
+bool RespostaIlegivel(const TNFSeWebserviceResponse& R) {
+  if (R.EnvelopeRetorno.empty()) return false;
+  for (const auto& m : R.Erros)
+    if (m.Codigo == Cod999 && m.Descricao.rfind(Desc999Retorno, 0) == 0) return true;
+  return false;
 }
 
 // Merges the emission reply with the batch query that may have followed it (asynchronous
@@ -227,6 +236,7 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
     if ((!e.numero.isEmpty() || !L.Recusado) && e.duvida.isEmpty()) {
       juntar(alertas, L.Erros);
       e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SemResposta(L);
+      e.consultaIlegivel = e.consultaSemResposta && RespostaIlegivel(L);
       e.errosDaPlataforma = e.numero.isEmpty() && !L.Recusado && !L.EmProcessamento && !SoDoPrograma(L.Erros);
     } else {
       juntar(erros, L.Erros);
@@ -341,7 +351,12 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     // the user is asked next (the operation ends with that answer).
     res.perguntarRecusa = e.errosDaPlataforma;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
-                 e.consultaSemResposta
+                 e.consultaIlegivel
+                     ? QStringLiteral("Lote recebido pelo webservice (protocolo %1), mas a resposta da consulta do "
+                                      "resultado não pôde ser lida: %2")
+                               .arg(protocolo, e.lista) +
+                           depois
+                 : e.consultaSemResposta
                      ? QStringLiteral("Lote recebido pelo webservice (protocolo %1), mas a consulta do resultado não "
                                       "obteve resposta.")
                                .arg(protocolo) +

@@ -1688,6 +1688,83 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
   }
 }
 
+// ---- a text of the reply given in CDATA ----
+//
+// A service may write any text of its reply in CDATA, which holds "&", "<" and quotes as they are: the
+// note's verification code so given is stored as its characters, once, and the reply around it read;
+// an error text so given is said as written, its blanks beside "<" and ">" kept.
+
+const std::string kCodigoEmCdata = "CV&<>\"'901";
+const std::string kErroEmCdata = "Valor < 10 & \"5\" > 2";
+
+// The reply with every element whose text is the verification code CV901 giving `texto` in CDATA
+// (JSON, or a reply that names no such code: unchanged).
+std::string TextoEmCdata(const std::string& doc, const std::string& antes, const std::string& texto) {
+  if (EhJsonGuarda(doc)) return doc;
+  static const std::regex especial(R"([.^$|()\[\]{}*+?\\])");
+  const std::string literal = std::regex_replace(antes, especial, R"(\$&)");
+  return std::regex_replace(doc, std::regex(R"((<(?:\w+:)?[\w.-]+(?:\s[^<>]*[^/<>])?>)\s*)" + literal + R"(\s*(</))"),
+                            "$01" + std::regex_replace(fiscal::WrapInCdata(texto), std::regex(R"(\$)"), "$$$$") + "$2");
+}
+
+TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
+  const TLinhaEsperada& l = Linha();
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  const auto emCdata = [](const std::string& d) { return TextoEmCdata(d, "CV901", kCodigoEmCdata); };
+  const auto codigo = [&] { return nota("CD_VER_NOT", cod).toStdString(); };
+  const bool aguarda = l.Resposta.SoSituacao && !PodeSerPerguntada();
+
+  // The emission, every reply of it with the code in CDATA: issued, the code stored as given.
+  if (aguarda) {
+    RecordProperty("code in CDATA, emission not sent", "the platform numbers no note when it takes the RPS");
+  } else if (const std::string& fonte = !porChave.empty()                            ? porChave
+                                       : l.Resposta.Assincrona && !lote.empty()       ? lote
+                                       : l.Resposta.SoSituacao                        ? porRps
+                                                                                      : l.Resposta.Sucesso;
+             emCdata(fonte) == fonte) {
+    RecordProperty("code in CDATA, emission not sent", "the reply that numbers the note gives no verification code CV901");
+  } else {
+    SCOPED_TRACE("emission, the verification code in CDATA");
+    ASSERT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps, porChave), "E 901") << Porque();
+    if (codigo() != "CV901") {
+      RecordProperty("code in CDATA, emission not sent", "the note keeps no code CV901 of the row's replies: " + codigo());
+    } else {
+      EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901") << Porque();
+      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+    }
+  }
+
+  // The lost reply's query by RPS with the code in CDATA: issued, the code stored as given.
+  if (Consulta().Vazia() || !l.CodigoVerificacaoConsulta.empty()) {
+    RecordProperty("code in CDATA, query by RPS not sent", "the platform is not asked by RPS for a lost reply");
+  } else if (emCdata(porRps) == porRps) {
+    RecordProperty("code in CDATA, query by RPS not sent", "the query's reply gives no verification code CV901");
+  } else {
+    SCOPED_TRACE("query by RPS, the verification code in CDATA");
+    ASSERT_EQ(PorRps(porRps), "E 901") << Porque();
+    if (codigo() != "CV901") {
+      RecordProperty("code in CDATA, query by RPS not sent", "the note keeps no code CV901 of the query: " + codigo());
+    } else {
+      EXPECT_EQ(PorRps(emCdata(porRps)), "E 901") << Porque();
+      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+    }
+  }
+
+  // The platform's error text in CDATA: refused, the text said as written.
+  std::string erros = l.Resposta.Erros;
+  for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
+    if (!m.empty()) erros = TextoEmCdata(erros, m, kErroEmCdata);
+  if (erros == l.Resposta.Erros) {
+    RecordProperty("error text in CDATA not sent", "the platform's error form has no text of its own to give so");
+  } else {
+    SCOPED_TRACE("emission, the platform's error text in CDATA");
+    EXPECT_EQ(EmitirUmaVez(erros, lote, porRps, porChave), "R 0") << Porque();
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromStdString(kErroEmCdata))) << Porque();
+  }
+}
+
 // ---- the row's replies written with prefixes no list knows ----
 //
 // A prefix is the writer's choice: SOAP stacks write ns2: to ns9:, tns:, a:, s: and change them on

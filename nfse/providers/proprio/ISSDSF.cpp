@@ -573,6 +573,8 @@ TPerfilProprio PerfilISSDSF() {
 TPerfilProprio PerfilSiat() {
   TPerfilProprio p = PerfilISSDSF();
   p.ModoEnvio = meLoteAssincrono;
+  // (No query by RPS: the program says so, and asks the user, rather than promising one.)
+  p.Servicos.push_back({&TFiscalNFSeServicosDispobilizados::ConsultarRps, false});
   TLigacao& L = p.Ligacao;
   L.Corpo = TFormaCorpo::DadosEscapados;
   L.Limpeza = {"BGXWL", {}};

@@ -457,6 +457,11 @@ TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
            "<Erros><Erro><Codigo>1405</Codigo><Descricao>RPS nao encontrado</Descricao></Erro></Erros>"
            "</ns1:RetornoConsultaNFSeRPS>",
        false, "", {"1405", "X203"}, {}},
+      // Another RPS's note in place of ours: said as such, once (the reply named NFS-e 900).
+      {"query by RPS, another RPS's note", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + "<NotasConsultadas>" + nota("900", "7") +
+           "</NotasConsultadas></ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"X216"}, {}},
       {"query by RPS, a true without notes", true,
        "<ns1:RetornoConsultaNFSeRPS" + ns + "><Cabecalho><Sucesso>true</Sucesso></Cabecalho><NotasConsultadas/>"
        "</ns1:RetornoConsultaNFSeRPS>",
