@@ -240,7 +240,9 @@ int expressionDepth(const std::vector<Token>& t) {
 // The deepest a SIMILAR TO pattern written in the statement nests its groups: the engine parses a
 // pattern recursively on the stack too, a level for each "(" (one escaped by the ESCAPE character is
 // no group). The pattern is every text of the operand after TO, joined ('((' || 'a' || '))' is one);
-// a pattern the statement computes, or takes from a parameter or a column, is not seen here.
+// A pattern the statement computes, or takes from a parameter or a column, cannot be measured before it
+// runs (a pattern of 6,000 "(" made by RPAD ended the engine all the same): it gives kComputedPattern.
+constexpr int kComputedPattern = -1;
 int similarPatternDepth(const std::vector<Token>& t) {
   int deepest = 0;
   for (size_t i = 0; i + 1 < t.size(); ++i) {
@@ -257,7 +259,11 @@ int similarPatternDepth(const std::vector<Token>& t) {
            k.text == "ELSE" || k.text == "END" || k.text == "FROM" || k.text == "WHERE" || k.text == "GROUP" ||
            k.text == "ORDER" || k.text == "HAVING" || k.text == "UNION" || k.text == "IS" || k.text == "AS"))
         break;
-      if (k.kind != Token::Text) continue;
+      if (k.kind != Token::Text) {
+        if (k.kind != Token::Symbol || !(isSymbol(k, '(') || isSymbol(k, ')') || isSymbol(k, '|')))
+          return kComputedPattern;
+        continue;
+      }
       // q'<c>...<c>' keeps its marks in the token: the text is what lies between them.
       if (k.text.size() >= 4 && (k.text[0] == 'q' || k.text[0] == 'Q') && k.text[1] == '\'')
         pattern += k.text.substr(3, k.text.size() - 5);
@@ -335,7 +341,11 @@ TReportQueryCheck CheckReportQuery(const std::string& sql) {
                 " níveis, mais do que o banco de dados aceita (" + std::to_string(kMaxExpressionDepth) + ")";
     return r;
   }
-  if (const int depth = similarPatternDepth(tokens); depth > kMaxExpressionDepth) {
+  if (const int depth = similarPatternDepth(tokens); depth == kComputedPattern) {
+    r.refusal = "o padrão de SIMILAR TO deve ser um texto escrito no comando: um padrão calculado, de um parâmetro "
+                "ou de uma coluna não pode ser verificado antes de chegar ao banco de dados";
+    return r;
+  } else if (depth > kMaxExpressionDepth) {
     r.refusal = "o padrão de SIMILAR TO aninha grupos em " + std::to_string(depth) +
                 " níveis de parênteses, mais do que o banco de dados aceita (" + std::to_string(kMaxExpressionDepth) + ")";
     return r;

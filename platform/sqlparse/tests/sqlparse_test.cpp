@@ -428,6 +428,8 @@ TEST(SQLParseReportQuery, SimilarToPatternDepth) {
   const std::string open(1001, '('), close(1001, ')');
   const std::string refused = "o padrão de SIMILAR TO aninha grupos em 1001 níveis de parênteses, mais do que o banco "
                               "de dados aceita (1000)";
+  const std::string computed = "o padrão de SIMILAR TO deve ser um texto escrito no comando: um padrão calculado, de um "
+                               "parâmetro ou de uma coluna não pode ser verificado antes de chegar ao banco de dados";
   const struct {
     std::string sql;
     std::string refusal;
@@ -444,6 +446,12 @@ TEST(SQLParseReportQuery, SimilarToPatternDepth) {
        }() + "' ESCAPE '\\'", ""},
       // Texts outside the pattern are no part of it.
       {"SELECT '" + open + "' FROM RDB$DATABASE WHERE 'a' SIMILAR TO '(a)' AND X = '" + open + "'", ""},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ('(a' || ')') ESCAPE '#'", ""},
+      // A pattern made as the statement runs cannot be measured first.
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO RPAD('', 6000, '(') || 'a'", computed},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO :PADRAO", computed},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ?", computed},
+      {"SELECT 1 FROM RDB$DATABASE R WHERE 'a' SIMILAR TO R.RDB$CHARACTER_SET_NAME AND 1 = 1", computed},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckReportQuery(c.sql).refusal, c.refusal) << c.sql.substr(0, 90);
 }
