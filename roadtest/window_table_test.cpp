@@ -36,8 +36,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <iostream>
-#include <map>
 #include <set>
 
 using namespace desktest;
@@ -676,25 +674,11 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
-// Rows that still fail for faults being mended elsewhere; the test stays strict for them, and names
-// what they wait for when they fail.
-const std::map<std::string, const char*>& Awaiting() {
-  static const std::map<std::string, const char*> rows = {
-      {"cliente_novo", "the notes page's rich-text frame sized from a page not yet shown"},
-      {"cliente_alterar", "the notes page's rich-text frame sized from a page not yet shown"},
-      {"numerario", "the cheque page's fifteen inputs in a page of fixed size"},
-      {"relatorio_recebimentos_periodo", "digits typed after a click on a date edit"},
-      {"nfse_item", "the money and percent fields typed after a click"},
-  };
-  return rows;
-}
-
 TEST_P(WindowTable, EveryInputOfEveryPageIsWholeUsableAndTakesTheKeys) {
   pk::qttest::MessageBoxRecorder boxes(QMessageBox::Yes);
   const Row& row = Rows().at(GetParam());
   row.open(*this, [&](QWidget* w) { checkWindow(w, row); });
   if (HasFailure() && !boxes.isEmpty()) ADD_FAILURE() << "boxes shown meanwhile: " << boxes.texts().join(" | ").toStdString();
-  if (HasFailure() && Awaiting().count(row.name)) std::cerr << "(known to fail until mended: " << Awaiting().at(row.name) << ")\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Janelas, WindowTable, ::testing::Range(size_t(0), Rows().size()),

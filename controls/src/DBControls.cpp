@@ -3,6 +3,7 @@
 #include "vx/EditMask.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QDate>
@@ -48,6 +49,8 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
       if (n.contains(QLatin1Char(','))) n = n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
       const double v = n.toDouble(&ok);
       if (!ok) throw DataSetError(QStringLiteral("'%1' não é um valor numérico válido.").arg(t));
+      if (pk::data::hasMoreDecimalsThan(t, field.Data().scale))
+        throw DataSetError(pk::data::moreDecimalsMessage(field.Label(), t, field.Data().scale));
       return v;
     }
     case TFieldKind::Date: {
@@ -363,8 +366,35 @@ void TDBEdit::ApplyMask(const QString& editMask) {
   if (mask != inputMask()) setInputMask(mask);
 }
 
+bool TDBEdit::TypedOver() const {
+  const int i = FieldIndex();
+  return i >= 0 && FDataSet->Field(i).IsNumeric() && inputMask().isEmpty();
+}
+
+void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {
+  FFocused = true;
+  // Back from the edit's own context menu the selection stays as it was.
+  if (e->reason() == Qt::PopupFocusReason) return;
+  edit->selectAll();
+  // The click that gave the focus places the cursor after it came: the text is selected again after
+  // that press.
+  FOnPress = e->reason() == Qt::MouseFocusReason;
+}
+
+void TTypedOver::MousePressed(QLineEdit* edit) {
+  // A press with no focus-in before it gives the focus as well: a click whose focus change showed a
+  // box (the field left refused its value) reaches this edit only once the box is closed.
+  if (std::exchange(FOnPress, false) || !FFocused) edit->selectAll();
+}
+
+void TTypedOver::FocusOut() {
+  FOnPress = false;
+  FFocused = false;
+}
+
 void TDBEdit::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
+  if (TypedOver()) FTypedOver.MousePressed(this);
   PlaceClickInMask(this);
 }
 
@@ -457,6 +487,7 @@ void TDBEdit::UpdateRecord() {
 void TDBEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   FToldText.clear();  // back in the edit: leaving it again with that text is worth a word again
+  if (TypedOver()) FTypedOver.FocusIn(this, e);
 }
 
 void TDBEdit::WriteField() {
@@ -470,6 +501,7 @@ void TDBEdit::WriteField() {
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
+  FTypedOver.FocusOut();
   QLineEdit::focusOutEvent(e);  // editingFinished commits an acceptable text
   CommitOnLeave();              // and a partly filled mask (a date half typed) commits here
   if (!FDirty) Refresh();

@@ -23,10 +23,16 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     QMetaType::Type type;
     QString editMask, typed, shown, message, good;
     QVariant stored;
+    int scale = 0;  // decimals the column keeps (a NUMERIC's)
   };
   const QList<Case> cases = {
       {QMetaType::Int, "", "12a", "12a", "'12a' não é um número inteiro válido.", "12", 12},
       {QMetaType::Double, "", "1,2,3", "1,2,3", "'1,2,3' não é um valor numérico válido.", "1,5", 1.5},
+      // Stored, it would be rounded without a word.
+      {QMetaType::Double, "", "0,005", "0,005",
+       "O campo \"VALOR\" guarda no máximo 2 casas decimais: \"0,005\" não foi gravado. Informe o valor com até 2 casas "
+       "decimais.",
+       "0,50", 0.5, 2},
       {QMetaType::QDate, "!99/99/9999;1;  ", "31022026", "31/02/2026", "'31/02/2026' não é uma data válida.",
        "28022026", QDate(2026, 2, 28)},
   };
@@ -37,6 +43,7 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     f.name = "VALOR";
     f.type = c.type;
     f.editMask = c.editMask;
+    f.scale = c.scale;
     pk::data::Field g;
     g.name = "NOME";
     g.type = QMetaType::QString;
@@ -107,6 +114,49 @@ TEST(DBEdit, AClickPastWhatAMaskedEditHoldsGoesOnAfterIt) {
   QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 12, edit->height() / 2));
   QTest::keyClicks(edit, "010");
   EXPECT_EQ(edit->displayText(), "80010-___");
+}
+
+// A number is typed over: a click into it (or Tab) selects it whole, so the digits typed after it
+// are the value, not more decimals after "0,00".
+TEST(DBEdit, ANumberIsTypedOverAfterAClickOrTab) {
+  pk::data::DataSet raw;
+  pk::data::Field valor;
+  valor.name = "NR_VLR";
+  valor.type = QMetaType::Double;
+  valor.scale = 2;
+  valor.displayFormat = ",0.00";
+  pk::data::Field quantidade;
+  quantidade.name = "NR_QTD";
+  quantidade.type = QMetaType::Int;
+  raw.createTable({valor, quantidade});
+  raw.append();
+  raw.setValue("NR_VLR", 0.0);
+  raw.setValue("NR_QTD", 12);
+  vx::TPkDataSet ds(&raw);
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* edtValor = new vx::TDBEdit;
+  auto* edtQuantidade = new vx::TDBEdit;
+  layout->addWidget(edtValor);
+  layout->addWidget(edtQuantidade);
+  edtValor->SetDataSource(&ds, "NR_VLR");
+  edtQuantidade->SetDataSource(&ds, "NR_QTD");
+  window.show();
+  ASSERT_TRUE(pk::qttest::activate(&window));
+  ASSERT_EQ(edtValor->text(), "0,00");
+  QTest::mouseClick(edtQuantidade, Qt::LeftButton);
+  QTest::mouseClick(edtValor, Qt::LeftButton);
+  QTest::keyClicks(edtValor, "5");
+  QTest::mouseClick(edtQuantidade, Qt::LeftButton);
+  QTest::keyClicks(edtQuantidade, "3");
+  EXPECT_EQ(raw.value("NR_VLR").toDouble(), 5.0);
+  EXPECT_EQ(edtValor->text(), "5,00");
+  QTest::keyClick(edtQuantidade, Qt::Key_Tab);
+  ASSERT_TRUE(edtValor->hasFocus());
+  QTest::keyClicks(edtValor, "7,25");
+  QTest::keyClick(edtValor, Qt::Key_Tab);
+  EXPECT_EQ(raw.value("NR_VLR").toDouble(), 7.25);
+  EXPECT_EQ(raw.value("NR_QTD").toInt(), 3);
 }
 
 // A text longer than its column is stopped at the column's size while it is typed, instead of

@@ -13,6 +13,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QMenuBar>
 
 using namespace desktest;
@@ -259,4 +260,18 @@ TEST_F(Login, TheLayoutFileIsTheUsersOwnAtLogInAndLogOut) {
     EXPECT_TRUE(QFileInfo(layout).isSymLink());
     EXPECT_EQ(contentOf(secret), "[TFrmPrincipal]\r\nSenha=abc\r\n");
   }
+  // Nor is a small regular file that another user put in its place during the session (made so where
+  // the test may give a file away): it is theirs, not the user's layout.
+  QFile::remove(layout);
+  startAsDemo(QSize(1000, 700));
+  ASSERT_NE(mainWindow(), nullptr);
+  ASSERT_TRUE(QFile::remove(layout));
+  ASSERT_TRUE(QFile::copy(secret, layout));
+  if (::chown(QFile::encodeName(layout).constData(), 65534, 65534) != 0) {
+    stopHost();
+    GTEST_SKIP() << "a file cannot be given to another user here";
+  }
+  stopHost();
+  EXPECT_EQ(value("SELECT BB_WIN_CNF FROM USUARIOS_DIREITOS WHERE CD_USU = ?", {id}).toString(), stored);
+  EXPECT_EQ(contentOf(layout), "[TFrmPrincipal]\r\nSenha=abc\r\n");
 }

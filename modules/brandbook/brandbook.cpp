@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -32,21 +33,35 @@ QWidget* OpenBrands(vx::TModuleInstance* module) {
     models->setHeaderData(1, Qt::Horizontal, QStringLiteral("Modelo"));
   };
   QObject::connect(brands->View()->selectionModel(), &QItemSelectionModel::currentRowChanged, brands, showModels);
+  // The list read again has no brand chosen: no brand's models show.
+  QObject::connect(brands->Model(), &QAbstractItemModel::modelReset, brands, showModels);
 
   QObject::connect(brands->AddButton(QStringLiteral("Nova Marca")), &QPushButton::clicked, brands, [=] {
-    const QString name = standin::AskText(brands, QStringLiteral("Nova Marca"), QStringLiteral("Marca:"));
-    if (name.isEmpty()) return;
     QSqlDatabase db = standin::Connection(module);
+    const QString name = standin::AskText(brands, QStringLiteral("Nova Marca"), QStringLiteral("Marca:"),
+                                          standin::TextLength(db, QStringLiteral("MARCAS"), QStringLiteral("NM_MRC")));
+    if (name.isEmpty()) return;
     const int id = standin::NextId(brands, db, QStringLiteral("GEN_MARCAS"));
-    if (id >= 0 &&
-        standin::Exec(brands, db, QStringLiteral("INSERT INTO MARCAS (CD_MRC, NM_MRC) VALUES (?, ?)"), {id, name}))
-      brands->Reload();
+    if (id < 0 ||
+        !standin::Exec(brands, db, QStringLiteral("INSERT INTO MARCAS (CD_MRC, NM_MRC) VALUES (?, ?)"), {id, name}))
+      return;
+    brands->Reload();
+    // The new brand is the one chosen: its models (none yet) show, and "Novo Modelo" adds to it.
+    for (int row = 0; row < brands->Model()->rowCount(); ++row)
+      if (brands->Model()->index(row, 0).data().toInt() == id) brands->View()->selectRow(row);
   });
   QObject::connect(brands->AddButton(QStringLiteral("Novo Modelo")), &QPushButton::clicked, brands, [=] {
     const QModelIndex cur = brands->View()->currentIndex();
-    if (!cur.isValid()) return;
+    if (!cur.isValid()) {
+      QMessageBox::information(brands, QStringLiteral("Novo Modelo"),
+                               QStringLiteral("Escolha na lista a marca do novo modelo."));
+      return;
+    }
     const int brand = brands->Model()->index(cur.row(), 0).data().toInt();
-    const QString name = standin::AskText(brands, QStringLiteral("Novo Modelo"), QStringLiteral("Modelo:"));
+    const QString name =
+        standin::AskText(brands, QStringLiteral("Novo Modelo"), QStringLiteral("Modelo:"),
+                         standin::TextLength(standin::Connection(module), QStringLiteral("MARCAS_MODELOS"),
+                                             QStringLiteral("NM_MOD")));
     if (name.isEmpty()) return;
     // The index of a model under its brand is the largest index plus one.
     if (standin::Exec(brands, standin::Connection(module),

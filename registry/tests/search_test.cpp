@@ -193,6 +193,13 @@ TEST(SearchDefinition, IsReadWholeOrRefusedNamingIt) {
       {head + props + "[properties]\r\nDados.ID.Width=8\r\n", damaged + "a seção [Properties] aparece mais de uma vez."},
       {head + "[DATASET001]\r\nSQL1=" + hex(" WHERE ID = 1").toLatin1() + "\r\n" + props,
        damaged + "a seção [DATASET001] aparece mais de uma vez."},
+      // A piece's line no key and value, or a key no join names: joined without it, the search runs cut.
+      {head + "SQL1 " + hex(" WHERE ID = 1").toLatin1() + "\r\n" + props,
+       "O arquivo \"" + sqm + "\" está danificado: a linha 7 da seção [DATASET001] (\"SQL1 " + hex(" WHERE ID = 1") +
+           "\") não é um valor no formato chave=valor."},
+      {head + "SQL1\xC2\xA0=" + hex(" WHERE ID = 1").toLatin1() + "\r\n" + props,
+       "O arquivo \"" + sqm + "\" está danificado: o valor SQL1<U+00A0> da seção [DATASET001] fica fora do texto, que "
+       "termina no valor SQL."},
       {head + props, "(no error)"},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -77,6 +78,8 @@ void TCampo::Gravar(const QString& texto) {
   } catch (const pk::data::InvalidValueError& e) {
     // Named as the window labels it, not by its column.
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
+  } catch (const pk::data::MoreDecimalsError& e) {
+    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::moreDecimalsMessage(Rotulo(), e.text(), e.scale()));
   } catch (const std::exception& e) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
@@ -152,7 +155,26 @@ void TEditCampo::Confirmar() {
   Gravar(text());
 }
 
+bool TEditCampo::Numero() const {
+  const int i = FDs ? FDs->FindField(FCampo) : -1;
+  return i >= 0 && FDs->Field(i).IsNumeric();
+}
+
+void TEditCampo::focusInEvent(QFocusEvent* e) {
+  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown); a number all of it selected: what
+  // is typed then replaces the value instead of going after its cents.
+  Atualizar();
+  QLineEdit::focusInEvent(e);
+  if (Numero()) FDigitarPorCima.FocusIn(this, e);
+}
+
+void TEditCampo::mousePressEvent(QMouseEvent* e) {
+  QLineEdit::mousePressEvent(e);
+  if (Numero()) FDigitarPorCima.MousePressed(this);
+}
+
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
+  FDigitarPorCima.FocusOut();
   QLineEdit::focusOutEvent(e);
   Confirmar();
   Atualizar();

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "vx/DBControls.h"
+
 namespace vx {
 class TPkDataSet;
 }
@@ -80,11 +82,17 @@ class TEditCampo : public QLineEdit, public TCampo {
   void Confirmar();
 
  protected:
+  // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number is
+  // offered to be typed over.
+  void focusInEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  bool Numero() const;
   bool FSujo = false;
   bool FMaiusculas = false;
+  vx::TTypedOver FDigitarPorCima;
   QString FTextoMostrado;
 };
 

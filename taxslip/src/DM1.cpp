@@ -387,6 +387,10 @@ bool TDM1::NotaAberta() const {
   return s.isEmpty() || s == QLatin1String("A") || s == QLatin1String("R");
 }
 
+bool TDM1::ValoresDaOrigem() const {
+  return nota_->isOpen() && NotaAberta() && nota_->value("TP_ORG").toString() != QLatin1String("M");
+}
+
 bool TDM1::NotaEditando() const { return Editando(*nota_); }
 
 QString EmbaralharSenhaCertificado(const QString& senha) {

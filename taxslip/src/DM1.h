@@ -137,6 +137,8 @@ class TDM1 : public QObject {
   bool Provedor(const QString& flag) const;  // the provider row's TF_ column is exactly "S"
   QString StatusNota() const;                // TP_SIT_NOT of the note
   bool NotaAberta() const;                   // status "A", "R" or empty
+  // An open note not made by hand (TP_ORG not "M"): the values its origin gave are kept as they came.
+  bool ValoresDaOrigem() const;
   bool NotaEditando() const;
   // Copies what an operation needs (note, details, parameters, provider, issuer, certificate).
   TDadosNota LerDados(int codEmpresa);

@@ -153,8 +153,7 @@ TFrmItens::TFrmItens(TDM1& dm, const QString& pastaPrograma, const QString& oper
   const int idx = FPaginas->indexOf(FPaginaParceiro);
   FPaginas->setTabVisible(idx, dm.Provedor(QStringLiteral("TF_PRO_PAR")));
   FPaginaParceiro->setEnabled(!FReadOnly);
-  const QString origem = dm.FDQNotaServico().value("TP_ORG").toString();
-  if (notaAberta && origem != QLatin1String("M") && !FReadOnly) {
+  if (dm.ValoresDaOrigem() && !FReadOnly) {
     FBtnProduto->setEnabled(false);
     for (const char* c : {"CD_PRD", "NR_QTD", "NR_VLR_UNI", "NR_VLR_TOT", "NR_VLR_BSE_CLC", "NR_VLR_ISS",
                           "NR_VLR_ISS_SUB", "NR_VLR_CSL", "NR_VLR_COF", "NR_VLR_PIS", "NR_VLR_INS", "NR_VLR_IRF"})

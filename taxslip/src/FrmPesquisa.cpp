@@ -17,6 +17,7 @@
 #include "DM1.h"
 #include "pk/ini.h"
 #include "shared/Funcoes.h"
+#include "vx/DateEdit.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
 
@@ -316,12 +317,8 @@ TFrmPesqNotas::TFrmPesqNotas(TDM1& dm, const QString& pastaPrograma, int codEmpr
   g->addWidget(FDe, 1, 1);
   g->addWidget(new QLabel(QStringLiteral("Até:"), this), 1, 2);
   g->addWidget(FAte, 1, 3);
-  FDataDe = new QDateEdit(QDate::currentDate(), this);
-  FDataAte = new QDateEdit(QDate::currentDate(), this);
-  for (QDateEdit* d : {FDataDe, FDataAte}) {
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  }
+  FDataDe = new vx::TDateEdit(QDate::currentDate(), this);
+  FDataAte = new vx::TDateEdit(QDate::currentDate(), this);
   g->addWidget(FDataDe, 2, 1);
   g->addWidget(FDataAte, 2, 3);
   auto* pesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);

@@ -714,7 +714,8 @@ void TFrmPrincipal::AjustaLayout() {
     if (g->FittedWidth(1) > 0) g->FitColumn(1);
 
   // Values that came from the origin are kept as they came, unless the note is a manual one.
-  if (aberta && FDM->FDQNotaServico().value("TP_ORG").toString() != QLatin1String("M") && !ReadOnly) {
+  const bool travada = ValoresDaOrigemTravados();
+  if (travada) {
     Habilitar("TP_PAG", false);
     Habilitar("CD_TOM", false);
     FPequenos["BtnCliente"]->setEnabled(false);
@@ -726,6 +727,8 @@ void TFrmPrincipal::AjustaLayout() {
   const bool detalhes = aberta && !ReadOnly;
   for (QMenu* m : {FMenuItens, FMenuDeducoes, FMenuCondPag})
     for (QAction* a : m->actions()) a->setEnabled(detalhes);
+  // A new item of such a note could never be saved: its product is one of the values locked.
+  FMenuItens->actions().constFirst()->setEnabled(detalhes && !travada);
   for (vx::TVXDBGrid* g : {FGradeDeducoes, FGradeCondPag}) g->SetReadOnly(!detalhes);
 }
 
@@ -944,8 +947,10 @@ void TFrmPrincipal::BtnAbrirLinkImpressaoClick() {
     throw std::runtime_error(("Link de Impressão inválido: " + link).toStdString());
 }
 
+bool TFrmPrincipal::ValoresDaOrigemTravados() const { return FDM->ValoresDaOrigem() && !ReadOnly; }
+
 void TFrmPrincipal::IncluirItem() {
-  if (ReadOnly || !FDM->NotaAberta()) return;
+  if (ReadOnly || !FDM->NotaAberta() || ValoresDaOrigemTravados()) return;
   TFrmItens janela(*FDM, FPasta, QStringLiteral("I"), this);
   janela.exec();
 }

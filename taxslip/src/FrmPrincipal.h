@@ -66,6 +66,8 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   TDM1* DM() const { return FDM.get(); }
   void AjustaLayout();
   void SetReadOnly();
+  // The values the note's origin gave are locked (taker, service values, the items' products and amounts).
+  bool ValoresDaOrigemTravados() const;
   // Reads the company's parameters and the note again from the database and sets the window as it
   // opens on them (read-only, buttons, fields and pages), for a note changed outside the window;
   // what the window had not saved is dropped. Not while a worker runs. `comParametros` false reads the

@@ -144,6 +144,7 @@ struct TEmissao {
   bool lote = false;
   bool recusado = false;
   bool consultaSemResposta = false;  // the batch query got no answer, or none the program could read
+  bool consultaIlegivel = false;     // ... a reply came, which the program could not read
   // The batch query answered with the platform's own errors, which name no RPS of the batch, and the
   // platform's situation of the batch does not say it is still to be processed: a refusal cannot be
   // told from a batch not processed yet.
@@ -151,8 +152,17 @@ struct TEmissao {
   // The NFS-e the reply gave to the note's RPS beside the platform's errors (empty: none such).
   QString duvida;
   QString lista;
+  // The platform's own messages of the list (the program's aside).
+  QString daPlataforma;
   QString xmlEnvio, xmlRetorno;
 };
+
+// Whether a list the note keeps holds a message of the platform's (a code that is not the program's X
+// and three digits, or none).
+bool TemMensagemDaPlataforma(const QString& lista) {
+  static const QRegularExpression daPlataforma(QStringLiteral("\"Cód\\.\": (?!X\\d{3};)"));
+  return daPlataforma.match(lista).hasMatch();
+}
 
 // Whether every message of the list is the program's own (X...: a reply not read or not answered), none
 // the platform's.
@@ -170,6 +180,14 @@ bool SemResposta(const TNFSeWebserviceResponse& R) {
   for (const auto& m : R.Erros)
     if (m.Codigo != Cod999 && m.Codigo != Cod201) return false;
   return true;
+}
+
+// Whether a reply came that the program could not read (its X999 of an unreadable reply).
+bool RespostaIlegivel(const TNFSeWebserviceResponse& R) {
+  if (R.EnvelopeRetorno.empty()) return false;
+  for (const auto& m : R.Erros)
+    if (m.Codigo == Cod999 && m.Descricao.rfind(Desc999Retorno, 0) == 0) return true;
+  return false;
 }
 
 // Merges the emission reply with the batch query that may have followed it (asynchronous
@@ -218,6 +236,7 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
     if ((!e.numero.isEmpty() || !L.Recusado) && e.duvida.isEmpty()) {
       juntar(alertas, L.Erros);
       e.consultaSemResposta = e.numero.isEmpty() && L.Erros.Count() > 0 && SemResposta(L);
+      e.consultaIlegivel = e.consultaSemResposta && RespostaIlegivel(L);
       e.errosDaPlataforma = e.numero.isEmpty() && !L.Recusado && !L.EmProcessamento && !SoDoPrograma(L.Erros);
     } else {
       juntar(erros, L.Erros);
@@ -233,6 +252,13 @@ TEmissao LerEmissao(TFiscalNFSe& comp, const TDadosNota& d, bool somenteConsulta
   }
   e.erros = erros.Count() > 0;
   e.lista = TextoErrosAlertas(erros, alertas);
+  const auto semAsDoPrograma = [](const TNFSeEventoCollection& de) {
+    TNFSeEventoCollection r;
+    for (const auto& m : de)
+      if (!MensagemDoPrograma(m)) r.Add(m.Codigo, m.Descricao, m.Correcao);
+    return r;
+  };
+  e.daPlataforma = TextoErrosAlertas(semAsDoPrograma(erros), semAsDoPrograma(alertas));
   return e;
 }
 
@@ -308,9 +334,15 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
   // still at the platform, and the next "Emitir" asks for it again instead of sending the RPS twice.
   const QString protocolo = e.protocolo.isEmpty() ? n.value("NR_PRT_NOT").toString().trimmed() : e.protocolo;
   if (e.lote && !e.recusado && !protocolo.isEmpty()) {
+    // A batch query that went unanswered brings no word of the platform's: what the note holds of its
+    // last one (the messages beside its receipt) stays until the platform answers, and is said again.
+    QString lista = e.lista, mensagens = e.daPlataforma;
+    if (e.consultaSemResposta && somenteConsulta)
+      if (const QString anterior = n.value("TX_LST_ERR_AVS").toString().trimmed(); TemMensagemDaPlataforma(anterior))
+        lista = mensagens = anterior;
     Editar(n);
     SetTexto(n, "NR_PRT_NOT", protocolo);
-    SetTexto(n, "TX_LST_ERR_AVS", e.lista);
+    SetTexto(n, "TX_LST_ERR_AVS", lista);
     c.dm.SalvarNota();
     SalvarXml(c.dirXml, QStringLiteral("Emi"), codNota, e.xmlEnvio, e.xmlRetorno, c.comp.Segredos());
     const QString depois = QStringLiteral(" Clique em \"Emitir\" novamente mais tarde para consultar o resultado; o RPS "
@@ -319,11 +351,19 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     // the user is asked next (the operation ends with that answer).
     res.perguntarRecusa = e.errosDaPlataforma;
     c.AddCritica(QStringLiteral("NFS-e"), QStringLiteral("Retorno Webservice"),
-                 e.consultaSemResposta
+                 e.consultaIlegivel
+                     ? QStringLiteral("Lote recebido pelo webservice (protocolo %1), mas a resposta da consulta do "
+                                      "resultado não pôde ser lida: %2")
+                               .arg(protocolo, e.lista) +
+                           depois
+                 : e.consultaSemResposta
                      ? QStringLiteral("Lote recebido pelo webservice (protocolo %1), mas a consulta do resultado não "
                                       "obteve resposta.")
                                .arg(protocolo) +
-                           depois
+                           (mensagens.trimmed().isEmpty()
+                                ? depois
+                                : QStringLiteral(" Mensagens do webservice: %1\n").arg(mensagens.trimmed()) +
+                                      depois.trimmed())
                  : e.lista.isEmpty()
                      ? QStringLiteral("Lote recebido pelo webservice e ainda não processado (protocolo %1).").arg(protocolo) +
                            depois

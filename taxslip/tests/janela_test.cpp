@@ -483,6 +483,27 @@ TEST_F(JanelaTest, AReceivedBatchWaitsOnItsProtocolUntilNumberedOrRefused) {
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "E") << nota("TX_LST_ERR_AVS", cod).toStdString();
 }
 
+// A batch query whose reply came but cannot be read is said so, not as a query without an answer; the
+// note waits on its protocol.
+TEST_F(JanelaTest, AReceivedBatchWhoseQueryReplyCannotBeReadSaysSo) {
+  TFiscalNFSeProviderTaxslip::PorLote = true;
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  w->DM()->SalvarNota();
+  responder("lote", Soap("<Protocolo>PRT-7</Protocolo>"));
+  fiscal::testkit::CannedReply ilegivel;
+  ilegivel.body = Soap("<Nfse><Numero>456</Numero>");
+  servidor.SetReplies("/lotenfse", {ilegivel});
+  w = abrir("O", 2);
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  // (The window breaks long lines.)
+  const std::string texto = mensagens.join(' ').replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+  EXPECT_NE(texto.find("a resposta da consulta do resultado não pôde ser lida"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("não obteve resposta"), std::string::npos) << texto;
+  EXPECT_EQ(nota("TP_SIT_NOT", cod), "A");
+  EXPECT_EQ(nota("NR_PRT_NOT", cod), "PRT-7");
+}
+
 // The number a batch query brings must be a usable NFS-e number: "0" or a text issues nothing, and
 // the note is not marked issued.
 TEST_F(JanelaTest, ABatchQueryWithoutAUsableNumberIssuesNothing) {

@@ -1515,6 +1515,256 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   }
 }
 
+// A reply `doc` with the platform's error reply `erros` beside its elements, as a service that answers
+// with both writes it: where both have one root of one name, the errors' content first in that root;
+// where the errors are a run of message elements of no reply root (the platform answers runs of
+// elements in its wrapper), that run before the reply; else as `aoLado` puts them.
+std::string NotaEErros(const std::string& doc, const std::string& erros,
+                       const std::function<std::string(const std::string&, const std::string&)>& aoLado) {
+  if (!EhJsonGuarda(doc) && !EhJsonGuarda(erros)) {
+    const auto raizes = [](const std::string& x) {
+      std::vector<TElementoXml> r;
+      for (const TElementoXml& e : ElementosXml(x))
+        if (e.pai < 0) r.push_back(e);
+      return r;
+    };
+    const auto rd = raizes(doc), re = raizes(erros);
+    const auto conteudo = [](const std::string& x, const TElementoXml& r) {
+      const size_t a = x.find('>', r.inicio) + 1, b = x.rfind("</", r.fim);
+      return std::make_pair(a, b);
+    };
+    if (rd.size() == 1 && re.size() == 1 && rd[0].nome == re[0].nome && rd[0].fim != std::string::npos &&
+        re[0].fim != std::string::npos && doc[doc.find('>', rd[0].inicio) - 1] != '/' &&
+        erros[erros.find('>', re[0].inicio) - 1] != '/') {
+      const auto [da, db] = conteudo(doc, rd[0]);
+      const auto [ea, eb] = conteudo(erros, re[0]);
+      return doc.substr(0, da) + erros.substr(ea, eb - ea) + doc.substr(da);
+    }
+    static const std::regex mensagens(R"(lista|mensage|message|erro|alerta|inconsist)", std::regex::icase);
+    if (!re.empty() && std::all_of(re.begin(), re.end(), [](const TElementoXml& x) {
+          return x.fim != std::string::npos && std::regex_search(x.nome, mensagens);
+        }))
+      return erros + doc;
+  }
+  return aoLado(doc, erros);
+}
+
+// ---- every reader: our NFS-e beside the platform's errors, another provider's NFS-e ----
+//
+// Wherever a reply names our RPS's NFS-e beside the platform's errors (the batch query of a received
+// batch, each error naming our RPS where the platform's error form has a place for one), the note is
+// neither issued nor refused, stays marked as sent, and the window shows the platform's messages and the
+// NFS-e; the next "Emitir" asks the platform for the RPS, or the user, before anything leaves again.
+// Wherever the note's number comes from, the reply naming another provider numbers nothing. And a
+// receipt's messages beside its protocol stay with the note while its batch query goes unanswered.
+TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
+  const TLinhaEsperada& l = Linha();
+  // The batch query's own error form where the row gives one, else the emission's as the platform writes
+  // it (its messages then put beside the batch's reply as they stand, not under the reply's root).
+  const auto ErrosDaConsultaDoLote = [&] {
+    const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
+    return o != l.Operacoes.end() && !o->second.Resposta.Erros.empty() ? o->second.Resposta.Erros : l.Resposta.Erros;
+  };
+  const bool assincrona = l.Resposta.Assincrona;
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  const std::string emitida = "E 901";
+  const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
+  // (Where the emission's reply of a received batch names the NFS-e, that reply without it.)
+  const TAposOutra recebidoSemNota =
+      emissaoNumera ? ComOutraNota(l.Resposta.Sucesso, true, [](const std::string&) { return std::string(); }, TLugar::EmVez)
+                    : TAposOutra{l.Resposta.Sucesso, {}};
+  const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
+
+  // The batch query answering our NFS-e beside the platform's errors naming our RPS.
+  if (!assincrona || lote.empty()) {
+    RecordProperty("batch query's NFS-e beside errors not sent", "the row has no batch query");
+  } else if (recebidoSemNota.documento.empty()) {
+    RecordProperty("batch query's NFS-e beside errors not sent",
+                   "the emission's reply numbers the note: " + recebidoSemNota.porque);
+  } else if (const std::string d = [&] {
+               // (Else the batch query's error form under its reply's root, as the other cases put it.)
+               const std::string a = NotaEErros(lote, NomeandoORps(ErrosDaConsultaDoLote()), AoLadoDaNota);
+               return a.empty() ? NotaEErros(lote, RecusaDoLote(), AoLadoDaNota) : a;
+             }();
+             d.empty()) {
+    RecordProperty("batch query's NFS-e beside errors not sent", "the platform's error form cannot be put beside its reply");
+  } else {
+    SCOPED_TRACE("batch query, our NFS-e beside the platform's errors naming our RPS");
+    RecordProperty("batch query's NFS-e beside errors", "sent");
+    EXPECT_EQ(EmitirUmaVez(recebidoSemNota.documento, d, porRps, porChave), "A 0") << Porque();
+    EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+    EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
+    EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
+    EXPECT_TRUE(std::regex_search(mensagens.join('\n').toStdString(), std::regex("NFS-e 0*901 "))) << Porque();
+    // The next "Emitir", the question before sending again answered "Não".
+    const auto antes = resposta;
+    resposta = [](const QString& p) {
+      return p.contains(QStringLiteral("novamente?")) || p.contains(QStringLiteral("Marcar a nota como rejeitada?"))
+                 ? QMessageBox::No
+                 : QMessageBox::Yes;
+    };
+    Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
+    auto w = Janela();
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    resposta = antes;
+    EXPECT_EQ(Estado(), pelaConsulta ? emitida : "A 0") << Porque();
+    EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
+    if (!pelaConsulta) {
+      EXPECT_TRUE(PerguntouReenvio()) << Porque();
+    }
+  }
+
+  // Every reply the note's number comes from naming another provider (its CNPJ or municipal
+  // registration): the note is not issued.
+  {
+    const std::string& fonte = !porChave.empty()             ? porChave
+                               : assincrona && !lote.empty() ? lote
+                               : l.Resposta.SoSituacao       ? porRps
+                                                             : l.Resposta.Sucesso;
+    const std::string outro = esperados::OutroPrestador(fonte);
+    const std::string emissaoOutro = esperados::OutroPrestador(l.Resposta.Sucesso);
+    if (outro == fonte && (!emissaoNumera || emissaoOutro == l.Resposta.Sucesso)) {
+      RecordProperty("emission, another provider's NFS-e not sent", "the reply names no provider");
+    } else {
+      SCOPED_TRACE("emission, our RPS's NFS-e of another provider");
+      RecordProperty("emission, another provider's NFS-e", "sent");
+      const std::string fim = !porChave.empty()             ? Emitir(l.Resposta.Sucesso, lote, porRps, outro)
+                              : assincrona && !lote.empty() ? Emitir(emissaoNumera ? emissaoOutro : l.Resposta.Sucesso, outro, outro)
+                              : l.Resposta.SoSituacao       ? Emitir(l.Resposta.Sucesso, lote, outro)
+                                                            : Emitir(outro, outro, outro);
+      EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+    }
+    // A batch query that names its NFS-e by access key alone, the key naming another provider's CNPJ:
+    // that key's note is not ours, whatever its query then brings.
+    if (!porChave.empty()) {
+      std::string chaveDeOutro = lote;
+      fiscal::ReplaceAll(chaveDeOutro, "11222333000181", "99888777000166");
+      if (chaveDeOutro == lote) {
+        RecordProperty("batch query, another provider's key not sent", "the key names no CNPJ");
+      } else {
+        SCOPED_TRACE("batch query, the access key of another provider");
+        RecordProperty("batch query, another provider's key", "sent");
+        EXPECT_NE(Emitir(l.Resposta.Sucesso, chaveDeOutro, porRps, porChave).substr(0, 1), "E") << Porque();
+      }
+    }
+    // The print's query by number: another provider's note 901 is not ours to print.
+    if (const TRespostaDe numero = Outra(TOperacaoLinha::Numero); !numero.Vazia() && !l.CompletarConsulta) {
+      if (const std::string d = esperados::OutroPrestador(numero.documento); d == numero.documento) {
+        RecordProperty("print, another provider's NFS-e not sent", "the reply names no provider");
+      } else {
+        SCOPED_TRACE("print, the query by number naming another provider");
+        RecordProperty("print, another provider's NFS-e", "sent");
+        EXPECT_FALSE(ImprimiuANota(d, false)) << Porque();
+      }
+    }
+  }
+
+  // A receipt with the platform's messages beside its protocol (naming no RPS), its batch query
+  // unanswered: the note waits on its protocol with the messages in its list and in the window; the next
+  // "Emitir", unanswered again, keeps them; once the batch is answered, the note is issued.
+  if (assincrona && !lote.empty() && !recebidoSemNota.documento.empty() && Outra(TOperacaoLinha::Lote).pedidos == 1) {
+    if (const std::string d = MensagensAoLado(recebidoSemNota.documento, SemRps(l.Resposta.Erros)); d.empty()) {
+      RecordProperty("receipt's messages unanswered not sent", "the platform's error form cannot be put beside its receipt");
+    } else {
+      SCOPED_TRACE("emission, a receipt with messages beside its protocol, its batch query unanswered");
+      RecordProperty("receipt's messages unanswered", "sent");
+      fiscal::testkit::CannedReply vazio = RespostaDoLote("");
+      vazio.body.clear();
+      EXPECT_EQ(EmitirComLote(vazio, d), "A 0") << Porque();
+      EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
+      EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
+      EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
+      Responder({{Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento}});
+      servidor.SetReplies(Outra(TOperacaoLinha::Lote).caminho, {vazio});
+      auto w = Janela();
+      rodar(*w, [&] { w->BtnEmitirClick(); });
+      EXPECT_EQ(Estado(), "A 0") << Porque();
+      EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
+      EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
+      EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
+    }
+  }
+}
+
+// ---- a text of the reply given in CDATA ----
+//
+// A service may write any text of its reply in CDATA, which holds "&", "<" and quotes as they are: the
+// note's verification code so given is stored as its characters, once, and the reply around it read;
+// an error text so given is said as written, its blanks beside "<" and ">" kept.
+
+const std::string kCodigoEmCdata = "CV&<>\"'901";
+const std::string kErroEmCdata = "Valor < 10 & \"5\" > 2";
+
+// The reply with every element whose text is the verification code CV901 giving `texto` in CDATA
+// (JSON, or a reply that names no such code: unchanged).
+std::string TextoEmCdata(const std::string& doc, const std::string& antes, const std::string& texto) {
+  if (EhJsonGuarda(doc)) return doc;
+  static const std::regex especial(R"([.^$|()\[\]{}*+?\\])");
+  const std::string literal = std::regex_replace(antes, especial, R"(\$&)");
+  return std::regex_replace(doc, std::regex(R"((<(?:\w+:)?[\w.-]+(?:\s[^<>]*[^/<>])?>)\s*)" + literal + R"(\s*(</))"),
+                            "$01" + std::regex_replace(fiscal::WrapInCdata(texto), std::regex(R"(\$)"), "$$$$") + "$2");
+}
+
+TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
+  const TLinhaEsperada& l = Linha();
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  const auto emCdata = [](const std::string& d) { return TextoEmCdata(d, "CV901", kCodigoEmCdata); };
+  const auto codigo = [&] { return nota("CD_VER_NOT", cod).toStdString(); };
+  const bool aguarda = l.Resposta.SoSituacao && !PodeSerPerguntada();
+
+  // The emission, every reply of it with the code in CDATA: issued, the code stored as given.
+  if (aguarda) {
+    RecordProperty("code in CDATA, emission not sent", "the platform numbers no note when it takes the RPS");
+  } else if (const std::string& fonte = !porChave.empty()                            ? porChave
+                                       : l.Resposta.Assincrona && !lote.empty()       ? lote
+                                       : l.Resposta.SoSituacao                        ? porRps
+                                                                                      : l.Resposta.Sucesso;
+             emCdata(fonte) == fonte) {
+    RecordProperty("code in CDATA, emission not sent", "the reply that numbers the note gives no verification code CV901");
+  } else {
+    SCOPED_TRACE("emission, the verification code in CDATA");
+    ASSERT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps, porChave), "E 901") << Porque();
+    if (codigo() != "CV901") {
+      RecordProperty("code in CDATA, emission not sent", "the note keeps no code CV901 of the row's replies: " + codigo());
+    } else {
+      EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901") << Porque();
+      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+    }
+  }
+
+  // The lost reply's query by RPS with the code in CDATA: issued, the code stored as given.
+  if (Consulta().Vazia() || !l.CodigoVerificacaoConsulta.empty()) {
+    RecordProperty("code in CDATA, query by RPS not sent", "the platform is not asked by RPS for a lost reply");
+  } else if (emCdata(porRps) == porRps) {
+    RecordProperty("code in CDATA, query by RPS not sent", "the query's reply gives no verification code CV901");
+  } else {
+    SCOPED_TRACE("query by RPS, the verification code in CDATA");
+    ASSERT_EQ(PorRps(porRps), "E 901") << Porque();
+    if (codigo() != "CV901") {
+      RecordProperty("code in CDATA, query by RPS not sent", "the note keeps no code CV901 of the query: " + codigo());
+    } else {
+      EXPECT_EQ(PorRps(emCdata(porRps)), "E 901") << Porque();
+      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+    }
+  }
+
+  // The platform's error text in CDATA: refused, the text said as written.
+  std::string erros = l.Resposta.Erros;
+  for (const std::string& m : {std::string("Lote inválido"), std::string("Alíquota inválida"), l.Resposta.DescricaoE172})
+    if (!m.empty()) erros = TextoEmCdata(erros, m, kErroEmCdata);
+  if (erros == l.Resposta.Erros) {
+    RecordProperty("error text in CDATA not sent", "the platform's error form has no text of its own to give so");
+  } else {
+    SCOPED_TRACE("emission, the platform's error text in CDATA");
+    EXPECT_EQ(EmitirUmaVez(erros, lote, porRps, porChave), "R 0") << Porque();
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromStdString(kErroEmCdata))) << Porque();
+  }
+}
+
 // ---- the row's replies written with prefixes no list knows ----
 //
 // A prefix is the writer's choice: SOAP stacks write ns2: to ns9:, tns:, a:, s: and change them on

@@ -138,6 +138,8 @@ TEST_F(ConfirmacaoTest, AnNfseOfAnotherSeriesOrTypeIsAnotherRpss) {
     EXPECT_EQ((nota("TP_SIT_NOT", cod) + ' ' + nota("NR_NOT", cod)).toStdString(), c.fim) << lista.toStdString();
     if (std::string(c.caso) != "ours written otherwise") {
       EXPECT_TRUE(lista.contains(QStringLiteral("902"))) << lista.toStdString();
+      // (Said once: as the refusal where it refuses the reply, else as an alert.)
+      EXPECT_EQ(lista.count(QStringLiteral("X216")), 1) << lista.toStdString();
     }
   }
 }

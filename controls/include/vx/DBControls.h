@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QFocusEvent;
+
 namespace vx {
 
 // Common part of a control bound to a field: reads the field into the control when the record
@@ -77,6 +79,20 @@ void KeepClicksInMask(QLineEdit* edit);
 // the event filter of the control: true when `e` was a drop and has been dealt with.
 bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int field, const QString& caption);
 
+// A line edit whose value is typed over: taking the focus (a click, Tab, its page shown) selects its
+// whole text, so what is typed replaces the value (a digit typed into "0,00" is no third decimal).
+// The edit calls these from its focus-in, mouse-press and focus-out handlers, after its base's.
+class TTypedOver {
+ public:
+  void FocusIn(QLineEdit* edit, const QFocusEvent* e);
+  void MousePressed(QLineEdit* edit);
+  void FocusOut();
+
+ private:
+  bool FOnPress = false;
+  bool FFocused = false;  // between the edit's focus-in and focus-out
+};
+
 class TDBEdit : public QLineEdit, public TFieldLink {
   Q_OBJECT
  public:
@@ -105,6 +121,8 @@ class TDBEdit : public QLineEdit, public TFieldLink {
 
  private:
   void ApplyMask(const QString& editMask);
+  // A number without a mask: taking the focus selects it whole, so what is typed replaces it.
+  bool TypedOver() const;
   // Writes the pending text into the field; a text the field refuses raises.
   void WriteField();
   // Leaving the edit writes its text; a text the field refuses is reported (a warning, the focus
@@ -120,6 +138,7 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   bool FLoading = false;
   bool FDirty = false;
   bool FReporting = false;
+  TTypedOver FTypedOver;
 };
 
 class TDBComboBox : public QComboBox, public TFieldLink {

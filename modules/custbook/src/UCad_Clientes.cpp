@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace custbook {
 
@@ -115,6 +116,10 @@ TFrmCad_Clientes::TFrmCad_Clientes(shared::TFrmViz_Master* owner, vx::TModuleIns
   FrameRichText1 = new shared::TFrameRichText(TabSheet5);
   FrameRichText1->setObjectName(QStringLiteral("FrameRichText1"));
   FrameRichText1->Editor->SetDataSource(ds, QStringLiteral("BB_OBS"));
+  // Anchored on every side: the frame fills its page at whatever size the page is shown.
+  auto* notes = new QVBoxLayout(TabSheet5);
+  notes->setContentsMargins(0, 0, 0, 0);
+  notes->addWidget(FrameRichText1);
 }
 
 bool TFrmCad_Clientes::FormCreate() {
@@ -125,11 +130,6 @@ bool TFrmCad_Clientes::FormCreate() {
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
       w->resize(w->width(), std::max(w->height(), w->minimumSizeHint().height()));
   return true;
-}
-
-void TFrmCad_Clientes::resizeEvent(QResizeEvent* e) {
-  TFrmCad_Master::resizeEvent(e);
-  if (FrameRichText1) FrameRichText1->setGeometry(TabSheet5->rect().adjusted(6, 6, -6, -6));
 }
 
 bool TFrmCad_Clientes::event(QEvent* e) {

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -284,31 +285,105 @@ TEST_F(CustbookTest, CpfDisplayAndStateChange) {
   EXPECT_EQ(db("SELECT NM_EST FROM CLIENTES WHERE CD_CLI = 1"), "PR");  // cancelled
 }
 
-TEST_F(CustbookTest, NotesAreStoredAsRichText) {
+// The notes as the user reaches them: the window shown at its size, a click on the tab "Observações",
+// a click in the page and the text typed; the editor fills its page, what was typed is stored whole
+// and black, for a new client and on "Alterar", and shows again when the client is opened.
+TEST_F(CustbookTest, NotesTypedOnTheirPageAreStoredWholeAndShownAgain) {
   TFrmViz_Clientes* list = openList();
   ASSERT_TRUE(list);
-  ASSERT_TRUE(list->DM()->FDQClientes->Locate({"CD_CLI"}, {3}, false, false));
-  list->BtnAlterarClick();
-  TFrmCad_Clientes* cad = record(list);
+  list->show();
+  vx::TPkDataSet* ds = list->DM()->FDQClientes;
+  // The record window opened by a button of the list, active as the user's click leaves it.
+  auto open = [&](void (TFrmViz_Clientes::*button)()) -> TFrmCad_Clientes* {
+    (list->*button)();
+    TFrmCad_Clientes* cad = record(list);
+    return cad && pk::qttest::activate(cad) ? cad : nullptr;
+  };
+  auto click = [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at); };
+  // The notes page by its tab; what shows there.
+  auto showNotes = [&](TFrmCad_Clientes* cad) -> QTextEdit* {
+    click(cad->BtnTabSet, cad->BtnTabSet->tabRect(1).center());
+    EXPECT_EQ(cad->PageControl->currentWidget(), cad->TabSheet5);
+    const QRect page = cad->TabSheet5->rect();
+    EXPECT_GE(page.height(), 200);
+    EXPECT_EQ(cad->FrameRichText1->geometry(), page);
+    QTextEdit* editor = cad->FrameRichText1->Editor;
+    EXPECT_TRUE(editor->isVisible());
+    const QRect shown(editor->mapTo(cad->TabSheet5, QPoint(0, 0)), editor->size());
+    EXPECT_TRUE(page.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_GE(shown.width(), page.width() - 12);
+    EXPECT_GE(editor->viewport()->height(), 6 * editor->fontMetrics().lineSpacing());
+    return editor;
+  };
+  // A click in the middle of the page, then the keys.
+  auto typeNotes = [&](TFrmCad_Clientes* cad, const QString& text) {
+    const QPoint middle = cad->TabSheet5->rect().center();
+    QWidget* under = cad->TabSheet5->childAt(middle);
+    QWidget* target = under ? under : cad->TabSheet5;
+    click(target, target->mapFrom(cad->TabSheet5, middle));
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), text);
+  };
+  auto stored = [&](int code) { return db("SELECT BB_OBS FROM CLIENTES WHERE CD_CLI = ?", {code}); };
+  auto confirm = [&](TFrmCad_Clientes* cad) {
+    click(cad->BtnConfirmar, cad->BtnConfirmar->rect().center());
+    QCoreApplication::processEvents();
+  };
+
+  // A new client.
+  TFrmCad_Clientes* cad = open(&TFrmViz_Clientes::BtnNovoClick);
   ASSERT_TRUE(cad);
-  cad->BtnTabSet->setCurrentIndex(1);
-  QTextEdit* editor = cad->FrameRichText1->Editor;
-  editor->setFocus();
-  QTest::keyClicks(editor, "Cliente prefere ");
-  cad->FrameRichText1->BoldButton->click();
-  QTest::keyClicks(editor, "WhatsApp");
+  click(cad->DBEdit1, cad->DBEdit1->rect().center());
+  QTest::keyClicks(QApplication::focusWidget(), "OFICINA DO PORTO");
+  QTextEdit* editor = showNotes(cad);
+  typeNotes(cad, "Cliente preferencial 8765");
+  EXPECT_EQ(editor->toPlainText(), "Cliente preferencial 8765");
   saveShot(cad, "custbook_notes.png");
+  clearBoxes();
   confirm(cad);
-  QCoreApplication::processEvents();
-  const QString stored = db("SELECT BB_OBS FROM CLIENTES WHERE CD_CLI = 3");
-  EXPECT_TRUE(stored.startsWith("{\\rtf1")) << stored.toStdString();
-  EXPECT_TRUE(stored.contains("\\b WhatsApp")) << stored.toStdString();
-  EXPECT_EQ(Funcoes::RichtToStr(stored.toStdString()), "Cliente prefere WhatsApp");
-  // Opened again, the note reads back as it was written.
-  list->BtnAlterarClick();
+  EXPECT_EQ(shown(), QStringList({"Confirmação: Confirma os dados?"}));
+  ASSERT_FALSE(record(list));
+  const int code = db("SELECT CD_CLI FROM CLIENTES WHERE NM_CLI = 'OFICINA DO PORTO'").toInt();
+  ASSERT_GT(code, 0);
+  QString notes = stored(code);
+  EXPECT_TRUE(notes.startsWith("{\\rtf1")) << notes.toStdString();
+  EXPECT_EQ(Funcoes::RichtToStr(notes.toStdString()), "Cliente preferencial 8765") << notes.toStdString();
+  EXPECT_FALSE(notes.contains("\\cf")) << notes.toStdString();  // no colour chosen by the typing
+
+  // The same client again: the notes show; more typed on "Alterar" is stored with them.
+  ASSERT_TRUE(ds->Locate({"CD_CLI"}, {code}, false, false));
+  cad = open(&TFrmViz_Clientes::BtnAlterarClick);
+  ASSERT_TRUE(cad);
+  editor = showNotes(cad);
+  EXPECT_EQ(editor->toPlainText(), "Cliente preferencial 8765");
+  typeNotes(cad, " - ligar antes");
+  EXPECT_EQ(editor->toPlainText(), "Cliente preferencial 8765 - ligar antes");
+  confirm(cad);
+  ASSERT_FALSE(record(list)) << lastBox().toStdString();
+  EXPECT_EQ(Funcoes::RichtToStr(stored(code).toStdString()), "Cliente preferencial 8765 - ligar antes");
+
+  // A seeded client without notes, edited: the typed notes are stored and show when it is opened.
+  list->Locate(QString());  // every client
+  ASSERT_TRUE(ds->Locate({"CD_CLI"}, {3}, false, false));
+  cad = open(&TFrmViz_Clientes::BtnAlterarClick);
+  ASSERT_TRUE(cad);
+  showNotes(cad);
+  typeNotes(cad, "Prefere ");
+  cad->FrameRichText1->BoldButton->click();
+  QTest::keyClicks(QApplication::focusWidget(), "WhatsApp");
+  confirm(cad);
+  ASSERT_FALSE(record(list)) << lastBox().toStdString();
+  notes = stored(3);
+  EXPECT_TRUE(notes.contains("\\b WhatsApp")) << notes.toStdString();
+  EXPECT_EQ(Funcoes::RichtToStr(notes.toStdString()), "Prefere WhatsApp");
+  ASSERT_TRUE(ds->Locate({"CD_CLI"}, {3}, false, false));
+  list->RunCommand([&] { list->CreateCad(4); });  // shown only
   cad = record(list);
   ASSERT_TRUE(cad);
-  EXPECT_EQ(cad->FrameRichText1->Editor->Rtf().trimmed(), stored);
+  editor = showNotes(cad);
+  EXPECT_EQ(editor->toPlainText(), "Prefere WhatsApp");
+  EXPECT_EQ(cad->FrameRichText1->Editor->Rtf().trimmed(), notes);
+  cad->close();
 }
 
 TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {

@@ -401,10 +401,9 @@ W* TFrmCad_OrdensServico::Campo(QWidget* page, vx::TDataSetIntf* ds, const QStri
     if (!values.isEmpty()) w->SetValues(values);
   }
   w->SetDataSource(ds, field);
+  // (A value edit is typed over: the edit selects its number as it takes the focus.)
   if constexpr (std::is_same_v<W, vx::TDBEdit>)
-    if (field.startsWith(QLatin1String("DH_")) || field.startsWith(QLatin1String("DT_")) ||
-        field.startsWith(QLatin1String("NR_VLR")))
-      w->installEventFilter(this);
+    if (field.startsWith(QLatin1String("DH_")) || field.startsWith(QLatin1String("DT_"))) w->installEventFilter(this);
   const QString owner = ds == FDM->FDQVenda ? QStringLiteral("FDQVenda")
                         : ds == FDM->FDQCliente ? QStringLiteral("FDQCliente")
                                                 : QStringLiteral("FDQOrdem");
@@ -659,7 +658,7 @@ void TFrmCad_OrdensServico::ExcluiItem() {
   itens->Delete();
 }
 
-// Entering a date or value edit puts the caret at its start with nothing selected.
+// Entering a date edit puts the caret at its start with nothing selected.
 bool TFrmCad_OrdensServico::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusIn)
     if (auto* edit = qobject_cast<vx::TDBEdit*>(watched))

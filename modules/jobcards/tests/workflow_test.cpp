@@ -7,6 +7,7 @@
 #include "receipts/UEnt_Recebimentos.h"
 
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include "pk/qttest.h"
 #include "vx/DBControls.h"
@@ -472,4 +473,35 @@ TEST_F(JobcardsTest, ANewOrderKeepsWhatWasTypedWhenTheSaveIsNotConfirmed) {
   boxes.setAnswer(QMessageBox::Yes);
   EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
   EXPECT_EQ(value("SELECT DH_REC FROM ORDENS_SERVICO WHERE CD_VND = 3").toDateTime(), eight);
+}
+
+// The outsourced service's value, typed after a click into its "0,00" as the user types it, is the
+// value the order keeps.
+TEST_F(JobcardsTest, AValueTypedAfterAClickIsKeptAsTyped) {
+  insertOrder(102, "V", "N", "S", 150);  // approved: its products and services page is shown
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_NE(w, nullptr);
+  TFrmCad_OrdensServico* c = editOrder(w, 102);
+  ASSERT_NE(c, nullptr);
+  vx::TDBEdit* valor = nullptr;
+  for (vx::TDBEdit* e : c->findChildren<vx::TDBEdit*>())
+    if (e->DataField() == QLatin1String("NR_VLR_TER")) valor = e;
+  ASSERT_NE(valor, nullptr);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  int aba = 0;
+  while (aba < c->BtnTabSet->count() && c->BtnTabSet->tabText(aba) != c->TsServicos->windowTitle()) ++aba;
+  ASSERT_LT(aba, c->BtnTabSet->count());
+  QTest::mouseClick(c->BtnTabSet, Qt::LeftButton, {}, c->BtnTabSet->tabRect(aba).center());
+  ASSERT_EQ(c->PaginaAtual(), c->TsServicos);
+  ASSERT_TRUE(valor->isEnabled() && !valor->isReadOnly());
+  ASSERT_EQ(valor->text(), QStringLiteral("0,00"));
+  QTest::mouseClick(valor, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valor->hasFocus(); }));
+  QTest::keyClicks(valor, "5");
+  QTest::keyClick(valor, Qt::Key_Tab);
+  pump();
+  EXPECT_EQ(valor->text(), QStringLiteral("5,00"));
+  boxes.setAnswer(QMessageBox::Yes);
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  EXPECT_DOUBLE_EQ(value("SELECT NR_VLR_TER FROM ORDENS_SERVICO WHERE CD_VND = 102").toDouble(), 5.0);
 }

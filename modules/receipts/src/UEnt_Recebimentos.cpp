@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -258,7 +259,7 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   OnConfirmar = [this] { Confirmar(); };
   vx::TPkDataSet* n = dm->FQ_Numerarios;
 
-  auto* pnTop = new QWidget(this);
+  auto* pnTop = FPnTop = new QWidget(this);
   pnTop->setObjectName(QStringLiteral("PnTop"));
   pnTop->setGeometry(8, 56, 584, 34);
   LbValorReceber = Caption(QStringLiteral("Valor a Receber:"), pnTop);
@@ -291,23 +292,33 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   // Cash.
   QWidget* p = Page(QStringLiteral("Dinheiro"));
   AddEdit(p, QStringLiteral("D.NR_VLR"), QStringLiteral("Valor Recebido:"), n, QStringLiteral("NR_VLR"));
-  // Cheque.
-  p = Page(QStringLiteral("Cheque"));
-  AddEdit(p, QStringLiteral("Q.NR_VLR"), QStringLiteral("Valor:"), n, QStringLiteral("NR_VLR"));
-  AddEdit(p, QStringLiteral("Q.NR_DOC"), QStringLiteral("Nº Cheque:"), n, QStringLiteral("NR_DOC"));
-  AddEdit(p, QStringLiteral("Q.NM_TLR"), QStringLiteral("Titular:"), n, QStringLiteral("NM_TLR"));
-  AddEdit(p, QStringLiteral("Q.NR_CPF"), QStringLiteral("CPF/CNPJ:"), n, QStringLiteral("NR_CPF"));
-  AddEdit(p, QStringLiteral("Q.NR_AGE"), QStringLiteral("Agência:"), n, QStringLiteral("NR_AGE"));
-  AddEdit(p, QStringLiteral("Q.NR_CNT"), QStringLiteral("Conta:"), n, QStringLiteral("NR_CNT"));
-  AddEdit(p, QStringLiteral("Q.NR_TEL"), QStringLiteral("Telefone:"), n, QStringLiteral("NR_TEL"));
-  AddEdit(p, QStringLiteral("Q.DT_VNC"), QStringLiteral("Vencimento:"), n, QStringLiteral("DT_VNC"));
-  AddEdit(p, QStringLiteral("Q.NR_CMP"), QStringLiteral("Compensação:"), n, QStringLiteral("NR_CMP"));
-  AddEdit(p, QStringLiteral("Q.CD_BNC"), QStringLiteral("Banco:"), n, QStringLiteral("CD_BNC"));
-  AddEdit(p, QStringLiteral("Q.NM_BNC"), QString(), n, QStringLiteral("NM_BNC"), true);
-  AddEdit(p, QStringLiteral("Q.NR_CD1"), QStringLiteral("Linha 1:"), n, QStringLiteral("NR_CD1"));
-  AddEdit(p, QStringLiteral("Q.NR_CD2"), QStringLiteral("Linha 2:"), n, QStringLiteral("NR_CD2"));
-  AddEdit(p, QStringLiteral("Q.NR_CD3"), QStringLiteral("Linha 3:"), n, QStringLiteral("NR_CD3"));
-  AddEdit(p, QStringLiteral("Q.DT_CHQ"), QStringLiteral("Data do Cheque:"), n, QStringLiteral("DT_CHQ"));
+  // Cheque: short fields in pairs; the holder, the bank's name and the cheque's three lines across.
+  auto* cheque = new QGridLayout;
+  cheque->setColumnStretch(1, 1);
+  cheque->setColumnStretch(3, 1);
+  p = Page(QStringLiteral("Cheque"), cheque);
+  auto put = [&](const char* key, const QString& label, const char* field, int row, int column, int span = 1,
+                 bool readOnly = false) {
+    vx::TDBEdit* e = NewEdit(p, QString::fromLatin1(key), n, QString::fromLatin1(field), readOnly);
+    if (!label.isEmpty()) cheque->addWidget(Caption(label, p), row, column);
+    cheque->addWidget(e, row, column + 1, 1, span);
+  };
+  put("Q.NR_VLR", QStringLiteral("Valor:"), "NR_VLR", 0, 0);
+  put("Q.NR_DOC", QStringLiteral("Nº Cheque:"), "NR_DOC", 0, 2);
+  put("Q.NM_TLR", QStringLiteral("Titular:"), "NM_TLR", 1, 0, 3);
+  put("Q.NR_CPF", QStringLiteral("CPF/CNPJ:"), "NR_CPF", 2, 0);
+  put("Q.NR_TEL", QStringLiteral("Telefone:"), "NR_TEL", 2, 2);
+  put("Q.NR_AGE", QStringLiteral("Agência:"), "NR_AGE", 3, 0);
+  put("Q.NR_CNT", QStringLiteral("Conta:"), "NR_CNT", 3, 2);
+  put("Q.DT_VNC", QStringLiteral("Vencimento:"), "DT_VNC", 4, 0);
+  put("Q.NR_CMP", QStringLiteral("Compensação:"), "NR_CMP", 4, 2);
+  put("Q.CD_BNC", QStringLiteral("Banco:"), "CD_BNC", 5, 0);
+  put("Q.NM_BNC", QString(), "NM_BNC", 5, 1, 2, true);  // the bank's name beside its code
+  put("Q.NR_CD1", QStringLiteral("Linha 1:"), "NR_CD1", 6, 0, 3);
+  put("Q.NR_CD2", QStringLiteral("Linha 2:"), "NR_CD2", 7, 0, 3);
+  put("Q.NR_CD3", QStringLiteral("Linha 3:"), "NR_CD3", 8, 0, 3);
+  put("Q.DT_CHQ", QStringLiteral("Data do Cheque:"), "DT_CHQ", 9, 0);
+  cheque->setRowStretch(10, 1);  // a taller page keeps its rows together at the top
   // Card.
   p = Page(QStringLiteral("Cartão"));
   AddEdit(p, QStringLiteral("T.NR_VLR_PAR"), QStringLiteral("Valor Parcela:"), n, QStringLiteral("NR_VLR_PAR"), true);
@@ -379,7 +390,7 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   AddEdit(p, QStringLiteral("VL.NR_VLR"), QStringLiteral("Valor:"), n, QStringLiteral("NR_VLR"));
 
   // Account, cost centre and chart of accounts of the tender.
-  auto* pnBottom = new QWidget(this);
+  auto* pnBottom = FPnBottom = new QWidget(this);
   pnBottom->setObjectName(QStringLiteral("PnBottom"));
   pnBottom->setGeometry(8, 330, 584, 94);
   auto* bottom = new QFormLayout(pnBottom);
@@ -404,17 +415,42 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   bottom->addRow(Caption(QStringLiteral("Plano Contas:"), pnBottom), VXDBLookupComboTree1);
 }
 
-QWidget* TFrmEnt_Numerario::Page(const QString& caption) {
+QWidget* TFrmEnt_Numerario::Page(const QString& caption, QLayout* layout) {
   auto* p = new QWidget(PageControl1);
   p->setWindowTitle(caption);
-  auto* form = new QFormLayout(p);
-  form->setContentsMargins(4, 0, 4, 0);
+  if (!layout) layout = new QFormLayout;
+  layout->setContentsMargins(4, 0, 4, 0);
+  p->setLayout(layout);
   PageControl1->addWidget(p);
   return p;
 }
 
+void TFrmEnt_Numerario::FitPages() {
+  // Designed at 600 x 430; a page whose fields need more room than that gets it, and so do the list of
+  // forms beside the pages, the panels above and under them and the window.
+  ensurePolished();
+  QSize pages = PageControl1->size();
+  for (int i = 0; i < PageControl1->count(); ++i) pages = pages.expandedTo(PageControl1->widget(i)->sizeHint());
+  PageControl1->resize(pages);
+  VXDBGrid1->resize(VXDBGrid1->width(), pages.height());
+  const int w = std::max(width(), PageControl1->x() + pages.width() + 8);
+  FPnTop->resize(w - 16, FPnTop->height());
+  FPnBottom->setGeometry(8, PageControl1->y() + pages.height() + 6, w - 16,
+                         std::max(FPnBottom->height(), FPnBottom->sizeHint().height()));
+  resize(w, std::max(height(), FPnBottom->geometry().bottom() + 1 + 6));
+}
+
 vx::TDBEdit* TFrmEnt_Numerario::AddEdit(QWidget* page, const QString& key, const QString& label, vx::TDataSetIntf* ds,
                                        const QString& field, bool readOnly) {
+  vx::TDBEdit* e = NewEdit(page, key, ds, field, readOnly);
+  auto* form = static_cast<QFormLayout*>(page->layout());
+  if (label.isEmpty()) form->addRow(QString(), e);
+  else form->addRow(Caption(label, page), e);
+  return e;
+}
+
+vx::TDBEdit* TFrmEnt_Numerario::NewEdit(QWidget* page, const QString& key, vx::TDataSetIntf* ds, const QString& field,
+                                       bool readOnly) {
   auto* e = new vx::TDBEdit(page);
   e->setObjectName(QStringLiteral("Edt") + QString(key).replace(QLatin1Char('.'), QLatin1Char('_')));
   e->SetDataSource(ds, field);
@@ -422,9 +458,6 @@ vx::TDBEdit* TFrmEnt_Numerario::AddEdit(QWidget* page, const QString& key, const
   if (readOnly) e->setFocusPolicy(Qt::NoFocus);
   const int fi = ds->FindField(field);
   if (fi >= 0 && ds->Field(fi).IsNumeric()) e->setAlignment(Qt::AlignRight);
-  auto* form = static_cast<QFormLayout*>(page->layout());
-  if (label.isEmpty()) form->addRow(QString(), e);
-  else form->addRow(Caption(label, page), e);
   Edits.insert(key, e);
   return e;
 }
@@ -443,6 +476,7 @@ bool TFrmEnt_Numerario::FormCreate() {
     const pk::IniFile ini(ConfigPath().toStdString());
     const bool description = ini.readBool("Plano_Contas", "MostrarDescricao", true);
     VXDBLookupComboTree1->SetListField(description ? QStringLiteral("DS_PLN_DES") : QStringLiteral("DS_PLN_NRO"));
+    FitPages();
     if (!TFrmEnt_Master::FormCreate()) throw EAbort();
   });
 }

@@ -4,6 +4,8 @@
 
 #include "receipts/UEnt_Recebimentos.h"
 
+#include <QSqlQuery>
+
 using namespace receipts;
 using pk::Money;
 
@@ -132,4 +134,63 @@ TEST_F(ReceiptWindowsTest, CancellingAsksFirst) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->result(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM NUMERARIOS WHERE CD_MOV = 500"), 0);
+}
+
+// A cheque as the shop takes it: every field of the page shown whole inside it, at the height of a
+// line edit, each value typed after a click on its field, readable where it was typed, and stored as
+// typed when the receipt is confirmed.
+TEST_F(ReceiptWindowsTest, AChequeIsTypedIntoWholeFieldsAndStoredAsTyped) {
+  TFrmEnt_Recebimentos* w = openReceipt(QStringLiteral("150,00"));
+  TFrmEnt_Numerario* t = w->Numerario();
+  ASSERT_NE(t, nullptr);
+  chooseForm(w, 2);
+  ASSERT_EQ(t->Pagina(), TFrmEnt_Numerario::pgCheque);
+  QWidget* page = t->PageControl1->currentWidget();
+  const QRect pageRect(page->mapTo(t, QPoint(0, 0)), page->size());
+  EXPECT_TRUE(t->rect().contains(pageRect));
+  int fields = 0;
+  for (auto it = t->Edits.cbegin(); it != t->Edits.cend(); ++it) {
+    if (!it.key().startsWith("Q.")) continue;
+    ++fields;
+    vx::TDBEdit* e = it.value();
+    const QRect r(e->mapTo(t, QPoint(0, 0)), e->size());
+    EXPECT_TRUE(e->isVisible()) << it.key().toStdString();
+    EXPECT_TRUE(pageRect.contains(r)) << it.key().toStdString();
+    EXPECT_GE(r.height(), e->sizeHint().height()) << it.key().toStdString();
+    EXPECT_GE(r.width(), 60) << it.key().toStdString();
+  }
+  EXPECT_EQ(fields, 15);
+  saveShot(t, QStringLiteral("receipts-tender-cheque.png"));
+
+  struct Typed {
+    const char* key;
+    const char* text;
+  };
+  const Typed typed[] = {{"Q.NR_DOC", "000123"},           {"Q.NM_TLR", "MARIA APARECIDA DOS SANTOS"},
+                         {"Q.NR_CPF", "52998224725"},       {"Q.NR_AGE", "1234-5"},
+                         {"Q.NR_CNT", "00012345-6"},        {"Q.NR_TEL", "41999998888"},
+                         {"Q.NR_CMP", "18"},                {"Q.NR_CD1", "<00123456<"},
+                         {"Q.NR_CD2", "0180000005>"},       {"Q.NR_CD3", "123456789012:"}};
+  for (const Typed& f : typed) {
+    vx::TDBEdit* e = t->Edits.value(QString::fromLatin1(f.key));
+    ASSERT_TRUE(e) << f.key;
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, e->rect().center());
+    ASSERT_EQ(QApplication::focusWidget(), e) << f.key;
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);  // over what the field shows
+    QTest::keyClicks(e, QString::fromLatin1(f.text));
+    EXPECT_EQ(e->text(), QString::fromLatin1(f.text)) << f.key;
+    // The whole value reads in its box.
+    EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 8, e->width()) << f.key;
+  }
+  t->BtnConfirmar->click();
+  pump();
+  EXPECT_EQ(w->Numerario(), nullptr) << boxes.lastText().toStdString();
+  w->BtnConfirmar->click();
+  ASSERT_TRUE(w->Concluido()) << boxes.lastText().toStdString();
+  QSqlQuery q(database());
+  ASSERT_TRUE(q.exec("SELECT NR_DOC, NM_TLR, NR_CPF, NR_AGE, NR_CNT, NR_TEL, NR_CMP, NR_CD1, NR_CD2, NR_CD3, NR_VLR "
+                     "FROM NUM_CHEQUES WHERE CD_MOV = 500"));
+  ASSERT_TRUE(q.next());
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(q.value(i).toString().trimmed(), QString::fromLatin1(typed[i].text)) << i;
+  EXPECT_EQ(q.value(10).toDouble(), 150.0);
 }

@@ -226,8 +226,7 @@ bool TFrmGraficoPreview::FormCreate() {
     FTitle = LoadDecoration("BMP_BARRA_TOP");
     LoadSQL();
     LoadFilters();
-    const QString path = Module->ModuleInterface()->ProgramFolder() + QStringLiteral("/Reports/") + FFileName + QStringLiteral(".zqd");
-    if (reportfiles::TReportDefinition(path).DataSetCount() > 0) OpenQueries();
+    if (reportfiles::TReportDefinition(DefinitionPath()).DataSetCount() > 0) OpenQueries();
     else empty = true;
   });
   if (!ok) return false;
@@ -240,9 +239,13 @@ bool TFrmGraficoPreview::FormCreate() {
   return shared::TFrmBase::FormCreate();
 }
 
+QString TFrmGraficoPreview::DefinitionPath() const {
+  return Module->ModuleInterface()->ProgramFolder() + QStringLiteral("/Reports/") + FFileName + QStringLiteral(".zqd");
+}
+
 void TFrmGraficoPreview::LoadSQL() {
   vx::TModuleInterface* reg = Module->ModuleInterface();
-  const reportfiles::TReportDefinition def(reg->ProgramFolder() + QStringLiteral("/Reports/") + FFileName + QStringLiteral(".zqd"));
+  const reportfiles::TReportDefinition def(DefinitionPath());
   const int count = def.DataSetCount();
   FDataSets.clear();
   FSeries.assign(std::size_t(count), TSerie());
@@ -270,8 +273,7 @@ void TFrmGraficoPreview::LoadSQL() {
 }
 
 void TFrmGraficoPreview::LoadFilters() {
-  const QString folder = Module->ModuleInterface()->ProgramFolder() + QStringLiteral("/Reports/");
-  const reportfiles::TReportDefinition def(folder + FFileName + QStringLiteral(".zqd"));
+  const reportfiles::TReportDefinition def(DefinitionPath());
   // The values the chart dialog handed on through the launcher, used for this one preview.
   reportfiles::TFilterValues values(reportfiles::FilterValuesPathFor(def.Path()));
   const int count = def.FilterCount();
@@ -370,7 +372,7 @@ void TFrmGraficoPreview::OpenQueries() {
   main.setSql(sql);
 
   main.close();
-  {
+  try {
     // All of it read at once, in a transaction that is never committed.
     const pk::data::UncommittedTransaction readOnly(main.database());
     main.open();
@@ -379,6 +381,12 @@ void TFrmGraficoPreview::OpenQueries() {
         if (!FDataSets[i]->isOpen()) FDataSets[i]->open();
         FDataSets[i]->fetchAll();
       }
+  } catch (const pk::data::DataError& e) {
+    // The engine's own words say what it refused; the user is told whose statement it was.
+    if (e.engineCode() == 0) throw;
+    throw std::runtime_error(QStringLiteral("A instrução do relatório \"%1\" foi recusada pelo banco de dados:\n\n%2")
+                                 .arg(DefinitionPath(), QString::fromUtf8(e.what()).trimmed())
+                                 .toStdString());
   }
   for (std::size_t i = 0; i < FDataSets.size(); ++i)
     if (FDataSets[i]) AfterOpen(int(i));
@@ -387,8 +395,7 @@ void TFrmGraficoPreview::OpenQueries() {
 
 void TFrmGraficoPreview::AfterOpen(int index) {
   pk::data::DataSet& ds = *FDataSets[std::size_t(index)];
-  const reportfiles::TReportDefinition def(Module->ModuleInterface()->ProgramFolder() + QStringLiteral("/Reports/") +
-                                           FFileName + QStringLiteral(".zqd"));
+  const reportfiles::TReportDefinition def(DefinitionPath());
   const reportfiles::TDataSetDef d = def.DataSet(index + 1);
   for (pk::data::Field& f : ds.fields()) {
     for (const auto& [field, format] : d.DisplayFormats)

@@ -3,6 +3,7 @@
 #include "pk/data/connection.h"
 #include "pk/data/dataset.h"
 #include "pk/ReportFiles.h"
+#include "vx/DateEdit.h"
 #include "vx/User.h"
 #include "vx/messages.h"
 #include "vx/resources.h"
@@ -268,15 +269,13 @@ QWidget* TFrmRelatorio::CreateLookFilter(int row, const TReportFilter& f) {
 
 QWidget* TFrmRelatorio::CreateDateFilter(int row, const TReportFilter& f) {
   auto make = [&](const char* stem, int x, const QDate& date) {
-    auto* edit = new QDateEdit(date, this);
+    auto* edit = new vx::TDateEdit(date, this);
     edit->setObjectName(rowName(stem, row + 1));
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setCalendarPopup(true);
     edit->setGeometry(x, GetTop(row), 120, edit->sizeHint().height());
     return edit;
   };
   const QDate today = QDate::currentDate();
-  QDateEdit* start;
+  vx::TDateEdit* start;
   if (f.Ranged()) {
     start = make("DateStart", kInputX, QDate(today.year(), today.month(), 1));
     BetweenLabel(row);
@@ -561,6 +560,8 @@ void TFrmRelatorio::SetFilters() {
         break;
       case UReport::fitDate:
         if (f.Required() || (FDateChecks[std::size_t(i)] && FDateChecks[std::size_t(i)]->isChecked())) {
+          for (QWidget* w : {start, end})
+            if (auto* date = qobject_cast<vx::TDateEdit*>(w)) date->CheckRange(f.Caption());
           f.SetStartValueAsDate(qobject_cast<QDateEdit*>(start)->date());
           if (f.Ranged() && end) f.SetEndValueAsDate(qobject_cast<QDateEdit*>(end)->date());
         }

@@ -209,6 +209,76 @@ TEST_F(Dialogs, EveryFilterKindReachesTheLauncher) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A date typed as the user types it: after a click on its day, or over the whole date selected, the
+// digits make the date the report gets (they were ignored); a date no report can mean is refused.
+TEST_F(Dialogs, ADateTypedAfterAClickIsTheDateTheReportGets) {
+  ASSERT_TRUE(QFile::copy(PK_ARGV_STUB, prog + "/printjob"));
+  write("Reports/datas.zqd",
+        "[INFORMACOES]\r\nTipo=F\r\nDescricaoRel=Datas\r\n[DATASETS]\r\nCount=1\r\n[FILTERS]\r\nCount=1\r\n"
+        "[FILTER001]\r\nName=Periodo\r\nDescription=Período\r\nDataType=Data\r\nRanged=1\r\nRequired=1\r\n");
+  auto* d = Open<TFrmRelatorio>("datas");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  ASSERT_TRUE(pk::qttest::activate(d));
+  auto* start = qobject_cast<QDateEdit*>(d->FirstField(0));
+  auto* end = qobject_cast<QDateEdit*>(d->LastField(0));
+  ASSERT_TRUE(start && end);
+  // Where a click puts the cursor at `position` of the date's text.
+  auto at = [](QLineEdit* edit, int position) {
+    for (int x = 0; x < edit->width(); ++x)
+      if (edit->cursorPositionAt(QPoint(x, edit->height() / 2)) == position) return QPoint(x, edit->height() / 2);
+    ADD_FAILURE() << "no place for position " << position;
+    return QPoint();
+  };
+  QTest::mouseClick(start->findChild<QLineEdit*>(), Qt::LeftButton, {}, at(start->findChild<QLineEdit*>(), 1));  // on the day
+  QTest::keyClicks(start, "17122026");
+  QTest::mouseClick(end->findChild<QLineEdit*>(), Qt::LeftButton, {}, at(end->findChild<QLineEdit*>(), 4));
+  QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(end, "31012027");
+  EXPECT_EQ(start->findChild<QLineEdit*>()->text(), "17/12/2026");
+  EXPECT_EQ(end->findChild<QLineEdit*>()->text(), "31/01/2027");
+  QTest::mouseClick(d->Button1, Qt::LeftButton);
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  const pk::IniFile values((prog + "/Reports/datas.rfv").toStdString());
+  EXPECT_EQ(values.readString("FILTER001", "ValorIni"), "17/12/2026");
+  EXPECT_EQ(values.readString("FILTER001", "ValorFin"), "31/01/2027");
+
+  // A year typed after a click on it that no report can mean: refused in words, nothing run.
+  QFile::remove(prog + "/Reports/datas.rfv");
+  QTest::mouseClick(end->findChild<QLineEdit*>(), Qt::LeftButton, {}, at(end->findChild<QLineEdit*>(), 8));
+  QTest::keyClicks(end, "3112");
+  QTest::mouseClick(d->Button1, Qt::LeftButton);
+  EXPECT_EQ(boxes.lastText(), "A data 31/01/3112 de \"Período\" está fora do intervalo aceito: informe uma data de "
+                              "01/01/1900 a 31/12/2100.");
+  EXPECT_FALSE(QFile::exists(prog + "/Reports/datas.rfv"));
+  d->close();
+}
+
+// A chart whose statement the database refuses says so in Portuguese, naming its definition, with the
+// engine's words below; the filter dialog stays where the user had it (it went to the screen's corner).
+TEST_F(Dialogs, AChartTheDatabaseRefusesNamesItsDefinitionAndTheDialogKeepsItsPlace) {
+  chart("recusado", "SELECT X.NOME, X.VALOR FROM TABELA_QUE_NAO_HA X", "SerieTipo=3",
+        "[FILTERS]\r\nCount=1\r\n[FILTER001]\r\nName=Qtd\r\nDescription=Quantidade\r\nDataType=Inteiro\r\n"
+        "Nome Campo=X.VALOR\r\n");
+  auto* d = Open<TFrmGrafico>("recusado");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  ASSERT_TRUE(pk::qttest::activate(d));
+  d->move(310, 220);
+  const QPoint place = d->pos();
+  QTest::mouseClick(d->Button1, Qt::LeftButton);
+  const QString said = boxes.lastText();
+  const QString head = QStringLiteral("A instrução do relatório \"%1/Reports/recusado.zqd\" foi recusada pelo banco de dados:\n\n")
+                           .arg(prog);
+  EXPECT_TRUE(said.startsWith(head)) << said.toStdString();
+  // The engine's words, and the driver's on a line of their own (they ran together).
+  EXPECT_TRUE(said.mid(head.size()).contains(QRegularExpression("^Dynamic SQL Error.*TABELA_QUE_NAO_HA[^\n]*\n\\S")))
+      << said.toStdString();
+  EXPECT_EQ(boxes.last().caption, "Erro");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->pos(), place);
+  d->close();
+}
+
 // The preview is a program of its own: when it ends, the filter window that started it is brought
 // back in front (the desktop may have put the main window over it meanwhile), and only then.
 TEST_F(Dialogs, TheFilterWindowComesBackWhenThePreviewCloses) {

@@ -1,8 +1,11 @@
 #include "standin/standin.h"
 
+#include "pk/data/dataset.h"
 #include "pk/format.h"
 #include "vx/Search.h"
 #include "vx/messages.h"
+
+#include <algorithm>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,10 +126,29 @@ bool ListWindow::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-QString AskText(QWidget* parent, const QString& title, const QString& label) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
-  return ok ? text.trimmed() : QString();
+QString AskText(QWidget* parent, const QString& title, const QString& label, int maxLength) {
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(label);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(QString());
+  if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0) {
+    edit->setMaxLength(maxLength);
+    // Wide enough to show a whole name as long as the column takes (up to a line's worth).
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(std::min(maxLength, 60), QChar('N'))));
+  }
+  return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
+}
+
+int TextLength(QSqlDatabase db, const QString& table, const QString& column) {
+  pk::data::DataSet ds(db);
+  ds.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(column, table));
+  try {
+    ds.open();
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return ds.fieldCount() > 0 && ds.fields()[0].type == QMetaType::QString ? ds.fields()[0].size : 0;
 }
 
 bool Exec(QWidget* parent, QSqlDatabase db, const QString& sql, const QVariantList& values) {

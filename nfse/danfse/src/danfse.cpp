@@ -58,6 +58,9 @@ struct Tabela {
 // name or street that the database and the note hold whole (15, a registration number).
 constexpr int kNome = 300, kNomeFantasia = 150, kLogradouro = 255, kComplemento = 156, kBairro = 70, kEmail = 100,
               kDocumento = 20;
+// The service's and the items' descriptions as long as the longest a platform's layout carries (4,000
+// characters; the standard layouts 2,000).
+constexpr int kDescricao = 4000;
 
 // The ten data sets the templates read, with their field sizes.
 const std::vector<Tabela>& Tabelas() {
@@ -73,7 +76,7 @@ const std::vector<Tabela>& Tabelas() {
         {"CodigoPais", 'S', 4}, {"Telefone", 'S', 15}, {"Email", 'S', kEmail}}},
       {"Servicos",
        {{"ItemListaServico", 'S', 6}, {"CodigoCnae", 'S', 15}, {"CodigoNbs", 'S', 9},
-        {"CodigoTributacaoMunicipio", 'S', 20}, {"Discriminacao", 'S', 2000}, {"CodigoPais", 'S', 4},
+        {"CodigoTributacaoMunicipio", 'S', 20}, {"Discriminacao", 'S', kDescricao}, {"CodigoPais", 'S', 4},
         {"NumeroProcesso", 'S', 10}, {"xItemListaServico", 'S', 300}, {"ResponsavelRetencao", 'S', 1},
         {"Descricao", 'S', 80}, {"ValorServicos", 'C', 0}, {"ValorDeducoes", 'C', 0}, {"ValorPis", 'C', 0},
         {"ValorCofins", 'C', 0}, {"ValorInss", 'C', 0}, {"ValorIr", 'C', 0}, {"ValorCsll", 'C', 0},
@@ -105,7 +108,7 @@ const std::vector<Tabela>& Tabelas() {
         {"Endereco", 'S', 60}, {"CodigoMunicipio", 'I', 0}, {"NomeMunicipio", 'S', 60}, {"Sigla", 'S', 2},
         {"BacenPais", 'I', 0}, {"NomePais", 'S', 60}, {"TipoFrete", 'I', 0}}},
       {"ItensServico",
-       {{"DiscriminacaoServico", 'S', 2000}, {"Quantidade", 'S', 10}, {"ValorUnitario", 'S', 30},
+       {{"DiscriminacaoServico", 'S', kDescricao}, {"Quantidade", 'S', 10}, {"ValorUnitario", 'S', 30},
         {"ValorTotal", 'S', 30}, {"Tributavel", 'S', 1}, {"Unidade", 'S', 3}, {"Aliquota", 'S', 30},
         {"AliquotaISSST", 'S', 30}, {"ValorISSST", 'S', 30}, {"DescontoIncondicionado", 'S', 30}}},
       {"CondicaoPagamento", {{"Condicao", 'S', 30}, {"Parcela", 'S', 10}}},
@@ -135,6 +138,9 @@ class Registro {
   void Texto(const char* nome, const std::string& valor) {
     int i = Indice(nome);
     QString v = QString::fromStdString(valor);
+    // A line break is one character of the note (the reader made each of its marks a CR LF): the
+    // size counts what the note holds, and a text at its size prints whole.
+    v.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     int n = tabela_.campos[i].tamanho;
     if (n > 0 && v.size() > n) v.truncate(n);
     valores_[i] = v;

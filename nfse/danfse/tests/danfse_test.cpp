@@ -549,3 +549,40 @@ TEST_F(Danfse, ThePartiesPrintWholeAtTheirColumnsWidths) {
     nfse.NotasFiscais().Clear();
   }
 }
+
+// A description as long as the standard layouts take (2,000 characters) holding 23 line breaks, as
+// the reader gives it (each ";" of the document a CR LF): the service's and an item's print every
+// word, the last ones too; and one as long as the longest layout takes (4,000).
+TEST_F(Danfse, ALongDescriptionWithLineBreaksPrintsWhole) {
+  // Lines of words found once each, `breaks` ";" between them, `size` characters in all.
+  auto descricao = [](char prefixo, int size, int breaks) {
+    QStringList lines;
+    for (int l = 0; l <= breaks; ++l) {
+      QStringList words;
+      for (int w = 0; w < 10; ++w) words << QStringLiteral("%1%2w%3").arg(prefixo).arg(l, 2, 10, QChar('0')).arg(w, 2, 10, QChar('0'));
+      lines << words.join(' ');
+    }
+    QString text = lines.join(';');
+    for (int w = 10; text.size() + 8 <= size; ++w)
+      text += QStringLiteral(" %1%2w%3").arg(prefixo).arg(breaks, 2, 10, QChar('0')).arg(w, 2, 10, QChar('0'));
+    text += QString(size - text.size(), QChar('Z'));
+    return text;
+  };
+  auto printed = [](const QString& note) { return QString(note).replace(';', ' ').split(' ', Qt::SkipEmptyParts); };
+  struct Case {
+    int size, breaks;
+  };
+  for (const Case c : {Case{2000, 23}, Case{4000, 40}}) {
+    SCOPED_TRACE(c.size);
+    const QString servico = descricao('S', c.size, c.breaks), item = descricao('I', c.size, c.breaks);
+    ASSERT_EQ(servico.size(), c.size);
+    TNFSe& n = Nota();
+    n.Servico.Discriminacao = QString(servico).replace(';', "\r\n").toStdString();
+    n.Servico.ItemServico[0].Descricao = QString(item).replace(';', "\r\n").toStdString();
+    danfse.ImprimirDANFSePDF(&n);
+    const pk::report::testing::PdfWords words = pk::report::testing::pdfWords(qs(danfse.ArquivoPDF));
+    EXPECT_EQ(pk::report::testing::checkPrintedInOrder(words, printed(servico), 1000), QString());
+    EXPECT_EQ(pk::report::testing::checkPrintedInOrder(words, printed(item), 1000), QString());
+    nfse.NotasFiscais().Clear();
+  }
+}

@@ -581,16 +581,44 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     // The invoice of the list stays the RPS it was, however the reply wrote it.
     if (i < antes.notas) n.NFSe().IdentificacaoRps = antes.ids[i];
   }
+  // The alerts of the reply's notes that number nothing (each with its place in the list, code and number).
+  struct TAviso {
+    int indice;
+    std::string_view codigo;
+    std::string numero;
+  };
+  std::vector<TAviso> avisos;
   const auto avisar = [&] {
-    for (size_t i = 0; i < alheias.size(); ++i) AdicionarEvento(R, false, Cod216, Desc216(alheias[i], rpsAlheios[i]));
-    for (const auto& m : mortas) AdicionarEvento(R, false, Cod219, Desc219(m));
+    const auto aviso = [&](std::string_view codigo, const std::string& numero, const std::string& descricao) {
+      avisos.push_back({R.Alertas.Count(), codigo, numero});
+      AdicionarEvento(R, false, std::string(codigo), descricao);
+    };
+    for (size_t i = 0; i < alheias.size(); ++i) aviso(Cod216, alheias[i], Desc216(alheias[i], rpsAlheios[i]));
+    for (const auto& m : mortas) aviso(Cod219, m, Desc219(m));
     for (const TNotaFiscal* n : deOutros) {
       const auto& p = n->NFSe().Prestador.IdentificacaoPrestador;
-      AdicionarEvento(R, false, Cod220, Desc220(n->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
+      aviso(Cod220, n->NFSe().Numero, Desc220(n->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
     }
+  };
+  // The reply refused for one of those notes: said once, as the error, in the alert's words (which name
+  // its RPS in full).
+  const auto recusar = [&](std::string_view codigo, const std::string& numero, std::string descricao) {
+    for (auto a = avisos.begin(); a != avisos.end(); ++a)
+      if (a->codigo == codigo && MesmoNumero(a->numero, numero)) {
+        descricao = R.Alertas[a->indice].Descricao;
+        R.Alertas.Delete(a->indice);
+        for (auto& b : avisos)
+          if (b.indice > a->indice) --b.indice;
+        avisos.erase(a);
+        break;
+      }
+    AdicionarErro(R, std::string(codigo), descricao);
+    R.Sucesso = false;
   };
   if (!R.Sucesso || R.Erros.Count() > 0) {
     avisar();
+    // (A note that could not be read is said, as the reason where the reader gave none.)
+    if (FNotasIlegiveis > 0 && !confirmada) AdicionarEvento(R, R.Erros.Count() == 0, Cod221, Desc221);
     return;
   }
   // A note document that could not be read proves nothing: the reply confirms only the notes it gave
@@ -626,14 +654,16 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     if (!confirmada) {
       const TIdentificacaoRps& outro = nomeados.empty() ? rpsResposta : nomeados.front();
       if (!rpsAlheio && Entre(mortas, numero)) {
-        AdicionarErro(R, Cod219, Desc219(numero));
+        recusar(Cod219, numero, Desc219(numero));
       } else if (!rpsAlheio && deOutro) {
         const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
-        AdicionarErro(R, Cod220, Desc220(numero, p.CpfCnpj, p.InscricaoMunicipal));
+        recusar(Cod220, numero, Desc220(numero, p.CpfCnpj, p.InscricaoMunicipal));
+      } else if (numero.empty() && !alheias.empty()) {
+        // (The reply names no number of its own: the other RPS's note it gave is the one said.)
+        recusar(Cod216, alheias.front(), Desc216(alheias.front(), rpsAlheios.front()));
       } else {
-        AdicionarErro(R, Cod216, Desc216(numero, TextoRps(outro, TipoRPSToStr(outro.Tipo))));
+        recusar(Cod216, numero, Desc216(numero, TextoRps(outro, TipoRPSToStr(outro.Tipo))));
       }
-      R.Sucesso = false;
       return;
     }
     // The reply's last NFS-e is another RPS's, or a dead one: the response names the one of the invoice
@@ -643,14 +673,13 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   }
   // Only NFS-e the platform cancelled or substituted for the RPS, or another provider's: none numbers it.
   if (doRps && !confirmada && !mortas.empty() && numero.empty()) {
-    AdicionarErro(R, Cod219, Desc219(mortas.front()));
-    R.Sucesso = false;
+    recusar(Cod219, mortas.front(), Desc219(mortas.front()));
     return;
   }
   if (doRps && !confirmada && !deOutros.empty() && numero.empty()) {
     const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
-    AdicionarErro(R, Cod220, Desc220(deOutros.front()->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
-    R.Sucesso = false;
+    recusar(Cod220, deOutros.front()->NFSe().Numero,
+            Desc220(deOutros.front()->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
     return;
   }
   switch (metodo) {
@@ -746,8 +775,13 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
         AdicionarEvento(R, !confirmada, Cod214, Desc214(dado));
         if (!confirmada) R.Sucesso = false;
       } else if (numero.empty() && porNumero && !confirmada && !(q && q->InfConsultaNFSe && NaLista(q->InfConsultaNFSe->NumeroIniNFSe))) {
-        AdicionarErro(R, Cod214, Desc214(numero));
-        R.Sucesso = false;
+        // (Where it gave another RPS's note, that is what it said.)
+        if (!alheias.empty()) {
+          recusar(Cod216, alheias.front(), Desc216(alheias.front(), rpsAlheios.front()));
+        } else {
+          AdicionarErro(R, Cod214, Desc214(numero));
+          R.Sucesso = false;
+        }
       }
       break;
     }
@@ -858,11 +892,13 @@ void TFiscalNFSeProvider::ConsultaLoteRps() {
 
 // A batch query that names its NFS-e by their access keys alone, with no number: where the platform
 // can be asked by key, each key's NFS-e is asked for, and the confirmation rule gives it to the invoice
-// of its RPS (one naming no RPS to the one RPS of the batch), as if the batch query had listed it. What
-// the query by key could not bring is said beside the batch's reply, which keeps the note waiting.
+// of its RPS (one naming no RPS to the one RPS of the batch), as if the batch query had listed it; beside
+// the batch's errors, it leaves that invoice in doubt. What the query by key could not bring is said
+// beside the batch's reply, which keeps the note waiting.
 void TFiscalNFSeProvider::NFSeDasChaves() {
   auto& L = ConsultaLoteRpsResponse();
-  if (!L.Sucesso || L.Erros.Count() > 0 || NumeroNFSeUtil(L.NumeroNota)) return;
+  // (Keys listed beside the platform's errors are asked too: what they bring is left in doubt.)
+  if ((!L.Sucesso && L.Erros.Count() == 0) || NumeroNFSeUtil(L.NumeroNota)) return;
   if (!FConfigGeral.ServicosDisponibilizados.ConsultarNfseChave) return;
   auto& notas = FAOwner->NotasFiscais();
   for (int i = 0; i < notas.Count(); ++i)

@@ -785,9 +785,12 @@ void TFiscalNFSeWebservice::ExecutarHttp(int& HttpResultCode, int& InternalError
     Retorno = NormalizarCodificacaoRetorno(Retorno, http.ResponseHeader("Content-Type"));
     if (PareceXml(Retorno)) LevantarExcecaoHttp();
   } catch (const std::exception& e) {
+    // (A transport failure is the client's last error and the exception alike: its reason goes once.)
+    const std::string descricao = pk::trimBlanks(http.LastErrorDesc), motivo = pk::trimBlanks(e.what());
+    const bool repetido = !descricao.empty() && motivo.find(descricao) != std::string::npos;
     throw EFiscalDFeException("Erro Interno: " + std::to_string(InternalErrorCode) + "\r\nErro HTTP: " +
-                              std::to_string(HttpResultCode) + "\r\nURL: " + fiscal::AddressWithoutQuery(URL) + "\r\n" + http.LastErrorDesc +
-                              "\r\n" + e.what());
+                              std::to_string(HttpResultCode) + "\r\nURL: " + fiscal::AddressWithoutQuery(URL) + "\r\n" +
+                              (repetido ? std::string() : http.LastErrorDesc + "\r\n") + e.what());
   }
 }
 

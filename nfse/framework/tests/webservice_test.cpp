@@ -227,6 +227,16 @@ TEST_F(WebserviceTest, SoapFaultsAndEmptyReplies) {
   msg = MensagemDe([&] { vazio.Recepcionar("", "<m/>"); });
   EXPECT_NE(msg.find("Erro HTTP: 200"), std::string::npos) << msg;
   EXPECT_NE(msg.find("WebService retornou um XML vazio."), std::string::npos) << msg;
+
+  // A transport failure (nothing listens there): its reason said once.
+  Soap11Aberto fora(owner, tmRecepcionar, "http://127.0.0.1:1/ws", "POST", "text/xml", TWebserviceOpcoes{});
+  msg = MensagemDe([&] { fora.Recepcionar("", "<m/>"); });
+  EXPECT_EQ(msg.rfind("Erro Interno: ", 0), 0u) << msg;
+  const size_t falha = msg.rfind("Falha na comunicação com ");
+  ASSERT_NE(falha, std::string::npos) << msg;
+  const std::string motivo = msg.substr(msg.find(": ", falha) + 2);
+  ASSERT_FALSE(motivo.empty()) << msg;
+  EXPECT_EQ(msg.find(motivo), msg.rfind(motivo)) << msg;
 }
 
 TEST_F(WebserviceTest, RepliesWithADtdAreRefused) {

@@ -451,6 +451,18 @@ TEST_F(ABRASFv2Test, QueriesAndSubstitution) {
   EXPECT_EQ(P.DescSituacao, "Nota Substituida");
   EXPECT_EQ(nfse.NotasFiscais().FindByNFSe("12")->NFSe().SituacaoNfse, snCancelado);
 
+  // A note document the reader reads as no note (neither number nor RPS) refuses the reply, which says so.
+  nfse.NotasFiscais().Clear();
+  server.SetDefaultReply(Resposta("<ConsultarNfseRpsResposta xmlns=\"" + kNs + "\"><CompNfse><Nfse versao=\"2.02\">"
+                                  "<InfNfse Id=\"N\"><Numero></Numero></InfNfse></Nfse></CompNfse>"
+                                  "</ConsultarNfseRpsResposta>"));
+  nfse.ConsultarNFSePorRps("3", "A1", "1");
+  EXPECT_FALSE(P.Sucesso);
+  std::string ditos;
+  for (const auto* l : {&P.Erros, &P.Alertas})
+    for (const auto& m : *l) ditos += m.Codigo + ": " + m.Descricao + "\n";
+  EXPECT_NE(ditos.find(std::string("X221: ") + Desc221), std::string::npos) << ditos;
+
   // Substitution: one RPS only.
   nfse.NotasFiscais().Clear();
   NovaNota(1);

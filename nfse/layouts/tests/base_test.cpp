@@ -162,6 +162,11 @@ TEST_F(BaseTest, ReaderTextTreatmentAndTypedContent) {
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(t);
   EXPECT_EQ(d.Root().FindAnyNs("Nfse").Content(), "A & B é");
+  // A text in CDATA is read once, as its characters.
+  const std::string cdata = l.NormatizarXml("<a><c><![CDATA[CV&<>\"'901 &amp;]]></c> R&D</a>");
+  EXPECT_EQ(cdata, "<a><c><![CDATA[CV&<>\"'901 &amp;]]></c> R&amp;D</a>");
+  d.LoadFromXml(cdata);
+  EXPECT_EQ(d.Root().FindAnyNs("c").Content(), "CV&<>\"'901 &amp;");
 
   for (auto [texto, nfse] : {std::pair{"<ns2:InfNfse></ns2:InfNfse>", true}, {"<tc:InfNFSe></tc:INFNFSE>", true}, {"<x:InfNfse></x:InfNfse >", true},
                              {"<zq9:infnfse/><a>/infnfse></a>", false},

@@ -316,7 +316,7 @@ TPerfilProprio PerfilConam() {
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
   using S = TFiscalNFSeServicosDispobilizados;
   p.Servicos = {{&S::EnviarLoteAssincrono, true}, {&S::ConsultarSituacao, true}, {&S::ConsultarLote, true},
-                {&S::ConsultarRps, true},         {&S::ConsultarLinkNfse, true}, {&S::CancelarNfse, true}};
+                {&S::ConsultarLinkNfse, true},    {&S::CancelarNfse, true}};
   p.NameSpaceDocumento = "";
   p.Validar = false;
   p.Codigos = &CodigosConam;

@@ -518,7 +518,8 @@ TPerfilProprio PerfilBase(bool v101) {
   p.DetalharServico = true;
   p.Requer = {&TFiscalNFSeAutenticacao::RequerLogin};
   using S = TFiscalNFSeServicosDispobilizados;
-  p.Servicos = {{&S::EnviarUnitario, true}, {&S::ConsultarLote, true}, {&S::ConsultarRps, true},
+  // (1.01 has no query by RPS.)
+  p.Servicos = {{&S::EnviarUnitario, true}, {&S::ConsultarLote, true}, {&S::ConsultarRps, !v101},
                 {&S::ConsultarNfse, true}, {&S::CancelarNfse, true}};
   p.NameSpaceDocumento = "";
   p.Validar = false;

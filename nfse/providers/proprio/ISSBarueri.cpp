@@ -1004,7 +1004,10 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
         }
       }
       if (!linhas.empty()) R.NumeroRps = IdentificacaoRemessa(linhas[0]);
-      if (R.Erros.Count() > 0 || linhas.empty()) return;
+      if (linhas.empty()) return;
+      // The NFS-e of the file are read beside the platform's codes all the same: the confirmation rule
+      // leaves such a note in doubt rather than refusing its RPS (codes alone lack nothing).
+      const bool erros = R.Erros.Count() > 0;
 
       // One remessa per header: each invoice of the return file goes to the invoice of its RPS.
       std::vector<std::vector<std::string>> remessas;
@@ -1057,7 +1060,7 @@ class TProvedorISSBarueri : public TFiscalNFSeProviderISSBarueri {
           AdicionarEvento(R, false, "", "Nota do arquivo de retorno não lida: RPS " + rps);
         primeira = false;
       }
-      if (primeira) AdicionarErro(R, Cod203, Desc203);
+      if (primeira && !erros) AdicionarErro(R, Cod203, Desc203);
     });
     R.Sucesso = R.Erros.Count() == 0;
   }

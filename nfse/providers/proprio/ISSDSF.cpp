@@ -573,6 +573,8 @@ TPerfilProprio PerfilISSDSF() {
 TPerfilProprio PerfilSiat() {
   TPerfilProprio p = PerfilISSDSF();
   p.ModoEnvio = meLoteAssincrono;
+  // (No query by RPS: the program says so, and asks the user, rather than promising one.)
+  p.Servicos.push_back({&TFiscalNFSeServicosDispobilizados::ConsultarRps, false});
   TLigacao& L = p.Ligacao;
   L.Corpo = TFormaCorpo::DadosEscapados;
   L.Limpeza = {"BGXWL", {}};
@@ -866,7 +868,7 @@ class TProvedorISSDSF : public Declarado {
         TFiscalXmlNode rps = chave.FindAnyNs("ChaveRPS"), nfe = chave.FindAnyNs("ChaveNFe");
         NumerarNotaDoRps(R, FiscalNFSe().NotasFiscais(), rps ? TNFSeRClass::Texto(rps, "NumeroRPS") : "",
                          rps ? TNFSeRClass::Texto(rps, "SerieRPS") : "", nfe ? TNFSeRClass::Texto(nfe, "NumeroNFe") : "",
-                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "");
+                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "", PrestadorDoPar(nfe, rps));
       }
     });
   }

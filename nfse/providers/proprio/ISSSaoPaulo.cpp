@@ -679,7 +679,7 @@ class TProvedorISSSaoPaulo : public TFiscalNFSeProviderISSSaoPaulo {
         TFiscalXmlNode rps = chaves.FindAnyNs("ChaveRPS"), nfe = chaves.FindAnyNs("ChaveNFe");
         NumerarNotaDoRps(R, FiscalNFSe().NotasFiscais(), rps ? TNFSeRClass::Texto(rps, "NumeroRPS") : "",
                          rps ? TNFSeRClass::Texto(rps, "SerieRPS") : "", nfe ? TNFSeRClass::Texto(nfe, "NumeroNFe") : "",
-                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "");
+                         nfe ? TNFSeRClass::Texto(nfe, "CodigoVerificacao") : "", PrestadorDoPar(nfe, rps));
       }
     });
   }

@@ -804,6 +804,18 @@ class TProvedorInfisc : public Base {
     R.Situacao = TNFSeRClass::Texto(raiz, "sit");
   }
 
+  // An access key of digits: the state's code (two digits), the provider's CNPJ, the model and series,
+  // then the NFS-e number and its code (nine digits each). Empty where the key is not of that form.
+  static std::string CnpjDaChave(const std::string& chave) {
+    const std::string d = pk::trimBlanks(chave);
+    return d.size() >= 34 && fiscal::OnlyNumber(d) == d ? d.substr(2, 14) : std::string();
+  }
+  static std::string NumeroDaChave(const std::string& chave) {
+    const std::string n = pk::trimBlanks(chave).substr(pk::trimBlanks(chave).size() - 18, 9);
+    const size_t p = n.find_first_not_of('0');
+    return p == std::string::npos ? n : n.substr(p);
+  }
+
   static std::vector<TFiscalXmlNode> Entradas(const TFiscalXmlNode& raiz) {
     auto entradas = raiz.FindAllAnyNs("NFS-e");
     if (entradas.empty()) entradas = raiz.FindAllAnyNs("NFSe");
@@ -839,6 +851,15 @@ class TProvedorInfisc : public Base {
         R.idNota = TNFSeRClass::Texto(e, "chvAcessoNFSe");
         R.Situacao = TNFSeRClass::Texto(e, "sit");
         FpSituacao = R.Situacao;
+        // The key names its provider: another's key is not asked for, its note is none of the company's.
+        const std::string cnpj = CnpjDaChave(R.idNota);
+        const auto& emitente = this->Configuracoes().Geral().Emitente;
+        if (!cnpj.empty() && !MesmoPrestador(TIdentificacao{.CpfCnpj = cnpj}, emitente.CNPJ, emitente.InscMun)) {
+          this->AdicionarEvento(R, false, Cod220, Desc220(NumeroDaChave(R.idNota), cnpj, ""));
+          R.idNota.clear();
+          LerListaMensagens(e, R);
+          continue;
+        }
         auto& resumo = R.Resumos.New();
         resumo.ChaveDFe = R.idNota;
         resumo.Situacao = R.Situacao;

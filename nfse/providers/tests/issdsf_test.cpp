@@ -337,6 +337,29 @@ TEST_F(ISSDSFTest, TheSynchronousBatchNumbersEachInvoice) {
   }
 }
 
+// A key pair names its provider: an NFS-e of another provider's registration numbers no invoice of the
+// company's, whatever RPS it names; the company's own numbers its invoice.
+TEST_F(ISSDSFTest, AKeyPairOfAnotherProviderNumbersNothing) {
+  for (const std::string inscricao : {std::string("87654321"), std::string(adaptadortest::kInscMun)}) {
+    SCOPED_TRACE(inscricao);
+    nfse.NotasFiscais().Clear();
+    NovaNota({.NumeroRps = "1"});
+    server.SetDefaultReply(Resposta(Soap11(
+        "<ns1:enviarSincronoResponse xmlns:ns1=\"urn:x\"><enviarSincronoReturn>" +
+        fiscal::EscapeXmlMessage("<RetornoEnvioLoteRPS><Cabecalho><Sucesso>true</Sucesso><NumeroLote>42</NumeroLote>"
+                                 "</Cabecalho><ChavesNFSeRPS><ChaveNFSeRPS><ChaveNFe><InscricaoPrestador>" + inscricao +
+                                 "</InscricaoPrestador><NumeroNFe>901</NumeroNFe><CodigoVerificacao>CV901"
+                                 "</CodigoVerificacao></ChaveNFe><ChaveRPS><InscricaoPrestador>" + inscricao +
+                                 "</InscricaoPrestador><SerieRPS>NF</SerieRPS><NumeroRPS>1</NumeroRPS></ChaveRPS>"
+                                 "</ChaveNFSeRPS></ChavesNFSeRPS></RetornoEnvioLoteRPS>") +
+        "</enviarSincronoReturn></ns1:enviarSincronoResponse>")));
+    nfse.Emitir("42", meLoteSincrono, false);
+    const bool nossa = inscricao == adaptadortest::kInscMun;
+    EXPECT_EQ(nfse.WebService().Emite.Sucesso, nossa);
+    EXPECT_EQ(nfse.NotasFiscais()[0].Confirmada, nossa);
+  }
+}
+
 // The platform takes tests on its production address through its test operation: a municipality in
 // homologation that gives an address for that operation and none for the batch emits as a test there
 // (and a test send, which issues nothing, is no emission to confirm).
@@ -434,6 +457,11 @@ TEST_F(ISSDSFTest, AQueryReplyWithoutAVerdictIsDecidedByWhatItBrings) {
            "<Erros><Erro><Codigo>1405</Codigo><Descricao>RPS nao encontrado</Descricao></Erro></Erros>"
            "</ns1:RetornoConsultaNFSeRPS>",
        false, "", {"1405", "X203"}, {}},
+      // Another RPS's note in place of ours: said as such, once (the reply named NFS-e 900).
+      {"query by RPS, another RPS's note", true,
+       "<ns1:RetornoConsultaNFSeRPS" + ns + ">" + transacao + "<NotasConsultadas>" + nota("900", "7") +
+           "</NotasConsultadas></ns1:RetornoConsultaNFSeRPS>",
+       false, "", {"X216"}, {}},
       {"query by RPS, a true without notes", true,
        "<ns1:RetornoConsultaNFSeRPS" + ns + "><Cabecalho><Sucesso>true</Sucesso></Cabecalho><NotasConsultadas/>"
        "</ns1:RetornoConsultaNFSeRPS>",

@@ -43,6 +43,14 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       {{"x", {}}, "<?xml version=\"1.0\"?><a><?xml version=\"1.0\"?></a>", "<a></a>"},
       {{"U", {}}, "&lt;a&gt;&quot;&amp;lt;&amp;amp;&lt;/a&gt;", "<a>\"&lt;&amp;</a>"},
       {{"C", {}}, "<a><![CDATA[<b/>]]></a>", "<a><b/></a>"},
+      // A text in CDATA is taken off escaped, read once as its characters (a section split at "]]>"
+      // is one text); a document in it becomes markup, its own sections taken off alike.
+      {{"C", {}}, "<a><m><![CDATA[CV&<>\"'901]]></m><n><![CDATA[a]]]]><![CDATA[>b]]></n></a>",
+       "<a><m>CV&amp;&lt;&gt;&quot;&#39;901</m><n>a]]&gt;b</n></a>"},
+      {{"C", {}}, "<a><![CDATA[<b>x &amp; <c><![CDATA[1 < 2]]]]><![CDATA[></c></b>]]></a>",
+       "<a><b>x &amp; <c>1 &lt; 2</c></b></a>"},
+      {{"C", {}}, "<a><![CDATA[<b><c><![CDATA[1 < 2]]></c></b>]]><m><![CDATA[x]]></m></a>",
+       "<a><b><c>1 &lt; 2</c></b><m>x</m></a>"},
       // CDATA escaped and then decoded once: the document becomes markup, its own escapes and a bare
       // "&" of a text stay readable; an unclosed section is left as it stands.
       {{"c", {}}, "<a><![CDATA[<b>1 &amp; 2</b>]]><m><![CDATA[x & <y>]]></m><![CDATA[z",
@@ -53,6 +61,11 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       // once more too.
       {{"L", {}}, "<a>x\r\n\ty<br>z<br >&#xD;&#xd;&#13;&amp;#13;&lt;br&gt;&amp;lt;br&amp;gt;</a>", "<a>xy;z;;;</a>"},
       {{"W", {}}, "<a>\r\n  <b> x </b>\n</a>", "<a><b>x</b></a>"},
+      // (A text in CDATA keeps its blanks and breaks.)
+      {{"W", {}}, "<a> <m><![CDATA[ 1 < 2\n > 0 ]]></m> </a>", "<a><m><![CDATA[ 1 < 2\n > 0 ]]></m></a>"},
+      // Each element's text without the blanks and breaks around it; a text in CDATA as it stands.
+      {{"V", {}}, "<a>\r\n <b> 1&#13;</b><m><![CDATA[ 1 < 2 > 0 ]]></m></a>",
+       "<a><b>1</b><m><![CDATA[ 1 < 2 > 0 ]]></m></a>"},
       {{"8", {}}, "ação", "ação"},
       {{"A", {}}, "<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
       {{"A", {}}, "<?xml version=\"1.0\"?><a/>", "<?xml version=\"1.0\"?><a/>"},

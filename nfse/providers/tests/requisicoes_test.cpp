@@ -454,6 +454,9 @@ class Requisicoes : public LinhaFixture {
     };
     if (l.Consulta.Url.empty()) {
       recusada(ws.ConsultaNFSeporRps, [&] { ConsultarPorRps(); });
+      // (What the class says it offers is what the issuing program promises the user.)
+      EXPECT_FALSE(nfse.ConfigGeralProvider()->ServicosDisponibilizados.ConsultarRps)
+          << "the class offers a query by RPS it refuses";
     } else {
       ConsultarPorRps();
       Conferir(op(l.Consulta), ws.ConsultaNFSeporRps, "query by RPS");

@@ -259,6 +259,16 @@ void IniFile::saveAs(const std::string& path, unsigned mode) {
   save(mode);
 }
 
+std::size_t IniFile::lineNumber(const Section* section, std::size_t line) const {
+  std::size_t n = prelude_.size();
+  for (const Section& s : sections_) {
+    ++n;  // its header
+    if (&s == section) return n + line + 1;
+    n += s.lines.size();
+  }
+  return 0;
+}
+
 const IniFile::Section* IniFile::findSection(std::string_view section) const {
   auto it = sectionIndex_.find(section);
   return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
@@ -398,20 +408,47 @@ IniFile::Binary IniFile::readBinary(std::string_view section, std::string_view k
 
 namespace {
 // The number of the piece `key` names: 0 for `stem`, k for `stem`k; -1 when it is no piece's key, and
-// -2 when it is one written otherwise ("SQL 1", "SQL01"), which no join reaches.
+// -2 when it is one written otherwise ("SQL 1", "SQL01", "SQL3" with a no-break space or a byte-order
+// mark in it), which no join reaches: a key that, without its characters other than ASCII letters and
+// digits, is the stem and a number.
 long pieceNumber(std::string_view key, std::string_view stem) {
-  if (key.size() < stem.size() || !equalsNoCase(key.substr(0, stem.size()), stem)) return -1;
-  const std::string_view rest = key.substr(stem.size());
-  if (rest.empty()) return 0;
-  bool digit = false, other = false;
-  for (char c : rest) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c == ' ' || c == '\t') other = true;
-    else return -1;
+  std::string bare;
+  for (char c : key)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) bare += c;
+  if (bare.size() < stem.size() || !equalsNoCase(std::string_view(bare).substr(0, stem.size()), stem)) return -1;
+  const std::string_view digits = std::string_view(bare).substr(stem.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+  if (digits.empty() && bare.size() == key.size()) return 0;
+  if (digits.empty() || bare.size() != key.size() || digits[0] == '0' || digits.size() > 9) return -2;
+  return std::stol(std::string(digits));
+}
+
+// A line's text as a message shows it: what is not printable ASCII (a no-break space, a byte-order
+// mark, a control character) as its code point, so the damage can be seen; at most `limit` characters.
+std::string visibleText(std::string_view text, std::size_t limit = 40) {
+  std::string out;
+  std::size_t i = 0;
+  for (std::size_t shown = 0; i < text.size() && shown < limit; ++shown) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = c;
+    std::size_t length = 1;
+    if (c >= 0xC0 && c < 0xE0) length = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c < 0xF0) length = 3, cp = c & 0x0F;
+    else if (c >= 0xF0) length = 4, cp = c & 0x07;
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    char code[16];
+    std::snprintf(code, sizeof code, "<U+%04X>", unsigned(cp));
+    out += code;
+    i += length;
   }
-  if (!digit) return -1;
-  if (other || rest[0] == '0' || rest.size() > 9) return -2;
-  return std::stol(std::string(rest));
+  if (i < text.size()) out += "...";
+  return out;
 }
 }  // namespace
 
@@ -445,17 +482,21 @@ std::vector<std::uint8_t> IniFile::readBinaryPieces(std::string_view section, st
     last = key;
   }
   // Every piece's key of the section must have been joined, once: a lost one before it, a blank in its
-  // name or a second line of it would leave part of the text out unsaid.
+  // name or a second line of it would leave part of the text out unsaid. A line that is no key and
+  // value at all (a piece whose "=" was lost, "SQL3:...") would be passed over as silently.
   if (const Section* s = findSection(section)) {
     for (size_t i = 0; i < s->lines.size(); ++i) {
       const Line& l = s->lines[i];
+      if (l.kind == Line::Other)
+        refuse("a linha " + std::to_string(lineNumber(s, i)) + where + " (\"" + visibleText(l.raw) +
+               "\") não é um valor no formato chave=valor.");
       if (l.kind != Line::Entry) continue;
       const long n = pieceNumber(l.name, stem);
       if (n == -1) continue;
       if (const auto at = s->keys.find(l.name); at != s->keys.end() && at->second != i)
-        refuse("o valor " + l.name + where + " aparece mais de uma vez.");
+        refuse("o valor " + visibleText(l.name) + where + " aparece mais de uma vez.");
       if (n < 0 || n >= joined)
-        refuse("o valor " + l.name + where + " fica fora do texto, que " +
+        refuse("o valor " + visibleText(l.name) + where + " fica fora do texto, que " +
                (joined ? "termina no valor " + last + "." : "não tem o valor " + std::string(stem) + "."));
     }
   }

@@ -42,7 +42,7 @@ std::string notRegularText(mode_t mode) {
 // opening itself, with the system's "no such device"; a link refused is a "loop"), else the error.
 std::string openErrorText(const std::string& path, int error, Links links) {
   struct stat st {};
-  const int found = links == Links::Refuse ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  const int found = links != Links::Follow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
   if (found == 0 && !S_ISREG(st.st_mode)) return notRegularText(st.st_mode);
   return fileErrorText(error);
 }
@@ -58,7 +58,7 @@ std::string sizeText(std::size_t bytes) {
 int openRegularFile(const std::string& path, std::string& why, off_t* size, Links links) {
   why.clear();
   // Without blocking: a pipe nobody writes to would hold the open for ever.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links != Links::Follow ? O_NOFOLLOW : 0));
   if (fd < 0) {
     const int error = errno;
     if (error != ENOENT && error != ENOTDIR) why = openErrorText(path, error, links);  // else: nothing there
@@ -67,6 +67,7 @@ int openRegularFile(const std::string& path, std::string& why, off_t* size, Link
   struct stat st {};
   if (::fstat(fd, &st) != 0) why = fileErrorText(errno);
   else if (!S_ISREG(st.st_mode)) why = notRegularText(st.st_mode);  // a device reads on without end
+  else if (links == Links::Own && st.st_uid != ::geteuid()) why = "o arquivo é de outro usuário";
   if (!why.empty()) {
     ::close(fd);
     return -1;

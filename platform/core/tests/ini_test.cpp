@@ -297,8 +297,8 @@ TEST(IniFileBounds, BinaryValuesAreWholeOrSpoiled) {
   auto pieces = [](const std::string& text) {
     return pk::IniFile::fromText(text).readBinaryPieces("DATASET001", "SQL");
   };
-  EXPECT_EQ(pieces("[DATASET001]\r\nSQL=4142\r\nsql1=43\r\nSQL2=44\r\nSQL.DisplayFormat=0\r\nSQLX=1\r\n[DATASET002]\r\n"
-                   "SQL3=45\r\n"),
+  EXPECT_EQ(pieces("[DATASET001]\r\nSQL=4142\r\n\r\n; a note\r\nsql1=43\r\nSQL2=44\r\nSQL.DisplayFormat=0\r\nSQLX=1\r\n"
+                   "SQL1.EditMask=0\r\n[DATASET002]\r\nSQL3=45\r\n"),
             (std::vector<std::uint8_t>{0x41, 0x42, 0x43, 0x44}));
   EXPECT_TRUE(pieces("[DATASET001]\r\nName=A\r\n").empty());
 }
@@ -324,6 +324,18 @@ TEST(IniFileBounds, PiecesAreJoinedWholeOrRefused) {
       {head + "[DATASET002]\r\nSQL=41\r\n[dataset001]\r\nSQL1=43\r\n", "a seção [DATASET001] aparece mais de uma vez."},
       {head + "SQL1=4300\r\n", "o valor SQL1 da seção [DATASET001] tem um caractere nulo (00), onde o texto terminaria."},
       {"[DATASET001]\r\nSQL=0041\r\n", "o valor SQL da seção [DATASET001] tem um caractere nulo (00), onde o texto terminaria."},
+      // A piece's line damaged so that it is no key and value, or a key no join names: the line is named.
+      {head + "SQL1 4344\r\n", "a linha 3 da seção [DATASET001] (\"SQL1 4344\") não é um valor no formato chave=valor."},
+      {head + "SQL14344\r\n", "a linha 3 da seção [DATASET001] (\"SQL14344\") não é um valor no formato chave=valor."},
+      {head + "SQL1:4344\r\n", "a linha 3 da seção [DATASET001] (\"SQL1:4344\") não é um valor no formato chave=valor."},
+      {head + "\r\n; x\r\n\xEF\xBB\xBF[DATASET002]\r\nSQL=43\r\n",
+       "a linha 5 da seção [DATASET001] (\"<U+FEFF>[DATASET002]\") não é um valor no formato chave=valor."},
+      {head + "SQL1\xC2\xA0=43\r\n",
+       "o valor SQL1<U+00A0> da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {head + "\xEF\xBB\xBFSQL1=43\r\n",
+       "o valor <U+FEFF>SQL1 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {head + "SQL1=43\r\nSQL\xC2\xA0" "2=44\r\n",
+       "o valor SQL<U+00A0>2 da seção [DATASET001] fica fora do texto, que termina no valor SQL1."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

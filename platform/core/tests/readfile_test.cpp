@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "pk/deniedfiles.h"
 #include "pk/endswithin.h"
@@ -69,7 +70,8 @@ TEST(ReadRegularFile, ReadsARegularFileWholeAndRefusesEverythingElseAtOnce) {
     S status;
     std::string reason;
     L links = L::Follow;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {text, std::string::npos, S::Read, ""},
       {text, 6, S::Read, ""},  // exactly the bound is whole
       {(f.dir / "nada.txt").string(), std::string::npos, S::Missing, ""},
@@ -88,7 +90,15 @@ TEST(ReadRegularFile, ReadsARegularFileWholeAndRefusesEverythingElseAtOnce) {
       {link, std::string::npos, S::Unreadable, "não é um arquivo comum, é um link simbólico", L::Refuse},
       {loop, std::string::npos, S::Unreadable, "não é um arquivo comum, é um link simbólico", L::Refuse},
       {text, std::string::npos, S::Read, "", L::Refuse},
+      {text, std::string::npos, S::Read, "", L::Own},
+      {link, std::string::npos, S::Unreadable, "não é um arquivo comum, é um link simbólico", L::Own},
   };
+  // A file another user owns, read as the user's own: made so where the test may give a file away.
+  const std::string foreign = f.file("alheio.txt", std::string("a\r\nb\0c", 6));
+  if (::chown(foreign.c_str(), 65534, 65534) == 0) {
+    cases.push_back({foreign, std::string::npos, S::Unreadable, "o arquivo é de outro usuário", L::Own});
+    cases.push_back({foreign, std::string::npos, S::Read, "", L::Refuse});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " / " + std::to_string(c.bound));
     auto got = std::make_shared<pk::FileBytes>();

@@ -187,6 +187,14 @@ void DataSet::discardRows() {
   releaseCursor();
 }
 
+// The engine's words and the driver's, a line each (they ran together), with the engine's code.
+static DataError engineError(const QSqlError& err) {
+  QString text = err.databaseText().trimmed();
+  if (const QString driver = err.driverText().trimmed(); !driver.isEmpty())
+    text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + driver;
+  return DataError(text.toStdString(), err.nativeErrorCode().toInt());
+}
+
 void DataSet::open() {
   if (inMemory_) throw DataError("an in-memory table has no query to open");
   // A program asked to end starts no report statement; one on its way at the request is cancelled,
@@ -206,12 +214,13 @@ void DataSet::open() {
     const QString positional = toPositional(sql_, &names);
     auto q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(true);
-    if (!q->prepare(positional)) throw DataError(q->lastError().text().toStdString());
+    // The engine's refusal carries its code: callers tell it from a refusal of their own.
+    if (!q->prepare(positional)) throw engineError(q->lastError());
     for (int i = 0; i < names.size(); ++i) {
       if (!params_.contains(names[i])) throw DataError("parameter without value: " + names[i].toStdString());
       q->bindValue(i, params_.value(names[i]));
     }
-    if (!q->exec()) throw DataError(q->lastError().text().toStdString());
+    if (!q->exec()) throw engineError(q->lastError());
     const QSqlRecord rec = resultRecord(*q);
     // What the program set on the fields outlives the query it was set after.
     std::vector<Field> kept = std::move(fields_);
@@ -252,7 +261,7 @@ void DataSet::open() {
     if (static_cast<int>(tmp.size()) < packet_) {
       const QSqlError err = cursor_->lastError();
       releaseCursor();
-      if (err.isValid()) throw DataError(err.text().toStdString());
+      if (err.isValid()) throw engineError(err);
     }
     rows_ = std::move(tmp);
   } catch (...) {
@@ -322,7 +331,7 @@ int DataSet::fetchMore(int count) const {
     for (Row& r : tmp) rows_.push_back(std::move(r));
     notify(DataSetNotice::RowsInserted, first, first + got - 1);
   }
-  if (err.isValid()) throw DataError(err.text().toStdString());
+  if (err.isValid()) throw engineError(err);
   return got;
 }
 
@@ -482,6 +491,26 @@ QString invalidValueMessage(const QString& caption, const QString& text, int typ
   return QStringLiteral("\"%1\" não é um valor válido para o campo \"%2\".%3").arg(text.trimmed(), caption, form);
 }
 
+bool hasMoreDecimalsThan(const QString& text, int scale) {
+  if (scale <= 0) return false;
+  QString t = text.trimmed();
+  // As convertText reads it: with a comma, the comma is the decimal separator and dots group.
+  if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  t.toDouble(&ok);
+  const qsizetype point = t.indexOf(QLatin1Char('.'));
+  if (!ok || point < 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return false;
+  qsizetype end = t.size();
+  while (end > point + 1 && t[end - 1] == QLatin1Char('0')) --end;
+  return end - point - 1 > scale;
+}
+
+QString moreDecimalsMessage(const QString& caption, const QString& text, int scale) {
+  const QString casas = scale == 1 ? QStringLiteral("1 casa decimal") : QStringLiteral("%1 casas decimais").arg(scale);
+  return QStringLiteral("O campo \"%1\" guarda no máximo %2: \"%3\" não foi gravado. Informe o valor com até %2.")
+      .arg(caption, casas, text.trimmed());
+}
+
 QString unstorableCharacterMessage(const QString& caption, const QString& character) {
   return QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda esse caractere. "
                         "Apague-o ou troque-o por outro.")
@@ -577,6 +606,7 @@ QVariant DataSet::convertText(const Field& f, const QString& text) const {
       bool ok = false;
       const double d = s.toDouble(&ok);
       if (!ok) throw bad();
+      if (hasMoreDecimalsThan(t, f.scale)) throw MoreDecimalsError(f.caption(), text, f.scale);
       return d;
     }
     case QMetaType::QDate: {

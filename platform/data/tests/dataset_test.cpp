@@ -256,7 +256,8 @@ TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
     QVariant stored;
   } good[] = {
       {"TF_ATV", "NÃO", QStringLiteral("N")},   {"TF_ATV", "sim", QStringLiteral("S")},
-      {"VL", "1.234,56", 1234.56},              {"VL", "0.5", 0.5},
+      {"VL", "1.234,56", 1234.56},              {"VL", "1,23450", 1.2345},
+      {"VL", "0.5", 0.5},
       {"DT", "01/03/2024", QDate(2024, 3, 1)},  {"DH", "02/03/2024 08:05", QDateTime(QDate(2024, 3, 2), QTime(8, 5))},
       {"ID", "7", 7},                           {"NM", "", QVariant()},
   };
@@ -267,6 +268,15 @@ TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
   for (const auto& [field, text] : {std::pair{"TF_ATV", "TALVEZ"}, {"VL", "12a"}, {"DT", "31/02/2024"}, {"ID", "1,5"}})
     EXPECT_THROW(ds.setText(field, text), DataError) << field << " " << text;
   EXPECT_EQ(ds.value("DT").toDate(), QDate(2024, 3, 1));  // a refused text keeps the old value
+  // More decimals than the column keeps would be rounded by the database: refused, in the user's words.
+  try {
+    ds.setText("VL", QStringLiteral("0,00005"));
+    ADD_FAILURE() << "0,00005 taken";
+  } catch (const pk::data::MoreDecimalsError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O campo \"VL\" guarda no máximo 4 casas decimais: \"0,00005\" não "
+                                                          "foi gravado. Informe o valor com até 4 casas decimais."));
+  }
+  EXPECT_EQ(ds.value("VL"), QVariant(0.5));
 
   // Validation may change a value or refuse it.
   ds.field("NM")->onValidate = [](DataSet&, const pk::data::Field&, QVariant& v) {

@@ -4,7 +4,9 @@
 #include <pk/ini.h>
 
 #include <cctype>
+#include <functional>
 
+#include "fiscal/cdata.h"
 #include "internal.h"
 
 namespace fiscal {
@@ -221,28 +223,45 @@ std::string RemoveXmlDeclaration(std::string_view in) {
 }
 
 std::string RemoveBlanksBesideTags(std::string_view in) {
-  std::string s(in);
-  if (detail::Trim(s).empty()) return s;
-  ReplaceAll(s, "\r\n", "");
-  ReplaceAll(s, "\r", "");
-  ReplaceAll(s, "\n", "");
-  // Every run of blanks right before a "<" or right after a ">" goes, in one pass (removing one blank
-  // per pass until nothing changed took time of the square of a long run's length).
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] != ' ') {
-      out += s[i++];
-      continue;
+  if (detail::Trim(in).empty()) return std::string(in);
+  // (A CDATA section is a text: its breaks and its blanks beside a "<" or ">" of its own are its own.)
+  return OutsideCdata(in, [](std::string_view parte) {
+    std::string s(parte);
+    ReplaceAll(s, "\r\n", "");
+    ReplaceAll(s, "\r", "");
+    ReplaceAll(s, "\n", "");
+    // Every run of blanks right before a "<" or right after a ">" goes, in one pass (removing one blank
+    // per pass until nothing changed took time of the square of a long run's length).
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+      if (s[i] != ' ') {
+        out += s[i++];
+        continue;
+      }
+      size_t fim = i;
+      while (fim < s.size() && s[fim] == ' ') ++fim;
+      const bool antesDeTag = fim < s.size() && s[fim] == '<';
+      const bool depoisDeTag = !out.empty() && out.back() == '>';
+      if (!antesDeTag && !depoisDeTag) out.append(s, i, fim - i);
+      i = fim;
     }
-    size_t fim = i;
-    while (fim < s.size() && s[fim] == ' ') ++fim;
-    const bool antesDeTag = fim < s.size() && s[fim] == '<';
-    const bool depoisDeTag = !out.empty() && out.back() == '>';
-    if (!antesDeTag && !depoisDeTag) out.append(s, i, fim - i);
-    i = fim;
+    return out;
+  });
+}
+
+std::string OutsideCdata(std::string_view in, const std::function<std::string(std::string_view)>& f) {
+  std::string out;
+  out.reserve(in.size());
+  size_t i = 0;
+  for (size_t a; (a = in.find("<![CDATA[", i)) != std::string_view::npos;) {
+    const size_t fecha = in.find("]]>", a + 9);
+    if (fecha == std::string_view::npos) break;  // not closed: no section
+    out += f(in.substr(i, a - i));
+    out.append(in, a, fecha + 3 - a);
+    i = fecha + 3;
   }
-  return out;
+  return out + f(in.substr(i));
 }
 
 std::string EscapeAngleBrackets(std::string_view in) {

@@ -137,6 +137,17 @@ namespace {
                                .toStdString());
 }
 
+// A numbered section within its count that the file does not have (a byte-order mark or other damage
+// before its header makes the header a line of the section before): read as empty, a data set would
+// not run and a filter would not narrow the report, unsaid.
+[[noreturn]] void MissingSection(const QString& path, const QString& section, const char* counter, int count) {
+  throw std::runtime_error(QStringLiteral("O arquivo \"%1\" está danificado: falta a seção [%2], uma das %3 que a seção "
+                                          "[%4] conta. O relatório não foi executado.")
+                               .arg(QDir::toNativeSeparators(path), section, QString::number(count),
+                                    QString::fromLatin1(counter))
+                               .toStdString());
+}
+
 // A value of a report file that does not decode: the file is refused as one not read whole.
 [[noreturn]] void Spoiled(const std::exception& e) {
   throw std::runtime_error(std::string(e.what()) + " O relatório não foi executado.");
@@ -193,6 +204,8 @@ TDataSetDef TReportDefinition::DataSet(int n, std::size_t maxSqlBytes) const {
   RequireWhole();
   const std::string s = section(DataSetSection(n));
   RequireOnce(s);
+  if (FExists && !FIni->sectionExists(s))
+    if (const int count = DataSetCount(); n >= 1 && n <= count) MissingSection(FPath, DataSetSection(n), "DATASETS", count);
   TDataSetDef d;
   d.Number = n;
   d.Name = str(*FIni, s, "Name");
@@ -233,6 +246,8 @@ TFilterDef TReportDefinition::Filter(int n) const {
   RequireWhole();
   const std::string s = section(FilterSection(n));
   RequireOnce(s);
+  if (FExists && !FIni->sectionExists(s))
+    if (const int count = FilterCount(); n >= 1 && n <= count) MissingSection(FPath, FilterSection(n), "FILTERS", count);
   TFilterDef f;
   f.Number = n;
   f.Name = str(*FIni, s, "Name");

@@ -237,6 +237,56 @@ int expressionDepth(const std::vector<Token>& t) {
   return open.back().items;
 }
 
+// The deepest a SIMILAR TO pattern written in the statement nests its groups: the engine parses a
+// pattern recursively on the stack too, a level for each "(" (one escaped by the ESCAPE character is
+// no group). The pattern is every text of the operand after TO, joined ('((' || 'a' || '))' is one);
+// A pattern the statement computes, or takes from a parameter or a column, cannot be measured before it
+// runs (a pattern of 6,000 "(" made by RPAD ended the engine all the same): it gives kComputedPattern.
+constexpr int kComputedPattern = -1;
+int similarPatternDepth(const std::vector<Token>& t) {
+  int deepest = 0;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (!isWord(t[i], "SIMILAR") || !isWord(t[i + 1], "TO")) continue;
+    const int level = t[i].depth;
+    size_t end = i + 2;
+    std::string pattern;
+    for (; end < t.size(); ++end) {
+      const Token& k = t[end];
+      if (k.depth < level || (k.depth == level && (isSymbol(k, ')') || isSymbol(k, ',') || isSymbol(k, ';'))))
+        break;
+      if (k.depth == level && k.kind == Token::Word && end > i + 2 &&
+          (k.text == "AND" || k.text == "OR" || k.text == "ESCAPE" || k.text == "THEN" || k.text == "WHEN" ||
+           k.text == "ELSE" || k.text == "END" || k.text == "FROM" || k.text == "WHERE" || k.text == "GROUP" ||
+           k.text == "ORDER" || k.text == "HAVING" || k.text == "UNION" || k.text == "IS" || k.text == "AS"))
+        break;
+      if (k.kind != Token::Text) {
+        if (k.kind != Token::Symbol || !(isSymbol(k, '(') || isSymbol(k, ')') || isSymbol(k, '|')))
+          return kComputedPattern;
+        continue;
+      }
+      // q'<c>...<c>' keeps its marks in the token: the text is what lies between them.
+      if (k.text.size() >= 4 && (k.text[0] == 'q' || k.text[0] == 'Q') && k.text[1] == '\'')
+        pattern += k.text.substr(3, k.text.size() - 5);
+      else
+        pattern += k.text;
+    }
+    char escape = 0;
+    if (end + 1 < t.size() && isWord(t[end], "ESCAPE") && t[end + 1].kind == Token::Text && t[end + 1].text.size() == 1)
+      escape = t[end + 1].text[0];
+    int open = 0;
+    for (size_t c = 0; c < pattern.size(); ++c) {
+      if (escape && pattern[c] == escape) {
+        ++c;
+      } else if (pattern[c] == '(') {
+        deepest = std::max(deepest, ++open);
+      } else if (pattern[c] == ')' && open > 0) {
+        --open;
+      }
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
 int ExpressionDepth(const std::string& sql) { return expressionDepth(tokenize(sql)); }
@@ -289,6 +339,15 @@ TReportQueryCheck CheckReportQuery(const std::string& sql) {
   if (const int depth = expressionDepth(tokens); depth > kMaxExpressionDepth) {
     r.refusal = "o comando encadeia expressões em " + std::to_string(depth) +
                 " níveis, mais do que o banco de dados aceita (" + std::to_string(kMaxExpressionDepth) + ")";
+    return r;
+  }
+  if (const int depth = similarPatternDepth(tokens); depth == kComputedPattern) {
+    r.refusal = "o padrão de SIMILAR TO deve ser um texto escrito no comando: um padrão calculado, de um parâmetro "
+                "ou de uma coluna não pode ser verificado antes de chegar ao banco de dados";
+    return r;
+  } else if (depth > kMaxExpressionDepth) {
+    r.refusal = "o padrão de SIMILAR TO aninha grupos em " + std::to_string(depth) +
+                " níveis de parênteses, mais do que o banco de dados aceita (" + std::to_string(kMaxExpressionDepth) + ")";
     return r;
   }
   r.refusal = refusal(tokens, false, r.names);

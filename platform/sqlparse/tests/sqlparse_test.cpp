@@ -421,6 +421,41 @@ TEST(SQLParseReportQuery, ExpressionDepth) {
   EXPECT_NE(CheckReportQuery(fits + " AND X = 1").refusal, "");
 }
 
+// A SIMILAR TO pattern's groups nest on the engine's stack as deep as its parentheses: one written in
+// the statement past the bound is refused (joined from several texts too, and in q'...' form); an
+// escaped parenthesis is no group, and parentheses of the statement around it are its own.
+TEST(SQLParseReportQuery, SimilarToPatternDepth) {
+  const std::string open(1001, '('), close(1001, ')');
+  const std::string refused = "o padrão de SIMILAR TO aninha grupos em 1001 níveis de parênteses, mais do que o banco "
+                              "de dados aceita (1000)";
+  const std::string computed = "o padrão de SIMILAR TO deve ser um texto escrito no comando: um padrão calculado, de um "
+                               "parâmetro ou de uma coluna não pode ser verificado antes de chegar ao banco de dados";
+  const struct {
+    std::string sql;
+    std::string refusal;
+  } cases[] = {
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO '" + open + "a" + close + "'", refused},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' similar to '" + open + "' || 'a' || '" + close + "' AND 1 = 1", refused},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO q'{" + open + "a" + close + "}'", refused},
+      {"SELECT CASE WHEN 'a' NOT SIMILAR TO ('" + open + "a" + close + "') THEN 1 END FROM RDB$DATABASE", refused},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO '" + std::string(1000, '(') + "a" + std::string(1000, ')') + "'", ""},
+      {"SELECT 1 FROM RDB$DATABASE WHERE '(' SIMILAR TO '" + [] {
+         std::string s;
+         for (int i = 0; i < 1001; ++i) s += "\\(";
+         return s;
+       }() + "' ESCAPE '\\'", ""},
+      // Texts outside the pattern are no part of it.
+      {"SELECT '" + open + "' FROM RDB$DATABASE WHERE 'a' SIMILAR TO '(a)' AND X = '" + open + "'", ""},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ('(a' || ')') ESCAPE '#'", ""},
+      // A pattern made as the statement runs cannot be measured first.
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO RPAD('', 6000, '(') || 'a'", computed},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO :PADRAO", computed},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ?", computed},
+      {"SELECT 1 FROM RDB$DATABASE R WHERE 'a' SIMILAR TO R.RDB$CHARACTER_SET_NAME AND 1 = 1", computed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckReportQuery(c.sql).refusal, c.refusal) << c.sql.substr(0, 90);
+}
+
 TEST(SQLParseReportQuery, RoutineBodiesMustOnlyRead) {
   TStrings called;
   EXPECT_EQ(RoutineBodyRefusal("BEGIN FOR SELECT N FROM OUTRA INTO :N DO SUSPEND; END", called), "");

@@ -24,7 +24,20 @@ QString joinDatabaseName(const QString& host, const QString& path, const QString
 }
 
 DbSettings readDbSettings(const QString& programDir) {
-  pk::IniFile ini(pk::findFileNoCase(programDir.toStdString(), "Config.ini"));
+  // Within the bound its settings can take: a file past it (or a link to an endless system file) is
+  // refused, as is one that is there and cannot be read: the defaults would log in elsewhere.
+  const std::string config = pk::findFileNoCase(programDir.toStdString(), "Config.ini");
+  const pk::IniFile ini(config, std::string::npos, pk::data::kMaxConfigBytes);
+  const QString name = QDir::toNativeSeparators(QString::fromStdString(config));
+  if (!ini.unreadable().empty())
+    throw pk::data::ConfigError(QStringLiteral("O arquivo de configuração \"%1\" não pôde ser lido (%2).")
+                                    .arg(name, QString::fromStdString(ini.unreadable()))
+                                    .toStdString());
+  if (ini.cut())
+    throw pk::data::ConfigError(QStringLiteral("O arquivo de configuração \"%1\" passa de %2 MiB, mais do que as suas "
+                                               "configurações podem ocupar: ele não foi lido.")
+                                    .arg(name, QString::number(pk::data::kMaxConfigBytes / (1024 * 1024)))
+                                    .toStdString());
   const char* sec = "DATABASE";
   auto str = [&](const char* key, const QString& def) {
     auto v = ini.find(sec, key);

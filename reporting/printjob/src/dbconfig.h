@@ -11,7 +11,8 @@ struct DbSettings {
 };
 
 // Reads `<programDir>/Config.ini` (name matched without regard to case); a missing file or key
-// gives the defaults. The password: Password (scrambled), else Pass (plain), else the
+// gives the defaults; one that is there and cannot be read, or passes pk::data::kMaxConfigBytes, throws
+// pk::data::ConfigError naming it. The password: Password (scrambled), else Pass (plain), else the
 // administrator's default (pk/data/config.h); a Password that cannot be unscrambled throws
 // pk::data::ConfigError, as in every program of the system.
 DbSettings readDbSettings(const QString& programDir);

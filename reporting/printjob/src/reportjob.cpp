@@ -1,5 +1,6 @@
 #include "reportjob.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,6 +90,11 @@ void ReportJob::createDatasets() {
     if (slot.fromFile && s_.mode != Mode::Designer) {
       slot.table = std::make_unique<pk::report::MemoryTable>();
     } else if (slot.executed) {
+      // Without a statement the engine would fail with no text at all: the file and section are named.
+      if (d.SQL.trimmed().isEmpty())
+        throw ReportError(QStringLiteral("O arquivo \"%1\" não tem a consulta da seção [%2] (o valor SQL falta ou está "
+                                         "vazio). O relatório não foi executado.")
+                              .arg(QDir::toNativeSeparators(s_.definitionPath), reportfiles::DataSetSection(n)));
       slot.query = std::make_unique<SqlDataSource>(db_, d.SQL);
     }
     if (slot.source() && slot.name.trimmed().isEmpty())

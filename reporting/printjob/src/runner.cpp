@@ -145,8 +145,13 @@ void Runner::generate() {
   job.createDatasets();
   job.loadFilters();
   if (job.datasetCount() == 0) {
+    // The file it is about, and whether it is there at all (a name mistyped in the caller).
+    const QString file = QDir::toNativeSeparators(s_.definitionPath);
     ui_.beforeMessage();
-    ui_.error(QString::fromUtf8(kNoDatasetMessage));
+    ui_.error(QString::fromUtf8(kNoDatasetMessage) +
+              (QFileInfo::exists(s_.definitionPath)
+                   ? QStringLiteral(" O arquivo do relatório \"%1\" não define nenhum conjunto de dados executado.").arg(file)
+                   : QStringLiteral(" O arquivo do relatório \"%1\" não foi encontrado.").arg(file)));
     exit_ = ExitError;
     return;
   }

@@ -291,6 +291,45 @@ TEST_F(PrintjobRun, AnUnreadableDatabasePasswordIsRefused) {
   EXPECT_TRUE(pdf.isEmpty());
 }
 
+// Config.ini is read within the bound its settings can take: a link to an endless system file, one
+// past the bound (sparse: no disk taken) and a pipe are refused at once naming it, and nothing is made.
+TEST_F(PrintjobRun, AConfigurationFilePastItsBoundIsRefusedNamingIt) {
+  folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI, DT_VND, NR_VLR FROM VENDAS");
+  folder.write("Reports/vendas.fr3", ProgramFolder::kSalesTemplate);
+  const QString config = folder.path() + "/Config.ini";
+  const QByteArray good = folder.read("Config.ini");
+  const QString tooLarge = QStringLiteral("O arquivo de configuração \"%1\" passa de 1 MiB, mais do que as suas "
+                                          "configurações podem ocupar: ele não foi lido.")
+                               .arg(config);
+  const struct {
+    std::function<bool()> put;
+    QString error;
+  } cases[] = {
+      {[&] { return QFile::link("/proc/self/pagemap", config); }, tooLarge},
+      {[&] {
+         QFile f(config);
+         return f.open(QIODevice::WriteOnly) && f.write(good) == good.size() && f.resize(qint64(1) << 30);
+       },
+       tooLarge},
+      {[&] { return ::mkfifo(QFile::encodeName(config).constData(), 0600) == 0; },
+       QStringLiteral("O arquivo de configuração \"%1\" não pôde ser lido (não é um arquivo comum, é um canal (FIFO)).")
+           .arg(config)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error.toStdString());
+    QFile::remove(config);
+    ASSERT_TRUE(c.put());
+    ui.errors.clear();
+    EXPECT_EQ(run({def(), "0", "config"}), ExitError);
+    EXPECT_EQ(ui.errors, QStringList{c.error});
+    EXPECT_FALSE(QFile::exists(folder.path() + "/ReportPreview/config.pdf"));
+  }
+  QFile::remove(config);
+  folder.write("Config.ini", good);
+  ui.errors.clear();
+  EXPECT_EQ(run({def(), "0", "config"}), ExitOk) << ui.errors.join('\n').toStdString();
+}
+
 TEST_F(PrintjobRun, DetailQueriesFollowTheMasterAndFileDataSetsLoad) {
   folder.writeDefinition("vendas", "SELECT CD_VND, NM_CLI FROM VENDAS WHERE CD_VND IN (1, 2, 3) ORDER BY CD_VND",
                          "[DATASET002]\r\nName=Itens\r\nExecuted=1\r\n"
@@ -353,7 +392,37 @@ TEST_F(PrintjobRun, ProgramExitCodesAndMessages) {
   auto runProgram = [&](const QStringList& args, QString* err) { return pk::qttest::runProgram(program, args, err); };
   QString err;
   EXPECT_EQ(runProgram({folder.reports() + "/naoexiste.zqd", "0", "X"}, &err), 1);
-  EXPECT_TRUE(err.contains("Erro: Nenhuma query foi criada para o relatório.")) << err.toStdString();
+  EXPECT_TRUE(err.contains("Erro: Nenhuma query foi criada para o relatório. O arquivo do relatório \"" + folder.reports() +
+                           "/naoexiste.zqd\" não foi encontrado."))
+      << err.toStdString();
+  // A data set without a statement, a definition with none to run, a data set's or a filter's section
+  // lost to a byte-order mark before its header: each names the file (and the section).
+  const QByteArray head = "[INFORMACOES]\r\nTipo=F\r\n[DATASETS]\r\nCount=1\r\n";
+  const QByteArray sales = "[DATASET001]\r\nName=Vendas\r\nExecuted=1\r\n" +
+                           ProgramFolder::statementKeys("SELECT CD_VND FROM VENDAS").toUtf8();
+  const QString file = folder.reports() + "/falho.zqd";
+  const struct {
+    QByteArray text;
+    QString error;
+  } broken[] = {
+      {head + "[DATASET001]\r\nName=Vendas\r\nExecuted=1\r\n",
+       "O arquivo \"" + file + "\" não tem a consulta da seção [DATASET001] (o valor SQL falta ou está vazio). O "
+       "relatório não foi executado."},
+      {"[INFORMACOES]\r\nTipo=F\r\n[DATASETS]\r\nCount=0\r\n",
+       "Nenhuma query foi criada para o relatório. O arquivo do relatório \"" + file +
+           "\" não define nenhum conjunto de dados executado."},
+      {head + "\xEF\xBB\xBF" + sales,
+       "O arquivo \"" + file + "\" está danificado: falta a seção [DATASET001], uma das 1 que a seção [DATASETS] conta. O "
+       "relatório não foi executado."},
+      {head + sales + "[FILTERS]\r\nCount=1\r\n\xEF\xBB\xBF[FILTER001]\r\nName=CodEmpresa\r\nDataType=Inteiro\r\n",
+       "O arquivo \"" + file + "\" está danificado: falta a seção [FILTER001], uma das 1 que a seção [FILTERS] conta. O "
+       "relatório não foi executado."},
+  };
+  for (const auto& b : broken) {
+    folder.write("Reports/falho.zqd", b.text);
+    EXPECT_EQ(runProgram({file, "0", "X"}, &err), 1);
+    EXPECT_TRUE(err.contains("Erro: " + b.error)) << err.toStdString();
+  }
   EXPECT_EQ(run({def(), "0", "X"}), ExitError);  // no template
   EXPECT_TRUE(ui.errors.last().contains("Modelo de relatório não encontrado")) << ui.errors.last().toStdString();
   EXPECT_TRUE(ui.errors.last().contains("vendas.fr3"));
@@ -462,22 +531,36 @@ TEST_F(PrintjobRun, AStatementWithAPieceLeftOutIsRefused) {
   const QString head = "[INFORMACOES]\r\nTipo=F\r\nNome=Vendas\r\n[DATASETS]\r\nCount=1\r\n[DATASET001]\r\nName=Vendas\r\n"
                        "Executed=1\r\nSQL=" + hex("SELECT CD_VND, NM_CLI, DT_VND, NR_VLR FROM VENDAS ") + "\r\n";
   const QString where = hex("WHERE CD_VND = 6");
+  // The last piece's line damaged so that it is no key and value ("=" lost, ":" for it), or a key no
+  // join names (a no-break space, in either encoding, or a byte-order mark in it): the line is named.
+  const QString line10 = "a linha 10 da seção [DATASET001] (\"%1\") não é um valor no formato chave=valor.";
   const struct {
-    QString tail;
+    QByteArray tail;
     QString why;
   } cases[] = {
-      {"SQL2=" + where, "o valor SQL2 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
-      {"SQL 1=" + where, "o valor SQL 1 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
-      {"[DATASET001]\r\nSQL1=" + where, "a seção [DATASET001] aparece mais de uma vez."},
-      {"SQL1=00" + where, "o valor SQL1 da seção [DATASET001] tem um caractere nulo (00), onde o texto terminaria."},
+      {"SQL2=" + where.toLatin1(), "o valor SQL2 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {"SQL 1=" + where.toLatin1(), "o valor SQL 1 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {"[DATASET001]\r\nSQL1=" + where.toLatin1(), "a seção [DATASET001] aparece mais de uma vez."},
+      {"SQL1=00" + where.toLatin1(), "o valor SQL1 da seção [DATASET001] tem um caractere nulo (00), onde o texto terminaria."},
+      {"SQL1 " + where.toLatin1(), line10.arg("SQL1 " + where)},
+      {"SQL1" + where.toLatin1(), line10.arg("SQL1" + where)},
+      {"SQL1:" + where.toLatin1(), line10.arg("SQL1:" + where)},
+      {"SQL1 0A" + where.toLatin1(), line10.arg("SQL1 0A" + where)},
+      {"SQL1\xC2\xA0=" + where.toLatin1(),
+       "o valor SQL1<U+00A0> da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {"SQL1\xA0=" + where.toLatin1(), "o valor SQL1<U+00A0> da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
+      {"\xEF\xBB\xBFSQL1=" + where.toLatin1(),
+       "o valor <U+FEFF>SQL1 da seção [DATASET001] fica fora do texto, que termina no valor SQL."},
   };
   const QString csv = folder.path() + "/saida.csv";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail.toStdString());
-    folder.write("Reports/vendas.zqd", (head + c.tail + "\r\n").toUtf8());
+    folder.write("Reports/vendas.zqd", head.toUtf8() + c.tail + "\r\n");
     ui.errors.clear();
-    EXPECT_EQ(run({"-csv", def(), "1", "0", csv}), ExitError);
+    ui.infos.clear();
+    EXPECT_EQ(run({"-csv", def(), "1", "1", csv}), ExitError);
     EXPECT_EQ(ui.errors, QStringList{"O arquivo \"" + def() + "\" está danificado: " + c.why + " O relatório não foi executado."});
+    EXPECT_TRUE(ui.infos.isEmpty()) << ui.infos.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(csv));
   }
   folder.write("Reports/vendas.zqd", (head + "SQL1=" + where + "\r\n").toUtf8());
@@ -646,6 +729,19 @@ TEST_F(PrintjobRun, AStatementNestedTooDeepIsRefusedBeforeTheEngine) {
     EXPECT_TRUE(e.startsWith("O comando encadeia expressões em 23999 níveis, mais do que o banco de dados aceita "
                              "(1000); o comando não foi executado:\nSELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE"))
         << e.toStdString();
+  // A SIMILAR TO pattern whose groups nest 8,000 deep (the engine ends the program past about 5,080).
+  const QString pattern = QString(8000, u'(') + "a" + QString(8000, u')');
+  const QStringList patterns =
+      refusedInEveryMode("SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + pattern + "'");
+  ASSERT_EQ(patterns.size(), 5);
+  for (const QString& e : patterns)
+    EXPECT_TRUE(e.startsWith("O padrão de SIMILAR TO aninha grupos em 8000 níveis de parênteses, mais do que o banco de "
+                             "dados aceita (1000); o comando não foi executado:\nSELECT V.CD_VND"))
+        << e.left(300).toStdString();
+  folder.writeDefinition("vendas", "SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" +
+                                       QString(1000, u'(') + "%" + QString(1000, u')') + "'");
+  ui.errors.clear();
+  EXPECT_EQ(run({"-csv", def(), "1", "1", folder.path() + "/saida.csv"}), ExitOk) << ui.errors.join("\n").toStdString();
   folder.writeDefinition("vendas", conditions(SQLParse::kMaxExpressionDepth + 1));
   ui.errors.clear();
   EXPECT_EQ(run({"-csv", def(), "1", "1", folder.path() + "/saida.csv"}), ExitOk) << ui.errors.join("\n").toStdString();

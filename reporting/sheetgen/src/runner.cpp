@@ -185,8 +185,20 @@ void Runner::generate() {
                                  .toStdString());
   }
   std::string().swap(file.bytes);
-  // A missing layout file reads as no columns: an empty report.
-  const pk::IniFile layout(pk::findFileNoCase(dir_.toStdString(), kLayoutFile));
+  // A missing layout file reads as no columns: an empty report. One past the bound a layout can take
+  // (or an endless system file linked there), or one that is there and cannot be read, is refused.
+  const std::string layoutPath = pk::findFileNoCase(dir_.toStdString(), kLayoutFile);
+  const pk::IniFile layout(layoutPath, std::string::npos, std::size_t(shared::kGridPrintLayoutMaxBytes));
+  const QString layoutName = QString::fromStdString(layoutPath);
+  if (!layout.unreadable().empty())
+    throw std::runtime_error(QStringLiteral("O arquivo de colunas da listagem \"%1\" não pôde ser lido (%2).")
+                                 .arg(layoutName, QString::fromStdString(layout.unreadable()))
+                                 .toStdString());
+  if (layout.cut())
+    throw std::runtime_error(QStringLiteral("O arquivo de colunas da listagem \"%1\" passa de %2 MiB, mais do que as "
+                                            "colunas de uma listagem podem ocupar: ele não foi lido.")
+                                 .arg(layoutName, QString::number(shared::kGridPrintLayoutMaxBytes / (1024 * 1024)))
+                                 .toStdString());
   const GridLines grid(data, layout, [this](int row, int rows) {
     ui_.progress(QStringLiteral("Medindo as colunas: %1 de %2 registros.")
                      .arg(pk::format::countText(row), pk::format::countText(rows)),

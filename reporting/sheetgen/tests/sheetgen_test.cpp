@@ -2,6 +2,10 @@
 // become a PDF under ReportPreview with the company heading, the title, the header and the lines;
 // and the program's start switch, company code and failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
 
 #include <QDate>
 #include <QDir>
@@ -41,9 +45,10 @@ class SheetgenRun : public pk::db::TestDatabase {
     pk::dataconn::saveConnection(dir, params().host, params().database, params().user, params().password, {});
   }
   // The clients list as a list window hands it over.
-  void handOver(int model, const QString& fields) {
+  void handOver(int model, const QString& fields,
+                const QString& sql = "SELECT CD_CLI, NM_CLI, NR_CPF, DT_CAD, NM_EST FROM CLIENTES ORDER BY CD_CLI") {
     pk::data::DataSet ds(database());
-    ds.setSql("SELECT CD_CLI, NM_CLI, NR_CPF, DT_CAD, NM_EST FROM CLIENTES ORDER BY CD_CLI");
+    ds.setSql(sql);
     ds.open();
     ds.saveToFile(dir + "/repvw.dat");
     QFile f(dir + "/repvwi.dat");
@@ -62,6 +67,17 @@ const char* kClientColumns =
     "[FIELD_04]\r\nFieldName=NM_EST\r\nDisplayLabel=UF\r\nDisplayWidth=2\r\nVisible=1\r\n";
 
 }  // namespace
+
+// The last line counts the rows as the list counts them, in thousands.
+TEST_F(SheetgenRun, TheTotalCountsTheRowsAsTheListDoes) {
+  handOver(0, kClientColumns,
+           "SELECT FIRST 1234 C.CD_CLI, C.NM_CLI, C.NR_CPF, C.DT_CAD, C.NM_EST FROM CLIENTES C, RDB$TYPES T1, RDB$TYPES T2");
+  RecordingUi ui;
+  Runner r(dir, 1, ui);
+  ASSERT_EQ(r.run(), ExitOk) << ui.errors.join('\n').toStdString();
+  const QString text = pdfText(r.pdfPath());
+  EXPECT_TRUE(text.contains("Total de registros: 1.234")) << text.right(300).toStdString();
+}
 
 TEST_F(SheetgenRun, PrintsTheVisibleColumnsUnderTheCompanyHeading) {
   // The name column one character short of the longest name.
@@ -207,6 +223,36 @@ TEST(SheetgenFailures, ABadOrOversizedDataFileIsRefusedNamingIt) {
                                   "\" passa de 256 MiB, mais do que uma listagem entregue para impressão pode ter: ele "
                                   "não foi lido.");
   EXPECT_TRUE(ui.opened.isEmpty());
+
+  // The layout file too, within what a list's columns take: a link to an endless system file, 1 GiB
+  // (sparse) and a pipe are refused naming it, and no print is made.
+  write(good);
+  const QString layout = dir + "/repvwi.dat";
+  const QString tooLarge = "O arquivo de colunas da listagem \"" + layout +
+                           "\" passa de 1 MiB, mais do que as colunas de uma listagem podem ocupar: ele não foi lido.";
+  const struct {
+    std::function<bool()> put;
+    QString error;
+  } layouts[] = {
+      {[&] { return QFile::link("/proc/self/pagemap", layout); }, tooLarge},
+      {[&] {
+         QFile l(layout);
+         return l.open(QIODevice::WriteOnly) && l.write("[INFORMATION]\r\nCount=1\r\n[FIELD_00]\r\nFieldName=NM_CLI\r\n") > 0 &&
+                l.resize(qint64(1) << 30);
+       },
+       tooLarge},
+      {[&] { return ::mkfifo(QFile::encodeName(layout).constData(), 0600) == 0; },
+       "O arquivo de colunas da listagem \"" + layout + "\" não pôde ser lido (não é um arquivo comum, é um canal (FIFO))."},
+  };
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.error.toStdString());
+    QFile::remove(layout);
+    ASSERT_TRUE(l.put());
+    ui.errors.clear();
+    EXPECT_EQ(Runner(dir, 1, ui).run(), ExitError);
+    EXPECT_EQ(ui.errors, QStringList{l.error});
+    EXPECT_TRUE(ui.opened.isEmpty());
+  }
 }
 
 // The program itself, in another process, while this one keeps the embedded database open.

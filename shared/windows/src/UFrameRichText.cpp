@@ -2,16 +2,18 @@
 
 #include "pk/codepage.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QMimeData>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QVBoxLayout>
 
 namespace shared {
 
@@ -297,6 +299,11 @@ TFrameRichText::TFrameRichText(QWidget* parent) : QFrame(parent) {
   for (const NamedColor& c : kColors) ColorBox1->addItem(swatch(QColor(c.rgb)), QString::fromUtf8(c.name), QColor(c.rgb));
   ColorBox1->addItem(swatch(Qt::black), QString::fromUtf8(kCustomColor), QColor(Qt::black));
   ColorBox1->setToolTip(QStringLiteral("Cor do texto"));
+  // As tall as its font and swatches need: the colour's name is never cut.
+  ColorBox1->setFixedHeight(std::max(22, ColorBox1->minimumSizeHint().height()));
+  // Like the buttons, the colour box is worked with the mouse: the keys stay with the editor (a page
+  // shown gives the focus to its first control that takes keys, and a letter would pick a colour).
+  ColorBox1->setFocusPolicy(Qt::NoFocus);
   StandardToolBar->addWidget(ColorBox1);
   StandardToolBar->addSeparator();
 
@@ -339,6 +346,15 @@ TFrameRichText::TFrameRichText(QWidget* parent) : QFrame(parent) {
   Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Editor->setTabChangesFocus(false);
   Editor->setAcceptRichText(true);
+  setFocusProxy(Editor);
+
+  // The tool bar on top, the editor filling the rest whatever size the frame is given.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  StandardToolBar->setFixedHeight(30);
+  layout->addWidget(StandardToolBar);
+  layout->addWidget(Editor, 1);
 
   connect(BoldButton, &QToolButton::clicked, this, &TFrameRichText::BoldButtonClick);
   connect(ItalicButton, &QToolButton::clicked, this, &TFrameRichText::ItalicButtonClick);
@@ -360,12 +376,6 @@ TFrameRichText::TFrameRichText(QWidget* parent) : QFrame(parent) {
   connect(Editor, &QTextEdit::selectionChanged, this, &TFrameRichText::EditorSelectionChange);
   connect(Editor, &QTextEdit::currentCharFormatChanged, this, &TFrameRichText::EditorSelectionChange);
   EditorSelectionChange();
-}
-
-void TFrameRichText::resizeEvent(QResizeEvent* e) {
-  QFrame::resizeEvent(e);
-  StandardToolBar->setGeometry(0, 0, width(), 30);
-  Editor->setGeometry(0, 30, width(), std::max(0, height() - 30));
 }
 
 QTextCharFormat TFrameRichText::CurrText() const { return Editor->currentCharFormat(); }

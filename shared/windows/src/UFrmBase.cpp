@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTimer>
@@ -112,9 +113,10 @@ TFrmBase::~TFrmBase() {
     if (!owner->FDestroying) {
       // An owner that was hidden (not disabled) comes back where this window is, less what this
       // window was moved to fit where it opened: the owner follows the user's moves, not that one.
-      if (!owner->FMaximized && owner->isEnabled()) {
+      // A window that failed before it was shown never took the owner's place: the owner stays.
+      if (FCreated && !owner->FMaximized && owner->isEnabled()) {
         const QRect b = owner->Bounds();
-        owner->SetBounds(QRect(Bounds().topLeft() + FOwnerOffset, b.size()));
+        owner->SetBounds(owner->OnScreen(QRect(Bounds().topLeft() + FOwnerOffset, b.size())));
       }
       owner->Frame()->show();
       owner->setEnabled(true);
@@ -185,6 +187,26 @@ void TFrmBase::SetBounds(const QRect& r) {
   QWidget* f = Frame();
   f->move(r.topLeft());
   f->resize(r.size());
+}
+
+QRect FitInside(const QRect& bounds, const QRect& room) {
+  QRect r = bounds;
+  r.moveLeft(std::max(room.left(), std::min(r.left(), room.left() + room.width() - r.width())));
+  r.moveTop(std::max(room.top(), std::min(r.top(), room.top() + room.height() - r.height())));
+  return r;
+}
+
+QRect TFrmBase::OnScreen(QRect bounds) const {
+  QRect room;
+  if (FSub) {
+    if (QMdiArea* area = MdiArea()) room = area->viewport()->rect();
+  } else if (const QScreen* s = Frame()->screen() ? Frame()->screen() : QGuiApplication::primaryScreen()) {
+    room = s->availableGeometry();
+  }
+  // (an area not laid out yet has no size to go by)
+  if (room.width() <= 200 || room.height() <= 150) return bounds;
+  if (FSub) bounds.setSize(bounds.size().boundedTo(room.size()));
+  return FitInside(bounds, room);
 }
 
 void TFrmBase::AttachFrame() {
@@ -491,17 +513,10 @@ void TFrmBase::FitToContents() {
     const int title = Frame()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Frame());
     frame = QSize(2 * border, title + 2 * border);
   }
-  QSize want = b.size().expandedTo(ContentsSize() + frame);
-  QMdiArea* area = FSub ? MdiArea() : nullptr;
-  if (area && area->viewport()->width() > 200 && area->viewport()->height() > 150) {
-    const QSize room = area->viewport()->size();
-    want = want.boundedTo(room);
-    if (b.left() + want.width() > room.width()) b.moveLeft(std::max(0, room.width() - want.width()));
-    if (b.top() + want.height() > room.height()) b.moveTop(std::max(0, room.height() - want.height()));
-  }
-  b.setSize(want);
+  b.setSize(b.size().expandedTo(ContentsSize() + frame));
+  b = OnScreen(b);
   // A window held at a fixed size (record windows) is held at the size that shows its fields.
-  const QSize inner = want - frame;
+  const QSize inner = b.size() - frame;
   setMaximumSize(maximumSize().expandedTo(inner));
   if (Frame() != this) resize(size().expandedTo(inner));  // the frame lays its window out only when shown
   SetBounds(b);
@@ -570,8 +585,9 @@ void TFrmBase::SysCommandMaximize() {
   if (f->windowState() & Qt::WindowMinimized) f->setWindowState(Qt::WindowNoState);
   const QRect pseudo(0, 0, GetdeskframeWidth(), GetdeskframeHeight());
   const QRect b = Bounds();
-  if (b == pseudo) {
-    SetBounds(QRect(FOrgLeft, FOrgTop, FOrgWidth, FOrgHeight));
+  // (a window still maximised when the main window changed size since restores all the same)
+  if (b == pseudo || FMaximized) {
+    SetBounds(OnScreen(QRect(FOrgLeft, FOrgTop, FOrgWidth, FOrgHeight)));
     FMaximized = false;
   } else {
     FOrgLeft = b.left();
@@ -591,7 +607,7 @@ void TFrmBase::SysCommandMove(int cursorX) {
     // Keep the caption under the cursor when the narrower window would leave it behind.
     if (cursorX > b.width() - GetButtonsSize()) {
       b.moveLeft(b.left() + cursorX - b.width() / 2);
-      SetBounds(b);
+      SetBounds(OnScreen(b));
     }
     FMaximized = false;
   }
@@ -603,7 +619,7 @@ void TFrmBase::EnterSizeMove() {
   if (!FMaximized) return;
   QRect b = Bounds();
   b.setSize(QSize(FOrgWidth, FOrgHeight));
-  SetBounds(b);
+  SetBounds(OnScreen(b));
   FMaximized = false;
 }
 
@@ -716,13 +732,37 @@ bool TFrmBase::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+namespace {
+
+// Whether `at` (sub-window coordinates) is on the sub-window's caption text rather than on one of the
+// caption's buttons or its menu icon; the caption laid out as the sub-window lays it out.
+bool OnCaption(QMdiSubWindow* sub, QPoint at) {
+  QStyleOptionTitleBar opt;
+  opt.initFrom(sub);
+  opt.subControls = QStyle::SC_All;
+  opt.titleBarFlags = sub->windowFlags();
+  opt.titleBarState = uint(sub->windowState());
+  opt.icon = sub->windowIcon();
+  opt.text = sub->windowTitle();
+  const int border = sub->windowFlags() & Qt::FramelessWindowHint ? 0 : 4;
+  opt.rect = QRect(border, border, sub->width() - 2 * border,
+                   sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+  return sub->style()->hitTestComplexControl(QStyle::CC_TitleBar, &opt, at, sub) == QStyle::SC_TitleBarLabel;
+}
+
+}  // namespace
+
 bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
   // The MDI frame: maximise, minimise and the start of a move or resize.
   if (FSub && watched == FSub) {
     if (e->type() == QEvent::WindowStateChange) {
       const Qt::WindowStates s = FSub->windowState();
       if (s & Qt::WindowMaximized) {
+        // Taken out of the maximised state, the sub-window goes back to a size of its own choosing: the
+        // pseudo-maximise starts from the bounds the window had when the button was pressed.
+        const QRect b = Bounds();
         FSub->setWindowState(s & ~Qt::WindowMaximized);
+        SetBounds(b);
         SysCommandMaximize();
       } else if (s & Qt::WindowMinimized) {
         FSub->setWindowState(s & ~Qt::WindowMinimized);
@@ -730,9 +770,25 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
       }
     } else if (e->type() == QEvent::MouseButtonPress) {
       auto* me = static_cast<QMouseEvent*>(e);
-      if (!geometry().contains(me->position().toPoint())) {
-        if (me->position().y() < y()) SysCommandMove(int(me->position().x()));
-        else EnterSizeMove();
+      const QPoint at = me->position().toPoint();
+      if (!geometry().contains(at)) {
+        // A press on the caption starts a move; one on its buttons (maximise, restore, close) does not.
+        if (at.y() < y()) {
+          if (OnCaption(static_cast<QMdiSubWindow*>(FSub.data()), at)) {
+            const QPoint cursor = FSub->mapToParent(at);
+            const QPoint was = FSub->pos();
+            SysCommandMove(at.x());
+            // Moved under the cursor: the sub-window starts its move from the press as it now falls on it.
+            if (FSub->pos() != was) {
+              QMouseEvent again(me->type(), FSub->mapFromParent(cursor), me->globalPosition(), me->button(),
+                                me->buttons(), me->modifiers());
+              QCoreApplication::sendEvent(FSub, &again);
+              return true;
+            }
+          }
+        } else {
+          EnterSizeMove();
+        }
       }
     }
     return false;

@@ -1,5 +1,6 @@
 #include "shared/UGrid_Master.h"
 
+#include "vx/DateEdit.h"
 #include "vx/PkDataSet.h"
 #include "vx/Search.h"
 
@@ -123,9 +124,7 @@ TFrmGrid_Master::TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bo
   ImgCancelPesq->installEventFilter(this);
   CbPesquisa = new QComboBox(PnPesquisa);
   CbPesquisa->hide();
-  DpPesq2 = new QDateEdit(PnPesquisa);
-  DpPesq2->setCalendarPopup(true);
-  DpPesq2->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  DpPesq2 = new vx::TDateEdit(PnPesquisa);
   DpPesq2->hide();
 
   PnPesquisa2 = whitePanel(this);
@@ -133,9 +132,7 @@ TFrmGrid_Master::TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bo
   PnPesquisa2->hide();
   EdtPesquisa2 = new QLineEdit(PnPesquisa2);
   EdtPesquisa2->setFrame(false);
-  DpPesq1 = new QDateEdit(PnPesquisa2);
-  DpPesq1->setCalendarPopup(true);
-  DpPesq1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  DpPesq1 = new vx::TDateEdit(PnPesquisa2);
   DpPesq1->hide();
   LbPesqInt = new QLabel(QStringLiteral("até"), this);
   QFont small = font();

@@ -4,6 +4,7 @@
 #include "shared/UDBUtils.h"
 #include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
+#include "vx/DateEdit.h"
 #include "vx/EditMask.h"
 #include "vx/PkDataSet.h"
 
@@ -110,10 +111,8 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
   vx::KeepClicksInMask(EValor2);
   EValor2->hide();
   auto picker = [this](const char* name, int y) {
-    auto* d = new QDateEdit(QDate::currentDate(), this);
+    auto* d = new vx::TDateEdit(QDate::currentDate(), this);
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
     d->setGeometry(287, y, 197, 22);
     d->hide();
     return d;

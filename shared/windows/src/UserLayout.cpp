@@ -19,7 +19,7 @@ QString UserLayoutFile(const QString& programFolder, int userId) {
 }
 
 void LoadUserLayout(pk::IniFile& ini, const QString& path) {
-  ini.setLinks(pk::Links::Refuse);
+  ini.setLinks(pk::Links::Own);
   ini.load(local(path), std::string::npos, kMaxLayoutBytes);
   if (ini.cut()) ini.loadText({});
 }
@@ -30,7 +30,7 @@ bool ReplaceUserLayout(const QString& path, const QString& text) {
 }
 
 std::optional<QString> UserLayoutText(const QString& path) {
-  const pk::FileBytes f = pk::readRegularFile(local(path), kMaxLayoutBytes, pk::Links::Refuse);
+  const pk::FileBytes f = pk::readRegularFile(local(path), kMaxLayoutBytes, pk::Links::Own);
   if (!f.read()) return std::nullopt;
   return QString::fromUtf8(f.bytes.data(), qsizetype(f.bytes.size()));
 }

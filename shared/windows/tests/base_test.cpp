@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyleOption>
 #include <QPlainTextEdit>
 #include <QTest>
 #include "pk/qttest.h"
@@ -168,17 +170,26 @@ TEST(FrmBase, OwnerChaining) {
   EXPECT_TRUE(guard.isNull());
 }
 
+namespace {
+// A main window whose central widget is the area the module windows open in, shown.
+struct MainArea : QMainWindow {
+  QMdiArea* area = new QMdiArea(this);
+  MainArea(int width, int height) {
+    setCentralWidget(area);
+    resize(width, height);
+    show();
+  }
+};
+}  // namespace
+
 // A child that takes its owner's place inside the main window's area, but must move up to fit
 // there (a chart over its filter window near the bottom), gives the owner back at the owner's own
 // place, moved only as far as the user moved the child.
 TEST(FrmBase, AnOwnerComesBackWhereItStoodAfterItsChildMovedToFit) {
   RegistryEnv env;
-  QMainWindow main;
-  auto* area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(900, 560);
-  main.show();
+  MainArea main(900, 560);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QMdiArea* area = main.area;
   auto* owner = CreateForm<TFrmTeste>(nullptr, env.module);
   ASSERT_TRUE(owner && owner->Frame() != owner);  // a sub-window of the area
   owner->SetBounds(QRect(40, area->viewport()->height() - 200, owner->Bounds().width(), 180));
@@ -193,6 +204,98 @@ TEST(FrmBase, AnOwnerComesBackWhereItStoodAfterItsChildMovedToFit) {
     owner->SetBounds(QRect(place, owner->Bounds().size()));
   }
   delete owner;
+}
+
+TEST(FrmBase, BoundsAreMovedInsideTheirRoom) {
+  struct Case {
+    QRect bounds, room, fitted;
+  };
+  const Case cases[] = {
+      {{10, 10, 100, 100}, {0, 0, 800, 600}, {10, 10, 100, 100}},       // inside: unchanged
+      {{1000, 100, 660, 400}, {0, 0, 1366, 700}, {706, 100, 660, 400}},  // past the right edge
+      {{50, 500, 300, 300}, {0, 0, 800, 600}, {50, 300, 300, 300}},      // past the bottom
+      {{-50, -20, 300, 200}, {0, 0, 800, 600}, {0, 0, 300, 200}},        // before the left and top
+      {{100, 100, 900, 700}, {0, 0, 800, 600}, {0, 0, 900, 700}},        // larger: its caption stays in
+      {{10, 0, 200, 100}, {0, 30, 1024, 738}, {10, 30, 200, 100}},       // a screen's room under a panel
+      {{1900, 900, 300, 200}, {1920, 0, 1280, 1024}, {1920, 824, 300, 200}},  // a second screen
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitInside(c.bounds, c.room), c.fitted) << c.bounds.x() << "," << c.bounds.y();
+}
+
+namespace {
+// The caption of a sub-window laid out as the sub-window lays it out: where its parts are.
+QRect captionPart(QMdiSubWindow* sub, QStyle::SubControl part) {
+  QStyleOptionTitleBar opt;
+  opt.initFrom(sub);
+  opt.subControls = QStyle::SC_All;
+  opt.titleBarFlags = sub->windowFlags();
+  opt.titleBarState = uint(sub->windowState());
+  opt.rect = QRect(4, 4, sub->width() - 8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+  return sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub);
+}
+void clickAt(QWidget* w, QPoint at) {
+  QTest::mouseMove(w, at);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+}  // namespace
+
+// A record window maximised and restored by its caption's button comes back where it was; taken by
+// its caption while maximised, even after the main window narrowed, it comes back inside the area;
+// and the list it hid comes back inside the area when it closes, wherever the user left it.
+TEST(FrmBase, AWindowComesBackWhereItIsSeenWhole) {
+  RegistryEnv env;
+  MainArea main(1000, 600);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QMdiArea* area = main.area;
+  auto inside = [&](const QRect& r) { return area->viewport()->rect().contains(r); };
+  auto* list = CreateForm<TFrmTeste>(nullptr, env.module);
+  ASSERT_TRUE(list && list->Frame() != list);
+  list->SetBounds(QRect(0, 0, 900, 450));
+  auto* cad = CreateForm<TFrmTeste>(list, env.module, true);
+  auto* sub = qobject_cast<QMdiSubWindow*>(cad->Frame());
+  ASSERT_TRUE(sub);
+  const QRect place(200, 60, 520, 410);
+  cad->SetBounds(place);
+  auto maxButton = [&] { return captionPart(sub, QStyle::SC_TitleBarMaxButton).center(); };
+
+  clickAt(sub, maxButton());
+  ASSERT_TRUE(cad->Maximized());
+  clickAt(sub, maxButton());
+  EXPECT_FALSE(cad->Maximized());
+  EXPECT_EQ(cad->Bounds(), place);
+
+  // Taken by the end of its caption while maximised (a move begins): its own size again, inside.
+  clickAt(sub, maxButton());
+  ASSERT_TRUE(cad->Maximized());
+  const QRect caption = captionPart(sub, QStyle::SC_TitleBarLabel);
+  const QPoint end(caption.right() - 4, caption.center().y());
+  const QPoint pressed = sub->mapToParent(end);
+  QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, end);
+  EXPECT_FALSE(cad->Maximized());
+  EXPECT_EQ(cad->Bounds().size(), place.size());
+  EXPECT_TRUE(inside(cad->Bounds())) << cad->Bounds().x() << "," << cad->Bounds().y();
+  QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, sub->mapFromParent(pressed));
+
+  // Maximised, then the main window narrowed under it: taken by the end of its caption still in
+  // sight, it comes back inside the narrower area.
+  clickAt(sub, maxButton());
+  ASSERT_TRUE(cad->Maximized());
+  main.resize(760, 560);
+  QCoreApplication::processEvents();
+  const QPoint seen(area->viewport()->width() - 12, caption.center().y());
+  const QPoint seenAt = sub->mapToParent(seen);
+  QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, seen);
+  QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, sub->mapFromParent(seenAt));
+  EXPECT_FALSE(cad->Maximized());
+  EXPECT_EQ(cad->Bounds().size(), place.size());
+  EXPECT_TRUE(inside(cad->Bounds())) << cad->Bounds().x() << "," << cad->Bounds().y();
+
+  // Closed at the area's right edge: the wider list comes back inside the area.
+  cad->SetBounds(QRect(area->viewport()->width() - 520, 60, 520, 410));
+  delete cad;
+  EXPECT_FALSE(list->Frame()->isHidden());
+  EXPECT_TRUE(inside(list->Bounds())) << list->Bounds().x() << "," << list->Bounds().y();
+  delete list;
 }
 
 TEST(WaitScreen, ClosesOnlyWhenTagIsOne) {

@@ -25,7 +25,6 @@ class TFrmCad_Clientes : public shared::TFrmCad_Master {
  protected:
   bool event(QEvent* e) override;
   void FormClose() override;
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
   // Message 1025: NR_CPF raw while its edit has the focus in edit or insert state, else formatted.

@@ -96,14 +96,22 @@ class TFrmEnt_Numerario : public shared::TFrmEnt_Master {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  QWidget* Page(const QString& caption);
+  // A page laid out by `layout` (a form when none is given).
+  QWidget* Page(const QString& caption, QLayout* layout = nullptr);
+  // An edit of `field` on `page`, known in Edits by `key`; AddEdit adds it to the page's form.
+  vx::TDBEdit* NewEdit(QWidget* page, const QString& key, vx::TDataSetIntf* ds, const QString& field,
+                       bool readOnly = false);
   vx::TDBEdit* AddEdit(QWidget* page, const QString& key, const QString& label, vx::TDataSetIntf* ds,
                        const QString& field, bool readOnly = false);
+  // Gives the pages the room their fields need, the window growing with them.
+  void FitPages();
   QString ConfigPath() const;
   void Falha(QWidget* control, const QString& message);
 
   TFrmEnt_Recebimentos* FOwner;
   TDM_Recebimentos* FDM;
+  QWidget* FPnTop = nullptr;
+  QWidget* FPnBottom = nullptr;
   bool FConfirmado = false;
   bool FShown = false;
   bool FSyncing = false;

@@ -114,6 +114,8 @@ class TFrmGraficoPreview : public shared::TFrmBase {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // The chart's definition file in the program folder's Reports/.
+  QString DefinitionPath() const;
   void LoadSQL();
   void LoadFilters();
   void OpenQueries();

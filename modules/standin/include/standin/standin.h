@@ -48,8 +48,10 @@ class ListWindow : public QWidget {
   QLabel* FStatus;
 };
 
-// Asks for one text; empty when cancelled.
-QString AskText(QWidget* parent, const QString& title, const QString& label);
+// Asks for one text; empty when cancelled. `maxLength` (above 0) stops the typing there.
+QString AskText(QWidget* parent, const QString& title, const QString& label, int maxLength = 0);
+// The characters a text column holds, as the query gives it to the record windows; 0 when not known.
+int TextLength(QSqlDatabase db, const QString& table, const QString& column);
 
 // Runs one statement with bound values; shows the error (caption "Erro") and answers false on failure.
 bool Exec(QWidget* parent, QSqlDatabase db, const QString& sql, const QVariantList& values);

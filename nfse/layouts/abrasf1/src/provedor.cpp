@@ -227,14 +227,22 @@ void TFiscalNFSeProviderABRASFv1::LerRetornoConsultaLoteRps(TNFSeConsultaLoteRps
     // The batch's situation where the reply states it (its errors alone state none).
     R.Situacao = TNFSeRClass::Texto(raiz, "SituacaoLoteRps");
     LerListaMensagens(raiz, R, "MensagemRetorno", "ListaMensagemRetorno");
-    if (R.Erros.Count() > 0) return;
+    // The NFS-e listed beside the platform's errors are read all the same: the confirmation rule leaves
+    // such a note in doubt rather than refusing its RPS (errors alone list nothing, and lack nothing).
+    const bool erros = R.Erros.Count() > 0;
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-    if (!lista) return AdicionarErro(R, Cod202, Desc202);
+    if (!lista) {
+      if (!erros) AdicionarErro(R, Cod202, Desc202);
+      return;
+    }
     auto notas = NotasDaLista(lista);
-    if (notas.empty()) return AdicionarErro(R, Cod203, Desc203);
+    if (notas.empty()) {
+      if (!erros) AdicionarErro(R, Cod203, Desc203);
+      return;
+    }
     for (const auto& comp : notas) {
       if (!RegistrarNotaRetornada(comp.FindAnyNs("Nfse"), comp, R)) return AdicionarErro(R, Cod203, Desc203);
-      R.Situacao = "4";
+      if (!erros) R.Situacao = "4";
     }
   });
   R.Sucesso = R.Erros.Count() == 0 && !R.NumeroNota.empty();

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <typeinfo>
 
+#include "fiscal/cdata.h"
 #include "fiscal/datetime.h"
 #include "fiscal/exception.h"
 #include "fiscal/json.h"
@@ -161,25 +162,28 @@ bool TNFSeRClass::TemFimInfNfse(const std::string& texto) {
   return false;
 }
 
-std::string EscaparEComercialSolto(const std::string& s) {
-  std::string out;
-  out.reserve(s.size() + 16);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '&') {
-      out += s[i];
-      continue;
+// (A CDATA section is a text read as its characters: its "&" stays as it stands.)
+std::string EscaparEComercialSolto(const std::string& texto) {
+  return fiscal::OutsideCdata(texto, [](std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] != '&') {
+        out += s[i];
+        continue;
+      }
+      size_t j = i + 1;
+      if (j < s.size() && s[j] == '#') {
+        ++j;
+        if (j < s.size() && (s[j] == 'x' || s[j] == 'X')) ++j;
+      }
+      size_t k = j;
+      while (k < s.size() && std::isalnum(static_cast<unsigned char>(s[k])) != 0) ++k;
+      const bool referencia = k > j && k < s.size() && s[k] == ';';
+      out += referencia ? "&" : "&amp;";
     }
-    size_t j = i + 1;
-    if (j < s.size() && s[j] == '#') {
-      ++j;
-      if (j < s.size() && (s[j] == 'x' || s[j] == 'X')) ++j;
-    }
-    size_t k = j;
-    while (k < s.size() && std::isalnum(static_cast<unsigned char>(s[k])) != 0) ++k;
-    const bool referencia = k > j && k < s.size() && s[k] == ';';
-    out += referencia ? "&" : "&amp;";
-  }
-  return out;
+    return out;
+  });
 }
 
 void TNFSeRClass::CarregarArquivo() {
@@ -206,10 +210,10 @@ void TNFSeRClass::CarregarArquivo() {
 }
 
 std::string TNFSeRClass::NormatizarXml(const std::string& texto) {
-  const std::string s = fiscal::DecodeEntities(texto);
   // An "&" left over starts no reference: escape it so the text parses (a reference stays as it is,
-  // so an ampersand escaped inside an escaped document stays escaped once).
-  return EscaparEComercialSolto(s);
+  // so an ampersand escaped inside an escaped document stays escaped once). A CDATA section is a text
+  // read as its characters: neither decoded nor escaped here.
+  return fiscal::OutsideCdata(texto, [](std::string_view s) { return EscaparEComercialSolto(fiscal::DecodeEntities(s)); });
 }
 
 TFiscalConteudo TNFSeRClass::ObterConteudo(const TFiscalXmlNode& no, fiscal::TFiscalTipoCampo tipo) {

@@ -138,7 +138,8 @@ TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R) {
 }
 
 void NumerarNotaDoRps(TNFSeWebserviceResponse& R, TNotasFiscais& notas, const std::string& numeroRps,
-                      const std::string& serieRps, const std::string& numero, const std::string& codigo) {
+                      const std::string& serieRps, const std::string& numero, const std::string& codigo,
+                      const TIdentificacao& prestador) {
   auto& resumo = R.Resumos.New();
   resumo.NumeroRps = numeroRps;
   resumo.SerieRps = serieRps;
@@ -155,6 +156,16 @@ void NumerarNotaDoRps(TNFSeWebserviceResponse& R, TNotasFiscais& notas, const st
   if (!nota || numero.empty()) return;
   nota->NFSe().Numero = numero;
   if (!codigo.empty()) nota->NFSe().CodigoVerificacao = codigo;
+  auto& id = nota->NFSe().Prestador.IdentificacaoPrestador;
+  if (!pk::trimBlanks(prestador.CpfCnpj).empty()) id.CpfCnpj = prestador.CpfCnpj;
+  if (!pk::trimBlanks(prestador.InscricaoMunicipal).empty()) id.InscricaoMunicipal = prestador.InscricaoMunicipal;
+}
+
+TIdentificacao PrestadorDoPar(const fiscal::TFiscalXmlNode& chaveNFe, const fiscal::TFiscalXmlNode& chaveRps) {
+  TIdentificacao p;
+  for (const auto& chave : {chaveNFe, chaveRps})
+    if (p.InscricaoMunicipal.empty() && chave) p.InscricaoMunicipal = TNFSeRClass::Texto(chave, "InscricaoPrestador");
+  return p;
 }
 
 }  // namespace nfse

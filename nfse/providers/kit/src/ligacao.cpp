@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
+#include "fiscal/cdata.h"
 #include "fiscal/codec.h"
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
@@ -337,7 +339,7 @@ std::string PrimeiraDeclaracao(const std::string& s) {
 
 // The blanks and line breaks an element's text starts or ends with (also written as a reference, as
 // the base step writes a carriage return): their length at `i`, 0 where none starts there.
-size_t BrancoEm(const std::string& t, size_t i) {
+size_t BrancoEm(std::string_view t, size_t i) {
   const char c = t[i];
   if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return 1;
   for (const char* ref : {"&#13;", "&#xd;", "&#xD;", "&#10;", "&#xa;", "&#xA;", "&#9;"})
@@ -347,7 +349,7 @@ size_t BrancoEm(const std::string& t, size_t i) {
 
 // Step V: every text between two tags without the blanks and line breaks around it (those inside
 // stay), so that a step that makes line breaks a platform's code finds none around a number.
-std::string ValoresAparados(const std::string& t) {
+std::string ValoresAparados(std::string_view t) {
   std::string r;
   r.reserve(t.size());
   size_t i = 0;
@@ -445,6 +447,25 @@ bool EhDocumento(std::string_view s) {
   return fim + 1 >= fecho.size() && s.compare(fim + 1 - fecho.size(), fecho.size(), fecho) == 0;
 }
 
+// The walk of the steps over a reply's markup: each run of text goes to `texto`, each piece of markup to
+// `marcacao` (by where it starts; it gives where the piece ends), each with the depth of the elements it
+// stands in.
+void PercorrerMarcacao(std::string_view t, const std::function<void(std::string_view, int)>& texto,
+                       const std::function<size_t(size_t, int)>& marcacao) {
+  int profundidade = 0;
+  for (size_t i = 0; i < t.size();) {
+    size_t abre = t.find('<', i);
+    if (abre == std::string_view::npos) abre = t.size();
+    if (abre > i) texto(t.substr(i, abre - i), profundidade);
+    if (abre == t.size()) break;
+    const size_t fim = marcacao(abre, profundidade);
+    const std::string_view m = t.substr(abre, fim - abre);
+    if (m.size() > 1 && m[1] == '/') profundidade = std::max(0, profundidade - 1);
+    else if (m.size() > 2 && m[1] != '?' && m[1] != '!' && m[m.size() - 2] != '/') ++profundidade;
+    i = fim;
+  }
+}
+
 // The entity decoding of the steps D, G, E, N and U (`letras`: the named accented letters decoded too),
 // one level: a text of the reply that holds a document escaped (as platforms embed one in a result
 // element) becomes that document's markup, its own texts keeping their escapes ("&amp;amp;" ends as
@@ -461,8 +482,7 @@ std::string DecodificarUmNivel(std::string_view t, bool letras, bool documentos 
   }
   std::string r;
   r.reserve(t.size());
-  int profundidade = 0;
-  auto texto = [&](std::string_view s) {
+  const auto texto = [&](std::string_view s, int profundidade) {
     if (s.find('&') == std::string_view::npos) return r.append(s), void();
     if (documentos) {
       const std::string uma = fiscal::DecodeEntitiesOnce(s, letras);
@@ -472,18 +492,60 @@ std::string DecodificarUmNivel(std::string_view t, bool letras, bool documentos 
     if (profundidade > 0) r += fiscal::WellFormedXmlText(s, letras);
     else r.append(s);
   };
-  for (size_t i = 0; i < t.size();) {
-    size_t abre = t.find('<', i);
-    if (abre == std::string_view::npos) abre = t.size();
-    if (abre > i) texto(t.substr(i, abre - i));
-    if (abre == t.size()) break;
+  PercorrerMarcacao(t, texto, [&](size_t abre, int) {
     const size_t fim = FimDaMarcacao(t, abre);
-    const std::string_view m = t.substr(abre, fim - abre);
-    r.append(m);
-    if (m.size() > 1 && m[1] == '/') profundidade = std::max(0, profundidade - 1);
-    else if (m.size() > 2 && m[1] != '?' && m[1] != '!' && m[m.size() - 2] != '/') ++profundidade;
-    i = fim;
-  }
+    r.append(t.substr(abre, fim - abre));
+    return fim;
+  });
+  return r;
+}
+
+// Step C: every CDATA section taken off (sections split at a "]]>" joined again). One that holds a
+// document, as a platform sends its result, becomes that document's markup (its own sections taken off
+// alike); one that holds a text inside an element becomes the text escaped, so that its "&", "<" and
+// quotes are read once, as its characters (a note's signature still holds: a canonical form has no
+// CDATA); outside every element, the text as it stands. A stray "]]>" goes.
+std::string SemCdata(std::string_view t) {
+  std::string r;
+  r.reserve(t.size());
+  const auto texto = [&](std::string_view s, int) {
+    std::string x(s);
+    fiscal::ReplaceAll(x, "]]>", "");
+    r += x;
+  };
+  PercorrerMarcacao(t, texto, [&](size_t abre, int profundidade) {
+    if (t.compare(abre, 9, "<![CDATA[") != 0) {
+      const size_t fim = FimDaMarcacao(t, abre);
+      r.append(t.substr(abre, fim - abre));
+      return fim;
+    }
+    std::string conteudo;
+    size_t f = abre;
+    while (f < t.size() && t.compare(f, 9, "<![CDATA[") == 0) {
+      const size_t fecha = std::min(t.find("]]>", f + 9), t.size());
+      conteudo.append(t.substr(f + 9, fecha - f - 9));
+      f = std::min(t.size(), fecha + 3);
+    }
+    // A platform that put a document holding a section into a section without splitting it: the
+    // outer one ends at the "]]>" that closes it.
+    if (conteudo.find("<![CDATA[") != std::string::npos && !EhDocumento(conteudo)) {
+      size_t fecha = abre + 9;
+      for (int abertas = 1; fecha < t.size();) {
+        const size_t outra = t.find("<![CDATA[", fecha), fim = t.find("]]>", fecha);
+        if (fim == std::string_view::npos) fecha = t.size();
+        else if (outra < fim) ++abertas, fecha = outra + 9;
+        else if (--abertas > 0) fecha = fim + 3;
+        else break;
+      }
+      if (fecha < t.size() && EhDocumento(t.substr(abre + 9, t.find("]]>", fecha) - abre - 9))) {
+        const size_t fim = t.find("]]>", fecha);
+        conteudo = t.substr(abre + 9, fim - abre - 9);
+        f = fim + 3;
+      }
+    }
+    r += EhDocumento(conteudo) ? SemCdata(conteudo) : profundidade == 0 ? conteudo : fiscal::XmlEscape(conteudo);
+    return f;
+  });
   return r;
 }
 
@@ -556,10 +618,7 @@ std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string,
       if (!declaracao.empty()) fiscal::ReplaceAll(t, declaracao, "");
       return t;
     }
-    case 'C':
-      fiscal::ReplaceAll(t, "<![CDATA[", "");
-      fiscal::ReplaceAll(t, "]]>", "");
-      return t;
+    case 'C': return SemCdata(t);
     case 'c': {
       // A CDATA section holds text: escaped, it is the escaped form a decoding step after it reads
       // once (a document in it becomes markup, a bare "&" or "<" of a message stays text).
@@ -582,7 +641,8 @@ std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string,
       if (!troca->first.empty()) fiscal::ReplaceAll(t, troca->first, troca->second);
       return t;
     case 'T': return pk::trimBlanks(t);
-    case 'V': return ValoresAparados(t);
+    // (A text in CDATA is its characters: its blanks and its "<" and ">" stay.)
+    case 'V': return fiscal::OutsideCdata(t, ValoresAparados);
     default:
       throw fiscal::EFiscalDFeException(std::string("Limpeza da resposta: passo desconhecido '") + passo + "'.");
   }

@@ -108,8 +108,10 @@ class IniFile {
   // std::runtime_error naming the file, the section and the key, as the text would otherwise be taken
   // whole without part of it, when: a piece is spoiled or a continuation is empty; the section is
   // named twice (the later one's pieces unread) or a piece's key twice in it; a key of the stem and a
-  // number is there that the join did not reach (`stem`2 after a lost `stem`1, "SQL 1", "SQL01"); a
-  // piece holds a NUL byte (a text ends there for the database engine).
+  // number is there that the join did not reach (`stem`2 after a lost `stem`1, "SQL 1", "SQL01", a
+  // no-break space or a byte-order mark in the key); a piece holds a NUL byte (a text ends there for
+  // the database engine); a line of the section is neither a key and value, a comment nor blank
+  // (a piece whose "=" was lost, "SQL3:..."), named by its number.
   std::vector<std::uint8_t> readBinaryPieces(std::string_view section, std::string_view stem,
                                              std::size_t maxBytes = std::string::npos,
                                              std::vector<std::uint8_t>* first = nullptr) const;
@@ -168,6 +170,8 @@ class IniFile {
   const Section* findSection(std::string_view section) const;
   Section* findSection(std::string_view section);
   const Line* findEntry(std::string_view section, std::string_view key) const;
+  // The file's line number (from 1) of line `line` of `section`.
+  std::size_t lineNumber(const Section* section, std::size_t line) const;
   std::string cook(const std::string& value) const;
 };
 

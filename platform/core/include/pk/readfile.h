@@ -17,11 +17,12 @@ namespace pk {
 // ("sem permissão de acesso", "o disco está cheio"; the system's own text for a rare one).
 std::string fileErrorText(int error);
 
-// Whether a link in the file's place is followed. A file the programs keep for a user in a folder
-// other users write (the window layout) is only ever put there whole by the program itself
-// (pk/writefile.h), so a link standing there was put by someone else: its target is not read as the
-// user's file (nor copied back to where others read it).
-enum class Links { Follow, Refuse };
+// Whether a link in the file's place is followed. A file the programs keep in a folder other users
+// write (the filter values) is only ever put there whole by the programs themselves (pk/writefile.h),
+// so a link standing there was put by someone else: its target is not read as the file (nor copied
+// back to where others read it). Own: a file the programs keep for one user there (the window layout)
+// is read only when it is that user's own as well: one another user put in its place is theirs.
+enum class Links { Follow, Refuse, Own };
 
 // Opens `path` to be read when it is a regular file, without blocking: the descriptor (the caller
 // closes it) and its size in `size`; -1 when it cannot be read, with `why` empty when nothing is there

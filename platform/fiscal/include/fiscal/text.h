@@ -32,7 +32,8 @@ std::string WellFormedXmlText(std::string_view s, bool namedLetters = true);
 std::string CleanLineBreaks(std::string_view s);
 // Removes the first "<?" ... "?>" block.
 std::string RemoveXmlDeclaration(std::string_view s);
-// Unless blank: CR LF, CR and LF removed, then " <" -> "<" and "> " -> ">" until nothing changes.
+// Unless blank: CR LF, CR and LF removed, then " <" -> "<" and "> " -> ">" until nothing changes; a
+// CDATA section stays as it stands.
 std::string RemoveBlanksBesideTags(std::string_view s);
 std::string EscapeAngleBrackets(std::string_view s);  // only < and >
 // Escapes a whole XML message to be embedded as text: & first, then < > " '.

@@ -149,8 +149,9 @@ class TReportDefinition {
 
   TReportInfo Info() const;
   int DataSetCount() const;
-  // n from 1; a section beyond the count reads as empty. A statement piece (or a filter's List) that
-  // is no whole run of hexadecimal digits refuses the definition, naming the file and the key.
+  // n from 1; a section beyond the count reads as empty, one within it that the file lacks refuses the
+  // definition naming the file and the section. A statement piece (or a filter's List) that is no
+  // whole run of hexadecimal digits refuses the definition, naming the file and the key.
   TDataSetDef DataSet(int n) const;
   // The statement's pieces are read up to one byte past `maxSqlBytes` and no further (a longer
   // statement is refused when it is opened); DataSet(n) bounds it by the longest the engine takes.

@@ -88,7 +88,9 @@ inline constexpr std::size_t kMaxStatementBytes = 10 * 1024 * 1024;
 // The deepest expression a statement may nest (ExpressionDepth). The engine walks an expression
 // recursively on the stack of the thread that runs it: with the usual 8 MiB a chain of about 6,900
 // "||" (24,000 AND, 8,000 nested COALESCE, 11,000 nested CASE) ends the whole program, and 8,000
-// nested parentheses take it 2.4 GB to parse. Far below any of these, far above any real report.
+// nested parentheses take it 2.4 GB to parse; a SIMILAR TO pattern whose groups nest about 5,080
+// parentheses deep ends it as well (the server too, for every connection). Far below any of these,
+// far above any real report; a pattern written in the statement is held to it as well.
 inline constexpr int kMaxExpressionDepth = 1000;
 // How deep the engine nests the statement's expressions, told from its tokens: every parenthesis
 // and CASE ... END opens a level; within a level, each item of a list (between commas) counts its
@@ -104,7 +106,8 @@ struct TReportQueryCheck {
   TStrings names;
 };
 // Refused: a text longer than kMaxStatementBytes; expressions nested deeper than
-// kMaxExpressionDepth; anything IsReadOnlyQuery refuses; a name of the
+// kMaxExpressionDepth, and a SIMILAR TO pattern written in it whose groups do, or one that is not
+// written in it (computed, a parameter, a column: it cannot be measured before it runs); anything IsReadOnlyQuery refuses; a name of the
 // certificate table or of a column holding a secret (passwords, keys, the certificate, password
 // hashes), compared without regard to case; a select-list "*" in a statement naming a table that
 // holds such columns; a monitoring table (MON$...); a sequence step (GEN_ID with a step other than

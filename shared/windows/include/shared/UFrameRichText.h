@@ -88,9 +88,6 @@ class TFrameRichText : public QFrame {
   TDBRichEdit* Editor;
   QList<QIcon> ToolbarImages;
 
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
  private:
   void AlignClick(QToolButton* button);
   void MergeFormat(const QTextCharFormat& format);

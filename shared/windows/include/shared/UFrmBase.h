@@ -48,6 +48,10 @@ inline bool Confirm(QWidget* parent, const QString& text) {
   return MessageBox(parent, text, QStringLiteral("Confirmação"), TMsgIcon::Question, true);
 }
 
+// `bounds` moved as little as needed to lie inside `room`; a window larger than the room keeps its
+// top left corner (its caption) in it.
+QRect FitInside(const QRect& bounds, const QRect& room);
+
 // The silent abort: ends an operation without a message.
 struct EAbort : pk::SilentAbort {};
 
@@ -98,6 +102,9 @@ class TFrmBase : public QDialog {
   // The bounds in screen coordinates (a sub-window's bounds are relative to the area).
   QRect GlobalBounds() const;
   void SetBounds(const QRect& r);
+  // Bounds where the window is seen whole: inside the main window's area (no larger than it) for a
+  // sub-window, inside the screen's free room for a window of its own.
+  QRect OnScreen(QRect bounds) const;
   bool Maximized() const { return FMaximized; }
   int GetdeskframeHeight() const;
   int GetdeskframeWidth() const;

@@ -37,6 +37,8 @@ class TFrmViz_Master;
 // The largest data file of a hand-over: the grid printer refuses a larger one unread, and a list whose
 // rows take more is not handed over. The client list (32 columns) takes 56 MiB for 300,000 clients.
 inline constexpr qint64 kGridPrintMaxBytes = 256LL * 1024 * 1024;
+// The largest layout file of a hand-over: a few hundred bytes a column.
+inline constexpr qint64 kGridPrintLayoutMaxBytes = 1024 * 1024;
 
 struct TGridPrintColumn {
   QString FieldName;

@@ -6,9 +6,9 @@
 // Temp/ is shared by every user of the installation, so the file is theirs alone only as long as no
 // one else's file is taken for it: it is only ever replaced whole (pk/writefile.h: a link, a pipe or
 // anything else standing in its place is replaced itself, never written through), and read only when
-// it is a regular file of its own (a link there is not followed: its target, someone else's file,
-// would be read as the layout and written back where others read it), within a bound no layout
-// comes near.
+// it is a regular file the user owns (a link there is not followed: its target, someone else's file,
+// would be read as the layout and written back where others read it; nor is a file another user put
+// in its place while the user was logged in), within a bound no layout comes near.
 #include <QString>
 
 #include <cstddef>
@@ -27,7 +27,7 @@ inline constexpr unsigned kLayoutFileMode = 0600;
 QString UserLayoutFile(const QString& programFolder, int userId);
 
 // Reads the layout into `ini`, bound to the file so that it saves back (save with kLayoutFileMode). A
-// file that is not there, or is no regular file of its own (it is then never saved over), or passes
+// file that is not there, or is no regular file the user owns (it is then never saved over), or passes
 // the bound (not the user's layout: it is replaced by the next save) reads as an empty layout.
 void LoadUserLayout(pk::IniFile& ini, const QString& path);
 

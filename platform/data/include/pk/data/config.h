@@ -8,6 +8,7 @@
 // package's historical one.
 #include <QString>
 
+#include <cstddef>
 #include <stdexcept>
 
 namespace pk {
@@ -17,6 +18,8 @@ class IniFile;
 namespace pk::data {
 
 inline constexpr const char* kDefaultAdminPassword = "tulipgate";
+// The most of Config.ini a program reads: its settings take a few KiB.
+inline constexpr std::size_t kMaxConfigBytes = 1024 * 1024;
 
 // Config.ini could not be used: the message is for the user (Portuguese).
 class ConfigError : public std::runtime_error {

@@ -131,6 +131,27 @@ class InvalidValueError : public DataError {
   int type_;
 };
 
+// Typed number text ("0,005", "1.234,5") with more decimals than a field of `scale` decimals keeps (a
+// NUMERIC column: storing it would round it without a word); trailing zeros do not count. False for
+// a text that is no number, and where the field keeps any number of decimals (scale 0, a DOUBLE).
+bool hasMoreDecimalsThan(const QString& text, int scale);
+// The user's words for such a text refused for the field captioned `caption`.
+QString moreDecimalsMessage(const QString& caption, const QString& text, int scale);
+
+// Typed number text refused by hasMoreDecimalsThan; the message is the user's (moreDecimalsMessage),
+// and a window that labels the field otherwise says it in its own label.
+class MoreDecimalsError : public DataError {
+ public:
+  MoreDecimalsError(const QString& caption, const QString& text, int scale)
+      : DataError(moreDecimalsMessage(caption, text, scale).toStdString()), text_(text), scale_(scale) {}
+  const QString& text() const { return text_; }
+  int scale() const { return scale_; }
+
+ private:
+  QString text_;
+  int scale_;
+};
+
 // The connection speaks ISO8859_1: a text column holds only the characters U+0000 to U+00FF. The
 // first character of `text` outside them (a whole emoji, not half of it), or an empty text.
 QString firstUnstorableCharacter(const QString& text);

@@ -96,8 +96,13 @@ TNFSeResumoCollectionItem& ResumoDaResposta(TNFSeWebserviceResponse& R);
 // One pair of a batch reply's list of keys (an RPS and the NFS-e it became): a summary of R with both,
 // and the invoice of the list with that RPS given the NFS-e's number and verification code; R's
 // number, code and RPS are the first pair's (one invoice, one pair). A list of several pairs numbers
-// each invoice of the batch.
+// each invoice of the batch. The provider the pair names (`prestador`: its CPF/CNPJ or municipal
+// registration, where the pair holds them) is the invoice's, so that the confirmation rule sees an NFS-e
+// of another provider.
 void NumerarNotaDoRps(TNFSeWebserviceResponse& R, TNotasFiscais& notas, const std::string& numeroRps,
-                      const std::string& serieRps, const std::string& numero, const std::string& codigo);
+                      const std::string& serieRps, const std::string& numero, const std::string& codigo,
+                      const TIdentificacao& prestador = {});
+// The provider a key pair names: the InscricaoPrestador of its NFS-e key, else of its RPS key.
+TIdentificacao PrestadorDoPar(const fiscal::TFiscalXmlNode& chaveNFe, const fiscal::TFiscalXmlNode& chaveRps);
 
 }  // namespace nfse

@@ -141,19 +141,22 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //   G  as D (the name older profiles give it)
 //   X  the first XML declaration removed          x  every copy of the first declaration's text removed
 //   U  as D, without the single-byte round trip and the named letters
-//   C  every "<![CDATA[" and "]]>" removed
+//   C  every CDATA section taken off: one holding a document becomes its markup, one holding a text
+//      that text escaped, so it is read once, as its characters (SemCdata)
 //   c  every CDATA section replaced by its text escaped: with a decoding step after it, a document in
 //      CDATA becomes markup and a message's bare "&" or "<" stays text (a reply escaped or in CDATA,
 //      read alike)
 //   L  line breaks: LF, CR, tab, "&#xD;", "&#xd;", "&#13;" (also escaped once more) removed, "<br>" and
 //      "<br >", as markup or escaped once or twice, become ";"
 //   W  blanks beside tags: line breaks removed, then " <" -> "<" and "> " -> ">" until nothing changes
+//      (a CDATA section kept as it stands)
 //   8  UTF-8 re-encoding (our texts are UTF-8 already: nothing to do)
 //   A  the UTF-8 XML declaration put in front when the text has none
 //   R  a literal replacement: the next pair of Trocas, in order    T  leading and trailing blanks removed
 //   V  every element's text without the blanks and line breaks around it (written as characters or as
-//      "&#13;", "&#xd;", "&#10;", "&#9;"), those inside kept: before a step that turns line breaks into
-//      a platform's code, so that a value sent with breaks around it reads as the value
+//      "&#13;", "&#xd;", "&#10;", "&#9;"), those inside kept (and a CDATA section as it stands): before a
+//      step that turns line breaks into a platform's code, so that a value sent with breaks around it
+//      reads as the value
 //   M  a reply that is not XML (no "<" or no ">": plain text, a bare message) becomes a message list,
 //      <a><ListaMensagemRetorno><MensagemRetorno><Codigo/><Mensagem>the text</Mensagem><Correcao/>...
 //      with the text entity-decoded and escaped; the steps after it are then skipped (the request

@@ -1,0 +1,205 @@
+// What the user types into the note's and the items' fields, as the user types it: a click in the
+// field (or Tab, or its page shown) and the keys. A number typed into a value that shows "0,00" is the
+// value, not more cents after it, and the note keeps it as typed; a value with more decimals than its
+// column keeps is refused in the user's words, never rounded.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "Campos.h"
+#include "FrmItens.h"
+#include "fixture.h"
+#include "pk/qttest.h"
+#include "vx/PkDataSet.h"
+#include "vx/VXDBGrid.h"
+
+namespace taxslip::test {
+
+class CamposTest : public JanelaTaxslip {
+ protected:
+  static QPushButton* Botao(QWidget& janela, const char* texto) {
+    for (QPushButton* b : janela.findChildren<QPushButton*>())
+      if (b->text() == QLatin1String(texto)) return b;
+    return nullptr;
+  }
+  static QLineEdit* Edit(TCampo* campo) { return campo ? dynamic_cast<QLineEdit*>(campo->Widget()) : nullptr; }
+
+  // The page that holds `w` made current by a click on its tab.
+  static void ClicarAba(QWidget* w) {
+    QTabWidget* paginas = nullptr;
+    for (QWidget* p = w->parentWidget(); p && !paginas; p = p->parentWidget()) paginas = qobject_cast<QTabWidget*>(p);
+    ASSERT_NE(paginas, nullptr);
+    int i = 0;
+    while (i < paginas->count() && !paginas->widget(i)->isAncestorOf(w)) ++i;
+    ASSERT_LT(i, paginas->count());
+    QTabBar* abas = paginas->tabBar();
+    ASSERT_TRUE(abas->rect().contains(abas->tabRect(i).center())) << paginas->tabText(i).toStdString();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+    ASSERT_EQ(paginas->currentIndex(), i);
+  }
+
+  // Its page's tab, then the field: clicked as the user clicks them.
+  static void Clicar(QLineEdit* e) {
+    ClicarAba(e);
+    ASSERT_TRUE(e->isVisible() && e->isEnabled() && !e->isReadOnly()) << e->objectName().toStdString();
+    QTest::mouseClick(e, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }, 10000));
+  }
+
+  double Coluna(const QString& tabela, const char* coluna, int cod, int item = 0) {
+    const QString onde = item ? QStringLiteral(" AND CD_IDX = %1").arg(item) : QString();
+    return valor(QStringLiteral("SELECT %1 FROM %2 WHERE CD_EMP = 1 AND CD_NOT = ?%3").arg(QLatin1String(coluna), tabela, onde),
+                 {cod})
+        .toDouble();
+  }
+};
+
+// The money and percent fields of "Totais" on a note made from an order (service value 90,00, ISS
+// rate 2%): each typed after a click (one after Tab), one typed twice; the note keeps every value as
+// typed and its base, taxes and net value follow from them.
+TEST_F(CamposTest, TotalsTypedAfterAClickAreKeptAsTyped) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  const struct {
+    const char* coluna;
+    const char* digitado;
+    bool porTab;  // reached with Tab from the field before, not clicked
+  } casos[] = {{"NR_VLR_IRF", "5", false},     {"NR_VLR_DED", "5", false},       {"NR_VLR_DSC_CND", "4", true},
+               {"NR_VLR_DSC_INC", "2,5", false}, {"NR_VLR_DED", "7", false},     {"NR_ALQ_ISS", "4", false},
+               {"NR_VLR_ISS_RET", "1,25", false}, {"NR_VLR_OUT_RET", "3", false}, {"NR_VLR_INS", "6", false},
+               {"NR_VLR_CSL", "1", false},     {"NR_ALQ_PIS", "1", false},       {"NR_ALQ_COF", "3", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.coluna);
+    QLineEdit* e = Edit(w->Campo(QLatin1String(c.coluna)));
+    ASSERT_NE(e, nullptr);
+    if (c.porTab) {
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_TRUE(e->hasFocus());
+    } else {
+      Clicar(e);
+    }
+    QTest::keyClicks(e, QLatin1String(c.digitado));
+    EXPECT_EQ(e->text(), QLatin1String(c.digitado));
+  }
+  pk::qttest::saveShot(w.get(), "taxslip-totais-digitados.png");
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+
+  const QString nota = QStringLiteral("NOTAS_FISCAIS_SERVICO");
+  const std::pair<const char*, double> guardados[] = {
+      {"NR_VLR_IRF", 5},     {"NR_VLR_DED", 7},        {"NR_VLR_DSC_CND", 4}, {"NR_VLR_DSC_INC", 2.5},
+      {"NR_ALQ_ISS", 4},     {"NR_VLR_ISS_RET", 1.25}, {"NR_VLR_OUT_RET", 3}, {"NR_VLR_INS", 6},
+      {"NR_VLR_CSL", 1},     {"NR_ALQ_PIS", 1},        {"NR_ALQ_COF", 3},
+      // 90 - 7 - 2,50; 4% of it; 1% and 3% of 90; 90 less the retentions and discounts.
+      {"NR_VLR_BSE_CLC", 80.5}, {"NR_VLR_ISS", 3.22},   {"NR_VLR_PIS", 0.9},   {"NR_VLR_COF", 2.7},
+      {"NR_VLR_ISS_LIQ", 63.65}};
+  for (const auto& [coluna, v] : guardados) EXPECT_DOUBLE_EQ(Coluna(nota, coluna, cod), v) << coluna;
+}
+
+// A value with more decimals than its column keeps is refused naming the field as the window labels
+// it; the note keeps what it had.
+TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  QLineEdit* irrf = Edit(w->Campo(QStringLiteral("NR_VLR_IRF")));
+  QLineEdit* inss = Edit(w->Campo(QStringLiteral("NR_VLR_INS")));
+  ASSERT_TRUE(irrf && inss);
+  Clicar(irrf);
+  QTest::keyClicks(irrf, QStringLiteral("0,005"));
+  // Left with a click on another value: the box, then the window back with the focus in that value.
+  QTest::mouseClick(inss, Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor IRRF\" guarda no máximo 2 casas decimais: "
+                                                       "\"0,005\" não foi gravado. Informe o valor com até 2 casas decimais.")});
+  EXPECT_EQ(irrf->text(), QStringLiteral("0,00"));
+  ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inss->hasFocus(); }, 10000));
+  EXPECT_EQ(inss->selectedText(), inss->text());
+  // Four decimals that end in zeros are two.
+  QTest::keyClicks(inss, QStringLiteral("1,2500"));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 0);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.25);
+}
+
+// The item window of a note with items: the discount typed after a click on "Valores", the deduction
+// typed as soon as its page is shown by a click on the tab (the focus lands in "Valor Dedução").
+TEST_F(CamposTest, ItemValuesTypedAfterAClickOrOnTheirPageAreKeptAsTyped) {
+  switches({{"TF_VAR_SRV", "S"}}, QStringLiteral("proAgili"));
+  ordem(40, 120, 0, 0, 0, false, {{4, 1, 120}});
+  auto w = abrir("O", 40);
+  const int cod = w->CodNotaServico;
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  TFrmItens itens(*w->DM(), folder(), QStringLiteral("A"), w.get());
+  ASSERT_TRUE(pk::qttest::activate(&itens));
+  QLineEdit* desconto = Edit(itens.Campo(QStringLiteral("NR_VLR_DSC_INC")));
+  QLineEdit* deducao = Edit(itens.Campo(QStringLiteral("NR_VLR_DED")));
+  QLineEdit* justificativa = Edit(itens.Campo(QStringLiteral("TX_JST_DED")));
+  ASSERT_TRUE(desconto && deducao && justificativa);
+  Clicar(desconto);
+  QTest::keyClicks(desconto, QStringLiteral("7"));
+  ClicarAba(deducao);
+  ASSERT_TRUE(deducao->hasFocus());
+  QTest::keyClicks(deducao, QStringLiteral("5"));
+  EXPECT_EQ(deducao->text(), QStringLiteral("5"));
+  Clicar(justificativa);
+  QTest::keyClicks(justificativa, QStringLiteral("Material do cliente"));
+  pk::qttest::saveShot(&itens, "taxslip-item-deducao.png");
+  QTest::mouseClick(Botao(itens, "Gravar"), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  ASSERT_EQ(itens.result(), QDialog::Accepted);
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  const QString tabela = QStringLiteral("NOTAS_FISCAIS_SERVICO_ITENS");
+  EXPECT_DOUBLE_EQ(Coluna(tabela, "NR_VLR_DSC_INC", cod, 1), 7);
+  EXPECT_DOUBLE_EQ(Coluna(tabela, "NR_VLR_DED", cod, 1), 5);
+  EXPECT_DOUBLE_EQ(Coluna(tabela, "NR_VLR_BSE_CLC", cod, 1), 108);
+  // The note's totals come from its item.
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 7);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DED", cod), 5);
+}
+
+// A note made from an order keeps its items' products: its items' menu offers no new item (whose
+// product could never be chosen, so never saved); a manual note's does.
+TEST_F(CamposTest, TheItemsMenuOffersANewItemOnlyWhereItCanBeSaved) {
+  switches({{"TF_VAR_SRV", "S"}}, QStringLiteral("proAgili"));
+  ordem(40, 120, 0, 0, 0, false, {{4, 1, 120}});
+  for (const auto& [tipo, origem, incluir] : {std::tuple{"O", 40, false}, std::tuple{"M", 0, true}}) {
+    SCOPED_TRACE(tipo);
+    auto w = abrir(QLatin1String(tipo), origem);
+    ASSERT_TRUE(pk::qttest::activate(w.get()));
+    vx::TVXDBGrid* grade = w->GradeItens();
+    ClicarAba(grade);
+    // The menu the grid opens where the user asks for it (a right click, the menu key).
+    const QPoint onde = grade->viewport()->rect().center();
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, onde, grade->viewport()->mapToGlobal(onde));
+    QCoreApplication::sendEvent(grade->viewport(), &pedido);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList oferecidos;
+    for (QAction* a : menu->actions())
+      if (a->isEnabled()) oferecidos << a->text();
+    menu->close();
+    const QStringList esperados = incluir ? QStringList{QStringLiteral("Incluir..."), QStringLiteral("Alterar..."),
+                                                        QStringLiteral("Excluir...")}
+                                          : QStringList{QStringLiteral("Alterar..."), QStringLiteral("Excluir...")};
+    EXPECT_EQ(oferecidos, esperados);
+  }
+}
+
+}  // namespace taxslip::test
