@@ -7,6 +7,7 @@
 // each goes to <build>/screenshots/road-*.png.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
 #include "pdftext.h"
+#include "steps.h"
 
 #include "shared/UCad_Master.h"
 #include "shared/UEnt_Master.h"
@@ -30,7 +31,9 @@ using namespace desktest;
 
 namespace {
 
-QString plain(QString caption) { return caption.remove(QLatin1Char('&')).trimmed(); }
+using roadsteps::button;
+using roadsteps::click;
+using roadsteps::plain;
 
 // Answers the windows that come up while a click of the test is still running (the lookups and the
 // receipt dialogs are modal): each step runs once the window it names is the one in front.
@@ -74,9 +77,7 @@ class ShopOwnerRoad : public DeskTest {
     DeskTest::SetUp();
     makeFolder();
     // The report runner and the order print-outs beside the programs.
-    QDir().mkpath(prog() + "/Reports");
-    for (const QString& f : QDir(PK_DIST_DIR "/Reports").entryList(QDir::Files))
-      QFile::copy(PK_DIST_DIR "/Reports/" + f, prog() + "/Reports/" + f);
+    roadsteps::copyReports(prog());
     QFile::copy(PK_DIST_DIR "/printjob", prog() + "/printjob");
     startAsDemo(QSize(1024, 768));
   }
@@ -117,30 +118,13 @@ class ShopOwnerRoad : public DeskTest {
     pk::qttest::saveShot(window->isWindow() ? window : mainWindow(), "road-" + name + ".png");
   }
 
-  QAction* menuItem(const QString& top, const QString& item) {
-    for (QAction* t : mainWindow()->menuBar()->actions())
-      if (plain(t->text()) == top && t->menu())
-        for (QAction* a : t->menu()->actions())
-          if (plain(a->text()) == item) return a;
-    return nullptr;
-  }
+  QAction* menuItem(const QString& top, const QString& item) { return roadsteps::menuItem(mainWindow(), top, item); }
   shared::TFrmViz_Master* list(const char* module) const {
     return qobject_cast<shared::TFrmViz_Master*>(reg->ModuleByName(module)->deskframe());
   }
   shared::TFrmCad_Master* record(const char* module) const {
     shared::TFrmViz_Master* l = list(module);
     return l ? qobject_cast<shared::TFrmCad_Master*>(l->FChildForm.data()) : nullptr;
-  }
-  static QAbstractButton* button(QWidget* window, const QString& caption) {
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-      if (b->isVisible() && plain(b->text()) == caption) return b;
-    return nullptr;
-  }
-  static void click(QWidget* window, const QString& caption) {
-    QAbstractButton* b = button(window, caption);
-    ASSERT_TRUE(b) << "no button " << caption.toStdString();
-    activate(b);
-    QTest::mouseClick(b, Qt::LeftButton);
   }
   template <class W = QWidget>
   static W* field(QWidget* window, const char* name) {

@@ -204,6 +204,45 @@ void DropText(QDropEvent* e, const QString& part, const std::function<void(QDrop
   e->setDropAction(cut.isAccepted() ? Qt::CopyAction : Qt::IgnoreAction);
 }
 
+namespace {
+// The shown form of an empty edit of the input mask: its literals, and `blank` on each input position.
+QString MaskPositions(const QString& inputMask, QChar* blank) {
+  QLineEdit empty;
+  empty.setInputMask(inputMask);
+  const QString blankPart = inputMask.contains(u';') ? inputMask.section(u';', -1) : QString();
+  *blank = blankPart.isEmpty() ? QChar(u' ') : blankPart.at(0);
+  return empty.displayText();
+}
+}  // namespace
+
+void PlaceClickInMask(QLineEdit* edit) {
+  if (edit->inputMask().isEmpty() || edit->hasSelectedText()) return;
+  QChar blank;
+  const QString positions = MaskPositions(edit->inputMask(), &blank);
+  const QString shown = edit->displayText();
+  int end = 0;
+  for (int i = 0; i < std::min(positions.size(), shown.size()); ++i)
+    if (positions[i] == blank && shown[i] != blank) end = i + 1;
+  if (edit->cursorPosition() > end) edit->setCursorPosition(end);
+}
+
+void KeepClicksInMask(QLineEdit* edit) {
+  class Clicks : public QObject {
+   public:
+    explicit Clicks(QLineEdit* e) : QObject(e), FEdit(e) { e->installEventFilter(this); }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonRelease) PlaceClickInMask(FEdit);
+      return false;
+    }
+
+   private:
+    QLineEdit* FEdit;
+  };
+  new Clicks(edit);
+}
+
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
   // An edit of the same mask, length and text takes the drop as the edit will.
   QLineEdit probe;
@@ -219,12 +258,8 @@ QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
   }
   // With a mask: the characters placed on its input positions, against those of the text that are
   // not the mask's own literals.
-  QLineEdit blank;
-  blank.setInputMask(edit->inputMask());
-  const QString positions = blank.displayText();
-  const QString mask = edit->inputMask();
-  const QString blankPart = mask.contains(u';') ? mask.section(u';', -1) : QString();
-  const QChar blankChar = blankPart.isEmpty() ? QChar(u' ') : blankPart.at(0);
+  QChar blankChar;
+  const QString positions = MaskPositions(edit->inputMask(), &blankChar);
   const QString placed = probe.displayText();
   QString taken, literals;
   for (int i = 0; i < positions.size(); ++i) {
@@ -360,8 +395,7 @@ void TTypedOver::FocusOut() {
 void TDBEdit::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
   if (TypedOver()) FTypedOver.MousePressed(this);
-  // A click into an empty masked edit starts the typing at its first position, wherever it hit.
-  if (!inputMask().isEmpty() && MaskedTextToValue(FMask, displayText()).isEmpty()) setCursorPosition(0);
+  PlaceClickInMask(this);
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* e) {

@@ -87,6 +87,35 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
   }
 }
 
+// A masked edit partly typed, clicked past what it holds (where its blanks are): the next digits go
+// on after the typed ones, never lost in the gap.
+TEST(DBEdit, AClickPastWhatAMaskedEditHoldsGoesOnAfterIt) {
+  pk::data::DataSet raw;
+  pk::data::Field f;
+  f.name = "CEP";
+  f.type = QMetaType::QString;
+  f.size = 8;
+  f.editMask = "00000-000;0;_";
+  raw.createTable({f});
+  raw.append();
+  vx::TPkDataSet ds(&raw);
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* edit = new vx::TDBEdit;
+  layout->addWidget(edit);
+  edit->SetDataSource(&ds, "CEP");
+  window.resize(300, 60);
+  window.show();
+  ASSERT_TRUE(pk::qttest::activate(&window));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClicks(edit, "80");
+  EXPECT_EQ(edit->displayText(), "80___-___");
+  // Clicked again near its right end, then typed on.
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 12, edit->height() / 2));
+  QTest::keyClicks(edit, "010");
+  EXPECT_EQ(edit->displayText(), "80010-___");
+}
+
 // A number is typed over: a click into it (or Tab) selects it whole, so the digits typed after it
 // are the value, not more decimals after "0,00".
 TEST(DBEdit, ANumberIsTypedOverAfterAClickOrTab) {

@@ -70,6 +70,11 @@ void DropText(QDropEvent* e, const QString& part, const std::function<void(QDrop
 // What a line edit takes of `text` dropped at `at`: its mask places what fits it and its length
 // stops the rest. `text` itself when it goes in whole.
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at);
+// A click past what a masked line edit holds puts the typing right after it (an empty one at its
+// first position): keys typed after a gap of blanks would be lost. PlaceClickInMask applies it
+// once (after the edit took the click); KeepClicksInMask applies it to each click on the edit.
+void PlaceClickInMask(QLineEdit* edit);
+void KeepClicksInMask(QLineEdit* edit);
 // The drop rule for the line edit inside a data control (a combo's, a grid cell's editor), from
 // the event filter of the control: true when `e` was a drop and has been dealt with.
 bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int field, const QString& caption);

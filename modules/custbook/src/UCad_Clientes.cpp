@@ -6,7 +6,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace custbook {
@@ -123,6 +125,10 @@ TFrmCad_Clientes::TFrmCad_Clientes(shared::TFrmViz_Master* owner, vx::TModuleIns
 bool TFrmCad_Clientes::FormCreate() {
   if (!TFrmCad_Master::FormCreate()) return false;
   DBEdit5->resize(DBEdit1->width(), DBEdit5->height());
+  // No field lower than its text (the grey code field's style makes it ask for more).
+  for (QWidget* w : TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+      w->resize(w->width(), std::max(w->height(), w->minimumSizeHint().height()));
   return true;
 }
 

@@ -222,6 +222,9 @@ bool TFrmListReports::FormCreate() {
     ClearSearch();
   });
   if (!ok || !shared::TFrmBase::FormCreate()) return false;
+  // Never so narrow that the folder's path between the buttons and the search box has no room.
+  const int pathRoom = 24 + 4 + EdtDiretorio->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 20;
+  setMinimumWidth(std::max(minimumWidth(), TBButtons->sizeHint().width() + 20 + pathRoom + 4 + PnPesquisa->width() + 8));
   LayoutControls();
   // Showing: the favourites, with the focus in the tree.
   if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));

@@ -381,6 +381,8 @@ void TFrmRelatorio::LoadFilters() {
       SyncDateRow(int(i));
     }
   FRowsSize = QSize(right, std::max(QtdFiltros > 0 ? bottom + 60 : 104, minimumHeight()));
+  // Made smaller by the user, the window still holds every filter whole.
+  setMinimumSize(FRowsSize);
   resize(FRowsSize);
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -191,6 +193,8 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   gridSpin->setDecimals(1);
   gridSpin->setSuffix(QStringLiteral(" mm"));
   gridSpin->setValue(grid_);
+  // Clicked into, the step is typed anew: a key added to "1,0 mm" would make a figure it refuses.
+  gridSpin->installEventFilter(this);
   gridSpin->setToolTip(QStringLiteral("Passo da grade: objetos arrastados e setas andam nesse passo (Ctrl: 0,1 mm)"));
   connect(gridSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) { setGrid(v); });
   toolbar->addWidget(gridSpin);
@@ -232,7 +236,11 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   canvas_->setFocus();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow() {
+  // A field left with the focus would hand its text over as it goes, to a window whose document is
+  // already gone: the fields go first, quietly.
+  for (QWidget* w : findChildren<QWidget*>()) w->blockSignals(true);
+}
 
 const TemplateNode& DesignerWindow::document() const { return history_[pos_].doc; }
 
@@ -633,6 +641,9 @@ void DesignerWindow::reject() {
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched);
+      spin && event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+    QTimer::singleShot(0, spin, [spin] { spin->selectAll(); });
   if (watched == textEdit_ && event->type() == QEvent::FocusOut) commitPendingText();
   if (watched == textEdit_ && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);

@@ -2,6 +2,8 @@
 
 #include "pk/codepage.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QMimeData>
@@ -297,6 +299,8 @@ TFrameRichText::TFrameRichText(QWidget* parent) : QFrame(parent) {
   for (const NamedColor& c : kColors) ColorBox1->addItem(swatch(QColor(c.rgb)), QString::fromUtf8(c.name), QColor(c.rgb));
   ColorBox1->addItem(swatch(Qt::black), QString::fromUtf8(kCustomColor), QColor(Qt::black));
   ColorBox1->setToolTip(QStringLiteral("Cor do texto"));
+  // As tall as its font and swatches need: the colour's name is never cut.
+  ColorBox1->setFixedHeight(std::max(22, ColorBox1->minimumSizeHint().height()));
   // Like the buttons, the colour box is worked with the mouse: the keys stay with the editor (a page
   // shown gives the focus to its first control that takes keys, and a letter would pick a colour).
   ColorBox1->setFocusPolicy(Qt::NoFocus);

@@ -3,6 +3,7 @@
 #include "pk/SQLParse.h"
 #include "shared/UDBUtils.h"
 #include "shared/UViz_Master.h"
+#include "vx/DBControls.h"
 #include "vx/DateEdit.h"
 #include "vx/EditMask.h"
 #include "vx/PkDataSet.h"
@@ -105,6 +106,9 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
   };
   EValor1 = upperEdit("EValor1", 145);
   EValor2 = upperEdit("EValor2", 185);
+  // A field's mask (a date, a CEP) takes the digits typed after a click wherever it hit.
+  vx::KeepClicksInMask(EValor1);
+  vx::KeepClicksInMask(EValor2);
   EValor2->hide();
   auto picker = [this](const char* name, int y) {
     auto* d = new vx::TDateEdit(QDate::currentDate(), this);

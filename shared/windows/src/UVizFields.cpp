@@ -2,6 +2,8 @@
 
 #include "shared/UViz_Master.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -47,7 +49,9 @@ TFrmVizFields::TFrmVizFields(TFrmViz_Master* owner) : QDialog(owner), FOwner(own
   SEdtWidth = new QSpinBox(GroupBox1);
   SEdtWidth->setObjectName(QStringLiteral("SEdtWidth"));
   SEdtWidth->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());  // no limits
-  SEdtWidth->setGeometry(10, 76, 100, 22);
+  // As wide as the longest width it takes, and as tall as its text.
+  SEdtWidth->setGeometry(10, 76, std::max(100, SEdtWidth->minimumSizeHint().width()),
+                         std::max(22, SEdtWidth->minimumSizeHint().height()));
 
   auto button = [this](const QString& text, int y) {
     auto* b = new QPushButton(text, this);
