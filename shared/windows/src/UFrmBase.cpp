@@ -764,6 +764,10 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
         FSub->setWindowState(s & ~Qt::WindowMaximized);
         SetBounds(b);
         SysCommandMaximize();
+        // The frame's own maximise moves the keys to the next field: they go back where the user typed.
+        if (FTypingAtPress && FTypingAtPress->isVisible() && FSub->isAncestorOf(FTypingAtPress))
+          FTypingAtPress->setFocus(Qt::OtherFocusReason);
+        FTypingAtPress = nullptr;
       } else if (s & Qt::WindowMinimized) {
         FSub->setWindowState(s & ~Qt::WindowMinimized);
         FSub->hide();
@@ -772,6 +776,7 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
       auto* me = static_cast<QMouseEvent*>(e);
       const QPoint at = me->position().toPoint();
       if (!geometry().contains(at)) {
+        FTypingAtPress = QApplication::focusWidget();
         // A press on the caption starts a move; one on its buttons (maximise, restore, close) does not.
         if (at.y() < y()) {
           if (OnCaption(static_cast<QMdiSubWindow*>(FSub.data()), at)) {

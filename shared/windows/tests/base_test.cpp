@@ -298,6 +298,35 @@ TEST(FrmBase, AWindowComesBackWhereItIsSeenWhole) {
   delete list;
 }
 
+// The caption's maximise and restore buttons leave the keys where the user was typing.
+TEST(FrmBase, MaximiseAndRestoreKeepTheFieldBeingTyped) {
+  RegistryEnv env;
+  MainArea main(1000, 600);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  auto* cad = CreateForm<TFrmTeste>(nullptr, env.module);
+  auto* sub = qobject_cast<QMdiSubWindow*>(cad->Frame());
+  ASSERT_TRUE(sub);
+  auto* first = new QLineEdit(cad);
+  auto* second = new QLineEdit(cad);
+  first->setGeometry(10, 10, 200, 24);
+  second->setGeometry(10, 40, 200, 24);
+  first->show();
+  second->show();
+  cad->SetBounds(QRect(100, 40, 520, 410));
+  QTest::mouseClick(second, Qt::LeftButton);
+  ASSERT_TRUE(second->hasFocus());
+  auto maxButton = [&] { return captionPart(sub, QStyle::SC_TitleBarMaxButton).center(); };
+  for (int click = 0; click < 4; ++click) {
+    clickAt(sub, maxButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), second) << "click " << click;
+  }
+  QTest::keyClicks(QApplication::focusWidget(), "7");
+  EXPECT_EQ(second->text(), "7");
+  EXPECT_EQ(first->text(), "");
+  delete cad;
+}
+
 TEST(WaitScreen, ClosesOnlyWhenTagIsOne) {
   QPointer<TFrmWaitScreen> w = new TFrmWaitScreen;
   w->show();

@@ -225,6 +225,7 @@ class TFrmBase : public QDialog {
   // The MDI frame (a QMdiSubWindow). Held as a widget: the application-wide event filter compares with it
   // while the frame is being destroyed, when it is no longer a QMdiSubWindow.
   QPointer<QWidget> FSub;
+  QPointer<QWidget> FTypingAtPress;  // the field that had the keys when the caption was pressed
 };
 
 // Makes a window and runs its second construction phase; nullptr when it released itself.
