@@ -135,6 +135,39 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.25);
 }
 
+// A refused value left with Tab: the focus went on to the next field while the box was up. Clicked
+// once the box is closed, that field takes what is typed as its value, in place of the one it shows.
+TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  QLineEdit* inss = Edit(w->Campo(QStringLiteral("NR_VLR_INS")));
+  QLineEdit* desconto = Edit(w->Campo(QStringLiteral("NR_VLR_DSC_INC")));
+  ASSERT_TRUE(inss && desconto);
+  Clicar(desconto);
+  QTest::keyClicks(desconto, QStringLiteral("2,5"));
+  Clicar(inss);
+  QTest::keyClicks(inss, QStringLiteral("1,234"));
+  QTest::keyClick(inss, Qt::Key_Tab);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor INSS\" guarda no máximo 2 casas decimais: "
+                                                       "\"1,234\" não foi gravado. Informe o valor com até 2 casas decimais.")});
+  ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
+  ASSERT_TRUE(QTest::qWaitFor([&] { return desconto->hasFocus(); }, 10000));
+  QTest::mouseClick(desconto, Qt::LeftButton);
+  QTest::keyClicks(desconto, QStringLiteral("7"));
+  EXPECT_EQ(desconto->text(), QStringLiteral("7"));
+  // Typed in, a click places the cursor again.
+  QTest::mouseClick(desconto, Qt::LeftButton, {}, QPoint(desconto->width() - 4, desconto->height() / 2));
+  QTest::keyClicks(desconto, QStringLiteral(",5"));
+  EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 7.5);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
+}
+
 // The item window of a note with items: the discount typed after a click on "Valores", the deduction
 // typed as soon as its page is shown by a click on the tab (the focus lands in "Valor Dedução").
 TEST_F(CamposTest, ItemValuesTypedAfterAClickOrOnTheirPageAreKeptAsTyped) {
