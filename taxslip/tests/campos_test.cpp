@@ -12,9 +12,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "Campos.h"
 #include "FrmItens.h"
+#include "FrmPesquisa.h"
 #include "fixture.h"
 #include "pk/qttest.h"
 #include "vx/PkDataSet.h"
@@ -166,6 +169,38 @@ TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 7.5);
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
+}
+
+// A manual note's client: "..." beside it opens the client search, where the name typed as it opens
+// is searched, and Enter chooses the client found.
+TEST_F(CamposTest, TheClientSearchTakesTheNameTypedAsItOpens) {
+  auto w = abrir("M", 0);
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  QString digitado;
+  int achados = -1;
+  QTimer::singleShot(0, [&] {
+    TFrmcustseek* busca = nullptr;
+    const bool aberta = QTest::qWaitFor([&] {
+      busca = dynamic_cast<TFrmcustseek*>(QApplication::activeModalWidget());
+      return busca && pk::qttest::activate(busca);
+    }, 10000);
+    if (!aberta) return;
+    if (QWidget* foco = QApplication::focusWidget()) {
+      QTest::keyClicks(foco, QStringLiteral("ANA"));
+      digitado = busca->EdtPesquisa()->text();
+      QTest::qWaitFor([&] { return busca->FDQPesquisa()->RecordCount() > 0; }, 10000);
+      achados = busca->FDQPesquisa()->RecordCount();
+      QTest::keyClick(foco, Qt::Key_Return);
+    }
+    if (busca->isVisible()) busca->reject();
+  });
+  ClicarAba(w->BotaoPequeno(QStringLiteral("BtnCliente")));
+  QTest::mouseClick(w->BotaoPequeno(QStringLiteral("BtnCliente")), Qt::LeftButton);
+  EXPECT_EQ(digitado, QStringLiteral("ANA"));
+  EXPECT_EQ(achados, 1);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma a seleção do cliente?")});
+  EXPECT_EQ(w->DM()->FDQNotaServico().value("CD_TOM").toInt(), 1);
 }
 
 // The item window of a note with items: the discount typed after a click on "Valores", the deduction
