@@ -372,19 +372,25 @@ bool TDBEdit::TypedOver() const {
 }
 
 void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {
+  const bool again = FFocused;  // a second focus-in with no focus-out between
   FFocused = true;
   // Back from the edit's own context menu the selection stays as it was.
   if (e->reason() == Qt::PopupFocusReason) return;
   edit->selectAll();
   // The click that gave the focus places the cursor after it came: the text is selected again after
-  // that press.
-  FOnPress = e->reason() == Qt::MouseFocusReason;
+  // that press. So is it after the first click once the window is back (a box the field left showed
+  // was closed, the focus having moved on with Tab meanwhile): the user had not been in the field.
+  const Qt::FocusReason r = e->reason();
+  FOnPress = r == Qt::MouseFocusReason || r == Qt::ActiveWindowFocusReason || (again && FOnPress);
+  FTextOnFocus = edit->text();
 }
 
 void TTypedOver::MousePressed(QLineEdit* edit) {
   // A press with no focus-in before it gives the focus as well: a click whose focus change showed a
-  // box (the field left refused its value) reaches this edit only once the box is closed.
-  if (std::exchange(FOnPress, false) || !FFocused) edit->selectAll();
+  // box (the field left refused its value) reaches this edit only once the box is closed. Once
+  // something was typed, a click places the cursor.
+  const bool first = std::exchange(FOnPress, false) && edit->text() == FTextOnFocus;
+  if (first || !FFocused) edit->selectAll();
 }
 
 void TTypedOver::FocusOut() {

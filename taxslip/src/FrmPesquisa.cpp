@@ -168,6 +168,8 @@ TFrmPesquisaTexto::TFrmPesquisaTexto(TDM1& dm, const QString& pastaPrograma, con
   h->addWidget(FEdit, 1);
   v->addLayout(h);
   v->addWidget(FGrade, 1);
+  // The window opens in the search text (not in the grid, made first), so what is typed goes in.
+  FEdit->setFocus();
   FTimer.setSingleShot(true);
   FTimer.setInterval(500);
   connect(&FTimer, &QTimer::timeout, this, [this] { Pesquisar(); });

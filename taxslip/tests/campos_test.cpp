@@ -12,9 +12,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "Campos.h"
 #include "FrmItens.h"
+#include "FrmPesquisa.h"
 #include "fixture.h"
 #include "pk/qttest.h"
 #include "vx/PkDataSet.h"
@@ -133,6 +136,71 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 0);
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.25);
+}
+
+// A refused value left with Tab: the focus went on to the next field while the box was up. Clicked
+// once the box is closed, that field takes what is typed as its value, in place of the one it shows.
+TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  QLineEdit* inss = Edit(w->Campo(QStringLiteral("NR_VLR_INS")));
+  QLineEdit* desconto = Edit(w->Campo(QStringLiteral("NR_VLR_DSC_INC")));
+  ASSERT_TRUE(inss && desconto);
+  Clicar(desconto);
+  QTest::keyClicks(desconto, QStringLiteral("2,5"));
+  Clicar(inss);
+  QTest::keyClicks(inss, QStringLiteral("1,234"));
+  QTest::keyClick(inss, Qt::Key_Tab);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor INSS\" guarda no máximo 2 casas decimais: "
+                                                       "\"1,234\" não foi gravado. Informe o valor com até 2 casas decimais.")});
+  ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
+  ASSERT_TRUE(QTest::qWaitFor([&] { return desconto->hasFocus(); }, 10000));
+  QTest::mouseClick(desconto, Qt::LeftButton);
+  QTest::keyClicks(desconto, QStringLiteral("7"));
+  EXPECT_EQ(desconto->text(), QStringLiteral("7"));
+  // Typed in, a click places the cursor again.
+  QTest::mouseClick(desconto, Qt::LeftButton, {}, QPoint(desconto->width() - 4, desconto->height() / 2));
+  QTest::keyClicks(desconto, QStringLiteral(",5"));
+  EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 7.5);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
+}
+
+// A manual note's client: "..." beside it opens the client search, where the name typed as it opens
+// is searched, and Enter chooses the client found.
+TEST_F(CamposTest, TheClientSearchTakesTheNameTypedAsItOpens) {
+  auto w = abrir("M", 0);
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  QString digitado;
+  int achados = -1;
+  QTimer::singleShot(0, [&] {
+    TFrmcustseek* busca = nullptr;
+    const bool aberta = QTest::qWaitFor([&] {
+      busca = dynamic_cast<TFrmcustseek*>(QApplication::activeModalWidget());
+      return busca && pk::qttest::activate(busca);
+    }, 10000);
+    if (!aberta) return;
+    if (QWidget* foco = QApplication::focusWidget()) {
+      QTest::keyClicks(foco, QStringLiteral("ANA"));
+      digitado = busca->EdtPesquisa()->text();
+      QTest::qWaitFor([&] { return busca->FDQPesquisa()->RecordCount() > 0; }, 10000);
+      achados = busca->FDQPesquisa()->RecordCount();
+      QTest::keyClick(foco, Qt::Key_Return);
+    }
+    if (busca->isVisible()) busca->reject();
+  });
+  ClicarAba(w->BotaoPequeno(QStringLiteral("BtnCliente")));
+  QTest::mouseClick(w->BotaoPequeno(QStringLiteral("BtnCliente")), Qt::LeftButton);
+  EXPECT_EQ(digitado, QStringLiteral("ANA"));
+  EXPECT_EQ(achados, 1);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma a seleção do cliente?")});
+  EXPECT_EQ(w->DM()->FDQNotaServico().value("CD_TOM").toInt(), 1);
 }
 
 // The item window of a note with items: the discount typed after a click on "Valores", the deduction

@@ -91,6 +91,7 @@ class TTypedOver {
  private:
   bool FOnPress = false;
   bool FFocused = false;  // between the edit's focus-in and focus-out
+  QString FTextOnFocus;
 };
 
 class TDBEdit : public QLineEdit, public TFieldLink {
