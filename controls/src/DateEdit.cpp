@@ -20,6 +20,9 @@ TDateEdit::TDateEdit(QWidget* parent) : QDateEdit(parent) { Setup(); }
 void TDateEdit::Setup() {
   setDisplayFormat(kShown);
   setCalendarPopup(true);
+  // Every year of four digits is kept as typed, for CheckRange to refuse in words: below the picker's
+  // own first date (1752) the digits were dropped and the year shown before came back unsaid.
+  setMinimumDate(QDate(100, 1, 1));
   // The clicks reach the line edit inside, not the picker.
   lineEdit()->installEventFilter(this);
 }

@@ -38,6 +38,10 @@ TEST(DateEdit, DigitsTypedAfterAClickReplaceThePartClickedAndGoOn) {
       {"a click on the year", 1, 8, false, "2030", QDate(2030, 12, 1)},
       {"a second click on the day chosen", 2, 1, false, "05", QDate(2026, 12, 5)},
       {"the whole date selected", 1, 4, true, "17122026", QDate(2026, 12, 17)},
+      // A whole date typed from the month or the year goes on as far as the date goes: the year
+      // is what was typed there, for the dialog to refuse, never the year shown before.
+      {"a whole date typed after a click on the month", 1, 4, false, "05112026", QDate(1120, 5, 1)},
+      {"a whole date typed after a click on the year", 1, 8, false, "09102025", QDate(910, 12, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

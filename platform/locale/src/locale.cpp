@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace pk::locale {
@@ -13,6 +14,9 @@ QTranslator* gTranslator = nullptr;
 }  // namespace
 
 bool installPortuguese(QCoreApplication& app) {
+  // Before any window: a number box takes the locale it is made with, and in the C locale "7,5"
+  // typed into one reads as 75.
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   if (gTranslator) return true;
   const QStringList folders = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};

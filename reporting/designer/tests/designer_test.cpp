@@ -2,6 +2,7 @@
 // saved file is what the engine then prints; damaged templates and closing with changes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -465,4 +466,28 @@ TEST_F(OrderForm, PanelControlsWriteTheirAttributes) {
     c.act(control);
     EXPECT_EQ(w.selectedNode()->attribute(c.attribute), c.expected);
   }
+}
+
+// The designer's numbers are shown and typed as Brazil writes them: the grid step reads "1,0 mm", and
+// "7,5" typed over an object's Y puts it 7.5 mm down (the comma was dropped: 75 mm).
+TEST_F(OrderForm, NumbersAreTypedWithADecimalComma) {
+  DesignerWindow w(path, data);
+  w.show();
+  ASSERT_TRUE(pk::qttest::activate(&w));
+  auto* grid = child<QDoubleSpinBox>(&w, "grade");
+  ASSERT_NE(grid, nullptr);
+  // (The grid box itself is in the tool bar's overflow on the test's small screen.)
+  EXPECT_EQ(grid->text(), "1,0 mm");
+
+  Ref caption = find(w, "MasterData", "EQUIPAMENTO");
+  QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, w.canvas()->objectRect(caption).center().toPoint());
+  ASSERT_EQ(w.selection(), caption);
+  auto* y = child<QDoubleSpinBox>(w.propertyPanel(), "y");
+  ASSERT_NE(y, nullptr);
+  QTest::mouseClick(y->findChild<QLineEdit*>(), Qt::LeftButton);
+  ASSERT_TRUE(y->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "7,5");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.selectedNode()->attribute("y"), "7.5");
 }
