@@ -193,7 +193,8 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   gridSpin->setDecimals(1);
   gridSpin->setSuffix(QStringLiteral(" mm"));
   gridSpin->setValue(grid_);
-  // Clicked into, the step is typed anew: a key added to "1,0 mm" would make a figure it refuses.
+  // Clicked into, the step is typed anew: a key added to "1,0 mm" would make a figure it refuses (the
+  // panel's numbers likewise).
   gridSpin->installEventFilter(this);
   gridSpin->setToolTip(QStringLiteral("Passo da grade: objetos arrastados e setas andam nesse passo (Ctrl: 0,1 mm)"));
   connect(gridSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) { setGrid(v); });
@@ -740,6 +741,8 @@ void DesignerWindow::rebuildPanel() {
     hint->setWordWrap(true);
     form->addRow(hint);
   }
+  // Its numbers, clicked into, are typed anew as the grid step is.
+  for (QAbstractSpinBox* spin : panel->findChildren<QAbstractSpinBox*>()) spin->installEventFilter(this);
   panelHost_ = panel;
   if (QWidget* old = panelScroll_->takeWidget()) old->deleteLater();
   panelScroll_->setWidget(panel);

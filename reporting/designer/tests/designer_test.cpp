@@ -490,4 +490,13 @@ TEST_F(OrderForm, NumbersAreTypedWithADecimalComma) {
   QTest::keyClicks(QApplication::focusWidget(), "7,5");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(w.selectedNode()->attribute("y"), "7.5");
+
+  // A number of the panel clicked into is typed anew, not added to.
+  auto* x = child<QDoubleSpinBox>(w.propertyPanel(), "x");
+  ASSERT_NE(x, nullptr);
+  QTest::mouseClick(x->findChild<QLineEdit*>(), Qt::LeftButton);
+  QTRY_VERIFY(x->findChild<QLineEdit*>()->selectedText() == x->text());
+  QTest::keyClicks(QApplication::focusWidget(), "12,5");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(w.selectedNode()->attribute("x"), "12.5");
 }
