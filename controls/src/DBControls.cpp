@@ -374,7 +374,9 @@ void TDBEdit::ApplyMask(const QString& editMask) {
 
 bool TDBEdit::TypedOver() const {
   const int i = FieldIndex();
-  return i >= 0 && FDataSet->Field(i).IsNumeric() && inputMask().isEmpty();
+  if (i < 0) return false;
+  const TFieldInfo f = FDataSet->Field(i);
+  return (f.IsNumeric() && inputMask().isEmpty()) || f.Kind() == TFieldKind::Date || f.Kind() == TFieldKind::DateTime;
 }
 
 void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {

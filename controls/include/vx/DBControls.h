@@ -122,7 +122,8 @@ class TDBEdit : public QLineEdit, public TFieldLink {
 
  private:
   void ApplyMask(const QString& editMask);
-  // A number without a mask: taking the focus selects it whole, so what is typed replaces it.
+  // A number without a mask, or a date: taking the focus selects it whole, so what is typed replaces
+  // it (digits typed into a date clicked on its year would overwrite the year and run past it).
   bool TypedOver() const;
   // Writes the pending text into the field; a text the field refuses raises.
   void WriteField();

@@ -220,12 +220,21 @@ TEST_F(ReceiptWindowsTest, ADateTypedAfterAClickIsTheDateStored) {
   t->Edits.value("Q.NR_VLR")->setFocus();
   pump();
   type("Q.DT_VNC", QPoint(-1, 0), "20062024", "20/06/2024");  // past the date shown
-  type("Q.DT_CHQ", QPoint(-1, 0), "15052024", "15/05/2024");
   {
-    // Into the date shown, on its month: the digits typed replace the month on.
+    // On its year: the date taken whole, not its year overwritten and the rest lost.
+    vx::TDBEdit* e = t->Edits.value("Q.DT_CHQ");
+    const QPoint year(e->fontMetrics().horizontalAdvance(QStringLiteral("10/05/20")) + 5, e->height() / 2);
+    type("Q.DT_CHQ", year, "15052024", "15/05/2024");
+  }
+  {
+    // A second click, in the date being typed, places the caret: on the month, the month is typed.
     vx::TDBEdit* e = t->Edits.value("Q.DT_VNC");
-    const QPoint month(e->fontMetrics().horizontalAdvance(QStringLiteral("20/")) + 5, e->height() / 2);
-    type("Q.DT_VNC", month, "07", "20/07/2024");
+    QTest::mouseClick(e, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }));
+    pump();
+    QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->fontMetrics().horizontalAdvance(QStringLiteral("20/")) + 5, e->height() / 2));
+    QTest::keyClicks(e, "07");
+    EXPECT_EQ(e->displayText(), QStringLiteral("20/07/2024"));
   }
   QTest::mouseClick(t->Edits.value("Q.NR_VLR"), Qt::LeftButton);
   pump();
