@@ -221,9 +221,15 @@ void PlaceClickInMask(QLineEdit* edit) {
   const QString positions = MaskPositions(edit->inputMask(), &blank);
   const QString shown = edit->displayText();
   int end = 0;
+  bool full = true;
   for (int i = 0; i < std::min(positions.size(), shown.size()); ++i)
-    if (positions[i] == blank && shown[i] != blank) end = i + 1;
-  if (edit->cursorPosition() > end) edit->setCursorPosition(end);
+    if (positions[i] == blank) {
+      if (shown[i] != blank) end = i + 1;
+      else full = false;
+    }
+  // Past a full one no key goes in: it is typed over whole, as a number is.
+  if (full && end > 0 && edit->cursorPosition() >= end) edit->selectAll();
+  else if (edit->cursorPosition() > end) edit->setCursorPosition(end);
 }
 
 void KeepClicksInMask(QLineEdit* edit) {
@@ -368,7 +374,9 @@ void TDBEdit::ApplyMask(const QString& editMask) {
 
 bool TDBEdit::TypedOver() const {
   const int i = FieldIndex();
-  return i >= 0 && FDataSet->Field(i).IsNumeric() && inputMask().isEmpty();
+  if (i < 0) return false;
+  const TFieldInfo f = FDataSet->Field(i);
+  return (f.IsNumeric() && inputMask().isEmpty()) || f.Kind() == TFieldKind::Date || f.Kind() == TFieldKind::DateTime;
 }
 
 void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {

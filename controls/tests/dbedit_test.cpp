@@ -114,6 +114,12 @@ TEST(DBEdit, AClickPastWhatAMaskedEditHoldsGoesOnAfterIt) {
   QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 12, edit->height() / 2));
   QTest::keyClicks(edit, "010");
   EXPECT_EQ(edit->displayText(), "80010-___");
+  // Full, it takes no key after it: a click past it selects it, and what is typed replaces it.
+  QTest::keyClicks(edit, "123");
+  ASSERT_EQ(edit->displayText(), "80010-123");
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 12, edit->height() / 2));
+  QTest::keyClicks(edit, "81");
+  EXPECT_EQ(edit->displayText(), "81___-___");
 }
 
 // A number is typed over: a click into it (or Tab) selects it whole, so the digits typed after it

@@ -71,7 +71,8 @@ void DropText(QDropEvent* e, const QString& part, const std::function<void(QDrop
 // stops the rest. `text` itself when it goes in whole.
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at);
 // A click past what a masked line edit holds puts the typing right after it (an empty one at its
-// first position): keys typed after a gap of blanks would be lost. PlaceClickInMask applies it
+// first position): keys typed after a gap of blanks would be lost. A full one is selected whole,
+// so what is typed replaces it. PlaceClickInMask applies it
 // once (after the edit took the click); KeepClicksInMask applies it to each click on the edit.
 void PlaceClickInMask(QLineEdit* edit);
 void KeepClicksInMask(QLineEdit* edit);
@@ -122,7 +123,8 @@ class TDBEdit : public QLineEdit, public TFieldLink {
 
  private:
   void ApplyMask(const QString& editMask);
-  // A number without a mask: taking the focus selects it whole, so what is typed replaces it.
+  // A number without a mask, or a date: taking the focus selects it whole, so what is typed replaces
+  // it (digits typed into a date clicked on its year would overwrite the year and run past it).
   bool TypedOver() const;
   // Writes the pending text into the field; a text the field refuses raises.
   void WriteField();

@@ -403,7 +403,10 @@ W* TFrmCad_OrdensServico::Campo(QWidget* page, vx::TDataSetIntf* ds, const QStri
   w->SetDataSource(ds, field);
   // (A value edit is typed over: the edit selects its number as it takes the focus.)
   if constexpr (std::is_same_v<W, vx::TDBEdit>)
-    if (field.startsWith(QLatin1String("DH_")) || field.startsWith(QLatin1String("DT_"))) w->installEventFilter(this);
+    if (field.startsWith(QLatin1String("DH_")) || field.startsWith(QLatin1String("DT_"))) {
+      FDatas.insert(w);
+      w->installEventFilter(this);
+    }
   const QString owner = ds == FDM->FDQVenda ? QStringLiteral("FDQVenda")
                         : ds == FDM->FDQCliente ? QStringLiteral("FDQCliente")
                                                 : QStringLiteral("FDQOrdem");
@@ -658,9 +661,11 @@ void TFrmCad_OrdensServico::ExcluiItem() {
   itens->Delete();
 }
 
-// Entering a date edit puts the caret at its start with nothing selected.
+// Entering a date edit puts the caret at its start with nothing selected. The window sees every
+// event of the application (its key preview): any other edit, a value edit of its own or a field
+// of another window, keeps what taking the focus gives it.
 bool TFrmCad_OrdensServico::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusIn)
+  if (e->type() == QEvent::FocusIn && FDatas.contains(watched))
     if (auto* edit = qobject_cast<vx::TDBEdit*>(watched))
       QTimer::singleShot(0, edit, [edit] {
         edit->deselect();

@@ -285,9 +285,17 @@ void TDM_OrdensServico::CriaVenda() {
     f.SetDisplayFormat(QString::fromLatin1(format));
     f.SetMoney(money);
   };
-  for (const char* f : {"DH_REC", "DH_DGN", "DH_APV", "DH_SRV", "DH_TER", "DH_TER_RET", "DH_ENT"})
+  // The window puts the caret at a date's start: its digits are typed over the mask's places.
+  auto mascara = [](vx::TPkDataSet* ds, const char* field, const char* mask) {
+    if (const int i = ds->FindField(QString::fromLatin1(field)); i >= 0)
+      ds->FieldRef(i).SetEditMask(QString::fromLatin1(mask));
+  };
+  for (const char* f : {"DH_REC", "DH_DGN", "DH_APV", "DH_SRV", "DH_TER", "DH_TER_RET", "DH_ENT"}) {
     formato(FDQOrdem, f, "dd/mm/yyyy hh:nn");
+    mascara(FDQOrdem, f, "!99/99/9999 99:99;1;_");
+  }
   formato(FDQOrdem, "DT_PRV", "dd/mm/yyyy");
+  mascara(FDQOrdem, "DT_PRV", "!99/99/9999;1;_");
   for (const char* f : {"NR_VLR_TER", "NR_VLR_PRD", "NR_VLR_SRV"}) formato(FDQOrdem, f, ",0.00", MoneyKind::Value);
   // The order's texts by the names the window gives them: a message about one names it so.
   const std::pair<const char*, const char*> textos[] = {

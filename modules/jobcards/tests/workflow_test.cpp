@@ -497,6 +497,7 @@ TEST_F(JobcardsTest, AValueTypedAfterAClickIsKeptAsTyped) {
   ASSERT_EQ(valor->text(), QStringLiteral("0,00"));
   QTest::mouseClick(valor, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return valor->hasFocus(); }));
+  pump();  // what the click set going is over before the user types
   QTest::keyClicks(valor, "5");
   QTest::keyClick(valor, Qt::Key_Tab);
   pump();
@@ -504,4 +505,83 @@ TEST_F(JobcardsTest, AValueTypedAfterAClickIsKeptAsTyped) {
   boxes.setAnswer(QMessageBox::Yes);
   EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
   EXPECT_DOUBLE_EQ(value("SELECT NR_VLR_TER FROM ORDENS_SERVICO WHERE CD_VND = 102").toDouble(), 5.0);
+}
+
+// The client's code of a new order, clicked and typed, is the client chosen (its "0" is typed over).
+TEST_F(JobcardsTest, AClientCodeTypedAfterAClickChoosesThatClient) {
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_NE(w, nullptr);
+  w->BtnNovoClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  ASSERT_EQ(c->EdtCliente->text(), QStringLiteral("0"));
+  QTest::mouseClick(c->EdtCliente, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c->EdtCliente->hasFocus(); }));
+  pump();
+  QTest::keyClicks(c->EdtCliente, "1");
+  QTest::keyClick(c->EdtCliente, Qt::Key_Tab);
+  pump();
+  EXPECT_EQ(c->EdtCliente->text(), QStringLiteral("1"));
+  EXPECT_EQ(c->EdtNomeCliente->text(), QStringLiteral("ANA PAULA SOUZA"));
+}
+
+// Dates typed digit after digit after a click, over an empty date or over the one it shows, are the
+// dates stored: the window starts the typing at the date's first digit.
+TEST_F(JobcardsTest, ADateTypedAfterAClickIsTheDateStored) {
+  insertOrder(102, "V", "N", "S", 150);
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_NE(w, nullptr);
+  TFrmCad_OrdensServico* c = editOrder(w, 102);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  auto edit = [&](const char* field) {
+    vx::TDBEdit* found = nullptr;
+    for (vx::TDBEdit* e : c->findChildren<vx::TDBEdit*>())
+      if (e->DataField() == QLatin1String(field)) found = e;
+    return found;
+  };
+  auto page = [&](QWidget* p) {
+    int aba = 0;
+    while (aba < c->BtnTabSet->count() && c->BtnTabSet->tabText(aba) != p->windowTitle()) ++aba;
+    ASSERT_LT(aba, c->BtnTabSet->count());
+    QTest::mouseClick(c->BtnTabSet, Qt::LeftButton, {}, c->BtnTabSet->tabRect(aba).center());
+    ASSERT_EQ(c->PaginaAtual(), p);
+  };
+  const QDate today = QDate::currentDate();
+  const QString hoje = today.toString(QStringLiteral("ddMMyyyy"));
+  struct Case {
+    QWidget* page;
+    const char* field;
+    QString typed;
+    QVariant stored;
+  };
+  const QList<Case> cases = {
+      {c->TsAprovacao, "DT_PRV", QStringLiteral("20122030"), QDate(2030, 12, 20)},  // empty before
+      {c->TsAprovacao, "DH_APV", hoje + QStringLiteral("0815"), QDateTime(today, QTime(8, 15))},
+      {c->TsServicos, "DH_TER", hoje + QStringLiteral("0930"), QDateTime(today, QTime(9, 30))},
+      {c->TabSheet1, "DH_REC", hoje + QStringLiteral("0705"), QDateTime(today, QTime(7, 5))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field);
+    page(k.page);
+    vx::TDBEdit* e = edit(k.field);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->isVisible() && e->isEnabled());
+    QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() * 3 / 4, e->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }));
+    pump();
+    QTest::keyClicks(e, k.typed);
+    boxes.clear();
+    QTest::keyClick(e, Qt::Key_Tab);
+    pump();
+    EXPECT_EQ(lastBox(), QString());
+  }
+  boxes.setAnswer(QMessageBox::Yes);
+  EXPECT_EQ(confirm(c), QStringLiteral("Confirma os dados?"));
+  for (const Case& k : cases) {
+    const QVariant v = value(QStringLiteral("SELECT %1 FROM ORDENS_SERVICO WHERE CD_VND = 102").arg(k.field));
+    if (k.stored.typeId() == QMetaType::QDate) EXPECT_EQ(v.toDate(), k.stored.toDate()) << k.field;
+    else EXPECT_EQ(v.toDateTime(), k.stored.toDateTime()) << k.field;
+  }
 }

@@ -420,6 +420,10 @@ void TDM_Recebimentos::ConfiguraNumerarios() {
   label("NR_JRZ", "Juros/Mês", MoneyKind::None, ",0.00");
   label("DT_VNC", "Vencimento", MoneyKind::None, "dd/mm/yyyy");
   label("DT_CHQ", "Data do Cheque", MoneyKind::None, "dd/mm/yyyy");
+  // Typed digit after digit, a date fills its places instead of running on after the one shown.
+  for (const char* name : {"DT_VNC", "DT_CHQ"})
+    if (const int i = n.FindField(QString::fromLatin1(name)); i >= 0)
+      n.FieldRef(i).SetEditMask(QStringLiteral("!99/99/9999;1;_"));
   label("NR_DOC", "Documento");
   label("NM_TLR", "Titular");
   label("NR_CPF", "CPF/CNPJ");

@@ -194,3 +194,69 @@ TEST_F(ReceiptWindowsTest, AChequeIsTypedIntoWholeFieldsAndStoredAsTyped) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(q.value(i).toString().trimmed(), QString::fromLatin1(typed[i].text)) << i;
   EXPECT_EQ(q.value(10).toDouble(), 150.0);
 }
+
+// A date of the tender, clicked where the user clicks (past what it shows, or into it) and typed
+// digit after digit, is the date stored: a cheque's due date and date, a billet's due date.
+TEST_F(ReceiptWindowsTest, ADateTypedAfterAClickIsTheDateStored) {
+  TFrmEnt_Recebimentos* w = openReceipt(QStringLiteral("150,00"));
+  TFrmEnt_Numerario* t = w->Numerario();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(pk::qttest::activate(t));
+  auto type = [&](const char* key, QPoint at, const char* digits, const char* shown) {
+    vx::TDBEdit* e = t->Edits.value(QString::fromLatin1(key));
+    ASSERT_TRUE(e && e->isVisible()) << key;
+    if (at.x() < 0) at = QPoint(e->width() - 12, e->height() / 2);
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); })) << key;
+    pump();
+    QTest::keyClicks(e, QString::fromLatin1(digits));
+    EXPECT_EQ(e->displayText(), QString::fromLatin1(shown)) << key;
+    QTest::keyClick(e, Qt::Key_Tab);
+    pump();
+    EXPECT_EQ(lastBox(), QString()) << key;
+  };
+  chooseForm(w, 2);
+  ASSERT_EQ(t->Pagina(), TFrmEnt_Numerario::pgCheque);
+  t->Edits.value("Q.NR_VLR")->setFocus();
+  pump();
+  type("Q.DT_VNC", QPoint(-1, 0), "20062024", "20/06/2024");  // past the date shown
+  {
+    // On its year: the date taken whole, not its year overwritten and the rest lost.
+    vx::TDBEdit* e = t->Edits.value("Q.DT_CHQ");
+    const QPoint year(e->fontMetrics().horizontalAdvance(QStringLiteral("10/05/20")) + 5, e->height() / 2);
+    type("Q.DT_CHQ", year, "15052024", "15/05/2024");
+  }
+  {
+    // A second click, in the date being typed, places the caret: on the month, the month is typed.
+    vx::TDBEdit* e = t->Edits.value("Q.DT_VNC");
+    QTest::mouseClick(e, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }));
+    pump();
+    QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->fontMetrics().horizontalAdvance(QStringLiteral("20/")) + 5, e->height() / 2));
+    QTest::keyClicks(e, "07");
+    EXPECT_EQ(e->displayText(), QStringLiteral("20/07/2024"));
+  }
+  QTest::mouseClick(t->Edits.value("Q.NR_VLR"), Qt::LeftButton);
+  pump();
+  QTest::keyClicks(t->Edits.value("Q.NR_VLR"), "100");
+  t->BtnConfirmar->click();
+  pump();
+  ASSERT_EQ(boxes.lastText(), QString());
+  t = w->Numerario();  // the rest is offered in another tender
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(pk::qttest::activate(t));
+  chooseForm(w, 6);
+  ASSERT_EQ(t->Pagina(), TFrmEnt_Numerario::pgBoleto);
+  type("B.DT_VNC", QPoint(-1, 0), "10082024", "10/08/2024");
+  t->BtnConfirmar->click();
+  pump();
+  ASSERT_EQ(w->Numerario(), nullptr) << boxes.lastText().toStdString();
+  w->BtnConfirmar->click();
+  ASSERT_TRUE(w->Concluido()) << boxes.lastText().toStdString();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_CHEQUES WHERE CD_MOV = 500 AND NR_VLR = 100 AND DT_VNC = '2024-07-20' "
+                  "AND DT_CHQ = '2024-05-15'"),
+            1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_OUTROS WHERE CD_MOV = 500 AND CD_NUM = 6 AND NR_VLR = 50 "
+                  "AND DT_VNC = '2024-08-10'"),
+            1);
+}

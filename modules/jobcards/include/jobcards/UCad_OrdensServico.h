@@ -12,6 +12,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QSet>
 #include <QToolButton>
 
 class QGridLayout;
@@ -107,6 +108,7 @@ class TFrmCad_OrdensServico : public shared::TFrmCad_Master {
   bool FShown = false;
   bool FAjustando = false;
   QList<QIcon> FSimbolos;  // approved, not approved
+  QSet<const QObject*> FDatas;  // the date edits, whose caret goes to their start on entering
 };
 
 }  // namespace jobcards
