@@ -292,15 +292,16 @@ TFrameRichText::TFrameRichText(QWidget* parent) : QFrame(parent) {
 
   ColorBox1 = new QComboBox(StandardToolBar);
   ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
-  ColorBox1->setFixedSize(100, 22);
   QFont tahoma(QStringLiteral("Tahoma"));
   tahoma.setPixelSize(13);
   ColorBox1->setFont(tahoma);
   for (const NamedColor& c : kColors) ColorBox1->addItem(swatch(QColor(c.rgb)), QString::fromUtf8(c.name), QColor(c.rgb));
   ColorBox1->addItem(swatch(Qt::black), QString::fromUtf8(kCustomColor), QColor(Qt::black));
   ColorBox1->setToolTip(QStringLiteral("Cor do texto"));
-  // As tall as its font and swatches need: the colour's name is never cut.
-  ColorBox1->setFixedHeight(std::max(22, ColorBox1->minimumSizeHint().height()));
+  // As tall and as wide as its font and swatches need: no colour's name is ever cut, in the box or its list.
+  ColorBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  ColorBox1->setFixedSize(std::max(100, ColorBox1->sizeHint().width()),
+                          std::max(22, ColorBox1->minimumSizeHint().height()));
   // Like the buttons, the colour box is worked with the mouse: the keys stay with the editor (a page
   // shown gives the focus to its first control that takes keys, and a letter would pick a colour).
   ColorBox1->setFocusPolicy(Qt::NoFocus);
