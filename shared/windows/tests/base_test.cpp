@@ -327,6 +327,50 @@ TEST(FrmBase, MaximiseAndRestoreKeepTheFieldBeingTyped) {
   delete cad;
 }
 
+// A double-click on the caption maximises the window, and another brings it back where it was, with the
+// keys still in the field being typed (the second came back maximised: its first press had restored it
+// for a move, and the double-click then maximised it again).
+TEST(FrmBase, ADoubleClickOnTheCaptionMaximisesAndRestores) {
+  RegistryEnv env;
+  MainArea main(1000, 600);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  auto* cad = CreateForm<TFrmTeste>(nullptr, env.module);
+  auto* sub = qobject_cast<QMdiSubWindow*>(cad->Frame());
+  ASSERT_TRUE(sub);
+  auto* first = new QLineEdit(cad);
+  auto* second = new QLineEdit(cad);
+  first->setGeometry(10, 10, 200, 24);
+  second->setGeometry(10, 40, 200, 24);
+  first->show();
+  second->show();
+  const QRect place(100, 40, 520, 410);
+  cad->SetBounds(place);
+  QTest::mouseClick(second, Qt::LeftButton);
+  ASSERT_TRUE(second->hasFocus());
+  auto doubleClickCaption = [&] {
+    const QPoint at = captionPart(sub, QStyle::SC_TitleBarLabel).center();
+    QTest::mouseMove(sub, at);
+    // As a desktop sends it: press, release, press, double-click, release.
+    QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+  };
+  for (int round = 0; round < 2; ++round) {
+    doubleClickCaption();
+    EXPECT_TRUE(cad->Maximized()) << "round " << round;
+    doubleClickCaption();
+    EXPECT_FALSE(cad->Maximized()) << "round " << round;
+    EXPECT_EQ(cad->Bounds(), place) << "round " << round;
+    EXPECT_EQ(QApplication::focusWidget(), second) << "round " << round;
+  }
+  QTest::keyClicks(QApplication::focusWidget(), "7");
+  EXPECT_EQ(second->text(), "7");
+  delete cad;
+}
+
 TEST(WaitScreen, ClosesOnlyWhenTagIsOne) {
   QPointer<TFrmWaitScreen> w = new TFrmWaitScreen;
   w->show();
