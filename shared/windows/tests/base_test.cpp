@@ -298,39 +298,11 @@ TEST(FrmBase, AWindowComesBackWhereItIsSeenWhole) {
   delete list;
 }
 
-// The caption's maximise and restore buttons leave the keys where the user was typing.
+// The caption's maximise and restore buttons, and a double-click on the caption, maximise the window and
+// bring it back where it was, leaving the keys where the user was typing. (A double-click that was to
+// restore came back maximised: its first press had restored the window for a move, and the double-click
+// then maximised it again.)
 TEST(FrmBase, MaximiseAndRestoreKeepTheFieldBeingTyped) {
-  RegistryEnv env;
-  MainArea main(1000, 600);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-  auto* cad = CreateForm<TFrmTeste>(nullptr, env.module);
-  auto* sub = qobject_cast<QMdiSubWindow*>(cad->Frame());
-  ASSERT_TRUE(sub);
-  auto* first = new QLineEdit(cad);
-  auto* second = new QLineEdit(cad);
-  first->setGeometry(10, 10, 200, 24);
-  second->setGeometry(10, 40, 200, 24);
-  first->show();
-  second->show();
-  cad->SetBounds(QRect(100, 40, 520, 410));
-  QTest::mouseClick(second, Qt::LeftButton);
-  ASSERT_TRUE(second->hasFocus());
-  auto maxButton = [&] { return captionPart(sub, QStyle::SC_TitleBarMaxButton).center(); };
-  for (int click = 0; click < 4; ++click) {
-    clickAt(sub, maxButton());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), second) << "click " << click;
-  }
-  QTest::keyClicks(QApplication::focusWidget(), "7");
-  EXPECT_EQ(second->text(), "7");
-  EXPECT_EQ(first->text(), "");
-  delete cad;
-}
-
-// A double-click on the caption maximises the window, and another brings it back where it was, with the
-// keys still in the field being typed (the second came back maximised: its first press had restored it
-// for a move, and the double-click then maximised it again).
-TEST(FrmBase, ADoubleClickOnTheCaptionMaximisesAndRestores) {
   RegistryEnv env;
   MainArea main(1000, 600);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -347,6 +319,12 @@ TEST(FrmBase, ADoubleClickOnTheCaptionMaximisesAndRestores) {
   cad->SetBounds(place);
   QTest::mouseClick(second, Qt::LeftButton);
   ASSERT_TRUE(second->hasFocus());
+  auto maxButton = [&] { return captionPart(sub, QStyle::SC_TitleBarMaxButton).center(); };
+  for (int click = 0; click < 4; ++click) {
+    clickAt(sub, maxButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), second) << "click " << click;
+  }
   auto doubleClickCaption = [&] {
     const QPoint at = captionPart(sub, QStyle::SC_TitleBarLabel).center();
     QTest::mouseMove(sub, at);
@@ -368,6 +346,7 @@ TEST(FrmBase, ADoubleClickOnTheCaptionMaximisesAndRestores) {
   }
   QTest::keyClicks(QApplication::focusWidget(), "7");
   EXPECT_EQ(second->text(), "7");
+  EXPECT_EQ(first->text(), "");
   delete cad;
 }
 
