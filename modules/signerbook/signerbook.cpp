@@ -14,9 +14,11 @@ QWidget* OpenEmployees(vx::TModuleInstance* module) {
                      "WHERE COALESCE(TF_DEL, 'N') = 'N' ORDER BY NM_FNC"),
       {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("CPF"), QStringLiteral("Telefone")});
   QObject::connect(w->AddButton(QStringLiteral("Novo")), &QPushButton::clicked, w, [w, module] {
-    const QString name = standin::AskText(w, QStringLiteral("Novo Funcionário"), QStringLiteral("Nome:"));
-    if (name.isEmpty()) return;
     QSqlDatabase db = standin::Connection(module);
+    // The name stops at its column's length where it is typed, as in the record windows.
+    const QString name = standin::AskText(w, QStringLiteral("Novo Funcionário"), QStringLiteral("Nome:"),
+                                          standin::TextLength(db, QStringLiteral("FUNCIONARIOS"), QStringLiteral("NM_FNC")));
+    if (name.isEmpty()) return;
     const int id = standin::NextId(w, db, QStringLiteral("GEN_FUNCIONARIOS"));
     const vx::TCompany* company = module->ModuleInterface()->Company();
     if (id >= 0 && standin::Exec(w, db,

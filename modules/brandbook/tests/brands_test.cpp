@@ -1,6 +1,6 @@
-// The register of brands and models, loaded from the program folder as the host loads it, over the
-// seeded database: names stop at their column's length where they are typed, and a new brand is the
-// one whose models show and get the next model.
+// The registers of brands and models and of employees, loaded from the program folder as the host loads
+// them, over the seeded database: names stop at their column's length where they are typed, and a new
+// brand is the one whose models show and get the next model.
 #include "pk/db/testdb.h"
 #include "pk/qttest.h"
 #include "vx/ModuleInterface.h"
@@ -30,7 +30,9 @@ class Brands : public pk::db::TestDatabase {
     pk::db::TestDatabase::SetUp();
     const QString prog = folder() + "/prog";
     QDir().mkpath(prog + "/Packages");
-    ASSERT_TRUE(QFile::copy(PK_DIST_DIR "/Packages/brandbook.so", prog + "/Packages/brandbook.so"));
+    for (const char* lib : {"brandbook", "signerbook"})
+      ASSERT_TRUE(QFile::copy(QStringLiteral(PK_DIST_DIR "/Packages/%1.so").arg(lib),
+                              prog + QStringLiteral("/Packages/%1.so").arg(lib)));
     const QString cwd = QDir::currentPath();
     registry = std::make_unique<vx::TModuleInterface>(prog);
     QDir::setCurrent(cwd);
@@ -40,16 +42,20 @@ class Brands : public pk::db::TestDatabase {
     user->SetSuperUser(true);
     registry->SetUser(std::move(user));
     registry->RegisterModule("brandbook");
+    registry->RegisterModule("signerbook");
   }
-  // Opens the window as the host does.
-  void Open() {
-    vx::TModuleInstance* module = registry->ModuleByName("brandbook");
+  // Opens a register's window as the host does.
+  void OpenWindow(const char* name, const QString& title) {
+    vx::TModuleInstance* module = registry->ModuleByName(name);
     ASSERT_TRUE(module);
     module->Execute();
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->windowTitle() == "Marcas e Modelos") window = w;
+      if (w->isVisible() && w->windowTitle() == title) window = w;
     ASSERT_TRUE(window);
     ASSERT_TRUE(pk::qttest::activate(window));
+  }
+  void Open() {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow("brandbook", "Marcas e Modelos"));
     const QList<QTableView*> views = window->findChildren<QTableView*>();
     ASSERT_EQ(views.size(), 2);
     brandsView = views[0];
@@ -68,7 +74,7 @@ class Brands : public pk::db::TestDatabase {
   }
   // Clicks `caption`; the name dialog it opens gets `typed` as the user types it, and `seen` is what
   // its edit shows, whole, when OK is clicked.
-  void ClickAndType(const QString& caption, const QString& typed, QString* seen) {
+  void ClickAndType(const QString& caption, const QString& typed, QString* seen, bool wholeInView = true) {
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
       ASSERT_TRUE(dialog);
@@ -77,7 +83,7 @@ class Brands : public pk::db::TestDatabase {
       QTest::keyClicks(edit, typed);
       *seen = edit->text();
       // The whole name shows in the edit.
-      EXPECT_GE(edit->contentsRect().width(), edit->fontMetrics().horizontalAdvance(edit->text()));
+      if (wholeInView) EXPECT_GE(edit->contentsRect().width(), edit->fontMetrics().horizontalAdvance(edit->text()));
       QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     QTest::mouseClick(Button(caption), Qt::LeftButton);
@@ -139,4 +145,17 @@ TEST_F(Brands, NovoModeloWithNoBrandChosenSaysSo) {
   QTest::mouseClick(Button("Novo Modelo"), Qt::LeftButton);
   EXPECT_EQ(boxes.lastText(), "Escolha na lista a marca do novo modelo.");
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM MARCAS_MODELOS"), QStringList({"0"}));
+}
+
+// The employees register's "Novo" stops a name at its column too: a longer one was refused in the
+// engine's English and the name typed was lost.
+TEST_F(Brands, ANewEmployeesNameStopsAtItsColumn) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow("signerbook", "Funcionários"));
+  const QString longName = QString("JOSÉ ").repeated(21);  // 105
+  QString seen;
+  ClickAndType("Novo", longName, &seen, false);
+  EXPECT_EQ(seen, longName.left(100));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  EXPECT_EQ(Stored("SELECT NM_FNC FROM FUNCIONARIOS WHERE NM_FNC STARTING WITH 'JOSÉ'"),
+            QStringList({longName.left(100).trimmed()}));
 }

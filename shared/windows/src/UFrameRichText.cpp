@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QMimeData>
@@ -292,15 +293,22 @@ TFrameRichText::TFrameRichText(QWidget* parent) : QFrame(parent) {
 
   ColorBox1 = new QComboBox(StandardToolBar);
   ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
-  ColorBox1->setFixedSize(100, 22);
   QFont tahoma(QStringLiteral("Tahoma"));
   tahoma.setPixelSize(13);
   ColorBox1->setFont(tahoma);
   for (const NamedColor& c : kColors) ColorBox1->addItem(swatch(QColor(c.rgb)), QString::fromUtf8(c.name), QColor(c.rgb));
   ColorBox1->addItem(swatch(Qt::black), QString::fromUtf8(kCustomColor), QColor(Qt::black));
   ColorBox1->setToolTip(QStringLiteral("Cor do texto"));
-  // As tall as its font and swatches need: the colour's name is never cut.
-  ColorBox1->setFixedHeight(std::max(22, ColorBox1->minimumSizeHint().height()));
+  // As tall and as wide as its font and swatches need: no colour's name is ever cut, in the box or its list.
+  ColorBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  ColorBox1->setFixedSize(std::max(100, ColorBox1->sizeHint().width()),
+                          std::max(22, ColorBox1->minimumSizeHint().height()));
+  // The list draws its rows as a menu's, with a check column, gaps and a right border beside the
+  // swatch and the name: the room its size hint gives them cuts the longest name in the middle.
+  const QFontMetrics metrics(ColorBox1->font());
+  int widest = 0;
+  for (int i = 0; i < ColorBox1->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(ColorBox1->itemText(i)));
+  ColorBox1->view()->setMinimumWidth(widest + ColorBox1->iconSize().width() + 4 * metrics.height());
   // Like the buttons, the colour box is worked with the mouse: the keys stay with the editor (a page
   // shown gives the focus to its first control that takes keys, and a letter would pick a colour).
   ColorBox1->setFocusPolicy(Qt::NoFocus);

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOption>
 #include <QTextEdit>
 #include <QToolBar>
@@ -782,6 +783,10 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
           if (OnCaption(static_cast<QMdiSubWindow*>(FSub.data()), at)) {
             const QPoint cursor = FSub->mapToParent(at);
             const QPoint was = FSub->pos();
+            if (FMaximized) {
+              FRestoredByPress = true;
+              FRestoredAtPress.start();
+            }
             SysCommandMove(at.x());
             // Moved under the cursor: the sub-window starts its move from the press as it now falls on it.
             if (FSub->pos() != was) {
@@ -794,6 +799,18 @@ bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
         } else {
           EnterSizeMove();
         }
+      }
+    } else if (e->type() == QEvent::MouseButtonDblClick) {
+      // A double-click on the caption of a maximised window restores it. Its first press (on the caption)
+      // already took the window out of maximised for a move; the frame would now maximise it again.
+      const bool restoring =
+          FRestoredByPress && FRestoredAtPress.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+      FRestoredByPress = false;
+      if (restoring) {
+        SetBounds(OnScreen(QRect(FOrgLeft, FOrgTop, FOrgWidth, FOrgHeight)));
+        if (FTypingAtPress && FTypingAtPress->isVisible() && FSub->isAncestorOf(FTypingAtPress))
+          FTypingAtPress->setFocus(Qt::OtherFocusReason);
+        return true;
       }
     }
     return false;

@@ -298,7 +298,10 @@ TEST(FrmBase, AWindowComesBackWhereItIsSeenWhole) {
   delete list;
 }
 
-// The caption's maximise and restore buttons leave the keys where the user was typing.
+// The caption's maximise and restore buttons, and a double-click on the caption, maximise the window and
+// bring it back where it was, leaving the keys where the user was typing. (A double-click that was to
+// restore came back maximised: its first press had restored the window for a move, and the double-click
+// then maximised it again.)
 TEST(FrmBase, MaximiseAndRestoreKeepTheFieldBeingTyped) {
   RegistryEnv env;
   MainArea main(1000, 600);
@@ -312,7 +315,8 @@ TEST(FrmBase, MaximiseAndRestoreKeepTheFieldBeingTyped) {
   second->setGeometry(10, 40, 200, 24);
   first->show();
   second->show();
-  cad->SetBounds(QRect(100, 40, 520, 410));
+  const QRect place(100, 40, 520, 410);
+  cad->SetBounds(place);
   QTest::mouseClick(second, Qt::LeftButton);
   ASSERT_TRUE(second->hasFocus());
   auto maxButton = [&] { return captionPart(sub, QStyle::SC_TitleBarMaxButton).center(); };
@@ -320,6 +324,25 @@ TEST(FrmBase, MaximiseAndRestoreKeepTheFieldBeingTyped) {
     clickAt(sub, maxButton());
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), second) << "click " << click;
+  }
+  auto doubleClickCaption = [&] {
+    const QPoint at = captionPart(sub, QStyle::SC_TitleBarLabel).center();
+    QTest::mouseMove(sub, at);
+    // As a desktop sends it: press, release, press, double-click, release.
+    QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+  };
+  for (int round = 0; round < 2; ++round) {
+    doubleClickCaption();
+    EXPECT_TRUE(cad->Maximized()) << "round " << round;
+    doubleClickCaption();
+    EXPECT_FALSE(cad->Maximized()) << "round " << round;
+    EXPECT_EQ(cad->Bounds(), place) << "round " << round;
+    EXPECT_EQ(QApplication::focusWidget(), second) << "round " << round;
   }
   QTest::keyClicks(QApplication::focusWidget(), "7");
   EXPECT_EQ(second->text(), "7");

@@ -6,8 +6,11 @@
 #include "shared/UFrameRichText.h"
 #include "vx/PkDataSet.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMimeData>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextBlock>
 
@@ -138,4 +141,35 @@ TEST(FrameRichText, PastedContentIsTextWithItsFormatsOnly) {
     for (auto it = b.begin(); !it.atEnd(); ++it) EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
   // The document itself never fetches a resource.
   EXPECT_FALSE(f.frame->Editor->document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/passwd")).isValid());
+}
+
+// Every colour the user picks from the box's list shows by its whole name in the box.
+TEST(FrameRichText, EveryColourChosenShowsItsWholeName) {
+  NoteTable t;
+  t.ds->Edit();
+  Frame f(t.ds.get());
+  QComboBox* box = f.frame->ColorBox1;
+  QAbstractItemView* list = box->view();
+  auto open = [&] {
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    return QTest::qWaitFor([&] { return list->isVisible(); });
+  };
+  // (the last entry asks for a colour of the user's own)
+  for (int i = 0; i < box->count() - 1; ++i) {
+    ASSERT_TRUE(open()) << "the list did not open";
+    // Picked with the keys (the list takes no click until a double-click's time has passed).
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int k = 0; k < i; ++k) QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })) << "the list did not close";
+    const QString name = box->itemText(i);
+    ASSERT_EQ(box->currentText(), name);
+    QStyleOptionComboBox o;
+    o.initFrom(box);
+    o.frame = box->hasFrame();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, box);
+    // The swatch, a gap and the name.
+    EXPECT_GE(field.width(), box->iconSize().width() + 4 + box->fontMetrics().horizontalAdvance(name))
+        << "the box cuts \"" << name.toStdString() << "\"";
+  }
 }

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QIcon>
 #include <QPointer>
@@ -226,6 +227,8 @@ class TFrmBase : public QDialog {
   // while the frame is being destroyed, when it is no longer a QMdiSubWindow.
   QPointer<QWidget> FSub;
   QPointer<QWidget> FTypingAtPress;  // the field that had the keys when the caption was pressed
+  QElapsedTimer FRestoredAtPress;  // since a press on the caption last took the window out of maximised
+  bool FRestoredByPress = false;
 };
 
 // Makes a window and runs its second construction phase; nullptr when it released itself.
