@@ -142,7 +142,11 @@ void TEditCampo::Atualizar() {
   if (FMostrada && *FMostrada == agora && text() == FTextoMostrado) return;
   FCarregando = true;
   const QString t = TextoDe(agora);
-  if (text() != t) setText(t);
+  if (text() != t) {
+    setText(t);
+    // Shown, not typed into: a text longer than the box shows its start, not its end.
+    if (!hasFocus()) setCursorPosition(0);
+  }
   FMostrada = agora;
   FTextoMostrado = t;
   FSujo = false;

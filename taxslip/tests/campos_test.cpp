@@ -217,6 +217,10 @@ TEST_F(CamposTest, ItemValuesTypedAfterAClickOrOnTheirPageAreKeptAsTyped) {
   QLineEdit* deducao = Edit(itens.Campo(QStringLiteral("NR_VLR_DED")));
   QLineEdit* justificativa = Edit(itens.Campo(QStringLiteral("TX_JST_DED")));
   ASSERT_TRUE(desconto && deducao && justificativa);
+  // The service's description, shown whole or cut at its end: it reads from its start.
+  QLineEdit* descricao = Edit(itens.Campo(QStringLiteral("DS_SRV")));
+  ASSERT_TRUE(descricao && !descricao->text().isEmpty());
+  EXPECT_EQ(descricao->cursorPosition(), 0) << descricao->text().toStdString();
   Clicar(desconto);
   QTest::keyClicks(desconto, QStringLiteral("7"));
   ClicarAba(deducao);
