@@ -294,6 +294,7 @@ void TFrmPrincipal::ColocarCombo(TPagina& p, const QString& rotulo, const char* 
   if (palavras.isEmpty())
     if (const TMapaCodigos* m = MapaDaColuna(QStringLiteral("NOTA"), QLatin1String(coluna))) palavras = m->Palavras();
   auto* c = new TComboCampo(FDM->Nota(), QLatin1String(coluna), palavras, p.w);
+  c->SetRotulo(rotulo);
   Colocar(p, rotulo, Registrar(c));
 }
 

@@ -34,20 +34,6 @@ class CamposTest : public JanelaTaxslip {
   }
   static QLineEdit* Edit(TCampo* campo) { return campo ? dynamic_cast<QLineEdit*>(campo->Widget()) : nullptr; }
 
-  // The page that holds `w` made current by a click on its tab.
-  static void ClicarAba(QWidget* w) {
-    QTabWidget* paginas = nullptr;
-    for (QWidget* p = w->parentWidget(); p && !paginas; p = p->parentWidget()) paginas = qobject_cast<QTabWidget*>(p);
-    ASSERT_NE(paginas, nullptr);
-    int i = 0;
-    while (i < paginas->count() && !paginas->widget(i)->isAncestorOf(w)) ++i;
-    ASSERT_LT(i, paginas->count());
-    QTabBar* abas = paginas->tabBar();
-    ASSERT_TRUE(abas->rect().contains(abas->tabRect(i).center())) << paginas->tabText(i).toStdString();
-    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
-    ASSERT_EQ(paginas->currentIndex(), i);
-  }
-
   // Its page's tab, then the field: clicked as the user clicks them.
   static void Clicar(QLineEdit* e) {
     ClicarAba(e);

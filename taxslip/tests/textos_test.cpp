@@ -97,16 +97,8 @@ class TextosTest : public JanelaTaxslip {
 
   // Its page's tab clicked, then the field clicked, as the user does.
   static void Clicar(QWidget* campo) {
-    QTabWidget* paginas = nullptr;
-    for (QWidget* p = campo->parentWidget(); p && !paginas; p = p->parentWidget()) paginas = qobject_cast<QTabWidget*>(p);
-    ASSERT_NE(paginas, nullptr);
-    int i = 0;
-    while (i < paginas->count() && !paginas->widget(i)->isAncestorOf(campo)) ++i;
-    ASSERT_LT(i, paginas->count());
-    ASSERT_TRUE(paginas->isTabVisible(i) && paginas->isTabEnabled(i)) << paginas->tabText(i).toStdString();
-    ASSERT_TRUE(pk::qttest::activate(paginas->window()));
-    QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(i).center());
-    ASSERT_EQ(paginas->currentIndex(), i);
+    ASSERT_TRUE(pk::qttest::activate(campo->window()));
+    ClicarAba(campo);
     ASSERT_TRUE(campo->isVisible() && campo->isEnabled()) << campo->objectName().toStdString();
     QWidget* alvo = qobject_cast<QPlainTextEdit*>(campo) ? static_cast<QPlainTextEdit*>(campo)->viewport() : campo;
     QTest::mouseClick(alvo, Qt::LeftButton);
