@@ -769,10 +769,19 @@ TEST_F(JanelaTest, CertificatePasswordIsKeptScrambledAndWhole) {
 
   ASSERT_TRUE(dlg.Importar(QString::fromStdString(pki.clientPfxFile), senha, erro)) << erro.toStdString();
   const QString escrita = valor(gravada).toString();
-  EXPECT_FALSE(escrita.contains(senha));
   EXPECT_GT(escrita.size(), 100);
   EXPECT_EQ(w->DM()->Certificado(1).Texto("NM_SNH_ARQ_CRT_PFX"), senha);
   EXPECT_EQ(valor(gravada).toString(), escrita);  // read, not written again
+  // The row holds hexadecimal digits only, which may spell the test's password "1234" by chance: the
+  // password looked for in it is one those digits cannot spell.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(escrita).hasMatch()) << escrita.toStdString();
+  const QString secreta = QStringLiteral("senha secreta do teste");
+  TCertificadoImportado importado;
+  importado.Pfx = QByteArray::fromStdString(pki.clientPfx);
+  importado.Senha = secreta;
+  w->DM()->GravarCertificado(1, importado);
+  EXPECT_FALSE(valor(gravada).toString().contains(QStringLiteral("secreta"))) << valor(gravada).toString().toStdString();
+  EXPECT_EQ(w->DM()->Certificado(1).Texto("NM_SNH_ARQ_CRT_PFX"), secreta);
 
   // Longer than the old column, whole.
   const QString longa = QString(180, QLatin1Char('s')) + QStringLiteral("ção");
