@@ -124,7 +124,6 @@ TEST_F(TextLengthTest, WhatPassesTheColumnStopsWhereItGoesInAndTheUserIsToldOnce
         case MemoCrLf: {
           auto* m = new CrLfMemo;
           m->setParent(&window);
-          m->setPlainText("abcdefgh");
           m->setGeometry(10, 10, 500, 80);
           target = m;
           shown = [m] { return m->toPlainText(); };
@@ -147,6 +146,7 @@ TEST_F(TextLengthTest, WhatPassesTheColumnStopsWhereItGoesInAndTheUserIsToldOnce
       }
       target->setFocus();
       ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }));
+      if (k.kind == MemoCrLf) QTest::keyClicks(target, "abcdefgh");  // (no record behind it: typed)
       ASSERT_EQ(shown(), "abcdefgh");
       // To the end of the text, as the user goes there.
       QTest::keyClick(target, Qt::Key_End, k.kind == Memo || k.kind == MemoCrLf ? Qt::ControlModifier : Qt::NoModifier);
@@ -201,8 +201,9 @@ TEST_F(TextLengthTest, ALineBreakCountsAsItsColumnStoresIt) {
     SCOPED_TRACE(c.what);
     for (TTextMemo* m : {static_cast<TTextMemo*>(&lf), static_cast<TTextMemo*>(&crlf)}) {
       m->show();
-      m->clear();
       m->setFocus();
+      QTest::keyClick(m, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(m, Qt::Key_Delete);
       for (const QChar ch : c.typed)
         if (ch == u'\n') QTest::keyClick(m, Qt::Key_Return);
         else QTest::keyClicks(m, QString(ch));
