@@ -1,7 +1,9 @@
 // Every window a user reaches and every page of each, as the user gets it: at its size and made
 // smaller and larger, each page made current by its tab (or by what chooses it), every input lies
 // inside its page at a usable size, and a key typed after a click on it reaches it. One row a window;
-// a failure names the window, the size, the page and the input.
+// a failure names the window, the size, the page and the input. The windows whose inputs write text
+// columns make a second table: each input named by its field's label, each text stopped at its
+// column's length where it is pasted.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
 #include "steps.h"
 
