@@ -194,17 +194,23 @@ QList<int> EditMaskInputPositions(const QString& editMask) {
   return out;
 }
 
-TMaskedValue TypeIntoEditMask(const QString& editMask, const QString& value, int from, int to, const QString& text) {
+QString WithoutEditMaskLiterals(const QString& editMask, const QString& text) {
   const ParsedMask m = parse(editMask);
-  const int room = EditMaskInputCount(editMask);
-  QString literals;
+  QString literals(m.blank);
   for (const Position& p : m.positions)
     if (p.literal) literals += p.ch;
+  QString out;
+  for (const QChar c : text)
+    if (!literals.contains(c)) out += c;
+  return out;
+}
+
+TMaskedValue TypeIntoEditMask(const QString& editMask, const QString& value, int from, int to, const QString& text) {
+  const int room = EditMaskInputCount(editMask);
   TMaskedValue out{value, std::clamp(from, 0, int(value.size()))};
   out.value.remove(out.caret, std::clamp(to, out.caret, int(value.size())) - out.caret);
-  for (const QChar c : text) {
-    // The mask's own punctuation, written with a number ("(41)98888-7777"), is no character of it.
-    if (literals.contains(c) || c == m.blank) continue;
+  // The mask's own punctuation, written with a number ("(41)98888-7777"), is no character of it.
+  for (const QChar c : WithoutEditMaskLiterals(editMask, text)) {
     QString typed = out.value;
     if (typed.size() < room) typed.insert(out.caret, c);
     else if (out.caret < typed.size()) typed[out.caret] = c;  // full: over the next one, as a mask types

@@ -70,6 +70,27 @@ TMaskedEdit::TState TMaskedEdit::Read() const {
   return s;
 }
 
+void TMaskedEdit::Edit(const QString& value, int caret) {
+  const TState now = Read();
+  if (FEdit->displayText() != FShown) FUndo.clear(), FRedo.clear();
+  if (value != now.value) {
+    FUndo.append({now.value, now.caret});
+    FRedo.clear();
+  }
+  Apply(value, caret);
+}
+
+void TMaskedEdit::Undo(bool back) {
+  if (FEdit->displayText() != FShown) FUndo.clear(), FRedo.clear();
+  QList<TStep>& from = back ? FUndo : FRedo;
+  QList<TStep>& to = back ? FRedo : FUndo;
+  if (from.isEmpty()) return;
+  const TState now = Read();
+  to.append({now.value, now.caret});
+  const TStep step = from.takeLast();
+  Apply(step.value, step.caret);
+}
+
 void TMaskedEdit::Apply(const QString& value, int caret) {
   const QString before = FEdit->displayText();
   FApplying = true;
@@ -81,6 +102,7 @@ void TMaskedEdit::Apply(const QString& value, int caret) {
   FEdit->setText(value);
   const QList<int> at = EditMaskInputPositions(form);
   FEdit->setCursorPosition(caret < at.size() ? at[caret] : int(FEdit->displayText().size()));
+  FShown = FEdit->displayText();
   FApplying = false;
   if (FEdit->displayText() != before) emit FEdit->textEdited(FEdit->text());
 }
@@ -95,7 +117,7 @@ void TMaskedEdit::Insert(const QString& text, int from, int to) {
   const TMaskedValue typed = TypeIntoEditMask(FMask, Read().value, from, to, taken);
   // Nothing of it goes in: the value and its selection stay as they are.
   if (typed.caret == from) return;
-  Apply(typed.value, typed.caret);
+  Edit(typed.value, typed.caret);
 }
 
 void TMaskedEdit::Remove(int direction) {
@@ -107,7 +129,7 @@ void TMaskedEdit::Remove(int direction) {
   }
   if (from == to) return;
   const TMaskedValue left = RemoveFromEditMask(FMask, s.value, from, to);
-  Apply(left.value, left.caret);
+  Edit(left.value, left.caret);
 }
 
 void TMaskedEdit::Normalize() {
@@ -127,6 +149,10 @@ void TMaskedEdit::Normalize() {
 }
 
 bool TMaskedEdit::Key(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+    Undo(e->matches(QKeySequence::Undo));
+    return true;
+  }
   if (e->matches(QKeySequence::Paste)) {
     Insert(QGuiApplication::clipboard()->text());
     return true;
@@ -159,10 +185,10 @@ bool TMaskedEdit::Drop(QDropEvent* e) {
   const TMaskedValue typed = TypeIntoEditMask(FMask, value, at, at, FFilter ? FFilter(data->text()) : data->text());
   // What went in against what the text holds besides the mask's punctuation: a drop taken whole is
   // moved as the drag asks, one cut on the way copied.
-  const TMaskedValue whole = TypeIntoEditMask(FMask, QString(), 0, 0, data->text());
   const QString went = typed.value.mid(at, typed.caret - at);
-  DropText(e, typed.caret == at ? QString() : went == whole.value ? data->text() : went, [&](QDropEvent* d) {
-    Apply(typed.value, typed.caret);
+  const bool whole = went == WithoutEditMaskLiterals(FMask, data->text());
+  DropText(e, typed.caret == at ? QString() : whole ? data->text() : went, [&](QDropEvent* d) {
+    Edit(typed.value, typed.caret);
     d->acceptProposedAction();
   });
   return true;
@@ -208,14 +234,26 @@ bool TMaskedEdit::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
     case QEvent::ContextMenu: {
-      // The menu's "Colar" pastes as Ctrl+V does.
+      // The menu's "Colar", "Desfazer" and "Refazer" do what Ctrl+V, Ctrl+Z and Ctrl+Y do.
       QMenu* menu = FEdit->createStandardContextMenu();
       if (!menu) return false;
-      for (QAction* a : menu->actions())
-        if (a->objectName() == QLatin1String("edit-paste") || a->text().section(u'\t', 0, 0) == QLineEdit::tr("&Paste")) {
-          a->disconnect(FEdit);
-          connect(a, &QAction::triggered, this, [this] { Insert(QGuiApplication::clipboard()->text()); });
+      const bool stale = FEdit->displayText() != FShown;
+      for (QAction* a : menu->actions()) {
+        const QString name = a->objectName(), text = a->text().section(u'\t', 0, 0);
+        std::function<void()> act;
+        if (name == QLatin1String("edit-paste") || text == QLineEdit::tr("&Paste")) {
+          act = [this] { Insert(QGuiApplication::clipboard()->text()); };
+        } else if (name == QLatin1String("edit-undo") || text == QLineEdit::tr("&Undo")) {
+          a->setEnabled(!stale && !FUndo.isEmpty());
+          act = [this] { Undo(true); };
+        } else if (name == QLatin1String("edit-redo") || text == QLineEdit::tr("&Redo")) {
+          a->setEnabled(!stale && !FRedo.isEmpty());
+          act = [this] { Undo(false); };
         }
+        if (!act) continue;
+        a->disconnect(FEdit);
+        connect(a, &QAction::triggered, this, act);
+      }
       menu->setAttribute(Qt::WA_DeleteOnClose);
       menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
       return true;

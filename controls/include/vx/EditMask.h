@@ -24,6 +24,8 @@ QString MaskedTextToValue(const QString& editMask, const QString& displayed);
 QString FitEditMask(const QString& editMask, int count);
 // Positions of a mask that take input.
 int EditMaskInputCount(const QString& editMask);
+// `text` without the mask's literals and its blank: what a value written with its mask holds.
+QString WithoutEditMaskLiterals(const QString& editMask, const QString& text);
 // Display positions (indexes into the edit's text) of a mask's input positions, in order.
 QList<int> EditMaskInputPositions(const QString& editMask);
 

@@ -5,6 +5,7 @@
 // it (PlaceClickInMask). A mask with forms ("(99)c9999-9999;0; ", ten or eleven digits) is typed
 // as a text is (TypeIntoEditMask): each key, paste, drop or deletion goes where the caret is and
 // leaves it there, the value shown in the form that fits it.
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -52,6 +53,10 @@ class TMaskedEdit : public QObject {
   void Remove(int direction);
   bool Key(QKeyEvent* e);
   bool Drop(QDropEvent* e);
+  // The user's edit: what was there goes on the undo list (Ctrl+Z takes the edit back, as the line
+  // edit's own history would, which showing the value anew clears).
+  void Edit(const QString& value, int caret);
+  void Undo(bool back);
   // Shows `value` in the form that fits it, the caret before its character `caret`; tells the edit's
   // listeners the user changed it.
   void Apply(const QString& value, int caret);
@@ -61,6 +66,12 @@ class TMaskedEdit : public QObject {
 
   QLineEdit* FEdit;
   QString FMask, FForm;
+  struct TStep {
+    QString value;
+    int caret = 0;
+  };
+  QList<TStep> FUndo, FRedo;
+  QString FShown;  // the text this typing last showed: another one (the record read anew) ends the history
   std::function<QString(const QString&)> FFilter;
   bool FApplying = false;
 };

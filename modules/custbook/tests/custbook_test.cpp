@@ -739,8 +739,9 @@ TEST_F(CustbookTest, PrintingTheListShowsEveryValueWholeInsideItsColumn) {
 // Every masked field of the client window (both telephones, the CEP, the CPF/CNPJ typed as bare
 // digits) and the custom filter's telephone value, typed as people type: a click into it and the
 // value typed, a click past its end and another value, Tab and typed, Ctrl+A and typed, one digit
-// put right in the middle (BackSpace, or Delete, and the digit), digits and a formatted number
-// pasted over it by Ctrl+V and by the edit's menu; ten digits over eleven and eleven over ten. Then
+// put right in the middle (BackSpace, or Delete, and the digit), one typed by mistake taken back by
+// Ctrl+Z, digits and a formatted number pasted over it by Ctrl+V and by the edit's menu; ten digits
+// over eleven and eleven over ten. Then
 // Confirmar: the column holds the digits typed, and the client opened again shows them with their
 // mask; the filter binds them and finds the client.
 namespace {
@@ -886,6 +887,14 @@ const std::vector<TypingGesture>& TypingGestures() {
          clickMiddle(e);
          keys(e, Qt::Key_A, 1, Qt::ControlModifier);
          pasteByKeys(e, k.longerShown);
+       },
+       [](K k) { return k.longer; }},
+      {"digito_desfeito_com_ctrl_z", [](K k) { return k.longer; },
+       [](QLineEdit* e, K) {
+         clickMiddle(e);
+         keys(e, Qt::Key_Home);
+         QTest::keyClicks(e, "9");
+         keys(e, Qt::Key_Z, 1, Qt::ControlModifier);
        },
        [](K k) { return k.longer; }},
       {"colado_pelo_menu", [](K k) { return k.longer; },
