@@ -1,6 +1,9 @@
 #include "vx/DBControls.h"
 
 #include "vx/EditMask.h"
+#include "vx/MaskedEdit.h"
+
+#include "pk/format.h"
 
 #include <algorithm>
 #include <utility>
@@ -308,23 +311,6 @@ void PlaceClickInMask(QLineEdit* edit) {
   else if (edit->cursorPosition() > end) edit->setCursorPosition(end);
 }
 
-void KeepClicksInMask(QLineEdit* edit) {
-  class Clicks : public QObject {
-   public:
-    explicit Clicks(QLineEdit* e) : QObject(e), FEdit(e) { e->installEventFilter(this); }
-
-   protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::MouseButtonRelease) PlaceClickInMask(FEdit);
-      return false;
-    }
-
-   private:
-    QLineEdit* FEdit;
-  };
-  new Clicks(edit);
-}
-
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
   // An edit of the same mask, length and text takes the drop as the edit will.
   QLineEdit probe;
@@ -384,17 +370,31 @@ QString CaptionOf(const TFieldLink& link) {
 // ---------------------------------------------------------------------------------------------
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-  StopAtLength(this, [this] { return CaptionOf(*this); });
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-    // A character the field cannot hold stops where it is typed, pasted or dropped.
+  // (First: its edits are made whole before the field hears of them.)
+  FTyping = TMaskedEdit::Of(this);
+  FTyping->SetFilter([this](const QString& t) {
     QString leftOut;
     const QString storable = StorableText(FDataSet, FieldIndex(), t, leftOut);
-    if (!leftOut.isEmpty()) {
-      const int pos = std::max(0, cursorPosition() - int(t.size() - storable.size()));
+    if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
+    return FUpper ? StorableUpperCase(FDataSet, FieldIndex(), storable) : storable;
+  });
+  StopAtLength(this, [this] { return CaptionOf(*this); });
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+    // A character the field cannot hold stops where it is typed, pasted or dropped; so does the
+    // punctuation of a CPF/CNPJ, telephone or CEP typed bare ("529.982.247-25" pasted): the field
+    // holds the digits, as its mask shows them elsewhere.
+    QString leftOut;
+    const auto kept = [&](const QString& text) {
+      const QString storable = StorableText(FDataSet, FieldIndex(), text, leftOut);
+      return inputMask().isEmpty() ? pk::format::bareNumber(FDataField, storable) : storable;
+    };
+    const QString storable = kept(t);
+    if (storable != t) {
+      const int pos = int(kept(t.left(cursorPosition())).size());
       setText(storable);
-      setCursorPosition(std::min(pos, int(storable.size())));
-      TellLeftOut(this, CaptionOf(*this), leftOut);
+      setCursorPosition(pos);
     }
+    if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
     if (FUpper) {
       // Upper case as the field will hold it: a letter whose upper case it cannot hold stays.
       // (A letter may become two, "ß" "SS": the cursor stays after what was before it.)
@@ -406,18 +406,11 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
       }
     }
     FDirty = true;
-    // Fewer characters than the full form of a mask with optional positions: the shorter form.
-    if (FMask != FFullMask && !FFullMask.isEmpty()) return;
-    const QString typed = MaskedTextToValue(FMask, displayText());
-    const QString fit = FitEditMask(FFullMask, int(typed.size()));
-    if (fit != FMask && !EditMaskKeepsLiterals(FFullMask)) {
-      ApplyMask(fit);
-      setText(typed);
-      setCursorPosition(int(displayText().size()));
-    }
   });
   connect(this, &QLineEdit::editingFinished, this, [this] { CommitOnLeave(); });
 }
+
+QString TDBEdit::CurrentEditMask() const { return FTyping->Form(); }
 
 void TDBEdit::CommitOnLeave() {
   try {
@@ -443,12 +436,6 @@ void TDBEdit::ReportRefused(const QString& message) {
     }
     FReporting = false;
   });
-}
-
-void TDBEdit::ApplyMask(const QString& editMask) {
-  FMask = editMask;
-  const QString mask = InputMaskFromEditMask(editMask);
-  if (mask != inputMask()) setInputMask(mask);
 }
 
 bool TDBEdit::TypedOver() const {
@@ -488,27 +475,6 @@ void TTypedOver::FocusOut() {
 void TDBEdit::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
   if (TypedOver()) FTypedOver.MousePressed(this);
-  PlaceClickInMask(this);
-}
-
-void TDBEdit::keyPressEvent(QKeyEvent* e) {
-  // A character typed into the shorter form of a mask that is already full switches to the
-  // longer form (a mobile number after a landline's ten digits).
-  if (FMask != FFullMask && !FReadOnly && e->text().size() == 1 && e->text()[0].isPrint()) {
-    const QString typed = MaskedTextToValue(FMask, displayText());
-    if (typed.size() >= EditMaskInputCount(FMask) && !hasSelectedText()) {
-      const QString longer = FitEditMask(FFullMask, int(typed.size()) + 1);
-      if (longer != FMask) {
-        ApplyMask(longer);
-        setText(typed + e->text());
-        setCursorPosition(int(displayText().size()));
-        FDirty = true;
-        emit textEdited(text());
-        return;
-      }
-    }
-  }
-  QLineEdit::keyPressEvent(e);
 }
 
 void TDBEdit::dropEvent(QDropEvent* e) {
@@ -521,7 +487,7 @@ void TDBEdit::dropEvent(QDropEvent* e) {
   const QString storable = StorableText(FDataSet, FieldIndex(), data->text(), leftOut);
   if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
   // An empty masked edit takes a drop from its first position, as a click into it starts there.
-  const bool fromStart = !inputMask().isEmpty() && MaskedTextToValue(FMask, displayText()).isEmpty();
+  const bool fromStart = !inputMask().isEmpty() && FTyping->Value().isEmpty();
   QDropEvent at(fromStart ? QPointF(contentsRect().left() + 1, e->position().y()) : e->position(), e->possibleActions(),
                 data, e->buttons(), e->modifiers(), e->type());
   at.setDropAction(e->dropAction());
@@ -558,9 +524,8 @@ void TDBEdit::Refresh() {
   const int i = FieldIndex();
   // The field's edit mask guides the typing; the field stores what the mask says it keeps. A mask
   // with optional positions takes the form that fits the stored value.
-  FFullMask = i >= 0 ? FDataSet->Field(i).EditMask() : QString();
   const QString shown = i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString();
-  ApplyMask(EditMaskKeepsLiterals(FFullMask) ? FFullMask : FitEditMask(FFullMask, int(shown.size())));
+  FTyping->SetEditMask(i >= 0 ? FDataSet->Field(i).EditMask() : QString(), int(shown.size()));
   // A text field takes no more characters than its column holds (a formatted value shown may be
   // longer than what is stored).
   const int size = i >= 0 ? FDataSet->TextLength(i) : 0;
@@ -589,13 +554,20 @@ void TDBEdit::WriteField() {
   if (!FDirty || FLoading || FReadOnly) return;
   const int i = FieldIndex();
   if (i < 0) return;
-  const QString typed = inputMask().isEmpty() ? text() : MaskedTextToValue(FMask, displayText());
+  const QString typed = FTyping->Value();
   // A text the field refuses stays pending, so the next commit reports it again.
   FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
   FDirty = false;
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
+  // Its own menu open (a right click): the edit is still being typed into, its selection kept for
+  // what the menu pastes over it.
+  if (e->reason() == Qt::PopupFocusReason && QApplication::activePopupWidget() &&
+      QApplication::activePopupWidget()->parentWidget() == this) {
+    QLineEdit::focusOutEvent(e);
+    return;
+  }
   FTypedOver.FocusOut();
   QLineEdit::focusOutEvent(e);  // editingFinished commits an acceptable text
   CommitOnLeave();              // and a partly filled mask (a date half typed) commits here

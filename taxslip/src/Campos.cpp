@@ -6,6 +6,7 @@
 
 #include "Codigos.h"
 #include "pk/data/dataset.h"
+#include "pk/format.h"
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 
@@ -94,8 +95,9 @@ bool TCampo::Gravar(const QString& texto) {
 TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent) : QLineEdit(parent), TCampo(ds, campo) {
   vx::StopAtLength(this, [this] { return Rotulo(); });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-    // A character the column cannot hold stops where it is typed, pasted or dropped.
-    const QString guardavel = Guardavel(t);
+    // A character the column cannot hold stops where it is typed, pasted or dropped; so does the
+    // punctuation of a CPF/CNPJ pasted with it: the column holds the digits.
+    const QString guardavel = pk::format::bareNumber(FCampo, Guardavel(t));
     if (guardavel != t) {
       const int pos = std::max(0, cursorPosition() - int(t.size() - guardavel.size()));
       setText(guardavel);

@@ -18,6 +18,8 @@ class QFocusEvent;
 
 namespace vx {
 
+class TMaskedEdit;
+
 // Common part of a control bound to a field: reads the field into the control when the record
 // moves or changes and writes the control's text into the field.
 class TFieldLink {
@@ -83,10 +85,8 @@ void DropText(QDropEvent* e, const QString& part, const std::function<void(QDrop
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at);
 // A click past what a masked line edit holds puts the typing right after it (an empty one at its
 // first position): keys typed after a gap of blanks would be lost. A full one is selected whole,
-// so what is typed replaces it. PlaceClickInMask applies it
-// once (after the edit took the click); KeepClicksInMask applies it to each click on the edit.
+// so what is typed replaces it. Applied after the edit took the click (TMaskedEdit does, on each).
 void PlaceClickInMask(QLineEdit* edit);
-void KeepClicksInMask(QLineEdit* edit);
 // The drop rule for the line edit inside a data control (a combo's, a grid cell's editor), from
 // the event filter of the control: true when `e` was a drop and has been dealt with.
 bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int field, const QString& caption);
@@ -122,18 +122,16 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   void Reload();
 
   // The edit mask in use (a shorter form of the field's while fewer characters are typed).
-  QString CurrentEditMask() const { return FMask; }
+  QString CurrentEditMask() const;
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   // A dropped text that does not go in whole is copied, not moved: its source keeps it.
   void dropEvent(QDropEvent* e) override;
 
  private:
-  void ApplyMask(const QString& editMask);
   // A number without a mask, or a date: taking the focus selects it whole, so what is typed replaces
   // it (digits typed into a date clicked on its year would overwrite the year and run past it).
   bool TypedOver() const;
@@ -143,7 +141,8 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   // back in the edit, the text kept).
   void CommitOnLeave();
   void ReportRefused(const QString& message);
-  QString FFullMask, FMask;
+  // How its mask takes what is typed.
+  TMaskedEdit* FTyping;
   // A refused text a command has already told the user of (UpdateRecord raised it to the command):
   // leaving the edit, before the command (a click on its button) or because of its box, does not
   // tell it a second time.
