@@ -135,11 +135,7 @@ TEST_F(TextLengthTest, WhatPassesTheColumnStopsWhereItGoesInAndTheUserIsToldOnce
       ds.Edit();
       ds.SetValueOf("TX", "abcdefgh");  // shown as a record's value is (an editable combo shows it so)
       if (k.kind == Cell) {
-        auto* g = window.findChild<TVXDBGrid*>();
-        const QModelIndex cell = g->model()->index(0, 0);
-        g->setCurrentIndex(cell);
-        g->edit(cell);
-        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        auto* editor = FirstCellEditor(window.findChild<TVXDBGrid*>());
         ASSERT_NE(editor, nullptr);
         target = editor;
         shown = [editor] { return editor->text(); };
