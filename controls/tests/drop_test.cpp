@@ -137,11 +137,7 @@ TEST_F(DropTest, ACutOrRefusedDropLeavesItsSourceWhole) {
     ds.SetValueOf("TX", c.before.isEmpty() ? QVariant() : QVariant(c.before));  // shown as a record's value is
     if (c.kind == Combo) target = static_cast<QComboBox*>(control.get())->lineEdit();
     if (c.kind == Cell) {
-      auto* g = static_cast<TVXDBGrid*>(control.get());
-      const QModelIndex cell = g->model()->index(0, 0);
-      g->setCurrentIndex(cell);
-      g->edit(cell);
-      auto* editor = g->viewport()->findChild<QLineEdit*>();
+      auto* editor = FirstCellEditor(static_cast<TVXDBGrid*>(control.get()));
       ASSERT_NE(editor, nullptr);
       target = editor;
       shown = [editor] { return editor->text(); };

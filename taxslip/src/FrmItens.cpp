@@ -170,10 +170,17 @@ void TFrmItens::SetReadOnly() {
   FBtnGravar->setEnabled(false);
 }
 
-void TFrmItens::ConfirmarDigitacao() {
-  for (TCampo* c : FCampos) {
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) e->Confirmar();
+bool TFrmItens::ConfirmarDigitacao() {
+  for (TCampo* c : std::as_const(FCampos)) {
+    auto* e = dynamic_cast<TEditCampo*>(c);
+    if (!e || e->Confirmar()) continue;
+    // Refused (and said why): shown with what was typed, to be put right.
+    for (int i = 0; i < FPaginas->count(); ++i)
+      if (FPaginas->widget(i)->isAncestorOf(e)) FPaginas->setCurrentIndex(i);
+    e->setFocus(Qt::OtherFocusReason);
+    return false;
   }
+  return true;
 }
 
 QString TFrmItens::Verificar() const {
@@ -199,7 +206,7 @@ QString TFrmItens::Verificar() const {
 
 void TFrmItens::BtnGravarClick() {
   if (FReadOnly || !FBtnGravar->isEnabled()) return;
-  ConfirmarDigitacao();
+  if (!ConfirmarDigitacao()) return;
   const QString erro = Verificar();
   if (!erro.isEmpty()) {
     QMessageBox::critical(this, QStringLiteral("Erro"), erro);
@@ -221,10 +228,10 @@ void TFrmItens::BtnGravarClick() {
 
 bool TFrmItens::PodeFechar() {
   if (FClose) return true;
-  ConfirmarDigitacao();
+  const bool aceito = ConfirmarDigitacao();
   const auto st = FDM.FDQItens().state();
   const bool editando = st == pk::data::State::Edit || st == pk::data::State::Insert;
-  if (editando && FDM.Itens()->Modified() &&
+  if (editando && (!aceito || FDM.Itens()->Modified()) &&
       QMessageBox::question(this, QStringLiteral("Confirmação"), QStringLiteral("Você tem certeza que deseja Fechar?"),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return false;

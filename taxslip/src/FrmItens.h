@@ -36,7 +36,8 @@ class TFrmItens : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  void ConfirmarDigitacao();
+  // Writes what is typed into every field; false when a field refused it (said, and shown).
+  bool ConfirmarDigitacao();
   void PesquisarProduto();
   bool PodeFechar();
 
