@@ -1765,6 +1765,35 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
   }
 }
 
+// ---- the cancellation's reply naming another provider ----
+//
+// A cancellation's reply that names another provider than the company (its CNPJ another, plain or
+// formatted, a CPF in its place, another municipal registration) cancels no note of the company's: the
+// note stays issued and the window says whose note the reply named. The reply naming the company with
+// its CNPJ formatted, as some platforms write it, cancels the note.
+
+TEST_P(NotaDaPlataforma, CancelsOnlyTheCompanysNote) {
+  const TLinhaEsperada& l = Linha();
+  const esperados::TRespostaOperacao& canc = l.RespostaCancelamento;
+  if (l.Cancelamento.Url.empty() || canc.Documento.empty()) {
+    RecordProperty("cancellation of another provider not sent", "the row has no cancellation");
+    return;
+  }
+  const auto outros = esperados::OutrosPrestadores(canc.Documento);
+  if (outros.empty()) RecordProperty("cancellation of another provider not sent", "the reply names no provider");
+  RecordProperty("cancellation of another provider", static_cast<int>(outros.size()));
+  for (const auto& [nome, d] : outros) {
+    SCOPED_TRACE("cancellation naming " + nome);
+    EXPECT_EQ(Cancelar(d), "E 901") << Porque();
+    EXPECT_TRUE(nota("DH_CAN", cod).isEmpty()) << Porque();
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("outro prestador"))) << Porque();
+  }
+  if (const std::string d = esperados::PrestadorFormatado(canc.Documento); d != canc.Documento) {
+    SCOPED_TRACE("cancellation naming the company by its CNPJ formatted");
+    EXPECT_EQ(Cancelar(d), "C 901") << Porque();
+  }
+}
+
 // ---- the row's replies written with prefixes no list knows ----
 //
 // A prefix is the writer's choice: SOAP stacks write ns2: to ns9:, tns:, a:, s: and change them on
