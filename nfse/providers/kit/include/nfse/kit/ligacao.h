@@ -137,7 +137,7 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //      once is no document stays as the reply wrote it, a named accented letter as its letter and a bare
 //      "&" written "&amp;"; a reply without markup is decoded once. So a reply that stands as XML, one
 //      escaped in it and one in CDATA (after c) read alike, and a note kept of one is the platform's
-//      document, its signature holding (DecodificarUmNivel in kit/src/ligacao.cpp)
+//      document, its signature holding (DecodificarUmNivel, nfse/marcacao.h)
 //   G  as D (the name older profiles give it)
 //   X  the first XML declaration removed          x  every copy of the first declaration's text removed
 //   U  as D, without the single-byte round trip and the named letters
@@ -306,10 +306,6 @@ std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base
 // The local name of the text's first element when the text begins with one (blanks and an XML
 // declaration before it skipped), else empty: "Fault" for a SOAP fault as the base step leaves it.
 std::string NomeLocalRaiz(const std::string& texto);
-// The end of the markup starting at s[i] ("<"): past its ">" (a declaration's "?>", a comment's "-->",
-// a CDATA section's "]]>", a tag's ">" outside its attributes' quotes); the text's end when it is not
-// closed.
-size_t FimDaMarcacao(std::string_view s, size_t i);
 // One step (not B, M or F); `troca` is the pair of an R step.
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
 // Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.
