@@ -1691,20 +1691,32 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
 // ---- a text of the reply given in CDATA ----
 //
 // A service may write any text of its reply in CDATA, which holds "&", "<" and quotes as they are: the
-// note's verification code so given is stored as its characters, once, and the reply around it read;
-// an error text so given is said as written, its blanks beside "<" and ">" kept.
+// note's verification code so given is stored as its characters, once (what reads as an entity or as
+// escaped markup in it too), and the reply around it read, also with the section between line breaks and
+// blanks as a service indents it; an error text so given is said as written, its blanks beside "<" and
+// ">" kept.
 
-const std::string kCodigoEmCdata = "CV&<>\"'901";
+// The codes given in CDATA, each with what surrounds its section in the element.
+struct TCodigoEmCdata {
+  std::string codigo, volta;
+};
+const TCodigoEmCdata kCodigosEmCdata[] = {
+    {"CV&<>\"'901", ""}, {"CV&amp;901", ""}, {"CV&lt;b&gt;901", ""}, {"CV&amp;901", "\r\n    "}};
 const std::string kErroEmCdata = "Valor < 10 & \"5\" > 2";
+// The platforms whose clean-up reads "&amp;amp;" in their escaped replies as the letter "e", as they write
+// it: a code holding "&amp;" reaches them no other way.
+const std::set<std::string> kLetraEEscapada = {"NFSeBrasil"};
 
-// The reply with every element whose text is the verification code CV901 giving `texto` in CDATA
-// (JSON, or a reply that names no such code: unchanged).
-std::string TextoEmCdata(const std::string& doc, const std::string& antes, const std::string& texto) {
+// The reply with every element whose text is the verification code CV901 giving `texto` in CDATA, the
+// section between `volta` (JSON, or a reply that names no such code: unchanged).
+std::string TextoEmCdata(const std::string& doc, const std::string& antes, const std::string& texto,
+                         const std::string& volta = {}) {
   if (EhJsonGuarda(doc)) return doc;
   static const std::regex especial(R"([.^$|()\[\]{}*+?\\])");
   const std::string literal = std::regex_replace(antes, especial, R"(\$&)");
+  const std::string cdata = volta + fiscal::WrapInCdata(texto) + volta;
   return std::regex_replace(doc, std::regex(R"((<(?:\w+:)?[\w.-]+(?:\s[^<>]*[^/<>])?>)\s*)" + literal + R"(\s*(</))"),
-                            "$01" + std::regex_replace(fiscal::WrapInCdata(texto), std::regex(R"(\$)"), "$$$$") + "$2");
+                            "$01" + std::regex_replace(cdata, std::regex(R"(\$)"), "$$$$") + "$2");
 }
 
 TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
@@ -1712,9 +1724,10 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
   const std::string lote = Outra(TOperacaoLinha::Lote).documento;
   const std::string porRps = Consulta().documento;
   const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
-  const auto emCdata = [](const std::string& d) { return TextoEmCdata(d, "CV901", kCodigoEmCdata); };
   const auto codigo = [&] { return nota("CD_VER_NOT", cod).toStdString(); };
   const bool aguarda = l.Resposta.SoSituacao && !PodeSerPerguntada();
+  if (kLetraEEscapada.count(l.Plataforma))
+    RecordProperty("code holding &amp; in CDATA not sent", "the platform writes the letter e as &amp;amp; in its replies");
 
   // The emission, every reply of it with the code in CDATA: issued, the code stored as given.
   if (aguarda) {
@@ -1723,7 +1736,7 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
                                        : l.Resposta.Assincrona && !lote.empty()       ? lote
                                        : l.Resposta.SoSituacao                        ? porRps
                                                                                       : l.Resposta.Sucesso;
-             emCdata(fonte) == fonte) {
+             TextoEmCdata(fonte, "CV901", "x") == fonte) {
     RecordProperty("code in CDATA, emission not sent", "the reply that numbers the note gives no verification code CV901");
   } else {
     SCOPED_TRACE("emission, the verification code in CDATA");
@@ -1731,15 +1744,20 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
     if (codigo() != "CV901") {
       RecordProperty("code in CDATA, emission not sent", "the note keeps no code CV901 of the row's replies: " + codigo());
     } else {
-      EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901") << Porque();
-      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+      for (const auto& [dado, volta] : kCodigosEmCdata) {
+        if (kLetraEEscapada.count(l.Plataforma) && dado.find("&amp;") != std::string::npos) continue;
+        SCOPED_TRACE("the code " + dado + (volta.empty() ? "" : ", its section between line breaks"));
+        const auto emCdata = [&](const std::string& d) { return TextoEmCdata(d, "CV901", dado, volta); };
+        EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901") << Porque();
+        EXPECT_EQ(codigo(), dado) << Porque();
+      }
     }
   }
 
   // The lost reply's query by RPS with the code in CDATA: issued, the code stored as given.
   if (Consulta().Vazia() || !l.CodigoVerificacaoConsulta.empty()) {
     RecordProperty("code in CDATA, query by RPS not sent", "the platform is not asked by RPS for a lost reply");
-  } else if (emCdata(porRps) == porRps) {
+  } else if (TextoEmCdata(porRps, "CV901", "x") == porRps) {
     RecordProperty("code in CDATA, query by RPS not sent", "the query's reply gives no verification code CV901");
   } else {
     SCOPED_TRACE("query by RPS, the verification code in CDATA");
@@ -1747,8 +1765,12 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
     if (codigo() != "CV901") {
       RecordProperty("code in CDATA, query by RPS not sent", "the note keeps no code CV901 of the query: " + codigo());
     } else {
-      EXPECT_EQ(PorRps(emCdata(porRps)), "E 901") << Porque();
-      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+      for (const auto& [dado, volta] : kCodigosEmCdata) {
+        if (kLetraEEscapada.count(l.Plataforma) && dado.find("&amp;") != std::string::npos) continue;
+        SCOPED_TRACE("the code " + dado + (volta.empty() ? "" : ", its section between line breaks"));
+        EXPECT_EQ(PorRps(TextoEmCdata(porRps, "CV901", dado, volta)), "E 901") << Porque();
+        EXPECT_EQ(codigo(), dado) << Porque();
+      }
     }
   }
 
@@ -1762,6 +1784,35 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
     SCOPED_TRACE("emission, the platform's error text in CDATA");
     EXPECT_EQ(EmitirUmaVez(erros, lote, porRps, porChave), "R 0") << Porque();
     EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromStdString(kErroEmCdata))) << Porque();
+  }
+}
+
+// ---- the cancellation's reply naming another provider ----
+//
+// A cancellation's reply that names another provider than the company (its CNPJ another, plain or
+// formatted, a CPF in its place, another municipal registration) cancels no note of the company's: the
+// note stays issued and the window says whose note the reply named. The reply naming the company with
+// its CNPJ formatted, as some platforms write it, cancels the note.
+
+TEST_P(NotaDaPlataforma, CancelsOnlyTheCompanysNote) {
+  const TLinhaEsperada& l = Linha();
+  const esperados::TRespostaOperacao& canc = l.RespostaCancelamento;
+  if (l.Cancelamento.Url.empty() || canc.Documento.empty()) {
+    RecordProperty("cancellation of another provider not sent", "the row has no cancellation");
+    return;
+  }
+  const auto outros = esperados::OutrosPrestadores(canc.Documento);
+  if (outros.empty()) RecordProperty("cancellation of another provider not sent", "the reply names no provider");
+  RecordProperty("cancellation of another provider", static_cast<int>(outros.size()));
+  for (const auto& [nome, d] : outros) {
+    SCOPED_TRACE("cancellation naming " + nome);
+    EXPECT_EQ(Cancelar(d), "E 901") << Porque();
+    EXPECT_TRUE(nota("DH_CAN", cod).isEmpty()) << Porque();
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("outro prestador"))) << Porque();
+  }
+  if (const std::string d = esperados::PrestadorFormatado(canc.Documento); d != canc.Documento) {
+    SCOPED_TRACE("cancellation naming the company by its CNPJ formatted");
+    EXPECT_EQ(Cancelar(d), "C 901") << Porque();
   }
 }
 

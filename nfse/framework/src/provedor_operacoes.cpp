@@ -541,7 +541,7 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
                                          (antes.esperados.empty() || !Entre(antes.esperados, comoEnviado))
                                    : !antes.esperados.empty() && !Entre(antes.esperados, id));
     // Where the NFS-e names its provider, it is the issuer's only when that is the company.
-    const bool outroPrestador = !antiga && metodo != tmCancelarNFSe &&
+    const bool outroPrestador = !antiga &&
                                 !MesmoPrestador(n.NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun);
     if (erros && !antiga) {
       n.Confirmada = false;
@@ -649,7 +649,8 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   avisar();
   std::vector<std::string> deOutrosNumeros;
   for (const TNotaFiscal* n : deOutros) deOutrosNumeros.push_back(n->NFSe().Numero);
-  const bool deOutro = !numero.empty() && Entre(deOutrosNumeros, numero);
+  // (A cancellation's rule says it for the note it cancelled, below.)
+  const bool deOutro = metodo != tmCancelarNFSe && !numero.empty() && Entre(deOutrosNumeros, numero);
   if ((!numero.empty() && (Entre(alheias, numero) || Entre(mortas, numero))) || rpsAlheio || deOutro) {
     if (!confirmada) {
       const TIdentificacaoRps& outro = nomeados.empty() ? rpsResposta : nomeados.front();
@@ -789,6 +790,29 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       auto* c = dynamic_cast<TNFSeCancelaNFSeResponse*>(&R);
       if (!c || !c->InfCancelamento || !c->RetCancelamento) break;
       const std::string pedida = c->InfCancelamento->NumeroNFSe;
+      // The note cancelled is the company's only where the reply names the company as its provider,
+      // wherever it names one (the request it confirms, each note it lists, each NFS-e it gives).
+      {
+        const auto& id = c->RetCancelamento->Pedido.IdentificacaoNfse;
+        std::vector<std::pair<std::string, TIdentificacao>> nomeados;
+        nomeados.push_back({id.Numero, {.CpfCnpj = id.Cnpj, .InscricaoMunicipal = id.InscricaoMunicipal}});
+        for (const auto& nc : c->RetCancelamento->NotasCanceladas)
+          nomeados.push_back({nc.NumeroNota, {.CpfCnpj = nc.CpfCnpjPrestador, .InscricaoMunicipal = nc.InscricaoMunicipalPrestador}});
+        for (const TNotaFiscal* n : deOutros) nomeados.push_back({n->NFSe().Numero, n->NFSe().Prestador.IdentificacaoPrestador});
+        const auto outro = std::find_if(nomeados.begin(), nomeados.end(), [&](const auto& p) {
+          return !MesmoPrestador(p.second, emitente.CNPJ, emitente.InscMun);
+        });
+        if (outro != nomeados.end()) {
+          // (Said once, as the error: the alert the note's own rule gave is this one.)
+          for (int i = R.Alertas.Count() - 1; i >= 0; --i)
+            if (R.Alertas[i].Codigo == Cod220) R.Alertas.Delete(i);
+          AdicionarErro(R, Cod220,
+                        Desc220Cancelamento(pk::trimBlanks(outro->first).empty() ? pedida : outro->first,
+                                            outro->second.CpfCnpj, outro->second.InscricaoMunicipal));
+          R.Sucesso = false;
+          break;
+        }
+      }
       if (pk::trimBlanks(pedida).empty()) break;  // cancelled by its key: the reply's numbers say nothing
       std::vector<std::string> nomeadas;
       auto nomear = [&](const std::string& s) {

@@ -188,8 +188,10 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
       TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
       if (!inf) return AdicionarErro(R, Cod204, Desc204);
       if (TNFSeRClass::Texto(inf, "Status") != "3") AdicionarErro(R, Cod204, Desc204);
-      // The note it names cancelled (the common rule checks it is the one asked for).
+      // The note it names cancelled, and its document with the provider it names (the common rule
+      // checks it is the one asked for, of the company).
       R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+      Anexar(comp, inf, TNFSeRClass::Texto(inf, "Numero"), true);
     });
     R.Sucesso = R.Erros.Count() == 0;
   }
