@@ -303,7 +303,7 @@ TEST_F(ABRASFv2Test, ReplyMessagesAreReadCompletely) {
   for (const auto& a : R.Alertas) alertas.push_back(a.Codigo);
   // (A code without text, E3, is a message all the same; the batch's list holds its items by either
   // name, each naming its RPS.)
-  EXPECT_EQ(erros, (std::vector<std::string>{"E1", "E3", "E4", "E5", "E7"}));
+  ASSERT_EQ(erros, (std::vector<std::string>{"E1", "E3", "E4", "E5", "E7"}));
   EXPECT_EQ(alertas, (std::vector<std::string>{"L000", "E6"}));
   EXPECT_EQ(R.Erros[2].Correcao, "Corrija");
   EXPECT_EQ(R.Erros[4].NumeroRps, "7");
