@@ -912,6 +912,22 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
   }
+  // The next "Emitir" of a note the platform's answer left in doubt, the platform's replies as given and the
+  // questions before sending again or marking the note refused answered "Não": the state it ends in.
+  std::string EmitirEmDuvida() {
+    const auto antes = resposta;
+    resposta = [](const QString& p) {
+      return p.contains(QStringLiteral("novamente?")) || p.contains(QStringLiteral("Marcar a nota como rejeitada?"))
+                 ? QMessageBox::No
+                 : QMessageBox::Yes;
+    };
+    Responder(RespostasDaEmissao(Linha().Resposta.Sucesso, Outra(TOperacaoLinha::Lote).documento, Consulta().documento,
+                                 PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string()));
+    auto w = Janela();
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    resposta = antes;
+    return Estado();
+  }
   // The reply of the batch query as the stand-in sends it (the row's wrapper around `documento`).
   fiscal::testkit::CannedReply RespostaDoLote(const std::string& documento, int atraso = 0) const {
     const TRespostaDe r = Outra(TOperacaoLinha::Lote);
@@ -1459,14 +1475,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
       EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
       // (The question before sending again answered "Não".)
-      const auto antes = resposta;
-      resposta = [](const QString& p) { return p.contains(QStringLiteral("novamente?")) ? QMessageBox::No : QMessageBox::Yes; };
-      Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
-      auto w = Janela();
-      rodar(*w, [&] { w->BtnEmitirClick(); });
-      resposta = antes;
       const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
-      EXPECT_EQ(Estado(), pelaConsulta ? emitida : "A 0") << Porque();
+      EXPECT_EQ(EmitirEmDuvida(), pelaConsulta ? emitida : "A 0") << Porque();
       EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
       if (!pelaConsulta) {
         EXPECT_TRUE(PerguntouReenvio()) << Porque();
@@ -1551,6 +1561,21 @@ std::string NotaEErros(const std::string& doc, const std::string& erros,
   return aoLado(doc, erros);
 }
 
+// The "Mensagens do webservice" a text gives (empty: none).
+QString MensagensDoWebservice(const QString& texto) {
+  const qsizetype p = texto.indexOf(QStringLiteral("Mensagens do webservice:"));
+  return p < 0 ? QString() : texto.mid(p);
+}
+
+// The other provider a text names for an NFS-e of another provider (X220), each such text.
+std::vector<std::string> OutrosPrestadores(const QString& texto) {
+  static const std::regex x220(R"(de outro prestador \(([^)]*)\))");
+  std::vector<std::string> r;
+  const std::string t = texto.toStdString();
+  for (auto it = std::sregex_iterator(t.begin(), t.end(), x220); it != std::sregex_iterator(); ++it) r.push_back((*it)[1]);
+  return r;
+}
+
 // ---- every reader: our NFS-e beside the platform's errors, another provider's NFS-e ----
 //
 // Wherever a reply names our RPS's NFS-e beside the platform's errors (the batch query of a received
@@ -1601,17 +1626,7 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
     EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
     EXPECT_TRUE(std::regex_search(mensagens.join('\n').toStdString(), std::regex("NFS-e 0*901 "))) << Porque();
     // The next "Emitir", the question before sending again answered "Não".
-    const auto antes = resposta;
-    resposta = [](const QString& p) {
-      return p.contains(QStringLiteral("novamente?")) || p.contains(QStringLiteral("Marcar a nota como rejeitada?"))
-                 ? QMessageBox::No
-                 : QMessageBox::Yes;
-    };
-    Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
-    auto w = Janela();
-    rodar(*w, [&] { w->BtnEmitirClick(); });
-    resposta = antes;
-    EXPECT_EQ(Estado(), pelaConsulta ? emitida : "A 0") << Porque();
+    EXPECT_EQ(EmitirEmDuvida(), pelaConsulta ? emitida : "A 0") << Porque();
     EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
     if (!pelaConsulta) {
       EXPECT_TRUE(PerguntouReenvio()) << Porque();
@@ -1637,6 +1652,18 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
                               : l.Resposta.SoSituacao       ? Emitir(l.Resposta.Sucesso, lote, outro)
                                                             : Emitir(outro, outro, outro);
       EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+      // The other provider is named by what differs from the company, never by the company's own CNPJ or
+      // registration; a note brought by the query by key is said so, not as a batch not processed yet.
+      const QString dito = mensagens.join('\n') + QStringLiteral("\n") + nota("TX_LST_ERR_AVS", cod);
+      for (const std::string& quem : OutrosPrestadores(dito)) {
+        EXPECT_EQ(quem.find("11222333000181"), std::string::npos) << quem;
+        EXPECT_EQ(quem.find("11.222.333/0001-81"), std::string::npos) << quem;
+        EXPECT_FALSE(std::regex_search(quem, std::regex(R"(inscrição municipal 0*12345678\b)"))) << quem;
+      }
+      if (!porChave.empty()) {
+        EXPECT_FALSE(OutrosPrestadores(dito).empty()) << Porque();
+        EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("ainda não processado"))) << Porque();
+      }
     }
     // A batch query that names its NFS-e by access key alone, the key naming another provider's CNPJ:
     // that key's note is not ours, whatever its query then brings.
@@ -1685,6 +1712,9 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
       EXPECT_EQ(Estado(), "A 0") << Porque();
       EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
       EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
+      // (What it says as the web service's is the platform's alone, not the program's of the earlier query.)
+      EXPECT_FALSE(MensagensDoWebservice(mensagens.join('\n')).contains(QRegularExpression(QStringLiteral("\"Cód\\.\": X\\d{3};"))))
+          << Porque();
       EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
     }
   }
@@ -2134,114 +2164,9 @@ TEST_P(NotaDaPlataforma, ReadsTheBatchsMessageListOfTheAbrasf2Layout) {
     EXPECT_TRUE(mostrouOsMotivos(mensagens.join('\n'))) << Porque();
     EXPECT_TRUE(std::regex_search(mensagens.join('\n').toStdString(), std::regex("NFS-e 0*901 "))) << Porque();
     // The next "Emitir", the question before sending again answered "Não".
-    const auto antes = resposta;
-    resposta = [](const QString& pergunta) {
-      return pergunta.contains(QStringLiteral("novamente?")) || pergunta.contains(QStringLiteral("Marcar a nota como rejeitada?"))
-                 ? QMessageBox::No
-                 : QMessageBox::Yes;
-    };
-    Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
-    auto w = Janela();
-    rodar(*w, [&] { w->BtnEmitirClick(); });
-    resposta = antes;
     const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
-    EXPECT_EQ(Estado(), pelaConsulta ? "E 901" : "A 0") << Porque();
+    EXPECT_EQ(EmitirEmDuvida(), pelaConsulta ? "E 901" : "A 0") << Porque();
     EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
-  }
-}
-
-// ---- what the window says of the platform's answer: what it said, and no more ----
-//
-// A received batch whose query goes unanswered twice says the platform's messages beside its receipt
-// again, never the program's own of the earlier query (its time-out) as the web service's. A query by
-// key that brings another provider's note says so, not that the batch is not processed yet. And the
-// note of another provider is said naming what differs from the company, never the company's own CNPJ
-// or registration as the other provider's.
-
-// The "Mensagens do webservice" a text gives (empty: none).
-QString MensagensDoWebservice(const QString& texto) {
-  const qsizetype p = texto.indexOf(QStringLiteral("Mensagens do webservice:"));
-  return p < 0 ? QString() : texto.mid(p);
-}
-
-// The other provider a text names for an NFS-e of another provider (X220), each such text.
-std::vector<std::string> OutrosPrestadores(const QString& texto) {
-  static const std::regex x220(R"(de outro prestador \(([^)]*)\))");
-  std::vector<std::string> r;
-  const std::string t = texto.toStdString();
-  for (auto it = std::sregex_iterator(t.begin(), t.end(), x220); it != std::sregex_iterator(); ++it) r.push_back((*it)[1]);
-  return r;
-}
-
-TEST_P(NotaDaPlataforma, SaysWhatThePlatformAnsweredAndNoMore) {
-  const TLinhaEsperada& l = Linha();
-  const bool assincrona = l.Resposta.Assincrona;
-  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
-  const std::string porRps = Consulta().documento;
-  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
-  const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
-  const TAposOutra recebido =
-      emissaoNumera ? ComOutraNota(l.Resposta.Sucesso, true, [](const std::string&) { return std::string(); }, TLugar::EmVez)
-                    : TAposOutra{l.Resposta.Sucesso, {}};
-
-  // The receipt's messages, its batch query unanswered in time twice.
-  const std::string comMensagens =
-      assincrona && !lote.empty() && !recebido.documento.empty() ? MensagensAoLado(recebido.documento, SemRps(l.Resposta.Erros))
-                                                                 : std::string();
-  if (!assincrona || lote.empty()) {
-    RecordProperty("batch query unanswered twice", "not sent: the row has no batch query");
-  } else if (recebido.documento.empty()) {
-    RecordProperty("batch query unanswered twice", "not sent: the emission's reply numbers the note: " + recebido.porque);
-  } else if (comMensagens.empty()) {
-    RecordProperty("batch query unanswered twice", "not sent: the platform's error form cannot be put beside its receipt");
-  } else if (Outra(TOperacaoLinha::Lote).pedidos != 1) {
-    RecordProperty("batch query unanswered twice", "not sent: the batch query takes more than one request");
-  } else {
-    SCOPED_TRACE("a receipt with messages beside its protocol, its batch query unanswered twice");
-    RecordProperty("batch query unanswered twice", "sent");
-    // (Each late reply is waited for 300 ms, as in the window tests.)
-    esperaResposta = 300;
-    EXPECT_EQ(EmitirComLote(RespostaDoLote(lote, 1500), comMensagens), "A 0") << Porque();
-    Responder({{Outra(TOperacaoLinha::Situacao), Outra(TOperacaoLinha::Situacao).documento}});
-    servidor.SetReplies(Outra(TOperacaoLinha::Lote).caminho, {RespostaDoLote(lote, 1500)});
-    auto w = Janela();
-    rodar(*w, [&] { w->BtnEmitirClick(); });
-    esperaResposta = 5000;
-    EXPECT_EQ(Estado(), "A 0") << Porque();
-    const QString ditas = MensagensDoWebservice(mensagens.join('\n'));
-    EXPECT_TRUE(Mostrou(ditas)) << Porque();
-    EXPECT_FALSE(ditas.contains(QRegularExpression(QStringLiteral("\"Cód\\.\": X\\d{3};")))) << Porque();
-  }
-
-  // The note's number comes from a reply naming another provider (its CNPJ and municipal registration
-  // changed, where it names them): not issued, and the other provider named by what differs.
-  const std::string& fonte = !porChave.empty()             ? porChave
-                             : assincrona && !lote.empty() ? lote
-                             : l.Resposta.SoSituacao       ? porRps
-                                                           : l.Resposta.Sucesso;
-  const std::string outro = esperados::OutroPrestador(fonte);
-  const std::string emissaoOutro = esperados::OutroPrestador(l.Resposta.Sucesso);
-  if (outro == fonte && (!emissaoNumera || emissaoOutro == l.Resposta.Sucesso)) {
-    RecordProperty("another provider named", "not sent: the reply names no provider");
-  } else {
-    SCOPED_TRACE("the note's number from a reply naming another provider");
-    RecordProperty("another provider named", "sent");
-    const std::string fim = !porChave.empty()             ? Emitir(l.Resposta.Sucesso, lote, porRps, outro)
-                            : assincrona && !lote.empty() ? Emitir(emissaoNumera ? emissaoOutro : l.Resposta.Sucesso, outro, outro)
-                            : l.Resposta.SoSituacao       ? Emitir(l.Resposta.Sucesso, lote, outro)
-                                                          : Emitir(outro, outro, outro);
-    EXPECT_NE(fim.substr(0, 1), "E") << Porque();
-    const QString dito = mensagens.join('\n') + QStringLiteral("\n") + nota("TX_LST_ERR_AVS", cod);
-    for (const std::string& quem : OutrosPrestadores(dito)) {
-      EXPECT_EQ(quem.find("11222333000181"), std::string::npos) << quem;
-      EXPECT_EQ(quem.find("11.222.333/0001-81"), std::string::npos) << quem;
-      EXPECT_FALSE(std::regex_search(quem, std::regex(R"(inscrição municipal 0*12345678\b)"))) << quem;
-    }
-    // (A batch query that names its note by key alone: the key's query brought another provider's note.)
-    if (!porChave.empty()) {
-      EXPECT_FALSE(OutrosPrestadores(dito).empty()) << Porque();
-      EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("ainda não processado"))) << Porque();
-    }
   }
 }
 
