@@ -116,6 +116,18 @@ bool NFSeViva(const TNFSe& n, const std::vector<std::string>& substituidas) {
          pk::trimBlanks(n.NfseSubstituidora).empty() && !Entre(substituidas, n.Numero);
 }
 
+// X220 of an NFS-e whose provider (`p`) is not the company, naming only what differs from the company's:
+// a note of the company's CNPJ under another municipal registration is another provider's by that
+// registration alone.
+std::string DescOutroPrestador(const std::string& numero, const TIdentificacao& p, const std::string& cnpj,
+                               const std::string& inscricaoMunicipal) {
+  TIdentificacao documento, inscricao;
+  documento.CpfCnpj = p.CpfCnpj;
+  inscricao.InscricaoMunicipal = p.InscricaoMunicipal;
+  return Desc220(numero, MesmoPrestador(documento, cnpj, "") ? std::string() : p.CpfCnpj,
+                 MesmoPrestador(inscricao, "", inscricaoMunicipal) ? std::string() : p.InscricaoMunicipal);
+}
+
 TMetodo MetodoEmissao(TmodoEnvio modo) {
   switch (modo) {
     case meLoteAssincrono: return tmRecepcionar;
@@ -595,10 +607,9 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     };
     for (size_t i = 0; i < alheias.size(); ++i) aviso(Cod216, alheias[i], Desc216(alheias[i], rpsAlheios[i]));
     for (const auto& m : mortas) aviso(Cod219, m, Desc219(m));
-    for (const TNotaFiscal* n : deOutros) {
-      const auto& p = n->NFSe().Prestador.IdentificacaoPrestador;
-      aviso(Cod220, n->NFSe().Numero, Desc220(n->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
-    }
+    for (const TNotaFiscal* n : deOutros)
+      aviso(Cod220, n->NFSe().Numero,
+            DescOutroPrestador(n->NFSe().Numero, n->NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun));
   };
   // The reply refused for one of those notes: said once, as the error, in the alert's words (which name
   // its RPS in full).
@@ -657,8 +668,9 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       if (!rpsAlheio && Entre(mortas, numero)) {
         recusar(Cod219, numero, Desc219(numero));
       } else if (!rpsAlheio && deOutro) {
-        const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
-        recusar(Cod220, numero, Desc220(numero, p.CpfCnpj, p.InscricaoMunicipal));
+        recusar(Cod220, numero,
+                DescOutroPrestador(numero, deOutros.front()->NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ,
+                                   emitente.InscMun));
       } else if (numero.empty() && !alheias.empty()) {
         // (The reply names no number of its own: the other RPS's note it gave is the one said.)
         recusar(Cod216, alheias.front(), Desc216(alheias.front(), rpsAlheios.front()));
@@ -678,9 +690,9 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     return;
   }
   if (doRps && !confirmada && !deOutros.empty() && numero.empty()) {
-    const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
-    recusar(Cod220, deOutros.front()->NFSe().Numero,
-            Desc220(deOutros.front()->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
+    const TNFSe& n = deOutros.front()->NFSe();
+    recusar(Cod220, n.Numero,
+            DescOutroPrestador(n.Numero, n.Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun));
     return;
   }
   switch (metodo) {
@@ -937,9 +949,12 @@ void TFiscalNFSeProvider::NFSeDasChaves() {
   if (chaves.empty()) return;
   const TAntesDoRetorno antes = AntesDoRetorno(L, tmConsultarLote);
   const auto& C = ConsultaNFSeResponse();
+  // (What each query by key said is the batch's answer too: its errors, and its alerts of a note it gave
+  // that is none of the company's.)
   for (const auto& chave : chaves) {
     FAOwner->ConsultarNFSePorChave(chave);
     for (const auto& e : C.Erros) AdicionarEvento(L, false, e.Codigo, e.Descricao);
+    for (const auto& a : C.Alertas) AdicionarEvento(L, false, a.Codigo, a.Descricao);
   }
   bool trouxe = false;
   for (int i = antes.notas; i < notas.Count(); ++i) trouxe = trouxe || notas[i].Confirmada;

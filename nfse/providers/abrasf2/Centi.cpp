@@ -197,13 +197,13 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
   }
 
  private:
-  // The reply's messages and the first CompNfse of its ListaNfse (none, with X202 without the list or
-  // X203 without an invoice).
+  // The reply's messages and the first CompNfse of its ListaNfse (none, with X202 without the list and
+  // without the platform's errors, or X203 without an invoice).
   TFiscalXmlNode PrimeiraNota(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
     LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
     if (!lista) {
-      AdicionarErro(R, Cod202, Desc202);
+      SemListaNfse(R);
       return {};
     }
     TFiscalXmlNode comp = lista.FindAnyNs("CompNfse");
