@@ -2,6 +2,8 @@
 
 #include "vx/EditMask.h"
 
+#include "pk/data/typeddate.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -53,18 +55,14 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
         throw DataSetError(pk::data::moreDecimalsMessage(field.Label(), t, field.Data().scale));
       return v;
     }
-    case TFieldKind::Date: {
-      const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-      if (!d.isValid()) throw DataSetError(QStringLiteral("'%1' não é uma data válida.").arg(t));
-      return d;
-    }
+    case TFieldKind::Date:
     case TFieldKind::DateTime: {
-      // The time of day typed (or shown) with the date is kept.
-      for (const char* format : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
-        if (dt.isValid()) return dt;
-      }
-      throw DataSetError(QStringLiteral("'%1' não é uma data e hora válida.").arg(t));
+      // The time of day typed (or shown) with the date is kept; a day its month lacks is refused.
+      const bool withTime = field.Kind() == TFieldKind::DateTime;
+      const pk::data::TypedDate d = pk::data::readTypedDate(t, field.Label(), withTime);
+      if (!d.refusal.isEmpty()) throw DataSetError(d.refusal);
+      if (!d.value.isValid()) return QVariant();
+      return withTime ? QVariant(d.value) : QVariant(d.value.date());
     }
     default:
       return text;
@@ -380,16 +378,14 @@ bool TDBEdit::TypedOver() const {
 }
 
 void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {
-  const bool again = FFocused;  // a second focus-in with no focus-out between
   FFocused = true;
   // Back from the edit's own context menu the selection stays as it was.
   if (e->reason() == Qt::PopupFocusReason) return;
   edit->selectAll();
   // The click that gave the focus places the cursor after it came: the text is selected again after
-  // that press. So is it after the first click once the window is back (a box the field left showed
-  // was closed, the focus having moved on with Tab meanwhile): the user had not been in the field.
-  const Qt::FocusReason r = e->reason();
-  FOnPress = r == Qt::MouseFocusReason || r == Qt::ActiveWindowFocusReason || (again && FOnPress);
+  // that press. So is it after the first click into a field the focus reached otherwise (Tab, the
+  // window opening on it, the window back after a box): the user had not been in the field yet.
+  FOnPress = true;
   FTextOnFocus = edit->text();
 }
 

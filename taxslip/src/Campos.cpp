@@ -66,8 +66,9 @@ void TCampo::Ligar(QObject* receptor) {
   QObject::connect(FDs, &vx::TDataSetIntf::StateChanged, receptor, atualizar);
 }
 
-void TCampo::Gravar(const QString& texto) {
-  if (!Ativo()) return;
+bool TCampo::Gravar(const QString& texto) {
+  if (!Ativo()) return true;
+  bool gravado = false;
   try {
     pk::data::DataSet& ds = FDs->DataSet();
     if (ds.state() == pk::data::State::Browse) FDs->Edit();
@@ -75,6 +76,7 @@ void TCampo::Gravar(const QString& texto) {
     // Through the adapter once more, so it knows the row was changed (the rules give the same).
     const int i = FDs->FindField(FCampo);
     FDs->SetValue(i, ds.value(i));
+    gravado = true;
   } catch (const pk::data::InvalidValueError& e) {
     // Named as the window labels it, not by its column.
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
@@ -84,6 +86,7 @@ void TCampo::Gravar(const QString& texto) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
   Q_EMIT FDs->DataChanged();
+  return gravado;
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -141,6 +144,7 @@ void TEditCampo::Atualizar() {
   const TLeitura agora = Ler(hasFocus());
   if (FMostrada && *FMostrada == agora && text() == FTextoMostrado) return;
   FCarregando = true;
+  if (const QString mascara = MascaraDeData(); inputMask() != mascara) setInputMask(mascara);
   const QString t = TextoDe(agora);
   if (text() != t) {
     setText(t);
@@ -148,15 +152,19 @@ void TEditCampo::Atualizar() {
     if (!hasFocus()) setCursorPosition(0);
   }
   FMostrada = agora;
-  FTextoMostrado = t;
+  FTextoMostrado = text();  // (a date's mask has it read "//" for an empty one)
   FSujo = false;
   FCarregando = false;
 }
 
-void TEditCampo::Confirmar() {
-  if (!FSujo || isReadOnly()) return;
+bool TEditCampo::Confirmar() {
+  if (!FSujo || isReadOnly()) return true;
+  // A date as shown, its blanks too: half typed, it is refused rather than read as another. Refused,
+  // what was typed stays (still pending) for the user to correct; stored, the field shows it.
+  if (!Gravar(inputMask().isEmpty() ? text() : displayText())) return false;
   FSujo = false;
-  Gravar(text());
+  Atualizar();
+  return true;
 }
 
 bool TEditCampo::Numero() const {
@@ -164,17 +172,28 @@ bool TEditCampo::Numero() const {
   return i >= 0 && FDs->Field(i).IsNumeric();
 }
 
+QString TEditCampo::MascaraDeData() const {
+  const int i = FDs ? FDs->FindField(FCampo) : -1;
+  if (i < 0) return {};
+  switch (FDs->Field(i).Kind()) {
+    case vx::TFieldKind::Date: return QStringLiteral("99/99/9999;_");
+    case vx::TFieldKind::DateTime: return QStringLiteral("99/99/9999 99:99;_");
+    default: return {};
+  }
+}
+
 void TEditCampo::focusInEvent(QFocusEvent* e) {
-  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown); a number all of it selected: what
-  // is typed then replaces the value instead of going after its cents.
+  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown); a number or a date all of it
+  // selected: what is typed then replaces the value instead of going after its cents or its year.
   Atualizar();
   QLineEdit::focusInEvent(e);
-  if (Numero()) FDigitarPorCima.FocusIn(this, e);
+  if (Numero() || !inputMask().isEmpty()) FDigitarPorCima.FocusIn(this, e);
 }
 
 void TEditCampo::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
-  if (Numero()) FDigitarPorCima.MousePressed(this);
+  if (Numero() || !inputMask().isEmpty()) FDigitarPorCima.MousePressed(this);
+  vx::PlaceClickInMask(this);
 }
 
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
@@ -215,6 +234,8 @@ void TComboCampo::Atualizar() {
 
 TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent)
     : QPlainTextEdit(parent), TCampo(ds, campo) {
+  // Tab moves on to the next field, as the memos of the record windows do; it is no character of a note.
+  setTabChangesFocus(true);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (FCarregando) return;
     FSujo = true;

@@ -38,8 +38,8 @@ class TCampo {
   QString Rotulo() const;
 
  protected:
-  // Stores typed text (puts the data set in edit state first); a refused text is shown and undone.
-  void Gravar(const QString& texto);
+  // Stores typed text (puts the data set in edit state first); a refused text is told. False then.
+  bool Gravar(const QString& texto);
   bool Ativo() const;
   void Ligar(QObject* receptor);
   // `texto` without the characters the column cannot hold; the user is told of the first left out.
@@ -78,18 +78,22 @@ class TEditCampo : public QLineEdit, public TCampo {
   void SetSomenteLeitura(bool v) override;
   bool SomenteLeitura() const override { return isReadOnly(); }
   void SetMaiusculas(bool v) { FMaiusculas = v; }
-  // Writes a pending typed text now (the windows call it before checks and saving).
-  void Confirmar();
+  // Writes a pending typed text now (the windows call it before checks and saving). A text the field
+  // refuses is told and stays as typed, pending: false then.
+  bool Confirmar();
 
  protected:
-  // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number is
-  // offered to be typed over.
+  // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number or a
+  // date is offered to be typed over.
   void focusInEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
   bool Numero() const;
+  // A date's field is typed as the record windows' dates are, into "__/__/____" (" __:__" after it
+  // where it keeps a time of day); other fields have no mask.
+  QString MascaraDeData() const;
   bool FSujo = false;
   bool FMaiusculas = false;
   vx::TTypedOver FDigitarPorCima;

@@ -170,10 +170,10 @@ void TFrmItens::SetReadOnly() {
   FBtnGravar->setEnabled(false);
 }
 
-void TFrmItens::ConfirmarDigitacao() {
-  for (TCampo* c : FCampos) {
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) e->Confirmar();
-  }
+bool TFrmItens::ConfirmarDigitacao() {
+  for (TCampo* c : FCampos)
+    if (auto* e = dynamic_cast<TEditCampo*>(c); e && !e->Confirmar()) return false;
+  return true;
 }
 
 QString TFrmItens::Verificar() const {
@@ -199,7 +199,7 @@ QString TFrmItens::Verificar() const {
 
 void TFrmItens::BtnGravarClick() {
   if (FReadOnly || !FBtnGravar->isEnabled()) return;
-  ConfirmarDigitacao();
+  if (!ConfirmarDigitacao()) return;
   const QString erro = Verificar();
   if (!erro.isEmpty()) {
     QMessageBox::critical(this, QStringLiteral("Erro"), erro);
@@ -221,7 +221,7 @@ void TFrmItens::BtnGravarClick() {
 
 bool TFrmItens::PodeFechar() {
   if (FClose) return true;
-  ConfirmarDigitacao();
+  if (!ConfirmarDigitacao()) return false;
   const auto st = FDM.FDQItens().state();
   const bool editando = st == pk::data::State::Edit || st == pk::data::State::Insert;
   if (editando && FDM.Itens()->Modified() &&

@@ -36,7 +36,8 @@ class TFrmItens : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  void ConfirmarDigitacao();
+  // False when a field refused what was typed (told, the text kept).
+  bool ConfirmarDigitacao();
   void PesquisarProduto();
   bool PodeFechar();
 

@@ -33,6 +33,7 @@
 #include "Retorno.h"
 #include "Rotinas.h"
 #include "pk/process.h"
+#include "pk/abort.h"
 #include "shared/Funcoes.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
@@ -757,6 +758,8 @@ void TFrmPrincipal::BtnCertificadoClick() {
 void TFrmPrincipal::Executar(const std::function<void()>& comando) {
   try {
     comando();
+  } catch (const pk::SilentAbort&) {
+    // Already told.
   } catch (const std::exception& e) {
     QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
@@ -769,8 +772,11 @@ bool TFrmPrincipal::Perguntar(const QString& pergunta, QMessageBox::StandardButt
 
 void TFrmPrincipal::ConfirmarDigitacao() {
   for (TCampo* c : FCampos) {
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) e->Confirmar();
-    else if (auto* m = dynamic_cast<TMemoCampo*>(c)) m->Confirmar();
+    if (auto* e = dynamic_cast<TEditCampo*>(c)) {
+      if (!e->Confirmar()) throw pk::SilentAbort();
+    } else if (auto* m = dynamic_cast<TMemoCampo*>(c)) {
+      m->Confirmar();
+    }
   }
 }
 
@@ -1068,7 +1074,12 @@ void TFrmPrincipal::closeEvent(QCloseEvent* e) {
     return;
   }
   if (!FClose && FDM) {
-    ConfirmarDigitacao();
+    try {
+      ConfirmarDigitacao();
+    } catch (const pk::SilentAbort&) {
+      e->ignore();  // a typed value refused: the window stays with it
+      return;
+    }
     if (FDM->NotaModificada() && !Perguntar(QStringLiteral("Você tem certeza que deseja Fechar?"))) {
       e->ignore();
       return;

@@ -110,7 +110,7 @@ TEST_F(CamposTest, TotalsTypedAfterAClickAreKeptAsTyped) {
 }
 
 // A value with more decimals than its column keeps is refused naming the field as the window labels
-// it; the note keeps what it had.
+// it, and stays as typed; the note is not saved over it, and keeps what it had until it is corrected.
 TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   auto w = abrir("O", 2);
   const int cod = w->CodNotaServico;
@@ -125,12 +125,20 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   QTest::mouseClick(inss, Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor IRRF\" guarda no máximo 2 casas decimais: "
                                                        "\"0,005\" não foi gravado. Informe o valor com até 2 casas decimais.")});
-  EXPECT_EQ(irrf->text(), QStringLiteral("0,00"));
+  EXPECT_EQ(irrf->text(), QStringLiteral("0,005"));
   ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
   ASSERT_TRUE(QTest::qWaitFor([&] { return inss->hasFocus(); }, 10000));
   EXPECT_EQ(inss->selectedText(), inss->text());
   // Four decimals that end in zeros are two.
   QTest::keyClicks(inss, QStringLiteral("1,2500"));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor IRRF\" guarda no máximo 2 casas decimais: "
+                                                       "\"0,005\" não foi gravado. Informe o valor com até 2 casas decimais.")});
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  Clicar(irrf);
+  QTest::keyClicks(irrf, QStringLiteral("0"));
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
@@ -164,6 +172,15 @@ TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick
   QTest::mouseClick(desconto, Qt::LeftButton, {}, QPoint(desconto->width() - 4, desconto->height() / 2));
   QTest::keyClicks(desconto, QStringLiteral(",5"));
   EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
+  // The refused value, still as typed, stops the save until it is corrected.
+  EXPECT_EQ(inss->text(), QStringLiteral("1,234"));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.count(), 1);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 0);
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  Clicar(inss);
+  QTest::keyClicks(inss, QStringLiteral("0"));
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});

@@ -290,12 +290,23 @@ void TDM_OrdensServico::CriaVenda() {
     if (const int i = ds->FindField(QString::fromLatin1(field)); i >= 0)
       ds->FieldRef(i).SetEditMask(QString::fromLatin1(mask));
   };
-  for (const char* f : {"DH_REC", "DH_DGN", "DH_APV", "DH_SRV", "DH_TER", "DH_TER_RET", "DH_ENT"}) {
+  // The order's dates by the names its messages give them ("Data e Hora:" beside several of them).
+  const std::pair<const char*, const char*> datas[] = {
+      {"DH_REC", "Data/Hora da Entrada"},   {"DH_DGN", "Data/Hora do Diagnóstico"},
+      {"DH_APV", "Data/Hora da Aprovação"}, {"DH_SRV", "Data/Hora do Serviço"},
+      {"DH_TER", "Data/Hora da Saída para Terceirização"},
+      {"DH_TER_RET", "Data/Hora do Retorno da Terceirização"},
+      {"DH_ENT", "Data/Hora da Entrega"}};
+  for (const auto& [f, label] : datas) {
     formato(FDQOrdem, f, "dd/mm/yyyy hh:nn");
     mascara(FDQOrdem, f, "!99/99/9999 99:99;1;_");
+    if (const int i = FDQOrdem->FindField(QString::fromLatin1(f)); i >= 0)
+      FDQOrdem->FieldRef(i).SetDisplayLabel(QString::fromUtf8(label));
   }
   formato(FDQOrdem, "DT_PRV", "dd/mm/yyyy");
   mascara(FDQOrdem, "DT_PRV", "!99/99/9999;1;_");
+  if (const int i = FDQOrdem->FindField(QStringLiteral("DT_PRV")); i >= 0)
+    FDQOrdem->FieldRef(i).SetDisplayLabel(QStringLiteral("Previsão Entrega"));
   for (const char* f : {"NR_VLR_TER", "NR_VLR_PRD", "NR_VLR_SRV"}) formato(FDQOrdem, f, ",0.00", MoneyKind::Value);
   // The order's texts by the names the window gives them: a message about one names it so.
   const std::pair<const char*, const char*> textos[] = {
