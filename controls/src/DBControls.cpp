@@ -247,6 +247,37 @@ void KeepClicksInMask(QLineEdit* edit) {
   new Clicks(edit);
 }
 
+void TypeOverWhole(QLineEdit* edit, std::function<bool()> applies) {
+  class Watch : public QObject {
+   public:
+    Watch(QLineEdit* e, std::function<bool()> applies) : QObject(e), FEdit(e), FApplies(std::move(applies)) {
+      e->installEventFilter(this);
+    }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+      switch (e->type()) {
+        case QEvent::FocusIn:
+          // After the edit's own handling, which places the cursor.
+          FEdit->event(e);
+          if (FApplies()) FTypedOver.FocusIn(FEdit, static_cast<QFocusEvent*>(e));
+          return true;
+        case QEvent::MouseButtonRelease:
+          if (FApplies()) FTypedOver.MousePressed(FEdit);
+          return false;
+        case QEvent::FocusOut: FTypedOver.FocusOut(); return false;
+        default: return false;
+      }
+    }
+
+   private:
+    QLineEdit* FEdit;
+    std::function<bool()> FApplies;
+    TTypedOver FTypedOver;
+  };
+  new Watch(edit, std::move(applies));
+}
+
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
   // An edit of the same mask, length and text takes the drop as the edit will.
   QLineEdit probe;

@@ -267,9 +267,13 @@ class TGridDelegate : public QStyledItemDelegate {
       // took a date typed after a click on its year as another year, and moved 31/02 to 28/02).
       auto* edit = new QLineEdit(parent);
       edit->setFrame(false);
-      edit->setInputMask(kind == 2 ? QStringLiteral("99/99/9999 99:99;_") : QStringLiteral("99/99/9999;_"));
+      // (the time may stay blank: the date alone is midnight)
+      edit->setInputMask(kind == 2 ? QStringLiteral("99/99/9999 00:00;_") : QStringLiteral("99/99/9999;_"));
       edit->setProperty("pkField", col.Field);
       edit->setProperty("pkDate", kind);
+      // Taken whole when it opens, and by the first click into it, as every date is.
+      TypeOverWhole(edit, [] { return true; });
+      KeepClicksInMask(edit);
       return edit;
     }
     if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float) {
@@ -333,6 +337,8 @@ class TGridDelegate : public QStyledItemDelegate {
   // A drop onto a cell's editor follows the drop rule of the data controls; a date the cell refuses
   // keeps the cell open with what was typed, told in words naming its column.
   bool eventFilter(QObject* watched, QEvent* e) override {
+    // The box telling a refusal takes the focus: the cell stays open meanwhile.
+    if (FTelling && e->type() == QEvent::FocusOut) return true;
     if (e->type() == QEvent::KeyPress)
       if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->property("pkDate").toInt()) {
         const int key = static_cast<QKeyEvent*>(e)->key();
@@ -340,7 +346,9 @@ class TGridDelegate : public QStyledItemDelegate {
           const int column = FGrid->currentIndex().column();
           const pk::data::TypedDate d = Typed(edit, column);
           if (!d.refusal.isEmpty()) {
+            FTelling = true;
             QMessageBox::warning(FGrid->window(), QStringLiteral("Aviso"), d.refusal);
+            FTelling = false;
             edit->setFocus(Qt::OtherFocusReason);
             return true;
           }
@@ -383,6 +391,7 @@ class TGridDelegate : public QStyledItemDelegate {
   // The text of a date cell opened again after a refusal.
   mutable bool FReopening = false;
   mutable QString FTyped;
+  bool FTelling = false;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -177,7 +177,7 @@ QString TEditCampo::MascaraDeData() const {
   if (i < 0) return {};
   switch (FDs->Field(i).Kind()) {
     case vx::TFieldKind::Date: return QStringLiteral("99/99/9999;_");
-    case vx::TFieldKind::DateTime: return QStringLiteral("99/99/9999 99:99;_");
+    case vx::TFieldKind::DateTime: return QStringLiteral("99/99/9999 00:00;_");  // a time left blank is midnight
     default: return {};
   }
 }

@@ -105,9 +105,15 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
   };
   EValor1 = upperEdit("EValor1", 145);
   EValor2 = upperEdit("EValor2", 185);
-  // A field's mask (a date, a CEP) takes the digits typed after a click wherever it hit.
-  vx::KeepClicksInMask(EValor1);
-  vx::KeepClicksInMask(EValor2);
+  // A field's mask (a date, a CEP) takes the digits typed after a click wherever it hit; a date is
+  // taken whole by the click, Tab or the focus, as every date is.
+  for (QLineEdit* e : {EValor1, EValor2}) {
+    vx::KeepClicksInMask(e);
+    vx::TypeOverWhole(e, [this] {
+      const std::optional<vx::TFieldInfo> f = SelectedField();
+      return f && f->IsDate();
+    });
+  }
   EValor2->hide();
   auto picker = [this](const char* name, int y) {
     auto* d = new vx::TDateEdit(QDate::currentDate(), this);
