@@ -303,6 +303,14 @@ Opened listSearch(DateTable& t) {
   return {l, l->DpPesq2};
 }
 
+// The custom search of a list, on the field of the caption: its value's input.
+Opened customSearchOn(DateTable& t, const char* module, const char* menu, const char* item, const char* field) {
+  t.host();
+  shared::TFrmPesquisa* d = t.customSearch(t.openList(module, menu, item), QString::fromUtf8(field));
+  if (!d) return {};
+  return {d, d->DpValor1->isVisibleTo(d) ? static_cast<QLineEdit*>(d->DpValor1) : d->EValor1};
+}
+
 // "Adicionar": the value of the last condition added (a refused one adds none).
 QVariant customSearchGot(DateTable&, Opened& o) {
   auto* d = qobject_cast<shared::TFrmPesquisa*>(o.window.data());
@@ -370,21 +378,12 @@ const std::vector<Row>& Rows() {
          auto* ds = qobject_cast<vx::TPkDataSet*>(l->MainDS());
          return ds->DataSet().param(QStringLiteral("vDATA1"));
        }},
+      // A date field's value is typed into the value box with its mask, a date and time's into a picker.
       {"pesquisa_personalizada_data", "Data Cadastro", true,
-       [](DateTable& t) -> Opened {
-         t.host();
-         shared::TFrmPesquisa* d = t.customSearch(t.openList("custbook", "Cadastros", "Cadastro de Clientes..."),
-                                                  QStringLiteral("Data Cadastro"));
-         return d ? Opened{d, d->EValor1} : Opened{};
-       },
+       [](DateTable& t) { return customSearchOn(t, "custbook", "Cadastros", "Cadastro de Clientes...", "Data Cadastro"); },
        customSearchGot},
       {"pesquisa_personalizada_data_hora", "Data e Hora Entrada", true,
-       [](DateTable& t) -> Opened {
-         t.host();
-         shared::TFrmPesquisa* d = t.customSearch(t.openList("jobcards", "Movimento", "Ordens de Serviço..."),
-                                                  QStringLiteral("Data e Hora Entrada"));
-         return d ? Opened{d, d->DpValor1} : Opened{};
-       },
+       [](DateTable& t) { return customSearchOn(t, "jobcards", "Movimento", "Ordens de Serviço...", "Data e Hora Entrada"); },
        customSearchGot},
       {"nfse_pesquisa_notas", "Data Emissão Até", true,
        [](DateTable& t) -> Opened {

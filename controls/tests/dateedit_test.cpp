@@ -55,6 +55,8 @@ TEST(DateEdit, EveryWayOfTypingADateGivesTheDateTyped) {
       {"a click on the year", 8, -1, None, "19122026", QDate(2026, 12, 19)},
       {"a click past its end", 10, -1, None, "19122026", QDate(2026, 12, 19)},
       {"Tab into it", -1, -1, None, "19122026", QDate(2026, 12, 19)},
+      // The focus already there (Tab, the window opening on it): the first click takes it whole too.
+      {"Tab, then a click on the year", -1, 8, None, "19122026", QDate(2026, 12, 19)},
       {"Ctrl+A after a click", 4, -1, CtrlA, "19122026", QDate(2026, 12, 19)},
       // A second click places the cursor: the year typed there replaces the year.
       {"a second click on the year", 1, 6, None, "2025", QDate(2025, 12, 31)},
