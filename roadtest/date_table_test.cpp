@@ -398,7 +398,7 @@ const std::vector<Row>& Rows() {
            if (b->text() == QStringLiteral("Pesquisar")) QTest::mouseClick(b, Qt::LeftButton);
          return static_cast<taxslip::TFrmPesqNotas*>(o.window.data())->FDQPesquisa()->DataSet().param("DT_FIN");
        }},
-      {"ordem_entrada", "Data/Hora da Entrada", false, orderEntry,
+      {"ordem_entrada", "Data e Hora Entrada", false, orderEntry,
        [](DateTable& t, Opened& o) {
          const QVariant got = orderEntryGot(t, o);
          if (o.window && !o.window->isVisible()) o = {};

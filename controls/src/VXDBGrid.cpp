@@ -1,6 +1,7 @@
 #include "vx/VXDBGrid.h"
 
 #include "vx/DBControls.h"
+#include "vx/MaskedEdit.h"
 
 #include "pk/abort.h"
 #include "pk/data/typeddate.h"
@@ -267,21 +268,24 @@ class TGridDelegate : public QStyledItemDelegate {
       // took a date typed after a click on its year as another year, and moved 31/02 to 28/02).
       auto* edit = new QLineEdit(parent);
       edit->setFrame(false);
-      // (the time may stay blank: the date alone is midnight)
-      edit->setInputMask(kind == 2 ? QStringLiteral("99/99/9999 00:00;_") : QStringLiteral("99/99/9999;_"));
+      // The record windows' masks (a time left blank is midnight).
+      TMaskedEdit::Of(edit)->SetEditMask(kind == 2 ? QStringLiteral("!99/99/9999 99:99;1;_")
+                                                   : QStringLiteral("!99/99/9999;1;_"));
       edit->setProperty("pkField", col.Field);
       edit->setProperty("pkDate", kind);
       // Taken whole when it opens, and by the first click into it, as every date is.
       TypeOverWhole(edit, [] { return true; });
-      KeepClicksInMask(edit);
       return edit;
     }
     if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float) {
       QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
-      // A text cell takes no more characters than its column holds.
-      if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && ds->TextLength(col.Field) > 0)
+      // A text cell takes no more characters than its column holds, and says so by its title.
+      if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && ds->TextLength(col.Field) > 0) {
         line->setMaxLength(ds->TextLength(col.Field));
+        StopAtLength(line, [title = col.Title] { return title; });
+      }
       editor->setProperty("pkField", col.Field);
+      editor->setProperty("pkCaption", col.Title);
       return editor;
     }
     auto* box = new QDoubleSpinBox(parent);
@@ -358,7 +362,8 @@ class TGridDelegate : public QStyledItemDelegate {
       if (auto* line = qobject_cast<QLineEdit*>(watched)) {
         TDataSetIntf* ds = FGrid->DataSet();
         const int field = line->property("pkField").toInt();
-        const QString caption = ds && field >= 0 && field < ds->FieldCount() ? ds->Field(field).Label() : QString();
+        // Named as the grid titles it.
+        const QString caption = line->property("pkCaption").toString();
         if (FilterLineEditDrop(line, e, ds, ds ? field : -1, caption)) return true;
       }
     return QStyledItemDelegate::eventFilter(watched, e);

@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include "Codigos.h"
 #include "pk/data/dataset.h"
+#include "pk/format.h"
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 
@@ -82,6 +81,8 @@ bool TCampo::Gravar(const QString& texto) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
   } catch (const pk::data::MoreDecimalsError& e) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::moreDecimalsMessage(Rotulo(), e.text(), e.scale()));
+  } catch (const pk::data::TooLongError& e) {
+    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::tooLongMessage(Rotulo(), e.size(), e.length()));
   } catch (const std::exception& e) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
@@ -92,9 +93,11 @@ bool TCampo::Gravar(const QString& texto) {
 // -------------------------------------------------------------------------------------------------
 
 TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent) : QLineEdit(parent), TCampo(ds, campo) {
+  vx::StopAtLength(this, [this] { return Rotulo(); });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-    // A character the column cannot hold stops where it is typed, pasted or dropped.
-    const QString guardavel = Guardavel(t);
+    // A character the column cannot hold stops where it is typed, pasted or dropped; so does the
+    // punctuation of a CPF/CNPJ pasted with it: the column holds the digits.
+    const QString guardavel = pk::format::bareNumber(FCampo, Guardavel(t));
     if (guardavel != t) {
       const int pos = std::max(0, cursorPosition() - int(t.size() - guardavel.size()));
       setText(guardavel);
@@ -146,6 +149,9 @@ void TEditCampo::Atualizar() {
   FCarregando = true;
   if (const QString mascara = MascaraDeData(); inputMask() != mascara) setInputMask(mascara);
   const QString t = TextoDe(agora);
+  // A text field takes no more characters than its column holds (a value shown formatted may be longer).
+  const int tamanho = FDs ? FDs->TextLength(FDs->FindField(FCampo)) : 0;
+  setMaxLength(tamanho > 0 ? std::max(tamanho, int(t.size())) : 32767);
   if (text() != t) {
     setText(t);
     // Shown, not typed into: a text longer than the box shows its start, not its end.
@@ -159,11 +165,11 @@ void TEditCampo::Atualizar() {
 
 bool TEditCampo::Confirmar() {
   if (!FSujo || isReadOnly()) return true;
-  // A date as shown, its blanks too: half typed, it is refused rather than read as another. Refused,
-  // what was typed stays (still pending) for the user to correct; stored, the field shows it.
+  // Refused, what was typed stays: neither emptied nor the old value put back over it. A date as
+  // shown, its blanks too: half typed, it is refused rather than read as another.
   if (!Gravar(inputMask().isEmpty() ? text() : displayText())) return false;
   FSujo = false;
-  Atualizar();
+  Atualizar();  // as the field keeps it
   return true;
 }
 
@@ -194,6 +200,11 @@ void TEditCampo::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
   if (Numero() || !inputMask().isEmpty()) FDigitarPorCima.MousePressed(this);
   vx::PlaceClickInMask(this);
+}
+
+void TEditCampo::dropEvent(QDropEvent* e) {
+  if (!isReadOnly() && vx::FilterLineEditDrop(this, e, FDs, FDs ? FDs->FindField(FCampo) : -1, Rotulo())) return;
+  QLineEdit::dropEvent(e);
 }
 
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
@@ -233,28 +244,16 @@ void TComboCampo::Atualizar() {
 // -------------------------------------------------------------------------------------------------
 
 TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent)
-    : QPlainTextEdit(parent), TCampo(ds, campo) {
-  // Tab moves on to the next field, as the memos of the record windows do; it is no character of a note.
-  setTabChangesFocus(true);
+    : vx::TTextMemo(parent), TCampo(ds, campo) {
+  SetLineBreakLength(2);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (FCarregando) return;
-    FSujo = true;
-    // A character the column cannot hold stops where it is typed, pasted or dropped: taken out of
-    // the document where it went in, so the cursor and the undo history stay.
-    if (Guardavel(toPlainText()) == toPlainText()) return;
-    FCarregando = true;
-    const int i = FDs ? FDs->FindField(FCampo) : -1;
-    for (QString c = FDs->UnstorableCharacter(i, toPlainText()); !c.isEmpty();
-         c = FDs->UnstorableCharacter(i, toPlainText())) {
-      QTextCursor achado = document()->find(c, 0, QTextDocument::FindCaseSensitively);
-      if (achado.isNull()) break;
-      achado.removeSelectedText();
-    }
-    FCarregando = false;
+    if (!FCarregando) FSujo = true;
   });
   Ligar(this);
   Atualizar();
 }
+
+int TMemoCampo::MaxLength() const { return FDs ? FDs->TextLength(FDs->FindField(FCampo)) : 0; }
 
 void TMemoCampo::Recarregar() {
   FSujo = false;
@@ -276,12 +275,14 @@ void TMemoCampo::Atualizar() {
   FCarregando = false;
 }
 
-void TMemoCampo::Confirmar() {
-  if (!FSujo || isReadOnly()) return;
-  FSujo = false;
+bool TMemoCampo::Confirmar() {
+  if (!FSujo || isReadOnly()) return true;
   QString t = toPlainText();
   t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  Gravar(t);
+  if (!Gravar(t)) return false;
+  FSujo = false;
+  Atualizar();
+  return true;
 }
 
 void TMemoCampo::focusOutEvent(QFocusEvent* e) {

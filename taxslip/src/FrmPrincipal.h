@@ -188,10 +188,10 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   vx::TVXDBGrid* NovaGrade(QWidget* pai, vx::TPkDataSet* ds, unsigned opcoes,
                            std::initializer_list<TColunaGrade> colunas);
   QMenu* MenuDaGrade(vx::TVXDBGrid* grade, std::initializer_list<TAcaoMenu> acoes);
-  // Writes what is typed and still pending into the note; a field that refuses it (told, the text
-  // kept) ends the command the user gave, quietly (pk::SilentAbort): nothing is saved over it.
-  void ConfirmarDigitacao();
-  void VerificarGravacao();
+  // Writes what is typed into every field; false when a field refused it (it said why, and is shown).
+  bool ConfirmarDigitacao();
+  // The checks before saving; false when typing was refused, raises the others.
+  bool VerificarGravacao();
   // A yes-or-no question ("Sim": true); `padrao` the button Enter presses (none: Qt's choice).
   bool Perguntar(const QString& pergunta, QMessageBox::StandardButton padrao = QMessageBox::NoButton);
   bool SalvarNota();

@@ -34,20 +34,6 @@ class CamposTest : public JanelaTaxslip {
   }
   static QLineEdit* Edit(TCampo* campo) { return campo ? dynamic_cast<QLineEdit*>(campo->Widget()) : nullptr; }
 
-  // The page that holds `w` made current by a click on its tab.
-  static void ClicarAba(QWidget* w) {
-    QTabWidget* paginas = nullptr;
-    for (QWidget* p = w->parentWidget(); p && !paginas; p = p->parentWidget()) paginas = qobject_cast<QTabWidget*>(p);
-    ASSERT_NE(paginas, nullptr);
-    int i = 0;
-    while (i < paginas->count() && !paginas->widget(i)->isAncestorOf(w)) ++i;
-    ASSERT_LT(i, paginas->count());
-    QTabBar* abas = paginas->tabBar();
-    ASSERT_TRUE(abas->rect().contains(abas->tabRect(i).center())) << paginas->tabText(i).toStdString();
-    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
-    ASSERT_EQ(paginas->currentIndex(), i);
-  }
-
   // Its page's tab, then the field: clicked as the user clicks them.
   static void Clicar(QLineEdit* e) {
     ClicarAba(e);
@@ -110,7 +96,8 @@ TEST_F(CamposTest, TotalsTypedAfterAClickAreKeptAsTyped) {
 }
 
 // A value with more decimals than its column keeps is refused naming the field as the window labels
-// it, and stays as typed; the note is not saved over it, and keeps what it had until it is corrected.
+// it; the field keeps what was typed (never the old value put back over it) and the note is not saved
+// until it is put right.
 TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   auto w = abrir("O", 2);
   const int cod = w->CodNotaServico;
@@ -132,17 +119,20 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   // Four decimals that end in zeros are two.
   QTest::keyClicks(inss, QStringLiteral("1,2500"));
   caixas.clear();
+  // Saving tells the refusal again, saves nothing and shows the field, its value selected to be typed over.
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor IRRF\" guarda no máximo 2 casas decimais: "
                                                        "\"0,005\" não foi gravado. Informe o valor com até 2 casas decimais.")});
+  EXPECT_TRUE(w->isVisible());
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
   ASSERT_TRUE(pk::qttest::activate(w.get()));
-  Clicar(irrf);
-  QTest::keyClicks(irrf, QStringLiteral("0"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return irrf->hasFocus(); }, 10000));
+  EXPECT_EQ(irrf->selectedText(), QStringLiteral("0,005"));
+  QTest::keyClicks(irrf, QStringLiteral("0,01"));
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
-  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 0);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 0.01);
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.25);
 }
 
@@ -172,20 +162,15 @@ TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick
   QTest::mouseClick(desconto, Qt::LeftButton, {}, QPoint(desconto->width() - 4, desconto->height() / 2));
   QTest::keyClicks(desconto, QStringLiteral(",5"));
   EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
-  // The refused value, still as typed, stops the save until it is corrected.
+  // The refused value is still typed in its field: put right there, the note is saved.
   EXPECT_EQ(inss->text(), QStringLiteral("1,234"));
-  caixas.clear();
-  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
-  EXPECT_EQ(caixas.count(), 1);
-  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 0);
-  ASSERT_TRUE(pk::qttest::activate(w.get()));
   Clicar(inss);
-  QTest::keyClicks(inss, QStringLiteral("0"));
+  QTest::keyClicks(inss, QStringLiteral("1,23"));
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 7.5);
-  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.23);
 }
 
 // A manual note's client: "..." beside it opens the client search, where the name typed as it opens

@@ -6,7 +6,7 @@
 #include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
 #include "vx/DateEdit.h"
-#include "vx/EditMask.h"
+#include "vx/MaskedEdit.h"
 #include "vx/PkDataSet.h"
 
 #include <algorithm>
@@ -105,10 +105,10 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
   };
   EValor1 = upperEdit("EValor1", 145);
   EValor2 = upperEdit("EValor2", 185);
-  // A field's mask (a date, a CEP) takes the digits typed after a click wherever it hit; a date is
-  // taken whole by the click, Tab or the focus, as every date is.
+  // A field's mask (a date, a CEP, a telephone) is typed as the field's own edit takes it; a date is
+  // taken whole by the focus or the first click, as every date is.
   for (QLineEdit* e : {EValor1, EValor2}) {
-    vx::KeepClicksInMask(e);
+    vx::TMaskedEdit::Of(e);
     vx::TypeOverWhole(e, [this] {
       const std::optional<vx::TFieldInfo> f = SelectedField();
       return f && f->IsDate();
@@ -192,9 +192,7 @@ void TFrmPesquisa::LstCamposClick() {
   EValor1->clear();
   EValor2->clear();
   const std::optional<vx::TFieldInfo> f = SelectedField();
-  const QString mask = f ? vx::InputMaskFromEditMask(f->EditMask()) : QString();
-  EValor1->setInputMask(mask);
-  EValor2->setInputMask(mask);
+  for (QLineEdit* e : {EValor1, EValor2}) vx::TMaskedEdit::Of(e)->SetEditMask(f ? f->EditMask() : QString());
   const bool pickers = f && f->Kind() == vx::TFieldKind::DateTime;
   DpValor1->setVisible(pickers && !Label2->isHidden());
   DpValor2->setVisible(pickers && !Label3->isHidden());
@@ -282,9 +280,7 @@ void TFrmPesquisa::AdicionarClick() {
   c.OperDesc = QString::fromUtf8(op.desc);
   c.DisplayText = LstCampos->item(row)->text();
   // A masked value is read as the field stores it (a postal code without its hyphen).
-  auto typed = [&f](QLineEdit* e) {
-    return f.EditMask().isEmpty() ? e->text() : vx::MaskedTextToValue(f.EditMask(), e->displayText());
-  };
+  auto typed = [](QLineEdit* e) { return vx::TMaskedEdit::Of(e)->Value(); };
   // A value refused leaves the focus in its box, what was typed kept.
   auto value = [&](QLineEdit* e) {
     try {

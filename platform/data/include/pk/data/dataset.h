@@ -152,6 +152,24 @@ class MoreDecimalsError : public DataError {
   int scale_;
 };
 
+// The user's words for a text of `length` characters refused for the field captioned `caption`,
+// whose column holds `size`.
+QString tooLongMessage(const QString& caption, int size, qsizetype length);
+
+// A text longer than its column holds (tooLongMessage); a window that labels the field otherwise says
+// it in its own label.
+class TooLongError : public DataError {
+ public:
+  TooLongError(const QString& caption, int size, qsizetype length)
+      : DataError(tooLongMessage(caption, size, length).toStdString()), size_(size), length_(length) {}
+  int size() const { return size_; }
+  qsizetype length() const { return length_; }
+
+ private:
+  int size_;
+  qsizetype length_;
+};
+
 // The connection speaks ISO8859_1: a text column holds only the characters U+0000 to U+00FF. The
 // first character of `text` outside them (a whole emoji, not half of it), or an empty text.
 QString firstUnstorableCharacter(const QString& text);
