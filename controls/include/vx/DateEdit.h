@@ -3,9 +3,10 @@
 // custom search, the issuing program's note search): dd/mm/yyyy with its calendar, typed as a date
 // of the record windows is typed. The focus, or the first click into it, selects the whole date, so
 // the digits typed next make a new date from its day; a later click places the cursor, and the
-// digits typed there replace the ones after it. Left and Right move between its parts, Up and Down
-// step the part the cursor is in, Alt+Down or F4 opens the calendar. What is typed stays as typed:
-// a date that does not exist or that no search can mean is refused in words, never moved to another.
+// digits typed there replace the ones after it. Left and Right move the cursor over its digits (the
+// slashes skipped), Up and Down step the part the cursor is in, Alt+Down or F4 opens the calendar.
+// What is typed stays as typed: a date that does not exist or that no search can mean is refused in
+// words, never moved to another.
 #include "vx/DBControls.h"
 
 #include <QDate>
