@@ -1,8 +1,10 @@
 #include "vx/VXDBGrid.h"
 
 #include "vx/DBControls.h"
+#include "vx/MaskedEdit.h"
 
 #include "pk/abort.h"
+#include "pk/data/typeddate.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -13,11 +15,15 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace vx {
 
@@ -257,6 +263,20 @@ class TGridDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
     TDataSetIntf* ds = FGrid->DataSet();
     const TColumn& col = FGrid->Column(idx.column());
+    if (const int kind = DateKind(ds, col.Field)) {
+      // A date cell is typed as the record windows' dates are: into its mask, whole (the picker
+      // took a date typed after a click on its year as another year, and moved 31/02 to 28/02).
+      auto* edit = new QLineEdit(parent);
+      edit->setFrame(false);
+      // The record windows' masks (a time left blank is midnight).
+      TMaskedEdit::Of(edit)->SetEditMask(kind == 2 ? QStringLiteral("!99/99/9999 99:99;1;_")
+                                                   : QStringLiteral("!99/99/9999;1;_"));
+      edit->setProperty("pkField", col.Field);
+      edit->setProperty("pkDate", kind);
+      // Taken whole when it opens, and by the first click into it, as every date is.
+      TypeOverWhole(edit, [] { return true; });
+      return edit;
+    }
     if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float) {
       QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
       // A text cell takes no more characters than its column holds, and says so by its title.
@@ -277,8 +297,67 @@ class TGridDelegate : public QStyledItemDelegate {
     return box;
   }
 
-  // A drop onto a cell's editor follows the drop rule of the data controls.
+  void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setEditorData(editor, idx);
+    if (std::exchange(FReopening, false)) {
+      edit->setText(FTyped);  // back after a refusal: what was typed
+      return;
+    }
+    const QVariant v = idx.data(Qt::EditRole);
+    const bool withTime = edit->property("pkDate").toInt() == 2;
+    edit->setText(v.isNull() ? QString()
+                  : withTime ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))
+                             : v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    edit->selectAll();
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setModelData(editor, model, idx);
+    const pk::data::TypedDate d = Typed(edit, idx.column());
+    if (d.refusal.isEmpty()) {
+      if (edit->property("pkDate").toInt() == 2) model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value));
+      else model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value.date()));
+      return;
+    }
+    // Left by a click elsewhere with a date the cell refuses: told, and the cell is opened again
+    // with what was typed (Tab and Enter never leave it, eventFilter).
+    const QPersistentModelIndex at(idx);
+    const QString typed = edit->text(), refusal = d.refusal;
+    QPointer<TVXDBGrid> grid(FGrid);
+    QTimer::singleShot(0, FGrid, [this, grid, at, typed, refusal] {
+      if (!grid || !grid->isVisible()) return;
+      QMessageBox::warning(grid->window(), QStringLiteral("Aviso"), refusal);
+      if (!grid || !at.isValid() || grid->state() == QAbstractItemView::EditingState) return;
+      grid->setCurrentIndex(at);
+      FReopening = true;
+      FTyped = typed;
+      grid->edit(at);
+      FReopening = false;
+    });
+  }
+
+  // A drop onto a cell's editor follows the drop rule of the data controls; a date the cell refuses
+  // keeps the cell open with what was typed, told in words naming its column.
   bool eventFilter(QObject* watched, QEvent* e) override {
+    // The box telling a refusal takes the focus: the cell stays open meanwhile.
+    if (FTelling && e->type() == QEvent::FocusOut) return true;
+    if (e->type() == QEvent::KeyPress)
+      if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->property("pkDate").toInt()) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+          const int column = FGrid->currentIndex().column();
+          const pk::data::TypedDate d = Typed(edit, column);
+          if (!d.refusal.isEmpty()) {
+            FTelling = true;
+            QMessageBox::warning(FGrid->window(), QStringLiteral("Aviso"), d.refusal);
+            FTelling = false;
+            edit->setFocus(Qt::OtherFocusReason);
+            return true;
+          }
+        }
+      }
     if (e->type() == QEvent::Drop)
       if (auto* line = qobject_cast<QLineEdit*>(watched)) {
         TDataSetIntf* ds = FGrid->DataSet();
@@ -288,6 +367,19 @@ class TGridDelegate : public QStyledItemDelegate {
         if (FilterLineEditDrop(line, e, ds, ds ? field : -1, caption)) return true;
       }
     return QStyledItemDelegate::eventFilter(watched, e);
+  }
+
+  // 1 for a date field, 2 for a date and time, 0 otherwise.
+  static int DateKind(TDataSetIntf* ds, int field) {
+    if (!ds || field < 0 || field >= ds->FieldCount()) return 0;
+    const TFieldKind k = ds->Field(field).Kind();
+    return k == TFieldKind::Date ? 1 : k == TFieldKind::DateTime ? 2 : 0;
+  }
+
+  // The date typed into a date cell's editor, read as every typed date is, named by the column.
+  pk::data::TypedDate Typed(QLineEdit* edit, int column) const {
+    const QString caption = column >= 0 && column < FGrid->ColumnCount() ? FGrid->Column(column).Title : QString();
+    return pk::data::readTypedDate(edit->displayText(), caption, edit->property("pkDate").toInt() == 2);
   }
 
   static int FormatDecimals(const QString& format) {
@@ -301,6 +393,10 @@ class TGridDelegate : public QStyledItemDelegate {
 
  private:
   TVXDBGrid* FGrid;
+  // The text of a date cell opened again after a refusal.
+  mutable bool FReopening = false;
+  mutable QString FTyped;
+  bool FTelling = false;
 };
 
 // ---------------------------------------------------------------------------------------------

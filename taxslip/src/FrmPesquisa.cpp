@@ -1,7 +1,6 @@
 #include "FrmPesquisa.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -348,6 +347,16 @@ void TFrmPesqNotas::SetPesquisa(TTipo tipo, const QString& de, const QString& at
 }
 
 void TFrmPesqNotas::Pesquisar() {
+  // Dates of issue no search can mean are refused in words, what was typed kept.
+  if (FEmissao->isChecked())
+    for (const auto& [data, rotulo] : {std::pair{FDataDe, QStringLiteral("Data Emissão De")},
+                                       std::pair{FDataAte, QStringLiteral("Data Emissão Até")}})
+      try {
+        data->CheckRange(rotulo);
+      } catch (const std::exception& e) {
+        QMessageBox::warning(this, QStringLiteral("Aviso"), QString::fromUtf8(e.what()));
+        return;
+      }
   FPesquisa->Close();
   FPesquisa->SetParam("CD_EMP", FEmpresa);
   FPesquisa->SetParam("TP_PSQ", FRps->isChecked() ? "R" : FNumero->isChecked() ? "N" : "E");
