@@ -129,8 +129,9 @@ void TFrmPrincipal::FormCreate() {
   if (FDM->FDQProvedores().isEmpty())
     throw std::runtime_error("Provedor não selecionado ou não configurado. Entre em contato com o suporte.");
   CodNotaServico = FDM->CodigoNotaDaOrigem(CodEmpresa, CodOrigem, TipoOrigem);
+  QString aviso;
   if (CodNotaServico != 0) FDM->AbrirNota(CodEmpresa, CodNotaServico);
-  else CodNotaServico = LancarNota(*FDM, TipoOrigem, CodEmpresa, CodOrigem);
+  else CodNotaServico = LancarNota(*FDM, TipoOrigem, CodEmpresa, CodOrigem, &aviso);
 
   Montar();
   GuardarComoMontada();
@@ -141,6 +142,13 @@ void TFrmPrincipal::FormCreate() {
   FEdtOrigem->setText(QString::number(CodOrigem));
   AbrirNaNota();
   qApp->installEventFilter(this);
+  if (!aviso.isEmpty()) {
+    // Told over the window on the note, before anything can be saved or emitted; read with the arrow,
+    // not the start's wait cursor.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QMessageBox::warning(this, QStringLiteral("Aviso"), aviso);
+    QApplication::restoreOverrideCursor();
+  }
 }
 
 // The window on the note it holds: read-only once issued or cancelled, the rest by the note and the

@@ -52,7 +52,8 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   ~TFrmPrincipal() override;
 
   // The start: reads the arguments, connects, opens the configuration and finds or creates the
-  // note. Throws with the message to show; nothing is stored then.
+  // note, telling the user in a box what a note made leaves out of its origin. Throws with the
+  // message to show; nothing is stored then.
   void FormCreate();
 
   QString TipoOrigem;

@@ -207,6 +207,37 @@ QString DescricaoQueCabe(const QString& descricao, int tamanho) {
   return fim >= 0 ? descricao.left(fim + 2) : Cortar(descricao, tamanho);
 }
 
+// What the user is told when the note keeps less of the description than the origin gives (`mantida`
+// of `descricao`): the note is a legal document, so what it leaves out is said before it is saved or
+// emitted, for the user to put right.
+QString AvisoDescricao(const QString& tipoOrigem, const QString& descricao, const QString& mantida, int tamanho) {
+  if (mantida.size() >= descricao.size()) return {};
+  const QString origem = tipoOrigem == QLatin1String("O")   ? QStringLiteral("da ordem de serviço")
+                         : tipoOrigem == QLatin1String("C") ? QStringLiteral("da conta a receber")
+                         : tipoOrigem == QLatin1String("F") ? QStringLiteral("da fatura recebida")
+                                                            : QStringLiteral("da origem");
+  const QString quebra = QStringLiteral("\r\n");
+  const qsizetype linhas = descricao.count(quebra) + (descricao.endsWith(quebra) ? 0 : 1);
+  const qsizetype fora = linhas - mantida.count(quebra);
+  const qsizetype caracteres = descricao.size() - mantida.size();
+  const QString quanto =
+      !mantida.isEmpty() && !mantida.endsWith(quebra)  // a line cut where no whole line fits
+          ? QStringLiteral("Ficaram de fora os últimos %1 caracteres da descrição.").arg(caracteres)
+      : fora == 1 ? QStringLiteral("Ficou de fora a última das %1 linhas da descrição (%2 caracteres).")
+                        .arg(linhas)
+                        .arg(caracteres)
+                  : QStringLiteral("Ficaram de fora as últimas %1 das %2 linhas da descrição (%3 caracteres).")
+                        .arg(fora)
+                        .arg(linhas)
+                        .arg(caracteres);
+  return QStringLiteral("A descrição %1 não cabe inteira no campo \"Discriminação\" da nota, que aceita no máximo "
+                        "%2 caracteres. %3 Confira a discriminação na página \"Serviço\" e complete-a como for "
+                        "preciso antes de emitir a nota.")
+      .arg(origem)
+      .arg(tamanho)
+      .arg(quanto);
+}
+
 // The note being written: its new row, the parameters it copies from and where it comes from. The
 // columns are set in the order the steps below keep, as each assignment runs the value rules.
 struct TLancamento {
@@ -216,6 +247,7 @@ struct TLancamento {
   const TOrigem& o;
   DataSet& n;
   DataSet& p;
+  QString aviso;  // what the user must be told of the note made
 
   bool Ordem() const { return tipoOrigem == QLatin1String("O"); }
   bool sw(const char* flag) const { return dm.Provedor(QLatin1String(flag)); }
@@ -278,7 +310,10 @@ void LancarTributacao(TLancamento& l) {
   if (l.sw("TF_COD_NBS")) l.copia("CD_NBS");
   if (l.sw("TF_DES_SRV")) {
     const pk::data::Field* f = l.n.field(QStringLiteral("DS_SRV"));
-    l.set("DS_SRV", DescricaoQueCabe(l.o.descricao, f ? f->size : 0));
+    const int tamanho = f ? f->size : 0;
+    const QString mantida = DescricaoQueCabe(l.o.descricao, tamanho);
+    l.set("DS_SRV", mantida);
+    l.aviso = AvisoDescricao(l.tipoOrigem, l.o.descricao, mantida, tamanho);
   }
   if (l.sw("TF_OUT_INF")) l.set("DS_OUT_INF", QString());
   if (l.sw("TF_STS_RPS")) l.set("TP_STS_RPS", QStringLiteral("N"));
@@ -487,7 +522,7 @@ void LancarItens(TLancamento& l, int cidadeTomador) {
 
 }  // namespace
 
-int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrigem) {
+int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrigem, QString* aviso) {
   TOrigem o;
   if (tipoOrigem == QLatin1String("O")) o = OrigemOrdem(dm, codEmpresa, codOrigem);
   else if (tipoOrigem == QLatin1String("C")) o = OrigemContaReceber(dm, codEmpresa, codOrigem);
@@ -515,6 +550,7 @@ int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrige
   if (dm.FDQProvedores().value("TF_VAR_SRV").toString().trimmed() != QLatin1String("S")) LancarValores(l);
   else LancarItens(l, tomador.cidade);
   dm.AvisarNota();
+  if (aviso) *aviso = l.aviso;
   return codNota;
 }
 

@@ -20,8 +20,10 @@ class ENotaError : public std::runtime_error {
 
 // Creates the note in the data module's data sets and returns its code (CD_NOT). Needs the
 // parameters, provider and issuer open (TDM1::AbrirParametros). Throws ENotaError (texts of the
-// origin checks), or the database's error.
-int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrigem);
+// origin checks), or the database's error. `aviso`, when given, gets what the user must be told of
+// the note made before it is saved or emitted (its description shorter than the origin's), or is
+// left empty.
+int LancarNota(TDM1& dm, const QString& tipoOrigem, int codEmpresa, int codOrigem, QString* aviso = nullptr);
 
 // A number as the descriptions write it: decimal comma, no grouping, no trailing zeros ("120,5").
 QString TextoNumero(double valor);

@@ -1,9 +1,14 @@
 // Creating a note from its origin: the service value, discount and addition rules of each origin,
-// the description, the company defaults, instalments, items, and the refusals.
+// the description (and what the window opening on the note says when it keeps less of it), the company
+// defaults, instalments, items, and the refusals.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+
+#include "Campos.h"
 #include "LancarNota.h"
 #include "fixture.h"
+#include "vx/PkDataSet.h"
 
 namespace taxslip::test {
 
@@ -174,6 +179,64 @@ TEST_F(LancarNotaTest, ADescriptionLongerThanTheColumnKeepsItsWholeLinesThatFit)
   EXPECT_TRUE(descricao.endsWith(QStringLiteral(".\r\n"))) << descricao.toStdString();
   dm->SalvarNota();
   EXPECT_EQ(valor("SELECT DS_SRV FROM NOTAS_FISCAIS_SERVICO WHERE CD_NOT = ?", {cod}).toString(), descricao);
+}
+
+// The note is a legal document: when its description keeps fewer lines than the order's, the user is
+// told once, as the window opens on the note and before anything is saved or emitted, by the field's
+// label and how much was left out; a description that fits the column to its last character says nothing.
+class DescricaoNaJanelaTest : public JanelaTaxslip {
+ protected:
+  DescricaoNaJanelaTest() { janelasNumaConexao = true; }
+};
+
+TEST_F(DescricaoNaJanelaTest, OpeningANoteShorterThanItsOrderSaysWhatWasLeftOut) {
+  // A service named in 50 characters makes a line of 100: twenty of them fill the column exactly.
+  exec("INSERT INTO PRODUTOS (CD_PRD, TP_PRD, DS_PRD, TP_UNI_VND, TP_UNI_SRV, NR_VLR_VST, NR_VLR_PRZ, CD_SRV, "
+       "CD_ITM_LST_SRV, NR_ALQ_ISS, CD_CNA_SRV, TF_TRB_SRV, TF_TRB_MUN_PRE, TF_DEL) "
+       "VALUES (50, 'S', ?, 'SV', '1', 10, 10, '1401', '14.01', 2, 9511800, 'S', 'S', 'N')",
+       {QString(50, QLatin1Char('X'))});
+  struct TCaso {
+    int linhas;
+    double terceiros;   // included in the total: a last line of its own, without a line break
+    const char* dito;  // what the box says was left out; none, no box
+  };
+  const TCaso casos[] = {
+      {20, 0, nullptr},
+      {21, 0, "Ficou de fora a última das 21 linhas da descrição (100 caracteres)."},
+      {25, 0, "Ficaram de fora as últimas 5 das 25 linhas da descrição (500 caracteres)."},
+      {20, 10, "Ficou de fora a última das 21 linhas da descrição (26 caracteres)."},
+  };
+  int cdVnd = 70;
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.dito ? c.dito : "fits");
+    ordem(++cdVnd, 10.0 * c.linhas, 0, c.terceiros, 0, c.terceiros > 0, {});
+    for (int i = 1; i <= c.linhas; ++i)
+      exec("INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, NR_VLR_TOT) "
+           "VALUES (1, ?, ?, 50, 1, 'SV', 1, 10, 10)",
+           {cdVnd, i});
+    pk::qttest::MessageBoxRecorder caixas;
+    auto w = abrir(QStringLiteral("O"), cdVnd);
+    // The window is on the note, unsaved, its description the twenty whole lines.
+    const QString descricao = w->DM()->FDQNotaServico().value("DS_SRV").toString();
+    EXPECT_EQ(w->DM()->FDQNotaServico().state(), pk::data::State::Insert);
+    EXPECT_EQ(descricao.size(), 2000);
+    EXPECT_EQ(descricao.count(QStringLiteral("\r\n")), 20);
+    EXPECT_EQ(dynamic_cast<QPlainTextEdit*>(w->Campo(QStringLiteral("DS_SRV"))->Widget())->toPlainText(),
+              QString(descricao).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (!c.dito) {
+      EXPECT_TRUE(caixas.isEmpty()) << caixas.texts().join(u'\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(caixas.count(), 1) << caixas.texts().join(u'\n').toStdString();
+    EXPECT_EQ(caixas.first().caption, "Aviso");
+    EXPECT_EQ(caixas.first().icon, QMessageBox::Warning);
+    EXPECT_EQ(caixas.first().text,
+              QStringLiteral("A descrição da ordem de serviço não cabe inteira no campo \"Discriminação\" da nota, que "
+                             "aceita no máximo 2000 caracteres. ") +
+                  QString::fromUtf8(c.dito) +
+                  QStringLiteral(" Confira a discriminação na página \"Serviço\" e complete-a como for preciso antes "
+                                 "de emitir a nota."));
+  }
 }
 
 TEST_F(LancarNotaTest, RefusalsNameTheOrigin) {
