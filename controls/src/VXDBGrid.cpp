@@ -3,10 +3,10 @@
 #include "vx/DBControls.h"
 
 #include "pk/abort.h"
+#include "pk/format.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vx {
@@ -252,26 +253,45 @@ class TGridDelegate : public QStyledItemDelegate {
     }
   }
 
-  // A decimal field is typed with as many decimals as its display format shows ("0.000" for a
-  // quantity), four when it has none: the plain spin box took two and cut the third one typed.
+  // A number is typed as text and read as every number typed in the system is, when the cell is left
+  // (TVXDBGrid::commitData refuses it there, naming the column, and keeps the cell open with what was
+  // typed); a spin box read "1.500" as 1.500 where the same window's fields read 1,50, and cut the
+  // decimals it did not show without a word.
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
     TDataSetIntf* ds = FGrid->DataSet();
     const TColumn& col = FGrid->Column(idx.column());
-    if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float) {
-      QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
-      // A text cell takes no more characters than its column holds.
-      if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && ds->TextLength(col.Field) > 0)
-        line->setMaxLength(ds->TextLength(col.Field));
-      editor->setProperty("pkField", col.Field);
-      return editor;
+    if (FGrid->NumberColumn(idx.column())) {
+      auto* line = new QLineEdit(parent);
+      line->setFrame(false);
+      line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      line->setProperty("pkNumberColumn", idx.column());
+      FGrid->FEditor = line;
+      return line;
     }
-    auto* box = new QDoubleSpinBox(parent);
-    box->setFrame(false);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setRange(-1e15, 1e15);
-    box->setDecimals(FormatDecimals(ds->Field(col.Field).DisplayFormat()));
-    return box;
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
+    // A text cell takes no more characters than its column holds.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && ds->TextLength(col.Field) > 0)
+      line->setMaxLength(ds->TextLength(col.Field));
+    editor->setProperty("pkField", col.Field);
+    FGrid->FEditor = editor;
+    return editor;
+  }
+
+  // The number's text to type over: its digits and decimal comma, without grouping ("1500,5").
+  void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
+    if (editor->property("pkNumberColumn").isValid()) {
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(pk::format::formatValue(idx.data(Qt::EditRole), {}));
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, idx);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
+    if (editor->property("pkNumberColumn").isValid()) {
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(idx, FGrid->TypedNumber(idx.column(), line->text()));
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, idx);
   }
 
   // A drop onto a cell's editor follows the drop rule of the data controls.
@@ -284,15 +304,6 @@ class TGridDelegate : public QStyledItemDelegate {
         if (FilterLineEditDrop(line, e, ds, ds ? field : -1, caption)) return true;
       }
     return QStyledItemDelegate::eventFilter(watched, e);
-  }
-
-  static int FormatDecimals(const QString& format) {
-    const QString number = format.section(u';', 0, 0);
-    const int point = number.indexOf(u'.');
-    if (point < 0) return 4;
-    int n = 0;
-    for (int i = point + 1; i < number.size() && (number[i] == u'0' || number[i] == u'#'); ++i) ++n;
-    return n;
   }
 
  private:
@@ -532,6 +543,65 @@ void TVXDBGrid::Refused(const std::exception& e) {
   QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
 }
 
+bool TVXDBGrid::NumberColumn(int column) const {
+  if (!FDataSet || column < 0 || column >= FColumns.size()) return false;
+  const int field = FColumns[column].Field;
+  if (field < 0 || field >= FDataSet->FieldCount()) return false;
+  const TFieldInfo f = FDataSet->Field(field);
+  return f.IsNumeric() && !f.Data().onSetText;
+}
+
+QVariant TVXDBGrid::TypedNumber(int column, const QString& text) const {
+  const TColumn& col = FColumns[column];
+  return pk::data::typedNumber(FDataSet->Field(col.Field).Data(), text, col.Title);
+}
+
+bool TVXDBGrid::CommitEditor() {
+  QWidget* editor = FEditor;
+  if (state() != QAbstractItemView::EditingState || !editor) return true;
+  commitData(editor);
+  if (FRefused == editor) {
+    FRefused = nullptr;
+    editor->setFocus();
+    return false;
+  }
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
+}
+
+void TVXDBGrid::commitData(QWidget* editor) {
+  // The refusal's box took the focus from the cell: that is no leaving of it.
+  if (FTelling) return;
+  FRefused = nullptr;
+  try {
+    if (const QVariant column = editor->property("pkNumberColumn"); column.isValid())
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) TypedNumber(column.toInt(), line->text());
+    QTableView::commitData(editor);
+  } catch (const std::exception& e) {
+    // Refused (a number, or a value the field's rules refuse): the cell stays open with what was
+    // typed, to be corrected or given up with Escape. One click leaves the cell twice (its focus, then
+    // the current cell): told once.
+    FRefused = editor;
+    if (FToldEditor == editor) return;
+    FTelling = true;
+    Refused(e);
+    FTelling = false;
+    FToldEditor = editor;
+    QTimer::singleShot(0, this, [this] { FToldEditor = nullptr; });
+  }
+}
+
+void TVXDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (FTelling) return;
+  if (editor && editor == FRefused) {
+    FRefused = nullptr;
+    FKept = editor;
+    editor->setFocus();
+    return;
+  }
+  QTableView::closeEditor(editor, hint);
+}
+
 void TVXDBGrid::SyncFromDataSet() {
   if (FSyncing) return;
   FSyncing = true;
@@ -549,7 +619,17 @@ void TVXDBGrid::SyncFromDataSet() {
 }
 
 void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  FKept = nullptr;
   QTableView::currentChanged(current, previous);
+  if (QWidget* kept = FKept; kept && !FSyncing && previous.isValid()) {
+    // The cell left holds a refused value: the grid stays on it, its text as typed.
+    FKept = nullptr;
+    FSyncing = true;
+    setCurrentIndex(previous);
+    FSyncing = false;
+    kept->setFocus();
+    return;
+  }
   if (!FSyncing && FDataSet && FDataSet->Active() && current.isValid() && current.row() != CurrentRow()) {
     FSyncing = true;
     try {

@@ -66,8 +66,9 @@ void TCampo::Ligar(QObject* receptor) {
   QObject::connect(FDs, &vx::TDataSetIntf::StateChanged, receptor, atualizar);
 }
 
-void TCampo::Gravar(const QString& texto) {
-  if (!Ativo()) return;
+bool TCampo::Gravar(const QString& texto) {
+  if (!Ativo()) return true;
+  bool gravado = false;
   try {
     pk::data::DataSet& ds = FDs->DataSet();
     if (ds.state() == pk::data::State::Browse) FDs->Edit();
@@ -75,6 +76,7 @@ void TCampo::Gravar(const QString& texto) {
     // Through the adapter once more, so it knows the row was changed (the rules give the same).
     const int i = FDs->FindField(FCampo);
     FDs->SetValue(i, ds.value(i));
+    gravado = true;
   } catch (const pk::data::InvalidValueError& e) {
     // Named as the window labels it, not by its column.
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
@@ -84,6 +86,7 @@ void TCampo::Gravar(const QString& texto) {
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
   Q_EMIT FDs->DataChanged();
+  return gravado;
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -153,10 +156,16 @@ void TEditCampo::Atualizar() {
   FCarregando = false;
 }
 
-void TEditCampo::Confirmar() {
-  if (!FSujo || isReadOnly()) return;
+bool TEditCampo::Confirmar() {
+  if (!FSujo || isReadOnly()) return true;
   FSujo = false;
-  Gravar(text());
+  const QString digitado = text();
+  if (Gravar(digitado)) return true;
+  // Refused ("1.500" in a value of two decimals): what was typed stays, to be corrected, and is
+  // refused again should the note be saved with it.
+  FSujo = true;
+  if (text() != digitado) setText(digitado);
+  return false;
 }
 
 bool TEditCampo::Numero() const {

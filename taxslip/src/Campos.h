@@ -38,8 +38,8 @@ class TCampo {
   QString Rotulo() const;
 
  protected:
-  // Stores typed text (puts the data set in edit state first); a refused text is shown and undone.
-  void Gravar(const QString& texto);
+  // Stores typed text (puts the data set in edit state first); a refused text is told, and false.
+  bool Gravar(const QString& texto);
   bool Ativo() const;
   void Ligar(QObject* receptor);
   // `texto` without the characters the column cannot hold; the user is told of the first left out.
@@ -78,8 +78,9 @@ class TEditCampo : public QLineEdit, public TCampo {
   void SetSomenteLeitura(bool v) override;
   bool SomenteLeitura() const override { return isReadOnly(); }
   void SetMaiusculas(bool v) { FMaiusculas = v; }
-  // Writes a pending typed text now (the windows call it before checks and saving).
-  void Confirmar();
+  // Writes a pending typed text now (the windows call it before checks and saving); false when it is
+  // refused: the user was told, and the field keeps what was typed, to be corrected.
+  bool Confirmar();
 
  protected:
   // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number is

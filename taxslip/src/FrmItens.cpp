@@ -170,10 +170,11 @@ void TFrmItens::SetReadOnly() {
   FBtnGravar->setEnabled(false);
 }
 
-void TFrmItens::ConfirmarDigitacao() {
-  for (TCampo* c : FCampos) {
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) e->Confirmar();
-  }
+bool TFrmItens::ConfirmarDigitacao() {
+  bool aceitos = true;
+  for (TCampo* c : FCampos)
+    if (auto* e = dynamic_cast<TEditCampo*>(c)) aceitos = e->Confirmar() && aceitos;
+  return aceitos;
 }
 
 QString TFrmItens::Verificar() const {
@@ -199,7 +200,7 @@ QString TFrmItens::Verificar() const {
 
 void TFrmItens::BtnGravarClick() {
   if (FReadOnly || !FBtnGravar->isEnabled()) return;
-  ConfirmarDigitacao();
+  if (!ConfirmarDigitacao()) return;
   const QString erro = Verificar();
   if (!erro.isEmpty()) {
     QMessageBox::critical(this, QStringLiteral("Erro"), erro);

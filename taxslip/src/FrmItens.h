@@ -36,7 +36,8 @@ class TFrmItens : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  void ConfirmarDigitacao();
+  // False when a field refused what was typed (the user was told).
+  bool ConfirmarDigitacao();
   void PesquisarProduto();
   bool PodeFechar();
 

@@ -1,5 +1,6 @@
 #include "FrmPrincipal.h"
 
+#include "pk/abort.h"
 #include "pk/app.h"
 
 #include "FrmCertificado.h"
@@ -757,6 +758,8 @@ void TFrmPrincipal::BtnCertificadoClick() {
 void TFrmPrincipal::Executar(const std::function<void()>& comando) {
   try {
     comando();
+  } catch (const pk::SilentAbort&) {
+    // (told already)
   } catch (const std::exception& e) {
     QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
@@ -767,15 +770,18 @@ bool TFrmPrincipal::Perguntar(const QString& pergunta, QMessageBox::StandardButt
                                padrao) == QMessageBox::Yes;
 }
 
-void TFrmPrincipal::ConfirmarDigitacao() {
+bool TFrmPrincipal::ConfirmarDigitacao() {
+  bool aceitos = true;
+  for (vx::TVXDBGrid* g : {FGradeDeducoes, FGradeCondPag}) aceitos = aceitos && g->CommitEditor();
   for (TCampo* c : FCampos) {
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) e->Confirmar();
+    if (auto* e = dynamic_cast<TEditCampo*>(c)) aceitos = e->Confirmar() && aceitos;
     else if (auto* m = dynamic_cast<TMemoCampo*>(c)) m->Confirmar();
   }
+  return aceitos;
 }
 
 void TFrmPrincipal::VerificarGravacao() {
-  ConfirmarDigitacao();
+  if (!ConfirmarDigitacao()) throw pk::SilentAbort();
   if (FDM->FDQNotaServico().value("CD_TOM").toInt() == 0) throw std::runtime_error("Tomador não informado.");
   if (Ligado("TF_VAR_SRV") && FDM->FDQItens().isEmpty())
     throw std::runtime_error("Informe pelo menos um serviço antes de prosseguir.");
@@ -840,7 +846,7 @@ void TFrmPrincipal::BtnEmitirClick() {
 
 void TFrmPrincipal::BtnCancelarClick() {
   if (!FBotoes["Cancelar"]->isEnabled()) return;
-  ConfirmarDigitacao();
+  if (!ConfirmarDigitacao()) return;
   const DataSet& n = FDM->FDQNotaServico();
   auto vazio = [&n](const char* c) { return n.value(QLatin1String(c)).toString().trimmed().isEmpty(); };
   static const std::tuple<const char*, const char*, const char*> checagens[] = {
@@ -858,7 +864,7 @@ void TFrmPrincipal::BtnCancelarClick() {
 
 void TFrmPrincipal::BtnSubstituirClick() {
   if (!FBotoes["Substituir"]->isEnabled()) return;
-  ConfirmarDigitacao();
+  if (!ConfirmarDigitacao()) return;
   const DataSet& n = FDM->FDQNotaServico();
   if (n.value("CD_NOT_SUB").toInt() == 0) throw std::runtime_error("Nota a ser substituida não informada.");
   auto vazio = [&n](const char* c) { return n.value(QLatin1String(c)).toString().trimmed().isEmpty(); };

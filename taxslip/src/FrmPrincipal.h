@@ -188,7 +188,9 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   vx::TVXDBGrid* NovaGrade(QWidget* pai, vx::TPkDataSet* ds, unsigned opcoes,
                            std::initializer_list<TColunaGrade> colunas);
   QMenu* MenuDaGrade(vx::TVXDBGrid* grade, std::initializer_list<TAcaoMenu> acoes);
-  void ConfirmarDigitacao();
+  // Stores what the fields and the lists' open cells hold; false when one refused it (the user was
+  // told, the field keeps what was typed).
+  bool ConfirmarDigitacao();
   void VerificarGravacao();
   // A yes-or-no question ("Sim": true); `padrao` the button Enter presses (none: Qt's choice).
   bool Perguntar(const QString& pergunta, QMessageBox::StandardButton padrao = QMessageBox::NoButton);

@@ -189,8 +189,12 @@ TEST_F(ListTest, InsertThroughTheRecordWindow) {
   EXPECT_EQ(cad->ds.DataSet().param("vKEY0"), QVariant(-111));
   cad->type("NM_CLI", "DANIEL ROCHA");
   cad->type("NR_CPF", "52998224725");
-  cad->type("VL_LIM", "1,005");
-  cad->type("QT", "2,0005");
+  // A value with more decimals than the window shows is refused, never rounded to what it shows.
+  EXPECT_EQ(pk::qttest::errorOf([&] { cad->type("VL_LIM", "1,005"); }),
+            "O campo \"Limite\" guarda no máximo 2 casas decimais: \"1,005\" não foi gravado. Informe o valor com até 2 "
+            "casas decimais.");
+  cad->type("VL_LIM", "1,01");
+  cad->type("QT", "2,001");
   saveShot(cad, "record_window.png");
   env->boxes.setAnswer(QMessageBox::Yes);
   cad->BtnConfirmarClick();
