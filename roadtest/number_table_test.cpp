@@ -258,20 +258,39 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     windows_.push_back(std::unique_ptr<QWidget>(w.release()));
     return raw;
   }
-  // The issuing program's window on the note of order 2, as the orders module starts it.
+  // The issuing program's window on the note of an origin (order 2 unless the row says otherwise), as
+  // the orders module starts it.
   taxslip::TFrmPrincipal* note() {
     taxslip::TOpcoesPrograma op;
     op.pastaPrograma = prog();
     op.criarDM = [this] { return std::make_unique<taxslip::TDM1>(params()); };
     auto w = std::make_unique<taxslip::TFrmPrincipal>(
-        QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), QStringLiteral("O"), QStringLiteral("1"),
-                    QStringLiteral("2")},
+        QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), origin.first, QStringLiteral("1"),
+                    QString::number(origin.second)},
         op);
     w->FormCreate();
     w->resize(1500, 760);  // every tab in view
     w->show();
+    noteCode = w->CodNotaServico;
     return keep(std::move(w));
   }
+  std::pair<QString, int> origin{QStringLiteral("O"), 2};
+  int noteCode = 0;
+  // Saves the note as the user does ("Gravar", and Yes to the question): the window closes.
+  static void saveNote(taxslip::TFrmPrincipal* w) {
+    ASSERT_TRUE(pk::qttest::activate(w));
+    QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); })) << "the note was not saved";
+  }
+  // The item window of the note's first item, as "Alterar..." opens it.
+  taxslip::TFrmItens* item() {
+    taxslip::TFrmPrincipal* w = note();
+    lastNote = w;
+    auto itens = std::make_unique<taxslip::TFrmItens>(*w->DM(), prog(), QStringLiteral("A"), w);
+    itens->show();
+    return itens.release();  // (the note window owns it)
+  }
+  QPointer<taxslip::TFrmPrincipal> lastNote;
   void host() { startAsDemo(QSize(1024, 768)); }
   vx::TModuleInterface* registry() const { return reg.get(); }
   QMainWindow* main() const { return mainWindow(); }
@@ -469,11 +488,9 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
   std::vector<std::unique_ptr<QWidget>> windows_;
 };
 
-// The value of a column of the note of order 2 (or of its one line of a detail table).
+// The value of a column of the note (or of its one line of a detail table).
 QVariant noteColumn(NumberTable& t, const QString& table, const QString& column) {
-  return t.query(QStringLiteral("SELECT %1 FROM %2 WHERE CD_EMP = 1 AND CD_NOT = (SELECT CD_NOT FROM "
-                                "NOTAS_FISCAIS_SERVICO WHERE CD_EMP = 1 AND TP_ORG = 'O' AND CD_ORG = 2)")
-                     .arg(column, table));
+  return t.query(QStringLiteral("SELECT %1 FROM %2 WHERE CD_EMP = 1 AND CD_NOT = ?").arg(column, table), {t.noteCode});
 }
 
 // A new line in an editable grid of the window, as the user adds one: Down in the empty list.
@@ -490,12 +507,7 @@ const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"nota",
        [](NumberTable& t, const Check& check) { check(t.note()); },
-       [](NumberTable&, QWidget* window) {
-         auto* w = static_cast<taxslip::TFrmPrincipal*>(window);
-         ASSERT_TRUE(pk::qttest::activate(w));
-         QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
-         ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); })) << "the note was not saved";
-       },
+       [](NumberTable&, QWidget* window) { NumberTable::saveNote(static_cast<taxslip::TFrmPrincipal*>(window)); },
        [](NumberTable& t, const Input& in) {
          const bool line = in.column >= 0;
          const QString table = !line ? QStringLiteral("NOTAS_FISCAIS_SERVICO")
@@ -515,6 +527,48 @@ const std::vector<Row>& Rows() {
          auto* w = static_cast<taxslip::TFrmPrincipal*>(window);
          if (w->GradeDeducoes()->DataSet()->IsEmpty()) newLine(w, w->GradeDeducoes());
          if (w->GradeCondPag()->DataSet()->IsEmpty()) newLine(w, w->GradeCondPag());
+       }},
+      {"item_da_nota",
+       [](NumberTable& t, const Check& check) { check(t.item()); },
+       [](NumberTable& t, QWidget* window) {
+         auto* itens = static_cast<taxslip::TFrmItens*>(window);
+         ASSERT_TRUE(pk::qttest::activate(itens));
+         roadsteps::click(itens, QStringLiteral("Gravar"));
+         ASSERT_EQ(itens->result(), QDialog::Accepted) << "the item was not saved";
+         ASSERT_TRUE(t.lastNote);
+         NumberTable::saveNote(t.lastNote);
+       },
+       [](NumberTable& t, const Input& in) {
+         return noteColumn(t, QStringLiteral("NOTAS_FISCAIS_SERVICO_ITENS"), in.key);
+       },
+       [](NumberTable& t) {
+         // A platform whose notes list their items; a manual note (made from order 2's), whose items'
+         // values are all typed.
+         pk::data::exec(t.db(), QStringLiteral("UPDATE NFSE_PROVEDORES SET TF_VAR_SRV = 'S', TF_PRO_PAR = 'S' "
+                                               "WHERE TP_PRO = 'proPadraoNacional'"));
+         pk::qttest::MessageBoxRecorder yes(QMessageBox::Yes);
+         NumberTable::saveNote(t.note());
+         pk::data::exec(t.db(), QStringLiteral("UPDATE NOTAS_FISCAIS_SERVICO SET TP_ORG = 'M', CD_ORG = 77 WHERE CD_NOT = ?"),
+                        {t.noteCode});
+         t.origin = {QStringLiteral("M"), 77};
+       },
+       [](NumberTable&, QWidget* window) {
+         // A deduction asks for its reason, a partner's share for the partner: typed as the user types them.
+         auto* itens = static_cast<taxslip::TFrmItens*>(window);
+         for (const auto& [column, text] : {std::pair{"TX_JST_DED", "Material do cliente"},
+                                            std::pair{"NR_CPF_PRO_PAR", "52998224725"},
+                                            std::pair{"NR_INS_MUN_PRO_PAR", "12345"},
+                                            std::pair{"NM_RAZ_PRO_PAR", "PARCEIRO LTDA"}}) {
+           auto* e = itens->Campo(QLatin1String(column)) ? qobject_cast<QLineEdit*>(itens->Campo(QLatin1String(column))->Widget())
+                                                         : nullptr;
+           if (!e || !e->isEnabled() || e->isReadOnly()) continue;
+           showPage(window, e);
+           pk::qttest::activate(e);
+           QTest::mouseClick(e, Qt::LeftButton);
+           QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+           QTest::keyClicks(e, QLatin1String(text));
+           QTest::keyClick(e, Qt::Key_Tab);
+         }
        }},
   };
   return rows;
