@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -64,14 +65,29 @@ struct Input {
   QString where() const { return key + QStringLiteral(" (\"") + label + QStringLiteral("\")"); }
 };
 
-// Whether `w` can be reached: enabled, on a tab that shows, taking typing.
+// The tab that shows `page` (a page of a stack of pages): a tab widget's own, or the tab of a bar
+// captioned as the page (a record window's); {nullptr, -1} when no tab shows it.
+std::pair<QTabBar*, int> tabFor(QWidget* window, QWidget* page) {
+  if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+    const int i = tabs->indexOf(page);
+    if (i >= 0 && tabs->isTabVisible(i) && tabs->isTabEnabled(i)) return {tabs->tabBar(), i};
+    return {nullptr, -1};
+  }
+  for (QTabBar* bar : window->findChildren<QTabBar*>())
+    if (bar->isVisibleTo(window))
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i) && bar->isTabEnabled(i) && plain(bar->tabText(i)) == plain(page->windowTitle()))
+          return {bar, i};
+  return {nullptr, -1};
+}
+
+// Whether `w` can be reached: enabled, on pages that show or that a tab shows.
 bool reachable(QWidget* w, QWidget* window) {
   if (!w->isEnabled()) return false;
-  for (QWidget* p = w; p && p != window; p = p->parentWidget())
-    if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr)) {
-      const int i = tabs->indexOf(p);
-      if (i >= 0 && (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i))) return false;
-    }
+  for (QWidget* page = w; page && page != window; page = page->parentWidget()) {
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    if (stack && stack->currentWidget() != page && !tabFor(window, page).first) return false;
+  }
   return true;
 }
 
@@ -143,21 +159,19 @@ QList<Input> numberInputs(QWidget* window) {
   return out;
 }
 
-// Makes the page of `w` the one shown, by clicking the tabs as the user does.
+// Makes the page of `w` the one shown, by clicking its tab as the user does.
 void showPage(QWidget* window, QWidget* w) {
-  for (QWidget* page = w; page && page != window; page = page->parentWidget()) {
-    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
-    if (!stack || stack->currentWidget() == page) continue;
-    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
-      if (!bar->isVisibleTo(window)) continue;
-      for (int i = 0; i < bar->count() && stack->currentWidget() != page; ++i) {
-        if (!bar->isTabVisible(i) || !bar->isTabEnabled(i)) continue;
-        pk::qttest::activate(bar);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-      }
-      if (stack->currentWidget() == page) break;
-    }
-    ASSERT_EQ(stack->currentWidget(), page) << "no tab shows the page of " << w->objectName().toStdString();
+  QList<QWidget*> pages;  // outermost first
+  for (QWidget* page = w; page && page != window; page = page->parentWidget())
+    if (qobject_cast<QStackedWidget*>(page->parentWidget())) pages.prepend(page);
+  for (QWidget* page : pages) {
+    auto* stack = static_cast<QStackedWidget*>(page->parentWidget());
+    if (stack->currentWidget() == page) continue;
+    const auto [bar, i] = tabFor(window, page);
+    ASSERT_TRUE(bar) << "no tab shows the page of " << w->objectName().toStdString();
+    pk::qttest::activate(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    ASSERT_EQ(stack->currentWidget(), page) << "the tab \"" << bar->tabText(i).toStdString() << "\" did not show its page";
   }
 }
 
@@ -229,6 +243,8 @@ struct Row {
   // What the window needs before its numbers are typed (lines added to its grids, a text a value
   // asks for), done as the user does it.
   std::function<void(NumberTable& t, QWidget* window)> prepare = {};
+  // Codes of a register, which look the row up as they are typed (their own tests type them).
+  QStringList lookups = {};
 };
 const std::vector<Row>& Rows();
 
@@ -245,13 +261,9 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
   }
   QSqlDatabase& db() { return database(); }
   QString progFolder() const { return prog(); }
-  QVariant query(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q(database());
-    q.prepare(sql);
-    for (const QVariant& v : values) q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
-    return q.next() ? q.value(0) : QVariant();
-  }
+  using DeskTest::exec;
+  using DeskTest::value;
+  using DeskTest::waitFor;
   template <class W>
   W* keep(std::unique_ptr<W> w) {
     W* raw = w.get();
@@ -291,7 +303,28 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     return itens.release();  // (the note window owns it)
   }
   QPointer<taxslip::TFrmPrincipal> lastNote;
-  void host() { startAsDemo(QSize(1024, 768)); }
+  void host() {
+    if (!mainWindow()) startAsDemo(QSize(1024, 768));
+  }
+  // A record window of the list of `module` (its menu item), on the row of the key, opened by the
+  // list's button with the caption.
+  QWidget* record(const char* module, const char* menu, const char* item, const char* key, const QVariant& value,
+                  const QString& caption) {
+    host();
+    QAction* a = roadsteps::menuItem(mainWindow(), QString::fromUtf8(menu), QString::fromUtf8(item));
+    EXPECT_TRUE(a) << item;
+    if (!a) return nullptr;
+    a->trigger();
+    auto* list = qobject_cast<shared::TFrmViz_Master*>(reg->ModuleByName(QString::fromLatin1(module))->deskframe());
+    EXPECT_TRUE(list && waitFor([&] { return list->MainDS()->Active() && list->DBGrd->model()->rowCount() > 0; }));
+    if (!list) return nullptr;
+    EXPECT_TRUE(list->MainDS()->Locate({QString::fromLatin1(key)}, {value}, false, false));
+    EXPECT_TRUE(waitFor([&] { return roadsteps::button(list, caption) != nullptr; })) << caption.toStdString();
+    roadsteps::click(list, caption);
+    QWidget* w = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (w = list->FChildForm.data()) != nullptr; })) << caption.toStdString();
+    return w;
+  }
   vx::TModuleInterface* registry() const { return reg.get(); }
   QMainWindow* main() const { return mainWindow(); }
 
@@ -390,18 +423,31 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
   // Each gesture in turn on each input, the refusal last, then saved, read back and shown again.
   void typeEveryNumber(const Row& row) {
     pk::qttest::MessageBoxRecorder boxes(QMessageBox::Yes);
+    // A window a number opened (a look-up) is closed, and named as a failure, instead of waiting for a user.
+    QStringList opened_;
+    QTimer unexpected;
+    unexpected.setInterval(50);
+    QObject::connect(&unexpected, &QTimer::timeout, [&] {
+      QWidget* m = QApplication::activeModalWidget();
+      if (!m || qobject_cast<QMessageBox*>(m) || m->objectName() == QLatin1String("FrmDesigner")) return;
+      if (m->isAncestorOf(QApplication::focusWidget()) && !opened_.isEmpty() && opened_.last() == m->windowTitle()) return;
+      opened_ << m->windowTitle();
+      QMetaObject::invokeMethod(m, "close", Qt::QueuedConnection);
+    });
     QList<Input> inputs;
     QList<double> atSave;
     bool opened = false;
     row.open(*this, [&](QWidget* window) {
       opened = true;
+      unexpected.start();
       if (row.prepare) row.prepare(*this, window);
       if (HasFatalFailure()) return;
-      inputs = numberInputs(window);
+      for (const Input& in : numberInputs(window))
+        if (!row.lookups.contains(in.key)) inputs << in;
       ASSERT_FALSE(inputs.isEmpty()) << row.name;
       QStringList names;
       for (const Input& in : inputs) names << in.where();
-      std::cout << row.name << ": " << inputs.size() << " number inputs: " << names.join(", ").toStdString() << "\n";
+      std::cout << row.name << ": " << inputs.size() << " number inputs: " << names.join(", ").toStdString() << std::endl;
       for (const Input& listed : inputs) {
         SCOPED_TRACE(listed.where().toStdString());
         auto now = [&] {
@@ -453,7 +499,9 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
       // What the window holds when it is saved (the rules of a later value may have changed an earlier one).
       for (const Input& in : inputs) atSave << now(window, in).value().toDouble();
       boxes.clear();
+      unexpected.stop();
       row.save(*this, window);
+      if (HasFailure() && !boxes.isEmpty()) ADD_FAILURE() << "boxes: " << boxes.texts().join(" | ").toStdString();
     });
     ASSERT_TRUE(opened) << row.name;
     if (HasFatalFailure()) return;
@@ -475,6 +523,7 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
       }
     });
     EXPECT_EQ(seen, int(inputs.size()));
+    EXPECT_TRUE(opened_.isEmpty()) << "windows opened by the typing: " << opened_.join(", ").toStdString();
   }
   static Input now(QWidget* window, const Input& in) { return find(window, in).value_or(in); }
 
@@ -490,7 +539,7 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
 
 // The value of a column of the note (or of its one line of a detail table).
 QVariant noteColumn(NumberTable& t, const QString& table, const QString& column) {
-  return t.query(QStringLiteral("SELECT %1 FROM %2 WHERE CD_EMP = 1 AND CD_NOT = ?").arg(column, table), {t.noteCode});
+  return t.value(QStringLiteral("SELECT %1 FROM %2 WHERE CD_EMP = 1 AND CD_NOT = ?").arg(column, table), {t.noteCode});
 }
 
 // A new line in an editable grid of the window, as the user adds one: Down in the empty list.
@@ -570,6 +619,37 @@ const std::vector<Row>& Rows() {
            QTest::keyClick(e, Qt::Key_Tab);
          }
        }},
+      {"ordem_aprovacao",
+       [](NumberTable& t, const Check& check) {
+         // An order diagnosed, waiting for approval: its parts and services and the third party's value.
+         t.exec(QStringLiteral("UPDATE ORDENS_SERVICO SET TP_SIT = 'G' WHERE CD_EMP = 1 AND CD_VND = 1"));
+         QWidget* w = t.record("jobcards", "Movimento", "Ordens de Serviço...", "CD_VND", 1, QStringLiteral("Aprovar"));
+         ASSERT_TRUE(w);
+         check(w);
+       },
+       [](NumberTable&, QWidget* window) {
+         roadsteps::click(window, QStringLiteral("Confirmar"));
+         ASSERT_TRUE(NumberTable::waitFor([&] { return !window->isVisible(); })) << "the order was not saved";
+       },
+       [](NumberTable& t, const Input& in) {
+         if (in.column >= 0)
+           return t.value(QStringLiteral("SELECT %1 FROM VENDAS_ITENS WHERE CD_EMP = 1 AND CD_VND = 1 AND CD_IDX = 1")
+                              .arg(in.key));
+         return t.value(QStringLiteral("SELECT %1 FROM ORDENS_SERVICO WHERE CD_EMP = 1 AND CD_VND = 1").arg(in.key));
+       },
+       {},
+       [](NumberTable&, QWidget* window) {
+         // An approval says why, typed as the user types it.
+         vx::TDBMemo* memo = nullptr;
+         for (vx::TDBMemo* m : window->findChildren<vx::TDBMemo*>())
+           if (m->DataField() == QLatin1String("TX_APV")) memo = m;
+         ASSERT_TRUE(memo);
+         showPage(window, memo);
+         pk::qttest::activate(memo);
+         QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+         QTest::keyClicks(memo, QStringLiteral("Aprovado pelo cliente"));
+       },
+       {QStringLiteral("CD_PRD"), QStringLiteral("CD_EST"), QStringLiteral("CD_CLI")}},
   };
   return rows;
 }
