@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <iostream>
 
@@ -87,6 +88,7 @@ bool reachable(QWidget* w, QWidget* window) {
   for (QWidget* page = w; page && page != window; page = page->parentWidget()) {
     auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
     if (stack && stack->currentWidget() != page && !tabFor(window, page).first) return false;
+    if (!stack && page->isHidden()) return false;  // (a tool bar's overflow)
   }
   return true;
 }
@@ -195,7 +197,8 @@ Typed typedFor(const Input& in, int step) {
   }
   const Typed steps[] = {{"1.234,5", 1234.5}, {"7.5", 7.5}, {"12,34", 12.34}, {"", 12.39}, {"1.500,00", 1500}};
   const Typed few[] = {{"1,5", 1.5}, {"7.5", 7.5}, {"12,34", 12.34}, {"", 12.39}, {"10,00", 10}};
-  return (small ? few : steps)[step];
+  const Typed fewest[] = {{"1,5", 1.5}, {"7.5", 7.5}, {"2,34", 2.34}, {"", 2.39}, {"1,00", 1}};
+  return (in.most < 13 ? fewest : small ? few : steps)[step];
 }
 
 // What typed into the input is refused, and the words that refuse it.
@@ -245,6 +248,8 @@ struct Row {
   std::function<void(NumberTable& t, QWidget* window)> prepare = {};
   // Codes of a register, which look the row up as they are typed (their own tests type them).
   QStringList lookups = {};
+  // What the user chooses in the window opened again to see the inputs (the object whose numbers they are).
+  std::function<void(NumberTable& t, QWidget* window)> reselect = {};
 };
 const std::vector<Row>& Rows();
 
@@ -303,6 +308,22 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     return itens.release();  // (the note window owns it)
   }
   QPointer<taxslip::TFrmPrincipal> lastNote;
+  // The template designer on a copy of a demo template.
+  QString designerFile() const { return prog() + QStringLiteral("/Reports/ordens_mes.fr3"); }
+  pk::designer::DesignerWindow* designer() {
+    auto w = std::make_unique<pk::designer::DesignerWindow>(designerFile(), pk::designer::DesignerData{});
+    w->show();
+    w->resize(1600, 1000);  // the whole tool bar in view
+    QCoreApplication::processEvents();
+    return keep(std::move(w));
+  }
+  static pk::designer::Ref firstMemo(const pk::report::TemplateNode& doc) {
+    const auto& page = doc.children.at(0);
+    for (int b = 0; b < int(page.children.size()); ++b)
+      for (int o = 0; o < int(page.children[b].children.size()); ++o)
+        if (page.children[b].children[o].element == QLatin1String("Memo")) return {0, b, o};
+    return {};
+  }
   void host() {
     if (!mainWindow()) startAsDemo(QSize(1024, 768));
   }
@@ -339,6 +360,7 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     } else {
       QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
       ASSERT_TRUE(QTest::qWaitFor([&] { return in.widget->hasFocus() || target->hasFocus(); })) << in.where().toStdString();
+      QCoreApplication::processEvents();  // what the click set going before the user types (a selection made after it)
     }
   }
   // A grid's cell opened for editing as it stands (F2); a field just focused.
@@ -505,15 +527,23 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     });
     ASSERT_TRUE(opened) << row.name;
     if (HasFatalFailure()) return;
-    // Saved: the database holds what the window held.
-    for (int i = 0; i < inputs.size(); ++i)
-      EXPECT_NEAR(row.stored(*this, inputs[i]).toDouble(), atSave[i], 1e-9) << inputs[i].where().toStdString();
+    // Saved: the database (or the file) holds what the window held; an input the window keeps nowhere
+    // (the designer's grid step) has no stored value.
+    QList<bool> kept;
+    for (int i = 0; i < inputs.size(); ++i) {
+      const QVariant v = row.stored(*this, inputs[i]);
+      kept << v.isValid();
+      if (v.isValid()) {
+        EXPECT_NEAR(v.toDouble(), atSave[i], 1e-9) << inputs[i].where().toStdString();
+      }
+    }
     // Opened again: each input shows it.
     int seen = 0;
     row.open(*this, [&](QWidget* again) {
+      if (row.reselect) row.reselect(*this, again);
       for (int i = 0; i < inputs.size(); ++i) {
         const std::optional<Input> in = find(again, inputs[i]);
-        if (!in) continue;
+        if (!in || !kept[i]) continue;
         showPage(again, in->widget);
         EXPECT_NEAR(in->value().toDouble(), atSave[i], 1e-9) << in->where().toStdString();
         const QString text = shown(*in);
@@ -522,7 +552,7 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
         ++seen;
       }
     });
-    EXPECT_EQ(seen, int(inputs.size()));
+    EXPECT_EQ(seen, int(kept.count(true)));
     EXPECT_TRUE(opened_.isEmpty()) << "windows opened by the typing: " << opened_.join(", ").toStdString();
   }
   static Input now(QWidget* window, const Input& in) { return find(window, in).value_or(in); }
@@ -650,6 +680,33 @@ const std::vector<Row>& Rows() {
          QTest::keyClicks(memo, QStringLiteral("Aprovado pelo cliente"));
        },
        {QStringLiteral("CD_PRD"), QStringLiteral("CD_EST"), QStringLiteral("CD_CLI")}},
+      {"designer",
+       [](NumberTable& t, const Check& check) { check(t.designer()); },
+       [](NumberTable&, QWidget* window) {
+         pk::qttest::activate(window);
+         QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+         EXPECT_FALSE(static_cast<pk::designer::DesignerWindow*>(window)->isModified()) << "the template was not saved";
+       },
+       [](NumberTable& t, const Input& in) -> QVariant {
+         const std::map<QString, const char*> attributes = {{"x", "x"}, {"y", "y"}, {"largura", "width"}, {"altura", "height"},
+                                                            {"tamanho", "fontSize"}, {"espessuraMoldura", "frameWidth"}};
+         const auto a = attributes.find(in.key);
+         if (a == attributes.end()) return {};  // the grid step is the designer's, not the template's
+         const pk::report::TemplateNode doc = pk::report::readTemplateFile(t.designerFile());
+         const pk::designer::Ref r = NumberTable::firstMemo(doc);
+         return doc.children.at(r.page).children.at(r.band).children.at(r.object).number(QLatin1String(a->second), -1);
+       },
+       {},
+       [](NumberTable&, QWidget* window) {
+         // The numbers of an object: its first text chosen.
+         auto* w = static_cast<pk::designer::DesignerWindow*>(window);
+         w->select(NumberTable::firstMemo(w->document()));
+       },
+       {},
+       [](NumberTable&, QWidget* window) {
+         auto* w = static_cast<pk::designer::DesignerWindow*>(window);
+         w->select(NumberTable::firstMemo(w->document()));
+       }},
   };
   return rows;
 }

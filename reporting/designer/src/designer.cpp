@@ -97,6 +97,18 @@ class NumberSpin : public QDoubleSpinBox {
          e->key() == Qt::Key_Backtab) &&
         refused())
       return;
+    // The unit is no place to type: End goes to the number's end, and BackSpace there takes its last
+    // digit (after the unit it took nothing).
+    QLineEdit* edit = lineEdit();
+    const int numberEnd = int(edit->text().size() - (edit->text().endsWith(suffix()) ? suffix().size() : 0));
+    if (e->key() == Qt::Key_End) {
+      const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+      if (e->modifiers() & Qt::ShiftModifier) edit->setSelection(from, numberEnd - from);
+      else edit->setCursorPosition(numberEnd);
+      return;
+    }
+    if (e->key() == Qt::Key_Backspace && !edit->hasSelectedText() && edit->cursorPosition() > numberEnd)
+      edit->setCursorPosition(numberEnd);
     QDoubleSpinBox::keyPressEvent(e);
   }
 
@@ -273,6 +285,7 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   gridSpin->setSingleStep(0.5);
   gridSpin->setDecimals(1);
   gridSpin->setSuffix(QStringLiteral(" mm"));
+  gridSpin->setKeyboardTracking(false);  // the step typed is taken whole, never "1" of "1.500" on the way
   gridSpin->setValue(grid_);
   // Clicked into, the step is typed anew: a key added to "1,0 mm" would make a figure it refuses (the
   // panel's numbers likewise).
