@@ -23,6 +23,7 @@
 #include "pk/reportdesigner.h"
 #include "pk/report/template.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -250,6 +251,8 @@ struct Row {
   QStringList lookups = {};
   // What the user chooses in the window opened again to see the inputs (the object whose numbers they are).
   std::function<void(NumberTable& t, QWidget* window)> reselect = {};
+  // The largest number the window's rules take in its inputs (a discount up to the subtotal).
+  double most = 1e15;
 };
 const std::vector<Row>& Rows();
 
@@ -308,6 +311,27 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     return itens.release();  // (the note window owns it)
   }
   QPointer<taxslip::TFrmPrincipal> lastNote;
+  // The receipt of movement 1 (470,00) as the orders module starts it, its steps run as its windows
+  // come up: `steps` gets each window by its object name, until it says the receipt is over.
+  void receipt(const std::function<bool(QWidget* window)>& steps) {
+    host();
+    vx::TExtendedModule* m = reg->ExtendedModuleByName(QStringLiteral("Recebimentos"));
+    ASSERT_TRUE(m);
+    bool over = false, busy = false;
+    QTimer watch;
+    watch.setInterval(25);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (over || busy || !w || qobject_cast<QMessageBox*>(w) || !w->isEnabled()) return;
+      busy = true;
+      over = steps(w);
+      busy = false;
+    });
+    watch.start();
+    m->Execute(mainWindow(), reg->GetMainModule(), QStringLiteral("1;1;V;0;1;N;;10/05/2024;470,00"));
+    EXPECT_TRUE(waitFor([&] { return over && !QApplication::activeModalWidget(); })) << "the receipt did not end";
+  }
+  bool reopening = false;
   // The template designer on a copy of a demo template.
   QString designerFile() const { return prog() + QStringLiteral("/Reports/ordens_mes.fr3"); }
   pk::designer::DesignerWindow* designer() {
@@ -383,13 +407,16 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
       return c && c != w && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) &&
              c->window() == w->window() && !w->isAncestorOf(c) && !c->isAncestorOf(w);
     };
-    auto memo = [](QWidget* c) { return qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QTextEdit*>(c); };
+    // (a memo takes Tab as a character, a list as a move to its next cell)
+    auto memo = [](QWidget* c) {
+      auto* view = qobject_cast<QAbstractItemView*>(c);
+      return qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QTextEdit*>(c) || (view && view->tabKeyNavigation());
+    };
     QWidget* before = w->previousInFocusChain();
     while (before != w && !takesTab(before)) before = before->previousInFocusChain();
     QWidget* after = w->nextInFocusChain();
     while (after != w && !takesTab(after)) after = after->nextInFocusChain();
     pk::qttest::activate(w);
-    // (a memo takes Tab as a character)
     if (!memo(before)) {
       before->setFocus(Qt::OtherFocusReason);
       key(Qt::Key_Tab);
@@ -447,12 +474,12 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     pk::qttest::MessageBoxRecorder boxes(QMessageBox::Yes);
     // A window a number opened (a look-up) is closed, and named as a failure, instead of waiting for a user.
     QStringList opened_;
+    QList<QPointer<QWidget>> there;  // the windows up when the typing starts
     QTimer unexpected;
     unexpected.setInterval(50);
     QObject::connect(&unexpected, &QTimer::timeout, [&] {
       QWidget* m = QApplication::activeModalWidget();
-      if (!m || qobject_cast<QMessageBox*>(m) || m->objectName() == QLatin1String("FrmDesigner")) return;
-      if (m->isAncestorOf(QApplication::focusWidget()) && !opened_.isEmpty() && opened_.last() == m->windowTitle()) return;
+      if (!m || qobject_cast<QMessageBox*>(m) || there.contains(m)) return;
       opened_ << m->windowTitle();
       QMetaObject::invokeMethod(m, "close", Qt::QueuedConnection);
     });
@@ -461,11 +488,16 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     bool opened = false;
     row.open(*this, [&](QWidget* window) {
       opened = true;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) there << w;
       unexpected.start();
       if (row.prepare) row.prepare(*this, window);
       if (HasFatalFailure()) return;
-      for (const Input& in : numberInputs(window))
-        if (!row.lookups.contains(in.key)) inputs << in;
+      for (Input in : numberInputs(window))
+        if (!row.lookups.contains(in.key)) {
+          in.most = std::min(in.most, row.most);
+          inputs << in;
+        }
       ASSERT_FALSE(inputs.isEmpty()) << row.name;
       QStringList names;
       for (const Input& in : inputs) names << in.where();
@@ -539,6 +571,7 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     }
     // Opened again: each input shows it.
     int seen = 0;
+    reopening = true;
     row.open(*this, [&](QWidget* again) {
       if (row.reselect) row.reselect(*this, again);
       for (int i = 0; i < inputs.size(); ++i) {
@@ -707,6 +740,72 @@ const std::vector<Row>& Rows() {
          auto* w = static_cast<pk::designer::DesignerWindow*>(window);
          w->select(NumberTable::firstMemo(w->document()));
        }},
+      {"numerario_dinheiro",
+       [](NumberTable& t, const Check& check) {
+         // The tender window comes up over the receipt's; cash chosen. Opened again, the tender is altered.
+         int stage = 0;
+         t.receipt([&](QWidget* w) {
+           if (w->objectName() == QLatin1String("TFrmEnt_Numerario") && stage == 0) {
+             auto* forms = w->findChild<vx::TVXDBGrid*>(QStringLiteral("VXDBGrid1"));
+             for (int r = 0; forms && r < forms->model()->rowCount(); ++r)
+               if (forms->model()->index(r, 0).data().toString() == QLatin1String("DINHEIRO"))
+                 QTest::mouseClick(forms->viewport(), Qt::LeftButton, {}, forms->visualRect(forms->model()->index(r, 0)).center());
+             stage = 1;
+             check(w);
+             if (t.reopening) w->close();
+             return false;
+           }
+           if (w->objectName() == QLatin1String("TFrmEnt_Recebimentos")) {
+             if (t.reopening && stage == 0) {
+               // The tender paid (not the change beside it): chosen in the list by a click, and altered.
+               auto* tenders = w->findChild<vx::TVXDBGrid*>(QStringLiteral("VXDBGrid1"));
+               EXPECT_TRUE(tenders);
+               for (int r = 0; tenders && r < tenders->model()->rowCount(); ++r)
+                 for (int c = 0; c < tenders->model()->columnCount(); ++c)
+                   if (tenders->model()->index(r, c).data().toString() == QLatin1String("1.500,00")) {
+                     pk::qttest::activate(tenders);
+                     QTest::mouseClick(tenders->viewport(), Qt::LeftButton, {},
+                                       tenders->visualRect(tenders->model()->index(r, c)).center());
+                   }
+               roadsteps::click(w, QStringLiteral("Alterar"));
+               return false;
+             }
+             if (stage == 1) {
+               if (t.reopening) w->close();
+               else roadsteps::click(w, QStringLiteral("Confirmar"));
+               return true;
+             }
+           }
+           return false;
+         });
+       },
+       [](NumberTable&, QWidget* window) { roadsteps::click(window, QStringLiteral("Confirmar")); },
+       [](NumberTable& t, const Input& in) {
+         return t.value(QStringLiteral("SELECT %1 FROM NUM_DINHEIRO WHERE CD_EMP = 1 AND CD_MOV = 1 AND CD_IDX = 1").arg(in.key));
+       }},
+      {"recebimento",
+       [](NumberTable& t, const Check& check) {
+         // The tender window that comes up first is closed, as the user closes it to give a discount.
+         t.receipt([&](QWidget* w) {
+           if (w->objectName() == QLatin1String("TFrmEnt_Numerario")) {
+             w->close();
+             return false;
+           }
+           if (w->objectName() != QLatin1String("TFrmEnt_Recebimentos")) return false;
+           if (!t.reopening) check(w);
+           w->close();
+           return true;
+         });
+       },
+       [](NumberTable&, QWidget*) {},
+       // The discount and the surcharge are stored with the tenders that pay the rest (the receipts'
+       // own tests); typed here, the window holds them as typed.
+       [](NumberTable&, const Input&) { return QVariant(); },
+       {},
+       {},
+       {},
+       {},
+       400},
   };
   return rows;
 }
