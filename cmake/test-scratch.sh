@@ -8,7 +8,8 @@
 # in; otherwise a fresh private folder of a name nobody can guess is made instead. Others may pass
 # through it (mode 0711): the database server's own account reaches the folder a server test opens to it. Inside it, only the
 # user's own runs have made anything, and what is older than six hours is removed: each entry by its
-# name as it stands, never through a link, never across into another file system.
+# name as it stands, never through a link, never across into another file system. A fresh folder of a
+# run before, of the user's own and private, goes whole once it is six hours old the same way.
 set -uf  # no file name patterns: every word is taken as it stands
 root=$1
 key=$2
@@ -42,4 +43,11 @@ if [ -z "$dir" ]; then
   dir=$(mktemp -d -- "$root/pk-tests-$uid-XXXXXXXXXX") && chmod 711 -- "$dir" && ours "$dir" || exit 0
 fi
 find -P "$dir" -mindepth 1 -maxdepth 1 -mmin +360 -exec rm -rf --one-file-system -- {} + 2>/dev/null
+# The fresh folders runs made before, while the name was taken, are each one run's alone: one nothing
+# was added to nor removed from for six hours is done with and goes whole, as the old entries of the
+# kept one do. Only the user's own: a folder itself (find -P tests the name, never what a link leads
+# to), that group and others may at most pass through; found by find, so no name is split or read as a
+# pattern. The root is sticky (/dev/shm), so nobody else can put anything in place of such a folder.
+find -P "$root" -mindepth 1 -maxdepth 1 -name "pk-tests-$uid-??????????" ! -name "${dir##*/}" -type d -user "$uid" \
+  -perm -700 ! -perm /066 -mmin +360 -exec rm -rf --one-file-system -- {} + 2>/dev/null
 printf '%s\n' "$dir"

@@ -1,12 +1,15 @@
 // Every window a user reaches and every page of each, as the user gets it: at its size and made
 // smaller and larger, each page made current by its tab (or by what chooses it), every input lies
 // inside its page at a usable size, and a key typed after a click on it reaches it. One row a window;
-// a failure names the window, the size, the page and the input.
+// a failure names the window, the size, the page and the input. The windows whose inputs write text
+// columns make a second table: each input named by its field's label, each text stopped at its
+// column's length where it is pasted.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
 #include "steps.h"
 
 #include "shared/UFrmBase.h"
 #include "shared/UViz_Master.h"
+#include "vx/DBControls.h"
 #include "vx/VXDBGrid.h"
 
 #include "FrmCertificado.h"
@@ -19,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -318,7 +322,9 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   }
 
   // Each tab of each tab bar shown, clicked; the tab bars its page shows, in turn.
-  void walkTabs(QWidget* window, const QString& at, std::set<QTabBar*>& walked) {
+  // (`leaf`, where given, checks each page in place of checkInputs.)
+  void walkTabs(QWidget* window, const QString& at, std::set<QTabBar*>& walked,
+                const std::function<void(const QString& at)>& leaf = {}) {
     QTabBar* bar = nullptr;
     for (QTabBar* b : window->findChildren<QTabBar*>())
       if (!walked.count(b) && b->isVisibleTo(window) && b->count() > 1) {
@@ -326,7 +332,8 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
         break;
       }
     if (!bar) {
-      checkInputs(window, at);
+      if (leaf) leaf(at);
+      else checkInputs(window, at);
       return;
     }
     walked.insert(bar);
@@ -338,7 +345,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
       EXPECT_EQ(bar->currentIndex(), i) << at.toStdString() << ": the click on tab \"" << bar->tabText(i).toStdString()
                                         << "\" did not make it current";
       std::set<QTabBar*> inner = walked;
-      walkTabs(window, at + QStringLiteral(", página \"%1\"").arg(plain(bar->tabText(i))), inner);
+      walkTabs(window, at + QStringLiteral(", página \"%1\"").arg(plain(bar->tabText(i))), inner, leaf);
     }
   }
 
@@ -425,6 +432,107 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     ADD_FAILURE() << where.toStdString() << ": typed 5 and 7 after a click, still shows \"" << before.toStdString()
                   << "\"";
   }
+};
+
+// ---- a text never longer than its column
+// Every input of the window's pages bound to a field is named by the field's label, never by its
+// column; every one that takes text into a column of a length stops a paste past it there, told once
+// in the notice beside it naming that label.
+class TextLengths {
+ public:
+  explicit TextLengths(WindowTable& t) : FTable(t) {}
+
+  void check(QWidget* window, const Row& row) {
+    ASSERT_TRUE(window) << row.name;
+    QCoreApplication::processEvents();
+    Unexpected others(window);
+    const QString at = QString::fromLatin1(row.name);
+    auto page = [&](const QString& where) { checkPage(window, where); };
+    if (row.pages) {
+      for (const auto& [name, step] : row.pages(window)) {
+        step(window);
+        QCoreApplication::processEvents();
+        page(at + QStringLiteral(", página \"%1\"").arg(name));
+      }
+    } else {
+      std::set<QTabBar*> walked;
+      FTable.walkTabs(window, at, walked, page);
+    }
+    EXPECT_GT(FChecked, 0) << at.toStdString() << ": no text input of a column's length";
+  }
+
+ private:
+  void checkPage(QWidget* window, const QString& at) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(window) || inList(w, window) || FSeen.count(w)) continue;
+      auto* link = dynamic_cast<vx::TFieldLink*>(w);
+      auto* line = qobject_cast<QLineEdit*>(w);
+      if (!link && !(line && isInput(w))) continue;
+      FSeen.insert(w);
+      const QString where = at + QStringLiteral(": ") + describe(w);
+      QString caption;
+      if (link) {
+        const std::optional<vx::TFieldInfo> f = link->Field();
+        if (!f) continue;
+        caption = f->Label();
+        EXPECT_NE(caption, f->FieldName()) << where.toStdString() << ": named by its column";
+      }
+      int length = 0;
+      QWidget* target = w;
+      QString lineBreak;
+      if (auto* memo = qobject_cast<vx::TTextMemo*>(w)) {
+        length = memo->MaxLength();
+        if (memo->LineBreakLength() > 1) lineBreak = QStringLiteral(", cada quebra de linha contando 2");
+      } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable() && combo->lineEdit()->maxLength() < 32767 && !qobject_cast<vx::TVXDBLookupComboTree*>(w))
+          length = combo->lineEdit()->maxLength();
+        target = combo->lineEdit();
+      } else if (line && line->inputMask().isEmpty() && line->maxLength() < 32767) {
+        length = line->maxLength();
+        // A line edit of no field says the label beside it (a dialog's own).
+        if (!link)
+          for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->buddy() == line || (l->isVisibleTo(window) && l->text().endsWith(u':'))) caption = l->text().chopped(1);
+      }
+      if (length <= 0 || !takesTyping(w)) continue;
+      ++FChecked;
+      pasteBeyond(window, w, target, length, caption, lineBreak, where);
+    }
+  }
+
+  // A click into the input, Ctrl+A and a paste of more than it holds: the paste stops at its length
+  // and the user is told in the window's notice.
+  static void pasteBeyond(QWidget* window, QWidget* input, QWidget* target, int length, const QString& caption,
+                          const QString& lineBreak, const QString& where) {
+    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("AvisoCaracteres"))) l->hide();
+    pk::qttest::activate(window);
+    QWidget* clicked = qobject_cast<QPlainTextEdit*>(input) ? static_cast<QPlainTextEdit*>(input)->viewport() : target;
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+    if (!QTest::qWaitFor([&] { return target->hasFocus(); }, 5000)) {
+      ADD_FAILURE() << where.toStdString() << ": the click gave it no focus";
+      return;
+    }
+    QString text;
+    for (int i = 0; i < length + 5; ++i) text += QChar(u'A' + i % 26);
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(input), text.left(length)) << where.toStdString();
+    QStringList told;
+    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("AvisoCaracteres")))
+      if (l->isVisible()) told << l->text();
+    EXPECT_EQ(told, QStringList{QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres%3: o que passou disso "
+                                               "ficou de fora.")
+                                    .arg(caption)
+                                    .arg(length)
+                                    .arg(lineBreak)})
+        << where.toStdString();
+  }
+
+  WindowTable& FTable;
+  std::set<QWidget*> FSeen;
+  int FChecked = 0;
 };
 
 // ---- the rows
@@ -680,6 +788,32 @@ TEST_P(WindowTable, EveryInputOfEveryPageIsWholeUsableAndTakesTheKeys) {
   row.open(*this, [&](QWidget* w) { checkWindow(w, row); });
   if (HasFailure() && !boxes.isEmpty()) ADD_FAILURE() << "boxes shown meanwhile: " << boxes.texts().join(" | ").toStdString();
 }
+
+// The windows whose inputs write text columns: the record and entry windows and the dialogs that ask
+// for a name.
+class TextLengthTable : public WindowTable {};
+
+TEST_P(TextLengthTable, EveryTextStopsAtItsColumnsLengthToldByItsLabel) {
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Yes);
+  const Row& row = Rows().at(GetParam());
+  TextLengths lengths(*this);
+  row.open(*this, [&](QWidget* w) { lengths.check(w, row); });
+}
+
+std::vector<size_t> RowsWithTexts() {
+  static const std::set<std::string> names = {"cliente_novo",      "cliente_alterar", "ordem_nova",   "ordem_diagnostico",
+                                              "ordem_aprovacao",   "ordem_conclusao", "ordem_entrega", "numerario",
+                                              "nova_marca",        "novo_funcionario"};
+  std::vector<size_t> out;
+  for (size_t i = 0; i < Rows().size(); ++i)
+    if (names.count(Rows()[i].name)) out.push_back(i);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Textos, TextLengthTable, ::testing::ValuesIn(RowsWithTexts()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(Rows().at(info.param).name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Janelas, WindowTable, ::testing::Range(size_t(0), Rows().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {

@@ -1,6 +1,9 @@
 #include "vx/DBControls.h"
 
 #include "vx/EditMask.h"
+#include "vx/MaskedEdit.h"
+
+#include "pk/format.h"
 
 #include <algorithm>
 #include <utility>
@@ -115,16 +118,26 @@ QWidget* NoticeHost(QWidget* control) {
 }  // namespace
 
 // A notice inside the window, beside the control: a box would take the focus, and with it the keys
-// typed after the character it tells of, and close on the first of them.
-void TellLeftOut(QWidget* control, const QString& caption, const QString& characters) {
-  if (!control || characters.isEmpty()) return;
+// typed after what it tells of, and close on the first of them. One notice a window: while it shows
+// for a field, what else is left out of that field joins it (the characters named, the length said
+// once), and another field's notice takes its place.
+namespace {
+void Notice(QWidget* control, const QString& caption, const QString& characters, int length, int lineBreak) {
   QWidget* window = NoticeHost(control);
   auto* notice = window->findChild<QLabel*>(QStringLiteral("AvisoCaracteres"), Qt::FindDirectChildrenOnly);
   QStringList named;
-  if (notice && notice->isVisible() && notice->property("pkCaption").toString() == caption)
+  int told = 0, toldBreak = 1;
+  if (notice && notice->isVisible() && notice->property("pkCaption").toString() == caption) {
     named = notice->property("pkCharacters").toStringList();
+    told = notice->property("pkLength").toInt();
+    toldBreak = notice->property("pkLineBreak").toInt();
+  }
   for (const QString& c : CharactersOf(characters))
     if (!named.contains(c)) named << c;
+  if (length > 0) {
+    told = length;
+    toldBreak = lineBreak;
+  }
   if (!notice) {
     notice = new QLabel(window);
     notice->setObjectName(QStringLiteral("AvisoCaracteres"));
@@ -144,20 +157,36 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, notice, &QWidget::hide);
   }
-  QStringList quoted;
-  for (const QString& c : named) quoted << u'"' + c + u'"';
-  const QString list = quoted.size() == 1 ? quoted.first()
-                                          : quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) +
-                                                QStringLiteral(" e ") + quoted.last();
-  notice->setText(named.size() == 1
-                      ? QStringLiteral("O campo \"%1\" não aceita o caractere %2: o banco de dados não guarda esse "
-                                       "caractere. Ele foi deixado de fora.")
-                            .arg(caption, list)
-                      : QStringLiteral("O campo \"%1\" não aceita os caracteres %2: o banco de dados não guarda esses "
-                                       "caracteres. Eles foram deixados de fora.")
-                            .arg(caption, list));
+  QStringList said;
+  if (!named.isEmpty()) {
+    QStringList quoted;
+    for (const QString& c : named) quoted << u'"' + c + u'"';
+    const QString list = quoted.size() == 1 ? quoted.first()
+                                            : quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) +
+                                                  QStringLiteral(" e ") + quoted.last();
+    said << (named.size() == 1
+                 ? QStringLiteral("O campo \"%1\" não aceita o caractere %2: o banco de dados não guarda esse "
+                                  "caractere. Ele foi deixado de fora.")
+                       .arg(caption, list)
+                 : QStringLiteral("O campo \"%1\" não aceita os caracteres %2: o banco de dados não guarda esses "
+                                  "caracteres. Eles foram deixados de fora.")
+                       .arg(caption, list));
+  }
+  if (told > 0)
+    said << (toldBreak > 1 ? QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres, cada quebra de linha "
+                                            "contando %3: o que passou disso ficou de fora.")
+                                 .arg(caption)
+                                 .arg(told)
+                                 .arg(toldBreak)
+                           : QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres: o que passou disso ficou "
+                                            "de fora.")
+                                 .arg(caption)
+                                 .arg(told));
+  notice->setText(said.join(u' '));
   notice->setProperty("pkCaption", caption);
   notice->setProperty("pkCharacters", named);
+  notice->setProperty("pkLength", told);
+  notice->setProperty("pkLineBreak", toldBreak);
   // Below the control, or above it where the window ends first; as wide as the control, within reason.
   const int width = std::min(std::max(control->width(), 320), std::max(120, window->width() - 8));
   notice->setFixedWidth(width);
@@ -170,6 +199,56 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
   notice->raise();
   notice->show();
   notice->findChild<QTimer*>(QStringLiteral("pkNoticeTimer"))->start(kNoticeMs);
+}
+}  // namespace
+
+void TellLeftOut(QWidget* control, const QString& caption, const QString& characters) {
+  if (!control || characters.isEmpty()) return;
+  Notice(control, caption, characters, 0, 1);
+}
+
+void TellTooLong(QWidget* control, const QString& caption, int length, int lineBreak) {
+  if (!control || length <= 0) return;
+  Notice(control, caption, QString(), length, lineBreak);
+}
+
+namespace {
+// What a line edit set up by StopAtLength names: asked when it is told.
+class LengthStop : public QObject {
+ public:
+  LengthStop(QLineEdit* edit, std::function<QString()> caption) : QObject(edit), FCaption(std::move(caption)) {
+    setObjectName(QStringLiteral("pkLengthStop"));
+    connect(edit, &QLineEdit::inputRejected, this, [edit] {
+      // (A mask or a validator refuses keys too: only a full edit was stopped by its length.)
+      if (edit->inputMask().isEmpty() && edit->text().size() >= edit->maxLength()) LineEditStopped(edit);
+    });
+  }
+  std::function<QString()> FCaption;
+};
+
+LengthStop* LengthStopOf(QLineEdit* edit) {
+  // (Only a LengthStop bears the name.)
+  return edit ? static_cast<LengthStop*>(edit->findChild<QObject*>(QStringLiteral("pkLengthStop"), Qt::FindDirectChildrenOnly))
+              : nullptr;
+}
+}  // namespace
+
+void StopAtLength(QLineEdit* edit, std::function<QString()> caption) {
+  if (!edit) return;
+  if (LengthStop* stop = LengthStopOf(edit))
+    stop->FCaption = std::move(caption);
+  else
+    new LengthStop(edit, std::move(caption));
+}
+
+void LineEditStopped(QLineEdit* edit) {
+  LengthStop* stop = LengthStopOf(edit);
+  // A line edit of no column's length (32767, Qt's own) stops nothing worth a word.
+  if (!stop || !edit->inputMask().isEmpty() || edit->maxLength() >= 32767) return;
+  QWidget* control = edit;
+  // The notice goes beside the control the edit is part of (a combo box's).
+  if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget())) control = combo;
+  TellTooLong(control, stop->FCaption ? stop->FCaption() : QString(), edit->maxLength());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,23 +303,6 @@ void PlaceClickInMask(QLineEdit* edit) {
   else if (edit->cursorPosition() > end) edit->setCursorPosition(end);
 }
 
-void KeepClicksInMask(QLineEdit* edit) {
-  class Clicks : public QObject {
-   public:
-    explicit Clicks(QLineEdit* e) : QObject(e), FEdit(e) { e->installEventFilter(this); }
-
-   protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::MouseButtonRelease) PlaceClickInMask(FEdit);
-      return false;
-    }
-
-   private:
-    QLineEdit* FEdit;
-  };
-  new Clicks(edit);
-}
-
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
   // An edit of the same mask, length and text takes the drop as the edit will.
   QLineEdit probe;
@@ -280,7 +342,9 @@ bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int 
   QString leftOut;
   const QString text = StorableText(ds, field, d->mimeData()->text(), leftOut);
   if (!leftOut.isEmpty()) TellLeftOut(edit, caption, leftOut);
-  DropText(d, LineEditTakes(edit, text, d->position().toPoint()), [edit](QDropEvent* x) {
+  const QString taken = LineEditTakes(edit, text, d->position().toPoint());
+  if (taken.size() < text.size()) LineEditStopped(edit);
+  DropText(d, taken, [edit](QDropEvent* x) {
     QEvent* outer = std::exchange(passing, x);
     QCoreApplication::sendEvent(edit, x);
     passing = outer;
@@ -298,16 +362,31 @@ QString CaptionOf(const TFieldLink& link) {
 // ---------------------------------------------------------------------------------------------
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-    // A character the field cannot hold stops where it is typed, pasted or dropped.
+  // (First: its edits are made whole before the field hears of them.)
+  FTyping = TMaskedEdit::Of(this);
+  FTyping->SetFilter([this](const QString& t) {
     QString leftOut;
     const QString storable = StorableText(FDataSet, FieldIndex(), t, leftOut);
-    if (!leftOut.isEmpty()) {
-      const int pos = std::max(0, cursorPosition() - int(t.size() - storable.size()));
+    if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
+    return FUpper ? StorableUpperCase(FDataSet, FieldIndex(), storable) : storable;
+  });
+  StopAtLength(this, [this] { return CaptionOf(*this); });
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+    // A character the field cannot hold stops where it is typed, pasted or dropped; so does the
+    // punctuation of a CPF/CNPJ, telephone or CEP typed bare ("529.982.247-25" pasted): the field
+    // holds the digits, as its mask shows them elsewhere.
+    QString leftOut;
+    const auto kept = [&](const QString& text) {
+      const QString storable = StorableText(FDataSet, FieldIndex(), text, leftOut);
+      return inputMask().isEmpty() ? pk::format::bareNumber(FDataField, storable) : storable;
+    };
+    const QString storable = kept(t);
+    if (storable != t) {
+      const int pos = int(kept(t.left(cursorPosition())).size());
       setText(storable);
-      setCursorPosition(std::min(pos, int(storable.size())));
-      TellLeftOut(this, CaptionOf(*this), leftOut);
+      setCursorPosition(pos);
     }
+    if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
     if (FUpper) {
       // Upper case as the field will hold it: a letter whose upper case it cannot hold stays.
       // (A letter may become two, "ß" "SS": the cursor stays after what was before it.)
@@ -319,18 +398,11 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
       }
     }
     FDirty = true;
-    // Fewer characters than the full form of a mask with optional positions: the shorter form.
-    if (FMask != FFullMask && !FFullMask.isEmpty()) return;
-    const QString typed = MaskedTextToValue(FMask, displayText());
-    const QString fit = FitEditMask(FFullMask, int(typed.size()));
-    if (fit != FMask && !EditMaskKeepsLiterals(FFullMask)) {
-      ApplyMask(fit);
-      setText(typed);
-      setCursorPosition(int(displayText().size()));
-    }
   });
   connect(this, &QLineEdit::editingFinished, this, [this] { CommitOnLeave(); });
 }
+
+QString TDBEdit::CurrentEditMask() const { return FTyping->Form(); }
 
 void TDBEdit::CommitOnLeave() {
   try {
@@ -356,12 +428,6 @@ void TDBEdit::ReportRefused(const QString& message) {
     }
     FReporting = false;
   });
-}
-
-void TDBEdit::ApplyMask(const QString& editMask) {
-  FMask = editMask;
-  const QString mask = InputMaskFromEditMask(editMask);
-  if (mask != inputMask()) setInputMask(mask);
 }
 
 bool TDBEdit::TypedOver() const {
@@ -401,27 +467,6 @@ void TTypedOver::FocusOut() {
 void TDBEdit::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
   if (TypedOver()) FTypedOver.MousePressed(this);
-  PlaceClickInMask(this);
-}
-
-void TDBEdit::keyPressEvent(QKeyEvent* e) {
-  // A character typed into the shorter form of a mask that is already full switches to the
-  // longer form (a mobile number after a landline's ten digits).
-  if (FMask != FFullMask && !FReadOnly && e->text().size() == 1 && e->text()[0].isPrint()) {
-    const QString typed = MaskedTextToValue(FMask, displayText());
-    if (typed.size() >= EditMaskInputCount(FMask) && !hasSelectedText()) {
-      const QString longer = FitEditMask(FFullMask, int(typed.size()) + 1);
-      if (longer != FMask) {
-        ApplyMask(longer);
-        setText(typed + e->text());
-        setCursorPosition(int(displayText().size()));
-        FDirty = true;
-        emit textEdited(text());
-        return;
-      }
-    }
-  }
-  QLineEdit::keyPressEvent(e);
 }
 
 void TDBEdit::dropEvent(QDropEvent* e) {
@@ -434,11 +479,13 @@ void TDBEdit::dropEvent(QDropEvent* e) {
   const QString storable = StorableText(FDataSet, FieldIndex(), data->text(), leftOut);
   if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
   // An empty masked edit takes a drop from its first position, as a click into it starts there.
-  const bool fromStart = !inputMask().isEmpty() && MaskedTextToValue(FMask, displayText()).isEmpty();
+  const bool fromStart = !inputMask().isEmpty() && FTyping->Value().isEmpty();
   QDropEvent at(fromStart ? QPointF(contentsRect().left() + 1, e->position().y()) : e->position(), e->possibleActions(),
                 data, e->buttons(), e->modifiers(), e->type());
   at.setDropAction(e->dropAction());
-  DropText(&at, LineEditTakes(this, storable, at.position().toPoint()), [this](QDropEvent* d) { QLineEdit::dropEvent(d); });
+  const QString taken = LineEditTakes(this, storable, at.position().toPoint());
+  if (taken.size() < storable.size()) LineEditStopped(this);
+  DropText(&at, taken, [this](QDropEvent* d) { QLineEdit::dropEvent(d); });
   e->setDropAction(at.dropAction());
   e->setAccepted(at.isAccepted());
 }
@@ -469,9 +516,8 @@ void TDBEdit::Refresh() {
   const int i = FieldIndex();
   // The field's edit mask guides the typing; the field stores what the mask says it keeps. A mask
   // with optional positions takes the form that fits the stored value.
-  FFullMask = i >= 0 ? FDataSet->Field(i).EditMask() : QString();
   const QString shown = i >= 0 && FDataSet->HasCurrent() ? FDataSet->DisplayText(i) : QString();
-  ApplyMask(EditMaskKeepsLiterals(FFullMask) ? FFullMask : FitEditMask(FFullMask, int(shown.size())));
+  FTyping->SetEditMask(i >= 0 ? FDataSet->Field(i).EditMask() : QString(), int(shown.size()));
   // A text field takes no more characters than its column holds (a formatted value shown may be
   // longer than what is stored).
   const int size = i >= 0 ? FDataSet->TextLength(i) : 0;
@@ -500,13 +546,20 @@ void TDBEdit::WriteField() {
   if (!FDirty || FLoading || FReadOnly) return;
   const int i = FieldIndex();
   if (i < 0) return;
-  const QString typed = inputMask().isEmpty() ? text() : MaskedTextToValue(FMask, displayText());
+  const QString typed = FTyping->Value();
   // A text the field refuses stays pending, so the next commit reports it again.
   FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
   FDirty = false;
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e) {
+  // Its own menu open (a right click): the edit is still being typed into, its selection kept for
+  // what the menu pastes over it.
+  if (e->reason() == Qt::PopupFocusReason && QApplication::activePopupWidget() &&
+      QApplication::activePopupWidget()->parentWidget() == this) {
+    QLineEdit::focusOutEvent(e);
+    return;
+  }
   FTypedOver.FocusOut();
   QLineEdit::focusOutEvent(e);  // editingFinished commits an acceptable text
   CommitOnLeave();              // and a partly filled mask (a date half typed) commits here
@@ -543,6 +596,7 @@ void TDBComboBox::BindLineEdit() {
   // A text typed into the box is no longer than its column holds.
   const int i = FieldIndex();
   if (const int size = i >= 0 ? FDataSet->TextLength(i) : 0; size > 0) lineEdit()->setMaxLength(size);
+  StopAtLength(lineEdit(), [this] { return CaptionOf(*this); });
 }
 
 bool TDBComboBox::eventFilter(QObject* watched, QEvent* e) {
@@ -595,7 +649,119 @@ void TDBComboBox::UpdateRecord() {
 
 // ---------------------------------------------------------------------------------------------
 
-TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+namespace {
+bool IsLineBreak(QChar c) { return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator; }
+
+// A text coming into a memo with each line break as one "\n", as the editor keeps it ("\r\n" and a
+// lone "\r" each make one line).
+QString OneCharacterLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (QChar& c : text)
+    if (c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+  return text;
+}
+}  // namespace
+
+TTextMemo::TTextMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+int TTextMemo::StoredLength(const QString& text) const {
+  qsizetype n = text.size();
+  if (FLineBreak > 1)
+    for (const QChar c : text)
+      if (IsLineBreak(c)) n += FLineBreak - 1;
+  return int(n);
+}
+
+// The text column holds so many characters: what would pass them is never inserted, as an edit box
+// stops at its length, instead of failing when the record is saved. Taking an excess back once it
+// is in left the editor's undo history pointing past the text.
+int TTextMemo::Room(bool inPlaceOfSelection) const {
+  const int max = MaxLength();
+  if (max <= 0) return -1;
+  const int length = StoredLength(toPlainText());
+  const int selected = inPlaceOfSelection ? StoredLength(textCursor().selectedText()) : 0;
+  return std::max(0, max - (length - selected));
+}
+
+QString TTextMemo::Fit(const QString& text, int room) {
+  if (room < 0) return text;
+  qsizetype cut = 0;
+  int used = 0;
+  while (cut < text.size()) {
+    const qsizetype n = text[cut].isHighSurrogate() && cut + 1 < text.size() && text[cut + 1].isLowSurrogate() ? 2 : 1;
+    const int cost = IsLineBreak(text[cut]) ? FLineBreak : int(n);
+    if (used + cost > room) break;
+    used += cost;
+    cut += n;
+  }
+  if (cut < text.size()) TellTooLong(this, Caption(), MaxLength(), FLineBreak);
+  return text.left(cut);
+}
+
+void TTextMemo::keyPressEvent(QKeyEvent* e) {
+  // (Checked on the whole key text: a character beyond the first plane arrives as two halves.)
+  if (!isReadOnly() && !e->text().isEmpty() && Storable(e->text()) != e->text()) {
+    e->accept();
+    return;
+  }
+  const int room = isReadOnly() ? -1 : Room();
+  if (room >= 0) {
+    // What the key would put into the text: a line break, or its printable text (a key with Ctrl
+    // is a command).
+    QString adds;
+    const QString text = e->text();
+    const bool command = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) adds = QStringLiteral("\n");
+    else if (!command && !text.isEmpty() && (text.at(0).isPrint() || (text.at(0) == u'\t' && !tabChangesFocus())))
+      adds = text;
+    if (Fit(adds, room) != adds) {
+      e->accept();
+      return;
+    }
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void TTextMemo::inputMethodEvent(QInputMethodEvent* e) {
+  const int room = isReadOnly() ? -1 : Room();
+  const QString commit = isReadOnly() ? e->commitString() : Storable(e->commitString());
+  if (commit == e->commitString() && (room < 0 || StoredLength(commit) <= room)) {
+    QPlainTextEdit::inputMethodEvent(e);
+    return;
+  }
+  QInputMethodEvent fitted(e->preeditString(), e->attributes());
+  fitted.setCommitString(Fit(commit, room), e->replacementStart(), e->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&fitted);
+  e->setAccepted(fitted.isAccepted());
+}
+
+void TTextMemo::insertFromMimeData(const QMimeData* source) {
+  if (!source) return;
+  const int room = Room();
+  // Plain text only, one character per position, without what the field cannot hold, cut to the room.
+  const QString text = Fit(Storable(OneCharacterLineBreaks(source->text())), room);
+  if (text.isEmpty()) return;  // nothing fits: the text and its selection stay as they are
+  QMimeData fitted;
+  fitted.setText(text);
+  QPlainTextEdit::insertFromMimeData(&fitted);
+}
+
+void TTextMemo::dropEvent(QDropEvent* e) {
+  const QMimeData* data = e->mimeData();
+  // Moved within the memo, the text only changes place.
+  if (isReadOnly() || !data || !data->hasText() || e->source() == this || e->source() == viewport()) {
+    QPlainTextEdit::dropEvent(e);
+    return;
+  }
+  // What goes in: the drop lands on no selection (it goes where it is let go).
+  const QString text = OneCharacterLineBreaks(data->text());
+  const QString part = Fit(Storable(text), Room(false));
+  DropText(e, part == text ? data->text() : part, [this](QDropEvent* d) { QPlainTextEdit::dropEvent(d); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDBMemo::TDBMemo(QWidget* parent) : TTextMemo(parent) {
   setTabChangesFocus(true);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!FLoading) FDirty = true;
@@ -606,99 +772,13 @@ int TDBMemo::MaxLength() const {
   return FDataSet ? FDataSet->TextLength(FieldIndex()) : 0;
 }
 
-// The text column holds so many characters: what would pass them is never inserted, as an edit box
-// stops at its length, instead of failing when the record is saved. Taking an excess back once it
-// is in left the editor's undo history pointing past the text.
-int TDBMemo::Room() const {
-  const int max = MaxLength();
-  if (max <= 0) return -1;
-  const QTextCursor c = textCursor();
-  const int length = document()->characterCount() - 1;  // without the closing paragraph mark
-  return std::max(0, max - (length - (c.selectionEnd() - c.selectionStart())));
-}
-
-namespace {
-// The first `room` characters of `text`, a surrogate pair never split.
-QString FitText(const QString& text, int room) {
-  if (room < 0 || text.size() <= room) return text;
-  qsizetype cut = room;
-  if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
-  return text.left(cut);
-}
-}  // namespace
+QString TDBMemo::Caption() const { return CaptionOf(*this); }
 
 QString TDBMemo::Storable(const QString& text) {
   QString leftOut;
   QString storable = StorableText(FDataSet, FieldIndex(), text, leftOut);
   if (!leftOut.isEmpty()) TellLeftOut(this, CaptionOf(*this), leftOut);
   return storable;
-}
-
-void TDBMemo::keyPressEvent(QKeyEvent* e) {
-  // (Checked on the whole key text: a character beyond the first plane arrives as two halves.)
-  if (!isReadOnly() && !e->text().isEmpty() && Storable(e->text()) != e->text()) {
-    e->accept();
-    return;
-  }
-  const int room = isReadOnly() ? -1 : Room();
-  if (room >= 0) {
-    // What the key would put into the text: a line break, or its printable text (a key with Ctrl
-    // is a command).
-    qsizetype adds = 0;
-    const QString text = e->text();
-    const bool command = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) adds = 1;
-    else if (!command && !text.isEmpty() && (text.at(0).isPrint() || (text.at(0) == u'\t' && !tabChangesFocus())))
-      adds = text.size();
-    if (adds > room) {
-      e->accept();
-      return;
-    }
-  }
-  QPlainTextEdit::keyPressEvent(e);
-}
-
-void TDBMemo::inputMethodEvent(QInputMethodEvent* e) {
-  const int room = isReadOnly() ? -1 : Room();
-  const QString commit = isReadOnly() ? e->commitString() : Storable(e->commitString());
-  if (commit == e->commitString() && (room < 0 || e->commitString().size() <= room)) {
-    QPlainTextEdit::inputMethodEvent(e);
-    return;
-  }
-  QInputMethodEvent fitted(e->preeditString(), e->attributes());
-  fitted.setCommitString(FitText(commit, room), e->replacementStart(), e->replacementLength());
-  QPlainTextEdit::inputMethodEvent(&fitted);
-  e->setAccepted(fitted.isAccepted());
-}
-
-void TDBMemo::insertFromMimeData(const QMimeData* source) {
-  const int room = Room();
-  if (!source) return;
-  // Plain text only, one character per position ("\r\n" is one line break), without what the
-  // field cannot hold, cut to the room.
-  QString text = source->text();
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text = FitText(Storable(text), room);
-  if (text.isEmpty()) return;  // nothing fits: the text and its selection stay as they are
-  QMimeData fitted;
-  fitted.setText(text);
-  QPlainTextEdit::insertFromMimeData(&fitted);
-}
-
-void TDBMemo::dropEvent(QDropEvent* e) {
-  const QMimeData* data = e->mimeData();
-  // Moved within the memo, the text only changes place.
-  if (isReadOnly() || !data || !data->hasText() || e->source() == this || e->source() == viewport()) {
-    QPlainTextEdit::dropEvent(e);
-    return;
-  }
-  // What goes in: the drop lands on no selection (it goes where it is let go).
-  QString text = data->text();
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  const int max = MaxLength();
-  const int room = max <= 0 ? -1 : std::max(0, max - (document()->characterCount() - 1));
-  const QString part = FitText(Storable(text), room);
-  DropText(e, part == text ? data->text() : part, [this](QDropEvent* d) { QPlainTextEdit::dropEvent(d); });
 }
 
 void TDBMemo::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace vx {
@@ -84,6 +85,35 @@ ParsedMask parse(const QString& editMask) {
   return m;
 }
 
+// Whether the Qt mask character of an input position takes `c` (as the line edit's mask does).
+bool Takes(QChar mask, QChar c, QChar blank) {
+  switch (mask.unicode()) {
+    case 'A': case 'a': return c.isLetter();
+    case 'N': case 'n': return c.isLetterOrNumber();
+    case 'X': case 'x': return c.isPrint() && c != blank;
+    case '9': case '0': return c.isDigit();
+    case 'D': case 'd': return c.isDigit() && c != QLatin1Char('0');
+    case '#': return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
+    case 'H': case 'h': return c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c);
+    case 'B': case 'b': return c == QLatin1Char('0') || c == QLatin1Char('1');
+    default: return false;
+  }
+}
+
+// The first character of `value` that the input position it falls on in the form of `editMask`
+// that fits it does not take; -1 when each goes in.
+int FirstMisfit(const QString& editMask, const QString& value) {
+  const ParsedMask m = parse(FitEditMask(editMask, int(value.size())));
+  int next = 0;
+  for (const Position& p : m.positions) {
+    if (p.literal) continue;
+    if (next == value.size()) return -1;
+    if (!Takes(p.ch, value[next], m.blank)) return next;
+    ++next;
+  }
+  return next == value.size() ? -1 : next;
+}
+
 bool qtSpecial(QChar c) {
   static const QString special = QStringLiteral("AaNnXx9D0d#HhBb><!\\[]{};");
   return special.contains(c);
@@ -148,6 +178,57 @@ QString FitEditMask(const QString& editMask, int count) {
       continue;
     }
     out += c;
+  }
+  return out;
+}
+
+bool EditMaskHasForms(const QString& editMask) {
+  return !EditMaskKeepsLiterals(editMask) && FitEditMask(editMask, 0) != editMask;
+}
+
+QList<int> EditMaskInputPositions(const QString& editMask) {
+  QList<int> out;
+  const ParsedMask m = parse(editMask);
+  for (int i = 0; i < int(m.positions.size()); ++i)
+    if (!m.positions[std::size_t(i)].literal) out << i;
+  return out;
+}
+
+QString WithoutEditMaskLiterals(const QString& editMask, const QString& text) {
+  const ParsedMask m = parse(editMask);
+  QString literals(m.blank);
+  for (const Position& p : m.positions)
+    if (p.literal) literals += p.ch;
+  QString out;
+  for (const QChar c : text)
+    if (!literals.contains(c)) out += c;
+  return out;
+}
+
+TMaskedValue TypeIntoEditMask(const QString& editMask, const QString& value, int from, int to, const QString& text) {
+  const int room = EditMaskInputCount(editMask);
+  TMaskedValue out{value, std::clamp(from, 0, int(value.size()))};
+  out.value.remove(out.caret, std::clamp(to, out.caret, int(value.size())) - out.caret);
+  // The mask's own punctuation, written with a number ("(41)98888-7777"), is no character of it.
+  for (const QChar c : WithoutEditMaskLiterals(editMask, text)) {
+    QString typed = out.value;
+    if (typed.size() < room) typed.insert(out.caret, c);
+    else if (out.caret < typed.size()) typed[out.caret] = c;  // full: over the next one, as a mask types
+    else break;
+    if (FirstMisfit(editMask, typed) >= 0) continue;
+    out.value = typed;
+    ++out.caret;
+  }
+  return out;
+}
+
+TMaskedValue RemoveFromEditMask(const QString& editMask, const QString& value, int from, int to) {
+  TMaskedValue out{value, std::clamp(from, 0, int(value.size()))};
+  out.value.remove(out.caret, std::clamp(to, out.caret, int(value.size())) - out.caret);
+  // What moved onto a position that does not take it (a letter the optional position held) goes.
+  for (int misfit = FirstMisfit(editMask, out.value); misfit >= 0; misfit = FirstMisfit(editMask, out.value)) {
+    out.value.remove(misfit, 1);
+    if (misfit < out.caret) --out.caret;
   }
   return out;
 }

@@ -269,10 +269,13 @@ class TGridDelegate : public QStyledItemDelegate {
       return line;
     }
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
-    // A text cell takes no more characters than its column holds.
-    if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && ds->TextLength(col.Field) > 0)
+    // A text cell takes no more characters than its column holds, and says so by its title.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && ds->TextLength(col.Field) > 0) {
       line->setMaxLength(ds->TextLength(col.Field));
+      StopAtLength(line, [title = col.Title] { return title; });
+    }
     editor->setProperty("pkField", col.Field);
+    editor->setProperty("pkCaption", col.Title);
     FGrid->FEditor = editor;
     return editor;
   }
@@ -300,7 +303,8 @@ class TGridDelegate : public QStyledItemDelegate {
       if (auto* line = qobject_cast<QLineEdit*>(watched)) {
         TDataSetIntf* ds = FGrid->DataSet();
         const int field = line->property("pkField").toInt();
-        const QString caption = ds && field >= 0 && field < ds->FieldCount() ? ds->Field(field).Label() : QString();
+        // Named as the grid titles it.
+        const QString caption = line->property("pkCaption").toString();
         if (FilterLineEditDrop(line, e, ds, ds ? field : -1, caption)) return true;
       }
     return QStyledItemDelegate::eventFilter(watched, e);

@@ -25,7 +25,7 @@ class DropTest : public pk::db::TestDatabase {
   void SetUp() override {
     pk::db::TestDatabase::SetUp();
     QSqlDatabase& db = database();
-    pk::data::exec(db, "CREATE TABLE DROP_T (ID INTEGER NOT NULL PRIMARY KEY, TX VARCHAR(30), CEP VARCHAR(8), CD_FNC INTEGER)");
+    pk::data::exec(db, "CREATE TABLE DROP_T (ID INTEGER NOT NULL PRIMARY KEY, TX VARCHAR(30), CEP VARCHAR(8), TEL VARCHAR(15), CD_FNC INTEGER)");
     pk::data::exec(db, "INSERT INTO DROP_T (ID) VALUES (1)");
     pk::data::exec(db, "CREATE TABLE FUNC_T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30))");
     pk::data::exec(db, "INSERT INTO FUNC_T VALUES (1, 'ANA')");
@@ -36,7 +36,7 @@ class DropTest : public pk::db::TestDatabase {
 }  // namespace
 
 TEST_F(DropTest, ACutOrRefusedDropLeavesItsSourceWhole) {
-  enum Kind { Memo, Edit, Masked, Combo, Lookup, Cell };
+  enum Kind { Memo, Edit, Masked, Phone, Combo, Lookup, Cell };
   struct Case {
     const char* what;
     Kind kind;
@@ -56,6 +56,11 @@ TEST_F(DropTest, ACutOrRefusedDropLeavesItsSourceWhole) {
       {"masked edit, whole", Masked, "", "80010-000", "80010000", Qt::MoveAction},
       {"masked edit, more than its mask takes", Masked, "", "80010-000 CURITIBA", "80010000", Qt::CopyAction},
       {"masked edit, nothing its mask takes", Masked, "", "CURITIBA", "", Qt::IgnoreAction},
+      // A mask with a form for ten digits and one for eleven: dropped onto the shorter, a mobile
+      // number goes in whole.
+      {"telephone, written with its mask", Phone, "", "(41)98888-7777", "41988887777", Qt::MoveAction},
+      {"telephone, more than its mask takes", Phone, "", "41988887777 R. 12", "41988887777", Qt::CopyAction},
+      {"telephone, nothing its mask takes", Phone, "", "RAMAL", "", Qt::IgnoreAction},
       {"lookup, an item's name", Lookup, "", "BRUNO", "BRUNO", Qt::MoveAction},
       {"lookup, no item's name", Lookup, "", "CARLOS", "", Qt::IgnoreAction},
       {"grid cell, room for all", Cell, "", line, line, Qt::MoveAction},
@@ -69,6 +74,7 @@ TEST_F(DropTest, ACutOrRefusedDropLeavesItsSourceWhole) {
     ds.Open();
     ds.SetKeyFields({"ID"});
     ds.FieldRef(ds.FieldByName("CEP")).SetEditMask("!99999-999;0; ");
+    ds.FieldRef(ds.FieldByName("TEL")).SetEditMask("(99)c9999-9999;0; ");
     ds.Edit();
     QWidget* target = nullptr;
     std::function<QString()> shown;
@@ -84,9 +90,10 @@ TEST_F(DropTest, ACutOrRefusedDropLeavesItsSourceWhole) {
         break;
       }
       case Edit:
-      case Masked: {
+      case Masked:
+      case Phone: {
         auto* e = new TDBEdit;
-        e->SetDataSource(&ds, c.kind == Masked ? "CEP" : "TX");
+        e->SetDataSource(&ds, c.kind == Masked ? "CEP" : c.kind == Phone ? "TEL" : "TX");
         e->resize(600, 24);
         target = e;
         shown = [e] { return MaskedTextToValue(e->CurrentEditMask(), e->displayText()); };
@@ -130,11 +137,7 @@ TEST_F(DropTest, ACutOrRefusedDropLeavesItsSourceWhole) {
     ds.SetValueOf("TX", c.before.isEmpty() ? QVariant() : QVariant(c.before));  // shown as a record's value is
     if (c.kind == Combo) target = static_cast<QComboBox*>(control.get())->lineEdit();
     if (c.kind == Cell) {
-      auto* g = static_cast<TVXDBGrid*>(control.get());
-      const QModelIndex cell = g->model()->index(0, 0);
-      g->setCurrentIndex(cell);
-      g->edit(cell);
-      auto* editor = g->viewport()->findChild<QLineEdit*>();
+      auto* editor = FirstCellEditor(static_cast<TVXDBGrid*>(control.get()));
       ASSERT_NE(editor, nullptr);
       target = editor;
       shown = [editor] { return editor->text(); };

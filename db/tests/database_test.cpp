@@ -183,8 +183,9 @@ TEST(DatabaseTool, DemoUpgradesAnExistingDatabase) {
     pr.setProcessChannelMode(QProcess::MergedChannels);
     pr.start(QStringLiteral(PK_DIST_DIR "/pkdbtool"), {QStringLiteral("demo"), dir.path()});
     EXPECT_TRUE(pr.waitForFinished(120000));
-    EXPECT_EQ(pr.exitCode(), 0);
-    return QString::fromUtf8(pr.readAll());
+    const QString said = QString::fromUtf8(pr.readAll());
+    EXPECT_EQ(pr.exitCode(), 0) << said.toStdString();
+    return said;
   };
   const QString latest = QString::number(pk::db::latestSchemaVersion());
   const QString first = tool();

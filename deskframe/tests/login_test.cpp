@@ -212,7 +212,7 @@ TEST_F(Login, TerminationSignalAtTheLogInWindowEndsTheProgram) {
   // comes; the program ends once that returns.
   ASSERT_TRUE(host.waitForFinished(60000)) << "still running after SIGTERM";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(host.exitCode(), 0);
+  EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
 }
 
 // The user's layout file lies in a folder every user of the installation writes. Whatever stands in

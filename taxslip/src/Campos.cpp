@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include "Codigos.h"
 #include "pk/data/dataset.h"
+#include "pk/format.h"
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 
@@ -68,7 +67,9 @@ void TCampo::Ligar(QObject* receptor) {
 
 bool TCampo::Gravar(const QString& texto) {
   if (!Ativo()) return true;
-  bool gravado = false;
+  // The box of a refusal takes the focus from the field, which would write (and refuse) again.
+  if (FRecusando) return false;
+  QString recusa;
   try {
     pk::data::DataSet& ds = FDs->DataSet();
     if (ds.state() == pk::data::State::Browse) FDs->Edit();
@@ -76,25 +77,33 @@ bool TCampo::Gravar(const QString& texto) {
     // Through the adapter once more, so it knows the row was changed (the rules give the same).
     const int i = FDs->FindField(FCampo);
     FDs->SetValue(i, ds.value(i));
-    gravado = true;
   } catch (const pk::data::InvalidValueError& e) {
     // Named as the window labels it, not by its column.
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
+    recusa = pk::data::invalidValueMessage(Rotulo(), e.text(), e.type());
   } catch (const pk::data::MoreDecimalsError& e) {
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::moreDecimalsMessage(Rotulo(), e.text(), e.scale()));
+    recusa = pk::data::moreDecimalsMessage(Rotulo(), e.text(), e.scale());
+  } catch (const pk::data::TooLongError& e) {
+    recusa = pk::data::tooLongMessage(Rotulo(), e.size(), e.length());
   } catch (const std::exception& e) {
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+    recusa = QString::fromUtf8(e.what());
+  }
+  if (!recusa.isEmpty()) {
+    FRecusando = true;
+    QMessageBox::critical(Widget(), QStringLiteral("Erro"), recusa);
+    FRecusando = false;
   }
   Q_EMIT FDs->DataChanged();
-  return gravado;
+  return recusa.isEmpty();
 }
 
 // -------------------------------------------------------------------------------------------------
 
 TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent) : QLineEdit(parent), TCampo(ds, campo) {
+  vx::StopAtLength(this, [this] { return Rotulo(); });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-    // A character the column cannot hold stops where it is typed, pasted or dropped.
-    const QString guardavel = Guardavel(t);
+    // A character the column cannot hold stops where it is typed, pasted or dropped; so does the
+    // punctuation of a CPF/CNPJ pasted with it: the column holds the digits.
+    const QString guardavel = pk::format::bareNumber(FCampo, Guardavel(t));
     if (guardavel != t) {
       const int pos = std::max(0, cursorPosition() - int(t.size() - guardavel.size()));
       setText(guardavel);
@@ -145,6 +154,9 @@ void TEditCampo::Atualizar() {
   if (FMostrada && *FMostrada == agora && text() == FTextoMostrado) return;
   FCarregando = true;
   const QString t = TextoDe(agora);
+  // A text field takes no more characters than its column holds (a value shown formatted may be longer).
+  const int tamanho = FDs ? FDs->TextLength(FDs->FindField(FCampo)) : 0;
+  setMaxLength(tamanho > 0 ? std::max(tamanho, int(t.size())) : 32767);
   if (text() != t) {
     setText(t);
     // Shown, not typed into: a text longer than the box shows its start, not its end.
@@ -158,14 +170,11 @@ void TEditCampo::Atualizar() {
 
 bool TEditCampo::Confirmar() {
   if (!FSujo || isReadOnly()) return true;
+  // Refused, what was typed stays: neither emptied nor the old value put back over it.
+  if (!Gravar(text())) return false;
   FSujo = false;
-  const QString digitado = text();
-  if (Gravar(digitado)) return true;
-  // Refused ("1.500" in a value of two decimals): what was typed stays, to be corrected, and is
-  // refused again should the note be saved with it.
-  FSujo = true;
-  if (text() != digitado) setText(digitado);
-  return false;
+  Atualizar();  // as the field keeps it
+  return true;
 }
 
 bool TEditCampo::Numero() const {
@@ -184,6 +193,11 @@ void TEditCampo::focusInEvent(QFocusEvent* e) {
 void TEditCampo::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
   if (Numero()) FDigitarPorCima.MousePressed(this);
+}
+
+void TEditCampo::dropEvent(QDropEvent* e) {
+  if (!isReadOnly() && vx::FilterLineEditDrop(this, e, FDs, FDs ? FDs->FindField(FCampo) : -1, Rotulo())) return;
+  QLineEdit::dropEvent(e);
 }
 
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
@@ -223,26 +237,16 @@ void TComboCampo::Atualizar() {
 // -------------------------------------------------------------------------------------------------
 
 TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent)
-    : QPlainTextEdit(parent), TCampo(ds, campo) {
+    : vx::TTextMemo(parent), TCampo(ds, campo) {
+  SetLineBreakLength(2);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (FCarregando) return;
-    FSujo = true;
-    // A character the column cannot hold stops where it is typed, pasted or dropped: taken out of
-    // the document where it went in, so the cursor and the undo history stay.
-    if (Guardavel(toPlainText()) == toPlainText()) return;
-    FCarregando = true;
-    const int i = FDs ? FDs->FindField(FCampo) : -1;
-    for (QString c = FDs->UnstorableCharacter(i, toPlainText()); !c.isEmpty();
-         c = FDs->UnstorableCharacter(i, toPlainText())) {
-      QTextCursor achado = document()->find(c, 0, QTextDocument::FindCaseSensitively);
-      if (achado.isNull()) break;
-      achado.removeSelectedText();
-    }
-    FCarregando = false;
+    if (!FCarregando) FSujo = true;
   });
   Ligar(this);
   Atualizar();
 }
+
+int TMemoCampo::MaxLength() const { return FDs ? FDs->TextLength(FDs->FindField(FCampo)) : 0; }
 
 void TMemoCampo::Recarregar() {
   FSujo = false;
@@ -264,12 +268,14 @@ void TMemoCampo::Atualizar() {
   FCarregando = false;
 }
 
-void TMemoCampo::Confirmar() {
-  if (!FSujo || isReadOnly()) return;
-  FSujo = false;
+bool TMemoCampo::Confirmar() {
+  if (!FSujo || isReadOnly()) return true;
   QString t = toPlainText();
   t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  Gravar(t);
+  if (!Gravar(t)) return false;
+  FSujo = false;
+  Atualizar();
+  return true;
 }
 
 void TMemoCampo::focusOutEvent(QFocusEvent* e) {

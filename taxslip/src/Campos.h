@@ -38,7 +38,8 @@ class TCampo {
   QString Rotulo() const;
 
  protected:
-  // Stores typed text (puts the data set in edit state first); a refused text is told, and false.
+  // Stores typed text (puts the data set in edit state first); a refused text is told, naming the
+  // field by its label, and false returned: the control keeps showing what was typed.
   bool Gravar(const QString& texto);
   bool Ativo() const;
   void Ligar(QObject* receptor);
@@ -66,6 +67,7 @@ class TCampo {
   QString FCampo;
   QString FRotulo;
   bool FCarregando = false;
+  bool FRecusando = false;  // a refusal's box is up
 };
 
 class TEditCampo : public QLineEdit, public TCampo {
@@ -78,8 +80,8 @@ class TEditCampo : public QLineEdit, public TCampo {
   void SetSomenteLeitura(bool v) override;
   bool SomenteLeitura() const override { return isReadOnly(); }
   void SetMaiusculas(bool v) { FMaiusculas = v; }
-  // Writes a pending typed text now (the windows call it before checks and saving); false when it is
-  // refused: the user was told, and the field keeps what was typed, to be corrected.
+  // Writes a pending typed text now (the windows call it before checks and saving); false when the
+  // field refused it (told, and kept typed).
   bool Confirmar();
 
  protected:
@@ -88,6 +90,9 @@ class TEditCampo : public QLineEdit, public TCampo {
   void focusInEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  // The drop rule of every data control: what goes in is what the column holds; one cut on the way
+  // is copied, so its source keeps it whole.
+  void dropEvent(QDropEvent* e) override;
 
  private:
   bool Numero() const;
@@ -111,7 +116,9 @@ class TComboCampo : public QComboBox, public TCampo {
   int FIndiceMostrado = -1;
 };
 
-class TMemoCampo : public QPlainTextEdit, public TCampo {
+// The note keeps a memo's line breaks as CR LF: each takes two of the column's characters, and the
+// memo stops what is typed, pasted or dropped counting them so.
+class TMemoCampo : public vx::TTextMemo, public TCampo {
  public:
   TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
@@ -119,10 +126,14 @@ class TMemoCampo : public QPlainTextEdit, public TCampo {
   void Recarregar() override;
   void SetSomenteLeitura(bool v) override { setReadOnly(v); }
   bool SomenteLeitura() const override { return isReadOnly(); }
-  void Confirmar();
+  // As the edit's.
+  bool Confirmar();
+  int MaxLength() const override;
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;
+  QString Caption() const override { return Rotulo(); }
+  QString Storable(const QString& texto) override { return Guardavel(texto); }
 
  private:
   bool FSujo = false;

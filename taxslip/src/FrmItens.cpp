@@ -171,10 +171,16 @@ void TFrmItens::SetReadOnly() {
 }
 
 bool TFrmItens::ConfirmarDigitacao() {
-  bool aceitos = true;
-  for (TCampo* c : FCampos)
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) aceitos = e->Confirmar() && aceitos;
-  return aceitos;
+  for (TCampo* c : std::as_const(FCampos)) {
+    auto* e = dynamic_cast<TEditCampo*>(c);
+    if (!e || e->Confirmar()) continue;
+    // Refused (and said why): shown with what was typed, to be put right.
+    for (int i = 0; i < FPaginas->count(); ++i)
+      if (FPaginas->widget(i)->isAncestorOf(e)) FPaginas->setCurrentIndex(i);
+    e->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+  return true;
 }
 
 QString TFrmItens::Verificar() const {
@@ -222,10 +228,10 @@ void TFrmItens::BtnGravarClick() {
 
 bool TFrmItens::PodeFechar() {
   if (FClose) return true;
-  ConfirmarDigitacao();
+  const bool aceito = ConfirmarDigitacao();
   const auto st = FDM.FDQItens().state();
   const bool editando = st == pk::data::State::Edit || st == pk::data::State::Insert;
-  if (editando && FDM.Itens()->Modified() &&
+  if (editando && (!aceito || FDM.Itens()->Modified()) &&
       QMessageBox::question(this, QStringLiteral("Confirmação"), QStringLiteral("Você tem certeza que deseja Fechar?"),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return false;

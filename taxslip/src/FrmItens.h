@@ -36,7 +36,7 @@ class TFrmItens : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  // False when a field refused what was typed (the user was told).
+  // Writes what is typed into every field; false when a field refused it (said, and shown).
   bool ConfirmarDigitacao();
   void PesquisarProduto();
   bool PodeFechar();

@@ -1,6 +1,5 @@
 #include "FrmPrincipal.h"
 
-#include "pk/abort.h"
 #include "pk/app.h"
 
 #include "FrmCertificado.h"
@@ -295,6 +294,7 @@ void TFrmPrincipal::ColocarCombo(TPagina& p, const QString& rotulo, const char* 
   if (palavras.isEmpty())
     if (const TMapaCodigos* m = MapaDaColuna(QStringLiteral("NOTA"), QLatin1String(coluna))) palavras = m->Palavras();
   auto* c = new TComboCampo(FDM->Nota(), QLatin1String(coluna), palavras, p.w);
+  c->SetRotulo(rotulo);
   Colocar(p, rotulo, Registrar(c));
 }
 
@@ -758,8 +758,6 @@ void TFrmPrincipal::BtnCertificadoClick() {
 void TFrmPrincipal::Executar(const std::function<void()>& comando) {
   try {
     comando();
-  } catch (const pk::SilentAbort&) {
-    // (told already)
   } catch (const std::exception& e) {
     QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
   }
@@ -771,20 +769,30 @@ bool TFrmPrincipal::Perguntar(const QString& pergunta, QMessageBox::StandardButt
 }
 
 bool TFrmPrincipal::ConfirmarDigitacao() {
-  bool aceitos = true;
-  for (vx::TVXDBGrid* g : {FGradeDeducoes, FGradeCondPag}) aceitos = aceitos && g->CommitEditor();
-  for (TCampo* c : FCampos) {
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) aceitos = e->Confirmar() && aceitos;
-    else if (auto* m = dynamic_cast<TMemoCampo*>(c)) m->Confirmar();
+  // A list's cell still open is written as leaving it would; refused, it stays open with what was typed.
+  for (vx::TVXDBGrid* g : {FGradeDeducoes, FGradeCondPag})
+    if (!g->CommitEditor()) return false;
+  for (TCampo* c : std::as_const(FCampos)) {
+    bool aceito = true;
+    if (auto* e = dynamic_cast<TEditCampo*>(c)) aceito = e->Confirmar();
+    else if (auto* m = dynamic_cast<TMemoCampo*>(c)) aceito = m->Confirmar();
+    if (!aceito) {
+      // The field said why it refused what was typed: shown, with it, to be put right.
+      for (int i = 0; i < FPaginas->count(); ++i)
+        if (FPaginas->widget(i)->isAncestorOf(c->Widget())) FPaginas->setCurrentIndex(i);
+      c->Widget()->setFocus(Qt::OtherFocusReason);
+      return false;
+    }
   }
-  return aceitos;
+  return true;
 }
 
-void TFrmPrincipal::VerificarGravacao() {
-  if (!ConfirmarDigitacao()) throw pk::SilentAbort();
+bool TFrmPrincipal::VerificarGravacao() {
+  if (!ConfirmarDigitacao()) return false;
   if (FDM->FDQNotaServico().value("CD_TOM").toInt() == 0) throw std::runtime_error("Tomador não informado.");
   if (Ligado("TF_VAR_SRV") && FDM->FDQItens().isEmpty())
     throw std::runtime_error("Informe pelo menos um serviço antes de prosseguir.");
+  return true;
 }
 
 bool TFrmPrincipal::SalvarNota() {
@@ -824,7 +832,7 @@ void TFrmPrincipal::Rodar(uNFSe::TNFSeOperation op) {
 
 void TFrmPrincipal::BtnGravarClick() {
   if (!FBotoes["Gravar"]->isEnabled()) return;
-  VerificarGravacao();
+  if (!VerificarGravacao()) return;
   if (!Perguntar(QStringLiteral("Confirma os dados?"))) return;
   if (!SalvarNota()) return;
   FClose = true;
@@ -833,7 +841,7 @@ void TFrmPrincipal::BtnGravarClick() {
 
 void TFrmPrincipal::BtnEmitirClick() {
   if (!FBotoes["Emitir"]->isEnabled()) return;
-  VerificarGravacao();
+  if (!VerificarGravacao()) return;
   if (!Perguntar(QStringLiteral("Confirma a emissão da nota?"))) return;
   // The note goes to the company's platform as it is now (a note made while the company issued on
   // another, as cities move between the national standard and their own, records the one it went to).
@@ -1074,8 +1082,9 @@ void TFrmPrincipal::closeEvent(QCloseEvent* e) {
     return;
   }
   if (!FClose && FDM) {
-    ConfirmarDigitacao();
-    if (FDM->NotaModificada() && !Perguntar(QStringLiteral("Você tem certeza que deseja Fechar?"))) {
+    // A text a field refused is typing that would be lost: asked as a change is.
+    const bool aceito = ConfirmarDigitacao();
+    if ((!aceito || FDM->NotaModificada()) && !Perguntar(QStringLiteral("Você tem certeza que deseja Fechar?"))) {
       e->ignore();
       return;
     }
@@ -1117,7 +1126,8 @@ bool TFrmPrincipal::TeclaPrevia(QKeyEvent* k) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (grade || memo || (combo && combo->view()->isVisible())) return false;
-      if (auto* e = dynamic_cast<TEditCampo*>(foco)) e->Confirmar();
+      // A value refused keeps the focus, to be put right.
+      if (auto* e = dynamic_cast<TEditCampo*>(foco); e && !e->Confirmar()) return true;
       focusNextChild();
       return true;
     case Qt::Key_Up:

@@ -188,10 +188,10 @@ class TFrmPrincipal : public QWidget, public IJanelaNFSe {
   vx::TVXDBGrid* NovaGrade(QWidget* pai, vx::TPkDataSet* ds, unsigned opcoes,
                            std::initializer_list<TColunaGrade> colunas);
   QMenu* MenuDaGrade(vx::TVXDBGrid* grade, std::initializer_list<TAcaoMenu> acoes);
-  // Stores what the fields and the lists' open cells hold; false when one refused it (the user was
-  // told, the field keeps what was typed).
+  // Writes what is typed into every field; false when a field refused it (it said why, and is shown).
   bool ConfirmarDigitacao();
-  void VerificarGravacao();
+  // The checks before saving; false when typing was refused, raises the others.
+  bool VerificarGravacao();
   // A yes-or-no question ("Sim": true); `padrao` the button Enter presses (none: Qt's choice).
   bool Perguntar(const QString& pergunta, QMessageBox::StandardButton padrao = QMessageBox::NoButton);
   bool SalvarNota();

@@ -198,6 +198,15 @@ TTomador Tomador(TDM1& dm, int codigo) {
   return t;
 }
 
+// As much of the description an origin gives as the note keeps: whole lines (a service each), none
+// left half; the user sees it on the "Serviço" page and may change it. Longer, the note could not be
+// made at all.
+QString DescricaoQueCabe(const QString& descricao, int tamanho) {
+  if (tamanho <= 0 || descricao.size() <= tamanho) return descricao;
+  const qsizetype fim = descricao.lastIndexOf(QStringLiteral("\r\n"), tamanho - 2);
+  return fim >= 0 ? descricao.left(fim + 2) : Cortar(descricao, tamanho);
+}
+
 // The note being written: its new row, the parameters it copies from and where it comes from. The
 // columns are set in the order the steps below keep, as each assignment runs the value rules.
 struct TLancamento {
@@ -267,7 +276,10 @@ void LancarTributacao(TLancamento& l) {
   if (l.sw("TF_INC_CUL")) l.copia("TF_INC_CUL");
   if (l.sw("TF_COD_ITM_LST_SRV")) l.copia("CD_ITM_LST_SRV");
   if (l.sw("TF_COD_NBS")) l.copia("CD_NBS");
-  if (l.sw("TF_DES_SRV")) l.set("DS_SRV", l.o.descricao);
+  if (l.sw("TF_DES_SRV")) {
+    const pk::data::Field* f = l.n.field(QStringLiteral("DS_SRV"));
+    l.set("DS_SRV", DescricaoQueCabe(l.o.descricao, f ? f->size : 0));
+  }
   if (l.sw("TF_OUT_INF")) l.set("DS_OUT_INF", QString());
   if (l.sw("TF_STS_RPS")) l.set("TP_STS_RPS", QStringLiteral("N"));
   if (l.sw("TF_TIP_LNC")) l.copia("TP_LNC");

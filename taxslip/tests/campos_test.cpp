@@ -34,20 +34,6 @@ class CamposTest : public JanelaTaxslip {
   }
   static QLineEdit* Edit(TCampo* campo) { return campo ? dynamic_cast<QLineEdit*>(campo->Widget()) : nullptr; }
 
-  // The page that holds `w` made current by a click on its tab.
-  static void ClicarAba(QWidget* w) {
-    QTabWidget* paginas = nullptr;
-    for (QWidget* p = w->parentWidget(); p && !paginas; p = p->parentWidget()) paginas = qobject_cast<QTabWidget*>(p);
-    ASSERT_NE(paginas, nullptr);
-    int i = 0;
-    while (i < paginas->count() && !paginas->widget(i)->isAncestorOf(w)) ++i;
-    ASSERT_LT(i, paginas->count());
-    QTabBar* abas = paginas->tabBar();
-    ASSERT_TRUE(abas->rect().contains(abas->tabRect(i).center())) << paginas->tabText(i).toStdString();
-    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
-    ASSERT_EQ(paginas->currentIndex(), i);
-  }
-
   // Its page's tab, then the field: clicked as the user clicks them.
   static void Clicar(QLineEdit* e) {
     ClicarAba(e);
@@ -111,8 +97,8 @@ TEST_F(CamposTest, TotalsTypedAfterAClickAreKeptAsTyped) {
 
 // A number is read as every number typed: "," or "." is the decimal separator, so "1.500" in a value
 // of two decimals is refused naming the field as the window labels it (it was stored 1,50 without a
-// word), as "0,005" is; the field keeps what was typed until it is corrected, and the note is not
-// saved with it. "1.500,00" is 1.500,00 and "1,5" is 1,50.
+// word), as "0,005" is; the field keeps what was typed (never the old value put back over it) and the
+// note is not saved until it is put right. "1.500,00" is 1.500,00 and "1,5" is 1,50.
 TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   auto w = abrir("O", 2);
   const int cod = w->CodNotaServico;
@@ -136,14 +122,16 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return inss->hasFocus(); }, 10000));
   EXPECT_EQ(inss->selectedText(), inss->text());
   QTest::keyClicks(inss, QStringLiteral("1,5"));
-  // Saved with the refused value still there: refused again, nothing saved.
+  // Saving tells the refusal again, saves nothing and shows the field, its value selected to be typed over.
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{recusa("Valor IRRF", "0,005")});
   EXPECT_TRUE(w->isVisible());
-  // A thousands dot typed in a retention is refused the same.
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
   ASSERT_TRUE(pk::qttest::activate(w.get()));
-  Clicar(irrf);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return irrf->hasFocus(); }, 10000));
+  EXPECT_EQ(irrf->selectedText(), QStringLiteral("0,005"));
+  // A thousands dot typed in a retention is refused the same.
   QTest::keyClicks(irrf, QStringLiteral("1.500"));
   caixas.clear();
   QTest::keyClick(irrf, Qt::Key_Return);
@@ -186,7 +174,7 @@ TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick
   QTest::mouseClick(desconto, Qt::LeftButton, {}, QPoint(desconto->width() - 4, desconto->height() / 2));
   QTest::keyClicks(desconto, QStringLiteral(",5"));
   EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
-  // The refused value kept what was typed: corrected by one key, it is taken.
+  // The refused value is still typed in its field: corrected by one key, the note is saved.
   EXPECT_EQ(inss->text(), QStringLiteral("1,234"));
   QTest::mouseClick(inss, Qt::LeftButton, {}, QPoint(inss->width() - 4, inss->height() / 2));
   QTest::keyClick(inss, Qt::Key_End);

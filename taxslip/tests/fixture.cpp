@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -126,6 +128,19 @@ void JanelaTaxslip::TearDown() {
   if (plataformaDeTeste) nfse::TFiscalNFSeProviderManager::RemoverClasse("Agili");
   fiscal::SetSleeper(nullptr);
   BaseTaxslip::TearDown();
+}
+
+void JanelaTaxslip::ClicarAba(QWidget* w) {
+  QTabWidget* paginas = nullptr;
+  for (QWidget* p = w->parentWidget(); p && !paginas; p = p->parentWidget()) paginas = qobject_cast<QTabWidget*>(p);
+  ASSERT_NE(paginas, nullptr);
+  int i = 0;
+  while (i < paginas->count() && !paginas->widget(i)->isAncestorOf(w)) ++i;
+  ASSERT_LT(i, paginas->count());
+  QTabBar* abas = paginas->tabBar();
+  ASSERT_TRUE(abas->rect().contains(abas->tabRect(i).center())) << paginas->tabText(i).toStdString();
+  QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+  ASSERT_EQ(paginas->currentIndex(), i);
 }
 
 std::unique_ptr<TFrmPrincipal> JanelaTaxslip::abrir(const QString& tipo, int origem) {

@@ -62,6 +62,8 @@ class JanelaTaxslip : public BaseTaxslip {
   void SetUp() override;
   void TearDown() override;
 
+  // The page that holds `w` made current by a click on its tab.
+  static void ClicarAba(QWidget* w);
   // The main window for an origin, created as the program creates it.
   std::unique_ptr<TFrmPrincipal> abrir(const QString& tipo, int origem);
   // Runs a command that shows the message window, waits for the worker's last message and closes

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +257,34 @@ TEST_F(JanelaTest, TypedNoteKeepsAllButWhatTheDatabaseCannotHold) {
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
   EXPECT_EQ(nota("DS_SRV", cod).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), antes + QStringLiteral(" Peça à vista ok"));
   EXPECT_EQ(nota("NR_RPS", cod).toInt(), 77);
+}
+
+// The intermediary's CPF/CNPJ, a number pasted or typed with its punctuation over the one there, is
+// stored as its digits and shown with its mask.
+TEST_F(JanelaTest, ADocumentPastedWithItsPunctuationIsStoredAsItsDigits) {
+  auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  auto* paginas = w->findChild<QTabWidget*>();
+  auto* cpf = dynamic_cast<QLineEdit*>(w->Campo(QStringLiteral("NR_CPF_ITM"))->Widget());
+  ASSERT_TRUE(paginas && cpf && !cpf->isReadOnly());
+  for (int i = 0; i < paginas->count(); ++i)
+    if (paginas->widget(i)->isAncestorOf(cpf))
+      QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(i).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cpf->isVisible(); }));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Ok);
+  QTest::mouseClick(cpf, Qt::LeftButton, {}, cpf->rect().center());
+  QTest::keyClicks(cpf, QStringLiteral("529.982.247-25"));
+  EXPECT_EQ(cpf->text(), QStringLiteral("52998224725"));
+  QTest::keyClick(cpf, Qt::Key_A, Qt::ControlModifier);
+  QApplication::clipboard()->setText(QStringLiteral("11.444.777/0001-61"));
+  QTest::keyClick(cpf, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(cpf->text(), QStringLiteral("11444777000161"));
+  QTest::keyClick(cpf, Qt::Key_Tab);
+  EXPECT_EQ(cpf->text(), QStringLiteral("11.444.777/0001-61"));
+  w->BtnGravarClick();
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  EXPECT_EQ(nota("NR_CPF_ITM", cod), QStringLiteral("11444777000161"));
 }
 
 // A date typed in a form the field does not take is refused in the user's words, naming the field as the
@@ -769,10 +798,19 @@ TEST_F(JanelaTest, CertificatePasswordIsKeptScrambledAndWhole) {
 
   ASSERT_TRUE(dlg.Importar(QString::fromStdString(pki.clientPfxFile), senha, erro)) << erro.toStdString();
   const QString escrita = valor(gravada).toString();
-  EXPECT_FALSE(escrita.contains(senha));
   EXPECT_GT(escrita.size(), 100);
   EXPECT_EQ(w->DM()->Certificado(1).Texto("NM_SNH_ARQ_CRT_PFX"), senha);
   EXPECT_EQ(valor(gravada).toString(), escrita);  // read, not written again
+  // The row holds hexadecimal digits only, which may spell the test's password "1234" by chance: the
+  // password looked for in it is one those digits cannot spell.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(escrita).hasMatch()) << escrita.toStdString();
+  const QString secreta = QStringLiteral("senha secreta do teste");
+  TCertificadoImportado importado;
+  importado.Pfx = QByteArray::fromStdString(pki.clientPfx);
+  importado.Senha = secreta;
+  w->DM()->GravarCertificado(1, importado);
+  EXPECT_FALSE(valor(gravada).toString().contains(QStringLiteral("secreta"))) << valor(gravada).toString().toStdString();
+  EXPECT_EQ(w->DM()->Certificado(1).Texto("NM_SNH_ARQ_CRT_PFX"), secreta);
 
   // Longer than the old column, whole.
   const QString longa = QString(180, QLatin1Char('s')) + QStringLiteral("ção");

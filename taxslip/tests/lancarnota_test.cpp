@@ -154,6 +154,28 @@ TEST_F(LancarNotaTest, ItemisedNotesInstalmentsAndManualNotes) {
   EXPECT_EQ(dm->FDQItens().recordCount(), 0);
 }
 
+// An order of many services makes a description longer than the note keeps: the note is made, its
+// description the whole lines of services that fit the column (shown to the user, who can change it),
+// where the note was refused and could not be issued at all.
+TEST_F(LancarNotaTest, ADescriptionLongerThanTheColumnKeepsItsWholeLinesThatFit) {
+  exec("INSERT INTO VENDAS (CD_EMP, CD_VND, TP_VND, TP_SIT, CD_CLI, DT_VND, TP_PAG, NR_VLR_DSC, NR_VLR_TOT, "
+       "TF_INC_VLR_TER_TOT) VALUES (1, 60, 'S', 'A', 1, CURRENT_TIMESTAMP, 'V', 0, 735, 'N')");
+  exec("INSERT INTO ORDENS_SERVICO (CD_EMP, CD_VND, TP_ORD, TP_SIT, DH_REC, DH_ENT, NR_VLR_TER, NR_VLR_PRD, NR_VLR_SRV) "
+       "VALUES (1, 60, 'S', 'C', CURRENT_TIMESTAMP, '2024-03-05 10:30:00', 0, 0, 735)");
+  for (int i = 0; i < 30; ++i)
+    exec("INSERT INTO VENDAS_ITENS (CD_EMP, CD_VND, CD_IDX, CD_PRD, CD_EST, TP_UNI, NR_QTD, NR_VLR_UNI, NR_VLR_TOT) "
+         "VALUES (1, 60, ?, 5, 1, 'SV', 1, ?, ?)",
+         {i + 1, 10.0 + i, 10.0 + i});
+  const int cod = LancarNota(*dm, "O", 1, 60);
+  const QString descricao = texto("DS_SRV");
+  EXPECT_LE(descricao.size(), 2000);
+  EXPECT_GT(descricao.size(), 1900);
+  EXPECT_TRUE(descricao.startsWith(QStringLiteral("Serviço: "))) << descricao.toStdString();
+  EXPECT_TRUE(descricao.endsWith(QStringLiteral(".\r\n"))) << descricao.toStdString();
+  dm->SalvarNota();
+  EXPECT_EQ(valor("SELECT DS_SRV FROM NOTAS_FISCAIS_SERVICO WHERE CD_NOT = ?", {cod}).toString(), descricao);
+}
+
 TEST_F(LancarNotaTest, RefusalsNameTheOrigin) {
   ordem(30, 0, 100, 0, 0, false, {{1, 1, 100}});  // products only
   exec("INSERT INTO CLIENTES_CONTAS (CD_EMP, CD_CNT, TP_DEV, CD_CLI, NR_VLR) VALUES (1, 5, 'F', 1, 10)");

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -81,13 +80,9 @@ TEST_F(ProgramaTest, BadArgumentIsLoggedAndASecondCopyEndsAtOnce) {
   EXPECT_EQ(linhas[5], QString());
 
   // The second copy says why it does not open (on the screenless platform, on its error output).
-  QProcess segundo;
-  segundo.start(programa, {QStringLiteral("-TXS734"), "O", "1", "2"});
-  ASSERT_TRUE(segundo.waitForFinished(30000));
-  EXPECT_EQ(segundo.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(segundo.exitCode(), 1);
-  EXPECT_TRUE(QString::fromUtf8(segundo.readAllStandardError())
-                  .contains(QStringLiteral("O Emissor de Nota Fiscal de Serviço já está aberto.")));
+  QString disse;
+  EXPECT_EQ(pk::qttest::runProgram(programa, {QStringLiteral("-TXS734"), "O", "1", "2"}, &disse), 1);
+  EXPECT_TRUE(disse.contains(QStringLiteral("O Emissor de Nota Fiscal de Serviço já está aberto."))) << disse.toStdString();
   EXPECT_EQ(log(), texto);  // nothing more logged
   pk::os::endProcess(pid, std::chrono::milliseconds(500));
   pk::os::waitProcess(pid, std::chrono::seconds(10));

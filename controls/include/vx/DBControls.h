@@ -18,6 +18,8 @@ class QFocusEvent;
 
 namespace vx {
 
+class TMaskedEdit;
+
 // Common part of a control bound to a field: reads the field into the control when the record
 // moves or changes and writes the control's text into the field.
 class TFieldLink {
@@ -57,6 +59,17 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text);
 // control's window); while it shows, characters left out of the same field join it.
 QString StorableText(const TDataSetIntf* ds, int field, QString text, QString& leftOut);
 void TellLeftOut(QWidget* control, const QString& caption, const QString& characters);
+// A text never outgrows its column: what is typed, pasted or dropped stops at the column's length
+// where it goes in, and TellTooLong tells the user so, naming the field captioned `caption` and the
+// `length` it holds, in the same notice beside the control ("AvisoCaracteres"); `lineBreak` is what
+// a line break takes in the column (2 where a memo stores it as CR LF), said when it is more than one.
+// StopAtLength has a line edit tell it whenever its maxLength stops a key, a paste or a drop (a
+// masked edit's length is its mask's: nothing to tell); `caption` is asked each time, so a label
+// given later is the one named. LineEditStopped tells it for an edit set up so, as a drop cut
+// beforehand (LineEditTakes) does.
+void TellTooLong(QWidget* control, const QString& caption, int length, int lineBreak = 1);
+void StopAtLength(QLineEdit* edit, std::function<QString()> caption);
+void LineEditStopped(QLineEdit* edit);
 // `text` in upper case as field `field` of `ds` will hold it: a letter whose upper case the
 // database cannot hold ("µ", "ÿ") stays as it was typed.
 QString StorableUpperCase(const TDataSetIntf* ds, int field, const QString& text);
@@ -72,10 +85,8 @@ void DropText(QDropEvent* e, const QString& part, const std::function<void(QDrop
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at);
 // A click past what a masked line edit holds puts the typing right after it (an empty one at its
 // first position): keys typed after a gap of blanks would be lost. A full one is selected whole,
-// so what is typed replaces it. PlaceClickInMask applies it
-// once (after the edit took the click); KeepClicksInMask applies it to each click on the edit.
+// so what is typed replaces it. Applied after the edit took the click (TMaskedEdit does, on each).
 void PlaceClickInMask(QLineEdit* edit);
-void KeepClicksInMask(QLineEdit* edit);
 // The drop rule for the line edit inside a data control (a combo's, a grid cell's editor), from
 // the event filter of the control: true when `e` was a drop and has been dealt with.
 bool FilterLineEditDrop(QLineEdit* edit, QEvent* e, const TDataSetIntf* ds, int field, const QString& caption);
@@ -111,18 +122,16 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   void Reload();
 
   // The edit mask in use (a shorter form of the field's while fewer characters are typed).
-  QString CurrentEditMask() const { return FMask; }
+  QString CurrentEditMask() const;
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   // A dropped text that does not go in whole is copied, not moved: its source keeps it.
   void dropEvent(QDropEvent* e) override;
 
  private:
-  void ApplyMask(const QString& editMask);
   // A number without a mask, or a date: taking the focus selects it whole, so what is typed replaces
   // it (digits typed into a date clicked on its year would overwrite the year and run past it).
   bool TypedOver() const;
@@ -132,7 +141,8 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   // back in the edit, the text kept).
   void CommitOnLeave();
   void ReportRefused(const QString& message);
-  QString FFullMask, FMask;
+  // How its mask takes what is typed.
+  TMaskedEdit* FTyping;
   // A refused text a command has already told the user of (UpdateRecord raised it to the command):
   // leaving the edit, before the command (a click on its button) or because of its box, does not
   // tell it a second time.
@@ -168,9 +178,45 @@ class TDBComboBox : public QComboBox, public TFieldLink {
   bool FLoading = false;
 };
 
+// A multi-line text of a column that holds so many characters (every memo of every program): what is
+// typed, pasted or dropped is cut to the room left before it goes in, so the editor's undo history
+// always matches its text, and the user is told once (TellTooLong). A line break counts as the
+// column stores it: one character, or two where the text is stored with CR LF. Characters the column
+// cannot hold are left out on the way in (Storable).
+class TTextMemo : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit TTextMemo(QWidget* parent = nullptr);
+  // Characters the column holds (0: no limit); the memo takes no more.
+  virtual int MaxLength() const = 0;
+  // What a line break takes in the column: 1 (stored as LF) or 2 (CR LF).
+  int LineBreakLength() const { return FLineBreak; }
+  void SetLineBreakLength(int n) { FLineBreak = n; }
+  // Characters `text` (as the editor gives it, a line break as "\n") takes in the column.
+  int StoredLength(const QString& text) const;
+
+ protected:
+  // How the user is told of the field.
+  virtual QString Caption() const = 0;
+  // `text` without the characters the field cannot hold, the user told of those left out.
+  virtual QString Storable(const QString& text) { return text; }
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  // A dropped text that is cut or refused is copied, not moved: its source keeps it whole.
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  // Characters that may still go in, in place of the selection (`inPlaceOfSelection`); -1 without a limit.
+  int Room(bool inPlaceOfSelection = true) const;
+  // What of `text` (line breaks as one "\n") goes into `room`, the user told when it is cut.
+  QString Fit(const QString& text, int room);
+  int FLineBreak = 1;
+};
+
 // A multi-line text bound to a field; the text reaches the field when the control loses the focus
-// (or UpdateRecord is called).
-class TDBMemo : public QPlainTextEdit, public TFieldLink {
+// (or UpdateRecord is called). It stores a line break as LF.
+class TDBMemo : public TTextMemo, public TFieldLink {
   Q_OBJECT
  public:
   explicit TDBMemo(QWidget* parent = nullptr);
@@ -184,23 +230,14 @@ class TDBMemo : public QPlainTextEdit, public TFieldLink {
   void Refresh();
   void Reload();
   // Characters the field's column holds (0: no limit); the memo takes no more.
-  int MaxLength() const;
+  int MaxLength() const override;
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;
-  // What is typed, pasted or dropped is cut to the room left before it goes in, so the editor's
-  // undo history always matches its text.
-  void keyPressEvent(QKeyEvent* e) override;
-  void inputMethodEvent(QInputMethodEvent* e) override;
-  void insertFromMimeData(const QMimeData* source) override;
-  // A dropped text that is cut or refused is copied, not moved: its source keeps it whole.
-  void dropEvent(QDropEvent* e) override;
+  QString Caption() const override;
+  QString Storable(const QString& text) override;
 
  private:
-  // Characters that may still go in, in place of the selection; -1 without a limit.
-  int Room() const;
-  // `text` without the characters the field cannot hold; the user is told of those left out.
-  QString Storable(const QString& text);
   bool FLoading = false;
   bool FDirty = false;
 };

@@ -5,6 +5,7 @@
 // l optional letter, A letter or digit, a optional letter or digit, C any character, c optional
 // character, > upper case, < lower case, <> no case change, ! (optional characters may be left
 // blank), \ the next character is a literal; every other character is a literal.
+#include <QList>
 #include <QString>
 
 namespace vx {
@@ -23,5 +24,28 @@ QString MaskedTextToValue(const QString& editMask, const QString& displayed);
 QString FitEditMask(const QString& editMask, int count);
 // Positions of a mask that take input.
 int EditMaskInputCount(const QString& editMask);
+// `text` without the mask's literals and its blank: what a value written with its mask holds.
+QString WithoutEditMaskLiterals(const QString& editMask, const QString& text);
+// Display positions (indexes into the edit's text) of a mask's input positions, in order.
+QList<int> EditMaskInputPositions(const QString& editMask);
+
+// A mask with forms: optional character positions, no literals kept ("(99)c9999-9999;0; "). What is
+// typed into it is its value, the characters without blanks or literals, shown in the form that
+// fits how many there are; it is typed as a text is: a character goes in where the caret is and
+// the ones after it move on, and one taken out closes the gap, whichever form shows them.
+bool EditMaskHasForms(const QString& editMask);
+struct TMaskedValue {
+  QString value;
+  int caret = 0;  // in characters of the value
+};
+// `text` typed, pasted or dropped in place of value[from, to) of a mask with forms: its characters
+// go in one after the other at the caret, each where a position of the form that then fits takes
+// it; the mask's literals and what no position takes are passed over (a number pasted with its
+// punctuation gives its digits). Once the value has every position, a character replaces the one
+// after the caret, as a full mask is typed over; at its end nothing more goes in.
+TMaskedValue TypeIntoEditMask(const QString& editMask, const QString& value, int from, int to, const QString& text);
+// value[from, to) taken out of a mask with forms (a Backspace, a Delete, a selection cut), the
+// caret where it was.
+TMaskedValue RemoveFromEditMask(const QString& editMask, const QString& value, int from, int to);
 
 }  // namespace vx

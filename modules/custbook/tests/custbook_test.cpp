@@ -22,9 +22,12 @@
 #include "vx/resources.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -740,3 +743,266 @@ TEST_F(CustbookTest, PrintingTheListShowsEveryValueWholeInsideItsColumn) {
     EXPECT_TRUE(pk::report::testing::pdfText(pdf).contains("Total de registros: 9"));
   }
 }
+
+// Every masked field of the client window (both telephones, the CEP, the CPF/CNPJ typed as bare
+// digits) and the custom filter's telephone value, typed as people type: a click into it and the
+// value typed, a click past its end and another value, Tab and typed, Ctrl+A and typed, one digit
+// put right in the middle (BackSpace, or Delete, and the digit), one typed by mistake taken back by
+// Ctrl+Z, digits and a formatted number pasted over it by Ctrl+V and by the edit's menu; ten digits
+// over eleven and eleven over ten. Then
+// Confirmar: the column holds the digits typed, and the client opened again shows them with their
+// mask; the filter binds them and finds the client.
+namespace {
+
+struct TypingKind {
+  const char* name;
+  const char* edit;    // the record window's edit; empty: the custom filter's first value
+  const char* column;
+  QString longer, shorter, longerShown, shorterShown;
+  // One digit put right: the value stored before, the arrow presses from the end (BackSpace) or from
+  // the start (Delete) to the digit, the digit typed, the value then.
+  QString wrongBack;
+  int fromEnd;
+  QString backDigit, rightBack;
+  QString wrongDelete;
+  int fromStart;
+  QString deleteDigit, rightDelete;
+};
+
+const std::vector<TypingKind>& TypingKinds() {
+  static const std::vector<TypingKind> kinds = [] {
+    // "(41)97777-6666": End, Left 4, BackSpace, 5; Home, Right 4 (the arrows pass over the mask's
+    // literals), Delete, 8.
+    const TypingKind phone{"", "", "", "41988887777", "1133334444", "(41)98888-7777", "(11)3333-4444",
+                           "41977776666", 4, "5", "41977756666", "41977776666", 4, "8", "41987776666"};
+    TypingKind tel = phone, fax = phone, filter = phone;
+    tel.name = "telefone", tel.edit = "DBEdtTelefone", tel.column = "NR_TEL";
+    fax.name = "celular", fax.edit = "DBEdtCelular", fax.column = "NR_FAX";
+    filter.name = "filtro_telefone", filter.column = "NR_TEL";
+    return std::vector<TypingKind>{
+        tel, fax, filter,
+        {"cpf_cnpj", "DBEdit2", "NR_CPF", "11444777000161", "52998224725", "11.444.777/0001-61", "529.982.247-25",
+         "52998294725", 4, "2", "52998224725", "52998294725", 6, "2", "52998224725"},
+        {"cep", "DBEdtCEP", "NR_CEP", "80010000", "01001000", "80010-000", "01001-000", "80010000", 3, "9", "80019000",
+         "80010000", 3, "2", "80020000"},
+    };
+  }();
+  return kinds;
+}
+
+// What the user does in the field, with the field's values; the value it then holds.
+struct TypingGesture {
+  const char* name;
+  std::function<QString(const TypingKind&)> before;  // stored (or typed into the filter) first; null: none
+  std::function<void(QLineEdit*, const TypingKind&)> act;
+  std::function<QString(const TypingKind&)> after;
+};
+
+void clickAt(QLineEdit* e, QPoint at) {
+  QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, at);
+  QCoreApplication::processEvents();  // what the window posts on the focus (the CPF/CNPJ's bare digits)
+}
+void clickMiddle(QLineEdit* e) { clickAt(e, e->rect().center()); }
+void keys(QLineEdit* e, Qt::Key key, int times = 1, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  for (int i = 0; i < times; ++i) QTest::keyClick(e, key, modifiers);
+}
+void pasteByKeys(QLineEdit* e, const QString& text) {
+  QApplication::clipboard()->setText(text);
+  QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+}
+// "Colar" of the edit's own menu (a right click).
+void pasteByMenu(QLineEdit* e, const QString& text) {
+  QApplication::clipboard()->setText(text);
+  const QPoint at = e->rect().center();
+  QContextMenuEvent asked(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
+  QCoreApplication::sendEvent(e, &asked);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  for (QAction* a : menu->actions())
+    if (a->text().section('\t', 0, 0) == QLineEdit::tr("&Paste")) {
+      menu->setActiveAction(a);
+      QTest::keyClick(menu, Qt::Key_Return);
+      return;
+    }
+  FAIL() << "no paste in the edit's menu";
+}
+// Tab pressed in the input before it.
+void tabInto(QLineEdit* e) {
+  QWidget* before = e->previousInFocusChain();
+  while (before != e && !(before->isVisible() && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
+    before = before->previousInFocusChain();
+  before->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(before, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(e->hasFocus());
+}
+
+const std::vector<TypingGesture>& TypingGestures() {
+  using K = const TypingKind&;
+  static const std::vector<TypingGesture> gestures = {
+      {"clique_e_digitado", nullptr,
+       [](QLineEdit* e, K k) {
+         clickMiddle(e);
+         QTest::keyClicks(e, k.longer);
+       },
+       [](K k) { return k.longer; }},
+      {"clique_depois_do_fim", [](K k) { return k.longer; },
+       [](QLineEdit* e, K k) {
+         clickAt(e, QPoint(e->width() - 4, e->height() / 2));
+         QTest::keyClicks(e, k.shorter);
+       },
+       [](K k) { return k.shorter; }},
+      {"tab_e_digitado", [](K k) { return k.shorter; },
+       [](QLineEdit* e, K k) {
+         tabInto(e);
+         QTest::keyClicks(e, k.longer);
+       },
+       [](K k) { return k.longer; }},
+      {"ctrl_a_e_digitado", [](K k) { return k.longer; },
+       [](QLineEdit* e, K k) {
+         clickMiddle(e);
+         keys(e, Qt::Key_A, 1, Qt::ControlModifier);
+         QTest::keyClicks(e, k.shorter);
+       },
+       [](K k) { return k.shorter; }},
+      {"corrigido_com_backspace", [](K k) { return k.wrongBack; },
+       [](QLineEdit* e, K k) {
+         clickMiddle(e);
+         keys(e, Qt::Key_End);
+         keys(e, Qt::Key_Left, k.fromEnd);
+         keys(e, Qt::Key_Backspace);
+         QTest::keyClicks(e, k.backDigit);
+       },
+       [](K k) { return k.rightBack; }},
+      {"corrigido_com_delete", [](K k) { return k.wrongDelete; },
+       [](QLineEdit* e, K k) {
+         clickMiddle(e);
+         keys(e, Qt::Key_Home);
+         keys(e, Qt::Key_Right, k.fromStart);
+         keys(e, Qt::Key_Delete);
+         QTest::keyClicks(e, k.deleteDigit);
+       },
+       [](K k) { return k.rightDelete; }},
+      {"digitos_colados", [](K k) { return k.longer; },
+       [](QLineEdit* e, K k) {
+         clickMiddle(e);
+         keys(e, Qt::Key_A, 1, Qt::ControlModifier);
+         pasteByKeys(e, k.shorter);
+       },
+       [](K k) { return k.shorter; }},
+      {"formatado_colado", [](K k) { return k.shorter; },
+       [](QLineEdit* e, K k) {
+         clickMiddle(e);
+         keys(e, Qt::Key_A, 1, Qt::ControlModifier);
+         pasteByKeys(e, k.longerShown);
+       },
+       [](K k) { return k.longer; }},
+      {"digito_desfeito_com_ctrl_z", [](K k) { return k.longer; },
+       [](QLineEdit* e, K) {
+         clickMiddle(e);
+         keys(e, Qt::Key_Home);
+         QTest::keyClicks(e, "9");
+         keys(e, Qt::Key_Z, 1, Qt::ControlModifier);
+       },
+       [](K k) { return k.longer; }},
+      {"colado_pelo_menu", [](K k) { return k.longer; },
+       [](QLineEdit* e, K k) {
+         clickMiddle(e);
+         keys(e, Qt::Key_A, 1, Qt::ControlModifier);
+         pasteByMenu(e, k.shorterShown);
+       },
+       [](K k) { return k.shorter; }},
+  };
+  return gestures;
+}
+
+struct TypingRow {
+  std::string name;
+  const TypingKind* kind;
+  const TypingGesture* gesture;
+};
+
+const std::vector<TypingRow>& TypingRows() {
+  static const std::vector<TypingRow> rows = [] {
+    std::vector<TypingRow> out;
+    for (const TypingKind& k : TypingKinds())
+      for (const TypingGesture& g : TypingGestures()) out.push_back({std::string(k.name) + "_" + g.name, &k, &g});
+    return out;
+  }();
+  return rows;
+}
+
+class MaskedTyping : public CustbookTest, public ::testing::WithParamInterface<size_t> {};
+
+}  // namespace
+
+TEST_P(MaskedTyping, TheValueTypedIsTheValueStoredAndShown) {
+  const TypingRow& row = TypingRows().at(GetParam());
+  const TypingKind& k = *row.kind;
+  const QString column = QString::fromLatin1(k.column);
+  const QString before = row.gesture->before ? row.gesture->before(k) : QString();
+  const QString expected = row.gesture->after(k);
+  TFrmViz_Clientes* list = openList();
+  ASSERT_TRUE(list) << lastBox().toStdString();
+  list->show();
+  vx::TPkDataSet* ds = list->DM()->FDQClientes;
+
+  if (QByteArray(k.edit).isEmpty()) {
+    // The custom filter: the telephone typed as its value finds the client who has it.
+    pk::data::exec(database(), "UPDATE CLIENTES SET " + column + " = ? WHERE CD_CLI = 1", {expected});
+    list->ShowFilterDialog();
+    auto* dlg = qobject_cast<TFrmPesquisa*>(list->FChildForm.data());
+    ASSERT_TRUE(dlg) << lastBox().toStdString();
+    ASSERT_TRUE(pk::qttest::activate(dlg));
+    dlg->LstCampos->setCurrentRow(int(dlg->LstFields().indexOf(column)));
+    dlg->CbOperador->setCurrentIndex(dlg->CbOperador->findText("Igual"));
+    QLineEdit* e = dlg->EValor1;
+    ASSERT_TRUE(e->isVisible());
+    if (!before.isEmpty()) {
+      clickMiddle(e);
+      QTest::keyClicks(e, before);
+      ASSERT_EQ(e->displayText(), pk::format::maskedNumber(column, before));
+    }
+    row.gesture->act(e, k);
+    EXPECT_EQ(e->displayText(), pk::format::maskedNumber(column, expected));
+    clearBoxes();
+    dlg->Adicionar->click();
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(ds->DataSet().param("vFILTRO0"), QVariant(expected));
+    EXPECT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->ValueOf("CD_CLI").toInt(), 1);
+    dlg->close();
+    return;
+  }
+
+  pk::data::exec(database(), "UPDATE CLIENTES SET " + column + " = ? WHERE CD_CLI = 1",
+                 {before.isEmpty() ? QVariant() : QVariant(before)});
+  list->Locate(QString());
+  ASSERT_TRUE(ds->Locate({"CD_CLI"}, {1}, false, false));
+  list->BtnAlterarClick();
+  TFrmCad_Clientes* cad = record(list);
+  ASSERT_TRUE(cad && pk::qttest::activate(cad)) << lastBox().toStdString();
+  auto* e = cad->findChild<vx::TDBEdit*>(QString::fromLatin1(k.edit));
+  ASSERT_TRUE(e);
+  row.gesture->act(e, k);
+  if (HasFatalFailure()) return;
+  saveShot(cad, QString::fromStdString("typing_" + row.name + ".png"));
+  clearBoxes();
+  confirm(cad);  // an edit asks nothing
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), QStringList());
+  EXPECT_FALSE(record(list)) << "the window stayed open";
+  EXPECT_EQ(db("SELECT " + column + " FROM CLIENTES WHERE CD_CLI = 1"), expected);
+  // Opened again, the client shows it with its mask.
+  ASSERT_TRUE(ds->Locate({"CD_CLI"}, {1}, false, false));
+  list->RunCommand([&] { list->CreateCad(4); });
+  cad = record(list);
+  ASSERT_TRUE(cad);
+  e = cad->findChild<vx::TDBEdit*>(QString::fromLatin1(k.edit));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->displayText(), pk::format::maskedNumber(column, expected));
+  cad->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Campos, MaskedTyping, ::testing::Range(size_t(0), TypingRows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return TypingRows().at(info.param).name; });

@@ -297,17 +297,30 @@ void TDM_OrdensServico::CriaVenda() {
   formato(FDQOrdem, "DT_PRV", "dd/mm/yyyy");
   mascara(FDQOrdem, "DT_PRV", "!99/99/9999;1;_");
   for (const char* f : {"NR_VLR_TER", "NR_VLR_PRD", "NR_VLR_SRV"}) formato(FDQOrdem, f, ",0.00", MoneyKind::Value);
-  // The order's texts by the names the window gives them: a message about one names it so.
-  const std::pair<const char*, const char*> textos[] = {
-      {"TX_DEF_DCL", "Defeito Declarado"}, {"NM_MRC", "Marca"}, {"NM_MOD", "Modelo"},
-      {"DS_EQP", "Descrição do Equipamento"}, {"NR_SRE", "Nº Série/Placa"}, {"NR_ORD_EXT", "Número OS Externa"},
-      {"TX_PCA_AVL", "Peças Avulsas"}, {"TX_OBS_REC", "Observações"}, {"TX_DGN", "Diagnóstico"},
-      {"TX_APV", "Observações da Aprovação"}, {"TX_OBS_SRV", "Observações do Serviço"},
-      {"DS_SRV_TER", "Descrição do Serviço"}, {"NM_PES_ENT", "Foi Entregue Para"},
-      {"NR_CPF_PES_ENT", "CPF/CNPJ"}, {"TX_OBS_ENT", "Observações da Entrega"}};
-  for (const auto& [field, label] : textos)
-    if (const int i = FDQOrdem->FindField(QString::fromLatin1(field)); i >= 0)
-      FDQOrdem->FieldRef(i).SetDisplayLabel(QString::fromUtf8(label));
+  // The order's fields by the names the window gives them: a message about one names it so (where the
+  // window says only "Data e Hora:" or "Técnico:", the part of the order it is in says which).
+  auto rotular = [](vx::TPkDataSet* ds, std::initializer_list<std::pair<const char*, const char*>> rotulos) {
+    for (const auto& [field, label] : rotulos)
+      if (const int i = ds->FindField(QString::fromLatin1(field)); i >= 0)
+        ds->FieldRef(i).SetDisplayLabel(QString::fromUtf8(label));
+  };
+  rotular(FDQOrdem,
+          {{"TX_DEF_DCL", "Defeito Declarado"}, {"NM_MRC", "Marca"}, {"NM_MOD", "Modelo"},
+           {"DS_EQP", "Descrição do Equipamento"}, {"NR_SRE", "Nº Série/Placa"}, {"NR_ORD_EXT", "Número OS Externa"},
+           {"TX_PCA_AVL", "Peças Avulsas"}, {"TX_OBS_REC", "Observações"}, {"TX_DGN", "Diagnóstico"},
+           {"TX_APV", "Observações da Aprovação"}, {"TX_OBS_SRV", "Observações do Serviço"},
+           {"DS_SRV_TER", "Descrição do Serviço"}, {"NM_PES_ENT", "Foi Entregue Para"},
+           {"NR_CPF_PES_ENT", "CPF/CNPJ"}, {"TX_OBS_ENT", "Observações da Entrega"},
+           {"TP_ORD", "Tipo Serviço"}, {"TP_SIT", "Situação"}, {"TF_CTR", "Contrato"}, {"TF_ENT", "Entregue"},
+           {"TF_RET", "Retorno"}, {"DH_REC", "Data e Hora Entrada"}, {"DH_DGN", "Data e Hora do Diagnóstico"},
+           {"DH_APV", "Data e Hora da Aprovação"}, {"DH_SRV", "Data e Hora do Serviço"},
+           {"DH_TER", "Data e Hora Saída"}, {"DH_TER_RET", "Data e Hora Retorno"},
+           {"DH_ENT", "Data e Hora da Entrega"}, {"DT_PRV", "Previsão Entrega"}, {"NR_VLR_TER", "Valor"},
+           {"NR_VLR_PRD", "Produtos"}, {"NR_VLR_SRV", "Serviços"}, {"CD_FRN_TER", "Fornecedor"},
+           {"CD_FNC_REC", "Atendente"}, {"CD_FNC_DGN", "Técnico do Diagnóstico"},
+           {"CD_FNC_APV", "Funcionário da Aprovação"}, {"CD_FNC_SRV", "Técnico do Serviço"},
+           {"CD_FNC_TER", "Responsável"}, {"CD_FNC_ENT", "Funcionário da Entrega"}});
+  rotular(FDQVenda, {{"CD_VND", "Código"}, {"CD_CLI", "Cliente"}, {"TP_PAG", "Cond. Pagto."}, {"NR_VLR_TOT", "Total"}});
   formato(FDQVenda, "CD_VND", "000000");
   formato(FDQVenda, "NR_VLR_TOT", ",0.00", MoneyKind::Value);
 
@@ -320,6 +333,7 @@ void TDM_OrdensServico::CriaVenda() {
   // telephone is shown with its mask (the fields keep it through every later reading).
   FDQCliente->Open();
   pk::data::useNumberMasks(FDQCliente->DataSet());
+  rotular(FDQCliente, {{"NM_CLI", "Cliente"}, {"NR_TEL", "Telefone"}, {"NM_EST", "Estado"}, {"NM_CID", "Cidade"}});
   FDQCliente->Close();
 }
 

@@ -105,7 +105,9 @@ TEST_F(JobcardsTest, ItemGridKeepsEveryLineAndDropsAnUntouchedNewOne) {
 }
 
 // A text never outgrows its column: the order's memo takes what the column holds of a long paste
-// (the text already there kept), and a longer value is refused in Portuguese, naming the field.
+// (the text already there kept) and of keys typed past it, told once beside it by its label; a line
+// break takes the one character the order keeps for it. Saved and read again, it is what the memo
+// showed; a longer value set by the program is refused in Portuguese, naming the field.
 TEST_F(JobcardsTest, TextsStopAtTheirColumnsLength) {
   TFrmViz_OrdensServico* w = openList();
   TFrmCad_OrdensServico* c = editOrder(w, 1);
@@ -114,15 +116,38 @@ TEST_F(JobcardsTest, TextsStopAtTheirColumnsLength) {
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(memo->MaxLength(), 500);  // VARCHAR(500)
   const QString before = memo->toPlainText();
-  memo->moveCursor(QTextCursor::Start);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return memo->hasFocus(); }, 10000));
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
   QApplication::clipboard()->setText(QString(2160, u'A'));
   QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);  // pasted in front of it
-  EXPECT_EQ(memo->toPlainText(), QString(500 - before.size(), u'A') + before);
+  QString shown = QString(500 - before.size(), u'A') + before;
+  EXPECT_EQ(memo->toPlainText(), shown);
+  QTest::keyClicks(memo, QStringLiteral("xyz"));
+  EXPECT_EQ(memo->toPlainText(), shown);
+  auto* notice = c->findChild<QLabel*>(QStringLiteral("AvisoCaracteres"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(),
+            QStringLiteral("O campo \"Defeito Declarado\" aceita no máximo 500 caracteres: o que passou disso ficou de fora."));
+  EXPECT_TRUE(boxes.isEmpty()) << lastBox().toStdString();
+  // A line break at the end in place of the last character.
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Backspace);
+  QTest::keyClick(memo, Qt::Key_Return);
+  shown.chop(1);
+  shown += u'\n';
+  EXPECT_EQ(memo->toPlainText(), shown);
   memo->UpdateRecord();
   EXPECT_EQ(pk::qttest::errorOf([&] { set(c, "TX_DEF_DCL", QString(501, u'B')); }),
             "O campo \"Defeito Declarado\" aceita no máximo 500 caracteres; o texto informado tem 501.");
   EXPECT_EQ(confirm(c), "Confirma os dados?");
-  EXPECT_EQ(order(1, "TX_DEF_DCL"), QString(500 - before.size(), u'A') + before);
+  EXPECT_EQ(value(QStringLiteral("SELECT TX_DEF_DCL FROM ORDENS_SERVICO WHERE CD_EMP = 1 AND CD_VND = 1")).toString(), shown);
+  // Opened again, the memo shows it.
+  c = editOrder(w, 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->findChild<vx::TDBMemo*>("DbTX_DEF_DCL")->toPlainText(), shown);
 }
 
 // "Estornar" takes the receipt's discount off the order with its payments.

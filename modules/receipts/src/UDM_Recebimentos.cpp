@@ -198,6 +198,13 @@ void TDM_Recebimentos::CriaTotais() {
   add("CL_RES", D, ",0.00");
   add("CL_TRC", D, ",0.00");
   FTotais->createTable(fields);
+  // Named as the windows label them: a message about one names it so.
+  const std::pair<const char*, const char*> rotulos[] = {
+      {"NR_VLR", "Subtotal"},           {"NR_DSC_PER", "Desconto (%)"}, {"NR_DSC", "Desconto"},
+      {"NR_ACR_PER", "Acréscimo (%)"},  {"NR_ACR", "Acréscimo"},        {"NR_JRZ", "Juros"},
+      {"CL_TOT", "Total"},              {"NR_REC", "Recebido"},         {"CL_RES", "Restante"},
+      {"CL_TRC", "Troco"},              {"NR_VLR_CRD", "Valor Disponível"}, {"NR_VLR_VLE", "Valor Disponível"}};
+  for (const auto& [name, text] : rotulos) FTotais->field(QString::fromLatin1(name))->label = QString::fromUtf8(text);
 
   // The discount may not exceed the subtotal nor be negative.
   FTotais->field(QStringLiteral("NR_DSC"))->onValidate = [this](DataSet&, const pk::data::Field&, QVariant& v) {
@@ -433,6 +440,12 @@ void TDM_Recebimentos::ConfiguraNumerarios() {
   label("NM_BNC", "Nome do Banco");
   label("NR_CMP", "Compensação");
   label("NR_TEL", "Telefone");
+  label("NR_CD1", "Linha 1");
+  label("NR_CD2", "Linha 2");
+  label("NR_CD3", "Linha 3");
+  label("CD_CTR", "Centro de Custo");
+  label("CD_CNT", "Conta Corrente");
+  label("CD_PLN_CNT", "Plano Contas");
 }
 
 void TDM_Recebimentos::NumerarioNovo(DataSet& ds) {

@@ -402,7 +402,9 @@ TEST_F(Dialogs, TheReceiptsReportNamesTheChangeAndCountsReceipts) {
   }
   EXPECT_FALSE(text.contains("OUTROS"));
   EXPECT_TRUE(text.contains(QRegularExpression("12/03/2024 17:00\\s+000002\\s+DINHEIRO")));
-  EXPECT_FALSE(text.contains("00:00"));  // no time recorded: the date alone
+  // No time recorded: the date alone, on the rows' own lines (the page's foot prints when it was made).
+  for (const char* row : {"12/03/2024\\s+000002\\s+CHEQUE\\s+130,00", "12/03/2024\\s+000002\\s+TROCO\\s+-30,00"})
+    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
   EXPECT_TRUE(text.contains("R$ 190,00 (1 recebimento(s))")) << text.toStdString();
   EXPECT_TRUE(text.contains("ASSISTÊNCIA TÉCNICA MODELO LTDA")) << text.toStdString();
   d->close();

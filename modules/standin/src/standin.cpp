@@ -2,6 +2,7 @@
 
 #include "pk/data/dataset.h"
 #include "pk/format.h"
+#include "vx/DBControls.h"
 #include "vx/Search.h"
 #include "vx/messages.h"
 
@@ -134,6 +135,8 @@ QString AskText(QWidget* parent, const QString& title, const QString& label, int
   dialog.setTextValue(QString());
   if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0) {
     edit->setMaxLength(maxLength);
+    // Said where it stops, as every field does, by the label's words.
+    vx::StopAtLength(edit, [label] { return QString(label).remove(QLatin1Char(':')).trimmed(); });
     // Wide enough to show a whole name as long as the column takes (up to a line's worth).
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(std::min(maxLength, 60), QChar('N'))));
   }

@@ -535,6 +535,13 @@ QString moreDecimalsMessage(const QString& caption, const QString& text, int sca
       .arg(caption, casas, text.trimmed());
 }
 
+QString tooLongMessage(const QString& caption, int size, qsizetype length) {
+  return QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; o texto informado tem %3.")
+      .arg(caption)
+      .arg(size)
+      .arg(length);
+}
+
 QString unstorableCharacterMessage(const QString& caption, const QString& character) {
   return QStringLiteral("O campo \"%1\" não aceita o caractere \"%2\": o banco de dados não guarda esse caractere. "
                         "Apague-o ou troque-o por outro.")
@@ -553,12 +560,7 @@ void DataSet::setValue(int i, const QVariant& v) {
     const QString text = value.toString();
     qsizetype length = text.size();
     while (length > f.size && text[length - 1] == u' ') --length;
-    if (length > f.size)
-      throw DataError(QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; o texto informado tem %3.")
-                          .arg(f.caption())
-                          .arg(f.size)
-                          .arg(length)
-                          .toStdString());
+    if (length > f.size) throw TooLongError(f.caption(), f.size, length);
   }
   // A character the connection cannot carry is refused here, named, instead of failing the save
   // with the engine's words.

@@ -343,6 +343,14 @@ NumberKind numberKindOf(const QString& column) {
   return NumberKind::None;
 }
 
+QString bareNumber(const QString& column, const QString& text) {
+  if (numberKindOf(column) == NumberKind::None) return text;
+  QString out;
+  for (const QChar c : text)
+    if (!QStringView(u".-/() ").contains(c)) out += c;
+  return out;
+}
+
 namespace {
 
 // Each '9' of the mask takes the next digit; every other character is a literal.

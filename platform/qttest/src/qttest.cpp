@@ -14,7 +14,12 @@
 
 namespace pk::qttest {
 
-int runProgram(const QString& program, const QStringList& args, QString* err) {
+void PrintTo(const ProgramEnd& end, std::ostream* os) {
+  *os << end.code;
+  if (!end.err.isEmpty()) *os << ", having written to standard error:\n" << end.err.toStdString();
+}
+
+ProgramEnd runProgram(const QString& program, const QStringList& args, QString* err) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -26,8 +31,10 @@ int runProgram(const QString& program, const QStringList& args, QString* err) {
     p.kill();
     p.waitForFinished();
   }
-  *err = QString::fromUtf8(p.readAllStandardError());
-  return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  ProgramEnd end{ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                 QString::fromUtf8(p.readAllStandardError())};
+  *err = end.err;
+  return end;
 }
 
 bool processHasLoaded(qint64 pid, const QByteArray& file) {

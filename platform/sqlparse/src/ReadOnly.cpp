@@ -237,28 +237,71 @@ int expressionDepth(const std::vector<Token>& t) {
   return open.back().items;
 }
 
-// The deepest a SIMILAR TO pattern written in the statement nests its groups: the engine parses a
-// pattern recursively on the stack too, a level for each "(" (one escaped by the ESCAPE character is
-// no group). The pattern is every text of the operand after TO, joined ('((' || 'a' || '))' is one);
-// A pattern the statement computes, or takes from a parameter or a column, cannot be measured before it
-// runs (a pattern of 6,000 "(" made by RPAD ended the engine all the same): it gives kComputedPattern.
+// How deep the engine nests a pattern's groups, never less: it parses a pattern recursively on the
+// stack, a level for each group. As the engine reads a pattern: "(" always opens a group and ")" closes
+// one, even where one of them is the ESCAPE character; "[" always opens a character class, which is one
+// item (a "(" or ")" in it is no group); outside a class the ESCAPE character makes the next character
+// no group, unless it is one of "%", "_" or "|", which keep their meaning. Where the class's end is in
+// doubt (an ESCAPE character or a "[" inside it, a "]" right after "[", "^" or "-", which the engine
+// may take for a member) or the ESCAPE character is (not one written byte; a letter or a digit, which
+// a case- or accent-blind column matches in other spellings too), every "(" counts.
+// `escape`: the ESCAPE character, kNoEscape or kUnknownEscape.
+constexpr int kNoEscape = -1, kUnknownEscape = -2;
+int patternGroupDepth(const std::string& pattern, int escape) {
+  const auto everyOpening = [&] { return int(std::count(pattern.begin(), pattern.end(), '(')); };
+  const bool alphanumeric =
+      ((escape | 0x20) >= 'a' && (escape | 0x20) <= 'z') || (escape >= '0' && escape <= '9') || escape >= 0x80;
+  if (escape == kUnknownEscape || alphanumeric) return everyOpening();
+  const bool escapesOutside = escape >= 0 && escape != '%' && escape != '_' && escape != '|';
+  int open = 0, deepest = 0;
+  for (size_t c = 0; c < pattern.size(); ++c) {
+    const char k = pattern[c];
+    if (k == '(') {
+      deepest = std::max(deepest, ++open);
+    } else if (k == ')') {
+      if (open > 0) --open;
+    } else if (k == '[') {
+      for (++c; c < pattern.size(); ++c) {
+        if (uc(pattern[c]) == escape || pattern[c] == '[') return everyOpening();
+        if (pattern[c] == ']') break;
+      }
+      if (c < pattern.size() && std::string_view("[^-").find(pattern[c - 1]) != std::string_view::npos)
+        return everyOpening();
+    } else if (escapesOutside && uc(k) == escape) {
+      ++c;
+    }
+  }
+  return deepest;
+}
+
+// A statement word that ends the pattern operand of a SIMILAR TO (and its ESCAPE operand).
+bool endsOperand(const Token& k) {
+  static const std::set<std::string> words = {"AND",  "OR",    "ESCAPE", "THEN",   "WHEN",  "ELSE", "END", "FROM",
+                                              "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "IS",   "AS"};
+  return k.kind == Token::Word && words.count(k.text) > 0;
+}
+
+// The deepest a pattern written in the statement nests its groups, for "x SIMILAR TO <pattern>" and
+// "SUBSTRING(x SIMILAR <pattern> ESCAPE c)", which the engine parses alike. The pattern is every text of
+// the operand, joined ('((' || 'a' || '))' is one, and ('a') || '((' goes on past its parenthesis). A pattern the statement computes, or takes from a
+// parameter or a column, cannot be measured before it runs (a pattern of 6,000 "(" made by RPAD ended
+// the engine all the same): it gives kComputedPattern.
 constexpr int kComputedPattern = -1;
 int similarPatternDepth(const std::vector<Token>& t) {
   int deepest = 0;
   for (size_t i = 0; i + 1 < t.size(); ++i) {
-    if (!isWord(t[i], "SIMILAR") || !isWord(t[i + 1], "TO")) continue;
+    if (!isWord(t[i], "SIMILAR")) continue;
     const int level = t[i].depth;
-    size_t end = i + 2;
+    const size_t first = isWord(t[i + 1], "TO") ? i + 2 : i + 1;
+    const auto operandEnds = [&](const Token& k) {
+      return k.depth < level ||
+             (k.depth == level && (isSymbol(k, ',') || isSymbol(k, ';') || endsOperand(k)));
+    };
+    size_t end = first;
     std::string pattern;
     for (; end < t.size(); ++end) {
       const Token& k = t[end];
-      if (k.depth < level || (k.depth == level && (isSymbol(k, ')') || isSymbol(k, ',') || isSymbol(k, ';'))))
-        break;
-      if (k.depth == level && k.kind == Token::Word && end > i + 2 &&
-          (k.text == "AND" || k.text == "OR" || k.text == "ESCAPE" || k.text == "THEN" || k.text == "WHEN" ||
-           k.text == "ELSE" || k.text == "END" || k.text == "FROM" || k.text == "WHERE" || k.text == "GROUP" ||
-           k.text == "ORDER" || k.text == "HAVING" || k.text == "UNION" || k.text == "IS" || k.text == "AS"))
-        break;
+      if (operandEnds(k) && (end > first || k.depth < level || k.kind == Token::Symbol)) break;
       if (k.kind != Token::Text) {
         if (k.kind != Token::Symbol || !(isSymbol(k, '(') || isSymbol(k, ')') || isSymbol(k, '|')))
           return kComputedPattern;
@@ -270,19 +313,14 @@ int similarPatternDepth(const std::vector<Token>& t) {
       else
         pattern += k.text;
     }
-    char escape = 0;
-    if (end + 1 < t.size() && isWord(t[end], "ESCAPE") && t[end + 1].kind == Token::Text && t[end + 1].text.size() == 1)
-      escape = t[end + 1].text[0];
-    int open = 0;
-    for (size_t c = 0; c < pattern.size(); ++c) {
-      if (escape && pattern[c] == escape) {
-        ++c;
-      } else if (pattern[c] == '(') {
-        deepest = std::max(deepest, ++open);
-      } else if (pattern[c] == ')' && open > 0) {
-        --open;
-      }
+    // The ESCAPE character is known when it is one written byte the operand holds alone.
+    int escape = kNoEscape;
+    if (end < t.size() && isWord(t[end], "ESCAPE")) {
+      const bool written = end + 1 < t.size() && t[end + 1].kind == Token::Text && t[end + 1].text.size() == 1 &&
+                           (end + 2 == t.size() || operandEnds(t[end + 2]));
+      escape = written ? uc(t[end + 1].text[0]) : kUnknownEscape;
     }
+    deepest = std::max(deepest, patternGroupDepth(pattern, escape));
   }
   return deepest;
 }

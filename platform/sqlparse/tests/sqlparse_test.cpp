@@ -422,10 +422,20 @@ TEST(SQLParseReportQuery, ExpressionDepth) {
 }
 
 // A SIMILAR TO pattern's groups nest on the engine's stack as deep as its parentheses: one written in
-// the statement past the bound is refused (joined from several texts too, and in q'...' form); an
-// escaped parenthesis is no group, and parentheses of the statement around it are its own.
+// the statement past the bound is refused (joined from several texts too, and in q'...' form), and so
+// is one of SUBSTRING ... SIMILAR, which the engine parses alike. The groups are counted as the engine
+// counts them: a character class is one item, whatever parentheses it holds; a parenthesis escaped by
+// the ESCAPE character is no group, but "(" is a group even as the ESCAPE character itself; where the
+// class's end or the ESCAPE character is in doubt, every "(" counts. Parentheses of the statement
+// around the pattern are its own.
 TEST(SQLParseReportQuery, SimilarToPatternDepth) {
   const std::string open(1001, '('), close(1001, ')');
+  const auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string where = "SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO '";
   const std::string refused = "o padrão de SIMILAR TO aninha grupos em 1001 níveis de parênteses, mais do que o banco "
                               "de dados aceita (1000)";
   const std::string computed = "o padrão de SIMILAR TO deve ser um texto escrito no comando: um padrão calculado, de um "
@@ -439,14 +449,33 @@ TEST(SQLParseReportQuery, SimilarToPatternDepth) {
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO q'{" + open + "a" + close + "}'", refused},
       {"SELECT CASE WHEN 'a' NOT SIMILAR TO ('" + open + "a" + close + "') THEN 1 END FROM RDB$DATABASE", refused},
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO '" + std::string(1000, '(') + "a" + std::string(1000, ')') + "'", ""},
-      {"SELECT 1 FROM RDB$DATABASE WHERE '(' SIMILAR TO '" + [] {
-         std::string s;
-         for (int i = 0; i < 1001; ++i) s += "\\(";
-         return s;
-       }() + "' ESCAPE '\\'", ""},
       // Texts outside the pattern are no part of it.
       {"SELECT '" + open + "' FROM RDB$DATABASE WHERE 'a' SIMILAR TO '(a)' AND X = '" + open + "'", ""},
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ('(a' || ')') ESCAPE '#'", ""},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ('a') || '" + open + "a" + close + "'", refused},
+      // A class is one item: its ")" closes no group, its "(" opens none.
+      {where + times("([)]", 1001) + close + "'", refused},
+      {where + times("([)]", 300) + "' || '" + times("([)]", 300) + "' || '" + times("([)]", 401) + "' || '" + close +
+           "'",
+       refused},
+      {where + times("([(])", 1001) + "'", ""},
+      {where + times("([^)]a)", 1001) + "'", ""},
+      // "(" is a group even as the ESCAPE character, and so is one after "%", "_" or "|" as it.
+      {where + open + "%" + close + "' ESCAPE '('", refused},
+      {where + times("%(", 1001) + close + "' ESCAPE '%'", refused},
+      {where + times("\\(", 1001) + "' ESCAPE '\\'", ""},
+      // In doubt every "(" counts, so a class the engine takes on past a "]" never hides a group: an
+      // escaped character, a named class or a first "]" in a class; an ESCAPE character computed, or a
+      // letter (a case-blind column takes "X" for the ESCAPE character 'x').
+      {where + times("([\\])]", 1001) + "' ESCAPE '\\'", refused},
+      {where + times("([])]", 1001) + "'", refused},
+      {where + times("([[:ALPHA:])]", 1001) + "'", refused},
+      {where + times("([#])]", 1001) + "' ESCAPE '' || '#'", refused},
+      {where + times("([#])]", 1001) + "' ESCAPE :E", refused},
+      {where + times("([X])]", 1001) + "' ESCAPE 'x'", refused},
+      {"SELECT SUBSTRING('a' SIMILAR '%\\\"" + open + "a" + close + "\\\"%' ESCAPE '\\') FROM RDB$DATABASE", refused},
+      {"SELECT SUBSTRING('a' SIMILAR '%\\\"(a)\\\"%' ESCAPE '\\') FROM RDB$DATABASE", ""},
+      {"SELECT SUBSTRING('a' SIMILAR :P ESCAPE '\\') FROM RDB$DATABASE", computed},
       // A pattern made as the statement runs cannot be measured first.
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO RPAD('', 6000, '(') || 'a'", computed},
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO :PADRAO", computed},

@@ -153,4 +153,52 @@ TEST_F(ScratchFolder, WhatStandsAtItsNameIsNeverTakenNorCleaned) {
   }
 }
 
+// A fresh folder made because the name was taken is one run's alone: six hours after anything last
+// came or went in it, a later run removes it whole (its entries and what lies in them, a link's target
+// never), where a newer one stays. What stands at such a name and is not the user's private folder (a
+// link to a folder, a folder open to others, another user's folder) stays as it is, and so does what it
+// holds.
+TEST_F(ScratchFolder, AFreshFolderOfARunBeforeGoesOnceItIsSixHoursOld) {
+  writeFile(name);  // the name taken: each run makes a fresh folder
+  const QString old = scratch();
+  ASSERT_NE(old, name);
+  expectPrivate(old);
+  ASSERT_TRUE(QDir().mkpath(old + "/run/sub"));
+  writeFile(old + "/run/sub/db.fdb");
+  ASSERT_TRUE(QFile::link(root.path() + "/victim", old + "/run/link"));
+  for (const QString& p : {old + "/run/sub/db.fdb", old + "/run/sub", old + "/run/link", old + "/run", old + "/db.fdb", old})
+    makeOld(p);
+
+  const QString prefix = root.path() + QStringLiteral("/pk-tests-%1-").arg(::getuid());
+  const QString recent = prefix + "recentrun0", link = prefix + "linkedaway", open = prefix + "opentoall0",
+                others = prefix + "othersown0";
+  ASSERT_TRUE(QDir().mkpath(recent));
+  ASSERT_EQ(::chmod(QFile::encodeName(recent).constData(), 0711), 0);
+  writeFile(recent + "/db.fdb");
+  ASSERT_TRUE(QFile::link(root.path() + "/victim", link));
+  for (const QString& planted : {open, others}) {
+    ASSERT_TRUE(QDir().mkpath(planted + "/old"));
+    makeOld(planted + "/old");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(others).constData(), 0711), 0);
+  // Only a test run as root can give a folder away; otherwise it is the user's own and may go.
+  if (::getuid() == 0) {
+    ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+  }
+  for (const QString& planted : {link, open, others}) makeOld(planted);
+
+  const QString current = scratch();
+  EXPECT_NE(current, old);
+  expectPrivate(current);
+  EXPECT_FALSE(QFileInfo::exists(old)) << old.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(recent + "/db.fdb"));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(open + "/old"));
+  if (::getuid() == 0) {
+    EXPECT_TRUE(QFileInfo::exists(others + "/old"));
+  }
+  expectVictimWhole();
+}
+
 }  // namespace

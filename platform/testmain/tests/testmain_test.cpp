@@ -222,27 +222,51 @@ TEST(CTestEntries, ListingThemLeavesTheRunsLogAlone) {
 }
 
 // The check of a run's findings (scripts/test-findings.sh, as the README runs it over the sanitized
-// suite) reads every test's whole output: a finding that a thread prints while its program ends, after
-// the test passed and its entry read "Passed", is found and named, in a run of several entries; an entry
-// without one is not named.
-TEST(RunFindings, AFindingPrintedAfterATestPassedIsFound) {
+// suite) over a build folder whose CTest entries `entries` gives: what it printed, and the entries it
+// named as holding a finding.
+namespace {
+struct Findings {
+  Outcome run;
+  std::string named;  // one a line
+};
+Findings findingsOf(const QByteArray& entries) {
+  Findings f;
   QTemporaryDir build;
-  ASSERT_TRUE(build.isValid());
+  if (!build.isValid()) return f;
   QFile tests(build.filePath(QStringLiteral("CTestTestfile.cmake")));
-  ASSERT_TRUE(tests.open(QIODevice::WriteOnly));
-  tests.write("add_test([==[probe:Probe.Passes]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n"
-              "add_test([==[late:LateFinding.*]==] [==[" PK_LATE_FINDING_PROBE "]==])\n"
-              "add_test([==[probe:Probe.Passes.again]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n");
+  if (!tests.open(QIODevice::WriteOnly)) return f;
+  tests.write(entries);
   tests.close();
-  const Outcome r = run(QStringLiteral("bash"), {QStringLiteral(PK_SOURCE_DIR "/scripts/test-findings.sh"), build.path(),
-                                                  QStringLiteral("-j"), QStringLiteral("2")});
-  const std::string said = (r.out + r.err).toStdString();
+  f.run = run(QStringLiteral("bash"), {QStringLiteral(PK_SOURCE_DIR "/scripts/test-findings.sh"), build.path(),
+                                        QStringLiteral("-j"), QStringLiteral("2")});
+  if (const qsizetype named = f.run.out.indexOf(QStringLiteral("findings in the output of:")); named >= 0)
+    f.named = f.run.out.mid(named).split(u'\n', Qt::SkipEmptyParts).mid(1).join(u'\n').toStdString();
+  return f;
+}
+}  // namespace
+
+// It reads every test's whole output: a finding that a thread prints while its program ends, after
+// the test passed and its entry read "Passed", is found and named, in a run of several entries; an
+// entry without one is not named.
+TEST(RunFindings, AFindingPrintedAfterATestPassedIsFound) {
+  const Findings f = findingsOf("add_test([==[probe:Probe.Passes]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n"
+                                "add_test([==[late:LateFinding.*]==] [==[" PK_LATE_FINDING_PROBE "]==])\n"
+                                "add_test([==[probe:Probe.Passes.again]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n");
+  const std::string said = (f.run.out + f.run.err).toStdString();
   // Every entry passed: CTest alone sees nothing wrong.
-  EXPECT_TRUE(r.out.contains(QStringLiteral("100% tests passed"))) << said;
-  EXPECT_NE(r.code, 0) << said;
-  const qsizetype named = r.out.indexOf(QStringLiteral("findings in the output of:"));
-  ASSERT_GE(named, 0) << said;
-  EXPECT_EQ(r.out.mid(named).split(u'\n', Qt::SkipEmptyParts).mid(1), QStringList{QStringLiteral("  late:LateFinding.*")}) << said;
+  EXPECT_TRUE(f.run.out.contains(QStringLiteral("100% tests passed"))) << said;
+  EXPECT_NE(f.run.code, 0) << said;
+  EXPECT_EQ(f.named, "  late:LateFinding.*") << said;
+}
+
+// A test that expected a program to end otherwise fails showing what the program wrote: where that is
+// a finding's report (the program ended with the sanitizers' code), the entry is named with the findings.
+TEST(RunFindings, AProgramATestRanEndedByAFindingIsFound) {
+  const Findings f = findingsOf("add_test([==[probe:Probe.Passes]==] [==[" PK_SKIP_PROBE "]==] --gtest_filter=Probe.Passes)\n"
+                                "add_test([==[program:ProgramFinding.*]==] [==[" PK_PROGRAM_FINDING_PROBE "]==])\n");
+  const std::string said = (f.run.out + f.run.err).toStdString();
+  EXPECT_NE(f.run.code, 0) << said;
+  EXPECT_EQ(f.named, "  program:ProgramFinding.*") << said;
 }
 
 // The suite as CTest runs it: every test each program lists runs in exactly one entry (a test in none

@@ -729,15 +729,33 @@ TEST_F(PrintjobRun, AStatementNestedTooDeepIsRefusedBeforeTheEngine) {
     EXPECT_TRUE(e.startsWith("O comando encadeia expressões em 23999 níveis, mais do que o banco de dados aceita "
                              "(1000); o comando não foi executado:\nSELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE"))
         << e.toStdString();
-  // A SIMILAR TO pattern whose groups nest 8,000 deep (the engine ends the program past about 5,080).
+  // SIMILAR TO patterns whose groups nest 8,000 and 6,000 deep (the engine ends the program past about
+  // 5,080): plain; each group holding a class with a ")" (over four texts); with "(" as the ESCAPE
+  // character; and SUBSTRING's.
   const QString pattern = QString(8000, u'(') + "a" + QString(8000, u')');
-  const QStringList patterns =
-      refusedInEveryMode("SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + pattern + "'");
-  ASSERT_EQ(patterns.size(), 5);
-  for (const QString& e : patterns)
-    EXPECT_TRUE(e.startsWith("O padrão de SIMILAR TO aninha grupos em 8000 níveis de parênteses, mais do que o banco de "
-                             "dados aceita (1000); o comando não foi executado:\nSELECT V.CD_VND"))
-        << e.left(300).toStdString();
+  const QString classes = QString("([)]").repeated(2000);
+  const QString deep = QString(6000, u'(') + "%" + QString(6000, u')');
+  const struct {
+    QString sql;
+    int depth;
+  } patterns[] = {
+      {"SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + pattern + "'", 8000},
+      {"SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + classes + "' || '" + classes + "' || '" +
+           classes + "' || '" + QString(6000, u')') + "'",
+       6000},
+      {"SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + deep + "' ESCAPE '('", 6000},
+      {"SELECT V.CD_VND, SUBSTRING(V.NM_CLI SIMILAR '\\\"" + deep + "\\\"' ESCAPE '\\') FROM VENDAS V", 6000},
+  };
+  for (const auto& p : patterns) {
+    const QStringList errors = refusedInEveryMode(p.sql);
+    ASSERT_EQ(errors.size(), 5);
+    for (const QString& e : errors)
+      EXPECT_TRUE(e.startsWith(QStringLiteral("O padrão de SIMILAR TO aninha grupos em %1 níveis de parênteses, mais do "
+                                              "que o banco de dados aceita (1000); o comando não foi executado:\nSELECT "
+                                              "V.CD_VND")
+                                   .arg(p.depth)))
+          << e.left(300).toStdString();
+  }
   folder.writeDefinition("vendas", "SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" +
                                        QString(1000, u'(') + "%" + QString(1000, u')') + "'");
   ui.errors.clear();

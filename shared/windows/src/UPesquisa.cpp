@@ -5,7 +5,7 @@
 #include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
 #include "vx/DateEdit.h"
-#include "vx/EditMask.h"
+#include "vx/MaskedEdit.h"
 #include "vx/PkDataSet.h"
 
 #include <QDateEdit>
@@ -106,9 +106,9 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
   };
   EValor1 = upperEdit("EValor1", 145);
   EValor2 = upperEdit("EValor2", 185);
-  // A field's mask (a date, a CEP) takes the digits typed after a click wherever it hit.
-  vx::KeepClicksInMask(EValor1);
-  vx::KeepClicksInMask(EValor2);
+  // A field's mask (a date, a CEP, a telephone) is typed as the field's own edit takes it.
+  vx::TMaskedEdit::Of(EValor1);
+  vx::TMaskedEdit::Of(EValor2);
   EValor2->hide();
   auto picker = [this](const char* name, int y) {
     auto* d = new vx::TDateEdit(QDate::currentDate(), this);
@@ -187,9 +187,7 @@ void TFrmPesquisa::LstCamposClick() {
   EValor1->clear();
   EValor2->clear();
   const std::optional<vx::TFieldInfo> f = SelectedField();
-  const QString mask = f ? vx::InputMaskFromEditMask(f->EditMask()) : QString();
-  EValor1->setInputMask(mask);
-  EValor2->setInputMask(mask);
+  for (QLineEdit* e : {EValor1, EValor2}) vx::TMaskedEdit::Of(e)->SetEditMask(f ? f->EditMask() : QString());
   const bool pickers = f && f->Kind() == vx::TFieldKind::DateTime;
   DpValor1->setVisible(pickers && !Label2->isHidden());
   DpValor2->setVisible(pickers && !Label3->isHidden());
@@ -266,9 +264,7 @@ void TFrmPesquisa::AdicionarClick() {
   c.OperDesc = QString::fromUtf8(op.desc);
   c.DisplayText = LstCampos->item(row)->text();
   // A masked value is read as the field stores it (a postal code without its hyphen).
-  auto typed = [&f](QLineEdit* e) {
-    return f.EditMask().isEmpty() ? e->text() : vx::MaskedTextToValue(f.EditMask(), e->displayText());
-  };
+  auto typed = [](QLineEdit* e) { return vx::TMaskedEdit::Of(e)->Value(); };
   if (EValor1->isVisibleTo(this)) c.Valor1 = Convert(f, typed(EValor1));
   if (EValor2->isVisibleTo(this)) c.Valor2 = Convert(f, typed(EValor2));
   if (DpValor1->isVisibleTo(this)) c.Valor1 = QDateTime(DpValor1->date(), QTime(0, 0));

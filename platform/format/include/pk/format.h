@@ -70,5 +70,9 @@ QString maskedNumber(NumberKind kind, const QString& text);
 inline QString maskedNumber(const QString& column, const QString& text) {
   return maskedNumber(numberKindOf(column), text);
 }
+// What such a column holds of a number typed with its punctuation ("529.982.247-25", "(41)
+// 98888-7777"): the text without the dots, hyphens, slashes, parentheses and blanks the masks put
+// between the digits. Any other column's text as it stands.
+QString bareNumber(const QString& column, const QString& text);
 
 }  // namespace pk::format

@@ -33,10 +33,19 @@ class QWidget;
 
 namespace pk::qttest {
 
+// How a program a test ran ended: its exit code (-1 when it did not end, or crashed) and what it wrote
+// to standard error. It reads as its exit code; a comparison that fails prints what the program wrote
+// as well, so a program ended by a sanitizer's finding (code 86) shows the finding's report.
+struct ProgramEnd {
+  int code = -1;
+  QString err;
+  operator int() const { return code; }
+};
+void PrintTo(const ProgramEnd& end, std::ostream* os);
+
 // Runs a program of the system in another process on the offscreen platform and waits for it (a
-// minute at most): its exit code (-1 when it did not end, or crashed), and what it wrote to standard
-// error in `err`.
-int runProgram(const QString& program, const QStringList& args, QString* err);
+// minute at most): how it ended, and what it wrote to standard error in `err` too.
+ProgramEnd runProgram(const QString& program, const QStringList& args, QString* err);
 
 // Whether the running process `pid` has mapped a file whose path contains `file` (its /proc maps): how a
 // test sees from outside that another program has reached a step (a module or library it loads there).

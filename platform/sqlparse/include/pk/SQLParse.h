@@ -106,8 +106,9 @@ struct TReportQueryCheck {
   TStrings names;
 };
 // Refused: a text longer than kMaxStatementBytes; expressions nested deeper than
-// kMaxExpressionDepth, and a SIMILAR TO pattern written in it whose groups do, or one that is not
-// written in it (computed, a parameter, a column: it cannot be measured before it runs); anything IsReadOnlyQuery refuses; a name of the
+// kMaxExpressionDepth, and a SIMILAR TO (or SUBSTRING ... SIMILAR) pattern written in it whose groups
+// do, counted as the engine reads the pattern (every "(" where that reading is in doubt), or one that is
+// not written in it (computed, a parameter, a column: it cannot be measured before it runs); anything IsReadOnlyQuery refuses; a name of the
 // certificate table or of a column holding a secret (passwords, keys, the certificate, password
 // hashes), compared without regard to case; a select-list "*" in a statement naming a table that
 // holds such columns; a monitoring table (MON$...); a sequence step (GEN_ID with a step other than

@@ -150,6 +150,24 @@ class MoreDecimalsError : public DataError {
   int scale_;
 };
 
+// The user's words for a text of `length` characters refused for the field captioned `caption`,
+// whose column holds `size`.
+QString tooLongMessage(const QString& caption, int size, qsizetype length);
+
+// A text longer than its column holds (tooLongMessage); a window that labels the field otherwise says
+// it in its own label.
+class TooLongError : public DataError {
+ public:
+  TooLongError(const QString& caption, int size, qsizetype length)
+      : DataError(tooLongMessage(caption, size, length).toStdString()), size_(size), length_(length) {}
+  int size() const { return size_; }
+  qsizetype length() const { return length_; }
+
+ private:
+  int size_;
+  qsizetype length_;
+};
+
 struct Field;
 // The decimals a number typed into `f` may have (pk::format::readTypedNumber): none for an integer;
 // for a NUMERIC column its scale, and for a DOUBLE any number, but never more than its display
