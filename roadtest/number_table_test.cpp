@@ -363,6 +363,10 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
     auto* list = qobject_cast<shared::TFrmViz_Master*>(reg->ModuleByName(QString::fromLatin1(module))->deskframe());
     EXPECT_TRUE(list && waitFor([&] { return list->MainDS()->Active() && list->DBGrd->model()->rowCount() > 0; }));
     if (!list) return nullptr;
+    // (a list opened before shows its rows as they were: F5 reads them again, as the user does)
+    pk::qttest::activate(list->DBGrd);
+    QTest::keyClick(list->DBGrd, Qt::Key_F5);
+    EXPECT_TRUE(waitFor([&] { return list->MainDS()->Active() && list->DBGrd->model()->rowCount() > 0; }));
     EXPECT_TRUE(list->MainDS()->Locate({QString::fromLatin1(key)}, {value}, false, false));
     EXPECT_TRUE(waitFor([&] { return roadsteps::button(list, caption) != nullptr; })) << caption.toStdString();
     roadsteps::click(list, caption);
