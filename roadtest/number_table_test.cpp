@@ -3,11 +3,12 @@
 // and the number, one character corrected in the middle; then a thousands dot that would become
 // decimals ("1.500" where two decimals are kept), which is refused in words naming the input while
 // the input keeps what was typed, and put right. After each the window holds the number typed; saved,
-// the database has it, and the window opened again shows it. One row a window.
+// the database has what the window held, and the window opened again shows it. One row a window. Codes
+// of a register (a product, a client) look their row up as they are typed and are typed in their own
+// tests, as are the list's number search and the filter dialogs.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
 #include "steps.h"
 
-#include "shared/UCad_Master.h"
 #include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
@@ -20,32 +21,28 @@
 #include "pk/data/connection.h"
 #include "pk/data/dataset.h"
 #include "pk/format.h"
-#include "pk/reportdesigner.h"
 #include "pk/report/template.h"
+#include "pk/reportdesigner.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextEdit>
-#include <QTimer>
-#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
 
-#include <QRegularExpression>
-
-#include <cmath>
+#include <algorithm>
+#include <iostream>
 #include <map>
 #include <optional>
-#include <iostream>
 
 using namespace desktest;
 
