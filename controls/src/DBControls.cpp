@@ -5,6 +5,8 @@
 
 #include "pk/format.h"
 
+#include "pk/data/typeddate.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -48,18 +50,14 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
       } catch (const pk::data::DataError& e) {
         throw DataSetError(QString::fromUtf8(e.what()));
       }
-    case TFieldKind::Date: {
-      const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-      if (!d.isValid()) throw DataSetError(QStringLiteral("'%1' não é uma data válida.").arg(t));
-      return d;
-    }
+    case TFieldKind::Date:
     case TFieldKind::DateTime: {
-      // The time of day typed (or shown) with the date is kept.
-      for (const char* format : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
-        if (dt.isValid()) return dt;
-      }
-      throw DataSetError(QStringLiteral("'%1' não é uma data e hora válida.").arg(t));
+      // The time of day typed (or shown) with the date is kept; a day its month lacks is refused.
+      const bool withTime = field.Kind() == TFieldKind::DateTime;
+      const pk::data::TypedDate d = pk::data::readTypedDate(t, field.Label(), withTime);
+      if (!d.refusal.isEmpty()) throw DataSetError(d.refusal);
+      if (!d.value.isValid()) return QVariant();
+      return withTime ? QVariant(d.value) : QVariant(d.value.date());
     }
     default:
       return text;
@@ -303,6 +301,37 @@ void PlaceClickInMask(QLineEdit* edit) {
   else if (edit->cursorPosition() > end) edit->setCursorPosition(end);
 }
 
+void TypeOverWhole(QLineEdit* edit, std::function<bool()> applies) {
+  class Watch : public QObject {
+   public:
+    Watch(QLineEdit* e, std::function<bool()> applies) : QObject(e), FEdit(e), FApplies(std::move(applies)) {
+      e->installEventFilter(this);
+    }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+      switch (e->type()) {
+        case QEvent::FocusIn:
+          // After the edit's own handling, which places the cursor.
+          FEdit->event(e);
+          if (FApplies()) FTypedOver.FocusIn(FEdit, static_cast<QFocusEvent*>(e));
+          return true;
+        case QEvent::MouseButtonRelease:
+          if (FApplies()) FTypedOver.MousePressed(FEdit);
+          return false;
+        case QEvent::FocusOut: FTypedOver.FocusOut(); return false;
+        default: return false;
+      }
+    }
+
+   private:
+    QLineEdit* FEdit;
+    std::function<bool()> FApplies;
+    TTypedOver FTypedOver;
+  };
+  new Watch(edit, std::move(applies));
+}
+
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
   // An edit of the same mask, length and text takes the drop as the edit will.
   QLineEdit probe;
@@ -438,16 +467,14 @@ bool TDBEdit::TypedOver() const {
 }
 
 void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {
-  const bool again = FFocused;  // a second focus-in with no focus-out between
   FFocused = true;
   // Back from the edit's own context menu the selection stays as it was.
   if (e->reason() == Qt::PopupFocusReason) return;
   edit->selectAll();
   // The click that gave the focus places the cursor after it came: the text is selected again after
-  // that press. So is it after the first click once the window is back (a box the field left showed
-  // was closed, the focus having moved on with Tab meanwhile): the user had not been in the field.
-  const Qt::FocusReason r = e->reason();
-  FOnPress = r == Qt::MouseFocusReason || r == Qt::ActiveWindowFocusReason || (again && FOnPress);
+  // that press. So is it after the first click into a field the focus reached otherwise (Tab, the
+  // window opening on it, the window back after a box): the user had not been in the field yet.
+  FOnPress = true;
   FTextOnFocus = edit->text();
 }
 
@@ -662,7 +689,10 @@ QString OneCharacterLineBreaks(QString text) {
 }
 }  // namespace
 
-TTextMemo::TTextMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TTextMemo::TTextMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  // Tab moves on to the next field: it is no character of a note.
+  setTabChangesFocus(true);
+}
 
 int TTextMemo::StoredLength(const QString& text) const {
   qsizetype n = text.size();
@@ -762,7 +792,6 @@ void TTextMemo::dropEvent(QDropEvent* e) {
 // ---------------------------------------------------------------------------------------------
 
 TDBMemo::TDBMemo(QWidget* parent) : TTextMemo(parent) {
-  setTabChangesFocus(true);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!FLoading) FDirty = true;
   });

@@ -1,8 +1,10 @@
 #include "vx/VXDBGrid.h"
 
 #include "vx/DBControls.h"
+#include "vx/MaskedEdit.h"
 
 #include "pk/abort.h"
+#include "pk/data/typeddate.h"
 #include "pk/format.h"
 
 #include <QAbstractTableModel>
@@ -13,12 +15,15 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace vx {
 
@@ -268,6 +273,22 @@ class TGridDelegate : public QStyledItemDelegate {
       FGrid->FEditor = line;
       return line;
     }
+    if (const int kind = DateKind(ds, col.Field)) {
+      // A date cell is typed as the record windows' dates are: into its mask, whole (the picker
+      // took a date typed after a click on its year as another year, and moved 31/02 to 28/02).
+      auto* edit = new QLineEdit(parent);
+      edit->setFrame(false);
+      // The record windows' masks (a time left blank is midnight).
+      TMaskedEdit::Of(edit)->SetEditMask(kind == 2 ? QStringLiteral("!99/99/9999 99:99;1;_")
+                                                   : QStringLiteral("!99/99/9999;1;_"));
+      edit->setProperty("pkField", col.Field);
+      edit->setProperty("pkDate", kind);
+      edit->setProperty("pkColumn", idx.column());
+      // Taken whole when it opens, and by the first click into it, as every date is.
+      TypeOverWhole(edit, [] { return true; });
+      FGrid->FEditor = edit;
+      return edit;
+    }
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
     // A text cell takes no more characters than its column holds, and says so by its title.
     if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && ds->TextLength(col.Field) > 0) {
@@ -280,13 +301,20 @@ class TGridDelegate : public QStyledItemDelegate {
     return editor;
   }
 
-  // The number's text to type over: its digits and decimal comma, without grouping ("1500,5").
+  // A number's text to type over: its digits and decimal comma, without grouping ("1500,5").
   void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
     if (editor->property("pkNumberColumn").isValid()) {
       if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(pk::format::formatValue(idx.data(Qt::EditRole), {}));
       return;
     }
-    QStyledItemDelegate::setEditorData(editor, idx);
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setEditorData(editor, idx);
+    const QVariant v = idx.data(Qt::EditRole);
+    const bool withTime = edit->property("pkDate").toInt() == 2;
+    edit->setText(v.isNull() ? QString()
+                  : withTime ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))
+                             : v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    edit->selectAll();
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
@@ -294,11 +322,51 @@ class TGridDelegate : public QStyledItemDelegate {
       if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(idx, FGrid->TypedNumber(idx.column(), line->text()));
       return;
     }
-    QStyledItemDelegate::setModelData(editor, model, idx);
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setModelData(editor, model, idx);
+    // (a date the cell refuses never comes here: TVXDBGrid::commitData keeps the cell open with it)
+    const pk::data::TypedDate d = Typed(edit, idx.column());
+    if (!d.refusal.isEmpty()) return;
+    if (edit->property("pkDate").toInt() == 2) model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value));
+    else model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value.date()));
   }
 
-  // A drop onto a cell's editor follows the drop rule of the data controls.
+  // Why what the cell's editor holds cannot be stored (a number or a date its column refuses), in the
+  // user's words naming the column; empty when it can.
+  QString Refusal(QWidget* editor) const {
+    if (const QVariant column = editor->property("pkNumberColumn"); column.isValid()) {
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) try {
+          FGrid->TypedNumber(column.toInt(), line->text());
+        } catch (const std::exception& e) {
+          return QString::fromUtf8(e.what());
+        }
+      return {};
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && edit->property("pkDate").toInt())
+      return Typed(edit, edit->property("pkColumn").toInt()).refusal;  // (the current cell may have moved on)
+    return {};
+  }
+
+  // A drop onto a cell's editor follows the drop rule of the data controls; a date the cell refuses
+  // keeps the cell open with what was typed, told in words naming its column.
   bool eventFilter(QObject* watched, QEvent* e) override {
+    // The box telling a refusal takes the focus: the cell stays open meanwhile.
+    if (FTelling && e->type() == QEvent::FocusOut) return true;
+    if (e->type() == QEvent::KeyPress)
+      if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->property("pkDate").toInt()) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+          const int column = FGrid->currentIndex().column();
+          const pk::data::TypedDate d = Typed(edit, column);
+          if (!d.refusal.isEmpty()) {
+            FTelling = true;
+            QMessageBox::warning(FGrid->window(), QStringLiteral("Aviso"), d.refusal);
+            FTelling = false;
+            edit->setFocus(Qt::OtherFocusReason);
+            return true;
+          }
+        }
+      }
     if (e->type() == QEvent::Drop)
       if (auto* line = qobject_cast<QLineEdit*>(watched)) {
         TDataSetIntf* ds = FGrid->DataSet();
@@ -310,8 +378,22 @@ class TGridDelegate : public QStyledItemDelegate {
     return QStyledItemDelegate::eventFilter(watched, e);
   }
 
+  // 1 for a date field, 2 for a date and time, 0 otherwise.
+  static int DateKind(TDataSetIntf* ds, int field) {
+    if (!ds || field < 0 || field >= ds->FieldCount()) return 0;
+    const TFieldKind k = ds->Field(field).Kind();
+    return k == TFieldKind::Date ? 1 : k == TFieldKind::DateTime ? 2 : 0;
+  }
+
+  // The date typed into a date cell's editor, read as every typed date is, named by the column.
+  pk::data::TypedDate Typed(QLineEdit* edit, int column) const {
+    const QString caption = column >= 0 && column < FGrid->ColumnCount() ? FGrid->Column(column).Title : QString();
+    return pk::data::readTypedDate(edit->displayText(), caption, edit->property("pkDate").toInt() == 2);
+  }
+
  private:
   TVXDBGrid* FGrid;
+  bool FTelling = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -577,22 +659,24 @@ void TVXDBGrid::commitData(QWidget* editor) {
   // The refusal's box took the focus from the cell: that is no leaving of it.
   if (FTelling) return;
   FRefused = nullptr;
+  QString why;
   try {
-    if (const QVariant column = editor->property("pkNumberColumn"); column.isValid())
-      if (auto* line = qobject_cast<QLineEdit*>(editor)) TypedNumber(column.toInt(), line->text());
-    QTableView::commitData(editor);
+    why = static_cast<TGridDelegate*>(itemDelegate())->Refusal(editor);
+    if (why.isEmpty()) QTableView::commitData(editor);
   } catch (const std::exception& e) {
-    // Refused (a number, or a value the field's rules refuse): the cell stays open with what was
-    // typed, to be corrected or given up with Escape. One click leaves the cell twice (its focus, then
-    // the current cell): told once.
-    FRefused = editor;
-    if (FToldEditor == editor) return;
-    FTelling = true;
-    Refused(e);
-    FTelling = false;
-    FToldEditor = editor;
-    QTimer::singleShot(0, this, [this] { FToldEditor = nullptr; });
+    why = QString::fromUtf8(e.what());
   }
+  if (why.isEmpty()) return;
+  // Refused (a number or a date the column cannot take, a value the field's rules refuse): the cell
+  // stays open with what was typed, to be corrected or given up with Escape. One click leaves the cell
+  // twice (its focus, then the current cell): told once.
+  FRefused = editor;
+  if (FToldEditor == editor) return;
+  FTelling = true;
+  QMessageBox::warning(window(), QStringLiteral("Aviso"), why);
+  FTelling = false;
+  FToldEditor = editor;
+  QTimer::singleShot(0, this, [this] { FToldEditor = nullptr; });
 }
 
 void TVXDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

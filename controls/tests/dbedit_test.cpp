@@ -40,7 +40,7 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
        "O campo \"VALOR\" guarda no máximo 2 casas decimais: \"0,005\" não foi gravado. Informe o valor com até 2 casas "
        "decimais.",
        "0,50", 0.5, 2},
-      {QMetaType::QDate, "!99/99/9999;1;  ", "31022026", "31/02/2026", "'31/02/2026' não é uma data válida.",
+      {QMetaType::QDate, "!99/99/9999;1;  ", "31022026", "31/02/2026", "A data 31/02/2026 de \"VALOR\" não existe: fevereiro de 2026 tem 28 dias.",
        "28022026", QDate(2026, 2, 28)},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
@@ -336,4 +337,112 @@ TEST_F(GridTest, NewLineBelowTheOthersDroppedWhenLeftUntouched) {
   EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
   EXPECT_EQ(names(), QStringList({"NOME 00001", "NOME 00002", "NOME 00003"}));
   EXPECT_EQ(g.currentIndex().row(), 1);
+}
+
+// A date cell is typed as every date is, into its mask, whole: the key that opens it, a double-click
+// or F2 take the whole date; one digit corrected replaces that digit; a day its month lacks is
+// refused naming the column, and the cell keeps what was typed (a click elsewhere opens it again).
+TEST_F(GridTest, ADateCellTakesTheDateTypedOrRefusesItNamingItsColumn) {
+  pk::data::exec(database(), "CREATE TABLE GRID_D (ID INTEGER NOT NULL PRIMARY KEY, DT DATE, DH TIMESTAMP)");
+  pk::data::exec(database(), "INSERT INTO GRID_D (ID, DT) VALUES (1, '2026-12-31')");
+  pk::data::exec(database(), "INSERT INTO GRID_D (ID, DT) VALUES (2, '2026-12-31')");
+  auto ds = std::make_unique<TPkDataSet>(database(), "GRID_D", "SELECT * FROM GRID_D ORDER BY ID");
+  ds->Open();
+  ds->SetKeyFields({"ID"});
+  TVXDBGrid g;
+  g.SetOptions(g.Options() | dgEditing);
+  g.resize(420, 220);
+  g.SetDataSet(ds.get());
+  g.AddColumn("ID", "Código", 60);
+  g.AddColumn("DT", "Vencimento", 120);
+  g.AddColumn("DH", "Data e Hora", 160);
+  g.show();
+  ASSERT_TRUE(pk::qttest::activate(&g));
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Ok);
+  auto editor = [&]() -> QLineEdit* {  // the open cell's (one closed goes later)
+    for (QLineEdit* e : g.viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) return e;
+    return nullptr;
+  };
+  auto stored = [&](int column) { return ds->Value(ds->FindField(column == 1 ? "DT" : "DH")); };
+  auto at = [](QLineEdit* e, int position) {
+    for (int x = 0; x < e->width(); ++x)
+      if (e->cursorPositionAt(QPoint(x, e->height() / 2)) == position) return QPoint(x, e->height() / 2);
+    return QPoint();
+  };
+  enum Open { Typing, DoubleClick, F2, F2CorrectOne };
+  const struct {
+    const char* what;
+    int column;
+    Open open;
+    const char* typed;
+    Qt::Key leave;
+    QVariant want;
+  } cases[] = {
+      {"the key that opens the cell", 1, Typing, "19122024", Qt::Key_Return, QDate(2024, 12, 19)},
+      {"a double-click", 1, DoubleClick, "18112023", Qt::Key_Tab, QDate(2023, 11, 18)},
+      {"F2", 1, F2, "17102022", Qt::Key_Return, QDate(2022, 10, 17)},
+      {"one digit corrected", 1, F2CorrectOne, "0", Qt::Key_Return, QDate(2002, 10, 17)},
+      {"a date and a time", 2, Typing, "171220241030", Qt::Key_Return, QDateTime(QDate(2024, 12, 17), QTime(10, 30))},
+      {"a date alone where a time goes", 2, F2, "16122024", Qt::Key_Return, QDateTime(QDate(2024, 12, 16), QTime(0, 0))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QModelIndex idx = g.model()->index(0, c.column);
+    ASSERT_TRUE(pk::qttest::activate(&g));
+    g.setCurrentIndex(idx);
+    g.setFocus();
+    switch (c.open) {
+      case DoubleClick:  // (its first click, then the second)
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(idx).center());
+        QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(idx).center());
+        break;
+      case F2:
+      case F2CorrectOne: QTest::keyClick(&g, Qt::Key_F2); break;
+      case Typing: break;
+    }
+    if (c.open != Typing) ASSERT_TRUE(editor() && editor()->hasFocus());
+    if (c.open == F2CorrectOne) {  // the first click takes the date whole, the second places the cursor
+      QTest::mouseClick(editor(), Qt::LeftButton, {}, at(editor(), 9));
+      QTest::mouseClick(editor(), Qt::LeftButton, {}, at(editor(), 9));
+      QTest::keyClick(editor(), Qt::Key_Backspace);
+    }
+    // As a keyboard types: each key to the widget with the focus (the first one opens the cell).
+    for (const char* k = c.typed; *k; ++k) QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*k)));
+    ASSERT_TRUE(editor());
+    QTest::keyClick(editor(), c.leave);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(stored(c.column), c.want) << stored(c.column).toString().toStdString();
+  }
+  ds->Post();
+  QSqlQuery q(database());
+  ASSERT_TRUE(q.exec("SELECT DT, DH FROM GRID_D WHERE ID = 1") && q.next());
+  EXPECT_EQ(q.value(0).toDate(), QDate(2002, 10, 17));
+  EXPECT_EQ(q.value(1).toDateTime(), QDateTime(QDate(2024, 12, 16), QTime(0, 0)));
+
+  // A day its month lacks: refused with the column's name, the cell kept open with it.
+  const QModelIndex idx = g.model()->index(0, 1);
+  ASSERT_TRUE(pk::qttest::activate(&g));
+  g.setCurrentIndex(idx);
+  g.setFocus();
+  for (const char k : std::string("31022024")) QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(k)));
+  ASSERT_TRUE(editor());
+  QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_EQ(boxes.texts(), QStringList{"A data 31/02/2024 de \"Vencimento\" não existe: fevereiro de 2024 tem 29 dias."});
+  ASSERT_TRUE(editor());
+  EXPECT_EQ(editor()->displayText(), "31/02/2024");
+  EXPECT_EQ(stored(1), QVariant(QDate(2002, 10, 17)));
+  // Left with a click on another row: told, and the cell is open again with what was typed.
+  boxes.clear();
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(1, 0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() && editor() && editor()->isVisible(); }));
+  EXPECT_EQ(boxes.texts(), QStringList{"A data 31/02/2024 de \"Vencimento\" não existe: fevereiro de 2024 tem 29 dias."});
+  EXPECT_EQ(editor()->displayText(), "31/02/2024");
+  EXPECT_EQ(g.currentIndex().row(), 0);
+  // Put right, it goes in.
+  QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor(), "29022024");
+  QTest::keyClick(editor(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stored(1) == QVariant(QDate(2024, 2, 29)); }));
 }

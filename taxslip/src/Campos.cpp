@@ -153,6 +153,7 @@ void TEditCampo::Atualizar() {
   const TLeitura agora = Ler(hasFocus());
   if (FMostrada && *FMostrada == agora && text() == FTextoMostrado) return;
   FCarregando = true;
+  if (const QString mascara = MascaraDeData(); inputMask() != mascara) setInputMask(mascara);
   const QString t = TextoDe(agora);
   // A text field takes no more characters than its column holds (a value shown formatted may be longer).
   const int tamanho = FDs ? FDs->TextLength(FDs->FindField(FCampo)) : 0;
@@ -163,15 +164,16 @@ void TEditCampo::Atualizar() {
     if (!hasFocus()) setCursorPosition(0);
   }
   FMostrada = agora;
-  FTextoMostrado = t;
+  FTextoMostrado = text();  // (a date's mask has it read "//" for an empty one)
   FSujo = false;
   FCarregando = false;
 }
 
 bool TEditCampo::Confirmar() {
   if (!FSujo || isReadOnly()) return true;
-  // Refused, what was typed stays: neither emptied nor the old value put back over it.
-  if (!Gravar(text())) return false;
+  // Refused, what was typed stays: neither emptied nor the old value put back over it. A date as
+  // shown, its blanks too: half typed, it is refused rather than read as another.
+  if (!Gravar(inputMask().isEmpty() ? text() : displayText())) return false;
   FSujo = false;
   Atualizar();  // as the field keeps it
   return true;
@@ -182,17 +184,28 @@ bool TEditCampo::Numero() const {
   return i >= 0 && FDs->Field(i).IsNumeric();
 }
 
+QString TEditCampo::MascaraDeData() const {
+  const int i = FDs ? FDs->FindField(FCampo) : -1;
+  if (i < 0) return {};
+  switch (FDs->Field(i).Kind()) {
+    case vx::TFieldKind::Date: return QStringLiteral("99/99/9999;_");
+    case vx::TFieldKind::DateTime: return QStringLiteral("99/99/9999 00:00;_");  // a time left blank is midnight
+    default: return {};
+  }
+}
+
 void TEditCampo::focusInEvent(QFocusEvent* e) {
-  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown); a number all of it selected: what
-  // is typed then replaces the value instead of going after its cents.
+  // The edit text ("1234,5" where "1.234,50" or "2,00%" was shown); a number or a date all of it
+  // selected: what is typed then replaces the value instead of going after its cents or its year.
   Atualizar();
   QLineEdit::focusInEvent(e);
-  if (Numero()) FDigitarPorCima.FocusIn(this, e);
+  if (Numero() || !inputMask().isEmpty()) FDigitarPorCima.FocusIn(this, e);
 }
 
 void TEditCampo::mousePressEvent(QMouseEvent* e) {
   QLineEdit::mousePressEvent(e);
-  if (Numero()) FDigitarPorCima.MousePressed(this);
+  if (Numero() || !inputMask().isEmpty()) FDigitarPorCima.MousePressed(this);
+  vx::PlaceClickInMask(this);
 }
 
 void TEditCampo::dropEvent(QDropEvent* e) {

@@ -85,8 +85,8 @@ class TEditCampo : public QLineEdit, public TCampo {
   bool Confirmar();
 
  protected:
-  // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number is
-  // offered to be typed over.
+  // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number or a
+  // date is offered to be typed over.
   void focusInEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -96,6 +96,9 @@ class TEditCampo : public QLineEdit, public TCampo {
 
  private:
   bool Numero() const;
+  // A date's field is typed as the record windows' dates are, into "__/__/____" (" __:__" after it
+  // where it keeps a time of day); other fields have no mask.
+  QString MascaraDeData() const;
   bool FSujo = false;
   bool FMaiusculas = false;
   vx::TTypedOver FDigitarPorCima;

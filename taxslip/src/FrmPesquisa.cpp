@@ -1,7 +1,6 @@
 #include "FrmPesquisa.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -350,6 +349,16 @@ void TFrmPesqNotas::SetPesquisa(TTipo tipo, const QString& de, const QString& at
 }
 
 void TFrmPesqNotas::Pesquisar() {
+  // Dates of issue no search can mean are refused in words, what was typed kept.
+  if (FEmissao->isChecked())
+    for (const auto& [data, rotulo] : {std::pair{FDataDe, QStringLiteral("Data Emissão De")},
+                                       std::pair{FDataAte, QStringLiteral("Data Emissão Até")}})
+      try {
+        data->CheckRange(rotulo);
+      } catch (const std::exception& e) {
+        QMessageBox::warning(this, QStringLiteral("Aviso"), QString::fromUtf8(e.what()));
+        return;
+      }
   // The numbers read as every number typed; "1.500" (which the box lets through) is refused in words,
   // where it searched from 0.
   int limites[2] = {0, 0};
@@ -360,9 +369,9 @@ void TFrmPesqNotas::Pesquisar() {
     bool ok = n.ok();
     limites[i] = ok ? n.plain.toInt(&ok) : 0;
     if (!ok) {
-      QMessageBox::critical(this, QStringLiteral("Erro"),
-                            pk::data::invalidValueMessage(QString::fromUtf8(caixas[i].second), caixas[i].first->text(),
-                                                          QMetaType::Int));
+      QMessageBox::warning(this, QStringLiteral("Aviso"),
+                           pk::data::invalidValueMessage(QString::fromUtf8(caixas[i].second), caixas[i].first->text(),
+                                                         QMetaType::Int));
       caixas[i].first->setFocus();
       return;
     }

@@ -9,12 +9,12 @@
 
 #include <memory>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace vx {
+class TDateEdit;
 class TPkDataSet;
 class TVXDBGrid;
 }  // namespace vx
@@ -110,7 +110,7 @@ class TFrmPesqNotas : public TFrmPesquisa {
   int FEmpresa;
   QRadioButton *FRps, *FNumero, *FEmissao;
   QLineEdit *FDe, *FAte;
-  QDateEdit *FDataDe, *FDataAte;
+  vx::TDateEdit *FDataDe, *FDataAte;
 };
 
 // The search text as a LIKE pattern: every blank becomes "%", a "%" follows, cut to `tamanho`.

@@ -164,6 +164,27 @@ bool TemMensagemDaPlataforma(const QString& lista) {
   return daPlataforma.match(lista).hasMatch();
 }
 
+// The platform's own messages of a list the note keeps (as TextoErrosAlertas writes it): the program's
+// (X and three digits) left out, with a section that holds none else.
+QString SoDaPlataforma(const QString& lista) {
+  static const QRegularExpression secao(QStringLiteral("# (?:Erros|Alertas): "));
+  static const QRegularExpression item(QStringLiteral("(?:^|\\n)(?=\"Cód\\.\": )"));
+  static const QRegularExpression doPrograma(QStringLiteral("^\\s*\"Cód\\.\": X\\d{3};"));
+  QString r;
+  QRegularExpressionMatchIterator it = secao.globalMatch(lista);
+  QRegularExpressionMatch atual = it.hasNext() ? it.next() : QRegularExpressionMatch();
+  while (atual.hasMatch()) {
+    const QRegularExpressionMatch proxima = it.hasNext() ? it.next() : QRegularExpressionMatch();
+    const qsizetype fim = proxima.hasMatch() ? proxima.capturedStart() : lista.size();
+    QString corpo;
+    for (const QString& m : lista.mid(atual.capturedEnd(), fim - atual.capturedEnd()).split(item))
+      if (!doPrograma.match(m).hasMatch()) corpo += m + QLatin1Char('\n');
+    if (!corpo.trimmed().isEmpty()) r += atual.captured(0) + corpo.trimmed();
+    atual = proxima;
+  }
+  return r;
+}
+
 // Whether every message of the list is the program's own (X...: a reply not read or not answered), none
 // the platform's.
 bool SoDoPrograma(const TNFSeEventoCollection& erros) {
@@ -337,9 +358,13 @@ TResultadoRetorno Emissao(TContextoRetorno& c, bool somenteConsulta) {
     // A batch query that went unanswered brings no word of the platform's: what the note holds of its
     // last one (the messages beside its receipt) stays until the platform answers, and is said again.
     QString lista = e.lista, mensagens = e.daPlataforma;
+    // (The program's own messages of the earlier query, its time-out among them, are kept, not said as the
+    // platform's.)
     if (e.consultaSemResposta && somenteConsulta)
-      if (const QString anterior = n.value("TX_LST_ERR_AVS").toString().trimmed(); TemMensagemDaPlataforma(anterior))
-        lista = mensagens = anterior;
+      if (const QString anterior = n.value("TX_LST_ERR_AVS").toString().trimmed(); TemMensagemDaPlataforma(anterior)) {
+        lista = anterior;
+        mensagens = SoDaPlataforma(anterior);
+      }
     Editar(n);
     SetTexto(n, "NR_PRT_NOT", protocolo);
     SetTexto(n, "TX_LST_ERR_AVS", lista);

@@ -232,11 +232,10 @@ TEST_F(AbrasfV2Test, ErrorListRejectsTheNote) {
   const int cod = w->CodNotaServico;
   rodar(*w, [&] { w->BtnEmitirClick(); });
   EXPECT_EQ(nota("TP_SIT_NOT", cod), "R");
-  // The platform's messages first, one line each in the list's form.
-  EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod)
-                  .startsWith(QStringLiteral("# Erros: \"Cód.\": E160; \"Desc.:\" Inscrição municipal não encontrada; "
-                                             "\"Correção:\" Informe a inscrição.\r\n")))
-      << nota("TX_LST_ERR_AVS", cod).toStdString();
+  // The platform's messages, one line each in the list's form, and nothing of the program's beside them (no
+  // X202 for the list of NFS-e they say why the reply lacks).
+  EXPECT_EQ(nota("TX_LST_ERR_AVS", cod), QStringLiteral("# Erros: \"Cód.\": E160; \"Desc.:\" Inscrição municipal não "
+                                                        "encontrada; \"Correção:\" Informe a inscrição."));
   EXPECT_EQ(nota("NR_NOT", cod), "0");
 }
 

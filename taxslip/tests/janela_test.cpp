@@ -287,18 +287,57 @@ TEST_F(JanelaTest, ADocumentPastedWithItsPunctuationIsStoredAsItsDigits) {
   EXPECT_EQ(nota("NR_CPF_ITM", cod), QStringLiteral("11444777000161"));
 }
 
-// A date typed in a form the field does not take is refused in the user's words, naming the field as the
-// window labels it and the form a date takes.
-TEST_F(JanelaTest, ADateTypedWronglyIsRefusedNamingItsLabel) {
+// A date is typed into its mask as the record windows' dates are, after a click that takes it whole;
+// one that does not exist is refused in words naming the field as the window labels it, stays as typed,
+// and nothing is saved over it; corrected, it is the date saved and shown again.
+TEST_F(JanelaTest, ADateThatDoesNotExistIsRefusedNamingItsLabelAndKeptAsTyped) {
   auto w = abrir("O", 2);
+  const int cod = w->CodNotaServico;
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
   auto* competencia = dynamic_cast<QLineEdit*>(w->Campo(QStringLiteral("DT_CPT"))->Widget());
   ASSERT_NE(competencia, nullptr);
+  auto* rps = dynamic_cast<QLineEdit*>(w->Campo(QStringLiteral("NR_RPS"))->Widget());
+  const QString antes = nota("DT_CPT", cod);
   pk::qttest::MessageBoxRecorder caixas(QMessageBox::Ok);
-  competencia->setText(QStringLiteral("17122026"));
-  Q_EMIT competencia->textEdited(competencia->text());
-  dynamic_cast<TEditCampo*>(w->Campo(QStringLiteral("DT_CPT")))->Confirmar();
-  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("\"17122026\" não é um valor válido para o campo \"Data Competência\". "
-                                                       "Informe a data como dd/mm/aaaa.")});
+  QTest::mouseClick(competencia, Qt::LeftButton, {}, QPoint(competencia->width() / 2, competencia->height() / 2));
+  QTest::keyClicks(competencia, "31022026");
+  QTest::mouseClick(rps, Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("A data 31/02/2026 de \"Data Competência\" não existe: fevereiro "
+                                                       "de 2026 tem 28 dias.")});
+  EXPECT_EQ(competencia->displayText(), QStringLiteral("31/02/2026"));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("A data 31/02/2026 de \"Data Competência\" não existe: fevereiro "
+                                                       "de 2026 tem 28 dias.")});
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(nota("DT_CPT", cod), antes);
+  EXPECT_EQ(competencia->displayText(), QStringLiteral("31/02/2026"));
+  // Typed again after a click: the date saved.
+  caixas.clear();
+  QTest::mouseClick(competencia, Qt::LeftButton, {}, QPoint(competencia->width() - 4, competencia->height() / 2));
+  QTest::keyClicks(competencia, "28022026");
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  EXPECT_EQ(QDate::fromString(nota("DT_CPT", cod).left(10), Qt::ISODate), QDate(2026, 2, 28)) << nota("DT_CPT", cod).toStdString();
+}
+
+// Tab in a memo moves on to the next field, as in the record windows: no tab character goes into the
+// service's description.
+TEST_F(JanelaTest, TabInAMemoMovesOn) {
+  auto w = abrir("O", 2);
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  auto* paginas = w->findChild<QTabWidget*>();
+  auto* servico = dynamic_cast<QPlainTextEdit*>(w->Campo(QStringLiteral("DS_SRV"))->Widget());
+  ASSERT_TRUE(paginas && servico);
+  for (int i = 0; i < paginas->count(); ++i)
+    if (paginas->widget(i)->isAncestorOf(servico)) paginas->setCurrentIndex(i);
+  QTest::mouseClick(servico->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(servico->hasFocus());
+  const QString antes = servico->toPlainText();
+  QTest::keyClick(servico, Qt::Key_Tab);
+  EXPECT_FALSE(servico->hasFocus());
+  EXPECT_EQ(servico->toPlainText(), antes);
+  EXPECT_FALSE(servico->toPlainText().contains(QLatin1Char('\t')));
 }
 
 // The taker's boxes take no typing while "Atualizar Tomador" is "Não", and look it: their ground is a

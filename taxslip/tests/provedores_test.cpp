@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 
 #include "esperados.h"
 #include "fiscal/json.h"
@@ -28,6 +29,7 @@
 #include "fixture.h"
 #include "linha_fixture.h"
 #include "nfse/kit/testkit.h"
+#include "nfse/abrasf2/provedor.h"
 #include "nfse/conversao.h"
 #include "nfse/gerenciador_provedor.h"
 #include "nfse/ini_params.h"
@@ -910,6 +912,22 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
     rodar(*w, [&] { w->BtnEmitirClick(); });
     return Estado();
   }
+  // The next "Emitir" of a note the platform's answer left in doubt, the platform's replies as given and the
+  // questions before sending again or marking the note refused answered "Não": the state it ends in.
+  std::string EmitirEmDuvida() {
+    const auto antes = resposta;
+    resposta = [](const QString& p) {
+      return p.contains(QStringLiteral("novamente?")) || p.contains(QStringLiteral("Marcar a nota como rejeitada?"))
+                 ? QMessageBox::No
+                 : QMessageBox::Yes;
+    };
+    Responder(RespostasDaEmissao(Linha().Resposta.Sucesso, Outra(TOperacaoLinha::Lote).documento, Consulta().documento,
+                                 PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string()));
+    auto w = Janela();
+    rodar(*w, [&] { w->BtnEmitirClick(); });
+    resposta = antes;
+    return Estado();
+  }
   // The reply of the batch query as the stand-in sends it (the row's wrapper around `documento`).
   fiscal::testkit::CannedReply RespostaDoLote(const std::string& documento, int atraso = 0) const {
     const TRespostaDe r = Outra(TOperacaoLinha::Lote);
@@ -1457,14 +1475,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
       EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
       EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
       // (The question before sending again answered "Não".)
-      const auto antes = resposta;
-      resposta = [](const QString& p) { return p.contains(QStringLiteral("novamente?")) ? QMessageBox::No : QMessageBox::Yes; };
-      Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
-      auto w = Janela();
-      rodar(*w, [&] { w->BtnEmitirClick(); });
-      resposta = antes;
       const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
-      EXPECT_EQ(Estado(), pelaConsulta ? emitida : "A 0") << Porque();
+      EXPECT_EQ(EmitirEmDuvida(), pelaConsulta ? emitida : "A 0") << Porque();
       EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
       if (!pelaConsulta) {
         EXPECT_TRUE(PerguntouReenvio()) << Porque();
@@ -1549,6 +1561,21 @@ std::string NotaEErros(const std::string& doc, const std::string& erros,
   return aoLado(doc, erros);
 }
 
+// The "Mensagens do webservice" a text gives (empty: none).
+QString MensagensDoWebservice(const QString& texto) {
+  const qsizetype p = texto.indexOf(QStringLiteral("Mensagens do webservice:"));
+  return p < 0 ? QString() : texto.mid(p);
+}
+
+// The other provider a text names for an NFS-e of another provider (X220), each such text.
+std::vector<std::string> OutrosPrestadores(const QString& texto) {
+  static const std::regex x220(R"(de outro prestador \(([^)]*)\))");
+  std::vector<std::string> r;
+  const std::string t = texto.toStdString();
+  for (auto it = std::sregex_iterator(t.begin(), t.end(), x220); it != std::sregex_iterator(); ++it) r.push_back((*it)[1]);
+  return r;
+}
+
 // ---- every reader: our NFS-e beside the platform's errors, another provider's NFS-e ----
 //
 // Wherever a reply names our RPS's NFS-e beside the platform's errors (the batch query of a received
@@ -1599,17 +1626,7 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
     EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
     EXPECT_TRUE(std::regex_search(mensagens.join('\n').toStdString(), std::regex("NFS-e 0*901 "))) << Porque();
     // The next "Emitir", the question before sending again answered "Não".
-    const auto antes = resposta;
-    resposta = [](const QString& p) {
-      return p.contains(QStringLiteral("novamente?")) || p.contains(QStringLiteral("Marcar a nota como rejeitada?"))
-                 ? QMessageBox::No
-                 : QMessageBox::Yes;
-    };
-    Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
-    auto w = Janela();
-    rodar(*w, [&] { w->BtnEmitirClick(); });
-    resposta = antes;
-    EXPECT_EQ(Estado(), pelaConsulta ? emitida : "A 0") << Porque();
+    EXPECT_EQ(EmitirEmDuvida(), pelaConsulta ? emitida : "A 0") << Porque();
     EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
     if (!pelaConsulta) {
       EXPECT_TRUE(PerguntouReenvio()) << Porque();
@@ -1635,6 +1652,18 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
                               : l.Resposta.SoSituacao       ? Emitir(l.Resposta.Sucesso, lote, outro)
                                                             : Emitir(outro, outro, outro);
       EXPECT_NE(fim.substr(0, 1), "E") << Porque();
+      // The other provider is named by what differs from the company, never by the company's own CNPJ or
+      // registration; a note brought by the query by key is said so, not as a batch not processed yet.
+      const QString dito = mensagens.join('\n') + QStringLiteral("\n") + nota("TX_LST_ERR_AVS", cod);
+      for (const std::string& quem : OutrosPrestadores(dito)) {
+        EXPECT_EQ(quem.find("11222333000181"), std::string::npos) << quem;
+        EXPECT_EQ(quem.find("11.222.333/0001-81"), std::string::npos) << quem;
+        EXPECT_FALSE(std::regex_search(quem, std::regex(R"(inscrição municipal 0*12345678\b)"))) << quem;
+      }
+      if (!porChave.empty()) {
+        EXPECT_FALSE(OutrosPrestadores(dito).empty()) << Porque();
+        EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("ainda não processado"))) << Porque();
+      }
     }
     // A batch query that names its NFS-e by access key alone, the key naming another provider's CNPJ:
     // that key's note is not ours, whatever its query then brings.
@@ -1683,6 +1712,9 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
       EXPECT_EQ(Estado(), "A 0") << Porque();
       EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
       EXPECT_TRUE(Mostrou(mensagens.join('\n'))) << Porque();
+      // (What it says as the web service's is the platform's alone, not the program's of the earlier query.)
+      EXPECT_FALSE(MensagensDoWebservice(mensagens.join('\n')).contains(QRegularExpression(QStringLiteral("\"Cód\\.\": X\\d{3};"))))
+          << Porque();
       EXPECT_EQ(EmitirDeNovo(), emitida) << Porque();
     }
   }
@@ -1691,20 +1723,32 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
 // ---- a text of the reply given in CDATA ----
 //
 // A service may write any text of its reply in CDATA, which holds "&", "<" and quotes as they are: the
-// note's verification code so given is stored as its characters, once, and the reply around it read;
-// an error text so given is said as written, its blanks beside "<" and ">" kept.
+// note's verification code so given is stored as its characters, once (what reads as an entity or as
+// escaped markup in it too), and the reply around it read, also with the section between line breaks and
+// blanks as a service indents it; an error text so given is said as written, its blanks beside "<" and
+// ">" kept.
 
-const std::string kCodigoEmCdata = "CV&<>\"'901";
+// The codes given in CDATA, each with what surrounds its section in the element.
+struct TCodigoEmCdata {
+  std::string codigo, volta;
+};
+const TCodigoEmCdata kCodigosEmCdata[] = {
+    {"CV&<>\"'901", ""}, {"CV&amp;901", ""}, {"CV&lt;b&gt;901", ""}, {"CV&amp;901", "\r\n    "}};
 const std::string kErroEmCdata = "Valor < 10 & \"5\" > 2";
+// The platforms whose clean-up reads "&amp;amp;" in their escaped replies as the letter "e", as they write
+// it: a code holding "&amp;" reaches them no other way.
+const std::set<std::string> kLetraEEscapada = {"NFSeBrasil"};
 
-// The reply with every element whose text is the verification code CV901 giving `texto` in CDATA
-// (JSON, or a reply that names no such code: unchanged).
-std::string TextoEmCdata(const std::string& doc, const std::string& antes, const std::string& texto) {
+// The reply with every element whose text is the verification code CV901 giving `texto` in CDATA, the
+// section between `volta` (JSON, or a reply that names no such code: unchanged).
+std::string TextoEmCdata(const std::string& doc, const std::string& antes, const std::string& texto,
+                         const std::string& volta = {}) {
   if (EhJsonGuarda(doc)) return doc;
   static const std::regex especial(R"([.^$|()\[\]{}*+?\\])");
   const std::string literal = std::regex_replace(antes, especial, R"(\$&)");
+  const std::string cdata = volta + fiscal::WrapInCdata(texto) + volta;
   return std::regex_replace(doc, std::regex(R"((<(?:\w+:)?[\w.-]+(?:\s[^<>]*[^/<>])?>)\s*)" + literal + R"(\s*(</))"),
-                            "$01" + std::regex_replace(fiscal::WrapInCdata(texto), std::regex(R"(\$)"), "$$$$") + "$2");
+                            "$01" + std::regex_replace(cdata, std::regex(R"(\$)"), "$$$$") + "$2");
 }
 
 TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
@@ -1712,9 +1756,10 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
   const std::string lote = Outra(TOperacaoLinha::Lote).documento;
   const std::string porRps = Consulta().documento;
   const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
-  const auto emCdata = [](const std::string& d) { return TextoEmCdata(d, "CV901", kCodigoEmCdata); };
   const auto codigo = [&] { return nota("CD_VER_NOT", cod).toStdString(); };
   const bool aguarda = l.Resposta.SoSituacao && !PodeSerPerguntada();
+  if (kLetraEEscapada.count(l.Plataforma))
+    RecordProperty("code holding &amp; in CDATA not sent", "the platform writes the letter e as &amp;amp; in its replies");
 
   // The emission, every reply of it with the code in CDATA: issued, the code stored as given.
   if (aguarda) {
@@ -1723,7 +1768,7 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
                                        : l.Resposta.Assincrona && !lote.empty()       ? lote
                                        : l.Resposta.SoSituacao                        ? porRps
                                                                                       : l.Resposta.Sucesso;
-             emCdata(fonte) == fonte) {
+             TextoEmCdata(fonte, "CV901", "x") == fonte) {
     RecordProperty("code in CDATA, emission not sent", "the reply that numbers the note gives no verification code CV901");
   } else {
     SCOPED_TRACE("emission, the verification code in CDATA");
@@ -1731,15 +1776,20 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
     if (codigo() != "CV901") {
       RecordProperty("code in CDATA, emission not sent", "the note keeps no code CV901 of the row's replies: " + codigo());
     } else {
-      EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901") << Porque();
-      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+      for (const auto& [dado, volta] : kCodigosEmCdata) {
+        if (kLetraEEscapada.count(l.Plataforma) && dado.find("&amp;") != std::string::npos) continue;
+        SCOPED_TRACE("the code " + dado + (volta.empty() ? "" : ", its section between line breaks"));
+        const auto emCdata = [&](const std::string& d) { return TextoEmCdata(d, "CV901", dado, volta); };
+        EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901") << Porque();
+        EXPECT_EQ(codigo(), dado) << Porque();
+      }
     }
   }
 
   // The lost reply's query by RPS with the code in CDATA: issued, the code stored as given.
   if (Consulta().Vazia() || !l.CodigoVerificacaoConsulta.empty()) {
     RecordProperty("code in CDATA, query by RPS not sent", "the platform is not asked by RPS for a lost reply");
-  } else if (emCdata(porRps) == porRps) {
+  } else if (TextoEmCdata(porRps, "CV901", "x") == porRps) {
     RecordProperty("code in CDATA, query by RPS not sent", "the query's reply gives no verification code CV901");
   } else {
     SCOPED_TRACE("query by RPS, the verification code in CDATA");
@@ -1747,8 +1797,12 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
     if (codigo() != "CV901") {
       RecordProperty("code in CDATA, query by RPS not sent", "the note keeps no code CV901 of the query: " + codigo());
     } else {
-      EXPECT_EQ(PorRps(emCdata(porRps)), "E 901") << Porque();
-      EXPECT_EQ(codigo(), kCodigoEmCdata) << Porque();
+      for (const auto& [dado, volta] : kCodigosEmCdata) {
+        if (kLetraEEscapada.count(l.Plataforma) && dado.find("&amp;") != std::string::npos) continue;
+        SCOPED_TRACE("the code " + dado + (volta.empty() ? "" : ", its section between line breaks"));
+        EXPECT_EQ(PorRps(TextoEmCdata(porRps, "CV901", dado, volta)), "E 901") << Porque();
+        EXPECT_EQ(codigo(), dado) << Porque();
+      }
     }
   }
 
@@ -1762,6 +1816,35 @@ TEST_P(NotaDaPlataforma, ReadsATextInCdataOnce) {
     SCOPED_TRACE("emission, the platform's error text in CDATA");
     EXPECT_EQ(EmitirUmaVez(erros, lote, porRps, porChave), "R 0") << Porque();
     EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QString::fromStdString(kErroEmCdata))) << Porque();
+  }
+}
+
+// ---- the cancellation's reply naming another provider ----
+//
+// A cancellation's reply that names another provider than the company (its CNPJ another, plain or
+// formatted, a CPF in its place, another municipal registration) cancels no note of the company's: the
+// note stays issued and the window says whose note the reply named. The reply naming the company with
+// its CNPJ formatted, as some platforms write it, cancels the note.
+
+TEST_P(NotaDaPlataforma, CancelsOnlyTheCompanysNote) {
+  const TLinhaEsperada& l = Linha();
+  const esperados::TRespostaOperacao& canc = l.RespostaCancelamento;
+  if (l.Cancelamento.Url.empty() || canc.Documento.empty()) {
+    RecordProperty("cancellation of another provider not sent", "the row has no cancellation");
+    return;
+  }
+  const auto outros = esperados::OutrosPrestadores(canc.Documento);
+  if (outros.empty()) RecordProperty("cancellation of another provider not sent", "the reply names no provider");
+  RecordProperty("cancellation of another provider", static_cast<int>(outros.size()));
+  for (const auto& [nome, d] : outros) {
+    SCOPED_TRACE("cancellation naming " + nome);
+    EXPECT_EQ(Cancelar(d), "E 901") << Porque();
+    EXPECT_TRUE(nota("DH_CAN", cod).isEmpty()) << Porque();
+    EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("outro prestador"))) << Porque();
+  }
+  if (const std::string d = esperados::PrestadorFormatado(canc.Documento); d != canc.Documento) {
+    SCOPED_TRACE("cancellation naming the company by its CNPJ formatted");
+    EXPECT_EQ(Cancelar(d), "C 901") << Porque();
   }
 }
 
@@ -1988,6 +2071,153 @@ void NotaDaPlataforma::SegueComOutroPrefixo(const std::string& fimDaEmissao) {
     if (canc.SemNota.empty() && canc.SemNumero.empty() && canc.Documento.find("901") != std::string::npos) {
       EXPECT_NE(Cancelar(TrocarNumero(canc.Documento, "902")).substr(0, 1), "C") << Porque();
     }
+  }
+}
+
+// ---- another RPS's word in the batch query ----
+//
+// The batch query answering another RPS's NFS-e (907 of RPS 7) beside the platform's errors naming that
+// RPS speaks of no RPS the batch carried: our note waits on its batch, still marked as sent with its
+// protocol (where the errors may be the platform's refusal, the user is asked, "Não" by default); the
+// next "Emitir" asks for the batch again, sends nothing again, and takes the number its answer gives.
+
+// A reply's note made another RPS's: RPS 7, NFS-e 907 (unchanged where the reply names no RPS).
+std::string NotaDoRps7(const std::string& doc) {
+  const std::string d = TrocarRps(doc, "7");
+  return d == doc ? doc : TrocarNumero(d, "907");
+}
+
+TEST_P(NotaDaPlataforma, WaitsWhenTheBatchQueryNamesOnlyAnotherRps) {
+  const TLinhaEsperada& l = Linha();
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
+  const TAposOutra recebido =
+      emissaoNumera ? ComOutraNota(l.Resposta.Sucesso, true, [](const std::string&) { return std::string(); }, TLugar::EmVez)
+                    : TAposOutra{l.Resposta.Sucesso, {}};
+  const char* const propriedade = "another RPS's word in the batch query";
+  if (!l.Resposta.Assincrona || lote.empty()) return RecordProperty(propriedade, "not sent: the row has no batch query");
+  if (recebido.documento.empty())
+    return RecordProperty(propriedade, "not sent: the emission's reply numbers the note: " + recebido.porque);
+  // (Where the batch query names its NFS-e by access key, the query by key brings the other RPS's note.)
+  const std::string loteDeOutro = porChave.empty() ? NotaDoRps7(lote) : lote;
+  const std::string chaveDeOutro = NotaDoRps7(porChave);
+  if (porChave.empty() ? loteDeOutro == lote : chaveDeOutro == porChave)
+    return RecordProperty(propriedade, "not sent: the batch query's notes name no RPS");
+  // The platform's errors naming RPS 7: the batch query's own error form, else the emission's (as the
+  // platform writes it, then under the batch query's root).
+  const auto o = l.Operacoes.find(TOperacaoLinha::Lote);
+  const std::string formaDaConsulta =
+      o != l.Operacoes.end() && !o->second.Resposta.Erros.empty() ? o->second.Resposta.Erros : l.Resposta.Erros;
+  std::string d = NotaEErros(loteDeOutro, TrocarRps(NomeandoORps(formaDaConsulta), "7"), AoLadoDaNota);
+  if (d.empty()) d = NotaEErros(loteDeOutro, TrocarRps(RecusaDoLote(), "7"), AoLadoDaNota);
+  if (d.empty()) return RecordProperty(propriedade, "not sent: the platform's error form cannot be put beside its reply");
+  RecordProperty(propriedade, "sent");
+
+  EXPECT_EQ(EmitirUmaVez(recebido.documento, d, porRps, chaveDeOutro), "A 0") << Porque();
+  EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+  EXPECT_FALSE(nota("NR_PRT_NOT", cod).isEmpty()) << Porque();
+  EXPECT_TRUE(Mostrou(nota("TX_LST_ERR_AVS", cod))) << Porque();
+
+  SCOPED_TRACE("the next \"Emitir\"");
+  Responder(RespostasDaEmissao(l.Resposta.Sucesso, lote, porRps, porChave));
+  auto w = Janela();
+  rodar(*w, [&] { w->BtnEmitirClick(); });
+  EXPECT_EQ(Estado(), "E 901") << Porque();
+  // (Where the batch is asked on the emission's own address, the batch query's requests are all it sees.)
+  if (Emissao().caminho != Outra(TOperacaoLinha::Lote).caminho) {
+    EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
+  } else {
+    EXPECT_EQ(EmissoesCom(""), Outra(TOperacaoLinha::Lote).pedidos) << Porque();
+  }
+}
+
+// ---- the batch's message list of the ABRASF 2 layout ----
+//
+// An ABRASF 2 reply carries the platform's errors naming an RPS in ListaMensagemRetornoLote (its items
+// MensagemRetorno as the schema names them, or MensagemRetornoLote as platforms also write them), in
+// the reply that numbers the note (the emission's, or the batch query's). Alone, in place of the NFS-e
+// list, it is the platform's refusal of our RPS: the note refused, no longer marked as sent, each reason
+// shown and nothing of the program's in their place (X202). Beside the NFS-e list, our NFS-e is in
+// doubt: the note waits, marked as sent, the reasons shown, and the next "Emitir" sends nothing unasked.
+
+// Whether the row's class reads the ABRASF version 2 layout.
+bool DoLayoutABRASFv2(const TLinhaEsperada& l) {
+  nfse::TFiscalNFSe componente;
+  bool ok = false;
+  const nfse::TVersaoNFSe versao = nfse::TextoToVersaoNFSe(ok, l.Versao);
+  const auto provedor = nfse::TFiscalNFSeProviderManager::GetProvider(componente, nfse::ProvedorPorNome(l.Plataforma), versao);
+  return dynamic_cast<nfse::TFiscalNFSeProviderABRASFv2*>(provedor.get()) != nullptr;
+}
+
+const char* const kRpsJaInformado = "RPS já informado.";
+const char* const kNumeroJaUtilizado = "Número do RPS já utilizado em outra nota.";
+
+// The batch's message list with the prefix `p`, one item in each spelling, each naming RPS 1 of `serie`.
+std::string ListaDoLote(const std::string& p, const std::string& serie) {
+  const auto item = [&](const std::string& nome, const char* codigo, const char* texto) {
+    return "<" + p + nome + "><" + p + "IdentificacaoRps><" + p + "Numero>1</" + p + "Numero><" + p + "Serie>" + serie +
+           "</" + p + "Serie><" + p + "Tipo>1</" + p + "Tipo></" + p + "IdentificacaoRps><" + p + "Codigo>" + codigo +
+           "</" + p + "Codigo><" + p + "Mensagem>" + texto + "</" + p + "Mensagem></" + p + nome + ">";
+  };
+  return "<" + p + "ListaMensagemRetornoLote>" + item("MensagemRetorno", "E10", kRpsJaInformado) +
+         item("MensagemRetornoLote", "E12", kNumeroJaUtilizado) + "</" + p + "ListaMensagemRetornoLote>";
+}
+
+TEST_P(NotaDaPlataforma, ReadsTheBatchsMessageListOfTheAbrasf2Layout) {
+  const TLinhaEsperada& l = Linha();
+  const char* const propriedade = "batch's message list";
+  if (!DoLayoutABRASFv2(l)) return RecordProperty(propriedade, "not sent: the row's class reads no ABRASF 2 layout");
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  const bool doLote = l.Resposta.Assincrona && !lote.empty();
+  const bool emissaoNumera = l.Resposta.Sucesso.find("901") != std::string::npos;
+  const TAposOutra recebido =
+      emissaoNumera && doLote
+          ? ComOutraNota(l.Resposta.Sucesso, true, [](const std::string&) { return std::string(); }, TLugar::EmVez)
+          : TAposOutra{l.Resposta.Sucesso, {}};
+  if (!porChave.empty() || (!doLote && l.Resposta.SoSituacao))
+    return RecordProperty(propriedade, "not sent: the note's number comes from another query");
+  if (recebido.documento.empty())
+    return RecordProperty(propriedade, "not sent: the emission's reply numbers the note: " + recebido.porque);
+  const std::string& fonte = doLote ? lote : l.Resposta.Sucesso;
+  std::smatch m;
+  if (!std::regex_search(fonte, m, std::regex(R"(<((?:\w+:)?)ListaNfse[\s>])")))
+    return RecordProperty(propriedade, "not sent: the reply that numbers the note has no ListaNfse");
+  const std::string p = m[1].str();
+  const size_t inicio = static_cast<size_t>(m.position(0));
+  const size_t fim = fonte.find("</" + p + "ListaNfse>", inicio);
+  if (fim == std::string::npos) return RecordProperty(propriedade, "not sent: the reply's ListaNfse is not closed");
+  const std::string lista = ListaDoLote(p, Serie());
+  const std::string sozinha = fonte.substr(0, inicio) + lista + fonte.substr(fim + p.size() + 12);
+  const std::string aoLado = fonte.substr(0, inicio) + lista + fonte.substr(inicio);
+  RecordProperty(propriedade, "sent");
+  const auto emitir = [&](const std::string& d) {
+    return doLote ? EmitirUmaVez(recebido.documento, d, porRps, porChave) : EmitirUmaVez(d, lote, porRps, porChave);
+  };
+  const auto mostrouOsMotivos = [&](const QString& onde) {
+    return onde.contains(QString::fromUtf8(kRpsJaInformado)) && onde.contains(QString::fromUtf8(kNumeroJaUtilizado));
+  };
+  {
+    SCOPED_TRACE("the batch's message list alone");
+    EXPECT_EQ(emitir(sozinha), "R 0") << Porque();
+    EXPECT_TRUE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+    EXPECT_TRUE(mostrouOsMotivos(mensagens.join('\n'))) << Porque();
+    EXPECT_TRUE(mostrouOsMotivos(nota("TX_LST_ERR_AVS", cod))) << Porque();
+    EXPECT_FALSE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("X202"))) << Porque();
+  }
+  {
+    SCOPED_TRACE("the batch's message list beside the NFS-e list");
+    EXPECT_EQ(emitir(aoLado), "A 0") << Porque();
+    EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+    EXPECT_TRUE(mostrouOsMotivos(mensagens.join('\n'))) << Porque();
+    EXPECT_TRUE(std::regex_search(mensagens.join('\n').toStdString(), std::regex("NFS-e 0*901 "))) << Porque();
+    // The next "Emitir", the question before sending again answered "Não".
+    const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
+    EXPECT_EQ(EmitirEmDuvida(), pelaConsulta ? "E 901" : "A 0") << Porque();
+    EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
   }
 }
 

@@ -106,6 +106,10 @@ class TTypedOver {
   QString FTextOnFocus;
 };
 
+// TTypedOver for a line edit that is no class of ours (a dialog's value box), from an event filter,
+// while `applies` says so (the value box of a date).
+void TypeOverWhole(QLineEdit* edit, std::function<bool()> applies);
+
 class TDBEdit : public QLineEdit, public TFieldLink {
   Q_OBJECT
  public:

@@ -270,6 +270,15 @@ bool TFrmViz_OrdensServico::eventFilter(QObject* watched, QEvent* e) {
   return TFrmViz_Master::eventFilter(watched, e);
 }
 
+bool TFrmViz_OrdensServico::FormKeyPress(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && PnOpcoesPesquisa && PnOpcoesPesquisa->isVisible()) {
+    OpcoesPesquisaExit();
+    BtnOpcoesPesquisa->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return TFrmViz_Master::FormKeyPress(e);
+}
+
 bool TFrmViz_OrdensServico::event(QEvent* e) {
   if (vx::asMessage(e, vx::WM_OS_FILTER)) {
     RunCommand([this] { ChkConcluidosClick(nullptr); });

@@ -6,6 +6,7 @@
 #include "pdftext.h"
 
 #include "pk/ini.h"
+#include "pk/qttest.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -52,6 +53,27 @@ TEST_F(JobcardsTest, StatusFilterAndWorkingCompany) {
   EXPECT_FALSE(w->MainDS()->Locate({"CD_VND"}, {200}, false, false));
   EXPECT_TRUE(w->MainDS()->Locate({"CD_VND"}, {201}, false, false));
   saveShot(w, QStringLiteral("jobcards-list.png"));
+}
+
+// The status options open under "...": Esc closes them and leaves the list open, the keys back on
+// the button; a second Esc closes the list, as ever.
+TEST_F(JobcardsTest, EscClosesTheStatusOptionsNotTheList) {
+  TFrmViz_OrdensServico* w = openList();
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(pk::qttest::activate(w));
+  QTest::mouseClick(w->BtnOpcoesPesquisa, Qt::LeftButton);
+  ASSERT_TRUE(w->PnOpcoesPesquisa->isVisible());
+  ASSERT_TRUE(w->ChkConcluidos->hasFocus());
+  QTest::keyClick(w->ChkConcluidos, Qt::Key_Escape);
+  pump();
+  EXPECT_FALSE(w->PnOpcoesPesquisa->isVisible());
+  EXPECT_FALSE(w->BtnOpcoesPesquisa->isChecked());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->BtnOpcoesPesquisa->hasFocus());
+  QTest::keyClick(w->BtnOpcoesPesquisa, Qt::Key_Escape);
+  pump();
+  EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(JobcardsTest, LateOrders) {

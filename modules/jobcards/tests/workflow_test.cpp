@@ -460,7 +460,8 @@ TEST_F(JobcardsTest, ANewOrderKeepsWhatWasTypedWhenTheSaveIsNotConfirmed) {
   boxes.clear();
   QTest::keyClick(entrada, Qt::Key_Tab);
   pump();
-  EXPECT_EQ(lastBox(), QStringLiteral("'31/02/2026 10:00' não é uma data e hora válida."));
+  EXPECT_EQ(lastBox(), QStringLiteral("A data 31/02/2026 de \"Data e Hora Entrada\" não existe: fevereiro de 2026 tem 28 "
+                                      "dias."));
   ASSERT_TRUE(pk::qttest::activate(c));
   entrada->setFocus();
   entrada->selectAll();

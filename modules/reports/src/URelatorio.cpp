@@ -436,7 +436,7 @@ double TFrmRelatorio::GetDecFilterValue(const QString& name) const {
 
 QDate TFrmRelatorio::GetDateFilterValue(const QString& name) const {
   const int i = FindFilter(name);
-  auto* edit = i >= 0 ? qobject_cast<QDateEdit*>(FirstFields[i]) : nullptr;
+  auto* edit = i >= 0 ? qobject_cast<vx::TDateEdit*>(FirstFields[i]) : nullptr;
   return edit ? edit->date() : QDate();
 }
 
@@ -566,8 +566,8 @@ void TFrmRelatorio::SetFilters() {
         if (f.Required() || (FDateChecks[std::size_t(i)] && FDateChecks[std::size_t(i)]->isChecked())) {
           for (QWidget* w : {start, end})
             if (auto* date = qobject_cast<vx::TDateEdit*>(w)) date->CheckRange(f.Caption());
-          f.SetStartValueAsDate(qobject_cast<QDateEdit*>(start)->date());
-          if (f.Ranged() && end) f.SetEndValueAsDate(qobject_cast<QDateEdit*>(end)->date());
+          f.SetStartValueAsDate(qobject_cast<vx::TDateEdit*>(start)->date());
+          if (f.Ranged() && end) f.SetEndValueAsDate(qobject_cast<vx::TDateEdit*>(end)->date());
         }
         break;
       case UReport::fitTime:

@@ -10,6 +10,7 @@
 #include "reports/UGrafico.h"
 #include "reports/URelatorio.h"
 #include "pk/ReportFiles.h"
+#include "vx/DateEdit.h"
 #include "vx/messages.h"
 #include "pk/report/template.h"
 
@@ -50,8 +51,8 @@ class Dialogs : public ReportsTest {
       if (grid->item(r, 1)->text() == text) grid->item(r, 0)->setCheckState(Qt::Checked);
   }
   static void Period(TFrmRelatorio* d, int i, QDate from, QDate to) {
-    qobject_cast<QDateEdit*>(d->FirstField(i))->setDate(from);
-    qobject_cast<QDateEdit*>(d->LastField(i))->setDate(to);
+    qobject_cast<vx::TDateEdit*>(d->FirstField(i))->setDate(from);
+    qobject_cast<vx::TDateEdit*>(d->LastField(i))->setDate(to);
     if (QCheckBox* c = d->DateCheck(i)) c->setChecked(true);
   }
   // The text of the PDF printjob wrote to the preview folder, once the run has taken the filter
@@ -96,8 +97,8 @@ TEST_F(Dialogs, RowsByKindAndTheCompanyPreset) {
   EXPECT_FALSE(company->isEnabled());
   // A ranged date that is not required: this month, with its check box.
   const QDate today = QDate::currentDate();
-  EXPECT_EQ(qobject_cast<QDateEdit*>(d->FirstField(1))->date(), QDate(today.year(), today.month(), 1));
-  EXPECT_EQ(qobject_cast<QDateEdit*>(d->LastField(1))->date(), QDate(today.year(), today.month(), today.daysInMonth()));
+  EXPECT_EQ(qobject_cast<vx::TDateEdit*>(d->FirstField(1))->date(), QDate(today.year(), today.month(), 1));
+  EXPECT_EQ(qobject_cast<vx::TDateEdit*>(d->LastField(1))->date(), QDate(today.year(), today.month(), today.daysInMonth()));
   ASSERT_TRUE(d->DateCheck(1));
   EXPECT_FALSE(d->DateCheck(1)->isChecked());
   // The period applies only while its box is ticked: the box says so, and the dates look off until then.
@@ -252,8 +253,8 @@ TEST_F(Dialogs, ADateTypedAfterAClickIsTheDateTheReportGets) {
   auto* d = Open<TFrmRelatorio>("datas");
   ASSERT_TRUE(d) << boxes.lastText().toStdString();
   ASSERT_TRUE(pk::qttest::activate(d));
-  auto* start = qobject_cast<QDateEdit*>(d->FirstField(0));
-  auto* end = qobject_cast<QDateEdit*>(d->LastField(0));
+  auto* start = qobject_cast<vx::TDateEdit*>(d->FirstField(0));
+  auto* end = qobject_cast<vx::TDateEdit*>(d->LastField(0));
   ASSERT_TRUE(start && end);
   // Where a click puts the cursor at `position` of the date's text.
   auto at = [](QLineEdit* edit, int position) {
@@ -262,22 +263,24 @@ TEST_F(Dialogs, ADateTypedAfterAClickIsTheDateTheReportGets) {
     ADD_FAILURE() << "no place for position " << position;
     return QPoint();
   };
-  QTest::mouseClick(start->findChild<QLineEdit*>(), Qt::LeftButton, {}, at(start->findChild<QLineEdit*>(), 1));  // on the day
+  QTest::mouseClick(start, Qt::LeftButton, {}, at(start, 1));  // on the day
   QTest::keyClicks(start, "17122026");
-  QTest::mouseClick(end->findChild<QLineEdit*>(), Qt::LeftButton, {}, at(end->findChild<QLineEdit*>(), 4));
+  QTest::mouseClick(end, Qt::LeftButton, {}, at(end, 4));
   QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(end, "31012027");
-  EXPECT_EQ(start->findChild<QLineEdit*>()->text(), "17/12/2026");
-  EXPECT_EQ(end->findChild<QLineEdit*>()->text(), "31/01/2027");
+  EXPECT_EQ(start->text(), "17/12/2026");
+  EXPECT_EQ(end->text(), "31/01/2027");
   QTest::mouseClick(d->Button1, Qt::LeftButton);
   ASSERT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
   const pk::IniFile values((prog + "/Reports/datas.rfv").toStdString());
   EXPECT_EQ(values.readString("FILTER001", "ValorIni"), "17/12/2026");
   EXPECT_EQ(values.readString("FILTER001", "ValorFin"), "31/01/2027");
 
-  // A year typed after a click on it that no report can mean: refused in words, nothing run.
+  // A year typed over its year (a second click puts the cursor there) that no report can mean:
+  // refused in words, nothing run.
   QFile::remove(prog + "/Reports/datas.rfv");
-  QTest::mouseClick(end->findChild<QLineEdit*>(), Qt::LeftButton, {}, at(end->findChild<QLineEdit*>(), 8));
+  QTest::mouseClick(end, Qt::LeftButton, {}, at(end, 8));
+  QTest::mouseClick(end, Qt::LeftButton, {}, at(end, 6));
   QTest::keyClicks(end, "3112");
   QTest::mouseClick(d->Button1, Qt::LeftButton);
   EXPECT_EQ(boxes.lastText(), "A data 31/01/3112 de \"Período\" está fora do intervalo aceito: informe uma data de "

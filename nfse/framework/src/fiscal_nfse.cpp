@@ -240,17 +240,20 @@ bool TFiscalNFSe::NumerarPelaPlataforma() {
   return false;
 }
 
-namespace {
-// Whether a message of the list names an RPS of the invoices (its `NumeroRps`, as a batch's messages
-// carry it): the platform's word on that RPS itself.
-bool NomeiaRpsDaLista(const TNFSeEventoCollection& mensagens, const TNotasFiscais& notas) {
+std::vector<std::string> TFiscalNFSe::RpsDaLista() {
+  std::vector<std::string> rps;
+  for (const auto& n : NotasFiscais())
+    if (const std::string r = pk::trimBlanks(n.NFSe().IdentificacaoRps.Numero); NumeroPositivo(r)) rps.push_back(r);
+  return rps;
+}
+
+bool TFiscalNFSe::NomeiaRpsDoLote(const TNFSeEventoCollection& mensagens, const std::vector<std::string>& rps) {
   for (const auto& m : mensagens)
     if (NumeroPositivo(pk::trimBlanks(m.NumeroRps)))
-      for (const auto& n : notas)
-        if (MesmoNumero(n.NFSe().IdentificacaoRps.Numero, m.NumeroRps)) return true;
+      for (const auto& r : rps)
+        if (MesmoNumero(r, m.NumeroRps)) return true;
   return false;
 }
-}  // namespace
 
 void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool aImprimir) {
   auto& p = ProviderChecado();
@@ -258,6 +261,8 @@ void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool a
   E.Clear();
   E.NumeroLote = aLote;
   E.ModoEnvio = aModoEnvio;
+  // (Taken before the reply adds entries of its own: another RPS's NFS-e it lists is none of the batch.)
+  const std::vector<std::string> rpsDoLote = RpsDaLista();
   p.Emite();
 
   // A protocol the platform gave means it holds the batch, whatever messages it put beside it: they
@@ -273,7 +278,7 @@ void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool a
   bool emDuvida = false;
   for (const auto& n : NotasFiscais()) emDuvida = emDuvida || NumeroNFSeUtil(n.NumeroEmDuvida);
   if (E.ModoEnvio == meLoteAssincrono && !pk::trimBlanks(E.Protocolo).empty() && E.Erros.Count() > 0 &&
-      !recusadoNaSituacao && !emDuvida && !NomeiaRpsDaLista(E.Erros, NotasFiscais())) {
+      !recusadoNaSituacao && !emDuvida && !NomeiaRpsDoLote(E.Erros, rpsDoLote)) {
     bool daPlataforma = true;
     for (const auto& e : E.Erros) daPlataforma = daPlataforma && !MensagemDoPrograma(e);
     if (daPlataforma) {
@@ -286,7 +291,7 @@ void TFiscalNFSe::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool a
   // Only a batch the platform received is asked for (a refused one has nothing to ask).
   if (Configuracoes().Geral().ConsultaLoteAposEnvio && E.ModoEnvio == meLoteAssincrono && E.Sucesso &&
       E.Erros.Count() == 0 && (!E.Protocolo.empty() || !E.NumeroLote.empty()))
-    ResultadoDoLote(E.Protocolo, E.NumeroLote, p.ConfigMsgDados().UsarNumLoteConsLote, true);
+    ResultadoDoLote(E.Protocolo, E.NumeroLote, p.ConfigMsgDados().UsarNumLoteConsLote, true, rpsDoLote);
 
   if (FDANFSE) {
     SetStatus(stNFSeImprimir);
@@ -312,8 +317,8 @@ void TFiscalNFSe::ConsultarSituacao(const std::string& AProtocolo, const std::st
 
 // Nothing numbered, and the batch's situation (its own query's `situacao`, or the one its batch query
 // gives) is "processed with errors" in the platform's codes, or an error of the batch query names an RPS
-// of the list.
-bool TFiscalNFSe::LoteRecusado(const std::string& situacao) {
+// the batch carried.
+bool TFiscalNFSe::LoteRecusado(const std::string& situacao, const std::vector<std::string>& rpsDoLote) {
   auto& p = ProviderChecado();
   const auto& L = WebService().ConsultaLoteRps;
   auto& notas = NotasFiscais();
@@ -325,7 +330,7 @@ bool TFiscalNFSe::LoteRecusado(const std::string& situacao) {
     bool ok = false;
     return !t.empty() && p.StrToSituacaoLoteRps(ok, t) == sLoteProcessadoErro && ok;
   };
-  return comErro(situacao) || comErro(L.Situacao) || NomeiaRpsDaLista(L.Erros, notas);
+  return comErro(situacao) || comErro(L.Situacao) || NomeiaRpsDoLote(L.Erros, rpsDoLote);
 }
 
 bool TFiscalNFSe::LoteEmProcessamento(const std::string& situacao) {
@@ -345,17 +350,18 @@ void TFiscalNFSe::ConsultarLoteRps(const std::string& AProtocolo, const std::str
   R.Clear();
   R.Protocolo = AProtocolo;
   R.NumeroLote = ANumLote;
+  const std::vector<std::string> rpsDoLote = RpsDaLista();
   p.ConsultaLoteRps();
-  R.Recusado = LoteRecusado({});
+  R.Recusado = LoteRecusado({}, rpsDoLote);
   R.EmProcessamento = !R.Recusado && LoteEmProcessamento({});
 }
 
 void TFiscalNFSe::ConsultarResultadoLote(const std::string& AProtocolo, const std::string& ANumLote) {
-  ResultadoDoLote(AProtocolo, ANumLote, true, false);
+  ResultadoDoLote(AProtocolo, ANumLote, true, false, RpsDaLista());
 }
 
 void TFiscalNFSe::ResultadoDoLote(const std::string& protocolo, const std::string& lote, bool loteNaConsulta,
-                                  bool aguardar) {
+                                  bool aguardar, const std::vector<std::string>& rpsDoLote) {
   auto& p = ProviderChecado();
   const auto& W = Configuracoes().WebServices();
   const auto& cg = p.ConfigGeral();
@@ -390,7 +396,7 @@ void TFiscalNFSe::ResultadoDoLote(const std::string& protocolo, const std::strin
     if (aguardar && !cg.ConsultaSitLote) fiscal::SleepMs(W.AguardarConsultaRet);
     p.ConsultaLoteRps();
   }
-  L.Recusado = LoteRecusado(situacao);
+  L.Recusado = LoteRecusado(situacao, rpsDoLote);
   L.EmProcessamento = !L.Recusado && LoteEmProcessamento(situacao);
 }
 

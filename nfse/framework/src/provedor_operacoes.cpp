@@ -116,6 +116,18 @@ bool NFSeViva(const TNFSe& n, const std::vector<std::string>& substituidas) {
          pk::trimBlanks(n.NfseSubstituidora).empty() && !Entre(substituidas, n.Numero);
 }
 
+// X220 of an NFS-e whose provider (`p`) is not the company, naming only what differs from the company's:
+// a note of the company's CNPJ under another municipal registration is another provider's by that
+// registration alone.
+std::string DescOutroPrestador(const std::string& numero, const TIdentificacao& p, const std::string& cnpj,
+                               const std::string& inscricaoMunicipal) {
+  TIdentificacao documento, inscricao;
+  documento.CpfCnpj = p.CpfCnpj;
+  inscricao.InscricaoMunicipal = p.InscricaoMunicipal;
+  return Desc220(numero, MesmoPrestador(documento, cnpj, "") ? std::string() : p.CpfCnpj,
+                 MesmoPrestador(inscricao, "", inscricaoMunicipal) ? std::string() : p.InscricaoMunicipal);
+}
+
 TMetodo MetodoEmissao(TmodoEnvio modo) {
   switch (modo) {
     case meLoteAssincrono: return tmRecepcionar;
@@ -541,7 +553,7 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
                                          (antes.esperados.empty() || !Entre(antes.esperados, comoEnviado))
                                    : !antes.esperados.empty() && !Entre(antes.esperados, id));
     // Where the NFS-e names its provider, it is the issuer's only when that is the company.
-    const bool outroPrestador = !antiga && metodo != tmCancelarNFSe &&
+    const bool outroPrestador = !antiga &&
                                 !MesmoPrestador(n.NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun);
     if (erros && !antiga) {
       n.Confirmada = false;
@@ -595,10 +607,9 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     };
     for (size_t i = 0; i < alheias.size(); ++i) aviso(Cod216, alheias[i], Desc216(alheias[i], rpsAlheios[i]));
     for (const auto& m : mortas) aviso(Cod219, m, Desc219(m));
-    for (const TNotaFiscal* n : deOutros) {
-      const auto& p = n->NFSe().Prestador.IdentificacaoPrestador;
-      aviso(Cod220, n->NFSe().Numero, Desc220(n->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
-    }
+    for (const TNotaFiscal* n : deOutros)
+      aviso(Cod220, n->NFSe().Numero,
+            DescOutroPrestador(n->NFSe().Numero, n->NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun));
   };
   // The reply refused for one of those notes: said once, as the error, in the alert's words (which name
   // its RPS in full).
@@ -649,15 +660,17 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
   avisar();
   std::vector<std::string> deOutrosNumeros;
   for (const TNotaFiscal* n : deOutros) deOutrosNumeros.push_back(n->NFSe().Numero);
-  const bool deOutro = !numero.empty() && Entre(deOutrosNumeros, numero);
+  // (A cancellation's rule says it for the note it cancelled, below.)
+  const bool deOutro = metodo != tmCancelarNFSe && !numero.empty() && Entre(deOutrosNumeros, numero);
   if ((!numero.empty() && (Entre(alheias, numero) || Entre(mortas, numero))) || rpsAlheio || deOutro) {
     if (!confirmada) {
       const TIdentificacaoRps& outro = nomeados.empty() ? rpsResposta : nomeados.front();
       if (!rpsAlheio && Entre(mortas, numero)) {
         recusar(Cod219, numero, Desc219(numero));
       } else if (!rpsAlheio && deOutro) {
-        const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
-        recusar(Cod220, numero, Desc220(numero, p.CpfCnpj, p.InscricaoMunicipal));
+        recusar(Cod220, numero,
+                DescOutroPrestador(numero, deOutros.front()->NFSe().Prestador.IdentificacaoPrestador, emitente.CNPJ,
+                                   emitente.InscMun));
       } else if (numero.empty() && !alheias.empty()) {
         // (The reply names no number of its own: the other RPS's note it gave is the one said.)
         recusar(Cod216, alheias.front(), Desc216(alheias.front(), rpsAlheios.front()));
@@ -677,9 +690,9 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
     return;
   }
   if (doRps && !confirmada && !deOutros.empty() && numero.empty()) {
-    const auto& p = deOutros.front()->NFSe().Prestador.IdentificacaoPrestador;
-    recusar(Cod220, deOutros.front()->NFSe().Numero,
-            Desc220(deOutros.front()->NFSe().Numero, p.CpfCnpj, p.InscricaoMunicipal));
+    const TNFSe& n = deOutros.front()->NFSe();
+    recusar(Cod220, n.Numero,
+            DescOutroPrestador(n.Numero, n.Prestador.IdentificacaoPrestador, emitente.CNPJ, emitente.InscMun));
     return;
   }
   switch (metodo) {
@@ -789,6 +802,29 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       auto* c = dynamic_cast<TNFSeCancelaNFSeResponse*>(&R);
       if (!c || !c->InfCancelamento || !c->RetCancelamento) break;
       const std::string pedida = c->InfCancelamento->NumeroNFSe;
+      // The note cancelled is the company's only where the reply names the company as its provider,
+      // wherever it names one (the request it confirms, each note it lists, each NFS-e it gives).
+      {
+        const auto& id = c->RetCancelamento->Pedido.IdentificacaoNfse;
+        std::vector<std::pair<std::string, TIdentificacao>> nomeados;
+        nomeados.push_back({id.Numero, {.CpfCnpj = id.Cnpj, .InscricaoMunicipal = id.InscricaoMunicipal}});
+        for (const auto& nc : c->RetCancelamento->NotasCanceladas)
+          nomeados.push_back({nc.NumeroNota, {.CpfCnpj = nc.CpfCnpjPrestador, .InscricaoMunicipal = nc.InscricaoMunicipalPrestador}});
+        for (const TNotaFiscal* n : deOutros) nomeados.push_back({n->NFSe().Numero, n->NFSe().Prestador.IdentificacaoPrestador});
+        const auto outro = std::find_if(nomeados.begin(), nomeados.end(), [&](const auto& p) {
+          return !MesmoPrestador(p.second, emitente.CNPJ, emitente.InscMun);
+        });
+        if (outro != nomeados.end()) {
+          // (Said once, as the error: the alert the note's own rule gave is this one.)
+          for (int i = R.Alertas.Count() - 1; i >= 0; --i)
+            if (R.Alertas[i].Codigo == Cod220) R.Alertas.Delete(i);
+          AdicionarErro(R, Cod220,
+                        Desc220Cancelamento(pk::trimBlanks(outro->first).empty() ? pedida : outro->first,
+                                            outro->second.CpfCnpj, outro->second.InscricaoMunicipal));
+          R.Sucesso = false;
+          break;
+        }
+      }
       if (pk::trimBlanks(pedida).empty()) break;  // cancelled by its key: the reply's numbers say nothing
       std::vector<std::string> nomeadas;
       auto nomear = [&](const std::string& s) {
@@ -913,9 +949,12 @@ void TFiscalNFSeProvider::NFSeDasChaves() {
   if (chaves.empty()) return;
   const TAntesDoRetorno antes = AntesDoRetorno(L, tmConsultarLote);
   const auto& C = ConsultaNFSeResponse();
+  // (What each query by key said is the batch's answer too: its errors, and its alerts of a note it gave
+  // that is none of the company's.)
   for (const auto& chave : chaves) {
     FAOwner->ConsultarNFSePorChave(chave);
     for (const auto& e : C.Erros) AdicionarEvento(L, false, e.Codigo, e.Descricao);
+    for (const auto& a : C.Alertas) AdicionarEvento(L, false, a.Codigo, a.Descricao);
   }
   bool trouxe = false;
   for (int i = antes.notas; i < notas.Count(); ++i) trouxe = trouxe || notas[i].Confirmada;

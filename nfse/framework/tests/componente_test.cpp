@@ -134,6 +134,51 @@ TEST_F(ComponenteTest, FollowUpRules) {
   EXPECT_TRUE(sonos.empty());
 }
 
+// A refusal by name is the platform's word on an RPS the batch carried: its errors naming another RPS,
+// with that RPS's NFS-e beside them (which the reply adds to the list) or without, refuse none of the
+// batch's, in the batch query as in the receipt of the batch.
+TEST_F(ComponenteTest, OnlyAnErrorNamingAnRpsOfTheBatchRefusesIt) {
+  const auto erro = [](const std::string& rps) {
+    return "<Erros><Erro><Codigo>E10</Codigo><Mensagem>RPS já informado</Mensagem><NumeroRps>" + rps +
+           "</NumeroRps></Erro></Erros>";
+  };
+  const std::string outraNota = "<Nfse><NumeroNfse>907</NumeroNfse><CodigoVerificacao>CV7</CodigoVerificacao>"
+                                "<NumeroRps>7</NumeroRps></Nfse>";
+  const struct {
+    const char* caso;
+    std::string resposta;
+    bool recusado;
+  } casos[] = {{"an error naming our RPS", erro("1"), true},
+               {"an error naming another RPS", erro("7"), false},
+               {"an error naming another RPS beside its NFS-e", erro("7") + outraNota, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    // The batch query, asked alone and as the result of a received batch.
+    nfse.NotasFiscais().Clear();
+    NovaNota("1");
+    server.SetReplies("/ws", {Resposta(Soap("ConsultarLote", c.resposta))});
+    nfse.ConsultarLoteRps("P");
+    EXPECT_EQ(nfse.WebService().ConsultaLoteRps.Recusado, c.recusado);
+    nfse.NotasFiscais().Clear();
+    NovaNota("1");
+    server.SetReplies("/ws", {Resposta(Soap("ConsultarSituacao", "<Situacao>4</Situacao>")),
+                              Resposta(Soap("ConsultarLote", c.resposta))});
+    nfse.ConsultarResultadoLote("P", "1");
+    EXPECT_EQ(nfse.WebService().ConsultaLoteRps.Recusado, c.recusado);
+    EXPECT_FALSE(nfse.NotasFiscais()[0].Confirmada);
+    // The receipt of a batch with those messages beside its protocol: received (the batch is asked), unless
+    // they name our RPS.
+    nfse.NotasFiscais().Clear();
+    NovaNota("1");
+    server.ClearRequests();
+    server.SetReplies("/ws", {Resposta(Soap("Recepcionar", "<Protocolo>P</Protocolo>" + c.resposta)),
+                              Resposta(Soap("ConsultarSituacao", "<Situacao>2</Situacao>"))});
+    nfse.Emitir("1", meLoteAssincrono, false);
+    EXPECT_EQ(nfse.WebService().Emite.Sucesso, !c.recusado);
+    EXPECT_EQ(server.Requests().size() > 1, !c.recusado);
+  }
+}
+
 TEST_F(ComponenteTest, RequestFieldsOfTheOtherOperations) {
   auto tentar = [](auto f) {
     try {

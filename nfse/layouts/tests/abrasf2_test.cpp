@@ -286,8 +286,11 @@ TEST_F(ABRASFv2Test, ReplyMessagesAreReadCompletely) {
                 "</MensagemRetorno><MensagemRetorno><Codigo>L000</Codigo><Mensagem>Só aviso</Mensagem>"
                 "</MensagemRetorno><MensagemRetorno><Codigo>E3</Codigo><Mensagem></Mensagem></MensagemRetorno>"
                 "<MensagemRetorno><Codigo>E4</Codigo><Mensagem>Erro quatro</Mensagem><Correcao>Corrija</Correcao>"
-                "</MensagemRetorno></ListaMensagemRetorno><ListaMensagemRetornoLote><MensagemRetorno><Codigo>E5"
-                "</Codigo><Mensagem>Do lote</Mensagem></MensagemRetorno></ListaMensagemRetornoLote>"
+                "</MensagemRetorno></ListaMensagemRetorno><ns2:ListaMensagemRetornoLote xmlns:ns2=\"" + kNs + "\">"
+                "<ns2:MensagemRetorno><ns2:Codigo>E5</ns2:Codigo><ns2:Mensagem>Do lote</ns2:Mensagem>"
+                "</ns2:MensagemRetorno><ns2:MensagemRetornoLote><ns2:IdentificacaoRps><ns2:Numero>7</ns2:Numero>"
+                "</ns2:IdentificacaoRps><ns2:Codigo>E7</ns2:Codigo><ns2:Mensagem>RPS já informado</ns2:Mensagem>"
+                "</ns2:MensagemRetornoLote></ns2:ListaMensagemRetornoLote>"
                 "<ListaMensagemAlertaRetorno><MensagemRetorno><Codigo>E6</Codigo><Mensagem>Alerta</Mensagem>"
                 "</MensagemRetorno></ListaMensagemAlertaRetorno></R>");
   struct Aberto : TProvedorABRASFv2Teste {
@@ -298,10 +301,37 @@ TEST_F(ABRASFv2Test, ReplyMessagesAreReadCompletely) {
   std::vector<std::string> erros, alertas;
   for (const auto& e : R.Erros) erros.push_back(e.Codigo);
   for (const auto& a : R.Alertas) alertas.push_back(a.Codigo);
-  // (A code without text, E3, is a message all the same.)
-  EXPECT_EQ(erros, (std::vector<std::string>{"E1", "E3", "E4", "E5"}));
+  // (A code without text, E3, is a message all the same; the batch's list holds its items by either
+  // name, each naming its RPS.)
+  ASSERT_EQ(erros, (std::vector<std::string>{"E1", "E3", "E4", "E5", "E7"}));
   EXPECT_EQ(alertas, (std::vector<std::string>{"L000", "E6"}));
   EXPECT_EQ(R.Erros[2].Correcao, "Corrija");
+  EXPECT_EQ(R.Erros[4].NumeroRps, "7");
+}
+
+// A reply without its NFS-e list says why where the platform's errors do (those of its batch's list
+// too): X202 only where no error of the platform's stands beside it.
+TEST_F(ABRASFv2Test, AReplyWithoutItsNfseListIsThePlatformsRefusal) {
+  NovaNota(1);
+  const std::string lote = "<ListaMensagemRetornoLote><MensagemRetornoLote><IdentificacaoRps><Numero>1</Numero>"
+                           "</IdentificacaoRps><Codigo>E10</Codigo><Mensagem>RPS já informado</Mensagem>"
+                           "</MensagemRetornoLote></ListaMensagemRetornoLote>";
+  const std::string lista = "<ListaMensagemRetorno><MensagemRetorno><Codigo>E4</Codigo><Mensagem>Alíquota inválida"
+                            "</Mensagem></MensagemRetorno></ListaMensagemRetorno>";
+  const struct {
+    std::string conteudo;
+    std::vector<std::string> erros;
+  } casos[] = {{lote, {"E10"}}, {lista, {"E4"}}, {"", {"X202"}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.conteudo);
+    server.SetDefaultReply(Resposta("<EnviarLoteRpsSincronoResposta xmlns=\"" + kNs + "\">" + c.conteudo +
+                                    "</EnviarLoteRpsSincronoResposta>"));
+    nfse.Emitir("15", meLoteSincrono, false);
+    std::vector<std::string> erros;
+    for (const auto& e : nfse.WebService().Emite.Erros) erros.push_back(e.Codigo);
+    EXPECT_EQ(erros, c.erros);
+    EXPECT_FALSE(nfse.WebService().Emite.Sucesso);
+  }
 }
 
 TEST_F(ABRASFv2Test, EmissionBatchQueryAndCancellationAgainstThePlatform) {

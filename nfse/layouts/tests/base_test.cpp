@@ -156,12 +156,15 @@ TEST_F(BaseTest, BasesWithoutALayoutSaySo) {
 
 TEST_F(BaseTest, ReaderTextTreatmentAndTypedContent) {
   auto& l = Leitor();
-  // An escaped document becomes markup; an ampersand escaped inside it stays escaped once.
-  const std::string t = l.NormatizarXml("<a>&lt;Nfse&gt;A &amp;amp; B &eacute;&lt;/Nfse&gt; R&D</a>");
-  EXPECT_EQ(t, "<a><Nfse>A &amp; B é</Nfse> R&amp;D</a>");
+  // An escaped document becomes markup; an ampersand escaped inside it stays escaped once. Any other
+  // text keeps its escapes: decoded once, by the parser, as it is everywhere else.
+  const std::string t =
+      l.NormatizarXml("<r><a>&lt;Nfse&gt;A &amp;amp; B &eacute;&lt;/Nfse&gt;</a><b>R&D CV&amp;amp;901 &lt;90&gt;</b></r>");
+  EXPECT_EQ(t, "<r><a><Nfse>A &amp; B é</Nfse></a><b>R&amp;D CV&amp;amp;901 &lt;90&gt;</b></r>");
   fiscal::TFiscalXmlDocument d;
   d.LoadFromXml(t);
-  EXPECT_EQ(d.Root().FindAnyNs("Nfse").Content(), "A & B é");
+  EXPECT_EQ(d.Root().FindAnyNs("a").FindAnyNs("Nfse").Content(), "A & B é");
+  EXPECT_EQ(d.Root().FindAnyNs("b").Content(), "R&D CV&amp;901 <90>");
   // A text in CDATA is read once, as its characters.
   const std::string cdata = l.NormatizarXml("<a><c><![CDATA[CV&<>\"'901 &amp;]]></c> R&D</a>");
   EXPECT_EQ(cdata, "<a><c><![CDATA[CV&<>\"'901 &amp;]]></c> R&amp;D</a>");

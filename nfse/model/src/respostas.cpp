@@ -99,13 +99,25 @@ std::string Desc219(const std::string& numero) {
          " do RPS cancelada ou substituída: ela não vale como a nota emitida para ele.";
 }
 
-std::string Desc220(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal) {
+namespace {
+// "outro prestador", with what the reply names of it in parentheses.
+std::string OutroPrestador(const std::string& cnpj, const std::string& inscricaoMunicipal) {
   std::string quem;
   if (!pk::trimBlanks(cnpj).empty()) quem = "CPF/CNPJ " + pk::trimBlanks(cnpj);
   if (!pk::trimBlanks(inscricaoMunicipal).empty())
     quem += (quem.empty() ? "" : ", ") + std::string("inscrição municipal ") + pk::trimBlanks(inscricaoMunicipal);
-  return "O retorno traz a NFS-e " + pk::trimBlanks(numero) + " de outro prestador" +
-         (quem.empty() ? std::string() : " (" + quem + ")") + ", não da empresa: ela não foi atribuída a nenhuma nota.";
+  return "outro prestador" + (quem.empty() ? std::string() : " (" + quem + ")");
+}
+}  // namespace
+
+std::string Desc220(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal) {
+  return "O retorno traz a NFS-e " + pk::trimBlanks(numero) + " de " + OutroPrestador(cnpj, inscricaoMunicipal) +
+         ", não da empresa: ela não foi atribuída a nenhuma nota.";
+}
+
+std::string Desc220Cancelamento(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal) {
+  return "O retorno do cancelamento trata da NFS-e " + pk::trimBlanks(numero) + " de " +
+         OutroPrestador(cnpj, inscricaoMunicipal) + ", não da empresa: a nota não foi dada como cancelada.";
 }
 
 std::string Desc217(const std::string& numero, const std::string& pedido) {

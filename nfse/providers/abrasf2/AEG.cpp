@@ -68,7 +68,7 @@ NFSE_DECLARAR_ADAPTADOR(AEG202, TFiscalNFSeProviderABRASFv2, PerfilAEG202)
 namespace nfse {
 
 // The platform's replies carry their messages as Resultado elements (ResultadoCodigo,
-// ResultadoErro), every one an error.
+// ResultadoErro), every one an error; the layout's list of errors naming an RPS is read beside them.
 class TProvedorAEG202 : public TFiscalNFSeProviderAEG202 {
  public:
   using TFiscalNFSeProviderAEG202::TFiscalNFSeProviderAEG202;
@@ -79,6 +79,7 @@ class TProvedorAEG202 : public TFiscalNFSeProviderAEG202 {
     for (const auto& resultado : no.FindAllAnyNs("Resultado"))
       AdicionarEvento(R, true, TNFSeRClass::Texto(resultado, "ResultadoCodigo"),
                       TNFSeRClass::Texto(resultado, "ResultadoErro"), "");
+    LerMensagensDoLote(no, R);
   }
 };
 

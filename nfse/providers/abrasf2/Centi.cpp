@@ -188,20 +188,22 @@ class TProvedorCenti202 : public TFiscalNFSeProviderCenti202 {
       TFiscalXmlNode inf = comp.FindAnyNs("Nfse").FindAnyNs("InfNfse");
       if (!inf) return AdicionarErro(R, Cod204, Desc204);
       if (TNFSeRClass::Texto(inf, "Status") != "3") AdicionarErro(R, Cod204, Desc204);
-      // The note it names cancelled (the common rule checks it is the one asked for).
+      // The note it names cancelled, and its document with the provider it names (the common rule
+      // checks it is the one asked for, of the company).
       R.RetCancelamento->NotasCanceladas.New().NumeroNota = TNFSeRClass::Texto(inf, "Numero");
+      Anexar(comp, inf, TNFSeRClass::Texto(inf, "Numero"), true);
     });
     R.Sucesso = R.Erros.Count() == 0;
   }
 
  private:
-  // The reply's messages and the first CompNfse of its ListaNfse (none, with X202 without the list or
-  // X203 without an invoice).
+  // The reply's messages and the first CompNfse of its ListaNfse (none, with X202 without the list and
+  // without the platform's errors, or X203 without an invoice).
   TFiscalXmlNode PrimeiraNota(const TFiscalXmlNode& raiz, TNFSeWebserviceResponse& R) {
     LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
     if (!lista) {
-      AdicionarErro(R, Cod202, Desc202);
+      SemListaNfse(R);
       return {};
     }
     TFiscalXmlNode comp = lista.FindAnyNs("CompNfse");

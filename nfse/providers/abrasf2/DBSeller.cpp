@@ -115,8 +115,9 @@ class TProvedorDBSeller : public TFiscalNFSeProviderDBSeller {
   }
 };
 
-// 2.04: the same reading of messages; the query of services provided without a page and with its
-// inner ConsultarNfseEnvio unprefixed.
+// 2.04: the same reading of messages (beside the platform's error element, the layout's list of errors
+// naming an RPS); the query of services provided without a page and with its inner ConsultarNfseEnvio
+// unprefixed.
 class TProvedorDBSeller204 : public TFiscalNFSeProviderDBSeller204 {
  public:
   using TFiscalNFSeProviderDBSeller204::TFiscalNFSeProviderDBSeller204;
@@ -126,6 +127,7 @@ class TProvedorDBSeller204 : public TFiscalNFSeProviderDBSeller204 {
                          const std::string& tagItem) override {
     if (no.FindAnyNs(tagLista)) return TFiscalNFSeProviderDBSeller204::LerListaMensagens(no, R, tagLista, tagItem);
     LerErroWebService(no, R);
+    LerMensagensDoLote(no, R);
   }
 
   void ComporMsgConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) override {

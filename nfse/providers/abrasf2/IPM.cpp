@@ -134,7 +134,7 @@ class TProvedorIPM204 : public TFiscalNFSeProviderIPM204 {
     mensagens::LerResposta(R, [&](const TFiscalXmlNode& raiz) {
       LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
       TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-      if (!lista) return AdicionarErro(R, Cod202, Desc202);
+      if (!lista) return SemListaNfse(R);
       LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
       R.Sucesso = R.Erros.Count() == 0;
       const auto comps = lista.FindAllAnyNs("CompNfse");

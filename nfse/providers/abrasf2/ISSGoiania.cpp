@@ -190,7 +190,7 @@ class TProvedorISSGoiania200 : public TFiscalNFSeProviderISSGoiania200 {
       R.Protocolo = TNFSeRClass::Texto(raiz, "Protocolo");
       if (R.ModoEnvio != meLoteSincrono && R.ModoEnvio != meUnitario) return;
       const fiscal::TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-      if (!lista) return AdicionarErro(R, Cod202, Desc202);
+      if (!lista) return SemListaNfse(R);
       LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
       const auto notas = lista.FindAllAnyNs("CompNfse");
       if (notas.empty()) return AdicionarErro(R, Cod203, Desc203);

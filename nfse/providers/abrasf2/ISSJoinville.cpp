@@ -69,12 +69,11 @@ class TProvedorISSJoinville204 : public TFiscalNFSeProviderISSJoinville204 {
   // by the RPS number the platform puts directly under InfNfse.
   void LerRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& R) override {
     mensagens::LerResposta(R, [&](const fiscal::TFiscalXmlNode& raiz) {
-      LerListaMensagens(raiz, R, "ListaMensagemRetornoLote", "MensagemRetornoLote");
-      // The layout's list at the root too: its errors beside the notes fail the query.
+      // The layout's list and the batch's own at the root: their errors beside the notes fail the query.
       LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
       R.Situacao = TNFSeRClass::Texto(raiz, "Situacao");
       const fiscal::TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
-      if (!lista) return AdicionarErro(R, Cod202, Desc202);
+      if (!lista) return SemListaNfse(R);
       LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");
       R.Sucesso = R.Erros.Count() == 0;
       const auto notas = lista.FindAllAnyNs("CompNfse");

@@ -57,7 +57,7 @@ NFSE_DECLARAR_ADAPTADOR(ModernizacaoPublica202, TFiscalNFSeProviderABRASFv2, Per
 namespace nfse {
 
 // The platform's error list: every Erro (ErroID, ErroMensagem, ErroSolucao) of the list element, or of
-// the node itself without one, is an error; nothing else of the reply is a message.
+// the node itself without one, is an error; beside it, only the layout's list of errors naming an RPS.
 class TProvedorModernizacaoPublica202 : public TFiscalNFSeProviderModernizacaoPublica202 {
  public:
   using TFiscalNFSeProviderModernizacaoPublica202::TFiscalNFSeProviderModernizacaoPublica202;
@@ -74,6 +74,7 @@ class TProvedorModernizacaoPublica202 : public TFiscalNFSeProviderModernizacaoPu
       e.Descricao = TNFSeRClass::Texto(erro, "ErroMensagem");
       e.Correcao = TNFSeRClass::Texto(erro, "ErroSolucao");
     }
+    LerMensagensDoLote(no, R);
   }
 };
 

@@ -168,7 +168,7 @@ class TProvedoriiBrasil204 : public TFiscalNFSeProvideriiBrasil204 {
       // Without the invoice's data nothing was issued, whatever the messages said.
       if (!inf) {
         R.Sucesso = false;
-        return AdicionarErro(R, Cod202, Desc202);
+        return SemListaNfse(R);
       }
       R.NumeroNota = TNFSeRClass::Texto(inf, "NumeroNfse");
       R.SerieNota = TNFSeRClass::Texto(inf, "SerieNfse");

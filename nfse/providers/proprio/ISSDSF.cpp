@@ -993,7 +993,7 @@ class TProvedorISSDSF : public Declarado {
       // A cancellation is confirmed only for the note asked: listed as cancelled by its number, or said
       // by an alert to be cancelled already. A "true" beside an empty list, or a listed note without
       // its number, and an alert of a note not found ("NFSe nao localizada") is not. The notes listed
-      // go to the framework's rule as named.
+      // go to the framework's rule as named, with the provider each names.
       const std::string pedida = R.InfCancelamento ? pk::trimBlanks(R.InfCancelamento->NumeroNFSe) : std::string();
       bool listada = false;
       for (const auto& nota : NotasDoGrupo(no, "NotasCanceladas")) {
@@ -1002,7 +1002,9 @@ class TProvedorISSDSF : public Declarado {
         if (!nota.FindAnyNs("NumeroNota") && nota.FindAnyNs("NumeroRPS"))
           if (TNotaFiscal* n = this->FiscalNFSe().NotasFiscais().FindByRps(TNFSeRClass::Texto(nota, "NumeroRPS")))
             numero = n->NFSe().Numero;
-        R.RetCancelamento->NotasCanceladas.New().NumeroNota = numero;
+        auto& cancelada = R.RetCancelamento->NotasCanceladas.New();
+        cancelada.NumeroNota = numero;
+        cancelada.InscricaoMunicipalPrestador = TNFSeRClass::Texto(nota, "InscricaoMunicipalPrestador");
         listada = listada || (!pedida.empty() && MesmoNumero(numero, pedida));
       }
       const bool jaCancelada = JaCancelada(R);

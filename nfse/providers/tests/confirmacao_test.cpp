@@ -1,7 +1,8 @@
 // One rule for every operation that attaches an NFS-e (emission, batch query, query by RPS, query by
 // number, cancellation): a reply confirms only what it names in full. Each row's own reply of the
 // operation, as the platform sends it, is spoiled one way at a time (the NFS-e number empty, blank,
-// 0 or no number; the NFS-e of another RPS or of another provider; another note than the one asked for;
+// 0 or no number; the NFS-e of another RPS or of another provider (a cancellation naming another provider
+// too); another note than the one asked for;
 // the platform's error list beside the success part; the note's confirmation taken out beside a "not
 // found" message) and
 // then nothing may be confirmed: the operation fails, no invoice of the list is confirmed and none is
@@ -174,6 +175,10 @@ class Confirmacao : public LinhaFixture {
       if (std::string d = OutroPrestador(op.documento); op.nome == "query by RPS" && d != op.documento)
         r.push_back({"another provider", d});
     }
+    // A cancellation's reply naming another provider for the note it cancelled (each way a platform
+    // names one) cancels no note of the company's.
+    if (op.cancelamento)
+      for (auto& [nome, d] : OutrosPrestadores(op.documento)) r.push_back({"another provider: " + nome, d});
     // The operation's own error form where the platform has one (its group goes before a reply of
     // another root), else the emission's.
     if (std::string d = ErrosDaOperacaoAoLado(op.documento, resposta ? resposta->Erros : std::string(), l.Resposta.Erros);

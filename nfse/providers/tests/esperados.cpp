@@ -312,6 +312,35 @@ std::string OutroPrestador(const std::string& doc) {
   return std::regex_replace(d, std::regex(R"((>|")\s*12345678\s*(<|"))"), "$0187654321$2");
 }
 
+namespace {
+// The fixture's CNPJ as an element's or a JSON member's whole value, plain and formatted.
+const std::regex kCnpjSimples(R"((>|")\s*11222333000181\s*(<|"))");
+const std::regex kCnpjFormatado(R"((>|")\s*11\.222\.333/0001-81\s*(<|"))");
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> OutrosPrestadores(const std::string& doc) {
+  std::vector<std::pair<std::string, std::string>> r;
+  const auto juntar = [&](const char* nome, const std::string& d) {
+    if (d != doc) r.emplace_back(nome, d);
+  };
+  juntar("another CNPJ", std::regex_replace(std::regex_replace(doc, kCnpjSimples, "$0199888777000166$2"), kCnpjFormatado,
+                                            "$0199.888.777/0001-66$2"));
+  const std::string formatado = std::regex_replace(doc, kCnpjSimples, "$0199.888.777/0001-66$2");
+  juntar("another CNPJ, formatted", std::regex_replace(formatado, kCnpjFormatado, "$0199.888.777/0001-66$2"));
+  // (An ABRASF identification holds a CPF in its own element.)
+  std::string cpf = std::regex_replace(
+      doc, std::regex(R"((<(\w+:)?CpfCnpj(?:\s[^>]*)?>\s*<(\w+:)?)Cnpj>\s*(?:11222333000181|11\.222\.333/0001-81)\s*</(\w+:)?Cnpj>)"),
+      "$1Cpf>12345678909</$4Cpf>");
+  cpf = std::regex_replace(std::regex_replace(cpf, kCnpjSimples, "$0112345678909$2"), kCnpjFormatado, "$01123.456.789-09$2");
+  juntar("a CPF", cpf);
+  juntar("another municipal registration", std::regex_replace(doc, std::regex(R"((>|")\s*12345678\s*(<|"))"), "$0187654321$2"));
+  return r;
+}
+
+std::string PrestadorFormatado(const std::string& doc) {
+  return std::regex_replace(doc, kCnpjSimples, "$0111.222.333/0001-81$2");
+}
+
 std::string ErrosAoLado(const std::string& doc, const std::string& erros) {
   if (erros.empty()) return {};
   if (DocumentoJson(doc) || DocumentoJson(erros)) {

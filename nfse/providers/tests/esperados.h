@@ -325,6 +325,14 @@ std::string ErrosAoLado(const std::string& doc, const std::string& erros);
 // A reply that names the fixture's provider (CNPJ 11222333000181, municipal registration 12345678, as an
 // element's or a JSON member's whole value) made to name another; unchanged where it names neither.
 std::string OutroPrestador(const std::string& doc);
+// The reply naming another provider than the fixture's each way a platform names one, where it names the
+// fixture's: its CNPJ another (plain or formatted as the reply writes it), another written formatted, a
+// CPF in its place (an ABRASF `CpfCnpj`'s `Cnpj` made its `Cpf`), its municipal registration another.
+// Only the forms that change the reply, by name.
+std::vector<std::pair<std::string, std::string>> OutrosPrestadores(const std::string& doc);
+// The reply naming the fixture's provider by its CNPJ formatted ("11.222.333/0001-81"), as some
+// platforms write it; unchanged where it names no CNPJ.
+std::string PrestadorFormatado(const std::string& doc);
 // The errors an operation's reply may carry beside its success part: the operation's own error form
 // where the row gives one (its group goes before a reply of another root), else the emission's
 // (`errosDaEmissao`). Empty where there is none to put there.

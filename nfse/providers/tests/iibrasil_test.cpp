@@ -106,8 +106,8 @@ TEST_F(IiBrasilTest, ShortRepliesReadIntoTheResponse) {
        ""},
       // Neither messages nor the group: X202, and nothing issued.
       {"<GerarNfseResposta/>", {"X202"}, false, ""},
-      // A plain-text answer is an error with an empty code, then X202.
-      {"Token de acesso invalido", {"", "X202"}, false, ""},
+      // A plain-text answer is an error with an empty code, which says why (no X202 beside it).
+      {"Token de acesso invalido", {""}, false, ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.resposta);
@@ -121,7 +121,7 @@ TEST_F(IiBrasilTest, ShortRepliesReadIntoTheResponse) {
     EXPECT_EQ(erros, c.erros);
     EXPECT_EQ(E.Sucesso, c.sucesso);
     EXPECT_EQ(E.Link, c.link);
-    if (c.erros.size() == 2) { EXPECT_EQ(E.Erros[0].Descricao, "Token de acesso invalido"); }
+    if (c.erros == std::vector<std::string>{""}) { EXPECT_EQ(E.Erros[0].Descricao, "Token de acesso invalido"); }
     if (c.erros.empty()) {
       EXPECT_EQ(E.NumeroNota, "901");
       // The reply names no RPS: its number is the one RPS sent's.

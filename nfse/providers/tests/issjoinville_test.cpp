@@ -58,9 +58,9 @@ TEST_F(ISSJoinvilleTest, BatchQueryWithoutListKeepsTheBatchsSituationAndMessage)
       "<Codigo>E10</Codigo><Mensagem>Lote em processamento</Mensagem></MensagemRetornoLote>"
       "</ListaMensagemRetornoLote></ConsultarLoteRpsResposta>");
   EXPECT_EQ(L.Situacao, "2");
-  ASSERT_EQ(L.Erros.Count(), 2);
+  // (The platform's message says why the list is missing: no X202 beside it.)
+  ASSERT_EQ(L.Erros.Count(), 1);
   EXPECT_EQ(L.Erros[0].Codigo, "E10");
-  EXPECT_EQ(L.Erros[1].Codigo, "X202");
   EXPECT_FALSE(L.Sucesso);
 }
 

@@ -66,6 +66,8 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
       // Each element's text without the blanks and breaks around it; a text in CDATA as it stands.
       {{"V", {}}, "<a>\r\n <b> 1&#13;</b><m><![CDATA[ 1 < 2 > 0 ]]></m></a>",
        "<a><b>1</b><m><![CDATA[ 1 < 2 > 0 ]]></m></a>"},
+      // (The blanks and breaks a service indents a section with are no part of its text.)
+      {{"V", {}}, "<a><m>\r\n    <![CDATA[ CV&amp;901\n]]>\r\n  </m></a>", "<a><m><![CDATA[ CV&amp;901\n]]></m></a>"},
       {{"8", {}}, "ação", "ação"},
       {{"A", {}}, "<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
       {{"A", {}}, "<?xml version=\"1.0\"?><a/>", "<?xml version=\"1.0\"?><a/>"},
@@ -97,6 +99,18 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
        " a ", "<a x>"},
   };
   for (const auto& c : casos) EXPECT_EQ(Limpar(c.limpeza, c.entrada), c.esperado) << c.limpeza.Passos << ": " << c.entrada;
+  // Documents nested in CDATA as deep as a platform nests them are read, level by level; a reply
+  // nested deeper is refused unread (each level would cost a reading of all it holds).
+  const auto aninhado = [](int niveis) {
+    std::string d = "<m><![CDATA[CV&amp;901]]></m>";
+    for (int i = 0; i < niveis; ++i) d = "<a><![CDATA[" + d + "]]></a>";
+    return d;
+  };
+  std::string lido = aninhado(16);
+  for (const char* de : {"<![CDATA[", "]]>"}) fiscal::ReplaceAll(lido, de, "");
+  fiscal::ReplaceAll(lido, "CV&amp;901", "CV&amp;amp;901");
+  EXPECT_EQ(Limpar({"C", {}}, aninhado(16)), lido);
+  EXPECT_THROW(Limpar({"C", {}}, aninhado(17)), ERetornoIlegivel);
   EXPECT_THROW(Limpar({"Q", {}}, "x"), fiscal::EFiscalDFeException);
   EXPECT_THROW(Limpar({"R", {}}, "x"), fiscal::EFiscalDFeException);
   EXPECT_THROW(Limpar({"F", {}}, "x"), fiscal::EFiscalDFeException);

@@ -131,12 +131,11 @@ TEST_F(TecnosTest, A0000IsAnAlertAnyOtherCodeAnError) {
   const auto& E = nfse.WebService().Emite;
   ASSERT_EQ(E.Alertas.Count(), 1);
   EXPECT_EQ(E.Alertas[0].Descricao, "Aviso");
-  // The coded-less failure is an error, and so is the code without text; the synchronous reply
-  // without its list of NFS-e adds X202.
-  ASSERT_EQ(E.Erros.Count(), 3);
+  // The coded-less failure is an error, and so is the code without text; they say why the synchronous
+  // reply has no list of NFS-e (no X202 beside them).
+  ASSERT_EQ(E.Erros.Count(), 2);
   EXPECT_EQ(E.Erros[0].Descricao, "Falha");
   EXPECT_EQ(E.Erros[1].Codigo, "E9");
-  EXPECT_EQ(E.Erros[2].Codigo, "X202");
   EXPECT_FALSE(E.Sucesso);
 }
 

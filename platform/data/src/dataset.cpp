@@ -2,8 +2,11 @@
 
 #include "pk/SQLParse.h"
 #include "pk/data/connection.h"
+#include "pk/data/typeddate.h"
 #include "pk/endrequest.h"
 #include "pk/format.h"
+
+#include "messages.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -57,7 +60,6 @@ bool matchable(const Field& f) {
 }
 
 QString plainText(const QVariant& v, const QString& pattern) { return pk::format::formatValue(v, pattern); }
-QDate textDate(const QString& t) { return pk::format::textToDate(t); }
 QTime textTime(const QString& t) { return pk::format::textToTime(t); }
 
 }  // namespace
@@ -474,6 +476,15 @@ QString firstUnstorableCharacter(const QString& text) {
 }
 
 QString invalidValueMessage(const QString& caption, const QString& text, int type) {
+  // A date in its form can still be no date (31/02/2026): the one reading of typed dates says why.
+  if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+    const TypedDate d = readTypedDate(text, caption, type == QMetaType::QDateTime);
+    if (!d.refusal.isEmpty()) return d.refusal;
+  }
+  return notAValueMessage(caption, text, type);
+}
+
+QString notAValueMessage(const QString& caption, const QString& text, int type) {
   QString form;
   switch (type) {
     case QMetaType::Int:
@@ -617,22 +628,18 @@ QVariant DataSet::convertText(const Field& f, const QString& text) const {
     case QMetaType::Double:
     case QMetaType::Float:
       return typedNumber(f, text, f.caption());
-    case QMetaType::QDate: {
-      const QDate d = textDate(t);
-      if (!d.isValid()) throw bad();
-      return d;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+      // Typed: the one reading of typed dates (a day the month lacks is refused, never moved).
+      const TypedDate d = readTypedDate(t, f.caption(), f.type == QMetaType::QDateTime);
+      if (d.Empty()) return {};  // a date mask's blanks alone
+      if (!d.value.isValid()) throw bad();
+      return f.type == QMetaType::QDate ? QVariant(d.value.date()) : QVariant(d.value);
     }
     case QMetaType::QTime: {
       const QTime tm = textTime(t);
       if (!tm.isValid()) throw bad();
       return tm;
-    }
-    case QMetaType::QDateTime: {
-      const int sp = t.indexOf(QLatin1Char(' '));
-      const QDate d = textDate(sp < 0 ? t : t.left(sp));
-      const QTime tm = sp < 0 ? QTime(0, 0) : textTime(t.mid(sp + 1).trimmed());
-      if (!d.isValid() || !tm.isValid()) throw bad();
-      return QDateTime(d, tm);
     }
     case QMetaType::Bool: {
       const QString u = t.toUpper();

@@ -149,13 +149,16 @@ TFrmGrid_Master::TFrmGrid_Master(QWidget* owner, vx::TModuleInstance* module, bo
   EdtPesquisa2->installEventFilter(this);
   connect(EdtPesquisa, &QLineEdit::textChanged, this, [this] { EdtPesquisaChange(); });
   connect(EdtPesquisa2, &QLineEdit::textChanged, this, [this] { EdtPesquisaChange(); });
-  // A date picked by the user searches at once; dates set by code do not.
-  connect(DpPesq1, &QDateEdit::dateChanged, this, [this] {
-    if (!FEditing) Locate(QString());
-  });
-  connect(DpPesq2, &QDateEdit::dateChanged, this, [this] {
-    if (!FEditing) Locate(QString());
-  });
+  // A date the user typed whole or picked searches at once; one no search can mean is refused in
+  // words naming the column, the rows found before staying. Dates set by code do not search.
+  for (vx::TDateEdit* d : {DpPesq1, DpPesq2})
+    connect(d, &vx::TDateEdit::dateEdited, this, [this] {
+      if (FEditing) return;
+      RunCommand([this] {
+        for (vx::TDateEdit* x : {DpPesq1, DpPesq2}) x->CheckRange(FOrderDesc);
+        Locate(QString());
+      });
+    });
   connect(CbPesquisa, &QComboBox::activated, this, [this] { Locate(QString()); });
   // The choice takes typed text as the other searches do: the first choice whose caption begins
   // with it, without regard to accents and case ("concluido" is "CONCLUÍDO").

@@ -1,14 +1,13 @@
 #include "shared/UPesquisa.h"
 
 #include "pk/SQLParse.h"
+#include "pk/data/typeddate.h"
 #include "shared/UDBUtils.h"
 #include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
 #include "vx/DateEdit.h"
 #include "vx/MaskedEdit.h"
 #include "vx/PkDataSet.h"
-
-#include <QDateEdit>
 
 #include <algorithm>
 #include <QLocale>
@@ -106,9 +105,15 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
   };
   EValor1 = upperEdit("EValor1", 145);
   EValor2 = upperEdit("EValor2", 185);
-  // A field's mask (a date, a CEP, a telephone) is typed as the field's own edit takes it.
-  vx::TMaskedEdit::Of(EValor1);
-  vx::TMaskedEdit::Of(EValor2);
+  // A field's mask (a date, a CEP, a telephone) is typed as the field's own edit takes it; a date is
+  // taken whole by the focus or the first click, as every date is.
+  for (QLineEdit* e : {EValor1, EValor2}) {
+    vx::TMaskedEdit::Of(e);
+    vx::TypeOverWhole(e, [this] {
+      const std::optional<vx::TFieldInfo> f = SelectedField();
+      return f && f->IsDate();
+    });
+  }
   EValor2->hide();
   auto picker = [this](const char* name, int y) {
     auto* d = new vx::TDateEdit(QDate::currentDate(), this);
@@ -219,11 +224,12 @@ QVariant TFrmPesquisa::Convert(const vx::TFieldInfo& f, const QString& text) con
   switch (f.Kind()) {
     case vx::TFieldKind::Date:
     case vx::TFieldKind::DateTime: {
-      for (const char* fmt : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(fmt));
-        if (dt.isValid()) return dt;
-      }
-      throw vx::Exception(QStringLiteral("'%1' is not a valid date").arg(t));
+      // A search's date, as every date typed is read: one that does not exist or that no search can
+      // mean is refused naming the field.
+      const pk::data::TypedDate d =
+          pk::data::readTypedDate(t, f.Label(), f.Kind() == vx::TFieldKind::DateTime, pk::data::DateUse::Search);
+      if (!d.value.isValid()) throw vx::Exception(d.refusal);
+      return d.value;
     }
     case vx::TFieldKind::Integer:
     case vx::TFieldKind::Float: {
@@ -265,8 +271,19 @@ void TFrmPesquisa::AdicionarClick() {
   c.DisplayText = LstCampos->item(row)->text();
   // A masked value is read as the field stores it (a postal code without its hyphen).
   auto typed = [](QLineEdit* e) { return vx::TMaskedEdit::Of(e)->Value(); };
-  if (EValor1->isVisibleTo(this)) c.Valor1 = Convert(f, typed(EValor1));
-  if (EValor2->isVisibleTo(this)) c.Valor2 = Convert(f, typed(EValor2));
+  // A value refused leaves the focus in its box, what was typed kept.
+  auto value = [&](QLineEdit* e) {
+    try {
+      return Convert(f, typed(e));
+    } catch (...) {
+      e->setFocus(Qt::OtherFocusReason);
+      throw;
+    }
+  };
+  if (EValor1->isVisibleTo(this)) c.Valor1 = value(EValor1);
+  if (EValor2->isVisibleTo(this)) c.Valor2 = value(EValor2);
+  for (vx::TDateEdit* d : {DpValor1, DpValor2})
+    if (d->isVisibleTo(this)) d->CheckRange(f.Label());
   if (DpValor1->isVisibleTo(this)) c.Valor1 = QDateTime(DpValor1->date(), QTime(0, 0));
   if (DpValor2->isVisibleTo(this)) c.Valor2 = QDateTime(DpValor2->date(), QTime(0, 0));
   switch (CbOrdem->currentIndex()) {

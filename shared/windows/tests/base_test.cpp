@@ -490,7 +490,7 @@ TEST(FrmBase, ATextACommandRefusesIsToldOnce) {
   QTest::qWait(50);
   ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
   EXPECT_EQ(boxes.last().caption, "Erro");
-  EXPECT_EQ(boxes.lastText(), "'abc' não é uma data válida.");
+  EXPECT_EQ(boxes.lastText(), "\"abc\" não é um valor válido para o campo \"DT_PRV\". Informe a data como dd/mm/aaaa.");
   EXPECT_EQ(edit->text(), "abc");
   // The same when, back in the edit, the click on the command's button takes the focus first.
   boxes.clear();

@@ -84,6 +84,8 @@ class TFrmViz_OrdensServico : public shared::TFrmViz_Master {
   void FormActivate() override;
   void LayoutControls() override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  // Esc on the status options closes them, not the list behind them.
+  bool FormKeyPress(QKeyEvent* e) override;
 
  private:
   QString Linha(const char* field) const;

@@ -154,10 +154,19 @@ class TFiscalNFSe : public fiscal::TFiscalDFe, public INFSeComponente {
  private:
   IFiscalNFSeProvider& ProviderChecado();
   // The received batch's situation (`aguardar`: asked again, waiting between tries, until the batch
-  // is processed, as right after sending) and the batch; then the verdict on its RPS.
-  void ResultadoDoLote(const std::string& protocolo, const std::string& lote, bool loteNaConsulta, bool aguardar);
+  // is processed, as right after sending) and the batch; then the verdict on its RPS (`rpsDoLote`, those
+  // it carried).
+  void ResultadoDoLote(const std::string& protocolo, const std::string& lote, bool loteNaConsulta, bool aguardar,
+                       const std::vector<std::string>& rpsDoLote);
+  // The RPS numbers of the list's invoices as an operation starts: those it sends or asks for, before its
+  // reply adds any entry of its own (another RPS's NFS-e it lists is none of them).
+  std::vector<std::string> RpsDaLista();
+  // The one rule of a refusal by name: whether a message names one of the RPS the batch carried (its
+  // `NumeroRps`, as a batch's messages carry it), the platform's word on that RPS itself. A message
+  // naming another RPS says nothing of these.
+  static bool NomeiaRpsDoLote(const TNFSeEventoCollection& mensagens, const std::vector<std::string>& rps);
   // Whether the platform refused the RPS of the batch it answered for (TNFSeConsultaLoteRpsResponse::Recusado).
-  bool LoteRecusado(const std::string& situacao);
+  bool LoteRecusado(const std::string& situacao, const std::vector<std::string>& rpsDoLote);
   // Whether the batch's situation (its own query's `situacao`, or the one its batch query gives) says, in
   // the platform's codes, that it is not processed yet (TNFSeConsultaLoteRpsResponse::EmProcessamento).
   bool LoteEmProcessamento(const std::string& situacao);

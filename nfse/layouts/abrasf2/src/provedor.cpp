@@ -1,6 +1,8 @@
 // The ABRASF version 2 provider base: defaults, the emission in its four modes and the reply messages.
 #include "nfse/abrasf2/provedor.h"
 
+#include <algorithm>
+
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "nfse/fiscal_nfse.h"
@@ -57,31 +59,13 @@ bool TFiscalNFSeProviderABRASFv2::CodigoEhErro(const std::string& codigo, const 
 
 void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R,
                                                     const std::string& tagLista, const std::string& tagItem) {
-  auto lerLista = [&](const TFiscalXmlNode& lista) {
-    if (!lista) return;
-    auto itens = lista.FindAllAnyNs(tagItem);
-    if (itens.empty()) itens.push_back(lista);
-    for (const auto& item : itens) {
-      const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
-      const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
-      // The platform's rule decides (the ABRASF one drops an item with neither code nor text).
-      const std::string correcao = TNFSeRClass::Texto(item, "Correcao");
-      // A batch's message names the RPS it is about.
-      const std::string rps = TNFSeRClass::Texto(item.FindAnyNs("IdentificacaoRps"), "Numero");
-      if (CodigoEhAlerta(codigo, mensagem)) {
-        AdicionarEvento(R, false, codigo, mensagem, correcao);
-        R.Alertas.Last().NumeroRps = rps;
-      } else if (CodigoEhErro(codigo, mensagem)) {
-        AdicionarEvento(R, true, codigo, mensagem, correcao);
-        R.Erros.Last().NumeroRps = rps;
-      }
-    }
-  };
-  TFiscalXmlNode lista = no.FindAnyNs(tagLista);
-  if (!lista) lista = no.FindAnyNs("MensagemRetorno");
-  lerLista(lista);
-  // The batch's own list, unless it was the list asked for (each message is recorded once).
-  if (tagLista != "ListaMensagemRetornoLote") lerLista(no.FindAnyNs("ListaMensagemRetornoLote"));
+  // (The batch's own list is read below, whatever a caller names.)
+  if (tagLista != "ListaMensagemRetornoLote") {
+    TFiscalXmlNode lista = no.FindAnyNs(tagLista);
+    if (!lista) lista = no.FindAnyNs("MensagemRetorno");
+    LerMensagensDaLista(lista, R, {tagItem});
+  }
+  LerMensagensDoLote(no, R);
   if (TFiscalXmlNode alertas = no.FindAnyNs("ListaMensagemAlertaRetorno")) {
     auto itens = alertas.FindAllAnyNs(tagItem);
     if (itens.empty()) itens.push_back(alertas);
@@ -91,6 +75,40 @@ void TFiscalNFSeProviderABRASFv2::LerListaMensagens(const TFiscalXmlNode& no, TN
         AdicionarEvento(R, false, codigo, mensagem, TNFSeRClass::Texto(item, "Correcao"));
     }
   }
+}
+
+void TFiscalNFSeProviderABRASFv2::LerMensagensDoLote(const TFiscalXmlNode& no, TNFSeWebserviceResponse& R) {
+  // The schema's items are MensagemRetorno (of its type tcMensagemRetornoLote); platforms also name them
+  // after that type.
+  LerMensagensDaLista(no.FindAnyNs("ListaMensagemRetornoLote"), R, {"MensagemRetorno", "MensagemRetornoLote"});
+}
+
+void TFiscalNFSeProviderABRASFv2::LerMensagensDaLista(const TFiscalXmlNode& lista, TNFSeWebserviceResponse& R,
+                                                      const std::vector<std::string>& tagsItem) {
+  if (!lista) return;
+  std::vector<TFiscalXmlNode> itens;
+  for (const auto& filho : lista.Childs())
+    if (std::find(tagsItem.begin(), tagsItem.end(), filho.LocalName()) != tagsItem.end()) itens.push_back(filho);
+  if (itens.empty()) itens.push_back(lista);
+  for (const auto& item : itens) {
+    const std::string codigo = TNFSeRClass::Texto(item, "Codigo");
+    const std::string mensagem = TNFSeRClass::Texto(item, "Mensagem");
+    // The platform's rule decides (the ABRASF one drops an item with neither code nor text).
+    const std::string correcao = TNFSeRClass::Texto(item, "Correcao");
+    // A batch's message names the RPS it is about.
+    const std::string rps = TNFSeRClass::Texto(item.FindAnyNs("IdentificacaoRps"), "Numero");
+    if (CodigoEhAlerta(codigo, mensagem)) {
+      AdicionarEvento(R, false, codigo, mensagem, correcao);
+      R.Alertas.Last().NumeroRps = rps;
+    } else if (CodigoEhErro(codigo, mensagem)) {
+      AdicionarEvento(R, true, codigo, mensagem, correcao);
+      R.Erros.Last().NumeroRps = rps;
+    }
+  }
+}
+
+void TFiscalNFSeProviderABRASFv2::SemListaNfse(TNFSeWebserviceResponse& R) {
+  if (R.Erros.Count() == 0) AdicionarErro(R, Cod202, Desc202);
 }
 
 // ------------------------------------------------------------------------------ emission
@@ -124,7 +142,7 @@ std::vector<TFiscalXmlNode> TFiscalNFSeProviderABRASFv2::NotasDaLista(const TFis
                                                                       TNFSeWebserviceResponse& R) {
   TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
   if (!lista) {
-    AdicionarErro(R, Cod202, Desc202);
+    SemListaNfse(R);
     return {};
   }
   LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");

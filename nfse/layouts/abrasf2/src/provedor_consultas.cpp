@@ -204,7 +204,7 @@ void TFiscalNFSeProviderABRASFv2::LerRetornoListaNFSe(TNFSeConsultaNFSeResponse&
     LerListaMensagens(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
     TFiscalXmlNode lista = raiz.FindAnyNs("ListaNfse");
     if (!lista) {
-      if (listaObrigatoria) return AdicionarErro(R, Cod202, Desc202);
+      if (listaObrigatoria) return SemListaNfse(R);
       lista = raiz;
     } else {
       LerListaMensagens(lista, R, "ListaMensagemRetorno", "MensagemRetorno");

@@ -15,6 +15,7 @@
 #include "fiscal/json.h"
 #include "fiscal/text.h"
 #include "nfse/conversao.h"
+#include "nfse/marcacao.h"
 #include "comum.h"
 #include "nfse/provedor.h"
 #include "pk/codepage.h"
@@ -210,10 +211,13 @@ void TNFSeRClass::CarregarArquivo() {
 }
 
 std::string TNFSeRClass::NormatizarXml(const std::string& texto) {
-  // An "&" left over starts no reference: escape it so the text parses (a reference stays as it is,
-  // so an ampersand escaped inside an escaped document stays escaped once). A CDATA section is a text
-  // read as its characters: neither decoded nor escaped here.
-  return fiscal::OutsideCdata(texto, [](std::string_view s) { return EscaparEComercialSolto(fiscal::DecodeEntities(s)); });
+  // Decoded one level as a reply's clean-up decodes it: a document escaped in a text becomes markup,
+  // every other text keeps its escapes (a text holding "&amp;" is read as that, once, whether it came
+  // escaped or in CDATA). An "&" left over starts no reference: escaped so the text parses. A CDATA
+  // section is a text read as its characters: neither decoded nor escaped here.
+  const std::string umByte = fiscal::OutsideCdata(
+      texto, [](std::string_view s) { return pk::codepage::cp1252ToUtf8(pk::codepage::utf8ToCp1252(s)); });
+  return EscaparEComercialSolto(DecodificarUmNivel(umByte, true));
 }
 
 TFiscalConteudo TNFSeRClass::ObterConteudo(const TFiscalXmlNode& no, fiscal::TFiscalTipoCampo tipo) {

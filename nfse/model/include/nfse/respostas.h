@@ -152,6 +152,9 @@ std::string Desc219(const std::string& numero);
 // note of the issuer's.
 inline constexpr const char* Cod220 = "X220";
 std::string Desc220(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal);
+// A cancellation whose reply names another provider than the issuer for the note it cancelled: no note
+// of the issuer's is taken as cancelled.
+std::string Desc220Cancelamento(const std::string& numero, const std::string& cnpj, const std::string& inscricaoMunicipal);
 // A note document of the reply that its layout's reader reads as no note (neither its NFS-e number nor
 // its RPS): it tells no RPS, and confirms nothing.
 inline constexpr const char* Cod221 = "X221";
@@ -381,7 +384,7 @@ class TNFSeConsultaLinkNFSeResponse : public TNFSeWebserviceResponse {
 };
 
 struct TNotasCanceladasCollectionItem {
-  std::string NumeroNota, CodigoVerficacao, InscricaoMunicipalPrestador;
+  std::string NumeroNota, CodigoVerficacao, InscricaoMunicipalPrestador, CpfCnpjPrestador;
 };
 
 class TNotasCanceladasCollection : public fiscal::TFiscalObjectList<TNotasCanceladasCollectionItem> {

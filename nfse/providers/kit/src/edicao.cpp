@@ -1,6 +1,7 @@
 // The credential checks and the edits of the signed message (edicao.h).
 #include "nfse/kit/edicao.h"
 #include "nfse/kit/ligacao.h"
+#include "nfse/marcacao.h"
 
 #include <algorithm>
 

@@ -9,11 +9,11 @@
 #include <ctime>
 #include <functional>
 
-#include "fiscal/cdata.h"
 #include "fiscal/codec.h"
 #include "fiscal/exception.h"
 #include "fiscal/text.h"
 #include "fiscal/xml.h"
+#include "nfse/marcacao.h"
 #include "pk/ascii.h"
 #include "pk/codepage.h"
 
@@ -347,203 +347,97 @@ size_t BrancoEm(std::string_view t, size_t i) {
   return 0;
 }
 
-// Step V: every text between two tags without the blanks and line breaks around it (those inside
-// stay), so that a step that makes line breaks a platform's code finds none around a number.
+// Step V: every text between two pieces of markup (tags, CDATA sections) without the blanks and line
+// breaks around it (those inside stay), so that a step that makes line breaks a platform's code finds
+// none around a number; a CDATA section is a text of its own, kept as it stands.
 std::string ValoresAparados(std::string_view t) {
+  size_t i = t.find('<');
+  if (i == std::string_view::npos) return std::string(t);
   std::string r;
   r.reserve(t.size());
-  size_t i = 0;
+  r.append(t, 0, i);
   while (i < t.size()) {
-    const size_t fecha = t.find('>', i);
-    if (fecha == std::string::npos) break;
-    r.append(t, i, fecha + 1 - i);
-    size_t ini = fecha + 1;
-    const size_t abre = t.find('<', ini);
-    if (abre == std::string::npos) {
-      i = ini;
+    const size_t fim = FimDaMarcacao(t, i);
+    r.append(t, i, fim - i);
+    const size_t abre = t.find('<', fim);
+    if (abre == std::string_view::npos) {
+      r.append(t, fim, std::string_view::npos);
       break;
     }
-    size_t fim = abre;
-    for (size_t n; ini < fim && (n = BrancoEm(t, ini)) > 0 && ini + n <= fim;) ini += n;
-    for (bool mudou = true; mudou && fim > ini;) {
+    size_t ini = fim, ate = abre;
+    for (size_t n; ini < ate && (n = BrancoEm(t, ini)) > 0 && ini + n <= ate;) ini += n;
+    for (bool mudou = true; mudou && ate > ini;) {
       mudou = false;
-      for (size_t n = 1; n <= 6 && n <= fim - ini; ++n)
-        if (BrancoEm(t, fim - n) == n) {
-          fim -= n;
+      for (size_t n = 1; n <= 6 && n <= ate - ini; ++n)
+        if (BrancoEm(t, ate - n) == n) {
+          ate -= n;
           mudou = true;
           break;
         }
     }
-    r.append(t, ini, fim - ini);
+    r.append(t, ini, ate - ini);
     i = abre;
   }
-  r.append(t, i, std::string::npos);
   return r;
 }
 
-
-bool NomeDeElemento(std::string_view n) {
-  if (n.empty()) return false;
-  for (size_t i = 0; i < n.size(); ++i) {
-    const auto c = static_cast<unsigned char>(n[i]);
-    const bool letra = std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
-    if (!letra && (i == 0 || !(std::isdigit(c) || c == '.' || c == '-'))) return false;
-  }
-  return true;
-}
-
-// Whether `s` is markup and only markup: elements that close in order, with a declaration, comments,
-// CDATA and blanks around them; so a text holding it is a document put there escaped, where a text
-// holding "<" otherwise ("<90 dias>", "1 < 2") is a text.
-bool SoMarcacao(std::string_view s) {
-  std::vector<std::string_view> abertos;
-  bool elemento = false;
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] != '<') {
-      size_t fim = s.find('<', i);
-      if (fim == std::string_view::npos) fim = s.size();
-      if (abertos.empty() && s.substr(i, fim - i).find_first_not_of(" \t\r\n") != std::string_view::npos) return false;
-      i = fim;
-      continue;
-    }
-    const size_t fim = FimDaMarcacao(s, i);
-    if (s[fim - 1] != '>') return false;  // not closed
-    const std::string_view m = s.substr(i, fim - i);
-    i = fim;
-    if (m[1] == '?' || m[1] == '!') continue;
-    const bool fecha = m[1] == '/';
-    const bool vazio = !fecha && m[m.size() - 2] == '/';
-    std::string_view nome = m.substr(fecha ? 2 : 1);
-    nome = nome.substr(0, nome.find_first_of(" \t\r\n/>"));
-    if (!NomeDeElemento(nome)) return false;
-    if (fecha) {
-      if (abertos.empty() || abertos.back() != nome) return false;
-      abertos.pop_back();
-    } else {
-      elemento = true;
-      if (!vazio) abertos.push_back(nome);
-    }
-  }
-  return elemento && abertos.empty();
-}
-
-// Whether a text, decoded once, is a document put there escaped: markup only (SoMarcacao), or, where a
-// platform's document is not well formed (a text of it holding "<", which a later step repairs),
-// markup from its first element to that element's end tag.
-bool EhDocumento(std::string_view s) {
-  if (SoMarcacao(s)) return true;
-  size_t i = s.find_first_not_of(" \t\r\n");
-  // A text that starts as a document does (its XML or document type declaration) is one, whatever
-  // follows: its reader judges it (a document type declaration is refused there).
-  if (i != std::string_view::npos && (s.compare(i, 5, "<?xml") == 0 || s.compare(i, 9, "<!DOCTYPE") == 0)) return true;
-  while (i != std::string_view::npos && (s.compare(i, 2, "<?") == 0 || s.compare(i, 4, "<!--") == 0))
-    i = s.find_first_not_of(" \t\r\n", FimDaMarcacao(s, i));
-  if (i == std::string_view::npos || s[i] != '<') return false;
-  std::string_view nome = s.substr(i + 1);
-  nome = nome.substr(0, nome.find_first_of(" \t\r\n/>"));
-  if (!NomeDeElemento(nome)) return false;
-  const size_t fim = s.find_last_not_of(" \t\r\n");
-  const std::string fecho = "</" + std::string(nome) + ">";
-  return fim + 1 >= fecho.size() && s.compare(fim + 1 - fecho.size(), fecho.size(), fecho) == 0;
-}
-
-// The walk of the steps over a reply's markup: each run of text goes to `texto`, each piece of markup to
-// `marcacao` (by where it starts; it gives where the piece ends), each with the depth of the elements it
-// stands in.
-void PercorrerMarcacao(std::string_view t, const std::function<void(std::string_view, int)>& texto,
-                       const std::function<size_t(size_t, int)>& marcacao) {
-  int profundidade = 0;
-  for (size_t i = 0; i < t.size();) {
-    size_t abre = t.find('<', i);
-    if (abre == std::string_view::npos) abre = t.size();
-    if (abre > i) texto(t.substr(i, abre - i), profundidade);
-    if (abre == t.size()) break;
-    const size_t fim = marcacao(abre, profundidade);
-    const std::string_view m = t.substr(abre, fim - abre);
-    if (m.size() > 1 && m[1] == '/') profundidade = std::max(0, profundidade - 1);
-    else if (m.size() > 2 && m[1] != '?' && m[1] != '!' && m[m.size() - 2] != '/') ++profundidade;
-    i = fim;
-  }
-}
-
-// The entity decoding of the steps D, G, E, N and U (`letras`: the named accented letters decoded too),
-// one level: a text of the reply that holds a document escaped (as platforms embed one in a result
-// element) becomes that document's markup, its own texts keeping their escapes ("&amp;amp;" ends as
-// "&amp;", "&amp;lt;" as "&lt;"); any other text stays as the reply wrote it, a named letter as its
-// letter and a bare "&" written "&amp;" (neither is XML). So a reply that stands as XML, one escaped in
-// it and one in CDATA escaped by "c" are read alike, and a document kept of one is the platform's. A text
-// with no markup at all (a message, JSON) is decoded whole; `documentos` false: the texts of a document
-// decoded here, which are no further level.
-std::string DecodificarUmNivel(std::string_view t, bool letras, bool documentos = true) {
-  if (t.find('<') == std::string_view::npos) {
-    std::string uma = fiscal::DecodeEntitiesOnce(t, letras);
-    if (documentos && EhDocumento(uma)) return DecodificarUmNivel(uma, letras, false);
-    return uma;
-  }
-  std::string r;
-  r.reserve(t.size());
-  const auto texto = [&](std::string_view s, int profundidade) {
-    if (s.find('&') == std::string_view::npos) return r.append(s), void();
-    if (documentos) {
-      const std::string uma = fiscal::DecodeEntitiesOnce(s, letras);
-      if (uma.find('<') != std::string::npos && EhDocumento(uma)) return r += DecodificarUmNivel(uma, letras, false), void();
-    }
-    // (Outside every element, JSON or a page around the markup, a text stays whole.)
-    if (profundidade > 0) r += fiscal::WellFormedXmlText(s, letras);
-    else r.append(s);
-  };
-  PercorrerMarcacao(t, texto, [&](size_t abre, int) {
-    const size_t fim = FimDaMarcacao(t, abre);
-    r.append(t.substr(abre, fim - abre));
-    return fim;
-  });
-  return r;
-}
+// The deepest a reply nests documents in CDATA sections, each holding the next: a platform puts its
+// result in one, at times holding a note in another. Each level read costs a reading of all it holds,
+// so a reply nested deeper, which no platform sends, is refused unread.
+constexpr int kNiveisCdata = 16;
 
 // Step C: every CDATA section taken off (sections split at a "]]>" joined again). One that holds a
 // document, as a platform sends its result, becomes that document's markup (its own sections taken off
-// alike); one that holds a text inside an element becomes the text escaped, so that its "&", "<" and
-// quotes are read once, as its characters (a note's signature still holds: a canonical form has no
-// CDATA); outside every element, the text as it stands. A stray "]]>" goes.
-std::string SemCdata(std::string_view t) {
+// alike, each level once); one that holds a text inside an element becomes the text escaped, so that
+// its "&", "<" and quotes are read once, as its characters (a note's signature still holds: a canonical
+// form has no CDATA); outside every element, the text as it stands. A stray "]]>" goes.
+std::string SemCdata(std::string_view t, int nivel = 0) {
+  if (nivel > kNiveisCdata)
+    throw ERetornoIlegivel("a resposta traz documentos em CDATA aninhados em mais de " + std::to_string(kNiveisCdata) +
+                           " níveis, o que nenhuma plataforma envia.");
+  constexpr std::string_view kAbre = "<![CDATA[", kFecha = "]]>";
   std::string r;
   r.reserve(t.size());
   const auto texto = [&](std::string_view s, int) {
     std::string x(s);
-    fiscal::ReplaceAll(x, "]]>", "");
+    fiscal::ReplaceAll(x, std::string(kFecha), "");
     r += x;
   };
   PercorrerMarcacao(t, texto, [&](size_t abre, int profundidade) {
-    if (t.compare(abre, 9, "<![CDATA[") != 0) {
+    if (t.compare(abre, kAbre.size(), kAbre) != 0) {
       const size_t fim = FimDaMarcacao(t, abre);
       r.append(t.substr(abre, fim - abre));
       return fim;
     }
     std::string conteudo;
     size_t f = abre;
-    while (f < t.size() && t.compare(f, 9, "<![CDATA[") == 0) {
-      const size_t fecha = std::min(t.find("]]>", f + 9), t.size());
-      conteudo.append(t.substr(f + 9, fecha - f - 9));
-      f = std::min(t.size(), fecha + 3);
+    while (f < t.size() && t.compare(f, kAbre.size(), kAbre) == 0) {
+      const size_t fecha = std::min(t.find(kFecha, f + kAbre.size()), t.size());
+      conteudo.append(t.substr(f + kAbre.size(), fecha - f - kAbre.size()));
+      f = std::min(t.size(), fecha + kFecha.size());
     }
     // A platform that put a document holding a section into a section without splitting it: the
-    // outer one ends at the "]]>" that closes it.
-    if (conteudo.find("<![CDATA[") != std::string::npos && !EhDocumento(conteudo)) {
-      size_t fecha = abre + 9;
-      for (int abertas = 1; fecha < t.size();) {
-        const size_t outra = t.find("<![CDATA[", fecha), fim = t.find("]]>", fecha);
-        if (fim == std::string_view::npos) fecha = t.size();
-        else if (outra < fim) ++abertas, fecha = outra + 9;
-        else if (--abertas > 0) fecha = fim + 3;
-        else break;
+    // outer one ends at the "]]>" that closes it, found in one walk over the opens and closes after it.
+    if (conteudo.find(kAbre) != std::string::npos && !EhDocumento(conteudo)) {
+      size_t outra = t.find(kAbre, abre + kAbre.size()), fim = t.find(kFecha, abre + kAbre.size());
+      for (int abertas = 1; fim != std::string_view::npos;) {
+        if (outra < fim) {
+          ++abertas;
+          outra = t.find(kAbre, outra + kAbre.size());
+        } else if (--abertas == 0) {
+          break;
+        } else {
+          fim = t.find(kFecha, fim + kFecha.size());
+        }
       }
-      if (fecha < t.size() && EhDocumento(t.substr(abre + 9, t.find("]]>", fecha) - abre - 9))) {
-        const size_t fim = t.find("]]>", fecha);
-        conteudo = t.substr(abre + 9, fim - abre - 9);
-        f = fim + 3;
+      if (fim != std::string_view::npos && EhDocumento(t.substr(abre + kAbre.size(), fim - abre - kAbre.size()))) {
+        conteudo = t.substr(abre + kAbre.size(), fim - abre - kAbre.size());
+        f = fim + kFecha.size();
       }
     }
-    r += EhDocumento(conteudo) ? SemCdata(conteudo) : profundidade == 0 ? conteudo : fiscal::XmlEscape(conteudo);
+    r += EhDocumento(conteudo) ? SemCdata(conteudo, nivel + 1)
+         : profundidade == 0   ? conteudo
+                               : fiscal::XmlEscape(conteudo);
     return f;
   });
   return r;
@@ -570,33 +464,6 @@ std::string ListaMensagemNaoXml(const std::string& texto, const std::string& mod
          "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
 }
 
-size_t FimDaMarcacao(std::string_view s, size_t i) {
-  auto ate = [&](const char* fim) {
-    const size_t p = s.find(fim, i + 1);
-    return p == std::string_view::npos ? s.size() : p + std::char_traits<char>::length(fim);
-  };
-  if (s.compare(i, 4, "<!--") == 0) return ate("-->");
-  if (s.compare(i, 9, "<![CDATA[") == 0) return ate("]]>");
-  if (s.compare(i, 2, "<?") == 0) return ate("?>");
-  // (A document type declaration's internal subset, between "[" and "]", holds markup of its own.)
-  char aspas = 0;
-  int colchetes = 0;
-  for (size_t j = i + 1; j < s.size(); ++j) {
-    const char c = s[j];
-    if (aspas) {
-      if (c == aspas) aspas = 0;
-    } else if (c == '"' || c == '\'') {
-      aspas = c;
-    } else if (c == '[' && s[i + 1] == '!') {
-      ++colchetes;
-    } else if (c == ']' && colchetes > 0) {
-      --colchetes;
-    } else if (c == '>' && colchetes == 0) {
-      return j + 1;
-    }
-  }
-  return s.size();
-}
 
 std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string, std::string>* troca) {
   switch (passo) {
@@ -642,7 +509,7 @@ std::string PassoLimpeza(char passo, std::string t, const std::pair<std::string,
       return t;
     case 'T': return pk::trimBlanks(t);
     // (A text in CDATA is its characters: its blanks and its "<" and ">" stay.)
-    case 'V': return fiscal::OutsideCdata(t, ValoresAparados);
+    case 'V': return ValoresAparados(t);
     default:
       throw fiscal::EFiscalDFeException(std::string("Limpeza da resposta: passo desconhecido '") + passo + "'.");
   }

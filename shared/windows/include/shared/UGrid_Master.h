@@ -7,10 +7,10 @@
 #include "shared/UDBUtils.h"
 #include "shared/UFrmBase.h"
 
+#include "vx/DateEdit.h"
 #include "vx/VXDBGrid.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,8 +89,8 @@ class TFrmGrid_Master : public TFrmBase {
   QLabel* ImgPesq = nullptr;
   QLabel* ImgCancelPesq = nullptr;
   QComboBox* CbPesquisa = nullptr;
-  QDateEdit* DpPesq1 = nullptr;
-  QDateEdit* DpPesq2 = nullptr;
+  vx::TDateEdit* DpPesq1 = nullptr;
+  vx::TDateEdit* DpPesq2 = nullptr;
   QLabel* LbPesqInt = nullptr;
   QLabel* FLabelCount = nullptr;
   QTimer* FTmPesquisa = nullptr;

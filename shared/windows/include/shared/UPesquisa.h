@@ -10,9 +10,9 @@
 #include "shared/UFrmBase.h"
 
 #include "vx/DataSet.h"
+#include "vx/DateEdit.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,7 +67,7 @@ class TFrmPesquisa : public TFrmBase {
   QComboBox* CbOperador;
   QComboBox* CbOrdem;
   QLineEdit *EValor1, *EValor2;
-  QDateTimeEdit *DpValor1, *DpValor2;
+  vx::TDateEdit *DpValor1, *DpValor2;
   QPushButton *Adicionar, *Remover, *Limpar;
   QListWidget* LstFiltros;
 

@@ -48,9 +48,9 @@ class TNFSeRClass : public fiscal::TFiscalXmlReader {
   // it of the loaded document as TextoDoTipo() writes it (elements by their local names), so that a
   // reader's own test of its markers sees them whatever prefixes the platform's writer chose.
   virtual bool TemFimInfNfse(const std::string& texto);
-  // Through the single-byte code page and back; the XML entities and the named accented letters
-  // decoded; every "&" that starts no reference written "&amp;". A reply carrying an escaped
-  // document ("&lt;Nfse&gt;...") is then read as markup.
+  // Through the single-byte code page and back; decoded one level (DecodificarUmNivel, nfse/marcacao.h):
+  // a document escaped in a text ("&lt;Nfse&gt;...") becomes markup, every other text keeps its
+  // escapes, the named accented letters decoded; every "&" that starts no reference written "&amp;".
   virtual std::string NormatizarXml(const std::string& texto);
   // Arquivo treated by NormatizarXml and loaded into Document(). A document whose values carry
   // escaped markup characters ("x &lt; y") does not parse once they are decoded: it is then loaded

@@ -60,10 +60,16 @@ class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProviderABRASF {
   virtual bool CodigoEhAlerta(const std::string& codigo, const std::string& mensagem);
   virtual bool CodigoEhErro(const std::string& codigo, const std::string& mensagem);
   // Reads every message of a reply node into Erros and Alertas: the list element (tagLista, else
-  // "MensagemRetorno") item by item (tagItem, or the element itself when it has none), the same for
-  // "ListaMensagemRetornoLote", and every item of "ListaMensagemAlertaRetorno" as an alert.
+  // "MensagemRetorno") item by item (tagItem, or the element itself when it has none), the batch's list
+  // (LerMensagensDoLote), and every item of "ListaMensagemAlertaRetorno" as an alert.
   virtual void LerListaMensagens(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R,
                                  const std::string& tagLista, const std::string& tagItem);
+  // The messages naming an RPS of the batch: the node's "ListaMensagemRetornoLote", its items
+  // "MensagemRetorno" as the schema names them or "MensagemRetornoLote", each with the RPS it names. A
+  // platform reading messages of its own form reads these too.
+  void LerMensagensDoLote(const fiscal::TFiscalXmlNode& no, TNFSeWebserviceResponse& R);
+  // A reply without its ListaNfse: X202, unless the platform's own errors say why.
+  void SemListaNfse(TNFSeWebserviceResponse& R);
 
   // The emission reply's messages, receipt date and protocol; with `comNotas`, the invoices of its
   // list (see NotasDaLista).
@@ -90,6 +96,10 @@ class TFiscalNFSeProviderABRASFv2 : public TFiscalNFSeProviderABRASF {
   std::string IdentificacaoPrestador(const std::string& P2) const override;
 
  private:
+  // The messages of a list element, item by item (its children of those names, or the element itself
+  // when it has none), by the platform's rule of alerts and errors.
+  void LerMensagensDaLista(const fiscal::TFiscalXmlNode& lista, TNFSeWebserviceResponse& R,
+                           const std::vector<std::string>& tagsItem);
   bool RegistrarNota(const fiscal::TFiscalXmlNode& nfse, const fiscal::TFiscalXmlNode& comp,
                      TNFSeWebserviceResponse& R, fiscal::TFiscalTipoCampo formatoData);
   // The reply of the three query variants (with or without a ListaNfse).

@@ -137,12 +137,13 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //      once is no document stays as the reply wrote it, a named accented letter as its letter and a bare
 //      "&" written "&amp;"; a reply without markup is decoded once. So a reply that stands as XML, one
 //      escaped in it and one in CDATA (after c) read alike, and a note kept of one is the platform's
-//      document, its signature holding (DecodificarUmNivel in kit/src/ligacao.cpp)
+//      document, its signature holding (DecodificarUmNivel, nfse/marcacao.h)
 //   G  as D (the name older profiles give it)
 //   X  the first XML declaration removed          x  every copy of the first declaration's text removed
 //   U  as D, without the single-byte round trip and the named letters
-//   C  every CDATA section taken off: one holding a document becomes its markup, one holding a text
-//      that text escaped, so it is read once, as its characters (SemCdata)
+//   C  every CDATA section taken off: one holding a document becomes its markup (each level once; a
+//      reply nesting documents deeper than 16 levels, which no platform sends, refused unread), one
+//      holding a text that text escaped, so it is read once, as its characters (SemCdata)
 //   c  every CDATA section replaced by its text escaped: with a decoding step after it, a document in
 //      CDATA becomes markup and a message's bare "&" or "<" stays text (a reply escaped or in CDATA,
 //      read alike)
@@ -154,7 +155,8 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 //   A  the UTF-8 XML declaration put in front when the text has none
 //   R  a literal replacement: the next pair of Trocas, in order    T  leading and trailing blanks removed
 //   V  every element's text without the blanks and line breaks around it (written as characters or as
-//      "&#13;", "&#xd;", "&#10;", "&#9;"), those inside kept (and a CDATA section as it stands): before a
+//      "&#13;", "&#xd;", "&#10;", "&#9;"), those inside kept (and a CDATA section as it stands, the blanks
+//      around it going as around a tag): before a
 //      step that turns line breaks into a platform's code, so that a value sent with breaks around it
 //      reads as the value
 //   M  a reply that is not XML (no "<" or no ">": plain text, a bare message) becomes a message list,
@@ -306,10 +308,6 @@ std::string AplicarLimpeza(const TLimpeza& limpeza, std::string texto, Base base
 // The local name of the text's first element when the text begins with one (blanks and an XML
 // declaration before it skipped), else empty: "Fault" for a SOAP fault as the base step leaves it.
 std::string NomeLocalRaiz(const std::string& texto);
-// The end of the markup starting at s[i] ("<"): past its ">" (a declaration's "?>", a comment's "-->",
-// a CDATA section's "]]>", a tag's ">" outside its attributes' quotes); the text's end when it is not
-// closed.
-size_t FimDaMarcacao(std::string_view s, size_t i);
 // One step (not B, M or F); `troca` is the pair of an R step.
 std::string PassoLimpeza(char passo, std::string texto, const std::pair<std::string, std::string>* troca);
 // Step M: whether the text is a reply to wrap (it lacks "<" or ">"), and the message list it becomes.

@@ -1,0 +1,47 @@
+// The reply clean-up step that takes CDATA off (C), over a reply whose documents nest in CDATA, each
+// level's section not split at the "]]>" of the level inside it (the outer section ends at the "]]>"
+// that closes it). A section split at each "]]>" doubles them at each level, so a reply nests only a
+// few levels that way. The time per level should stay flat as the levels grow.
+#include <benchmark/benchmark.h>
+
+#include <exception>
+#include <string>
+
+#include "nfse/kit/ligacao.h"
+
+namespace {
+
+// `niveis` documents, each `<a>` holding the next in CDATA; the innermost holds a text in CDATA.
+std::string Aninhado(int niveis) {
+  std::string d = "<a><![CDATA[CV&amp;901 < 2]]></a>";
+  for (int i = 0; i < niveis; ++i) d = "<a><![CDATA[" + d + "]]></a>";
+  return d;
+}
+
+// (A reply nested deeper than a platform sends is refused: the time is that of the refusal.)
+void BM_SemCdataAninhado(benchmark::State& st) {
+  const std::string resposta = Aninhado(static_cast<int>(st.range(0)));
+  bool recusada = false;
+  for (auto _ : st) {
+    try {
+      benchmark::DoNotOptimize(nfse::PassoLimpeza('C', resposta, nullptr));
+    } catch (const std::exception&) {
+      recusada = true;
+    }
+  }
+  st.SetLabel(std::to_string(resposta.size()) + " bytes" + (recusada ? ", refused" : ""));
+}
+BENCHMARK(BM_SemCdataAninhado)->Arg(10)->Arg(16)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// A reply nested as deep as is read, its innermost text long: the time grows with the reply's length.
+void BM_SemCdataLongo(benchmark::State& st) {
+  std::string d = "<a><![CDATA[" + std::string(static_cast<size_t>(st.range(0)), 'x') + "]]></a>";
+  for (int i = 0; i < 16; ++i) d = "<a><![CDATA[" + d + "]]></a>";
+  for (auto _ : st) benchmark::DoNotOptimize(nfse::PassoLimpeza('C', d, nullptr));
+  st.SetLabel(std::to_string(d.size()) + " bytes");
+}
+BENCHMARK(BM_SemCdataLongo)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
